@@ -1,0 +1,294 @@
+#include "scene/YStringList.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Case-insensitive order of the C run time's strcasecmp (ASCII letters fold
+// to lower case, bytes compare unsigned), kept free of the process locale.
+int CompareNoCaseLower(const char* a, const char* b)
+{
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b ? b : "");
+    for (;; ++pa, ++pb) {
+        unsigned char ca = (*pa >= 'A' && *pa <= 'Z') ? static_cast<unsigned char>(*pa + 32) : *pa;
+        unsigned char cb = (*pb >= 'A' && *pb <= 'Z') ? static_cast<unsigned char>(*pb + 32) : *pb;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        if (ca == 0)
+            return 0;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// YStringListBase
+
+YStringListBase::YStringListBase() : mItems(16) {}
+
+YStringListBase::~YStringListBase()
+{
+    YStringListBase::Clear();
+}
+
+bool YStringListBase::SetStringAt(int index, const char* text)
+{
+    if (!mItems.IsValidIndex(index))
+        return false;
+    mItems[index]->mString = text;
+    return true;
+}
+
+int YStringListBase::InsertAt(int index, const char* text, int userValue)
+{
+    YStringListItem* item = new (std::nothrow) YStringListItem(text, userValue);
+    if (!item)
+        return -1;
+    int used = mItems.InsertAt(index, item);
+    if (used < 0)
+        delete item;
+    return used;
+}
+
+int YStringListBase::RemoveAt(int index)
+{
+    if (!mItems.IsValidIndex(index))
+        return mItems.GetCount();
+    delete mItems[index];
+    return static_cast<YBlockArray&>(mItems).RemoveAt(index);
+}
+
+void YStringListBase::Clear()
+{
+    for (YStringListItem* item : mItems)
+        delete item;
+    mItems.Clear();
+}
+
+int YStringListBase::GetText(YString& out) const
+{
+    const int count = mItems.GetCount();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            out += '~';
+        out += mItems[i]->mString;
+    }
+    return count;
+}
+
+int YStringListBase::SetText(const char* text)
+{
+    // The text may be one of our own items: take a copy before clearing.
+    YString work(text);
+    Clear();
+    if (work.IsEmpty())
+        return 0;
+    int result = 0;
+    int start = 0;
+    const int len = work.GetLen();
+    while (start <= len) {
+        int sep = work.Find('~', start);
+        if (sep < 0 || sep >= len) {
+            // Last piece: only when it is not empty.
+            if (start < len) {
+                YString piece = work.Mid(start);
+                result = InsertAt(GetCount(), piece, 0);
+            }
+            break;
+        }
+        YString piece = work.Mid(start, sep - start);
+        result = InsertAt(GetCount(), piece, 0);
+        start = sep + 1;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// YStringList
+
+YStringList::YStringList() = default;
+
+YStringList::YStringList(const YStringList& other) : YStringListBase()
+{
+    CopyConstruct(other);
+}
+
+YStringList::YStringList(YStringList&& other) noexcept : YStringListBase()
+{
+    TakeItems(other);
+}
+
+YStringList::~YStringList()
+{
+    Clear();
+}
+
+YStringList& YStringList::operator=(const YStringList& other)
+{
+    return Assign(other);
+}
+
+YStringList& YStringList::operator=(YStringList&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        TakeItems(other);
+    }
+    return *this;
+}
+
+void YStringList::TakeItems(YStringList& other)
+{
+    // Moves the item pointers; no text is copied.
+    for (YStringListItem* item : other.mItems) {
+        if (mItems.Add(item) < 0)
+            delete item;
+    }
+    other.mItems.Clear();
+}
+
+void YStringList::CopyConstruct(const YStringList& other)
+{
+    if (this == &other)
+        return;
+    Clear();
+    for (const YStringListItem* item : other.mItems) {
+        const int index = InsertAt(GetCount(), item->mString, item->mUserValue);
+        // An invalid text copies as invalid (its pointer view reads as "").
+        if (index >= 0 && !item->mString.IsOk())
+            mItems[index]->mString = item->mString;
+    }
+}
+
+YStringList& YStringList::Assign(const YStringList& other)
+{
+    CopyConstruct(other);
+    return *this;
+}
+
+YStringListItem* YStringList::GetItem(int index) const
+{
+    return mItems.IsValidIndex(index) ? mItems[index] : nullptr;
+}
+
+const char* YStringList::GetStringAt(int index) const
+{
+    return mItems.IsValidIndex(index) ? mItems[index]->mString.Buffer() : nullptr;
+}
+
+int YStringList::GetUserValueAt(int index) const
+{
+    return mItems.IsValidIndex(index) ? mItems[index]->mUserValue : 0;
+}
+
+void YStringList::SetUserValueAt(int index, int value)
+{
+    if (mItems.IsValidIndex(index))
+        mItems[index]->mUserValue = value;
+}
+
+int YStringList::Add(const char* text, int userValue)
+{
+    return InsertAt(GetCount(), text, userValue);
+}
+
+int YStringList::Find(const char* text) const
+{
+    const int count = mItems.GetCount();
+    for (int i = 0; i < count; ++i) {
+        if (mItems[i]->mString.Compare(text) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int YStringList::FindUserValue(int value) const
+{
+    const int count = mItems.GetCount();
+    for (int i = 0; i < count; ++i) {
+        if (mItems[i]->mUserValue == value)
+            return i;
+    }
+    return -1;
+}
+
+int YStringList::GetUserValueOf(const char* text) const
+{
+    const int index = Find(text);
+    return index >= 0 ? mItems[index]->mUserValue : 0;
+}
+
+bool YStringList::Remove(const char* text)
+{
+    const int index = Find(text);
+    if (index < 0)
+        return false;
+    RemoveAt(index);
+    return true;
+}
+
+int YStringList::RemoveLast()
+{
+    return RemoveAt(GetCount() - 1);
+}
+
+void YStringList::Sort()
+{
+    std::stable_sort(mItems.begin(), mItems.end(),
+                     [](const YStringListItem* a, const YStringListItem* b) {
+                         return CompareNoCaseLower(a->mString, b->mString) < 0;
+                     });
+}
+
+YStringListItem* YStringList::FindSorted(const char* text) const
+{
+    int low = 0;
+    int high = mItems.GetCount() - 1;
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        const int c = CompareNoCaseLower(text, mItems[mid]->mString);
+        if (c == 0)
+            return mItems[mid];
+        if (c < 0)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    return nullptr;
+}
+
+int YStringList::AddItem(YStringListItem* item)
+{
+    return InsertItem(GetCount(), item);
+}
+
+int YStringList::InsertItem(int index, YStringListItem* item)
+{
+    if (!item)
+        return -1;
+    const int used = mItems.InsertAt(index, item);
+    if (used < 0)
+        delete item;
+    return used;
+}
+
+int YStringList::FindItem(const YStringListItem* item) const
+{
+    const int count = mItems.GetCount();
+    for (int i = 0; i < count; ++i) {
+        if (mItems[i] == item)
+            return i;
+    }
+    return -1;
+}
+
+bool YStringList::RemoveItem(YStringListItem* item)
+{
+    const int index = FindItem(item);
+    if (index < 0)
+        return false;
+    RemoveAt(index);
+    return true;
+}

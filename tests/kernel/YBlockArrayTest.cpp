@@ -1,0 +1,206 @@
+#include "kernel/YBlockArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<int> Values(const YTypedArray<int>& array)
+{
+    return std::vector<int>(array.begin(), array.end());
+}
+
+YTypedArray<int> Make(std::initializer_list<int> values, int blockSize = 16)
+{
+    YTypedArray<int> array(blockSize);
+    for (int v : values)
+        array.Add(v);
+    return array;
+}
+
+TEST(YBlockArray, BlockSizeBelowOneBecomesOne)
+{
+    for (int size : {0, -5}) {
+        YBlockArray array(size, 4);
+        EXPECT_EQ(array.GetBlockSize(), 1);
+    }
+}
+
+TEST(YBlockArray, GrowsOneBlockAtATimeWhileSmall)
+{
+    YTypedArray<int> array;
+    EXPECT_EQ(array.GetArray(), nullptr);
+    for (int i = 0; i < 16; ++i)
+        array.Add(i);
+    EXPECT_EQ(array.GetBlockCount(), 1);
+    array.Add(16);
+    EXPECT_EQ(array.GetBlockCount(), 2);
+    for (int i = 17; i < 33; ++i)
+        array.Add(i);
+    EXPECT_EQ(array.GetBlockCount(), 3);
+    for (int i = 0; i < 33; ++i)
+        ASSERT_EQ(array[i], i);
+}
+
+TEST(YBlockArray, LargeArraysGrowGeometrically)
+{
+    // Filling a large array must not re-allocate once per block.
+    YTypedArray<int> array(1);
+    int reallocations = 0;
+    int lastCapacity = 0;
+    for (int i = 0; i < 100000; ++i) {
+        array.Add(i);
+        if (array.GetCapacity() != lastCapacity) {
+            ++reallocations;
+            lastCapacity = array.GetCapacity();
+        }
+    }
+    EXPECT_LT(reallocations, 100);
+    EXPECT_EQ(array.GetCapacity() % array.GetBlockSize(), 0);
+    EXPECT_EQ(array.GetLast(), 99999);
+}
+
+TEST(YBlockArray, InsertPastCountAppends)
+{
+    YTypedArray<int> array = Make({1, 2});
+    EXPECT_EQ(array.InsertAt(10, 3), 2);
+    EXPECT_EQ(array.InsertAt(0, 0), 0);
+    EXPECT_EQ(Values(array), (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(YBlockArray, EmptyThenAddZeroedGivesZeros)
+{
+    YTypedArray<int> array = Make({7, 8, 9, 10});
+    array.Empty();
+    EXPECT_EQ(array.GetBlockCount(), 1);
+    EXPECT_EQ(array.AddZeroed(3), 3);
+    EXPECT_EQ(Values(array), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(array.AddZeroed(0), 0);
+}
+
+TEST(YBlockArray, RemovalLeavesStorageAndAddZeroedClearsIt)
+{
+    YTypedArray<int> array = Make({1, 2, 3});
+    EXPECT_EQ(array.RemoveAt(0), 1);
+    EXPECT_EQ(Values(array), (std::vector<int>{2, 3}));
+    EXPECT_EQ(array.GetBlockCount(), 1);
+    array.AddZeroed(1);
+    EXPECT_EQ(Values(array), (std::vector<int>{2, 3, 0}));
+}
+
+TEST(YBlockArray, SetCountGrowsZeroedOrShrinksKeepingStorage)
+{
+    YTypedArray<int> array = Make({5, 6});
+    EXPECT_EQ(array.SetCount(5), 3);
+    EXPECT_EQ(Values(array), (std::vector<int>{5, 6, 0, 0, 0}));
+    EXPECT_EQ(array.SetCount(1), 1);
+    EXPECT_EQ(array.GetBlockCount(), 1);
+    EXPECT_EQ(Values(array), (std::vector<int>{5}));
+}
+
+TEST(YBlockArray, ResizeKeepsOneBlockAndShrinksStorage)
+{
+    YTypedArray<int> array(4);
+    EXPECT_EQ(array.Resize(0), 0);
+    EXPECT_EQ(array.GetBlockCount(), 1);
+    EXPECT_EQ(array.Resize(10), 10);
+    EXPECT_EQ(array.GetBlockCount(), 3);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(array[i], 0);
+    array[1] = 11;
+    EXPECT_EQ(array.Resize(2), 2);
+    EXPECT_EQ(array.GetBlockCount(), 1);
+    EXPECT_EQ(Values(array), (std::vector<int>{0, 11}));
+    // Within the same block, the bytes beyond the old count were cleared.
+    EXPECT_EQ(array.Resize(4), 4);
+    EXPECT_EQ(Values(array), (std::vector<int>{0, 11, 0, 0}));
+}
+
+TEST(YBlockArray, SetCapacityReturnsCapacity)
+{
+    YTypedArray<int> array(4);
+    EXPECT_EQ(array.SetCapacity(0), 0);
+    EXPECT_EQ(array.SetCapacity(9), 12);
+    EXPECT_EQ(array.GetCount(), 0);
+    for (int i = 0; i < 9; ++i)
+        array.Add(i);
+    EXPECT_EQ(array.SetCapacity(3), 4);
+    EXPECT_EQ(Values(array), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(YTypedArray, UniqueAndRemoveArray)
+{
+    YTypedArray<int> target = Make({2});
+    EXPECT_EQ(target.AddArrayUnique(Make({1, 1, 2})), 3);
+    EXPECT_EQ(Values(target), (std::vector<int>{2, 1}));
+
+    YTypedArray<int> from = Make({1, 2, 1});
+    from.RemoveArray(Make({1}));
+    EXPECT_EQ(Values(from), (std::vector<int>{2, 1}));
+    EXPECT_EQ(from.AddUnique(2), 0);
+    EXPECT_TRUE(from.Remove(2));
+    EXPECT_FALSE(from.Remove(2));
+}
+
+TEST(YTypedArray, SearchesStopAtTheEnds)
+{
+    YTypedArray<int> array = Make({4, 5, 4, 6});
+    EXPECT_EQ(array.Find(4), 0);
+    EXPECT_EQ(array.FindAfter(0, 4), 2);
+    EXPECT_EQ(array.FindAfter(3, 6), -1);
+    EXPECT_EQ(array.FindBefore(0, 4), -1);
+    EXPECT_EQ(array.FindBefore(2, 4), 0);
+    EXPECT_EQ(array.FindBefore(4, 6), 3);
+    EXPECT_EQ(array.Find(9), -1);
+}
+
+TEST(YTypedArray, CopyTakesSourceBlockSize)
+{
+    YTypedArray<double> source(256);
+    source.Add(1.5);
+    source.Add(-2.0);
+    YTypedArray<double> copy(source);
+    EXPECT_EQ(copy.GetBlockSize(), 256);
+    EXPECT_EQ(copy.GetCount(), 2);
+    EXPECT_EQ(copy.GetAtValue(1), -2.0);
+    EXPECT_NE(copy.GetArray(), source.GetArray());
+}
+
+TEST(YTypedArray, AddArrayAppendsItself)
+{
+    YTypedArray<int> array = Make({1, 2, 3}, 2);
+    EXPECT_EQ(array.AddArray(array), 3);
+    EXPECT_EQ(Values(array), (std::vector<int>{1, 2, 3, 1, 2, 3}));
+    YTypedArray<int> none;
+    EXPECT_EQ(array.AddArray(none), 0);
+}
+
+TEST(YTypedArray, PointerElementsAreNotOwned)
+{
+    int value = 3;
+    {
+        YTypedArray<int*> array;
+        array.Add(&value);
+        EXPECT_EQ(array.RemoveLast(), &value);
+        array.Add(&value);
+    }
+    EXPECT_EQ(value, 3);
+}
+
+struct Triple {
+    int a, b, c;
+};
+
+TEST(YTypedArray, RecordsInsertAndRead)
+{
+    YTypedArray<Triple> array;
+    array.Add({1, 2, 3});
+    array.InsertAt(0, {4, 5, 6});
+    EXPECT_EQ(array.GetElementSize(), 12);
+    EXPECT_EQ(array.GetAt(0).a, 4);
+    EXPECT_EQ(array.GetAt(1).c, 3);
+}
+
+} // namespace
