@@ -1,0 +1,182 @@
+#include "kernel/YPairSet.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+} // namespace
+
+YPairSet::YPairSet(int blockSize) : mBlockSize(blockSize < 1 ? 1 : blockSize) {}
+
+YPairSet::YPairSet(const YPairSet& other) : mBlockSize(other.mBlockSize)
+{
+    *this = other;
+}
+
+YPairSet& YPairSet::operator=(const YPairSet& other)
+{
+    if (this == &other)
+        return *this;
+    Clear();
+    mBlockSize = other.mBlockSize;
+    // The other's pairs, put in key order here (the other may be const and
+    // unsorted).
+    for (int i = 0; i < other.mCount; ++i)
+        Add(other.mItems[i].key, other.mItems[i].value);
+    Sort();
+    return *this;
+}
+
+YPairSet::~YPairSet()
+{
+    Clear();
+}
+
+void YPairSet::Clear()
+{
+    std::free(mItems);
+    mItems = nullptr;
+    mCount = 0;
+    mBlockCount = 0;
+    mSortedCount = 0;
+}
+
+bool YPairSet::Grow()
+{
+    // Whole blocks, growing by half again (at least one block) so that long
+    // runs of additions copy linearly.
+    const int extra = std::max(1, mBlockCount / 2);
+    const size_t blocks = static_cast<size_t>(mBlockCount) + static_cast<size_t>(extra);
+    const size_t entries = blocks * static_cast<size_t>(mBlockSize);
+    if (entries > static_cast<size_t>(0x7fffffff))
+        return false;
+    Pair* items = static_cast<Pair*>(std::realloc(mItems, entries * sizeof(Pair)));
+    if (!items)
+        return false;
+    mItems = items;
+    mBlockCount = static_cast<int>(blocks);
+    return true;
+}
+
+int YPairSet::Add(void* key, void* value)
+{
+    if (static_cast<size_t>(mCount) >= static_cast<size_t>(mBlockCount) * mBlockSize && !Grow())
+        return 1;
+    mItems[mCount].key = key;
+    mItems[mCount].value = value;
+    ++mCount;
+    return 0;
+}
+
+void YPairSet::Sort()
+{
+    if (mSortedCount >= mCount)
+        return;
+    auto less = [](const Pair& a, const Pair& b) { return Address(a.key) < Address(b.key); };
+    std::sort(mItems + mSortedCount, mItems + mCount, less);
+    if (mSortedCount > 0)
+        std::inplace_merge(mItems, mItems + mSortedCount, mItems + mCount, less);
+    mSortedCount = mCount;
+}
+
+int YPairSet::LowerBound(const void* key) const
+{
+    const uintptr_t wanted = Address(key);
+    int low = 0;
+    int high = mCount;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (Address(mItems[mid].key) < wanted)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+void* YPairSet::Get(const void* key, int* index)
+{
+    if (index)
+        *index = -1;
+    if (mCount == 0)
+        return nullptr;
+    Sort();
+    const int at = LowerBound(key);
+    if (at >= mCount || mItems[at].key != key)
+        return nullptr;
+    if (index)
+        *index = at;
+    return mItems[at].value;
+}
+
+int YPairSet::SetValue(const void* key, void* value)
+{
+    int index = -1;
+    Get(key, &index);
+    if (index < 0)
+        return 1;
+    mItems[index].value = value;
+    return 0;
+}
+
+int YPairSet::Remove(const void* key)
+{
+    int index = -1;
+    if (!Get(key, &index))
+        return 1;
+    return RemoveAt(index);
+}
+
+int YPairSet::RemoveValue(const void* value)
+{
+    Sort();
+    // One pass that keeps the pairs not holding the value, in order.
+    int kept = 0;
+    for (int i = 0; i < mCount; ++i)
+        if (mItems[i].value != value)
+            mItems[kept++] = mItems[i];
+    const bool removed = kept != mCount;
+    mCount = kept;
+    mSortedCount = kept;
+    return removed ? 0 : 1;
+}
+
+int YPairSet::RemoveAt(int index)
+{
+    if (index < 0 || index >= mCount)
+        return 1;
+    std::memmove(mItems + index, mItems + index + 1,
+                 static_cast<size_t>(mCount - index - 1) * sizeof(Pair));
+    --mCount;
+    // Removing from the sorted part keeps it sorted; from the tail, the
+    // sorted part is unchanged.
+    if (index < mSortedCount)
+        --mSortedCount;
+    return 0;
+}
+
+void* YPairSet::GetFromIndex(int index, void** key)
+{
+    if (key)
+        *key = nullptr;
+    if (index < 0 || index >= mCount)
+        return nullptr;
+    Sort();
+    if (key)
+        *key = mItems[index].key;
+    return mItems[index].value;
+}
+
+int YPairSet::SwapKeysAndValues()
+{
+    for (int i = 0; i < mCount; ++i)
+        std::swap(mItems[i].key, mItems[i].value);
+    mSortedCount = 0;
+    Sort();
+    return 0;
+}

@@ -1,0 +1,97 @@
+#include "kernel/YPairSet.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+
+namespace {
+
+int gObjects[8];
+void* Obj(int i) { return &gObjects[i]; }
+
+TEST(YPairSetTest, FindsPairsByKeyAddress)
+{
+    YPairSet set;
+    EXPECT_EQ(set.Add(Obj(5), Obj(0)), 0);
+    set.Add(Obj(1), Obj(2));
+    set.Add(Obj(3), Obj(4));
+    int index = -2;
+    EXPECT_EQ(set.Get(Obj(3), &index), Obj(4));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(set.Get(Obj(2), &index), nullptr);
+    EXPECT_EQ(index, -1);
+    void* key = nullptr;
+    EXPECT_EQ(set.GetFromIndex(0, &key), Obj(2));
+    EXPECT_EQ(key, Obj(1));
+    EXPECT_EQ(set.GetFromIndex(3, &key), nullptr);
+    EXPECT_EQ(key, nullptr);
+}
+
+TEST(YPairSetTest, SetValueAndRemove)
+{
+    YPairSet set;
+    set.Add(Obj(1), nullptr);
+    set.Add(Obj(2), Obj(5));
+    EXPECT_EQ(set.SetValue(Obj(2), Obj(6)), 0);
+    EXPECT_EQ(set.Get(Obj(2)), Obj(6));
+    EXPECT_EQ(set.SetValue(Obj(3), Obj(6)), 1);
+    // A null value counts as absent.
+    EXPECT_EQ(set.Remove(Obj(1)), 1);
+    EXPECT_EQ(set.GetCount(), 2);
+    EXPECT_EQ(set.Remove(Obj(2)), 0);
+    EXPECT_EQ(set.GetCount(), 1);
+    EXPECT_EQ(set.RemoveAt(1), 1);
+    EXPECT_EQ(set.RemoveAt(-1), 1);
+    EXPECT_EQ(set.RemoveAt(0), 0);
+    EXPECT_EQ(set.GetCount(), 0);
+}
+
+TEST(YPairSetTest, RemoveValueRemovesEveryPairHoldingIt)
+{
+    YPairSet set(2);
+    set.Add(Obj(0), Obj(7));
+    set.Add(Obj(4), Obj(6));
+    set.Add(Obj(2), Obj(7));
+    set.Add(Obj(1), Obj(7));
+    EXPECT_EQ(set.RemoveValue(Obj(7)), 0);
+    EXPECT_EQ(set.GetCount(), 1);
+    EXPECT_EQ(set.Get(Obj(4)), Obj(6));
+    EXPECT_EQ(set.RemoveValue(Obj(7)), 1);
+}
+
+TEST(YPairSetTest, SwapKeysAndValuesRekeysTheSet)
+{
+    YPairSet set;
+    set.Add(Obj(0), Obj(6));
+    set.Add(Obj(1), Obj(3));
+    EXPECT_EQ(set.SwapKeysAndValues(), 0);
+    EXPECT_EQ(set.Get(Obj(6)), Obj(0));
+    EXPECT_EQ(set.Get(Obj(3)), Obj(1));
+    EXPECT_EQ(set.Get(Obj(0)), nullptr);
+    void* key = nullptr;
+    set.GetFromIndex(0, &key);
+    EXPECT_EQ(key, Obj(3));
+}
+
+TEST(YPairSetTest, CopiesTakeThePairsAndTheBlockSize)
+{
+    YPairSet set(5);
+    for (int i = 7; i >= 0; --i)
+        set.Add(Obj(i), Obj(7 - i));
+    const YPairSet copy(set);
+    EXPECT_EQ(copy.GetBlockSize(), 5);
+    EXPECT_EQ(copy.GetCount(), 8);
+    YPairSet assigned(1);
+    assigned.Add(Obj(0), Obj(0));
+    assigned = copy;
+    assigned = assigned;
+    EXPECT_EQ(assigned.GetCount(), 8);
+    for (int i = 0; i < 8; ++i) {
+        void* key = nullptr;
+        EXPECT_EQ(assigned.GetFromIndex(i, &key), Obj(7 - i));
+        EXPECT_EQ(key, Obj(i));
+    }
+    set.Clear();
+    EXPECT_EQ(assigned.Get(Obj(2)), Obj(5));
+}
+
+} // namespace

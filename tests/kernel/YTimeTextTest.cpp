@@ -1,0 +1,262 @@
+#include "kernel/YTime.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <gtest/gtest.h>
+
+#include "kernel/YString.h"
+
+namespace {
+
+constexpr int64_t P30 = 1539538600; // 30 fps frame
+
+class YTimeTextTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mMode = YTime::GetGlobalTimeMode();
+        mProtocol = YTime::GetGlobalTimeProtocol();
+    }
+    void TearDown() override
+    {
+        YTime::SetGlobalTimeMode(mMode);
+        YTime::SetGlobalTimeProtocol(mProtocol);
+    }
+    int mMode = 0;
+    int mProtocol = 0;
+};
+
+std::string Text(int64_t ticks, int format, int mode, int protocol)
+{
+    YString buffer("previous contents");
+    YTime(ticks).GetTimeString(buffer, format, mode, protocol);
+    return std::string(buffer.Buffer());
+}
+
+TEST_F(YTimeTextTest, PrintsTimeCodesAndFrameCounts)
+{
+    YTime code;
+    code.SetTime(1, 2, 3, 5, 0, 6);
+    const int64_t t = code.Get();
+    const int64_t quarter = t + P30 / 4;
+    struct Row {
+        int64_t ticks;
+        int format, protocol;
+        const char* text;
+    } rows[] = {
+        {t, 1, 0, "001"},
+        {t, 2, 0, "001:02"},
+        {t, 3, 0, "001:02:03"},
+        {t, 4, 0, "001:02:03.05"},
+        {t, 5, 0, "001:02:03.05"},
+        {t, 6, 0, "001:02:03.05 (00)"},
+        {quarter, 5, 0, "001:02:03.05*"},
+        {quarter, 6, 0, "001:02:03.05 (25)"},
+        {t, 4, 1, "111695"},
+        {quarter, 5, 1, "111695*"},
+        {quarter, 6, 1, "111695 (25)"},
+        // One tick below zero.
+        {-1, 4, 0, "-01:59:59.29"},
+        {-1, 5, 0, "-01:59:59.29*"},
+        {-1, 6, 0, "-01:59:59.29 (99)"},
+        {-1, 4, 1, "- 0"},
+        {-1, 5, 1, "- 0*"},
+        {-1, 6, 1, "- 0 (99)"},
+        // Minus 30 frames: a blank after the sign except in format 5.
+        {-30 * P30, 4, 1, "- 30"},
+        {-30 * P30, 5, 1, "-30"},
+        {-30 * P30, 6, 1, "- 30 (00)"},
+        {-30 * P30, 1, 7, "- 30"}, // any protocol but 0 and 2 counts frames
+        // Infinities.
+        {INT64_MAX, 5, 0, "---:--:--.--"},
+        {INT64_MAX, 6, 0, "---:--:--.-- (--)"},
+        {INT64_MIN, 5, 0, "- ---:--:--.--"},
+        {-INT64_MAX, 6, 0, "- ---:--:--.-- (--)"},
+        {INT64_MAX, 2, 1, "---"},
+        {INT64_MAX, 5, 1, "  ---"},
+        {INT64_MAX, 6, 1, "  --- (--)"},
+        {INT64_MIN, 3, 1, "---"},
+        {INT64_MIN, 5, 1, "- ---"},
+        {-INT64_MAX, 6, 1, "- --- (--)"},
+        // Bad formats.
+        {t, 0, 0, ""},
+        {t, 7, 1, ""},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Text(row.ticks, row.format, 6, row.protocol), row.text)
+            << row.ticks << " format " << row.format << " protocol " << row.protocol;
+}
+
+TEST_F(YTimeTextTest, InfinitiesPrintTheirPlainSplitInShortTimeCodes)
+{
+    // 2^63 - 1 ticks are 55,472 hours and a bit; the split is exact at both
+    // ends of the range.
+    EXPECT_EQ(Text(INT64_MAX, 1, 6, 0), "55472");
+    EXPECT_EQ(Text(INT64_MIN, 1, 6, 0), "-55473");
+    EXPECT_EQ(Text(INT64_MIN, 2, 8, 0).substr(0, 7), "-55473:");
+}
+
+TEST_F(YTimeTextTest, UsesTheDefaultModeAndProtocol)
+{
+    YTime::SetGlobalTimeMode(10);
+    YTime::SetGlobalTimeProtocol(0);
+    YTime t;
+    t.SetTime(0, 0, 2, 3, 0, 10);
+    EXPECT_EQ(Text(t.Get(), 4, 0, 2), "000:00:02.03");
+    YTime::SetGlobalTimeProtocol(1);
+    EXPECT_EQ(Text(t.Get(), 4, 0, 2), "53");
+    // A time-code mode outside the table prints nothing; frame counts print 0.
+    EXPECT_EQ(Text(t.Get(), 4, 14, 0), "");
+    EXPECT_EQ(Text(t.Get(), 4, 14, 1), "0");
+}
+
+TEST_F(YTimeTextTest, PrintsIntoACBufferWithinItsSize)
+{
+    YTime t;
+    t.SetTime(1, 2, 3, 5, 0, 6);
+    char buffer[32];
+    EXPECT_STREQ(t.CopyTimeString(buffer, sizeof(buffer), 6, 6, 0), "001:02:03.05 (00)");
+    char small[6] = {'x', 'x', 'x', 'x', 'x', 'x'};
+    EXPECT_STREQ(t.CopyTimeString(small, 4, 4, 6, 0), "001");
+    EXPECT_EQ(small[4], 'x');
+    EXPECT_STREQ(YTime(-INT64_MAX).CopyTimeString(buffer, sizeof(buffer), 6, 8, 0), "- ---:--:--.-- (--)");
+}
+
+TEST_F(YTimeTextTest, ReadsTimeCodes)
+{
+    auto code = [](int h, int m, int s, int f, int r) {
+        YTime t;
+        t.SetTime(h, m, s, f, 0, r, 6);
+        return t.Get();
+    };
+    struct Row {
+        const char* text;
+        int64_t ticks;
+    } rows[] = {
+        {"001:02:03.05", code(1, 2, 3, 5, 0)},
+        {"1:2:3.5", code(1, 2, 3, 5, 0)},
+        {"2.5", code(0, 0, 2, 5, 0)},
+        {".5", code(0, 0, 0, 5, 0)},
+        {"02:03", code(0, 2, 3, 0, 0)},
+        {"01:02:03:05", code(1, 2, 3, 0, 0)},  // a fourth ":" part is never read
+        {"1;2;3.4", code(1, 2, 3, 4, 0)},
+        {"1:2:3.4.5", code(1, 2, 3, 4, 50)},   // one digit after the second "." is tenths
+        {"1:2:3.4.123", code(1, 2, 3, 4, 12)},
+        {"001:02:03.05 (25)", code(1, 2, 3, 5, 25)},
+        {"-01:59:59.29 (99)", -1 * P30 + (99 * P30 + 99) / 100},
+        {"7", code(0, 0, 7, 0, 0)},
+        {"xyz", 0},                            // no digits read as 0
+    };
+    for (const Row& row : rows) {
+        YTime t(-123);
+        EXPECT_TRUE(t.SetTimeString(row.text, 6, 0)) << row.text;
+        EXPECT_EQ(t.Get(), row.ticks) << row.text;
+    }
+}
+
+TEST_F(YTimeTextTest, ReadsFrameCounts)
+{
+    struct Row {
+        const char* text;
+        int64_t ticks;
+    } rows[] = {
+        {"10.5", 16165155300LL},
+        {"10(50)", 16165155300LL},
+        {"10.05", 10 * P30 + (5 * P30 + 99) / 100},
+        {"1.123", P30 + (12 * P30 + 99) / 100},
+        {"-10", -15395386000LL},
+        {"  42", 42 * P30},
+        {"111695*", 111695 * P30},
+        {"111695 (25)", 111695 * P30 + (25 * P30 + 99) / 100},
+        {"-0(75)", (-25 * P30 + 99) / 100},                 // a quarter frame before zero
+        {"-0", 0},
+        {".5", P30 / 2},
+        {"(25)", (25 * P30 + 99) / 100},
+        {"-30", -30 * P30},
+        {"999999999999999999", static_cast<int64_t>(999999999999999999ULL * static_cast<uint64_t>(P30))},
+    };
+    for (const Row& row : rows) {
+        YTime t(-123);
+        EXPECT_TRUE(t.SetTimeString(row.text, 6, 1)) << row.text;
+        EXPECT_EQ(t.Get(), row.ticks) << row.text;
+    }
+}
+
+TEST_F(YTimeTextTest, RefusesTextsItCannotRead)
+{
+    const std::string nineteen(19, '1');
+    struct Row {
+        const char* text;
+        int protocol;
+    } rows[] = {
+        {"", 0}, {"", 1}, {nineteen.c_str(), 0}, {nineteen.c_str(), 1},
+        {"abc", 1}, {"- 10", 1}, {"-.5", 1}, {nullptr, 0}, {nullptr, 1},
+    };
+    for (const Row& row : rows) {
+        YTime t(777);
+        EXPECT_FALSE(t.SetTimeString(row.text, 6, row.protocol)) << (row.text ? row.text : "(null)");
+        EXPECT_EQ(t.Get(), 777);
+    }
+    // A mode outside the table stores nothing either.
+    YTime t(777);
+    EXPECT_FALSE(t.SetTimeString("10", 14, 1));
+    EXPECT_FALSE(t.SetTimeString("1:2:3.4", 99, 0));
+    EXPECT_EQ(t.Get(), 777);
+    // Eighteen characters are still read.
+    EXPECT_TRUE(t.SetTimeString(std::string(18, '1').c_str(), 6, 0));
+}
+
+TEST_F(YTimeTextTest, FormatSixRoundTripsInEveryMode)
+{
+    // Times made of whole frames and hundredths print in format 6 and read
+    // back to the same ticks, in both protocols (frame counts from zero up,
+    // time codes on both sides of zero).
+    const int64_t frameStarts[] = {0, 1795, 17980, 107890, 215784};
+    for (int mode = 1; mode <= 13; ++mode) {
+        const int64_t P = YTime::GetFramePeriod(mode);
+        for (int64_t start : frameStarts) {
+            for (int64_t i = start; i < start + 8; ++i) {
+                for (int r : {0, 1, 25, 49, 50, 51, 99}) {
+                    for (int sign : {1, -1}) {
+                        const int64_t whole = sign * i * P;
+                        const int64_t ticks = whole + (r * P + 99) / 100;
+                        for (int protocol : {0, 1}) {
+                            if (protocol == 1 && ticks < 0)
+                                continue;
+                            const std::string text = Text(ticks, 6, mode, protocol);
+                            YTime back;
+                            ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, protocol)) << text;
+                            ASSERT_EQ(back.Get(), ticks)
+                                << "mode " << mode << " protocol " << protocol << " '" << text << "'";
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(YTimeTextTest, AnyTimeReprintsTheSameTextAfterReading)
+{
+    // Arbitrary tick counts lose at most the part below a hundredth of a
+    // frame: reading the text and printing again gives the same text.
+    const int64_t samples[] = {1, 987654321, 46186158000LL * 3725 + 12345, -1, -987654321,
+                               -46186158000LL * 61 - 7};
+    for (int mode = 1; mode <= 13; ++mode) {
+        for (int64_t ticks : samples) {
+            for (int format : {4, 6}) {
+                for (int protocol : {0, 1}) {
+                    if (protocol == 1 && ticks < 0)
+                        continue;
+                    const std::string text = Text(ticks, format, mode, protocol);
+                    YTime back;
+                    ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, protocol));
+                    EXPECT_EQ(Text(back.Get(), format, mode, protocol), text) << mode;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
