@@ -1,0 +1,269 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Deepest folder nesting FsRemoveFolder descends into: each level holds one
+// descriptor and one stack frame, so a hostile tree cannot exhaust either.
+constexpr int kMaxRemoveDepth = 256;
+
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+FsKind KindOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return kFsFile;
+    if (S_ISDIR(mode))
+        return kFsFolder;
+    if (S_ISLNK(mode))
+        return kFsLink;
+    return kFsOther;
+}
+
+bool IsDotName(const char* name)
+{
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// Empties the folder "name" below parentFd and removes it. Every entry is
+// examined without following links, and the folder is opened with
+// O_NOFOLLOW, so nothing outside the tree is ever touched.
+bool RemoveFolderAt(int parentFd, const char* name, bool recursive, int depth)
+{
+    if (depth > kMaxRemoveDepth)
+        return false;
+    const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // Read-only items are deleted too: a folder without write permission
+    // could not have its entries removed.
+    struct stat self;
+    if (fstat(fd, &self) == 0 && (self.st_mode & S_IWUSR) == 0)
+        fchmod(fd, (self.st_mode & 07777) | S_IWUSR | S_IXUSR);
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return false;
+    }
+    const int dirFd = dirfd(dir);
+    // Collect the names first: removing entries while the scan runs may make
+    // the system skip or repeat others.
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(dir)) {
+        if (!IsDotName(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    for (const std::string& entry : names) {
+        struct stat st;
+        if (fstatat(dirFd, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (recursive)
+                RemoveFolderAt(dirFd, entry.c_str(), true, depth + 1);
+        } else {
+            unlinkat(dirFd, entry.c_str(), 0);
+        }
+    }
+    closedir(dir);
+    return unlinkat(parentFd, name, AT_REMOVEDIR) == 0;
+}
+
+} // namespace
+
+int FsFormatV(char* buffer, size_t size, const char* format, va_list args)
+{
+    const locale_t c = CLocale();
+    if (!c)
+        return -1;
+    const locale_t previous = uselocale(c);
+    const int n = std::vsnprintf(buffer, size, format, args);
+    uselocale(previous);
+    return n;
+}
+
+bool FsGetStatus(const char* path, FsStatus* status, bool follow)
+{
+    FsStatus result;
+    struct stat st;
+    bool ok = false;
+    if (path && *path)
+        ok = (follow ? stat(path, &st) : lstat(path, &st)) == 0;
+    if (ok) {
+        result.kind = KindOfMode(st.st_mode);
+        result.size = static_cast<int64_t>(st.st_size);
+        result.modified = static_cast<int64_t>(st.st_mtime);
+        result.mode = static_cast<unsigned>(st.st_mode & 07777);
+        result.device = static_cast<uint64_t>(st.st_dev);
+        result.inode = static_cast<uint64_t>(st.st_ino);
+    }
+    if (status)
+        *status = result;
+    return ok;
+}
+
+int FsMakeFolder(const char* path)
+{
+    if (!path || !*path)
+        return -1;
+    if (mkdir(path, 0777) == 0)
+        return 0;
+    return errno == EEXIST ? 1 : -1;
+}
+
+bool FsRemoveEmptyFolder(const char* path)
+{
+    return path && *path && rmdir(path) == 0;
+}
+
+bool FsRemoveFile(const char* path)
+{
+    return path && *path && unlink(path) == 0;
+}
+
+bool FsRemoveFolder(const char* path, bool recursive)
+{
+    if (!path || !*path)
+        return false;
+    // A trailing "/" would make the system follow a link named by the path.
+    std::string folder(path);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return RemoveFolderAt(AT_FDCWD, folder.c_str(), recursive, 0);
+}
+
+struct FsScan {
+    DIR* dir = nullptr;
+};
+
+FsScan* FsScanOpen(const char* folder)
+{
+    if (!folder || !*folder)
+        return nullptr;
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return nullptr;
+    FsScan* scan = new FsScan;
+    scan->dir = dir;
+    return scan;
+}
+
+bool FsScanNext(FsScan* scan, std::string* name, FsKind* kind)
+{
+    if (!scan || !scan->dir)
+        return false;
+    const dirent* entry = readdir(scan->dir);
+    if (!entry)
+        return false;
+    FsKind k = kFsOther;
+    switch (entry->d_type) {
+    case DT_REG: k = kFsFile; break;
+    case DT_DIR: k = kFsFolder; break;
+    case DT_LNK: k = kFsLink; break;
+    case DT_UNKNOWN: {
+        struct stat st;
+        if (fstatat(dirfd(scan->dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            k = KindOfMode(st.st_mode);
+        break;
+    }
+    default: break;
+    }
+    if (name)
+        *name = entry->d_name;
+    if (kind)
+        *kind = k;
+    return true;
+}
+
+void FsScanClose(FsScan* scan)
+{
+    if (!scan)
+        return;
+    if (scan->dir)
+        closedir(scan->dir);
+    delete scan;
+}
+
+int FsTruncate(std::FILE* stream, int64_t size)
+{
+    if (!stream || size < 0)
+        return -1;
+    if (std::fflush(stream) != 0)
+        return -1;
+    return ftruncate(fileno(stream), static_cast<off_t>(size)) == 0 ? 0 : -1;
+}
+
+std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
+                                 const char* suffix, std::string* path)
+{
+    if (!folder || !*folder)
+        return nullptr;
+    std::string name(folder);
+    if (name.back() != '/')
+        name += '/';
+    name += prefix ? prefix : "";
+    name += "XXXXXX";
+    const size_t suffixLength = suffix ? std::strlen(suffix) : 0;
+    if (suffix)
+        name += suffix;
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    const int fd = mkostemps(buffer.data(), static_cast<int>(suffixLength), O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* stream = fdopen(fd, "w+b");
+    if (!stream) {
+        close(fd);
+        unlink(buffer.data());
+        return nullptr;
+    }
+    if (path)
+        *path = buffer.data();
+    return stream;
+}
+
+bool FsGetCurrentFolder(std::string* folder)
+{
+    std::vector<char> buffer(512);
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size())) {
+            if (folder)
+                *folder = buffer.data();
+            return true;
+        }
+        if (errno != ERANGE || buffer.size() >= (1u << 20))
+            return false;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+const char* FsGetEnvironment(const char* name)
+{
+    return name ? std::getenv(name) : nullptr;
+}
+
+bool FsLocalTime(int64_t seconds, std::tm* out)
+{
+    if (!out)
+        return false;
+    const time_t t = static_cast<time_t>(seconds);
+    return localtime_r(&t, out) != nullptr;
+}
+
+} // namespace platform

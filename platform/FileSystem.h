@@ -1,0 +1,94 @@
+// Host file-system calls.
+//
+// The thin layer through which the kernel reaches the operating system for
+// everything the C run time's standard streams do not cover: folder scans,
+// file status, folder creation and removal, exclusive temporary files, file
+// truncation, the current folder, local time and "C"-locale formatting. It
+// stands in for the Windows file-system calls (find-first/next, attributes,
+// delete, remove folder, temporary names, _chsize, _getcwd, _vsnprintf_l).
+// Names are UTF-8 bytes and pass to the system unchanged. Nothing here keeps
+// state except the open scans handed out to the caller.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace platform {
+
+// --- formatting -------------------------------------------------------------
+
+// vsnprintf under the "C" locale (a "." decimal point whatever the process
+// locale): the length of the full text, or a negative value on failure. At
+// most size - 1 bytes and a terminator are written.
+int FsFormatV(char* buffer, size_t size, const char* format, va_list args);
+
+// --- file status --------------------------------------------------------------
+
+enum FsKind { kFsMissing = 0, kFsFile, kFsFolder, kFsLink, kFsOther };
+
+struct FsStatus {
+    FsKind kind = kFsMissing;
+    int64_t size = 0;         // bytes
+    int64_t modified = 0;     // seconds since 1970-01-01 UTC
+    unsigned mode = 0;        // permission bits (0200: owner may write)
+    uint64_t device = 0;      // with inode: the identity of the file
+    uint64_t inode = 0;
+};
+
+// Status of a path; a symbolic link is followed when follow is true and
+// reported as kFsLink otherwise. False (kind kFsMissing) when it cannot be read.
+bool FsGetStatus(const char* path, FsStatus* status, bool follow);
+
+// --- folders ------------------------------------------------------------------
+
+// Creates one folder (mode 0777 before the process umask). 0 on success,
+// 1 when something of that name already exists, -1 on failure.
+int FsMakeFolder(const char* path);
+// Removes an empty folder: true on success.
+bool FsRemoveEmptyFolder(const char* path);
+// Removes a file or a symbolic link (never what the link points to).
+bool FsRemoveFile(const char* path);
+
+// Empties and removes a folder without ever following a symbolic link: links
+// inside are removed as links, and the folder itself must not be a link.
+// recursive false: only the non-folder entries are removed, subfolders stay
+// (so the folder is removed only when it had none). true: subfolders go too.
+// True when the folder itself was removed.
+bool FsRemoveFolder(const char* path, bool recursive);
+
+// --- scans --------------------------------------------------------------------
+
+struct FsScan; // an open folder scan
+
+// Starts a scan of a folder: null when it cannot be read.
+FsScan* FsScanOpen(const char* folder);
+// Next entry in the system's order ("." and ".." included): its name and
+// kind (kFsLink for a symbolic link, whatever it points to). False at the end.
+bool FsScanNext(FsScan* scan, std::string* name, FsKind* kind);
+void FsScanClose(FsScan* scan);
+
+// --- files --------------------------------------------------------------------
+
+// Sets the length of an open stream's file (flushed first): 0 or -1.
+int FsTruncate(std::FILE* stream, int64_t size);
+
+// Creates a new file exclusively (mode 0600) named folder + "/" + prefix +
+// six random characters + suffix, and opens it for reading and writing
+// ("w+b"). The path is returned in *path. Null when no file could be made.
+std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
+                                 const char* suffix, std::string* path);
+
+// --- process ------------------------------------------------------------------
+
+// The current folder; false when it cannot be read.
+bool FsGetCurrentFolder(std::string* folder);
+// Value of an environment variable, null when unset.
+const char* FsGetEnvironment(const char* name);
+// Local time of a time stamp (seconds since 1970 UTC); false on failure.
+bool FsLocalTime(int64_t seconds, std::tm* out);
+
+} // namespace platform
