@@ -1,0 +1,100 @@
+#include "fileio/YIONotifier.h"
+
+namespace {
+
+// The process-wide notifier; made on first use, cleared by its destructor.
+YDefaultIONotifier* gDefaultNotifier = nullptr;
+
+} // namespace
+
+YDefaultIONotifier::YDefaultIONotifier()
+{
+    Reset();
+}
+
+YDefaultIONotifier::~YDefaultIONotifier()
+{
+    if (gDefaultNotifier == this)
+        gDefaultNotifier = nullptr;
+}
+
+void* YDefaultIONotifier::QueryInterface(int id)
+{
+    switch (id) {
+    case kObjectInterface:
+    case kObjectInterfaceAlt:
+        return this;
+    case kNotifierInterface:
+        return static_cast<YIONotifier*>(this);
+    default:
+        return nullptr;
+    }
+}
+
+void YDefaultIONotifier::Release()
+{
+    delete this;
+}
+
+int YDefaultIONotifier::ShowMessage(const char*, const char*, int)
+{
+    return 0;
+}
+
+int YDefaultIONotifier::ReservedQueryA(int)
+{
+    return 0;
+}
+
+int YDefaultIONotifier::ReservedQueryB(int)
+{
+    return 0;
+}
+
+int YDefaultIONotifier::ReservedQueryC(int)
+{
+    return 0;
+}
+
+const YString& YDefaultIONotifier::GetSpareText() const
+{
+    return YString::GetEmptyString();
+}
+
+void YDefaultIONotifier::Reset()
+{
+    mStepCounter = 0;
+    mCancelRequested = false;
+    mCancelAcknowledged = false;
+}
+
+bool YDefaultIONotifier::AcknowledgeCancel()
+{
+    mCancelAcknowledged = true;
+    return mCancelRequested;
+}
+
+void YDefaultIONotifier::SetMessage(const char* text)
+{
+    // A null text is taken as empty rather than leaving an invalid string.
+    mMessage = text ? text : "";
+    mDetail.Clear();
+}
+
+void YDefaultIONotifier::SetOperationMessage(const char* text)
+{
+    SetMessage(text);
+}
+
+void YDefaultIONotifier::ClearMessage()
+{
+    mMessage.Clear();
+    mDetail.Clear();
+}
+
+YIONotifier* GetDefaultIONotifier()
+{
+    if (!gDefaultNotifier)
+        gDefaultNotifier = new YDefaultIONotifier();
+    return static_cast<YIONotifier*>(gDefaultNotifier->QueryInterface(YIONotifier::kNotifierInterface));
+}
