@@ -80,7 +80,11 @@ protected:
 
 template <class T>
 class YTypedArray : public YBlockArray {
-    static_assert(std::is_trivially_copyable<T>::value,
+    // Elements are moved as raw bytes, which is sound for any type whose
+    // copy construction and destruction are trivial; an assignment of its
+    // own (a colour that clamps) only runs where the array assigns a value.
+    static_assert(std::is_trivially_copy_constructible<T>::value &&
+                      std::is_trivially_destructible<T>::value,
                   "YTypedArray moves its elements as raw bytes");
 
 public:

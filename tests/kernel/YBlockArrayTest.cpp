@@ -1,4 +1,5 @@
 #include "kernel/YBlockArray.h"
+#include "kernel/YVector.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,17 @@ TEST(YTypedArray, RecordsInsertAndRead)
     EXPECT_EQ(array.GetElementSize(), 12);
     EXPECT_EQ(array.GetAt(0).a, 4);
     EXPECT_EQ(array.GetAt(1).c, 3);
+}
+
+TEST(YTypedArray, HoldsColoursThatClampOnAssignment)
+{
+    YTypedArray<YMoxColor> colours;
+    colours.Add(YMoxColor(0.5, 0.25, 1.0, 1.0));
+    colours.AddZeroed(1);
+    colours.SetAt(1, YMoxColor(0.1, 0.2, 0.3, 0.4));
+    EXPECT_EQ(colours.GetCount(), 2);
+    EXPECT_EQ(colours.GetAt(0).green, 0.25);
+    EXPECT_EQ(colours.GetAt(1).alpha, 0.4);
 }
 
 } // namespace
