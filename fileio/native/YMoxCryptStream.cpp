@@ -8,6 +8,13 @@
 
 #include "kernel/YString.h"
 
+namespace {
+
+// Plain content of a block that was never written.
+const unsigned char kZeroBlock[YMoxCryptStream::kBlockSize] = {};
+
+} // namespace
+
 // nettle's Twofish takes the key as the byte string of the published
 // algorithm (each group of four bytes is one little-endian key word), which is
 // the order the native file stores it in; the bytes are passed unchanged.
@@ -130,14 +137,27 @@ bool YMoxCryptStream::Open(void* buffer, int64_t size)
     return ReadyAfterOpen(YMoxStream::Open(buffer, size));
 }
 
+bool YMoxCryptStream::RefuseAppend()
+{
+    // Blocks are rewritten in place, which append mode would turn into
+    // copies at the end of the file: such an open fails like any other.
+    FlushBeforeReopen();
+    YMoxStream::Close();
+    return ReadyAfterOpen(false);
+}
+
 bool YMoxCryptStream::Open(const char* path, const char* modeText)
 {
+    if (modeText && std::strchr(modeText, 'a'))
+        return RefuseAppend();
     FlushBeforeReopen();
     return ReadyAfterOpen(YMoxStream::Open(path, modeText));
 }
 
 bool YMoxCryptStream::Open(const char* path, int kind, bool text)
 {
+    if (kind == kAppend)
+        return RefuseAppend();
     FlushBeforeReopen();
     return ReadyAfterOpen(YMoxStream::Open(path, kind, text));
 }
@@ -233,7 +253,6 @@ bool YMoxCryptStream::FlushSlot(Slot& slot)
     // Blocks between the end of the file and this one would otherwise be
     // holes of plain zero bytes, which decipher to noise: they are written
     // with their cached content, or as enciphered zeros.
-    static const unsigned char zeros[kBlockSize] = {};
     while (mLastBlock < slot.block - 1) {
         const int64_t gap = mLastBlock + 1;
         Slot& cached = SlotOf(gap);
@@ -241,7 +260,7 @@ bool YMoxCryptStream::FlushSlot(Slot& slot)
             if (!WriteCipherBlock(gap, cached.plain))
                 return false;
             cached.dirty = false;
-        } else if (!WriteCipherBlock(gap, zeros)) {
+        } else if (!WriteCipherBlock(gap, kZeroBlock)) {
             return false;
         }
     }
@@ -441,6 +460,19 @@ int YMoxCryptStream::Truncate(int64_t length)
     if (length < mStartOffset)
         length = mStartOffset;
     const int64_t blocks = (length - mStartOffset + kBlockSize - 1) / kBlockSize;
+    if (blocks - 1 > mLastBlock) {
+        // Growing: the new blocks hold enciphered zeros, as gaps do, so that
+        // they read back as zeros (plain zero bytes would decipher to noise).
+        if (!BlockInRange(blocks - 1)) {
+            mCryptError = true;
+            return -1;
+        }
+        while (mLastBlock < blocks - 1) {
+            if (!WriteCipherBlock(mLastBlock + 1, kZeroBlock))
+                return -1;
+        }
+        return 0;
+    }
     const int result = YMoxStream::Truncate(mStartOffset + blocks * kBlockSize);
     const int64_t position = mPosition;
     const bool hadError = mCryptError;

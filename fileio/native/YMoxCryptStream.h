@@ -52,7 +52,8 @@ public:
     // The opens of YMoxStream (modified blocks of a file open before are
     // written back first), followed by a reset of the block state: the last
     // block present is found and the position moves to the start offset.
-    // False, and the file closed, when its length cannot be taken.
+    // False, and the file closed, when its length cannot be taken. Append
+    // mode ("a", kAppend) is refused: blocks are rewritten in place.
     bool Open(void* buffer, int64_t size) override;
     bool Open(const char* path, const char* modeText) override;
     bool Open(const char* path, int kind, bool text) override;
@@ -98,7 +99,8 @@ public:
     bool IsEof() override;
     // Cuts the file after the block holding position length - 1 (lengths
     // below the start offset count as the start offset): the file keeps
-    // whole blocks. 0 on success, -1 on failure.
+    // whole blocks. A longer length adds enciphered zero blocks, which read
+    // back as zeros. 0 on success, -1 on failure.
     int Truncate(int64_t length) override;
 
     // Physical end of the enciphered data: start + 16 * blocks present
@@ -139,6 +141,7 @@ private:
     bool FlushAll();
     bool WriteCipherBlock(int64_t k, const unsigned char plain[kBlockSize]);
     bool ReadyAfterOpen(bool opened);
+    bool RefuseAppend();
     void FlushBeforeReopen();
 
     std::unique_ptr<twofish_ctx> mCipher;

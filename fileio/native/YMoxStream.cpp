@@ -1,35 +1,11 @@
 #include "fileio/native/YMoxStream.h"
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 #include <memory>
 
 #include "kernel/YFile.h"
-
-namespace {
-
-// The "C" locale, made once and kept for the life of the process, so that
-// formatted numbers never pick up the process locale's decimal comma.
-locale_t ClassicLocale()
-{
-    static locale_t classic = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return classic;
-}
-
-// vsnprintf under the "C" locale of the calling thread.
-int FormatClassic(char* buffer, size_t size, const char* format, va_list args)
-{
-    const locale_t classic = ClassicLocale();
-    const locale_t previous = classic ? uselocale(classic) : static_cast<locale_t>(nullptr);
-    const int length = std::vsnprintf(buffer, size, format, args);
-    if (classic)
-        uselocale(previous);
-    return length;
-}
-
-} // namespace
+#include "platform/FileSystem.h"
 
 YMoxStream::YMoxStream(int32_t startOffset, YMoxStream* inner, int mode, bool ownsInner)
     : mStartOffset(startOffset), mInner(inner), mMode(mode), mOwnsInner(ownsInner)
@@ -176,8 +152,9 @@ char* YMoxStream::ReadLine(char* buffer, int size)
     char* line = mFile->Gets(buffer, size);
     mFilePosition = -1;
     // The memory file answers an empty text at the end of its block; the
-    // caller is told "end" the same way for every kind of file.
-    if (line && size > 1 && line[0] == '\0')
+    // caller is told "end" the same way for every kind of file. A line that
+    // merely begins with a zero byte has moved the position and is a line.
+    if (line && size > 1 && line[0] == '\0' && FilePosition() == pos)
         return nullptr;
     return line;
 }
@@ -329,7 +306,7 @@ int64_t YMoxStream::VPrintf(const char* format, va_list args)
     char work[kPrintfBufferSize];
     va_list again;
     va_copy(again, args);
-    const int length = FormatClassic(work, sizeof work, format, args);
+    const int length = platform::FsFormatV(work, sizeof work, format, args);
     if (length < 0) {
         va_end(again);
         return -1;
@@ -341,7 +318,7 @@ int64_t YMoxStream::VPrintf(const char* format, va_list args)
     // Longer than the work area: formatted once more into a buffer of its
     // exact size, so that no text is ever cut or overruns the work area.
     std::unique_ptr<char[]> large(new char[static_cast<size_t>(length) + 1]);
-    FormatClassic(large.get(), static_cast<size_t>(length) + 1, format, again);
+    platform::FsFormatV(large.get(), static_cast<size_t>(length) + 1, format, again);
     va_end(again);
     return static_cast<int64_t>(Write(large.get(), static_cast<size_t>(length)));
 }

@@ -396,12 +396,38 @@ TEST(YMoxCryptStream, OpenPathCreatesReadableFilesAndTruncateKeepsWholeBlocks)
         ASSERT_TRUE(stream.Close());
     }
     EXPECT_EQ(32u, ReadAll(path).size());
+    {
+        // Growing adds enciphered zero blocks, read back as zeros.
+        YMoxCryptStream grow(kKey, 0, nullptr, YMoxStream::kClosed, true);
+        ASSERT_TRUE(grow.Open(path.c_str(), "r+b"));
+        ASSERT_EQ(0, grow.Truncate(40));
+        EXPECT_EQ(48, grow.GetPhysicalEnd());
+        ASSERT_EQ(0, grow.SetPosition(32));
+        unsigned char tail[20];
+        ASSERT_EQ(16u, grow.Read(tail, sizeof tail));
+        EXPECT_EQ(Bytes(16, 0), Bytes(tail, tail + 16));
+        ASSERT_TRUE(grow.Close());
+        Bytes expected(32, 'k');
+        expected.resize(48, 0);
+        EXPECT_EQ(EcbReference(kKey, expected), ReadAll(path));
+    }
+    {
+        YFile cut;
+        ASSERT_TRUE(cut.Open(path.c_str(), "r+b"));
+        ASSERT_EQ(0, cut.Truncate(32));
+    }
     YMoxCryptStream stream(kKey, 0, nullptr, YMoxStream::kClosed, true);
     ASSERT_TRUE(stream.OpenPath(path.c_str(), false, false));
     EXPECT_EQ(YMoxStream::kReading, stream.GetMode());
     unsigned char back[40];
     ASSERT_EQ(32u, stream.Read(back, sizeof back));
     EXPECT_EQ(Bytes(32, 'k'), Bytes(back, back + 32));
+    // Append mode would put rewritten blocks at the end: refused.
+    YMoxCryptStream append(kKey, 0, nullptr, YMoxStream::kClosed, true);
+    EXPECT_FALSE(append.Open(path.c_str(), "a+b"));
+    EXPECT_FALSE(append.Open(path.c_str(), YMoxStream::kAppend, false));
+    EXPECT_FALSE(append.IsOpen());
+    EXPECT_EQ(YMoxStream::kClosed, append.GetMode());
     YMoxCryptStream missing(kKey, 0, nullptr, YMoxStream::kClosed, true);
     EXPECT_FALSE(missing.OpenPath(dir.File("no/such.mox").c_str(), false, false));
     EXPECT_EQ(0u, missing.Read(back, 1));

@@ -199,6 +199,26 @@ TEST(YMoxStream, ReadsShortAndEndsLinesAtTheEndOfAMemoryBlock)
     EXPECT_TRUE(stream.IsEof());
 }
 
+TEST(YMoxStream, LineBeginningWithAZeroByteIsNotTheEnd)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("z.bin");
+    char bytes[] = {'\0', 'a', '\n', 'b'};
+    WriteAll(path, std::string(bytes, sizeof bytes));
+    YMoxStream disk;
+    ASSERT_TRUE(disk.Open(path.c_str(), "rb"));
+    YMoxStream memory;
+    ASSERT_TRUE(memory.Open(bytes, sizeof bytes));
+    for (YMoxStream* s : {&disk, &memory}) {
+        char line[8];
+        ASSERT_NE(nullptr, s->ReadLine(line, sizeof line));
+        EXPECT_EQ(3, s->Tell());
+        ASSERT_NE(nullptr, s->ReadLine(line, sizeof line));
+        EXPECT_STREQ("b", line);
+        EXPECT_EQ(nullptr, s->ReadLine(line, sizeof line));
+    }
+}
+
 TEST(YMoxStream, PrintfIsLocaleIndependentAndWritesLongTextsWhole)
 {
     moxtest::TempDir dir;
@@ -242,6 +262,11 @@ TEST(YMoxStream, FileBeyondTheLimitFailsInsteadOfWrapping)
     EXPECT_NE(0, stream.Seek(YMoxStream::kFromEnd, 0));
     EXPECT_EQ(0, stream.Tell());
     EXPECT_NE(0, stream.IsError());
+    // A memory block of that size is refused outright.
+    char byte = 0;
+    YMoxStream memory;
+    EXPECT_FALSE(memory.Open(&byte, YMoxStream::kMaxPosition + 1));
+    EXPECT_EQ(YMoxStream::kClosed, memory.GetMode());
     // The CRC check reads the length first and refuses such a file.
     YMoxCrcStream crc(0, &stream, YMoxStream::kReading, false);
     EXPECT_FALSE(crc.IsCrcValid());
