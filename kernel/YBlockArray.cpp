@@ -8,13 +8,17 @@ namespace {
 
 // Blocks to hold when an array of blockCount blocks overflows. Small arrays
 // grow one block at a time to keep the many short lists of a scene tight;
-// large ones grow by a quarter so that filling an array stays linear.
-int GrownBlockCount(int blockCount, int needed)
+// large ones grow by a quarter so that filling an array stays linear. The
+// reserve never takes the capacity past INT_MAX elements when what is
+// needed fits.
+int GrownBlockCount(int blockCount, int needed, int blockSize)
 {
-    int grown = blockCount + (blockCount / 4 > 1 ? blockCount / 4 : 1);
-    if (grown < blockCount) // overflow
-        grown = needed;
-    return grown > needed ? grown : needed;
+    const long long step = blockCount / 4 > 1 ? blockCount / 4 : 1;
+    long long grown = static_cast<long long>(blockCount) + step;
+    const long long maxBlocks = INT_MAX / blockSize;
+    if (grown > maxBlocks)
+        grown = maxBlocks;
+    return static_cast<int>(grown > needed ? grown : needed);
 }
 
 } // namespace
@@ -69,7 +73,8 @@ int YBlockArray::InsertAt(int index, const void* element)
 {
     if (index > mCount || index < 0)
         index = mCount;
-    if (mCount >= GetCapacity() && !ReallocBlocks(GrownBlockCount(mBlockCount, mBlockCount + 1)))
+    if (mCount >= GetCapacity() &&
+        !ReallocBlocks(GrownBlockCount(mBlockCount, mBlockCount + 1, mBlockSize)))
         return -1;
     if (index < mCount)
         std::memmove(GetElement(index + 1), GetElement(index), Bytes(mCount - index));
@@ -92,10 +97,13 @@ int YBlockArray::AddZeroed(int n)
     if (n <= 0 || static_cast<long long>(mCount) + n > INT_MAX)
         return 0;
     const int needed = BlocksFor(mCount + n);
-    if (needed > mBlockCount && !ReallocBlocks(GrownBlockCount(mBlockCount, needed)))
+    if (needed > mBlockCount && !ReallocBlocks(GrownBlockCount(mBlockCount, needed, mBlockSize)))
         return 0;
-    // Clears the new elements and whatever earlier removals left behind.
-    std::memset(GetElement(mCount), 0, Bytes(GetCapacity() - mCount));
+    // Clears the new elements and whatever earlier removals left behind, up
+    // to the end of the blocks now in use. The reserve beyond stays as it is
+    // (a later AddZeroed clears it when it comes into use), so repeated small
+    // appends to a large array do not clear its whole reserve each time.
+    std::memset(GetElement(mCount), 0, Bytes(needed * mBlockSize - mCount));
     mCount += n;
     return n;
 }
@@ -113,16 +121,12 @@ int YBlockArray::Resize(int n)
     if (n < 0)
         n = 0;
     const int blocks = BlocksFor(n);
-    if (blocks != mBlockCount) {
-        const int oldCapacity = GetCapacity();
-        if (!ReallocBlocks(blocks))
-            return mCount;
-        const int used = mCount < n ? mCount : n;
-        if (GetCapacity() > oldCapacity || n < mCount)
-            std::memset(GetElement(used), 0, Bytes(GetCapacity() - used));
-    } else if (n < mCount) {
-        std::memset(GetElement(n), 0, Bytes(GetCapacity() - n));
-    }
+    if (blocks != mBlockCount && !ReallocBlocks(blocks))
+        return mCount;
+    // Everything after the elements that stay is cleared, so elements that
+    // come into use read as zero rather than as stale or uninitialised bytes.
+    const int kept = mCount < n ? mCount : n;
+    std::memset(GetElement(kept), 0, Bytes(GetCapacity() - kept));
     mCount = n;
     return n;
 }
@@ -133,10 +137,10 @@ int YBlockArray::SetCapacity(int n)
         return GetCapacity();
     const int blocks = BlocksFor(n);
     if (blocks != mBlockCount) {
-        if (n < mCount)
-            mCount = n;
         if (!ReallocBlocks(blocks))
             return GetCapacity();
+        if (n < mCount)
+            mCount = n;
         std::memset(GetElement(mCount), 0, Bytes(GetCapacity() - mCount));
     } else if (n < mCount) {
         mCount = n;

@@ -44,7 +44,8 @@ public:
     // Grows with zeroed elements (returns the number added) or shrinks the
     // count keeping the storage (returns n).
     int SetCount(int n);
-    // Count n with storage of exactly the blocks n needs (at least one).
+    // Count n with storage of exactly the blocks n needs (at least one);
+    // elements beyond the kept ones read as zero.
     int Resize(int n);
     // Storage of exactly the blocks n needs; returns the capacity in elements.
     int SetCapacity(int n);
@@ -170,16 +171,22 @@ public:
     void SetLast(T value) { SetAt(mCount - 1, value); }
 
     int Find(T value) const { return FindAfter(-1, value); }
+    // First equal element from index + 1 upward; any index is accepted.
     int FindAfter(int index, T value) const
     {
+        if (index >= mCount)
+            return -1;
         const T* data = GetArray();
-        for (int i = index < -1 ? 0 : index + 1; i < mCount; ++i)
+        for (int i = index < 0 ? 0 : index + 1; i < mCount; ++i)
             if (data[i] == value)
                 return i;
         return -1;
     }
+    // First equal element from index - 1 downward to 0; any index is accepted.
     int FindBefore(int index, T value) const
     {
+        if (index <= 0)
+            return -1;
         const T* data = GetArray();
         for (int i = (index > mCount ? mCount : index) - 1; i >= 0; --i)
             if (data[i] == value)

@@ -241,6 +241,11 @@ char& YString::At(int64_t index)
     return gSpareByte;
 }
 
+char YString::ByteAt(int64_t index) const
+{
+    return static_cast<uint64_t>(index) < mLength ? mData[index] : 0;
+}
+
 const YString& YString::GetEmptyString()
 {
     static const YString empty;
@@ -521,7 +526,7 @@ YString operator+(const YString& a, double value)
 
 char YString::GetAt(int index) const
 {
-    return static_cast<uint32_t>(index) < mLength ? mData[index] : 0;
+    return ByteAt(static_cast<uint32_t>(index));
 }
 
 int YString::Find(char c, int start) const

@@ -84,7 +84,7 @@ public:
     template <class I, class = typename std::enable_if<std::is_integral<I>::value>::type>
     char& operator[](I index) { return At(static_cast<int64_t>(index)); }
     template <class I, class = typename std::enable_if<std::is_integral<I>::value>::type>
-    char operator[](I index) const { return GetAt(static_cast<int>(index)); }
+    char operator[](I index) const { return ByteAt(static_cast<int64_t>(index)); }
     // Byte at index, 0 when index >= length (unsigned).
     char GetAt(int index) const;
 
@@ -178,6 +178,7 @@ private:
     void FreeHeap();
     bool IsHeap() const;
     char& At(int64_t index);
+    char ByteAt(int64_t index) const;
 
     char* mData;
     uint32_t mLength;

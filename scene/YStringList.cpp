@@ -81,27 +81,26 @@ int YStringListBase::GetText(YString& out) const
 int YStringListBase::SetText(const char* text)
 {
     // The text may be one of our own items: take a copy before clearing.
+    // The copy is private, so each piece is terminated in place and handed
+    // to InsertAt without a copy of its own.
     YString work(text);
     Clear();
     if (work.IsEmpty())
         return 0;
+    char* chars = work.Buffer();
+    const int len = work.GetLen();
     int result = 0;
     int start = 0;
-    const int len = work.GetLen();
-    while (start <= len) {
-        int sep = work.Find('~', start);
-        if (sep < 0 || sep >= len) {
-            // Last piece: only when it is not empty.
-            if (start < len) {
-                YString piece = work.Mid(start);
-                result = InsertAt(GetCount(), piece, 0);
-            }
-            break;
-        }
-        YString piece = work.Mid(start, sep - start);
-        result = InsertAt(GetCount(), piece, 0);
-        start = sep + 1;
+    for (int i = 0; i < len; ++i) {
+        if (chars[i] != '~')
+            continue;
+        chars[i] = 0;
+        result = InsertAt(GetCount(), chars + start, 0);
+        start = i + 1;
     }
+    // The last piece only when it is not empty.
+    if (start < len)
+        result = InsertAt(GetCount(), chars + start, 0);
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +92,36 @@ TEST(YBlockArray, RemovalLeavesStorageAndAddZeroedClearsIt)
     EXPECT_EQ(Values(array), (std::vector<int>{2, 3, 0}));
 }
 
+TEST(YBlockArray, AddZeroedClearsOnlyUpToTheBlocksInUse)
+{
+    // A large array holds a reserve of blocks; repeated small AddZeroed calls
+    // must not clear that whole reserve each time (that would make filling
+    // the array quadratic).
+    YTypedArray<int> array(4);
+    for (int i = 0; i < 49; ++i)
+        array.Add(i);
+    const int capacity = array.GetCapacity();
+    ASSERT_GE(capacity, 49 + 8); // at least two spare blocks
+    array.GetArray()[capacity - 1] = 1234;
+    EXPECT_EQ(array.AddZeroed(1), 1);
+    EXPECT_EQ(array.GetLast(), 0);
+    EXPECT_EQ(array.GetArray()[capacity - 1], 1234);
+    // Once those elements come into use they read as zero.
+    const int more = capacity - array.GetCount();
+    EXPECT_EQ(array.AddZeroed(more), more);
+    for (int i = 49; i < capacity; ++i)
+        EXPECT_EQ(array[i], 0) << i;
+    EXPECT_EQ(array[48], 48);
+}
+
+TEST(YBlockArray, ResizeGrowthWithinABlockGivesZeroedElements)
+{
+    YTypedArray<int> array;
+    array.Add(7);
+    EXPECT_EQ(array.Resize(5), 5);
+    EXPECT_EQ(Values(array), (std::vector<int>{7, 0, 0, 0, 0}));
+}
+
 TEST(YBlockArray, SetCountGrowsZeroedOrShrinksKeepingStorage)
 {
     YTypedArray<int> array = Make({5, 6});
@@ -155,6 +186,11 @@ TEST(YTypedArray, SearchesStopAtTheEnds)
     EXPECT_EQ(array.FindBefore(2, 4), 0);
     EXPECT_EQ(array.FindBefore(4, 6), 3);
     EXPECT_EQ(array.Find(9), -1);
+    // Extreme indices are answered without overflow.
+    EXPECT_EQ(array.FindAfter(INT_MAX, 4), -1);
+    EXPECT_EQ(array.FindAfter(INT_MIN, 4), 0);
+    EXPECT_EQ(array.FindBefore(INT_MIN, 4), -1);
+    EXPECT_EQ(array.FindBefore(INT_MAX, 4), 2);
 }
 
 TEST(YTypedArray, CopyTakesSourceBlockSize)

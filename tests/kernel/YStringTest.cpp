@@ -283,6 +283,9 @@ TEST(YString, IndexOutsideTheTextGivesZeroAndNeverTouchesIt)
     EXPECT_EQ(s.GetAt(-1), 0);
     const YString& c = s;
     EXPECT_EQ(c[10], 0);
+    // A wide index is not cut down to a small one.
+    EXPECT_EQ(c[(static_cast<size_t>(1) << 32) + 1], 0);
+    EXPECT_EQ(c[static_cast<int64_t>(-1)], 0);
 }
 
 TEST(YString, SearchesClampTheirStart)
