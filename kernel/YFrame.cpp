@@ -147,10 +147,19 @@ void SolveChainCcd(YVector4* points, int count, double length, const YMathVector
             YMathQuaternion q;
             QuaternionFromTwoVectors(q, v, w);
             if (weighted) {
-                const double k = Vector3SquareLength(v) / l2;
-                q.x *= k;
-                q.y *= k;
-                q.z *= k;
+                const double vv = Vector3SquareLength(v);
+                const double k = vv / l2;
+                if (std::isfinite(k)) {
+                    q.x *= k;
+                    q.y *= k;
+                    q.z *= k;
+                } else {
+                    // A length so short that the weight overflows: scaling
+                    // the scalar part down by the same factor is the same
+                    // rotation (QuaternionToMatrix normalises) and stays
+                    // finite: nearly a half turn about v x w.
+                    q.w *= l2 / vv;
+                }
             }
             YMathMatrix r;
             QuaternionToMatrix(r, q);

@@ -43,8 +43,9 @@ YMathMatrix& MatrixSwingToHeight(YMathMatrix& out, const YMathVector3& p0, const
 // (end - joint) towards (target - joint), weighted by |end - joint|^2 /
 // length^2 (the full turn when that distance equals length, less for joints
 // near the end, more for those far away). length <= 0 (or not a number)
-// weighs every turn fully. Nothing happens when iterations <= 0, count < 2
-// or points is null.
+// weighs every turn fully; a length so short that the weight overflows
+// gives the limit of a growing weight, a (nearly) half turn. Nothing
+// happens when iterations <= 0, count < 2 or points is null.
 void SolveChainCcd(YVector4* points, int count, double length, const YMathVector3& target, int iterations);
 
 // Angle in radians opposite side a of the triangle with sides a, b, c (law of

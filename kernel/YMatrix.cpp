@@ -39,6 +39,16 @@ bool NormalizeRow3(double* r)
     return true;
 }
 
+// value / squared row length, and 0 for a row of length 0: such a row has
+// no inverse and contributes nothing (the pseudo-inverse of an orthogonal
+// matrix) instead of infinities. Dividing, rather than multiplying by the
+// reciprocal, keeps a row whose squared length is subnormal finite: its
+// reciprocal would overflow to infinity while each quotient is in range.
+double DivideOrZero(double value, double length2)
+{
+    return length2 != 0.0 ? value / length2 : 0.0;
+}
+
 double TripleProduct(const YMathMatrix& m)
 {
     double c[3];
@@ -268,19 +278,15 @@ YMathMatrix& MatrixTranspose33(YMathMatrix& dst, const YMathMatrix& src)
 
 YMathMatrix& MatrixInverseOrthogonal(YMathMatrix& out, const YMathMatrix& m)
 {
-    // A row of length 0 has no inverse; it contributes 0 (the pseudo-inverse
-    // of an orthogonal matrix) instead of infinities.
-    double inv[3];
-    for (int j = 0; j < 3; ++j) {
-        const double l = RowDot3(m.m[j], m.m[j]);
-        inv[j] = l != 0.0 ? 1.0 / l : 0.0;
-    }
+    double lengths2[3];
+    for (int j = 0; j < 3; ++j)
+        lengths2[j] = RowDot3(m.m[j], m.m[j]);
     double t[4][3];
     for (int k = 0; k < 3; ++k)
         for (int j = 0; j < 3; ++j)
-            t[k][j] = m.m[j][k] * inv[j];
+            t[k][j] = DivideOrZero(m.m[j][k], lengths2[j]);
     for (int j = 0; j < 3; ++j)
-        t[3][j] = -RowDot3(m.m[3], m.m[j]) * inv[j];
+        t[3][j] = -DivideOrZero(RowDot3(m.m[3], m.m[j]), lengths2[j]);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             out.m[r][c] = t[r][c];
@@ -289,18 +295,16 @@ YMathMatrix& MatrixInverseOrthogonal(YMathMatrix& out, const YMathMatrix& m)
 
 YMathMatrix& MatrixInverseMult(YMathMatrix& out, const YMathMatrix& m, const YMathMatrix& n)
 {
-    double inv[3];
-    for (int j = 0; j < 3; ++j) {
-        const double l = RowDot3(m.m[j], m.m[j]);
-        inv[j] = l != 0.0 ? 1.0 / l : 0.0;
-    }
+    double lengths2[3];
+    for (int j = 0; j < 3; ++j)
+        lengths2[j] = RowDot3(m.m[j], m.m[j]);
     const double d[3] = {n.m[3][0] - m.m[3][0], n.m[3][1] - m.m[3][1], n.m[3][2] - m.m[3][2]};
     double t[4][3];
     for (int r = 0; r < 3; ++r)
         for (int j = 0; j < 3; ++j)
-            t[r][j] = RowDot3(n.m[r], m.m[j]) * inv[j];
+            t[r][j] = DivideOrZero(RowDot3(n.m[r], m.m[j]), lengths2[j]);
     for (int j = 0; j < 3; ++j)
-        t[3][j] = RowDot3(d, m.m[j]) * inv[j];
+        t[3][j] = DivideOrZero(RowDot3(d, m.m[j]), lengths2[j]);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
             out.m[r][c] = t[r][c];

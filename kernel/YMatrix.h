@@ -7,7 +7,7 @@
 //   Row i (i = 0, 1, 2) is the image of axis i, so its length is the scaling
 //   along that axis; row 3 (columns 0..2) is the translation. Column 3 is
 //   (0, 0, 0, 1) in an affine matrix and the affine functions neither read
-//   nor write it.
+//   nor write it (MatrixSetIdentity and MatrixClear set it).
 // - "A then B" is the stored-array product A*B (p*(A*B) = (p*A)*B).
 // - MatrixMultAffine(out, A, B) gives B*A: B IS APPLIED FIRST, then A.
 //   MatrixMult33 and MatrixMult44 follow the same argument order. The class
@@ -50,24 +50,91 @@
 //     YXMatrix ==                  all sixteen elements within 1e-6
 //   For affine matrices (column 3 = 0, 0, 0, 1) all of these agree, so code
 //   written for "copy the sixteen doubles" gets the same result.
-// - Callers thinking in other words get their result this way:
-//     "a x b, a applied first"            MatrixMultAffine(out, b, a)
-//     "child local under parent global"   MatrixMultAffine(out, parent, local)
-//     "b relative to a" (b * a^-1)        MatrixInverseMult(out, a, b)
-//     "copy all sixteen doubles"          dst = src (YMathMatrix), or
-//                                         YMoxXMatrix::Copy
-//     "rotation b, then inverse of a"     MatrixMultiply33(out, a, b)
-//   Output arguments come first (MatrixDecompose, which has three outputs,
-//   takes its input first).
+// - CALLERS DESCRIBED IN OTHER WORDS. Some callers describe these
+//   functions with another argument order, product order, copy extent or
+//   result. The functions behave as stated in this file; such a caller gets
+//   the result its own description asks for as follows.
+//
+//   1. Product and argument order. The output comes first and the operand
+//      written LAST is applied FIRST: MatrixMultAffine(out, A, B) = B*A, as
+//      are MatrixMult33 and MatrixMult44.
+//        wanted                                   call
+//        "a x b, a applied first" (stored a*b)    MatrixMultAffine(out, b, a)
+//        the same written "(a, b, out)"           MatrixMultAffine(out, b, a)
+//        "child local under parent global"        MatrixMultAffine(out, parent, local)
+//        "matrix := R x matrix" (stored R*matrix) MatrixMultAffine(matrix, matrix, R)
+//      Worked example: a = rotation (0, 0, 90), b = translation (1, 0, 0),
+//      wanted "a first, then b", which takes the origin to (1, 0, 0):
+//        MatrixMultAffine(out, b, a)  origin -> (0,0,0) -> (1, 0, 0)   right
+//        MatrixMultAffine(out, a, b)  origin -> (1,0,0) -> (0, 1, 0)   wrong
+//      and a literal call MatrixMultAffine(a, b, out) would overwrite a with
+//      "out, then b". The same rule for the classes: M * N applies N first.
+//
+//   2. Relative transforms. MatrixInverseMult(out, A, B) = B*A^-1 (B first,
+//      then the inverse of A): "B relative to A", also when described as
+//      "(A, B, out): the inverse of A multiplied by B". A caller that wants
+//      the stored-array product A^-1*B (the inverse of A applied FIRST)
+//      calls MatrixInverseOrthogonal(inv, A), then MatrixMultAffine(out, B,
+//      inv). Worked example: A = rotation (0, 0, 90), B = translation
+//      (1, 0, 0): MatrixInverseMult(out, A, B) takes the origin to (1, 0, 0)
+//      and turns it back by 90 degrees, to (0, -1, 0); A^-1*B takes it to
+//      (1, 0, 0).
+//
+//   3. Copy extents. MatrixCopy and YMoxXMatrix copy construction and
+//      assignment carry the twelve affine elements only; column 3 of the
+//      destination keeps (0, 0, 0, 1) or what it held. A caller described
+//      as "copies the sixteen elements" gets the same result for affine
+//      matrices (column 3 = 0, 0, 0, 1 on both sides); where column 3 of a
+//      source must travel too it writes dst = src on YMathMatrix, or uses
+//      YMoxXMatrix::Copy. Worked example: src with [0][3] = 5 copied by
+//      MatrixCopy into an identity gives [0][3] = 0; by dst = src, 5.
+//      YMoxXMatrix == ignores column 3; YXMatrix == compares all sixteen.
+//
+//   4. GetRotationBetweenDirections (kernel/YRotation.h) answers EXACTLY
+//      (180, 0, 0) for opposite directions: a half turn about X. Callers
+//      that describe this case as "180 on each axis" get (180, 0, 0); note
+//      that the triple (180, 180, 180) applied X, Y, Z is no turn at all.
+//      Worked example: from (0, 1, 0) to (0, -1, 0) the answer (180, 0, 0)
+//      does turn (0, 1, 0) onto (0, -1, 0); from (1, 0, 0) to (-1, 0, 0)
+//      the same answer leaves (1, 0, 0) where it is, so a caller that must
+//      reverse a direction lying along X tests for opposite directions
+//      itself and uses, for example, (0, 0, 180).
+//
+//   5. Rotation-order codes (YRotationOrder, kernel/YRotation.h) run 0..12:
+//      0..11 are the Euler table, 12 is the swing-and-twist order. Callers
+//      that know only 0..11 get the same results for those codes. The
+//      ...ByOrder functions take 0..11 only. Codes outside a function's
+//      range convert as code 0 (X, then Y, then Z). A node's enumeration
+//      value v (0 "Euler XYZ" .. 6 "Spheric XYZ") is code 2*v
+//      (YRotationOrder::FromEnumValue); passing v itself as a code is
+//      wrong: "Euler XZY" is value 1 but code 2, and code 1 is X, Y, X.
+//
+//   6. EulerCompare (kernel/YRotation.h) compares the triples directly and
+//      reduces modulo 360 only for the second-solution test, so
+//      (370, 20, 30) and (10, 20, 30) DIFFER. A caller described as "every
+//      angle within the tolerance modulo 360" first tests
+//      |std::remainder(a.n - b.n, 360.0)| <= tol for n = x, y, z itself and
+//      calls EulerCompare only when that fails. Worked example: (450, 0,
+//      -90) against (90, 0, -90) with tolerance 1: EulerCompare gives 1,
+//      the remainders are 0, 0, 0, so that caller counts them equal.
+//
+//   7. Other mappings:
+//        "copy all sixteen doubles"          dst = src (YMathMatrix), or
+//                                            YMoxXMatrix::Copy
+//        "rotation b, then inverse of a"     MatrixMultiply33(out, a, b)
+//        "MatrixGetRotation(matrix) -> angles"  MatrixGetRotation(out, matrix)
+//      Output arguments come first (MatrixDecompose, which has three
+//      outputs, takes its input first).
 //
 // Every free function writes into a caller's matrix or vector and returns
 // it; unless said otherwise the result may be one of the arguments.
 //
 // Rows of length 0 (a zero scaling): the decompositions complete the missing
 // rotation rows from the others (the scaling stays 0, so composing the parts
-// again rebuilds the matrix), and MatrixInverseOrthogonal gives 0 where the
-// inverse would divide by that length. Decompositions and inverses give no
-// NaN for a finite matrix.
+// again rebuilds the matrix), and MatrixInverseOrthogonal and
+// MatrixInverseMult give 0 where the inverse would divide by that length.
+// Decompositions and inverses give no NaN for a finite matrix, also when a
+// row is so short that its squared length is subnormal.
 #pragma once
 
 #include "kernel/YVector.h"

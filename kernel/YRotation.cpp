@@ -338,7 +338,9 @@ YMathQuaternion& QuaternionLimitAngle(YMathQuaternion& q, double largestDegrees)
     const double rest = n - ww;
     if (!(rest > 0.0))
         return q;
-    const double k = std::sqrt((1.0 - f * f) / rest);
+    // sqrt((1 - f^2) / rest), taken as a quotient of roots so that a tiny
+    // quaternion (rest subnormal) cannot overflow the factor to infinity.
+    const double k = std::sqrt(1.0 - f * f) / std::sqrt(rest);
     return q.Set(q.x * k, q.y * k, q.z * k, q.w > 0.0 ? f : -f);
 }
 
@@ -376,8 +378,6 @@ YVector4& GetRotationBetweenDirections(YVector4 p0, YVector4 p1, YVector4 p2, YV
         out.x = out.y = out.z = 0.0;
         return out;
     }
-    YMathMatrix m;
-    YMathVector3 e;
     if (std::fabs(d1.x + d2.x) <= kDirectionTolerance && std::fabs(d1.y + d2.y) <= kDirectionTolerance &&
         std::fabs(d1.z + d2.z) <= kDirectionTolerance) {
         // Opposite directions answer the fixed half turn about X. Callers
@@ -386,15 +386,11 @@ YVector4& GetRotationBetweenDirections(YVector4 p0, YVector4 p1, YVector4 p2, YV
         out.x = 180.0;
         out.y = out.z = 0.0;
         return out;
-    } else {
-        YMathQuaternion q;
-        QuaternionToMatrix(m, QuaternionFromTwoVectors(q, d1, d2));
     }
-    MatrixToEulerXYZ(e, m);
-    out.x = e.x;
-    out.y = e.y;
-    out.z = e.z;
-    return out;
+    YMathQuaternion q;
+    YMathMatrix m;
+    QuaternionToMatrix(m, QuaternionFromTwoVectors(q, d1, d2));
+    return MatrixToEulerXYZ(out, m);
 }
 
 // ---------------------------------------------------------------------------

@@ -126,8 +126,11 @@ YMathQuaternion& QuaternionNormalize(YMathQuaternion& out, const YMathQuaternion
 // Image of the Y axis under a unit quaternion.
 YMathVector3& QuaternionGetYAxis(YMathVector3& out, const YMathQuaternion& q);
 // Unnormalised quaternion turning direction a into direction b: vector part
-// a x b, w = |a|*|b| + a.b. Opposite directions and a zero vector give the
-// zero quaternion (which QuaternionToMatrix reads as no turn).
+// a x b, w = |a|*|b| + a.b. A zero vector gives the zero quaternion, which
+// QuaternionToMatrix reads as no turn. Opposite directions have no single
+// shortest turn: they give the zero quaternion up to rounding, and what
+// that rounding leaves decides the axis, so callers that can meet opposite
+// directions test for them first (as GetRotationBetweenDirections does).
 YMathQuaternion& QuaternionFromTwoVectors(YMathQuaternion& out, const YMathVector3& a, const YMathVector3& b);
 // As above from single-precision vectors, the two lengths taken in single
 // precision.
@@ -165,10 +168,12 @@ int EulerCompare(const YMathVector3& a, const YMathVector3& b, double tol);
 // The Euler XYZ triple (x, y, z of out; w untouched) of the shortest turn of
 // direction p1 - p0 into direction p2 - p0. Both directions are normalised
 // (a zero one stays zero and then gives (0, 0, 0)). Directions equal within
-// 0.001 give (0, 0, 0). Opposite directions (within 0.001) give a half turn
-// about an axis perpendicular to the first direction: about X, that is
-// (180, 0, 0), when the first direction is perpendicular to X; otherwise
-// about the part of X perpendicular to it, or about Z when it lies along X.
+// 0.001 give (0, 0, 0). Opposite directions (each component of d1 + d2
+// within 0.001) give exactly (180, 0, 0), the half turn about X, whatever
+// the directions are: it reverses a direction perpendicular to X and leaves
+// one along X where it is (see kernel/YMatrix.h, callers described in other
+// words, item 4). Otherwise the turn of QuaternionFromTwoVectors as a
+// matrix, then MatrixToEulerXYZ.
 YVector4& GetRotationBetweenDirections(YVector4 p0, YVector4 p1, YVector4 p2, YVector4& out);
 // The same for two directions given as vectors (p0 at the origin).
 inline YVector4& GetRotationBetweenDirections(const YVector4& from, const YVector4& to, YVector4& out)

@@ -25,6 +25,13 @@
 // within the component count. Buffer() gives the components as contiguous
 // doubles (the layout is fixed below by static_asserts).
 //
+// Arithmetic with a scalar or a vector (+, -, *, / and their assignment
+// forms) covers all four components, w included; the geometric operations
+// (DotProduct, CrossProduct, Length, Distance, Normalize, ==) read x, y, z
+// only. A caller that scales "x, y, z" of a YVector4 whose w must stay
+// keeps w itself: v *= 2 turns (1, 2, 3, 1) into (2, 4, 6, 2). Normalize
+// sets a zero vector's x, y, z to +0 (a zero vector is left as zero).
+//
 // Angles are degrees at every interface.
 #pragma once
 
@@ -352,6 +359,8 @@ public:
         four[0] = 0.0; four[1] = 0.0; four[2] = 0.0; four[3] = 1.0;
     }
     static void SetOrigin(YVector4& v) { v.Set(0.0, 0.0, 0.0, 1.0); }
+    static void SetOrigin(YMoxVector4& v) { v.Set(0.0, 0.0, 0.0, 1.0); }
+    static void SetOrigin(YMathVector4& v) { v.Set(0.0, 0.0, 0.0, 1.0); }
 };
 
 // Arrays of interface vectors. Every search (Find, FindAfter, FindBefore,

@@ -272,6 +272,17 @@ TEST(YFrameChain, DegenerateChainsStayFinite)
     EXPECT_NEAR(Dist(line[1], line[2]), 1.0, 1e-9);
 }
 
+TEST(YFrameChain, TinyLengthNeverGivesNaN)
+{
+    // length^2 is subnormal, so the weight |v|^2 / length^2 overflows: the
+    // turn becomes (nearly) a half turn instead of NaN.
+    YVector4 pts[2] = {{0, 0, 0, 0}, {1, 0, 0, 0}};
+    SolveChainCcd(pts, 2, 1e-160, YMathVector3(0, 1, 0), 1);
+    EXPECT_TRUE(std::isfinite(pts[1].x) && std::isfinite(pts[1].y) && std::isfinite(pts[1].z));
+    EXPECT_NEAR(Dist(pts[0], pts[1]), 1.0, 1e-9);
+    EXPECT_NEAR(pts[1].x, -1.0, 1e-9);
+}
+
 TEST(YFrameTriangleAngle, LawOfCosines)
 {
     EXPECT_NEAR(TriangleAngle(1, 1, 1), kPi / 3, 1e-15);

@@ -106,6 +106,45 @@ TEST(YMatrixConventionTest, MultAffineAppliesTheSecondOperandFirst)
     EXPECT_EQ(inPlace, m * n);
 }
 
+// The worked examples of the convention comment in kernel/YMatrix.h, for
+// callers that describe the functions in other words.
+TEST(YMatrixConventionTest, WorkedExamplesForCallersDescribedInOtherWords)
+{
+    const YMathMatrix a = Rotation(0, 0, 90), b = Translation(1, 0, 0);
+    const YMathVector3 origin(0, 0, 0);
+    YMathMatrix out;
+    YMathVector3 p;
+    // 1. "a x b, a applied first", also when written "(a, b, out)".
+    MatrixTransformPoint(p, MatrixMultAffine(out, b, a), origin);
+    EXPECT_TRUE(VectorNear(p, YMathVector3(1, 0, 0), 1e-12));
+    MatrixTransformPoint(p, MatrixMultAffine(out, a, b), origin);
+    EXPECT_TRUE(VectorNear(p, YMathVector3(0, 1, 0), 1e-12));
+    EXPECT_TRUE(MatrixNear(MatrixMultAffine(out, b, a), Product(a, b), 1e-15, 4, 3));
+    // "matrix := R x matrix" with the stored product R*matrix.
+    YMathMatrix matrix = b;
+    MatrixMultAffine(matrix, matrix, a);
+    EXPECT_TRUE(MatrixNear(matrix, Product(a, b), 1e-15, 4, 3));
+
+    // 2. MatrixInverseMult(out, A, B) = B then A^-1; A^-1 first is spelled
+    // out with the inverse and a product.
+    MatrixTransformPoint(p, MatrixInverseMult(out, a, b), origin);
+    EXPECT_TRUE(VectorNear(p, YMathVector3(0, -1, 0), 1e-12));
+    YMathMatrix inv;
+    MatrixInverseOrthogonal(inv, a);
+    MatrixTransformPoint(p, MatrixMultAffine(out, b, inv), origin);
+    EXPECT_TRUE(VectorNear(p, YMathVector3(1, 0, 0), 1e-12));
+
+    // 3. Copy extents.
+    YMathMatrix src = Rotation(10, 20, 30);
+    src.m[0][3] = 5;
+    YMathMatrix viaCopy, viaAssign;
+    MatrixCopy(viaCopy, src);
+    viaAssign = src;
+    EXPECT_EQ(viaCopy.m[0][3], 0);
+    EXPECT_EQ(viaAssign.m[0][3], 5);
+    EXPECT_TRUE(MatrixNear(viaCopy, viaAssign, 0, 4, 3));
+}
+
 TEST(YMatrixConventionTest, ProductsMatchTheStoredArrayProductAndAllowAliasing)
 {
     Random rnd;
@@ -477,6 +516,32 @@ TEST(YMatrixInverseTest, OrthogonalInverseAndRelativeTransform)
         YMathMatrix back;
         ASSERT_TRUE(MatrixNear(MatrixMultAffine(back, m, rel), n, 1e-9, 4, 3));
     }
+}
+
+TEST(YMatrixInverseTest, RowWithSubnormalSquaredLengthStaysFinite)
+{
+    // Row 1 has length 1e-160: its squared length 1e-320 is subnormal and
+    // its reciprocal would overflow, while the inverse itself is in range.
+    YMathMatrix m = Rotation(0, 0, 90);
+    MatrixScaleRows33(m, m, YMathVector3(1, 1e-160, 1));
+    MatrixSetTranslation(m, 1, 2, 3);
+    YMathMatrix inv;
+    MatrixInverseOrthogonal(inv, m);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_TRUE(std::isfinite(inv.m[r][c])) << r << " " << c;
+    EXPECT_NEAR(inv.m[0][1] * 1e-160, -1.0, 1e-2);   // 1/length along the short row
+    YMathMatrix rel;
+    MatrixInverseMult(rel, m, YMathMatrix());
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            ASSERT_TRUE(std::isfinite(rel.m[r][c])) << r << " " << c;
+    YMathVector3 s;
+    MatrixScalingInFrame(s, m, YMathVector3(2, 1, 1));
+    EXPECT_TRUE(std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z));
+    const YMoxXMatrix classInverse = YMoxXMatrix(m).Inverse();
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(std::isfinite(classInverse.Buffer()[i]));
 }
 
 TEST(YMatrixInverseTest, Transpose33AndMultiply33)

@@ -252,6 +252,20 @@ TEST(YRotationOrder, CodesOutsideTheTableConvertAsXYZ)
     EXPECT_EQ(k, 0);
 }
 
+// Worked example of kernel/YMatrix.h: an enumeration value is not a code.
+TEST(YRotationOrder, EnumValueOneIsCodeTwoNotCodeOne)
+{
+    const YMathVector3 e(20, 30, 40);
+    YMathMatrix viaEnum, code2, code1;
+    YRotationOrder::FromEnumValue(1).EulerToMatrix(viaEnum, e);   // "Euler XZY"
+    YRotationOrder(2).EulerToMatrix(code2, e);
+    YRotationOrder(1).EulerToMatrix(code1, e);
+    EXPECT_EQ(Diff33(viaEnum, code2), 0.0);
+    EXPECT_LT(Diff(code2, Then(Then(Axis(0, 20), Axis(2, 40)), Axis(1, 30))), 1e-12);   // X, Z, Y
+    EXPECT_LT(Diff(code1, Then(Then(Axis(0, 20), Axis(1, 30)), Axis(0, 40))), 1e-12);   // X, Y, X
+    EXPECT_GT(Diff33(code1, code2), 0.1);
+}
+
 TEST(YRotationOrder, EnumValueBecomesTwiceTheCode)
 {
     EXPECT_EQ(YRotationOrder().GetOrder(), 0);
@@ -392,6 +406,16 @@ TEST(YRotationEulerCompare, EqualOrSecondSolutionModulo360)
     EXPECT_EQ(EulerCompare(YMathVector3(nan, 0, 0), YMathVector3(0, 0, 0), 1e-6), 1);
 }
 
+// Worked example of kernel/YMatrix.h: a caller comparing every angle modulo
+// 360 tests the remainders itself; EulerCompare alone says they differ.
+TEST(YRotationEulerCompare, ModuloComparisonIsTheCallersStep)
+{
+    const YMathVector3 a(450, 0, -90), b(90, 0, -90);
+    EXPECT_EQ(EulerCompare(a, b, 1.0), 1);
+    for (int n = 0; n < 3; ++n)
+        EXPECT_LE(std::fabs(std::remainder(a[n] - b[n], 360.0)), 1.0);
+}
+
 TEST(YRotationEulerCompare, SecondSolutionIsTheSameRotation)
 {
     // What the comparison calls equal really is one rotation.
@@ -468,6 +492,29 @@ TEST(YRotationBetweenDirections, OppositeDirectionsGiveTheHalfTurnAboutX)
     const YMathVector3 r = Turn(out, d);
     EXPECT_NEAR(r.y, -d.y, 1e-9);
     EXPECT_NEAR(r.z, -d.z, 1e-9);
+}
+
+// The worked example of kernel/YMatrix.h for callers that describe the
+// opposite case as "180 on each axis".
+TEST(YRotationBetweenDirections, OppositeCaseWorkedExample)
+{
+    YVector4 out;
+    GetRotationBetweenDirections(YVector4(0, 1, 0, 0), YVector4(0, -1, 0, 0), out);
+    EXPECT_EQ(out.x, 180.0);
+    EXPECT_EQ(out.y, 0.0);
+    EXPECT_EQ(out.z, 0.0);
+    YMathVector3 r = Turn(out, YMathVector3(0, 1, 0));
+    EXPECT_NEAR(r.y, -1.0, 1e-12);
+    // Along X the same answer leaves the direction where it is; (0, 0, 180)
+    // reverses it; (180, 180, 180) is no turn at all.
+    GetRotationBetweenDirections(YVector4(1, 0, 0, 0), YVector4(-1, 0, 0, 0), out);
+    r = Turn(out, YMathVector3(1, 0, 0));
+    EXPECT_NEAR(r.x, 1.0, 1e-12);
+    r = Turn(YVector4(0, 0, 180, 0), YMathVector3(1, 0, 0));
+    EXPECT_NEAR(r.x, -1.0, 1e-12);
+    YMathMatrix all180;
+    MatrixSetRotation(all180, 180, 180, 180);
+    EXPECT_LT(Diff33(all180, YMathMatrix()), 1e-12);
 }
 
 TEST(YRotationBetweenDirections, RandomDirectionsTurnOntoEachOther)
@@ -652,6 +699,17 @@ TEST(YRotationQuaternion, LimitAngle)
     QuaternionLimitAngle(q, 10.0);
     EXPECT_EQ(q.w, 0.0);
     EXPECT_EQ(q.x, 0.0);
+}
+
+TEST(YRotationQuaternion, LimitOfATinyQuaternionStaysFinite)
+{
+    // |q|^2 is subnormal: the limiting factor must not overflow.
+    YMathQuaternion q(1e-160, 0, 0, 1e-170);
+    QuaternionLimitAngle(q, 10.0);
+    EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w));
+    EXPECT_EQ(q.y, 0.0);
+    EXPECT_NEAR(q.w, std::cos(5.0 * kPi / 180.0), 1e-12);
+    EXPECT_NEAR(q.x, std::sin(5.0 * kPi / 180.0), 1e-3);
 }
 
 TEST(YRotationQuaternion, LimitedTurnNeverExceedsTheLimit)

@@ -202,6 +202,9 @@ TEST(YMathVectorTest, PlainStructuresStartAsDocumented)
     YVec4::SetOrigin(origin);
     EXPECT_EQ(origin.w, 1);
     EXPECT_EQ(origin.x, 0);
+    YMoxVector4 colour(5, 5, 5, 5);
+    YVec4::SetOrigin(colour);
+    EXPECT_EQ(colour, YMoxVector4(0, 0, 0, 1));
 }
 
 TEST(YMathVectorTest, Vector3FunctionsAllowAliasedResults)
