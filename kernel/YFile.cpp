@@ -72,7 +72,9 @@ bool YFile::Open(const char* name, const char* mode)
     if (mStream->open)
         YFile::Close();
     mFileName = name;
-    if (!name || !*name || !mode)
+    // Only the stored copy is used from here on: name may have pointed into
+    // the old one (a reopen by GetFileName()), which the assignment freed.
+    if (!mFileName.IsOk() || mFileName.IsEmpty() || !mode)
         return false;
     // Text mode means nothing here: drop a "t", and open close-on-exec so
     // that no child process inherits our files.
@@ -84,8 +86,15 @@ bool YFile::Open(const char* name, const char* mode)
     }
     realMode[n++] = 'e';
     realMode[n] = '\0';
-    mStream->handle = std::fopen(name, realMode);
-    mStream->open = mStream->handle != nullptr;
+    std::FILE* handle = std::fopen(mFileName.Buffer(), realMode);
+    // A folder opens for reading here, but it is not a file: refuse it at
+    // once rather than let every read fail later.
+    if (handle && platform::FsStreamKind(handle) == platform::kFsFolder) {
+        std::fclose(handle);
+        handle = nullptr;
+    }
+    mStream->handle = handle;
+    mStream->open = handle != nullptr;
     return mStream->open;
 }
 

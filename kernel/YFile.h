@@ -38,7 +38,8 @@ public:
     // Opens a file by UTF-8 name with a C run time mode text ("rb", "wb",
     // "w+b", "ab", ...). A "t" in the mode is accepted and ignored: there is no
     // line-end translation on this platform. An open file is closed first. The
-    // name is recorded also when the open fails.
+    // name is recorded also when the open fails. A folder is not a file: its
+    // open fails.
     virtual bool Open(const char* name, const char* mode);
     // Kind 0 "r", 1 "w", 2 "w+", 3 "a" (others refused), binary or text.
     virtual bool Open(const char* name, int kind, bool text);
@@ -70,8 +71,9 @@ public:
     virtual size_t Write(const void* buffer, size_t n);
     // Origin 0 from the start, 1 from the current position, 2 from the end;
     // any other origin counts as 0. The disk file passes the offset to the
-    // stream unchanged (so from the end it is added to the size); see
-    // YMemoryFile::Seek for the memory file's rule. True when the stream moved.
+    // system unchanged, so Seek(2, n) goes to size + n: pass a negative n to
+    // land before the end. The memory file differs on purpose: its Seek(2, n)
+    // goes to size - n (see YMemoryFile::Seek). True when the stream moved.
     virtual bool Seek(int origin, int64_t offset);
     virtual int64_t Tell();
     virtual bool SeekSet(int64_t offset);
@@ -169,8 +171,10 @@ public:
 
     size_t Write(const void* buffer, size_t n) override;
     // Target = offset (origin 0), position + offset (origin 1), size - offset
-    // (origin 2: the offset counts back from the end), 0 for any other origin;
-    // then clamped to 0..size. True while a block is attached.
+    // (origin 2: a positive offset counts BACK from the end, unlike the disk
+    // file's Seek(2, n), which goes to size + n), 0 for any other origin;
+    // then clamped to 0..size. Seek(2, 0) is the end for both. True while a
+    // block is attached.
     bool Seek(int origin, int64_t offset) override;
     int64_t Tell() override;
     // Moves only when 0 <= offset <= size; true when it moved.

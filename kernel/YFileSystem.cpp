@@ -70,6 +70,33 @@ bool HasSeparator(const char* text)
     return text && (std::strchr(text, '/') || std::strchr(text, '\\'));
 }
 
+// The folder a scan or a folder deletion works on: the normalised path (so
+// that names written on Windows, with "\\", reach the right folder); the
+// current folder for a path without components; false for a path that climbs
+// above its root, which names no folder.
+bool ScanFolder(const std::string& path, std::string* folder)
+{
+    const YString clean = CleanPath(path.c_str());
+    if (!clean.IsOk()) {
+        *folder = ".";
+        return true;
+    }
+    if (clean.IsEmpty())
+        return false;
+    *folder = clean.Buffer();
+    return true;
+}
+
+// $TMPDIR (when set and not empty) else "/tmp", with a trailing "/".
+std::string TemporaryFolder()
+{
+    const char* value = platform::FsGetEnvironment("TMPDIR");
+    std::string folder = value && *value ? value : "/tmp";
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -100,11 +127,8 @@ bool YDirIterator::Open(const char* path)
                 folder = "/";
         }
     }
-    const YString clean = CleanPath(folder.c_str());
-    if (!clean.IsOk())
-        folder = "."; // nothing left: the current folder
-    else if (!clean.IsEmpty())
-        folder = clean.Buffer();
+    if (!ScanFolder(folder, &folder))
+        return false;
     mScan = platform::FsScanOpen(folder.c_str());
     if (!mScan)
         return false;
@@ -186,17 +210,26 @@ int DeleteFolder(YDirIterator&, const char* path)
 
 int DeleteFolder(const char* path)
 {
-    return platform::FsRemoveFolder(path, false) ? 1 : 0;
+    std::string folder;
+    if (!path || !*path || !ScanFolder(path, &folder))
+        return 0;
+    return platform::FsRemoveFolder(folder.c_str(), false) ? 1 : 0;
 }
 
 bool DeleteFolderTree(const char* path, bool recursive)
 {
-    return !platform::FsRemoveFolder(path, recursive);
+    std::string folder;
+    if (!path || !*path || !ScanFolder(path, &folder))
+        return true;
+    return !platform::FsRemoveFolder(folder.c_str(), recursive);
 }
 
 bool IsFolderEmpty(const char* path)
 {
-    platform::FsScan* scan = platform::FsScanOpen(path && *path ? path : ".");
+    std::string folder;
+    if (!ScanFolder(path ? path : "", &folder))
+        return true;
+    platform::FsScan* scan = platform::FsScanOpen(folder.c_str());
     if (!scan)
         return true;
     std::string name;
@@ -253,10 +286,7 @@ bool CreateFolderPath(const char* path)
 
 int GetTemporaryFolder(int size, char* buffer)
 {
-    const char* value = platform::FsGetEnvironment("TMPDIR");
-    std::string folder = value && *value ? value : "/tmp";
-    if (folder.back() != '/')
-        folder += '/';
+    const std::string folder = TemporaryFolder();
     const int n = static_cast<int>(folder.size());
     if (!buffer || n >= size)
         return 0;
@@ -267,11 +297,7 @@ int GetTemporaryFolder(int size, char* buffer)
 
 YString GetTemporaryFolder()
 {
-    const char* value = platform::FsGetEnvironment("TMPDIR");
-    std::string folder = value && *value ? value : "/tmp";
-    if (folder.back() != '/')
-        folder += '/';
-    return ToYString(folder);
+    return ToYString(TemporaryFolder());
 }
 
 namespace {
@@ -317,8 +343,10 @@ bool FileExists(const char* path)
 {
     if (!path || !*path)
         return false;
+    // Only a plain file (or a link to one) counts: opening a named pipe to
+    // probe it would wait for a writer, and a folder is no file.
     platform::FsStatus status;
-    if (platform::FsGetStatus(path, &status, true) && status.kind == platform::kFsFolder)
+    if (!platform::FsGetStatus(path, &status, true) || status.kind != platform::kFsFile)
         return false;
     YFile file;
     if (!file.Open(path, "rb"))
@@ -523,4 +551,26 @@ char* ReadLine(char* buffer, int n, YFile& file)
     }
     buffer[stored] = '\0';
     return stored == 0 ? nullptr : buffer;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+YString& SystemPath()
+{
+    static YString path("");
+    return path;
+}
+
+} // namespace
+
+YString GetSystemPathString()
+{
+    return SystemPath();
+}
+
+void SetSystemPathString(const char* path)
+{
+    SystemPath() = path ? path : "";
 }

@@ -2,7 +2,10 @@
 // facts (existence, size, date, read-only and hidden tests), copy and
 // rename, temporary folders and files, size and date texts, and a line
 // reader that accepts every line-end convention. Path text itself is
-// handled in kernel/YPath.h. Names are UTF-8 and reach the system unchanged.
+// handled in kernel/YPath.h. Names are UTF-8 bytes; the scan, folder
+// creation and the folder deletions normalise their path first (so a "\"
+// written on Windows separates there too), every other function hands its
+// name to the system unchanged.
 //
 // Nothing here writes a message: every function reports by its result. Mind
 // the inverted results kept for existing callers: RenameFile and
@@ -36,9 +39,10 @@ public:
     YDirIterator(const YDirIterator&) = delete;
     YDirIterator& operator=(const YDirIterator&) = delete;
 
-    // Starts a scan; the first matching entry is current afterwards. False
-    // when the folder cannot be read or no entry matches. An open scan is
-    // closed first.
+    // Starts a scan; the first matching entry is current afterwards. The
+    // folder part is normalised (CleanPath; a "\" separates too). False when
+    // the folder cannot be read, the path climbs above its root or no entry
+    // matches. An open scan is closed first.
     bool Open(const char* path);
     // Creates the folder (its CleanPath form, one level; an existing folder
     // is fine), then Open with the path as given.
@@ -70,15 +74,17 @@ private:
 };
 
 // Empties one folder level (files and links; subfolders are left) and
-// removes the folder. Nonzero when the folder was removed; 0 otherwise (it
-// held a subfolder, or could not be read). Links inside are removed as links:
+// removes the folder. The path is normalised first, as YDirIterator::Open
+// does. Nonzero when the folder was removed; 0 otherwise (it held a
+// subfolder, could not be read, or the path climbs above its root). Links inside are removed as links:
 // their targets are never touched. The scanner argument is accepted for
 // callers that keep one; it is not used.
 int DeleteFolder(YDirIterator& scanner, const char* path);
 int DeleteFolder(const char* path);
 // Empties and removes a folder; with recursive its subfolders go too
 // (without following links), otherwise they stay and the folder with them.
-// True when the folder could NOT be removed.
+// The path is normalised first, as for DeleteFolder. True when the folder
+// could NOT be removed.
 bool DeleteFolderTree(const char* path, bool recursive);
 // True when the folder cannot be read or holds nothing but "." and "..".
 bool IsFolderEmpty(const char* path);
@@ -105,8 +111,9 @@ YString MakeTemporaryFileName(const char* folder, const char* prefix,
 bool CreateTemporaryFile(YFile& file, const char* folder, const char* prefix,
                          const char* suffix = nullptr);
 
-// False for null and the empty text; otherwise true when the path is a file
-// (not a folder) that can be opened for reading.
+// False for null and the empty text; otherwise true when the path is a
+// plain file (or a link to one) that can be opened for reading. Folders,
+// pipes and devices are not files here.
 bool FileExists(const char* path);
 // True for the empty text (the current folder); otherwise true when the path
 // is a folder.
@@ -134,6 +141,12 @@ YString FormatFileSize(const char* path, bool plainNumber);
 // Last modification in local time, "7/3/2005 12:05 PM"; the empty text when
 // the status cannot be read.
 YString FormatFileDate(const char* path);
+
+// The application folder: the process-wide folder under which the library
+// keeps its own files (the native streams use its "/system" folder). Empty
+// until set; nothing in the library sets it.
+YString GetSystemPathString();
+void SetSystemPathString(const char* path);
 
 // Reads one line of at most n - 1 bytes from the stream, keeping its line
 // end: LF, CR LF or a lone CR. A CR LF that does not fit leaves the LF for

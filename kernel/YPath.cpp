@@ -1,6 +1,7 @@
 #include "kernel/YPath.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -256,7 +257,12 @@ bool CleanPathW(char16_t* dest, const char16_t* path)
     bool above = false;
     if (!CleanTokens(std::u16string(path, n), &out, &above) || above)
         out.clear();
-    // The result is never longer than the source, so it fits where it came from.
+    // The result can be one unit longer than the source ("C:a" gives "C:/a"),
+    // so it is measured against the destination's room again.
+    if (out.size() > kMaxWidePath) {
+        dest[0] = 0;
+        return false;
+    }
     std::memcpy(dest, out.data(), out.size() * sizeof(char16_t));
     dest[out.size()] = 0;
     return true;
@@ -349,6 +355,11 @@ bool IsNativeFileExtension(const char* path)
     return HasExtension(path, "mox");
 }
 
+bool IsTiffFileName(const char* path)
+{
+    return HasExtension(path, "tif") || HasExtension(path, "tiff");
+}
+
 YString GetParentPath(const char* path)
 {
     const std::string p = Str(path);
@@ -374,7 +385,7 @@ YString GetPathComponent(const char* path, int index)
         return Invalid();
     const std::string p(path);
     size_t pos = 0;
-    int moves = index + 1;
+    int64_t moves = static_cast<int64_t>(index) + 1; // no overflow at INT_MAX
     // A network prefix ("\\server\share\") is not made of components:
     // skipping it takes the first move.
     if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
@@ -389,7 +400,7 @@ YString GetPathComponent(const char* path, int index)
         pos = i;
         --moves;
     }
-    for (int n = 0; n < moves; ++n) {
+    for (int64_t n = 0; n < moves; ++n) {
         while (pos < p.size() && !IsSep(p[pos]))
             ++pos;
         if (pos >= p.size())

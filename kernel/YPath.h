@@ -33,7 +33,8 @@ YString CleanPath(const char* path);
 // The same on UTF-16 text, written to dest (which may be path itself):
 // paths of at most 259 units; dest must hold 260. A relative path without
 // components gives the empty text. False (dest empty) when the path is too
-// long or an argument is null.
+// long, also when its normalised form would not fit (a 259-unit "C:name"
+// gains a separator), or an argument is null.
 bool CleanPathW(char16_t* dest, const char16_t* path);
 
 // True when the path is not null and has no root.
@@ -61,6 +62,8 @@ YString GetExtension(const char* path);
 bool HasExtension(const char* path, const char* extension);
 // HasExtension with "mox".
 bool IsNativeFileExtension(const char* path);
+// The extension is "tif" or "tiff", ignoring ASCII case.
+bool IsTiffFileName(const char* path);
 // The path cut at its last separator; unchanged when it has none. The
 // parent of a component right under the root is the root ("/").
 YString GetParentPath(const char* path);

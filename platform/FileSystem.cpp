@@ -200,6 +200,14 @@ void FsScanClose(FsScan* scan)
     delete scan;
 }
 
+FsKind FsStreamKind(std::FILE* stream)
+{
+    struct stat st;
+    if (!stream || fstat(fileno(stream), &st) != 0)
+        return kFsMissing;
+    return KindOfMode(st.st_mode);
+}
+
 int FsTruncate(std::FILE* stream, int64_t size)
 {
     if (!stream || size < 0)

@@ -73,6 +73,10 @@ void FsScanClose(FsScan* scan);
 
 // --- files --------------------------------------------------------------------
 
+// Kind of the file an open stream reads or writes (kFsMissing when its
+// status cannot be read).
+FsKind FsStreamKind(std::FILE* stream);
+
 // Sets the length of an open stream's file (flushed first): 0 or -1.
 int FsTruncate(std::FILE* stream, int64_t size);
 

@@ -176,6 +176,23 @@ TEST(YFileSystemTest, DeleteFolderRemovesOneLevel)
     EXPECT_TRUE(fs::is_directory(nested + "/sub"));
 
     EXPECT_EQ(DeleteFolder(dir.File("missing").c_str()), 0);
+
+    // A name written on Windows reaches the same folder.
+    const std::string win = dir.File("win");
+    fs::create_directory(win);
+    WriteAll(win + "/w.bin", "w");
+    EXPECT_FALSE(IsFolderEmpty((dir.Path() + "\\win\\").c_str()));
+    EXPECT_NE(DeleteFolder((dir.Path() + "\\win").c_str()), 0);
+    EXPECT_FALSE(fs::exists(win));
+
+    // A path that climbs above its root names no folder, although the
+    // system would take "/.." for "/": nothing is touched.
+    const std::string victim = dir.File("victim");
+    fs::create_directory(victim);
+    WriteAll(victim + "/v.bin", "v");
+    EXPECT_EQ(DeleteFolder(("/.." + victim).c_str()), 0);
+    EXPECT_TRUE(IsFolderEmpty(("/.." + victim).c_str()));
+    EXPECT_TRUE(fs::exists(victim + "/v.bin"));
 }
 
 TEST(YFileSystemTest, DeleteFolderTreeNeverFollowsLinksOut)
@@ -210,6 +227,11 @@ TEST(YFileSystemTest, DeleteFolderTreeNeverFollowsLinksOut)
     EXPECT_TRUE(DeleteFolderTree((dir.File("alias") + "/").c_str(), true));
     EXPECT_EQ(ReadAll(outside.File("deep/precious.txt")), "precious");
     EXPECT_TRUE(DeleteFolderTree(dir.File("missing").c_str(), true));
+
+    const std::string win = dir.File("win");
+    fs::create_directories(win + "/sub");
+    EXPECT_FALSE(DeleteFolderTree((dir.Path() + "\\win").c_str(), true));
+    EXPECT_FALSE(fs::exists(win));
 }
 
 TEST(YFileSystemTest, CreateFolderPathMakesTheFolderPart)
@@ -315,6 +337,15 @@ TEST(YFileSystemTest, FileAndFolderFacts)
     EXPECT_TRUE(IsFileReadOnly(file.c_str()));
     EXPECT_FALSE(IsFileReadOnly(dir.File("none").c_str()));
 
+    // A named pipe is no file (and probing it must not wait for a writer).
+    const std::string pipe = dir.File("pipe");
+    if (std::system(("mkfifo '" + pipe + "' 2>/dev/null").c_str()) == 0) {
+        // Held open for reading and writing (which never waits), so that a
+        // probe that does open the pipe fails this test instead of hanging.
+        std::fstream holder(pipe, std::ios::in | std::ios::out);
+        EXPECT_FALSE(FileExists(pipe.c_str()));
+    }
+
     WriteAll(dir.File(".hidden"), "x");
     EXPECT_TRUE(IsHiddenPath(dir.File(".hidden").c_str()));
     EXPECT_FALSE(IsHiddenPath(file.c_str()));
@@ -346,6 +377,10 @@ TEST(YFileSystemTest, CopyFileContentsReportsWhatItDid)
     EXPECT_EQ(fs::file_size(dir.File("big.bin")), big.size());
     // A destination that cannot take the bytes.
     EXPECT_FALSE(CopyFileContents("/dev/full", dir.File("big.bin").c_str()));
+    // A folder is no source: the destination is left as it was.
+    WriteAll(dir.File("kept.bin"), "kept");
+    EXPECT_FALSE(CopyFileContents(dir.File("kept.bin").c_str(), dir.Path().c_str()));
+    EXPECT_EQ(ReadAll(dir.File("kept.bin")), "kept");
 }
 
 TEST(YFileSystemTest, RenameFileAnswersTrueOnFailure)
@@ -464,4 +499,13 @@ TEST(YFileSystemTest, ReadLineOverLibraryFiles)
         ASSERT_EQ(ReadLine(line, 3, *file), line);
         EXPECT_STREQ(line, "\n");
     }
+}
+
+TEST(YFileSystemTest, SystemPathIsEmptyUntilSet)
+{
+    EXPECT_EQ(GetSystemPathString(), "");
+    SetSystemPathString("/opt/app");
+    EXPECT_EQ(GetSystemPathString(), "/opt/app");
+    SetSystemPathString(nullptr);
+    EXPECT_EQ(GetSystemPathString(), "");
 }

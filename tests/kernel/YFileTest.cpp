@@ -124,6 +124,42 @@ TEST(YFileTest, FailedOpenKeepsNameAndClosedFileAnswersNothing)
     EXPECT_STREQ(buffer, "xxxxxxx");
 }
 
+TEST(YFileTest, ReopensByItsOwnStoredName)
+{
+    // A name long enough to live on the heap: the open must not read it
+    // after replacing the stored copy it points into.
+    moxtest::TempDir dir;
+    const std::string path = dir.File(std::string(80, 'n') + ".bin");
+    WriteAll(path, "data");
+    YFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), "rb"));
+    ASSERT_TRUE(file.Open(file.GetFileName(), "rb"));
+    EXPECT_EQ(file.GetFileName(), path.c_str());
+    char back[4];
+    EXPECT_EQ(file.Read(back, 4), 4u);
+}
+
+TEST(YFileTest, OpenOfAFolderFails)
+{
+    moxtest::TempDir dir;
+    YFile file;
+    EXPECT_FALSE(file.Open(dir.Path().c_str(), "rb"));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.GetFileName(), dir.Path().c_str());
+}
+
+TEST(YFileTest, SeekFromTheEndAddsTheOffset)
+{
+    // The disk file hands the offset to the system: from the end it is
+    // added (a memory file counts it back instead).
+    YFile file;
+    ASSERT_TRUE(file.Open(moxtest::DataPath(kTypedValues).c_str(), "rb"));
+    EXPECT_TRUE(file.Seek(YFile::kFromEnd, -1));
+    EXPECT_EQ(file.Tell(), 14);
+    EXPECT_TRUE(file.Seek(YFile::kFromEnd, 0));
+    EXPECT_EQ(file.Tell(), 15);
+}
+
 TEST(YFileTest, PrintfWritesLongTextsWithDotDecimals)
 {
     moxtest::TempDir dir;

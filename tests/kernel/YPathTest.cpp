@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -83,6 +84,20 @@ TEST(YPathTest, CleanPathWWorksInPlaceWithinItsLimit)
     char16_t out[260];
     EXPECT_FALSE(CleanPathW(out, longPath.c_str()));
     EXPECT_EQ(out[0], 0);
+
+    // A drive without a separator gains one: at the limit the result would
+    // not fit in the 260-unit destination.
+    char16_t drive[260];
+    drive[0] = u'C';
+    drive[1] = u':';
+    for (int i = 2; i < 259; ++i)
+        drive[i] = u'a';
+    drive[259] = 0;
+    EXPECT_FALSE(CleanPathW(drive, drive));
+    EXPECT_EQ(drive[0], 0);
+    char16_t shorter[260] = u"C:ab";
+    ASSERT_TRUE(CleanPathW(shorter, shorter));
+    EXPECT_EQ(std::u16string(shorter), u"C:/ab");
 }
 
 TEST(YPathTest, RootsAndRelativePaths)
@@ -129,6 +144,10 @@ TEST(YPathTest, FileNameExtensionAndFolderParts)
     EXPECT_TRUE(HasExtension("/a/pic.Tif", "tif"));
     EXPECT_TRUE(HasExtension("/a/pic.Tif", ".TIF"));
     EXPECT_FALSE(HasExtension("/a.tif/pic", "tif"));
+    EXPECT_TRUE(IsTiffFileName("C:\\tex\\wood.TIFF"));
+    EXPECT_TRUE(IsTiffFileName("wood.tif"));
+    EXPECT_FALSE(IsTiffFileName("wood.tga"));
+    EXPECT_FALSE(IsTiffFileName("tif"));
     EXPECT_EQ(Show(ChangeExtension("dir.old/file", ".tmp")), "dir.old/file.tmp");
     EXPECT_EQ(Show(ChangeExtension("/s/scene.mox", ".tmp")), "/s/scene.tmp");
 
@@ -154,7 +173,7 @@ TEST(YPathTest, PathComponentsByIndex)
         {"/a/b", 0, "a"},         {"/a/b", 1, "b"},       {"/a/b", -1, "/a"},
         {"\\\\srv\\share\\x\\y", 0, "x"},                 {"\\\\srv\\share\\x\\y", 1, "y"},
         {"\\\\srv\\share\\x\\y", 2, kInvalid},            {"\\\\srv", 0, kInvalid},
-        {"a/b", 5, kInvalid},
+        {"a/b", 5, kInvalid},     {"a/b", INT_MAX, kInvalid},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Show(GetPathComponent(c.path, c.index)), c.out) << c.path << " " << c.index;
