@@ -42,19 +42,22 @@ constexpr int kWordBits = 32;
 // (256 / 32) + 1.
 constexpr int kMergeWindow = 9;
 
-// The bit sets' pool: made once, from the pool list, on first use. The pool
-// clears this pointer when the list deletes it; blocks are then released
-// straight to the heap.
+// The bit sets' pool: made once, from the pool list, on the first use that
+// finds the list (sets used before the library's start-up take their blocks
+// straight from the heap). The pool clears this pointer when the list
+// deletes it; blocks are then released straight to the heap, and no second
+// pool is made.
 YMemoryPool* sPool = nullptr;
-bool sPoolRequested = false;
+bool sPoolMade = false;
 
 YMemoryPool* Pool()
 {
-    if (!sPoolRequested) {
-        sPoolRequested = true;
+    if (!sPoolMade) {
         sPool = CreateMemoryPool(131072, 2, 0, 2097152);
-        if (sPool)
+        if (sPool) {
+            sPoolMade = true;
             sPool->AddReleaseWatch(&sPool);
+        }
     }
     return sPool;
 }

@@ -7,6 +7,16 @@
 
 #include "platform/MemoryInfo.h"
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+#ifndef ASAN_POISON_MEMORY_REGION
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace {
 
 bool IsPowerOfTwo(size_t value)
@@ -156,12 +166,22 @@ YMallocAllocator& YMallocAllocator::GetInstance()
 
 namespace {
 
-void WriteHeader(unsigned char* block, uint32_t classSize, uint32_t gap)
+// Header byte 5 marks a block made by AllocDetached: it belongs to no pool
+// and never joins a free list.
+constexpr unsigned char kDetachedMark = 1;
+
+void WriteHeader(unsigned char* block, uint32_t classSize, uint32_t gap, unsigned char mark = 0)
 {
     unsigned char* header = block + gap;
     std::memcpy(header, &classSize, 4);
     header[4] = static_cast<unsigned char>(gap);
-    header[5] = header[6] = header[7] = 0;
+    header[5] = mark;
+    header[6] = header[7] = 0;
+}
+
+bool IsDetached(const void* user)
+{
+    return static_cast<const unsigned char*>(user)[5 - YMemoryPool::kHeaderSize] == kDetachedMark;
 }
 
 void ReadHeader(const void* user, uint32_t& classSize, uint32_t& gap)
@@ -174,6 +194,28 @@ void ReadHeader(const void* user, uint32_t& classSize, uint32_t& gap)
 unsigned char* BlockStart(void* user, uint32_t gap)
 {
     return static_cast<unsigned char*>(user) - YMemoryPool::kHeaderSize - gap;
+}
+
+// Blocks waiting on a free list are poisoned under AddressSanitizer, so that
+// a use after Free is reported even though the heap never saw the block go.
+// Only the list code itself unpoisons them: whole when a block leaves the
+// list, its link word for a moment while the list is walked.
+void PoisonFreeBlock(void* block, size_t classSize)
+{
+    ASAN_POISON_MEMORY_REGION(block, classSize);
+}
+
+void UnpoisonFreeBlock(void* block, size_t classSize)
+{
+    ASAN_UNPOISON_MEMORY_REGION(block, classSize);
+}
+
+void* PeekFreeLink(void* block)
+{
+    ASAN_UNPOISON_MEMORY_REGION(block, sizeof(void*));
+    void* next = ReadLink(block);
+    ASAN_POISON_MEMORY_REGION(block, sizeof(void*));
+    return next;
 }
 
 } // namespace
@@ -227,6 +269,7 @@ void* YMemoryPool::Alloc(YAllocator& allocator, size_t size)
         YCriticalSectionGuard guard(mLock);
         if (mFreeLists && classSize >= 8 && classSize < mMaximumSize && mFreeLists[classIndex]) {
             FreeBlock* head = mFreeLists[classIndex];
+            UnpoisonFreeBlock(head, static_cast<size_t>(classSize));
             mFreeLists[classIndex] = static_cast<FreeBlock*>(ReadLink(head));
             block = reinterpret_cast<unsigned char*>(head);
         }
@@ -267,6 +310,11 @@ void YMemoryPool::Free(YAllocator& allocator, void* pointer)
     uint32_t classSize, gap;
     ReadHeader(pointer, classSize, gap);
     unsigned char* block = BlockStart(pointer, gap);
+    if (IsDetached(pointer)) {
+        // Never counted by any pool: straight back to the allocator.
+        allocator.Free(block);
+        return;
+    }
     {
         YCriticalSectionGuard guard(mLock);
         if (mFreeLists && classSize >= 8 && classSize < static_cast<uint32_t>(mMaximumSize)
@@ -274,6 +322,7 @@ void YMemoryPool::Free(YAllocator& allocator, void* pointer)
             const int classIndex = static_cast<int>(classSize >> mClassShift);
             WriteLink(block, mFreeLists[classIndex]);
             mFreeLists[classIndex] = reinterpret_cast<FreeBlock*>(block);
+            PoisonFreeBlock(block, classSize);
             return;
         }
     }
@@ -294,6 +343,7 @@ void YMemoryPool::Clear()
     for (int c = 0; c <= mClassCount; ++c) {
         FreeBlock* block = mFreeLists[c];
         while (block) {
+            UnpoisonFreeBlock(block, static_cast<size_t>(c) << mClassShift);
             FreeBlock* next = static_cast<FreeBlock*>(ReadLink(block));
             std::free(block);
             mBytesHeld -= static_cast<int64_t>(c) << mClassShift;
@@ -312,7 +362,7 @@ void* YMemoryPool::AllocDetached(YAllocator& allocator, size_t size)
     unsigned char* block = static_cast<unsigned char*>(allocator.Alloc(classSize));
     if (!block)
         return nullptr;
-    WriteHeader(block, classSize, 0);
+    WriteHeader(block, classSize, 0, kDetachedMark);
     return block + kHeaderSize;
 }
 
@@ -351,7 +401,7 @@ int YMemoryPool::GetFreeCount(int classIndex)
     if (!mFreeLists || classIndex < 0 || classIndex > mClassCount)
         return 0;
     int count = 0;
-    for (void* block = mFreeLists[classIndex]; block; block = ReadLink(block))
+    for (void* block = mFreeLists[classIndex]; block; block = PeekFreeLink(block))
         ++count;
     return count;
 }

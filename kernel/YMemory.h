@@ -15,10 +15,12 @@
 // - YLockFreeBlockList: a list of equal-sized free blocks.
 // - The system's page size and available memory.
 //
-// Pools never merge or split blocks. Whoever keeps a pool pointer beyond the
-// pool list's life registers the pointer with YMemoryPool::AddReleaseWatch:
-// the pool sets it to null when it is deleted, and blocks taken from the pool
-// can still be freed afterwards with YMemoryPool::FreeDetached.
+// Pools never merge or split blocks. Under AddressSanitizer the blocks on
+// the free lists are poisoned, so a use after Free is still reported.
+// Whoever keeps a pool pointer beyond the pool list's life registers the
+// pointer with YMemoryPool::AddReleaseWatch: the pool sets it to null when it
+// is deleted, and blocks taken from the pool can still be freed afterwards
+// with YMemoryPool::FreeDetached.
 #pragma once
 
 #include <cstddef>
@@ -92,16 +94,18 @@ public:
     // old usable size); the old block is freed. Null when allocation fails,
     // in which case the old block stays valid.
     void* Realloc(YAllocator& allocator, void* pointer, size_t size);
-    // A null pointer does nothing.
+    // A null pointer does nothing. A block made by AllocDetached goes
+    // straight back to the allocator, uncounted.
     void Free(YAllocator& allocator, void* pointer);
     // Frees every block on the free lists with the C run time's free, so
     // pooled blocks must come from the C heap (YMallocAllocator); blocks in
     // use stay counted.
     void Clear();
 
-    // A block of the pool's layout (no alignment) made without any pool, and
-    // the release of a pool block, from this pool or from none, after its
-    // pool is gone. Both go straight to the allocator.
+    // A block of the pool's layout (no alignment) made without any pool,
+    // marked as such in its header, and the release of a pool block, from
+    // a pool or from none, after its pool is gone. Both go straight to the
+    // allocator.
     static void* AllocDetached(YAllocator& allocator, size_t size);
     static void FreeDetached(YAllocator& allocator, void* pointer);
     // Bytes the caller may use in a pool block.

@@ -1,5 +1,6 @@
 #include "kernel/YRegistry.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -153,6 +154,11 @@ bool YRegistry::ReadString(const char* name, YString& value)
     uint32_t size = static_cast<uint32_t>(buffer.size());
     bool ok = ReadValue(name, &type, buffer.data(), &size);
     if (!ok && mLastError == kRegErrorMoreData) {
+        // A text must fit a YString.
+        if (size >= static_cast<uint32_t>(INT32_MAX)) {
+            value.Clear();
+            return Fail(kRegErrorNotEnoughMemory);
+        }
         buffer.assign(static_cast<size_t>(size), 0);
         ok = ReadValue(name, &type, buffer.data(), &size);
     }

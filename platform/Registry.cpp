@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -65,9 +67,10 @@ uint32_t SplitPath(const char* path, std::vector<std::string>& parts)
         std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (part.empty())
             return kRegErrorBadPathName;
-        if (part.size() > static_cast<size_t>(kRegMaxKeyNameLength))
+        if (part.size() > static_cast<size_t>(kRegMaxKeyNameLength)
+            || parts.size() >= static_cast<size_t>(kRegMaxKeyDepth))
             return kRegErrorInvalidParameter;
-        parts.push_back(part);
+        parts.push_back(std::move(part));
         if (end == std::string::npos)
             return kRegSuccess;
         start = end + 1;
@@ -245,19 +248,26 @@ bool ParseNumber(const std::string& text, T& value)
 }
 
 // Parses a store. False when the header is wrong (the hive then reads as
-// empty); lines that cannot be parsed are skipped.
+// empty); lines that cannot be parsed are skipped, and so is a key whose
+// parent was not listed before it (the store lists keys in path order, so a
+// parent always comes first), together with its values. Work stays linear
+// in the size of the text whatever the file holds.
 bool ParseStore(const std::string& text, Hive& hive)
 {
     hive.keys.clear();
     hive.Root();
+    // Values by folded name for every key seen, so that a key with many
+    // values is not searched once per value.
+    std::unordered_map<const Key*, std::unordered_map<std::string, size_t>> valueIndex;
     size_t start = 0;
     bool headerSeen = false;
     Key* current = nullptr;
+    std::string line;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(start, end - start);
+        line.assign(text, start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -274,30 +284,40 @@ bool ParseStore(const std::string& text, Hive& hive)
             std::vector<std::string> parts;
             current = nullptr;
             if (!Unescape(fields[1], path) || !Unescape(fields[2], className)
-                || !ParseNumber(fields[3], lastWrite) || SplitPath(path.c_str(), parts) != kRegSuccess)
+                || !ParseNumber(fields[3], lastWrite) || path.find('\0') != std::string::npos
+                || SplitPath(path.c_str(), parts) != kRegSuccess)
                 continue;
-            // Rebuild the path from its components so that every ancestor
-            // exists, whatever the file says.
-            std::string sofar;
-            for (const std::string& part : parts) {
-                sofar = sofar.empty() ? part : sofar + "\\" + part;
-                Key& key = hive.keys[Fold(sofar)];
-                if (key.path.empty())
-                    key.path = sofar;
+            if (parts.empty()) {
+                current = &hive.Root();
+            } else {
+                std::string parentPath;
+                for (size_t i = 0; i + 1 < parts.size(); ++i) {
+                    if (i > 0)
+                        parentPath += '\\';
+                    parentPath += parts[i];
+                }
+                Key* parent = hive.Find(parentPath);
+                if (!parent)
+                    continue;
+                const std::string keyPath = parent->path.empty() ? parts.back() : parent->path + "\\" + parts.back();
+                current = &hive.keys[Fold(keyPath)];
+                if (current->path.empty())
+                    current->path = keyPath;
             }
-            Key& key = hive.keys[Fold(sofar)];
-            key.className = className;
-            key.lastWrite = lastWrite;
-            current = &key;
+            current->className = className;
+            current->lastWrite = lastWrite;
         } else if (fields[0] == "V" && fields.size() == 4 && current) {
             Value value;
-            if (!Unescape(fields[1], value.name) || !ParseNumber(fields[2], value.type)
+            if (!Unescape(fields[1], value.name) || value.name.size() > static_cast<size_t>(kRegMaxValueNameLength)
+                || value.name.find('\0') != std::string::npos || !ParseNumber(fields[2], value.type)
                 || !FromHex(fields[3], value.data))
                 continue;
-            if (Value* existing = current->FindValue(value.name))
-                *existing = value;
+            auto& index = valueIndex[current];
+            const auto inserted = index.emplace(Fold(value.name), current->values.size());
+            if (inserted.second)
+                current->values.push_back(std::move(value));
             else
-                current->values.push_back(value);
+                current->values[inserted.first->second] = std::move(value);
         }
     }
     return headerSeen;
@@ -327,9 +347,11 @@ std::string FormatStore(const Hive& hive)
 
 // --- store files ---------------------------------------------------------
 
+// The store file of a hive; empty when there is no store folder.
 std::string StorePath(int hive)
 {
-    return RegGetStoreFolder() + "/" + kHiveNames[hive] + ".reg";
+    const std::string folder = RegGetStoreFolder();
+    return folder.empty() ? std::string() : folder + "/" + kHiveNames[hive] + ".reg";
 }
 
 bool MakeFolders(const std::string& folder)
@@ -382,8 +404,11 @@ ReadResult LoadHive(int hiveIndex, Hive& hive)
 {
     hive.keys.clear();
     hive.Root();
+    const std::string path = StorePath(hiveIndex);
+    if (path.empty())
+        return ReadResult::kMissing;
     std::string text;
-    const ReadResult result = ReadFile(StorePath(hiveIndex), text);
+    const ReadResult result = ReadFile(path, text);
     if (result != ReadResult::kOk)
         return result;
     if (!ParseStore(text, hive)) {
@@ -413,8 +438,15 @@ bool WriteAll(int fd, const std::string& text)
 uint32_t SaveHive(int hiveIndex, const Hive& hive)
 {
     const std::string path = StorePath(hiveIndex);
+    if (path.empty())
+        return kRegErrorCantWrite;
+    // The temporary file is always made afresh: never through a link or
+    // into a file someone left there (the folder may be a shared one).
     const std::string temporary = path + ".tmp." + std::to_string(getpid());
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temporary.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST && unlink(temporary.c_str()) == 0)
+        fd = open(temporary.c_str(), flags, 0600);
     if (fd < 0)
         return kRegErrorCantWrite;
     const bool written = WriteAll(fd, FormatStore(hive)) && fsync(fd) == 0;
@@ -434,7 +466,7 @@ public:
         if (!MakeFolders(folder))
             return;
         const std::string path = folder + "/" + kHiveNames[hiveIndex] + ".lock";
-        mFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        mFd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (mFd >= 0 && flock(mFd, LOCK_EX) != 0) {
             close(mFd);
             mFd = -1;

@@ -14,8 +14,13 @@
 // A change is written to a temporary file in the same folder and renamed over
 // the store, under an exclusive lock on "<hive name>.lock": a crash mid-write
 // leaves the previous store intact. A store that cannot be parsed reads as
-// empty keys (lines that cannot be parsed are skipped); before a change
+// empty keys (lines that cannot be parsed are skipped, and so is a key whose
+// parent was not listed before it, with its values); before a change
 // replaces an unreadable store, it is kept as "<hive name>.reg.corrupt".
+// Without any store folder (none of MOX_REGISTRY_ROOT, XDG_CONFIG_HOME and
+// HOME is usable) every hive reads as empty and changes fail with
+// kRegErrorCantWrite. The temporary file is always created afresh, never
+// through a link left in its place.
 //
 // Store format, one record per line, fields separated by tabs, every field
 // escaped (%, tab, CR, LF and bytes below 0x20 as %XX):
@@ -23,7 +28,7 @@
 //     K<TAB>key path<TAB>class<TAB>last write time (decimal file time)
 //     V<TAB>value name<TAB>type (decimal)<TAB>data (hex bytes)
 // Values belong to the key line before them. The hive's own key has the
-// empty path.
+// empty path; every other key follows its parent.
 //
 // There is no remote registry: connecting to another computer fails with
 // kRegErrorBadNetPath.
@@ -85,8 +90,10 @@ constexpr uint32_t kRegKeyAllAccess = 0xF003F;
 constexpr uint32_t kRegCreatedNewKey = 1;
 constexpr uint32_t kRegOpenedExistingKey = 2;
 
-// Limits (as on Windows): key name components and value names.
+// Limits (as on Windows): key name components, key depth below a hive and
+// value names.
 constexpr int kRegMaxKeyNameLength = 255;
+constexpr int kRegMaxKeyDepth = 512;
 constexpr int kRegMaxValueNameLength = 16383;
 
 struct RegKeyInfo {
@@ -118,7 +125,8 @@ uint32_t RegConnect(const char* machine, RegKey hive, RegKey* result);
 // Creates (with the intermediate keys) or opens a sub key; an empty path
 // opens the parent again. disposition may be null. Paths with empty
 // components (a leading or doubled "\\") fail with kRegErrorBadPathName,
-// components longer than kRegMaxKeyNameLength with kRegErrorInvalidParameter.
+// components longer than kRegMaxKeyNameLength or more components than
+// kRegMaxKeyDepth with kRegErrorInvalidParameter.
 uint32_t RegCreateKey(RegKey parent, const char* path, const char* className, uint32_t options,
                       uint32_t access, RegKey* result, uint32_t* disposition);
 uint32_t RegOpenKey(RegKey parent, const char* path, uint32_t access, RegKey* result);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,10 +13,15 @@
 
 namespace {
 
-// The library's start-up makes the pool list before any bit set is used.
+// The library's start-up makes the pool list before any bit set is used
+// (except in the child process of PoolIsMadeOnceTheListExists).
 class PoolListEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { CreateMemoryPoolList(); }
+    void SetUp() override
+    {
+        if (!std::getenv("MOX_BITSET_LATE_START"))
+            CreateMemoryPoolList();
+    }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PoolListEnvironment);
 
@@ -312,6 +319,36 @@ TEST(YBitSet, HandlesTheHighestBitNumber)
     int visits = 0;
     set.ForEachBit([](int, bool, void* c) { return ++*static_cast<int*>(c) > 0; }, &from, nullptr, &one, &visits);
     EXPECT_EQ(visits, 1);
+}
+
+// The second half of PoolIsMadeOnceTheListExists: runs only in the child
+// process that test starts, where no pool list exists at first.
+TEST(YBitSetLateStart, UsesThePoolOnceTheListExists)
+{
+    if (!std::getenv("MOX_BITSET_LATE_START"))
+        GTEST_SKIP() << "runs only as the child of PoolIsMadeOnceTheListExists";
+    ASSERT_EQ(GetFirstMemoryPool(), nullptr);
+    YBitSet early = Make({1, 5000}); // straight from the heap
+    EXPECT_EQ(YBitSet::GetMemoryPool(), nullptr);
+    ASSERT_TRUE(CreateMemoryPoolList());
+    YBitSet late = Make({3, 7000});
+    YMemoryPool* pool = YBitSet::GetMemoryPool();
+    ASSERT_NE(pool, nullptr);
+    const int64_t held = pool->GetBlocksHeld();
+    EXPECT_GT(held, 0);
+    early.Clear(); // its blocks go back to the heap, not to the pool's count
+    EXPECT_EQ(pool->GetBlocksHeld(), held);
+    late.Clear();
+    DestroyMemoryPoolList();
+}
+
+TEST(YBitSetPool, PoolIsMadeOnceTheListExists)
+{
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "MOX_BITSET_LATE_START=1 '" + self
+                                + "' --gtest_filter=YBitSetLateStart.UsesThePoolOnceTheListExists"
+                                  " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 // Runs last in this program: the bit sets' pool is made once per process.

@@ -7,6 +7,10 @@
 
 #include "kernel/YMemory.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // Counts what reaches the heap so that tests see which requests the pool
@@ -180,6 +184,42 @@ TEST(YMemoryPool, DetachedFreeReleasesBlocksOfADeletedPool)
     EXPECT_GE(YMemoryPool::GetUsableSize(q), 10u);
     YMemoryPool::FreeDetached(YMallocAllocator::GetInstance(), q);
 }
+
+TEST(YMemoryPool, DetachedBlockFreedThroughAPoolIsNotCounted)
+{
+    YMemoryPool pool(131072, 2, 0, 0);
+    CountingAllocator allocator;
+    void* detached = YMemoryPool::AllocDetached(allocator, 10);
+    ASSERT_NE(detached, nullptr);
+    pool.Free(allocator, detached);
+    EXPECT_EQ(allocator.frees, 1);
+    EXPECT_EQ(pool.GetFreeCount(5), 0);
+    EXPECT_EQ(pool.GetBytesHeld(), 0);
+    EXPECT_EQ(pool.GetBlocksHeld(), 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A block on a free list stays with the pool, so the heap cannot see a use
+// after Free: the pool poisons it until it is handed out again.
+TEST(YMemoryPool, PooledFreeBlocksArePoisoned)
+{
+    YMemoryPool pool(131072, 2, 0, 0);
+    CountingAllocator allocator;
+    unsigned char* p = static_cast<unsigned char*>(pool.Alloc(allocator, 40));
+    pool.Free(allocator, p);
+    EXPECT_TRUE(__asan_address_is_poisoned(p));
+    EXPECT_TRUE(__asan_address_is_poisoned(p - 8)); // header and link too
+    EXPECT_EQ(pool.GetFreeCount(pool.GetClassSize(40) >> 2), 1);
+    EXPECT_DEATH(p[3] = 1, "use-after-poison");
+
+    unsigned char* again = static_cast<unsigned char*>(pool.Alloc(allocator, 40));
+    ASSERT_EQ(again, p);
+    EXPECT_FALSE(__asan_address_is_poisoned(again));
+    EXPECT_FALSE(__asan_address_is_poisoned(again + 39));
+    pool.Free(allocator, again);
+    pool.Clear(); // frees poisoned blocks without a report
+}
+#endif
 
 TEST(YMemoryPoolList, DefaultPoolAndReleaseRules)
 {

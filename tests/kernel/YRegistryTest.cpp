@@ -13,10 +13,36 @@ namespace {
 
 const char kPluginKey[] = "SOFTWARE\\Maker\\Plugins\\Settings";
 
+// The whole program works in a private store folder (the child process of
+// ValuesSurviveANewProcess inherits its parent's), so that no test touches
+// the user's configuration.
+moxtest::TempDir* gProgramStore = nullptr;
+
+class PrivateStoreEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (std::getenv("MOX_REGISTRY_CHILD"))
+            return;
+        gProgramStore = new moxtest::TempDir;
+        setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        delete gProgramStore;
+        gProgramStore = nullptr;
+    }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PrivateStoreEnvironment);
+
 class YRegistryStore : public ::testing::Test {
 protected:
     void SetUp() override { setenv("MOX_REGISTRY_ROOT", mDir.Path().c_str(), 1); }
-    void TearDown() override { unsetenv("MOX_REGISTRY_ROOT"); }
+    void TearDown() override
+    {
+        if (gProgramStore)
+            setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
+    }
 
     moxtest::TempDir mDir;
 };
@@ -174,7 +200,7 @@ TEST_F(YRegistryStore, OpeningASecondKeyClosesTheFirst)
 // process that test starts.
 TEST(YRegistryChildProcess, ReadsWhatTheParentWrote)
 {
-    if (!std::getenv("MOX_REGISTRY_CHILD"))
+    if (!std::getenv("MOX_REGISTRY_CHILD") || !std::getenv("MOX_REGISTRY_ROOT"))
         GTEST_SKIP() << "runs only as the child of ValuesSurviveANewProcess";
     YRegistry registry;
     ASSERT_TRUE(registry.Connect(kRegCurrentUser));

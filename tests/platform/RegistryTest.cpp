@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <unistd.h>
 
 #include "platform/Registry.h"
 #include "support/TempDir.h"
@@ -27,11 +30,35 @@ void WriteText(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The whole program works in a private store folder, so that no test, not
+// even one that forgets to set its own, touches the user's configuration.
+moxtest::TempDir* gProgramStore = nullptr;
+
+class PrivateStoreEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        gProgramStore = new moxtest::TempDir;
+        setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        delete gProgramStore;
+        gProgramStore = nullptr;
+    }
+};
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PrivateStoreEnvironment);
+
+void UseProgramStore()
+{
+    setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
+}
+
 // Each test works in a store of its own.
 class RegistryStore : public ::testing::Test {
 protected:
     void SetUp() override { setenv("MOX_REGISTRY_ROOT", mDir.Path().c_str(), 1); }
-    void TearDown() override { unsetenv("MOX_REGISTRY_ROOT"); }
+    void TearDown() override { UseProgramStore(); }
 
     std::string StoreFile() const { return mDir.File("HKEY_CURRENT_USER.reg"); }
 
@@ -54,11 +81,36 @@ TEST(RegistryStoreFolder, FollowsTheEnvironment)
     EXPECT_EQ(RegGetStoreFolder(), "/cfg/mox/registry");
     setenv("MOX_REGISTRY_ROOT", "/elsewhere", 1);
     EXPECT_EQ(RegGetStoreFolder(), "/elsewhere");
-    unsetenv("MOX_REGISTRY_ROOT");
+    UseProgramStore();
     if (saved)
         setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(RegistryStoreFolder, WithoutAnyFolderReadsEmptyAndRefusesChanges)
+{
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedHome = home ? home : "";
+    const std::string savedConfig = config ? config : "";
+    unsetenv("MOX_REGISTRY_ROOT");
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    EXPECT_EQ(RegGetStoreFolder(), "");
+    RegKey key = 0;
+    EXPECT_EQ(RegOpenKey(kRegCurrentUser, "", kRegKeyRead, &key), kRegSuccess);
+    RegKeyInfo info;
+    EXPECT_EQ(RegQueryInfoKey(key, &info), kRegSuccess);
+    EXPECT_EQ(info.subKeyCount, 0u);
+    RegCloseKey(key);
+    EXPECT_EQ(RegCreateKey(kRegCurrentUser, "A", "", 0, kRegKeyAllAccess, &key, nullptr), kRegErrorCantWrite);
+    EXPECT_FALSE(std::filesystem::exists("/HKEY_CURRENT_USER.reg.tmp." + std::to_string(getpid())));
+    if (home)
+        setenv("HOME", savedHome.c_str(), 1);
+    if (config)
+        setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
+    UseProgramStore();
 }
 
 TEST_F(RegistryStore, ConnectsLocallyOnly)
@@ -110,6 +162,12 @@ TEST_F(RegistryStore, RefusesMalformedPaths)
         {"Double\\\\Separator", kRegErrorBadPathName},
         {nullptr, kRegErrorInvalidParameter},
     };
+    std::string deep = "k";
+    for (int i = 1; i <= kRegMaxKeyDepth; ++i)
+        deep += "\\k";
+    RegKey tooDeep = 0;
+    EXPECT_EQ(RegCreateKey(kRegCurrentUser, deep.c_str(), "", 0, kRegKeyAllAccess, &tooDeep, nullptr),
+              kRegErrorInvalidParameter);
     for (const Case& c : cases) {
         RegKey key = 0;
         EXPECT_EQ(RegCreateKey(kRegCurrentUser, c.path, "", 0, kRegKeyAllAccess, &key, nullptr), c.error)
@@ -257,7 +315,11 @@ TEST_F(RegistryStore, DamagedLinesAreSkipped)
               "K\tNo\\\\Empty\t\t1\n"            // empty component
               "V\tlost\t4\t01000000\n"           // belongs to the refused key
               "K\tDeep\\Er\tclass\tnotanumber\n"
-              "K\tA\\B\\C\t\t3\r\n"              // CR LF tolerated, ancestors made
+              "K\tA\t\t1\n"
+              "K\tOrphan\\Child\t\t2\n"          // its parent was never listed
+              "V\tlost\t4\t01000000\n"
+              "K\ta\\B\t\t2\r\n"                // CR LF tolerated
+              "K\tA\\B\\C\t\t3\r\n"
               "V\tz\t1\t7A00");                  // no final newline
     RegKey key = 0;
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "Good", kRegKeyRead, &key), kRegSuccess);
@@ -269,6 +331,8 @@ TEST_F(RegistryStore, DamagedLinesAreSkipped)
     EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Deep\\Er", kRegKeyRead, &key), kRegErrorFileNotFound);
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "A\\B", kRegKeyRead, &key), kRegSuccess);
     RegCloseKey(key);
+    EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Orphan\\Child", kRegKeyRead, &key), kRegErrorFileNotFound);
+    EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Orphan", kRegKeyRead, &key), kRegErrorFileNotFound);
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "A\\B\\C", kRegKeyRead, &key), kRegSuccess);
     char buffer[4];
     uint32_t size = sizeof buffer;
@@ -277,6 +341,69 @@ TEST_F(RegistryStore, DamagedLinesAreSkipped)
     RegCloseKey(key);
     EXPECT_EQ(RegQueryInfoKey(kRegCurrentUser, &info), kRegSuccess);
     EXPECT_EQ(info.valueCount, 0u); // the orphan value went nowhere
+}
+
+// A hostile store: one huge line of key components, many values of one key
+// spread over repeated key lines, numbers out of range and zero bytes. It
+// must load quickly, without the huge key, and keep what is well formed.
+TEST_F(RegistryStore, HostileStoreLoadsInLinearTime)
+{
+    std::string text = "MOX-REGISTRY\t1\nK\tHuge";
+    for (int i = 0; i < 200000; ++i)
+        text += "\\x";
+    text += "\t\t1\n";
+    text += "K\tNames\t\t1\n";
+    for (int i = 0; i < 5000; ++i) {
+        text += "K\tNames\t\t1\nV\tv" + std::to_string(i) + "\t4\t01000000\n";
+        text += "V\tV" + std::to_string(i) + "\t4\t02000000\n"; // same name, other case: replaces
+    }
+    text += "K\tBig\t\t99999999999999999999999\n";           // time out of range
+    text += "K\tTyped\t\t1\n";
+    text += "V\tt\t4294967296\t00\n";                         // type out of range
+    text += "V\tnul%00name\t4\t01000000\n";                   // zero byte in a name
+    const char rawValue[] = "V\traw\0zero\t4\t01000000\n";
+    text.append(rawValue, sizeof rawValue - 1);
+    text += "K\tNul%00Key\t\t1\n";
+    const char rawKey[] = "K\tRaw\0Key\t\t1\n";
+    text.append(rawKey, sizeof rawKey - 1);
+    text += "V\tok\t1\t00\n";
+    WriteText(StoreFile(), text);
+
+    const auto started = std::chrono::steady_clock::now();
+    RegKey key = 0;
+    ASSERT_EQ(RegOpenKey(kRegCurrentUser, "Names", kRegKeyRead, &key), kRegSuccess);
+    RegKeyInfo info;
+    ASSERT_EQ(RegQueryInfoKey(key, &info), kRegSuccess);
+    EXPECT_EQ(info.valueCount, 5000u);
+    uint32_t value = 0, size = 4;
+    EXPECT_EQ(RegQueryValue(key, "v4999", nullptr, &value, &size), kRegSuccess);
+    EXPECT_EQ(value, 2u);
+    RegCloseKey(key);
+    // Three loads of the store; a search per value or a copy of the path per
+    // component would take minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+
+    EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Huge", kRegKeyRead, &key), kRegErrorFileNotFound);
+    EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Big", kRegKeyRead, &key), kRegErrorFileNotFound);
+    EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Nul", kRegKeyRead, &key), kRegErrorFileNotFound);
+    EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Raw", kRegKeyRead, &key), kRegErrorFileNotFound);
+    ASSERT_EQ(RegOpenKey(kRegCurrentUser, "Typed", kRegKeyRead, &key), kRegSuccess);
+    ASSERT_EQ(RegQueryInfoKey(key, &info), kRegSuccess);
+    EXPECT_EQ(info.valueCount, 0u);
+    RegCloseKey(key);
+}
+
+// A link planted where the temporary file goes must not lead the write
+// into another file.
+TEST_F(RegistryStore, WriteDoesNotFollowAPlantedLink)
+{
+    const std::string victim = mDir.File("victim.txt");
+    WriteText(victim, "precious");
+    std::filesystem::create_symlink(victim, StoreFile() + ".tmp." + std::to_string(getpid()));
+    RegKey key = Create("Linked");
+    RegCloseKey(key);
+    EXPECT_EQ(ReadText(victim), "precious");
+    EXPECT_NE(ReadText(StoreFile()).find("\nK\tLinked\t"), std::string::npos);
 }
 
 TEST_F(RegistryStore, FailedWriteKeepsThePreviousStore)
