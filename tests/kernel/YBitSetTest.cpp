@@ -22,6 +22,9 @@ public:
         if (!std::getenv("MOX_BITSET_LATE_START"))
             CreateMemoryPoolList();
     }
+    // The library's clean-up: pooled blocks go back to the heap, so a run of
+    // a single test leaves nothing behind for the leak checker.
+    void TearDown() override { DestroyMemoryPoolList(); }
 };
 const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PoolListEnvironment);
 
