@@ -8,13 +8,16 @@
 //
 // Names compare without regard to ASCII case by default; a case-sensitive
 // map compares them byte by byte as unsigned characters. Several entries may
-// share a name (Add does not look for one); which of them a lookup finds is
-// not fixed.
+// share a name (Add does not look for one); they keep the order in which they
+// were added, so a lookup finds the one added first and the others follow it
+// at the next indices.
 //
 // Used by every registry by name: event channels, image readers, the settings
 // file's cache, class and data-type registries, and the tables of the native
 // file. Not copyable; one thread at a time.
 #pragma once
+
+#include <cstdint>
 
 class YNameMap {
 public:
@@ -58,20 +61,28 @@ public:
 
 private:
     struct Entry {
-        char* name;  // owned copy
-        void* value; // not owned
+        char* name;    // owned copy
+        void* value;   // not owned
+        uint32_t hash; // of the name with ASCII letters folded (see NameHash)
     };
 
     bool Grow();
     int Compare(const char* a, const char* b) const;
-    int LowerBound(const char* name) const;
+    // First entry of [0, end) not ordered before the name.
+    int LowerBound(const char* name, int end) const;
+    // Position of the earliest added entry of that name in the present order
+    // (sorted part, then the entries added since), or -1.
+    int Locate(const char* name) const;
+    // Frees the entry at a position of the present order and closes the gap.
+    void Erase(int at);
 
     Entry* mItems = nullptr;
     int mCount = 0;
     int mBlockCount = 0;
     int mBlockSize;
     // Entries [0, mSortedCount) are in order; additions append behind them
-    // and Sort merges the tail in.
+    // and Sort merges them in. A lookup without an index scans a short
+    // unsorted tail rather than sorting.
     int mSortedCount = 0;
     bool mCaseSensitive = false;
 };

@@ -9,6 +9,18 @@ namespace {
 
 inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// Pairs added since the last sort that a lookup scans one by one instead of
+// merging them in first: about the square root of the sorted count, so that
+// alternating lookups and additions ("get, else add") cost a short scan each
+// and a merge only every so many additions.
+int ScanLimit(int sorted)
+{
+    int limit = 8;
+    while (static_cast<long long>(limit) * limit < sorted)
+        limit *= 2;
+    return limit;
+}
+
 } // namespace
 
 YPairSet::YPairSet(int blockSize) : mBlockSize(blockSize < 1 ? 1 : blockSize) {}
@@ -78,17 +90,17 @@ void YPairSet::Sort()
     if (mSortedCount >= mCount)
         return;
     auto less = [](const Pair& a, const Pair& b) { return Address(a.key) < Address(b.key); };
-    std::sort(mItems + mSortedCount, mItems + mCount, less);
+    std::stable_sort(mItems + mSortedCount, mItems + mCount, less);
     if (mSortedCount > 0)
         std::inplace_merge(mItems, mItems + mSortedCount, mItems + mCount, less);
     mSortedCount = mCount;
 }
 
-int YPairSet::LowerBound(const void* key) const
+int YPairSet::LowerBound(const void* key, int end) const
 {
     const uintptr_t wanted = Address(key);
     int low = 0;
-    int high = mCount;
+    int high = end;
     while (low < high) {
         const int mid = low + (high - low) / 2;
         if (Address(mItems[mid].key) < wanted)
@@ -99,15 +111,32 @@ int YPairSet::LowerBound(const void* key) const
     return low;
 }
 
+int YPairSet::Locate(const void* key)
+{
+    if (mCount - mSortedCount > ScanLimit(mSortedCount))
+        Sort();
+    // The sorted pairs were all added before the unsorted ones, so a match
+    // there is the earliest added, as it would be after a sort.
+    const int at = LowerBound(key, mSortedCount);
+    if (at < mSortedCount && mItems[at].key == key)
+        return at;
+    for (int i = mSortedCount; i < mCount; ++i)
+        if (mItems[i].key == key)
+            return i;
+    return -1;
+}
+
 void* YPairSet::Get(const void* key, int* index)
 {
     if (index)
         *index = -1;
     if (mCount == 0)
         return nullptr;
-    Sort();
-    const int at = LowerBound(key);
-    if (at >= mCount || mItems[at].key != key)
+    // An index must refer to the sorted order; a plain lookup need not sort.
+    if (index)
+        Sort();
+    const int at = Locate(key);
+    if (at < 0)
         return nullptr;
     if (index)
         *index = at;
@@ -116,20 +145,19 @@ void* YPairSet::Get(const void* key, int* index)
 
 int YPairSet::SetValue(const void* key, void* value)
 {
-    int index = -1;
-    Get(key, &index);
-    if (index < 0)
+    const int at = Locate(key);
+    if (at < 0)
         return 1;
-    mItems[index].value = value;
+    mItems[at].value = value;
     return 0;
 }
 
 int YPairSet::Remove(const void* key)
 {
-    int index = -1;
-    if (!Get(key, &index))
+    const int at = Locate(key);
+    if (at < 0 || !mItems[at].value)
         return 1;
-    return RemoveAt(index);
+    return RemoveAt(at);
 }
 
 int YPairSet::RemoveValue(const void* value)

@@ -4,7 +4,8 @@
 // are appended unsorted, and the next lookup, indexed access or removal
 // sorts the pairs by key address and searches them by bisection. Indices
 // refer to the sorted order. Pairs own nothing; duplicate keys are not looked
-// for, and which of several equal keys a lookup finds is not fixed.
+// for: pairs of one key keep the order in which they were added, and a
+// lookup finds the one added first.
 //
 // The native reader and writers use it to map objects to objects or to
 // indices. Copies copy the pairs (not what they point to); one thread at a
@@ -57,12 +58,19 @@ private:
     };
 
     bool Grow();
-    int LowerBound(const void* key) const;
+    // First pair of [0, end) whose key is not below the key.
+    int LowerBound(const void* key, int end) const;
+    // Position of the earliest added pair of that key in the present order
+    // (sorted part, then the pairs added since), or -1; sorts first when many
+    // pairs were added since the last sort.
+    int Locate(const void* key);
 
     Pair* mItems = nullptr;
     int mCount = 0;
     int mBlockCount = 0;
     int mBlockSize;
-    // Pairs [0, mSortedCount) are in order; additions append behind them.
+    // Pairs [0, mSortedCount) are in order; additions append behind them and
+    // Sort merges them in. A lookup without an index scans a short unsorted
+    // tail rather than sorting.
     int mSortedCount = 0;
 };

@@ -655,7 +655,8 @@ bool YTime::SetFrameCountText(const char* text, int mode)
         bool negative = false;
         if (!ReadInt(work, frames, &negative))
             return false;
-        // "-0(75)" is a quarter frame before zero, as GetTimeString prints it.
+        // "-0(75)" is a quarter frame before zero, as GetTimeString prints
+        // it; "-0" without a positive part of a frame is zero.
         if (negative && frames == 0 && residual > 0)
             residual -= 100;
         ticks = U(frames) * U(info->frame);

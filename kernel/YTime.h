@@ -61,6 +61,11 @@ public:
     static constexpr int64_t kMinusInfiniteLowest = INT64_MIN; // also minus infinity
 
     constexpr YTime(int64_t ticks = 0) : mTicks(ticks) {}
+    // A floating-point value would silently become a tick count (0.5 -> 0,
+    // so "time * 0.5" or "time < 1.5" would compare or scale by whole ticks);
+    // seconds go through SetSecondDouble instead.
+    template <class F, typename std::enable_if<std::is_floating_point<F>::value, int>::type = 0>
+    YTime(F) = delete;
 
     int64_t Get() const { return mTicks; }
     void Set(int64_t ticks) { mTicks = ticks; }

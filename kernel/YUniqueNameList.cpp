@@ -32,14 +32,15 @@ bool YUniqueNameList::MakeUnique(YObjectNameAccess* object)
     if (!current)
         current = "";
 
-    const auto found = mIndex.find(std::string(current));
+    const auto found = mIndex.find(std::string_view(current));
     if (found == mIndex.end()) {
         NameRecord* record = new NameRecord{YString(current), 0};
         if (mRecords.Add(record) < 0) {
             delete record;
             return false;
         }
-        mIndex.emplace(std::string(current), record);
+        mIndex.emplace(std::string_view(record->name.Buffer(), static_cast<size_t>(record->name.GetLen())),
+                       record);
         return false;
     }
 

@@ -11,7 +11,7 @@
 // YObjectNameAccess and are never owned.
 #pragma once
 
-#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "kernel/YBlockArray.h"
@@ -61,6 +61,7 @@ private:
     YTypedArray<NameRecord*> mRecords;
     // Record of each name, so that a lookup does not walk the whole list.
     // Every recorded name is distinct, so this finds the same record as a
-    // walk in order would.
-    std::unordered_map<std::string, NameRecord*> mIndex;
+    // walk in order would. Keys view the records' own name texts, which stay
+    // in place while the records live.
+    std::unordered_map<std::string_view, NameRecord*> mIndex;
 };

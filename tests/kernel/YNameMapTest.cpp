@@ -1,5 +1,6 @@
 #include "kernel/YNameMap.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -128,6 +129,66 @@ TEST(YNameMapTest, CaseInsensitiveOrderFoldsOnlyAsciiLetters)
     EXPECT_EQ(map.Find("\xC9T\xC9"), V(3));
 }
 
+TEST(YNameMapTest, EqualNamesKeepTheOrderTheyWereAddedIn)
+{
+    // Field blocks hold many fields of one name; a lookup gives the first
+    // added and the rest follow it, also across sorts between additions.
+    YNameMap map;
+    for (int i = 0; i < 200; ++i) {
+        map.Add(i % 2 ? "Key" : "KEY", V(100 + i));
+        map.Add(("other" + std::to_string(i)).c_str(), V(i));
+        int unused;
+        if (i > 150 && i % 7 == 0)
+            map.Find("x", &unused); // sorts and merges what was added so far
+    }
+    int index = -1;
+    EXPECT_EQ(map.Find("key", &index), V(100));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(map.GetFromIndex(index + i), V(100 + i)) << i;
+}
+
+TEST(YNameMapTest, LookupsBetweenAdditionsFindTheFirstAdded)
+{
+    // A lookup right after an addition may answer without sorting; it must
+    // still give the entry a sorted lookup gives: the one added first.
+    YNameMap map;
+    map.Add("Cube", V(1));
+    EXPECT_EQ(map.Find("cube"), V(1));
+    map.Add("CUBE", V(2));
+    map.Add("Bone", V(3));
+    EXPECT_EQ(map.Find("CUBE"), V(1));
+    EXPECT_EQ(map.Find("bone"), V(3));
+    EXPECT_TRUE(map.Remove("cube"));
+    EXPECT_EQ(map.Find("Cube"), V(2));
+    int index = -1;
+    EXPECT_EQ(map.Find("Cube", &index), V(2));
+    EXPECT_EQ(index, 1);
+    const char* name = nullptr;
+    EXPECT_EQ(map.GetFromIndex(0, &name), V(3));
+    EXPECT_STREQ(name, "Bone");
+}
+
+TEST(YNameMapTest, FindOrAddStaysFastForManyNames)
+{
+    // Registries look a name up and add it when absent, one name at a time;
+    // sorting and merging the whole map at every lookup made this quadratic
+    // (several seconds for 50,000 names even in an optimised build).
+    const int count = 50000;
+    YNameMap map(20, true);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "Model::node" + std::to_string(static_cast<long long>(i) * 7919 % count);
+        ASSERT_EQ(map.Find(name.c_str()), nullptr);
+        map.Add(name.c_str(), V(i + 1));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(map.Find("Model::node7919"), V(2));
+    const char* name = nullptr;
+    map.GetFromIndex(0, &name);
+    EXPECT_STREQ(name, "Model::node0");
+}
+
 TEST(YNameMapTest, MatchesAReferenceMapUnderInterleavedUse)
 {
     // Additions, lookups and removals interleaved at random, checked against
@@ -141,7 +202,7 @@ TEST(YNameMapTest, MatchesAReferenceMapUnderInterleavedUse)
             std::string s = "n" + std::to_string(n % 500);
             return s;
         };
-        for (int step = 0; step < 5000; ++step) {
+        for (int step = 0; step < 20000; ++step) {
             const unsigned n = random();
             const std::string name = key(n);
             switch (n % 4) {
@@ -152,9 +213,17 @@ TEST(YNameMapTest, MatchesAReferenceMapUnderInterleavedUse)
                     map.Add(name.c_str(), V(step + 1));
                 }
                 break;
-            case 2:
-                ASSERT_EQ(map.Find(name.c_str()), reference.count(name) ? V(reference[name]) : nullptr);
+            case 2: {
+                // With an index the map sorts (merging the few names added
+                // since); without one it may scan them.
+                int index = -1;
+                void* found = map.Find(name.c_str(), (n & 8) ? &index : nullptr);
+                ASSERT_EQ(found, reference.count(name) ? V(reference[name]) : nullptr);
+                if (found && (n & 8)) {
+                    ASSERT_EQ(map.GetFromIndex(index), found);
+                }
                 break;
+            }
             default:
                 ASSERT_EQ(map.Remove(name.c_str()), reference.erase(name) == 1);
                 break;

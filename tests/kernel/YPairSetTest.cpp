@@ -72,6 +72,44 @@ TEST(YPairSetTest, SwapKeysAndValuesRekeysTheSet)
     EXPECT_EQ(key, Obj(3));
 }
 
+TEST(YPairSetTest, PairsOfOneKeyKeepTheOrderTheyWereAddedIn)
+{
+    YPairSet set(3);
+    for (int i = 0; i < 200; ++i) {
+        set.Add(Obj(i % 2 ? 3 : 5), reinterpret_cast<void*>(static_cast<intptr_t>(100 + i)));
+        if (i > 150 && i % 4 == 0)
+            set.Get(Obj(0)); // sorts and merges what was added so far
+    }
+    int index = -1;
+    EXPECT_EQ(set.Get(Obj(3), &index), reinterpret_cast<void*>(101));
+    EXPECT_EQ(index, 0);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(set.GetFromIndex(i), reinterpret_cast<void*>(static_cast<intptr_t>(101 + 2 * i)));
+        ASSERT_EQ(set.GetFromIndex(100 + i), reinterpret_cast<void*>(static_cast<intptr_t>(100 + 2 * i)));
+    }
+}
+
+TEST(YPairSetTest, LookupsBetweenAdditionsSeeEveryPair)
+{
+    // Get, SetValue and Remove right after additions may answer without
+    // sorting; they act on the pair a sorted lookup finds (the first added).
+    YPairSet set;
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(set.Get(Obj(i)), nullptr);
+        set.Add(Obj(i), Obj(7 - i));
+        EXPECT_EQ(set.Get(Obj(i)), Obj(7 - i));
+    }
+    set.Add(Obj(2), Obj(0));
+    EXPECT_EQ(set.Get(Obj(2)), Obj(5));
+    EXPECT_EQ(set.SetValue(Obj(2), Obj(1)), 0);
+    EXPECT_EQ(set.Remove(Obj(2)), 0);
+    EXPECT_EQ(set.Get(Obj(2)), Obj(0));
+    int index = -1;
+    EXPECT_EQ(set.Get(Obj(2), &index), Obj(0));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(set.GetCount(), 8);
+}
+
 TEST(YPairSetTest, CopiesTakeThePairsAndTheBlockSize)
 {
     YPairSet set(5);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <gtest/gtest.h>
 
 #include "kernel/YString.h"
@@ -331,6 +332,12 @@ TEST_F(YTimeTest, ArithmeticWrapsWithoutUndefinedBehaviour)
     EXPECT_TRUE(0 < YTime(1));
     EXPECT_TRUE(YTime(-1) < 0);
 }
+
+// A double is not a tick count: "time * 0.5" or "YTime t = 1.5" must not
+// compile into a silent truncation to whole ticks.
+static_assert(!std::is_constructible<YTime, double>::value, "doubles are not ticks");
+static_assert(!std::is_convertible<float, YTime>::value, "floats are not ticks");
+static_assert(std::is_convertible<int, YTime>::value, "integers are ticks");
 
 TEST_F(YTimeTest, SecondsAsDoubles)
 {
