@@ -50,6 +50,21 @@ const char* FormatText(char* area, size_t areaSize, std::unique_ptr<char[]>& big
     return big.get();
 }
 
+// Formats into a work area on the stack (heap storage for a longer text)
+// and hands the text and its length to put, whose result it returns; -1 when
+// the text could not be formatted.
+template <class Put>
+int64_t FormatThenPut(const char* format, va_list args, Put put)
+{
+    char area[kFormatWorkArea];
+    std::unique_ptr<char[]> big;
+    int64_t length = 0;
+    const char* text = FormatText(area, sizeof(area), big, &length, format, args);
+    if (!text)
+        return -1;
+    return put(text, length);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -143,18 +158,29 @@ char* YFile::Gets(char* buffer, int size)
     return std::fgets(buffer, size, mStream->handle);
 }
 
+YFile::Fetched YFile::FetchTyped(void* bytes, size_t n)
+{
+    if (!mStream->open)
+        return Fetched::kNothing;
+    return std::fread(bytes, 1, n, mStream->handle) == n ? Fetched::kWhole : Fetched::kShort;
+}
+
 template <class T>
 T YFile::ReadTyped(T* value, bool swap)
 {
-    if (!mStream->open)
+    T v = T();
+    switch (FetchTyped(&v, sizeof(T))) {
+    case Fetched::kNothing:
         return T();
-    T v;
-    if (std::fread(&v, 1, sizeof(T), mStream->handle) != sizeof(T)) {
+    case Fetched::kShort:
         // A value cut by the end of the file reads as 0, never as whatever
         // the caller's variable held before.
         v = T();
-    } else if (swap) {
-        ReverseBytes(&v, sizeof(T));
+        break;
+    case Fetched::kWhole:
+        if (swap)
+            ReverseBytes(&v, sizeof(T));
+        break;
     }
     if (value)
         *value = v;
@@ -247,15 +273,11 @@ int64_t YFile::VPrintf(const char* format, va_list args)
 {
     if (!mStream->open)
         return 0;
-    char area[kFormatWorkArea];
-    std::unique_ptr<char[]> big;
-    int64_t length = 0;
-    const char* text = FormatText(area, sizeof(area), big, &length, format, args);
-    if (!text)
-        return -1;
-    if (length == 0)
-        return 0;
-    return static_cast<int64_t>(std::fwrite(text, 1, static_cast<size_t>(length), mStream->handle));
+    return FormatThenPut(format, args, [this](const char* text, int64_t length) -> int64_t {
+        if (length == 0)
+            return 0;
+        return static_cast<int64_t>(std::fwrite(text, 1, static_cast<size_t>(length), mStream->handle));
+    });
 }
 
 int YFile::Truncate(int64_t size)
@@ -358,31 +380,15 @@ char* YMemoryFile::Gets(char* buffer, int size)
     return buffer;
 }
 
-template <class T>
-T YMemoryFile::ReadTypedMem(T* value, bool swap)
+YFile::Fetched YMemoryFile::FetchTyped(void* bytes, size_t n)
 {
-    if (!mBuffer || mSize - mPosition < static_cast<int64_t>(sizeof(T)))
-        return T();
-    T v;
-    std::memcpy(&v, mBuffer + mPosition, sizeof(T));
-    if (swap)
-        ReverseBytes(&v, sizeof(T));
-    mPosition += static_cast<int64_t>(sizeof(T));
-    if (value)
-        *value = v;
-    return v;
+    // All or nothing: a value cut by the end of the block is not read.
+    if (!mBuffer || mSize - mPosition < static_cast<int64_t>(n))
+        return Fetched::kNothing;
+    std::memcpy(bytes, mBuffer + mPosition, n);
+    mPosition += static_cast<int64_t>(n);
+    return Fetched::kWhole;
 }
-
-int32_t YMemoryFile::ReadInt32(int32_t* value, bool swap) { return ReadTypedMem(value, swap); }
-uint32_t YMemoryFile::ReadUInt32(uint32_t* value, bool swap) { return ReadTypedMem(value, swap); }
-int16_t YMemoryFile::ReadInt16(int16_t* value, bool swap) { return ReadTypedMem(value, swap); }
-uint16_t YMemoryFile::ReadUInt16(uint16_t* value, bool swap) { return ReadTypedMem(value, swap); }
-char YMemoryFile::ReadChar(char* value) { return ReadTypedMem(value, false); }
-unsigned char YMemoryFile::ReadUChar(unsigned char* value) { return ReadTypedMem(value, false); }
-int64_t YMemoryFile::ReadInt64(int64_t* value, bool swap) { return ReadTypedMem(value, swap); }
-uint64_t YMemoryFile::ReadUInt64(uint64_t* value, bool swap) { return ReadTypedMem(value, swap); }
-float YMemoryFile::ReadFloat(float* value, bool swap) { return ReadTypedMem(value, swap); }
-double YMemoryFile::ReadDouble(double* value, bool swap) { return ReadTypedMem(value, swap); }
 
 size_t YMemoryFile::Write(const void* buffer, size_t n)
 {
@@ -463,13 +469,9 @@ int64_t YMemoryFile::VPrintf(const char* format, va_list args)
 {
     if (!mBuffer)
         return 0;
-    char area[kFormatWorkArea];
-    std::unique_ptr<char[]> big;
-    int64_t length = 0;
-    const char* text = FormatText(area, sizeof(area), big, &length, format, args);
-    if (!text)
-        return -1;
-    return static_cast<int64_t>(Write(text, static_cast<size_t>(length)));
+    return FormatThenPut(format, args, [this](const char* text, int64_t length) -> int64_t {
+        return static_cast<int64_t>(Write(text, static_cast<size_t>(length)));
+    });
 }
 
 bool YMemoryFile::Rename(const char*, const char*)

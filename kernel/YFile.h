@@ -124,6 +124,16 @@ public:
     // from now on. An open file is closed first. False for a null stream.
     bool AdoptStream(std::FILE* stream, const char* name);
 
+protected:
+    // What fetching the bytes of one typed read gave.
+    enum class Fetched {
+        kNothing, // nothing read: the result is 0 and *value is left alone
+        kShort,   // the file ended inside the value: it reads as 0
+        kWhole,   // all the bytes were read
+    };
+    // Fetches the n bytes of a typed read; every typed read goes through it.
+    virtual Fetched FetchTyped(void* bytes, size_t n);
+
 private:
     template <class T> T ReadTyped(T* value, bool swap);
     bool WriteTyped(const void* bytes, size_t n, bool swap);
@@ -156,18 +166,9 @@ public:
 
     size_t Read(void* buffer, size_t n) override;
     char* Gets(char* buffer, int size) override;
-    // Typed reads are all-or-nothing: when fewer bytes remain than the value
-    // needs, the result is 0 and neither *value nor the position changes.
-    int32_t ReadInt32(int32_t* value, bool swap) override;
-    uint32_t ReadUInt32(uint32_t* value, bool swap) override;
-    int16_t ReadInt16(int16_t* value, bool swap) override;
-    uint16_t ReadUInt16(uint16_t* value, bool swap) override;
-    char ReadChar(char* value) override;
-    unsigned char ReadUChar(unsigned char* value) override;
-    int64_t ReadInt64(int64_t* value, bool swap) override;
-    uint64_t ReadUInt64(uint64_t* value, bool swap) override;
-    float ReadFloat(float* value, bool swap) override;
-    double ReadDouble(double* value, bool swap) override;
+    // Typed reads (YFile's ReadInt32 and the others) are all-or-nothing
+    // here: when fewer bytes remain than the value needs, the result is 0 and
+    // neither *value nor the position changes.
 
     size_t Write(const void* buffer, size_t n) override;
     // Target = offset (origin 0), position + offset (origin 1), size - offset
@@ -195,9 +196,10 @@ public:
     void* GetBuffer() const { return mBuffer; }
     int64_t GetSize() const { return mSize; }
 
-private:
-    template <class T> T ReadTypedMem(T* value, bool swap);
+protected:
+    Fetched FetchTyped(void* bytes, size_t n) override;
 
+private:
     unsigned char* mBuffer = nullptr; // borrowed; null when none is attached
     int64_t mSize = 0;
     int64_t mPosition = 0;            // always within 0..mSize

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "kernel/YPath.h"
+#include "kernel/YStringBridge.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -14,15 +15,8 @@ namespace {
 // Work area of CopyFileContents.
 constexpr size_t kCopyBlock = 1048576;
 
-YString Invalid()
-{
-    return YString(static_cast<const char*>(nullptr));
-}
-
-YString ToYString(const std::string& s)
-{
-    return YString(s.data(), static_cast<int>(s.size()));
-}
+using ystringbridge::Invalid;
+using ystringbridge::ToYString;
 
 char LowerAscii(char c)
 {

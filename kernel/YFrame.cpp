@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "kernel/YMatrixRows.h"
 #include "kernel/YRotation.h"
 
 namespace {
@@ -13,27 +14,14 @@ constexpr double kOneThird = 0.3333333333333333;
 // 1.4e-6 radians): QuaternionFromTwoVectors has no axis left for it.
 constexpr double kHalfTurnFraction = 1e-12;
 
-void SetRow(YMathMatrix& m, int r, const YMathVector3& v)
-{
-    m.m[r][0] = v.x;
-    m.m[r][1] = v.y;
-    m.m[r][2] = v.z;
-}
+using ymatrixrows::NormalizeOrZero;
+using ymatrixrows::SetRow;
 
 void SetIdentity33(YMathMatrix& m)
 {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             m.m[r][c] = r == c ? 1.0 : 0.0;
-}
-
-// v / |v|; a zero vector stays zero.
-YMathVector3& NormalizeOrZero(YMathVector3& v)
-{
-    const double len = Vector3Length(v);
-    if (len > 0.0)
-        Vector3Scale(v, v, 1.0 / len);
-    return v;
 }
 
 } // namespace

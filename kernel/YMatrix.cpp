@@ -404,10 +404,7 @@ YVector4& MatrixToEulerXYZ(YVector4& out, const YMathMatrix& m)
 {
     YMathVector3 e;
     MatrixToEulerXYZ(e, m);
-    out.x = e.x;
-    out.y = e.y;
-    out.z = e.z;
-    return out;
+    return out.Set(e.x, e.y, e.z, out.w); // keeps w
 }
 
 // ---------------------------------------------------------------------------
@@ -457,10 +454,7 @@ YVector4& MatrixGetRotation(YVector4& out, const YMathMatrix& m)
 {
     YMathVector3 e;
     MatrixGetRotation(e, m);
-    out.x = e.x;
-    out.y = e.y;
-    out.z = e.z;
-    return out;
+    return out.Set(e.x, e.y, e.z, out.w); // keeps w
 }
 
 YMathMatrix& MatrixScaleRows33(YMathMatrix& out, const YMathMatrix& m, const YMathVector3& s)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/YLazySort.h"
+
 namespace {
 
 inline unsigned char LowerAscii(unsigned char c)
@@ -44,17 +46,7 @@ uint32_t NameHash(const char* name)
     return hash;
 }
 
-// Entries added since the last sort that a lookup scans one by one instead
-// of merging them in first: about the square root of the sorted count, so
-// that alternating lookups and additions ("find, else add") cost a short
-// scan each and a merge only every so many additions.
-int ScanLimit(int sorted)
-{
-    int limit = 8;
-    while (static_cast<long long>(limit) * limit < sorted)
-        limit *= 2;
-    return limit;
-}
+using ylazysort::ScanLimit;
 
 } // namespace
 
@@ -80,28 +72,11 @@ int YNameMap::Clear()
     return 0;
 }
 
-bool YNameMap::Grow()
-{
-    // Storage stays a whole number of blocks; it grows by half again (at
-    // least one block) so that long runs of additions copy linearly.
-    const int extra = std::max(1, mBlockCount / 2);
-    const size_t blocks = static_cast<size_t>(mBlockCount) + static_cast<size_t>(extra);
-    const size_t entries = blocks * static_cast<size_t>(mBlockSize);
-    if (entries > static_cast<size_t>(0x7fffffff))
-        return false;
-    Entry* items = static_cast<Entry*>(std::realloc(mItems, entries * sizeof(Entry)));
-    if (!items)
-        return false;
-    mItems = items;
-    mBlockCount = static_cast<int>(blocks);
-    return true;
-}
-
 int YNameMap::Add(const char* name, void* value)
 {
     if (!name)
         return mCount;
-    if (static_cast<size_t>(mCount) >= static_cast<size_t>(mBlockCount) * mBlockSize && !Grow())
+    if (!ylazysort::EnsureRoom(mItems, mCount, mBlockCount, mBlockSize))
         return mCount;
     const size_t length = std::strlen(name);
     char* copy = static_cast<char*>(std::malloc(length + 1));
@@ -123,51 +98,15 @@ void YNameMap::Sort()
 {
     if (mSortedCount >= mCount)
         return;
-    auto less = [this](const Entry& a, const Entry& b) { return Compare(a.name, b.name) < 0; };
-    // Sort only what was added since the last sort, then merge it in: a few
-    // additions between lookups cost a merge, not a full sort. Sorting and
-    // merging are stable, so equal names keep the order they were added in.
-    std::stable_sort(mItems + mSortedCount, mItems + mCount, less);
-    const int added = mCount - mSortedCount;
-    if (mSortedCount > 0 && added > mSortedCount / 16) {
-        std::inplace_merge(mItems, mItems + mSortedCount, mItems + mCount, less);
-    } else if (mSortedCount > 0) {
-        // Few into many: a plain merge would compare nearly every name.
-        // Instead, from the back, find each added entry's place by bisection
-        // (after equal names) and move the block of sorted entries behind it
-        // up in one go.
-        Entry* held = static_cast<Entry*>(std::malloc(static_cast<size_t>(added) * sizeof(Entry)));
-        if (!held) {
-            std::inplace_merge(mItems, mItems + mSortedCount, mItems + mCount, less);
-        } else {
-            std::memcpy(held, mItems + mSortedCount, static_cast<size_t>(added) * sizeof(Entry));
-            int end = mSortedCount; // sorted entries [0, end) not moved yet
-            int free = mCount;      // slots [free, mCount) are filled
-            for (int j = added - 1; j >= 0; --j) {
-                const int at = static_cast<int>(std::upper_bound(mItems, mItems + end, held[j], less) - mItems);
-                free -= end - at;
-                std::memmove(mItems + free, mItems + at, static_cast<size_t>(end - at) * sizeof(Entry));
-                end = at;
-                mItems[--free] = held[j];
-            }
-            std::free(held);
-        }
-    }
+    // Equal names keep the order they were added in.
+    ylazysort::MergeTail(mItems, mSortedCount, mCount,
+                         [this](const Entry& a, const Entry& b) { return Compare(a.name, b.name) < 0; });
     mSortedCount = mCount;
 }
 
 int YNameMap::LowerBound(const char* name, int end) const
 {
-    int low = 0;
-    int high = end;
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (Compare(mItems[mid].name, name) < 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
+    return ylazysort::LowerBound(end, [&](int i) { return Compare(mItems[i].name, name) < 0; });
 }
 
 int YNameMap::Locate(const char* name) const
@@ -219,11 +158,7 @@ bool YNameMap::Remove(const char* name)
 void YNameMap::Erase(int at)
 {
     std::free(mItems[at].name);
-    std::memmove(mItems + at, mItems + at + 1, static_cast<size_t>(mCount - at - 1) * sizeof(Entry));
-    --mCount;
-    // Closing a gap keeps the sorted part sorted and the rest behind it.
-    if (at < mSortedCount)
-        --mSortedCount;
+    ylazysort::EraseAt(mItems, at, mCount, mSortedCount);
 }
 
 void* YNameMap::GetFromIndex(int index, const char** name)

@@ -66,7 +66,6 @@ private:
         uint32_t hash; // of the name with ASCII letters folded (see NameHash)
     };
 
-    bool Grow();
     int Compare(const char* a, const char* b) const;
     // First entry of [0, end) not ordered before the name.
     int LowerBound(const char* name, int end) const;

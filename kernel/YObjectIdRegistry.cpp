@@ -38,6 +38,32 @@ bool StoreAt(YTypedArray<T>& table, int index, T value)
     return true;
 }
 
+// Takes the lowest free id of a table (at most limit) and stores the value
+// there; -1, with nothing taken, when no id or memory can be had.
+template <class T>
+int AssignIn(YBitSet& ids, YTypedArray<T>& table, T value, int limit)
+{
+    const int id = TakeLowestFreeId(ids, limit);
+    if (id < 0)
+        return -1;
+    if (!StoreAt(table, id, value)) {
+        ids.ClearBit(id);
+        return -1;
+    }
+    return id;
+}
+
+// Frees an id of a table and its entry; an id not taken is ignored.
+template <class T>
+void ReleaseIn(YBitSet& ids, YTypedArray<T>& table, int id)
+{
+    if (!ids.GetBit(id))
+        return;
+    ids.ClearBit(id);
+    if (table.IsValidIndex(id))
+        table.SetAt(id, nullptr);
+}
+
 template <class T>
 T LookUp(const YTypedArray<T>& table, int id)
 {
@@ -74,65 +100,32 @@ YObjectIdRegistry::~YObjectIdRegistry()
 
 int YObjectIdRegistry::AssignObjectId(void* object)
 {
-    const int id = TakeLowestFreeId(mObjectIds, INT32_MAX);
-    if (id < 0)
-        return -1;
-    if (!StoreAt(mObjects, id, object)) {
-        mObjectIds.ClearBit(id);
-        return -1;
-    }
-    return id;
+    return AssignIn(mObjectIds, mObjects, object, INT32_MAX);
 }
 
 void YObjectIdRegistry::ReleaseObjectId(int id)
 {
-    if (!mObjectIds.GetBit(id))
-        return;
-    mObjectIds.ClearBit(id);
-    if (mObjects.IsValidIndex(id))
-        mObjects.SetAt(id, nullptr);
+    ReleaseIn(mObjectIds, mObjects, id);
 }
 
 int YObjectIdRegistry::AssignPropertyId(void* property)
 {
-    const int id = TakeLowestFreeId(mPropertyIds, kMaxPropertyId);
-    if (id < 0)
-        return -1;
-    if (!StoreAt(mProperties, id, property)) {
-        mPropertyIds.ClearBit(id);
-        return -1;
-    }
-    return id;
+    return AssignIn(mPropertyIds, mProperties, property, kMaxPropertyId);
 }
 
 void YObjectIdRegistry::ReleasePropertyId(int id)
 {
-    if (!mPropertyIds.GetBit(id))
-        return;
-    mPropertyIds.ClearBit(id);
-    if (mProperties.IsValidIndex(id))
-        mProperties.SetAt(id, nullptr);
+    ReleaseIn(mPropertyIds, mProperties, id);
 }
 
 int YObjectIdRegistry::AssignContextId(YObjectIdContext* context)
 {
-    const int id = TakeLowestFreeId(mContextIds, INT32_MAX);
-    if (id < 0)
-        return -1;
-    if (!StoreAt(mContexts, id, context)) {
-        mContextIds.ClearBit(id);
-        return -1;
-    }
-    return id;
+    return AssignIn(mContextIds, mContexts, context, INT32_MAX);
 }
 
 void YObjectIdRegistry::ReleaseContextId(int id)
 {
-    if (!mContextIds.GetBit(id))
-        return;
-    mContextIds.ClearBit(id);
-    if (mContexts.IsValidIndex(id))
-        mContexts.SetAt(id, nullptr);
+    ReleaseIn(mContextIds, mContexts, id);
 }
 
 int YObjectIdRegistry::AssignId(YObjectIdClient& object)

@@ -5,21 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/YLazySort.h"
+
 namespace {
 
 inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
-// Pairs added since the last sort that a lookup scans one by one instead of
-// merging them in first: about the square root of the sorted count, so that
-// alternating lookups and additions ("get, else add") cost a short scan each
-// and a merge only every so many additions.
-int ScanLimit(int sorted)
-{
-    int limit = 8;
-    while (static_cast<long long>(limit) * limit < sorted)
-        limit *= 2;
-    return limit;
-}
+using ylazysort::ScanLimit;
 
 } // namespace
 
@@ -58,26 +50,9 @@ void YPairSet::Clear()
     mSortedCount = 0;
 }
 
-bool YPairSet::Grow()
-{
-    // Whole blocks, growing by half again (at least one block) so that long
-    // runs of additions copy linearly.
-    const int extra = std::max(1, mBlockCount / 2);
-    const size_t blocks = static_cast<size_t>(mBlockCount) + static_cast<size_t>(extra);
-    const size_t entries = blocks * static_cast<size_t>(mBlockSize);
-    if (entries > static_cast<size_t>(0x7fffffff))
-        return false;
-    Pair* items = static_cast<Pair*>(std::realloc(mItems, entries * sizeof(Pair)));
-    if (!items)
-        return false;
-    mItems = items;
-    mBlockCount = static_cast<int>(blocks);
-    return true;
-}
-
 int YPairSet::Add(void* key, void* value)
 {
-    if (static_cast<size_t>(mCount) >= static_cast<size_t>(mBlockCount) * mBlockSize && !Grow())
+    if (!ylazysort::EnsureRoom(mItems, mCount, mBlockCount, mBlockSize))
         return 1;
     mItems[mCount].key = key;
     mItems[mCount].value = value;
@@ -89,26 +64,16 @@ void YPairSet::Sort()
 {
     if (mSortedCount >= mCount)
         return;
-    auto less = [](const Pair& a, const Pair& b) { return Address(a.key) < Address(b.key); };
-    std::stable_sort(mItems + mSortedCount, mItems + mCount, less);
-    if (mSortedCount > 0)
-        std::inplace_merge(mItems, mItems + mSortedCount, mItems + mCount, less);
+    // Pairs of one key keep the order they were added in.
+    ylazysort::MergeTail(mItems, mSortedCount, mCount,
+                         [](const Pair& a, const Pair& b) { return Address(a.key) < Address(b.key); });
     mSortedCount = mCount;
 }
 
 int YPairSet::LowerBound(const void* key, int end) const
 {
     const uintptr_t wanted = Address(key);
-    int low = 0;
-    int high = end;
-    while (low < high) {
-        const int mid = low + (high - low) / 2;
-        if (Address(mItems[mid].key) < wanted)
-            low = mid + 1;
-        else
-            high = mid;
-    }
-    return low;
+    return ylazysort::LowerBound(end, [&](int i) { return Address(mItems[i].key) < wanted; });
 }
 
 int YPairSet::Locate(const void* key)
@@ -178,13 +143,7 @@ int YPairSet::RemoveAt(int index)
 {
     if (index < 0 || index >= mCount)
         return 1;
-    std::memmove(mItems + index, mItems + index + 1,
-                 static_cast<size_t>(mCount - index - 1) * sizeof(Pair));
-    --mCount;
-    // Removing from the sorted part keeps it sorted; from the tail, the
-    // sorted part is unchanged.
-    if (index < mSortedCount)
-        --mSortedCount;
+    ylazysort::EraseAt(mItems, index, mCount, mSortedCount);
     return 0;
 }
 

@@ -57,7 +57,6 @@ private:
         void* value;
     };
 
-    bool Grow();
     // First pair of [0, end) whose key is not below the key.
     int LowerBound(const void* key, int end) const;
     // Position of the earliest added pair of that key in the present order

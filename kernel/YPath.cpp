@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/YStringBridge.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -13,15 +14,8 @@ namespace {
 // Longest UTF-16 path CleanPathW handles, in units without the terminator.
 constexpr size_t kMaxWidePath = 259;
 
-YString Invalid()
-{
-    return YString(static_cast<const char*>(nullptr));
-}
-
-YString ToYString(const std::string& s)
-{
-    return YString(s.data(), static_cast<int>(s.size()));
-}
+using ystringbridge::Invalid;
+using ystringbridge::ToYString;
 
 template <class C>
 bool IsSep(C c)
@@ -188,6 +182,18 @@ std::string CurrentFolder()
     if (!platform::FsGetCurrentFolder(&cwd))
         return std::string();
     return cwd;
+}
+
+// The folder a path lies in (the current folder when it names none), ending
+// in a separator.
+std::string FolderWithSeparator(const std::string& path)
+{
+    std::string folder;
+    if (!FolderPart(path, &folder))
+        folder = CurrentFolder();
+    if (folder.empty() || !IsSep(folder.back()))
+        folder += '/';
+    return folder;
 }
 
 // Full, normalised form of a path; a trailing separator is kept, because it
@@ -463,12 +469,7 @@ int SplitPath(char* text, YTypedArray<char*>& parts)
 
 YString GetFolderWithoutRoot(const char* path)
 {
-    const std::string p = Str(path);
-    std::string folder;
-    if (!FolderPart(p, &folder))
-        folder = CurrentFolder();
-    if (folder.empty() || !IsSep(folder.back()))
-        folder += '/';
+    const std::string folder = FolderWithSeparator(Str(path));
     // Cut the drive or network prefix, keeping the separator after it; a
     // POSIX root is that separator itself.
     const YString root = GetPathRoot(folder.c_str());
@@ -517,11 +518,7 @@ YString GetRelativePath(const char* from, const char* to)
 YString MakeRelativeFilePath(const char* from, const char* file)
 {
     const std::string f = Str(file);
-    std::string folder;
-    if (!FolderPart(f, &folder))
-        folder = CurrentFolder();
-    if (folder.empty() || !IsSep(folder.back()))
-        folder += '/';
+    const std::string folder = FolderWithSeparator(f);
     const YString relative = GetRelativePath(from, folder.c_str());
     const YString name = GetFileName(f.c_str(), true);
     return MakeAbsolutePath(relative, name);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kernel/YMatrixRows.h"
+
 namespace {
 
 // Axis triples (i, j, k) of the order codes; codes 2n and 2n+1 share row n.
@@ -149,10 +151,7 @@ YVector4& YRotationOrder::MatrixToEuler(YVector4& out, const YMathMatrix& m) con
 {
     YMathVector3 e;
     MatrixToEuler(e, m);
-    out.x = e.x;
-    out.y = e.y;
-    out.z = e.z;
-    return out;
+    return out.Set(e.x, e.y, e.z, out.w); // keeps w
 }
 
 // ---------------------------------------------------------------------------
@@ -398,26 +397,9 @@ YVector4& GetRotationBetweenDirections(YVector4 p0, YVector4 p1, YVector4 p2, YV
 
 namespace {
 
-YMathVector3 Row(const YMathMatrix& m, int r)
-{
-    return YMathVector3(m.m[r][0], m.m[r][1], m.m[r][2]);
-}
-
-void SetRow(YMathMatrix& m, int r, const YMathVector3& v)
-{
-    m.m[r][0] = v.x;
-    m.m[r][1] = v.y;
-    m.m[r][2] = v.z;
-}
-
-// v / |v|; a zero vector stays zero.
-YMathVector3& NormalizeOrZero(YMathVector3& v)
-{
-    const double len = Vector3Length(v);
-    if (len > 0.0)
-        Vector3Scale(v, v, 1.0 / len);
-    return v;
-}
+using ymatrixrows::NormalizeOrZero;
+using ymatrixrows::Row;
+using ymatrixrows::SetRow;
 
 } // namespace
 

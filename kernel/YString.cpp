@@ -492,16 +492,12 @@ YString operator+(const char* text, const YString& b)
     return r;
 }
 
+// A number appends as its text.
 YString operator+(const YString& a, int value)
 {
     char buf[16];
-    int n = FormatInt(value, buf, sizeof(buf));
-    YString r;
-    if (!a.IsOk())
-        r.MakeInvalid();
-    else
-        r.ConcatBytes(a.mData, a.mLength, buf, n);
-    return r;
+    buf[FormatInt(value, buf, sizeof(buf) - 1)] = '\0';
+    return a + static_cast<const char*>(buf);
 }
 
 YString operator+(const YString& a, float value)
@@ -512,13 +508,8 @@ YString operator+(const YString& a, float value)
 YString operator+(const YString& a, double value)
 {
     char buf[kNumberBufferSize];
-    int n = FormatDouble(value, buf, sizeof(buf));
-    YString r;
-    if (!a.IsOk())
-        r.MakeInvalid();
-    else
-        r.ConcatBytes(a.mData, a.mLength, buf, n);
-    return r;
+    buf[FormatDouble(value, buf, sizeof(buf) - 1)] = '\0';
+    return a + static_cast<const char*>(buf);
 }
 
 // ---------------------------------------------------------------------------
@@ -770,50 +761,44 @@ YString YString::Pad(int mode, int width, char fill) const
     return r;
 }
 
-YString YString::ConvertToUnix() const
+template <class Emit>
+YString YString::Rewrite(Emit emit) const
 {
     YString r;
     if (!IsOk() || mLength == 0)
         return r;
-    uint32_t pairs = 0;
-    for (uint32_t i = 0; i + 1 < mLength; ++i) {
-        if (mData[i] == '\r' && mData[i + 1] == '\n') {
-            ++pairs;
-            ++i;
-        }
-    }
+    // One pass to measure, one to store: a single allocation of the exact
+    // length.
+    int64_t length = 0;
+    emit([&length](char) { ++length; });
     char* old = nullptr;
-    if (r.AllocBuffer(static_cast<int64_t>(mLength) - pairs, &old) != 0)
+    if (r.AllocBuffer(length, &old) != 0)
         return r;
-    uint32_t o = 0;
-    for (uint32_t i = 0; i < mLength; ++i) {
-        if (mData[i] == '\r' && i + 1 < mLength && mData[i + 1] == '\n')
-            continue; // the LF that follows is copied next
-        r.mData[o++] = mData[i];
-    }
+    char* out = r.mData;
+    emit([&out](char c) { *out++ = c; });
     return r;
+}
+
+YString YString::ConvertToUnix() const
+{
+    return Rewrite([this](auto put) {
+        for (uint32_t i = 0; i < mLength; ++i) {
+            if (mData[i] == '\r' && i + 1 < mLength && mData[i + 1] == '\n')
+                continue; // the LF that follows is copied next
+            put(mData[i]);
+        }
+    });
 }
 
 YString YString::ConvertToDos() const
 {
-    YString r;
-    if (!IsOk() || mLength == 0)
-        return r;
-    int64_t added = 0;
-    for (uint32_t i = 0; i < mLength; ++i) {
-        if (mData[i] == '\n' && (i == 0 || mData[i - 1] != '\r'))
-            ++added;
-    }
-    char* old = nullptr;
-    if (r.AllocBuffer(static_cast<int64_t>(mLength) + added, &old) != 0)
-        return r;
-    uint32_t o = 0;
-    for (uint32_t i = 0; i < mLength; ++i) {
-        if (mData[i] == '\n' && (i == 0 || mData[i - 1] != '\r'))
-            r.mData[o++] = '\r';
-        r.mData[o++] = mData[i];
-    }
-    return r;
+    return Rewrite([this](auto put) {
+        for (uint32_t i = 0; i < mLength; ++i) {
+            if (mData[i] == '\n' && (i == 0 || mData[i - 1] != '\r'))
+                put('\r');
+            put(mData[i]);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -179,6 +179,10 @@ private:
     bool IsHeap() const;
     char& At(int64_t index);
     char ByteAt(int64_t index) const;
+    // A new string of the bytes emit(put) hands to put(char), in order; emit
+    // runs twice (to measure, then to store) and must hand the same bytes
+    // both times. Empty for an empty or invalid string.
+    template <class Emit> YString Rewrite(Emit emit) const;
 
     char* mData;
     uint32_t mLength;

@@ -373,31 +373,41 @@ bool YTime::GetTime(int64_t& hours, int64_t& minutes, int64_t& seconds, int64_t&
     return true;
 }
 
+namespace {
+
+// Parts of a time as GetTime splits it.
+enum TimePartIndex { kHourPart, kMinutePart, kSecondPart, kFramePart, kFieldPart, kResidualPart };
+
+// One part of the time as GetTime splits it in that mode; 0 when it cannot.
+int64_t TimePart(const YTime& time, int part, int mode)
+{
+    int64_t parts[6] = {};
+    time.GetTime(parts[kHourPart], parts[kMinutePart], parts[kSecondPart], parts[kFramePart],
+                 parts[kFieldPart], parts[kResidualPart], mode);
+    return parts[part];
+}
+
+} // namespace
+
 int64_t YTime::GetHour(bool cumulative, int mode) const
 {
     if (cumulative)
         return mTicks / kTicksPerHour;
-    int64_t h = 0, m, s, f, fi, r;
-    GetTime(h, m, s, f, fi, r, mode);
-    return h;
+    return TimePart(*this, kHourPart, mode);
 }
 
 int64_t YTime::GetMinute(bool cumulative, int mode) const
 {
     if (cumulative)
         return mTicks / kTicksPerMinute;
-    int64_t h, m = 0, s, f, fi, r;
-    GetTime(h, m, s, f, fi, r, mode);
-    return m;
+    return TimePart(*this, kMinutePart, mode);
 }
 
 int64_t YTime::GetSecond(bool cumulative, int mode) const
 {
     if (cumulative)
         return mTicks / kTicksPerSecond;
-    int64_t h, m, s = 0, f, fi, r;
-    GetTime(h, m, s, f, fi, r, mode);
-    return s;
+    return TimePart(*this, kSecondPart, mode);
 }
 
 int64_t YTime::GetFrame(bool cumulative, int mode) const
@@ -406,9 +416,7 @@ int64_t YTime::GetFrame(bool cumulative, int mode) const
         const ModeInfo* info = ResolveMode(mode);
         return info ? mTicks / info->frame : 0;
     }
-    int64_t h, m, s, f = 0, fi, r;
-    GetTime(h, m, s, f, fi, r, mode);
-    return f;
+    return TimePart(*this, kFramePart, mode);
 }
 
 int64_t YTime::GetField(bool cumulative, int mode) const
@@ -417,16 +425,12 @@ int64_t YTime::GetField(bool cumulative, int mode) const
         const ModeInfo* info = ResolveMode(mode);
         return info ? mTicks / info->field : 0;
     }
-    int64_t h, m, s, f, fi = 0, r;
-    GetTime(h, m, s, f, fi, r, mode);
-    return fi;
+    return TimePart(*this, kFieldPart, mode);
 }
 
 int64_t YTime::GetResidual(int mode) const
 {
-    int64_t h, m, s, f, fi, r = 0;
-    GetTime(h, m, s, f, fi, r, mode);
-    return r;
+    return TimePart(*this, kResidualPart, mode);
 }
 
 YTime YTime::GetFramedTime(bool nearest) const

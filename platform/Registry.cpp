@@ -566,14 +566,49 @@ std::string JoinPath(const std::string& base, const std::vector<std::string>& pa
     return path;
 }
 
+// The open key a handle names and the components of a path below it.
+uint32_t ResolveBelow(RegKey parent, const char* path, OpenKey& base, std::vector<std::string>& parts)
+{
+    const uint32_t status = Resolve(parent, base);
+    if (status != kRegSuccess)
+        return status;
+    return SplitPath(path, parts);
+}
+
+// The open key a handle names, when it was opened with the access needed.
+uint32_t ResolveWithAccess(RegKey handle, uint32_t neededAccess, OpenKey& open)
+{
+    const uint32_t status = Resolve(handle, open);
+    if (status != kRegSuccess)
+        return status;
+    return (open.access & neededAccess) == neededAccess ? kRegSuccess : kRegErrorAccessDenied;
+}
+
+// Applies a change to the key an open handle names and saves its hive. The
+// change answers kRegSuccess when it changed the key, which then takes the
+// time of the change as its last write.
+template <class Change>
+uint32_t ChangeKey(const OpenKey& open, Change change)
+{
+    return ChangeHive(open.hive, [&](Hive& hive, bool& save) -> uint32_t {
+        Key* key = hive.Find(open.path);
+        if (!key)
+            return kRegErrorKeyDeleted;
+        const uint32_t status = change(*key);
+        if (status != kRegSuccess)
+            return status;
+        key->lastWrite = Now();
+        save = true;
+        return kRegSuccess;
+    });
+}
+
 // The key a handle names, in a freshly loaded hive.
 uint32_t LoadKey(RegKey handle, uint32_t neededAccess, OpenKey& open, Hive& hive, Key*& key)
 {
-    uint32_t result = Resolve(handle, open);
+    const uint32_t result = ResolveWithAccess(handle, neededAccess, open);
     if (result != kRegSuccess)
         return result;
-    if ((open.access & neededAccess) != neededAccess)
-        return kRegErrorAccessDenied;
     if (LoadHive(open.hive, hive) == ReadResult::kFailed)
         return kRegErrorCantRead;
     key = hive.Find(open.path);
@@ -637,11 +672,8 @@ uint32_t RegCreateKey(RegKey parent, const char* path, const char* className, ui
         return kRegErrorInvalidParameter;
     *result = 0;
     OpenKey base;
-    uint32_t status = Resolve(parent, base);
-    if (status != kRegSuccess)
-        return status;
     std::vector<std::string> parts;
-    status = SplitPath(path, parts);
+    uint32_t status = ResolveBelow(parent, path, base, parts);
     if (status != kRegSuccess)
         return status;
     if (!parts.empty() && !(base.access & kRegKeyCreateSubKey))
@@ -686,11 +718,8 @@ uint32_t RegOpenKey(RegKey parent, const char* path, uint32_t access, RegKey* re
         return kRegErrorInvalidParameter;
     *result = 0;
     OpenKey base;
-    uint32_t status = Resolve(parent, base);
-    if (status != kRegSuccess)
-        return status;
     std::vector<std::string> parts;
-    status = SplitPath(path, parts);
+    const uint32_t status = ResolveBelow(parent, path, base, parts);
     if (status != kRegSuccess)
         return status;
     Hive hive;
@@ -783,25 +812,18 @@ uint32_t RegSetValue(RegKey handle, const char* name, uint32_t type, const void*
     if (valueName.size() > static_cast<size_t>(kRegMaxValueNameLength))
         return kRegErrorInvalidParameter;
     OpenKey open;
-    uint32_t status = Resolve(handle, open);
+    const uint32_t status = ResolveWithAccess(handle, kRegKeySetValue, open);
     if (status != kRegSuccess)
         return status;
-    if (!(open.access & kRegKeySetValue))
-        return kRegErrorAccessDenied;
     const std::string bytes(static_cast<const char*>(data), data ? size : 0);
-    return ChangeHive(open.hive, [&](Hive& hive, bool& save) -> uint32_t {
-        Key* key = hive.Find(open.path);
-        if (!key)
-            return kRegErrorKeyDeleted;
-        Value* value = key->FindValue(valueName);
+    return ChangeKey(open, [&](Key& key) -> uint32_t {
+        Value* value = key.FindValue(valueName);
         if (!value) {
-            key->values.push_back(Value{valueName, type, bytes});
+            key.values.push_back(Value{valueName, type, bytes});
         } else {
             value->type = type;
             value->data = bytes;
         }
-        key->lastWrite = Now();
-        save = true;
         return kRegSuccess;
     });
 }
@@ -809,21 +831,14 @@ uint32_t RegSetValue(RegKey handle, const char* name, uint32_t type, const void*
 uint32_t RegDeleteValue(RegKey handle, const char* name)
 {
     OpenKey open;
-    uint32_t status = Resolve(handle, open);
+    const uint32_t status = ResolveWithAccess(handle, kRegKeySetValue, open);
     if (status != kRegSuccess)
         return status;
-    if (!(open.access & kRegKeySetValue))
-        return kRegErrorAccessDenied;
     const std::string valueName(name ? name : "");
-    return ChangeHive(open.hive, [&](Hive& hive, bool& save) -> uint32_t {
-        Key* key = hive.Find(open.path);
-        if (!key)
-            return kRegErrorKeyDeleted;
-        for (size_t i = 0; i < key->values.size(); ++i) {
-            if (SameName(key->values[i].name, valueName)) {
-                key->values.erase(key->values.begin() + static_cast<std::ptrdiff_t>(i));
-                key->lastWrite = Now();
-                save = true;
+    return ChangeKey(open, [&](Key& key) -> uint32_t {
+        for (size_t i = 0; i < key.values.size(); ++i) {
+            if (SameName(key.values[i].name, valueName)) {
+                key.values.erase(key.values.begin() + static_cast<std::ptrdiff_t>(i));
                 return kRegSuccess;
             }
         }
@@ -836,11 +851,8 @@ uint32_t RegDeleteKey(RegKey parent, const char* path)
     if (!path)
         return kRegErrorInvalidParameter;
     OpenKey base;
-    uint32_t status = Resolve(parent, base);
-    if (status != kRegSuccess)
-        return status;
     std::vector<std::string> parts;
-    status = SplitPath(path, parts);
+    const uint32_t status = ResolveBelow(parent, path, base, parts);
     if (status != kRegSuccess)
         return status;
     if (parts.empty())

@@ -202,45 +202,41 @@ bool YMoxCryptStream::LoadBlock(Slot& slot, int64_t k)
         slot.block = k;
         return true;
     }
-    if (!(mLastOp == kOpRead && mPointerBlock == k - 1)) {
+    // A cut-off block cannot be deciphered.
+    if (!TransferBlock(k, kOpRead))
+        return false;
+    DecryptBlock(mCipherBuffer, slot.plain);
+    slot.block = k;
+    return true;
+}
+
+bool YMoxCryptStream::TransferBlock(int64_t k, int op)
+{
+    // Blocks read or written in sequence need no seek in between.
+    if (!(mLastOp == op && mPointerBlock == k - 1)) {
         mPointerBlock = -1;
         if (YMoxStream::SetPosition(mStartOffset + k * kBlockSize) != 0) {
             mCryptError = true;
             return false;
         }
     }
-    const size_t got = YMoxStream::Read(mCipherBuffer, kBlockSize);
-    mLastOp = kOpRead;
-    if (got != static_cast<size_t>(kBlockSize)) {
-        // A cut-off block cannot be deciphered.
+    const size_t moved = op == kOpRead ? YMoxStream::Read(mCipherBuffer, kBlockSize)
+                                       : YMoxStream::Write(mCipherBuffer, kBlockSize);
+    mLastOp = op;
+    if (moved != static_cast<size_t>(kBlockSize)) {
         mPointerBlock = -1;
         mCryptError = true;
         return false;
     }
     mPointerBlock = k;
-    DecryptBlock(mCipherBuffer, slot.plain);
-    slot.block = k;
     return true;
 }
 
 bool YMoxCryptStream::WriteCipherBlock(int64_t k, const unsigned char plain[kBlockSize])
 {
     EncryptBlock(plain, mCipherBuffer);
-    if (!(mLastOp == kOpWrite && mPointerBlock == k - 1)) {
-        mPointerBlock = -1;
-        if (YMoxStream::SetPosition(mStartOffset + k * kBlockSize) != 0) {
-            mCryptError = true;
-            return false;
-        }
-    }
-    const size_t put = YMoxStream::Write(mCipherBuffer, kBlockSize);
-    mLastOp = kOpWrite;
-    if (put != static_cast<size_t>(kBlockSize)) {
-        mPointerBlock = -1;
-        mCryptError = true;
+    if (!TransferBlock(k, kOpWrite))
         return false;
-    }
-    mPointerBlock = k;
     if (k > mLastBlock)
         mLastBlock = k;
     return true;
@@ -298,7 +294,8 @@ bool YMoxCryptStream::Close()
     return flushed && closed;
 }
 
-size_t YMoxCryptStream::Read(void* buffer, size_t n)
+template <class Piece>
+size_t YMoxCryptStream::TransferPieces(const void* buffer, size_t n, Piece piece)
 {
     if (!buffer || n == 0 || !IsOpen())
         return 0;
@@ -306,7 +303,6 @@ size_t YMoxCryptStream::Read(void* buffer, size_t n)
         mCryptError = true;
         return 0;
     }
-    unsigned char* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < n) {
         if (mPosition < mStartOffset) {
@@ -316,21 +312,31 @@ size_t YMoxCryptStream::Read(void* buffer, size_t n)
         }
         const int64_t k = (mPosition - mStartOffset) / kBlockSize;
         const int64_t o = (mPosition - mStartOffset) % kBlockSize;
+        size_t length = static_cast<size_t>(kBlockSize - o);
+        if (length > n - done)
+            length = n - done;
+        if (!piece(k, o, done, length))
+            break;
+        mPosition += static_cast<int64_t>(length);
+        done += length;
+    }
+    return done;
+}
+
+size_t YMoxCryptStream::Read(void* buffer, size_t n)
+{
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    return TransferPieces(buffer, n, [&](int64_t k, int64_t o, size_t done, size_t length) {
         if (k > EffectiveLastBlock()) {
             mEof = true;
-            break;
+            return false;
         }
         const Slot* slot = GetBlock(k, false);
         if (!slot)
-            break;
-        size_t piece = static_cast<size_t>(kBlockSize - o);
-        if (piece > n - done)
-            piece = n - done;
-        std::memcpy(out + done, slot->plain + o, piece);
-        mPosition += static_cast<int64_t>(piece);
-        done += piece;
-    }
-    return done;
+            return false;
+        std::memcpy(out + done, slot->plain + o, length);
+        return true;
+    });
 }
 
 char* YMoxCryptStream::ReadLine(char* buffer, int size)
@@ -359,40 +365,22 @@ char* YMoxCryptStream::ReadLineDecrypted(char* buffer, int size)
 
 size_t YMoxCryptStream::Write(const void* buffer, size_t n)
 {
-    if (!buffer || n == 0 || !IsOpen())
-        return 0;
-    if (!mUsable) {
-        mCryptError = true;
-        return 0;
-    }
     const unsigned char* in = static_cast<const unsigned char*>(buffer);
-    size_t done = 0;
-    while (done < n) {
-        if (mPosition < mStartOffset) {
-            mCryptError = true;
-            break;
-        }
-        const int64_t k = (mPosition - mStartOffset) / kBlockSize;
-        const int64_t o = (mPosition - mStartOffset) % kBlockSize;
+    return TransferPieces(buffer, n, [&](int64_t k, int64_t o, size_t done, size_t length) {
         if (!BlockInRange(k)) {
             // The file would pass the 32-bit position limit.
             mCryptError = true;
-            break;
+            return false;
         }
-        size_t piece = static_cast<size_t>(kBlockSize - o);
-        if (piece > n - done)
-            piece = n - done;
-        Slot* slot = GetBlock(k, o == 0 && piece == static_cast<size_t>(kBlockSize));
+        Slot* slot = GetBlock(k, o == 0 && length == static_cast<size_t>(kBlockSize));
         if (!slot)
-            break;
-        std::memcpy(slot->plain + o, in + done, piece);
+            return false;
+        std::memcpy(slot->plain + o, in + done, length);
         slot->dirty = true;
         if (k > mMaxDirtyBlock)
             mMaxDirtyBlock = k;
-        mPosition += static_cast<int64_t>(piece);
-        done += piece;
-    }
-    return done;
+        return true;
+    });
 }
 
 int YMoxCryptStream::Seek(int origin, int64_t offset)

@@ -140,6 +140,15 @@ private:
     bool FlushSlot(Slot& slot);
     bool FlushAll();
     bool WriteCipherBlock(int64_t k, const unsigned char plain[kBlockSize]);
+    // Moves block k between mCipherBuffer and the inner stream (op kOpRead
+    // or kOpWrite). False, with the crypt error set, when the inner stream
+    // could not be placed there or moved less than a whole block.
+    bool TransferBlock(int64_t k, int op);
+    // Runs a read or write of n bytes at the position block piece by block
+    // piece: piece(block, offset in it, bytes done, piece length) moves one
+    // and answers false to stop; the position advances past each piece moved.
+    // Returns the bytes moved.
+    template <class Piece> size_t TransferPieces(const void* buffer, size_t n, Piece piece);
     bool ReadyAfterOpen(bool opened);
     bool RefuseAppend();
     void FlushBeforeReopen();

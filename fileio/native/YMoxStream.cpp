@@ -113,13 +113,9 @@ int64_t YMoxStream::FilePosition()
     return mFilePosition;
 }
 
-size_t YMoxStream::Read(void* buffer, size_t n)
+template <class Move>
+size_t YMoxStream::TransferWithinLimit(size_t n, Move move)
 {
-    if (mInner)
-        return mInner->Read(buffer, n);
-    if (!mFile || !mFile->IsOpen() || !buffer || n == 0)
-        return 0;
-    SwitchDirection(kFileReading);
     const int64_t pos = FilePosition();
     if (pos < 0 || pos > kMaxPosition) {
         mStreamError = true;
@@ -131,9 +127,19 @@ size_t YMoxStream::Read(void* buffer, size_t n)
         want = static_cast<size_t>(room);
         mStreamError = true;
     }
-    const size_t got = want ? mFile->Read(buffer, want) : 0;
-    mFilePosition = pos + static_cast<int64_t>(got);
-    return got;
+    const size_t moved = want ? move(want) : 0;
+    mFilePosition = pos + static_cast<int64_t>(moved);
+    return moved;
+}
+
+size_t YMoxStream::Read(void* buffer, size_t n)
+{
+    if (mInner)
+        return mInner->Read(buffer, n);
+    if (!mFile || !mFile->IsOpen() || !buffer || n == 0)
+        return 0;
+    SwitchDirection(kFileReading);
+    return TransferWithinLimit(n, [&](size_t want) { return mFile->Read(buffer, want); });
 }
 
 char* YMoxStream::ReadLine(char* buffer, int size)
@@ -176,20 +182,7 @@ size_t YMoxStream::Write(const void* buffer, size_t n)
         SwitchDirection(kFileWriting);
     }
     mLastFileOp = kFileWriting;
-    const int64_t pos = FilePosition();
-    if (pos < 0 || pos > kMaxPosition) {
-        mStreamError = true;
-        return 0;
-    }
-    const uint64_t room = static_cast<uint64_t>(kMaxPosition - pos);
-    size_t want = n;
-    if (want > room) {
-        want = static_cast<size_t>(room);
-        mStreamError = true;
-    }
-    const size_t put = want ? mFile->Write(buffer, want) : 0;
-    mFilePosition = pos + static_cast<int64_t>(put);
-    return put;
+    return TransferWithinLimit(n, [&](size_t want) { return mFile->Write(buffer, want); });
 }
 
 int YMoxStream::Seek(int origin, int64_t offset)

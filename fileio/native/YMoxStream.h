@@ -144,6 +144,10 @@ private:
     // Position of the own file object, tracked to avoid asking the system on
     // every write; -1 when unknown or unavailable.
     int64_t FilePosition();
+    // Moves up to n bytes at the file's position with move(count), cut at
+    // the position limit (which sets the stream error); returns the count
+    // moved and tracks the position past it.
+    template <class Move> size_t TransferWithinLimit(size_t n, Move move);
 
     YFile* mFile = nullptr;     // owned; YFile or YMemoryFile
     int64_t mFilePosition = -1; // tracked position of mFile, -1 unknown

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
 
@@ -18,17 +19,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using moxtest::ReadAll;
+using moxtest::WriteAll;
 
 std::set<std::string> Scan(const std::string& path)
 {

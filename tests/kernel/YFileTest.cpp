@@ -8,22 +8,14 @@
 #include <iterator>
 #include <string>
 
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using moxtest::ReadAll;
+using moxtest::WriteAll;
 
 // Bytes of typed_values.bin: 00 00 01 00 | 12 34 | 3F F0 00 00 00 00 00 00
 // (1.0 as a big-endian double) | 7F.

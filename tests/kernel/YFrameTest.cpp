@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+#include "support/MatrixChecks.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -18,14 +20,7 @@ void ExpectRow(const YMathMatrix& m, int r, double x, double y, double z, double
     EXPECT_NEAR(m.m[r][2], z, tol) << "row " << r;
 }
 
-bool AllFinite(const YMathMatrix& m)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (!std::isfinite(m.m[i][j]))
-                return false;
-    return true;
-}
+using moxtest::AllFinite;
 
 // Fills the matrix with a marker so that untouched elements show.
 YMathMatrix Marked()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/YRegistry.h"
+#include "support/RegistryStore.h"
 #include "support/TempDir.h"
 
 using namespace platform;
@@ -16,36 +17,10 @@ const char kPluginKey[] = "SOFTWARE\\Maker\\Plugins\\Settings";
 // The whole program works in a private store folder (the child process of
 // ValuesSurviveANewProcess inherits its parent's), so that no test touches
 // the user's configuration.
-moxtest::TempDir* gProgramStore = nullptr;
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new moxtest::PrivateRegistryStoreEnvironment);
 
-class PrivateStoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (std::getenv("MOX_REGISTRY_CHILD"))
-            return;
-        gProgramStore = new moxtest::TempDir;
-        setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        delete gProgramStore;
-        gProgramStore = nullptr;
-    }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PrivateStoreEnvironment);
-
-class YRegistryStore : public ::testing::Test {
-protected:
-    void SetUp() override { setenv("MOX_REGISTRY_ROOT", mDir.Path().c_str(), 1); }
-    void TearDown() override
-    {
-        if (gProgramStore)
-            setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
-    }
-
-    moxtest::TempDir mDir;
-};
+class YRegistryStore : public moxtest::RegistryStoreTest {};
 
 TEST_F(YRegistryStore, ConnectsToTheCurrentUserHiveOnlyLocally)
 {

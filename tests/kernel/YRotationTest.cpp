@@ -6,6 +6,8 @@
 #include <limits>
 #include <random>
 
+#include "support/MatrixChecks.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -66,14 +68,7 @@ double AngleDiff(double a, double b)
     return d > 180.0 ? 360.0 - d : d;
 }
 
-bool AllFinite(const YMathMatrix& m)
-{
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (!std::isfinite(m.m[i][j]))
-                return false;
-    return true;
-}
+using moxtest::AllFinite;
 
 YMathVector3 RowOf(const YMathMatrix& m, int r)
 {

@@ -7,25 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "kernel/YString.h"
+#include "support/TimeGlobalsTest.h"
 
 namespace {
 
 // Restores the process-wide time mode and protocol after each test.
-class YTimeTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mMode = YTime::GetGlobalTimeMode();
-        mProtocol = YTime::GetGlobalTimeProtocol();
-    }
-    void TearDown() override
-    {
-        YTime::SetGlobalTimeMode(mMode);
-        YTime::SetGlobalTimeProtocol(mProtocol);
-    }
-    int mMode = 0;
-    int mProtocol = 0;
-};
+class YTimeTest : public moxtest::TimeGlobalsTest {};
 
 struct Parts {
     int64_t h, m, s, f, fi, r;

@@ -6,26 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "kernel/YString.h"
+#include "support/TimeGlobalsTest.h"
 
 namespace {
 
 constexpr int64_t P30 = 1539538600; // 30 fps frame
 
-class YTimeTextTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mMode = YTime::GetGlobalTimeMode();
-        mProtocol = YTime::GetGlobalTimeProtocol();
-    }
-    void TearDown() override
-    {
-        YTime::SetGlobalTimeMode(mMode);
-        YTime::SetGlobalTimeProtocol(mProtocol);
-    }
-    int mMode = 0;
-    int mProtocol = 0;
-};
+class YTimeTextTest : public moxtest::TimeGlobalsTest {};
 
 std::string Text(int64_t ticks, int format, int mode, int protocol)
 {

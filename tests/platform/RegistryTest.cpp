@@ -11,55 +11,27 @@
 #include <unistd.h>
 
 #include "platform/Registry.h"
+#include "support/FileBytes.h"
+#include "support/RegistryStore.h"
 #include "support/TempDir.h"
 
 using namespace platform;
 
 namespace {
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using moxtest::ReadAll;
+using moxtest::WriteAll;
 
 // The whole program works in a private store folder, so that no test, not
 // even one that forgets to set its own, touches the user's configuration.
-moxtest::TempDir* gProgramStore = nullptr;
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new moxtest::PrivateRegistryStoreEnvironment);
 
-class PrivateStoreEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        gProgramStore = new moxtest::TempDir;
-        setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        delete gProgramStore;
-        gProgramStore = nullptr;
-    }
-};
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new PrivateStoreEnvironment);
-
-void UseProgramStore()
-{
-    setenv("MOX_REGISTRY_ROOT", gProgramStore->Path().c_str(), 1);
-}
+using moxtest::UseProgramRegistryStore;
 
 // Each test works in a store of its own.
-class RegistryStore : public ::testing::Test {
+class RegistryStore : public moxtest::RegistryStoreTest {
 protected:
-    void SetUp() override { setenv("MOX_REGISTRY_ROOT", mDir.Path().c_str(), 1); }
-    void TearDown() override { UseProgramStore(); }
-
     std::string StoreFile() const { return mDir.File("HKEY_CURRENT_USER.reg"); }
 
     RegKey Create(const char* path, uint32_t* disposition = nullptr, uint32_t access = kRegKeyAllAccess)
@@ -68,8 +40,6 @@ protected:
         EXPECT_EQ(RegCreateKey(kRegCurrentUser, path, "", 0, access, &key, disposition), kRegSuccess) << path;
         return key;
     }
-
-    moxtest::TempDir mDir;
 };
 
 TEST(RegistryStoreFolder, FollowsTheEnvironment)
@@ -81,7 +51,7 @@ TEST(RegistryStoreFolder, FollowsTheEnvironment)
     EXPECT_EQ(RegGetStoreFolder(), "/cfg/mox/registry");
     setenv("MOX_REGISTRY_ROOT", "/elsewhere", 1);
     EXPECT_EQ(RegGetStoreFolder(), "/elsewhere");
-    UseProgramStore();
+    UseProgramRegistryStore();
     if (saved)
         setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
     else
@@ -110,7 +80,7 @@ TEST(RegistryStoreFolder, WithoutAnyFolderReadsEmptyAndRefusesChanges)
         setenv("HOME", savedHome.c_str(), 1);
     if (config)
         setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
-    UseProgramStore();
+    UseProgramRegistryStore();
 }
 
 TEST_F(RegistryStore, ConnectsLocallyOnly)
@@ -269,7 +239,7 @@ TEST_F(RegistryStore, WritesTheDocumentedTextFormat)
     RegSetValue(key, "100%\nsure", kRegString, "a\tb", 4);
     RegCloseKey(key);
 
-    const std::string text = ReadText(StoreFile());
+    const std::string text = ReadAll(StoreFile());
     EXPECT_EQ(text.compare(0, 15, "MOX-REGISTRY\t1\n"), 0);
     EXPECT_NE(text.find("\nK\t\t\t"), std::string::npos); // the hive's own key
     EXPECT_NE(text.find("\nK\tSoft%09ware\t\t"), std::string::npos);
@@ -288,7 +258,7 @@ TEST_F(RegistryStore, WritesTheDocumentedTextFormat)
 
 TEST_F(RegistryStore, CorruptStoreReadsAsEmptyAndIsKeptAside)
 {
-    WriteText(StoreFile(), std::string("\x7f" "ELF garbage\0\0\xff", 16));
+    WriteAll(StoreFile(), std::string("\x7f" "ELF garbage\0\0\xff", 16));
     RegKey key = 0;
     EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Anything", kRegKeyRead, &key), kRegErrorFileNotFound);
     RegKeyInfo info;
@@ -298,29 +268,29 @@ TEST_F(RegistryStore, CorruptStoreReadsAsEmptyAndIsKeptAside)
     key = Create("Fresh");
     RegCloseKey(key);
     EXPECT_TRUE(std::filesystem::exists(StoreFile() + ".corrupt"));
-    EXPECT_EQ(ReadText(StoreFile()).compare(0, 13, "MOX-REGISTRY\t"), 0);
+    EXPECT_EQ(ReadAll(StoreFile()).compare(0, 13, "MOX-REGISTRY\t"), 0);
 }
 
 TEST_F(RegistryStore, DamagedLinesAreSkipped)
 {
-    WriteText(StoreFile(),
-              "MOX-REGISTRY\t1\n"
-              "V\torphan\t4\t01000000\n"         // before any key
-              "K\tGood\t\t5\n"
-              "V\tvalue\t4\t07000000\n"
-              "V\tbadhex\t4\t0G\n"
-              "V\toddhex\t4\t012\n"
-              "V\tbad%zzescape\t1\t00\n"
-              "V\ttoo\tmany\tfields\there\n"
-              "K\tNo\\\\Empty\t\t1\n"            // empty component
-              "V\tlost\t4\t01000000\n"           // belongs to the refused key
-              "K\tDeep\\Er\tclass\tnotanumber\n"
-              "K\tA\t\t1\n"
-              "K\tOrphan\\Child\t\t2\n"          // its parent was never listed
-              "V\tlost\t4\t01000000\n"
-              "K\ta\\B\t\t2\r\n"                // CR LF tolerated
-              "K\tA\\B\\C\t\t3\r\n"
-              "V\tz\t1\t7A00");                  // no final newline
+    WriteAll(StoreFile(),
+             "MOX-REGISTRY\t1\n"
+             "V\torphan\t4\t01000000\n"         // before any key
+             "K\tGood\t\t5\n"
+             "V\tvalue\t4\t07000000\n"
+             "V\tbadhex\t4\t0G\n"
+             "V\toddhex\t4\t012\n"
+             "V\tbad%zzescape\t1\t00\n"
+             "V\ttoo\tmany\tfields\there\n"
+             "K\tNo\\\\Empty\t\t1\n"            // empty component
+             "V\tlost\t4\t01000000\n"           // belongs to the refused key
+             "K\tDeep\\Er\tclass\tnotanumber\n"
+             "K\tA\t\t1\n"
+             "K\tOrphan\\Child\t\t2\n"          // its parent was never listed
+             "V\tlost\t4\t01000000\n"
+             "K\ta\\B\t\t2\r\n"                // CR LF tolerated
+             "K\tA\\B\\C\t\t3\r\n"
+             "V\tz\t1\t7A00");                  // no final newline
     RegKey key = 0;
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "Good", kRegKeyRead, &key), kRegSuccess);
     RegKeyInfo info;
@@ -367,7 +337,7 @@ TEST_F(RegistryStore, HostileStoreLoadsInLinearTime)
     const char rawKey[] = "K\tRaw\0Key\t\t1\n";
     text.append(rawKey, sizeof rawKey - 1);
     text += "V\tok\t1\t00\n";
-    WriteText(StoreFile(), text);
+    WriteAll(StoreFile(), text);
 
     const auto started = std::chrono::steady_clock::now();
     RegKey key = 0;
@@ -398,12 +368,12 @@ TEST_F(RegistryStore, HostileStoreLoadsInLinearTime)
 TEST_F(RegistryStore, WriteDoesNotFollowAPlantedLink)
 {
     const std::string victim = mDir.File("victim.txt");
-    WriteText(victim, "precious");
+    WriteAll(victim, "precious");
     std::filesystem::create_symlink(victim, StoreFile() + ".tmp." + std::to_string(getpid()));
     RegKey key = Create("Linked");
     RegCloseKey(key);
-    EXPECT_EQ(ReadText(victim), "precious");
-    EXPECT_NE(ReadText(StoreFile()).find("\nK\tLinked\t"), std::string::npos);
+    EXPECT_EQ(ReadAll(victim), "precious");
+    EXPECT_NE(ReadAll(StoreFile()).find("\nK\tLinked\t"), std::string::npos);
 }
 
 TEST_F(RegistryStore, FailedWriteKeepsThePreviousStore)
@@ -411,14 +381,14 @@ TEST_F(RegistryStore, FailedWriteKeepsThePreviousStore)
     RegKey key = Create("Keep");
     const uint32_t one = 1, two = 2;
     ASSERT_EQ(RegSetValue(key, "v", kRegDword, &one, 4), kRegSuccess);
-    const std::string before = ReadText(StoreFile());
+    const std::string before = ReadAll(StoreFile());
 
     // A folder where the temporary file would go makes the write fail.
     std::string pid;
     std::ifstream("/proc/self/stat") >> pid;
     std::filesystem::create_directory(StoreFile() + ".tmp." + pid);
     EXPECT_EQ(RegSetValue(key, "v", kRegDword, &two, 4), kRegErrorCantWrite);
-    EXPECT_EQ(ReadText(StoreFile()), before);
+    EXPECT_EQ(ReadAll(StoreFile()), before);
     uint32_t read = 0, size = 4;
     EXPECT_EQ(RegQueryValue(key, "v", nullptr, &read, &size), kRegSuccess);
     EXPECT_EQ(read, 1u);

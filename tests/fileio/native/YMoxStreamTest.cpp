@@ -11,22 +11,14 @@
 #include "fileio/native/YMoxCrcStream.h"
 #include "fileio/native/YMoxStream.h"
 #include "kernel/YFile.h"
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using moxtest::ReadAll;
+using moxtest::WriteAll;
 
 // Makes a sparse file of the given length (only its size matters).
 void MakeSparseFile(const std::string& path, int64_t length)
