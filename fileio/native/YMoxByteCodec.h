@@ -1,0 +1,86 @@
+// Fixed-width values in the byte order of a native file.
+//
+// Native files are little-endian; a file whose header says otherwise holds
+// every record word, length and numeric payload with its bytes reversed.
+// These helpers load and store such values from and into byte buffers
+// without ever laying a struct over bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace moxcodec {
+
+inline uint32_t Swap32(uint32_t v)
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+inline uint64_t Swap64(uint64_t v)
+{
+    return (static_cast<uint64_t>(Swap32(static_cast<uint32_t>(v))) << 32) |
+           Swap32(static_cast<uint32_t>(v >> 32));
+}
+
+// Little-endian file order unless swap is set (big-endian file).
+inline uint32_t Load32(const unsigned char* p, bool swap)
+{
+    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return swap ? Swap32(v) : v;
+}
+
+inline uint64_t Load64(const unsigned char* p, bool swap)
+{
+    const uint64_t v = static_cast<uint64_t>(Load32(p, false)) |
+                       (static_cast<uint64_t>(Load32(p + 4, false)) << 32);
+    return swap ? Swap64(v) : v;
+}
+
+inline void Store32(unsigned char* p, uint32_t v, bool swap)
+{
+    if (swap)
+        v = Swap32(v);
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+inline void Store64(unsigned char* p, uint64_t v, bool swap)
+{
+    if (swap)
+        v = Swap64(v);
+    Store32(p, static_cast<uint32_t>(v), false);
+    Store32(p + 4, static_cast<uint32_t>(v >> 32), false);
+}
+
+inline uint32_t FloatBits(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+inline float BitsFloat(uint32_t u)
+{
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+inline uint64_t DoubleBits(double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, 8);
+    return u;
+}
+
+inline double BitsDouble(uint64_t u)
+{
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+
+} // namespace moxcodec

@@ -1,0 +1,1312 @@
+// Field file: writing records and values, reading fields, blocks and values.
+#include "fileio/native/YMoxFieldFile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "fileio/native/YMoxByteCodec.h"
+#include "fileio/native/YMoxFieldBlock.h"
+#include "fileio/native/YMoxFileFormat.h"
+#include "fileio/native/YMoxStream.h"
+#include "kernel/YFile.h"
+
+namespace {
+
+const char kNotClosed[] = "Begin Field error last field not closed";
+const char kNotOpened[] = "Write field error : Field not opened";
+const char kNullValue[] = "Write field error : Y_NULL value";
+const char kNameTooLong[] = "Write field error : field name longer than 255 bytes";
+const char kTooDeep[] = "Write field error : blocks nested more than 199 deep";
+const char kNoBlock[] = "Write field error : no block open";
+const char kTooLarge[] = "Write field error : file passes the 2 GiB limit of record offsets";
+const char kRawIncomplete[] = "Write field error : raw value shorter than its length";
+const char kTooDeepRead[] = "File is corrupted : blocks nested more than 199 deep";
+
+
+// Largest end offset a record may carry (the stream's position limit).
+constexpr uint64_t kMaxOffset = YMoxStream::kMaxPosition;
+
+const char* SkipLeadingBlanks(const char* text, const char* end)
+{
+    while (text < end && (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r'))
+        ++text;
+    return text;
+}
+
+// Decimal integer at the start of a text, as the C run time's conversion
+// reads it (blanks, sign, digits; 0 when there is no number). Values
+// beyond 64 bits saturate.
+int64_t ParseInteger(const char* text, size_t n)
+{
+    const char* end = text + n;
+    const char* p = SkipLeadingBlanks(text, end);
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    uint64_t value = 0;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec == std::errc::result_out_of_range)
+        return negative ? INT64_MIN : INT64_MAX;
+    if (r.ec != std::errc())
+        return 0;
+    if (negative)
+        return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN
+                                                        : -static_cast<int64_t>(value);
+    return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
+}
+
+double ParseReal(const char* text, size_t n)
+{
+    const char* end = text + n;
+    const char* p = SkipLeadingBlanks(text, end);
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    double value = 0.0;
+    const auto r = std::from_chars(p, end, value);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large gives infinity, too small 0 (from_chars leaves the value).
+        const char* q = p;
+        while (q < end && (*q == '0' || *q == '.'))
+            ++q;
+        bool tiny = false;
+        for (const char* e = p; e < end; ++e)
+            if (*e == 'e' || *e == 'E') {
+                tiny = e + 1 < end && e[1] == '-';
+                break;
+            }
+        value = tiny ? 0.0 : HUGE_VAL;
+    } else if (r.ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+// Seconds to ticks without overflowing the 64-bit count.
+YTime SecondsToTime(double seconds)
+{
+    if (std::isnan(seconds))
+        return YTime(0);
+    const double limit = 9.2e18 / static_cast<double>(YTime::kTicksPerSecond);
+    if (seconds >= limit)
+        return YTime(YTime::kInfinite);
+    if (seconds <= -limit)
+        return YTime(YTime::kMinusInfinite);
+    YTime t;
+    t.SetSecondDouble(seconds);
+    return t;
+}
+
+// "%.15g" of a double, whatever the locale. The shortest text that reads
+// back as the value has the same digits as "%.15g" whenever it has at most
+// 15 of them (15-digit decimals lie farther apart than doubles), and is
+// much cheaper to make; longer ones are rounded to 15 digits unless they
+// lie next to a rounding midpoint.
+size_t FormatDouble15(double value, char* out, size_t size)
+{
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char* p = sci;
+    const char* end = r.ptr;
+    // Subnormal values carry fewer digits: they take the precision path.
+    if (r.ec != std::errc() || !std::isfinite(value) || (value != 0.0 && std::fabs(value) < 2.2250738585072014e-308))
+        return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::general, 15).ptr - out);
+    char digits[24];
+    size_t nd = 0;
+    bool negative = false;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    while (p < end && *p != 'e') {
+        if (*p != '.') {
+            if (nd == sizeof digits)
+                break;
+            digits[nd++] = *p;
+        }
+        ++p;
+    }
+    if (p >= end)
+        return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::general, 15).ptr - out);
+    int exponent = 0;
+    {
+        const char* e = p + 1;
+        const bool negativeExponent = e < end && *e == '-';
+        if (e < end && (*e == '+' || *e == '-'))
+            ++e;
+        while (e < end)
+            exponent = exponent * 10 + (*e++ - '0');
+        if (negativeExponent)
+            exponent = -exponent;
+    }
+    if (nd > 15) {
+        // 16 or 17 digits: rounding them to 15 gives the digits of the
+        // exact value unless they lie within a few units of the midpoint,
+        // where the exact value decides (precision path).
+        int rest = (digits[15] - '0') * 10 + (nd > 16 ? digits[16] - '0' : 0);
+        if (rest >= 48 && rest <= 52)
+            return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::general, 15).ptr - out);
+        nd = 15;
+        if (rest > 50) {
+            int i = 14;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i >= 0) {
+                ++digits[i];
+            } else {
+                digits[0] = '1';
+                for (int k = 1; k < 15; ++k)
+                    digits[k] = '0';
+                ++exponent;
+            }
+        }
+        while (nd > 1 && digits[nd - 1] == '0')
+            --nd;
+        if (exponent < -4 || exponent >= 15) {
+            size_t k = 0;
+            if (negative)
+                out[k++] = '-';
+            out[k++] = digits[0];
+            if (nd > 1) {
+                out[k++] = '.';
+                for (size_t i = 1; i < nd; ++i)
+                    out[k++] = digits[i];
+            }
+            out[k++] = 'e';
+            out[k++] = exponent < 0 ? '-' : '+';
+            const int e = exponent < 0 ? -exponent : exponent;
+            if (e >= 100)
+                out[k++] = static_cast<char>('0' + e / 100);
+            out[k++] = static_cast<char>('0' + (e / 10) % 10);
+            out[k++] = static_cast<char>('0' + e % 10);
+            return k;
+        }
+    } else if (exponent < -4 || exponent >= 15) {
+        // The scientific form is the same text as "%.15g" gives.
+        const size_t n = static_cast<size_t>(end - sci);
+        std::memcpy(out, sci, n);
+        return n;
+    }
+    size_t k = 0;
+    if (negative)
+        out[k++] = '-';
+    if (exponent >= 0) {
+        const size_t whole = static_cast<size_t>(exponent) + 1;
+        for (size_t i = 0; i < whole; ++i)
+            out[k++] = i < nd ? digits[i] : '0';
+        if (nd > whole) {
+            out[k++] = '.';
+            for (size_t i = whole; i < nd; ++i)
+                out[k++] = digits[i];
+        }
+    } else {
+        out[k++] = '0';
+        out[k++] = '.';
+        for (int i = -1; i > exponent; --i)
+            out[k++] = '0';
+        for (size_t i = 0; i < nd; ++i)
+            out[k++] = digits[i];
+    }
+    return k;
+}
+
+const char kEmpty[] = "";
+
+} // namespace
+
+// --- writing: output buffer -------------------------------------------------------
+
+void YMoxFieldFile::BeginOutputAt(uint64_t position)
+{
+    mOutSize = 0;
+    mOutBase = position;
+}
+
+void YMoxFieldFile::Put(const void* data, size_t n)
+{
+    if (n > kOutputChunk) {
+        if (!FlushOutput())
+            return;
+        const size_t written = mStream->Write(data, n);
+        mOutBase += written;
+        if (written != n || mStream->IsError())
+            mError.SetLastErrorID(eNoSpace);
+        return;
+    }
+    unsigned char* o = Reserve(n);
+    if (o)
+        std::memcpy(o, data, n);
+}
+
+void YMoxFieldFile::Put32(uint32_t v)
+{
+    unsigned char b[4];
+    moxcodec::Store32(b, v, mSwapped);
+    Put(b, 4);
+}
+
+bool YMoxFieldFile::FlushOutput()
+{
+    if (mOutSize == 0 || !mStream)
+        return true;
+    // Reading (in read-write mode) may have moved the stream meanwhile.
+    if (mStream->Tell() != static_cast<int64_t>(mOutBase) &&
+        mStream->SetPosition(static_cast<int64_t>(mOutBase)) != 0) {
+        mOutSize = 0;
+        mError.SetLastErrorID(eNoSpace);
+        return false;
+    }
+    const size_t written = mStream->Write(mOut.get(), mOutSize);
+    const bool ok = written == mOutSize && !mStream->IsError();
+    mOutBase += written;
+    mOutSize = 0;
+    if (!ok && mError.GetLastErrorID() != eNoSpace)
+        mError.SetLastErrorID(eNoSpace);
+    return ok;
+}
+
+void YMoxFieldFile::PatchAt(uint64_t offset, const unsigned char* bytes, size_t n)
+{
+    if (offset >= mOutBase) {
+        if (offset - mOutBase + n <= mOutSize)
+            std::memcpy(mOut.get() + (offset - mOutBase), bytes, n);
+        return;
+    }
+    if (!FlushOutput())
+        return;
+    bool ok = mStream->SetPosition(static_cast<int64_t>(offset)) == 0;
+    ok = ok && mStream->Write(bytes, n) == n;
+    ok = mStream->SetPosition(static_cast<int64_t>(mOutBase)) == 0 && ok;
+    if (!ok || mStream->IsError())
+        mError.SetLastErrorID(eNoSpace);
+}
+
+void YMoxFieldFile::CheckStreamError()
+{
+    if (mStream && mStream->IsError() && !mError.HasError())
+        mError.SetLastErrorID(eNoSpace);
+}
+
+unsigned char* YMoxFieldFile::ReserveSlow(size_t n)
+{
+    if (mOutSize + n > kOutputChunk && !FlushOutput())
+        return nullptr;
+    if (!mOut) {
+        mOut.reset(new (std::nothrow) unsigned char[kOutputChunk]);
+        if (!mOut) {
+            mError.SetLastError(eNoSpace, "No space left on device : no memory for the output buffer");
+            return nullptr;
+        }
+    }
+    unsigned char* p = mOut.get() + mOutSize;
+    mOutSize += n;
+    return p;
+}
+
+void YMoxFieldFile::ValueListTooLong()
+{
+    mError.SetLastError(eInvalidData, kTooLarge);
+}
+
+// --- writing: records -----------------------------------------------------------------
+
+void YMoxFieldFile::PatchRecordHeader(uint64_t end)
+{
+    Slot& slot = mSlots[mDepth];
+    if (slot.start == 0)
+        return;
+    slot.end = static_cast<uint32_t>(end);
+    unsigned char b[12];
+    moxcodec::Store32(b, slot.end, mSwapped);
+    moxcodec::Store32(b + 4, slot.count, mSwapped);
+    moxcodec::Store32(b + 8, slot.length, mSwapped);
+    PatchAt(slot.start, b, 12);
+}
+
+void YMoxFieldFile::WriteNullRecord()
+{
+    const uint64_t p = OutputPosition();
+    if (p + moxfmt::kNullRecordSize > kMaxOffset) {
+        mError.SetLastError(eInvalidData, kTooLarge);
+        return;
+    }
+    PatchRecordHeader(p);
+    // A null record is never patched: the slot is emptied at once.
+    mSlots[mDepth] = Slot();
+    static const unsigned char zeros[moxfmt::kNullRecordSize] = {};
+    Put(zeros, sizeof zeros);
+}
+
+bool YMoxFieldFile::CheckOpenFieldSlow()
+{
+    if (mRawRemaining != 0) {
+        mError.SetLastError(eInvalidData, kRawIncomplete);
+        return false;
+    }
+    if (mOpenFieldCount == 0)
+        mError.SetLastError(eInvalidData, kNotOpened);
+    return true;
+}
+
+void YMoxFieldFile::CountValue(uint32_t encodedSize)
+{
+    Slot& slot = mSlots[mDepth];
+    if (static_cast<uint64_t>(slot.length) + encodedSize > kMaxOffset) {
+        mError.SetLastError(eInvalidData, kTooLarge);
+        return;
+    }
+    ++slot.count;
+    slot.length += encodedSize;
+    ++mOpenFieldCount;
+}
+
+void YMoxFieldFile::PutValueHeader(char letter, uint32_t payload)
+{
+    PutByte(static_cast<unsigned char>(letter));
+    CountValue(1 + payload);
+}
+
+void YMoxFieldFile::FieldWriteBegin(const char* name)
+{
+    if (!CanWrite())
+        return;
+    if (!name) {
+        mError.SetLastError(eInvalidData, kNullValue);
+        return;
+    }
+    if (mRawRemaining != 0) {
+        mError.SetLastError(eInvalidData, kRawIncomplete);
+        return;
+    }
+    if (mOpenFieldCount != 0)
+        mError.SetLastError(eInvalidData, kNotClosed);
+
+    size_t n = std::strlen(name);
+    if (!mBinary) {
+        mContinuationIndent = mDepth * mDepth + 4;
+        mColumn = mContinuationIndent;
+        AsciiIndent(mDepth);
+        AsciiQuoteName(name);
+        Put(": ", 2);
+        mOpenFieldCount = 1;
+        return;
+    }
+    // A quoted name is stored without its quotes.
+    if (n > 0 && name[0] == '"') {
+        ++name;
+        n = n >= 2 ? n - 2 : 0;
+    }
+    if (n > static_cast<size_t>(moxfmt::kMaxNameLength)) {
+        mError.SetLastError(eInvalidData, kNameTooLong);
+        return;
+    }
+    const uint64_t p = OutputPosition();
+    if (p + moxfmt::kRecordHeaderSize + n > kMaxOffset) {
+        mError.SetLastError(eInvalidData, kTooLarge);
+        return;
+    }
+    PatchRecordHeader(p);
+    Slot& slot = mSlots[mDepth];
+    slot.start = static_cast<uint32_t>(p);
+    slot.end = slot.count = slot.length = 0;
+    unsigned char header[moxfmt::kRecordHeaderSize] = {};
+    header[12] = static_cast<unsigned char>(n);
+    Put(header, sizeof header);
+    Put(name, n);
+    mOpenFieldCount = 1;
+}
+
+void YMoxFieldFile::FieldWriteChar(char value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        AsciiValueText(&value, 1, false);
+        return;
+    }
+    WriteFixedValue(moxfmt::kChar, reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void YMoxFieldFile::FieldWriteInt(int32_t value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        char text[16];
+        const auto r = std::to_chars(text, text + sizeof text, value);
+        AsciiValueText(text, static_cast<size_t>(r.ptr - text), false);
+        return;
+    }
+    unsigned char b[4];
+    moxcodec::Store32(b, static_cast<uint32_t>(value), mSwapped);
+    WriteFixedValue(moxfmt::kInt, b, 4);
+}
+
+void YMoxFieldFile::FieldWriteInt64(int64_t value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        char text[24];
+        const auto r = std::to_chars(text, text + sizeof text, value);
+        AsciiValueText(text, static_cast<size_t>(r.ptr - text), false);
+        return;
+    }
+    unsigned char b[8];
+    moxcodec::Store64(b, static_cast<uint64_t>(value), mSwapped);
+    WriteFixedValue(moxfmt::kInt64, b, 8);
+}
+
+void YMoxFieldFile::FieldWriteFloat(float value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        // "%f" with its trailing zeros and then a trailing '.' removed.
+        char text[64];
+        const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                     std::chars_format::fixed, 6);
+        size_t n = static_cast<size_t>(r.ptr - text);
+        if (std::memchr(text, '.', n)) {
+            while (n > 0 && text[n - 1] == '0')
+                --n;
+            if (n > 0 && text[n - 1] == '.')
+                --n;
+        }
+        AsciiValueText(text, n, false);
+        return;
+    }
+    unsigned char b[4];
+    moxcodec::Store32(b, moxcodec::FloatBits(value), mSwapped);
+    WriteFixedValue(moxfmt::kFloat, b, 4);
+}
+
+void YMoxFieldFile::FieldWriteDouble(double value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        char text[48];
+        AsciiValueText(text, FormatDouble15(value, text, sizeof text), false);
+        return;
+    }
+    unsigned char b[8];
+    moxcodec::Store64(b, moxcodec::DoubleBits(value), mSwapped);
+    WriteFixedValue(moxfmt::kDouble, b, 8);
+}
+
+void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)
+{
+    if (!mBinary) {
+        AsciiValueText(bytes, n, true);
+        return;
+    }
+    if (n > kMaxOffset) {
+        mError.SetLastError(eInvalidData, kTooLarge);
+        return;
+    }
+    PutValueHeader(moxfmt::kString, 4 + static_cast<uint32_t>(n));
+    Put32(static_cast<uint32_t>(n));
+    const char* split = pack ? static_cast<const char*>(nullptr) : nullptr;
+    if (pack) {
+        for (size_t i = 0; i + 1 < n; ++i)
+            if (bytes[i] == ':' && bytes[i + 1] == ':') {
+                split = bytes + i;
+                break;
+            }
+    }
+    if (!split) {
+        Put(bytes, n);
+        return;
+    }
+    // "Class::Name" is stored as "Name", 0x00, 0x01, "Class".
+    const size_t before = static_cast<size_t>(split - bytes);
+    Put(split + 2, n - before - 2);
+    const unsigned char mark[2] = {0x00, moxfmt::kPackMark};
+    Put(mark, 2);
+    Put(bytes, before);
+}
+
+void YMoxFieldFile::FieldWriteString(const char* text)
+{
+    if (!CanWrite())
+        return;
+    if (!text) {
+        mError.SetLastError(eInvalidData, kNullValue);
+        return;
+    }
+    if (!CheckOpenField())
+        return;
+    WriteStringValue(text, std::strlen(text), true);
+}
+
+void YMoxFieldFile::FieldWriteTime(YTime time)
+{
+    if (GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion)
+        FieldWriteInt64(time.Get());
+    else
+        FieldWriteDouble(time.GetSecondDouble());
+}
+
+void YMoxFieldFile::FieldWriteTimeSpan(const YTimeSpan& span)
+{
+    FieldWriteTime(span.GetStart());
+    FieldWriteTime(span.GetStop());
+}
+
+bool YMoxFieldFile::FieldWriteRawHeader(uint32_t length)
+{
+    if (!CanWrite())
+        return false;
+    if (mRawRemaining != 0) {
+        mError.SetLastError(eInvalidData, kRawIncomplete);
+        return false;
+    }
+    if (mOpenFieldCount == 0) {
+        mError.SetLastError(eInvalidData, kNotOpened);
+        return false;
+    }
+    if (!mBinary) {
+        ++mOpenFieldCount; // counts as a value, writes nothing
+        return true;
+    }
+    if (static_cast<uint64_t>(length) + 5 > kMaxOffset) {
+        mError.SetLastError(eInvalidData, kTooLarge);
+        return false;
+    }
+    PutValueHeader(moxfmt::kRaw, 4 + length);
+    Put32(length);
+    mRawRemaining = length;
+    return !mError.HasError();
+}
+
+bool YMoxFieldFile::FieldWriteRawBytes(const void* data, uint32_t length)
+{
+    if (!CanWrite())
+        return false;
+    if (!data) {
+        mError.SetLastError(eInvalidData, kNullValue);
+        return false;
+    }
+    if (!mBinary)
+        return true;
+    if (length > mRawRemaining) {
+        mError.SetLastError(eInvalidData, kRawIncomplete);
+        return false;
+    }
+    Put(data, length);
+    mRawRemaining -= length;
+    return !mError.HasError();
+}
+
+void YMoxFieldFile::FieldWriteRaw(const void* data, uint32_t length)
+{
+    if (!CanWrite())
+        return;
+    if (!data) {
+        mError.SetLastError(eInvalidData, kNullValue);
+        return;
+    }
+    if (FieldWriteRawHeader(length))
+        FieldWriteRawBytes(data, length);
+}
+
+bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alternativePath)
+{
+    if (!CanWrite() || !mBinary)
+        return false;
+    YFile file;
+    const char* opened = nullptr;
+    if (path && file.Open(path, "rb"))
+        opened = path;
+    else if (alternativePath && file.Open(alternativePath, "rb"))
+        opened = alternativePath;
+    if (!opened)
+        return false;
+    std::string key(opened);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (!mMediaNames.insert(key).second)
+        return true; // embedded before
+    if (!file.Seek(YFile::kFromEnd, 0))
+        return false;
+    const int64_t size = file.Tell();
+    file.SeekSet(0);
+    if (size < 0 || static_cast<uint64_t>(size) + 5 > kMaxOffset) {
+        mError.SetLastError(eInvalidData, kTooLarge);
+        return false;
+    }
+    if (!FieldWriteRawHeader(static_cast<uint32_t>(size)))
+        return false;
+    std::vector<unsigned char> chunk(static_cast<size_t>(
+        size < moxfmt::kEmbedCopyChunk ? (size > 0 ? size : 1) : moxfmt::kEmbedCopyChunk));
+    uint64_t left = static_cast<uint64_t>(size);
+    while (left > 0) {
+        const size_t want = static_cast<size_t>(left < chunk.size() ? left : chunk.size());
+        const size_t got = file.Read(chunk.data(), want);
+        if (got == 0)
+            break;
+        FieldWriteRawBytes(chunk.data(), static_cast<uint32_t>(got));
+        left -= got;
+    }
+    if (left != 0) {
+        // The file shrank while it was copied: the value would be short.
+        mError.SetLastError(eReadError, "Read error : embedded file shorter than its size");
+        return false;
+    }
+    return !mError.HasError();
+}
+
+void YMoxFieldFile::FieldWriteEnd()
+{
+    if (!CanWrite())
+        return;
+    if (mRawRemaining != 0) {
+        mError.SetLastError(eInvalidData, kRawIncomplete);
+        return;
+    }
+    if (!mBinary)
+        Put("\n", 1);
+    mOpenFieldCount = 0;
+}
+
+void YMoxFieldFile::FieldWriteBlockBegin()
+{
+    if (!CanWrite())
+        return;
+    if (mRawRemaining != 0) {
+        mError.SetLastError(eInvalidData, kRawIncomplete);
+        return;
+    }
+    if (mOpenFieldCount == 0)
+        mError.SetLastError(eInvalidData, kNotOpened);
+    if (mDepth + 1 >= moxfmt::kMaxDepth) {
+        mError.SetLastError(eInvalidData, kTooDeep);
+        return;
+    }
+    mOpenFieldCount = 0;
+    if (!mBinary) {
+        Put(" {\n", 3);
+        ++mDepth;
+        return;
+    }
+    ++mDepth;
+    mSlots[mDepth] = Slot();
+}
+
+void YMoxFieldFile::FieldWriteBlockEnd()
+{
+    if (!CanWrite())
+        return;
+    if (mDepth == 0) {
+        mError.SetLastError(eInvalidData, kNoBlock);
+        return;
+    }
+    if (!mBinary) {
+        --mDepth;
+        AsciiIndent(mDepth);
+        Put("}", 1);
+        mOpenFieldCount = 0;
+        return;
+    }
+    WriteNullRecord();
+    --mDepth;
+    mOpenFieldCount = 0;
+}
+
+void YMoxFieldFile::FieldWriteObjectBegin(const char* name, const char* value, const char* type)
+{
+    FieldWriteBegin(name);
+    FieldWriteString(value);
+    FieldWriteBlockBegin();
+    if (type) {
+        FieldWriteBegin("Type");
+        FieldWriteString(type);
+        FieldWriteEnd();
+    }
+}
+
+void YMoxFieldFile::FieldWriteObjectEnd()
+{
+    FieldWriteBlockEnd();
+    FieldWriteEnd();
+}
+
+void YMoxFieldFile::FieldWriteComment(const char* text)
+{
+    if (!mStream || !mStream->IsOpen()) {
+        if (!mError.HasError())
+            mError.SetLastErrorID(eNotOpened);
+        return;
+    }
+    if (!CanWrite() || mBinary)
+        return;
+    AsciiIndent(mDepth);
+    if (text && *text) {
+        Put(";", 1);
+        Put(text, std::strlen(text));
+    }
+    Put("\n", 1);
+}
+
+// --- ASCII text output ------------------------------------------------------------------
+
+void YMoxFieldFile::AsciiIndent(int depth)
+{
+    static const char blanks[] = "                                                                ";
+    size_t n = static_cast<size_t>(depth) * moxfmt::kAsciiIndent;
+    while (n > 0) {
+        const size_t piece = n < sizeof blanks - 1 ? n : sizeof blanks - 1;
+        Put(blanks, piece);
+        n -= piece;
+    }
+}
+
+void YMoxFieldFile::AsciiValueText(const char* text, size_t n, bool isString)
+{
+    const bool first = mOpenFieldCount <= 1;
+    // Separator, text and closing quote in one piece of the output.
+    const size_t opening = isString ? (first ? 1 : 3) : (first ? 0 : 1);
+    const size_t added = opening + n + (isString ? 1 : 0);
+    if (added <= kOutputChunk) {
+        unsigned char* o = Reserve(added);
+        if (!o)
+            return;
+        if (isString) {
+            if (!first) {
+                *o++ = ',';
+                *o++ = ' ';
+            }
+            *o++ = '"';
+        } else if (!first) {
+            *o++ = ',';
+        }
+        std::memcpy(o, text, n);
+        if (isString)
+            o[n] = '"';
+    } else {
+        if (isString)
+            Put(first ? "\"" : ", \"", opening);
+        else if (!first)
+            Put(",", 1);
+        Put(text, n);
+        if (isString)
+            Put("\"", 1);
+    }
+    ++mOpenFieldCount;
+    mColumn += static_cast<int>(added > 0x3FFFFFFF ? 0x3FFFFFFF : added);
+    if (mColumn > moxfmt::kAsciiLineWidth) {
+        // Continuation lines are indented by the continuation count of blanks.
+        Put("\n", 1);
+        static const char blanks[] = "                                                                ";
+        size_t left = static_cast<size_t>(mContinuationIndent);
+        while (left > 0) {
+            const size_t piece = left < sizeof blanks - 1 ? left : sizeof blanks - 1;
+            Put(blanks, piece);
+            left -= piece;
+        }
+        mColumn = mContinuationIndent;
+    }
+}
+
+void YMoxFieldFile::AsciiQuoteName(const char* name)
+{
+    const size_t n = std::strlen(name);
+    if (n == 0)
+        return;
+    const bool startsQuoted = name[0] == '"';
+    const bool endsQuoted = name[n - 1] == '"';
+    if (startsQuoted) {
+        Put(name, n);
+        if (n == 1 || !endsQuoted)
+            Put("\"", 1);
+        return;
+    }
+    if (endsQuoted) {
+        Put("\"", 1);
+        Put(name, n);
+        return;
+    }
+    if (std::strpbrk(name, "@:;, \t\n\r")) {
+        Put("\"", 1);
+        Put(name, n);
+        Put("\"", 1);
+        return;
+    }
+    Put(name, n);
+}
+
+// --- reading: fields and blocks -------------------------------------------------------------
+
+int YMoxFieldFile::FieldReadRewind()
+{
+    if (!mCurrent)
+        return 0;
+    mCurrent->Rewind();
+    return mCurrent->GetNameCount();
+}
+
+int YMoxFieldFile::FieldReadGetNameCount() const
+{
+    return mCurrent ? mCurrent->GetNameCount() : 0;
+}
+
+int YMoxFieldFile::FieldReadGetInstanceCount(const char* name)
+{
+    if (!mCurrent)
+        return 0;
+    const YMoxFieldEntry* f = mCurrent->Find(name);
+    return f ? static_cast<int>(f->occurrences.size()) : 0;
+}
+
+const char* YMoxFieldFile::FieldReadGetName(int index)
+{
+    if (!mCurrent)
+        return kEmpty;
+    const YMoxFieldEntry* f = mCurrent->GetSorted(index);
+    return f ? f->name.c_str() : kEmpty;
+}
+
+bool YMoxFieldFile::FieldReadBegin(const char* name)
+{
+    if (!mCurrent)
+        return false;
+    YMoxFieldEntry* f = mCurrent->Find(name);
+    if (!f) {
+        mCurrent->Deselect();
+        return false;
+    }
+    return mCurrent->Select(f, f->readCursor);
+}
+
+bool YMoxFieldFile::FieldReadBeginInstance(const char* name, int occurrence)
+{
+    if (!mCurrent)
+        return false;
+    YMoxFieldEntry* f = mCurrent->Find(name);
+    if (!f || occurrence < 0 || occurrence >= static_cast<int>(f->occurrences.size())) {
+        mCurrent->Deselect();
+        return false;
+    }
+    f->readCursor = occurrence;
+    return mCurrent->Select(f, occurrence);
+}
+
+bool YMoxFieldFile::FieldReadBeginByIndex(int nameIndex, int occurrence)
+{
+    if (!mCurrent)
+        return false;
+    YMoxFieldEntry* f = mCurrent->GetSorted(nameIndex);
+    if (!f || occurrence < 0 || occurrence >= static_cast<int>(f->occurrences.size())) {
+        mCurrent->Deselect();
+        return false;
+    }
+    f->readCursor = occurrence;
+    return mCurrent->Select(f, occurrence);
+}
+
+void YMoxFieldFile::FieldReadEnd()
+{
+    if (mCurrent && mCurrent->GetSelectedField())
+        ++mCurrent->GetSelectedField()->readCursor;
+}
+
+bool YMoxFieldFile::FieldReadIsBlock() const
+{
+    return mCurrent && mCurrent->GetSelected() && mCurrent->GetSelected()->nested != 0;
+}
+
+bool YMoxFieldFile::FieldReadBlockBegin()
+{
+    if (!FieldReadIsBlock())
+        return false;
+    if (mCurrent->GetDepth() + 1 >= moxfmt::kMaxDepth) {
+        mError.SetLastError(eCorrupted, kTooDeepRead);
+        return false;
+    }
+    const YMoxFieldOccurrence& occ = *mCurrent->GetSelected();
+    const auto& image = mCurrent->GetSource();
+    // A nested block's text always follows its parent's start; an offset
+    // that points back would let a damaged file nest a block in itself.
+    if (!mCurrent->IsBinary() && occ.nested <= mCurrent->GetStart()) {
+        mError.SetLastErrorID(eCorrupted);
+        return false;
+    }
+    const uint64_t limit = mCurrent->IsBinary() ? occ.recordEnd : image->End();
+    mCurrent->mChild.reset(new YMoxFieldBlock(image, occ.nested, limit, mCurrent->IsBinary(),
+                                              mCurrent->IsSwapped(), mCurrent));
+    mCurrent = mCurrent->mChild.get();
+    if (!mCurrent->Parse()) {
+        mError.SetLastErrorID(eCorrupted);
+        return false;
+    }
+    return true;
+}
+
+void YMoxFieldFile::FieldReadBlockEnd()
+{
+    if (!mCurrent || !mCurrent->mParent)
+        return;
+    YMoxFieldBlock* parent = mCurrent->mParent;
+    mCurrent = parent;
+    parent->mChild.reset();
+}
+
+int YMoxFieldFile::FieldReadGetValueCount() const
+{
+    return mCurrent && mCurrent->GetSelected() ? static_cast<int>(mCurrent->GetSelected()->count) : 0;
+}
+
+int YMoxFieldFile::FieldReadGetRemainingCount() const
+{
+    return mCurrent ? mCurrent->GetRemaining() : 0;
+}
+
+char YMoxFieldFile::FieldReadGetType() const
+{
+    return mCurrent ? mCurrent->PeekLetter() : moxfmt::kString;
+}
+
+// --- reading: values ------------------------------------------------------------------------
+
+char YMoxFieldFile::FieldReadChar()
+{
+    if (!mCurrent)
+        return 0;
+    if (mCurrent->IsBinary()) {
+        char letter;
+        const unsigned char* p;
+        uint32_t size;
+        if (!mCurrent->NextBinary(&letter, &p, &size))
+            return 0;
+        return letter == moxfmt::kChar ? static_cast<char>(p[0]) : 0;
+    }
+    const char* text;
+    uint32_t n;
+    if (!mCurrent->NextText(&text, &n))
+        return 0;
+    return text[0];
+}
+
+const char* YMoxFieldFile::FieldReadString()
+{
+    if (!mCurrent)
+        return kEmpty;
+    if (!mCurrent->IsBinary()) {
+        const char* text;
+        uint32_t n;
+        return mCurrent->NextText(&text, &n) ? text : kEmpty;
+    }
+    char letter;
+    const unsigned char* p;
+    uint32_t size;
+    if (!mCurrent->NextBinary(&letter, &p, &size) || letter != moxfmt::kString || size <= 4)
+        return kEmpty;
+    const char* bytes = reinterpret_cast<const char*>(p + 4);
+    const size_t n = size - 4;
+    const void* zero = std::memchr(bytes, 0, n);
+    if (!zero)
+        return mCurrent->KeepString(std::string(bytes, n));
+    const size_t z = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
+    if (z + 1 < n && static_cast<unsigned char>(bytes[z + 1]) == moxfmt::kPackMark) {
+        // "after", 0x00, 0x01, "before" holds "before::after".
+        const char* before = bytes + z + 2;
+        const size_t rest = n - z - 2;
+        const void* end = std::memchr(before, 0, rest);
+        const size_t beforeLength =
+            end ? static_cast<size_t>(static_cast<const char*>(end) - before) : rest;
+        std::string text;
+        text.reserve(beforeLength + 2 + z);
+        text.append(before, beforeLength);
+        text.append("::", 2);
+        text.append(bytes, z);
+        return mCurrent->KeepString(std::move(text));
+    }
+    return mCurrent->KeepString(std::string(bytes, z));
+}
+
+int32_t YMoxFieldFile::FieldReadInt()
+{
+    if (!mCurrent)
+        return 0;
+    if (!mCurrent->IsBinary()) {
+        const char* text;
+        uint32_t n;
+        if (!mCurrent->NextText(&text, &n))
+            return 0;
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(text, n))));
+    }
+    char letter;
+    const unsigned char* p;
+    uint32_t size;
+    if (!mCurrent->NextBinary(&letter, &p, &size))
+        return 0;
+    const bool swap = mCurrent->IsSwapped();
+    switch (letter) {
+    case moxfmt::kChar:
+        return static_cast<unsigned char>(p[0]);
+    case moxfmt::kInt64:
+    case moxfmt::kDouble:
+        return static_cast<int32_t>(static_cast<uint32_t>(moxcodec::Load64(p, swap)));
+    default:
+        // 'I', 'F' and the length of 'S' and 'R': the first four payload bytes.
+        return static_cast<int32_t>(moxcodec::Load32(p, swap));
+    }
+}
+
+int64_t YMoxFieldFile::FieldReadInt64()
+{
+    if (!mCurrent)
+        return 0;
+    if (!mCurrent->IsBinary()) {
+        const char* text;
+        uint32_t n;
+        if (!mCurrent->NextText(&text, &n))
+            return 0;
+        return ParseInteger(text, n);
+    }
+    char letter;
+    const unsigned char* p;
+    uint32_t size;
+    if (!mCurrent->NextBinary(&letter, &p, &size))
+        return 0;
+    const bool swap = mCurrent->IsSwapped();
+    switch (letter) {
+    case moxfmt::kChar:
+        return static_cast<unsigned char>(p[0]);
+    case moxfmt::kInt:
+        return static_cast<int32_t>(moxcodec::Load32(p, swap));
+    case moxfmt::kInt64:
+    case moxfmt::kDouble:
+        return static_cast<int64_t>(moxcodec::Load64(p, swap));
+    default:
+        return moxcodec::Load32(p, swap);
+    }
+}
+
+double YMoxFieldFile::FieldReadDouble()
+{
+    if (!mCurrent)
+        return 0.0;
+    if (!mCurrent->IsBinary()) {
+        const char* text;
+        uint32_t n;
+        if (!mCurrent->NextText(&text, &n))
+            return 0.0;
+        const double v = ParseReal(text, n);
+        int exponent = 0;
+        if (v != 0.0 && std::isfinite(v)) {
+            std::frexp(v, &exponent);
+            if (exponent - 1 < -1021)
+                return 0.0;
+        }
+        return v;
+    }
+    char letter;
+    const unsigned char* p;
+    uint32_t size;
+    if (!mCurrent->NextBinary(&letter, &p, &size))
+        return 0.0;
+    const bool swap = mCurrent->IsSwapped();
+    if (letter == moxfmt::kDouble)
+        return moxcodec::BitsDouble(moxcodec::Load64(p, swap));
+    if (letter == moxfmt::kFloat)
+        return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
+    return 0.0;
+}
+
+float YMoxFieldFile::FieldReadFloat()
+{
+    if (!mCurrent)
+        return 0.0f;
+    if (!mCurrent->IsBinary()) {
+        const char* text;
+        uint32_t n;
+        if (!mCurrent->NextText(&text, &n))
+            return 0.0f;
+        const double v = ParseReal(text, n);
+        int exponent = 0;
+        if (v != 0.0 && std::isfinite(v)) {
+            std::frexp(v, &exponent);
+            if (exponent - 1 < -125)
+                return 0.0f;
+        }
+        return static_cast<float>(v);
+    }
+    char letter;
+    const unsigned char* p;
+    uint32_t size;
+    if (!mCurrent->NextBinary(&letter, &p, &size))
+        return 0.0f;
+    const bool swap = mCurrent->IsSwapped();
+    if (letter == moxfmt::kFloat)
+        return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
+    if (letter == moxfmt::kDouble)
+        return static_cast<float>(moxcodec::BitsDouble(moxcodec::Load64(p, swap)));
+    return 0.0f;
+}
+
+YTime YMoxFieldFile::FieldReadTime()
+{
+    if (!mCurrent)
+        return YTime(0);
+    if (mCurrent->IsBinary()) {
+        if (mCurrent->PeekLetter() == moxfmt::kInt64 && mCurrent->GetRemaining() > 0)
+            return YTime(FieldReadInt64());
+        return SecondsToTime(FieldReadDouble());
+    }
+    const char* text;
+    uint32_t n;
+    if (!mCurrent->NextText(&text, &n))
+        return YTime(0);
+    if (GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion)
+        return YTime(ParseInteger(text, n));
+    return SecondsToTime(ParseReal(text, n));
+}
+
+YTimeSpan YMoxFieldFile::FieldReadTimeSpan()
+{
+    const YTime start = FieldReadTime();
+    const YTime stop = FieldReadTime();
+    return YTimeSpan(start, stop);
+}
+
+const void* YMoxFieldFile::FieldReadRaw(uint32_t* length)
+{
+    if (length)
+        *length = 0;
+    if (!mCurrent || !mCurrent->IsBinary())
+        return nullptr;
+    char letter;
+    const unsigned char* p;
+    uint32_t size;
+    if (!mCurrent->NextBinary(&letter, &p, &size))
+        return nullptr;
+    if ((letter != moxfmt::kString && letter != moxfmt::kRaw) || size <= 4)
+        return nullptr;
+    if (length)
+        *length = size - 4;
+    // The bytes are kept with the occurrence: the source's window moves on.
+    return mCurrent->KeepBytes(p + 4, size - 4);
+}
+
+// --- reading: named values -----------------------------------------------------------------
+
+char YMoxFieldFile::FieldReadNamedChar(const char* name, char defaultValue)
+{
+    if (!FieldReadBegin(name))
+        return defaultValue;
+    const char v = FieldReadChar();
+    FieldReadEnd();
+    return v;
+}
+
+const char* YMoxFieldFile::FieldReadNamedString(const char* name, const char* defaultValue)
+{
+    if (!FieldReadBegin(name))
+        return defaultValue;
+    const char* v = FieldReadString();
+    FieldReadEnd();
+    return v;
+}
+
+int32_t YMoxFieldFile::FieldReadNamedInt(const char* name, int32_t defaultValue)
+{
+    if (!FieldReadBegin(name))
+        return defaultValue;
+    const int32_t v = FieldReadInt();
+    FieldReadEnd();
+    return v;
+}
+
+int64_t YMoxFieldFile::FieldReadNamedInt64(const char* name, int64_t defaultValue)
+{
+    if (!FieldReadBegin(name))
+        return defaultValue;
+    const int64_t v = FieldReadInt64();
+    FieldReadEnd();
+    return v;
+}
+
+float YMoxFieldFile::FieldReadNamedFloat(const char* name, float defaultValue)
+{
+    if (!FieldReadBegin(name))
+        return defaultValue;
+    const float v = FieldReadFloat();
+    FieldReadEnd();
+    return v;
+}
+
+double YMoxFieldFile::FieldReadNamedDouble(const char* name, double defaultValue)
+{
+    if (!FieldReadBegin(name))
+        return defaultValue;
+    const double v = FieldReadDouble();
+    FieldReadEnd();
+    return v;
+}
+
+YTime YMoxFieldFile::FieldReadNamedTime(const char* name)
+{
+    if (!FieldReadBegin(name))
+        return YTime(0);
+    const YTime v = FieldReadTime();
+    FieldReadEnd();
+    return v;
+}
+
+YTimeSpan YMoxFieldFile::FieldReadNamedTimeSpan(const char* name)
+{
+    if (!FieldReadBegin(name))
+        return YTimeSpan();
+    const YTimeSpan v = FieldReadTimeSpan();
+    FieldReadEnd();
+    return v;
+}
+
+void YMoxFieldFile::FieldReadNamedFloatArray(const char* name, float* destination,
+                                             const float* defaults, int count)
+{
+    if (!destination || count <= 0)
+        return;
+    if (!FieldReadBegin(name)) {
+        if (defaults)
+            std::memcpy(destination, defaults, sizeof(float) * static_cast<size_t>(count));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        destination[i] = FieldReadFloat();
+    FieldReadEnd();
+}
+
+void YMoxFieldFile::FieldReadNamedDoubleArray(const char* name, double* destination,
+                                              const double* defaults, int count)
+{
+    if (!destination || count <= 0)
+        return;
+    if (!FieldReadBegin(name)) {
+        if (defaults)
+            std::memcpy(destination, defaults, sizeof(double) * static_cast<size_t>(count));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        destination[i] = FieldReadDouble();
+    FieldReadEnd();
+}
+
+const void* YMoxFieldFile::FieldReadNamedRaw(const char* name, uint32_t* length)
+{
+    if (length)
+        *length = 0;
+    if (!FieldReadBegin(name))
+        return nullptr;
+    const void* v = FieldReadRaw(length);
+    FieldReadEnd();
+    return v;
+}

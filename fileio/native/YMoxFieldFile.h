@@ -1,0 +1,396 @@
+// The native MOX file: a tree of named fields of typed values.
+//
+// YMoxFieldFile is the one reader and writer of the native format. A field
+// has a name, an ordered list of typed values ('C' character, 'I' 32-bit
+// integer, 'F' float, 'L' 64-bit integer, 'D' double, 'S' string, 'R' raw
+// bytes) and at most one nested block of fields. Files come in three
+// encodings of the same tree: binary records, indented ASCII text, and
+// binary records enciphered behind a plain header (the key travels inside
+// the file, so this only keeps the content from being read as plain bytes).
+// The content is cut into sections: the document in section 0, further
+// sections (such as a Summary) appended behind it, each binary section
+// closed by an identity copy and a footer through which a reader finds the
+// sections from the end of the file.
+//
+// One object writes (create mode) or reads (read or read-write mode) one
+// file at a time. Nothing throws: the first error recorded in the error
+// holder sticks, every later write does nothing until the file is closed,
+// and callers test GetLastErrorID after each step. Reading checks every
+// offset, length and count against the bytes that are really there, so a
+// damaged or hostile file fails with error 0 ("File is corrupted") instead
+// of crashing, hanging or allocating more than the file could hold.
+//
+// The object owns its streams. Strings and pointers returned by reads stay
+// valid until the next string read from the same occurrence or until the
+// block is left; path queries return one scratch string that the next query
+// replaces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/YError.h"
+#include "kernel/YString.h"
+#include "kernel/YTime.h"
+
+class YMoxStream;
+class YMoxFieldBlock;
+class YMoxFieldSource;
+
+// What a writer hands to create and a reader receives from open.
+struct YMoxFileHeaderInfo {
+    bool mCameraResolutionPresent = false;
+    YString mCameraName;
+    YString mCameraResolutionMode;
+    double mCameraResolutionW = 0.0;
+    double mCameraResolutionH = 0.0;
+    bool mCreationTimePresent = false;
+    int mYear = 0, mMonth = 0, mDay = 0, mHour = 0, mMinute = 0, mSecond = 0, mMillisecond = 0;
+    YString mCreator;
+    // On create only 5800 and 6000 are kept; anything else becomes 6000.
+    int mFileVersion = 6000;
+    bool mPLE = false;
+};
+
+// Creation time of a file: seven signed fields.
+struct YMoxCreationTime {
+    int mYear = 0, mMonth = 0, mDay = 0, mHour = 0, mMinute = 0, mSecond = 0, mMillisecond = 0;
+    void SetToNow();
+    void Clear() { *this = YMoxCreationTime(); }
+};
+
+// Major, minor and revision of a file version: version / 1000,
+// (version % 1000) / 100 and version % 100.
+void SplitFileVersion(int version, int* major, int* minor, int* revision);
+
+class YMoxFieldFile {
+public:
+    // Error codes (the table texts follow them in that order).
+    enum EError {
+        eCorrupted = 0,
+        eVersionTooNew = 1,
+        eVersionTooOld = 2,
+        eNotOpened = 3,
+        eNotCreated = 4,
+        eFolderNotCreated = 5,
+        eCrcFailed = 6,
+        eNoSection = 7,
+        eCanceled = 8,
+        eCountError = 9,
+        eInvalidData = 10,
+        eNoSpace = 11,
+        eReadError = 12,
+        eErrorCount = 13,
+    };
+    // Open modes.
+    enum EMode { eModeRead = 0, eModeCreate = 1, eModeReadWrite = 2 };
+
+    YMoxFieldFile();
+    // Closes as ProjectClose does (a section being written is finished).
+    virtual ~YMoxFieldFile();
+    YMoxFieldFile(const YMoxFieldFile&) = delete;
+    YMoxFieldFile& operator=(const YMoxFieldFile&) = delete;
+
+    // --- container --------------------------------------------------------------
+
+    // Opens a scene by name: ".mox" is added unless the extension is "mox";
+    // when the data folder exists, its "Project.txt" (else "Project.bin") is
+    // read instead. Read-write when possible, else read-only.
+    bool ProjectOpen(const char* name, bool checkCrc = false, bool selectFirst = true,
+                     YMoxFileHeaderInfo* info = nullptr);
+    // Opens exactly that path; a file without a recognisable header is taken
+    // as ASCII of version 1000.
+    bool OpenFile(const char* path, bool checkCrc = false, bool selectFirst = true,
+                  YMoxFileHeaderInfo* info = nullptr);
+    // Opens over a caller's buffer (borrowed; it must stay unchanged while
+    // the file is open).
+    bool OpenMemory(const void* buffer, int64_t size, bool checkCrc = false,
+                    bool selectFirst = true, YMoxFileHeaderInfo* info = nullptr);
+    // Creates a scene file: ".mox" is added unless the extension is "mox" or
+    // "tmp"; an existing file of that name and the files of its data folder
+    // are deleted. Writes the header, header extension and section 0's
+    // identity fields.
+    bool ProjectCreate(const char* path, bool binary, bool encrypted = false,
+                       const YMoxFileHeaderInfo* info = nullptr);
+    // The same at exactly that path, deleting nothing and keeping the
+    // creation time the object holds.
+    bool CreateFile(const char* path, bool binary, bool encrypted = false,
+                    const YMoxFileHeaderInfo* info = nullptr);
+    // Finishes the open section, closes the stream and resets the object.
+    // False when the last bytes could not be written.
+    bool ProjectClose();
+
+    int GetSectionCount() const; // appended sections (entries minus one)
+    bool SelectSection(int index);
+    bool SelectAppendedSection(int index) { return SelectSection(index + 1); }
+    bool SelectFirstSection() { return SelectSection(0); }
+    int GetSectionVersion(int index) const; // 0 out of range
+    // The selected or written section, -1 when none.
+    int GetSelectedSection() const { return mSelectedSection; }
+    // Version of the selected or written section (the file version when none).
+    int GetCurrentSectionVersion() const;
+    bool AppendSection(bool rewriteLast = false);
+    bool FinishSection();
+    bool RemoveLastSection();
+
+    bool WritePassword(const char* password);
+    bool CheckPassword(const char* password);
+    bool IsProtected() const { return mProtected; }
+    // The password scramble's 5-character key and first-byte constant: one
+    // process-wide setting, the same for writing and reading.
+    static void SetPasswordScrambleKey(const char key[5]);
+    static void SetPasswordScrambleByte(unsigned char byte);
+
+    int GetFileVersion() const { return mVersion; }
+    int GetOpenMode() const { return mMode; }
+    bool IsOpen() const;
+    bool IsBinary() const { return mBinary; }
+    bool IsByteSwapped() const { return mSwapped; }
+    bool IsEncrypted() const { return mEncrypted; }
+    const YMoxCreationTime& GetCreationTime() const { return mCreationTime; }
+    void SetCreationTime(const YMoxCreationTime& time) { mCreationTime = time; }
+
+    int GetLastErrorID() const { return mError.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
+    YError& GetError() { return mError; }
+
+    // --- writing ----------------------------------------------------------------
+
+    void FieldWriteBegin(const char* name);
+    void FieldWriteChar(char value);
+    void FieldWriteString(const char* text);
+    void FieldWriteInt(int32_t value);
+    void FieldWriteInt64(int64_t value);
+    void FieldWriteFloat(float value);
+    void FieldWriteDouble(double value);
+    void FieldWriteTime(YTime time);
+    void FieldWriteTimeSpan(const YTimeSpan& span);
+    void FieldWriteRaw(const void* data, uint32_t length);
+    bool FieldWriteRawHeader(uint32_t length);
+    bool FieldWriteRawBytes(const void* data, uint32_t length);
+    bool FieldWriteEmbeddedFile(const char* path, const char* alternativePath);
+    void FieldWriteEnd();
+    void FieldWriteBlockBegin();
+    void FieldWriteBlockEnd();
+    void FieldWriteObjectBegin(const char* name, const char* value, const char* type = nullptr);
+    void FieldWriteObjectEnd();
+    void FieldWriteComment(const char* text);
+
+    // --- reading ----------------------------------------------------------------
+
+    int FieldReadRewind();
+    int FieldReadGetNameCount() const;
+    int FieldReadGetInstanceCount(const char* name);
+    const char* FieldReadGetName(int index);
+    bool FieldReadBegin(const char* name);
+    bool FieldReadBeginInstance(const char* name, int occurrence);
+    bool FieldReadBeginByIndex(int nameIndex, int occurrence);
+    void FieldReadEnd();
+    bool FieldReadIsBlock() const;
+    bool FieldReadBlockBegin();
+    void FieldReadBlockEnd();
+    int FieldReadGetValueCount() const;
+    int FieldReadGetRemainingCount() const;
+    char FieldReadGetType() const;
+
+    char FieldReadChar();
+    const char* FieldReadString();
+    int32_t FieldReadInt();
+    int64_t FieldReadInt64();
+    float FieldReadFloat();
+    double FieldReadDouble();
+    YTime FieldReadTime();
+    YTimeSpan FieldReadTimeSpan();
+    const void* FieldReadRaw(uint32_t* length);
+
+    char FieldReadNamedChar(const char* name, char defaultValue);
+    const char* FieldReadNamedString(const char* name, const char* defaultValue);
+    int32_t FieldReadNamedInt(const char* name, int32_t defaultValue);
+    int64_t FieldReadNamedInt64(const char* name, int64_t defaultValue);
+    float FieldReadNamedFloat(const char* name, float defaultValue);
+    double FieldReadNamedDouble(const char* name, double defaultValue);
+    YTime FieldReadNamedTime(const char* name);
+    YTimeSpan FieldReadNamedTimeSpan(const char* name);
+    void FieldReadNamedFloatArray(const char* name, float* destination, const float* defaults, int count);
+    void FieldReadNamedDoubleArray(const char* name, double* destination, const double* defaults, int count);
+    const void* FieldReadNamedRaw(const char* name, uint32_t* length);
+
+    // --- side folders, embedded media, safe save -----------------------------------
+
+    // The file path with its extension replaced by the given one and "/"
+    // appended; created when missing and create is set (error 5 and the
+    // path still returned when that fails); empty when missing otherwise.
+    const char* GetSideFolder(const char* extension, bool create);
+    const char* GetDataFolder(bool create) { return GetSideFolder(".mxd", create); }
+    const char* GetMediaFolder(bool create) { return GetSideFolder(".mxm", create); }
+    const char* GetRelativeFilePath(const char* path);
+    const char* GetAbsoluteFilePath(const char* path);
+    // The path relative to the project folder by full-path comparison.
+    const char* GetRelativeFilePathFull(const char* path);
+    // path (with ".mox" added unless its extension is "mox") with the
+    // extension ".tmp"; one process-wide string the next call replaces.
+    static const char* GetTempFileName(const char* path);
+    const char* GetFileName() const { return mShortName.c_str(); }
+    const char* GetFilePath() const { return mPath.c_str(); }
+    const char* GetProjectFolder() const { return mProjectFolder.c_str(); }
+
+    // Writes the raw value of the selected field (the next value read) as a
+    // file into the destination folder (the media folder when empty). On
+    // success path holds the file written or found, relativePath its path
+    // relative to the project folder.
+    virtual bool ExtractEmbeddedMedia(YString& path, YString& relativePath,
+                                      const char* destinationFolder, bool* written);
+    // Replaces path (".mox" added unless its extension is "mox") by its
+    // temporary file. True when a message was produced (formatted into the
+    // buffer when one is given).
+    static bool SafeSaveCommit(const char* path, char* message, size_t messageSize);
+
+private:
+    struct Slot {
+        uint32_t start = 0;
+        uint32_t end = 0;
+        uint32_t count = 0;
+        uint32_t length = 0;
+    };
+    struct Section {
+        uint32_t start;
+        int32_t version;
+    };
+
+    // container
+    void Reset();
+    bool OpenStream(const char* path, bool tryReadWrite);
+    bool ReadFileHeader(bool strict, bool checkCrc, bool selectFirst, YMoxFileHeaderInfo* info);
+    bool ReadHeaderExtension(YMoxFieldBlock* block, YMoxFileHeaderInfo* info);
+    bool LoadImage(uint64_t start);
+    bool StartEncryptedReading(uint64_t blockOffset, bool checkCrc);
+    void WalkFooters();
+    bool CreateInternal(const char* path, bool binary, bool encrypted,
+                        const YMoxFileHeaderInfo* info);
+    bool WriteFileHeader(const YMoxFileHeaderInfo* info);
+    void WriteHeaderExtension(const YMoxFileHeaderInfo* info);
+    bool WriteIdentityFields();
+    void WriteSectionEnd(uint32_t sectionStart, int32_t length, int32_t version);
+    bool CheckSectionIdentity(YMoxFieldBlock* root, int index);
+    void CloseSectionState();
+    bool UpgradeLegacySection();
+    bool ReadFooterAt(uint64_t end, int32_t* length, int32_t* version, uint64_t* footerStart);
+    void MakeTimeText(const YMoxCreationTime& t, unsigned char out[16]) const;
+
+    // binary writing
+    bool CanWrite() const { return mWritingSection && mStream && !mError.HasError(); }
+    // Room for n more output bytes (flushing first when needed); null when
+    // the output failed.
+    unsigned char* Reserve(size_t n)
+    {
+        if (mOut && mOutSize + n <= kOutputChunk) {
+            unsigned char* p = mOut.get() + mOutSize;
+            mOutSize += n;
+            return p;
+        }
+        return ReserveSlow(n);
+    }
+    unsigned char* ReserveSlow(size_t n);
+    // A fixed-size binary value: letter and payload bytes in file order.
+    void WriteFixedValue(char letter, const unsigned char* payload, uint32_t n)
+    {
+        unsigned char* o = Reserve(1 + n);
+        if (!o)
+            return;
+        o[0] = static_cast<unsigned char>(letter);
+        for (uint32_t i = 0; i < n; ++i)
+            o[1 + i] = payload[i];
+        Slot& slot = mSlots[mDepth];
+        if (slot.length > kMaxValueListLength - 1 - n) {
+            ValueListTooLong();
+            return;
+        }
+        ++slot.count;
+        slot.length += 1 + n;
+        ++mOpenFieldCount;
+    }
+    void ValueListTooLong();
+    // Output is gathered in memory and handed to the stream in pieces of
+    // this size; record headers still in the buffer are patched there.
+    static constexpr size_t kOutputChunk = 1 << 18;
+    static constexpr uint32_t kMaxValueListLength = 0x7FFFFFFF;
+    void Put(const void* data, size_t n);
+    void PutByte(unsigned char b) { Put(&b, 1); }
+    void Put32(uint32_t v);
+    void PutValueHeader(char letter, uint32_t payload);
+    bool FlushOutput();
+    void PatchAt(uint64_t offset, const unsigned char* bytes, size_t n);
+    uint64_t OutputPosition() const { return mOutBase + mOutSize; }
+    void BeginOutputAt(uint64_t position);
+    void PatchRecordHeader(uint64_t end);
+    void WriteNullRecord();
+    void CountValue(uint32_t encodedSize);
+    bool CheckOpenField()
+    {
+        if (mRawRemaining == 0 && mOpenFieldCount != 0)
+            return true;
+        return CheckOpenFieldSlow();
+    }
+    bool CheckOpenFieldSlow();
+    void CheckStreamError();
+    void WriteStringValue(const char* bytes, size_t n, bool pack);
+
+    // ASCII writing
+    void AsciiIndent(int depth);
+    void AsciiValueText(const char* text, size_t n, bool isString);
+    void AsciiQuoteName(const char* name);
+
+    // reading
+    YMoxFieldBlock* Current() const { return mCurrent; }
+    bool ReadTimeFromText(const char* text, YTime* time) const;
+
+    // --- state ---
+    YError mError;
+    int mVersion = 6000;
+    int mMode = eModeRead;
+    YMoxStream* mRawStream = nullptr;     // owned
+    YMoxStream* mStream = nullptr;        // the raw stream or an owned cipher stream over it
+    bool mBinary = false;
+    bool mSwapped = false;
+    bool mEncrypted = false;
+    std::string mProjectFolder;
+    std::string mPath;      // as requested
+    std::string mShortName;
+    std::string mOpenedPath;
+    YString mScratchPath;
+    std::vector<Section> mSections;
+    int mSelectedSection = -1;
+    bool mWritingSection = false;
+    YMoxCreationTime mCreationTime;
+    bool mProtected = false;
+    bool mPasswordWritten = false;
+    std::string mStoredPassword;
+    std::unordered_set<std::string> mMediaNames; // lower-case paths
+
+    // reading state
+    std::shared_ptr<YMoxFieldSource> mImage; // the bytes being read
+    const void* mMemorySource = nullptr; // OpenMemory's buffer
+    uint64_t mMemorySize = 0;
+    std::unique_ptr<YMoxFieldBlock> mRoot;
+    std::unique_ptr<YMoxFieldBlock> mKeptRoot0;
+    YMoxFieldBlock* mCurrent = nullptr;
+    bool mImageStale = false;
+
+    // writing state
+    std::unique_ptr<unsigned char[]> mOut; // pending output (kOutputChunk bytes)
+    size_t mOutSize = 0;
+    uint64_t mOutBase = 0;
+    Slot mSlots[200];
+    int mDepth = 0;
+    int mOpenFieldCount = 0;
+    bool mRawOpen = false;        // an 'R' value's bytes are being written
+    uint64_t mRawRemaining = 0;
+    int mAsciiDepth = 0;
+    int mContinuationIndent = 0;
+    int mColumn = 0;
+    bool mAsciiLineOpen = false;
+};

@@ -1,0 +1,359 @@
+// ASCII encoding: text layout, line wrapping, quoting, comments, and the
+// block tokenizer on hand-written text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+template <class F>
+std::string WriteAscii(const moxtest::TempDir& dir, F fill, std::string* path = nullptr)
+{
+    const std::string p = dir.File("a.mox");
+    YMoxFieldFile file;
+    EXPECT_TRUE(file.ProjectCreate(p.c_str(), false));
+    fill(file);
+    EXPECT_EQ(file.GetLastErrorID(), -1) << file.GetLastErrorString();
+    EXPECT_TRUE(file.ProjectClose());
+    if (path)
+        *path = p;
+    return ReadText(p);
+}
+
+// The document part: everything after the section's "Creator" line.
+std::string Document(const std::string& text)
+{
+    const std::string marker = "\nCreator: \"MOX SDK/MOX Plugins build ????????\"\n";
+    const size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    return text.substr(at + marker.size());
+}
+
+TEST(YMoxFieldFileAsciiTest, WritesHeaderAndFieldLines)
+{
+    moxtest::TempDir dir;
+    const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Name");
+        f.FieldWriteInt(1);
+        f.FieldWriteDouble(2.5);
+        f.FieldWriteString("x");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Child");
+        f.FieldWriteInt(7);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    });
+    EXPECT_EQ(text.compare(0, 48, "; MOX 6.0.0 project file\n; MOX ASCII field file\n"), 0) << text;
+    EXPECT_NE(text.find("\nMOXHeaderExtension:  {\n    MOXHeaderVersion: 1003\n    MOXVersion: 6000\n"
+                        "    CreationTimeStamp:  {\n        Version: 1000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("EncryptionType"), std::string::npos);
+    EXPECT_EQ(text.find("FileId"), std::string::npos);
+    EXPECT_EQ(Document(text), "Name: 1,2.5, \"x\" {\n    Child: 7\n}\n");
+}
+
+TEST(YMoxFieldFileAsciiTest, FormatsEveryValueLetter)
+{
+    moxtest::TempDir dir;
+    const unsigned char raw[2] = {1, 2};
+    const std::string text = WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("F");
+        for (float v : {1.5f, 2.0f, 0.0f, -0.25f, 100.0f})
+            f.FieldWriteFloat(v);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("D");
+        for (double v : {0.1, 1e20, 1.0 / 3.0, -2.0, 123456789012345678.0})
+            f.FieldWriteDouble(v);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Mixed");
+        f.FieldWriteChar('c');
+        f.FieldWriteInt64(-1234567890123LL);
+        f.FieldWriteRaw(raw, 2);
+        f.FieldWriteString("s");
+        f.FieldWriteTime(YTime(46186158000LL));
+        f.FieldWriteEnd();
+    });
+    EXPECT_EQ(Document(text), "F: 1.5,2,0,-0.25,100\n"
+                              "D: 0.1,1e+20,0.333333333333333,-2,1.23456789012346e+17\n"
+                              "Mixed: c,-1234567890123, \"s\",46186158000\n");
+}
+
+TEST(YMoxFieldFileAsciiTest, QuotesNamesAndReadsThemBack)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
+        for (const char* name : {"My Name", "a:b", "\"Quoted", "Tail\"", "Plain"}) {
+            f.FieldWriteBegin(name);
+            f.FieldWriteInt(1);
+            f.FieldWriteEnd();
+        }
+    }, &path);
+    EXPECT_EQ(Document(text), "\"My Name\": 1\n\"a:b\": 1\n\"Quoted\": 1\n\"Tail\": 1\nPlain: 1\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    for (const char* name : {"My Name", "a:b", "Quoted", "Tail", "Plain"})
+        EXPECT_EQ(f.FieldReadNamedInt(name, -1), 1) << name;
+}
+
+TEST(YMoxFieldFileAsciiTest, WrapsLongFieldsAt120Columns)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Outer");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Values");
+        for (int i = 0; i < 100; ++i)
+            f.FieldWriteInt(1000 + i);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }, &path);
+    // Depth 1: the counter starts at 1*1+4 = 5; "1000" brings it to 9, each
+    // later ",10xx" adds 5, so the break comes after the 24th value (124).
+    std::istringstream lines(Document(text));
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::string expectedFirst = "    Values: 1000";
+    for (int i = 1; i < 24; ++i)
+        expectedFirst += "," + std::to_string(1000 + i);
+    EXPECT_EQ(first, expectedFirst);
+    EXPECT_EQ(second.compare(0, 10, "     ,1024"), 0) << second;
+
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    ASSERT_TRUE(f.FieldReadBegin("Outer"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    ASSERT_TRUE(f.FieldReadBegin("Values"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 100);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(f.FieldReadInt(), 1000 + i);
+}
+
+TEST(YMoxFieldFileAsciiTest, WritesCommentsThatReadingSkips)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
+        f.FieldWriteComment("top note");
+        f.FieldWriteBegin("B");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteComment("");
+        f.FieldWriteComment("inner: 5");
+        f.FieldWriteBegin("X");
+        f.FieldWriteInt(3);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }, &path);
+    EXPECT_EQ(Document(text), ";top note\nB:  {\n    \n    ;inner: 5\n    X: 3\n}\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    ASSERT_TRUE(f.FieldReadBegin("B"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadGetNameCount(), 1);
+    EXPECT_EQ(f.FieldReadNamedInt("X", 0), 3);
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsHandWrittenText)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("hand.mox");
+    WriteText(path,
+              "; MOX 5.8.0 project file\r\n"
+              "; anything\r\n"
+              "\r\n"
+              "Model: \"Model::a{b}\", \"\" ,, 4 {\r\n"
+              "    Inner: 1 { Deep: 9 }\r\n"
+              "    Second name: \"x,y\"\r\n"
+              "}\r\n"
+              "After: 2.5 { Same: 1 } \r\n"
+              "Last:3\r\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.GetFileVersion(), 5800);
+    EXPECT_FALSE(f.IsBinary());
+    EXPECT_EQ(f.FieldReadGetNameCount(), 3);
+    ASSERT_TRUE(f.FieldReadBegin("Model"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 3);
+    EXPECT_EQ(f.FieldReadGetType(), 'S');
+    EXPECT_STREQ(f.FieldReadString(), "Model::a{b}");
+    EXPECT_STREQ(f.FieldReadString(), "");
+    EXPECT_EQ(f.FieldReadInt(), 4);
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadGetNameCount(), 2);
+    EXPECT_STREQ(f.FieldReadNamedString("Second name", ""), "x,y");
+    ASSERT_TRUE(f.FieldReadBegin("Inner"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadNamedInt("Deep", 0), 9);
+    f.FieldReadBlockEnd();
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedDouble("After", 0), 2.5);
+    EXPECT_EQ(f.FieldReadNamedInt("Last", 0), 3);
+    EXPECT_EQ(f.FieldReadNamedInt("Same", -1), -1);
+    EXPECT_EQ(f.FieldReadNamedInt("Deep", -1), -1);
+}
+
+TEST(YMoxFieldFileAsciiTest, RecognisesFirstLines)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("v.mox");
+    struct Case {
+        const char* line;
+        bool ok;
+        int version;
+    } cases[] = {
+        {"; MOX 6.0.0 project file", true, 6000},
+        {"; Cinvola 4.5 project file", true, 4050},
+        {"; Other 4.5 project file", true, 4500},
+        {"; MOX 7.0.0 project file", false, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteText(path, std::string(c.line) + "\nA: 1\n");
+        YMoxFieldFile f;
+        EXPECT_EQ(f.ProjectOpen(path.c_str()), c.ok);
+        EXPECT_EQ(f.GetFileVersion(), c.version);
+        if (!c.ok) {
+            EXPECT_EQ(f.GetLastErrorID(), 1);
+            EXPECT_STREQ(f.GetLastErrorString(), "MOX file version 7.0.0 is not supported in this product");
+        }
+    }
+    WriteText(path, "no header here\n");
+    YMoxFieldFile f;
+    EXPECT_FALSE(f.ProjectOpen(path.c_str()));
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "File is corrupted " + path);
+    EXPECT_TRUE(f.OpenFile(path.c_str()));
+    EXPECT_EQ(f.GetFileVersion(), 1000);
+}
+
+// One tree, read back with typed reads into a description.
+void WriteTree(YMoxFieldFile& f)
+{
+    f.FieldWriteObjectBegin("Model", "Model::Cube", "Mesh");
+    f.FieldWriteBegin("Version");
+    f.FieldWriteInt(232);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Vertices");
+    for (int i = 0; i < 60; ++i)
+        f.FieldWriteDouble(i * 0.125 - 3.0);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Properties");
+    f.FieldWriteBlockBegin();
+    for (int i = 0; i < 3; ++i) {
+        f.FieldWriteBegin("Property");
+        f.FieldWriteString(("P" + std::to_string(i)).c_str());
+        f.FieldWriteFloat(0.5f * static_cast<float>(i));
+        f.FieldWriteInt64(1LL << (40 + i));
+        f.FieldWriteEnd();
+    }
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    f.FieldWriteObjectEnd();
+    f.FieldWriteBegin("Take");
+    f.FieldWriteTime(YTime(123456789LL));
+    f.FieldWriteChar('Y');
+    f.FieldWriteEnd();
+}
+
+std::string DescribeTree(YMoxFieldFile& f)
+{
+    std::ostringstream out;
+    out.precision(17);
+    EXPECT_TRUE(f.FieldReadBegin("Model"));
+    out << f.FieldReadString() << ';';
+    EXPECT_TRUE(f.FieldReadBlockBegin());
+    out << f.FieldReadNamedString("Type", "?") << ';' << f.FieldReadNamedInt("Version", 0) << ';';
+    double v[60];
+    f.FieldReadNamedDoubleArray("Vertices", v, nullptr, 60);
+    for (double d : v)
+        out << d << ',';
+    EXPECT_TRUE(f.FieldReadBegin("Properties"));
+    EXPECT_TRUE(f.FieldReadBlockBegin());
+    while (f.FieldReadBegin("Property")) {
+        out << f.FieldReadString() << '/' << f.FieldReadFloat() << '/' << f.FieldReadInt64() << ';';
+        f.FieldReadEnd();
+    }
+    f.FieldReadBlockEnd();
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    EXPECT_TRUE(f.FieldReadBegin("Take"));
+    out << f.FieldReadTime().Get() << ';' << f.FieldReadChar();
+    return out.str();
+}
+
+TEST(YMoxFieldFileAsciiTest, AsciiAndBinaryReadBackTheSameTree)
+{
+    moxtest::TempDir dir;
+    std::string descriptions[2];
+    for (int binary = 0; binary < 2; ++binary) {
+        const std::string path = dir.File(binary ? "b.mox" : "a.mox");
+        YMoxFieldFile w;
+        ASSERT_TRUE(w.ProjectCreate(path.c_str(), binary != 0));
+        WriteTree(w);
+        ASSERT_TRUE(w.ProjectClose());
+        YMoxFieldFile r;
+        ASSERT_TRUE(r.ProjectOpen(path.c_str()));
+        descriptions[binary] = DescribeTree(r);
+    }
+    EXPECT_EQ(descriptions[0], descriptions[1]);
+    EXPECT_NE(descriptions[0].find("Model::Cube;Mesh;232;-3,"), std::string::npos) << descriptions[0];
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsLongLinesAndLargeFiles)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    const std::string longText(20000, 'w'); // one line far longer than 4095
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        for (int i = 0; i < 1000; ++i) {
+            f.FieldWriteBegin("Row");
+            f.FieldWriteString(longText.c_str());
+            f.FieldWriteInt(i);
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Inner");
+            f.FieldWriteInt(i);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    ASSERT_EQ(f.FieldReadGetInstanceCount("Row"), 1000);
+    for (int i = 0; i < 1000; i += 7) {
+        ASSERT_TRUE(f.FieldReadBeginInstance("Row", i));
+        EXPECT_EQ(f.FieldReadString(), longText);
+        EXPECT_EQ(f.FieldReadInt(), i);
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadNamedInt("Inner", -1), i);
+        f.FieldReadBlockEnd();
+    }
+}
+
+} // namespace

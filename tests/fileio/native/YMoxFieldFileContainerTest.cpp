@@ -1,0 +1,331 @@
+// Container: create and reopen, sections, versions, passwords, encryption,
+// and the in-place upgrade of legacy files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+size_t Find(const Bytes& b, const std::string& needle)
+{
+    for (size_t i = 0; i + needle.size() <= b.size(); ++i)
+        if (std::memcmp(b.data() + i, needle.data(), needle.size()) == 0)
+            return i;
+    return std::string::npos;
+}
+
+void WriteInt(YMoxFieldFile& f, const char* name, int value)
+{
+    f.FieldWriteBegin(name);
+    f.FieldWriteInt(value);
+    f.FieldWriteEnd();
+}
+
+struct Encoding {
+    const char* name;
+    bool binary;
+    bool encrypted;
+};
+
+class ContainerEncodings : public ::testing::TestWithParam<Encoding> {};
+
+TEST_P(ContainerEncodings, CreatesAndReopensWithHeaderInformation)
+{
+    const Encoding e = GetParam();
+    moxtest::TempDir dir;
+    const std::string path = dir.File("scene"); // ".mox" is added
+    YMoxFileHeaderInfo info;
+    info.mCameraResolutionPresent = true;
+    info.mCameraName = "Producer Perspective";
+    info.mCameraResolutionMode = "Fixed";
+    info.mCameraResolutionW = 640;
+    info.mCameraResolutionH = 480;
+    info.mFileVersion = 5800;
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), e.binary, e.encrypted, &info));
+        WriteInt(f, "Answer", 42);
+        f.FieldWriteBegin("Text");
+        f.FieldWriteString("Texture::Wood");
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose()) << f.GetLastErrorString();
+    }
+    const Bytes bytes = ReadBytes(path + ".mox");
+    if (e.binary) {
+        EXPECT_EQ(bytes.size() % 16, e.encrypted ? bytes.size() % 16 : 0u);
+        EXPECT_EQ(bytes[23], 3000 & 0xFF); // below 6000 the binary header says 3000
+        EXPECT_EQ(Find(bytes, "Texture") == std::string::npos, e.encrypted);
+    }
+    YMoxFieldFile f;
+    YMoxFileHeaderInfo read;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, true, &read)) << f.GetLastErrorString();
+    EXPECT_EQ(f.IsBinary(), e.binary);
+    EXPECT_EQ(f.IsEncrypted(), e.encrypted);
+    EXPECT_EQ(f.GetFileVersion(), 5800);
+    EXPECT_EQ(f.GetSectionCount(), 0);
+    EXPECT_TRUE(read.mCameraResolutionPresent);
+    EXPECT_STREQ(read.mCameraName, "Producer Perspective");
+    EXPECT_EQ(read.mCameraResolutionW, 640);
+    EXPECT_TRUE(read.mCreationTimePresent);
+    EXPECT_GT(read.mYear, 2000);
+    EXPECT_STREQ(read.mCreator, "MOX SDK/MOX Plugins build ????????");
+    EXPECT_EQ(f.FieldReadNamedInt("Answer", 0), 42);
+    EXPECT_STREQ(f.FieldReadNamedString("Text", ""), "Texture::Wood");
+    EXPECT_STREQ(f.FieldReadNamedString("Creator", ""), "MOX SDK/MOX Plugins build ????????");
+    EXPECT_STREQ(f.GetFileName(), "scene.mox");
+}
+
+TEST_P(ContainerEncodings, KeepsAppendedSectionsWithTheirVersions)
+{
+    const Encoding e = GetParam();
+    if (!e.binary)
+        return; // ASCII files have one section
+    moxtest::TempDir dir;
+    const std::string path = dir.File("s.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true, e.encrypted));
+        WriteInt(f, "Main", 1);
+        ASSERT_TRUE(f.FinishSection());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(f.AppendSection(false));
+            WriteInt(f, "Summary", 10 + i);
+            ASSERT_TRUE(f.FinishSection());
+        }
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.GetSectionCount(), 2);
+    EXPECT_EQ(f.GetSectionVersion(0), 6000);
+    EXPECT_EQ(f.GetSectionVersion(2), 6000);
+    EXPECT_EQ(f.GetSectionVersion(3), 0);
+    EXPECT_EQ(f.FieldReadNamedInt("Main", 0), 1);
+    EXPECT_EQ(f.FieldReadNamedInt("Summary", -1), -1);
+    EXPECT_FALSE(f.SelectAppendedSection(0)); // one is still selected
+    f.FinishSection();
+    ASSERT_TRUE(f.SelectAppendedSection(1));
+    EXPECT_EQ(f.FieldReadNamedInt("Summary", 0), 11);
+    f.FinishSection();
+    EXPECT_FALSE(f.SelectSection(5));
+    EXPECT_EQ(f.GetLastErrorID(), 7);
+    ASSERT_TRUE(f.SelectFirstSection());
+    EXPECT_EQ(f.FieldReadNamedInt("Main", 0), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ContainerEncodings,
+                         ::testing::Values(Encoding{"binary", true, false}, Encoding{"ascii", false, false},
+                                           Encoding{"encrypted", true, true}),
+                         [](const ::testing::TestParamInfo<Encoding>& i) { return i.param.name; });
+
+TEST(YMoxFieldFileContainerTest, EncryptedFileRefusesAppendingAndMissingCheckValue)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("e.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true, true));
+        WriteInt(f, "A", 5);
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    EXPECT_EQ(f.FieldReadNamedInt("A", 0), 5);
+    f.FinishSection();
+    EXPECT_EQ(f.GetOpenMode(), YMoxFieldFile::eModeReadWrite);
+    EXPECT_FALSE(f.AppendSection(false));
+    f.ProjectClose();
+    // No check value is stored: asking for one fails with error 6.
+    EXPECT_FALSE(f.ProjectOpen(path.c_str(), true));
+    EXPECT_EQ(f.GetLastErrorID(), 6);
+}
+
+TEST(YMoxFieldFileContainerTest, RewritesAndRemovesTheLastSectionReadWrite)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("rw.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        WriteInt(f, "Main", 1);
+        f.FinishSection();
+        ASSERT_TRUE(f.AppendSection());
+        WriteInt(f, "Summary", 1);
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const size_t before = ReadBytes(path).size();
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+        f.FinishSection();
+        ASSERT_TRUE(f.AppendSection(true));
+        WriteInt(f, "Summary", 2);
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    EXPECT_EQ(ReadBytes(path).size(), before);
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+        ASSERT_EQ(f.GetSectionCount(), 1);
+        f.FinishSection();
+        ASSERT_TRUE(f.SelectAppendedSection(0));
+        EXPECT_EQ(f.FieldReadNamedInt("Summary", 0), 2);
+        f.FinishSection();
+        ASSERT_TRUE(f.RemoveLastSection());
+        f.ProjectClose();
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    EXPECT_EQ(f.GetSectionCount(), 0);
+    EXPECT_EQ(f.FieldReadNamedInt("Main", 0), 1);
+}
+
+TEST(YMoxFieldFileContainerTest, RefusesTooNewMajorVersion)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("new.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        f.ProjectClose();
+    }
+    Bytes b = ReadBytes(path);
+    const size_t at = Find(b, "MOXVersion") + 10;
+    ASSERT_EQ(b[at], 'I');
+    b[at + 1] = 7100 & 0xFF;
+    b[at + 2] = 7100 >> 8;
+    WriteBytes(path, b);
+    YMoxFieldFile f;
+    EXPECT_FALSE(f.ProjectOpen(path.c_str()));
+    EXPECT_EQ(f.GetLastErrorID(), 1);
+    EXPECT_STREQ(f.GetLastErrorString(), "MOX file version 7.1.0 is not supported in this product");
+}
+
+TEST(YMoxFieldFileContainerTest, RefusesSectionWithDamagedIdentity)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("id.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        WriteInt(f, "A", 1);
+        f.ProjectClose();
+    }
+    Bytes b = ReadBytes(path);
+    const size_t id = Find(b, "FileId") + 6 + 5;
+    b[id] ^= 0x40;
+    WriteBytes(path, b);
+    YMoxFieldFile f;
+    EXPECT_FALSE(f.ProjectOpen(path.c_str()));
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    EXPECT_TRUE(f.IsOpen());
+}
+
+TEST(YMoxFieldFileContainerTest, ChecksPasswords)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("p.mox");
+    // With the default key and byte, the second scrambled byte of this
+    // password is zero.
+    const char* passwords[] = {"secret", "a\xAB"};
+    for (const char* password : passwords) {
+        {
+            YMoxFieldFile f;
+            ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+            ASSERT_TRUE(f.WritePassword(password));
+            EXPECT_FALSE(f.WritePassword(password)); // once per section
+            WriteInt(f, "A", 1);
+            ASSERT_TRUE(f.ProjectClose());
+        }
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+        EXPECT_TRUE(f.IsProtected());
+        EXPECT_FALSE(f.CheckPassword("wrong"));
+        EXPECT_FALSE(f.CheckPassword(""));
+        EXPECT_TRUE(f.IsProtected());
+        EXPECT_TRUE(f.CheckPassword(password));
+        EXPECT_FALSE(f.IsProtected());
+        EXPECT_TRUE(f.CheckPassword("anything"));
+    }
+    YMoxFieldFile ascii;
+    ASSERT_TRUE(ascii.ProjectCreate(dir.File("a.mox").c_str(), false));
+    EXPECT_FALSE(ascii.WritePassword("x"));
+}
+
+// A legacy binary file: header, records, null record; no header extension,
+// no identity fields, no footer.
+Bytes LegacyFile()
+{
+    Bytes b;
+    const std::string magic = "Vostrel MOX Binary  ";
+    b.assign(magic.begin(), magic.end());
+    const unsigned char rest[7] = {0x00, 0x1A, 0x00, 0xB8, 0x0B, 0x00, 0x00}; // 3000
+    b.insert(b.end(), rest, rest + 7);
+    const uint32_t end = 27 + 13 + 3 + 5;
+    const unsigned char record[] = {static_cast<unsigned char>(end), 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 3,
+                                    'O', 'l', 'd', 'I', 9, 0, 0, 0};
+    b.insert(b.end(), record, record + sizeof record);
+    b.insert(b.end(), 13, 0);
+    return b;
+}
+
+TEST(YMoxFieldFileContainerTest, UpgradesLegacyFileInPlace)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("old.mox");
+    WriteBytes(path, LegacyFile());
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        EXPECT_EQ(f.GetFileVersion(), 3000);
+        EXPECT_EQ(f.FieldReadNamedInt("Old", 0), 9);
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const Bytes b = ReadBytes(path);
+    EXPECT_GT(b.size(), LegacyFile().size());
+    EXPECT_EQ(b.size() % 16, 0u);
+    EXPECT_NE(Find(b, "FileId"), std::string::npos);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.FieldReadNamedInt("Old", 0), 9);
+    EXPECT_EQ(f.FieldReadGetInstanceCount("CreationTime"), 1);
+    f.ProjectClose();
+    EXPECT_EQ(ReadBytes(path), b); // upgraded once only
+}
+
+TEST(YMoxFieldFileContainerTest, ReportsOpenAndCreateFailures)
+{
+    moxtest::TempDir dir;
+    YMoxFieldFile f;
+    const std::string missing = dir.File("missing");
+    EXPECT_FALSE(f.ProjectOpen(missing.c_str()));
+    EXPECT_EQ(f.GetLastErrorID(), 3);
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "Unable to open file " + missing + ".mox");
+    const std::string bad = dir.File("no/such/folder/x.mox");
+    EXPECT_FALSE(f.ProjectCreate(bad.c_str(), true));
+    EXPECT_EQ(f.GetLastErrorID(), 4);
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "Unable to create file " + bad);
+}
+
+} // namespace

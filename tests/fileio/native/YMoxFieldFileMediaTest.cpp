@@ -1,0 +1,222 @@
+// Side folders, extraction of embedded media and the safe-save swap.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A scene holding one "Video" field per source: the recorded path and the
+// embedded content (an empty source gives a zero-length value).
+std::string WriteScene(const moxtest::TempDir& dir, const std::vector<std::string>& recorded,
+                       const std::vector<std::string>& sources)
+{
+    const std::string scene = dir.File("scene.mox");
+    YMoxFieldFile f;
+    EXPECT_TRUE(f.ProjectCreate(scene.c_str(), true));
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        f.FieldWriteBegin("Video");
+        f.FieldWriteString(recorded[i].c_str());
+        if (sources[i].empty())
+            f.FieldWriteRaw("", 0);
+        else
+            EXPECT_TRUE(f.FieldWriteEmbeddedFile(sources[i].c_str(), nullptr));
+        f.FieldWriteEnd();
+    }
+    EXPECT_TRUE(f.ProjectClose());
+    return scene;
+}
+
+struct Extracted {
+    bool result;
+    bool written;
+    std::string path;
+};
+
+Extracted ExtractNext(YMoxFieldFile& f, const char* folder = "")
+{
+    Extracted e{false, false, ""};
+    if (!f.FieldReadBegin("Video"))
+        return e;
+    YString path = f.FieldReadString();
+    YString relative = "";
+    e.result = f.ExtractEmbeddedMedia(path, relative, folder, &e.written);
+    e.path = path.Buffer();
+    f.FieldReadEnd();
+    return e;
+}
+
+TEST(YMoxFieldFileMediaTest, NamesAndCreatesSideFolders)
+{
+    moxtest::TempDir dir;
+    const std::string scene = WriteScene(dir, {}, {});
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
+    EXPECT_STREQ(f.GetDataFolder(false), "");
+    EXPECT_EQ(std::string(f.GetMediaFolder(true)), dir.File("scene.mxm/"));
+    EXPECT_TRUE(fs::is_directory(dir.File("scene.mxm")));
+    EXPECT_EQ(std::string(f.GetMediaFolder(false)), dir.File("scene.mxm/"));
+    EXPECT_EQ(std::string(f.GetRelativeFilePath(dir.File("scene.mxm/x.avi").c_str())), "scene.mxm/x.avi");
+    EXPECT_EQ(std::string(f.GetAbsoluteFilePath("maps/a.tif")), dir.File("maps/a.tif"));
+    EXPECT_STREQ(f.GetAbsoluteFilePath("C:\\maps\\a.tif"), "C:\\maps\\a.tif");
+    EXPECT_STREQ(YMoxFieldFile::GetTempFileName("/x/a.mox"), "/x/a.tmp");
+    EXPECT_STREQ(YMoxFieldFile::GetTempFileName("/x/a"), "/x/a.tmp");
+    EXPECT_STREQ(YMoxFieldFile::GetTempFileName("/x/a.txt"), "/x/a.txt.tmp");
+}
+
+TEST(YMoxFieldFileMediaTest, ReadsProjectFromDataFolder)
+{
+    moxtest::TempDir dir;
+    fs::create_directory(dir.File("p.mxd"));
+    WriteText(dir.File("p.mxd/Project.txt"), "; MOX 6.0.0 project file\nFrom: \"data folder\"\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(dir.File("p").c_str()));
+    EXPECT_STREQ(f.FieldReadNamedString("From", ""), "data folder");
+    EXPECT_STREQ(f.GetFileName(), "Project");
+    EXPECT_EQ(std::string(f.GetProjectFolder()), dir.File("p.mxd/"));
+    f.ProjectClose();
+    // Creating the scene deletes its project data.
+    ASSERT_TRUE(f.ProjectCreate(dir.File("p").c_str(), true));
+    f.ProjectClose();
+    EXPECT_FALSE(fs::exists(dir.File("p.mxd")));
+}
+
+TEST(YMoxFieldFileMediaTest, ExtractsUnderUniqueNames)
+{
+    moxtest::TempDir dir;
+    fs::create_directories(dir.File("one"));
+    fs::create_directories(dir.File("two"));
+    WriteText(dir.File("one/x.avi"), "first");
+    WriteText(dir.File("two/x.avi"), "second");
+    const std::string scene =
+        WriteScene(dir, {"C:\\one\\x.avi", "D:/two/x.avi", "C:\\one\\x.avi", "empty.avi"},
+                   {dir.File("one/x.avi"), dir.File("two/x.avi"), "", ""});
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
+    const Extracted a = ExtractNext(f);
+    EXPECT_TRUE(a.result && a.written);
+    EXPECT_EQ(a.path, dir.File("scene.mxm/x.avi"));
+    EXPECT_EQ(ReadText(a.path), "first");
+    const Extracted b = ExtractNext(f);
+    EXPECT_TRUE(b.result && b.written);
+    EXPECT_EQ(b.path, dir.File("scene.mxm/1/x.avi"));
+    EXPECT_EQ(ReadText(b.path), "second");
+    // The same recorded path again: nothing written, the first plain name.
+    const Extracted c = ExtractNext(f);
+    EXPECT_TRUE(c.result);
+    EXPECT_FALSE(c.written);
+    EXPECT_EQ(c.path, dir.File("scene.mxm/x.avi"));
+    // A zero-length value leaves no file.
+    const Extracted d = ExtractNext(f);
+    EXPECT_FALSE(d.result);
+    EXPECT_FALSE(fs::exists(dir.File("scene.mxm/empty.avi")));
+}
+
+TEST(YMoxFieldFileMediaTest, KeepsExtractionInsideTheMediaFolder)
+{
+    moxtest::TempDir dir;
+    WriteText(dir.File("src.bin"), "payload");
+    WriteText(dir.File("src2.bin"), "payload2");
+    WriteText(dir.File("src3.bin"), "payload3");
+    fs::create_directories(dir.File("outside"));
+    WriteText(dir.File("outside/link.avi"), "keep");
+    fs::create_directories(dir.File("scene.mxm"));
+    fs::create_symlink(dir.File("outside/link.avi"), dir.File("scene.mxm/link.avi"));
+    const std::string tmp = dir.File("tmp");
+    fs::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string src = dir.File("src.bin");
+    const std::string scene = WriteScene(dir, {"../../outside/escape.avi", "..", "x/link.avi"},
+                                         {src, dir.File("src2.bin"), dir.File("src3.bin")});
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
+    const Extracted a = ExtractNext(f);
+    EXPECT_TRUE(a.result);
+    EXPECT_EQ(a.path, dir.File("scene.mxm/escape.avi"));
+    EXPECT_FALSE(fs::exists(dir.File("outside/escape.avi")));
+    EXPECT_FALSE(ExtractNext(f).result); // ".." is no file name
+    // A symbolic link in the media folder is never written through.
+    const Extracted c = ExtractNext(f);
+    EXPECT_TRUE(c.result);
+    EXPECT_EQ(ReadText(dir.File("outside/link.avi")), "keep");
+    EXPECT_EQ(c.path, tmp + "/link.avi");
+    unsetenv("TMPDIR");
+}
+
+TEST(YMoxFieldFileMediaTest, ExtractsIntoTemporaryFolderWithoutPath)
+{
+    moxtest::TempDir dir;
+    WriteText(dir.File("src.bin"), "data");
+    const std::string scene = WriteScene(dir, {"clip.mov"}, {dir.File("src.bin")});
+    const std::string bytes = ReadText(scene);
+    const std::string tmp = dir.File("tmp");
+    fs::create_directories(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    const Extracted e = ExtractNext(f);
+    EXPECT_TRUE(e.result);
+    EXPECT_EQ(e.path, tmp + "/clip.mov");
+    EXPECT_EQ(ReadText(e.path), "data");
+    unsetenv("TMPDIR");
+}
+
+TEST(YMoxFieldFileMediaTest, SafeSaveSwapsOrReportsReadOnlyTarget)
+{
+    moxtest::TempDir dir;
+    const std::string target = dir.File("s.mox");
+    const std::string temp = dir.File("s.tmp");
+    char message[1024];
+
+    // No target: the temporary file is renamed.
+    WriteText(temp, "new");
+    EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(target.c_str(), message, sizeof message));
+    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_FALSE(fs::exists(temp));
+
+    // An existing target is replaced and its data folder removed.
+    fs::create_directories(dir.File("s.mxd/sub"));
+    WriteText(temp, "newer");
+    EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(dir.File("s").c_str(), nullptr, 0));
+    EXPECT_EQ(ReadText(target), "newer");
+    EXPECT_FALSE(fs::exists(dir.File("s.mxd")));
+
+    // A read-only target stays whole and the temporary file stays.
+    WriteText(temp, "blocked");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(YMoxFieldFile::SafeSaveCommit(target.c_str(), message, sizeof message));
+    EXPECT_EQ(std::string(message), "Can't overwrite " + target + ". File is read-only.");
+    EXPECT_EQ(ReadText(target), "newer");
+    EXPECT_EQ(ReadText(temp), "blocked");
+    fs::permissions(target, fs::perms::owner_all);
+
+    // Neither file: the renaming message.
+    fs::remove(target);
+    fs::remove(temp);
+    EXPECT_TRUE(YMoxFieldFile::SafeSaveCommit(target.c_str(), message, sizeof message));
+    EXPECT_EQ(std::string(message), "Failed at renaming the new saved " + temp + " file to " + target +
+                                        "   Current saved file will be named " + temp);
+}
+
+} // namespace

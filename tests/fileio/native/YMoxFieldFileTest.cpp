@@ -1,0 +1,572 @@
+// Binary field records: golden bytes, value kinds, reading rules, damage.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+uint32_t Le32(const Bytes& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+size_t Find(const Bytes& b, const std::string& needle, size_t from = 0)
+{
+    for (size_t i = from; i + needle.size() <= b.size(); ++i)
+        if (std::memcmp(b.data() + i, needle.data(), needle.size()) == 0)
+            return i;
+    return std::string::npos;
+}
+
+// Offset of the first document record: the end offset of the section's
+// "Creator" identity record (the second "Creator" record of the file).
+size_t DocumentStart(const Bytes& b)
+{
+    const std::string creator("\x07" "Creator", 8);
+    const size_t first = Find(b, creator);
+    const size_t second = Find(b, creator, first + 1);
+    EXPECT_NE(second, std::string::npos);
+    return Le32(b, second - 12);
+}
+
+Bytes Slice(const Bytes& b, size_t at, size_t n)
+{
+    return Bytes(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Str(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+Bytes U32(uint32_t v)
+{
+    return {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+            static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+}
+
+// Writes one document through fill and returns the file's bytes.
+template <class F>
+Bytes WriteDocument(const moxtest::TempDir& dir, F fill, std::string* path = nullptr)
+{
+    const std::string p = dir.File("doc.mox");
+    YMoxFieldFile file;
+    EXPECT_TRUE(file.ProjectCreate(p.c_str(), true));
+    fill(file);
+    EXPECT_EQ(file.GetLastErrorID(), -1) << file.GetLastErrorString();
+    EXPECT_TRUE(file.ProjectClose());
+    if (path)
+        *path = p;
+    return ReadBytes(p);
+}
+
+TEST(YMoxFieldFileTest, WritesBinaryHeaderBytes)
+{
+    moxtest::TempDir dir;
+    const Bytes b = WriteDocument(dir, [](YMoxFieldFile&) {});
+    const Bytes expected = Cat({Str("Vostrel MOX Binary  "), {0x00, 0x1A, 0x00}, U32(6000)});
+    ASSERT_GE(b.size(), 27u);
+    EXPECT_EQ(Slice(b, 0, 27), expected);
+    // The header extension record follows at once.
+    EXPECT_EQ(b[27 + 12], 18);
+    EXPECT_EQ(Slice(b, 27 + 13, 18), Str("MOXHeaderExtension"));
+}
+
+TEST(YMoxFieldFileTest, WritesValuelessFieldAndEmptyBlockRecords)
+{
+    moxtest::TempDir dir;
+    const Bytes b = WriteDocument(dir, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Empty");
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Blk");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    });
+    const size_t p = DocumentStart(b);
+    // A field without values: the 13-byte header plus the name.
+    EXPECT_EQ(Slice(b, p, 18), Cat({U32(static_cast<uint32_t>(p + 18)), U32(0), U32(0), {5}, Str("Empty")}));
+    // A field with an empty block: the null record follows the name and the
+    // end offset covers it.
+    const size_t q = p + 18;
+    const Bytes null13(13, 0);
+    EXPECT_EQ(Slice(b, q, 29),
+              Cat({U32(static_cast<uint32_t>(q + 29)), U32(0), U32(0), {3}, Str("Blk"), null13}));
+    // Then the section's own null record.
+    EXPECT_EQ(Slice(b, q + 29, 13), null13);
+}
+
+TEST(YMoxFieldFileTest, WritesEveryValueKind)
+{
+    moxtest::TempDir dir;
+    const unsigned char raw[3] = {1, 2, 3};
+    const Bytes b = WriteDocument(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("V");
+        f.FieldWriteChar('x');
+        f.FieldWriteInt(-2);
+        f.FieldWriteFloat(1.5f);
+        f.FieldWriteInt64(0x0102030405060708LL);
+        f.FieldWriteDouble(2.5);
+        f.FieldWriteString("ab");
+        f.FieldWriteRaw(raw, 3);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("N");
+        f.FieldWriteString("Model::Cube");
+        f.FieldWriteEnd();
+    });
+    const size_t p = DocumentStart(b);
+    const Bytes values = {'C', 'x',
+                          'I', 0xFE, 0xFF, 0xFF, 0xFF,
+                          'F', 0x00, 0x00, 0xC0, 0x3F,
+                          'L', 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
+                          'D', 0, 0, 0, 0, 0, 0, 0x04, 0x40,
+                          'S', 2, 0, 0, 0, 'a', 'b',
+                          'R', 3, 0, 0, 0, 1, 2, 3};
+    ASSERT_EQ(values.size(), 45u);
+    const size_t end = p + 14 + 45;
+    EXPECT_EQ(Slice(b, p, 14 + 45), Cat({U32(static_cast<uint32_t>(end)), U32(7), U32(45), {1}, Str("V"), values}));
+    // "Model::Cube" is stored as Cube, 0x00, 0x01, Model.
+    const Bytes cube = Cat({{'S'}, U32(11), Str("Cube"), {0x00, 0x01}, Str("Model")});
+    EXPECT_EQ(Slice(b, end, 14 + 16), Cat({U32(static_cast<uint32_t>(end + 30)), U32(1), U32(16), {1}, Str("N"), cube}));
+}
+
+// The identity scramble as the file format defines it, with the library's
+// constants, to check the section end by hand.
+void Scramble(unsigned char v[16], const unsigned char k[16])
+{
+    unsigned char a = 0x5C;
+    for (int i = 0; i < 16; ++i) {
+        a = static_cast<unsigned char>(a ^ k[i] ^ v[i]);
+        v[i] = a;
+    }
+}
+
+TEST(YMoxFieldFileTest, WritesSectionIdentityPaddingFooterAndTag)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    const Bytes b = WriteDocument(dir, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("A");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+    }, &path);
+    ASSERT_EQ(b.size() % 16, 0u);
+    // Footer tag and footer from the end.
+    const Bytes tag = {'M', 'O', 'X', ' ', 'S', 'e', 'c', 't', 'i', 'o', 'n', ' ', 'T', 'a', 'g', 0x1A};
+    EXPECT_EQ(Slice(b, b.size() - 16, 16), tag);
+    const size_t footer = b.size() - 144;
+    EXPECT_EQ(Le32(b, footer), 0u);      // section 0: length 0
+    EXPECT_EQ(Le32(b, footer + 4), 6000u);
+    EXPECT_EQ(Slice(b, footer + 8, 120), Bytes(120, 0));
+
+    // The section's null record follows the one document field.
+    const size_t p = DocumentStart(b);
+    const size_t nullAt = p + 14 + 5;
+    EXPECT_EQ(Slice(b, nullAt, 13), Bytes(13, 0));
+    const size_t copyAt = nullAt + 13;
+    const size_t padding = footer - (copyAt + 16);
+    EXPECT_GE(padding, 1u);
+    EXPECT_LE(padding, 16u);
+    EXPECT_EQ(Slice(b, copyAt + 16, padding), Bytes(padding, 0));
+
+    // Identity copy: "MOX-FieldFile-ID" scrambled with the time text, the
+    // mixing text and the time text again.
+    const size_t timeAt = Find(b, std::string("\x0c" "CreationTime", 13)) + 1;
+    ASSERT_NE(timeAt, std::string::npos);
+    const std::string stamp(reinterpret_cast<const char*>(&b[timeAt + 12 + 5]), 23);
+    int y, mo, d, h, mi, s, ms;
+    ASSERT_EQ(std::sscanf(stamp.c_str(), "%d-%d-%d %d:%d:%d:%d", &y, &mo, &d, &h, &mi, &s, &ms), 7);
+    char timeText[40];
+    std::snprintf(timeText, sizeof timeText, "%02d%02d%02d%02d%02d%02d%03dM", y % 100, mo, d, h, mi, s, ms);
+    unsigned char t[16], mix[16];
+    std::memcpy(t, timeText, 16);
+    std::memcpy(mix, "Native MOX section identity", 16);
+    unsigned char copy[16];
+    std::memcpy(copy, "MOX-FieldFile-ID", 16);
+    unsigned char id[16];
+    std::memcpy(id, copy, 16);
+    Scramble(id, t);
+    Scramble(copy, t);
+    Scramble(copy, mix);
+    Scramble(copy, t);
+    EXPECT_EQ(Slice(b, copyAt, 16), Bytes(copy, copy + 16));
+    // "FileId" holds the constant scrambled once with the time text.
+    const size_t idAt = Find(b, "FileId");
+    EXPECT_EQ(Slice(b, idAt + 6, 5), Cat({{'R'}, U32(16)}));
+    EXPECT_EQ(Slice(b, idAt + 11, 16), Bytes(id, id + 16));
+}
+
+TEST(YMoxFieldFileTest, PadsAnAlignedSectionEndWithSixteenBytes)
+{
+    // Over sixteen lengths of one string the section end lands once on a
+    // multiple of 16: that section gets 16 bytes of padding, never 0.
+    moxtest::TempDir dir;
+    bool sawSixteen = false;
+    for (int n = 0; n < 16; ++n) {
+        const Bytes b = WriteDocument(dir, [n](YMoxFieldFile& f) {
+            f.FieldWriteBegin("S");
+            f.FieldWriteString(std::string(static_cast<size_t>(n), 'x').c_str());
+            f.FieldWriteEnd();
+        });
+        const size_t copyAt = DocumentStart(b) + 14 + 5 + static_cast<size_t>(n) + 13;
+        const size_t footer = b.size() - 144;
+        const size_t padding = footer - (copyAt + 16);
+        EXPECT_GE(padding, 1u);
+        EXPECT_LE(padding, 16u);
+        EXPECT_EQ(Slice(b, copyAt + 16, padding), Bytes(padding, 0));
+        sawSixteen = sawSixteen || padding == 16;
+    }
+    EXPECT_TRUE(sawSixteen);
+}
+
+// --- hand-built files ---------------------------------------------------------------
+
+struct RecordWriter {
+    bool swap;
+    Bytes out;
+    void U32At(size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[at + (swap ? 3 - i : i)] = static_cast<unsigned char>(v >> (8 * i));
+    }
+    void Put32(uint32_t v)
+    {
+        out.resize(out.size() + 4);
+        U32At(out.size() - 4, v);
+    }
+    void Put64(uint64_t v)
+    {
+        for (int i = 0; i < 8; ++i)
+            out.push_back(static_cast<unsigned char>(v >> (8 * (swap ? 7 - i : i))));
+    }
+    size_t Begin(const std::string& name, uint32_t count, uint32_t length)
+    {
+        const size_t at = out.size();
+        Put32(0);
+        Put32(count);
+        Put32(length);
+        out.push_back(static_cast<unsigned char>(name.size()));
+        out.insert(out.end(), name.begin(), name.end());
+        return at;
+    }
+    void End(size_t at) { U32At(at, static_cast<uint32_t>(out.size())); }
+    void Null() { out.insert(out.end(), 13, 0); }
+};
+
+// A legacy file (no header extension, no identity, no footer) in either byte
+// order with the same values.
+Bytes HandBuiltFile(bool bigEndian)
+{
+    RecordWriter w{bigEndian, {}};
+    const std::string magic = "Vostrel MOX Binary  ";
+    w.out.assign(magic.begin(), magic.end());
+    w.out.push_back(0x00);
+    w.out.push_back(0x1A);
+    w.out.push_back(bigEndian ? 1 : 0);
+    w.Put32(6000);
+
+    size_t r = w.Begin("Numbers", 4, 5 + 5 + 9 + 9);
+    w.out.push_back('I');
+    w.Put32(0x01020304);
+    w.out.push_back('F');
+    float f = -0.75f;
+    uint32_t fb;
+    std::memcpy(&fb, &f, 4);
+    w.Put32(fb);
+    w.out.push_back('L');
+    w.Put64(0x1122334455667788ULL);
+    w.out.push_back('D');
+    double d = 1234.5;
+    uint64_t db;
+    std::memcpy(&db, &d, 8);
+    w.Put64(db);
+    w.End(r);
+
+    r = w.Begin("Name", 1, 5 + 11);
+    w.out.push_back('S');
+    w.Put32(11);
+    for (char c : std::string("Cube\0\1Model", 11))
+        w.out.push_back(static_cast<unsigned char>(c));
+    w.End(r);
+
+    r = w.Begin("Parent", 0, 0);
+    size_t c = w.Begin("Child", 1, 5);
+    w.out.push_back('I');
+    w.Put32(7);
+    w.End(c);
+    w.Null();
+    w.End(r);
+    w.Null();
+    return w.out;
+}
+
+void ExpectHandBuiltValues(YMoxFieldFile& f)
+{
+    ASSERT_TRUE(f.FieldReadBegin("Numbers"));
+    EXPECT_EQ(f.FieldReadGetType(), 'I');
+    EXPECT_EQ(f.FieldReadInt(), 0x01020304);
+    EXPECT_EQ(f.FieldReadFloat(), -0.75f);
+    EXPECT_EQ(static_cast<uint64_t>(f.FieldReadInt64()), 0x1122334455667788ULL);
+    EXPECT_EQ(f.FieldReadDouble(), 1234.5);
+    f.FieldReadEnd();
+    EXPECT_STREQ(f.FieldReadNamedString("Name", ""), "Model::Cube");
+    ASSERT_TRUE(f.FieldReadBegin("Parent"));
+    ASSERT_TRUE(f.FieldReadIsBlock());
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadNamedInt("Child", -1), 7);
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+}
+
+TEST(YMoxFieldFileTest, ReadsBigEndianRecords)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const Bytes file = HandBuiltFile(big);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.OpenMemory(file.data(), static_cast<int64_t>(file.size()))) << f.GetLastErrorString();
+        EXPECT_EQ(f.IsByteSwapped(), big);
+        EXPECT_EQ(f.GetFileVersion(), 6000);
+        ExpectHandBuiltValues(f);
+    }
+}
+
+TEST(YMoxFieldFileTest, RefusesDamagedRecords)
+{
+    const Bytes good = HandBuiltFile(false);
+    const size_t first = 27; // "Numbers" record
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    } cases[] = {
+        {"end offset going backwards", first, 10},
+        {"end offset past the file", first, 100000},
+        {"end offset before its values", first, static_cast<uint32_t>(first + 14)},
+        {"value list longer than the record", first + 8, 200},
+        {"absurd value count", first + 4, 0x7FFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bad = good;
+        for (int i = 0; i < 4; ++i)
+            bad[c.at + i] = static_cast<unsigned char>(c.value >> (8 * i));
+        YMoxFieldFile f;
+        EXPECT_FALSE(f.OpenMemory(bad.data(), static_cast<int64_t>(bad.size())));
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        EXPECT_STREQ(f.GetLastErrorString(), "File is corrupted");
+    }
+    // An unknown value letter.
+    Bytes bad = good;
+    bad[first + 13 + 7] = 'Q';
+    YMoxFieldFile f;
+    EXPECT_FALSE(f.OpenMemory(bad.data(), static_cast<int64_t>(bad.size())));
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+}
+
+TEST(YMoxFieldFileTest, RefusesNestedBlockPastItsRecord)
+{
+    Bytes bad = HandBuiltFile(false);
+    // The child's end offset points past the parent record.
+    const size_t child = Find(bad, "Child") - 13;
+    const uint32_t past = static_cast<uint32_t>(bad.size() - 13);
+    for (int i = 0; i < 4; ++i)
+        bad[child + i] = static_cast<unsigned char>(past >> (8 * i));
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.OpenMemory(bad.data(), static_cast<int64_t>(bad.size())));
+    ASSERT_TRUE(f.FieldReadBegin("Parent"));
+    EXPECT_FALSE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    f.FieldReadBlockEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Numbers", -1), 0x01020304);
+}
+
+// --- reading rules -----------------------------------------------------------------------
+
+TEST(YMoxFieldFileTest, ReadsOccurrencesInOrderIgnoringCase)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    WriteDocument(dir, [](YMoxFieldFile& f) {
+        for (int i = 0; i < 3; ++i) {
+            f.FieldWriteBegin(i == 1 ? "VERSION" : "Version");
+            f.FieldWriteInt(10 + i);
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBegin("Wide");
+        f.FieldWriteInt64(0x100000005LL);
+        f.FieldWriteInt(3);
+        f.FieldWriteString("Model::");
+        f.FieldWriteString("plain");
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Span");
+        f.FieldWriteTimeSpan(YTimeSpan(YTime(5), YTime(-7)));
+        f.FieldWriteEnd();
+    }, &path);
+
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    EXPECT_EQ(f.FieldReadGetInstanceCount("version"), 3);
+    EXPECT_EQ(f.FieldReadNamedInt("Version", -1), 10);
+    EXPECT_EQ(f.FieldReadNamedInt("version", -1), 11);
+    EXPECT_EQ(f.FieldReadNamedInt("Version", -1), 12);
+    EXPECT_EQ(f.FieldReadNamedInt("Version", -1), -1);
+    f.FieldReadRewind();
+    EXPECT_EQ(f.FieldReadNamedInt("Version", -1), 10);
+
+    ASSERT_TRUE(f.FieldReadBegin("Wide"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 4);
+    EXPECT_EQ(f.FieldReadGetType(), 'L');
+    EXPECT_EQ(f.FieldReadInt(), 5); // low 32 bits of an 'L'
+    EXPECT_EQ(f.FieldReadDouble(), 0.0); // an 'I' read as double
+    EXPECT_EQ(f.FieldReadGetRemainingCount(), 2);
+    EXPECT_STREQ(f.FieldReadString(), "Model::");
+    EXPECT_STREQ(f.FieldReadString(), "plain");
+    EXPECT_EQ(f.FieldReadInt(), 0); // past the last value
+    EXPECT_EQ(f.FieldReadGetType(), 'S');
+    f.FieldReadEnd();
+
+    const YTimeSpan span = f.FieldReadNamedTimeSpan("Span");
+    EXPECT_EQ(span.GetStart().Get(), 5);
+    EXPECT_EQ(span.GetStop().Get(), -7);
+
+    // Names in case-insensitive order.
+    ASSERT_EQ(f.FieldReadGetNameCount(), 6); // FileId, CreationTime, Creator, Version, Wide, Span
+    EXPECT_STREQ(f.FieldReadGetName(0), "CreationTime");
+    EXPECT_STREQ(f.FieldReadGetName(100), "");
+}
+
+TEST(YMoxFieldFileTest, StopsWritingAfterFirstError)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("e.mox");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+    f.FieldWriteInt(1); // no field open
+    EXPECT_EQ(f.GetLastErrorID(), 10);
+    EXPECT_STREQ(f.GetLastErrorString(), "Write field error : Field not opened");
+    f.FieldWriteBegin("Later");
+    f.FieldWriteString(nullptr);
+    EXPECT_STREQ(f.GetLastErrorString(), "Write field error : Field not opened");
+    f.ProjectClose();
+    EXPECT_EQ(Find(ReadBytes(path), "Later"), std::string::npos);
+
+    YMoxFieldFile g;
+    ASSERT_TRUE(g.ProjectCreate(path.c_str(), true));
+    g.FieldWriteBegin("A");
+    g.FieldWriteBegin("B");
+    EXPECT_EQ(g.GetLastErrorID(), 10);
+    EXPECT_STREQ(g.GetLastErrorString(), "Begin Field error last field not closed");
+    g.ProjectClose();
+
+    YMoxFieldFile h;
+    ASSERT_TRUE(h.ProjectCreate(path.c_str(), true));
+    h.FieldWriteBegin(std::string(256, 'n').c_str());
+    EXPECT_EQ(h.GetLastErrorID(), 10);
+}
+
+TEST(YMoxFieldFileTest, EmbedsAFileOnce)
+{
+    moxtest::TempDir dir;
+    const std::string media = dir.File("clip.avi");
+    WriteBytes(media, Bytes{9, 8, 7, 6});
+    std::string path;
+    WriteDocument(dir, [&](YMoxFieldFile& f) {
+        for (int i = 0; i < 2; ++i) {
+            f.FieldWriteBegin("Content");
+            EXPECT_TRUE(f.FieldWriteEmbeddedFile(media.c_str(), nullptr));
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBegin("Missing");
+        EXPECT_FALSE(f.FieldWriteEmbeddedFile(dir.File("none").c_str(), nullptr));
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    uint32_t n = 0;
+    const unsigned char* p = static_cast<const unsigned char*>(f.FieldReadNamedRaw("Content", &n));
+    ASSERT_EQ(n, 4u);
+    EXPECT_EQ(Bytes(p, p + 4), (Bytes{9, 8, 7, 6}));
+    ASSERT_TRUE(f.FieldReadBegin("Content"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 0);
+}
+
+TEST(YMoxFieldFileTest, ReadsLargeFilesAcrossReadWindows)
+{
+    // Several megabytes: values, strings and a raw value larger than the
+    // reader's window all straddle its loads.
+    moxtest::TempDir dir;
+    std::string path;
+    const std::string text(70000, 'q');
+    std::vector<unsigned char> big(3 << 20);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<unsigned char>(i * 7);
+    WriteDocument(dir, [&](YMoxFieldFile& f) {
+        for (int i = 0; i < 200; ++i) {
+            f.FieldWriteBegin("Row");
+            for (int k = 0; k < 1000; ++k)
+                f.FieldWriteDouble(i * 1000.0 + k);
+            f.FieldWriteString(text.c_str());
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Inner");
+            f.FieldWriteInt(i);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBegin("Big");
+        f.FieldWriteRaw(big.data(), static_cast<uint32_t>(big.size()));
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    uint32_t n = 0;
+    const unsigned char* raw = static_cast<const unsigned char*>(f.FieldReadNamedRaw("Big", &n));
+    ASSERT_EQ(n, big.size());
+    EXPECT_TRUE(std::equal(big.begin(), big.end(), raw));
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(f.FieldReadBegin("Row"));
+        bool same = true;
+        for (int k = 0; k < 1000; ++k)
+            same = same && f.FieldReadDouble() == i * 1000.0 + k;
+        EXPECT_TRUE(same) << i;
+        EXPECT_EQ(f.FieldReadString(), text);
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadNamedInt("Inner", -1), i);
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+    }
+}
+
+} // namespace
