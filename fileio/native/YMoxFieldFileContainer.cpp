@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxCrcStream.h"
@@ -15,6 +17,9 @@
 #include "fileio/native/YMoxFieldFilePaths.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
+#include "kernel/YFile.h"
+#include "kernel/YFileSystem.h"
+#include "kernel/YPath.h"
 #include "platform/FileSystem.h"
 #include "platform/Random.h"
 
@@ -349,8 +354,14 @@ bool YMoxFieldFile::ProjectClose()
 {
     bool ok = true;
     if (mStream) {
+        // A file whose writing failed, or whose section end (or legacy
+        // upgrade) fails now, is not reported as closed cleanly.
+        const bool writing = mWritingSection;
+        const bool hadError = mError.HasError();
         if (mSelectedSection >= 0 || mWritingSection)
             FinishSection();
+        if ((writing && hadError) || (!hadError && mError.HasError()))
+            ok = false;
         if (!FlushOutput())
             ok = false;
         if (mStream != mRawStream && !mStream->Close())
@@ -392,14 +403,16 @@ bool YMoxFieldFile::ProjectOpen(const char* name, bool checkCrc, bool selectFirs
         return false;
     }
     std::string path = name;
-    if (!moxpath::HasExtension(path, moxfmt::kNativeExtension))
+    if (!HasExtension(path.c_str(), moxfmt::kNativeExtension))
         path += ".mox";
     mPath = path;
 
     std::vector<std::string> candidates;
     const std::string dataFolder = moxpath::SideFolder(path, moxfmt::kDataFolderExtension);
     bool fromDataFolder = false;
-    if (moxpath::IsFolder(dataFolder)) {
+    // A data folder counts only as a real folder: a symbolic link in its
+    // place is neither read nor emptied (ProjectCreate, SafeSaveCommit).
+    if (moxpath::IsRealFolder(dataFolder)) {
         fromDataFolder = true;
         candidates.push_back(dataFolder + moxfmt::kProjectFileName + ".txt");
         candidates.push_back(dataFolder + moxfmt::kProjectFileName + ".bin");
@@ -1042,13 +1055,14 @@ bool YMoxFieldFile::ProjectCreate(const char* path, bool binary, bool encrypted,
     }
     mCreationTime.SetToNow();
     std::string full = path;
-    if (!moxpath::HasExtension(full, moxfmt::kNativeExtension) && !moxpath::HasExtension(full, "tmp"))
+    if (!HasExtension(full.c_str(), moxfmt::kNativeExtension) && !HasExtension(full.c_str(), "tmp"))
         full += ".mox";
-    // Creating a scene replaces the old one and its project data.
-    platform::FsRemoveFile(full.c_str());
+    // Creating a scene replaces the old one and its project data (one level;
+    // a data folder that is a symbolic link is not emptied through it).
+    RemoveFile(YString(full.c_str()));
     const std::string dataFolder = moxpath::SideFolder(full, moxfmt::kDataFolderExtension);
-    if (moxpath::IsFolder(dataFolder))
-        platform::FsRemoveFolder(dataFolder.c_str(), false);
+    if (moxpath::IsRealFolder(dataFolder))
+        DeleteFolder(dataFolder.c_str());
     return CreateInternal(full.c_str(), binary, encrypted, info);
 }
 
@@ -1103,8 +1117,9 @@ bool YMoxFieldFile::UpgradeLegacySection()
         return false;
     if (mCreationTime.mYear == 0)
         mCreationTime.SetToNow();
-    if (mStream->SetPosition(static_cast<int64_t>(nullOffset)) != 0)
-        return false;
+
+    // The new tail (identity fields, null record, identity copy, padding,
+    // footer) is gathered in memory first.
     BeginOutputAt(nullOffset);
     for (Slot& s : mSlots)
         s = Slot();
@@ -1114,11 +1129,44 @@ bool YMoxFieldFile::UpgradeLegacySection()
     WriteIdentityFields();
     WriteNullRecord();
     WriteSectionEnd(mSections[0].start, 0, mSections[0].version);
-    FlushOutput();
-    CheckStreamError();
     mWritingSection = false;
+    const bool gathered = !mError.HasError() && mOutBase == nullOffset && mOutSize > moxfmt::kNullRecordSize;
+    const std::vector<unsigned char> tail(mOut.get(), mOut.get() + (gathered ? mOutSize : 0));
+    BeginOutputAt(nullOffset);
+    if (!gathered)
+        return false;
+
+    // The file stays a valid legacy file until the last step: the bytes
+    // behind the old null record are written (and pushed out of the stream's
+    // buffer by the seek) before the null record itself is overwritten by
+    // the first record header. A write error on the way restores the old
+    // end, so a failed upgrade leaves the file as it was.
+    const int64_t oldEnd = static_cast<int64_t>(nullOffset + moxfmt::kNullRecordSize);
+    const size_t rest = tail.size() - moxfmt::kNullRecordSize;
+    bool ok = mStream->SetPosition(oldEnd) == 0 &&
+              mStream->Write(tail.data() + moxfmt::kNullRecordSize, rest) == rest &&
+              mStream->SetPosition(static_cast<int64_t>(nullOffset)) == 0 && !mStream->IsError();
+    bool headWritten = false;
+    if (ok) {
+        headWritten = true;
+        ok = mStream->Write(tail.data(), moxfmt::kNullRecordSize) == moxfmt::kNullRecordSize &&
+             mStream->SetPosition(static_cast<int64_t>(nullOffset + tail.size())) == 0 &&
+             !mStream->IsError();
+    }
+    if (!ok) {
+        mStream->ClearError();
+        if (headWritten) {
+            static const unsigned char kNull[moxfmt::kNullRecordSize] = {};
+            mStream->SetPosition(static_cast<int64_t>(nullOffset));
+            mStream->Write(kNull, sizeof kNull);
+            mStream->SetPosition(oldEnd);
+        }
+        mStream->Truncate(oldEnd);
+        mStream->ClearError();
+        mError.SetLastErrorID(eNoSpace);
+    }
     mImageStale = true;
-    return !mError.HasError();
+    return ok;
 }
 
 void YMoxFieldFile::CloseSectionState()

@@ -9,6 +9,8 @@
 #include "fileio/native/YMoxFieldFilePaths.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YFile.h"
+#include "kernel/YFileSystem.h"
+#include "kernel/YPath.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -21,72 +23,20 @@ std::string LowerCase(std::string s)
     return s;
 }
 
-std::vector<std::string> SplitComponents(const std::string& path)
+std::string WithSeparator(std::string folder)
 {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!cur.empty() && cur != ".") {
-                if (cur == ".." && !parts.empty() && parts.back() != "..")
-                    parts.pop_back();
-                else
-                    parts.push_back(cur);
-            }
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty() && cur != ".") {
-        if (cur == ".." && !parts.empty() && parts.back() != "..")
-            parts.pop_back();
-        else
-            parts.push_back(cur);
-    }
-    return parts;
-}
-
-// path relative to folder; both absolute or both relative to one place.
-std::string RelativeTo(const std::string& folder, const std::string& path)
-{
-    if (folder.empty())
-        return path;
-    const bool folderRooted = !folder.empty() && folder[0] == '/';
-    const bool pathRooted = !path.empty() && path[0] == '/';
-    if (folderRooted != pathRooted)
-        return path;
-    const std::vector<std::string> a = SplitComponents(folder);
-    const std::vector<std::string> b = SplitComponents(path);
-    size_t i = 0;
-    while (i < a.size() && i + 1 < b.size() && LowerCase(a[i]) == LowerCase(b[i]))
-        ++i;
-    std::string out;
-    for (size_t k = i; k < a.size(); ++k)
-        out += "../";
-    for (size_t k = i; k < b.size(); ++k) {
-        out += b[k];
-        if (k + 1 < b.size())
-            out += '/';
-    }
-    return out;
-}
-
-std::string TemporaryFolder()
-{
-    const char* t = platform::FsGetEnvironment("TMPDIR");
-    std::string folder = (t && *t) ? t : "/tmp";
-    if (!moxpath::EndsWithSeparator(folder))
+    if (!folder.empty() && !moxpath::EndsWithSeparator(folder))
         folder += '/';
     return folder;
 }
 
+// Creates the folder (and the folders above it) when missing; true only
+// when it is a real folder afterwards, never a symbolic link to one.
 bool MakeFolder(const std::string& folder)
 {
-    const std::string f = moxpath::WithoutTrailingSeparator(folder);
-    if (moxpath::IsFolder(f))
+    if (moxpath::IsRealFolder(folder))
         return true;
-    return platform::FsMakeFolder(f.c_str()) == 0 && moxpath::IsFolder(f);
+    return CreateFolderPath(WithSeparator(folder).c_str()) && moxpath::IsRealFolder(folder);
 }
 
 bool IsFile(const std::string& path)
@@ -113,11 +63,11 @@ std::string UniqueTarget(const std::string& d, const std::string& f,
 bool OpenNewFile(YFile& file, const std::string& path)
 {
     const std::string folder = moxpath::FolderOf(path);
-    if (!folder.empty() && !moxpath::IsFolder(folder))
+    if (!folder.empty() && !moxpath::IsRealFolder(folder))
         return false;
     const platform::FsKind kind = moxpath::KindOf(path);
     if (kind == platform::kFsFile)
-        platform::FsRemoveFile(path.c_str());
+        RemoveFile(YString(path.c_str()));
     else if (kind != platform::kFsMissing)
         return false;
     return file.Open(path.c_str(), "wbx");
@@ -131,7 +81,7 @@ const char* YMoxFieldFile::GetSideFolder(const char* extension, bool create)
     if (!extension || mPath.empty())
         return mScratchPath;
     const std::string folder = moxpath::SideFolder(mPath, extension);
-    if (moxpath::IsFolder(folder)) {
+    if (moxpath::IsRealFolder(folder)) {
         mScratchPath = folder.c_str();
         return mScratchPath;
     }
@@ -147,48 +97,34 @@ const char* YMoxFieldFile::GetSideFolder(const char* extension, bool create)
 
 const char* YMoxFieldFile::GetRelativeFilePath(const char* path)
 {
-    if (!path) {
-        mScratchPath = "";
+    // Without a project folder there is nothing to be relative to.
+    if (!path || mProjectFolder.empty()) {
+        mScratchPath = path ? path : "";
         return mScratchPath;
     }
-    std::string folder = mProjectFolder;
-    if (!folder.empty() && !moxpath::EndsWithSeparator(folder))
-        folder += '/';
-    mScratchPath = RelativeTo(folder, path).c_str();
+    mScratchPath = MakeRelativeFilePath(WithSeparator(mProjectFolder).c_str(), path);
     return mScratchPath;
 }
 
 const char* YMoxFieldFile::GetRelativeFilePathFull(const char* path)
 {
-    if (!path) {
-        mScratchPath = "";
+    if (!path || mProjectFolder.empty()) {
+        mScratchPath = path ? path : "";
         return mScratchPath;
     }
-    std::string current;
-    platform::FsGetCurrentFolder(&current);
-    if (!current.empty() && !moxpath::EndsWithSeparator(current))
-        current += '/';
-    const std::string folder = moxpath::IsAbsolute(mProjectFolder) ? mProjectFolder : current + mProjectFolder;
-    const std::string full = moxpath::IsAbsolute(path) ? std::string(path) : current + path;
-    mScratchPath = RelativeTo(folder, full).c_str();
+    mScratchPath = GetRelativePath(WithSeparator(mProjectFolder).c_str(), path);
     return mScratchPath;
 }
 
 const char* YMoxFieldFile::GetAbsoluteFilePath(const char* path)
 {
-    if (!path) {
-        mScratchPath = "";
+    // An absolute path (a root, a drive or a network prefix) is kept as it
+    // stands; a relative one is joined to the project folder.
+    if (!path || !IsRelativePath(path) || mProjectFolder.empty()) {
+        mScratchPath = path ? path : "";
         return mScratchPath;
     }
-    const std::string p = path;
-    if (moxpath::IsAbsolute(p) || mProjectFolder.empty()) {
-        mScratchPath = path;
-        return mScratchPath;
-    }
-    std::string folder = mProjectFolder;
-    if (!moxpath::EndsWithSeparator(folder))
-        folder += '/';
-    mScratchPath = (folder + p).c_str();
+    mScratchPath = MakeAbsolutePath(mProjectFolder.c_str(), path);
     return mScratchPath;
 }
 
@@ -196,9 +132,9 @@ const char* YMoxFieldFile::GetTempFileName(const char* path)
 {
     static std::string sTemp;
     std::string p = path ? path : "";
-    if (!moxpath::HasExtension(p, moxfmt::kNativeExtension))
+    if (!HasExtension(p.c_str(), moxfmt::kNativeExtension))
         p += ".mox";
-    sTemp = moxpath::ChangeExtension(p, moxfmt::kTempExtension);
+    sTemp = moxpath::ToStd(ChangeExtension(p.c_str(), moxfmt::kTempExtension));
     return sTemp.c_str();
 }
 
@@ -218,24 +154,18 @@ bool YMoxFieldFile::ExtractEmbeddedMedia(YString& path, YString& relativePath,
         return false;
 
     std::string d;
-    bool fromMediaFolder = false;
     if (!destinationFolder || !*destinationFolder) {
         if (!mPath.empty()) {
             const std::string media = moxpath::SideFolder(mPath, moxfmt::kMediaFolderExtension);
-            if (MakeFolder(media)) {
+            if (MakeFolder(media))
                 d = media;
-                fromMediaFolder = true;
-            }
         }
         if (d.empty())
-            d = TemporaryFolder();
+            d = moxpath::ToStd(GetTemporaryFolder());
     } else {
-        d = destinationFolder;
-        if (!moxpath::EndsWithSeparator(d))
-            d += '/';
+        d = WithSeparator(destinationFolder);
         MakeFolder(d);
     }
-    (void)fromMediaFolder;
 
     const std::string recordedKey = LowerCase(recorded);
     if (mMediaNames.count(recordedKey)) {
@@ -251,7 +181,8 @@ bool YMoxFieldFile::ExtractEmbeddedMedia(YString& path, YString& relativePath,
     if (!opened) {
         mError.ClearLastError();
         if (!IsFile(t)) {
-            const std::string alternative = UniqueTarget(TemporaryFolder(), name, mMediaNames);
+            const std::string alternative =
+                UniqueTarget(moxpath::ToStd(GetTemporaryFolder()), name, mMediaNames);
             if (OpenNewFile(file, alternative)) {
                 opened = true;
                 t = alternative;
@@ -272,17 +203,16 @@ bool YMoxFieldFile::ExtractEmbeddedMedia(YString& path, YString& relativePath,
             relativePath = GetRelativeFilePath(t.c_str());
             return true;
         }
-        platform::FsRemoveFile(t.c_str());
+        RemoveFile(YString(t.c_str()));
         if (written)
             *written = false;
         return false;
     }
 
-    std::string current;
-    platform::FsGetCurrentFolder(&current);
-    if (!current.empty() && !moxpath::EndsWithSeparator(current))
-        current += '/';
-    const std::string joined = current + (relativePath.IsOk() ? relativePath.Buffer() : "");
+    const std::string joined =
+        relativePath.IsOk() && !relativePath.IsEmpty()
+            ? moxpath::ToStd(MakeAbsolutePath(GetCurrentPath(), relativePath.Buffer()))
+            : std::string();
     for (const std::string& candidate : {t, recorded, joined}) {
         if (!candidate.empty() && IsFile(candidate)) {
             path = candidate.c_str();
@@ -296,26 +226,22 @@ bool YMoxFieldFile::ExtractEmbeddedMedia(YString& path, YString& relativePath,
 bool YMoxFieldFile::SafeSaveCommit(const char* path, char* message, size_t messageSize)
 {
     std::string target = path ? path : "";
-    if (!moxpath::HasExtension(target, moxfmt::kNativeExtension))
+    if (!HasExtension(target.c_str(), moxfmt::kNativeExtension))
         target += ".mox";
     const std::string temp = GetTempFileName(path);
     std::string text;
 
-    platform::FsStatus status;
-    const bool targetExists = platform::FsGetStatus(target.c_str(), &status, false) &&
-                              status.kind != platform::kFsMissing;
-    if (targetExists) {
+    const platform::FsKind kind = moxpath::KindOf(target);
+    if (kind != platform::kFsMissing) {
         // The new file replaces the old one in one step (rename), so a
-        // failure leaves the previous file whole. A read-only scene is not
-        // replaced.
-        const bool readOnly = status.kind == platform::kFsFile && (status.mode & 0200) == 0;
-        if (readOnly || status.kind != platform::kFsFile ||
+        // failure leaves the previous file whole. A read-only scene, and
+        // anything that is not a plain file, is not replaced.
+        if (kind != platform::kFsFile || IsFileReadOnly(target.c_str()) ||
             RenameFileUtf8(YString(temp.c_str()), YString(target.c_str())) != 0) {
             text = "Can't overwrite " + target + ". File is read-only.";
         } else {
             const std::string dataFolder = moxpath::SideFolder(target, moxfmt::kDataFolderExtension);
-            if (moxpath::IsFolder(dataFolder) &&
-                !platform::FsRemoveFolder(moxpath::WithoutTrailingSeparator(dataFolder).c_str(), true))
+            if (moxpath::IsRealFolder(dataFolder) && DeleteFolderTree(dataFolder.c_str(), true))
                 text = "Failed at remove the older version of the file " + dataFolder +
                        ". File will remain on disk";
         }

@@ -1,53 +1,20 @@
-// Path helpers of the field file (private): side folders, extensions and
-// the folder and file parts of a path. Both '/' and '\' separate components.
+// Path helpers of the field file (private). Taking paths apart and joining
+// them is the kernel's job (kernel/YPath.h, kernel/YFileSystem.h); what is
+// left here is the field file's own naming (side folders, the folder part
+// with its separator) and the status checks that must not follow a
+// symbolic link, which the kernel's FolderExists and FileExists do.
 #pragma once
 
 #include <string>
 
+#include "kernel/YPath.h"
 #include "platform/FileSystem.h"
 
 namespace moxpath {
 
-inline size_t LastSeparator(const std::string& path)
+inline std::string ToStd(const YString& s)
 {
-    return path.find_last_of("/\\");
-}
-
-// The text after the last '.' of the last component; empty when none.
-inline std::string Extension(const std::string& path)
-{
-    const size_t sep = LastSeparator(path);
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (sep != std::string::npos && dot < sep))
-        return std::string();
-    return path.substr(dot + 1);
-}
-
-inline bool HasExtension(const std::string& path, const char* extension)
-{
-    const std::string e = Extension(path);
-    size_t i = 0;
-    for (; i < e.size() && extension[i]; ++i) {
-        char a = e[i], b = extension[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return i == e.size() && extension[i] == '\0';
-}
-
-// The path without its extension and dot, followed by the new extension.
-inline std::string ChangeExtension(const std::string& path, const char* extension)
-{
-    const size_t sep = LastSeparator(path);
-    const size_t dot = path.rfind('.');
-    std::string base = path;
-    if (dot != std::string::npos && (sep == std::string::npos || dot > sep))
-        base.erase(dot);
-    return base + extension;
+    return s.IsOk() ? std::string(s.Buffer()) : std::string();
 }
 
 inline bool EndsWithSeparator(const std::string& path)
@@ -58,23 +25,25 @@ inline bool EndsWithSeparator(const std::string& path)
 // Side folder of a file: its extension replaced, "/" appended.
 inline std::string SideFolder(const std::string& path, const char* extension)
 {
-    std::string folder = ChangeExtension(path, extension);
+    std::string folder = ToStd(ChangeExtension(path.c_str(), extension));
     if (!EndsWithSeparator(folder))
         folder += '/';
     return folder;
 }
 
-// Folder part with its separator ("" when the path has none).
+// Folder part of a path with its separator ("" when the path has none).
 inline std::string FolderOf(const std::string& path)
 {
-    const size_t sep = LastSeparator(path);
-    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+    std::string folder = ToStd(GetFolderPath(path.c_str()));
+    if (!folder.empty() && !EndsWithSeparator(folder))
+        folder += '/';
+    return folder;
 }
 
+// The last component with its extension.
 inline std::string LastComponent(const std::string& path)
 {
-    const size_t sep = LastSeparator(path);
-    return sep == std::string::npos ? path : path.substr(sep + 1);
+    return ToStd(GetFileName(path.c_str(), true));
 }
 
 inline std::string WithoutTrailingSeparator(std::string path)
@@ -84,29 +53,19 @@ inline std::string WithoutTrailingSeparator(std::string path)
     return path;
 }
 
-// True for a folder reached without passing through a symbolic link at its
-// last component.
-inline bool IsFolder(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    platform::FsStatus status;
-    return platform::FsGetStatus(WithoutTrailingSeparator(path).c_str(), &status, false) &&
-           status.kind == platform::kFsFolder;
-}
-
+// Kind of the entry itself: a symbolic link is kFsLink, whatever it points to.
 inline platform::FsKind KindOf(const std::string& path)
 {
     platform::FsStatus status;
-    if (!platform::FsGetStatus(WithoutTrailingSeparator(path).c_str(), &status, false))
+    if (path.empty() || !platform::FsGetStatus(WithoutTrailingSeparator(path).c_str(), &status, false))
         return platform::kFsMissing;
     return status.kind;
 }
 
-inline bool IsAbsolute(const std::string& path)
+// A real folder, not a symbolic link to one.
+inline bool IsRealFolder(const std::string& path)
 {
-    return path.find(':') != std::string::npos || path.compare(0, 2, "\\\\") == 0 ||
-           (!path.empty() && path[0] == '/');
+    return KindOf(path) == platform::kFsFolder;
 }
 
 } // namespace moxpath

@@ -218,6 +218,34 @@ TEST(YMoxFieldFileAsciiTest, ReadsHandWrittenText)
     EXPECT_EQ(f.FieldReadNamedInt("Deep", -1), -1);
 }
 
+TEST(YMoxFieldFileAsciiTest, ReadsNumbersAndTimesFromText)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("n.mox");
+    // Version 2000: times are seconds.
+    WriteText(path,
+              "; MOX 2.0.0 project file\n"
+              "Tiny: 1e-40, 1e-40, 1e-310, 2.5e-300\n"
+              "Bad: word, -9223372036854775807, 12abc\n"
+              "T: 1.5, 2\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.GetFileVersion(), 2000);
+    ASSERT_TRUE(f.FieldReadBegin("Tiny"));
+    EXPECT_EQ(f.FieldReadFloat(), 0.0f); // below the float exponent floor
+    EXPECT_EQ(f.FieldReadDouble(), 1e-40);
+    EXPECT_EQ(f.FieldReadDouble(), 0.0); // below the double exponent floor
+    EXPECT_EQ(f.FieldReadDouble(), 2.5e-300);
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("Bad"));
+    EXPECT_EQ(f.FieldReadInt(), 0);
+    EXPECT_EQ(f.FieldReadInt64(), -9223372036854775807LL);
+    f.FieldReadEnd();
+    const YTimeSpan span = f.FieldReadNamedTimeSpan("T");
+    EXPECT_EQ(span.GetStart().Get(), 46186158000LL * 3 / 2);
+    EXPECT_EQ(span.GetStop().Get(), 46186158000LL * 2);
+}
+
 TEST(YMoxFieldFileAsciiTest, RecognisesFirstLines)
 {
     moxtest::TempDir dir;

@@ -2,6 +2,9 @@
 // and the in-place upgrade of legacy files.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -303,15 +306,114 @@ TEST(YMoxFieldFileContainerTest, UpgradesLegacyFileInPlace)
         ASSERT_TRUE(f.ProjectClose());
     }
     const Bytes b = ReadBytes(path);
-    EXPECT_GT(b.size(), LegacyFile().size());
+    const Bytes legacy = LegacyFile();
+    EXPECT_GT(b.size(), legacy.size());
     EXPECT_EQ(b.size() % 16, 0u);
-    EXPECT_NE(Find(b, "FileId"), std::string::npos);
+    // The old records stay; the identity fields take the place of the old
+    // null record: "FileId" with one 'R' value of 16 bytes (13 + 6 + 21).
+    const size_t nullAt = legacy.size() - 13;
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + static_cast<long>(nullAt)),
+              Bytes(legacy.begin(), legacy.begin() + static_cast<long>(nullAt)));
+    const Bytes fileIdHeader = {static_cast<unsigned char>(nullAt + 40), 0, 0, 0, 1, 0, 0, 0, 21, 0, 0, 0, 6,
+                                'F', 'i', 'l', 'e', 'I', 'd', 'R', 16, 0, 0, 0};
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(nullAt), b.begin() + static_cast<long>(nullAt + 24)),
+              fileIdHeader);
+    // Its footer closes section 0 with the file's version.
+    const size_t footer = b.size() - 144;
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(footer), b.begin() + static_cast<long>(footer + 8)),
+              (Bytes{0, 0, 0, 0, 0xB8, 0x0B, 0, 0}));
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     EXPECT_EQ(f.FieldReadNamedInt("Old", 0), 9);
     EXPECT_EQ(f.FieldReadGetInstanceCount("CreationTime"), 1);
     f.ProjectClose();
     EXPECT_EQ(ReadBytes(path), b); // upgraded once only
+}
+
+// Lowers this process's soft limit on file size ("unlimited" restores it),
+// so that writes past the limit fail as on a full disk.
+bool SetFileSizeLimit(const std::string& limit)
+{
+    const std::string command = "prlimit --pid $PPID --fsize=" + limit + ": >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(YMoxFieldFileContainerTest, FailedLegacyUpgradeLeavesTheFileAsItWas)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("old.mox");
+    const Bytes legacy = LegacyFile();
+    WriteBytes(path, legacy);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    if (!SetFileSizeLimit(std::to_string(legacy.size()))) {
+        std::signal(SIGXFSZ, previous);
+        GTEST_SKIP() << "no prlimit";
+    }
+    bool opened = false, closed = true;
+    int error = -1;
+    {
+        YMoxFieldFile f;
+        opened = f.ProjectOpen(path.c_str());
+        closed = f.ProjectClose();
+        error = f.GetLastErrorID();
+    }
+    const bool restored = SetFileSizeLimit("unlimited");
+    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(restored);
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(error, 11);
+    EXPECT_EQ(ReadBytes(path), legacy);
+    // With room again the same file upgrades.
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    EXPECT_TRUE(f.ProjectClose());
+    EXPECT_GT(ReadBytes(path).size(), legacy.size());
+}
+
+uint32_t Le32(const Bytes& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+TEST(YMoxFieldFileContainerTest, AppendedSectionFooterHoldsItsLengthAndVersion)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("f.mox");
+    size_t section0End = 0;
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        WriteInt(f, "Main", 1);
+        ASSERT_TRUE(f.FinishSection());
+        ASSERT_TRUE(f.AppendSection());
+        WriteInt(f, "Summary", 2);
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    Bytes b = ReadBytes(path);
+    ASSERT_EQ(b.size() % 16, 0u);
+    section0End = Find(b, std::string("MOX Section Tag\x1A", 16)) + 16;
+    ASSERT_EQ(section0End % 16, 0u);
+    // The appended section starts right behind section 0's footer tag with
+    // its "FileId" record; its footer's length runs from there to the footer.
+    const size_t footer = b.size() - 144;
+    EXPECT_EQ(Bytes(b.begin() + static_cast<long>(section0End + 12), b.begin() + static_cast<long>(section0End + 19)),
+              (Bytes{6, 'F', 'i', 'l', 'e', 'I', 'd'}));
+    EXPECT_EQ(Le32(b, footer), footer - section0End);
+    EXPECT_EQ(Le32(b, footer + 4), 6000u);
+    // Versions come from the footers; a footer version of 0 reads as 4000.
+    for (uint32_t version : {4500u, 0u}) {
+        for (int i = 0; i < 4; ++i)
+            b[footer + 4 + static_cast<size_t>(i)] = static_cast<unsigned char>(version >> (8 * i));
+        WriteBytes(path, b);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        ASSERT_EQ(f.GetSectionCount(), 1);
+        EXPECT_EQ(f.GetSectionVersion(1), version ? 4500 : 4000);
+        f.FinishSection();
+        ASSERT_TRUE(f.SelectAppendedSection(0));
+        EXPECT_EQ(f.FieldReadNamedInt("Summary", 0), 2);
+    }
 }
 
 TEST(YMoxFieldFileContainerTest, ReportsOpenAndCreateFailures)

@@ -83,6 +83,35 @@ TEST(YMoxFieldFileMediaTest, NamesAndCreatesSideFolders)
     EXPECT_STREQ(YMoxFieldFile::GetTempFileName("/x/a.mox"), "/x/a.tmp");
     EXPECT_STREQ(YMoxFieldFile::GetTempFileName("/x/a"), "/x/a.tmp");
     EXPECT_STREQ(YMoxFieldFile::GetTempFileName("/x/a.txt"), "/x/a.txt.tmp");
+    // A data folder that cannot be made: error 5, the path still returned.
+    WriteText(dir.File("scene.mxd"), "a file in the way");
+    EXPECT_EQ(std::string(f.GetDataFolder(true)), dir.File("scene.mxd/"));
+    EXPECT_EQ(f.GetLastErrorID(), 5);
+    EXPECT_EQ(std::string(f.GetLastErrorString()), "Unable to create directory " + dir.File("scene.mxd/"));
+}
+
+TEST(YMoxFieldFileMediaTest, PathQueriesFollowTheKernelRules)
+{
+    moxtest::TempDir dir;
+    fs::create_directories(dir.File("work"));
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(dir.File("work/scene").c_str(), true));
+    EXPECT_EQ(std::string(f.GetProjectFolder()), dir.File("work/"));
+    EXPECT_EQ(std::string(f.GetRelativeFilePath(dir.File("work/maps/a.tif").c_str())), "maps/a.tif");
+    EXPECT_EQ(std::string(f.GetRelativeFilePath(dir.File("other/a.tif").c_str())), "../other/a.tif");
+    EXPECT_EQ(std::string(f.GetRelativeFilePathFull(dir.File("other/a.tif").c_str())), "../other/a.tif");
+    // Relative paths are joined and normalised; "\\" separates too.
+    EXPECT_EQ(std::string(f.GetAbsoluteFilePath("../maps/a.tif")), dir.File("maps/a.tif"));
+    EXPECT_EQ(std::string(f.GetAbsoluteFilePath("maps\\a.tif")), dir.File("work/maps/a.tif"));
+    // A colon inside a name is an ordinary character; only a leading drive,
+    // a network prefix or a root make a path absolute.
+    EXPECT_EQ(std::string(f.GetAbsoluteFilePath("ab:c.tif")), dir.File("work/ab:c.tif"));
+    for (const char* absolute : {"/abs/a.tif", "D:a.tif", "\\\\srv\\share\\a.tif"})
+        EXPECT_STREQ(f.GetAbsoluteFilePath(absolute), absolute);
+    // A dot in a folder name is no extension.
+    EXPECT_STREQ(YMoxFieldFile::GetTempFileName("C:\\x.d\\scene"), "C:\\x.d\\scene.tmp");
+    EXPECT_STREQ(f.GetSideFolder(".mxm", false), "");
+    f.ProjectClose();
 }
 
 TEST(YMoxFieldFileMediaTest, ReadsProjectFromDataFolder)
@@ -210,6 +239,12 @@ TEST(YMoxFieldFileMediaTest, SafeSaveSwapsOrReportsReadOnlyTarget)
     EXPECT_EQ(ReadText(target), "newer");
     EXPECT_EQ(ReadText(temp), "blocked");
     fs::permissions(target, fs::perms::owner_all);
+
+    // A target without a new temporary file is kept (it is never deleted
+    // before the swap).
+    fs::remove(temp);
+    EXPECT_TRUE(YMoxFieldFile::SafeSaveCommit(target.c_str(), message, sizeof message));
+    EXPECT_EQ(ReadText(target), "newer");
 
     // Neither file: the renaming message.
     fs::remove(target);

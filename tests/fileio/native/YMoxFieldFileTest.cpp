@@ -227,6 +227,43 @@ TEST(YMoxFieldFileTest, WritesSectionIdentityPaddingFooterAndTag)
     EXPECT_EQ(Slice(b, idAt + 11, 16), Bytes(id, id + 16));
 }
 
+TEST(YMoxFieldFileTest, WritesFixedIdentityBytesForAFixedCreationTime)
+{
+    // 2024-01-02 03:04:05.006 gives the time text "240102030405006M"; the
+    // bytes below were worked out by hand from the scramble chain.
+    moxtest::TempDir dir;
+    const std::string path = dir.File("fixed.mox");
+    YMoxCreationTime t;
+    t.mYear = 2024, t.mMonth = 1, t.mDay = 2, t.mHour = 3, t.mMinute = 4, t.mSecond = 5, t.mMillisecond = 6;
+    {
+        YMoxFieldFile f;
+        f.SetCreationTime(t);
+        ASSERT_TRUE(f.CreateFile(path.c_str(), true));
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const Bytes b = ReadBytes(path);
+    const Bytes fileId = {0x23, 0x58, 0x30, 0x2C, 0x5A, 0x01, 0x54, 0x0B,
+                          0x5F, 0x2D, 0x74, 0x2D, 0x78, 0x65, 0x1A, 0x13};
+    const Bytes copy = {0x5F, 0x63, 0x1F, 0x27, 0x32, 0x41, 0x44, 0x04,
+                        0x57, 0x75, 0x07, 0x2E, 0x1F, 0x28, 0x77, 0x29};
+    const size_t id = Find(b, "\x06" "FileId") - 12;
+    // FileId: 13 + 6 + 21 bytes; CreationTime: 13 + 12 + 28; Creator: 13 + 7 + 39.
+    const size_t time = id + 40, creator = time + 53, nullAt = creator + 59;
+    EXPECT_EQ(Slice(b, id, 40), Cat({U32(static_cast<uint32_t>(time)), U32(1), U32(21), {6}, Str("FileId"),
+                                     {'R'}, U32(16), fileId}));
+    EXPECT_EQ(Slice(b, time, 53), Cat({U32(static_cast<uint32_t>(creator)), U32(1), U32(28), {12},
+                                       Str("CreationTime"), {'S'}, U32(23), Str("2024-01-02 03:04:05:006")}));
+    EXPECT_EQ(Slice(b, creator, 59), Cat({U32(static_cast<uint32_t>(nullAt)), U32(1), U32(39), {7}, Str("Creator"),
+                                          {'S'}, U32(34), Str("MOX SDK/MOX Plugins build ????????")}));
+    EXPECT_EQ(Slice(b, nullAt, 13), Bytes(13, 0));
+    EXPECT_EQ(Slice(b, nullAt + 13, 16), copy);
+    const size_t footer = nullAt + 13 + 16 + (16 - (nullAt + 13 + 16) % 16);
+    EXPECT_EQ(b.size(), footer + 144);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.GetCreationTime().mMillisecond, 6);
+}
+
 TEST(YMoxFieldFileTest, PadsAnAlignedSectionEndWithSixteenBytes)
 {
     // Over sixteen lengths of one string the section end lands once on a
@@ -362,6 +399,42 @@ TEST(YMoxFieldFileTest, ReadsBigEndianRecords)
     }
 }
 
+TEST(YMoxFieldFileTest, AppendsToBigEndianFileInItsByteOrder)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("big.mox");
+    WriteBytes(path, HandBuiltFile(true));
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        ASSERT_TRUE(f.FinishSection()); // upgrades the legacy section
+        ASSERT_TRUE(f.AppendSection());
+        f.FieldWriteBegin("Added");
+        f.FieldWriteInt(0x0A0B0C0D);
+        f.FieldWriteDouble(-6.5);
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose()) << f.GetLastErrorString();
+    }
+    const Bytes b = ReadBytes(path);
+    ASSERT_EQ(b.size() % 16, 0u);
+    // The appended footer's length and version are big-endian words.
+    const size_t footer = b.size() - 144;
+    EXPECT_EQ(Slice(b, footer + 4, 4), (Bytes{0, 0, 0x17, 0x70}));
+    const size_t added = Find(b, "Added");
+    ASSERT_NE(added, std::string::npos);
+    EXPECT_EQ(Slice(b, added + 5, 5), (Bytes{'I', 0x0A, 0x0B, 0x0C, 0x0D}));
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_TRUE(f.IsByteSwapped());
+    ExpectHandBuiltValues(f);
+    f.FinishSection();
+    ASSERT_EQ(f.GetSectionCount(), 1);
+    ASSERT_TRUE(f.SelectAppendedSection(0)) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Added"));
+    EXPECT_EQ(f.FieldReadInt(), 0x0A0B0C0D);
+    EXPECT_EQ(f.FieldReadDouble(), -6.5);
+}
+
 TEST(YMoxFieldFileTest, RefusesDamagedRecords)
 {
     const Bytes good = HandBuiltFile(false);
@@ -479,7 +552,7 @@ TEST(YMoxFieldFileTest, StopsWritingAfterFirstError)
     f.FieldWriteBegin("Later");
     f.FieldWriteString(nullptr);
     EXPECT_STREQ(f.GetLastErrorString(), "Write field error : Field not opened");
-    f.ProjectClose();
+    EXPECT_FALSE(f.ProjectClose()); // the file was left unfinished
     EXPECT_EQ(Find(ReadBytes(path), "Later"), std::string::npos);
 
     YMoxFieldFile g;
@@ -566,6 +639,66 @@ TEST(YMoxFieldFileTest, ReadsLargeFilesAcrossReadWindows)
         EXPECT_EQ(f.FieldReadNamedInt("Inner", -1), i);
         f.FieldReadBlockEnd();
         f.FieldReadEnd();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The operations the animation curves store and read themselves through, in
+// both encodings; reads without a selected field give the neutral values.
+TEST(YMoxFieldFileTest, ServesTheCurveStorageOperations)
+{
+    moxtest::TempDir dir;
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "ascii");
+        const std::string path = dir.File(binary ? "curve_b.mox" : "curve_a.mox");
+        {
+            YMoxFieldFile f;
+            ASSERT_TRUE(f.ProjectCreate(path.c_str(), binary));
+            f.FieldWriteBegin("Channel");
+            f.FieldWriteString("T");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Key");
+            f.FieldWriteTime(YTime(46186158000LL * 3 / 2));
+            f.FieldWriteDouble(0.25);
+            f.FieldWriteChar('L');
+            f.FieldWriteInt(-3);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            ASSERT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+            ASSERT_TRUE(f.ProjectClose());
+        }
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        EXPECT_EQ(f.IsBinary(), binary);
+        EXPECT_EQ(f.GetSectionVersion(f.GetSelectedSection()), 6000);
+        EXPECT_EQ(f.GetSectionVersion(7), 0);
+        // Nothing selected yet.
+        EXPECT_EQ(f.FieldReadGetType(), 'S');
+        EXPECT_EQ(f.FieldReadGetRemainingCount(), 0);
+        EXPECT_EQ(f.FieldReadChar(), 0);
+        EXPECT_EQ(f.FieldReadDouble(), 0.0);
+        EXPECT_FALSE(f.FieldReadBegin("Missing"));
+        EXPECT_EQ(f.FieldReadNamedInt("Missing", 17), 17);
+        EXPECT_EQ(f.FieldReadNamedChar("Missing", 'q'), 'q');
+        EXPECT_STREQ(f.FieldReadNamedString("Missing", "dflt"), "dflt");
+
+        ASSERT_TRUE(f.FieldReadBegin("Channel"));
+        EXPECT_STREQ(f.FieldReadString(), "T");
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        ASSERT_TRUE(f.FieldReadBegin("Key"));
+        EXPECT_EQ(f.FieldReadGetRemainingCount(), 4);
+        EXPECT_EQ(f.FieldReadGetType(), binary ? 'L' : 'S');
+        EXPECT_EQ(f.FieldReadTime().Get(), 46186158000LL * 3 / 2);
+        EXPECT_EQ(f.FieldReadDouble(), 0.25);
+        EXPECT_EQ(f.FieldReadChar(), 'L');
+        f.FieldReadEnd();
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        EXPECT_FALSE(f.FieldReadBegin("Channel")); // its only occurrence was read
     }
 }
 
