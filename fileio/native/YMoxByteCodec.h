@@ -22,18 +22,29 @@ inline uint64_t Swap64(uint64_t v)
            Swap32(static_cast<uint32_t>(v >> 32));
 }
 
-// Little-endian file order unless swap is set (big-endian file).
+// Little-endian file order unless swap is set (big-endian file). On a
+// little-endian host the bytes are moved as one word.
 inline uint32_t Load32(const unsigned char* p, bool swap)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+#else
     const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+#endif
     return swap ? Swap32(v) : v;
 }
 
 inline uint64_t Load64(const unsigned char* p, bool swap)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+#else
     const uint64_t v = static_cast<uint64_t>(Load32(p, false)) |
                        (static_cast<uint64_t>(Load32(p + 4, false)) << 32);
+#endif
     return swap ? Swap64(v) : v;
 }
 
@@ -41,18 +52,26 @@ inline void Store32(unsigned char* p, uint32_t v, bool swap)
 {
     if (swap)
         v = Swap32(v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &v, 4);
+#else
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
+#endif
 }
 
 inline void Store64(unsigned char* p, uint64_t v, bool swap)
 {
     if (swap)
         v = Swap64(v);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(p, &v, 8);
+#else
     Store32(p, static_cast<uint32_t>(v), false);
     Store32(p + 4, static_cast<uint32_t>(v >> 32), false);
+#endif
 }
 
 inline uint32_t FloatBits(float f)

@@ -52,9 +52,8 @@ bool LessNoCase(const std::string& a, const std::string& b)
 // --- source ---------------------------------------------------------------------------
 
 namespace {
-// A load that continues the window reads this much; a jump reads less, so
-// that skipping through a large file does not read it all.
-constexpr uint64_t kWindowSize = 1u << 20;
+// A jump reads this much, so that skipping through a large file does not
+// read it all; a load that continues the window reads kWindowSize.
 constexpr uint64_t kJumpSize = 1u << 12;
 } // namespace
 
@@ -176,13 +175,31 @@ YMoxFieldEntry& YMoxFieldBlock::FieldFor(const char* name, size_t length)
                 return mFields[mLastField];
         }
     }
+    // A block mostly holds a few names: they are compared in turn before
+    // the name map is asked.
+    if (mFields.size() <= kLinearNames) {
+        for (size_t f = 0; f < mFields.size(); ++f) {
+            const std::string& known = mFields[f].name;
+            if (known.size() != length)
+                continue;
+            size_t i = 0;
+            while (i < length && LowerAscii(known[i]) == LowerAscii(name[i]))
+                ++i;
+            if (i == length) {
+                mLastField = static_cast<int>(f);
+                return mFields[f];
+            }
+        }
+    }
     mKey.resize(length);
     for (size_t i = 0; i < length; ++i)
         mKey[i] = LowerAscii(name[i]);
-    auto found = mByName.find(mKey);
-    if (found != mByName.end()) {
-        mLastField = found->second;
-        return mFields[mLastField];
+    if (mFields.size() > kLinearNames) {
+        auto found = mByName.find(mKey);
+        if (found != mByName.end()) {
+            mLastField = found->second;
+            return mFields[mLastField];
+        }
     }
     const int index = static_cast<int>(mFields.size());
     mByName.emplace(mKey, index);
@@ -248,6 +265,7 @@ bool YMoxFieldBlock::Select(YMoxFieldEntry* field, int occurrence)
     }
     mSelField = field;
     mSelOcc = &field->occurrences[occurrence];
+    mSelBinaryCount = mBinary ? mSelOcc->count : 0;
     mSource->SetHint(mLimit);
     mValueIndex = 0;
     mValuePos = mSelOcc->values;
@@ -309,17 +327,6 @@ bool YMoxFieldBlock::NextBinarySlow(char* letter, const unsigned char** payload,
     return true;
 }
 
-bool YMoxFieldBlock::NextText(const char** text, uint32_t* length)
-{
-    if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
-        return false;
-    const uint32_t token = mSelOcc->values + mValueIndex;
-    *text = mText.data() + mTokens[token];
-    *length = mTokenLengths[token];
-    ++mValueIndex;
-    return true;
-}
-
 const char* YMoxFieldBlock::KeepString(std::string&& text)
 {
     if (!mSelOcc) {
@@ -367,13 +374,21 @@ bool YMoxFieldBlock::CheckValues(uint64_t offset, uint32_t length, uint32_t coun
         return false;
     uint64_t pos = 0;
     uint32_t i = 0;
-    // Runs of fixed-size values, with room for the largest one.
+    // Runs of fixed-size values, with room for the largest one. Within a
+    // run of one kind the next letter's place is known without a table
+    // look-up, so the loop does not wait on one load for the next.
     while (i < count && pos + 9 <= length) {
-        const unsigned size = kFixedPayload[p[pos]];
+        const unsigned char letter = p[pos];
+        const unsigned size = kFixedPayload[letter];
         if (size == 0)
             break;
-        pos += 1 + size;
+        const uint64_t step = 1 + size;
+        pos += step;
         ++i;
+        while (i < count && pos + 9 <= length && p[pos] == letter) {
+            pos += step;
+            ++i;
+        }
     }
     for (; i < count; ++i) {
         if (pos >= length)
@@ -402,6 +417,11 @@ bool YMoxFieldBlock::ParseBinary()
     uint64_t pos = mStart;
     if (pos < source.Base())
         return false;
+    // A block that fits in the window is loaded whole in one read: its
+    // fields are then walked and read (often in several sweeps, one per
+    // name) without reading its bytes again.
+    if (pos < limit && limit - pos <= YMoxFieldSource::kWindowSize)
+        source.Get(pos, limit - pos);
     for (;;) {
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return false;
@@ -422,13 +442,15 @@ bool YMoxFieldBlock::ParseBinary()
         // cycle, no read past the record.
         if (end < valuesEnd || end > limit)
             return false;
+        if (!CheckValues(values, length, count))
+            return false;
+        // Taken after the values' check, which may have moved the window
+        // (when the block is in the window, as it mostly is, this reads
+        // nothing).
         h = source.Get(pos, moxfmt::kRecordHeaderSize + nameLength);
         if (!h)
             return false;
-        mName.assign(reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize), nameLength);
-        if (!CheckValues(values, length, count))
-            return false;
-        YMoxFieldEntry& field = FieldFor(mName.data(), mName.size());
+        YMoxFieldEntry& field = FieldFor(reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize), nameLength);
         YMoxFieldOccurrence occ;
         occ.values = static_cast<uint32_t>(values);
         occ.length = length;

@@ -31,6 +31,9 @@ public:
     // Over a stream (borrowed), from base to the stream's end.
     YMoxFieldSource(YMoxStream* stream, uint64_t base);
     YMoxFieldSource(const YMoxFieldSource&) = delete;
+
+    // Size of the reused window: a load that continues it reads this much.
+    static constexpr uint64_t kWindowSize = 1u << 20;
     YMoxFieldSource& operator=(const YMoxFieldSource&) = delete;
 
     // Takes the stream's length again and drops the window (after writes).
@@ -47,9 +50,16 @@ public:
     // n bytes at the offset; null when they are not all in the source.
     const unsigned char* Get(uint64_t offset, uint64_t n)
     {
+        if (const unsigned char* p = Peek(offset, n))
+            return p;
+        return Load(offset, n);
+    }
+    // The same when they are in the window now; null otherwise (no read).
+    const unsigned char* Peek(uint64_t offset, uint64_t n) const
+    {
         if (offset >= mWinStart && offset <= mWinEnd && n <= mWinEnd - offset)
             return mWin + (offset - mWinStart);
-        return Load(offset, n);
+        return nullptr;
     }
 
     // Work areas of the ASCII blocks, handed from a block that is freed to
@@ -130,7 +140,12 @@ public:
 
     // --- selection and value cursor ---
     bool Select(YMoxFieldEntry* field, int occurrence);
-    void Deselect() { mSelField = nullptr; mSelOcc = nullptr; }
+    void Deselect()
+    {
+        mSelField = nullptr;
+        mSelOcc = nullptr;
+        mSelBinaryCount = 0;
+    }
     YMoxFieldEntry* GetSelectedField() const { return mSelField; }
     YMoxFieldOccurrence* GetSelected() const { return mSelOcc; }
     int GetRemaining() const;
@@ -157,12 +172,37 @@ public:
         }
         return NextBinarySlow(letter, payload, size);
     }
+    // Binary: the payload of the next value when it is of the given
+    // fixed-size kind (payload size n) and lies in the source's window; the
+    // cursor advances. Null otherwise, the cursor unmoved and nothing read:
+    // the caller then takes the general path (NextBinary).
+    const unsigned char* NextFixed(unsigned char letter, uint32_t n)
+    {
+        if (mValueIndex < mSelBinaryCount) {
+            const unsigned char* p = mSource->Peek(mValuePos, 1 + n);
+            if (p && p[0] == letter) {
+                mValuePos += 1 + n;
+                ++mValueIndex;
+                return p + 1;
+            }
+        }
+        return nullptr;
+    }
     // Payload size of each fixed-size value letter ('C', 'I', 'F', 'L',
     // 'D'); 0 for every other byte.
     static const unsigned char kFixedPayload[256];
     char PeekLetter();
     // ASCII: the next value text (terminated) and its length.
-    bool NextText(const char** text, uint32_t* length);
+    bool NextText(const char** text, uint32_t* length)
+    {
+        if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
+            return false;
+        const uint32_t token = mSelOcc->values + mValueIndex;
+        *text = mText.data() + mTokens[token];
+        *length = mTokenLengths[token];
+        ++mValueIndex;
+        return true;
+    }
     // Keeps a string for the selected occurrence until its next string read.
     const char* KeepString(std::string&& text);
     const char* KeepBytes(const unsigned char* bytes, size_t n);
@@ -190,6 +230,8 @@ private:
     // well-formed values.
     bool CheckValues(uint64_t offset, uint32_t length, uint32_t count);
     YMoxFieldEntry& FieldFor(const char* name, size_t length);
+    // Up to this many names a new name is matched by comparing it with each.
+    static constexpr size_t kLinearNames = 8;
     // ASCII: gathers this level's text (nested levels reduced to offset
     // tokens) into mText.
     void GatherAsciiText();
@@ -209,13 +251,13 @@ private:
     std::vector<int> mSorted;
     bool mSortedValid = false;
     std::string mKey;  // lookup work area
-    std::string mName; // name of the record being parsed
     std::string mFindName; // the last name looked up and its field (-1 none)
     int mFindField = -1;
     int mLastField = -1;
 
     YMoxFieldEntry* mSelField = nullptr;
     YMoxFieldOccurrence* mSelOcc = nullptr;
+    uint32_t mSelBinaryCount = 0; // value count of the selected binary occurrence, else 0
     uint32_t mValueIndex = 0;
     uint64_t mValuePos = 0;
     std::vector<std::string> mScratch;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFieldBlock.h"
@@ -58,6 +59,85 @@ int64_t ParseInteger(const char* text, size_t n)
     return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
 }
 
+const double kPow10[23] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+};
+
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// A plain decimal ("12.5", "0.001", "3e-7") whose digits make an integer
+// of at most 2^53 and whose scale is within 10^22: that integer and the
+// power of ten are exact doubles, so one multiplication or division rounds
+// the value correctly, as a full conversion does. False for anything else
+// (more digits, large exponents, "inf", a dangling 'e'): the full
+// conversion reads those.
+inline bool ParseDecimalFast(const char* p, const char* end, double* value)
+{
+    uint64_t m = 0;
+    int digits = 0;
+    int scale = 0;
+    bool any = false;
+    while (p < end && *p == '0') {
+        ++p;
+        any = true;
+    }
+    for (; p < end && IsDigit(*p); ++p) {
+        if (++digits > 19)
+            return false;
+        m = m * 10 + static_cast<unsigned>(*p - '0');
+        any = true;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        if (m == 0) {
+            for (; p < end && *p == '0'; ++p) {
+                if (--scale < -400)
+                    return false;
+                any = true;
+            }
+        }
+        for (; p < end && IsDigit(*p); ++p) {
+            if (++digits > 19)
+                return false;
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+            --scale;
+            any = true;
+        }
+    }
+    if (!any)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* e = p + 1;
+        bool negative = false;
+        if (e < end && (*e == '+' || *e == '-')) {
+            negative = *e == '-';
+            ++e;
+        }
+        if (e >= end || !IsDigit(*e))
+            return false;
+        int x = 0;
+        for (; e < end && IsDigit(*e); ++e) {
+            if (x > 10000)
+                return false;
+            x = x * 10 + (*e - '0');
+        }
+        scale += negative ? -x : x;
+    }
+    if (m == 0) {
+        *value = 0.0;
+        return true;
+    }
+    if (m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
+        return false;
+    const double d = static_cast<double>(m);
+    *value = scale >= 0 ? d * kPow10[scale] : d / kPow10[-scale];
+    return true;
+}
+
 double ParseReal(const char* text, size_t n)
 {
     const char* end = text + n;
@@ -68,6 +148,8 @@ double ParseReal(const char* text, size_t n)
         ++p;
     }
     double value = 0.0;
+    if (ParseDecimalFast(p, end, &value))
+        return negative ? -value : value;
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Too large gives infinity, too small 0 (from_chars leaves the value).
@@ -102,12 +184,12 @@ YTime SecondsToTime(double seconds)
     return t;
 }
 
-// "%.15g" of a double, whatever the locale. The shortest text that reads
+// "%.15g" of any double, whatever the locale. The shortest text that reads
 // back as the value has the same digits as "%.15g" whenever it has at most
-// 15 of them (15-digit decimals lie farther apart than doubles), and is
-// much cheaper to make; longer ones are rounded to 15 digits unless they
-// lie next to a rounding midpoint.
-size_t FormatDouble15(double value, char* out, size_t size)
+// 15 of them (15-digit decimals lie farther apart than doubles); longer ones
+// are rounded to 15 digits unless they lie next to a rounding midpoint,
+// where the exact conversion decides.
+size_t FormatDouble15Slow(double value, char* out, size_t size)
 {
     char sci[40];
     const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
@@ -213,6 +295,165 @@ size_t FormatDouble15(double value, char* out, size_t size)
             out[k++] = digits[i];
     }
     return k;
+}
+
+// Powers of ten that a 64-bit significand holds exactly (5^27 < 2^64).
+const long double kPow10L[28] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L,
+};
+
+const char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline uint64_t DigitPair(uint32_t v)
+{
+    uint16_t pair;
+    std::memcpy(&pair, kDigitPairs + 2 * v, 2);
+    return pair;
+}
+
+// Eight decimal digits of v (below 10^8) as characters, the first in the
+// low byte.
+inline uint64_t EightDigits(uint32_t v)
+{
+    const uint32_t high = v / 10000u, low = v % 10000u;
+    return DigitPair(high / 100u) | (DigitPair(high % 100u) << 16) | (DigitPair(low / 100u) << 32) |
+           (DigitPair(low % 100u) << 48);
+}
+
+// Stores 16 bytes: the digit characters of (w0, w1) from digit `from` on
+// (0 .. 15), the places past the 16th filled with zero bytes.
+inline void StoreDigitsFrom(char* out, uint64_t w0, uint64_t w1, size_t from)
+{
+    uint64_t a, b;
+    if (from == 0) {
+        a = w0;
+        b = w1;
+    } else if (from < 8) {
+        const unsigned shift = static_cast<unsigned>(from) * 8;
+        a = (w0 >> shift) | (w1 << (64 - shift));
+        b = w1 >> shift;
+    } else {
+        a = w1 >> ((from - 8) * 8);
+        b = 0;
+    }
+    std::memcpy(out, &a, 8);
+    std::memcpy(out + 8, &b, 8);
+}
+
+// The 15 significant digits of a positive normal double as "%.15g" rounds
+// them (an integer in [1e14, 1e15)) and the decimal exponent of the first.
+// The value is scaled by an exact power of ten in extended precision, which
+// rounds once (relative error below 2^-64, under 1e-4 on the scaled value):
+// unless the scaled value lies that close to a rounding midpoint, rounding
+// it to an integer gives the digits of the exact decimal expansion. False
+// when the value is out of the exactly scaled range or near a midpoint.
+bool Digits15(double a, uint64_t* digits, int* exponent)
+{
+    // The x87 extended format: 64-bit significand in the low 8 bytes.
+    if (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10)
+        return false;
+    const int e2 = static_cast<int>((moxcodec::DoubleBits(a) >> 52) & 0x7FF) - 1023;
+    // floor(e2 * log10(2)), possibly one low; the scaling below corrects it.
+    const int e10 = e2 >= 0 ? (e2 * 78913) >> 18 : -((-e2 * 78913 + 262143) >> 18);
+    int k = 14 - e10;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (k > 27 || k < -27)
+            return false;
+        const long double s = k >= 0 ? static_cast<long double>(a) * kPow10L[k]
+                                     : static_cast<long double>(a) / kPow10L[-k];
+        if (s < 1e14L) {
+            ++k;
+            continue;
+        }
+        if (s >= 1e15L) {
+            --k;
+            continue;
+        }
+        // Adding 2^63 leaves a unit in the last place of 1: the sum is s
+        // rounded to the nearest integer, and its significand (the low 8
+        // bytes of the extended format) is 2^63 plus that integer. This
+        // avoids a conversion instruction that switches rounding modes.
+        const long double rounded = s + 9223372036854775808.0L;
+        const long double off = s - (rounded - 9223372036854775808.0L); // exact, in [-0.5, 0.5]
+        if (off > 0.499L || off < -0.499L)
+            return false;
+        uint64_t m;
+        std::memcpy(&m, &rounded, sizeof m);
+        m -= 9223372036854775808ull;
+        int x = 14 - k;
+        if (m == 1000000000000000ull) {
+            m = 100000000000000ull;
+            ++x;
+        }
+        *digits = m;
+        *exponent = x;
+        return true;
+    }
+    return false;
+}
+
+// "%.15g" of a double, whatever the locale: the digits from Digits15 laid
+// out as "%g" does (fixed for exponents -4 .. 14, else d.ddde+XX; trailing
+// zeros dropped). Other values take the slow path.
+size_t FormatDouble15(double value, char* out, size_t size)
+{
+    const double a = std::fabs(value);
+    uint64_t m;
+    int exponent;
+    if (!(a >= 2.2250738585072014e-308 && a <= 1.7976931348623157e308) || !Digits15(a, &m, &exponent))
+        return FormatDouble15Slow(value, out, size);
+    // The digits as characters in two words, byte i of the pair being
+    // digit i (the 16th is '0'): they are moved as words, never stored
+    // piecewise and loaded back, which would stall the store buffer.
+    const uint32_t u = static_cast<uint32_t>(m / 10000000u); // digits 0-7
+    const uint32_t v = static_cast<uint32_t>(m % 10000000u); // digits 8-14
+    const uint64_t w0 = EightDigits(u);
+    const uint64_t w1 = EightDigits(v * 10u);
+    size_t nd;
+    if (const uint64_t x = w1 ^ 0x3030303030303030ull)
+        nd = 16 - static_cast<size_t>(__builtin_clzll(x) / 8);
+    else
+        nd = 8 - static_cast<size_t>(__builtin_clzll(w0 ^ 0x3030303030303030ull) / 8); // digit 0 is never '0'
+    if (size < 32)
+        return FormatDouble15Slow(value, out, size);
+    size_t k = 0;
+    if (std::signbit(value))
+        out[k++] = '-';
+    if (exponent < -4 || exponent >= 15) {
+        out[k] = static_cast<char>(w0);
+        out[k + 1] = '.';
+        StoreDigitsFrom(out + k + 2, w0, w1, 1);
+        k += nd > 1 ? nd + 1 : 1;
+        out[k++] = 'e';
+        out[k++] = exponent < 0 ? '-' : '+';
+        const int e = exponent < 0 ? -exponent : exponent;
+        if (e >= 100)
+            out[k++] = static_cast<char>('0' + e / 100);
+        out[k++] = static_cast<char>('0' + (e / 10) % 10);
+        out[k++] = static_cast<char>('0' + e % 10);
+        return k;
+    }
+    if (exponent >= 0) {
+        // Whole part (zeros past the digits), then '.' and the rest.
+        const size_t whole = static_cast<size_t>(exponent) + 1;
+        StoreDigitsFrom(out + k, w0, w1, 0);
+        if (nd > whole) {
+            StoreDigitsFrom(out + k + whole + 1, w0, w1, whole);
+            out[k + whole] = '.';
+            return k + nd + 1;
+        }
+        return k + whole;
+    }
+    // "0.", -exponent - 1 zeros, the digits.
+    std::memcpy(out + k, "0.000000", 8);
+    k += 2 + static_cast<size_t>(-exponent - 1);
+    StoreDigitsFrom(out + k, w0, w1, 0);
+    return k + nd;
 }
 
 const char kEmpty[] = "";
@@ -486,13 +727,18 @@ void YMoxFieldFile::FieldWriteFloat(float value)
     WriteFixedValue(moxfmt::kFloat, b, 4);
 }
 
+void YMoxFieldFile::AsciiWriteDouble(double value)
+{
+    char text[48];
+    AsciiValueText(text, FormatDouble15(value, text, sizeof text), false);
+}
+
 void YMoxFieldFile::FieldWriteDouble(double value)
 {
     if (!CanWrite() || !CheckOpenField())
         return;
     if (!mBinary) {
-        char text[48];
-        AsciiValueText(text, FormatDouble15(value, text, sizeof text), false);
+        AsciiWriteDouble(value);
         return;
     }
     unsigned char b[8];
@@ -979,6 +1225,8 @@ char YMoxFieldFile::FieldReadChar()
 {
     if (!mCurrent)
         return 0;
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kChar, 1))
+        return static_cast<char>(p[0]);
     if (mCurrent->IsBinary()) {
         char letter;
         const unsigned char* p;
@@ -1035,6 +1283,8 @@ int32_t YMoxFieldFile::FieldReadInt()
 {
     if (!mCurrent)
         return 0;
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
+        return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         const char* text;
         uint32_t n;
@@ -1064,6 +1314,8 @@ int64_t YMoxFieldFile::FieldReadInt64()
 {
     if (!mCurrent)
         return 0;
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
+        return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         const char* text;
         uint32_t n;
@@ -1092,6 +1344,16 @@ int64_t YMoxFieldFile::FieldReadInt64()
 
 double YMoxFieldFile::FieldReadDouble()
 {
+    // The common case needs no stack frame; everything else is a tail call.
+    if (mCurrent) {
+        if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kDouble, 8))
+            return moxcodec::BitsDouble(moxcodec::Load64(p, mCurrent->IsSwapped()));
+    }
+    return FieldReadDoubleSlow();
+}
+
+double YMoxFieldFile::FieldReadDoubleSlow()
+{
     if (!mCurrent)
         return 0.0;
     if (!mCurrent->IsBinary()) {
@@ -1099,13 +1361,10 @@ double YMoxFieldFile::FieldReadDouble()
         uint32_t n;
         if (!mCurrent->NextText(&text, &n))
             return 0.0;
+        // Values below 2^-1021 (binary exponent under -1021) read as 0.
         const double v = ParseReal(text, n);
-        int exponent = 0;
-        if (v != 0.0 && std::isfinite(v)) {
-            std::frexp(v, &exponent);
-            if (exponent - 1 < -1021)
-                return 0.0;
-        }
+        if (v != 0.0 && std::fabs(v) < 0x1p-1021)
+            return 0.0;
         return v;
     }
     char letter;
@@ -1125,18 +1384,17 @@ float YMoxFieldFile::FieldReadFloat()
 {
     if (!mCurrent)
         return 0.0f;
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
+        return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         const char* text;
         uint32_t n;
         if (!mCurrent->NextText(&text, &n))
             return 0.0f;
+        // Values below 2^-125 (binary exponent under -125) read as 0.
         const double v = ParseReal(text, n);
-        int exponent = 0;
-        if (v != 0.0 && std::isfinite(v)) {
-            std::frexp(v, &exponent);
-            if (exponent - 1 < -125)
-                return 0.0f;
-        }
+        if (v != 0.0 && std::fabs(v) < 0x1p-125)
+            return 0.0f;
         return static_cast<float>(v);
     }
     char letter;

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -302,8 +303,7 @@ private:
         if (!o)
             return;
         o[0] = static_cast<unsigned char>(letter);
-        for (uint32_t i = 0; i < n; ++i)
-            o[1 + i] = payload[i];
+        std::memcpy(o + 1, payload, n);
         Slot& slot = mSlots[mDepth];
         if (slot.length > kMaxValueListLength - 1 - n) {
             ValueListTooLong();
@@ -342,10 +342,14 @@ private:
     // ASCII writing
     void AsciiIndent(int depth);
     void AsciiValueText(const char* text, size_t n, bool isString);
+    // Kept out of line so that the binary path of FieldWriteDouble stays small.
+    __attribute__((noinline)) void AsciiWriteDouble(double value);
     void AsciiQuoteName(const char* name);
 
     // reading
     YMoxFieldBlock* Current() const { return mCurrent; }
+    // Every case of FieldReadDouble but a double in the read window.
+    __attribute__((noinline)) double FieldReadDoubleSlow();
     bool ReadTimeFromText(const char* text, YTime* time) const;
 
     // --- state ---

@@ -21,6 +21,18 @@ inline bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// Characters that end a plain run inside a token: quotes, delimiters, line
+// ends and blanks.
+struct TokenStops {
+    bool stop[256] = {};
+    constexpr TokenStops()
+    {
+        for (unsigned char c : {'"', '@', ':', ',', '\n', '\r', ' ', '\t', '\v', '\f'})
+            stop[c] = true;
+    }
+};
+constexpr TokenStops kTokenStops;
+
 } // namespace
 
 void YMoxFieldBlock::GatherAsciiText()
@@ -129,7 +141,7 @@ void YMoxFieldBlock::GatherAsciiText()
     }
 }
 
-void YMoxFieldBlock::AddAsciiToken(size_t offset, size_t length)
+inline void YMoxFieldBlock::AddAsciiToken(size_t offset, size_t length)
 {
     mTokens.push_back(static_cast<uint32_t>(offset));
     mTokenLengths.push_back(static_cast<uint32_t>(length));
@@ -180,6 +192,15 @@ bool YMoxFieldBlock::ParseAscii()
         char delimiter = ' ';
         size_t tokenEnd = n;
         while (j < n) {
+            // A run of plain characters.
+            if (!kTokenStops.stop[static_cast<unsigned char>(text[j])]) {
+                do
+                    ++j;
+                while (j < n && !kTokenStops.stop[static_cast<unsigned char>(text[j])]);
+                nonBlank = true;
+                if (j >= n)
+                    break;
+            }
             const char c = text[j];
             if (c == '"') {
                 const size_t close = text.find('"', j + 1);
@@ -227,8 +248,6 @@ bool YMoxFieldBlock::ParseAscii()
                 tokenEnd = j;
                 break;
             }
-            nonBlank = true;
-            ++j;
         }
         if (j >= n && tokenEnd == n)
             delimiter = ' ';
