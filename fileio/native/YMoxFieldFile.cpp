@@ -662,88 +662,33 @@ void YMoxFieldFile::FieldWriteBegin(const char* name)
     mOpenFieldCount = 1;
 }
 
-void YMoxFieldFile::FieldWriteChar(char value)
+void YMoxFieldFile::AsciiWriteFloat(float value)
 {
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        AsciiValueText(&value, 1, false);
-        return;
+    // "%f" with its trailing zeros and then a trailing '.' removed.
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                 std::chars_format::fixed, 6);
+    size_t n = static_cast<size_t>(r.ptr - text);
+    if (std::memchr(text, '.', n)) {
+        while (n > 0 && text[n - 1] == '0')
+            --n;
+        if (n > 0 && text[n - 1] == '.')
+            --n;
     }
-    WriteFixedValue(moxfmt::kChar, reinterpret_cast<const unsigned char*>(&value), 1);
+    AsciiValueText(text, n, false);
 }
 
-void YMoxFieldFile::FieldWriteInt(int32_t value)
+void YMoxFieldFile::AsciiWriteInteger(int64_t value)
 {
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        char text[16];
-        const auto r = std::to_chars(text, text + sizeof text, value);
-        AsciiValueText(text, static_cast<size_t>(r.ptr - text), false);
-        return;
-    }
-    unsigned char b[4];
-    moxcodec::Store32(b, static_cast<uint32_t>(value), mSwapped);
-    WriteFixedValue(moxfmt::kInt, b, 4);
-}
-
-void YMoxFieldFile::FieldWriteInt64(int64_t value)
-{
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        char text[24];
-        const auto r = std::to_chars(text, text + sizeof text, value);
-        AsciiValueText(text, static_cast<size_t>(r.ptr - text), false);
-        return;
-    }
-    unsigned char b[8];
-    moxcodec::Store64(b, static_cast<uint64_t>(value), mSwapped);
-    WriteFixedValue(moxfmt::kInt64, b, 8);
-}
-
-void YMoxFieldFile::FieldWriteFloat(float value)
-{
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        // "%f" with its trailing zeros and then a trailing '.' removed.
-        char text[64];
-        const auto r = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                     std::chars_format::fixed, 6);
-        size_t n = static_cast<size_t>(r.ptr - text);
-        if (std::memchr(text, '.', n)) {
-            while (n > 0 && text[n - 1] == '0')
-                --n;
-            if (n > 0 && text[n - 1] == '.')
-                --n;
-        }
-        AsciiValueText(text, n, false);
-        return;
-    }
-    unsigned char b[4];
-    moxcodec::Store32(b, moxcodec::FloatBits(value), mSwapped);
-    WriteFixedValue(moxfmt::kFloat, b, 4);
+    char text[24];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    AsciiValueText(text, static_cast<size_t>(r.ptr - text), false);
 }
 
 void YMoxFieldFile::AsciiWriteDouble(double value)
 {
     char text[48];
     AsciiValueText(text, FormatDouble15(value, text, sizeof text), false);
-}
-
-void YMoxFieldFile::FieldWriteDouble(double value)
-{
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        AsciiWriteDouble(value);
-        return;
-    }
-    unsigned char b[8];
-    moxcodec::Store64(b, moxcodec::DoubleBits(value), mSwapped);
-    WriteFixedValue(moxfmt::kDouble, b, 8);
 }
 
 void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)
@@ -1221,7 +1166,7 @@ char YMoxFieldFile::FieldReadGetType() const
 
 // --- reading: values ------------------------------------------------------------------------
 
-char YMoxFieldFile::FieldReadChar()
+char YMoxFieldFile::FieldReadCharSlow()
 {
     if (!mCurrent)
         return 0;
@@ -1279,7 +1224,7 @@ const char* YMoxFieldFile::FieldReadString()
     return mCurrent->KeepString(std::string(bytes, z));
 }
 
-int32_t YMoxFieldFile::FieldReadInt()
+int32_t YMoxFieldFile::FieldReadIntSlow()
 {
     if (!mCurrent)
         return 0;
@@ -1310,7 +1255,7 @@ int32_t YMoxFieldFile::FieldReadInt()
     }
 }
 
-int64_t YMoxFieldFile::FieldReadInt64()
+int64_t YMoxFieldFile::FieldReadInt64Slow()
 {
     if (!mCurrent)
         return 0;
@@ -1342,16 +1287,6 @@ int64_t YMoxFieldFile::FieldReadInt64()
     }
 }
 
-double YMoxFieldFile::FieldReadDouble()
-{
-    // The common case needs no stack frame; everything else is a tail call.
-    if (mCurrent) {
-        if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kDouble, 8))
-            return moxcodec::BitsDouble(moxcodec::Load64(p, mCurrent->IsSwapped()));
-    }
-    return FieldReadDoubleSlow();
-}
-
 double YMoxFieldFile::FieldReadDoubleSlow()
 {
     if (!mCurrent)
@@ -1380,7 +1315,7 @@ double YMoxFieldFile::FieldReadDoubleSlow()
     return 0.0;
 }
 
-float YMoxFieldFile::FieldReadFloat()
+float YMoxFieldFile::FieldReadFloatSlow()
 {
     if (!mCurrent)
         return 0.0f;

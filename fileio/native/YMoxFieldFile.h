@@ -34,13 +34,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fileio/native/YMoxByteCodec.h"
+#include "fileio/native/YMoxFieldBlock.h"
+#include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YError.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 
 class YMoxStream;
-class YMoxFieldBlock;
-class YMoxFieldSource;
 
 // What a writer hands to create and a reader receives from open.
 struct YMoxFileHeaderInfo {
@@ -342,13 +343,21 @@ private:
     // ASCII writing
     void AsciiIndent(int depth);
     void AsciiValueText(const char* text, size_t n, bool isString);
-    // Kept out of line so that the binary path of FieldWriteDouble stays small.
+    // Kept out of line so that the inline binary paths of the typed writes
+    // stay small.
     __attribute__((noinline)) void AsciiWriteDouble(double value);
+    __attribute__((noinline)) void AsciiWriteFloat(float value);
+    __attribute__((noinline)) void AsciiWriteInteger(int64_t value);
     void AsciiQuoteName(const char* name);
 
     // reading
     YMoxFieldBlock* Current() const { return mCurrent; }
-    // Every case of FieldReadDouble but a double in the read window.
+    // Every case of the typed reads but a value of the read's own letter in
+    // the read window (the inline fast paths below the class).
+    __attribute__((noinline)) char FieldReadCharSlow();
+    __attribute__((noinline)) int32_t FieldReadIntSlow();
+    __attribute__((noinline)) int64_t FieldReadInt64Slow();
+    __attribute__((noinline)) float FieldReadFloatSlow();
     __attribute__((noinline)) double FieldReadDoubleSlow();
     bool ReadTimeFromText(const char* text, YTime* time) const;
 
@@ -398,3 +407,117 @@ private:
     int mColumn = 0;
     bool mAsciiLineOpen = false;
 };
+
+// The typed reads of a fixed-size value of their own letter that lies in the
+// read window are decoded here, in the caller's loop; every other case (no
+// block, ASCII, another letter, a window load, the end of the values) takes
+// the out-of-line path, which checks everything again.
+inline char YMoxFieldFile::FieldReadChar()
+{
+    if (mCurrent) {
+        if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kChar, 1))
+            return static_cast<char>(p[0]);
+    }
+    return FieldReadCharSlow();
+}
+
+inline int32_t YMoxFieldFile::FieldReadInt()
+{
+    if (mCurrent) {
+        if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
+            return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
+    }
+    return FieldReadIntSlow();
+}
+
+inline int64_t YMoxFieldFile::FieldReadInt64()
+{
+    if (mCurrent) {
+        if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
+            return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
+    }
+    return FieldReadInt64Slow();
+}
+
+inline float YMoxFieldFile::FieldReadFloat()
+{
+    if (mCurrent) {
+        if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
+            return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
+    }
+    return FieldReadFloatSlow();
+}
+
+inline double YMoxFieldFile::FieldReadDouble()
+{
+    if (mCurrent) {
+        if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kDouble, 8))
+            return moxcodec::BitsDouble(moxcodec::Load64(p, mCurrent->IsSwapped()));
+    }
+    return FieldReadDoubleSlow();
+}
+
+// The typed writes: a binary value goes straight into the output buffer
+// (WriteFixedValue), ASCII text is formatted out of line.
+inline void YMoxFieldFile::FieldWriteChar(char value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        AsciiValueText(&value, 1, false);
+        return;
+    }
+    WriteFixedValue(moxfmt::kChar, reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+inline void YMoxFieldFile::FieldWriteInt(int32_t value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        AsciiWriteInteger(value);
+        return;
+    }
+    unsigned char b[4];
+    moxcodec::Store32(b, static_cast<uint32_t>(value), mSwapped);
+    WriteFixedValue(moxfmt::kInt, b, 4);
+}
+
+inline void YMoxFieldFile::FieldWriteInt64(int64_t value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        AsciiWriteInteger(value);
+        return;
+    }
+    unsigned char b[8];
+    moxcodec::Store64(b, static_cast<uint64_t>(value), mSwapped);
+    WriteFixedValue(moxfmt::kInt64, b, 8);
+}
+
+inline void YMoxFieldFile::FieldWriteFloat(float value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        AsciiWriteFloat(value);
+        return;
+    }
+    unsigned char b[4];
+    moxcodec::Store32(b, moxcodec::FloatBits(value), mSwapped);
+    WriteFixedValue(moxfmt::kFloat, b, 4);
+}
+
+inline void YMoxFieldFile::FieldWriteDouble(double value)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        AsciiWriteDouble(value);
+        return;
+    }
+    unsigned char b[8];
+    moxcodec::Store64(b, moxcodec::DoubleBits(value), mSwapped);
+    WriteFixedValue(moxfmt::kDouble, b, 8);
+}
