@@ -1391,67 +1391,56 @@ const void* YMoxFieldFile::FieldReadRaw(uint32_t* length)
 
 // --- reading: named values -----------------------------------------------------------------
 
+namespace {
+
+// The first value of the named field of the current block, read by the
+// given member, or the default when the field is absent; the field is
+// finished either way.
+template <class T, class Read>
+T ReadNamed(YMoxFieldFile& file, const char* name, T defaultValue, Read read)
+{
+    if (!file.FieldReadBegin(name))
+        return defaultValue;
+    const T v = (file.*read)();
+    file.FieldReadEnd();
+    return v;
+}
+
+} // namespace
+
 char YMoxFieldFile::FieldReadNamedChar(const char* name, char defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
-    const char v = FieldReadChar();
-    FieldReadEnd();
-    return v;
+    return ReadNamed(*this, name, defaultValue, &YMoxFieldFile::FieldReadChar);
 }
 
 const char* YMoxFieldFile::FieldReadNamedString(const char* name, const char* defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
-    const char* v = FieldReadString();
-    FieldReadEnd();
-    return v;
+    return ReadNamed<const char*>(*this, name, defaultValue, &YMoxFieldFile::FieldReadString);
 }
 
 int32_t YMoxFieldFile::FieldReadNamedInt(const char* name, int32_t defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
-    const int32_t v = FieldReadInt();
-    FieldReadEnd();
-    return v;
+    return ReadNamed(*this, name, defaultValue, &YMoxFieldFile::FieldReadInt);
 }
 
 int64_t YMoxFieldFile::FieldReadNamedInt64(const char* name, int64_t defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
-    const int64_t v = FieldReadInt64();
-    FieldReadEnd();
-    return v;
+    return ReadNamed(*this, name, defaultValue, &YMoxFieldFile::FieldReadInt64);
 }
 
 float YMoxFieldFile::FieldReadNamedFloat(const char* name, float defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
-    const float v = FieldReadFloat();
-    FieldReadEnd();
-    return v;
+    return ReadNamed(*this, name, defaultValue, &YMoxFieldFile::FieldReadFloat);
 }
 
 double YMoxFieldFile::FieldReadNamedDouble(const char* name, double defaultValue)
 {
-    if (!FieldReadBegin(name))
-        return defaultValue;
-    const double v = FieldReadDouble();
-    FieldReadEnd();
-    return v;
+    return ReadNamed(*this, name, defaultValue, &YMoxFieldFile::FieldReadDouble);
 }
 
 YTime YMoxFieldFile::FieldReadNamedTime(const char* name)
 {
-    if (!FieldReadBegin(name))
-        return YTime(0);
-    const YTime v = FieldReadTime();
-    FieldReadEnd();
-    return v;
+    return ReadNamed(*this, name, YTime(0), &YMoxFieldFile::FieldReadTime);
 }
 
 YTimeSpan YMoxFieldFile::FieldReadNamedTimeSpan(const char* name)
