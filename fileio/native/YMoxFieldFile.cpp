@@ -35,18 +35,25 @@ const char* SkipLeadingBlanks(const char* text, const char* end)
     return text;
 }
 
+// Leading blanks and an optional sign; negative tells whether it was '-'.
+const char* SkipBlanksAndSign(const char* text, const char* end, bool* negative)
+{
+    const char* p = SkipLeadingBlanks(text, end);
+    if (p < end && (*p == '+' || *p == '-')) {
+        *negative = *p == '-';
+        ++p;
+    }
+    return p;
+}
+
 // Decimal integer at the start of a text, as the C run time's conversion
 // reads it (blanks, sign, digits; 0 when there is no number). Values
 // beyond 64 bits saturate.
 int64_t ParseInteger(const char* text, size_t n)
 {
     const char* end = text + n;
-    const char* p = SkipLeadingBlanks(text, end);
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = SkipBlanksAndSign(text, end, &negative);
     uint64_t value = 0;
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range)
@@ -141,12 +148,8 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value)
 double ParseReal(const char* text, size_t n)
 {
     const char* end = text + n;
-    const char* p = SkipLeadingBlanks(text, end);
     bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = SkipBlanksAndSign(text, end, &negative);
     double value = 0.0;
     if (ParseDecimalFast(p, end, &value))
         return negative ? -value : value;
