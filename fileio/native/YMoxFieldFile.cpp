@@ -1409,6 +1409,24 @@ T ReadNamed(YMoxFieldFile& file, const char* name, T defaultValue, Read read)
     return v;
 }
 
+// count values of the named field read by the given member into
+// destination, or the defaults (when given) when the field is absent.
+template <class T, class Read>
+void ReadNamedArray(YMoxFieldFile& file, const char* name, T* destination, const T* defaults,
+                    int count, Read read)
+{
+    if (!destination || count <= 0)
+        return;
+    if (!file.FieldReadBegin(name)) {
+        if (defaults)
+            std::memcpy(destination, defaults, sizeof(T) * static_cast<size_t>(count));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        destination[i] = (file.*read)();
+    file.FieldReadEnd();
+}
+
 } // namespace
 
 char YMoxFieldFile::FieldReadNamedChar(const char* name, char defaultValue)
@@ -1458,31 +1476,13 @@ YTimeSpan YMoxFieldFile::FieldReadNamedTimeSpan(const char* name)
 void YMoxFieldFile::FieldReadNamedFloatArray(const char* name, float* destination,
                                              const float* defaults, int count)
 {
-    if (!destination || count <= 0)
-        return;
-    if (!FieldReadBegin(name)) {
-        if (defaults)
-            std::memcpy(destination, defaults, sizeof(float) * static_cast<size_t>(count));
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-        destination[i] = FieldReadFloat();
-    FieldReadEnd();
+    ReadNamedArray(*this, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat);
 }
 
 void YMoxFieldFile::FieldReadNamedDoubleArray(const char* name, double* destination,
                                               const double* defaults, int count)
 {
-    if (!destination || count <= 0)
-        return;
-    if (!FieldReadBegin(name)) {
-        if (defaults)
-            std::memcpy(destination, defaults, sizeof(double) * static_cast<size_t>(count));
-        return;
-    }
-    for (int i = 0; i < count; ++i)
-        destination[i] = FieldReadDouble();
-    FieldReadEnd();
+    ReadNamedArray(*this, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble);
 }
 
 const void* YMoxFieldFile::FieldReadNamedRaw(const char* name, uint32_t* length)

@@ -47,32 +47,31 @@ char sPasswordKey[5] = {moxfmt::kDefaultPasswordKey[0], moxfmt::kDefaultPassword
                         moxfmt::kDefaultPasswordKey[4]};
 unsigned char sPasswordByte = moxfmt::kDefaultPasswordByte;
 
-std::string ScramblePassword(const std::string& p)
+// The password scramble chains each byte with the scrambled byte before it;
+// scrambling and unscrambling differ only in which side holds that chain.
+std::string ChainPassword(const std::string& in, bool scramble)
 {
-    std::string out(p.size(), '\0');
-    for (size_t i = 0; i < p.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (i == 0)
+    std::string out(in.size(), '\0');
+    for (size_t i = 0; i < in.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(in[i]);
+        if (i == 0) {
             out[0] = static_cast<char>(c ^ sPasswordByte);
-        else
-            out[i] = static_cast<char>(static_cast<unsigned char>(out[i - 1]) ^ c ^
-                                       static_cast<unsigned char>(sPasswordKey[i % 5]));
+            continue;
+        }
+        const unsigned char chain = static_cast<unsigned char>(scramble ? out[i - 1] : in[i - 1]);
+        out[i] = static_cast<char>(chain ^ c ^ static_cast<unsigned char>(sPasswordKey[i % 5]));
     }
     return out;
 }
 
+std::string ScramblePassword(const std::string& p)
+{
+    return ChainPassword(p, true);
+}
+
 std::string UnscramblePassword(const std::string& s)
 {
-    std::string out(s.size(), '\0');
-    for (size_t i = 0; i < s.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        if (i == 0)
-            out[0] = static_cast<char>(c ^ sPasswordByte);
-        else
-            out[i] = static_cast<char>(static_cast<unsigned char>(s[i - 1]) ^ c ^
-                                       static_cast<unsigned char>(sPasswordKey[i % 5]));
-    }
-    return out;
+    return ChainPassword(s, false);
 }
 
 // The identity scramble with a 16-byte key and a chain byte.
