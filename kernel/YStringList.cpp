@@ -1,4 +1,4 @@
-#include "scene/YStringList.h"
+#include "kernel/YStringList.h"
 
 #include <algorithm>
 #include <new>
