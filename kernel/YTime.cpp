@@ -554,8 +554,9 @@ void BuildTimeText(TextBuilder& out, int64_t ticks, int format, int mode, int pr
             out.Append(plusInfinite ? "  --- (--)" : "- --- (--)");
         return;
     }
+    // The frame at or before the time (0 for a mode outside the table).
     const int64_t period = YTime::GetFramePeriod(mode);
-    const int64_t frames = ticks < 0 && period != 0 ? FloorDiv(ticks, period) : time.GetFrame(true, mode);
+    const int64_t frames = period != 0 ? FloorDiv(ticks, period) : 0;
     const int64_t residual = time.GetResidual(mode);
     out.AppendInt(frames);
     if (format == 5 && residual != 0)
