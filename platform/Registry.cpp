@@ -453,8 +453,12 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& storeN
         const char* name = entry->d_name;
         if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
             continue;
+        // Only the names a writer makes: the number as written by
+        // std::to_string, no sign and no leading zero.
         const char* digits = name + prefix.size();
         const char* end = digits + std::strlen(digits);
+        if (*digits < '1' || *digits > '9')
+            continue;
         pid_t pid = 0;
         const std::from_chars_result number = std::from_chars(digits, end, pid);
         if (number.ec != std::errc() || number.ptr != end || pid <= 0 || pid == self)

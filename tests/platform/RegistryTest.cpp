@@ -413,6 +413,30 @@ TEST_F(RegistryStore, WriteRemovesTemporariesOfEndedWritersOnly)
     EXPECT_NE(ReadAll(StoreFile()).find("\nK\tSwept\t"), std::string::npos);
 }
 
+TEST_F(RegistryStore, WriteLeavesAloneWhatNoEndedWriterOfThisUserMade)
+{
+    const std::string dead = std::to_string(EndedProcess());
+    // Not a name a writer makes, though it reads as the same number.
+    const std::string leadingZero = StoreFile() + ".tmp.0" + dead;
+    WriteAll(leadingZero, "not a temporary");
+    // Not a regular file.
+    const std::string folder = StoreFile() + ".tmp." + std::to_string(EndedProcess());
+    std::filesystem::create_directory(folder);
+    // Another user's file: only checked where this process may give it away.
+    const std::string foreign = StoreFile() + ".tmp." + std::to_string(EndedProcess());
+    WriteAll(foreign, "someone else's");
+    const bool gaveAway = chown(foreign.c_str(), geteuid() + 4242, getegid()) == 0;
+
+    RegKey key = Create("Kept");
+    RegCloseKey(key);
+    EXPECT_TRUE(std::filesystem::exists(leadingZero));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    if (gaveAway) {
+        EXPECT_TRUE(std::filesystem::exists(foreign));
+    }
+    EXPECT_NE(ReadAll(StoreFile()).find("\nK\tKept\t"), std::string::npos);
+}
+
 TEST_F(RegistryStore, FailedWriteKeepsThePreviousStore)
 {
     RegKey key = Create("Keep");
