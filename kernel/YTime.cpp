@@ -203,6 +203,9 @@ int64_t DecimalHundredths(int64_t value, size_t tokenLength)
     return value;
 }
 
+// The lowest tick count that is no infinity.
+constexpr int64_t kLowestFiniteTicks = YTime::kMinusInfinite + 1;
+
 // The longest text SetTimeString reads; longer texts are refused.
 constexpr size_t kMaxTimeText = 18;
 
@@ -498,7 +501,8 @@ YTime YTime::GetFramedTime(bool nearest) const
 //   from that frame, as in time codes: -1.25 frames prints "-2", "-2*" and
 //   "-2 (75)". The reader takes the sign with the number and adds the
 //   residual, so every text reads back (formats 1 to 5 as the frame at or
-//   before the time, format 6 to the hundredth).
+//   before the time, format 6 to the hundredth; in the lowest frame, which
+//   starts below the 64-bit range, no earlier than the lowest finite time).
 //   Infinities: "---" and "- ---" (1-4), "  ---" and "- ---" (5), "  --- (--)"
 //   and "- --- (--)" (6); they read back as the infinities.
 
@@ -693,11 +697,21 @@ bool YTime::SetFrameCountText(const char* text, int mode)
         bool negative = false;
         if (!ReadInt(work, frames, &negative))
             return false;
-        // "-0(75)" is a quarter frame before zero, as GetTimeString prints
-        // it; "-0" without a positive part of a frame is zero.
+        // "-0(75)" is a quarter frame before zero; "-0" without a positive
+        // part of a frame is zero.
         if (negative && frames == 0 && residual > 0)
             residual -= 100;
         ticks = U(frames) * U(info->frame);
+        // The frame at or before the lowest finite times starts below the
+        // 64-bit range, so its text names a time less than one frame below
+        // it: that reads as the lowest finite time instead of wrapping round
+        // to the top. Other sums wrap as before.
+        const __int128 exact = static_cast<__int128>(frames) * info->frame +
+                               (static_cast<__int128>(residual) * info->frame + 99) / 100;
+        if (exact < kLowestFiniteTicks && exact > static_cast<__int128>(YTime::kMinusInfiniteLowest) - info->frame) {
+            mTicks = kLowestFiniteTicks;
+            return true;
+        }
     }
     if (residual != 0)
         ticks += ResidualTicks(residual, info->frame);

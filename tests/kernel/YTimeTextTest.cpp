@@ -285,6 +285,39 @@ TEST_F(YTimeTextTest, EveryPrintedTextReadsBack)
     }
 }
 
+TEST_F(YTimeTextTest, TimesInTheLowestFrameReadBackBelowNoFiniteTime)
+{
+    // The frame at or before these times starts below the 64-bit range: the
+    // texts read back as the lowest finite time (or, in format 6, the time
+    // to the hundredth), never wrapped round to a positive time.
+    const int64_t lowest = -INT64_MAX + 1;
+    for (int mode = 1; mode <= 13; ++mode) {
+        const int64_t P = YTime::GetFramePeriod(mode);
+        const int64_t firstWhole = -(INT64_MAX / P) * P; // the lowest whole frame in range
+        for (int64_t ticks : {lowest, lowest + 1, lowest + P / 100, lowest + (firstWhole - lowest) / 2, firstWhole - 1}) {
+            for (int format = 1; format <= 6; ++format) {
+                const std::string text = Text(ticks, format, mode, 1);
+                YTime back(-123);
+                ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, 1)) << text;
+                EXPECT_GE(back.Get(), lowest) << "mode " << mode << " '" << text << "'";
+                EXPECT_LE(back.Get(), ticks) << "mode " << mode << " '" << text << "'";
+                // Unsigned, so that a wrapped result fails here too.
+                const uint64_t below = static_cast<uint64_t>(ticks) - static_cast<uint64_t>(back.Get());
+                EXPECT_LT(below, static_cast<uint64_t>(format == 6 ? P / 100 + 1 : P))
+                    << "mode " << mode << " '" << text << "'";
+            }
+        }
+        // The first whole frame in range reads back to the tick.
+        YTime back;
+        ASSERT_TRUE(back.SetTimeString(Text(firstWhole, 6, mode, 1).c_str(), mode, 1));
+        EXPECT_EQ(back.Get(), firstWhole) << mode;
+    }
+    // Texts far below the range still wrap as every other sum does.
+    YTime far;
+    ASSERT_TRUE(far.SetTimeString("-9999999999999999", 6, 1));
+    EXPECT_EQ(far.Get(), static_cast<int64_t>(0 - 9999999999999999ULL * static_cast<uint64_t>(P30)));
+}
+
 TEST_F(YTimeTextTest, InfinityTextsReadBackAsTheInfinities)
 {
     struct Row {
