@@ -109,10 +109,6 @@ void YCallbackList::WalkEntries(WalkKind kind, YCallbackSender sender, YEventRec
     Walk walk;
     Push(walk);
     while (walk.current >= walk.lower) {
-        if (walk.current >= mEntries.GetCount()) {
-            // Only a clear leaves current past the end; nothing is left to call.
-            break;
-        }
         // Copy what the call needs: the callback may delete the entry.
         const Entry* entry = mEntries[walk.current];
         YCallbackTarget* user = entry->user;

@@ -120,7 +120,8 @@ bool IsStorable(const char* section, const char* key, const char* value, const c
 void CopyValue(char* buffer, std::string_view value)
 {
     const size_t n = value.size() < kMaxLineText ? value.size() : kMaxLineText;
-    std::memcpy(buffer, value.data(), n);
+    // The value may be the buffer's own text (a default handed back in).
+    std::memmove(buffer, value.data(), n);
     buffer[n] = '\0';
 }
 

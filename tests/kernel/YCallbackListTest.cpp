@@ -5,39 +5,14 @@
 #include <vector>
 
 #include "kernel/YCallbackList.h"
+#include "support/CallbackRecorder.h"
 
 namespace {
 
-// A callback user that records its calls and runs an optional action
-// (set per test) inside each call.
-class Recorder : public YCallbackTarget {
-public:
-    Recorder(std::string* log, char name) : mLog(log), mName(name) {}
+using Recorder = moxtest::CallbackRecorder;
 
-    void OnEvent(YCallbackSender sender, YEventRecord* event)
-    {
-        *mLog += mName;
-        lastSender = sender;
-        lastEvent = event;
-        if (action) {
-            // Copy first: the action may destroy this recorder's own action.
-            auto run = action;
-            run(event);
-        }
-    }
-    void OnOther(YCallbackSender, YEventRecord*) { *mLog += static_cast<char>(mName - 'A' + 'a'); }
-
-    std::function<void(YEventRecord*)> action;
-    YCallbackSender lastSender = 0;
-    YEventRecord* lastEvent = nullptr;
-
-private:
-    std::string* mLog;
-    char mName;
-};
-
-const YCallback kOnEvent = AsCallback(&Recorder::OnEvent);
-const YCallback kOnOther = AsCallback(&Recorder::OnOther);
+const YCallback kOnEvent = Recorder::Event();
+const YCallback kOnOther = Recorder::Other();
 
 class CallbackListTest : public ::testing::Test {
 protected:

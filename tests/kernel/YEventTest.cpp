@@ -5,42 +5,13 @@
 
 #include "kernel/YEvent.h"
 #include "kernel/YEventService.h"
+#include "support/CallbackRecorder.h"
 
 namespace {
 
-class Recorder : public YCallbackTarget {
-public:
-    Recorder(std::string* log, char name) : mLog(log), mName(name) {}
+using Recorder = moxtest::CallbackRecorder;
 
-    void OnEvent(YCallbackSender sender, YEventRecord* event)
-    {
-        *mLog += mName;
-        lastSender = sender;
-        lastEvent = event;
-        if (auto* posted = dynamic_cast<YPostedEvent*>(event))
-            *mLog += std::to_string(posted->word1) + std::to_string(posted->word2);
-        lastType = event ? event->eventType : 0;
-        if (auto* service = dynamic_cast<YServiceEvent*>(event))
-            lastValue = service->value, lastObject = service->object;
-        if (action) {
-            auto run = action;
-            run();
-        }
-    }
-
-    std::function<void()> action;
-    YCallbackSender lastSender = 0;
-    YEventRecord* lastEvent = nullptr;
-    int lastType = 0;
-    int lastValue = 0;
-    void* lastObject = nullptr;
-
-private:
-    std::string* mLog;
-    char mName;
-};
-
-const YCallback kOnEvent = AsCallback(&Recorder::OnEvent);
+const YCallback kOnEvent = Recorder::Event();
 
 class EventTest : public ::testing::Test {
 protected:
@@ -122,7 +93,7 @@ TEST_F(EventTest, ListenerThatUnlistensWhileItsChannelFiresEndsTheChannelSafely)
     ASSERT_TRUE(first.Listen("Busy", &a, kOnEvent));
     ASSERT_TRUE(second.Listen("Busy", &b, kOnEvent));
     // A removes both listeners: the channel's list is destroyed under the walk.
-    a.action = [&] {
+    a.action = [&](YEventRecord*) {
         first.Unlisten();
         second.Unlisten();
     };
@@ -182,7 +153,7 @@ TEST_F(EventTest, FlushDeliversPostedEventsNewestFirstThenDeferredCallsLastFirst
 
 TEST_F(EventTest, EventPostedDuringAFlushWaitsForTheNextFlush)
 {
-    a.action = [&] {
+    a.action = [&](YEventRecord*) {
         a.action = nullptr;
         PostEvent(&b, kOnEvent, 5, 6);
     };
