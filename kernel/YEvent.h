@@ -26,14 +26,14 @@
 
 // Adds a new empty channel under the name (an existing channel of that name
 // is not looked for). False without a channel map or name.
-bool CreateEventChannel(const char* name);
+[[nodiscard]] bool CreateEventChannel(const char* name);
 // The channel map (name -> YCallbackList*, owned by the map's keeper), or
 // null after ReleaseEventGlobals.
 YNameMap* GetEventChannels();
 // Fires the channel's list; false when there is no map or no such channel.
 bool FireEventChannel(const char* name, YCallbackSender sender, YEventRecord* event);
 // Removes the channel and destroys its list; false when absent.
-bool DeleteEventChannel(const char* name);
+[[nodiscard]] bool DeleteEventChannel(const char* name);
 // Destroys every channel.
 void ClearEventChannels();
 
@@ -49,7 +49,7 @@ public:
     // Adds the callback to the channel (created when missing) with every
     // event class. A listener that already listens leaves its old channel
     // first. False without a channel map, name, user or callback.
-    bool Listen(const char* channel, YCallbackTarget* user, YCallback callback);
+    [[nodiscard]] bool Listen(const char* channel, YCallbackTarget* user, YCallback callback);
     // Removes the callback from the channel; a channel left empty is
     // destroyed. False when not listening or the channel is gone; the
     // listener stops listening either way.

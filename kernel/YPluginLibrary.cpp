@@ -151,10 +151,12 @@ int UnloadLibraryByName(const char* path)
 
 YPluginLibrary::YPluginLibrary(const char* path) : mPath(path ? path : "")
 {
-    mListeners[0].Listen(kLibraryOpenChannel, this, AsCallback(&YPluginLibrary::OnOpen));
-    mListeners[1].Listen(kLibraryReadyChannel, this, AsCallback(&YPluginLibrary::OnReady));
-    mListeners[2].Listen(kLibraryCloseChannel, this, AsCallback(&YPluginLibrary::OnClose));
-    mListeners[3].Listen(kLibraryReleaseChannel, this, AsCallback(&YPluginLibrary::OnRelease));
+    // A listener fails only once the channels are released (at unload): the
+    // record then follows nothing, which is all it can do.
+    (void)mListeners[0].Listen(kLibraryOpenChannel, this, AsCallback(&YPluginLibrary::OnOpen));
+    (void)mListeners[1].Listen(kLibraryReadyChannel, this, AsCallback(&YPluginLibrary::OnReady));
+    (void)mListeners[2].Listen(kLibraryCloseChannel, this, AsCallback(&YPluginLibrary::OnClose));
+    (void)mListeners[3].Listen(kLibraryReleaseChannel, this, AsCallback(&YPluginLibrary::OnRelease));
 }
 
 YPluginLibrary::~YPluginLibrary()

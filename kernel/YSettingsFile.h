@@ -76,7 +76,7 @@ public:
     // Cached: empties the cache (written back at destruction); uncached:
     // replaces the file with an empty one. False when the file could not be
     // written.
-    bool Clear();
+    [[nodiscard]] bool Clear();
 
     const YString& GetPath() const { return mPath; }
     const YString& GetBackupPath() const { return mBackupPath; }

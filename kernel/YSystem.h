@@ -51,7 +51,7 @@ const char* GetSystemText();
 // The computer's name into buffer; *size holds the buffer's size in bytes
 // and receives the name's length. False when the name cannot be read or does
 // not fit: the buffer then holds "?" (when it has room for it).
-bool GetComputerNameString(char* buffer, int* size);
+[[nodiscard]] bool GetComputerNameString(char* buffer, int* size);
 // The computer's name, "?" when it cannot be read.
 YString GetComputerNameString();
 // "%d.%2d" of the system's major and minor version ("6. 1"); at most size - 1
@@ -85,7 +85,7 @@ struct YDateTimeStamp {
     // Sets the computer's local clock from the fields; false when they do
     // not name a date and time or the clock cannot be set (a privilege the
     // process usually lacks).
-    bool SetLocalClock() const;
+    [[nodiscard]] bool SetLocalClock() const;
 };
 
 // --- class-id set ---------------------------------------------------------------

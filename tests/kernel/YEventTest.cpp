@@ -104,8 +104,8 @@ TEST_F(EventTest, ListenerThatUnlistensWhileItsChannelFiresEndsTheChannelSafely)
 
 TEST_F(EventTest, ClearEventChannelsDestroysEveryChannel)
 {
-    CreateEventChannel("x");
-    CreateEventChannel("y");
+    ASSERT_TRUE(CreateEventChannel("x"));
+    ASSERT_TRUE(CreateEventChannel("y"));
     YEventListener listener;
     ASSERT_TRUE(listener.Listen("z", &a, kOnEvent));
     ClearEventChannels();
