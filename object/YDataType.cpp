@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/YNameMap.h"
+#include "kernel/YSettingsFile.h"
 #include "kernel/YTime.h"
 #include "object/YPropertyValueType.h"
 
@@ -30,10 +31,17 @@ constexpr int kRegistryBlock = 20;
 int gDecimals = -1;
 constexpr int kDefaultDecimals = 2;
 
-// The "Decimal" entry of section "NumericField" in "@Application.txt".
+// The "Decimal" entry of section "NumericField" in "@Application.txt", as a
+// decimal integer (a text without one gives 0), default 2. A negative count
+// prints as 0 decimals.
 int ReadDecimalsSetting()
 {
-    return kDefaultDecimals;
+    YSettingsFile settings("@Application.txt", false);
+    const char* text = settings.GetValue("NumericField", "Decimal", nullptr);
+    if (!text)
+        return kDefaultDecimals;
+    const long decimals = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(decimals, 0, INT_MAX));
 }
 
 // --- the library's types ------------------------------------------------------
@@ -426,7 +434,7 @@ int YDataType::GetPropertyType(const YDataType* type)
 int YDataType::GetDecimals()
 {
     if (gDecimals < 0)
-        gDecimals = std::max(ReadDecimalsSetting(), 0);
+        gDecimals = ReadDecimalsSetting();
     return gDecimals;
 }
 

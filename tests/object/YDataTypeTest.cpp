@@ -9,10 +9,15 @@
 #include "kernel/YTime.h"
 #include "object/YDataType.h"
 #include "object/YPropertyValueType.h"
+#include "support/PrivateConfigHome.h"
 #include "support/TestSupport.h"
 #include "support/TimeGlobalsTest.h"
 
 namespace {
+
+// No settings file: numbers print with the default 2 decimals.
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new moxtest::PrivateConfigHomeEnvironment);
 
 const YDataType* Type(const char* name)
 {
