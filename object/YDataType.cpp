@@ -52,10 +52,11 @@ const char* const kHSBComponents[] = {"H", "S", "B"};
 const char* const kColorAlphaComponents[] = {"r", "g", "b", "a"};
 
 const char* const kNumberTypes[] = {
-    "Real",         "Integer",        "Action",         "Intensity",   "Cone angle",
-    "Fog",          "Shape",          "FieldOfView",    "FieldOfViewX", "FieldOfViewY",
-    "OpticalCenterX", "OpticalCenterY", "Roll",         "Camera Index", "TimeWarp",
-    "Visibility",   "Bool",           "Enum",           "Occlusion",   "Weight",
+    "Real",           "Integer",        "Action",       "Intensity",
+    "Cone angle",     "Fog",            "Shape",        "FieldOfView",
+    "FieldOfViewX",   "FieldOfViewY",   "OpticalCenterX", "OpticalCenterY",
+    "Roll",           "Camera Index",   "TimeWarp",     "Visibility",
+    "Bool",           "Enum",           "Occlusion",    "Weight",
     "IK Reach Translation", "IK Reach Rotation",
 };
 // Vector types with the root's component names.
@@ -190,11 +191,12 @@ bool IsHexDigit(char c)
 }
 
 // Whether a number text [p, end) that does not fit a double is too large
-// (rather than too small): its scale, in digits of the mantissa's base plus
-// the exponent (scaled to the same base), is positive.
+// (rather than too small): its scale is positive. The scale counts the
+// mantissa's integer digits (or minus its leading fraction zeros) plus the
+// exponent, both in powers of ten, or of two for hexadecimal texts.
 bool IsOverflow(const char* p, const char* end, bool hex)
 {
-    const int bitsPerDigit = hex ? 4 : 1;
+    const int unitsPerDigit = hex ? 4 : 1;
     int64_t scale = 0;
     const char* q = p;
     while (q < end && *q == '0')
@@ -205,11 +207,11 @@ bool IsOverflow(const char* p, const char* end, bool hex)
         ++integerDigits;
     }
     if (integerDigits > 0) {
-        scale = integerDigits * bitsPerDigit;
+        scale = integerDigits * unitsPerDigit;
     } else if (q < end && *q == '.') {
         for (++q; q < end && *q == '0'; ++q)
-            scale -= bitsPerDigit;
-        scale -= bitsPerDigit;
+            scale -= unitsPerDigit;
+        scale -= unitsPerDigit;
     }
     const char mark = hex ? 'p' : 'e';
     while (q < end && (*q | 0x20) != mark)
@@ -293,7 +295,7 @@ YDataType::~YDataType()
     // Types may share a name: remove the entry that holds this type. Entries
     // of one name sit together in the sorted order, the first found first.
     int index = -1;
-    if (gRegistry->Find(mName, &index)) {
+    if (mName && gRegistry->Find(mName, &index)) {
         for (int i = index; i < gRegistry->GetCount(); ++i) {
             if (gRegistry->GetFromIndex(i) == this) {
                 gRegistry->RemoveAt(i);
@@ -522,11 +524,14 @@ bool YDataTypeTime::ToString(char* buffer, int length, const void* value) const
 
 // --- numbers in braces ------------------------------------------------------------
 
-YDataTypeNumbers::YDataTypeNumbers(const char* name, const YDataType* root, int componentCount)
+YDataTypeNumbers::YDataTypeNumbers(const char* name, const YDataType* root, int componentCount,
+                                   const char* const* names, int namedCount)
     : YDataType(name)
 {
     SetLayout(componentCount * static_cast<int>(sizeof(double)), componentCount);
     SetBase(root);
+    if (names)
+        SetComponentNames(names, std::min(namedCount, componentCount), kUnnamedComponent);
 }
 
 bool YDataTypeNumbers::Reset(void* value) const
@@ -576,29 +581,21 @@ YDataTypeVector::YDataTypeVector(const char* name) : YDataTypeVector(name, nullp
 
 YDataTypeVector::YDataTypeVector(const char* name, const YDataType* root,
                                  const char* const* names, int namedCount)
-    : YDataTypeNumbers(name, root, 3)
+    : YDataTypeNumbers(name, root, 3, names ? names : kXYZ, names ? namedCount : 3)
 {
-    if (names)
-        SetComponentNames(names, std::min(namedCount, 3), kUnnamedComponent);
-    else
-        SetComponentNames(kXYZ, 3, kUnnamedComponent);
 }
 
 YDataTypeVector4::YDataTypeVector4(const char* name) : YDataTypeVector4(name, nullptr) {}
 
 YDataTypeVector4::YDataTypeVector4(const char* name, const YDataType* root,
                                    const char* const* names, int namedCount)
-    : YDataTypeNumbers(name, root, 4)
+    : YDataTypeNumbers(name, root, 4, names ? names : kXYZW, names ? namedCount : 4)
 {
-    if (names)
-        SetComponentNames(names, std::min(namedCount, 4), kUnnamedComponent);
-    else
-        SetComponentNames(kXYZW, 4, kUnnamedComponent);
 }
 
 YDataTypeMatrix::YDataTypeMatrix(const char* name) : YDataTypeMatrix(name, nullptr) {}
 
 YDataTypeMatrix::YDataTypeMatrix(const char* name, const YDataType* root)
-    : YDataTypeNumbers(name, root, 16)
+    : YDataTypeNumbers(name, root, 16, nullptr, 0)
 {
 }

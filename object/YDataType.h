@@ -144,7 +144,10 @@ public:
     bool ToString(char* buffer, int length, const void* value) const override;
 
 protected:
-    YDataTypeNumbers(const char* name, const YDataType* root, int componentCount);
+    // names: up to componentCount names, other indexes giving "?"; null for
+    // components without names.
+    YDataTypeNumbers(const char* name, const YDataType* root, int componentCount,
+                     const char* const* names, int namedCount);
 };
 
 // Three doubles: "Vector" and the types based on it. Components are named

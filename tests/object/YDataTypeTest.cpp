@@ -262,35 +262,43 @@ TEST(YDataTypeTest, CutsPrintedTextToTheBuffer)
     EXPECT_FALSE(vector->ToString(buffer, 8, nullptr));
 }
 
-class YDataTypeTimeTest : public moxtest::TimeGlobalsTest {};
+// Times in 30 frames per second, printed as time codes unless a test says
+// otherwise.
+class YDataTypeTimeTest : public moxtest::TimeGlobalsTest {
+protected:
+    void SetUp() override
+    {
+        TimeGlobalsTest::SetUp();
+        YTime::SetGlobalTimeMode(YTime::eFrames30);
+        YTime::SetGlobalTimeProtocol(YTime::eTimeCode);
+    }
+
+    const YDataType* mTime = Type("Time");
+    // 1 hour, 2 minutes, 3 seconds and 4 frames.
+    int64_t OneTwoThreeFour() const
+    {
+        YTime time;
+        time.SetTime(1, 2, 3, 4, 0);
+        return time.Get();
+    }
+};
 
 TEST_F(YDataTypeTimeTest, PrintsTimesInTheDefaultModeAndProtocol)
 {
-    const YDataType* timeType = Type("Time");
-    YTime::SetGlobalTimeMode(YTime::eFrames30);
-    YTime time;
-    time.SetTime(1, 2, 3, 4, 0);
-    const int64_t ticks = time.Get();
-    YTime::SetGlobalTimeProtocol(YTime::eTimeCode);
-    EXPECT_EQ(Print(timeType, &ticks), "001:02:03.04");
+    const int64_t ticks = OneTwoThreeFour();
+    EXPECT_EQ(Print(mTime, &ticks), "001:02:03.04");
     YTime::SetGlobalTimeProtocol(YTime::eFrameCount);
-    EXPECT_EQ(Print(timeType, &ticks), "111694"); // (3723 s x 30) + 4
+    EXPECT_EQ(Print(mTime, &ticks), "111694"); // (3723 s x 30) + 4
     const int64_t half = YTime::GetFramePeriod() / 2;
-    EXPECT_EQ(Print(timeType, &half), "0*");
+    EXPECT_EQ(Print(mTime, &half), "0*");
 }
 
 TEST_F(YDataTypeTimeTest, CutsPrintedTimesToTheBuffer)
 {
-    const YDataType* timeType = Type("Time");
-    YTime::SetGlobalTimeMode(YTime::eFrames30);
-    YTime::SetGlobalTimeProtocol(YTime::eTimeCode);
-    YTime time;
-    time.SetTime(1, 2, 3, 4, 0);
-    const int64_t ticks = time.Get();
-
+    const int64_t ticks = OneTwoThreeFour();
     char buffer[16];
     std::memset(buffer, '#', sizeof buffer);
-    EXPECT_TRUE(timeType->ToString(buffer, 6, &ticks));
+    EXPECT_TRUE(mTime->ToString(buffer, 6, &ticks));
     EXPECT_STREQ(buffer, "001:0");
     for (size_t i = 6; i < sizeof buffer; ++i)
         EXPECT_EQ(buffer[i], '#') << i;
@@ -311,6 +319,7 @@ TEST(YDataTypeTest, ParsesNumbersAsTheCRunTimeWithoutLocale)
         {"+-5", 0.0},          {"- 5", 0.0},            {"0x10", 16.0}, {"0x1.8p1", 3.0},
         {"0x", 0.0},           {"0xg", 0.0},            {"1e999", inf}, {"-1e999", -inf},
         {"1e-999", 0.0},       {"0.000001e-400", 0.0},  {"1e", 1.0},    {"INF", inf},
+        {"0x1p5000", inf},     {"0x.01p-2000", 0.0},    {"0x1P-1074", std::ldexp(1.0, -1074)},
         {"-infinity", -inf},   {"12abc", 12.0},
     };
     const YDataType* number = Type("Number");
@@ -378,25 +387,20 @@ TEST(YDataTypeTest, ReadsPrintedMatricesBack)
 
 TEST_F(YDataTypeTimeTest, ParsesTimesAndRefusesOtherTexts)
 {
-    const YDataType* timeType = Type("Time");
-    YTime::SetGlobalTimeMode(YTime::eFrames30);
-    YTime::SetGlobalTimeProtocol(YTime::eTimeCode);
-    YTime time;
-    time.SetTime(1, 2, 3, 4, 0);
-
     int64_t ticks = 0;
-    EXPECT_TRUE(timeType->FromString("001:02:03.04", &ticks));
-    EXPECT_EQ(ticks, time.Get());
+    EXPECT_TRUE(mTime->FromString("001:02:03.04", &ticks));
+    EXPECT_EQ(ticks, OneTwoThreeFour());
     YTime::SetGlobalTimeProtocol(YTime::eFrameCount);
-    EXPECT_TRUE(timeType->FromString("111694", &ticks));
-    EXPECT_EQ(ticks, time.Get());
+    ticks = 0;
+    EXPECT_TRUE(mTime->FromString("111694", &ticks));
+    EXPECT_EQ(ticks, OneTwoThreeFour());
 
     // A text that is no time leaves the value as it was and says so.
     ticks = 77;
-    EXPECT_FALSE(timeType->FromString("", &ticks));
-    EXPECT_FALSE(timeType->FromString("x12", &ticks));
-    EXPECT_FALSE(timeType->FromString("12345678901234567890", &ticks));
-    EXPECT_FALSE(timeType->FromString(nullptr, &ticks));
+    EXPECT_FALSE(mTime->FromString("", &ticks));
+    EXPECT_FALSE(mTime->FromString("x12", &ticks));
+    EXPECT_FALSE(mTime->FromString("12345678901234567890", &ticks));
+    EXPECT_FALSE(mTime->FromString(nullptr, &ticks));
     EXPECT_EQ(ticks, 77);
 }
 
