@@ -94,8 +94,11 @@ class YPlugConnector {
 public:
     static const YConnectionEntry* Sources(const YPlug* p) { return p->mConnections; }
     static const YConnectionEntry* Destinations(const YPlug* p) { return p->mConnections + p->mSourceCount; }
-    static YPlug* Owner(YPlug* p) { return p->mOwner; }
-    static YTypedArray<YPlug*>& Children(YPlug* p) { return p->mTypedChildren; }
+    // Whether a request handler left the child in its place.
+    static bool StillChild(const YPlug* owner, int index, const YPlug* child)
+    {
+        return owner->mTypedChildren.IsValidIndex(index) && owner->mTypedChildren.GetAtValue(index) == child;
+    }
 
     static bool ConnectBefore(YPlug* source, YPlugRef sourceBefore, YPlug* destination, YPlugRef destinationBefore,
                               int type);
@@ -304,14 +307,15 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
     ChildTable sChildren;
     for (int i = 0; i < d->mTypedChildren.GetCount(); ++i) {
         YPlug* child = d->mTypedChildren.GetAtValue(i);
-        if (child->RequestSource(s) && i < d->mTypedChildren.GetCount() && d->mTypedChildren.GetAtValue(i) == child)
+        PlugHold hold(child);
+        if (child->RequestSource(s) && StillChild(d, i, child))
             dChildren.Add(child, MirroredIndex(Sources(d), d->mSourceCount, Sources(child), child->mSourceCount, dIndex));
     }
     if (!oneWay) {
         for (int i = 0; i < s->mTypedChildren.GetCount(); ++i) {
             YPlug* child = s->mTypedChildren.GetAtValue(i);
-            if (child->RequestDestination(d) && i < s->mTypedChildren.GetCount() &&
-                s->mTypedChildren.GetAtValue(i) == child)
+            PlugHold hold(child);
+            if (child->RequestDestination(d) && StillChild(s, i, child))
                 sChildren.Add(child, MirroredIndex(Destinations(s), s->mDestinationCount, Destinations(child),
                                                    child->mDestinationCount, sIndex));
         }

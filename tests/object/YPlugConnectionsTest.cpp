@@ -480,3 +480,44 @@ TEST_F(ConnectionsTest, LongListsKeepTheirOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, TypedChildReleasedWhileAskedDoesNotMirror)
+{
+    EventPlug owner("O", &log);
+    EventPlug* red = ChildOf(owner, RedFilter(), "OR");
+    bool deleted = false;
+    red->WatchDeletion(&deleted);
+    red->onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
+        if (event == kEventSourceRequest)
+            owner.RemoveAllChildren();
+    };
+    RedPlug r("R", &log);
+    EXPECT_TRUE(owner.ConnectSrc(&r));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(SourceNames(owner), Names{"R"});
+}
+
+TEST_F(ConnectionsTest, ReplacementEventsReachTheTypedChildrenWithTheOwnerAsPlug)
+{
+    RedPlug r("R", &log);
+    EventPlug n("N", &log);
+    EventPlug* red = ChildOf(d, RedFilter(), "DR");
+    ChildOf(d, BlueFilter(), "DB");
+    ASSERT_TRUE(d.ConnectSrc(&r));
+    ASSERT_EQ(red->GetSrcCount(), 1);
+    log.clear();
+    EXPECT_TRUE(d.ReplaceSrc(&r, &n));
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "D:12:D:-1:R:N");
+    EXPECT_EQ(log[1], "DR:12:D:-1:R:N");
+    EXPECT_EQ(log[2], "R:10:R:-1:D:N");
+    EXPECT_EQ(log[log.size() - 3], "D:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 2], "DR:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 1], "R:11:R:-1:D:N");
+    EXPECT_EQ(red->GetSrcCount(), 0);
+    EXPECT_EQ(SourceNames(d), Names{"N"});
+}
+
+} // namespace
