@@ -108,6 +108,12 @@ public:
     // accept the other end (flag: kAcceptsSources on the destination side,
     // kAcceptsDestinations on the source side).
     static void NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement, uint32_t flag);
+    // Replaces old by the replacement in keep's sources (keep the
+    // destination) or destinations, keeping its place; a refused new
+    // connection puts the old one back.
+    static bool Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YPlug* replacement, int replacementIndex);
+    // The peer reference of an entry of one list, empty outside it.
+    static YPlugRef EntryRef(const YPlug* plug, bool sources, int index);
     // The top owner of a typed child.
     static YPlug* TopOwner(YPlug* p)
     {
@@ -371,13 +377,9 @@ bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int dest
 {
     if (!source || !destination || source == destination)
         return false;
-    YPlugRef sBefore;
-    YPlugRef dBefore;
-    if (sourceIndex >= 0 && sourceIndex < source->GetDstCount())
-        sBefore = source->GetEntries()[source->GetSrcCount() + sourceIndex].peer;
-    if (destinationIndex >= 0 && destinationIndex < destination->GetSrcCount())
-        dBefore = destination->GetEntries()[destinationIndex].peer;
-    return YPlugConnector::ConnectBefore(source, sBefore, destination, dBefore, connectionType);
+    return YPlugConnector::ConnectBefore(source, YPlugConnector::EntryRef(source, false, sourceIndex), destination,
+                                         YPlugConnector::EntryRef(destination, true, destinationIndex),
+                                         connectionType);
 }
 
 bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType)
@@ -554,76 +556,59 @@ void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* r
     }
 }
 
+YPlugRef YPlugConnector::EntryRef(const YPlug* plug, bool sources, int index)
+{
+    const int count = sources ? plug->mSourceCount : plug->mDestinationCount;
+    if (index < 0 || index >= count)
+        return YPlugRef();
+    return plug->mConnections[(sources ? 0 : plug->mSourceCount) + index].peer;
+}
+
+bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YPlug* replacement, int replacementIndex)
+{
+    // keep lists old among its sources when it is the destination side.
+    const int at = old ? (keepIsDestination ? keep->FindSrcRef(YPlugRef(old)) : keep->FindDstRef(YPlugRef(old))) : -1;
+    if (at < 0 || !replacement || replacement == keep)
+        return false;
+    PlugHold holdKeep(keep);
+    PlugHold holdOld(old);
+    PlugHold holdReplacement(replacement);
+    YPlug* destinationSide = keepIsDestination ? keep : old;
+    YPlug* sourceSide = keepIsDestination ? old : keep;
+    const int oldType = keepIsDestination ? keep->GetSrcType(at) : keep->GetDstType(at);
+    // Where keep sat in old's list, to put the old connection back if the
+    // new one is refused.
+    const int inOld = keepIsDestination ? old->FindDstRef(YPlugRef(keep)) : old->FindSrcRef(YPlugRef(keep));
+    const YPlugRef oldBefore = inOld >= 0 ? EntryRef(old, !keepIsDestination, inOld + 1) : YPlugRef();
+    // Connects keep with a plug, each entry going before the given one.
+    auto link = [&](YPlug* plug, const YPlugRef& keepBefore, const YPlugRef& plugBefore, int type) {
+        return keepIsDestination ? ConnectBefore(plug, plugBefore, keep, keepBefore, type)
+                                 : ConnectBefore(keep, keepBefore, plug, plugBefore, type);
+    };
+
+    NotifyReplace(destinationSide, kEventBeforeReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
+    NotifyReplace(sourceSide, kEventBeforeReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    bool made = false;
+    if (Disconnect(sourceSide, destinationSide)) {
+        // The entry now at old's former place, so the new one takes that place.
+        const YPlugRef before = EntryRef(keep, keepIsDestination, at);
+        made = link(replacement, before, EntryRef(replacement, !keepIsDestination, replacementIndex), 0);
+        if (!made)
+            link(old, before, oldBefore, oldType);
+    }
+    NotifyReplace(destinationSide, kEventAfterReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
+    NotifyReplace(sourceSide, kEventAfterReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    return made;
+}
+
 bool YPlug::ReplaceDst(YPlug* oldDestination, YPlug* newDestination, int newSourceIndex)
 {
-    const int at = oldDestination ? FindDstRef(YPlugRef(oldDestination)) : -1;
-    if (at < 0 || !newDestination || newDestination == this)
-        return false;
-    PlugHold holdThis(this);
-    PlugHold holdOld(oldDestination);
-    PlugHold holdNew(newDestination);
-    const int oldType = GetDstType(at);
-    // Where the old connection sat in the old destination, to put it back
-    // if the new one is refused.
-    YPlugRef oldBefore;
-    const int inOld = oldDestination->FindSrcRef(YPlugRef(this));
-    if (inOld >= 0 && inOld + 1 < oldDestination->mSourceCount)
-        oldBefore = oldDestination->mConnections[inOld + 1].peer;
-
-    YPlugConnector::NotifyReplace(oldDestination, kEventBeforeReplaceOnDestination, this, newDestination,
-                                  kAcceptsSources);
-    YPlugConnector::NotifyReplace(this, kEventBeforeReplaceOnSource, oldDestination, newDestination,
-                                  kAcceptsDestinations);
-    bool made = false;
-    if (DisconnectPlugs(this, oldDestination)) {
-        YPlugRef before;
-        if (at < mDestinationCount)
-            before = mConnections[mSourceCount + at].peer;
-        YPlugRef newBefore;
-        if (newSourceIndex >= 0 && newSourceIndex < newDestination->mSourceCount)
-            newBefore = newDestination->mConnections[newSourceIndex].peer;
-        made = YPlugConnector::ConnectBefore(this, before, newDestination, newBefore, 0);
-        if (!made)
-            YPlugConnector::ConnectBefore(this, before, oldDestination, oldBefore, oldType);
-    }
-    YPlugConnector::NotifyReplace(oldDestination, kEventAfterReplaceOnDestination, this, newDestination,
-                                  kAcceptsSources);
-    YPlugConnector::NotifyReplace(this, kEventAfterReplaceOnSource, oldDestination, newDestination,
-                                  kAcceptsDestinations);
-    return made;
+    return YPlugConnector::Replace(this, false, oldDestination, newDestination, newSourceIndex);
 }
 
 bool YPlug::ReplaceSrc(YPlug* oldSource, YPlug* newSource, int newDestinationIndex)
 {
-    const int at = oldSource ? FindSrcRef(YPlugRef(oldSource)) : -1;
-    if (at < 0 || !newSource || newSource == this)
-        return false;
-    PlugHold holdThis(this);
-    PlugHold holdOld(oldSource);
-    PlugHold holdNew(newSource);
-    const int oldType = GetSrcType(at);
-    YPlugRef oldBefore;
-    const int inOld = oldSource->FindDstRef(YPlugRef(this));
-    if (inOld >= 0 && inOld + 1 < oldSource->mDestinationCount)
-        oldBefore = oldSource->mConnections[oldSource->mSourceCount + inOld + 1].peer;
-
-    YPlugConnector::NotifyReplace(this, kEventBeforeReplaceOnDestination, oldSource, newSource, kAcceptsSources);
-    YPlugConnector::NotifyReplace(oldSource, kEventBeforeReplaceOnSource, this, newSource, kAcceptsDestinations);
-    bool made = false;
-    if (DisconnectPlugs(oldSource, this)) {
-        YPlugRef before;
-        if (at < mSourceCount)
-            before = mConnections[at].peer;
-        YPlugRef newBefore;
-        if (newDestinationIndex >= 0 && newDestinationIndex < newSource->mDestinationCount)
-            newBefore = newSource->mConnections[newSource->mSourceCount + newDestinationIndex].peer;
-        made = YPlugConnector::ConnectBefore(newSource, newBefore, this, before, 0);
-        if (!made)
-            YPlugConnector::ConnectBefore(oldSource, oldBefore, this, before, oldType);
-    }
-    YPlugConnector::NotifyReplace(this, kEventAfterReplaceOnDestination, oldSource, newSource, kAcceptsSources);
-    YPlugConnector::NotifyReplace(oldSource, kEventAfterReplaceOnSource, this, newSource, kAcceptsDestinations);
-    return made;
+    return YPlugConnector::Replace(this, true, oldSource, newSource, newDestinationIndex);
 }
 
 bool YPlug::SetDstAt(int index, YPlug* plug)
