@@ -256,6 +256,12 @@ void UnpackYCbCrRow(const unsigned char* units, int subsampling, int width, unsi
 bool ReadTiffImage(const YString& path, YImage& image, bool deleteAfterRead)
 {
     image.GetError().ClearLastError();
+    // Only plain files are opened: a named pipe would keep the open waiting.
+    if (!FileExists(path)) {
+        image.Free();
+        return Fail(image, YImage::eOpenFailed, "Cannot open TIFF image", path,
+                    "no such file, or not a plain readable file");
+    }
     TiffFile file(path, "r");
     if (!file.Get()) {
         image.Free();
@@ -319,9 +325,8 @@ bool WriteTiffImage(const YString& path, bool deflate, YImage& image)
     // The rows go to a new file beside the target, which replaces the target
     // only once it is complete.
     const YString folder = GetFolderPath(path);
-    const YString temporary = MakeTemporaryFileName(folder.IsEmpty() ? "." : folder.Buffer(),
-                                                    "." + GetFileName(path, true) + ".",
-                                                    ".tmp");
+    const YString temporary =
+        MakeTemporaryFileName(folder.IsEmpty() ? "." : folder.Buffer(), ".tiff-", ".tmp");
     if (!temporary.IsOk())
         return Fail(image, YImage::eOpenFailed, kWhat, path, "no temporary file beside it");
 
@@ -379,7 +384,7 @@ bool WriteTiffImage(const YString& path, bool deflate, YImage& image)
 
 bool IsCompressedTiffFile(const YString& path)
 {
-    if (!IsTiffFileName(path))
+    if (!IsTiffFileName(path) || !FileExists(path))
         return false;
     TiffFile file(path, "r");
     if (!file.Get())

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -302,13 +303,42 @@ TEST_F(YImageTiffTest, DeletesTheFileOnlyAfterASuccessfulRead)
     EXPECT_FALSE(ReadAll(bad).empty());
 }
 
-TEST_F(YImageTiffTest, MissingFileIsAnOpenError)
+// Only plain files are opened; a named pipe would keep the open waiting.
+TEST_F(YImageTiffTest, OnlyPlainFilesAreOpened)
 {
+    std::filesystem::create_directory(dir.File("folder.tif"));
+    std::vector<std::string> paths = {dir.File("none.tif"), dir.File("folder.tif")};
+    const std::string pipe = dir.File("pipe.tif");
+    // Held open for reading and writing (which never waits), so that an
+    // open of the pipe fails this test instead of hanging.
+    std::fstream holder;
+    if (std::system(("mkfifo '" + pipe + "' 2>/dev/null").c_str()) == 0) {
+        holder.open(pipe, std::ios::in | std::ios::out);
+        paths.push_back(pipe);
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadTiffImage(path.c_str(), image, false));
+        EXPECT_FALSE(IsCompressedTiffFile(path.c_str()));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(image.GetError().GetLastErrorID(), YImage::eOpenFailed);
+        const std::string message = image.GetError().GetLastErrorString();
+        EXPECT_NE(message.find(path + "\": no such file, or not a plain readable file"),
+                  std::string::npos) << message;
+    }
+}
+
+// A file that is no TIFF at all gives the library's reason.
+TEST_F(YImageTiffTest, OtherFilesGiveTheLibrarysReason)
+{
+    WriteAll(dir.File("text.tif"), "not an image at all");
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(ReadTiffImage(dir.File("none.tif").c_str(), image, false));
+    EXPECT_FALSE(ReadTiffImage(dir.File("text.tif").c_str(), image, false));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(image.GetError().GetLastErrorID(), YImage::eOpenFailed);
-    EXPECT_NE(std::string(image.GetError().GetLastErrorString()).find("none.tif"), std::string::npos);
+    const std::string message = image.GetError().GetLastErrorString();
+    EXPECT_NE(message.find("text.tif\" ("), std::string::npos) << message;
 }
 
 // Each file differs from a readable one in one respect. Every one is refused
@@ -413,6 +443,39 @@ TEST_F(YImageTiffTest, RefusesFilesItDoesNotRead)
             EXPECT_TRUE(image.GetError().HasError());
         }
     }
+}
+
+// Damaged directories: any byte of the header and directory changed. The
+// read succeeds or fails with a reason, never crashes, and prints nothing.
+TEST_F(YImageTiffTest, DamagedDirectoriesFailCleanly)
+{
+    TiffFields f = Rgb4x2();
+    f.rowsPerStrip = 1;
+    f.strips = {f.strips[0].substr(0, 12), f.strips[0].substr(12)};
+    const std::string good = BuildTiff(f);
+    const size_t directoryEnd = good.size() - 24;
+    uint32_t state = 12345;
+    auto next = [&state] { state = state * 1103515245u + 12345u; return state >> 8; };
+    const std::string path = dir.File("damaged.tif");
+    ::testing::internal::CaptureStderr();
+    int accepted = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string bytes = good;
+        for (int k = 1 + int(next() % 3); k > 0; --k)
+            bytes[next() % directoryEnd] = char(next());
+        WriteAll(path, bytes);
+        if (ReadTiffImage(path.c_str(), image, false)) {
+            ++accepted;
+            ASSERT_TRUE(image.IsValid());
+            ASSERT_GT(image.GetRowBytes(), 0);
+            image.GetPixels()[image.GetRowBytes() * image.GetHeight() - 1] = 0;
+        } else {
+            ASSERT_TRUE(image.GetError().HasError());
+            ASSERT_EQ(image.GetPixels(), nullptr);
+        }
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_GT(accepted, 0);
 }
 
 // --- writing -------------------------------------------------------------------------
