@@ -3,8 +3,9 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <string>
-#include <vector>
 
 #include <tiffio.h>
 
@@ -16,10 +17,10 @@
 namespace {
 
 // Tag values fixed by the TIFF format.
-constexpr uint16_t kCompressionNone = COMPRESSION_NONE;       // 1
+constexpr uint16_t kCompressionNone = COMPRESSION_NONE;             // 1
 constexpr uint16_t kCompressionDeflate = COMPRESSION_ADOBE_DEFLATE; // 8
-constexpr uint16_t kPhotometricRGB = PHOTOMETRIC_RGB;         // 2
-constexpr uint16_t kPhotometricYCbCr = PHOTOMETRIC_YCBCR;     // 6
+constexpr uint16_t kPhotometricRGB = PHOTOMETRIC_RGB;               // 2
+constexpr uint16_t kPhotometricYCbCr = PHOTOMETRIC_YCBCR;           // 6
 
 // Largest number of bytes a compressed strip may expand to per byte of file.
 // LZW, the most expanding of the codecs read, stays below this; a header
@@ -285,22 +286,25 @@ bool ReadTiffImage(const YString& path, YImage& image, bool deleteAfterRead)
     const uint64_t rowBytes = uint64_t(image.GetRowBytes());
     const bool inPlace = layout.scanline == rowBytes;
     const uint32_t stripRows = layout.rowsPerStrip < layout.height ? layout.rowsPerStrip : layout.height;
-    std::vector<unsigned char> strip;
-    if (!inPlace)
-        strip.resize(size_t(stripRows * layout.scanline));
+    std::unique_ptr<unsigned char[]> strip;
+    if (!inPlace) {
+        strip.reset(new (std::nothrow) unsigned char[size_t(stripRows * layout.scanline)]);
+        if (!strip)
+            return FailRead(image, YImage::eNoMemory, path, "no memory for a strip");
+    }
 
     unsigned char* pixels = image.GetPixels();
     for (uint32_t row = 0; row < layout.height; row += stripRows) {
         const uint32_t rows = layout.height - row < stripRows ? layout.height - row : stripRows;
         const tmsize_t size = tmsize_t(rows * layout.scanline);
-        unsigned char* target = inPlace ? pixels + row * rowBytes : strip.data();
+        unsigned char* target = inPlace ? pixels + row * rowBytes : strip.get();
         const tmsize_t got = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, row, 0), target, size);
         if (got < size)
             return FailRead(image, YImage::eReadFailed, path,
                             "strip at row " + Number(row) + " is truncated or corrupt", &file);
         if (!inPlace) {
             for (uint32_t r = 0; r < rows; ++r)
-                UnpackYCbCrRow(strip.data() + r * layout.scanline, layout.subsampling,
+                UnpackYCbCrRow(strip.get() + r * layout.scanline, layout.subsampling,
                                image.GetWidth(), pixels + (row + r) * rowBytes);
         }
     }

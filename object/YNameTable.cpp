@@ -136,7 +136,7 @@ int YNameTable::Store(const YString& text, uint32_t hash, void* value)
     }
     Slot& slot = mSlots[size_t(index)];
     slot.value = value;
-    slot.offset = int(mPool.size());
+    slot.offset = int64_t(mPool.size());
     slot.length = text.GetLen();
     slot.hash = hash;
     mPool.insert(mPool.end(), text.Buffer(), text.Buffer() + text.GetLen() + 1);

@@ -62,7 +62,7 @@ public:
 private:
     struct Slot {
         void* value = nullptr; // the user's; never read
-        int offset = -1;       // of the text in the pool; -1 when free
+        int64_t offset = -1;   // of the text in the pool; -1 when free
         int length = -1;       // of the text; -1 when free
         uint32_t hash = 0;     // of the text with ASCII case folded
         bool IsFree() const { return length < 0; }

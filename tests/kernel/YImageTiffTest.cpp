@@ -158,6 +158,18 @@ TiffFields Rgb4x2()
     return f;
 }
 
+// A YCbCr image in one strip, halved across (2) or not (1).
+TiffFields YCbCr(uint32_t width, uint32_t height, uint16_t horizontal, const std::string& strip)
+{
+    TiffFields f;
+    f.width = width;
+    f.height = height;
+    f.photometric = 6;
+    f.subsampling = {horizontal, 1};
+    f.strips = {strip};
+    return f;
+}
+
 // --- reading a directory back, for the files the writer makes ------------------
 
 struct ParsedEntry {
@@ -262,12 +274,8 @@ TEST_F(YImageTiffTest, UnpacksHalvedYCbCrUnitsIntoPixels)
 {
     // 3 x 2 pixels at 2 x 1: each row holds two units Y0 Y1 Cb Cr; the second
     // unit's Y1 lies beyond the width and is dropped.
-    TiffFields f;
-    f.width = 3;
-    f.height = 2;
-    f.photometric = 6;
-    f.subsampling = {2, 1};
-    f.strips = {Bytes({10, 11, 50, 60, 12, 99, 51, 61, /* row 1 */ 20, 21, 52, 62, 22, 98, 53, 63})};
+    const TiffFields f = YCbCr(3, 2, 2, Bytes({10, 11, 50, 60, 12, 99, 51, 61,
+                                              /* row 1 */ 20, 21, 52, 62, 22, 98, 53, 63}));
     ASSERT_TRUE(ReadTiffImage(Write("ycbcr.tif", f).c_str(), image, false))
         << image.GetError().GetLastErrorString();
     EXPECT_EQ(image.GetPixelFormat(), YImage::ePixelYCbCr);
@@ -278,12 +286,7 @@ TEST_F(YImageTiffTest, UnpacksHalvedYCbCrUnitsIntoPixels)
 
 TEST_F(YImageTiffTest, ReadsFullResolutionYCbCrUnchanged)
 {
-    TiffFields f;
-    f.width = 2;
-    f.height = 1;
-    f.photometric = 6;
-    f.subsampling = {1, 1};
-    f.strips = {Bytes({16, 128, 129, 235, 100, 200})};
+    const TiffFields f = YCbCr(2, 1, 1, Bytes({16, 128, 129, 235, 100, 200}));
     ASSERT_TRUE(ReadTiffImage(Write("ycbcr11.tif", f).c_str(), image, false))
         << image.GetError().GetLastErrorString();
     EXPECT_EQ(image.GetPixelFormat(), YImage::ePixelYCbCr);
