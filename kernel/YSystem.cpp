@@ -144,8 +144,11 @@ void ConvertPendingNames()
 {
     if (!gPendingNames || !gClassLookup)
         return;
+    // A name that names no class gives 0, an id never handed out: it is
+    // dropped rather than added where no query could ever find it.
     for (int i = 0; i < gPendingNames->GetCount(); ++i)
-        AddClassIdToSet(gClassLookup(static_cast<const char*>(gPendingNames->GetFromIndex(i))));
+        if (const int id = gClassLookup(static_cast<const char*>(gPendingNames->GetFromIndex(i))))
+            AddClassIdToSet(id);
     FreePendingNames();
 }
 

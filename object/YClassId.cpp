@@ -5,6 +5,7 @@
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YNameMap.h"
+#include "kernel/YSystem.h"
 #include "object/YHandleTable.h"
 #include "object/YPlug.h"
 #include "object/YPlugFilter.h"
@@ -84,6 +85,11 @@ int YClassId::FindByName(const char* name)
         return 0;
     return static_cast<int>(reinterpret_cast<intptr_t>(names->Find(name)));
 }
+
+// The kernel's class-id sets take class names; they convert them through
+// this registry. Installed at load: the lookup is a plain pointer, so the
+// order of static initialisation does not matter.
+static const bool gClassNameLookupInstalled = (SetClassNameLookup(&YClassId::FindByName), true);
 
 int YClassId::RegisterName(const char* name)
 {

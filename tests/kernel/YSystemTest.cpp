@@ -213,9 +213,10 @@ TEST(SystemTest, ClassNamesTurnIntoIdsAtTheNextQuery)
     EXPECT_TRUE(IsClassIdInSet(2));
     EXPECT_TRUE(IsClassIdInSet(1));
     EXPECT_EQ(GetClassIdSetCount(), 2);
-    // An unknown name becomes id 0.
+    // An unknown name (id 0, never handed out) is dropped.
     AddClassNameToSet("Unknown");
-    EXPECT_TRUE(IsClassIdInSet(0));
+    EXPECT_FALSE(IsClassIdInSet(0));
+    EXPECT_EQ(GetClassIdSetCount(), 2);
     SetClassNameLookup(nullptr);
     ReleaseClassIdSets();
 }

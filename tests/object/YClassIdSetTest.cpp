@@ -3,7 +3,7 @@
 #include <string>
 
 #include "object/YClassId.h"
-#include "object/YClassIdSet.h"
+#include "kernel/YSystem.h"
 #include "object/YPlugFilter.h"
 
 namespace {
