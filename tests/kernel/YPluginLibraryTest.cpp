@@ -116,6 +116,7 @@ TEST_F(PluginLibraryTest, LibraryFileNamesByIndex)
     EXPECT_TRUE(first == "plugin_lib.so" || first == "plugin_noinit.so") << first;
     EXPECT_TRUE(second == "plugin_lib.so" || second == "plugin_noinit.so") << second;
     EXPECT_STREQ(GetLibraryFileName(kPluginDir.c_str(), 2), "");
+    EXPECT_STREQ(GetLibraryFileName(kPluginDir.c_str(), -1), "");
 }
 
 TEST_F(PluginLibraryTest, ExportsAreFoundByName)
