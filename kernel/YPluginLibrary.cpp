@@ -100,6 +100,8 @@ const char* GetLibraryFileName(const char* folder, int n)
 {
     static std::string name;
     name.clear();
+    if (n < 0)
+        return name.c_str();
     int index = 0;
     ForEachLibraryFile(folder, [&](const char* file) {
         if (index++ < n)

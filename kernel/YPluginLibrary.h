@@ -47,7 +47,8 @@ int LoadPluginLibrary(const char* path, intptr_t argument);
 // The path given to the last LoadPluginLibrary.
 YString GetCurrentLibraryPath();
 // The name of the n-th library file of the folder (0 first), in a
-// process-wide buffer valid until the next call; "" when there are fewer.
+// process-wide buffer valid until the next call; "" when there are fewer
+// (or n is negative).
 const char* GetLibraryFileName(const char* folder, int n);
 // Loads "<folder>/<library name>.so" (a path of at most 255 characters) and
 // answers the export's address, or null; the library stays loaded.

@@ -112,6 +112,9 @@ bool IsStorable(const char* section, const char* key, const char* value, const c
         return false;
     if (comment && Holds(comment, "\r\n"))
         return false;
+    // "key = value" must fit in the part of a line that is read.
+    if (std::strlen(key) + 3 + std::strlen(value) > kMaxLineText)
+        return false;
     const bool open = Holds(key, "[") || Holds(value, "[");
     const bool close = Holds(key, "]") || Holds(value, "]");
     return !(open && close);

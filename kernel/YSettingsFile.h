@@ -30,6 +30,7 @@
 // Values must read back as written: SetValue refuses a section, key or value
 // holding ";" or a line break, a section holding "]", a key holding "=", an
 // entry whose text would hold both "[" and "]" (it would read as a header),
+// an entry line "key = value" longer than the 4095 characters that are read,
 // and a comment holding a line break.
 //
 // Not copyable; one thread at a time. Objects on the same file see each

@@ -311,12 +311,22 @@ void YDateTimeStamp::SetToNow()
     millisecond = milliseconds;
 }
 
+bool YDateTimeStamp::IsValid() const
+{
+    static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1970 || year > 9999 || month < 1 || month > 12)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    const int days = kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day >= 1 && day <= days && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+           second >= 0 && second <= 59 && millisecond >= 0 && millisecond <= 999;
+}
+
 bool YDateTimeStamp::SetLocalClock() const
 {
-    static const int kDaysInMonth[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 ||
-        day > kDaysInMonth[month - 1] || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-        second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
+    // The system would carry fields out of range into the next ones (the
+    // 29th of February of a common year into March): never set such a time.
+    if (!IsValid())
         return false;
     std::tm local{};
     local.tm_year = year - 1900;

@@ -82,6 +82,9 @@ struct YDateTimeStamp {
     void Clear();
     // The local date and time now.
     void SetToNow();
+    // True when the fields name a real date (1970 to 9999, leap years
+    // counted) and time of day.
+    bool IsValid() const;
     // Sets the computer's local clock from the fields; false when they do
     // not name a date and time or the clock cannot be set (a privilege the
     // process usually lacks).

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/SystemInfo.h"
+
 namespace platform {
 
 namespace {
@@ -665,13 +667,8 @@ std::string RegGetStoreFolder()
     const char* root = std::getenv("MOX_REGISTRY_ROOT");
     if (root && *root)
         return root;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/')
-        return std::string(config) + "/mox/registry";
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return std::string(home) + "/.config/mox/registry";
-    return std::string();
+    const std::string config = SysGetUserConfigFolder();
+    return config.empty() ? config : config + "/registry";
 }
 
 const char* RegGetHiveName(RegKey hive)

@@ -7,6 +7,8 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include "platform/FileSystem.h"
+
 namespace platform {
 
 bool SysGetOSVersion(int* major, int* minor)
@@ -48,7 +50,7 @@ std::string SysGetUserConfigFolder()
 bool SysGetLocalNow(std::tm* local, int* milliseconds)
 {
     timespec now;
-    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || !localtime_r(&now.tv_sec, local))
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0 || !FsLocalTime(now.tv_sec, local))
         return false;
     *milliseconds = static_cast<int>(now.tv_nsec / 1000000);
     return true;

@@ -130,6 +130,12 @@ const ReentrancyCase kReentrancyCases[] = {
          l.Remove(r[1], kOnEvent);
      },
      "AC", "C"},
+    {"removes itself, then one already called", 'B',
+     [](YCallbackList& l, Recorder** r) {
+         l.Remove(r[1], kOnEvent);
+         l.Remove(r[0], kOnEvent);
+     },
+     "ABC", "C"},
     {"adds a callback", 'B', [](YCallbackList& l, Recorder** r) { l.Add(r[3], kOnEvent); }, "ABC", "ABCD"},
     {"adds then removes the new one", 'A',
      [](YCallbackList& l, Recorder** r) {

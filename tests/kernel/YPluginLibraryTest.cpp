@@ -80,6 +80,8 @@ TEST_F(PluginLibraryTest, InitializesEveryLibraryOfTheFolder)
     }
     const std::string last = GetCurrentLibraryPath().Buffer();
     EXPECT_TRUE(last == kPluginLib || last == kPluginDir + "/plugin_noinit.so") << last;
+    // The library without the export was loaded too (this releases that load).
+    EXPECT_EQ(UnloadLibraryByName((kPluginDir + "/plugin_noinit.so").c_str()), 0);
 }
 
 TEST_F(PluginLibraryTest, FolderWithOnlyGoodLibrariesGivesTheirResult)
@@ -116,6 +118,7 @@ TEST_F(PluginLibraryTest, LibraryFileNamesByIndex)
     EXPECT_TRUE(first == "plugin_lib.so" || first == "plugin_noinit.so") << first;
     EXPECT_TRUE(second == "plugin_lib.so" || second == "plugin_noinit.so") << second;
     EXPECT_STREQ(GetLibraryFileName(kPluginDir.c_str(), 2), "");
+    EXPECT_STREQ(GetLibraryFileName(kPluginDir.c_str(), -1), "");
 }
 
 TEST_F(PluginLibraryTest, ExportsAreFoundByName)
@@ -124,8 +127,12 @@ TEST_F(PluginLibraryTest, ExportsAreFoundByName)
     EXPECT_NE(GetLibraryProc(kPluginDir.c_str(), "plugin_lib", "LIBRARY_OPEN"), nullptr);
     EXPECT_EQ(GetLibraryProc(kPluginDir.c_str(), "plugin_lib", "NO_SUCH_EXPORT"), nullptr);
     EXPECT_EQ(GetLibraryProc(kPluginDir.c_str(), "no_such_lib", "LIBRARY_OPEN"), nullptr);
-    const std::string longName(300, 'a');
-    EXPECT_EQ(GetLibraryProc(kPluginDir.c_str(), longName.c_str(), "LIBRARY_OPEN"), nullptr);
+    // A library whose path is longer than 255 characters is not loaded.
+    const std::string deep = mDir.File(std::string(250, 'd'));
+    std::filesystem::create_directory(deep);
+    std::filesystem::copy_file(kPluginLib, deep + "/plugin_lib.so");
+    EXPECT_EQ(GetLibraryProc(deep.c_str(), "plugin_lib", "LIBRARY_OPEN"), nullptr);
+    EXPECT_EQ(CheckLibraryLoad((deep + "/plugin_lib.so").c_str()), 0);
     // Held by the loads above, so the address stays good.
     auto init = reinterpret_cast<YLibraryEntry>(GetProcFromLibrary(kPluginLib.c_str(), "LIBRARY_INIT"));
     ASSERT_NE(init, nullptr);

@@ -331,6 +331,21 @@ TEST_F(SettingsFileTest, ClearEmptiesTheFileOrTheCache)
     EXPECT_EQ(ReadAll(File()), "");
 }
 
+TEST_F(SettingsFileTest, LongestEntryReadsBackWholeAndALongerOneIsRefused)
+{
+    // "k = " and the value fill the 4095 characters of a line that are read.
+    const std::string longest(YSettingsFile::kValueSize - 1 - 4, 'v');
+    SetSettingsFolder(mDir.Path().c_str());
+    for (bool cached : {false, true}) {
+        YSettingsFile settings("settings.txt", cached);
+        EXPECT_FALSE(settings.SetValue("S", "k", (longest + "v").c_str())) << cached;
+        EXPECT_FALSE(settings.SetValue("S", "kk", longest.c_str())) << cached;
+        ASSERT_TRUE(settings.SetValue("S", "k", longest.c_str())) << cached;
+        EXPECT_EQ(std::string(settings.GetValue("S", "k")), longest) << cached;
+    }
+    EXPECT_EQ(ReadAll(File()), "[S]\nk = " + longest + "\n");
+}
+
 TEST_F(SettingsFileTest, LongValuesAreCutToTheValueBuffer)
 {
     const std::string longValue(5000, 'v');

@@ -166,6 +166,31 @@ TEST(SystemTest, ClockIsNeverSetFromFieldsThatNameNoTime)
         EXPECT_FALSE(stamp.SetLocalClock()) << stamp.year << "-" << stamp.month << "-" << stamp.day;
 }
 
+TEST(SystemTest, ValidStampsNameRealDatesWithLeapYearsCounted)
+{
+    // Checked without setting the clock. The 29th of February exists only in
+    // leap years (every 4th, not every 100th, but every 400th).
+    struct Case {
+        YDateTimeStamp stamp;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{2024, 2, 29, 0, 0, 0, 0}, true},
+        {{2023, 2, 29, 0, 0, 0, 0}, false},
+        {{2100, 2, 29, 0, 0, 0, 0}, false},
+        {{2000, 2, 29, 0, 0, 0, 0}, true},
+        {{2023, 4, 31, 0, 0, 0, 0}, false},
+        {{2023, 12, 31, 23, 59, 59, 999}, true},
+        {{1970, 1, 1, 0, 0, 0, 0}, true},
+        {{1969, 12, 31, 0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.stamp.IsValid(), c.valid) << c.stamp.year << "-" << c.stamp.month << "-" << c.stamp.day;
+    YDateTimeStamp now;
+    now.SetToNow();
+    EXPECT_TRUE(now.IsValid());
+}
+
 // --- class-id set --------------------------------------------------------------------
 
 int FakeLookup(const char* name)
