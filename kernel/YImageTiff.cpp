@@ -13,6 +13,7 @@
 #include "kernel/YFileSystem.h"
 #include "kernel/YImage.h"
 #include "kernel/YPath.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -327,7 +328,10 @@ bool WriteTiffImage(const YString& path, bool deflate, YImage& image)
                     Number(uint64_t(samples)) + " bytes per pixel");
 
     // The rows go to a new file beside the target, which replaces the target
-    // only once it is complete.
+    // only once it is complete. A read-only target is left alone, as an open
+    // of it for writing would be refused.
+    if (IsFileReadOnly(path))
+        return Fail(image, YImage::eOpenFailed, kWhat, path, "the file is read-only");
     const YString folder = GetFolderPath(path);
     const YString temporary =
         MakeTemporaryFileName(folder.IsEmpty() ? "." : folder.Buffer(), ".tiff-", ".tmp");
@@ -379,7 +383,9 @@ bool WriteTiffImage(const YString& path, bool deflate, YImage& image)
                         "row " + Number(row) + " of " + Number(height) + " not written", &file);
         }
     }
-    if (RenameFile(temporary, path)) {
+    // The new file gets the permissions the target had, or those of a newly
+    // created file, not the private ones of a temporary file.
+    if (!platform::FsSetReplacementMode(temporary, path) || RenameFile(temporary, path)) {
         RemoveFile(temporary);
         return Fail(image, YImage::eWriteFailed, kWhat, path, "cannot put the file in place");
     }

@@ -15,7 +15,9 @@
 // inch, RGB (four samples get one associated-alpha extra sample) or, for
 // images of that format, YCbCr at full resolution; deflate on request. The
 // file is written beside its final name and put in place only when complete,
-// so a failed write leaves an existing file as it was.
+// so a failed write leaves an existing file as it was. The new file gets the
+// permissions of the file it replaces (those of any new file when there was
+// none); a read-only file is not replaced.
 //
 // Failures leave their reason, with the TIFF library's own text when it gave
 // one, in the image's error holder; nothing is printed. IsCompressedTiffFile

@@ -54,19 +54,30 @@ int SuffixStart(const char* text, int length)
 }
 
 // Value of a run of digits, leading zeros ignored; -1 when it has more
-// significant digits than kMaxSuffixDigits.
-int64_t SuffixValue(const char* digits, int count)
+// significant digits than maxDigits (at most 19, which an int64_t may not
+// hold: the value is then checked as well).
+int64_t DigitsValue(const char* digits, int count, int maxDigits)
 {
     while (count > 0 && *digits == '0') {
         ++digits;
         --count;
     }
-    if (count > kMaxSuffixDigits)
+    if (count > maxDigits)
         return -1;
     int64_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value * 10 + (digits[i] - '0');
+    for (int i = 0; i < count; ++i) {
+        const int digit = digits[i] - '0';
+        if (value > (INT64_MAX - digit) / 10)
+            return -1;
+        value = value * 10 + digit;
+    }
     return value;
+}
+
+// Value of a numeric suffix that numbering counts on from, or -1.
+int64_t SuffixValue(const char* digits, int count)
+{
+    return DigitsValue(digits, count, kMaxSuffixDigits);
 }
 
 // The name without the blanks (' ') around it; "Default" when nothing is left.
@@ -282,7 +293,9 @@ void YNameTable::ForgetTaken(const char* text, int length)
     for (int start : {digits, digits + 1}) {
         if (start >= length || (text[start] == '0' && start + 1 < length))
             continue; // no number, or one that numbering never writes
-        const int64_t number = SuffixValue(text + start, length - start);
+        // Numbering counts on past kMaxSuffixDigits ("Cube 999999999999999999"
+        // gives "Cube 1000000000000000000"): a run may hold one digit more.
+        const int64_t number = DigitsValue(text + start, length - start, kMaxSuffixDigits + 1);
         const auto it = mTaken.find(RunKey(text, start));
         if (number < 0 || it == mTaken.end())
             continue;

@@ -246,6 +246,41 @@ std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
     return stream;
 }
 
+namespace {
+
+// The process umask, read without changing it (umask() would change it for
+// every thread until it is set back); 022 when it cannot be read.
+mode_t CurrentUmask()
+{
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
+} // namespace
+
+bool FsSetReplacementMode(const char* path, const char* target)
+{
+    if (!path || !*path)
+        return false;
+    struct stat st;
+    mode_t mode;
+    if (target && *target && stat(target, &st) == 0 && S_ISREG(st.st_mode))
+        mode = st.st_mode & 0777;
+    else
+        mode = 0666 & ~CurrentUmask();
+    return chmod(path, mode) == 0;
+}
+
 bool FsGetCurrentFolder(std::string* folder)
 {
     std::vector<char> buffer(512);

@@ -86,6 +86,13 @@ int FsTruncate(std::FILE* stream, int64_t size);
 std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
                                  const char* suffix, std::string* path);
 
+// Gives the file at path the permission bits a file written in place of
+// target would have: those of target when it is a file, otherwise those of a
+// newly created file (0666 less the process umask). Used when a file is
+// written under a temporary name (mode 0600) and then renamed over target.
+// True on success.
+bool FsSetReplacementMode(const char* path, const char* target);
+
 // --- process ------------------------------------------------------------------
 
 // The current folder; false when it cannot be read.

@@ -669,6 +669,40 @@ TEST_F(YImageTiffTest, FailedWriteLeavesNoFileBehind)
     EXPECT_EQ(names, "target.tif;");
 }
 
+// The written file has the permissions of a file opened for writing in its
+// place: those of the file it replaces, else the usual ones of a new file.
+// A read-only file is not replaced.
+TEST_F(YImageTiffTest, WrittenFileHasThePermissionsOfAnOpenForWriting)
+{
+    namespace fs = std::filesystem;
+    YImage written;
+    ASSERT_TRUE(written.Init(2, 2, true, YImage::ePixelRGB, 3));
+    Fill(written, 0);
+
+    const std::string plain = dir.File("plain.bin");
+    WriteAll(plain, "x"); // a new file with the process's usual permissions
+    const std::string fresh = dir.File("fresh.tif");
+    ASSERT_TRUE(WriteTiffImage(fresh.c_str(), false, written));
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::status(plain).permissions());
+
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write
+        | fs::perms::group_read | fs::perms::group_write;
+    const std::string replaced = dir.File("replaced.tif");
+    WriteAll(replaced, "previous");
+    fs::permissions(replaced, shared);
+    ASSERT_TRUE(WriteTiffImage(replaced.c_str(), false, written));
+    EXPECT_EQ(fs::status(replaced).permissions(), shared);
+
+    const std::string locked = dir.File("locked.tif");
+    WriteAll(locked, "previous");
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(WriteTiffImage(locked.c_str(), false, written));
+    EXPECT_EQ(written.GetError().GetLastErrorID(), YImage::eOpenFailed);
+    EXPECT_NE(std::string(written.GetError().GetLastErrorString()).find("read-only"),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(locked), "previous");
+}
+
 // An independent reader agrees with what the writer made.
 TEST_F(YImageTiffTest, TiffToolsReadTheWrittenFile)
 {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,17 @@ TEST(YNameTableTest, RemovedNamesAreFreeAgain)
     EXPECT_EQ(Make(table, "Cube 1"), "Cube 2");
 }
 
+// Numbering on from the largest suffix counted on from gives a number one
+// digit longer; freeing it makes it the next name again.
+TEST(YNameTableTest, FreedNumbersOfNineteenDigitsAreHandedOutAgain)
+{
+    YNameTable table(4, 8);
+    Make(table, "Cube 999999999999999999");
+    EXPECT_EQ(Make(table, "Cube 999999999999999999"), "Cube 1000000000000000000");
+    table.Remove("Cube 1000000000000000000");
+    EXPECT_EQ(Make(table, "Cube 999999999999999999"), "Cube 1000000000000000000");
+}
+
 TEST(YNameTableTest, RemovingAnyCaseFormFreesTheNumber)
 {
     YNameTable table(4, 8);
@@ -212,6 +225,138 @@ TEST(YNameTableTest, ClearEmptiesTheTable)
     EXPECT_EQ(table.FindText(V(0)), nullptr);
     EXPECT_EQ(Make(table, "Cube"), "Cube");
     EXPECT_EQ(Make(table, "Cube"), "Cube 1");
+}
+
+// The naming rule written plainly: every stored text in slot order, each
+// lookup a scan of all of them, case ignored.
+class PlainNames {
+public:
+    std::string Make(const std::string& name, void* value)
+    {
+        const size_t first = name.find_first_not_of(' ');
+        std::string text = first == std::string::npos ? "" : name.substr(first);
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (text.empty())
+            text = "Default";
+        if (Slot(text) >= 0) {
+            size_t start = text.size();
+            while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1])))
+                --start;
+            if (start < text.size() && start >= 3
+                && (EndsWith(text, start, ".mpg") || EndsWith(text, start, ".mp")
+                    || EndsWith(text, start, ".sd")))
+                ++start;
+            const std::string digits = text.substr(start);
+            const size_t significant = digits.find_first_not_of('0');
+            std::string kept = text + " ";
+            long long number = 1;
+            if (!digits.empty() && (significant == std::string::npos || digits.size() - significant <= 18)) {
+                kept = text.substr(0, start);
+                number = (significant == std::string::npos ? 0 : std::stoll(digits.substr(significant))) + 1;
+            }
+            while (Slot(kept + std::to_string(number)) >= 0)
+                ++number;
+            text = kept + std::to_string(number);
+        }
+        size_t free = 0;
+        while (free < mSlots.size() && mSlots[free].used)
+            ++free;
+        if (free == mSlots.size())
+            mSlots.emplace_back();
+        mSlots[free] = {true, text, value};
+        return text;
+    }
+    void Remove(const std::string& name)
+    {
+        const int slot = Slot(name);
+        if (slot < 0)
+            return;
+        mSlots[size_t(slot)].used = false;
+        while (!mSlots.empty() && !mSlots.back().used)
+            mSlots.pop_back();
+    }
+    void* Find(const std::string& name) const
+    {
+        const int slot = Slot(name);
+        return slot < 0 ? nullptr : mSlots[size_t(slot)].value;
+    }
+    std::string FindText(void* value) const
+    {
+        for (size_t i = mSlots.size(); i-- > 0;)
+            if (mSlots[i].used && mSlots[i].value == value)
+                return mSlots[i].text;
+        return "(null)";
+    }
+    // A stored text, or the empty text when slot i is free.
+    std::string TextAt(size_t i) const { return i < mSlots.size() && mSlots[i].used ? mSlots[i].text : ""; }
+    size_t SlotCount() const { return mSlots.size(); }
+
+private:
+    struct Entry {
+        bool used = false;
+        std::string text;
+        void* value = nullptr;
+    };
+    static bool EndsWith(const std::string& text, size_t end, const std::string& tail)
+    {
+        return end >= tail.size() && text.compare(end - tail.size(), tail.size(), tail) == 0;
+    }
+    static std::string Upper(std::string text)
+    {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+        return text;
+    }
+    int Slot(const std::string& text) const
+    {
+        for (size_t i = 0; i < mSlots.size(); ++i)
+            if (mSlots[i].used && Upper(mSlots[i].text) == Upper(text))
+                return int(i);
+        return -1;
+    }
+    std::vector<Entry> mSlots;
+};
+
+// Random runs of additions, removals (in any case) and lookups over names
+// that collide, carry suffixes and media extensions: the table hands out the
+// names of the plain rule every time, whatever it remembers to go faster.
+TEST(YNameTableTest, HandsOutTheNamesOfThePlainRuleInAnyOrder)
+{
+    const char* stems[] = {"Cube", "cube ", "CUBE", " Cube", "clip.mp", "CLIP.MP", "clip.mp3",
+                           "x.mpg", "take.sd", "ab", "A", "  ", "Cube 1 "};
+    const char* suffixes[] = {"", "", "", "0", "1", "2", "3", "01", "4", "9", "10", "11",
+                              "999999999999999999", "1000000000000000000"};
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 400; ++round) {
+        YNameTable table(int(random() % 3), 1 + int(random() % 4));
+        PlainNames plain;
+        std::string log;
+        for (int step = 0; step < 120; ++step) {
+            std::string name = std::string(stems[random() % std::size(stems)])
+                + suffixes[random() % std::size(suffixes)];
+            void* value = V(int(random() % 3));
+            const unsigned what = random() % 10;
+            if (what < 5) {
+                log += "make '" + name + "'; ";
+                ASSERT_EQ(Make(table, name.c_str(), value), plain.Make(name, value)) << log;
+            } else if (what < 8) {
+                std::string victim = plain.TextAt(random() % (plain.SlotCount() + 1));
+                if (victim.empty())
+                    victim = name;
+                for (char& c : victim)
+                    if (random() % 2)
+                        c = char(std::toupper(static_cast<unsigned char>(c)));
+                log += "remove '" + victim + "'; ";
+                table.Remove(victim.c_str());
+                plain.Remove(victim);
+            } else {
+                ASSERT_EQ(table.Find(name.c_str()), plain.Find(name)) << log << name;
+                const char* text = table.FindText(value);
+                ASSERT_EQ(text ? text : "(null)", plain.FindText(value)) << log;
+            }
+        }
+    }
 }
 
 // The work per name stays flat as the table grows: the texts compared per
