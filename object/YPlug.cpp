@@ -31,7 +31,11 @@ YPlug::~YPlug()
 {
     // A Release from a handler while the plug dies only marks it.
     ++mLockCount;
-    DisconnectAll();
+    if (!IsTypedChild()) {
+        DisconnectAllSrc();
+        DisconnectAllDst();
+    }
+    DropTypedChildren(true);
     // Leave the owner's typed-child list, which would otherwise keep a
     // pointer to a dead plug.
     if (IsTypedChild() && mOwner)
@@ -201,11 +205,14 @@ bool YPlug::ExtraQuery() { return true; }
 
 void YPlug::DisconnectAll()
 {
+    // A handler may release this plug between the steps: it dies at the end.
+    Lock();
     if (!IsTypedChild()) {
         DisconnectAllSrc();
         DisconnectAllDst();
     }
     RemoveAllChildren();
+    Unlock();
 }
 
 void YPlug::Lock() { ++mLockCount; }
@@ -300,6 +307,14 @@ void YPlug::RemoveTypedChild(YPlug* child) { mTypedChildren.Remove(child); }
 
 void YPlug::RemoveAllChildren()
 {
+    // A released child's handlers may release this plug: it dies at the end.
+    Lock();
+    DropTypedChildren(false);
+    Unlock();
+}
+
+void YPlug::DropTypedChildren(bool dying)
+{
     int i = mTypedChildren.GetCount() - 1;
     while (i >= 0) {
         YPlug* child = mTypedChildren.RemoveAt(i);
@@ -308,6 +323,9 @@ void YPlug::RemoveAllChildren()
             // may die before a deferred release of the child runs.
             child->mOwner = nullptr;
             child->Release();
+        } else if (dying && child->mOwner == this) {
+            // Not ours to delete, but it must not name a dead owner.
+            child->mOwner = nullptr;
         }
         const int count = mTypedChildren.GetCount();
         i = (i < count ? i : count) - 1;

@@ -279,6 +279,9 @@ private:
     template <class Call>
     void NotifyListeners(Call call);
     void CompactListeners();
+    // RemoveAllChildren's walk; a dying plug also stops the typed children
+    // it does not own from naming it as their owner.
+    void DropTypedChildren(bool dying);
 
     // Connection array primitives (indexes within the source or destination list).
     int FindSrcRef(const YPlugRef& peer) const;

@@ -83,6 +83,10 @@ struct ChildTable {
         plug[count] = child;
         index[count++] = at;
     }
+    // Every typed child the owner has now, so that handlers that drop
+    // children while the list is walked neither kill a child being called
+    // nor make the walk skip the one after it.
+    void AddAll(const YPlug* owner);
     ~ChildTable()
     {
         for (int i = 0; i < count; ++i)
@@ -94,11 +98,9 @@ class YPlugConnector {
 public:
     static const YConnectionEntry* Sources(const YPlug* p) { return p->mConnections; }
     static const YConnectionEntry* Destinations(const YPlug* p) { return p->mConnections + p->mSourceCount; }
-    // Whether a request handler left the child in its place.
-    static bool StillChild(const YPlug* owner, int index, const YPlug* child)
-    {
-        return owner->mTypedChildren.IsValidIndex(index) && owner->mTypedChildren.GetAtValue(index) == child;
-    }
+    // Whether the plug is still one of the owner's typed children.
+    static bool IsChildOf(const YPlug* owner, YPlug* child) { return owner->mTypedChildren.Find(child) >= 0; }
+    static const YTypedArray<YPlug*>& Children(const YPlug* owner) { return owner->mTypedChildren; }
 
     static bool ConnectBefore(YPlug* source, YPlugRef sourceBefore, YPlug* destination, YPlugRef destinationBefore,
                               int type);
@@ -122,6 +124,12 @@ public:
         return p;
     }
 };
+
+void ChildTable::AddAll(const YPlug* owner)
+{
+    for (YPlug* child : YPlugConnector::Children(owner))
+        Add(child, -1);
+}
 
 // --- Connection array ------------------------------------------------------
 
@@ -309,19 +317,21 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
 
     // Typed children that mirror the new entry: those that accept the peer
     // and agree to the request; a refusal only keeps that child out.
+    ChildTable dAsked;
+    ChildTable sAsked;
     ChildTable dChildren;
     ChildTable sChildren;
-    for (int i = 0; i < d->mTypedChildren.GetCount(); ++i) {
-        YPlug* child = d->mTypedChildren.GetAtValue(i);
-        PlugHold hold(child);
-        if (child->RequestSource(s) && StillChild(d, i, child))
+    dAsked.AddAll(d);
+    for (int i = 0; i < dAsked.count; ++i) {
+        YPlug* child = dAsked.plug[i];
+        if (IsChildOf(d, child) && child->RequestSource(s) && IsChildOf(d, child))
             dChildren.Add(child, MirroredIndex(Sources(d), d->mSourceCount, Sources(child), child->mSourceCount, dIndex));
     }
     if (!oneWay) {
-        for (int i = 0; i < s->mTypedChildren.GetCount(); ++i) {
-            YPlug* child = s->mTypedChildren.GetAtValue(i);
-            PlugHold hold(child);
-            if (child->RequestDestination(d) && StillChild(s, i, child))
+        sAsked.AddAll(s);
+        for (int i = 0; i < sAsked.count; ++i) {
+            YPlug* child = sAsked.plug[i];
+            if (IsChildOf(s, child) && child->RequestDestination(d) && IsChildOf(s, child))
                 sChildren.Add(child, MirroredIndex(Destinations(s), s->mDestinationCount, Destinations(child),
                                                    child->mDestinationCount, sIndex));
         }
@@ -422,11 +432,11 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
     if (dIndex < 0 && sIndex < 0)
         return false;
 
+    // Locked before the hooks run, so that a hook may release either end.
+    d->Lock();
+    s->Lock();
     d->OnDisconnectBegin();
     s->OnDisconnectBegin();
-    PlugHold holdD(d);
-    PlugHold holdS(s);
-
     {
         ChildTable dNoted;
         ChildTable sNoted;
@@ -451,42 +461,47 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
     }
 
     // Handlers may have changed every list: find the entries again.
-    const int dFormer = d->FindSrcRef(sRef);
-    if (dFormer >= 0)
-        d->RemoveSrcAt(dFormer);
-    const int sFormer = s->FindDstRef(dRef);
-    if (sFormer >= 0)
-        s->RemoveDstAt(sFormer);
-    ChildTable dHeld;
-    ChildTable sHeld;
-    for (YPlug* child : d->mTypedChildren) {
-        const int at = child->FindSrcRef(sRef);
-        if (at >= 0) {
-            child->RemoveSrcAt(at);
-            dHeld.Add(child, at);
+    {
+        const int dFormer = d->FindSrcRef(sRef);
+        if (dFormer >= 0)
+            d->RemoveSrcAt(dFormer);
+        const int sFormer = s->FindDstRef(dRef);
+        if (sFormer >= 0)
+            s->RemoveDstAt(sFormer);
+        ChildTable dHeld;
+        ChildTable sHeld;
+        for (YPlug* child : d->mTypedChildren) {
+            const int at = child->FindSrcRef(sRef);
+            if (at >= 0) {
+                child->RemoveSrcAt(at);
+                dHeld.Add(child, at);
+            }
         }
-    }
-    for (YPlug* child : s->mTypedChildren) {
-        const int at = child->FindDstRef(dRef);
-        if (at >= 0) {
-            child->RemoveDstAt(at);
-            sHeld.Add(child, at);
+        for (YPlug* child : s->mTypedChildren) {
+            const int at = child->FindDstRef(dRef);
+            if (at >= 0) {
+                child->RemoveDstAt(at);
+                sHeld.Add(child, at);
+            }
         }
-    }
 
-    if (dFormer >= 0)
-        d->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, d, dFormer, s, 0, nullptr);
-    if (sFormer >= 0)
-        s->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, s, sFormer, d, 0, nullptr);
-    for (int i = 0; i < dHeld.count; ++i)
-        dHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, dHeld.plug[i], dHeld.index[i], s,
-                                             0, nullptr);
-    for (int i = 0; i < sHeld.count; ++i)
-        sHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, sHeld.plug[i],
-                                             sHeld.index[i], d, 0, nullptr);
+        if (dFormer >= 0)
+            d->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, d, dFormer, s, 0, nullptr);
+        if (sFormer >= 0)
+            s->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, s, sFormer, d, 0, nullptr);
+        for (int i = 0; i < dHeld.count; ++i)
+            dHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, dHeld.plug[i], dHeld.index[i], s,
+                                                 0, nullptr);
+        for (int i = 0; i < sHeld.count; ++i)
+            sHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, sHeld.plug[i],
+                                                 sHeld.index[i], d, 0, nullptr);
+    }
 
     d->OnDisconnectEnd();
     s->OnDisconnectEnd();
+    // A release requested meanwhile happens now, the destination's first.
+    d->Unlock();
+    s->Unlock();
     return true;
 }
 
@@ -549,9 +564,11 @@ void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* r
 {
     end->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
     // A typed child's copy names its owner as the plug the event is about.
-    for (int i = 0; i < end->mTypedChildren.GetCount(); ++i) {
-        YPlug* child = end->mTypedChildren.GetAtValue(i);
-        if ((child->mFlags & flag) && child->AcceptsPeer(other))
+    ChildTable children;
+    children.AddAll(end);
+    for (int i = 0; i < children.count; ++i) {
+        YPlug* child = children.plug[i];
+        if (IsChildOf(end, child) && (child->mFlags & flag) && child->AcceptsPeer(other))
             child->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
     }
 }
@@ -663,8 +680,12 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
     const YConnectionEntry moved = mConnections[index];
     // Children first, while this plug's order still tells where their
     // entries belong.
-    for (int i = 0; i < mTypedChildren.GetCount(); ++i) {
-        YPlug* child = mTypedChildren.GetAtValue(i);
+    ChildTable children;
+    children.AddAll(this);
+    for (int i = 0; i < children.count; ++i) {
+        YPlug* child = children.plug[i];
+        if (!YPlugConnector::IsChildOf(this, child))
+            continue;
         const int at = child->FindSrcRef(moved.peer);
         if (at < 0)
             continue;
@@ -696,6 +717,8 @@ bool YPlug::SwapSrc(int a, int b)
         return true;
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
+    // A handler of the first move may release this plug.
+    PlugHold hold(this);
     MoveSrc(hi, lo);
     MoveSrc(lo + 1, hi);
     return true;
