@@ -521,3 +521,25 @@ TEST_F(ConnectionsTest, ReplacementEventsReachTheTypedChildrenWithTheOwnerAsPlug
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, ReplacementGoesBeforeTheNamedEntryOfTheNewPlug)
+{
+    EventPlug n("N", &log), p("P", &log), q("Q", &log);
+    ASSERT_TRUE(s.ConnectDst(&d));
+    ASSERT_TRUE(n.ConnectSrc(&p));
+    ASSERT_TRUE(n.ConnectSrc(&q));
+    // The source takes the new destination's source index 1.
+    EXPECT_TRUE(s.ReplaceDst(&d, &n, 1));
+    EXPECT_EQ(SourceNames(n), (Names{"P", "S", "Q"}));
+
+    ASSERT_TRUE(p.ConnectDst(&d));
+    ASSERT_TRUE(q.ConnectDst(&p));
+    // The destination takes the new source's destination index 0.
+    EXPECT_TRUE(d.ReplaceSrc(&p, &q, 0));
+    EXPECT_EQ(DestinationNames(q), (Names{"D", "N", "P"}));
+    EXPECT_EQ(SourceNames(d), Names{"Q"});
+}
+
+} // namespace
