@@ -279,9 +279,6 @@ private:
     template <class Call>
     void NotifyListeners(Call call);
     void CompactListeners();
-    // RemoveAllChildren's walk; a dying plug also stops the typed children
-    // it does not own from naming it as their owner.
-    void DropTypedChildren(bool dying);
 
     // Connection array primitives (indexes within the source or destination list).
     int FindSrcRef(const YPlugRef& peer) const;
@@ -312,6 +309,8 @@ private:
     YTypedArray<YPlug*> mListeners{4};      // borrowed, oldest first; null: removed during a walk
     int mListenerWalks = 0;
     bool mListenerHoles = false;
+    // In its owner's typed-child list; a dead owner has cleared it.
+    bool mListedByOwner = false;
 };
 
 // Connects the source to the destination (the new entries go at the ends).

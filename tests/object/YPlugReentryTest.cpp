@@ -134,15 +134,20 @@ TEST(YPlugReentryTest, OwnerReleasedByADroppedChildsDestroyEvent)
 
 TEST(YPlugReentryTest, TypedChildThatOutlivesItsOwner)
 {
-    auto* owner = new YPlug;
-    auto* child = new YPlug;
-    ASSERT_TRUE(owner->AddChild(child));
-    child->SetClassFilter(GreenFilter(), YPlug::kTypedChild);
-    ASSERT_EQ(owner->GetTypedChildCount(), 1);
-    delete owner;
-    // The child is not the owner's to delete; it no longer names the dead owner.
-    EXPECT_EQ(child->GetOwner(), nullptr);
-    delete child;
+    // The owner dies by deletion and by release; the child it does not own
+    // dies later without touching it.
+    for (const bool released : {false, true}) {
+        auto* owner = new YPlug;
+        auto* child = new YPlug;
+        ASSERT_TRUE(owner->AddChild(child));
+        child->SetClassFilter(GreenFilter(), YPlug::kTypedChild);
+        ASSERT_EQ(owner->GetTypedChildCount(), 1);
+        if (released)
+            owner->Release();
+        else
+            delete owner;
+        delete child;
+    }
 }
 
 TEST(YPlugReentryTest, TypedChildRemovingItselfWhenAskedDoesNotHideTheNext)
