@@ -106,10 +106,9 @@ public:
                               int type);
     static bool Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPlugRef& dBefore, int type);
     static bool Disconnect(YPlug* s, YPlug* d);
-    // Raises a replacement event on one end and on its typed children that
-    // accept the other end (flag: kAcceptsSources on the destination side,
-    // kAcceptsDestinations on the source side).
-    static void NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement, uint32_t flag);
+    // Raises a replacement event on one end and then on each of its typed
+    // children.
+    static void NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement);
     // Replaces old by the replacement in keep's sources (keep the
     // destination) or destinations, keeping its place; a refused new
     // connection puts the old one back.
@@ -560,7 +559,7 @@ bool YPlug::DisconnectAllDstOfClass(int classId)
 
 // --- Replacing ---------------------------------------------------------------
 
-void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement, uint32_t flag)
+void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement)
 {
     end->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
     // A typed child's copy names its owner as the plug the event is about.
@@ -568,7 +567,7 @@ void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* r
     children.AddAll(end);
     for (int i = 0; i < children.count; ++i) {
         YPlug* child = children.plug[i];
-        if (IsChildOf(end, child) && (child->mFlags & flag) && child->AcceptsPeer(other))
+        if (IsChildOf(end, child))
             child->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
     }
 }
@@ -603,8 +602,8 @@ bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YP
                                  : ConnectBefore(keep, keepBefore, plug, plugBefore, type);
     };
 
-    NotifyReplace(destinationSide, kEventBeforeReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
-    NotifyReplace(sourceSide, kEventBeforeReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    NotifyReplace(destinationSide, kEventBeforeReplaceOnDestination, sourceSide, replacement);
+    NotifyReplace(sourceSide, kEventBeforeReplaceOnSource, destinationSide, replacement);
     bool made = false;
     if (Disconnect(sourceSide, destinationSide)) {
         // The entry now at old's former place, so the new one takes that place.
@@ -613,8 +612,8 @@ bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YP
         if (!made)
             link(old, before, oldBefore, oldType);
     }
-    NotifyReplace(destinationSide, kEventAfterReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
-    NotifyReplace(sourceSide, kEventAfterReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    NotifyReplace(destinationSide, kEventAfterReplaceOnDestination, sourceSide, replacement);
+    NotifyReplace(sourceSide, kEventAfterReplaceOnSource, destinationSide, replacement);
     return made;
 }
 

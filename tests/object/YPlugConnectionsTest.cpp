@@ -509,12 +509,15 @@ TEST_F(ConnectionsTest, ReplacementEventsReachTheTypedChildrenWithTheOwnerAsPlug
     ASSERT_EQ(red->GetSrcCount(), 1);
     log.clear();
     EXPECT_TRUE(d.ReplaceSrc(&r, &n));
-    ASSERT_GE(log.size(), 4u);
+    // Every typed child hears them, in list order, whatever its filter.
+    ASSERT_GE(log.size(), 8u);
     EXPECT_EQ(log[0], "D:12:D:-1:R:N");
     EXPECT_EQ(log[1], "DR:12:D:-1:R:N");
-    EXPECT_EQ(log[2], "R:10:R:-1:D:N");
-    EXPECT_EQ(log[log.size() - 3], "D:13:D:-1:R:N");
-    EXPECT_EQ(log[log.size() - 2], "DR:13:D:-1:R:N");
+    EXPECT_EQ(log[2], "DB:12:D:-1:R:N");
+    EXPECT_EQ(log[3], "R:10:R:-1:D:N");
+    EXPECT_EQ(log[log.size() - 4], "D:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 3], "DR:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 2], "DB:13:D:-1:R:N");
     EXPECT_EQ(log[log.size() - 1], "R:11:R:-1:D:N");
     EXPECT_EQ(red->GetSrcCount(), 0);
     EXPECT_EQ(SourceNames(d), Names{"N"});
