@@ -291,7 +291,8 @@ private:
     void RemoveSrcAt(int index);
     void RemoveDstAt(int index);
     // Disconnects, from the last to the first, every valid peer of one list
-    // that the filter accepts (all with a null filter).
+    // that the filter accepts (all with a null filter); false when one of
+    // them could not be disconnected (an end refuses the peer now).
     bool DisconnectAllOf(bool sources, YPlugFilter* filter);
 
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction

@@ -525,20 +525,20 @@ bool YPlug::DisconnectDstAt(int index)
 bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
 {
     PlugHold hold(this);
+    bool all = true;
     int i = (sources ? mSourceCount : mDestinationCount) - 1;
     while (i >= 0) {
         YPlug* peer = sources ? GetSrc(i) : GetDst(i);
         if (peer && (!filter || filter->IsValid(peer))) {
-            if (sources)
-                DisconnectPlugs(peer, this);
-            else
-                DisconnectPlugs(this, peer);
+            // A connection an end no longer accepts stays: say so.
+            if (!(sources ? DisconnectPlugs(peer, this) : DisconnectPlugs(this, peer)))
+                all = false;
         }
         // Handlers may have removed further entries.
         const int count = sources ? mSourceCount : mDestinationCount;
         i = std::min(i, count) - 1;
     }
-    return true;
+    return all;
 }
 
 bool YPlug::DisconnectAllSrc() { return DisconnectAllOf(true, nullptr); }

@@ -246,6 +246,10 @@ TEST_F(ConnectionsTest, DisconnectFailsWhenAnEndNoLongerAcceptsThePeer)
     EXPECT_FALSE(DisconnectPlugs(&s, &d));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(d.GetSrcCount(), 1);
+    // Disconnecting everything reports the connection it had to leave.
+    EXPECT_FALSE(d.DisconnectAllSrc());
+    EXPECT_FALSE(s.DisconnectAllDst());
+    EXPECT_EQ(d.GetSrcCount(), 1);
     d.AddFlags(YPlug::kAcceptsSources);
 }
 
