@@ -429,9 +429,10 @@ TEST_F(ConnectionsTest, HandlersConnectingMeanwhileKeepListsSound)
     ASSERT_TRUE(d.ConnectSrc(&a));
     ASSERT_TRUE(d.ConnectSrc(&b));
     // Before the new entry goes in before B, a handler drops both entries.
+    bool done = false;
     d.onConnectEvent = [&](int event, YPlug*, int, YPlug* peer) {
-        if (event == kEventBeforeConnectSource && peer == &x) {
-            d.onConnectEvent = nullptr;
+        if (event == kEventBeforeConnectSource && peer == &x && !done) {
+            done = true;
             d.DisconnectAllSrc();
         }
     };

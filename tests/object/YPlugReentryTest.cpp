@@ -68,9 +68,10 @@ TEST(YPlugReentryTest, PlugReleasedBetweenTheTwoMovesOfASwap)
     plug->WatchDeletion(&deleted);
     for (EventPlug* p : {&a, &b, &c})
         ASSERT_TRUE(plug->ConnectSrc(p));
+    bool done = false;
     plug->onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
-        if (event == kEventAfterMoveSource) {
-            plug->onConnectEvent = nullptr;
+        if (event == kEventAfterMoveSource && !done) {
+            done = true;
             plug->Release();
         }
     };
@@ -87,9 +88,12 @@ TEST(YPlugReentryTest, PeerReleasedByADisconnectionHook)
     source->WatchDeletion(&deleted);
     HookPlug destination("D", &log);
     ASSERT_TRUE(ConnectPlugs(source, &destination));
+    bool done = false;
     destination.onBegin = [&] {
-        destination.onBegin = nullptr;
-        source->Release();
+        if (!done) {
+            done = true;
+            source->Release();
+        }
     };
     EXPECT_TRUE(DisconnectPlugs(source, &destination));
     EXPECT_TRUE(deleted);
@@ -197,6 +201,46 @@ TEST(YPlugReentryTest, TypedChildDroppedDuringAReplacementDoesNotHideTheNext)
     EXPECT_EQ(log[1], "G:12:D:-1:X:N");
     EXPECT_EQ(log[2], "Any:12:D:-1:X:N");
     EXPECT_EQ(SourceNames(d), Names{"N"});
+}
+
+TEST(YPlugReentryTest, MovedSourceDisconnectedBeforeTheMove)
+{
+    EventLog log;
+    EventPlug d("D", &log), a("A", &log), b("B", &log), c("C", &log);
+    for (EventPlug* p : {&a, &b, &c})
+        ASSERT_TRUE(d.ConnectSrc(p));
+    d.onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
+        if (event == kEventBeforeMoveSource)
+            d.DisconnectSrc(&a);
+    };
+    EXPECT_FALSE(d.MoveSrc(0, 2));
+    EXPECT_EQ(SourceNames(d), (Names{"B", "C"}));
+}
+
+TEST(YPlugReentryTest, EveryPlugOfAReplacementReleasedByItsHandlers)
+{
+    EventLog log;
+    bool keepDeleted = false, oldDeleted = false, newDeleted = false;
+    auto* keep = new EventPlug("K", &log);
+    auto* old = new EventPlug("X", &log);
+    auto* replacement = new EventPlug("N", &log);
+    keep->WatchDeletion(&keepDeleted);
+    old->WatchDeletion(&oldDeleted);
+    replacement->WatchDeletion(&newDeleted);
+    ASSERT_TRUE(keep->ConnectDst(old));
+    bool done = false;
+    old->onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
+        if (event == kEventBeforeReplaceOnDestination && !done) {
+            done = true;
+            keep->Release();
+            old->Release();
+            replacement->Release();
+        }
+    };
+    EXPECT_TRUE(keep->ReplaceDst(old, replacement));
+    EXPECT_TRUE(keepDeleted);
+    EXPECT_TRUE(oldDeleted);
+    EXPECT_TRUE(newDeleted);
 }
 
 } // namespace
