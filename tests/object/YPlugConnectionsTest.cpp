@@ -551,3 +551,32 @@ TEST_F(ConnectionsTest, ReplacementGoesBeforeTheNamedEntryOfTheNewPlug)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, TypedChildCopiesOnlyTheSidesItsFlagsAccept)
+{
+    RedPlug in("I", &log), out("U", &log);
+    ASSERT_TRUE(s.ConnectSrc(&in));
+    ASSERT_TRUE(s.ConnectDst(&out));
+    YPlug sourcesOnly;
+    sourcesOnly.RemoveFlags(YPlug::kAcceptsDestinations);
+    ASSERT_TRUE(s.AddChild(&sourcesOnly));
+    sourcesOnly.SetClassFilter(RedFilter(), YPlug::kTypedChild);
+    EXPECT_EQ(sourcesOnly.GetSrc(0), &in);
+    EXPECT_EQ(sourcesOnly.GetDstCount(), 0);
+    sourcesOnly.SetOwner(nullptr);
+}
+
+TEST_F(ConnectionsTest, OneWayConnectionLeavesTheSourcesChildrenAlone)
+{
+    EventPlug* child = ChildOf(s, RedFilter(), "SR");
+    child->SetClassFilter(nullptr, YPlug::kTypedChild); // accepts every plug
+    d.AddFlags(YPlug::kOneWayDestination);
+    log.clear();
+    EXPECT_TRUE(ConnectPlugs(&s, &d));
+    EXPECT_EQ(log, (EventLog{"D:0:D:-1:S", "D:2:D:-1:S:t2", "D:4:D:0:S:t2"}));
+    EXPECT_EQ(child->GetDstCount(), 0);
+}
+
+} // namespace
