@@ -580,3 +580,25 @@ TEST_F(ConnectionsTest, OneWayConnectionLeavesTheSourcesChildrenAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, EventOrderWithTypedChildrenOnBothEnds)
+{
+    RedPlug source("S", &log), destination("D", &log);
+    ChildOf(source, RedFilter(), "SR");
+    ChildOf(destination, RedFilter(), "DR");
+    log.clear();
+    EXPECT_TRUE(ConnectPlugs(&source, &destination));
+    const EventLog connected = {"D:0:D:-1:S",  "S:1:S:-1:D",  "D:2:D:-1:S",  "S:3:S:-1:D",  "DR:0:DR:-1:S",
+                                "SR:1:SR:-1:D", "DR:2:DR:-1:S", "SR:3:SR:-1:D", "D:4:D:0:S",   "S:5:S:0:D",
+                                "DR:4:DR:0:S",  "SR:5:SR:0:D"};
+    EXPECT_EQ(log, connected);
+    log.clear();
+    EXPECT_TRUE(DisconnectPlugs(&source, &destination));
+    const EventLog disconnected = {"D:6:D:0:S",   "S:7:S:0:D",   "DR:6:DR:-1:S", "SR:7:SR:-1:D",
+                                   "D:8:D:0:S",   "S:9:S:0:D",   "DR:8:DR:0:S",  "SR:9:SR:0:D"};
+    EXPECT_EQ(log, disconnected);
+}
+
+} // namespace
