@@ -33,8 +33,9 @@ YPlug::~YPlug()
     ++mLockCount;
     DisconnectAll();
     // Leave the owner's typed-child list, which would otherwise keep a
-    // pointer to a dead plug.
-    if (IsTypedChild() && mOwner)
+    // pointer to a dead plug. An owner that dropped its typed children (as
+    // it does when it dies) no longer lists this plug and is not touched.
+    if (mListedByOwner && mOwner)
         mOwner->RemoveTypedChild(this);
     ReleasePlugHandle(this, mHandle);
     mHandle = nullptr;
@@ -158,7 +159,7 @@ bool YPlug::SetOwner(YPlug* owner)
         if (IsTypedChild())
             owner->AddTypedChild(this);
     } else {
-        if (IsTypedChild() && mOwner)
+        if (mListedByOwner && mOwner)
             mOwner->RemoveTypedChild(this);
         mOwner = nullptr;
     }
@@ -201,11 +202,14 @@ bool YPlug::ExtraQuery() { return true; }
 
 void YPlug::DisconnectAll()
 {
+    // A handler may release this plug between the steps: it dies at the end.
+    Lock();
     if (!IsTypedChild()) {
         DisconnectAllSrc();
         DisconnectAllDst();
     }
     RemoveAllChildren();
+    Unlock();
 }
 
 void YPlug::Lock() { ++mLockCount; }
@@ -281,6 +285,7 @@ bool YPlug::AddTypedChild(YPlug* child)
         return false;
     if (mTypedChildren.Add(child) < 0)
         return false;
+    child->mListedByOwner = true;
     for (int i = 0; i < mSourceCount; ++i) {
         const YConnectionEntry& entry = mConnections[i];
         YPlug* peer = entry.peer.Get();
@@ -296,13 +301,20 @@ bool YPlug::AddTypedChild(YPlug* child)
     return true;
 }
 
-void YPlug::RemoveTypedChild(YPlug* child) { mTypedChildren.Remove(child); }
+void YPlug::RemoveTypedChild(YPlug* child)
+{
+    if (child && mTypedChildren.Remove(child))
+        child->mListedByOwner = mTypedChildren.Find(child) >= 0;
+}
 
 void YPlug::RemoveAllChildren()
 {
+    // A released child's handlers may release this plug: it dies at the end.
+    Lock();
     int i = mTypedChildren.GetCount() - 1;
     while (i >= 0) {
         YPlug* child = mTypedChildren.RemoveAt(i);
+        child->mListedByOwner = false;
         if (child->mFlags & kOwnedTypedChild) {
             // Dropped for good: it no longer points back at this plug, which
             // may die before a deferred release of the child runs.
@@ -312,6 +324,7 @@ void YPlug::RemoveAllChildren()
         const int count = mTypedChildren.GetCount();
         i = (i < count ? i : count) - 1;
     }
+    Unlock();
 }
 
 void YPlug::AddListener(YPlug* listener)

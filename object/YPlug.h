@@ -291,7 +291,8 @@ private:
     void RemoveSrcAt(int index);
     void RemoveDstAt(int index);
     // Disconnects, from the last to the first, every valid peer of one list
-    // that the filter accepts (all with a null filter).
+    // that the filter accepts (all with a null filter); false when one of
+    // them could not be disconnected (an end refuses the peer now).
     bool DisconnectAllOf(bool sources, YPlugFilter* filter);
 
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
@@ -309,6 +310,8 @@ private:
     YTypedArray<YPlug*> mListeners{4};      // borrowed, oldest first; null: removed during a walk
     int mListenerWalks = 0;
     bool mListenerHoles = false;
+    // In its owner's typed-child list; a dead owner has cleared it.
+    bool mListedByOwner = false;
 };
 
 // Connects the source to the destination (the new entries go at the ends).

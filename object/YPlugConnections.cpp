@@ -83,6 +83,10 @@ struct ChildTable {
         plug[count] = child;
         index[count++] = at;
     }
+    // Every typed child the owner has now, so that handlers that drop
+    // children while the list is walked neither kill a child being called
+    // nor make the walk skip the one after it.
+    void AddAll(const YPlug* owner);
     ~ChildTable()
     {
         for (int i = 0; i < count; ++i)
@@ -94,20 +98,17 @@ class YPlugConnector {
 public:
     static const YConnectionEntry* Sources(const YPlug* p) { return p->mConnections; }
     static const YConnectionEntry* Destinations(const YPlug* p) { return p->mConnections + p->mSourceCount; }
-    // Whether a request handler left the child in its place.
-    static bool StillChild(const YPlug* owner, int index, const YPlug* child)
-    {
-        return owner->mTypedChildren.IsValidIndex(index) && owner->mTypedChildren.GetAtValue(index) == child;
-    }
+    // Whether the plug is still one of the owner's typed children.
+    static bool IsChildOf(const YPlug* owner, YPlug* child) { return owner->mTypedChildren.Find(child) >= 0; }
+    static const YTypedArray<YPlug*>& Children(const YPlug* owner) { return owner->mTypedChildren; }
 
     static bool ConnectBefore(YPlug* source, YPlugRef sourceBefore, YPlug* destination, YPlugRef destinationBefore,
                               int type);
     static bool Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPlugRef& dBefore, int type);
     static bool Disconnect(YPlug* s, YPlug* d);
-    // Raises a replacement event on one end and on its typed children that
-    // accept the other end (flag: kAcceptsSources on the destination side,
-    // kAcceptsDestinations on the source side).
-    static void NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement, uint32_t flag);
+    // Raises a replacement event on one end and then on each of its typed
+    // children.
+    static void NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement);
     // Replaces old by the replacement in keep's sources (keep the
     // destination) or destinations, keeping its place; a refused new
     // connection puts the old one back.
@@ -122,6 +123,12 @@ public:
         return p;
     }
 };
+
+void ChildTable::AddAll(const YPlug* owner)
+{
+    for (YPlug* child : YPlugConnector::Children(owner))
+        Add(child, -1);
+}
 
 // --- Connection array ------------------------------------------------------
 
@@ -309,19 +316,21 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
 
     // Typed children that mirror the new entry: those that accept the peer
     // and agree to the request; a refusal only keeps that child out.
+    ChildTable dAsked;
+    ChildTable sAsked;
     ChildTable dChildren;
     ChildTable sChildren;
-    for (int i = 0; i < d->mTypedChildren.GetCount(); ++i) {
-        YPlug* child = d->mTypedChildren.GetAtValue(i);
-        PlugHold hold(child);
-        if (child->RequestSource(s) && StillChild(d, i, child))
+    dAsked.AddAll(d);
+    for (int i = 0; i < dAsked.count; ++i) {
+        YPlug* child = dAsked.plug[i];
+        if (IsChildOf(d, child) && child->RequestSource(s) && IsChildOf(d, child))
             dChildren.Add(child, MirroredIndex(Sources(d), d->mSourceCount, Sources(child), child->mSourceCount, dIndex));
     }
     if (!oneWay) {
-        for (int i = 0; i < s->mTypedChildren.GetCount(); ++i) {
-            YPlug* child = s->mTypedChildren.GetAtValue(i);
-            PlugHold hold(child);
-            if (child->RequestDestination(d) && StillChild(s, i, child))
+        sAsked.AddAll(s);
+        for (int i = 0; i < sAsked.count; ++i) {
+            YPlug* child = sAsked.plug[i];
+            if (IsChildOf(s, child) && child->RequestDestination(d) && IsChildOf(s, child))
                 sChildren.Add(child, MirroredIndex(Destinations(s), s->mDestinationCount, Destinations(child),
                                                    child->mDestinationCount, sIndex));
         }
@@ -422,11 +431,11 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
     if (dIndex < 0 && sIndex < 0)
         return false;
 
+    // Locked before the hooks run, so that a hook may release either end.
+    d->Lock();
+    s->Lock();
     d->OnDisconnectBegin();
     s->OnDisconnectBegin();
-    PlugHold holdD(d);
-    PlugHold holdS(s);
-
     {
         ChildTable dNoted;
         ChildTable sNoted;
@@ -451,42 +460,47 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
     }
 
     // Handlers may have changed every list: find the entries again.
-    const int dFormer = d->FindSrcRef(sRef);
-    if (dFormer >= 0)
-        d->RemoveSrcAt(dFormer);
-    const int sFormer = s->FindDstRef(dRef);
-    if (sFormer >= 0)
-        s->RemoveDstAt(sFormer);
-    ChildTable dHeld;
-    ChildTable sHeld;
-    for (YPlug* child : d->mTypedChildren) {
-        const int at = child->FindSrcRef(sRef);
-        if (at >= 0) {
-            child->RemoveSrcAt(at);
-            dHeld.Add(child, at);
+    {
+        const int dFormer = d->FindSrcRef(sRef);
+        if (dFormer >= 0)
+            d->RemoveSrcAt(dFormer);
+        const int sFormer = s->FindDstRef(dRef);
+        if (sFormer >= 0)
+            s->RemoveDstAt(sFormer);
+        ChildTable dHeld;
+        ChildTable sHeld;
+        for (YPlug* child : d->mTypedChildren) {
+            const int at = child->FindSrcRef(sRef);
+            if (at >= 0) {
+                child->RemoveSrcAt(at);
+                dHeld.Add(child, at);
+            }
         }
-    }
-    for (YPlug* child : s->mTypedChildren) {
-        const int at = child->FindDstRef(dRef);
-        if (at >= 0) {
-            child->RemoveDstAt(at);
-            sHeld.Add(child, at);
+        for (YPlug* child : s->mTypedChildren) {
+            const int at = child->FindDstRef(dRef);
+            if (at >= 0) {
+                child->RemoveDstAt(at);
+                sHeld.Add(child, at);
+            }
         }
-    }
 
-    if (dFormer >= 0)
-        d->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, d, dFormer, s, 0, nullptr);
-    if (sFormer >= 0)
-        s->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, s, sFormer, d, 0, nullptr);
-    for (int i = 0; i < dHeld.count; ++i)
-        dHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, dHeld.plug[i], dHeld.index[i], s,
-                                             0, nullptr);
-    for (int i = 0; i < sHeld.count; ++i)
-        sHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, sHeld.plug[i],
-                                             sHeld.index[i], d, 0, nullptr);
+        if (dFormer >= 0)
+            d->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, d, dFormer, s, 0, nullptr);
+        if (sFormer >= 0)
+            s->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, s, sFormer, d, 0, nullptr);
+        for (int i = 0; i < dHeld.count; ++i)
+            dHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, dHeld.plug[i], dHeld.index[i], s,
+                                                 0, nullptr);
+        for (int i = 0; i < sHeld.count; ++i)
+            sHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, sHeld.plug[i],
+                                                 sHeld.index[i], d, 0, nullptr);
+    }
 
     d->OnDisconnectEnd();
     s->OnDisconnectEnd();
+    // A release requested meanwhile happens now, the destination's first.
+    d->Unlock();
+    s->Unlock();
     return true;
 }
 
@@ -511,20 +525,20 @@ bool YPlug::DisconnectDstAt(int index)
 bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
 {
     PlugHold hold(this);
+    bool all = true;
     int i = (sources ? mSourceCount : mDestinationCount) - 1;
     while (i >= 0) {
         YPlug* peer = sources ? GetSrc(i) : GetDst(i);
         if (peer && (!filter || filter->IsValid(peer))) {
-            if (sources)
-                DisconnectPlugs(peer, this);
-            else
-                DisconnectPlugs(this, peer);
+            // A connection an end no longer accepts stays: say so.
+            if (!(sources ? DisconnectPlugs(peer, this) : DisconnectPlugs(this, peer)))
+                all = false;
         }
         // Handlers may have removed further entries.
         const int count = sources ? mSourceCount : mDestinationCount;
         i = std::min(i, count) - 1;
     }
-    return true;
+    return all;
 }
 
 bool YPlug::DisconnectAllSrc() { return DisconnectAllOf(true, nullptr); }
@@ -545,13 +559,15 @@ bool YPlug::DisconnectAllDstOfClass(int classId)
 
 // --- Replacing ---------------------------------------------------------------
 
-void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement, uint32_t flag)
+void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement)
 {
     end->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
     // A typed child's copy names its owner as the plug the event is about.
-    for (int i = 0; i < end->mTypedChildren.GetCount(); ++i) {
-        YPlug* child = end->mTypedChildren.GetAtValue(i);
-        if ((child->mFlags & flag) && child->AcceptsPeer(other))
+    ChildTable children;
+    children.AddAll(end);
+    for (int i = 0; i < children.count; ++i) {
+        YPlug* child = children.plug[i];
+        if (IsChildOf(end, child))
             child->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
     }
 }
@@ -586,8 +602,8 @@ bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YP
                                  : ConnectBefore(keep, keepBefore, plug, plugBefore, type);
     };
 
-    NotifyReplace(destinationSide, kEventBeforeReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
-    NotifyReplace(sourceSide, kEventBeforeReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    NotifyReplace(destinationSide, kEventBeforeReplaceOnDestination, sourceSide, replacement);
+    NotifyReplace(sourceSide, kEventBeforeReplaceOnSource, destinationSide, replacement);
     bool made = false;
     if (Disconnect(sourceSide, destinationSide)) {
         // The entry now at old's former place, so the new one takes that place.
@@ -596,8 +612,8 @@ bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YP
         if (!made)
             link(old, before, oldBefore, oldType);
     }
-    NotifyReplace(destinationSide, kEventAfterReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
-    NotifyReplace(sourceSide, kEventAfterReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    NotifyReplace(destinationSide, kEventAfterReplaceOnDestination, sourceSide, replacement);
+    NotifyReplace(sourceSide, kEventAfterReplaceOnSource, destinationSide, replacement);
     return made;
 }
 
@@ -663,8 +679,12 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
     const YConnectionEntry moved = mConnections[index];
     // Children first, while this plug's order still tells where their
     // entries belong.
-    for (int i = 0; i < mTypedChildren.GetCount(); ++i) {
-        YPlug* child = mTypedChildren.GetAtValue(i);
+    ChildTable children;
+    children.AddAll(this);
+    for (int i = 0; i < children.count; ++i) {
+        YPlug* child = children.plug[i];
+        if (!YPlugConnector::IsChildOf(this, child))
+            continue;
         const int at = child->FindSrcRef(moved.peer);
         if (at < 0)
             continue;
@@ -696,6 +716,8 @@ bool YPlug::SwapSrc(int a, int b)
         return true;
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
+    // A handler of the first move may release this plug.
+    PlugHold hold(this);
     MoveSrc(hi, lo);
     MoveSrc(lo + 1, hi);
     return true;

@@ -246,6 +246,10 @@ TEST_F(ConnectionsTest, DisconnectFailsWhenAnEndNoLongerAcceptsThePeer)
     EXPECT_FALSE(DisconnectPlugs(&s, &d));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(d.GetSrcCount(), 1);
+    // Disconnecting everything reports the connection it had to leave.
+    EXPECT_FALSE(d.DisconnectAllSrc());
+    EXPECT_FALSE(s.DisconnectAllDst());
+    EXPECT_EQ(d.GetSrcCount(), 1);
     d.AddFlags(YPlug::kAcceptsSources);
 }
 
@@ -425,9 +429,10 @@ TEST_F(ConnectionsTest, HandlersConnectingMeanwhileKeepListsSound)
     ASSERT_TRUE(d.ConnectSrc(&a));
     ASSERT_TRUE(d.ConnectSrc(&b));
     // Before the new entry goes in before B, a handler drops both entries.
+    bool done = false;
     d.onConnectEvent = [&](int event, YPlug*, int, YPlug* peer) {
-        if (event == kEventBeforeConnectSource && peer == &x) {
-            d.onConnectEvent = nullptr;
+        if (event == kEventBeforeConnectSource && peer == &x && !done) {
+            done = true;
             d.DisconnectAllSrc();
         }
     };
@@ -509,15 +514,91 @@ TEST_F(ConnectionsTest, ReplacementEventsReachTheTypedChildrenWithTheOwnerAsPlug
     ASSERT_EQ(red->GetSrcCount(), 1);
     log.clear();
     EXPECT_TRUE(d.ReplaceSrc(&r, &n));
-    ASSERT_GE(log.size(), 4u);
+    // Every typed child hears them, in list order, whatever its filter.
+    ASSERT_GE(log.size(), 8u);
     EXPECT_EQ(log[0], "D:12:D:-1:R:N");
     EXPECT_EQ(log[1], "DR:12:D:-1:R:N");
-    EXPECT_EQ(log[2], "R:10:R:-1:D:N");
-    EXPECT_EQ(log[log.size() - 3], "D:13:D:-1:R:N");
-    EXPECT_EQ(log[log.size() - 2], "DR:13:D:-1:R:N");
+    EXPECT_EQ(log[2], "DB:12:D:-1:R:N");
+    EXPECT_EQ(log[3], "R:10:R:-1:D:N");
+    EXPECT_EQ(log[log.size() - 4], "D:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 3], "DR:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 2], "DB:13:D:-1:R:N");
     EXPECT_EQ(log[log.size() - 1], "R:11:R:-1:D:N");
     EXPECT_EQ(red->GetSrcCount(), 0);
     EXPECT_EQ(SourceNames(d), Names{"N"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, ReplacementGoesBeforeTheNamedEntryOfTheNewPlug)
+{
+    EventPlug n("N", &log), p("P", &log), q("Q", &log);
+    ASSERT_TRUE(s.ConnectDst(&d));
+    ASSERT_TRUE(n.ConnectSrc(&p));
+    ASSERT_TRUE(n.ConnectSrc(&q));
+    // The source takes the new destination's source index 1.
+    EXPECT_TRUE(s.ReplaceDst(&d, &n, 1));
+    EXPECT_EQ(SourceNames(n), (Names{"P", "S", "Q"}));
+
+    ASSERT_TRUE(p.ConnectDst(&d));
+    ASSERT_TRUE(q.ConnectDst(&p));
+    // The destination takes the new source's destination index 0.
+    EXPECT_TRUE(d.ReplaceSrc(&p, &q, 0));
+    EXPECT_EQ(DestinationNames(q), (Names{"D", "N", "P"}));
+    EXPECT_EQ(SourceNames(d), Names{"Q"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, TypedChildCopiesOnlyTheSidesItsFlagsAccept)
+{
+    RedPlug in("I", &log), out("U", &log);
+    ASSERT_TRUE(s.ConnectSrc(&in));
+    ASSERT_TRUE(s.ConnectDst(&out));
+    YPlug sourcesOnly;
+    sourcesOnly.RemoveFlags(YPlug::kAcceptsDestinations);
+    ASSERT_TRUE(s.AddChild(&sourcesOnly));
+    sourcesOnly.SetClassFilter(RedFilter(), YPlug::kTypedChild);
+    EXPECT_EQ(sourcesOnly.GetSrc(0), &in);
+    EXPECT_EQ(sourcesOnly.GetDstCount(), 0);
+    sourcesOnly.SetOwner(nullptr);
+}
+
+TEST_F(ConnectionsTest, OneWayConnectionLeavesTheSourcesChildrenAlone)
+{
+    EventPlug* child = ChildOf(s, RedFilter(), "SR");
+    child->SetClassFilter(nullptr, YPlug::kTypedChild); // accepts every plug
+    d.AddFlags(YPlug::kOneWayDestination);
+    log.clear();
+    EXPECT_TRUE(ConnectPlugs(&s, &d));
+    EXPECT_EQ(log, (EventLog{"D:0:D:-1:S", "D:2:D:-1:S:t2", "D:4:D:0:S:t2"}));
+    EXPECT_EQ(child->GetDstCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, EventOrderWithTypedChildrenOnBothEnds)
+{
+    RedPlug source("S", &log), destination("D", &log);
+    ChildOf(source, RedFilter(), "SR");
+    ChildOf(destination, RedFilter(), "DR");
+    log.clear();
+    EXPECT_TRUE(ConnectPlugs(&source, &destination));
+    const EventLog connected = {"D:0:D:-1:S",  "S:1:S:-1:D",  "D:2:D:-1:S",  "S:3:S:-1:D",  "DR:0:DR:-1:S",
+                                "SR:1:SR:-1:D", "DR:2:DR:-1:S", "SR:3:SR:-1:D", "D:4:D:0:S",   "S:5:S:0:D",
+                                "DR:4:DR:0:S",  "SR:5:SR:0:D"};
+    EXPECT_EQ(log, connected);
+    log.clear();
+    EXPECT_TRUE(DisconnectPlugs(&source, &destination));
+    const EventLog disconnected = {"D:6:D:0:S",   "S:7:S:0:D",   "DR:6:DR:-1:S", "SR:7:SR:-1:D",
+                                   "D:8:D:0:S",   "S:9:S:0:D",   "DR:8:DR:0:S",  "SR:9:SR:0:D"};
+    EXPECT_EQ(log, disconnected);
 }
 
 } // namespace
