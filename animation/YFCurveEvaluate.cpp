@@ -484,15 +484,17 @@ PeriodPlace PlacePeriodIndex(int count, int preType, int preCount, int postType,
     const int64_t n = preCount, m = postCount;
     const int64_t c = n * l;
     const int64_t jj = j;
+    const int64_t position = jj % l; // within its period
     if (jj < 0)
         return place;
     if (jj < c) {
+        // Types other than repetition and mirror hold the first key.
         place.region = 1;
         if (preType == YFCurve::eExtrapolationRepetition) {
-            place.key = static_cast<int>(jj % l);
+            place.key = static_cast<int>(position);
         } else if (preType == YFCurve::eExtrapolationMirror) {
             place.reversed = (n - jj / l) % 2 != 0;
-            place.key = static_cast<int>(place.reversed ? count - 1 - jj % l : jj % l);
+            place.key = static_cast<int>(place.reversed ? l - position : position);
         }
         return place;
     }
@@ -501,20 +503,21 @@ PeriodPlace PlacePeriodIndex(int count, int preType, int preCount, int postType,
         place.key = static_cast<int>(jj - c);
         return place;
     }
+    place.key = static_cast<int>(l);
     if (jj >= count + l * (n + m)) {
         place.region = 4;
-        place.key = static_cast<int>(l);
         return place;
     }
+    // After the keys the periods follow the post-extrapolation as the
+    // evaluation does: the first mirrored period runs backwards from the
+    // last key. Types other than repetition and mirror hold the last key.
     place.region = 3;
-    const int64_t g = count - c + jj - 1;
+    const int64_t period = jj / l - n - 1; // 0 for the first period after the keys
     if (postType == YFCurve::eExtrapolationRepetition) {
-        place.key = static_cast<int>(g % l);
+        place.key = static_cast<int>(position);
     } else if (postType == YFCurve::eExtrapolationMirror) {
-        place.reversed = (m - g / l - 1) % 2 != 0;
-        place.key = static_cast<int>(place.reversed ? count - 1 - g % l : g % l);
-    } else {
-        place.key = static_cast<int>(l);
+        place.reversed = period % 2 == 0;
+        place.key = static_cast<int>(place.reversed ? l - position : position);
     }
     return place;
 }
@@ -549,10 +552,10 @@ YTime YFCurve::KeyGetTimeAtPeriodIndex(int j) const
     const __int128 p = last - first;
     const __int128 keyTime = GetKey(place.key).GetTime().Get();
     const int type = place.region == 1 ? mPreType : mPostType;
-    __int128 offset = 0;
     if (place.region == 2)
-        offset = keyTime - first;
-    else if ((place.region == 1 || place.region == 3) &&
+        return GetKey(place.key).GetTime();
+    __int128 offset = 0;
+    if ((place.region == 1 || place.region == 3) &&
              (type == eExtrapolationRepetition || type == eExtrapolationMirror))
         offset = place.reversed ? last - keyTime : keyTime - first;
     const __int128 t = first - static_cast<__int128>(mPreCount) * p + (j / l) * p + offset;
