@@ -412,8 +412,9 @@ TEST(YFCurveEvaluateTest, PeriodIndexes)
             EXPECT_EQ(c.KeyGetTimeAtPeriodIndex(k.j), Seconds(k.seconds)) << k.j;
             // The key shows at that time when the curve is evaluated (the
             // last index ends the post periods, where evaluation holds).
-            if (k.j != 6)
+            if (k.j != 6) {
                 EXPECT_EQ(c.Evaluate(c.KeyGetTimeAtPeriodIndex(k.j)), c.KeyGetValue(k.key)) << k.j;
+            }
         }
     }
     // Fewer than two keys: key 0 for every index.
