@@ -502,12 +502,18 @@ void ChangeKeyForm(YFCurve& curve, bool selectedOnly, uint32_t wanted, Get get, 
         const bool hasNext = i + 1 < curve.KeyGetCount();
         const double right = curve.KeyGetRightDerivative(i);
         const double left = hasNext ? curve.KeyGetLeftDerivative(i + 1) : 0.0;
+        // The key's own left side is stored in the key before, in a form
+        // that depends on this key's mode: it is written again in the new
+        // form, so that the next key down still reads the slope it had.
+        const double ownLeft = i > 0 ? curve.KeyGetLeftDerivative(i) : 0.0;
         k.SetDataFloat(0, 0.0f);
         k.SetDataFloat(1, 0.0f);
         set(k, wanted);
         k.SetDisplayBits(0);
         if (hasNext)
             curve.GetKey(i + 1).SetDisplayBits(0);
+        if (i > 0)
+            curve.KeySetLeftDerivative(i, static_cast<float>(ownLeft));
         curve.KeySetRightDerivative(i, static_cast<float>(right));
         if (hasNext)
             curve.KeySetLeftDerivative(i + 1, static_cast<float>(left));
