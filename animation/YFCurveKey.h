@@ -75,7 +75,8 @@ public:
     static constexpr float kWordScale = 9999.0f;
     static constexpr float kWordUnit = 0.00010001f;
 
-    YFCurveKey() { Init(); }
+    // A new record is all zero; Init leaves the data of a used one alone.
+    YFCurveKey() : mData{0.0f, 0.0f}, mWords{0, 0, 0, 0} { Init(); }
     void Init()
     {
         mValue = 0.0f;
