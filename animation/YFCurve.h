@@ -99,7 +99,15 @@ public:
 
     // --- keys --------------------------------------------------------------------
     int KeyGetCount() const { return mCount; }
-    YFCurveKey& GetKey(int index) { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
+    // A key to read or write in place. Evaluation keeps the control values
+    // of the last segment it used; asking for a writable key forgets them,
+    // so a key written through a reference must be asked for again after
+    // an evaluation (or announced through a key operation).
+    YFCurveKey& GetKey(int index)
+    {
+        mSegment.index = -1;
+        return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock];
+    }
     const YFCurveKey& GetKey(int index) const { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
     YFCurveKey KeyGet(int index) const { return GetKey(index); }
     // 0, or 1 when the record's time would break the order (key unchanged).
@@ -248,6 +256,7 @@ public:
     {
         mCacheTime = YTime(YTime::kInfinite);
         mCacheValue = 0.0f;
+        mSegment.index = -1;
     }
     void SetCache(YTime time, float value)
     {
@@ -314,6 +323,17 @@ public:
     static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
 
 private:
+    // Control values of the cubic segment evaluated last (index -1: none).
+    struct SegmentCache {
+        int index = -1;
+        bool tcbSwitch = false;
+        bool weighted = false;
+        float control[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float rightWeight = 0.0f;
+        float leftWeight = 0.0f;
+    };
+    const YFCurveKey& KeyAt(int index) const { return GetKey(index); }
+
     struct Callback {
         YFCurveCallback function;
         void* data;
@@ -338,6 +358,7 @@ private:
     // The key search with an explicit hint; only the hint changes.
     double FindIndex(YTime time, int& hint) const;
     double DeltaSeconds(int a, int b) const;
+    void SegmentDerivatives(int i, double& right, double& left) const;
     void ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes,
                      bool addBoundaryKeys, int mode, float a, float b, bool mirror, bool mirrorAfter);
     void MoveKeysUp(int from);
@@ -370,6 +391,7 @@ private:
     std::vector<Callback> mCallbacks;
     uint32_t mCallbackRemovals = 0;      // grows on every removal
     DeliveryFrame* mDelivery = nullptr;  // innermost delivery in progress
+    mutable SegmentCache mSegment;
 };
 
 // Auto-tangent blends of two neighbour slopes and their inverses.

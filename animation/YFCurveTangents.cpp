@@ -133,9 +133,9 @@ void GetNeighbourSlopes(const YFCurve& curve, int i, double& sl, double& sr)
     if (count < 2 || i < 0 || i >= count)
         return;
     if (i < count - 1)
-        sr = ValueStep(curve, i, i + 1) / Span(curve, i, i + 1);
+        sr = Secant(curve, i, i + 1);
     if (i > 0)
-        sl = ValueStep(curve, i - 1, i) / Span(curve, i - 1, i);
+        sl = Secant(curve, i - 1, i);
     if (i == 0)
         sl = sr;
     if (i == count - 1)

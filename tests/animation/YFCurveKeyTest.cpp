@@ -157,7 +157,8 @@ TEST(YFCurveKeyTest, AppendingPastManyBlocksKeepsEarlierKeys)
     YFCurve curve;
     for (int i = 0; i < 3300; ++i)
         ASSERT_EQ(curve.KeyAppend(YTime(i * kSecond), static_cast<float>(i)), i);
-    EXPECT_EQ(curve.GetCapacity(), 4800);
+    // A full table doubles: 1,600, 3,200, then 6,400 keys.
+    EXPECT_EQ(curve.GetCapacity(), 6400);
     for (int i = 0; i < 3300; ++i) {
         ASSERT_EQ(curve.KeyGetValue(i), static_cast<float>(i));
         ASSERT_EQ(curve.KeyGetTime(i).Get(), i * kSecond);
@@ -171,6 +172,9 @@ TEST(YFCurveKeyTest, AppendingPastManyBlocksKeepsEarlierKeys)
     EXPECT_EQ(curve.GetCapacity(), 1600);
     EXPECT_TRUE(curve.KeyCheckStorage());
     EXPECT_EQ(curve.KeyGetValue(99), 99.0f);
+    // Growing a table by many steps at once keeps what was asked for.
+    curve.KeyGrow(20000);
+    EXPECT_EQ(curve.GetCapacity(), 20800);
 }
 
 TEST(YFCurveKeyTest, SetRecordRefusesToBreakTheOrder)
