@@ -432,140 +432,119 @@ void YFCurve::KeyMulDerivative(int i, float factor)
 
 // --- weights and velocities ------------------------------------------------------------------
 
-bool YFCurve::KeyIsLeftWeighted(int i) const
+namespace {
+
+// Where one kind of side value lives: the right side in key i (its flag and
+// word), the left side in key i - 1; a side without its flag reads `unset`.
+struct SideStorage {
+    uint32_t leftFlag, rightFlag;
+    int leftWord, rightWord;
+    float unset;
+};
+constexpr SideStorage kWeights{YFCurveKey::eWeightedNextLeft, YFCurveKey::eWeightedRight, 3, 2, kOneThird};
+constexpr SideStorage kVelocities{YFCurveKey::eVelocityNextLeft, YFCurveKey::eVelocityRight, 5, 4, 0.0f};
+
+bool HasLeft(const YFCurve& c, int i, const SideStorage& s)
 {
-    return i > 0 && i <= mCount && (GetKey(i - 1).GetFlags() & YFCurveKey::eWeightedNextLeft);
+    return i > 0 && i <= c.KeyGetCount() && (c.GetKey(i - 1).GetFlags() & s.leftFlag);
 }
 
-bool YFCurve::KeyIsRightWeighted(int i) const
+bool HasRight(const YFCurve& c, int i, const SideStorage& s)
 {
-    if (i < 0 || i >= mCount - 1)
+    if (i < 0 || i >= c.KeyGetCount() - 1)
         return false;
-    const YFCurveKey& k = GetKey(i);
+    const YFCurveKey& k = c.GetKey(i);
     const uint32_t sides = YFCurveKey::eTangentAuto | YFCurveKey::eTangentUser | YFCurveKey::eTangentBreakBit;
-    return k.IsCubic() && (k.GetTangentMode() & sides) && (k.GetFlags() & YFCurveKey::eWeightedRight);
+    return k.IsCubic() && (k.GetTangentMode() & sides) && (k.GetFlags() & s.rightFlag);
 }
 
-float YFCurve::KeyGetLeftTangentWeight(int i) const
+float GetLeft(const YFCurve& c, int i, const SideStorage& s)
 {
-    return KeyIsLeftWeighted(i) ? GetKey(i - 1).GetDataFloat(3) : kOneThird;
+    return HasLeft(c, i, s) ? c.GetKey(i - 1).GetDataFloat(s.leftWord) : s.unset;
 }
 
-float YFCurve::KeyGetRightTangentWeight(int i) const
+float GetRight(const YFCurve& c, int i, const SideStorage& s)
 {
-    return KeyIsRightWeighted(i) ? GetKey(i).GetDataFloat(2) : kOneThird;
+    return HasRight(c, i, s) ? c.GetKey(i).GetDataFloat(s.rightWord) : s.unset;
 }
 
-void YFCurve::KeySetLeftTangentWeight(int i, float weight)
+// Sets the value and its flag on the cubic key that holds the side; the
+// event is raised whether or not that key is cubic.
+void SetLeft(YFCurve& c, int i, const SideStorage& s, float value)
 {
-    if (i <= 0 || i > mCount)
+    if (i <= 0 || i > c.KeyGetCount())
         return;
-    YFCurveKey& p = GetKey(i - 1);
+    YFCurveKey& p = c.GetKey(i - 1);
     if (p.IsCubic()) {
-        p.SetTangentWeightMode(YFCurveKey::eWeightedNextLeft, YFCurveKey::eWeightedNextLeft);
-        p.SetDataFloat(3, weight);
+        p.SetFlags(p.GetFlags() | s.leftFlag);
+        p.SetDataFloat(s.leftWord, value);
     }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    c.ClearCache();
+    c.RaiseChangeEvent(YFCurve::eEventKeys, i);
 }
 
-void YFCurve::KeySetRightTangentWeight(int i, float weight)
+void SetRight(YFCurve& c, int i, const SideStorage& s, float value)
 {
-    if (i < 0 || i >= mCount - 1)
+    if (i < 0 || i >= c.KeyGetCount() - 1)
         return;
-    YFCurveKey& k = GetKey(i);
+    YFCurveKey& k = c.GetKey(i);
     if (k.IsCubic()) {
-        k.SetTangentWeightMode(YFCurveKey::eWeightedRight, YFCurveKey::eWeightedRight);
-        k.SetDataFloat(2, weight);
+        k.SetFlags(k.GetFlags() | s.rightFlag);
+        k.SetDataFloat(s.rightWord, value);
     }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    c.ClearCache();
+    c.RaiseChangeEvent(YFCurve::eEventKeys, i);
 }
+
+// Sets or clears the flag alone; nothing (no event) when the holder is not cubic.
+void FlagSide(YFCurve& c, int holder, int i, uint32_t flag, bool on)
+{
+    YFCurveKey& k = c.GetKey(holder);
+    if (!k.IsCubic())
+        return;
+    k.SetFlags(on ? (k.GetFlags() | flag) : (k.GetFlags() & ~flag));
+    c.ClearCache();
+    c.RaiseChangeEvent(YFCurve::eEventKeys, i);
+}
+
+} // namespace
+
+bool YFCurve::KeyIsLeftWeighted(int i) const { return HasLeft(*this, i, kWeights); }
+bool YFCurve::KeyIsRightWeighted(int i) const { return HasRight(*this, i, kWeights); }
+float YFCurve::KeyGetLeftTangentWeight(int i) const { return GetLeft(*this, i, kWeights); }
+float YFCurve::KeyGetRightTangentWeight(int i) const { return GetRight(*this, i, kWeights); }
+void YFCurve::KeySetLeftTangentWeight(int i, float weight) { SetLeft(*this, i, kWeights, weight); }
+void YFCurve::KeySetRightTangentWeight(int i, float weight) { SetRight(*this, i, kWeights, weight); }
 
 void YFCurve::KeySetLeftWeighted(int i, bool on)
 {
-    if (i <= 0 || i > mCount || !GetKey(i - 1).IsCubic())
-        return;
-    GetKey(i - 1).SetTangentWeightMode(on ? uint32_t(YFCurveKey::eWeightedNextLeft) : 0u, YFCurveKey::eWeightedNextLeft);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    if (i > 0 && i <= mCount)
+        FlagSide(*this, i - 1, i, kWeights.leftFlag, on);
 }
 
 void YFCurve::KeySetRightWeighted(int i, bool on)
 {
-    if (i < 0 || i >= mCount - 1 || !GetKey(i).IsCubic())
-        return;
-    GetKey(i).SetTangentWeightMode(on ? uint32_t(YFCurveKey::eWeightedRight) : 0u, YFCurveKey::eWeightedRight);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    if (i >= 0 && i < mCount - 1)
+        FlagSide(*this, i, i, kWeights.rightFlag, on);
 }
 
-bool YFCurve::KeyIsLeftVelocity(int i) const
-{
-    return i > 0 && i <= mCount && (GetKey(i - 1).GetFlags() & YFCurveKey::eVelocityNextLeft);
-}
-
-bool YFCurve::KeyIsRightVelocity(int i) const
-{
-    if (i < 0 || i >= mCount - 1)
-        return false;
-    const YFCurveKey& k = GetKey(i);
-    const uint32_t sides = YFCurveKey::eTangentAuto | YFCurveKey::eTangentUser | YFCurveKey::eTangentBreakBit;
-    return k.IsCubic() && (k.GetTangentMode() & sides) && (k.GetFlags() & YFCurveKey::eVelocityRight);
-}
-
-float YFCurve::KeyGetLeftVelocity(int i) const
-{
-    return KeyIsLeftVelocity(i) ? GetKey(i - 1).GetDataFloat(5) : 0.0f;
-}
-
-float YFCurve::KeyGetRightVelocity(int i) const
-{
-    return KeyIsRightVelocity(i) ? GetKey(i).GetDataFloat(4) : 0.0f;
-}
-
-void YFCurve::KeySetLeftVelocity(int i, float velocity)
-{
-    if (i <= 0 || i > mCount)
-        return;
-    YFCurveKey& p = GetKey(i - 1);
-    if (p.IsCubic()) {
-        p.SetTangentVelocityMode(YFCurveKey::eVelocityNextLeft, YFCurveKey::eVelocityNextLeft);
-        p.SetDataFloat(5, velocity);
-    }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
-}
-
-void YFCurve::KeySetRightVelocity(int i, float velocity)
-{
-    if (i < 0 || i >= mCount - 1)
-        return;
-    YFCurveKey& k = GetKey(i);
-    if (k.IsCubic()) {
-        k.SetTangentVelocityMode(YFCurveKey::eVelocityRight, YFCurveKey::eVelocityRight);
-        k.SetDataFloat(4, velocity);
-    }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
-}
+bool YFCurve::KeyIsLeftVelocity(int i) const { return HasLeft(*this, i, kVelocities); }
+bool YFCurve::KeyIsRightVelocity(int i) const { return HasRight(*this, i, kVelocities); }
+float YFCurve::KeyGetLeftVelocity(int i) const { return GetLeft(*this, i, kVelocities); }
+float YFCurve::KeyGetRightVelocity(int i) const { return GetRight(*this, i, kVelocities); }
+void YFCurve::KeySetLeftVelocity(int i, float velocity) { SetLeft(*this, i, kVelocities, velocity); }
+void YFCurve::KeySetRightVelocity(int i, float velocity) { SetRight(*this, i, kVelocities, velocity); }
 
 void YFCurve::KeySetLeftVelocityMode(int i, bool on)
 {
-    if (i <= 0 || i > mCount || !GetKey(i - 1).IsCubic())
-        return;
-    GetKey(i - 1).SetTangentVelocityMode(on ? uint32_t(YFCurveKey::eVelocityNextLeft) : 0u, YFCurveKey::eVelocityNextLeft);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    if (i > 0 && i <= mCount)
+        FlagSide(*this, i - 1, i, kVelocities.leftFlag, on);
 }
 
 void YFCurve::KeySetRightVelocityMode(int i, bool on)
 {
-    if (i < 0 || i >= mCount - 1 || !GetKey(i).IsCubic())
-        return;
-    GetKey(i).SetTangentVelocityMode(on ? uint32_t(YFCurveKey::eVelocityRight) : 0u, YFCurveKey::eVelocityRight);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    if (i >= 0 && i < mCount - 1)
+        FlagSide(*this, i, i, kVelocities.rightFlag, on);
 }
 
 // --- tangent info ---------------------------------------------------------------------------
