@@ -363,6 +363,7 @@ private:
     void ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes,
                      bool addBoundaryKeys, int mode, float a, float b, bool mirror, bool mirrorAfter);
     void MoveKeysUp(int from);
+    int MoveKey(int i, YTime time, bool followerTakesMovedSide);
     // Reading (YFCurveStore.cpp).
     void ReadKeys(YMoxFieldFile& file, int version, int announced, std::vector<int>& damaged);
     bool ReadTangent(yfcurve::KeyValues& in, int i, int version);

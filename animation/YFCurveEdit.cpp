@@ -313,7 +313,9 @@ bool YFCurve::KeyRemoveBetween(YTime a, YTime b)
 
 // --- moving ------------------------------------------------------------------------------------------
 
-int YFCurve::KeyMove(int i, YTime time)
+int YFCurve::KeyMove(int i, YTime time) { return MoveKey(i, time, false); }
+
+int YFCurve::MoveKey(int i, YTime time, bool followerTakesMovedSide)
 {
     if (i < 0 || i >= mCount)
         return i;
@@ -354,6 +356,10 @@ int YFCurve::KeyMove(int i, YTime time)
         newAfterInfo = KeyGetLeftTangentInfo(newAfter);
     KeyRemoveAt(i);
     const int n = KeyAdd(time, record);
+    // An offset toward earlier times gives the key that now follows the
+    // left side the moved key shows right after it was added.
+    if (followerTakesMovedSide)
+        newAfterInfo = n > 0 ? KeyGetLeftTangentInfo(n) : YFCurveTangentInfo();
     // Old indexes of the other keys, as they are now.
     auto now = [&](int old) {
         const int shifted = old > i ? old - 1 : old;
@@ -413,7 +419,7 @@ int YFCurve::KeyOffset(bool selectedOnly, YTime dt, float dv)
                     touch(i);
                 } else {
                     touch(i);
-                    touch(KeyMove(i, target));
+                    touch(MoveKey(i, target, backward));
                 }
             }
         }

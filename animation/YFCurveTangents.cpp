@@ -142,62 +142,51 @@ void GetNeighbourSlopes(const YFCurve& curve, int i, double& sl, double& sr)
         sr = sl;
 }
 
-double GetAutoLeftDerivative(const YFCurve& curve, int i, double p)
+namespace {
+
+// f(sl, sr) with the neighbour slopes of key i; 0 for a curve without keys.
+template <class F>
+double WithSlopes(const YFCurve& curve, int i, F f)
 {
     if (curve.KeyGetCount() == 0)
         return 0.0;
     double sl, sr;
     GetNeighbourSlopes(curve, i, sl, sr);
-    return BlendLeftSlope(p, sl, sr);
+    return f(sl, sr);
+}
+
+} // namespace
+
+double GetAutoLeftDerivative(const YFCurve& curve, int i, double p)
+{
+    return WithSlopes(curve, i, [p](double sl, double sr) { return BlendLeftSlope(p, sl, sr); });
 }
 
 double GetAutoRightDerivative(const YFCurve& curve, int i, double p)
 {
-    if (curve.KeyGetCount() == 0)
-        return 0.0;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    return BlendRightSlope(p, sl, sr);
+    return WithSlopes(curve, i, [p](double sl, double sr) { return BlendRightSlope(p, sl, sr); });
 }
 
 double GetAutoLeftParameter(const YFCurve& curve, int i, double d)
 {
-    if (curve.KeyGetCount() == 0)
-        return 0.0;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    return AutoParameterFromLeftDerivative(d, sl, sr);
+    return WithSlopes(curve, i, [d](double sl, double sr) { return AutoParameterFromLeftDerivative(d, sl, sr); });
 }
 
 double GetAutoRightParameter(const YFCurve& curve, int i, double d)
 {
-    if (curve.KeyGetCount() == 0)
-        return 0.0;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    return AutoParameterFromRightDerivative(d, sl, sr);
+    return WithSlopes(curve, i, [d](double sl, double sr) { return AutoParameterFromRightDerivative(d, sl, sr); });
 }
 
 void GetAutoDerivatives(const YFCurve& curve, int i, double pl, double pr, double& dl, double& dr)
 {
-    dl = dr = 0.0;
-    if (curve.KeyGetCount() == 0)
-        return;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    dl = BlendLeftSlope(pl, sl, sr);
-    dr = BlendRightSlope(pr, sl, sr);
+    dl = GetAutoLeftDerivative(curve, i, pl);
+    dr = GetAutoRightDerivative(curve, i, pr);
 }
 
 void GetAutoParameters(const YFCurve& curve, int i, double dl, double dr, double& pl, double& pr)
 {
-    pl = pr = 0.0;
-    if (curve.KeyGetCount() == 0)
-        return;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    pl = AutoParameterFromLeftDerivative(dl, sl, sr);
-    pr = AutoParameterFromRightDerivative(dr, sl, sr);
+    pl = GetAutoLeftParameter(curve, i, dl);
+    pr = GetAutoRightParameter(curve, i, dr);
 }
 
 // --- derivatives ------------------------------------------------------------------------
@@ -496,7 +485,8 @@ void SetRight(YFCurve& c, int i, const SideStorage& s, float value)
     c.RaiseChangeEvent(YFCurve::eEventKeys, i);
 }
 
-// Sets or clears the flag alone; nothing (no event) when the holder is not cubic.
+// Sets or clears the flag alone, on the key that holds the side; nothing
+// (no event) when that key is not cubic.
 void FlagSide(YFCurve& c, int holder, int i, uint32_t flag, bool on)
 {
     YFCurveKey& k = c.GetKey(holder);
@@ -505,6 +495,18 @@ void FlagSide(YFCurve& c, int holder, int i, uint32_t flag, bool on)
     k.SetFlags(on ? (k.GetFlags() | flag) : (k.GetFlags() & ~flag));
     c.ClearCache();
     c.RaiseChangeEvent(YFCurve::eEventKeys, i);
+}
+
+void FlagLeft(YFCurve& c, int i, const SideStorage& s, bool on)
+{
+    if (i > 0 && i <= c.KeyGetCount())
+        FlagSide(c, i - 1, i, s.leftFlag, on);
+}
+
+void FlagRight(YFCurve& c, int i, const SideStorage& s, bool on)
+{
+    if (i >= 0 && i < c.KeyGetCount() - 1)
+        FlagSide(c, i, i, s.rightFlag, on);
 }
 
 } // namespace
@@ -516,17 +518,9 @@ float YFCurve::KeyGetRightTangentWeight(int i) const { return GetRight(*this, i,
 void YFCurve::KeySetLeftTangentWeight(int i, float weight) { SetLeft(*this, i, kWeights, weight); }
 void YFCurve::KeySetRightTangentWeight(int i, float weight) { SetRight(*this, i, kWeights, weight); }
 
-void YFCurve::KeySetLeftWeighted(int i, bool on)
-{
-    if (i > 0 && i <= mCount)
-        FlagSide(*this, i - 1, i, kWeights.leftFlag, on);
-}
+void YFCurve::KeySetLeftWeighted(int i, bool on) { FlagLeft(*this, i, kWeights, on); }
 
-void YFCurve::KeySetRightWeighted(int i, bool on)
-{
-    if (i >= 0 && i < mCount - 1)
-        FlagSide(*this, i, i, kWeights.rightFlag, on);
-}
+void YFCurve::KeySetRightWeighted(int i, bool on) { FlagRight(*this, i, kWeights, on); }
 
 bool YFCurve::KeyIsLeftVelocity(int i) const { return HasLeft(*this, i, kVelocities); }
 bool YFCurve::KeyIsRightVelocity(int i) const { return HasRight(*this, i, kVelocities); }
@@ -535,17 +529,9 @@ float YFCurve::KeyGetRightVelocity(int i) const { return GetRight(*this, i, kVel
 void YFCurve::KeySetLeftVelocity(int i, float velocity) { SetLeft(*this, i, kVelocities, velocity); }
 void YFCurve::KeySetRightVelocity(int i, float velocity) { SetRight(*this, i, kVelocities, velocity); }
 
-void YFCurve::KeySetLeftVelocityMode(int i, bool on)
-{
-    if (i > 0 && i <= mCount)
-        FlagSide(*this, i - 1, i, kVelocities.leftFlag, on);
-}
+void YFCurve::KeySetLeftVelocityMode(int i, bool on) { FlagLeft(*this, i, kVelocities, on); }
 
-void YFCurve::KeySetRightVelocityMode(int i, bool on)
-{
-    if (i >= 0 && i < mCount - 1)
-        FlagSide(*this, i, i, kVelocities.rightFlag, on);
-}
+void YFCurve::KeySetRightVelocityMode(int i, bool on) { FlagRight(*this, i, kVelocities, on); }
 
 // --- tangent info ---------------------------------------------------------------------------
 
