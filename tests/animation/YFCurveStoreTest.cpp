@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -482,6 +483,39 @@ TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
         EXPECT_LE(YFCurve::GetKeyMemory() - memory, 2048) << k.count;
         EXPECT_EQ(c->GetValue(), 4.0f);
         EXPECT_TRUE(c->KeyCheckStorage());
+    }
+}
+
+TEST(YFCurveStoreTest, RandomKeyValuesLeaveAnOrderedCurve)
+{
+    moxtest::TempDir dir;
+    std::mt19937 random(17);
+    const char letters[] = "CLUABHIORTZspbqdtanrlxn";
+    for (int round = 0; round < 150; ++round) {
+        const bool binary = round % 2 == 0;
+        const int version = 3999 + static_cast<int>(random() % 7) - (round % 5 == 0 ? 3999 : 0);
+        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) {
+            WriteKeys(f, version, static_cast<int>(random() % 40), [&](YMoxFieldFile& k) {
+                const int values = static_cast<int>(random() % 120);
+                for (int v = 0; v < values; ++v) {
+                    switch (random() % 6) {
+                    case 0: k.FieldWriteChar(letters[random() % (sizeof letters - 1)]); break;
+                    case 1: k.FieldWriteInt(static_cast<int32_t>(random())); break;
+                    case 2: k.FieldWriteInt64(static_cast<int64_t>(random() % 20) * kSecond - 3 * kSecond); break;
+                    case 3: k.FieldWriteDouble(static_cast<double>(static_cast<int>(random() % 200)) - 100.0); break;
+                    case 4: k.FieldWriteFloat(0.25f * static_cast<float>(random() % 9)); break;
+                    default: k.FieldWriteString("x"); break;
+                    }
+                }
+            });
+        });
+        std::unique_ptr<YFCurve> c = ReadFile(path);
+        ASSERT_TRUE(c);
+        for (int i = 1; i < c->KeyGetCount(); ++i)
+            ASSERT_LT(c->KeyGetTime(i - 1), c->KeyGetTime(i)) << round;
+        ASSERT_TRUE(c->KeyCheckStorage());
+        for (int s = -5; s < 25; ++s)
+            c->Evaluate(YTime(s * kSecond));
     }
 }
 
