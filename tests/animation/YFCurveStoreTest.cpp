@@ -389,6 +389,24 @@ TEST(YFCurveStoreTest, DropsDamagedTextKeysOnly)
     EXPECT_EQ(c->KeyGetTime(2).Get(), 3 * kSecond);
 }
 
+TEST(YFCurveStoreTest, ATextKeyAtTheSmallestTimeIsReadToItsEnd)
+{
+    // The damaged key still holds its letter: reading it keeps the keys
+    // after it in step, as a text file cannot resynchronise on value types.
+    moxtest::TempDir dir;
+    const std::string path = dir.File("smallest.mox");
+    moxtest::WriteAll(path, "; MOX 6.0.0 project file\n"
+                            "Default: 1\nKeyVer: 4004\nKeyCount: 3\n"
+                            "Key: 0,1,L,-9223372036854775808,9,U,s,1,2,n,46186158000,3,L\n");
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 2);
+    EXPECT_EQ(c->KeyGetValue(0), 1.0f);
+    EXPECT_EQ(c->KeyGetTime(1).Get(), kSecond);
+    EXPECT_EQ(c->KeyGetValue(1), 3.0f);
+    EXPECT_EQ(c->KeyGetInterpolation(1), uint32_t(K::eInterpolationLinear));
+}
+
 // Writes the fields of a curve by hand.
 void WriteKeys(YMoxFieldFile& f, int version, int count, const std::function<void(YMoxFieldFile&)>& keys)
 {
