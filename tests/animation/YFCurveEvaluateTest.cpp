@@ -518,4 +518,27 @@ TEST(YFCurveEvaluateTest, KeptSegmentsFollowEveryChange)
     EXPECT_EQ(tcb.Evaluate(Seconds(0.5)), off);
 }
 
+TEST(YFCurveEvaluateTest, KeysWrittenThroughAKeptReferenceAreSeen)
+{
+    // Filters and readers keep a key reference across evaluations; the
+    // segment evaluated last must follow what they write through it, also
+    // for the keys beside the segment that shape its auto tangents.
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 2.0f}});
+    YFCurveKey& own = c.GetKey(1);
+    YFCurveKey& beside = c.GetKey(2);
+    const YTime t = Seconds(0.5);
+    const float before = c.Evaluate(t);
+    own.SetValue(3.0f);
+    beside.SetValue(-4.0f);
+    const float after = c.Evaluate(t);
+    EXPECT_NE(after, before);
+    YFCurve fresh;
+    Fill(fresh, {{0, 0.0f}, {1, 3.0f}, {2, -4.0f}, {3, 2.0f}});
+    EXPECT_EQ(after, fresh.Evaluate(t));
+    beside.SetValue(5.0f);
+    fresh.GetKey(2).SetValue(5.0f);
+    EXPECT_EQ(c.Evaluate(t), fresh.Evaluate(t));
+}
+
 } // namespace
