@@ -30,7 +30,8 @@ YFCurveKey MakeKey(YTime t, float v, uint32_t interpolation, uint32_t mode, bool
         key.SetTCB(t, v, 0.0f, linearBreak ? -1.0f : 0.0f, 0.0f);
         key.SetTangentVelocityMode(0);
     } else if (IsAuto(mode)) {
-        key.Set(t, v, interpolation, linearBreak ? YFCurveKey::eTangentAutoBreak : YFCurveKey::eTangentAuto,
+        // A linear break breaks an auto key; an auto-break key stays one.
+        key.Set(t, v, interpolation, linearBreak ? YFCurveKey::eTangentAutoBreak : mode,
                 linearBreak ? 100.0f : 0.0f, 0.0f, YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);
     } else {
         key.Set(t, v, interpolation, mode, 0.0f, 0.0f, YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);

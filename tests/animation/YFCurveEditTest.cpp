@@ -138,6 +138,16 @@ TEST(YFCurveEditTest, SetAtTimeUsesTheCache)
     EXPECT_EQ(c.KeyGetCount(), 2);
     EXPECT_EQ(c.KeyGetValue(1), 8.0f);
     EXPECT_EQ(c.KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak));
+    // An auto-break request keeps its break without a linear break, and
+    // inserting after an auto-break key makes another one.
+    YFCurve broken;
+    broken.SetCache(Seconds(1), 2.0f);
+    EXPECT_EQ(broken.KeySetAtTime(&index, K::eInterpolationCubic, K::eTangentAutoBreak, false, true), 0);
+    EXPECT_EQ(broken.KeyGetTangentMode(0), uint32_t(K::eTangentAutoBreak));
+    EXPECT_EQ(broken.KeyGetDataFloat(0, 0), 0.0f);
+    broken.KeyAppend(Seconds(3), 4.0f);
+    EXPECT_EQ(broken.KeyInsert(Seconds(2)), 1);
+    EXPECT_EQ(broken.KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak));
 }
 
 TEST(YFCurveEditTest, Removing)
