@@ -457,6 +457,34 @@ TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
     EXPECT_EQ(c->KeyGetValue(2), 4.0f);
 }
 
+TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
+{
+    // Keys whose tangent values stop early: the next key's time and
+    // letters are not taken for the missing values.
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
+        WriteKeys(f, 4004, 4, [](YMoxFieldFile& k) {
+            k.FieldWriteInt64(0);
+            k.FieldWriteDouble(1.0);
+            k.FieldWriteChar('U');
+            k.FieldWriteChar('s');
+            k.FieldWriteDouble(0.5); // the second slope and the weight part are missing
+            LinearKey(k, kSecond, 2.0);
+            k.FieldWriteInt64(2 * kSecond);
+            k.FieldWriteDouble(3.0);
+            k.FieldWriteChar('T'); // an older TCB key with one value of three
+            k.FieldWriteDouble(0.5);
+            LinearKey(k, 3 * kSecond, 4.0);
+        });
+    });
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    ASSERT_EQ(c->KeyGetCount(), 2);
+    EXPECT_EQ(c->KeyGetTime(0).Get(), kSecond);
+    EXPECT_EQ(c->KeyGetValue(0), 2.0f);
+    EXPECT_EQ(c->KeyGetTime(1).Get(), 3 * kSecond);
+    EXPECT_EQ(c->KeyGetValue(1), 4.0f);
+}
+
 TEST(YFCurveStoreTest, AKeyListThatStartsWithoutATimeHoldsNoKeys)
 {
     moxtest::TempDir dir;
