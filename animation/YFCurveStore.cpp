@@ -355,8 +355,8 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     if (!f.FieldReadBegin(kFieldKey))
         return;
     // The count never sizes memory beyond the keys the values can hold.
-    const int present = f.FieldReadGetRemainingCount();
-    int n = std::min(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey);
+    const int64_t present = f.FieldReadGetRemainingCount();
+    int n = static_cast<int>(std::min<int64_t>(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey));
     KeyClear();
     ReserveKeys(n);
     KeySetCount(n);

@@ -511,6 +511,7 @@ TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
     };
     const Case cases[] = {
         {INT_MAX, 2, true, 2},  // announced far more than present
+        {1000000, 2, true, 2},  // a count the storage could take
         {-3, 2, true, 0},       // negative: refused
         {5, 0, false, 0},       // no "Key" field
         {4, 2, true, 2},        // fewer values than announced
