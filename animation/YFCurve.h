@@ -115,6 +115,7 @@ public:
     void KeyClear();
 
     // Per-key forms of the record operations (no events, no cache change).
+    void KeyInit(int i) { GetKey(i).Init(); }
     uint32_t KeyGetInterpolation(int i) const { return GetKey(i).GetInterpolation(); }
     void KeySetInterpolation(int i, uint32_t interpolation) { GetKey(i).SetInterpolation(interpolation); }
     uint32_t KeyGetConstantMode(int i) const { return GetKey(i).GetConstantMode(); }
@@ -136,6 +137,8 @@ public:
     int16_t KeyGetDataWord(int i, int index) const { return GetKey(i).GetDataWord(index); }
     float KeyGetDataDirect(int i, int index) const { return GetKey(i).GetDataDirect(index); }
     void KeySetDataDirect(int i, int index, float v) { GetKey(i).SetDataDirect(index, v); }
+    float* KeyGetDataPointer(int i) { return GetKey(i).GetDataPointer(); }
+    void KeyMulDerivatives(int i, float factor) { GetKey(i).MulDerivatives(factor); }
     float KeyGetValue(int i) const { return GetKey(i).GetValue(); }
     // These three raise event 2048 with the index and empty the cache.
     void KeySetValue(int i, float value);
