@@ -561,7 +561,14 @@ void YFCurve::KeyInsertCurve(const YFCurve& other, YTime start, float derivative
 
 void YFCurve::KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const YFCurveTangentInfo& info)
 {
-    if (other.mCount == 0 || &other == this)
+    if (&other == this) {
+        // The keys are read while keys are added: insert a copy of them.
+        YFCurve copy;
+        copy.CopyFrom(*this, true);
+        KeyInsertCurveWithTangent(copy, start, info);
+        return;
+    }
+    if (other.mCount == 0)
         return;
     const YTime shift = yfcurve::SatSub(start, other.GetKey(0).GetTime());
     const int total = mCount + other.mCount;
@@ -690,8 +697,13 @@ void NegateNextLeft(YFCurveKey& k)
 void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys,
                           int mode, float a, float b, bool mirror, bool mirrorAfter)
 {
-    if (&other == this)
+    if (&other == this) {
+        // The span is emptied before the keys are read: replace from a copy.
+        YFCurve copy;
+        copy.CopyFrom(*this, true);
+        ReplaceSpan(copy, start, stop, useGivenTimes, addBoundaryKeys, mode, a, b, mirror, mirrorAfter);
         return;
+    }
     BeginKeyChanges();
     const bool otherKeys = other.mCount > 0;
     int first = -1, last = -1;
