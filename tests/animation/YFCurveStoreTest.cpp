@@ -566,7 +566,7 @@ TEST(YFCurveStoreTest, RandomKeyValuesLeaveAnOrderedCurve)
     }
 }
 
-TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAreIgnored)
+TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAndShortColoursAreIgnored)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("noblock.mox");
@@ -574,9 +574,11 @@ TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAreIgnored)
                             "Default: 1\nKeyVer: 4004\nKeyCount: 1\nKey: 0,1,L\n"
                             "Pre-Extrapolation: 3\n"
                             "Type: R\nRepetition: 4\n"
-                            "Post-Extrapolation:  {\n    Type: K\n}\n");
+                            "Post-Extrapolation:  {\n    Type: K\n}\n"
+                            "Color: 0.5\n");
     std::unique_ptr<YFCurve> c = ReadFile(path);
     ASSERT_TRUE(c);
+    EXPECT_EQ(c->GetColor()[0], 1.0f); // a colour short of its three values is not taken
     EXPECT_EQ(c->GetPreExtrapolation(), YFCurve::eExtrapolationConstant);
     EXPECT_EQ(c->GetPreExtrapolationCount(), 0);
     EXPECT_EQ(c->GetPostExtrapolation(), YFCurve::eExtrapolationKeepSlope);
