@@ -246,6 +246,34 @@ std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
     return stream;
 }
 
+namespace {
+
+bool SyncPath(const char* path, int flags)
+{
+    if (!path || !*path)
+        return false;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return close(fd) == 0 && rc == 0;
+}
+
+} // namespace
+
+bool FsSyncFile(const char* path)
+{
+    return SyncPath(path, 0);
+}
+
+bool FsSyncFolder(const char* path)
+{
+    return SyncPath(path, O_DIRECTORY);
+}
+
 bool FsGetCurrentFolder(std::string* folder)
 {
     std::vector<char> buffer(512);
