@@ -1,9 +1,20 @@
 #include "fileio/YIONotifier.h"
 
+#include "kernel/YNotifierAccess.h"
+
 namespace {
 
 // The process-wide notifier; made on first use, cleared by its destructor.
 YDefaultIONotifier* gDefaultNotifier = nullptr;
+
+// The kernel shows its messages (the plug-in loader's progress) through the
+// process-wide notifier.
+int ShowThroughDefaultNotifier(const char* message, const char* caption, int flags)
+{
+    return GetDefaultIONotifier()->ShowMessage(message, caption, flags);
+}
+
+const bool gRegistered = (SetShowMessageFunction(&ShowThroughDefaultNotifier), true);
 
 } // namespace
 

@@ -369,6 +369,10 @@ char* YMemoryFile::Gets(char* buffer, int size)
 {
     if (!mBuffer || !buffer || size <= 0)
         return nullptr;
+    // At the end of the block there is no line to read: null, the buffer
+    // untouched, as a disk file answers (a read loop ends there).
+    if (size > 1 && mPosition >= mSize)
+        return nullptr;
     int stored = 0;
     while (stored < size - 1 && mPosition < mSize) {
         const char c = static_cast<char>(mBuffer[mPosition++]);

@@ -165,6 +165,7 @@ public:
     bool Close() override;
 
     size_t Read(void* buffer, size_t n) override;
+    // As YFile::Gets: null at the end of the block (buffer untouched).
     char* Gets(char* buffer, int size) override;
     // Typed reads (YFile's ReadInt32 and the others) are all-or-nothing
     // here: when fewer bytes remain than the value needs, the result is 0 and

@@ -90,15 +90,16 @@
 //      MatrixCopy into an identity gives [0][3] = 0; by dst = src, 5.
 //      YMoxXMatrix == ignores column 3; YXMatrix == compares all sixteen.
 //
-//   4. GetRotationBetweenDirections (kernel/YRotation.h) answers EXACTLY
-//      (180, 0, 0) for opposite directions: a half turn about X. Callers
-//      that describe this case as "180 on each axis" get (180, 0, 0); note
-//      that the triple (180, 180, 180) applied X, Y, Z is no turn at all.
-//      Worked example: from (0, 1, 0) to (0, -1, 0) the answer (180, 0, 0)
-//      does turn (0, 1, 0) onto (0, -1, 0); from (1, 0, 0) to (-1, 0, 0)
-//      the same answer leaves (1, 0, 0) where it is, so a caller that must
-//      reverse a direction lying along X tests for opposite directions
-//      itself and uses, for example, (0, 0, 180).
+//   4. GetRotationBetweenDirections (kernel/YRotation.h) answers a half turn
+//      that reverses the direction for opposite directions: EXACTLY
+//      (180, 0, 0), the half turn about X, when the direction is
+//      perpendicular to X; callers that describe this case as "180 on each
+//      axis" get that (note that the triple (180, 180, 180) applied X, Y, Z
+//      is no turn at all). A direction with a part along X gets a half turn
+//      about an axis in the XY plane instead, since the half turn about X
+//      would leave it where it is. Worked example: from (0, 1, 0) to
+//      (0, -1, 0) the answer is (180, 0, 0); from (1, 0, 0) to (-1, 0, 0)
+//      it is the half turn about Y, which turns (1, 0, 0) onto (-1, 0, 0).
 //
 //   5. Rotation-order codes (YRotationOrder, kernel/YRotation.h) run 0..12:
 //      0..11 are the Euler table, 12 is the swing-and-twist order. Callers

@@ -59,6 +59,15 @@ RootKind ParseRoot(const S& s, size_t* prefix)
     return RootKind::kNone;
 }
 
+// A text that starts as a drive prefix does ("a:", "c:tex.png"): as the first
+// component of a relative path it needs "./" in front to stay relative.
+template <class S>
+bool LooksLikeDrive(const S& s)
+{
+    size_t prefix = 0;
+    return ParseRoot(s, &prefix) == RootKind::kDrive;
+}
+
 // The normalising walk shared by the narrow and wide forms. Returns false
 // when the path has no root and no component left (*out is then empty);
 // *aboveRoot tells that a rooted path climbed above its root.
@@ -114,6 +123,11 @@ bool CleanTokens(const S& path, S* out, bool* aboveRoot)
         }
     } else if (ups.empty() && normals.empty()) {
         return false;
+    } else if (ups.empty() && LooksLikeDrive(normals.front())) {
+        // A relative path whose first component reads as a drive ("a:")
+        // keeps a "." in front, or it would turn into a drive path.
+        out->push_back(C('.'));
+        out->push_back(C('/'));
     }
     bool first = true;
     for (const std::vector<S>* list : {&ups, &normals}) {
@@ -512,6 +526,8 @@ YString GetRelativePath(const char* from, const char* to)
         result += '/';
     }
     result += GetFileName(fullTo.c_str(), true).Buffer();
+    if (LooksLikeDrive(result))
+        result.insert(0, "./");
     return ToYString(result);
 }
 
@@ -520,8 +536,11 @@ YString MakeRelativeFilePath(const char* from, const char* file)
     const std::string f = Str(file);
     const std::string folder = FolderWithSeparator(f);
     const YString relative = GetRelativePath(from, folder.c_str());
-    const YString name = GetFileName(f.c_str(), true);
-    return MakeAbsolutePath(relative, name);
+    // The name is joined as a relative path even when it reads as a drive.
+    std::string name = GetFileName(f.c_str(), true).Buffer();
+    if (LooksLikeDrive(name))
+        name.insert(0, "./");
+    return MakeAbsolutePath(relative, name.c_str());
 }
 
 bool RebasePath(YString& dest, const char* path, const char* oldBase, const char* newBase)

@@ -17,7 +17,10 @@
 // - Extension: the text after the last "." of the last component.
 // - Normalised path: components joined by "/", no "." components, no ".."
 //   after a normal component, no empty components, no trailing separator
-//   except for a bare root ("/", "C:/").
+//   except for a bare root ("/", "C:/"). One "." stays: a relative path whose
+//   first component reads as a drive keeps "./" in front ("./a:"), so that it
+//   stays relative; every result that makes a relative path does the same.
+//   Cleaning a clean path gives it back unchanged.
 //
 // Results are YString values; "invalid" means the invalid YString (which
 // reads as the empty text). A null path argument reads as the empty text.
@@ -82,8 +85,10 @@ YString GetPathRoot(const char* path);
 // minus 1 (the components between a leading and a trailing separator).
 int SplitPath(char* text, YTypedArray<char*>& parts);
 // GetFolderPath of the path followed by "/" (GetCurrentPath when the path has
-// no folder), without its drive or network prefix: always starts with the
-// separator that follows the root ("/x/y/" for "C:\x\y\f").
+// no folder), without the drive or network prefix of that folder; the
+// separators are kept as written: "\x\y/" for "C:\x\y\f", "/x/y/" for
+// "/x/y/f", "\x/" for "\\srv\share\x\f". The result starts with the
+// separator that follows the root, or is empty for a bare network root.
 YString GetFolderWithoutRoot(const char* path);
 // The "to" path relative to the folder of the "from" path, with "/"
 // separators ("../z/t.tif"); both are made full first. When their roots

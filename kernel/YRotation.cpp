@@ -379,12 +379,21 @@ YVector4& GetRotationBetweenDirections(YVector4 p0, YVector4 p1, YVector4 p2, YV
     }
     if (std::fabs(d1.x + d2.x) <= kDirectionTolerance && std::fabs(d1.y + d2.y) <= kDirectionTolerance &&
         std::fabs(d1.z + d2.z) <= kDirectionTolerance) {
-        // Opposite directions answer the fixed half turn about X. Callers
-        // rely on this value; it reverses only directions that are
-        // perpendicular to X (a direction along X is left as it is).
-        out.x = 180.0;
-        out.y = out.z = 0.0;
-        return out;
+        // Opposite directions: no shortest turn, any half turn about an axis
+        // perpendicular to d1 will do. The half turn about X, (180, 0, 0),
+        // is the answer wherever it carries d1 onto d2 (d1 perpendicular to
+        // X within the tolerance). Elsewhere the axis is (d1.y, -d1.x, 0),
+        // perpendicular to d1 and of length at least |d1.x| there.
+        if (std::fabs(d1.x - d2.x) <= kDirectionTolerance) {
+            out.x = 180.0;
+            out.y = out.z = 0.0;
+            return out;
+        }
+        const double length = std::sqrt(d1.x * d1.x + d1.y * d1.y);
+        const YMathQuaternion halfTurn(d1.y / length, -d1.x / length, 0.0, 0.0);
+        YMathMatrix m;
+        QuaternionToMatrix(m, halfTurn);
+        return MatrixToEulerXYZ(out, m);
     }
     YMathQuaternion q;
     YMathMatrix m;

@@ -169,11 +169,11 @@ int EulerCompare(const YMathVector3& a, const YMathVector3& b, double tol);
 // direction p1 - p0 into direction p2 - p0. Both directions are normalised
 // (a zero one stays zero and then gives (0, 0, 0)). Directions equal within
 // 0.001 give (0, 0, 0). Opposite directions (each component of d1 + d2
-// within 0.001) give exactly (180, 0, 0), the half turn about X, whatever
-// the directions are: it reverses a direction perpendicular to X and leaves
-// one along X where it is (see kernel/YMatrix.h, callers described in other
-// words, item 4). Otherwise the turn of QuaternionFromTwoVectors as a
-// matrix, then MatrixToEulerXYZ.
+// within 0.001) give a half turn that reverses d1: exactly (180, 0, 0), the
+// half turn about X, when d1 is perpendicular to X (within the tolerance),
+// else the half turn about (d1.y, -d1.x, 0), which lies in the XY plane
+// ((1, 0, 0) to (-1, 0, 0) is the half turn about Y). Otherwise the turn of
+// QuaternionFromTwoVectors as a matrix, then MatrixToEulerXYZ.
 YVector4& GetRotationBetweenDirections(YVector4 p0, YVector4 p1, YVector4 p2, YVector4& out);
 // The same for two directions given as vectors (p0 at the origin).
 inline YVector4& GetRotationBetweenDirections(const YVector4& from, const YVector4& to, YVector4& out)

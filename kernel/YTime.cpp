@@ -203,6 +203,9 @@ int64_t DecimalHundredths(int64_t value, size_t tokenLength)
     return value;
 }
 
+// The lowest tick count that is no infinity.
+constexpr int64_t kLowestFiniteTicks = YTime::kMinusInfinite + 1;
+
 // The longest text SetTimeString reads; longer texts are refused.
 constexpr size_t kMaxTimeText = 18;
 
@@ -213,6 +216,32 @@ void CopyTimeText(char* work, const char* text)
     const size_t length = std::min(std::strlen(text), kMaxTimeText);
     std::memcpy(work, text, length);
     work[length] = 0;
+}
+
+// The texts printed for the infinities: "---", "--- (--)", "---:--:--.--" or
+// "---:--:--.-- (--)" after blanks for plus infinity, the same after "- " for
+// minus infinity; blanks may follow.
+bool ReadInfinity(const char* text, int64_t& ticks)
+{
+    while (IsBlank(*text))
+        ++text;
+    const bool minus = text[0] == '-' && text[1] == ' ';
+    if (minus)
+        text += 2;
+    static const char* const kForms[] = {"---:--:--.-- (--)", "---:--:--.--", "--- (--)", "---"};
+    for (const char* form : kForms) {
+        const size_t length = std::strlen(form);
+        if (std::strncmp(text, form, length) != 0)
+            continue;
+        const char* rest = text + length;
+        while (IsBlank(*rest))
+            ++rest;
+        if (*rest)
+            return false;
+        ticks = minus ? YTime::kMinusInfinite : YTime::kInfinite;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -466,11 +495,16 @@ YTime YTime::GetFramedTime(bool nearest) const
 //   Plus infinity gives "---:--:--.--" (5) and "---:--:--.-- (--)" (6), minus
 //   infinity the same after "- "; formats 1 to 4 print the plain split.
 // Frame-count protocol (1, or any other value but 0 and 2), N the whole frames
-// truncated toward zero and printed as a magnitude after "- " for negative
-// times:
-//   1-4 "N" / "- N"; 5 "N*" / "- N*" with a residual, "N" / "-N" without;
-//   6 "N (rr)" / "- N (rr)". Infinities: "---" (1-4), "  ---" and "- ---" (5),
-//   "  --- (--)" and "- --- (--)" (6).
+// and R the residual:
+//   1-4 "N"; 5 "N*" with a residual, "N" without; 6 "N (rr)".
+//   For a negative time N is the frame at or before it and R counts forward
+//   from that frame, as in time codes: -1.25 frames prints "-2", "-2*" and
+//   "-2 (75)". The reader takes the sign with the number and adds the
+//   residual, so every text reads back (formats 1 to 5 as the frame at or
+//   before the time, format 6 to the hundredth; in the lowest frame, which
+//   starts below the 64-bit range, no earlier than the lowest finite time).
+//   Infinities: "---" and "- ---" (1-4), "  ---" and "- ---" (5), "  --- (--)"
+//   and "- --- (--)" (6); they read back as the infinities.
 
 namespace {
 
@@ -517,20 +551,18 @@ void BuildTimeText(TextBuilder& out, int64_t ticks, int format, int mode, int pr
 
     if (plusInfinite || minusInfinite) {
         if (format <= 4)
-            out.Append("---");
+            out.Append(plusInfinite ? "---" : "- ---");
         else if (format == 5)
             out.Append(plusInfinite ? "  ---" : "- ---");
         else
             out.Append(plusInfinite ? "  --- (--)" : "- --- (--)");
         return;
     }
-    const int64_t frames = time.GetFrame(true, mode);
+    // The frame at or before the time (0 for a mode outside the table).
+    const int64_t period = YTime::GetFramePeriod(mode);
+    const int64_t frames = period != 0 ? FloorDiv(ticks, period) : 0;
     const int64_t residual = time.GetResidual(mode);
-    const bool negative = ticks < 0;
-    const int64_t magnitude = frames < 0 ? -frames : frames;
-    if (negative)
-        out.Append(format == 5 && residual == 0 ? "-" : "- ");
-    out.AppendInt(magnitude);
+    out.AppendInt(frames);
     if (format == 5 && residual != 0)
         out.Append("*");
     if (format == 6) {
@@ -566,6 +598,12 @@ bool YTime::SetTimeString(const char* text, int mode, int protocol)
 {
     if (!text)
         return false;
+    if (!ResolveMode(mode))
+        return false;
+    // Checked before the length: minus infinity in format 6 of time codes
+    // is longer than any other text.
+    if (ReadInfinity(text, mTicks))
+        return true;
     const size_t length = std::strlen(text);
     if (length == 0 || length > kMaxTimeText)
         return false;
@@ -659,11 +697,21 @@ bool YTime::SetFrameCountText(const char* text, int mode)
         bool negative = false;
         if (!ReadInt(work, frames, &negative))
             return false;
-        // "-0(75)" is a quarter frame before zero, as GetTimeString prints
-        // it; "-0" without a positive part of a frame is zero.
+        // "-0(75)" is a quarter frame before zero; "-0" without a positive
+        // part of a frame is zero.
         if (negative && frames == 0 && residual > 0)
             residual -= 100;
         ticks = U(frames) * U(info->frame);
+        // The frame at or before the lowest finite times starts below the
+        // 64-bit range, so its text names a time less than one frame below
+        // it: that reads as the lowest finite time instead of wrapping round
+        // to the top. Other sums wrap as before.
+        const __int128 exact = static_cast<__int128>(frames) * info->frame +
+                               (static_cast<__int128>(residual) * info->frame + 99) / 100;
+        if (exact < kLowestFiniteTicks && exact > static_cast<__int128>(YTime::kMinusInfiniteLowest) - info->frame) {
+            mTicks = kLowestFiniteTicks;
+            return true;
+        }
     }
     if (residual != 0)
         ticks += ResidualTicks(residual, info->frame);

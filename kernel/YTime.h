@@ -146,9 +146,10 @@ public:
     // any text. Returns the buffer.
     char* CopyTimeString(char* buffer, int size, int format, int mode = eDefaultMode,
                          int protocol = eDefaultProtocol) const;
-    // Reads a time code or frame count. False, time unchanged, for a null or
-    // empty text, a text of 19 characters or more, a frame-count text without
-    // a leading integer, or a mode outside 1 to 13.
+    // Reads a time code or frame count; every text GetTimeString prints reads
+    // back (the infinity texts as the infinities). False, time unchanged, for
+    // a null or empty text, a text of 19 characters or more, a frame-count
+    // text without a leading integer, or a mode outside 1 to 13.
     bool SetTimeString(const char* text, int mode = eDefaultMode, int protocol = eDefaultProtocol);
 
     // --- process-wide settings ------------------------------------------------

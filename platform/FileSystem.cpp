@@ -262,6 +262,24 @@ bool SyncPath(const char* path, int flags)
     return close(fd) == 0 && rc == 0;
 }
 
+// The process umask, read without changing it (umask() would change it for
+// every thread until it is set back); 022 when it cannot be read.
+mode_t CurrentUmask()
+{
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
 } // namespace
 
 bool FsSyncFile(const char* path)
@@ -272,6 +290,19 @@ bool FsSyncFile(const char* path)
 bool FsSyncFolder(const char* path)
 {
     return SyncPath(path, O_DIRECTORY);
+}
+
+bool FsSetReplacementMode(const char* path, const char* target)
+{
+    if (!path || !*path)
+        return false;
+    struct stat st;
+    mode_t mode;
+    if (target && *target && stat(target, &st) == 0 && S_ISREG(st.st_mode))
+        mode = st.st_mode & 0777;
+    else
+        mode = 0666 & ~CurrentUmask();
+    return chmod(path, mode) == 0;
 }
 
 bool FsGetCurrentFolder(std::string* folder)

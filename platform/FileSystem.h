@@ -93,6 +93,13 @@ bool FsSyncFile(const char* path);
 // Flushes a folder's entries (a rename or removal inside it) to the disk.
 bool FsSyncFolder(const char* path);
 
+// Gives the file at path the permission bits a file written in place of
+// target would have: those of target when it is a file, otherwise those of a
+// newly created file (0666 less the process umask). Used when a file is
+// written under a temporary name (mode 0600) and then renamed over target.
+// True on success.
+bool FsSetReplacementMode(const char* path, const char* target);
+
 // --- process ------------------------------------------------------------------
 
 // The current folder; false when it cannot be read.

@@ -20,7 +20,9 @@
 // Without any store folder (none of MOX_REGISTRY_ROOT, XDG_CONFIG_HOME and
 // HOME is usable) every hive reads as empty and changes fail with
 // kRegErrorCantWrite. The temporary file is always created afresh, never
-// through a link left in its place.
+// through a link left in its place. A writer that died mid-write leaves its
+// temporary file ("<hive name>.reg.tmp.<pid>"); the next write of that hive
+// removes those whose process no longer exists.
 //
 // Store format, one record per line, fields separated by tabs, every field
 // escaped (%, tab, CR, LF and bytes below 0x20 as %XX):

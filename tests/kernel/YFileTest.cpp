@@ -330,10 +330,40 @@ TEST(YMemoryFileTest, GetsStopsAfterLineFeedAndAtTheEnd)
     EXPECT_STREQ(line, "bc");
     ASSERT_EQ(file.Gets(line, 4), line);
     EXPECT_STREQ(line, "d");
-    ASSERT_EQ(file.Gets(line, 4), line);
-    EXPECT_STREQ(line, "");
+    // Nothing left: null, the buffer untouched, every time.
+    EXPECT_EQ(file.Gets(line, 4), nullptr);
+    EXPECT_STREQ(line, "d");
+    EXPECT_EQ(file.Gets(line, 4), nullptr);
     EXPECT_TRUE(file.IsEof());
     EXPECT_EQ(file.Gets(nullptr, 4), nullptr);
+}
+
+TEST(YMemoryFileTest, GetsAnswersLikeADiskFileToTheEnd)
+{
+    // The same bytes read line by line from a disk file and from a memory
+    // block give the same lines and both end with null.
+    moxtest::TempDir dir;
+    const std::string path = dir.File("lines.txt");
+    for (const std::string text : {"", "a", "a\n", "one\ntwo\n\nlast", "a\r\nb\n"}) {
+        WriteAll(path, text);
+        auto lines = [](YFile& file) {
+            std::string all;
+            char line[3];
+            int count = 0;
+            while (count < 100 && file.Gets(line, sizeof(line))) {
+                all += line;
+                all += '|';
+                ++count;
+            }
+            return all;
+        };
+        YFile disk;
+        ASSERT_TRUE(disk.Open(path.c_str(), YFile::kRead, false));
+        std::string block = text;
+        YMemoryFile memory;
+        ASSERT_TRUE(memory.Open(block.data(), static_cast<int64_t>(block.size())));
+        EXPECT_EQ(lines(memory), lines(disk)) << text;
+    }
 }
 
 TEST(YMemoryFileTest, RefusesNullBlockAndAnswersNothingWhenClosed)

@@ -72,6 +72,44 @@ TEST(YPathTest, CleanPathNormalises)
     EXPECT_FALSE(CleanPath(nullptr).IsOk());
 }
 
+TEST(YPathTest, RelativePathsStartingWithADriveLikeNameStayRelative)
+{
+    const char* const cases[][2] = {
+        {"./a:", "./a:"},
+        {"a/../b:c/d", "./b:c/d"},
+        {"./Z:x.png", "./Z:x.png"},
+        {"../a:", "../a:"},    // after ".." the name cannot read as a drive
+        {"x/a:", "x/a:"},
+        {"1:/x", "1:/x"},      // only a letter makes a drive
+        {"a:", "a:/"},         // a drive path as written stays one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Show(CleanPath(c[0])), c[1]) << c[0];
+        EXPECT_EQ(IsRelativePath(c[0]), IsRelativePath(CleanPath(c[0]))) << c[0];
+    }
+    char16_t wide[260] = u"x/../a:/b";
+    ASSERT_TRUE(CleanPathW(wide, wide));
+    EXPECT_EQ(std::u16string(wide), u"./a:/b");
+}
+
+TEST(YPathTest, CleaningIsIdempotent)
+{
+    const char* const paths[] = {
+        "/a/./b/../c//d/", "/", "a/../../b", "./a/b/..", "dir.v2/a:b", "C:/a/./b/../c//d/",
+        "a\\..\\..\\b", "C:", "c:\\x\\y", "\\\\server\\share\\a\\..\\b", "\\usr\\tmp",
+        "./a:", "a/../b:c", "./c:tex.png", "../a:", "x/a:", "a:", "q:..", "./a:/..", "..",
+        "\\\\srv", "C:a", "/a:",
+    };
+    for (const char* path : paths) {
+        // The invalid and the empty result tell that there is no path.
+        const YString once = CleanPath(path);
+        if (!once.IsOk() || !*once.Buffer())
+            continue;
+        EXPECT_EQ(Show(CleanPath(once)), Show(once)) << path;
+        EXPECT_EQ(IsRelativePath(once), IsRelativePath(path)) << path;
+    }
+}
+
 TEST(YPathTest, CleanPathWWorksInPlaceWithinItsLimit)
 {
     char16_t text[260] = u"/a/./b\\..\\c";
@@ -194,8 +232,18 @@ TEST(YPathTest, SplitPathCutsAtEverySeparator)
 TEST(YPathTest, FolderWithoutRootStartsAtTheFirstSeparator)
 {
     EXPECT_EQ(Show(GetFolderWithoutRoot("C:\\x\\y\\f.mox")), "\\x\\y/");
+    EXPECT_EQ(Show(GetFolderWithoutRoot("C:/x/y/f.mox")), "/x/y/");
     EXPECT_EQ(Show(GetFolderWithoutRoot("/x/y/f.mox")), "/x/y/");
+    EXPECT_EQ(Show(GetFolderWithoutRoot("/f.mox")), "/");
     EXPECT_EQ(Show(GetFolderWithoutRoot("\\\\srv\\share\\x\\f")), "\\x/");
+    EXPECT_EQ(Show(GetFolderWithoutRoot("\\\\srv\\share\\f")), "/");
+    // Without a folder the current folder is taken whole: its own root is
+    // cut, never as many bytes as the path's drive has.
+    moxtest::TempDir dir;
+    const std::string real = std::filesystem::canonical(dir.Path()).string();
+    CurrentFolder here(real);
+    EXPECT_EQ(Show(GetFolderWithoutRoot("f.mox")), real + "/");
+    EXPECT_EQ(Show(GetFolderWithoutRoot("C:f.mox")), real + "/");
 }
 
 TEST(YPathTest, RelativePathsBetweenFiles)
@@ -216,6 +264,32 @@ TEST(YPathTest, RelativePathsBetweenFiles)
     EXPECT_EQ(Show(MakeRelativeFilePath("C:\\x\\y\\scene.mox", "C:\\x\\z\\t.tif")), "../z/t.tif");
     EXPECT_EQ(Show(MakeRelativeFilePath("/x/y/scene.mox", "/x/y/t.tif")), "t.tif");
     EXPECT_EQ(Show(MakeRelativeFilePath("/x/scene.mox", "D:\\m\\t.tif")), "D:/m/t.tif");
+}
+
+TEST(YPathTest, RelativeResultsKeepADriveLikeFirstNameRelative)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* relative;
+    } cases[] = {
+        {"/0s", "/a:", "./a:"},
+        {"/x/s.mox", "/x/c:tex.png", "./c:tex.png"},
+        {"/x/s.mox", "/x/c:/t.png", "./c:/t.png"},
+        {"/x/s.mox", "/x/y/c:t.png", "y/c:t.png"},
+        {"/x/y/s.mox", "/x/c:t.png", "../c:t.png"},
+    };
+    for (const Case& c : cases) {
+        const YString relative = GetRelativePath(c.from, c.to);
+        EXPECT_EQ(Show(relative), c.relative) << c.to;
+        EXPECT_TRUE(IsRelativePath(relative)) << c.to;
+        // Joined to the folder of the "from" file it names the "to" file.
+        const YString folder = GetFolderPath(c.from);
+        EXPECT_EQ(Show(MakeAbsolutePath(folder, relative)), Show(CleanPath(c.to))) << c.to;
+        const YString made = MakeRelativeFilePath(c.from, c.to);
+        EXPECT_EQ(Show(made), c.relative) << c.to;
+        EXPECT_EQ(Show(MakeAbsolutePath(folder, made)), Show(CleanPath(c.to))) << c.to;
+    }
 }
 
 TEST(YPathTest, FullPathsUseTheCurrentFolder)

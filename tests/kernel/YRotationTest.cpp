@@ -467,12 +467,10 @@ static YMathVector3 Turn(const YVector4& euler, const YMathVector3& d)
     return MatrixRotateVector(r, m, d);
 }
 
-TEST(YRotationBetweenDirections, OppositeDirectionsGiveTheHalfTurnAboutX)
+TEST(YRotationBetweenDirections, OppositeDirectionsTurnOneIntoTheOther)
 {
-    // The fixed answer for opposite directions, whatever they are; it
-    // reverses those perpendicular to X.
-    const YMathVector3 dirs[] = {{1, 0, 0}, {-1, 0, 0}, {1, 1, 0}, {0, 0.3, 0.9}};
-    for (const YMathVector3& d : dirs) {
+    // Perpendicular to X: exactly the half turn about X.
+    for (const YMathVector3& d : {YMathVector3(0, 1, 0), YMathVector3(0, 0.3, 0.9), YMathVector3(0.0004, 0, -1)}) {
         YVector4 out(5, 5, 5, 7);
         GetRotationBetweenDirections(YVector4(), YVector4(d.x, d.y, d.z, 0), YVector4(-2 * d.x, -2 * d.y, -2 * d.z, 0),
                                      out);
@@ -481,12 +479,30 @@ TEST(YRotationBetweenDirections, OppositeDirectionsGiveTheHalfTurnAboutX)
         EXPECT_EQ(out.z, 0.0);
         EXPECT_EQ(out.w, 7.0);
     }
-    const YMathVector3 d(0, 0.3, 0.9);
+    // Every opposite pair: the answer carries the one direction onto the
+    // other (a half turn, so the reversed direction has the same length).
+    const YMathVector3 dirs[] = {{1, 0, 0},  {-1, 0, 0},    {1, 1, 0},       {0, 0.3, 0.9}, {0, 0, 1},
+                                 {0, -1, 0}, {0.3, -2, 5},  {-4, 0.1, -0.2}, {1, 1, 1},     {0.01, 0, 1},
+                                 {0.002, 3, 0}};
+    for (const YMathVector3& d : dirs) {
+        for (double scale : {-1.0, -2.0, -0.5}) {
+            YVector4 out(5, 5, 5, 7);
+            GetRotationBetweenDirections(YVector4(), YVector4(d.x, d.y, d.z, 0),
+                                         YVector4(scale * d.x, scale * d.y, scale * d.z, 0), out);
+            EXPECT_EQ(out.w, 7.0);
+            const YMathVector3 r = Turn(out, d);
+            EXPECT_NEAR(r.x, -d.x, 1e-9) << d.x << " " << d.y << " " << d.z;
+            EXPECT_NEAR(r.y, -d.y, 1e-9) << d.x << " " << d.y << " " << d.z;
+            EXPECT_NEAR(r.z, -d.z, 1e-9) << d.x << " " << d.y << " " << d.z;
+        }
+    }
+    // The worked case: (1, 0, 0) to (-2, 0, 0) turns (1, 0, 0) onto (-1, 0, 0).
     YVector4 out;
-    GetRotationBetweenDirections(YVector4(), YVector4(d.x, d.y, d.z, 0), YVector4(-d.x, -d.y, -d.z, 0), out);
-    const YMathVector3 r = Turn(out, d);
-    EXPECT_NEAR(r.y, -d.y, 1e-9);
-    EXPECT_NEAR(r.z, -d.z, 1e-9);
+    GetRotationBetweenDirections(YVector4(1, 1, 1, 0), YVector4(2, 1, 1, 0), YVector4(-1, 1, 1, 0), out);
+    const YMathVector3 r = Turn(out, YMathVector3(1, 0, 0));
+    EXPECT_NEAR(r.x, -1.0, 1e-12);
+    EXPECT_NEAR(r.y, 0.0, 1e-12);
+    EXPECT_NEAR(r.z, 0.0, 1e-12);
 }
 
 // The worked example of kernel/YMatrix.h for callers that describe the
@@ -500,13 +516,17 @@ TEST(YRotationBetweenDirections, OppositeCaseWorkedExample)
     EXPECT_EQ(out.z, 0.0);
     YMathVector3 r = Turn(out, YMathVector3(0, 1, 0));
     EXPECT_NEAR(r.y, -1.0, 1e-12);
-    // Along X the same answer leaves the direction where it is; (0, 0, 180)
-    // reverses it; (180, 180, 180) is no turn at all.
+    // Along X the half turn about X would leave the direction where it is:
+    // the answer is the half turn about Y, which reverses it; (180, 180, 180)
+    // is no turn at all.
     GetRotationBetweenDirections(YVector4(1, 0, 0, 0), YVector4(-1, 0, 0, 0), out);
     r = Turn(out, YMathVector3(1, 0, 0));
-    EXPECT_NEAR(r.x, 1.0, 1e-12);
-    r = Turn(YVector4(0, 0, 180, 0), YMathVector3(1, 0, 0));
     EXPECT_NEAR(r.x, -1.0, 1e-12);
+    YMathMatrix halfTurnY;
+    MatrixSetRotation(halfTurnY, 0, 180, 0);
+    YMathMatrix answer;
+    MatrixSetRotation(answer, out);
+    EXPECT_LT(Diff33(answer, halfTurnY), 1e-12);
     YMathMatrix all180;
     MatrixSetRotation(all180, 180, 180, 180);
     EXPECT_LT(Diff33(all180, YMathMatrix()), 1e-12);

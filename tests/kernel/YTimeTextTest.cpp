@@ -47,14 +47,18 @@ TEST_F(YTimeTextTest, PrintsTimeCodesAndFrameCounts)
         {-1, 4, 0, "-01:59:59.29"},
         {-1, 5, 0, "-01:59:59.29*"},
         {-1, 6, 0, "-01:59:59.29 (99)"},
-        {-1, 4, 1, "- 0"},
-        {-1, 5, 1, "- 0*"},
-        {-1, 6, 1, "- 0 (99)"},
-        // Minus 30 frames: a blank after the sign except in format 5.
-        {-30 * P30, 4, 1, "- 30"},
+        // Negative frame counts name the frame at or before the time and
+        // count the residual forward from it.
+        {-1, 4, 1, "-1"},
+        {-1, 5, 1, "-1*"},
+        {-1, 6, 1, "-1 (99)"},
+        {-5 * P30 / 4, 4, 1, "-2"},
+        {-5 * P30 / 4, 5, 1, "-2*"},
+        {-5 * P30 / 4, 6, 1, "-2 (75)"},
+        {-30 * P30, 4, 1, "-30"},
         {-30 * P30, 5, 1, "-30"},
-        {-30 * P30, 6, 1, "- 30 (00)"},
-        {-30 * P30, 1, 7, "- 30"}, // any protocol but 0 and 2 counts frames
+        {-30 * P30, 6, 1, "-30 (00)"},
+        {-30 * P30, 1, 7, "-30"}, // any protocol but 0 and 2 counts frames
         // Infinities.
         {INT64_MAX, 5, 0, "---:--:--.--"},
         {INT64_MAX, 6, 0, "---:--:--.-- (--)"},
@@ -63,7 +67,7 @@ TEST_F(YTimeTextTest, PrintsTimeCodesAndFrameCounts)
         {INT64_MAX, 2, 1, "---"},
         {INT64_MAX, 5, 1, "  ---"},
         {INT64_MAX, 6, 1, "  --- (--)"},
-        {INT64_MIN, 3, 1, "---"},
+        {INT64_MIN, 3, 1, "- ---"},
         {INT64_MIN, 5, 1, "- ---"},
         {-INT64_MAX, 6, 1, "- --- (--)"},
         // Bad formats.
@@ -197,8 +201,7 @@ TEST_F(YTimeTextTest, RefusesTextsItCannotRead)
 TEST_F(YTimeTextTest, FormatSixRoundTripsInEveryMode)
 {
     // Times made of whole frames and hundredths print in format 6 and read
-    // back to the same ticks, in both protocols (frame counts from zero up,
-    // time codes on both sides of zero).
+    // back to the same ticks, in both protocols and on both sides of zero.
     const int64_t frameStarts[] = {0, 1795, 17980, 107890, 215784};
     for (int mode = 1; mode <= 13; ++mode) {
         const int64_t P = YTime::GetFramePeriod(mode);
@@ -209,8 +212,6 @@ TEST_F(YTimeTextTest, FormatSixRoundTripsInEveryMode)
                         const int64_t whole = sign * i * P;
                         const int64_t ticks = whole + (r * P + 99) / 100;
                         for (int protocol : {0, 1}) {
-                            if (protocol == 1 && ticks < 0)
-                                continue;
                             const std::string text = Text(ticks, 6, mode, protocol);
                             YTime back;
                             ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, protocol)) << text;
@@ -234,8 +235,6 @@ TEST_F(YTimeTextTest, AnyTimeReprintsTheSameTextAfterReading)
         for (int64_t ticks : samples) {
             for (int format : {4, 6}) {
                 for (int protocol : {0, 1}) {
-                    if (protocol == 1 && ticks < 0)
-                        continue;
                     const std::string text = Text(ticks, format, mode, protocol);
                     YTime back;
                     ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, protocol));
@@ -244,6 +243,109 @@ TEST_F(YTimeTextTest, AnyTimeReprintsTheSameTextAfterReading)
             }
         }
     }
+}
+
+TEST_F(YTimeTextTest, EveryPrintedTextReadsBack)
+{
+    // Times of whole frames and hundredths on both sides of zero, in every
+    // mode. Format 6 reads back to the tick; formats that show no residual
+    // read back as the frame at or before the time; time-code format 3 as
+    // the start of the time-code second that holds it.
+    const int64_t frameCounts[] = {0, 1, 2, 29, 30, 1799, 1800, 17982, 107892, 111695};
+    for (int mode = 1; mode <= 13; ++mode) {
+        const int64_t P = YTime::GetFramePeriod(mode);
+        for (int64_t i : frameCounts) {
+            for (int r : {0, 1, 25, 50, 75, 99}) {
+                for (int sign : {1, -1}) {
+                    const int64_t ticks = sign * i * P + (r * P + 99) / 100;
+                    const int64_t frameStart = sign * i * P; // the residual counts forward
+                    for (int protocol : {0, 1}) {
+                        for (int format = protocol == 0 ? 3 : 1; format <= 6; ++format) {
+                            const std::string text = Text(ticks, format, mode, protocol);
+                            YTime back(-123);
+                            ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, protocol))
+                                << "mode " << mode << " '" << text << "'";
+                            const std::string where = "mode " + std::to_string(mode) + " protocol " +
+                                                      std::to_string(protocol) + " format " +
+                                                      std::to_string(format) + " '" + text + "'";
+                            if (format == 6)
+                                EXPECT_EQ(back.Get(), ticks) << where;
+                            else if (format >= 4 || protocol == 1)
+                                EXPECT_EQ(back.Get(), frameStart) << where;
+                            else {
+                                EXPECT_EQ(Text(back.Get(), 3, mode, 0), text) << where;
+                                EXPECT_LE(back.Get(), ticks) << where;
+                                EXPECT_GT(back.Get(), ticks - YTime::kTicksPerSecond * 11 / 10) << where;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(YTimeTextTest, TimesInTheLowestFrameReadBackBelowNoFiniteTime)
+{
+    // The frame at or before these times starts below the 64-bit range: the
+    // texts read back as the lowest finite time (or, in format 6, the time
+    // to the hundredth), never wrapped round to a positive time.
+    const int64_t lowest = -INT64_MAX + 1;
+    for (int mode = 1; mode <= 13; ++mode) {
+        const int64_t P = YTime::GetFramePeriod(mode);
+        const int64_t firstWhole = -(INT64_MAX / P) * P; // the lowest whole frame in range
+        for (int64_t ticks : {lowest, lowest + 1, lowest + P / 100, lowest + (firstWhole - lowest) / 2, firstWhole - 1}) {
+            for (int format = 1; format <= 6; ++format) {
+                const std::string text = Text(ticks, format, mode, 1);
+                YTime back(-123);
+                ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, 1)) << text;
+                EXPECT_GE(back.Get(), lowest) << "mode " << mode << " '" << text << "'";
+                EXPECT_LE(back.Get(), ticks) << "mode " << mode << " '" << text << "'";
+                // Unsigned, so that a wrapped result fails here too.
+                const uint64_t below = static_cast<uint64_t>(ticks) - static_cast<uint64_t>(back.Get());
+                EXPECT_LT(below, static_cast<uint64_t>(format == 6 ? P / 100 + 1 : P))
+                    << "mode " << mode << " '" << text << "'";
+            }
+        }
+        // The first whole frame in range reads back to the tick.
+        YTime back;
+        ASSERT_TRUE(back.SetTimeString(Text(firstWhole, 6, mode, 1).c_str(), mode, 1));
+        EXPECT_EQ(back.Get(), firstWhole) << mode;
+    }
+    // Texts far below the range still wrap as every other sum does.
+    YTime far;
+    ASSERT_TRUE(far.SetTimeString("-9999999999999999", 6, 1));
+    EXPECT_EQ(far.Get(), static_cast<int64_t>(0 - 9999999999999999ULL * static_cast<uint64_t>(P30)));
+}
+
+TEST_F(YTimeTextTest, InfinityTextsReadBackAsTheInfinities)
+{
+    struct Row {
+        int64_t ticks;
+        int format, protocol;
+        int64_t back;
+    } rows[] = {
+        {INT64_MAX, 5, 0, INT64_MAX},        {INT64_MAX, 6, 0, INT64_MAX},
+        {INT64_MIN, 5, 0, -INT64_MAX},       {-INT64_MAX, 6, 0, -INT64_MAX},
+        {INT64_MAX, 1, 1, INT64_MAX},        {INT64_MAX, 4, 1, INT64_MAX},
+        {INT64_MAX, 5, 1, INT64_MAX},        {INT64_MAX, 6, 1, INT64_MAX},
+        {INT64_MIN, 4, 1, -INT64_MAX},       {-INT64_MAX, 1, 1, -INT64_MAX},
+        {-INT64_MAX, 5, 1, -INT64_MAX},      {INT64_MIN, 6, 1, -INT64_MAX},
+    };
+    for (const Row& row : rows) {
+        const std::string text = Text(row.ticks, row.format, 6, row.protocol);
+        YTime back(-123);
+        EXPECT_TRUE(back.SetTimeString(text.c_str(), 6, row.protocol)) << text;
+        EXPECT_EQ(back.Get(), row.back) << text;
+    }
+    // Only the printed forms are infinities.
+    YTime t(777);
+    EXPECT_FALSE(t.SetTimeString("---5", 6, 1));
+    EXPECT_FALSE(t.SetTimeString("----", 6, 1));
+    EXPECT_FALSE(t.SetTimeString("- ---:--:--.-- (--)x", 6, 0));
+    EXPECT_EQ(t.Get(), 777);
+    EXPECT_FALSE(t.SetTimeString("---", 14, 1));
+    EXPECT_EQ(t.Get(), 777);
 }
 
 } // namespace

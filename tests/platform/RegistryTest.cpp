@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Registry.h"
@@ -374,6 +375,66 @@ TEST_F(RegistryStore, WriteDoesNotFollowAPlantedLink)
     RegCloseKey(key);
     EXPECT_EQ(ReadAll(victim), "precious");
     EXPECT_NE(ReadAll(StoreFile()).find("\nK\tLinked\t"), std::string::npos);
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST_F(RegistryStore, WriteRemovesTemporariesOfEndedWritersOnly)
+{
+    const std::string victim = mDir.File("victim.txt");
+    WriteAll(victim, "precious");
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string stale = StoreFile() + ".tmp." + dead;
+    const std::string live = StoreFile() + ".tmp." + std::to_string(getppid());
+    const std::string link = StoreFile() + ".tmp." + std::to_string(EndedProcess());
+    const std::string otherHive = mDir.File("HKEY_LOCAL_MACHINE.reg.tmp.") + dead;
+    const std::string notANumber = StoreFile() + ".tmp.1x";
+    for (const std::string& path : {stale, live, otherHive, notANumber})
+        WriteAll(path, "half a store");
+    std::filesystem::create_symlink(victim, link);
+
+    RegKey key = Create("Swept");
+    RegCloseKey(key);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));       // its writer may still rename it
+    EXPECT_TRUE(std::filesystem::is_symlink(link));   // links are left alone
+    EXPECT_EQ(ReadAll(victim), "precious");
+    EXPECT_TRUE(std::filesystem::exists(otherHive));  // another hive's lock guards it
+    EXPECT_TRUE(std::filesystem::exists(notANumber));
+    EXPECT_NE(ReadAll(StoreFile()).find("\nK\tSwept\t"), std::string::npos);
+}
+
+TEST_F(RegistryStore, WriteLeavesAloneWhatNoEndedWriterOfThisUserMade)
+{
+    const std::string dead = std::to_string(EndedProcess());
+    // Not a name a writer makes, though it reads as the same number.
+    const std::string leadingZero = StoreFile() + ".tmp.0" + dead;
+    WriteAll(leadingZero, "not a temporary");
+    // Not a regular file.
+    const std::string folder = StoreFile() + ".tmp." + std::to_string(EndedProcess());
+    std::filesystem::create_directory(folder);
+    // Another user's file: only checked where this process may give it away.
+    const std::string foreign = StoreFile() + ".tmp." + std::to_string(EndedProcess());
+    WriteAll(foreign, "someone else's");
+    const bool gaveAway = chown(foreign.c_str(), geteuid() + 4242, getegid()) == 0;
+
+    RegKey key = Create("Kept");
+    RegCloseKey(key);
+    EXPECT_TRUE(std::filesystem::exists(leadingZero));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    if (gaveAway) {
+        EXPECT_TRUE(std::filesystem::exists(foreign));
+    }
+    EXPECT_NE(ReadAll(StoreFile()).find("\nK\tKept\t"), std::string::npos);
 }
 
 TEST_F(RegistryStore, FailedWriteKeepsThePreviousStore)

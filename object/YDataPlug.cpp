@@ -1,0 +1,3 @@
+#include "object/YDataPlug.h"
+
+Y_CLASS_IMPLEMENT(YDataPlug, YPlug)

@@ -1,0 +1,70 @@
+// The process-wide table of plug handle cells.
+//
+// Cells are handed out from a free list in constant time; pages of 1,024
+// cells are added when the list runs dry and are kept (and reused) until the
+// table itself is destroyed, so a YPlugRef to a dead plug always points into
+// live memory while the table exists. The table is made on first use and
+// lives while plugs are alive or the class registry holds a use of it
+// (YClassId::Initialize); the last release destroys it with its pages.
+//
+// A critical section guards the free list and the page list during plug
+// construction and destruction; nothing else in the object model is locked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "kernel/YBlockArray.h"
+#include "object/YPlugRef.h"
+#include "platform/Lock.h"
+
+class YHandleTable {
+public:
+    // Cells per page.
+    static constexpr int kPageCells = 1024;
+    // Serial of a free cell; never handed to a plug.
+    static constexpr uint32_t kDeadSerial = 0x5A5A5A5A;
+
+    YHandleTable() = default;
+    ~YHandleTable();
+    YHandleTable(const YHandleTable&) = delete;
+    YHandleTable& operator=(const YHandleTable&) = delete;
+
+    // Takes a free cell (adding a page when none is left) and stores the
+    // serial and the plug in it; null when memory ran out.
+    YHandleCell* TakeCell(uint32_t serial, YPlug* plug);
+    // Marks the cell dead and puts it back on the free list.
+    void ReturnCell(YHandleCell* cell);
+
+    int GetPageCount() const { return mPages.GetCount(); }
+    YCriticalSection* GetLock() const { return mLock.get(); }
+    void MakeLock();
+
+private:
+    bool AddPage();
+
+    YTypedArray<YHandleCell*> mPages{16}; // owned pages of kPageCells cells
+    YHandleCell* mFreeHead = nullptr;
+    std::unique_ptr<YCriticalSection> mLock;
+};
+
+// The table, made on first use (without a lock: start-up is single-threaded).
+YHandleTable* GetHandleTable();
+// Takes one use of the table; the first use makes its lock.
+void InitializeHandleTable();
+// Drops one use; at zero the table, its pages and its lock are destroyed.
+void TerminateHandleTable();
+
+// Process-wide counters, for diagnostics and tests.
+int GetHandleTableUseCount();
+int GetLivePlugCount();
+// The serial given to the last plug made (the first plug of the process gets 1).
+uint32_t GetPlugSerialCounter();
+// Sets the serial counter; the next plug gets the following serial.
+void SetPlugSerialCounter(uint32_t serial);
+
+// Used by the plug constructor and destructor: take a cell with a fresh
+// serial (counting the plug) and give it back (when the last plug goes, the
+// plugs' use of the table ends).
+YHandleCell* AcquirePlugHandle(YPlug* plug);
+void ReleasePlugHandle(YPlug* plug, YHandleCell* cell);

@@ -1,0 +1,346 @@
+#include "object/YPlug.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "object/YHandleTable.h"
+#include "object/YPlugFilter.h"
+
+YPlugRef& YPlugRef::Set(YPlug* plug)
+{
+    mCell = plug ? plug->GetHandle() : nullptr;
+    mSerial = mCell ? mCell->serial : 0;
+    return *this;
+}
+
+YClassInfo& YPlug::StaticClassInfo()
+{
+    static YClassInfo info("YPlug", nullptr, kPlugClassId);
+    return info;
+}
+
+[[maybe_unused]] static const int kRegisteredYPlug = YPlug::StaticClassId();
+
+YPlug::YPlug()
+{
+    mClassFilter = YClassId::GetFilter(kNoClassId);
+    mHandle = AcquirePlugHandle(this);
+}
+
+YPlug::~YPlug()
+{
+    // A Release from a handler while the plug dies only marks it.
+    ++mLockCount;
+    DisconnectAll();
+    // Leave the owner's typed-child list, which would otherwise keep a
+    // pointer to a dead plug.
+    if (IsTypedChild() && mOwner)
+        mOwner->RemoveTypedChild(this);
+    ReleasePlugHandle(this, mHandle);
+    mHandle = nullptr;
+    std::free(mConnections);
+    mConnections = nullptr;
+}
+
+void* YPlug::QueryInterface(uint32_t interfaceId, void*)
+{
+    if (interfaceId == 0 || interfaceId == 2 || interfaceId == kPlugInterfaceId)
+        return this;
+    return nullptr;
+}
+
+void YPlug::Release(int)
+{
+    if (mLockCount != 0) {
+        mFlags |= kDestroyPending;
+        return;
+    }
+    mLockCount = 1;
+    Destroy();
+    delete this;
+}
+
+void YPlug::OnCreate(YObjectIdRegistry*) {}
+
+void YPlug::Destroy()
+{
+    ForwardEvent(nullptr, kEventDestroy, this, nullptr, nullptr, 0);
+    DisconnectAll();
+}
+
+bool YPlug::IsA(int classId) const { return classId == StaticClassId(); }
+int YPlug::GetClassId() const { return StaticClassId(); }
+const char* YPlug::GetClassName() const { return StaticClassInfo().className; }
+const YClassInfo* YPlug::GetClassInfo() const { return &StaticClassInfo(); }
+int YPlug::GetFamilyId() const { return IsA(kObjectClassId) ? kObjectClassId : kPlugClassId; }
+const char* YPlug::GetNameSpace() const { return ""; }
+
+YPlug* YPlug::Create(YPlugFilter*)
+{
+    YPlug* plug = new (std::nothrow) YPlug;
+    if (plug)
+        plug->OnCreate(nullptr);
+    return plug;
+}
+
+bool YPlug::IsReplacing(YPlug* a, YPlug* b) { return mOwner ? mOwner->IsReplacing(a, b) : false; }
+
+bool YPlug::HasOwner(int) { return mOwner != nullptr; }
+
+template <class Call>
+void YPlug::NotifyListeners(Call call)
+{
+    if (mListeners.GetCount() == 0)
+        return;
+    // Locked so that a listener may release this plug; slots of listeners
+    // removed meanwhile are nulled, not closed, so indexes hold until the
+    // outermost walk ends. Listeners added meanwhile wait for the next event.
+    Lock();
+    ++mListenerWalks;
+    const int count = mListeners.GetCount();
+    for (int i = 0; i < count; ++i) {
+        if (YPlug* listener = mListeners.GetAtValue(i))
+            call(listener);
+    }
+    if (--mListenerWalks == 0 && mListenerHoles)
+        CompactListeners();
+    Unlock();
+}
+
+void YPlug::CompactListeners()
+{
+    int kept = 0;
+    for (int i = 0; i < mListeners.GetCount(); ++i)
+        if (YPlug* listener = mListeners.GetAtValue(i))
+            mListeners.SetAt(kept++, listener);
+    mListeners.SetCount(kept);
+    mListenerHoles = false;
+}
+
+bool YPlug::ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1,
+                              const void* value2, intptr_t value3)
+{
+    if (mOwner && !(mFlags & kOwnedTypedChild))
+        return mOwner->ForwardValueEvent(chain, event, plug, value1, value2, value3);
+    NotifyListeners([&](YPlug* listener) { listener->ForwardValueEvent(chain, event, plug, value1, value2, value3); });
+    return true;
+}
+
+bool YPlug::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1, const void* value2,
+                         intptr_t value3)
+{
+    if (mOwner && !(mFlags & kOwnedTypedChild))
+        return mOwner->ForwardEvent(chain, event, plug, value1, value2, value3);
+    NotifyListeners([&](YPlug* listener) { listener->ForwardEvent(chain, event, plug, value1, value2, value3); });
+    return true;
+}
+
+bool YPlug::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
+                                  int connectionType, YPlug* extra)
+{
+    if (mOwner && !(mFlags & kOwnedTypedChild)) {
+        const YPlugChain link{chain, this};
+        return mOwner->ForwardConnectRequest(&link, event, plug, index, peer, connectionType, extra);
+    }
+    NotifyListeners([&](YPlug* listener) {
+        listener->ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra);
+    });
+    return true;
+}
+
+bool YPlug::SetOwner(YPlug* owner)
+{
+    if (owner == mOwner)
+        return false;
+    if (owner) {
+        SetOwner(nullptr);
+        mOwner = owner;
+        if (IsTypedChild())
+            owner->AddTypedChild(this);
+    } else {
+        if (IsTypedChild() && mOwner)
+            mOwner->RemoveTypedChild(this);
+        mOwner = nullptr;
+    }
+    return true;
+}
+
+int YPlug::GetChildCount() const { return 0; }
+YPlug* YPlug::GetChild(int) const { return nullptr; }
+
+bool YPlug::AddChild(YPlug* child)
+{
+    if (!child || child == this || child->mOwner == this)
+        return false;
+    if (child->mOwner)
+        child->mOwner->RemoveChild(child);
+    child->SetOwner(this);
+    return true;
+}
+
+bool YPlug::RemoveChild(YPlug* child)
+{
+    if (!child || child->mOwner != this)
+        return false;
+    child->SetOwner(nullptr);
+    return true;
+}
+
+bool YPlug::BeginChange()
+{
+    return ForwardConnectRequest(nullptr, kEventBeginChange, this, -1, nullptr, 0, nullptr);
+}
+
+void YPlug::EndChange() { ForwardConnectRequest(nullptr, kEventEndChange, this, -1, nullptr, 0, nullptr); }
+
+void YPlug::OnDisconnectBegin() {}
+void YPlug::OnDisconnectEnd() {}
+void YPlug::ExtraHook1() {}
+void YPlug::ExtraHook2() {}
+bool YPlug::ExtraQuery() { return true; }
+
+void YPlug::DisconnectAll()
+{
+    if (!IsTypedChild()) {
+        DisconnectAllSrc();
+        DisconnectAllDst();
+    }
+    RemoveAllChildren();
+}
+
+void YPlug::Lock() { ++mLockCount; }
+
+void YPlug::Unlock()
+{
+    if (mLockCount > 0 && --mLockCount == 0 && (mFlags & kDestroyPending))
+        Release();
+}
+
+bool YPlug::AcceptsPeer(YPlug* peer) const { return !mClassFilter || mClassFilter->IsValid(peer); }
+
+void YPlug::SetClassFilter(YPlugFilter* filter, uint32_t typedChildBit)
+{
+    mClassFilter = filter;
+    const bool wanted = (typedChildBit & kTypedChild) != 0;
+    if (wanted == IsTypedChild())
+        return;
+    if (wanted) {
+        mFlags |= kTypedChild;
+        if (mOwner)
+            mOwner->AddTypedChild(this);
+    } else {
+        // Leave the owner's list too: a plug that is no typed child must not
+        // stay there, where its pointer would outlive it.
+        mFlags &= ~kTypedChild;
+        if (mOwner)
+            mOwner->RemoveTypedChild(this);
+    }
+}
+
+YPlug* YPlug::FindTypedChild(YPlugFilter* filter) const
+{
+    YPlug* self = const_cast<YPlug*>(this);
+    if (!filter)
+        return self;
+    const YPlugFilter* all = YClassId::GetFilter(kNoClassId);
+    const YPlugFilter* plugs = YClassId::GetFilter(kPlugClassId);
+    if ((all && filter->IsEqual(all)) || (plugs && filter->IsEqual(plugs)))
+        return self;
+    for (int i = mTypedChildren.GetCount() - 1; i >= 0; --i) {
+        YPlug* child = mTypedChildren.GetAtValue(i);
+        if (child->mClassFilter && filter->IsEqual(child->mClassFilter))
+            return child;
+    }
+    return nullptr;
+}
+
+YPlug* YPlug::GetOrCreateChild(YPlugFilter* filter)
+{
+    if (YPlug* found = FindTypedChild(filter))
+        return found;
+    if (mTypedChildren.GetCount() >= kMaxTypedChildren)
+        return nullptr;
+    YPlug* child = Create(filter);
+    if (!child)
+        return nullptr;
+    AddChild(child);
+    child->SetClassFilter(filter, kTypedChild);
+    child->mFlags |= kOwnedTypedChild;
+    if (mTypedChildren.Find(child) < 0) {
+        // The list could not take it (memory): nobody would own it.
+        child->mOwner = nullptr;
+        child->Release();
+        return nullptr;
+    }
+    return child;
+}
+
+bool YPlug::AddTypedChild(YPlug* child)
+{
+    if (!child || child == this || mTypedChildren.GetCount() >= kMaxTypedChildren)
+        return false;
+    if (mTypedChildren.Add(child) < 0)
+        return false;
+    for (int i = 0; i < mSourceCount; ++i) {
+        const YConnectionEntry& entry = mConnections[i];
+        YPlug* peer = entry.peer.Get();
+        if (peer && (child->mFlags & kAcceptsSources) && child->AcceptsPeer(peer))
+            child->InsertSrc(child->mSourceCount, entry);
+    }
+    for (int i = 0; i < mDestinationCount; ++i) {
+        const YConnectionEntry& entry = mConnections[mSourceCount + i];
+        YPlug* peer = entry.peer.Get();
+        if (peer && (child->mFlags & kAcceptsDestinations) && child->AcceptsPeer(peer))
+            child->InsertDst(child->mDestinationCount, entry);
+    }
+    return true;
+}
+
+void YPlug::RemoveTypedChild(YPlug* child) { mTypedChildren.Remove(child); }
+
+void YPlug::RemoveAllChildren()
+{
+    int i = mTypedChildren.GetCount() - 1;
+    while (i >= 0) {
+        YPlug* child = mTypedChildren.RemoveAt(i);
+        if (child->mFlags & kOwnedTypedChild) {
+            // Dropped for good: it no longer points back at this plug, which
+            // may die before a deferred release of the child runs.
+            child->mOwner = nullptr;
+            child->Release();
+        }
+        const int count = mTypedChildren.GetCount();
+        i = (i < count ? i : count) - 1;
+    }
+}
+
+void YPlug::AddListener(YPlug* listener)
+{
+    if (listener)
+        mListeners.Add(listener);
+}
+
+void YPlug::RemoveListener(YPlug* listener)
+{
+    if (!listener)
+        return;
+    for (int i = mListeners.GetCount() - 1; i >= 0; --i) {
+        if (mListeners.GetAtValue(i) != listener)
+            continue;
+        if (mListenerWalks > 0) {
+            mListeners.SetAt(i, nullptr);
+            mListenerHoles = true;
+        } else {
+            mListeners.RemoveAt(i);
+        }
+        return;
+    }
+}
+
+int YPlug::GetListenerCount() const
+{
+    int count = 0;
+    for (YPlug* listener : mListeners)
+        count += listener != nullptr;
+    return count;
+}

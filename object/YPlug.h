@@ -1,0 +1,322 @@
+// Root of the object model: the plug.
+//
+// Every property, object, object list, filter and property set is a plug. A
+// plug has
+//   - an identity cell in the process-wide handle table, so that holders of a
+//     YPlugRef can tell when it is gone;
+//   - an owner (borrowed: the owner never deletes it, except its owned typed
+//     children);
+//   - an ordered list of source connections and one of destination
+//     connections, each entry a weak reference to the peer and a connection
+//     type (YPlugConnections.cpp);
+//   - typed children: child plugs that each show the plug's connections
+//     filtered by one class, made on demand and owned by the plug;
+//   - a class filter deciding which peers it accepts (borrowed from the class
+//     registry), a list of listener plugs (borrowed), and a word of flags.
+// Plugs talk to their owners and listeners through three virtual
+// notification operations that derived classes override. Plugs are not
+// copyable and are used by one thread at a time.
+//
+// A plug is ended by Release (destroy notification, disconnection,
+// deletion) or by direct deletion (disconnection only). While a plug is
+// locked (during a connection change that involves it, or while it walks its
+// listeners) Release only marks it, and the last Unlock destroys it, so
+// handlers may release any plug at any time.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/YBlockArray.h"
+#include "object/YClassId.h"
+#include "object/YPlugRef.h"
+
+class YPlug;
+class YPlugFilter;
+class YObjectIdRegistry;
+
+// Chain of plugs an event came through, nearest first: a plug passing a
+// connection event to its owner hands on {incoming chain, itself}.
+struct YPlugChain {
+    const YPlugChain* next;
+    YPlug* plug;
+};
+
+// A connection being replaced, as objects record it.
+struct YConnectionRecord {
+    YPlug* plug;
+    YPlug* peer;
+    intptr_t userValue; // holds a plug pointer (the replacement) where objects fill it
+    uint8_t direction;  // 1: made on the source side, 0: on the destination side
+};
+
+// One entry of a plug's connection array.
+struct YConnectionEntry {
+    YPlugRef peer;
+    int type;
+};
+
+// Event codes raised through the three notification operations.
+enum YPlugEvent : int {
+    // Connection events (ForwardConnectRequest).
+    kEventSourceRequest = 0,        // heard by the destination; false refuses
+    kEventDestinationRequest = 1,   // heard by the source; false refuses
+    kEventBeforeConnectSource = 2,  // destination, before connecting
+    kEventBeforeConnectDestination = 3,
+    kEventAfterConnectSource = 4,   // destination, after connecting (new source index)
+    kEventAfterConnectDestination = 5,
+    kEventBeforeDisconnectSource = 6,
+    kEventBeforeDisconnectDestination = 7,
+    kEventAfterDisconnectSource = 8,
+    kEventAfterDisconnectDestination = 9,
+    kEventBeforeReplaceOnSource = 10,
+    kEventAfterReplaceOnSource = 11,
+    kEventBeforeReplaceOnDestination = 12,
+    kEventAfterReplaceOnDestination = 13,
+    kEventBeforeMoveSource = 14,
+    kEventAfterMoveSource = 15,
+    kEventBeginChange = 16,
+    kEventEndChange = 17,
+    // Value events (ForwardValueEvent).
+    kEventBeforeValueSet = 20,
+    kEventAfterValueSet = 21,
+    // Object events (ForwardEvent).
+    kEventDestroy = 23,
+    kEventSelected = 24,
+    kEventUnselected = 25,
+    kEventSelectedAgain = 26,
+    kEventBeforeRename = 27,
+    kEventAfterRename = 28,
+    kEventNamespaceChanged = 29,
+    kEventLimitsChanged = 31,
+};
+
+class YPlug {
+public:
+    // Plug flags.
+    static constexpr uint32_t kAcceptsSources = 0x1;      // may be a connection's destination
+    static constexpr uint32_t kAcceptsDestinations = 0x2; // may be a connection's source
+    static constexpr uint32_t kOneWayDestination = 0x4;   // every connection to it is one-way
+    static constexpr uint32_t kTypedChild = 0x8;          // in its owner's typed-child list
+    static constexpr uint32_t kOwnedTypedChild = 0x10;    // owner releases it; events skip the owner
+    static constexpr uint32_t kDestroyPending = 0x10000;  // released while locked
+    // Connection type bit of a one-way connection (stored on the destination only).
+    static constexpr int kOneWayConnection = 0x2;
+    // Interface ids that QueryInterface answers with the plug.
+    static constexpr uint32_t kPlugInterfaceId = 0xDE1947F3;
+    // Typed children per plug (the connection code keeps per-call tables of this size).
+    static constexpr int kMaxTypedChildren = 256;
+
+    YPlug();
+    YPlug(const YPlug&) = delete;
+    YPlug& operator=(const YPlug&) = delete;
+
+    // --- Virtual operations, in slot order.
+
+    // The plug for ids 0, 2 and kPlugInterfaceId, else null.
+    virtual void* QueryInterface(uint32_t interfaceId, void* reserved = nullptr);
+    // Destroys and deletes the plug, or marks it for destruction at its last
+    // Unlock while it is locked.
+    virtual void Release(int unused = 0);
+    virtual ~YPlug();
+    // Called once right after Create made the plug; no behaviour here.
+    virtual void OnCreate(YObjectIdRegistry* creator);
+    // Raises kEventDestroy through ForwardEvent, then DisconnectAll.
+    virtual void Destroy();
+
+    // Class information; every registered class overrides the first four.
+    virtual bool IsA(int classId) const;
+    virtual int GetClassId() const;
+    virtual const char* GetClassName() const;
+    virtual const YClassInfo* GetClassInfo() const;
+    // 1 for YObject and its family, 2 for every other plug class.
+    virtual int GetFamilyId() const;
+    // Empty for every class of the library.
+    virtual const char* GetNameSpace() const;
+
+    // A new plug to serve as this plug's typed child for the filter (a plain
+    // YPlug here, with OnCreate(null) called).
+    virtual YPlug* Create(YPlugFilter* filter);
+    // Whether a connection between the two plugs is being replaced: the
+    // owner's answer, false without owner.
+    virtual bool IsReplacing(YPlug* a, YPlug* b);
+    virtual bool HasOwner(int unused = 0);
+
+    // Notifications. Without an owner (or as an owned typed child) they go to
+    // every listener, oldest first, and answer true; otherwise they go to the
+    // owner, whose answer is returned. Connection events passed to the owner
+    // carry the chain {incoming chain, this plug}.
+    virtual bool ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1,
+                                   const void* value2, intptr_t value3);
+    virtual bool ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1,
+                              const void* value2, intptr_t value3);
+    virtual bool ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
+                                       int connectionType, YPlug* extra);
+
+    // False when the owner is already this one; otherwise leaves the old
+    // owner (leaving its typed-child list) and joins the new one's.
+    virtual bool SetOwner(YPlug* owner);
+    virtual int GetChildCount() const;
+    virtual YPlug* GetChild(int index) const;
+    // Makes this plug the child's owner (taking it from its former owner).
+    virtual bool AddChild(YPlug* child);
+    virtual bool RemoveChild(YPlug* child);
+    // kEventBeginChange on the plug itself; its answer.
+    virtual bool BeginChange();
+    virtual void EndChange();
+    // Called on both plugs at the start and the end of every disconnection.
+    virtual void OnDisconnectBegin();
+    virtual void OnDisconnectEnd();
+    virtual void ExtraHook1();
+    virtual void ExtraHook2();
+    virtual bool ExtraQuery();
+
+    // --- Class information of YPlug itself.
+    static YClassInfo& StaticClassInfo();
+    static int StaticClassId() { return StaticClassInfo().classId; }
+
+    // --- Life.
+    // Disconnects every source and destination (not for a typed child, whose
+    // entries are its owner's), then drops the typed children.
+    void DisconnectAll();
+    void Lock();
+    // The last Unlock of a plug released meanwhile destroys it.
+    void Unlock();
+    int GetLockCount() const { return mLockCount; }
+    void SetLockCount(int count) { mLockCount = count < 0 ? 0 : count; }
+
+    // --- Ownership and typed children.
+    YPlug* GetOwner() const { return mOwner; }
+    // Stores the filter; bit kTypedChild (0 or 8) registers the plug in its
+    // owner's typed-child list, or takes it out of it.
+    void SetClassFilter(YPlugFilter* filter, uint32_t typedChildBit);
+    YPlugFilter* GetClassFilter() const { return mClassFilter; }
+    // The plug itself for a null filter, the "None" filter or YPlug's;
+    // otherwise the typed child with an equal filter, made and registered when
+    // missing (null only when memory ran out or the plug has its
+    // kMaxTypedChildren already).
+    YPlug* GetOrCreateChild(YPlugFilter* filter);
+    YPlug* FindTypedChild(YPlugFilter* filter) const;
+    // Appends the child and copies into it, without notifications, every
+    // connection whose peer it accepts. False when the list is full.
+    bool AddTypedChild(YPlug* child);
+    void RemoveTypedChild(YPlug* child);
+    // From the last typed child to the first: removes it and releases it when
+    // it is an owned typed child.
+    void RemoveAllChildren();
+    int GetTypedChildCount() const { return mTypedChildren.GetCount(); }
+    YPlug* GetTypedChild(int index) const
+    {
+        return mTypedChildren.IsValidIndex(index) ? mTypedChildren.GetAtValue(index) : nullptr;
+    }
+    bool IsTypedChild() const { return (mFlags & kTypedChild) != 0; }
+    // True when the filter is null (accept all) or passes the plug.
+    bool AcceptsPeer(YPlug* peer) const;
+
+    // --- Listeners (borrowed plugs; a listener removes itself before it dies).
+    void AddListener(YPlug* listener);
+    // Removes the most recently added entry of the listener. Safe during a
+    // walk: a listener removed then is not called any more.
+    void RemoveListener(YPlug* listener);
+    int GetListenerCount() const;
+
+    // --- Flags, handle, user word.
+    uint32_t GetFlags() const { return mFlags; }
+    void SetFlags(uint32_t flags) { mFlags = flags; }
+    void AddFlags(uint32_t flags) { mFlags |= flags; }
+    void RemoveFlags(uint32_t flags) { mFlags &= ~flags; }
+    YHandleCell* GetHandle() const { return mHandle; }
+    uint32_t GetSerial() const { return mHandle ? mHandle->serial : 0; }
+    YPlugRef GetRef() { return YPlugRef(this); }
+    intptr_t GetUserWord() const { return mUserWord; }
+    void SetUserWord(intptr_t value) { mUserWord = value; }
+
+    // --- Connections (YPlugConnections.cpp).
+    int GetSrcCount() const { return mSourceCount; }
+    int GetDstCount() const { return mDestinationCount; }
+    // Peer of a source of this plug (class id -1 or YPlug's) or of its typed
+    // child for the class (made on first use); null for a stale entry or an
+    // index outside the list.
+    YPlug* GetSrc(int index, int classId = kNoClassId);
+    YPlug* GetDst(int index) const;
+    // Peer of any entry of the connection array (sources, then destinations).
+    YPlug* GetEntryPeer(int arrayIndex) const;
+    int GetSrcType(int index) const;
+    int GetDstType(int index) const;
+    const YConnectionEntry* GetEntries() const { return mConnections; }
+
+    bool ConnectSrc(YPlug* source, int connectionType = 0);
+    bool ConnectDst(YPlug* destination, int connectionType = 0);
+    bool ConnectSrcAt(int index, YPlug* source, int connectionType = 0);
+    bool ConnectDstAt(int index, YPlug* destination, int connectionType = 0);
+    bool DisconnectSrc(YPlug* source);
+    bool DisconnectDst(YPlug* destination);
+    bool DisconnectSrcAt(int index);
+    bool DisconnectDstAt(int index);
+    bool DisconnectAllSrc();
+    bool DisconnectAllDst();
+    bool DisconnectAllSrcOfClass(int classId);
+    bool DisconnectAllDstOfClass(int classId);
+    bool ReplaceSrc(YPlug* oldSource, YPlug* newSource, int newDestinationIndex = -1);
+    bool ReplaceDst(YPlug* oldDestination, YPlug* newDestination, int newSourceIndex = -1);
+    bool SetSrcAt(int index, YPlug* plug);
+    bool SetDstAt(int index, YPlug* plug);
+    bool MoveSrc(int from, int to);
+    bool MoveSrcPlug(YPlug* from, YPlug* to);
+    bool MoveSrcTo(int index, int beforeIndex);
+    bool SwapSrc(int a, int b);
+    bool IsConnectedSrc(YPlug* plug) const;
+    bool IsConnectedDst(YPlug* plug) const;
+    // The checks a connection makes on each end before it is made: the
+    // acceptance flag, the class filter and the plug's answer to the request
+    // event (kEventSourceRequest or kEventDestinationRequest).
+    bool RequestSource(YPlug* source);
+    bool RequestDestination(YPlug* destination);
+
+private:
+    friend class YPlugConnector;
+
+    // Walks the listeners for one of the three notifications.
+    template <class Call>
+    void NotifyListeners(Call call);
+    void CompactListeners();
+
+    // Connection array primitives (indexes within the source or destination list).
+    int FindSrcRef(const YPlugRef& peer) const;
+    int FindDstRef(const YPlugRef& peer) const;
+    bool ReserveEntry();
+    void InsertEntry(int arrayIndex, const YConnectionEntry& entry);
+    void RemoveEntry(int arrayIndex);
+    bool InsertSrc(int index, const YConnectionEntry& entry);
+    bool InsertDst(int index, const YConnectionEntry& entry);
+    void RemoveSrcAt(int index);
+    void RemoveDstAt(int index);
+    // Disconnects, from the last to the first, every valid peer of one list
+    // that the filter accepts (all with a null filter).
+    bool DisconnectAllOf(bool sources, YPlugFilter* filter);
+
+    YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
+    YPlug* mOwner = nullptr;        // borrowed
+    intptr_t mUserWord = 0;         // tag of the creator's; not read here
+    YConnectionEntry* mConnections = nullptr; // owned (malloc): sources, then destinations
+    int mSourceCount = 0;
+    int mDestinationCount = 0;
+    int mConnectionCapacity = 0;
+    YTypedArray<YPlug*> mTypedChildren{16}; // owned when flagged kOwnedTypedChild
+    uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
+    // Kept beside the flags so that any depth of nesting leaves them intact.
+    int mLockCount = 0;
+    YPlugFilter* mClassFilter = nullptr;    // borrowed from the class registry
+    YTypedArray<YPlug*> mListeners{4};      // borrowed, oldest first; null: removed during a walk
+    int mListenerWalks = 0;
+    bool mListenerHoles = false;
+};
+
+// Connects the source to the destination (the new entries go at the ends).
+bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType = 0);
+// As ConnectPlugs, the new destination entry going before the source's
+// destination at sourceIndex and the new source entry before the
+// destination's source at destinationIndex (at the end for -1 or an index
+// outside the list).
+bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
+                    int connectionType = 0);
+bool DisconnectPlugs(YPlug* source, YPlug* destination);

@@ -1,0 +1,702 @@
+// Making, breaking, replacing and reordering plug connections.
+//
+// A connection joins a source to a destination: the destination lists the
+// source among its sources and, unless the connection is one-way, the source
+// lists the destination among its destinations. Connections are always
+// stored on the top owners; each typed child of an end mirrors the entries
+// whose peers it accepts, in its owner's order. Both ends (and their
+// mirroring typed children) are asked before a connection is made and hear
+// about it before and after every change.
+//
+// Handlers of every event may connect, disconnect or release plugs: every
+// plug an operation still has to touch is locked for the operation (so a
+// release waits for the unlock), entries are found again after events, and
+// insertion indexes are kept within the lists.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "object/YClassId.h"
+#include "object/YPlug.h"
+#include "object/YPlugFilter.h"
+
+namespace {
+
+// Keeps a plug alive for a scope: a release meanwhile happens at the end.
+class PlugHold {
+public:
+    explicit PlugHold(YPlug* plug) : mPlug(plug)
+    {
+        if (mPlug)
+            mPlug->Lock();
+    }
+    ~PlugHold()
+    {
+        if (mPlug)
+            mPlug->Unlock();
+    }
+    PlugHold(const PlugHold&) = delete;
+    PlugHold& operator=(const PlugHold&) = delete;
+
+private:
+    YPlug* mPlug;
+};
+
+bool IsEmpty(const YPlugRef& ref) { return ref.GetCell() == nullptr; }
+
+// Position in a child's list that matches a position n of its owner's list
+// (both lists of one side): the index of the first child entry whose entry in
+// the owner lies at or after n. Worked out before the owner's list changes.
+int MirroredIndex(const YConnectionEntry* owner, int ownerCount, const YConnectionEntry* child, int childCount, int n)
+{
+    if (n < 0)
+        return -1;
+    if (n >= ownerCount || childCount == 0)
+        return childCount;
+    int at = 0;
+    for (int i = 0; i < childCount; ++i) {
+        while (at < ownerCount && owner[at].peer != child[i].peer)
+            ++at;
+        if (at >= ownerCount)
+            return childCount; // not the owner's entry: keep the child's order
+        if (at >= n)
+            return i;
+        ++at;
+    }
+    return childCount;
+}
+
+} // namespace
+
+// Typed children taking part in one operation, with their indexes; they are
+// locked while listed.
+struct ChildTable {
+    YPlug* plug[YPlug::kMaxTypedChildren];
+    int index[YPlug::kMaxTypedChildren];
+    int count = 0;
+
+    void Add(YPlug* child, int at)
+    {
+        if (count >= YPlug::kMaxTypedChildren)
+            return;
+        child->Lock();
+        plug[count] = child;
+        index[count++] = at;
+    }
+    ~ChildTable()
+    {
+        for (int i = 0; i < count; ++i)
+            plug[i]->Unlock();
+    }
+};
+
+class YPlugConnector {
+public:
+    static const YConnectionEntry* Sources(const YPlug* p) { return p->mConnections; }
+    static const YConnectionEntry* Destinations(const YPlug* p) { return p->mConnections + p->mSourceCount; }
+    // Whether a request handler left the child in its place.
+    static bool StillChild(const YPlug* owner, int index, const YPlug* child)
+    {
+        return owner->mTypedChildren.IsValidIndex(index) && owner->mTypedChildren.GetAtValue(index) == child;
+    }
+
+    static bool ConnectBefore(YPlug* source, YPlugRef sourceBefore, YPlug* destination, YPlugRef destinationBefore,
+                              int type);
+    static bool Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPlugRef& dBefore, int type);
+    static bool Disconnect(YPlug* s, YPlug* d);
+    // Raises a replacement event on one end and on its typed children that
+    // accept the other end (flag: kAcceptsSources on the destination side,
+    // kAcceptsDestinations on the source side).
+    static void NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement, uint32_t flag);
+    // Replaces old by the replacement in keep's sources (keep the
+    // destination) or destinations, keeping its place; a refused new
+    // connection puts the old one back.
+    static bool Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YPlug* replacement, int replacementIndex);
+    // The peer reference of an entry of one list, empty outside it.
+    static YPlugRef EntryRef(const YPlug* plug, bool sources, int index);
+    // The top owner of a typed child.
+    static YPlug* TopOwner(YPlug* p)
+    {
+        for (int depth = 0; p && p->IsTypedChild() && p->mOwner && depth < 64; ++depth)
+            p = p->mOwner;
+        return p;
+    }
+};
+
+// --- Connection array ------------------------------------------------------
+
+int YPlug::FindSrcRef(const YPlugRef& peer) const
+{
+    if (IsEmpty(peer))
+        return -1;
+    for (int i = mSourceCount - 1; i >= 0; --i)
+        if (mConnections[i].peer == peer)
+            return i;
+    return -1;
+}
+
+int YPlug::FindDstRef(const YPlugRef& peer) const
+{
+    if (IsEmpty(peer))
+        return -1;
+    const YConnectionEntry* destinations = mConnections + mSourceCount;
+    for (int i = mDestinationCount - 1; i >= 0; --i)
+        if (destinations[i].peer == peer)
+            return i;
+    return -1;
+}
+
+bool YPlug::ReserveEntry()
+{
+    const int used = mSourceCount + mDestinationCount;
+    if (used < mConnectionCapacity)
+        return true;
+    // Doubling keeps long lists linear to build.
+    const int capacity = mConnectionCapacity < 2 ? 2 : mConnectionCapacity * 2;
+    void* grown = std::realloc(static_cast<void*>(mConnections), sizeof(YConnectionEntry) * capacity);
+    if (!grown)
+        return false;
+    mConnections = static_cast<YConnectionEntry*>(grown);
+    mConnectionCapacity = capacity;
+    return true;
+}
+
+void YPlug::InsertEntry(int arrayIndex, const YConnectionEntry& entry)
+{
+    const int used = mSourceCount + mDestinationCount;
+    std::memmove(static_cast<void*>(mConnections + arrayIndex + 1), mConnections + arrayIndex,
+                 sizeof(YConnectionEntry) * (used - arrayIndex));
+    mConnections[arrayIndex] = entry;
+}
+
+void YPlug::RemoveEntry(int arrayIndex)
+{
+    const int used = mSourceCount + mDestinationCount;
+    std::memmove(static_cast<void*>(mConnections + arrayIndex), mConnections + arrayIndex + 1,
+                 sizeof(YConnectionEntry) * (used - arrayIndex - 1));
+}
+
+bool YPlug::InsertSrc(int index, const YConnectionEntry& entry)
+{
+    if (!ReserveEntry())
+        return false;
+    if (index < 0 || index > mSourceCount)
+        index = mSourceCount;
+    InsertEntry(index, entry);
+    ++mSourceCount;
+    return true;
+}
+
+bool YPlug::InsertDst(int index, const YConnectionEntry& entry)
+{
+    if (!ReserveEntry())
+        return false;
+    if (index < 0 || index > mDestinationCount)
+        index = mDestinationCount;
+    InsertEntry(mSourceCount + index, entry);
+    ++mDestinationCount;
+    return true;
+}
+
+void YPlug::RemoveSrcAt(int index)
+{
+    RemoveEntry(index);
+    --mSourceCount;
+}
+
+void YPlug::RemoveDstAt(int index)
+{
+    RemoveEntry(mSourceCount + index);
+    --mDestinationCount;
+}
+
+// --- Reading -----------------------------------------------------------------
+
+YPlug* YPlug::GetSrc(int index, int classId)
+{
+    if (classId != kNoClassId && classId != kPlugClassId) {
+        YPlugFilter* filter = YClassId::GetFilter(classId);
+        YPlug* child = filter ? GetOrCreateChild(filter) : nullptr;
+        return child ? child->GetSrc(index) : nullptr;
+    }
+    return index >= 0 && index < mSourceCount ? mConnections[index].peer.Get() : nullptr;
+}
+
+YPlug* YPlug::GetDst(int index) const
+{
+    return index >= 0 && index < mDestinationCount ? mConnections[mSourceCount + index].peer.Get() : nullptr;
+}
+
+YPlug* YPlug::GetEntryPeer(int arrayIndex) const
+{
+    return arrayIndex >= 0 && arrayIndex < mSourceCount + mDestinationCount ? mConnections[arrayIndex].peer.Get()
+                                                                            : nullptr;
+}
+
+int YPlug::GetSrcType(int index) const
+{
+    return index >= 0 && index < mSourceCount ? mConnections[index].type : 0;
+}
+
+int YPlug::GetDstType(int index) const
+{
+    return index >= 0 && index < mDestinationCount ? mConnections[mSourceCount + index].type : 0;
+}
+
+bool YPlug::IsConnectedSrc(YPlug* plug) const { return plug && FindSrcRef(YPlugRef(plug)) >= 0; }
+
+bool YPlug::IsConnectedDst(YPlug* plug) const { return plug && FindDstRef(YPlugRef(plug)) >= 0; }
+
+bool YPlug::RequestSource(YPlug* source)
+{
+    return (mFlags & kAcceptsSources) && AcceptsPeer(source) &&
+           ForwardConnectRequest(nullptr, kEventSourceRequest, this, -1, source, 0, nullptr);
+}
+
+bool YPlug::RequestDestination(YPlug* destination)
+{
+    return (mFlags & kAcceptsDestinations) && AcceptsPeer(destination) &&
+           ForwardConnectRequest(nullptr, kEventDestinationRequest, this, -1, destination, 0, nullptr);
+}
+
+// --- Connecting --------------------------------------------------------------
+
+bool YPlugConnector::ConnectBefore(YPlug* s, YPlugRef sBefore, YPlug* d, YPlugRef dBefore, int type)
+{
+    // A typed child stands for its owner: the checks run on the child, then
+    // again on the owner, and the connection is stored on the top owners.
+    for (int depth = 0; depth < 64; ++depth) {
+        if (!s || !d || s == d)
+            return false;
+        if (d->GetFlags() & YPlug::kOneWayDestination)
+            type |= YPlug::kOneWayConnection;
+        YPlugRef nextS;
+        YPlugRef nextD;
+        {
+            PlugHold holdS(s);
+            PlugHold holdD(d);
+            if (!d->RequestSource(s))
+                return false;
+            if (!(type & YPlug::kOneWayConnection) && !s->RequestDestination(d))
+                return false;
+            if (!s->IsTypedChild() && !d->IsTypedChild())
+                return Make(s, sBefore, d, dBefore, type);
+            nextS.Set(s->IsTypedChild() ? s->mOwner : s);
+            nextD.Set(d->IsTypedChild() ? d->mOwner : d);
+        }
+        s = nextS.Get();
+        d = nextD.Get();
+    }
+    return false;
+}
+
+bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPlugRef& dBefore, int type)
+{
+    const bool oneWay = (type & YPlug::kOneWayConnection) != 0;
+    d->ForwardConnectRequest(nullptr, kEventBeforeConnectSource, d, -1, s, type, nullptr);
+    if (!oneWay)
+        s->ForwardConnectRequest(nullptr, kEventBeforeConnectDestination, s, -1, d, type, nullptr);
+
+    int dIndex = d->FindSrcRef(dBefore);
+    if (dIndex < 0)
+        dIndex = d->mSourceCount;
+    int sIndex = -1;
+    if (!oneWay) {
+        sIndex = s->FindDstRef(sBefore);
+        if (sIndex < 0)
+            sIndex = s->mDestinationCount;
+    }
+
+    // Typed children that mirror the new entry: those that accept the peer
+    // and agree to the request; a refusal only keeps that child out.
+    ChildTable dChildren;
+    ChildTable sChildren;
+    for (int i = 0; i < d->mTypedChildren.GetCount(); ++i) {
+        YPlug* child = d->mTypedChildren.GetAtValue(i);
+        PlugHold hold(child);
+        if (child->RequestSource(s) && StillChild(d, i, child))
+            dChildren.Add(child, MirroredIndex(Sources(d), d->mSourceCount, Sources(child), child->mSourceCount, dIndex));
+    }
+    if (!oneWay) {
+        for (int i = 0; i < s->mTypedChildren.GetCount(); ++i) {
+            YPlug* child = s->mTypedChildren.GetAtValue(i);
+            PlugHold hold(child);
+            if (child->RequestDestination(d) && StillChild(s, i, child))
+                sChildren.Add(child, MirroredIndex(Destinations(s), s->mDestinationCount, Destinations(child),
+                                                   child->mDestinationCount, sIndex));
+        }
+    }
+    for (int i = 0; i < dChildren.count; ++i)
+        dChildren.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeConnectSource, dChildren.plug[i], -1, s, type,
+                                                 nullptr);
+    for (int i = 0; i < sChildren.count; ++i)
+        sChildren.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeConnectDestination, sChildren.plug[i], -1, d,
+                                                 type, nullptr);
+
+    // Room first, so that a failure leaves both ends as they were.
+    if (!d->ReserveEntry() || (!oneWay && !s->ReserveEntry()))
+        return false;
+    const YConnectionEntry toSource{YPlugRef(s), type};
+    const YConnectionEntry toDestination{YPlugRef(d), type};
+    dIndex = std::min(dIndex, d->mSourceCount);
+    d->InsertSrc(dIndex, toSource);
+    if (!oneWay) {
+        sIndex = std::min(sIndex, s->mDestinationCount);
+        s->InsertDst(sIndex, toDestination);
+    }
+    for (int i = 0; i < dChildren.count; ++i) {
+        YPlug* child = dChildren.plug[i];
+        int& at = dChildren.index[i];
+        at = std::min(at, child->mSourceCount);
+        if (!child->InsertSrc(at, toSource))
+            at = -2; // no room: this child does not mirror
+    }
+    for (int i = 0; i < sChildren.count; ++i) {
+        YPlug* child = sChildren.plug[i];
+        int& at = sChildren.index[i];
+        at = std::min(at, child->mDestinationCount);
+        if (!child->InsertDst(at, toDestination))
+            at = -2;
+    }
+
+    d->ForwardConnectRequest(nullptr, kEventAfterConnectSource, d, dIndex, s, type, nullptr);
+    if (!oneWay)
+        s->ForwardConnectRequest(nullptr, kEventAfterConnectDestination, s, sIndex, d, type, nullptr);
+    for (int i = 0; i < dChildren.count; ++i)
+        if (dChildren.index[i] != -2)
+            dChildren.plug[i]->ForwardConnectRequest(nullptr, kEventAfterConnectSource, dChildren.plug[i],
+                                                     dChildren.index[i], s, type, nullptr);
+    for (int i = 0; i < sChildren.count; ++i)
+        if (sChildren.index[i] != -2)
+            sChildren.plug[i]->ForwardConnectRequest(nullptr, kEventAfterConnectDestination, sChildren.plug[i],
+                                                     sChildren.index[i], d, type, nullptr);
+    return true;
+}
+
+bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex, int connectionType)
+{
+    if (!source || !destination || source == destination)
+        return false;
+    return YPlugConnector::ConnectBefore(source, YPlugConnector::EntryRef(source, false, sourceIndex), destination,
+                                         YPlugConnector::EntryRef(destination, true, destinationIndex),
+                                         connectionType);
+}
+
+bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType)
+{
+    return YPlugConnector::ConnectBefore(source, YPlugRef(), destination, YPlugRef(), connectionType);
+}
+
+bool YPlug::ConnectSrc(YPlug* source, int connectionType) { return ConnectPlugs(source, this, connectionType); }
+
+bool YPlug::ConnectDst(YPlug* destination, int connectionType)
+{
+    return ConnectPlugs(this, destination, connectionType);
+}
+
+bool YPlug::ConnectSrcAt(int index, YPlug* source, int connectionType)
+{
+    return ConnectPlugsAt(source, -1, this, index, connectionType);
+}
+
+bool YPlug::ConnectDstAt(int index, YPlug* destination, int connectionType)
+{
+    return ConnectPlugsAt(this, index, destination, -1, connectionType);
+}
+
+// --- Disconnecting -----------------------------------------------------------
+
+bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
+{
+    if (!s || !d)
+        return false;
+    s = TopOwner(s);
+    d = TopOwner(d);
+    if (!(d->mFlags & YPlug::kAcceptsSources) || !d->AcceptsPeer(s) ||
+        !(s->mFlags & YPlug::kAcceptsDestinations) || !s->AcceptsPeer(d))
+        return false;
+    const YPlugRef sRef(s);
+    const YPlugRef dRef(d);
+    const int dIndex = d->FindSrcRef(sRef);
+    const int sIndex = s->FindDstRef(dRef);
+    if (dIndex < 0 && sIndex < 0)
+        return false;
+
+    d->OnDisconnectBegin();
+    s->OnDisconnectBegin();
+    PlugHold holdD(d);
+    PlugHold holdS(s);
+
+    {
+        ChildTable dNoted;
+        ChildTable sNoted;
+        if (dIndex >= 0)
+            for (YPlug* child : d->mTypedChildren)
+                if ((child->mFlags & YPlug::kAcceptsSources) && child->AcceptsPeer(s))
+                    dNoted.Add(child, -1);
+        if (sIndex >= 0)
+            for (YPlug* child : s->mTypedChildren)
+                if ((child->mFlags & YPlug::kAcceptsDestinations) && child->AcceptsPeer(d))
+                    sNoted.Add(child, -1);
+        if (dIndex >= 0)
+            d->ForwardConnectRequest(nullptr, kEventBeforeDisconnectSource, d, dIndex, s, 0, nullptr);
+        if (sIndex >= 0)
+            s->ForwardConnectRequest(nullptr, kEventBeforeDisconnectDestination, s, sIndex, d, 0, nullptr);
+        for (int i = 0; i < dNoted.count; ++i)
+            dNoted.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeDisconnectSource, dNoted.plug[i], -1, s, 0,
+                                                  nullptr);
+        for (int i = 0; i < sNoted.count; ++i)
+            sNoted.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeDisconnectDestination, sNoted.plug[i], -1, d,
+                                                  0, nullptr);
+    }
+
+    // Handlers may have changed every list: find the entries again.
+    const int dFormer = d->FindSrcRef(sRef);
+    if (dFormer >= 0)
+        d->RemoveSrcAt(dFormer);
+    const int sFormer = s->FindDstRef(dRef);
+    if (sFormer >= 0)
+        s->RemoveDstAt(sFormer);
+    ChildTable dHeld;
+    ChildTable sHeld;
+    for (YPlug* child : d->mTypedChildren) {
+        const int at = child->FindSrcRef(sRef);
+        if (at >= 0) {
+            child->RemoveSrcAt(at);
+            dHeld.Add(child, at);
+        }
+    }
+    for (YPlug* child : s->mTypedChildren) {
+        const int at = child->FindDstRef(dRef);
+        if (at >= 0) {
+            child->RemoveDstAt(at);
+            sHeld.Add(child, at);
+        }
+    }
+
+    if (dFormer >= 0)
+        d->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, d, dFormer, s, 0, nullptr);
+    if (sFormer >= 0)
+        s->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, s, sFormer, d, 0, nullptr);
+    for (int i = 0; i < dHeld.count; ++i)
+        dHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, dHeld.plug[i], dHeld.index[i], s,
+                                             0, nullptr);
+    for (int i = 0; i < sHeld.count; ++i)
+        sHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, sHeld.plug[i],
+                                             sHeld.index[i], d, 0, nullptr);
+
+    d->OnDisconnectEnd();
+    s->OnDisconnectEnd();
+    return true;
+}
+
+bool DisconnectPlugs(YPlug* source, YPlug* destination) { return YPlugConnector::Disconnect(source, destination); }
+
+bool YPlug::DisconnectSrc(YPlug* source) { return DisconnectPlugs(source, this); }
+
+bool YPlug::DisconnectDst(YPlug* destination) { return DisconnectPlugs(this, destination); }
+
+bool YPlug::DisconnectSrcAt(int index)
+{
+    YPlug* peer = GetSrc(index);
+    return peer && DisconnectPlugs(peer, this);
+}
+
+bool YPlug::DisconnectDstAt(int index)
+{
+    YPlug* peer = GetDst(index);
+    return peer && DisconnectPlugs(this, peer);
+}
+
+bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
+{
+    PlugHold hold(this);
+    int i = (sources ? mSourceCount : mDestinationCount) - 1;
+    while (i >= 0) {
+        YPlug* peer = sources ? GetSrc(i) : GetDst(i);
+        if (peer && (!filter || filter->IsValid(peer))) {
+            if (sources)
+                DisconnectPlugs(peer, this);
+            else
+                DisconnectPlugs(this, peer);
+        }
+        // Handlers may have removed further entries.
+        const int count = sources ? mSourceCount : mDestinationCount;
+        i = std::min(i, count) - 1;
+    }
+    return true;
+}
+
+bool YPlug::DisconnectAllSrc() { return DisconnectAllOf(true, nullptr); }
+
+bool YPlug::DisconnectAllDst() { return DisconnectAllOf(false, nullptr); }
+
+bool YPlug::DisconnectAllSrcOfClass(int classId)
+{
+    YPlugFilter* filter = YClassId::GetFilter(classId);
+    return filter && DisconnectAllOf(true, filter);
+}
+
+bool YPlug::DisconnectAllDstOfClass(int classId)
+{
+    YPlugFilter* filter = YClassId::GetFilter(classId);
+    return filter && DisconnectAllOf(false, filter);
+}
+
+// --- Replacing ---------------------------------------------------------------
+
+void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement, uint32_t flag)
+{
+    end->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
+    // A typed child's copy names its owner as the plug the event is about.
+    for (int i = 0; i < end->mTypedChildren.GetCount(); ++i) {
+        YPlug* child = end->mTypedChildren.GetAtValue(i);
+        if ((child->mFlags & flag) && child->AcceptsPeer(other))
+            child->ForwardConnectRequest(nullptr, event, end, -1, other, 0, replacement);
+    }
+}
+
+YPlugRef YPlugConnector::EntryRef(const YPlug* plug, bool sources, int index)
+{
+    const int count = sources ? plug->mSourceCount : plug->mDestinationCount;
+    if (index < 0 || index >= count)
+        return YPlugRef();
+    return plug->mConnections[(sources ? 0 : plug->mSourceCount) + index].peer;
+}
+
+bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YPlug* replacement, int replacementIndex)
+{
+    // keep lists old among its sources when it is the destination side.
+    const int at = old ? (keepIsDestination ? keep->FindSrcRef(YPlugRef(old)) : keep->FindDstRef(YPlugRef(old))) : -1;
+    if (at < 0 || !replacement || replacement == keep)
+        return false;
+    PlugHold holdKeep(keep);
+    PlugHold holdOld(old);
+    PlugHold holdReplacement(replacement);
+    YPlug* destinationSide = keepIsDestination ? keep : old;
+    YPlug* sourceSide = keepIsDestination ? old : keep;
+    const int oldType = keepIsDestination ? keep->GetSrcType(at) : keep->GetDstType(at);
+    // Where keep sat in old's list, to put the old connection back if the
+    // new one is refused.
+    const int inOld = keepIsDestination ? old->FindDstRef(YPlugRef(keep)) : old->FindSrcRef(YPlugRef(keep));
+    const YPlugRef oldBefore = inOld >= 0 ? EntryRef(old, !keepIsDestination, inOld + 1) : YPlugRef();
+    // Connects keep with a plug, each entry going before the given one.
+    auto link = [&](YPlug* plug, const YPlugRef& keepBefore, const YPlugRef& plugBefore, int type) {
+        return keepIsDestination ? ConnectBefore(plug, plugBefore, keep, keepBefore, type)
+                                 : ConnectBefore(keep, keepBefore, plug, plugBefore, type);
+    };
+
+    NotifyReplace(destinationSide, kEventBeforeReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
+    NotifyReplace(sourceSide, kEventBeforeReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    bool made = false;
+    if (Disconnect(sourceSide, destinationSide)) {
+        // The entry now at old's former place, so the new one takes that place.
+        const YPlugRef before = EntryRef(keep, keepIsDestination, at);
+        made = link(replacement, before, EntryRef(replacement, !keepIsDestination, replacementIndex), 0);
+        if (!made)
+            link(old, before, oldBefore, oldType);
+    }
+    NotifyReplace(destinationSide, kEventAfterReplaceOnDestination, sourceSide, replacement, YPlug::kAcceptsSources);
+    NotifyReplace(sourceSide, kEventAfterReplaceOnSource, destinationSide, replacement, YPlug::kAcceptsDestinations);
+    return made;
+}
+
+bool YPlug::ReplaceDst(YPlug* oldDestination, YPlug* newDestination, int newSourceIndex)
+{
+    return YPlugConnector::Replace(this, false, oldDestination, newDestination, newSourceIndex);
+}
+
+bool YPlug::ReplaceSrc(YPlug* oldSource, YPlug* newSource, int newDestinationIndex)
+{
+    return YPlugConnector::Replace(this, true, oldSource, newSource, newDestinationIndex);
+}
+
+bool YPlug::SetDstAt(int index, YPlug* plug)
+{
+    if (index < 0)
+        return false;
+    if (index >= mDestinationCount)
+        return ConnectDst(plug, 0);
+    YPlug* old = GetDst(index);
+    return old && ReplaceDst(old, plug, -1);
+}
+
+bool YPlug::SetSrcAt(int index, YPlug* plug)
+{
+    if (index < 0)
+        return false;
+    if (index >= mSourceCount)
+        return ConnectSrc(plug, 0);
+    YPlug* old = GetSrc(index);
+    return old && ReplaceSrc(old, plug, -1);
+}
+
+// --- Reordering sources ----------------------------------------------------------
+
+bool YPlug::MoveSrc(int from, int to)
+{
+    if (from < 0 || from >= mSourceCount || to < 0 || to >= mSourceCount || from == to)
+        return false;
+    if (IsTypedChild() && mOwner) {
+        // The owner holds the order; this plug's entries follow it.
+        YPlug* owner = mOwner;
+        const int ownerFrom = owner->FindSrcRef(mConnections[from].peer);
+        const int ownerTo = owner->FindSrcRef(mConnections[to].peer);
+        return owner->MoveSrc(ownerFrom, ownerTo);
+    }
+    return MoveSrcTo(from, to >= from ? to + 1 : to);
+}
+
+bool YPlug::MoveSrcPlug(YPlug* from, YPlug* to)
+{
+    if (!from || !to)
+        return false;
+    return MoveSrc(FindSrcRef(YPlugRef(from)), FindSrcRef(YPlugRef(to)));
+}
+
+bool YPlug::MoveSrcTo(int index, int beforeIndex)
+{
+    if (index < 0 || index >= mSourceCount || beforeIndex < 0 || beforeIndex > mSourceCount ||
+        beforeIndex == index || beforeIndex == index + 1)
+        return false;
+    PlugHold hold(this);
+    const YConnectionEntry moved = mConnections[index];
+    // Children first, while this plug's order still tells where their
+    // entries belong.
+    for (int i = 0; i < mTypedChildren.GetCount(); ++i) {
+        YPlug* child = mTypedChildren.GetAtValue(i);
+        const int at = child->FindSrcRef(moved.peer);
+        if (at < 0)
+            continue;
+        const int to = MirroredIndex(mConnections, mSourceCount, child->mConnections, child->mSourceCount, beforeIndex);
+        child->MoveSrcTo(at, to);
+    }
+    ForwardConnectRequest(nullptr, kEventBeforeMoveSource, this, index, moved.peer.Get(), moved.type, nullptr);
+    // A handler may have changed the list.
+    if (index >= mSourceCount || mConnections[index].peer != moved.peer) {
+        index = FindSrcRef(moved.peer);
+        if (index < 0)
+            return false;
+    }
+    RemoveSrcAt(index);
+    beforeIndex = std::min(beforeIndex, mSourceCount + 1);
+    if (index < beforeIndex)
+        --beforeIndex;
+    InsertSrc(beforeIndex, moved);
+    ForwardConnectRequest(nullptr, kEventAfterMoveSource, this, beforeIndex, moved.peer.Get(), moved.type, nullptr);
+    return true;
+}
+
+bool YPlug::SwapSrc(int a, int b)
+{
+    if (a < 0 || a >= mSourceCount || b < 0 || b >= mSourceCount)
+        return false;
+    // Swapping an entry with itself changes nothing (two moves would).
+    if (a == b)
+        return true;
+    const int lo = std::min(a, b);
+    const int hi = std::max(a, b);
+    MoveSrc(hi, lo);
+    MoveSrc(lo + 1, hi);
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "object/YPlugList.h"
+
+Y_CLASS_IMPLEMENT(YPlugList, YPlug)

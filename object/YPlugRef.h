@@ -1,0 +1,55 @@
+// Weak reference to a plug.
+//
+// Every plug owns one cell of the process-wide handle table (see
+// YHandleTable.h). A cell holds a serial number and, while the plug lives, a
+// pointer to it; when the plug dies the cell gets the dead serial and goes
+// back to the free list, and when it is reused it gets a fresh serial. A
+// YPlugRef keeps {serial, cell}: it names the plug only while the cell still
+// holds that serial, so holders tell that a plug is gone without any
+// registration or callback. Two words, trivially copyable; it owns nothing.
+#pragma once
+
+#include <cstdint>
+
+class YPlug;
+
+// One cell of the handle table. The pointer is the plug while the cell is in
+// use and the next free cell while it is free.
+struct YHandleCell {
+    uint32_t serial;
+    union {
+        YPlug* plug;
+        YHandleCell* next;
+    };
+};
+
+class YPlugRef {
+public:
+    YPlugRef() = default;
+    explicit YPlugRef(YPlug* plug) { Set(plug); }
+
+    // Takes the plug's cell and the serial it holds now; null gives {0, null}.
+    YPlugRef& Set(YPlug* plug);
+    void Clear()
+    {
+        mSerial = 0;
+        mCell = nullptr;
+    }
+
+    // Both fields equal: a stale reference equals only a copy of itself.
+    bool IsEqual(const YPlugRef& other) const { return mSerial == other.mSerial && mCell == other.mCell; }
+    bool operator==(const YPlugRef& other) const { return IsEqual(other); }
+    bool operator!=(const YPlugRef& other) const { return !IsEqual(other); }
+
+    // True while the cell still holds the serial taken with the reference.
+    bool IsValid() const { return mCell != nullptr && mCell->serial == mSerial; }
+    // The plug named, or null when the reference is empty or stale.
+    YPlug* Get() const { return IsValid() ? mCell->plug : nullptr; }
+
+    uint32_t GetSerial() const { return mSerial; }
+    YHandleCell* GetCell() const { return mCell; }
+
+private:
+    uint32_t mSerial = 0;
+    YHandleCell* mCell = nullptr; // borrowed: cells live as long as the table
+};

@@ -1,0 +1,3 @@
+#pragma once
+#include "fileio/native/YMoxStream.h"
+#include "fileio/native/YMoxReader.h"

@@ -1,0 +1,4 @@
+#include "object/YThing.h"
+#include <cstdio>
+#include <unistd.h>
+#include "YThing.h"

@@ -1,0 +1,523 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "object/PlugTestSupport.h"
+#include "object/YClassId.h"
+#include "object/YPlug.h"
+#include "object/YPlugFilter.h"
+
+using moxtest::DestinationNames;
+using moxtest::EventLog;
+using moxtest::EventPlug;
+using moxtest::SourceNames;
+using Names = std::vector<std::string>;
+
+namespace {
+
+// Two plug classes, so that class filters have something to tell apart.
+class RedPlug : public EventPlug {
+    Y_CLASS_DECLARE(RedPlug)
+public:
+    using EventPlug::EventPlug;
+};
+Y_CLASS_IMPLEMENT(RedPlug, YPlug)
+
+class BluePlug : public EventPlug {
+    Y_CLASS_DECLARE(BluePlug)
+public:
+    using EventPlug::EventPlug;
+};
+Y_CLASS_IMPLEMENT(BluePlug, YPlug)
+
+YPlugFilter* RedFilter() { return YClassId::GetFilter(RedPlug::StaticClassId()); }
+YPlugFilter* BlueFilter() { return YClassId::GetFilter(BluePlug::StaticClassId()); }
+
+// A typed child of the owner for a filter, renamed for the log.
+EventPlug* ChildOf(YPlug& owner, YPlugFilter* filter, const std::string& name)
+{
+    auto* child = static_cast<EventPlug*>(owner.GetOrCreateChild(filter));
+    child->SetName(name);
+    return child;
+}
+
+class ConnectionsTest : public ::testing::Test {
+protected:
+    EventLog log;
+    EventPlug s{"S", &log};
+    EventPlug d{"D", &log};
+};
+
+TEST_F(ConnectionsTest, ConnectRaisesRequestsThenBeforeThenAfterOnBothEnds)
+{
+    EXPECT_TRUE(ConnectPlugs(&s, &d, 8));
+    const EventLog expected = {"D:0:D:-1:S",    "S:1:S:-1:D",    "D:2:D:-1:S:t8",
+                               "S:3:S:-1:D:t8", "D:4:D:0:S:t8",  "S:5:S:0:D:t8"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(SourceNames(d), Names{"S"});
+    EXPECT_EQ(DestinationNames(s), Names{"D"});
+    EXPECT_EQ(d.GetSrcType(0), 8);
+    EXPECT_EQ(s.GetDstType(0), 8);
+    EXPECT_TRUE(d.IsConnectedSrc(&s));
+    EXPECT_TRUE(s.IsConnectedDst(&d));
+    EXPECT_FALSE(s.IsConnectedSrc(&d));
+    EXPECT_EQ(d.GetEntryPeer(0), &s);
+    EXPECT_EQ(s.GetEntryPeer(0), &d);
+    EXPECT_EQ(s.GetEntryPeer(1), nullptr);
+}
+
+TEST_F(ConnectionsTest, SelfAndNullConnectionsFailWithoutEvents)
+{
+    EXPECT_FALSE(ConnectPlugs(&s, &s));
+    EXPECT_FALSE(ConnectPlugs(nullptr, &d));
+    EXPECT_FALSE(ConnectPlugs(&s, nullptr));
+    EXPECT_FALSE(ConnectPlugsAt(&s, 0, nullptr, 0));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ConnectionsTest, RefusalAtEitherEndLeavesBothUnchanged)
+{
+    d.refuse = {kEventSourceRequest};
+    EXPECT_FALSE(ConnectPlugs(&s, &d));
+    EXPECT_EQ(log, (EventLog{"D:0:D:-1:S"}));
+    d.refuse.clear();
+    s.refuse = {kEventDestinationRequest};
+    log.clear();
+    EXPECT_FALSE(s.ConnectDst(&d));
+    EXPECT_EQ(log, (EventLog{"D:0:D:-1:S", "S:1:S:-1:D"}));
+    EXPECT_EQ(d.GetSrcCount(), 0);
+    EXPECT_EQ(s.GetDstCount(), 0);
+}
+
+TEST_F(ConnectionsTest, FlagsAndFiltersDecideBeforeAnyEvent)
+{
+    RedPlug red("R", &log);
+    d.RemoveFlags(YPlug::kAcceptsSources);
+    EXPECT_FALSE(ConnectPlugs(&s, &d));
+    d.AddFlags(YPlug::kAcceptsSources);
+    s.RemoveFlags(YPlug::kAcceptsDestinations);
+    log.clear();
+    EXPECT_FALSE(ConnectPlugs(&s, &d));
+    EXPECT_EQ(log, (EventLog{"D:0:D:-1:S"}));
+    s.AddFlags(YPlug::kAcceptsDestinations);
+    log.clear();
+    d.SetClassFilter(RedFilter(), 0);
+    EXPECT_FALSE(ConnectPlugs(&s, &d));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(ConnectPlugs(&red, &d));
+}
+
+TEST_F(ConnectionsTest, OneWayDestinationIsNotListedOnTheSource)
+{
+    d.AddFlags(YPlug::kOneWayDestination);
+    EXPECT_TRUE(ConnectPlugs(&s, &d, 1));
+    EXPECT_EQ(log, (EventLog{"D:0:D:-1:S", "D:2:D:-1:S:t3", "D:4:D:0:S:t3"}));
+    EXPECT_EQ(SourceNames(d), Names{"S"});
+    EXPECT_EQ(d.GetSrcType(0), 3);
+    EXPECT_EQ(s.GetDstCount(), 0);
+    // Breaking it: only the destination side hears.
+    log.clear();
+    EXPECT_TRUE(DisconnectPlugs(&s, &d));
+    EXPECT_EQ(log, (EventLog{"D:6:D:0:S", "D:8:D:0:S"}));
+    EXPECT_EQ(d.GetSrcCount(), 0);
+}
+
+TEST_F(ConnectionsTest, OneWayEntryOfADeadSourceReadsAsNull)
+{
+    auto* source = new YPlug;
+    ASSERT_TRUE(ConnectPlugs(source, &d, YPlug::kOneWayConnection));
+    delete source; // it never heard of the connection
+    ASSERT_EQ(d.GetSrcCount(), 1);
+    EXPECT_EQ(d.GetSrc(0), nullptr);
+    EXPECT_FALSE(d.DisconnectSrcAt(0));
+    log.clear();
+    EXPECT_TRUE(d.DisconnectAllSrc());
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ConnectionsTest, NewEntriesGoBeforeTheNamedIndex)
+{
+    EventPlug a("A", &log), b("B", &log), c("C", &log), x("X", &log);
+    ASSERT_TRUE(d.ConnectSrc(&a));
+    ASSERT_TRUE(d.ConnectSrc(&b));
+    ASSERT_TRUE(d.ConnectSrc(&c));
+    log.clear();
+    EXPECT_TRUE(d.ConnectSrcAt(1, &x));
+    EXPECT_EQ(SourceNames(d), (Names{"A", "X", "B", "C"}));
+    EXPECT_EQ(log.back(), "X:5:X:0:D");
+    EXPECT_EQ(log[log.size() - 2], "D:4:D:1:X");
+    // Past the end or -1: at the end.
+    EXPECT_TRUE(d.ConnectSrcAt(9, &s));
+    EXPECT_EQ(SourceNames(d).back(), "S");
+
+    EXPECT_TRUE(s.ConnectDstAt(-1, &a));
+    EXPECT_TRUE(s.ConnectDstAt(0, &b));
+    EXPECT_EQ(DestinationNames(s), (Names{"B", "D", "A"}));
+    EXPECT_TRUE(ConnectPlugsAt(&c, -1, &s, 0));
+    EXPECT_EQ(SourceNames(s), (Names{"C"}));
+}
+
+TEST_F(ConnectionsTest, ConnectingToATypedChildConnectsItsOwnerAndMirrors)
+{
+    EventPlug owner("O", &log);
+    RedPlug r1("R1", &log), r2("R2", &log), r3("R3", &log);
+    BluePlug b1("B1", &log);
+    ASSERT_TRUE(owner.ConnectSrc(&r1));
+    ASSERT_TRUE(owner.ConnectSrc(&b1));
+    ASSERT_TRUE(owner.ConnectSrc(&r2));
+    EventPlug* red = ChildOf(owner, RedFilter(), "OR");
+    EventPlug* blue = ChildOf(owner, BlueFilter(), "OB");
+    ASSERT_EQ(SourceNames(*red), (Names{"R1", "R2"}));
+
+    log.clear();
+    // Before the red child's R2: before R2 in the owner too.
+    EXPECT_TRUE(ConnectPlugsAt(&r3, -1, red, 1));
+    EXPECT_EQ(SourceNames(owner), (Names{"R1", "B1", "R3", "R2"}));
+    EXPECT_EQ(SourceNames(*red), (Names{"R1", "R3", "R2"}));
+    EXPECT_EQ(SourceNames(*blue), (Names{"B1"}));
+    const EventLog expected = {
+        "OR:0:OR:-1:R3",  // the child is asked first,
+        "R3:1:R3:-1:OR",
+        "O:0:O:-1:R3",    // then the owner it stands for
+        "R3:1:R3:-1:O",
+        "O:2:O:-1:R3",
+        "R3:3:R3:-1:O",
+        "OR:0:OR:-1:R3",  // the red child agrees to mirror; the blue one does not accept R3
+        "OR:2:OR:-1:R3",
+        "O:4:O:2:R3",
+        "R3:5:R3:0:O",
+        "OR:4:OR:1:R3",
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ConnectionsTest, TypedChildRefusalOnlyStopsItsMirror)
+{
+    EventPlug owner("O", &log);
+    RedPlug r1("R1", &log);
+    EventPlug* red = ChildOf(owner, RedFilter(), "OR");
+    red->refuse = {kEventSourceRequest};
+    EXPECT_TRUE(owner.ConnectSrc(&r1));
+    EXPECT_EQ(SourceNames(owner), Names{"R1"});
+    EXPECT_EQ(red->GetSrcCount(), 0);
+    // Connecting to the refusing child directly is refused as a whole.
+    RedPlug r2("R2", &log);
+    EXPECT_FALSE(red->ConnectSrc(&r2));
+    EXPECT_EQ(owner.GetSrcCount(), 1);
+}
+
+TEST_F(ConnectionsTest, DisconnectRaisesBeforeAndAfterDestinationFirst)
+{
+    EventPlug a("A", &log);
+    ASSERT_TRUE(d.ConnectSrc(&a));
+    ASSERT_TRUE(d.ConnectSrc(&s));
+    log.clear();
+    EXPECT_TRUE(DisconnectPlugs(&s, &d));
+    EXPECT_EQ(log, (EventLog{"D:6:D:1:S", "S:7:S:0:D", "D:8:D:1:S", "S:9:S:0:D"}));
+    EXPECT_FALSE(DisconnectPlugs(&s, &d));
+    EXPECT_FALSE(DisconnectPlugs(nullptr, &d));
+    EXPECT_FALSE(d.DisconnectSrcAt(5));
+    EXPECT_TRUE(d.DisconnectSrcAt(0));
+    EXPECT_EQ(d.GetSrcCount(), 0);
+}
+
+TEST_F(ConnectionsTest, DisconnectingThroughATypedChildReachesTheMirrors)
+{
+    EventPlug owner("O", &log);
+    RedPlug r1("R1", &log), r2("R2", &log);
+    ASSERT_TRUE(owner.ConnectSrc(&r1));
+    ASSERT_TRUE(owner.ConnectSrc(&r2));
+    EventPlug* red = ChildOf(owner, RedFilter(), "OR");
+    ChildOf(owner, BlueFilter(), "OB");
+    log.clear();
+    EXPECT_TRUE(red->DisconnectSrc(&r2));
+    const EventLog expected = {"O:6:O:1:R2",   "R2:7:R2:0:O",  "OR:6:OR:-1:R2",
+                               "O:8:O:1:R2",   "R2:9:R2:0:O",  "OR:8:OR:1:R2"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(SourceNames(*red), Names{"R1"});
+}
+
+TEST_F(ConnectionsTest, DisconnectFailsWhenAnEndNoLongerAcceptsThePeer)
+{
+    ASSERT_TRUE(ConnectPlugs(&s, &d));
+    d.RemoveFlags(YPlug::kAcceptsSources);
+    log.clear();
+    EXPECT_FALSE(DisconnectPlugs(&s, &d));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(d.GetSrcCount(), 1);
+    d.AddFlags(YPlug::kAcceptsSources);
+}
+
+TEST_F(ConnectionsTest, DisconnectAllSurvivesHandlersRemovingFurtherSources)
+{
+    EventPlug a("A", &log), b("B", &log), c("C", &log), e("E", &log);
+    for (EventPlug* p : {&a, &b, &c, &e})
+        ASSERT_TRUE(d.ConnectSrc(p));
+    d.onConnectEvent = [&](int event, YPlug*, int, YPlug* peer) {
+        if (event == kEventAfterDisconnectSource && peer == &e) {
+            d.DisconnectSrc(&b);
+            d.DisconnectSrc(&a);
+        }
+    };
+    EXPECT_TRUE(d.DisconnectAllSrc());
+    EXPECT_EQ(d.GetSrcCount(), 0);
+    for (EventPlug* p : {&a, &b, &c, &e})
+        EXPECT_EQ(p->GetDstCount(), 0);
+}
+
+TEST_F(ConnectionsTest, DisconnectAllOfAClass)
+{
+    RedPlug r1("R1", &log), r2("R2", &log);
+    BluePlug b1("B1", &log);
+    ASSERT_TRUE(d.ConnectSrc(&r1));
+    ASSERT_TRUE(d.ConnectSrc(&b1));
+    ASSERT_TRUE(d.ConnectSrc(&r2));
+    ASSERT_TRUE(s.ConnectDst(&r1));
+    ASSERT_TRUE(s.ConnectDst(&b1));
+    EXPECT_TRUE(d.DisconnectAllSrcOfClass(RedPlug::StaticClassId()));
+    EXPECT_EQ(SourceNames(d), Names{"B1"});
+    EXPECT_TRUE(s.DisconnectAllDstOfClass(BluePlug::StaticClassId()));
+    EXPECT_EQ(DestinationNames(s), Names{"R1"});
+    EXPECT_FALSE(d.DisconnectAllSrcOfClass(0));
+}
+
+TEST_F(ConnectionsTest, ReplaceDstKeepsThePlaceWithTypeZero)
+{
+    EventPlug a("A", &log), b("B", &log), n("N", &log);
+    ASSERT_TRUE(s.ConnectDst(&a, 4));
+    ASSERT_TRUE(s.ConnectDst(&d, 4));
+    ASSERT_TRUE(s.ConnectDst(&b, 4));
+    log.clear();
+    EXPECT_TRUE(s.ReplaceDst(&d, &n));
+    EXPECT_EQ(DestinationNames(s), (Names{"A", "N", "B"}));
+    EXPECT_EQ(s.GetDstType(1), 0);
+    EXPECT_EQ(d.GetSrcCount(), 0);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "D:12:D:-1:S:N");
+    EXPECT_EQ(log[1], "S:10:S:-1:D:N");
+    EXPECT_EQ(log[log.size() - 2], "D:13:D:-1:S:N");
+    EXPECT_EQ(log[log.size() - 1], "S:11:S:-1:D:N");
+    EXPECT_FALSE(s.ReplaceDst(&d, &n)); // no longer a destination
+    EXPECT_FALSE(s.ReplaceDst(&n, nullptr));
+    EXPECT_FALSE(s.ReplaceDst(&n, &s));
+}
+
+TEST_F(ConnectionsTest, ReplaceSrcKeepsThePlace)
+{
+    EventPlug a("A", &log), b("B", &log), n("N", &log);
+    ASSERT_TRUE(d.ConnectSrc(&a));
+    ASSERT_TRUE(d.ConnectSrc(&s));
+    ASSERT_TRUE(d.ConnectSrc(&b));
+    log.clear();
+    EXPECT_TRUE(d.ReplaceSrc(&s, &n));
+    EXPECT_EQ(SourceNames(d), (Names{"A", "N", "B"}));
+    EXPECT_EQ(log.front(), "D:12:D:-1:S:N");
+    EXPECT_EQ(log[1], "S:10:S:-1:D:N");
+    EXPECT_EQ(log.back(), "S:11:S:-1:D:N");
+    EXPECT_TRUE(d.SetSrcAt(0, &s));
+    EXPECT_EQ(SourceNames(d), (Names{"S", "N", "B"}));
+    EXPECT_TRUE(d.SetSrcAt(3, &a));
+    EXPECT_EQ(SourceNames(d), (Names{"S", "N", "B", "A"}));
+    EXPECT_FALSE(d.SetSrcAt(-1, &a));
+}
+
+TEST_F(ConnectionsTest, RefusedReplacementKeepsTheOldConnection)
+{
+    EventPlug a("A", &log), b("B", &log), n("N", &log);
+    EventPlug other("X", &log);
+    ASSERT_TRUE(d.ConnectSrc(&other));
+    ASSERT_TRUE(s.ConnectDst(&a));
+    ASSERT_TRUE(ConnectPlugsAt(&s, -1, &d, 0, 8)); // S before X in D
+    ASSERT_TRUE(s.ConnectDst(&b));
+    ASSERT_EQ(SourceNames(d), (Names{"S", "X"}));
+    n.refuse = {kEventSourceRequest};
+    EXPECT_FALSE(s.ReplaceDst(&d, &n));
+    EXPECT_EQ(DestinationNames(s), (Names{"A", "D", "B"}));
+    EXPECT_EQ(SourceNames(d), (Names{"S", "X"}));
+    EXPECT_EQ(s.GetDstType(1), 8);
+    EXPECT_EQ(n.GetSrcCount(), 0);
+    EXPECT_EQ(log.back(), "S:11:S:-1:D:N");
+
+    EXPECT_FALSE(s.SetDstAt(1, &n));
+    EXPECT_EQ(DestinationNames(s), (Names{"A", "D", "B"}));
+}
+
+TEST_F(ConnectionsTest, MoveAndSwapSources)
+{
+    EventPlug a("A", &log), b("B", &log), c("C", &log);
+    ASSERT_TRUE(d.ConnectSrc(&a));
+    ASSERT_TRUE(d.ConnectSrc(&b));
+    ASSERT_TRUE(d.ConnectSrc(&c, 2 << 4));
+    ASSERT_EQ(SourceNames(d), (Names{"A", "B", "C"}));
+    log.clear();
+    EXPECT_TRUE(d.MoveSrc(0, 2));
+    EXPECT_EQ(SourceNames(d), (Names{"B", "C", "A"}));
+    EXPECT_EQ(log, (EventLog{"D:14:D:0:A", "D:15:D:2:A"}));
+    EXPECT_TRUE(d.MoveSrc(2, 0));
+    EXPECT_EQ(SourceNames(d), (Names{"A", "B", "C"}));
+    EXPECT_EQ(d.GetSrcType(2), 32);
+
+    EXPECT_TRUE(d.SwapSrc(0, 2));
+    EXPECT_EQ(SourceNames(d), (Names{"C", "B", "A"}));
+    EXPECT_TRUE(d.SwapSrc(1, 0));
+    EXPECT_EQ(SourceNames(d), (Names{"B", "C", "A"}));
+    log.clear();
+    // Swapping an entry with itself changes nothing.
+    EXPECT_TRUE(d.SwapSrc(1, 1));
+    EXPECT_EQ(SourceNames(d), (Names{"B", "C", "A"}));
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(d.SwapSrc(0, 3));
+
+    EXPECT_FALSE(d.MoveSrc(1, 1));
+    EXPECT_FALSE(d.MoveSrc(-1, 1));
+    EXPECT_FALSE(d.MoveSrc(0, 3));
+    EXPECT_FALSE(d.MoveSrcTo(0, 1));
+    EXPECT_TRUE(d.MoveSrcPlug(&a, &b));
+    EXPECT_EQ(SourceNames(d), (Names{"A", "B", "C"}));
+    EXPECT_FALSE(d.MoveSrcPlug(&s, &b));
+}
+
+TEST_F(ConnectionsTest, MovingInATypedChildMovesTheOwnerAndEveryMirror)
+{
+    EventPlug owner("O", &log);
+    RedPlug r1("R1", &log), r2("R2", &log);
+    BluePlug b1("B1", &log);
+    ASSERT_TRUE(owner.ConnectSrc(&r1));
+    ASSERT_TRUE(owner.ConnectSrc(&b1));
+    ASSERT_TRUE(owner.ConnectSrc(&r2));
+    EventPlug* red = ChildOf(owner, RedFilter(), "OR");
+    log.clear();
+    EXPECT_TRUE(red->MoveSrc(1, 0));
+    EXPECT_EQ(SourceNames(owner), (Names{"R2", "R1", "B1"}));
+    EXPECT_EQ(SourceNames(*red), (Names{"R2", "R1"}));
+    EXPECT_EQ(log, (EventLog{"OR:14:OR:1:R2", "OR:15:OR:0:R2", "O:14:O:2:R2", "O:15:O:0:R2"}));
+    EXPECT_TRUE(red->SwapSrc(0, 1));
+    EXPECT_EQ(SourceNames(owner), (Names{"R1", "R2", "B1"}));
+    EXPECT_EQ(SourceNames(*red), (Names{"R1", "R2"}));
+}
+
+TEST_F(ConnectionsTest, ReleasesFromHandlersWaitForTheEndOfTheConnection)
+{
+    bool sDeleted = false;
+    bool dDeleted = false;
+    auto* source = new EventPlug("S2", &log);
+    auto* destination = new EventPlug("D2", &log);
+    source->WatchDeletion(&sDeleted);
+    destination->WatchDeletion(&dDeleted);
+    // The destination releases itself when asked; the source when told.
+    destination->onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
+        if (event == kEventSourceRequest)
+            destination->Release();
+    };
+    source->onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
+        if (event == kEventBeforeConnectDestination)
+            source->Release();
+    };
+    EXPECT_TRUE(ConnectPlugs(source, destination));
+    EXPECT_TRUE(sDeleted);
+    EXPECT_TRUE(dDeleted);
+}
+
+TEST_F(ConnectionsTest, HandlersConnectingMeanwhileKeepListsSound)
+{
+    EventPlug a("A", &log), b("B", &log), x("X", &log);
+    ASSERT_TRUE(d.ConnectSrc(&a));
+    ASSERT_TRUE(d.ConnectSrc(&b));
+    // Before the new entry goes in before B, a handler drops both entries.
+    d.onConnectEvent = [&](int event, YPlug*, int, YPlug* peer) {
+        if (event == kEventBeforeConnectSource && peer == &x) {
+            d.onConnectEvent = nullptr;
+            d.DisconnectAllSrc();
+        }
+    };
+    EXPECT_TRUE(d.ConnectSrcAt(1, &x));
+    EXPECT_EQ(SourceNames(d), Names{"X"});
+}
+
+TEST_F(ConnectionsTest, TypedChildReleasedByAHandlerDuringAConnection)
+{
+    EventPlug owner("O", &log);
+    EventPlug* red = ChildOf(owner, RedFilter(), "OR");
+    bool deleted = false;
+    red->WatchDeletion(&deleted);
+    owner.onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
+        if (event == kEventBeforeConnectSource)
+            owner.RemoveAllChildren();
+    };
+    RedPlug r("R", &log);
+    EXPECT_TRUE(owner.ConnectSrc(&r));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(owner.GetTypedChildCount(), 0);
+    EXPECT_EQ(SourceNames(owner), Names{"R"});
+}
+
+TEST_F(ConnectionsTest, DestroyedPeerEntriesGoAway)
+{
+    auto* a = new EventPlug("A", &log);
+    ASSERT_TRUE(d.ConnectSrc(a));
+    ASSERT_TRUE(s.ConnectSrc(a));
+    a->Release();
+    EXPECT_EQ(d.GetSrcCount(), 0);
+    EXPECT_EQ(s.GetSrcCount(), 0);
+}
+
+TEST_F(ConnectionsTest, LongListsKeepTheirOrder)
+{
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    YPlug hub;
+    for (int i = 0; i < 1000; ++i) {
+        plugs.emplace_back(new YPlug);
+        ASSERT_TRUE(hub.ConnectSrc(plugs.back().get(), i));
+    }
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(hub.GetSrc(i), plugs[i].get());
+        ASSERT_EQ(hub.GetSrcType(i), i);
+    }
+    plugs.erase(plugs.begin() + 500);
+    EXPECT_EQ(hub.GetSrcCount(), 999);
+    EXPECT_EQ(hub.GetSrc(500), plugs[500].get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionsTest, TypedChildReleasedWhileAskedDoesNotMirror)
+{
+    EventPlug owner("O", &log);
+    EventPlug* red = ChildOf(owner, RedFilter(), "OR");
+    bool deleted = false;
+    red->WatchDeletion(&deleted);
+    red->onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
+        if (event == kEventSourceRequest)
+            owner.RemoveAllChildren();
+    };
+    RedPlug r("R", &log);
+    EXPECT_TRUE(owner.ConnectSrc(&r));
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(SourceNames(owner), Names{"R"});
+}
+
+TEST_F(ConnectionsTest, ReplacementEventsReachTheTypedChildrenWithTheOwnerAsPlug)
+{
+    RedPlug r("R", &log);
+    EventPlug n("N", &log);
+    EventPlug* red = ChildOf(d, RedFilter(), "DR");
+    ChildOf(d, BlueFilter(), "DB");
+    ASSERT_TRUE(d.ConnectSrc(&r));
+    ASSERT_EQ(red->GetSrcCount(), 1);
+    log.clear();
+    EXPECT_TRUE(d.ReplaceSrc(&r, &n));
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[0], "D:12:D:-1:R:N");
+    EXPECT_EQ(log[1], "DR:12:D:-1:R:N");
+    EXPECT_EQ(log[2], "R:10:R:-1:D:N");
+    EXPECT_EQ(log[log.size() - 3], "D:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 2], "DR:13:D:-1:R:N");
+    EXPECT_EQ(log[log.size() - 1], "R:11:R:-1:D:N");
+    EXPECT_EQ(red->GetSrcCount(), 0);
+    EXPECT_EQ(SourceNames(d), Names{"N"});
+}
+
+} // namespace
