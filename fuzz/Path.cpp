@@ -3,7 +3,6 @@
 // UTF-16 normaliser on the input's bytes taken in pairs.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,15 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const YString clean = CleanPath(a);
     Touch(clean);
-    // A normalised path is its own normal form. A known, open fault
-    // (open/path/): a relative path whose first name looks like a drive
-    // ("x/../C:y") normalises to a drive path; MOX_FUZZ_TOLERATE_DRIVE_NAMES
-    // (set by scripts/fuzz while it is open) steps around it.
-    static const bool tolerateDriveNames = std::getenv("MOX_FUZZ_TOLERATE_DRIVE_NAMES") != nullptr;
-    const bool gainsRoot = clean.IsOk() && !clean.IsEmpty() && IsRelativePath(a) && !IsRelativePath(clean);
-    if (gainsRoot && !tolerateDriveNames)
+    // A relative path stays relative ("x/../C:y" is a name "C:y", not a
+    // drive), and a normalised path is its own normal form.
+    if (clean.IsOk() && !clean.IsEmpty() && IsRelativePath(a) && !IsRelativePath(clean))
         moxfuzz::Fail("a relative path normalises to an absolute one");
-    if (clean.IsOk() && !clean.IsEmpty() && !gainsRoot && CleanPath(clean) != clean)
+    if (clean.IsOk() && !clean.IsEmpty() && CleanPath(clean) != clean)
         moxfuzz::Fail("CleanPath is not idempotent");
     IsRelativePath(a);
     Touch(MakeAbsolutePath(a, b));
