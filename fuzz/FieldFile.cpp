@@ -192,9 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     YMoxFieldFile f;
     const bool fileOpened = f.ProjectOpen(path.c_str());
+    if (fileOpened != memoryOpened)
+        moxfuzz::Fail("the same bytes open from memory but not from a file, or the other way");
     if (fileOpened) {
         const uint64_t fromFile = WalkFile(f, size);
-        if (memoryOpened && fromFile != fromMemory)
+        if (fromFile != fromMemory)
             moxfuzz::Fail("memory and file reads of the same bytes differ");
     } else {
         CheckFailure(f);
