@@ -248,6 +248,20 @@ std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
 
 namespace {
 
+bool SyncPath(const char* path, int flags)
+{
+    if (!path || !*path)
+        return false;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+    if (fd < 0)
+        return false;
+    int rc;
+    do
+        rc = fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    return close(fd) == 0 && rc == 0;
+}
+
 // The process umask, read without changing it (umask() would change it for
 // every thread until it is set back); 022 when it cannot be read.
 mode_t CurrentUmask()
@@ -267,6 +281,16 @@ mode_t CurrentUmask()
 }
 
 } // namespace
+
+bool FsSyncFile(const char* path)
+{
+    return SyncPath(path, 0);
+}
+
+bool FsSyncFolder(const char* path)
+{
+    return SyncPath(path, O_DIRECTORY);
+}
 
 bool FsSetReplacementMode(const char* path, const char* target)
 {

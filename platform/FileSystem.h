@@ -86,6 +86,13 @@ int FsTruncate(std::FILE* stream, int64_t size);
 std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
                                  const char* suffix, std::string* path);
 
+// Flushes a file's bytes and its status to the disk (fsync) before the caller
+// relies on them, e.g. before renaming it over another file. A symbolic link
+// is not followed. True on success.
+bool FsSyncFile(const char* path);
+// Flushes a folder's entries (a rename or removal inside it) to the disk.
+bool FsSyncFolder(const char* path);
+
 // Gives the file at path the permission bits a file written in place of
 // target would have: those of target when it is a file, otherwise those of a
 // newly created file (0666 less the process umask). Used when a file is

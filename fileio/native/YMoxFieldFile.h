@@ -114,8 +114,9 @@ public:
                     bool selectFirst = true, YMoxFileHeaderInfo* info = nullptr);
     // Creates a scene file: ".mox" is added unless the extension is "mox" or
     // "tmp"; an existing file of that name and the files of its data folder
-    // are deleted. Writes the header, header extension and section 0's
-    // identity fields.
+    // are deleted (a "tmp" name, the temporary file of a safe save, keeps the
+    // data folder for SafeSaveCommit). Writes the header, header extension
+    // and section 0's identity fields.
     bool ProjectCreate(const char* path, bool binary, bool encrypted = false,
                        const YMoxFileHeaderInfo* info = nullptr);
     // The same at exactly that path, deleting nothing and keeping the

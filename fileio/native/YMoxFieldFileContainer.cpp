@@ -1057,10 +1057,13 @@ bool YMoxFieldFile::ProjectCreate(const char* path, bool binary, bool encrypted,
     if (!HasExtension(full.c_str(), moxfmt::kNativeExtension) && !HasExtension(full.c_str(), "tmp"))
         full += ".mox";
     // Creating a scene replaces the old one and its project data (one level;
-    // a data folder that is a symbolic link is not emptied through it).
+    // a data folder that is a symbolic link is not emptied through it). A
+    // temporary file of a safe save shares its data folder with the scene it
+    // will replace: that folder stays until SafeSaveCommit has swapped the
+    // files, so a save that fails or is abandoned loses nothing.
     RemoveFile(YString(full.c_str()));
     const std::string dataFolder = moxpath::SideFolder(full, moxfmt::kDataFolderExtension);
-    if (moxpath::IsRealFolder(dataFolder))
+    if (!HasExtension(full.c_str(), moxfmt::kTempExtension) && moxpath::IsRealFolder(dataFolder))
         DeleteFolder(dataFolder.c_str());
     return CreateInternal(full.c_str(), binary, encrypted, info);
 }

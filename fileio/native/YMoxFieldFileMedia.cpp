@@ -73,6 +73,23 @@ bool OpenNewFile(YFile& file, const std::string& path)
     return file.Open(path.c_str(), "wbx");
 }
 
+// Removes the project data a scene kept beside its file; a message when it
+// cannot. Only a real folder is removed, never what a link points to.
+std::string RemoveOldDataFolder(const std::string& target)
+{
+    const std::string dataFolder = moxpath::SideFolder(target, moxfmt::kDataFolderExtension);
+    if (moxpath::IsRealFolder(dataFolder) && DeleteFolderTree(dataFolder.c_str(), true))
+        return "Failed at remove the older version of the file " + dataFolder + ". File will remain on disk";
+    return std::string();
+}
+
+// Makes the swap durable: the folder's entry for the new name reaches the disk.
+void SyncFolderOf(const std::string& path)
+{
+    const std::string folder = moxpath::WithoutTrailingSeparator(moxpath::FolderOf(path));
+    platform::FsSyncFolder(folder.empty() ? "." : folder.c_str());
+}
+
 } // namespace
 
 const char* YMoxFieldFile::GetSideFolder(const char* extension, bool create)
@@ -231,23 +248,31 @@ bool YMoxFieldFile::SafeSaveCommit(const char* path, char* message, size_t messa
     const std::string temp = GetTempFileName(path);
     std::string text;
 
+    // The new file's bytes reach the disk before it takes the target's name,
+    // so a power cut never leaves an empty or partial file under that name.
+    // Until the rename succeeds nothing of the old scene changes: neither its
+    // file nor its data folder.
+    const bool synced = IsFile(temp) && platform::FsSyncFile(temp.c_str());
     const platform::FsKind kind = moxpath::KindOf(target);
     if (kind != platform::kFsMissing) {
         // The new file replaces the old one in one step (rename), so a
         // failure leaves the previous file whole. A read-only scene, and
         // anything that is not a plain file, is not replaced.
-        if (kind != platform::kFsFile || IsFileReadOnly(target.c_str()) ||
+        if (kind != platform::kFsFile || IsFileReadOnly(target.c_str()) || !synced ||
             RenameFileUtf8(YString(temp.c_str()), YString(target.c_str())) != 0) {
             text = "Can't overwrite " + target + ". File is read-only.";
         } else {
-            const std::string dataFolder = moxpath::SideFolder(target, moxfmt::kDataFolderExtension);
-            if (moxpath::IsRealFolder(dataFolder) && DeleteFolderTree(dataFolder.c_str(), true))
-                text = "Failed at remove the older version of the file " + dataFolder +
-                       ". File will remain on disk";
+            SyncFolderOf(target);
+            text = RemoveOldDataFolder(target);
         }
-    } else if (!IsFile(temp) || RenameFileUtf8(YString(temp.c_str()), YString(target.c_str())) != 0) {
+    } else if (!synced || RenameFileUtf8(YString(temp.c_str()), YString(target.c_str())) != 0) {
         text = "Failed at renaming the new saved " + temp + " file to " + target +
                "   Current saved file will be named " + temp;
+    } else {
+        // A data folder left without its file would be read instead of the
+        // new file.
+        SyncFolderOf(target);
+        text = RemoveOldDataFolder(target);
     }
     if (text.empty())
         return false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,81 @@ TEST(YMoxFieldFileMediaTest, SafeSaveSwapsOrReportsReadOnlyTarget)
     EXPECT_TRUE(YMoxFieldFile::SafeSaveCommit(target.c_str(), message, sizeof message));
     EXPECT_EQ(std::string(message), "Failed at renaming the new saved " + temp + " file to " + target +
                                         "   Current saved file will be named " + temp);
+}
+
+// Every file under a folder with its bytes, by path inside the folder.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = ReadText(entry.path().string());
+    return files;
+}
+
+// Writes a scene under the temporary name of a safe save, as a saving
+// program does before it commits.
+void WriteTemporaryScene(const std::string& scene, const char* from)
+{
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(YMoxFieldFile::GetTempFileName(scene.c_str()), true));
+    f.FieldWriteBegin("From");
+    f.FieldWriteString(from);
+    f.FieldWriteEnd();
+    ASSERT_TRUE(f.ProjectClose());
+}
+
+TEST(YMoxFieldFileMediaTest, SafeSaveKeepsOldDataFolderUntilTheSwap)
+{
+    moxtest::TempDir dir;
+    const std::string scene = dir.File("s");
+    WriteText(dir.File("s.mox"), "old scene");
+    fs::create_directories(dir.File("s.mxd/sub"));
+    WriteText(dir.File("s.mxd/Project.txt"), "; MOX 6.0.0 project file\nFrom: \"old data\"\n");
+    WriteText(dir.File("s.mxd/texture.bin"), "old texture");
+    WriteText(dir.File("s.mxd/sub/take.bin"), "old take");
+    const auto oldData = Snapshot(dir.File("s.mxd"));
+    ASSERT_EQ(oldData.size(), 3u);
+    char message[1024];
+
+    // A save abandoned before its commit (the program killed) changes nothing
+    // of the old scene.
+    WriteTemporaryScene(scene, "abandoned");
+    EXPECT_EQ(ReadText(dir.File("s.mox")), "old scene");
+    EXPECT_EQ(Snapshot(dir.File("s.mxd")), oldData);
+
+    // A commit that fails keeps the old file and its data as well.
+    fs::permissions(dir.File("s.mox"), fs::perms::owner_read);
+    EXPECT_TRUE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
+    fs::permissions(dir.File("s.mox"), fs::perms::owner_all);
+    EXPECT_EQ(ReadText(dir.File("s.mox")), "old scene");
+    EXPECT_EQ(Snapshot(dir.File("s.mxd")), oldData);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
+    EXPECT_STREQ(f.FieldReadNamedString("From", ""), "old data");
+    f.ProjectClose();
+
+    // A successful save gives the new scene, and the old data folder no
+    // longer stands in for it.
+    WriteTemporaryScene(scene, "new scene");
+    EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
+    EXPECT_FALSE(fs::exists(dir.File("s.tmp")));
+    EXPECT_FALSE(fs::exists(dir.File("s.mxd")));
+    ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
+    EXPECT_STREQ(f.FieldReadNamedString("From", ""), "new scene");
+    f.ProjectClose();
+
+    // A data folder left without its scene file goes too once a new file
+    // takes the name: it would otherwise be read instead.
+    fs::remove(dir.File("s.mox"));
+    fs::create_directory(dir.File("s.mxd"));
+    WriteText(dir.File("s.mxd/Project.txt"), "; MOX 6.0.0 project file\nFrom: \"stale\"\n");
+    WriteTemporaryScene(scene, "newest");
+    EXPECT_NE(ReadText(dir.File("s.mxd/Project.txt")).find("stale"), std::string::npos);
+    EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
+    ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
+    EXPECT_STREQ(f.FieldReadNamedString("From", ""), "newest");
+    f.ProjectClose();
 }
 
 } // namespace

@@ -1,0 +1,66 @@
+// Fuzz target: time texts. The first byte picks the time mode, the second
+// the protocol, the rest is the text to read. A time that was read prints in
+// every format; reading its full text again gives the same text once more.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "kernel/YString.h"
+#include "kernel/YTime.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2)
+        return 0;
+    const int mode = data[0] % 15;          // 14: outside the table
+    const int protocol = data[1] % 4;       // 3: neither protocol
+    const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+
+    GetTimeModeFromName(text.c_str());
+    YTime time(0x5EED);
+    if (!time.SetTimeString(text.c_str(), mode, protocol))
+        return 0;
+    YString buffer;
+    char small[8];
+    for (int format = 0; format <= 7; ++format) {
+        time.GetTimeString(buffer, format, mode, protocol);
+        time.CopyTimeString(small, static_cast<int>(sizeof small), format, mode, protocol);
+        if (std::strlen(small) >= sizeof small)
+            moxfuzz::Fail("a copied time text overruns its buffer");
+    }
+    // A time of plain numbers reads to a time of their sign: a time code
+    // without a minus is not negative (its minus belongs to the hours alone:
+    // "-00:00:02.00" is two seconds), a frame count reads with its sign. A
+    // known, open fault (open/timetext/): a text beyond the 64-bit range
+    // ("99999:00:00.00", "-7777777770" frames, minus infinity printed as its
+    // plain split) reads wrapped, with the opposite sign.
+    // MOX_FUZZ_TOLERATE_TIME_WRAP (set by scripts/fuzz while it is open)
+    // steps around it.
+    static const bool tolerateWrap = std::getenv("MOX_FUZZ_TOLERATE_TIME_WRAP") != nullptr;
+    const int effective = protocol == YTime::eDefaultProtocol ? YTime::GetGlobalTimeProtocol() : protocol;
+    const bool frameCount = effective != YTime::eTimeCode;
+    const size_t lead = text.find_first_not_of(" \t\n\v\f\r");
+    const bool plain = lead != std::string::npos &&
+                       text.find_first_not_of("0123456789:. \t\n\v\f\r", lead + 1) == std::string::npos;
+    const bool minus = plain && text[lead] == '-';
+    const bool digits = plain && text[lead] >= '0' && text[lead] <= '9';
+    const bool flipped = (digits && time.Get() < 0) || (minus && frameCount && time.Get() > 0);
+    if (flipped && !tolerateWrap)
+        moxfuzz::Fail("a time text reads with the opposite sign");
+    const int64_t nearEnd = INT64_C(1) << 62;
+    if (tolerateWrap && (flipped || time.Get() >= nearEnd || time.Get() <= -nearEnd))
+        return 0;
+    // Format 4 prints the framed time, which must survive a second reading.
+    time.GetTimeString(buffer, 4, mode, protocol);
+    const std::string first = buffer.Buffer();
+    YTime again;
+    if (!first.empty() && again.SetTimeString(first.c_str(), mode, protocol)) {
+        again.GetTimeString(buffer, 4, mode, protocol);
+        if (first != buffer.Buffer())
+            moxfuzz::Fail("a printed time text does not read back to itself");
+    }
+    return 0;
+}
