@@ -190,7 +190,8 @@ public:
     // length. Only trimmed when the owner is not an object.
     void MakeUniqueName(YString& name) const;
 
-    // --- Property flags.
+    // --- Property flags. These hide the plug's flag accessors of the same
+    // names, which stay reachable as YPlug::GetFlags and YPlug::SetFlags.
     void ModifyFlag(uint32_t bits, bool set) { mFlags = set ? (mFlags | bits) : (mFlags & ~bits); }
     bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
     void SetFlags(uint32_t flags) { mFlags = flags; }
