@@ -268,6 +268,10 @@ protected:
                           YPlug* source, uint32_t propertyFlags, int valueType);
     YPropertyDef mDef;
     uint32_t mFlags = 0;
+
+private:
+    // Stores one limit; the event when it changed.
+    bool StoreLimit(double& limit, double value);
 };
 
 // The value type id of a name ("Vector3D" -> 13); exact comparison; 0 when no

@@ -87,28 +87,21 @@ struct YPropertyTraits<bool> : YPropertyTraitsBase<bool, eValueBool> {
     }
 };
 
-template <>
-struct YPropertyTraits<YPropertyKind::Vector3D> : YPropertyTraitsBase<YVector4, eValueVector3D> {
-    static Value Initial() { return YVector4(0.0, 0.0, 0.0, 1.0); }
-    static void Copy(YVector4& to, const YVector4& from)
-    {
-        to.x = from.x;
-        to.y = from.y;
-        to.z = from.z;
-    }
+// Four doubles whose fourth component is fixed at 1: values move by their
+// first three components, and setters receive the fourth as 1.
+template <class V, int TypeId>
+struct YPropertyTraitsFixedFourth : YPropertyTraitsBase<V, TypeId> {
+    static V Initial() { return V(0.0, 0.0, 0.0, 1.0); }
+    static void Copy(V& to, const V& from) { to.Set(from[0], from[1], from[2], to[3]); }
     template <class R>
-    static void FromGetter(YVector4& to, const R& result) { Copy(to, result); }
-    static YVector4 ToSetter(const YVector4& value) { return YVector4(value.x, value.y, value.z, 1.0); }
+    static void FromGetter(V& to, const R& result) { Copy(to, result); }
+    static V ToSetter(const V& value) { return V(value[0], value[1], value[2], 1.0); }
 };
 
 template <>
-struct YPropertyTraits<YPropertyKind::ColorRGB> : YPropertyTraitsBase<YMoxColor, eValueColorRGB> {
-    static Value Initial() { return YMoxColor(0.0, 0.0, 0.0, 1.0); }
-    static void Copy(YMoxColor& to, const YMoxColor& from) { to.Set(from.red, from.green, from.blue, to.alpha); }
-    template <class R>
-    static void FromGetter(YMoxColor& to, const R& result) { Copy(to, result); }
-    static YMoxColor ToSetter(const YMoxColor& value) { return YMoxColor(value.red, value.green, value.blue, 1.0); }
-};
+struct YPropertyTraits<YPropertyKind::Vector3D> : YPropertyTraitsFixedFourth<YVector4, eValueVector3D> {};
+template <>
+struct YPropertyTraits<YPropertyKind::ColorRGB> : YPropertyTraitsFixedFourth<YMoxColor, eValueColorRGB> {};
 
 template <>
 struct YPropertyTraits<YPropertyKind::ColorRGBA> : YPropertyTraitsBase<YMoxColor, eValueColorRGBA> {
