@@ -154,7 +154,7 @@ public:
     // given, name stored) follows. With makeUnique the name is first made
     // unique among the owner's properties (MakeUniqueName). False when
     // refused (nothing changed) or when memory ran out.
-    virtual bool SetName(const char* name, bool makeUnique);
+    [[nodiscard]] virtual bool SetName(const char* name, bool makeUnique);
     // Reads the value into out, which points to the value of the property's
     // class (see YTypedProperty.h). Index and time are carried for callers;
     // no property reads them. Nothing here.

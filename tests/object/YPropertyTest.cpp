@@ -73,6 +73,12 @@ TEST(YPropertyTest, DefinitionOwnsItsNameWithoutQuotesAndItsLabel)
     def.SetBorrowedName(nullptr);
     EXPECT_STREQ(def.GetName(), "");
     EXPECT_FALSE(def.flags & YPropertyDef::kOwnsName);
+
+    // Borrowing its own copy keeps it.
+    ASSERT_TRUE(def.SetName("Own"));
+    def.SetBorrowedName(def.GetName());
+    EXPECT_STREQ(def.GetName(), "Own");
+    EXPECT_TRUE(def.flags & YPropertyDef::kOwnsName);
 }
 
 TEST(YPropertyTest, RenameCarriesQuotesInEventsAndStoresWithout)

@@ -117,6 +117,12 @@ TEST(YPropertyTypedTest, StoredWriteRaisesBothEventsWithTheOldValuesPlace)
     EXPECT_EQ(object.log, (std::vector<std::string>{"v20", "v21"}));
     EXPECT_EQ(seen, (std::vector<double>{2.5, 1.0, 2.5}));
     EXPECT_EQ(property.Get(), 2.5);
+
+    // No value, no write and no event.
+    object.log.clear();
+    EXPECT_FALSE(property.SetValue(nullptr, 0, YTime()));
+    EXPECT_TRUE(object.log.empty());
+    EXPECT_EQ(property.Get(), 2.5);
 }
 
 TEST(YPropertyTypedTest, BoundSetterAndGetterShowTheOwnersField)
