@@ -43,7 +43,7 @@ struct YPropertyGetter {
     // (nothing written) when the owner is not of the function's class.
     bool (*call)(YPlug* owner, void* stored) = nullptr;
     // The typed property class the trampoline writes for; a property of
-    // another class never calls it.
+    // another class, or any property when it is null, never calls it.
     const std::type_info* kind = nullptr;
     explicit operator bool() const { return call != nullptr; }
 };
@@ -52,7 +52,7 @@ struct YPropertySetter {
     // Hands the value to the owner; false when the owner is not of the
     // function's class.
     bool (*call)(YPlug* owner, const void* value) = nullptr;
-    const std::type_info* kind = nullptr;
+    const std::type_info* kind = nullptr; // as for the getter
     explicit operator bool() const { return call != nullptr; }
 };
 

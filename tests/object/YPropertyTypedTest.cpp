@@ -348,6 +348,54 @@ TEST(YPropertyTypedTest, ListenerMayReleaseOrLeaveDuringValueEvents)
     EXPECT_EQ(log, (moxtest::EventLog{"keeper:v20:plug", "keeper:v21:plug", "keeper:23:plug"}));
 }
 
+TEST(YPropertyTypedTest, AssignOutlivesAReleaseDuringItsWrite)
+{
+    YPropertyVector3D source;
+    source.Set(YVector4(1.0, 2.0, 3.0));
+    Releaser releaser;
+    auto* target = new YPropertyVector3D;
+    const YPlugRef ref(target);
+    target->AddListener(&releaser);
+    target->Assign(source); // stores after the write, then goes
+    EXPECT_EQ(releaser.events, (std::vector<int>{kEventBeforeValueSet}));
+    EXPECT_FALSE(ref.IsValid());
+}
+
+// Records the index each read hands on.
+class IndexRecorder : public YPropertyInt {
+public:
+    void GetValue(void* out, int index, YTime time) override
+    {
+        indexes.push_back(index);
+        YPropertyInt::GetValue(out, index, time);
+    }
+    std::vector<int> indexes;
+};
+
+TEST(YPropertyTypedTest, ReadWithIndexAndTimePassesIndexZero)
+{
+    IndexRecorder property;
+    property.Get(4);
+    property.Get(4, YTime(7));
+    property.Get(YTime(7));
+    EXPECT_EQ(property.indexes, (std::vector<int>{4, 0, 0}));
+}
+
+TEST(YPropertyTypedTest, AccessorsWithoutAKindAreNeverCalled)
+{
+    static int calls = 0;
+    YPropertyGetter getter;
+    getter.call = [](YPlug*, void*) { return ++calls > 0; };
+    YPropertySetter setter;
+    setter.call = [](YPlug*, const void*) { return ++calls > 0; };
+    Light light;
+    YPropertyDouble property;
+    property.Bind("p", &light, getter, setter);
+    EXPECT_TRUE(property.Set(2.0));
+    EXPECT_EQ(property.Get(), 2.0);
+    EXPECT_EQ(calls, 0);
+}
+
 class Receiver : public YPropertyCallback {
 public:
     void OnInvoke(int value1, int a, int b, int value2) override { calls.push_back({value1, a, b, value2}); }
