@@ -320,6 +320,24 @@ TEST(YPropertyTypedTest, FullConstructorOwnsItsNameWhenTheRenameIsRefused)
     EXPECT_EQ(owner.log, (std::vector<std::string>{"27:Transient:Transient"}));
 }
 
+TEST(YPropertyTypedTest, FullConstructorOutlivesAReleaseDuringItsRename)
+{
+    TestObject owner;
+    owner.onEvent = [](int event, YPlug* plug, const void*, const void*) {
+        if (event == kEventAfterRename)
+            plug->Release();
+    };
+    auto* property = new YPropertyDouble(&owner, "Weight", nullptr, true, nullptr, 0);
+    const YPlugRef ref(property);
+    EXPECT_TRUE(ref.IsValid());
+    EXPECT_STREQ(property->GetName(), "Weight");
+    EXPECT_TRUE(property->IsUserDefined());
+    EXPECT_EQ(property->GetLockCount(), 0);
+    EXPECT_FALSE(property->YPlug::GetFlags() & YPlug::kDestroyPending);
+    ASSERT_EQ(owner.GetChildCount(), 1); // the owner still has it, and ends it
+    EXPECT_EQ(owner.GetChild(0), property);
+}
+
 // A listener that, on the first value event, leaves the property and
 // releases it.
 struct Releaser : YPlug {
