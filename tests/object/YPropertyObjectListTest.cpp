@@ -86,6 +86,8 @@ TEST_F(YPropertyObjectListTest, NewListStartsEmptyAcceptingAnyClass)
     EXPECT_EQ(classId, kNoClassId);
     EXPECT_EQ(list.GetChangeCount(), 0);
     EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.ExtraHook4());
+    EXPECT_TRUE(list.ExtraQuery());
 }
 
 TEST_F(YPropertyObjectListTest, EditsKeepTheirOrderAndRaiseTheChangeCount)
