@@ -11,6 +11,7 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
 #include "kernel/YFile.h"
+#include "kernel/YPath.h"
 
 namespace {
 
@@ -170,6 +171,17 @@ double ParseReal(const char* text, size_t n)
         value = 0.0;
     }
     return negative ? -value : value;
+}
+
+// True for a nonzero finite value whose binary exponent, as frexp reports
+// it (value = m * 2^e with 0.5 <= |m| < 1), is below the given one.
+inline bool BelowExponent(double value, int exponent)
+{
+    if (value == 0.0 || !std::isfinite(value))
+        return false;
+    int e = 0;
+    std::frexp(value, &e);
+    return e < exponent;
 }
 
 // Seconds to ticks without overflowing the 64-bit count.
@@ -814,15 +826,19 @@ bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alterna
 {
     if (!CanWrite() || !mBinary)
         return false;
+    // A relative name belongs to the project, not to whatever folder the
+    // process runs in.
+    const std::string first = ProjectPath(path);
+    const std::string second = ProjectPath(alternativePath);
     YFile file;
-    const char* opened = nullptr;
-    if (path && file.Open(path, "rb"))
-        opened = path;
-    else if (alternativePath && file.Open(alternativePath, "rb"))
-        opened = alternativePath;
+    const std::string* opened = nullptr;
+    if (!first.empty() && file.Open(first.c_str(), "rb"))
+        opened = &first;
+    else if (!second.empty() && file.Open(second.c_str(), "rb"))
+        opened = &second;
     if (!opened)
         return false;
-    std::string key(opened);
+    std::string key(*opened);
     for (char& c : key)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -855,6 +871,16 @@ bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alterna
         return false;
     }
     return !mError.HasError();
+}
+
+std::string YMoxFieldFile::ProjectPath(const char* path) const
+{
+    if (!path || !*path)
+        return std::string();
+    if (!IsRelativePath(path) || mProjectFolder.empty())
+        return path;
+    const YString full = MakeAbsolutePath(mProjectFolder.c_str(), path);
+    return std::string(full.GetBuffer());
 }
 
 void YMoxFieldFile::FieldWriteEnd()
@@ -1118,24 +1144,28 @@ bool YMoxFieldFile::FieldReadIsBlock() const
 
 bool YMoxFieldFile::FieldReadBlockBegin()
 {
+    // A field without a block leaves the reader where it is: entering the
+    // current block again would let a recursive walker recurse forever.
     if (!FieldReadIsBlock())
         return false;
-    if (mCurrent->GetDepth() + 1 >= moxfmt::kMaxDepth) {
-        mError.SetLastError(eCorrupted, kTooDeepRead);
-        return false;
-    }
     const YMoxFieldOccurrence& occ = *mCurrent->GetSelected();
     const auto& image = mCurrent->GetSource();
-    // A nested block's text always follows its parent's start; an offset
-    // that points back would let a damaged file nest a block in itself.
-    if (!mCurrent->IsBinary() && occ.nested <= mCurrent->GetStart()) {
-        mError.SetLastErrorID(eCorrupted);
-        return false;
-    }
     const uint64_t limit = mCurrent->IsBinary() ? occ.recordEnd : image->End();
     mCurrent->mChild.reset(new YMoxFieldBlock(image, occ.nested, limit, mCurrent->IsBinary(),
                                               mCurrent->IsSwapped(), mCurrent));
     mCurrent = mCurrent->mChild.get();
+    // Every refusal leaves the new (empty) child current, as a failed parse
+    // does, so that the caller's FieldReadBlockEnd returns to this level.
+    if (mCurrent->GetDepth() >= moxfmt::kMaxDepth) {
+        mError.SetLastError(eCorrupted, kTooDeepRead);
+        return false;
+    }
+    // A nested block's text always follows its parent's start; an offset
+    // that points back would let a damaged file nest a block in itself.
+    if (!mCurrent->IsBinary() && occ.nested <= mCurrent->mParent->GetStart()) {
+        mError.SetLastErrorID(eCorrupted);
+        return false;
+    }
     if (!mCurrent->Parse()) {
         mError.SetLastErrorID(eCorrupted);
         return false;
@@ -1299,11 +1329,10 @@ double YMoxFieldFile::FieldReadDoubleSlow()
         uint32_t n;
         if (!mCurrent->NextText(&text, &n))
             return 0.0;
-        // Values below 2^-1021 (binary exponent under -1021) read as 0.
+        // Subnormal values (frexp exponent under -1021) read as 0; the
+        // smallest normal double, 0.5 * 2^-1021, is kept.
         const double v = ParseReal(text, n);
-        if (v != 0.0 && std::fabs(v) < 0x1p-1021)
-            return 0.0;
-        return v;
+        return BelowExponent(v, -1021) ? 0.0 : v;
     }
     char letter;
     const unsigned char* p;
@@ -1329,11 +1358,10 @@ float YMoxFieldFile::FieldReadFloatSlow()
         uint32_t n;
         if (!mCurrent->NextText(&text, &n))
             return 0.0f;
-        // Values below 2^-125 (binary exponent under -125) read as 0.
-        const double v = ParseReal(text, n);
-        if (v != 0.0 && std::fabs(v) < 0x1p-125)
-            return 0.0f;
-        return static_cast<float>(v);
+        // Values that round to subnormal floats (frexp exponent under -125)
+        // read as 0; the smallest normal float, 0.5 * 2^-125, is kept.
+        const float v = static_cast<float>(ParseReal(text, n));
+        return BelowExponent(v, -125) ? 0.0f : v;
     }
     char letter;
     const unsigned char* p;

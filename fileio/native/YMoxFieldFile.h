@@ -339,6 +339,9 @@ private:
     bool CheckOpenFieldSlow();
     void CheckStreamError();
     void WriteStringValue(const char* bytes, size_t n, bool pack);
+    // A relative path joined to the project folder; others unchanged; empty
+    // for a null or empty path.
+    std::string ProjectPath(const char* path) const;
 
     // ASCII writing
     void AsciiIndent(int depth);

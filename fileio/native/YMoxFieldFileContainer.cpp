@@ -846,19 +846,18 @@ bool YMoxFieldFile::SelectSection(int index)
     mCurrent = root;
     mSelectedSection = index;
 
-    // Only a password field at the top level protects a section.
+    // Only a password field at the top level of a binary section protects
+    // it; in ASCII files a field of that name is ordinary content.
     mStoredPassword.clear();
     mProtected = false;
-    const char* passwordName = root->Find("NodeId") ? "NodeId" : (root->Find("Param2a") ? "Param2a" : nullptr);
+    const char* passwordName = !mBinary ? nullptr
+                               : root->Find("NodeId") ? "NodeId"
+                               : root->Find("Param2a") ? "Param2a" : nullptr;
     if (passwordName && FieldReadBegin(passwordName)) {
-        if (mBinary) {
-            uint32_t n = 0;
-            const void* p = FieldReadRaw(&n);
-            if (p)
-                mStoredPassword.assign(static_cast<const char*>(p), n);
-        } else {
-            mStoredPassword = FieldReadString();
-        }
+        uint32_t n = 0;
+        const void* p = FieldReadRaw(&n);
+        if (p)
+            mStoredPassword.assign(static_cast<const char*>(p), n);
         mProtected = true;
         root->Rewind();
     }

@@ -2,6 +2,7 @@
 // block tokenizer on hand-written text.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -244,6 +245,117 @@ TEST(YMoxFieldFileAsciiTest, ReadsNumbersAndTimesFromText)
     const YTimeSpan span = f.FieldReadNamedTimeSpan("T");
     EXPECT_EQ(span.GetStart().Get(), 46186158000LL * 3 / 2);
     EXPECT_EQ(span.GetStop().Get(), 46186158000LL * 2);
+}
+
+TEST(YMoxFieldFileAsciiTest, KeepsTheSmallestNormalNumbers)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("small.mox");
+    // Texts with enough digits to name the values exactly.
+    WriteText(path,
+              "; MOX 6.0.0 project file\n"
+              "F: 1.17549435e-38, -1.17549435e-38, 2.3509887e-38, 1.1754942e-38, 1.4e-45\n"
+              "D: 2.2250738585072014e-308, -2.2250738585072014e-308, 4.4501477170144028e-308,"
+              " 2.2250738585072009e-308, 4.9e-324\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    const float floats[] = {FLT_MIN, -FLT_MIN, 2 * FLT_MIN, 0.0f, 0.0f};
+    ASSERT_TRUE(f.FieldReadBegin("F"));
+    for (float expected : floats)
+        EXPECT_EQ(f.FieldReadFloat(), expected);
+    const double doubles[] = {DBL_MIN, -DBL_MIN, 2 * DBL_MIN, 0.0, 0.0};
+    ASSERT_TRUE(f.FieldReadBegin("D"));
+    for (double expected : doubles)
+        EXPECT_EQ(f.FieldReadDouble(), expected);
+}
+
+// Enters every block of the current one, as a recursive importer does: the
+// block is left after every attempt to enter it, whether that succeeded or
+// not. Returns the number of blocks entered.
+int WalkBlocks(YMoxFieldFile& f, int depth)
+{
+    if (depth > 1000)
+        return 1 << 20; // the reader let the walk recurse without end
+    int entered = 0;
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        const int count = f.FieldReadGetInstanceCount(name.c_str());
+        for (int j = 0; j < count; ++j) {
+            if (!f.FieldReadBeginByIndex(i, j) || !f.FieldReadIsBlock())
+                continue;
+            if (f.FieldReadBlockBegin())
+                entered += 1 + WalkBlocks(f, depth + 1);
+            f.FieldReadBlockEnd();
+        }
+    }
+    return entered;
+}
+
+TEST(YMoxFieldFileAsciiTest, RefusedBlocksLeaveTheReaderAtItsLevel)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("r.mox");
+    // "Back" points before its own block; "Self" at its own block's start.
+    std::string text = "; MOX 6.0.0 project file\nOuter:  {\n    Back: 3@\n";
+    text += "    Self: " + std::to_string(text.find('{') + 1) + "@\n    Plain: 1\n    After: 5\n}\nTail: 7\n";
+    WriteText(path, text);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Outer"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    // A field without a block: refused, the reader stays where it is.
+    ASSERT_TRUE(f.FieldReadBegin("Plain"));
+    EXPECT_FALSE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadGetNameCount(), 4);
+    EXPECT_EQ(f.GetLastErrorID(), -1);
+    for (const char* name : {"Back", "Self"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(f.FieldReadBegin(name));
+        ASSERT_TRUE(f.FieldReadIsBlock());
+        EXPECT_FALSE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("After", -1), 5); // back in "Outer"
+        f.FieldReadRewind();
+    }
+    f.FieldReadBlockEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 7);
+    f.FieldReadRewind();
+    EXPECT_EQ(WalkBlocks(f, 0), 1);
+    EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 7);
+}
+
+TEST(YMoxFieldFileAsciiTest, RefusesBlocksNestedTooDeepAndStaysInStep)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("deep.mox");
+    // Level L holds a block "B" (level L + 1) and a field "N" of value L.
+    std::string text = "; MOX 6.0.0 project file\n";
+    for (int i = 0; i < 210; ++i)
+        text += "B: {\n";
+    for (int level = 210; level >= 1; --level)
+        text += "N: " + std::to_string(level) + "\n}\n";
+    text += "N: 0\n";
+    WriteText(path, text);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    for (int level = 0; level < 199; ++level) {
+        ASSERT_TRUE(f.FieldReadBegin("B"));
+        ASSERT_TRUE(f.FieldReadBlockBegin()) << level;
+    }
+    ASSERT_TRUE(f.FieldReadBegin("B"));
+    EXPECT_FALSE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    f.FieldReadBlockEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("N", -1), 199);
+    for (int level = 198; level >= 0; --level) {
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("N", -1), level);
+    }
+    f.FieldReadRewind();
+    EXPECT_EQ(WalkBlocks(f, 0), 199);
+    EXPECT_EQ(f.FieldReadNamedInt("N", -1), 0);
 }
 
 TEST(YMoxFieldFileAsciiTest, RecognisesFirstLines)

@@ -276,6 +276,25 @@ TEST(YMoxFieldFileContainerTest, ChecksPasswords)
     EXPECT_FALSE(ascii.WritePassword("x"));
 }
 
+TEST(YMoxFieldFileContainerTest, NodeIdFieldDoesNotProtectAsciiFiles)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("a.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), false));
+        f.FieldWriteBegin("NodeId");
+        f.FieldWriteString("user text");
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_FALSE(f.IsProtected());
+    EXPECT_TRUE(f.CheckPassword("anything"));
+    EXPECT_STREQ(f.FieldReadNamedString("NodeId", ""), "user text");
+}
+
 // A legacy binary file: header, records, null record; no header extension,
 // no identity fields, no footer.
 Bytes LegacyFile()
