@@ -184,6 +184,13 @@ inline bool BelowExponent(double value, int exponent)
     return e < exponent;
 }
 
+// Characters of a string value that the ASCII form writes as a backslash
+// escape (\" \\ \n \r).
+inline bool IsEscapedInText(char c)
+{
+    return c == '"' || c == '\\' || c == '\n' || c == '\r';
+}
+
 // Seconds to ticks without overflowing the 64-bit count.
 YTime SecondsToTime(double seconds)
 {
@@ -709,7 +716,28 @@ void YMoxFieldFile::AsciiWriteDouble(double value)
 void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)
 {
     if (!mBinary) {
-        AsciiValueText(bytes, n, true);
+        // A quote, a backslash or a line end would change the lines and
+        // fields around the text: those are written as backslash escapes.
+        // Texts without them are written as they are.
+        size_t special = 0;
+        while (special < n && !IsEscapedInText(bytes[special]))
+            ++special;
+        if (special == n) {
+            AsciiValueText(bytes, n, true);
+            return;
+        }
+        std::string escaped(bytes, special);
+        escaped.reserve(n + 16);
+        for (size_t i = special; i < n; ++i) {
+            const char c = bytes[i];
+            if (!IsEscapedInText(c)) {
+                escaped += c;
+                continue;
+            }
+            escaped += '\\';
+            escaped += c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+        }
+        AsciiValueText(escaped.data(), escaped.size(), true);
         return;
     }
     if (n > kMaxOffset) {

@@ -33,6 +33,41 @@ struct TokenStops {
 };
 constexpr TokenStops kTokenStops;
 
+// Position of the quote that closes a string opened before from (n when
+// there is none); a backslash escapes the character after it.
+size_t ClosingQuote(const char* text, size_t from, size_t n)
+{
+    for (size_t k = from; k < n; ++k) {
+        if (text[k] == '"')
+            return k;
+        if (text[k] == '\\')
+            ++k; // the escaped character
+    }
+    return n;
+}
+
+// Undoes the escapes of a string's text in place: \" \\ \n \r. Any other
+// backslash stands for itself. Returns the new length.
+size_t UnescapeInPlace(char* text, size_t n)
+{
+    char* b = static_cast<char*>(std::memchr(text, '\\', n));
+    if (!b)
+        return n;
+    size_t out = static_cast<size_t>(b - text);
+    for (size_t i = out; i < n; ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < n) {
+            const char e = text[i + 1];
+            if (e == '"' || e == '\\' || e == 'n' || e == 'r') {
+                c = e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+                ++i;
+            }
+        }
+        text[out++] = c;
+    }
+    return out;
+}
+
 } // namespace
 
 void YMoxFieldBlock::GatherAsciiText()
@@ -101,6 +136,8 @@ void YMoxFieldBlock::GatherAsciiText()
                 const char c = line[k];
                 if (c == '"')
                     inString = !inString;
+                else if (inString && c == '\\' && k + 1 < lineLength)
+                    ++k; // an escaped character of a string
                 else if (!inString && (c == '{' || c == '}')) {
                     brace = k;
                     break;
@@ -203,8 +240,7 @@ bool YMoxFieldBlock::ParseAscii()
             }
             const char c = text[j];
             if (c == '"') {
-                const size_t close = text.find('"', j + 1);
-                const size_t k = close == std::string::npos ? n : close;
+                const size_t k = ClosingQuote(text.data(), j + 1, n);
                 if (!quoted) {
                     quoted = true;
                     qs = j + 1;
@@ -256,7 +292,7 @@ bool YMoxFieldBlock::ParseAscii()
         size_t length;
         if (quoted) {
             token = text.data() + qs;
-            length = qe - qs;
+            length = UnescapeInPlace(&mText[qs], qe - qs);
         } else {
             token = text.data() + i;
             length = tokenEnd - i;

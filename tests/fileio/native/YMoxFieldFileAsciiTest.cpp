@@ -117,6 +117,84 @@ TEST(YMoxFieldFileAsciiTest, QuotesNamesAndReadsThemBack)
         EXPECT_EQ(f.FieldReadNamedInt(name, -1), 1) << name;
 }
 
+TEST(YMoxFieldFileAsciiTest, EscapesQuotesBackslashesAndLineEndsInStrings)
+{
+    moxtest::TempDir dir;
+    const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("S");
+        f.FieldWriteString("a\"b\\c\nd\re");
+        f.FieldWriteString("{plain} @:, text");
+        f.FieldWriteEnd();
+    });
+    EXPECT_EQ(Document(text), "S: \"a\\\"b\\\\c\\nd\\re\", \"{plain} @:, text\"\n");
+}
+
+TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
+{
+    std::string allBytes;
+    for (int c = 1; c < 256; ++c)
+        allBytes += static_cast<char>(c);
+    const std::string texts[] = {
+        "line\n}\nAfter: 99",
+        "\"}",
+        "{\"",
+        "a \"quoted\" word {",
+        "ends in a backslash\\",
+        "\\\"",
+        "\\n is not a line end",
+        "CR\r\nLF\n",
+        "x\n; not a comment",
+        "Model::a{b}",
+        "@:,",
+        "12@",
+        "",
+        allBytes,
+    };
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        moxtest::TempDir dir;
+        std::string path;
+        WriteAscii(dir, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Before");
+            f.FieldWriteString(t.c_str());
+            f.FieldWriteInt(1);
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Inner");
+            f.FieldWriteString(t.c_str());
+            f.FieldWriteString(t.c_str());
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("InnerAfter");
+            f.FieldWriteInt(2);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("After");
+            f.FieldWriteInt(3);
+            f.FieldWriteEnd();
+        }, &path);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        // Header extension, identity fields, Before, After.
+        EXPECT_EQ(f.FieldReadGetNameCount(), 5);
+        ASSERT_TRUE(f.FieldReadBegin("Before"));
+        ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+        EXPECT_EQ(std::string(f.FieldReadString()), t);
+        EXPECT_EQ(f.FieldReadInt(), 1);
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadGetNameCount(), 2);
+        ASSERT_TRUE(f.FieldReadBegin("Inner"));
+        ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+        EXPECT_EQ(std::string(f.FieldReadString()), t);
+        EXPECT_EQ(std::string(f.FieldReadString()), t);
+        f.FieldReadEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("InnerAfter", -1), 2);
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("After", -1), 3);
+        EXPECT_EQ(f.GetLastErrorID(), -1);
+    }
+}
+
 TEST(YMoxFieldFileAsciiTest, WrapsLongFieldsAt120Columns)
 {
     moxtest::TempDir dir;
