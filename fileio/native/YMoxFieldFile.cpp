@@ -1110,7 +1110,7 @@ int YMoxFieldFile::FieldReadGetInstanceCount(const char* name)
     if (!mCurrent)
         return 0;
     const YMoxFieldEntry* f = mCurrent->Find(name);
-    return f ? static_cast<int>(f->occurrences.size()) : 0;
+    return f ? f->InstanceCount() : 0;
 }
 
 const char* YMoxFieldFile::FieldReadGetName(int index)
@@ -1138,7 +1138,7 @@ bool YMoxFieldFile::FieldReadBeginInstance(const char* name, int occurrence)
     if (!mCurrent)
         return false;
     YMoxFieldEntry* f = mCurrent->Find(name);
-    if (!f || occurrence < 0 || occurrence >= static_cast<int>(f->occurrences.size())) {
+    if (!f || occurrence < 0 || occurrence >= f->InstanceCount()) {
         mCurrent->Deselect();
         return false;
     }
@@ -1151,7 +1151,7 @@ bool YMoxFieldFile::FieldReadBeginByIndex(int nameIndex, int occurrence)
     if (!mCurrent)
         return false;
     YMoxFieldEntry* f = mCurrent->GetSorted(nameIndex);
-    if (!f || occurrence < 0 || occurrence >= static_cast<int>(f->occurrences.size())) {
+    if (!f || occurrence < 0 || occurrence >= f->InstanceCount()) {
         mCurrent->Deselect();
         return false;
     }
@@ -1177,11 +1177,8 @@ bool YMoxFieldFile::FieldReadBlockBegin()
     if (!FieldReadIsBlock())
         return false;
     const YMoxFieldOccurrence& occ = *mCurrent->GetSelected();
-    const auto& image = mCurrent->GetSource();
-    const uint64_t limit = mCurrent->IsBinary() ? occ.recordEnd : image->End();
-    mCurrent->mChild.reset(new YMoxFieldBlock(image, occ.nested, limit, mCurrent->IsBinary(),
-                                              mCurrent->IsSwapped(), mCurrent));
-    mCurrent = mCurrent->mChild.get();
+    const uint64_t limit = mCurrent->IsBinary() ? occ.recordEnd : mCurrent->GetSource()->End();
+    mCurrent = mCurrent->OpenChild(occ.nested, limit);
     // Every refusal leaves the new (empty) child current, as a failed parse
     // does, so that the caller's FieldReadBlockEnd returns to this level.
     if (mCurrent->GetDepth() >= moxfmt::kMaxDepth) {
@@ -1190,7 +1187,7 @@ bool YMoxFieldFile::FieldReadBlockBegin()
     }
     // A nested block's text always follows its parent's start; an offset
     // that points back would let a damaged file nest a block in itself.
-    if (!mCurrent->IsBinary() && occ.nested <= mCurrent->mParent->GetStart()) {
+    if (!mCurrent->IsBinary() && mCurrent->GetStart() <= mCurrent->GetParent()->GetStart()) {
         mError.SetLastErrorID(eCorrupted);
         return false;
     }
@@ -1203,11 +1200,11 @@ bool YMoxFieldFile::FieldReadBlockBegin()
 
 void YMoxFieldFile::FieldReadBlockEnd()
 {
-    if (!mCurrent || !mCurrent->mParent)
+    if (!mCurrent || !mCurrent->GetParent())
         return;
-    YMoxFieldBlock* parent = mCurrent->mParent;
+    YMoxFieldBlock* parent = mCurrent->GetParent();
     mCurrent = parent;
-    parent->mChild.reset();
+    parent->CloseChild();
 }
 
 int YMoxFieldFile::FieldReadGetValueCount() const
@@ -1245,7 +1242,7 @@ char YMoxFieldFile::FieldReadCharSlow()
     uint32_t n;
     if (!mCurrent->NextText(&text, &n))
         return 0;
-    return text[0];
+    return n > 0 ? text[0] : 0;
 }
 
 const char* YMoxFieldFile::FieldReadString()
@@ -1255,7 +1252,14 @@ const char* YMoxFieldFile::FieldReadString()
     if (!mCurrent->IsBinary()) {
         const char* text;
         uint32_t n;
-        return mCurrent->NextText(&text, &n) ? text : kEmpty;
+        bool quoted = false;
+        if (!mCurrent->NextText(&text, &n, &quoted))
+            return kEmpty;
+        std::string& kept = mCurrent->ScratchString();
+        kept.assign(text, n);
+        if (quoted)
+            kept.resize(UnescapeAsciiText(&kept[0], kept.size()));
+        return kept.c_str();
     }
     char letter;
     const unsigned char* p;
@@ -1266,7 +1270,7 @@ const char* YMoxFieldFile::FieldReadString()
     const size_t n = size - 4;
     const void* zero = std::memchr(bytes, 0, n);
     if (!zero)
-        return mCurrent->KeepString(std::string(bytes, n));
+        return mCurrent->KeepString(bytes, n);
     const size_t z = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
     if (z + 1 < n && static_cast<unsigned char>(bytes[z + 1]) == moxfmt::kPackMark) {
         // "after", 0x00, 0x01, "before" holds "before::after".
@@ -1275,14 +1279,14 @@ const char* YMoxFieldFile::FieldReadString()
         const void* end = std::memchr(before, 0, rest);
         const size_t beforeLength =
             end ? static_cast<size_t>(static_cast<const char*>(end) - before) : rest;
-        std::string text;
+        std::string& text = mCurrent->ScratchString();
         text.reserve(beforeLength + 2 + z);
         text.append(before, beforeLength);
         text.append("::", 2);
         text.append(bytes, z);
-        return mCurrent->KeepString(std::move(text));
+        return text.c_str();
     }
-    return mCurrent->KeepString(std::string(bytes, z));
+    return mCurrent->KeepString(bytes, z);
 }
 
 int32_t YMoxFieldFile::FieldReadIntSlow()
@@ -1444,8 +1448,8 @@ const void* YMoxFieldFile::FieldReadRaw(uint32_t* length)
         return nullptr;
     if (length)
         *length = size - 4;
-    // The bytes are kept with the occurrence: the source's window moves on.
-    return mCurrent->KeepBytes(p + 4, size - 4);
+    // The file's bytes stay in place while the file is open.
+    return p + 4;
 }
 
 // --- reading: named values -----------------------------------------------------------------

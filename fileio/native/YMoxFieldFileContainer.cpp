@@ -478,7 +478,7 @@ bool YMoxFieldFile::LoadImage(uint64_t start)
     if (mMemorySource && mStream == mRawStream)
         mImage = std::make_shared<YMoxFieldSource>(static_cast<const unsigned char*>(mMemorySource), mMemorySize);
     else
-        mImage = std::make_shared<YMoxFieldSource>(mStream, start);
+        mImage = std::make_shared<YMoxFieldSource>(mStream, start, mStream == mRawStream ? mOpenedPath : std::string());
     mImageStale = false;
     return true;
 }
