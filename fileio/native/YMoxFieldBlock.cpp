@@ -360,6 +360,8 @@ bool YMoxFieldBlock::Select(YMoxFieldEntry* field, int occurrence)
     mSelBinaryCount = mBinary ? mSelOcc->count : 0;
     mValueIndex = 0;
     mValuePos = mSelOcc->values;
+    mTextCursor = mSelOcc->length || mBinary ? 0 : mSelOcc->values;
+    mRunLeft = 0;
     return true;
 }
 

@@ -39,6 +39,8 @@ struct YMoxAsciiIndex {
         kOpen = 4,        // '{': offset just past it; aux the index of its '}'
         kClose = 5,       // '}'
         kQuotedName = 6,  // a quoted name (its content)
+        kRun = 7,         // plain values separated by ',' on one line; the next
+                          // token holds the run's text length and value count
     };
     // Length (or, for kOpen, the matching close) in the low 29 bits, the
     // kind in the high 3; a length that does not fit is kept in mLong.
@@ -65,6 +67,12 @@ struct YMoxAsciiIndex {
             aux = kAuxMask;
         }
         tokens.push_back(Token{offset, (static_cast<uint32_t>(kind) << kAuxBits) | aux});
+    }
+    // A run of count plain values: the text [offset, offset + length).
+    void AddRun(uint32_t offset, uint32_t length, uint32_t count)
+    {
+        tokens.push_back(Token{offset, static_cast<uint32_t>(kRun) << kAuxBits});
+        tokens.push_back(Token{length, count});
     }
     void SetAux(uint32_t t, uint32_t aux)
     {
@@ -135,11 +143,11 @@ private:
 };
 
 // One occurrence of a name. Binary: the value list's file offset, length and
-// count. ASCII: the index of its first value token and the count (values
-// split by a nested block are listed in the block's mScattered from
-// "values" on, with "length" set to 1). Both: the nested block's offset
-// (0: none) and, in binary files, the record's end offset, which bounds the
-// nested block.
+// count. ASCII: the index of its first value token and the value count; the
+// value tokens follow one another up to "recordEnd" (values split by a
+// nested block are listed in the block's mScattered from "values" on, with
+// "length" set to 1). Both: the nested block's offset (0: none) and, in
+// binary files, the record's end offset, which bounds the nested block.
 struct YMoxFieldOccurrence {
     uint32_t values = 0;
     uint32_t length = 0;
@@ -279,8 +287,8 @@ private:
     void GroupOccurrences();
     void InsertHash(uint32_t field);
     void GrowHash();
-    // ASCII: the occurrence gets value token t.
-    void AddAsciiValue(YMoxFieldOccurrence& occ, uint32_t t);
+    // ASCII: the occurrence gets the value tokens [first, end), count values.
+    void AddAsciiValues(YMoxFieldOccurrence& occ, uint32_t first, uint32_t end, uint32_t count);
 
     std::unique_ptr<YMoxFieldBlock> mChild;
     std::unique_ptr<YMoxFieldBlock> mSpare; // a child put aside, used again
@@ -316,5 +324,9 @@ private:
 
     // ASCII
     std::shared_ptr<YMoxAsciiIndex> mIndex;
+    uint32_t mTextCursor = 0;  // next token (or mScattered entry) of the selected occurrence
+    uint64_t mRunPos = 0;      // next value inside the current run
+    uint64_t mRunEnd = 0;
+    uint32_t mRunLeft = 0;     // values left in the current run
     std::vector<uint32_t> mScattered; // value tokens of occurrences split by a block
 };

@@ -173,15 +173,19 @@ double ParseReal(const char* text, size_t n)
     return negative ? -value : value;
 }
 
-// True for a nonzero finite value whose binary exponent, as frexp reports
-// it (value = m * 2^e with 0.5 <= |m| < 1), is below the given one.
-inline bool BelowExponent(double value, int exponent)
+// Subnormal values: nonzero, with a binary exponent (as frexp reports it,
+// value = m * 2^e with 0.5 <= |m| < 1) below -1021 for a double and below
+// -125 for a float, which is where the stored exponent field is zero.
+inline bool IsSubnormal(double value)
 {
-    if (value == 0.0 || !std::isfinite(value))
-        return false;
-    int e = 0;
-    std::frexp(value, &e);
-    return e < exponent;
+    const uint64_t bits = moxcodec::DoubleBits(value);
+    return (bits & 0x7FF0000000000000ull) == 0 && (bits & 0x000FFFFFFFFFFFFFull) != 0;
+}
+
+inline bool IsSubnormal(float value)
+{
+    const uint32_t bits = moxcodec::FloatBits(value);
+    return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
 }
 
 // Characters of a string value that the ASCII form writes as a backslash
@@ -1364,7 +1368,7 @@ double YMoxFieldFile::FieldReadDoubleSlow()
         // Subnormal values (frexp exponent under -1021) read as 0; the
         // smallest normal double, 0.5 * 2^-1021, is kept.
         const double v = ParseReal(text, n);
-        return BelowExponent(v, -1021) ? 0.0 : v;
+        return IsSubnormal(v) ? 0.0 : v;
     }
     char letter;
     const unsigned char* p;
@@ -1393,7 +1397,7 @@ float YMoxFieldFile::FieldReadFloatSlow()
         // Values that round to subnormal floats (frexp exponent under -125)
         // read as 0; the smallest normal float, 0.5 * 2^-125, is kept.
         const float v = static_cast<float>(ParseReal(text, n));
-        return BelowExponent(v, -125) ? 0.0f : v;
+        return IsSubnormal(v) ? 0.0f : v;
     }
     char letter;
     const unsigned char* p;

@@ -77,6 +77,49 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
             continue;
         }
         for (;;) {
+            // Most of a file is runs of plain values separated by ',' (the
+            // value lists of numbers) and plain names ended by ':': taken
+            // here, a run as one token.
+            if (pos < end && !kTokenStops.stop[static_cast<unsigned char>(text[pos])]) {
+                const uint64_t runStart = pos;
+                uint64_t runEnd = pos;
+                uint32_t count = 0;
+                bool lineDone = false;
+                uint64_t j = pos;
+                for (;;) {
+                    const uint64_t s = j;
+                    ++j;
+                    while (j < end && !kTokenStops.stop[static_cast<unsigned char>(text[j])])
+                        ++j;
+                    const char d = j < end ? text[j] : '\n';
+                    if (d == ':' && count == 0) {
+                        Add(kName, static_cast<uint32_t>(s), static_cast<uint32_t>(j - s));
+                        pos = j + 1;
+                        break;
+                    }
+                    if (d == ',' || d == '\n') {
+                        ++count;
+                        runEnd = j;
+                        pos = j + 1;
+                        if (d == ',' && pos < end && !kTokenStops.stop[static_cast<unsigned char>(text[pos])]) {
+                            j = pos;
+                            continue;
+                        }
+                        lineDone = d == '\n';
+                        break;
+                    }
+                    pos = s; // another delimiter: the general scan takes it
+                    break;
+                }
+                if (count == 1)
+                    Add(kValue, static_cast<uint32_t>(runStart), static_cast<uint32_t>(runEnd - runStart));
+                else if (count > 1)
+                    AddRun(static_cast<uint32_t>(runStart), static_cast<uint32_t>(runEnd - runStart), count);
+                if (lineDone)
+                    break;
+                if (count > 0 || pos != runStart)
+                    continue;
+            }
             while (pos < end && IsLineBlank(text[pos]))
                 ++pos;
             if (pos >= end)
@@ -211,23 +254,28 @@ int64_t YMoxAsciiIndex::FindOpen(uint64_t offset) const
     return *it;
 }
 
-void YMoxFieldBlock::AddAsciiValue(YMoxFieldOccurrence& occ, uint32_t t)
+void YMoxFieldBlock::AddAsciiValues(YMoxFieldOccurrence& occ, uint32_t first, uint32_t end, uint32_t count)
 {
-    if (occ.count == 0) {
-        occ.values = t;
-    } else if (occ.length == 0 && occ.values + occ.count != t) {
-        // A value behind a nested block: the list moves to mScattered (the
-        // occurrence being filled is always the last one, so its list is
-        // always the tail of mScattered).
+    if (occ.count == 0 && occ.length == 0) {
+        occ.values = first;
+    } else if (occ.length == 0 && occ.recordEnd != first) {
+        // Values behind a nested block: the token list moves to mScattered
+        // (the occurrence being filled is always the last one, so its list
+        // is always the tail of mScattered).
         const uint32_t at = static_cast<uint32_t>(mScattered.size());
-        for (uint32_t i = 0; i < occ.count; ++i)
-            mScattered.push_back(occ.values + i);
+        const YMoxAsciiIndex& index = *mIndex;
+        for (uint32_t t = occ.values; t < occ.recordEnd; t += index.Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1)
+            mScattered.push_back(t);
         occ.values = at;
         occ.length = 1;
     }
-    if (occ.length != 0)
-        mScattered.push_back(t);
-    ++occ.count;
+    if (occ.length != 0) {
+        const YMoxAsciiIndex& index = *mIndex;
+        for (uint32_t t = first; t < end; t += index.Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1)
+            mScattered.push_back(t);
+    }
+    occ.recordEnd = end;
+    occ.count += count;
 }
 
 bool YMoxFieldBlock::ParseAscii()
@@ -287,10 +335,28 @@ bool YMoxFieldBlock::ParseAscii()
             break;
         case YMoxAsciiIndex::kValue:
         case YMoxAsciiIndex::kQuoted:
+        case YMoxAsciiIndex::kRun: {
             if (current < 0)
                 startOccurrence();
-            AddAsciiValue(mParsed[static_cast<size_t>(current)], t);
+            // The values that follow, taken at once.
+            uint32_t run = t;
+            uint32_t count = 0;
+            while (run < last) {
+                const YMoxAsciiIndex::EKind k = index.Kind(run);
+                if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted) {
+                    ++count;
+                    ++run;
+                } else if (k == YMoxAsciiIndex::kRun && run + 1 < last) {
+                    count += index.tokens[run + 1].kindAux;
+                    run += 2;
+                } else {
+                    break;
+                }
+            }
+            AddAsciiValues(mParsed[static_cast<size_t>(current)], t, run, count);
+            t = run - 1;
             break;
+        }
         case YMoxAsciiIndex::kOffset: {
             if (current < 0)
                 startOccurrence();
@@ -318,11 +384,35 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
 {
     if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
         return false;
-    const uint32_t t = mSelOcc->length ? mScattered[mSelOcc->values + mValueIndex] : mSelOcc->values + mValueIndex;
-    *text = reinterpret_cast<const char*>(mBytes) + mIndex->tokens[t].offset;
-    *length = mIndex->Aux(t);
+    const char* bytes = reinterpret_cast<const char*>(mBytes);
+    if (mRunLeft == 0) {
+        const YMoxAsciiIndex& index = *mIndex;
+        const uint32_t t = mSelOcc->length ? mScattered[mSelOcc->values + mTextCursor] : mTextCursor;
+        const YMoxAsciiIndex::EKind k = index.Kind(t);
+        if (k != YMoxAsciiIndex::kRun) {
+            mTextCursor += 1;
+            *text = bytes + index.tokens[t].offset;
+            *length = index.Aux(t);
+            if (quoted)
+                *quoted = k == YMoxAsciiIndex::kQuoted;
+            ++mValueIndex;
+            return true;
+        }
+        mTextCursor += mSelOcc->length ? 1 : 2;
+        mRunPos = index.tokens[t].offset;
+        mRunEnd = mRunPos + index.tokens[t + 1].offset;
+        mRunLeft = index.tokens[t + 1].kindAux;
+    }
+    // The next value of the run: up to its ',' or the run's end.
+    const char* p = bytes + mRunPos;
+    const char* e = bytes + mRunEnd;
+    const char* comma = --mRunLeft ? static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(e - p))) : nullptr;
+    const char* stop = comma ? comma : e;
+    *text = p;
+    *length = static_cast<uint32_t>(stop - p);
     if (quoted)
-        *quoted = mIndex->Kind(t) == YMoxAsciiIndex::kQuoted;
+        *quoted = false;
+    mRunPos += static_cast<uint64_t>(stop - p) + 1;
     ++mValueIndex;
     return true;
 }
