@@ -1474,10 +1474,12 @@ T ReadNamed(YMoxFieldFile& file, const char* name, T defaultValue, Read read)
 }
 
 // count values of the named field read by the given member into
-// destination, or the defaults (when given) when the field is absent.
-template <class T, class Read>
-void ReadNamedArray(YMoxFieldFile& file, const char* name, T* destination, const T* defaults,
-                    int count, Read read)
+// destination, or the defaults (when given) when the field is absent. The
+// leading run of values stored in the read's own binary kind is decoded in
+// one loop (take), the rest value by value.
+template <class T, class Read, class Take>
+void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*current)() const, const char* name,
+                    T* destination, const T* defaults, int count, Read read, Take take)
 {
     if (!destination || count <= 0)
         return;
@@ -1486,7 +1488,9 @@ void ReadNamedArray(YMoxFieldFile& file, const char* name, T* destination, const
             std::memcpy(destination, defaults, sizeof(T) * static_cast<size_t>(count));
         return;
     }
-    for (int i = 0; i < count; ++i)
+    YMoxFieldBlock* block = (file.*current)();
+    int i = block->IsBinary() ? take(*block, block->IsSwapped(), destination, count) : 0;
+    for (; i < count; ++i)
         destination[i] = (file.*read)();
     file.FieldReadEnd();
 }
@@ -1540,13 +1544,25 @@ YTimeSpan YMoxFieldFile::FieldReadNamedTimeSpan(const char* name)
 void YMoxFieldFile::FieldReadNamedFloatArray(const char* name, float* destination,
                                              const float* defaults, int count)
 {
-    ReadNamedArray(*this, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat);
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat,
+                   [](YMoxFieldBlock& b, bool swap, float* out, int n) {
+                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kFloat), 4, out, n,
+                                             [swap](const unsigned char* p) {
+                                                 return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
+                                             });
+                   });
 }
 
 void YMoxFieldFile::FieldReadNamedDoubleArray(const char* name, double* destination,
                                               const double* defaults, int count)
 {
-    ReadNamedArray(*this, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble);
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble,
+                   [](YMoxFieldBlock& b, bool swap, double* out, int n) {
+                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kDouble), 8, out, n,
+                                             [swap](const unsigned char* p) {
+                                                 return moxcodec::BitsDouble(moxcodec::Load64(p, swap));
+                                             });
+                   });
 }
 
 const void* YMoxFieldFile::FieldReadNamedRaw(const char* name, uint32_t* length)

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFileFormat.h"
@@ -51,6 +54,76 @@ struct LookStops {
 };
 constexpr LookStops kLookStops;
 
+// The first ',' at or after p, or e.
+inline const char* FindComma(const char* p, const char* e)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    while (e - p >= 16) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < e && *p != ',')
+        ++p;
+    return p;
+}
+
+// The first token stop other than ',' at or after p (or e), with the
+// number of ',' before it and whether two of them stand side by side.
+inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool* adjacent)
+{
+    uint32_t n = 0;
+    bool twice = false;
+    bool previousComma = false;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x2B), above = _mm_set1_epi8(0x7A);
+    const __m128i comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
+    while (e - p >= 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed compares: bytes of 0x80 and above count as below '+'.
+        const __m128i candidates = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(c, below), _mm_cmpgt_epi8(c, above)),
+            _mm_or_si128(_mm_cmpeq_epi8(c, colon), _mm_cmpeq_epi8(c, at)));
+        unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(candidates));
+        const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma)));
+        // A few candidates are plain characters ('!', '|', ...).
+        while (stops != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[__builtin_ctz(stops)])])
+            stops &= stops - 1;
+        const unsigned before = stops != 0 ? (1u << __builtin_ctz(stops)) - 1 : 0xFFFFu;
+        const unsigned within = commaBits & before;
+        for (unsigned w = within; w != 0; w &= w - 1)
+            ++n;
+        if ((within & (within >> 1)) != 0 || (previousComma && (within & 1u) != 0))
+            twice = true;
+        if (stops != 0) {
+            *commas = n;
+            *adjacent = twice;
+            return p + __builtin_ctz(stops);
+        }
+        previousComma = (commaBits & 0x8000u) != 0;
+        p += 16;
+    }
+#endif
+    for (; p < e; ++p) {
+        const char ch = *p;
+        if (ch == ',') {
+            ++n;
+            twice = twice || previousComma;
+            previousComma = true;
+            continue;
+        }
+        previousComma = false;
+        if (kTokenStops.stop[static_cast<unsigned char>(ch)])
+            break;
+    }
+    *commas = n;
+    *adjacent = twice;
+    return p;
+}
+
 } // namespace
 
 void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
@@ -79,46 +152,48 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
         for (;;) {
             // Most of a file is runs of plain values separated by ',' (the
             // value lists of numbers) and plain names ended by ':': taken
-            // here, a run as one token.
+            // here, a run as one token. Anything else (quotes, blanks in a
+            // token, empty values, braces) takes the general scan below.
             if (pos < end && !kTokenStops.stop[static_cast<unsigned char>(text[pos])]) {
-                const uint64_t runStart = pos;
-                uint64_t runEnd = pos;
-                uint32_t count = 0;
-                bool lineDone = false;
-                uint64_t j = pos;
-                for (;;) {
-                    const uint64_t s = j;
-                    ++j;
-                    while (j < end && !kTokenStops.stop[static_cast<unsigned char>(text[j])])
-                        ++j;
-                    const char d = j < end ? text[j] : '\n';
-                    if (d == ':' && count == 0) {
-                        Add(kName, static_cast<uint32_t>(s), static_cast<uint32_t>(j - s));
-                        pos = j + 1;
+                uint32_t commas = 0;
+                bool adjacent = false;
+                const uint64_t q = static_cast<uint64_t>(ScanRun(text + pos, text + end, &commas, &adjacent) - text);
+                const char t = q < end ? text[q] : '\n';
+                if (!adjacent && commas == 0 && (t == ':' || t == '\n')) {
+                    Add(t == ':' ? kName : kValue, static_cast<uint32_t>(pos), static_cast<uint32_t>(q - pos));
+                    pos = q + 1;
+                    if (t == '\n')
                         break;
-                    }
-                    if (d == ',' || d == '\n') {
-                        ++count;
-                        runEnd = j;
-                        pos = j + 1;
-                        if (d == ',' && pos < end && !kTokenStops.stop[static_cast<unsigned char>(text[pos])]) {
-                            j = pos;
-                            continue;
-                        }
-                        lineDone = d == '\n';
-                        break;
-                    }
-                    pos = s; // another delimiter: the general scan takes it
-                    break;
-                }
-                if (count == 1)
-                    Add(kValue, static_cast<uint32_t>(runStart), static_cast<uint32_t>(runEnd - runStart));
-                else if (count > 1)
-                    AddRun(static_cast<uint32_t>(runStart), static_cast<uint32_t>(runEnd - runStart), count);
-                if (lineDone)
-                    break;
-                if (count > 0 || pos != runStart)
                     continue;
+                }
+                if (!adjacent && commas > 0) {
+                    uint64_t runEnd = q;
+                    uint32_t count = commas + 1;
+                    uint64_t next = q;
+                    if (text[q - 1] == ',') {
+                        runEnd = q - 1; // a trailing ','
+                        count = commas;
+                    } else if (t != '\n') {
+                        // The last token ends otherwise (a name, a blank, a
+                        // quote): the general scan takes it.
+                        uint64_t last = q - 1;
+                        while (text[last] != ',')
+                            --last;
+                        runEnd = last;
+                        count = commas;
+                        next = last + 1;
+                    }
+                    if (count == 1)
+                        Add(kValue, static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos));
+                    else
+                        AddRun(static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos), count);
+                    pos = next;
+                    if (next == q && t == '\n') {
+                        ++pos;
+                        break;
+                    }
+                    continue;
+                }
             }
             while (pos < end && IsLineBlank(text[pos]))
                 ++pos;
@@ -406,8 +481,7 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
     // The next value of the run: up to its ',' or the run's end.
     const char* p = bytes + mRunPos;
     const char* e = bytes + mRunEnd;
-    const char* comma = --mRunLeft ? static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(e - p))) : nullptr;
-    const char* stop = comma ? comma : e;
+    const char* stop = --mRunLeft ? FindComma(p, e) : e;
     *text = p;
     *length = static_cast<uint32_t>(stop - p);
     if (quoted)
