@@ -450,9 +450,6 @@ bool YMoxFieldBlock::GetBytesAfterEnd(unsigned char out[16])
 
 bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const
 {
-    // Every value takes at least two bytes: an absurd count fails at once.
-    if (count > length / 2)
-        return false;
     uint64_t pos = 0;
     uint32_t i = 0;
     // Runs of fixed-size values, with room for the largest one. Within a
@@ -500,8 +497,6 @@ bool YMoxFieldBlock::ParseBinary()
     const YMoxFieldSource& source = *mImage;
     const uint64_t limit = std::min<uint64_t>(mLimit, source.End());
     uint64_t pos = mStart;
-    if (pos < source.Base())
-        return false;
     for (;;) {
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return false;

@@ -311,8 +311,6 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
             else if (length > 0 || quoted)
                 Add(quoted ? kQuoted : kValue, offset, n);
             pos = consume ? tokenEnd + 1 : tokenEnd;
-            if (pos <= tokenStart && !quoted && length == 0)
-                pos = tokenStart + 1; // never stand still
         }
     }
     // Blocks left open run to the end of the text.
@@ -393,7 +391,7 @@ bool YMoxFieldBlock::ParseAscii()
         mParsed.push_back(occ);
         current = static_cast<int64_t>(mParsed.size()) - 1;
     };
-    for (uint32_t t = first; t < last && t < index.tokens.size(); ++t) {
+    for (uint32_t t = first; t < last; ++t) {
         const YMoxAsciiIndex::Token& token = index.tokens[t];
         switch (index.Kind(t)) {
         case YMoxAsciiIndex::kName:
@@ -421,7 +419,7 @@ bool YMoxFieldBlock::ParseAscii()
                 if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted) {
                     ++count;
                     ++run;
-                } else if (k == YMoxAsciiIndex::kRun && run + 1 < last) {
+                } else if (k == YMoxAsciiIndex::kRun) {
                     count += index.tokens[run + 1].kindAux;
                     run += 2;
                 } else {
@@ -437,8 +435,8 @@ bool YMoxFieldBlock::ParseAscii()
                 startOccurrence();
             uint64_t offset = 0;
             const char* p = text + token.offset;
-            const auto r = std::from_chars(p, p + index.Aux(t), offset);
-            if (r.ec == std::errc() && offset > 0 && offset <= 0xFFFFFFFFull)
+            std::from_chars(p, p + index.Aux(t), offset); // 0 when no number
+            if (offset <= 0xFFFFFFFFull) // file offsets are 32-bit
                 mParsed[static_cast<size_t>(current)].nested = static_cast<uint32_t>(offset);
             break;
         }

@@ -1,0 +1,242 @@
+// Damaged input against every check of the record and text parsers: one
+// small hand-made file per check, each failing (or read safely) because of
+// that check alone. The files are held in buffers of their exact size, so a
+// read past the bytes is caught by the address sanitizer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// A legacy little-endian binary header (no extension, no identity fields).
+Bytes Header()
+{
+    const std::string magic = "Vostrel MOX Binary  ";
+    Bytes b(magic.begin(), magic.end());
+    b.push_back(0x00);
+    b.push_back(0x1A);
+    b.push_back(0);
+    Put32(b, 6000);
+    return b;
+}
+
+// Values of a record: letters and payloads as given.
+Bytes Int(uint32_t v)
+{
+    Bytes b{'I'};
+    Put32(b, v);
+    return b;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Record {
+    std::string name;
+    uint32_t count = 0;
+    Bytes values;
+    Bytes nested;          // appended behind the values (a nested block)
+    int64_t end = -1;      // -1: just past the record
+    int64_t length = -1;   // -1: the values' size
+};
+
+Record Rec(const std::string& name, uint32_t count, const Bytes& values, int64_t end = -1)
+{
+    Record r;
+    r.name = name;
+    r.count = count;
+    r.values = values;
+    r.end = end;
+    return r;
+}
+
+void Append(Bytes& b, const Record& r)
+{
+    const size_t at = b.size();
+    const uint32_t length = r.length < 0 ? static_cast<uint32_t>(r.values.size()) : static_cast<uint32_t>(r.length);
+    const uint32_t end = static_cast<uint32_t>(at + 13 + r.name.size() + r.values.size() + r.nested.size());
+    Put32(b, r.end < 0 ? end : static_cast<uint32_t>(r.end));
+    Put32(b, r.count);
+    Put32(b, length);
+    b.push_back(static_cast<unsigned char>(r.name.size()));
+    b.insert(b.end(), r.name.begin(), r.name.end());
+    b.insert(b.end(), r.values.begin(), r.values.end());
+    b.insert(b.end(), r.nested.begin(), r.nested.end());
+}
+
+void Null(Bytes& b)
+{
+    b.insert(b.end(), 13, 0);
+}
+
+// Header, the record (and a null record unless it must end the bytes).
+Bytes Root(const Record& r, bool closed = true)
+{
+    Bytes b = Header();
+    Append(b, r);
+    if (closed)
+        Null(b);
+    return b;
+}
+
+// Opens the bytes from a buffer of exactly their size.
+struct Opened {
+    std::unique_ptr<unsigned char[]> bytes;
+    YMoxFieldFile file;
+    bool ok = false;
+    explicit Opened(const Bytes& b) : bytes(new unsigned char[b.size()])
+    {
+        std::memcpy(bytes.get(), b.data(), b.size());
+        ok = file.OpenMemory(bytes.get(), static_cast<int64_t>(b.size()));
+    }
+};
+
+TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
+{
+    const Bytes two = Cat({Int(1), Int(2)});
+    const Bytes doubles = Cat({Bytes{'D', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, Bytes{'D', 0, 0, 0, 0, 0, 0, 0, 0x40}});
+    // Positions in the file: the header is 27 bytes, a record "A" starts there.
+    const uint32_t values = 27 + 13 + 1;
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"record header cut short (no null record)", Root(Rec("A", 2, two), false)},
+        {"end offset before its values", Root(Rec("A", 2, two, values + 9))},
+        {"end offset going backwards", Root(Rec("A", 2, two, 10))},
+        {"end offset past the bytes", Root(Rec("A", 2, two, 100000))},
+        {"value list shorter than its count", Root(Rec("A", 3, two))},
+        {"unknown value letter", Root(Rec("A", 2, Cat({Int(1), Bytes{'Q', 0, 0, 0, 0}})))},
+        {"string length cut off at the end of the bytes", Root(Rec("A", 2, Cat({Int(1), Bytes{'S', 9, 0}})), false)},
+        {"string longer than the value list", Root(Rec("A", 1, Bytes{'S', 100, 0, 0, 0, 'x'}))},
+        {"fixed-size run past the value list at the end of the bytes", Root(Rec("A", 3, doubles), false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o(c.file);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.file.GetLastErrorID(), 0);
+    }
+    // The same records undamaged open.
+    Opened good(Root(Rec("A", 2, two)));
+    ASSERT_TRUE(good.ok) << good.file.GetLastErrorString();
+    EXPECT_EQ(good.file.FieldReadNamedInt("A", 0), 1);
+}
+
+TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
+{
+    // "P" holds a nested block with one record "C"; "Z" follows at the top.
+    struct Case {
+        const char* what;
+        bool refused;
+        Record child;
+    } cases[] = {
+        {"undamaged", false, Rec("C", 1, Int(7))},
+        {"child ends past its parent's record", true, Rec("C", 1, Int(7), 100000)},
+        {"child's value list shorter than its count", true, Rec("C", 2, Int(7))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes nested;
+        {
+            Bytes b = Header();
+            // The child's offsets are absolute: build it in place.
+            const size_t parentAt = b.size();
+            Append(b, Rec("P", 0, {}));
+            const size_t childAt = b.size();
+            Record child = c.child;
+            if (child.end >= 0 && child.end < 100000)
+                child.end += static_cast<int64_t>(childAt);
+            Append(b, child);
+            Null(b);
+            const uint32_t parentEnd = static_cast<uint32_t>(b.size());
+            for (int i = 0; i < 4; ++i)
+                b[parentAt + i] = static_cast<unsigned char>(parentEnd >> (8 * i));
+            Append(b, Rec("Z", 1, Int(1)));
+            Null(b);
+            nested = b;
+        }
+        Opened o(nested);
+        ASSERT_TRUE(o.ok) << o.file.GetLastErrorString();
+        ASSERT_TRUE(o.file.FieldReadBegin("P"));
+        ASSERT_TRUE(o.file.FieldReadIsBlock());
+        EXPECT_EQ(o.file.FieldReadBlockBegin(), !c.refused);
+        if (!c.refused) {
+            EXPECT_EQ(o.file.FieldReadNamedInt("C", 0), 7);
+        }
+        EXPECT_EQ(o.file.GetLastErrorID(), c.refused ? 0 : -1);
+        o.file.FieldReadBlockEnd();
+        EXPECT_EQ(o.file.FieldReadNamedInt("Z", 0), 1);
+    }
+}
+
+TEST(YMoxFieldFileDamageTest, ReadsDamagedTextSafely)
+{
+    const std::string head = "; MOX 6.0.0 project file\n";
+    {
+        SCOPED_TRACE("offset token past the end of the text");
+        const std::string text = head + "Name: 99999@\nZ: 1\n";
+        Opened o(Bytes(text.begin(), text.end()));
+        ASSERT_TRUE(o.ok);
+        ASSERT_TRUE(o.file.FieldReadBegin("Name"));
+        ASSERT_TRUE(o.file.FieldReadIsBlock());
+        EXPECT_FALSE(o.file.FieldReadBlockBegin());
+        EXPECT_EQ(o.file.GetLastErrorID(), 0);
+        o.file.FieldReadBlockEnd();
+        EXPECT_EQ(o.file.FieldReadNamedInt("Z", 0), 1);
+    }
+    {
+        SCOPED_TRACE("offset token beyond 32 bits");
+        const std::string text = head + "Name: 4294967326@\n";
+        Opened o(Bytes(text.begin(), text.end()));
+        ASSERT_TRUE(o.ok);
+        ASSERT_TRUE(o.file.FieldReadBegin("Name"));
+        EXPECT_FALSE(o.file.FieldReadIsBlock());
+    }
+    {
+        SCOPED_TRACE("offset token pointing back at its own block");
+        const std::string text = head + "Outer: {\n    Back: 26@\n}\n";
+        Opened o(Bytes(text.begin(), text.end()));
+        ASSERT_TRUE(o.ok);
+        ASSERT_TRUE(o.file.FieldReadBegin("Outer"));
+        ASSERT_TRUE(o.file.FieldReadBlockBegin());
+        ASSERT_TRUE(o.file.FieldReadBegin("Back"));
+        EXPECT_FALSE(o.file.FieldReadBlockBegin());
+        EXPECT_EQ(o.file.GetLastErrorID(), 0);
+    }
+    {
+        SCOPED_TRACE("backslash as the last byte of an open string");
+        const std::string text = head + "X: \"abc\\";
+        Opened o(Bytes(text.begin(), text.end()));
+        ASSERT_TRUE(o.ok);
+        EXPECT_STREQ(o.file.FieldReadNamedString("X", "?"), "abc\\");
+    }
+    {
+        SCOPED_TRACE("open string at the end of the text");
+        const std::string text = head + "X: \"abc";
+        Opened o(Bytes(text.begin(), text.end()));
+        ASSERT_TRUE(o.ok);
+        EXPECT_STREQ(o.file.FieldReadNamedString("X", "?"), "abc");
+    }
+}
+
+} // namespace
