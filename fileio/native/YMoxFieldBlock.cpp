@@ -194,39 +194,41 @@ bool YMoxFieldBlock::Parse()
     return ok;
 }
 
-uint32_t YMoxFieldBlock::FieldFor(const char* name, size_t length)
+int32_t YMoxFieldBlock::Lookup(const char* name, size_t length)
 {
-    // Runs of records of one name are common ("Model", "Property"): the last
-    // field found is tried first.
+    // Readers and runs of records ask for one name many times in a row
+    // ("Model", "Property"): the last field found is tried first.
     if (mLastField >= 0) {
         const std::string& last = mFields[mLastField].name;
         if (last.size() == length && EqualNoCase(last.data(), name, length))
-            return static_cast<uint32_t>(mLastField);
+            return mLastField;
     }
-    uint32_t hash = 0;
     if (mHash.empty()) {
+        // A block mostly holds a few names: they are compared in turn.
         for (uint32_t f = 0; f < mFieldCount; ++f) {
             const std::string& known = mFields[f].name;
-            if (known.size() == length && EqualNoCase(known.data(), name, length)) {
-                mLastField = static_cast<int>(f);
-                return f;
-            }
+            if (known.size() == length && EqualNoCase(known.data(), name, length))
+                return mLastField = static_cast<int32_t>(f);
         }
-        hash = HashNoCase(name, length);
-    } else {
-        hash = HashNoCase(name, length);
-        const size_t mask = mHash.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            const int32_t f = mHash[i];
-            if (f < 0)
-                break;
-            const YMoxFieldEntry& e = mFields[static_cast<size_t>(f)];
-            if (e.hash == hash && e.name.size() == length && EqualNoCase(e.name.data(), name, length)) {
-                mLastField = f;
-                return static_cast<uint32_t>(f);
-            }
-        }
+        return -1;
     }
+    const uint32_t hash = HashNoCase(name, length);
+    const size_t mask = mHash.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const int32_t f = mHash[i];
+        if (f < 0)
+            return -1;
+        const YMoxFieldEntry& e = mFields[static_cast<size_t>(f)];
+        if (e.hash == hash && e.name.size() == length && EqualNoCase(e.name.data(), name, length))
+            return mLastField = f;
+    }
+}
+
+uint32_t YMoxFieldBlock::FieldFor(const char* name, size_t length)
+{
+    const int32_t found = Lookup(name, length);
+    if (found >= 0)
+        return static_cast<uint32_t>(found);
     const uint32_t index = mFieldCount++;
     if (mFields.size() < mFieldCount)
         mFields.emplace_back();
@@ -235,9 +237,9 @@ uint32_t YMoxFieldBlock::FieldFor(const char* name, size_t length)
     e.first = 0;
     e.count = 0;
     e.readCursor = 0;
-    e.hash = hash;
-    if (!mHash.empty())
-        InsertHash(index);
+    e.hash = HashNoCase(name, length);
+    if (!mHash.empty() && (mFieldCount + 1) * 2 <= mHash.size())
+        PlaceInHash(index);
     else if (mFieldCount > kLinearNames)
         GrowHash();
     mSortedValid = false;
@@ -245,12 +247,8 @@ uint32_t YMoxFieldBlock::FieldFor(const char* name, size_t length)
     return index;
 }
 
-void YMoxFieldBlock::InsertHash(uint32_t field)
+void YMoxFieldBlock::PlaceInHash(uint32_t field)
 {
-    if ((mFieldCount + 1) * 2 > mHash.size()) {
-        GrowHash();
-        return;
-    }
     const size_t mask = mHash.size() - 1;
     size_t i = mFields[field].hash & mask;
     while (mHash[i] >= 0)
@@ -264,13 +262,8 @@ void YMoxFieldBlock::GrowHash()
     while (size < static_cast<size_t>(mFieldCount) * 4)
         size *= 2;
     mHash.assign(size, -1);
-    const size_t mask = size - 1;
-    for (uint32_t f = 0; f < mFieldCount; ++f) {
-        size_t i = mFields[f].hash & mask;
-        while (mHash[i] >= 0)
-            i = (i + 1) & mask;
-        mHash[i] = static_cast<int32_t>(f);
-    }
+    for (uint32_t f = 0; f < mFieldCount; ++f)
+        PlaceInHash(f);
 }
 
 void YMoxFieldBlock::GroupOccurrences()
@@ -295,34 +288,8 @@ YMoxFieldEntry* YMoxFieldBlock::Find(const char* name)
 {
     if (!name)
         return nullptr;
-    const size_t n = std::strlen(name);
-    if (mLastField >= 0) {
-        YMoxFieldEntry& last = mFields[mLastField];
-        if (last.name.size() == n && EqualNoCase(last.name.data(), name, n))
-            return &last;
-    }
-    if (mHash.empty()) {
-        for (uint32_t f = 0; f < mFieldCount; ++f) {
-            YMoxFieldEntry& e = mFields[f];
-            if (e.name.size() == n && EqualNoCase(e.name.data(), name, n)) {
-                mLastField = static_cast<int>(f);
-                return &e;
-            }
-        }
-        return nullptr;
-    }
-    const uint32_t hash = HashNoCase(name, n);
-    const size_t mask = mHash.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const int32_t f = mHash[i];
-        if (f < 0)
-            return nullptr;
-        YMoxFieldEntry& e = mFields[static_cast<size_t>(f)];
-        if (e.hash == hash && e.name.size() == n && EqualNoCase(e.name.data(), name, n)) {
-            mLastField = f;
-            return &e;
-        }
-    }
+    const int32_t f = Lookup(name, std::strlen(name));
+    return f >= 0 ? &mFields[static_cast<size_t>(f)] : nullptr;
 }
 
 YMoxFieldEntry* YMoxFieldBlock::GetSorted(int index)

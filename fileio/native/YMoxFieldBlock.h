@@ -285,7 +285,9 @@ private:
     uint32_t FieldFor(const char* name, size_t length);
     // Groups the parsed occurrences by field (file order within each).
     void GroupOccurrences();
-    void InsertHash(uint32_t field);
+    // Index of the field of that name, -1 when absent.
+    int32_t Lookup(const char* name, size_t length);
+    void PlaceInHash(uint32_t field);
     void GrowHash();
     // ASCII: the occurrence gets the value tokens [first, end), count values.
     void AddAsciiValues(YMoxFieldOccurrence& occ, uint32_t first, uint32_t end, uint32_t count);

@@ -189,54 +189,53 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
     }
 }
 
+// ASCII text behind a first line, opened from a buffer of its exact size.
+std::unique_ptr<Opened> OpenText(const std::string& body)
+{
+    const std::string text = "; MOX 6.0.0 project file\n" + body;
+    auto o = std::make_unique<Opened>(Bytes(text.begin(), text.end()));
+    EXPECT_TRUE(o->ok);
+    return o;
+}
+
+TEST(YMoxFieldFileDamageTest, RefusesBlockOffsetsOutOfPlace)
+{
+    // The first line is 25 bytes; "Outer"'s block starts at 33.
+    struct Case {
+        const char* what;
+        const char* body;
+        bool nested; // the offending field sits in "Outer"
+    } cases[] = {
+        {"offset token past the end of the text", "Name: 99999@\nZ: 1\n", false},
+        {"offset token pointing back before its own block", "Outer: {\n    Name: 26@\n    Z: 1\n}\n", true},
+        {"offset token at its own block's start", "Outer: {\n    Name: 33@\n    Z: 1\n}\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = OpenText(c.body);
+        YMoxFieldFile& f = o->file;
+        if (c.nested) {
+            ASSERT_TRUE(f.FieldReadBegin("Outer"));
+            ASSERT_TRUE(f.FieldReadBlockBegin());
+        }
+        ASSERT_TRUE(f.FieldReadBegin("Name"));
+        ASSERT_TRUE(f.FieldReadIsBlock());
+        EXPECT_FALSE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("Z", 0), 1); // back at the field's level
+    }
+}
+
 TEST(YMoxFieldFileDamageTest, ReadsDamagedTextSafely)
 {
-    const std::string head = "; MOX 6.0.0 project file\n";
-    {
-        SCOPED_TRACE("offset token past the end of the text");
-        const std::string text = head + "Name: 99999@\nZ: 1\n";
-        Opened o(Bytes(text.begin(), text.end()));
-        ASSERT_TRUE(o.ok);
-        ASSERT_TRUE(o.file.FieldReadBegin("Name"));
-        ASSERT_TRUE(o.file.FieldReadIsBlock());
-        EXPECT_FALSE(o.file.FieldReadBlockBegin());
-        EXPECT_EQ(o.file.GetLastErrorID(), 0);
-        o.file.FieldReadBlockEnd();
-        EXPECT_EQ(o.file.FieldReadNamedInt("Z", 0), 1);
-    }
-    {
-        SCOPED_TRACE("offset token beyond 32 bits");
-        const std::string text = head + "Name: 4294967326@\n";
-        Opened o(Bytes(text.begin(), text.end()));
-        ASSERT_TRUE(o.ok);
-        ASSERT_TRUE(o.file.FieldReadBegin("Name"));
-        EXPECT_FALSE(o.file.FieldReadIsBlock());
-    }
-    {
-        SCOPED_TRACE("offset token pointing back at its own block");
-        const std::string text = head + "Outer: {\n    Back: 26@\n}\n";
-        Opened o(Bytes(text.begin(), text.end()));
-        ASSERT_TRUE(o.ok);
-        ASSERT_TRUE(o.file.FieldReadBegin("Outer"));
-        ASSERT_TRUE(o.file.FieldReadBlockBegin());
-        ASSERT_TRUE(o.file.FieldReadBegin("Back"));
-        EXPECT_FALSE(o.file.FieldReadBlockBegin());
-        EXPECT_EQ(o.file.GetLastErrorID(), 0);
-    }
-    {
-        SCOPED_TRACE("backslash as the last byte of an open string");
-        const std::string text = head + "X: \"abc\\";
-        Opened o(Bytes(text.begin(), text.end()));
-        ASSERT_TRUE(o.ok);
-        EXPECT_STREQ(o.file.FieldReadNamedString("X", "?"), "abc\\");
-    }
-    {
-        SCOPED_TRACE("open string at the end of the text");
-        const std::string text = head + "X: \"abc";
-        Opened o(Bytes(text.begin(), text.end()));
-        ASSERT_TRUE(o.ok);
-        EXPECT_STREQ(o.file.FieldReadNamedString("X", "?"), "abc");
-    }
+    // An offset beyond 32 bits names no block.
+    auto wide = OpenText("Name: 4294967326@\n");
+    ASSERT_TRUE(wide->file.FieldReadBegin("Name"));
+    EXPECT_FALSE(wide->file.FieldReadIsBlock());
+    // Strings cut off by the end of the text.
+    EXPECT_STREQ(OpenText("X: \"abc\\")->file.FieldReadNamedString("X", "?"), "abc\\");
+    EXPECT_STREQ(OpenText("X: \"abc")->file.FieldReadNamedString("X", "?"), "abc");
 }
 
 } // namespace

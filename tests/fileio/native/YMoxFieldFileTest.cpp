@@ -570,6 +570,14 @@ TEST(YMoxFieldFileTest, StopsWritingAfterFirstError)
     EXPECT_EQ(h.GetLastErrorID(), 10);
 }
 
+// The bytes of the named field's raw value.
+Bytes NamedRaw(YMoxFieldFile& f, const char* name)
+{
+    uint32_t n = 0;
+    const unsigned char* p = static_cast<const unsigned char*>(f.FieldReadNamedRaw(name, &n));
+    return p ? Bytes(p, p + n) : Bytes();
+}
+
 TEST(YMoxFieldFileTest, EmbedsAFileOnce)
 {
     moxtest::TempDir dir;
@@ -588,10 +596,7 @@ TEST(YMoxFieldFileTest, EmbedsAFileOnce)
     }, &path);
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
-    uint32_t n = 0;
-    const unsigned char* p = static_cast<const unsigned char*>(f.FieldReadNamedRaw("Content", &n));
-    ASSERT_EQ(n, 4u);
-    EXPECT_EQ(Bytes(p, p + 4), (Bytes{9, 8, 7, 6}));
+    EXPECT_EQ(NamedRaw(f, "Content"), (Bytes{9, 8, 7, 6}));
     ASSERT_TRUE(f.FieldReadBegin("Content"));
     EXPECT_EQ(f.FieldReadGetValueCount(), 0);
 }
@@ -619,10 +624,7 @@ TEST(YMoxFieldFileTest, EmbedsRelativeNamesFromTheProjectFolder)
     std::remove(("cwd_" + name).c_str());
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
-    uint32_t n = 0;
-    const unsigned char* p = static_cast<const unsigned char*>(f.FieldReadNamedRaw("Content", &n));
-    ASSERT_EQ(n, 4u);
-    EXPECT_EQ(Bytes(p, p + 4), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(NamedRaw(f, "Content"), (Bytes{1, 2, 3, 4}));
 }
 
 TEST(YMoxFieldFileTest, ReadsLargeFilesAcrossReadWindows)
