@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace platform {
 
 MappedFile::~MappedFile()
@@ -35,6 +37,12 @@ bool MappedFile::Map(const char* path)
     }
     close(fd);
     return ok;
+}
+
+void MappedFile::Swap(MappedFile& other)
+{
+    std::swap(mData, other.mData);
+    std::swap(mSize, other.mSize);
 }
 
 void MappedFile::Unmap()

@@ -24,6 +24,8 @@ public:
     // opened or mapped.
     bool Map(const char* path);
     void Unmap();
+    // Exchanges the mappings of two objects.
+    void Swap(MappedFile& other);
 
     const unsigned char* Data() const { return mData; }
     uint64_t Size() const { return mSize; }

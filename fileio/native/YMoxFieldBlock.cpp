@@ -76,9 +76,12 @@ bool YMoxFieldSource::Refresh()
 
 bool YMoxFieldSource::Load()
 {
+    // The new bytes are taken before the old ones go, so that they never
+    // share an address: nothing may keep reading the old ones unnoticed.
+    platform::MappedFile old;
+    old.Swap(mMap);
+    std::unique_ptr<unsigned char[]> oldCopy = std::move(mCopy);
     mIndex.reset();
-    mMap.Unmap();
-    mCopy.reset();
     mData = nullptr;
     mEnd = mBase;
     // Moving to the end also pushes the stream's pending output to the file.
@@ -310,6 +313,9 @@ YMoxFieldEntry* YMoxFieldBlock::GetSorted(int index)
 
 void YMoxFieldBlock::Rewind()
 {
+    // The source may have taken the file again (after writes) since the
+    // block was parsed: its bytes are looked up anew.
+    mBytes = mImage ? mImage->At(0) : nullptr;
     CloseChild();
     Deselect();
     for (uint32_t f = 0; f < mFieldCount; ++f)

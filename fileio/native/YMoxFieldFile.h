@@ -269,6 +269,9 @@ private:
     bool ReadFileHeader(bool strict, bool checkCrc, bool selectFirst, YMoxFileHeaderInfo* info);
     bool ReadHeaderExtension(YMoxFieldBlock* block, YMoxFileHeaderInfo* info);
     bool LoadImage(uint64_t start);
+    // Takes the file's bytes again after this object wrote to it; false
+    // (and nothing of the old bytes kept) when they cannot be read.
+    bool RefreshImage();
     bool StartEncryptedReading(uint64_t blockOffset, bool checkCrc);
     void WalkFooters();
     bool CreateInternal(const char* path, bool binary, bool encrypted,

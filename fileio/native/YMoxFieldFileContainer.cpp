@@ -483,6 +483,18 @@ bool YMoxFieldFile::LoadImage(uint64_t start)
     return true;
 }
 
+bool YMoxFieldFile::RefreshImage()
+{
+    if (!mImageStale)
+        return true;
+    mImageStale = false;
+    if (mImage->Refresh())
+        return true;
+    // Nothing parsed from the old bytes may be read any more.
+    mKeptRoot0.reset();
+    return false;
+}
+
 bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
                                    YMoxFileHeaderInfo* info)
 {
@@ -822,9 +834,9 @@ bool YMoxFieldFile::SelectSection(int index)
         mError.SetLastErrorID(eNotOpened);
         return false;
     }
-    if (mImageStale) {
-        mImage->Refresh();
-        mImageStale = false;
+    if (!RefreshImage()) {
+        mError.SetLastErrorID(eReadError);
+        return false;
     }
     YMoxFieldBlock* root;
     if (index == 0 && mKeptRoot0) {
@@ -1196,10 +1208,8 @@ bool YMoxFieldFile::AppendSection(bool rewriteLast)
         return false;
     uint64_t position = OutputPosition();
     if (mMode == eModeReadWrite) {
-        if (mImageStale) {
-            mImage->Refresh();
-            mImageStale = false;
-        }
+        if (!RefreshImage())
+            return false;
         const uint64_t end = mImage->End();
         int32_t length = 0, version = 0;
         uint64_t footer = 0;

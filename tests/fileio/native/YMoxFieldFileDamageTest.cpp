@@ -69,6 +69,12 @@ Record Rec(const std::string& name, uint32_t count, const Bytes& values, int64_t
     return r;
 }
 
+Record WithLength(Record r, int64_t length)
+{
+    r.length = length;
+    return r;
+}
+
 void Append(Bytes& b, const Record& r)
 {
     const size_t at = b.size();
@@ -124,6 +130,10 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
         {"end offset before its values", Root(Rec("A", 2, two, values + 9))},
         {"end offset going backwards", Root(Rec("A", 2, two, 10))},
         {"end offset past the bytes", Root(Rec("A", 2, two, 100000))},
+        // A name of 13 zero bytes: the end offset points back at them, a
+        // null record inside the record itself.
+        {"end offset back inside its own record", Root(Rec(std::string(13, '\0'), 2, two, 27 + 13))},
+        {"end offset and values past the bytes", Root(WithLength(Rec("A", 2, Int(1), 100000), 10), false)},
         {"value list shorter than its count", Root(Rec("A", 3, two))},
         {"unknown value letter", Root(Rec("A", 2, Cat({Int(1), Bytes{'Q', 0, 0, 0, 0}})))},
         {"string length cut off at the end of the bytes", Root(Rec("A", 2, Cat({Int(1), Bytes{'S', 9, 0}})), false)},
@@ -144,6 +154,7 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
 
 TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
 {
+    constexpr int64_t kAtRootNull = 1 << 30;
     // "P" holds a nested block with one record "C"; "Z" follows at the top.
     struct Case {
         const char* what;
@@ -151,7 +162,7 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
         Record child;
     } cases[] = {
         {"undamaged", false, Rec("C", 1, Int(7))},
-        {"child ends past its parent's record", true, Rec("C", 1, Int(7), 100000)},
+        {"child ends past its parent's record", true, Rec("C", 1, Int(7), kAtRootNull)},
         {"child's value list shorter than its count", true, Rec("C", 2, Int(7))},
     };
     for (const Case& c : cases) {
@@ -163,15 +174,17 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
             const size_t parentAt = b.size();
             Append(b, Rec("P", 0, {}));
             const size_t childAt = b.size();
-            Record child = c.child;
-            if (child.end >= 0 && child.end < 100000)
-                child.end += static_cast<int64_t>(childAt);
-            Append(b, child);
+            Append(b, c.child);
             Null(b);
             const uint32_t parentEnd = static_cast<uint32_t>(b.size());
             for (int i = 0; i < 4; ++i)
                 b[parentAt + i] = static_cast<unsigned char>(parentEnd >> (8 * i));
             Append(b, Rec("Z", 1, Int(1)));
+            // A child end offset of kAtRootNull points at the root's null
+            // record, behind the parent's record.
+            if (c.child.end == kAtRootNull)
+                for (int i = 0; i < 4; ++i)
+                    b[childAt + i] = static_cast<unsigned char>(b.size() >> (8 * i));
             Null(b);
             nested = b;
         }
