@@ -130,9 +130,6 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
         {"end offset before its values", Root(Rec("A", 2, two, values + 9))},
         {"end offset going backwards", Root(Rec("A", 2, two, 10))},
         {"end offset past the bytes", Root(Rec("A", 2, two, 100000))},
-        // A name of 13 zero bytes: the end offset points back at them, a
-        // null record inside the record itself.
-        {"end offset back inside its own record", Root(Rec(std::string(13, '\0'), 2, two, 27 + 13))},
         {"end offset and values past the bytes", Root(WithLength(Rec("A", 2, Int(1), 100000), 10), false)},
         {"value list shorter than its count", Root(Rec("A", 3, two))},
         {"unknown value letter", Root(Rec("A", 2, Cat({Int(1), Bytes{'Q', 0, 0, 0, 0}})))},
@@ -155,6 +152,7 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
 TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
 {
     constexpr int64_t kAtRootNull = 1 << 30;
+    constexpr int64_t kAtOwnName = 1 << 29;
     // "P" holds a nested block with one record "C"; "Z" follows at the top.
     struct Case {
         const char* what;
@@ -163,6 +161,9 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
     } cases[] = {
         {"undamaged", false, Rec("C", 1, Int(7))},
         {"child ends past its parent's record", true, Rec("C", 1, Int(7), kAtRootNull)},
+        // A name of 13 zero bytes, and the end offset pointing back at them:
+        // a null record inside the record itself.
+        {"child's end offset back inside its own record", true, Rec(std::string(13, '\0'), 1, Int(7), kAtOwnName)},
         {"child's value list shorter than its count", true, Rec("C", 2, Int(7))},
     };
     for (const Case& c : cases) {
@@ -181,10 +182,12 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
                 b[parentAt + i] = static_cast<unsigned char>(parentEnd >> (8 * i));
             Append(b, Rec("Z", 1, Int(1)));
             // A child end offset of kAtRootNull points at the root's null
-            // record, behind the parent's record.
-            if (c.child.end == kAtRootNull)
+            // record, behind the parent's record; kAtOwnName at the child's
+            // own name.
+            const size_t target = c.child.end == kAtRootNull ? b.size() : childAt + 13;
+            if (c.child.end == kAtRootNull || c.child.end == kAtOwnName)
                 for (int i = 0; i < 4; ++i)
-                    b[childAt + i] = static_cast<unsigned char>(b.size() >> (8 * i));
+                    b[childAt + i] = static_cast<unsigned char>(target >> (8 * i));
             Null(b);
             nested = b;
         }
