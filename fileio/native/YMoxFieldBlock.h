@@ -253,6 +253,28 @@ public:
     // ASCII: the next value text (not terminated), its length and whether
     // it was quoted (escapes still in it).
     bool NextText(const char** text, uint32_t* length, bool* quoted = nullptr);
+    // ASCII, inside a run of plain values (number lists): the run's text
+    // from the next value on, [*p, *e). The caller reads the value at *p and
+    // hands where it stopped to TakeRunValue. False outside a run (NextText
+    // then gives the next value).
+    bool PeekRun(const char** p, const char** e) const
+    {
+        if (mRunLeft == 0 || !mSelOcc || mValueIndex >= mSelOcc->count)
+            return false;
+        *p = reinterpret_cast<const char*>(mBytes) + mRunPos;
+        *e = reinterpret_cast<const char*>(mBytes) + mRunEnd;
+        return true;
+    }
+    void TakeRunValue(const char* stop)
+    {
+        const char* e = reinterpret_cast<const char*>(mBytes) + mRunEnd;
+        if (--mRunLeft != 0) {
+            // The value's ',' right behind it, unless it held more text.
+            const char* comma = stop < e && *stop == ',' ? stop : RunComma(stop, e);
+            mRunPos = static_cast<uint64_t>(comma - reinterpret_cast<const char*>(mBytes)) + 1;
+        }
+        ++mValueIndex;
+    }
     // Keeps a string for the selected occurrence until its next string read.
     const char* KeepString(const char* text, size_t n);
     const char* KeepBytes(const unsigned char* bytes, size_t n)
@@ -275,6 +297,8 @@ public:
     int GetDepth() const { return mDepth; }
 
 private:
+    // The first ',' of a run at or after p (e when none).
+    static const char* RunComma(const char* p, const char* e);
     void Reset(uint64_t start, uint64_t limit);
     bool ParseBinary();
     bool ParseAscii();

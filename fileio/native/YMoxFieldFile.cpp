@@ -50,13 +50,15 @@ const char* SkipBlanksAndSign(const char* text, const char* end, bool* negative)
 // Decimal integer at the start of a text, as the C run time's conversion
 // reads it (blanks, sign, digits; 0 when there is no number). Values
 // beyond 64 bits saturate.
-int64_t ParseInteger(const char* text, size_t n)
+int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
 {
     const char* end = text + n;
     bool negative = false;
     const char* p = SkipBlanksAndSign(text, end, &negative);
     uint64_t value = 0;
     const auto r = std::from_chars(p, end, value);
+    if (stop)
+        *stop = r.ptr;
     if (r.ec == std::errc::result_out_of_range)
         return negative ? INT64_MIN : INT64_MAX;
     if (r.ec != std::errc())
@@ -83,7 +85,7 @@ inline bool IsDigit(char c)
 // the value correctly, as a full conversion does. False for anything else
 // (more digits, large exponents, "inf", a dangling 'e'): the full
 // conversion reads those.
-inline bool ParseDecimalFast(const char* p, const char* end, double* value)
+inline bool ParseDecimalFast(const char* p, const char* end, double* value, const char** stop)
 {
     uint64_t m = 0;
     int digits = 0;
@@ -134,43 +136,74 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value)
             x = x * 10 + (*e - '0');
         }
         scale += negative ? -x : x;
+        p = e;
     }
     if (m == 0) {
         *value = 0.0;
+        *stop = p;
         return true;
     }
     if (m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
         return false;
     const double d = static_cast<double>(m);
     *value = scale >= 0 ? d * kPow10[scale] : d / kPow10[-scale];
+    *stop = p;
     return true;
 }
 
-double ParseReal(const char* text, size_t n)
+// The decimal number at the start of a text, as the C run time's
+// conversion reads it (0 when there is none); stop, when given, gets where
+// the number ended.
+double ParseReal(const char* text, size_t n, const char** stop = nullptr)
 {
     const char* end = text + n;
     bool negative = false;
     const char* p = SkipBlanksAndSign(text, end, &negative);
     double value = 0.0;
-    if (ParseDecimalFast(p, end, &value))
+    const char* after = p;
+    if (ParseDecimalFast(p, end, &value, &after)) {
+        if (stop)
+            *stop = after;
         return negative ? -value : value;
+    }
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Too large gives infinity, too small 0 (from_chars leaves the value).
-        const char* q = p;
-        while (q < end && (*q == '0' || *q == '.'))
-            ++q;
         bool tiny = false;
-        for (const char* e = p; e < end; ++e)
+        for (const char* e = p; e < r.ptr; ++e)
             if (*e == 'e' || *e == 'E') {
-                tiny = e + 1 < end && e[1] == '-';
+                tiny = e + 1 < r.ptr && e[1] == '-';
                 break;
             }
         value = tiny ? 0.0 : HUGE_VAL;
     } else if (r.ec != std::errc()) {
         value = 0.0;
     }
+    if (stop)
+        *stop = r.ptr;
     return negative ? -value : value;
+}
+
+// The next ASCII value read as a number by parse (text, length, stop).
+// Inside a run of plain values the number is read straight from the run,
+// whose next ',' it ends at, instead of looking for that ',' first.
+template <class Parse>
+bool NextAsciiNumber(YMoxFieldBlock& block, Parse parse)
+{
+    const char* p;
+    const char* e;
+    if (block.PeekRun(&p, &e)) {
+        const char* stop = p;
+        parse(p, static_cast<size_t>(e - p), &stop);
+        block.TakeRunValue(stop);
+        return true;
+    }
+    const char* text;
+    uint32_t n;
+    if (!block.NextText(&text, &n))
+        return false;
+    parse(text, n, nullptr);
+    return true;
 }
 
 // Subnormal values: nonzero, with a binary exponent (as frexp reports it,
@@ -1300,11 +1333,9 @@ int32_t YMoxFieldFile::FieldReadIntSlow()
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
         return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0;
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(text, n))));
+        int64_t v = 0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
     }
     char letter;
     const unsigned char* p;
@@ -1331,11 +1362,9 @@ int64_t YMoxFieldFile::FieldReadInt64Slow()
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
         return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0;
-        return ParseInteger(text, n);
+        int64_t v = 0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
+        return v;
     }
     char letter;
     const unsigned char* p;
@@ -1361,13 +1390,10 @@ double YMoxFieldFile::FieldReadDoubleSlow()
     if (!mCurrent)
         return 0.0;
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0.0;
+        double v = 0.0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseReal(t, n, stop); });
         // Subnormal values (frexp exponent under -1021) read as 0; the
         // smallest normal double, 0.5 * 2^-1021, is kept.
-        const double v = ParseReal(text, n);
         return IsSubnormal(v) ? 0.0 : v;
     }
     char letter;
@@ -1390,13 +1416,11 @@ float YMoxFieldFile::FieldReadFloatSlow()
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
         return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0.0f;
+        double d = 0.0;
+        NextAsciiNumber(*mCurrent, [&d](const char* t, size_t n, const char** stop) { d = ParseReal(t, n, stop); });
         // Values that round to subnormal floats (frexp exponent under -125)
         // read as 0; the smallest normal float, 0.5 * 2^-125, is kept.
-        const float v = static_cast<float>(ParseReal(text, n));
+        const float v = static_cast<float>(d);
         return IsSubnormal(v) ? 0.0f : v;
     }
     char letter;

@@ -489,6 +489,11 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
     return true;
 }
 
+const char* YMoxFieldBlock::RunComma(const char* p, const char* e)
+{
+    return FindComma(p, e);
+}
+
 size_t UnescapeAsciiText(char* text, size_t n)
 {
     char* b = static_cast<char*>(std::memchr(text, '\\', n));

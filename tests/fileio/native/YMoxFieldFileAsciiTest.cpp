@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -306,7 +307,8 @@ TEST(YMoxFieldFileAsciiTest, ReadsNumbersAndTimesFromText)
               "; MOX 2.0.0 project file\n"
               "Tiny: 1e-40, 1e-40, 1e-310, 2.5e-300\n"
               "Bad: word, -9223372036854775807, 12abc\n"
-              "T: 1.5, 2\n");
+              "T: 1.5, 2\n"
+              "Run: 1.5,12abc,7,x,1e999,-3,1e-999,2.5e-300\n");
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     EXPECT_EQ(f.GetFileVersion(), 2000);
@@ -319,6 +321,19 @@ TEST(YMoxFieldFileAsciiTest, ReadsNumbersAndTimesFromText)
     ASSERT_TRUE(f.FieldReadBegin("Bad"));
     EXPECT_EQ(f.FieldReadInt(), 0);
     EXPECT_EQ(f.FieldReadInt64(), -9223372036854775807LL);
+    f.FieldReadEnd();
+    // A run of plain values: each read takes its value, whatever is left of it.
+    ASSERT_TRUE(f.FieldReadBegin("Run"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 8);
+    EXPECT_EQ(f.FieldReadDouble(), 1.5);
+    EXPECT_EQ(f.FieldReadInt(), 12);
+    EXPECT_EQ(f.FieldReadInt64(), 7);
+    EXPECT_EQ(f.FieldReadFloat(), 0.0f);
+    EXPECT_EQ(f.FieldReadDouble(), HUGE_VAL);
+    EXPECT_EQ(f.FieldReadInt(), -3);
+    EXPECT_EQ(f.FieldReadDouble(), 0.0);
+    EXPECT_EQ(f.FieldReadDouble(), 2.5e-300);
+    EXPECT_EQ(f.FieldReadGetRemainingCount(), 0);
     f.FieldReadEnd();
     const YTimeSpan span = f.FieldReadNamedTimeSpan("T");
     EXPECT_EQ(span.GetStart().Get(), 46186158000LL * 3 / 2);
