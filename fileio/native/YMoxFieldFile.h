@@ -358,8 +358,8 @@ private:
 
     // reading
     YMoxFieldBlock* Current() const { return mCurrent; }
-    // Every case of the typed reads but a value of the read's own letter in
-    // the read window (the inline fast paths below the class).
+    // Every case of the typed reads but a binary value of the read's own
+    // letter (the inline fast paths below the class).
     __attribute__((noinline)) char FieldReadCharSlow();
     __attribute__((noinline)) int32_t FieldReadIntSlow();
     __attribute__((noinline)) int64_t FieldReadInt64Slow();
@@ -414,10 +414,9 @@ private:
     bool mAsciiLineOpen = false;
 };
 
-// The typed reads of a fixed-size value of their own letter that lies in the
-// read window are decoded here, in the caller's loop; every other case (no
-// block, ASCII, another letter, a window load, the end of the values) takes
-// the out-of-line path, which checks everything again.
+// The typed reads of a binary fixed-size value of their own letter are
+// decoded here, in the caller's loop; every other case (no block, ASCII,
+// another letter, the end of the values) takes the out-of-line path.
 inline char YMoxFieldFile::FieldReadChar()
 {
     if (mCurrent) {

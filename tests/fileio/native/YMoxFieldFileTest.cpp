@@ -629,8 +629,8 @@ TEST(YMoxFieldFileTest, EmbedsRelativeNamesFromTheProjectFolder)
 
 TEST(YMoxFieldFileTest, ReadsLargeFilesAcrossReadWindows)
 {
-    // Several megabytes: values, strings and a raw value larger than the
-    // reader's window all straddle its loads.
+    // Several megabytes: values, long strings and a raw value of three
+    // megabytes read back whole.
     moxtest::TempDir dir;
     std::string path;
     const std::string text(70000, 'q');
