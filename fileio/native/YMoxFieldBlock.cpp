@@ -66,12 +66,14 @@ YMoxFieldSource::YMoxFieldSource(const unsigned char* data, uint64_t size)
 YMoxFieldSource::YMoxFieldSource(YMoxStream* stream, uint64_t base, std::string mapPath)
     : mStream(stream), mMapPath(std::move(mapPath)), mBase(base)
 {
-    Load();
+    mLoaded = Load();
 }
 
 bool YMoxFieldSource::Refresh()
 {
-    return !mStream || Load();
+    if (mStream)
+        mLoaded = Load();
+    return mLoaded;
 }
 
 bool YMoxFieldSource::Load()

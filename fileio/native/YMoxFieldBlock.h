@@ -111,6 +111,8 @@ public:
     // Takes the file again (after writes). False when it cannot be read:
     // the source then holds no bytes.
     bool Refresh();
+    // False when the file's bytes could not be read (the source is empty).
+    bool IsLoaded() const { return mLoaded; }
     uint64_t Base() const { return mBase; }
     uint64_t End() const { return mEnd; }
     bool Covers(uint64_t offset, uint64_t n) const
@@ -140,6 +142,7 @@ private:
     platform::MappedFile mMap;
     std::unique_ptr<unsigned char[]> mCopy; // bytes read through the stream
     std::shared_ptr<YMoxAsciiIndex> mIndex;
+    bool mLoaded = true;
 };
 
 // One occurrence of a name. Binary: the value list's file offset, length and

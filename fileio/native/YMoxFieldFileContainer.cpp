@@ -480,6 +480,10 @@ bool YMoxFieldFile::LoadImage(uint64_t start)
     else
         mImage = std::make_shared<YMoxFieldSource>(mStream, start, mStream == mRawStream ? mOpenedPath : std::string());
     mImageStale = false;
+    if (!mImage->IsLoaded()) {
+        mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");
+        return false;
+    }
     return true;
 }
 
