@@ -3,6 +3,9 @@
 //
 //   FieldFileBench [--benchmark_filter=...]
 //
+// With MOX_BENCH_SUMMARY_ONLY set in the environment the memory and
+// scaling reports after the summary are left out.
+//
 // The file: thousands of object blocks ("Model"), each with a nested
 // property block of named fields and a nested layer block, and long numeric
 // arrays (vertices, polygon indices, normals) that make about 60% of the
