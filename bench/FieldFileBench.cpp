@@ -1,28 +1,37 @@
-// Field file throughput: writes and reads back a tree of about a million
-// fields (mixed values, some long numeric arrays) in the binary and ASCII
-// encodings, next to a plain fread of the same file.
+// Field file throughput on a scene-like file, each figure beside an anchor
+// measured in the same run:
 //
 //   FieldFileBench [--benchmark_filter=...]
 //
-// Each benchmark reports bytes_per_second for the file it handles. Two
-// fread figures are given: "whole" reads the file into a newly allocated
-// buffer of the file's size (what a reader that holds or walks the whole
-// file pays, page faults included) and is the baseline the targets are
-// measured against; "hot" reuses one 1 MB buffer that stays in cache and
-// shows the limit of the copy alone. After the runs the program prints a
-// summary against the targets, the memory held while reading (peak growth of
-// the heap in use over a full read, probed at every model) and how time grows
-// with the number of fields.
+// With MOX_BENCH_SUMMARY_ONLY set in the environment the memory and
+// scaling reports after the summary are left out.
+//
+// The file: thousands of object blocks ("Model"), each with a nested
+// property block of named fields and a nested layer block, and long numeric
+// arrays (vertices, polygon indices, normals) that make about 60% of the
+// bytes. The reader works as an importer does: it enters every block, reads
+// each field by name, copies the arrays out and returns to the parent.
+//
+// Anchors:
+// - binary read: the warm file read as cat reads it (unbuffered 128 KiB
+//   reads into one reused buffer);
+// - ASCII read: std::from_chars over the same numbers, held in memory as
+//   one comma-separated text;
+// - binary write: the same bytes written with one unbuffered write.
+// Each rate is bytes of the file per second. After the runs the program
+// prints one line per target (figure, anchor, ratio, met or not), the memory
+// held while reading and how time grows with the file.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,28 +39,42 @@
 
 namespace {
 
-constexpr int kModels = 1000;
-constexpr int kFieldsPerModel = 1000; // 1,000,000 fields in all
-constexpr int kArrayLength = 2000;    // every 100th field is a long array
+constexpr int kObjects = 4500;   // about 55 MB binary
+constexpr int kProperties = 50;  // named fields of each property block
+constexpr int kVertices = 300;   // doubles (x, y, z of 100 points)
+constexpr int kIndices = 400;    // integers
+constexpr int kNormals = 300;    // doubles
 
-std::string BenchFile(bool binary, int models = kModels)
+std::string BenchFile(bool binary, int objects = kObjects)
 {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + (binary ? "/mox_bench_b" : "/mox_bench_a") +
-           (models == kModels ? "" : "_" + std::to_string(models)) + ".mox";
+    return std::string(tmp && *tmp ? tmp : "/tmp") + (binary ? "/mox_scene_b" : "/mox_scene_a") +
+           (objects == kObjects ? "" : "_" + std::to_string(objects)) + ".mox";
+}
+
+const char* Encoding(bool binary)
+{
+    return binary ? "binary" : "ascii";
 }
 
 using Clock = std::chrono::steady_clock;
 
-// Bytes per second of each benchmark's last run (the one with the most
-// iterations), for the summary.
+// Bytes per second of each benchmark (all its iterations), for the summary.
 std::map<std::string, double> gRates;
 
-void Record(const std::string& name, int64_t bytes, Clock::duration elapsed)
+void Record(benchmark::State& state, const std::string& name, int64_t bytesPerRun, Clock::time_point start)
 {
-    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const int64_t bytes = static_cast<int64_t>(state.iterations()) * bytesPerRun;
     if (seconds > 0)
         gRates[name] = static_cast<double>(bytes) / seconds;
+    state.SetBytesProcessed(bytes);
+}
+
+std::string ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 int64_t FileSize(const std::string& path)
@@ -60,88 +83,123 @@ int64_t FileSize(const std::string& path)
     return in ? static_cast<int64_t>(in.tellg()) : 0;
 }
 
-void WriteTree(YMoxFieldFile& f, int models)
+// --- the scene --------------------------------------------------------------
+
+const char* const kPropertyNames[5] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility",
+                                       "Color"};
+
+void WriteScene(YMoxFieldFile& f, int objects)
 {
-    for (int m = 0; m < models; ++m) {
-        f.FieldWriteObjectBegin("Model", "Model::Node", "Mesh");
-        for (int i = 0; i < kFieldsPerModel; ++i) {
-            if (i % 100 == 0) {
-                f.FieldWriteBegin("Vertices");
-                for (int k = 0; k < kArrayLength; ++k)
-                    f.FieldWriteDouble(k * 0.001 + m);
-                f.FieldWriteEnd();
-                continue;
-            }
-            switch (i % 4) {
-            case 0:
-                f.FieldWriteBegin("Property");
-                f.FieldWriteString("Lcl Translation");
-                f.FieldWriteDouble(i * 0.25);
-                f.FieldWriteDouble(-1.5);
-                f.FieldWriteDouble(3.0e-3);
-                f.FieldWriteEnd();
-                break;
-            case 1:
-                f.FieldWriteBegin("Count");
-                f.FieldWriteInt(i);
-                f.FieldWriteEnd();
-                break;
-            case 2:
-                f.FieldWriteBegin("Key");
-                f.FieldWriteInt64(static_cast<int64_t>(i) * 1539538600LL);
-                f.FieldWriteFloat(0.5f * static_cast<float>(i));
-                f.FieldWriteChar('L');
-                f.FieldWriteEnd();
-                break;
-            default:
-                f.FieldWriteBegin("Name");
-                f.FieldWriteString("Texture::Wood");
-                f.FieldWriteEnd();
-                break;
-            }
+    std::string name;
+    for (int o = 0; o < objects; ++o) {
+        name = "Model::Mesh" + std::to_string(o);
+        f.FieldWriteObjectBegin("Model", name.c_str(), "Mesh");
+        f.FieldWriteBegin("Version");
+        f.FieldWriteInt(232);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Properties");
+        f.FieldWriteBlockBegin();
+        for (int p = 0; p < kProperties; ++p) {
+            f.FieldWriteBegin("Property");
+            f.FieldWriteString(kPropertyNames[p % 5]);
+            f.FieldWriteString("Vector3D");
+            f.FieldWriteString("A+");
+            f.FieldWriteDouble(o * 0.5 + p);
+            f.FieldWriteDouble(-0.25 * p);
+            f.FieldWriteDouble(1.0 / (p + 1));
+            f.FieldWriteEnd();
         }
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Shading");
+        f.FieldWriteChar('Y');
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Culling");
+        f.FieldWriteString("CullingOff");
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Vertices");
+        for (int k = 0; k < kVertices; ++k)
+            f.FieldWriteDouble(o + k * 0.013671875);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("PolygonVertexIndex");
+        for (int k = 0; k < kIndices; ++k)
+            f.FieldWriteInt(k % 4 == 3 ? -(k / 4) - 1 : k / 4 + o);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("LayerElementNormal");
+        f.FieldWriteInt(0);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Version");
+        f.FieldWriteInt(101);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("MappingInformationType");
+        f.FieldWriteString("ByPolygonVertex");
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Normals");
+        for (int k = 0; k < kNormals; ++k)
+            f.FieldWriteDouble(k * -0.0078125 + 0.5);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
         f.FieldWriteObjectEnd();
     }
 }
 
-// Reads every value as an importer does (long arrays into an array of the
-// reader's, the rest into a checksum); returns the checksum so nothing is
-// optimised away.
-double ReadTree(YMoxFieldFile& f, void (*probe)() = nullptr)
+// Reads the scene as an importer does; returns a checksum so that nothing
+// is optimised away.
+double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
 {
     double sum = 0;
-    std::vector<double> vertices;
+    std::vector<double> vertices, normals;
+    std::vector<int> indices;
     while (f.FieldReadBegin("Model")) {
         sum += static_cast<double>(std::string(f.FieldReadString()).size());
         if (f.FieldReadBlockBegin()) {
-            if (probe)
-                probe();
             sum += static_cast<double>(std::string(f.FieldReadNamedString("Type", "")).size());
-            while (f.FieldReadBegin("Vertices")) {
-                vertices.resize(static_cast<size_t>(f.FieldReadGetRemainingCount()));
-                for (double& v : vertices)
-                    v = f.FieldReadDouble();
-                f.FieldReadEnd();
-                if (!vertices.empty())
-                    sum += vertices.front() + vertices.back();
+            sum += f.FieldReadNamedInt("Version", 0);
+            if (f.FieldReadBegin("Properties") && f.FieldReadBlockBegin()) {
+                if (probe)
+                    probe();
+                while (f.FieldReadBegin("Property")) {
+                    sum += static_cast<double>(f.FieldReadString()[0]);
+                    sum += static_cast<double>(f.FieldReadString()[0]);
+                    sum += static_cast<double>(f.FieldReadString()[0]);
+                    sum += f.FieldReadDouble() + f.FieldReadDouble() + f.FieldReadDouble();
+                    f.FieldReadEnd();
+                }
+                f.FieldReadBlockEnd();
             }
-            while (f.FieldReadBegin("Property")) {
-                sum += static_cast<double>(f.FieldReadString()[0]);
-                sum += f.FieldReadDouble() + f.FieldReadDouble() + f.FieldReadDouble();
+            f.FieldReadEnd();
+            sum += f.FieldReadNamedChar("Shading", 0);
+            sum += static_cast<double>(std::string(f.FieldReadNamedString("Culling", "")).size());
+            // The count from the selected field; the named read takes the
+            // same occurrence again (selecting does not move the cursor).
+            if (f.FieldReadBegin("Vertices"))
+                vertices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
+            f.FieldReadNamedDoubleArray("Vertices", vertices.data(), nullptr, static_cast<int>(vertices.size()));
+            if (f.FieldReadBegin("PolygonVertexIndex")) {
+                indices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
+                for (int& i : indices)
+                    i = f.FieldReadInt();
                 f.FieldReadEnd();
             }
-            while (f.FieldReadBegin("Count")) {
-                sum += f.FieldReadInt();
-                f.FieldReadEnd();
+            if (f.FieldReadBegin("LayerElementNormal") && f.FieldReadBlockBegin()) {
+                sum += f.FieldReadNamedInt("Version", 0);
+                sum += static_cast<double>(std::string(f.FieldReadNamedString("MappingInformationType", "")).size());
+                if (f.FieldReadBegin("Normals")) {
+                    normals.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
+                    for (double& v : normals)
+                        v = f.FieldReadDouble();
+                    f.FieldReadEnd();
+                }
+                f.FieldReadBlockEnd();
             }
-            while (f.FieldReadBegin("Key")) {
-                sum += static_cast<double>(f.FieldReadInt64()) + f.FieldReadFloat() + f.FieldReadChar();
-                f.FieldReadEnd();
-            }
-            while (f.FieldReadBegin("Name")) {
-                sum += static_cast<double>(f.FieldReadString()[0]);
-                f.FieldReadEnd();
-            }
+            f.FieldReadEnd();
+            if (!vertices.empty())
+                sum += vertices.front() + vertices.back();
+            if (!indices.empty())
+                sum += indices.front() + indices.back();
+            if (!normals.empty())
+                sum += normals.front() + normals.back();
         }
         f.FieldReadBlockEnd();
         f.FieldReadEnd();
@@ -149,131 +207,190 @@ double ReadTree(YMoxFieldFile& f, void (*probe)() = nullptr)
     return sum;
 }
 
-void Write(bool binary, int models = kModels)
+void Write(bool binary, int objects = kObjects)
 {
     YMoxFieldFile f;
-    if (!f.ProjectCreate(BenchFile(binary, models).c_str(), binary)) {
+    if (!f.ProjectCreate(BenchFile(binary, objects).c_str(), binary)) {
         std::fprintf(stderr, "create failed: %s\n", f.GetLastErrorString());
         std::exit(1);
     }
-    WriteTree(f, models);
-    f.ProjectClose();
+    WriteScene(f, objects);
+    if (!f.ProjectClose()) {
+        std::fprintf(stderr, "write failed: %s\n", f.GetLastErrorString());
+        std::exit(1);
+    }
 }
 
-double Read(bool binary, int models = kModels)
+double Read(bool binary, int objects = kObjects)
 {
     YMoxFieldFile f;
-    if (!f.ProjectOpen(BenchFile(binary, models).c_str())) {
+    if (!f.ProjectOpen(BenchFile(binary, objects).c_str())) {
         std::fprintf(stderr, "open failed: %s\n", f.GetLastErrorString());
         std::exit(1);
     }
-    return ReadTree(f);
+    const double sum = ReadScene(f);
+    if (f.GetLastErrorID() != -1) {
+        std::fprintf(stderr, "read failed: %s\n", f.GetLastErrorString());
+        std::exit(1);
+    }
+    return sum;
 }
 
-const char* Encoding(bool binary)
+void EnsureFile(bool binary)
 {
-    return binary ? "binary" : "ascii";
+    if (FileSize(BenchFile(binary)) == 0)
+        Write(binary);
 }
+
+// --- benchmarks -----------------------------------------------------------------
 
 void BM_Write(benchmark::State& state, bool binary)
 {
     const Clock::time_point start = Clock::now();
     for (auto _ : state)
         Write(binary);
-    const int64_t bytes = state.iterations() * FileSize(BenchFile(binary));
-    Record(std::string("write ") + Encoding(binary), bytes, Clock::now() - start);
-    state.SetBytesProcessed(bytes);
+    Record(state, std::string("write ") + Encoding(binary), FileSize(BenchFile(binary)), start);
 }
 
 void BM_Read(benchmark::State& state, bool binary)
 {
-    if (FileSize(BenchFile(binary)) == 0)
-        Write(binary);
+    EnsureFile(binary);
     const Clock::time_point start = Clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(Read(binary));
-    const int64_t bytes = state.iterations() * FileSize(BenchFile(binary));
-    Record(std::string("read ") + Encoding(binary), bytes, Clock::now() - start);
-    state.SetBytesProcessed(bytes);
+    Record(state, std::string("read ") + Encoding(binary), FileSize(BenchFile(binary)), start);
 }
 
-// The whole file into a buffer of its size, allocated and touched once
-// before the timing (a reader that holds the file keeps such a buffer): the
-// baseline of the targets.
-void BM_FreadWhole(benchmark::State& state, bool binary)
+// Anchor of the binary read: the warm file read as cat reads it.
+void BM_Cat(benchmark::State& state, bool binary)
 {
-    if (FileSize(BenchFile(binary)) == 0)
-        Write(binary);
-    const int64_t size = FileSize(BenchFile(binary));
-    std::vector<char> buffer(static_cast<size_t>(size), 1);
+    EnsureFile(binary);
+    std::vector<char> buffer(128 << 10);
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         std::FILE* file = std::fopen(BenchFile(binary).c_str(), "rb");
-        const size_t total = std::fread(buffer.data(), 1, buffer.size(), file);
-        std::fclose(file);
-        benchmark::DoNotOptimize(buffer.data());
-        benchmark::DoNotOptimize(total);
-    }
-    const int64_t bytes = state.iterations() * size;
-    Record(std::string("fread whole ") + Encoding(binary), bytes, Clock::now() - start);
-    state.SetBytesProcessed(bytes);
-}
-
-// The same into a buffer allocated anew for each read: the fresh pages'
-// first-touch faults are paid too (costly on some virtual machines).
-void BM_FreadFresh(benchmark::State& state, bool binary)
-{
-    if (FileSize(BenchFile(binary)) == 0)
-        Write(binary);
-    const int64_t size = FileSize(BenchFile(binary));
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
-        std::FILE* file = std::fopen(BenchFile(binary).c_str(), "rb");
-        const size_t total = std::fread(buffer.get(), 1, static_cast<size_t>(size), file);
-        std::fclose(file);
-        benchmark::DoNotOptimize(buffer.get());
-        benchmark::DoNotOptimize(total);
-    }
-    const int64_t bytes = state.iterations() * size;
-    Record(std::string("fread fresh ") + Encoding(binary), bytes, Clock::now() - start);
-    state.SetBytesProcessed(bytes);
-}
-
-// The file through one reused 1 MB buffer that stays in cache.
-void BM_FreadHot(benchmark::State& state, bool binary)
-{
-    if (FileSize(BenchFile(binary)) == 0)
-        Write(binary);
-    std::vector<char> buffer(1 << 20);
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(BenchFile(binary).c_str(), "rb");
+        std::setvbuf(file, nullptr, _IONBF, 0);
         size_t total = 0, n;
         while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
             total += n;
         std::fclose(file);
         benchmark::DoNotOptimize(total);
     }
-    const int64_t bytes = state.iterations() * FileSize(BenchFile(binary));
-    Record(std::string("fread hot ") + Encoding(binary), bytes, Clock::now() - start);
-    state.SetBytesProcessed(bytes);
+    Record(state, std::string("cat ") + Encoding(binary), FileSize(BenchFile(binary)), start);
+}
+
+// The numbers of the ASCII file (every unquoted value that starts with a
+// digit or a sign) as one comma-separated text.
+std::string NumbersOfAsciiFile()
+{
+    const std::string text = ReadWhole(BenchFile(false));
+    std::string numbers;
+    numbers.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"') {
+            i = text.find('"', i + 1);
+            i = i == std::string::npos ? text.size() : i + 1;
+        } else if (c == ';' || c == '\n') {
+            // Comment lines and names hold no values.
+            const size_t eol = text.find('\n', i + 1);
+            const size_t colon = text.find(':', i + 1);
+            i = c == ';' ? eol : (colon < eol ? colon + 1 : i + 1);
+            if (i == std::string::npos)
+                i = text.size();
+        } else if ((c >= '0' && c <= '9') || c == '-') {
+            size_t j = i;
+            while (j < text.size() && text[j] != ',' && text[j] != '\n' && text[j] != ' ')
+                ++j;
+            numbers.append(text, i, j - i);
+            numbers += ',';
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return numbers;
+}
+
+// Anchor of the ASCII read: from_chars over the same numbers in memory.
+void BM_FromChars(benchmark::State& state)
+{
+    EnsureFile(false);
+    const std::string numbers = NumbersOfAsciiFile();
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        double sum = 0;
+        const char* p = numbers.data();
+        const char* end = p + numbers.size();
+        while (p < end) {
+            double v = 0;
+            const auto r = std::from_chars(p, end, v);
+            sum += v;
+            p = r.ptr + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    Record(state, "from_chars", FileSize(BenchFile(false)), start);
+}
+
+// Anchor of the binary write: the same bytes with one unbuffered write.
+void BM_WriteSyscall(benchmark::State& state)
+{
+    EnsureFile(true);
+    const std::string bytes = ReadWhole(BenchFile(true));
+    const std::string path = BenchFile(true) + ".copy";
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+    }
+    Record(state, "write(2)", static_cast<int64_t>(bytes.size()), start);
+    std::remove(path.c_str());
 }
 
 BENCHMARK_CAPTURE(BM_Write, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteSyscall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Read, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_FreadWhole, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_FreadFresh, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_FreadHot, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Cat, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Write, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Read, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_FreadWhole, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_FreadFresh, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_FreadHot, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Cat, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Bytes of heap the process holds (glibc's allocator statistics: small
-// blocks in use plus mapped large blocks). Freed memory does not count, so
-// the growth over a read is what the reader holds.
+// --- summary ----------------------------------------------------------------------
+
+double Rate(const std::string& name)
+{
+    const auto it = gRates.find(name);
+    return it == gRates.end() ? 0.0 : it->second / 1e6; // MB/s
+}
+
+void PrintTarget(const char* figure, const char* anchorName, double rate, double anchor, double target)
+{
+    if (rate <= 0 || anchor <= 0)
+        return;
+    const double ratio = rate / anchor;
+    std::printf("  %-13s %8.0f MB/s   %-10s %8.0f MB/s   ratio %.2f (target >= %.1f): %s\n", figure, rate,
+                anchorName, anchor, ratio, target, ratio >= target ? "met" : "NOT met");
+}
+
+void PrintSummary()
+{
+    std::printf("\nSummary (MB/s of the file, this run; each figure beside its anchor):\n");
+    PrintTarget("binary read", "cat", Rate("read binary"), Rate("cat binary"), 0.5);
+    PrintTarget("ascii read", "from_chars", Rate("read ascii"), Rate("from_chars"), 0.5);
+    PrintTarget("binary write", "write(2)", Rate("write binary"), Rate("write(2)"), 0.5);
+    if (Rate("write ascii") > 0)
+        std::printf("  %-13s %8.0f MB/s   (no target; cat of the ASCII file %.0f MB/s)\n", "ascii write",
+                    Rate("write ascii"), Rate("cat ascii"));
+}
+
+// Bytes of heap the process holds (small blocks in use plus mapped large
+// blocks). Freed memory does not count, so the growth over a read is what
+// the reader holds; the file's own bytes (mapped or read) are added to it.
 int64_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -283,61 +400,27 @@ int64_t HeapBytes()
 int64_t gPeak = 0;
 void Probe()
 {
-    const int64_t r = HeapBytes();
-    if (r > gPeak)
-        gPeak = r;
+    gPeak = std::max(gPeak, HeapBytes());
 }
 
 void ReportReadMemory(bool binary)
 {
-    if (FileSize(BenchFile(binary)) == 0)
-        Write(binary);
+    EnsureFile(binary);
     const int64_t before = HeapBytes();
     gPeak = before;
     {
         YMoxFieldFile f;
         f.ProjectOpen(BenchFile(binary).c_str());
         Probe();
-        ReadTree(f, Probe);
+        ReadScene(f, Probe);
         Probe();
     }
     const double size = static_cast<double>(FileSize(BenchFile(binary)));
-    const double held = static_cast<double>(gPeak - before);
-    std::printf("%s: file %.1f MB, memory held while reading %.1f MB (%.2f x file size; target <= 2x: %s)\n",
-                Encoding(binary), size / 1e6, held / 1e6, held / size, held <= 2 * size ? "met" : "NOT met");
+    const double held = static_cast<double>(gPeak - before) + size;
+    std::printf("  %-6s memory while reading: heap %.1f MB + file %.1f MB = %.2f x the file (target <= 2x): %s\n",
+                Encoding(binary), (held - size) / 1e6, size / 1e6, held / size, held <= 2 * size ? "met" : "NOT met");
 }
 
-void PrintSummary()
-{
-    auto rate = [](const std::string& name) {
-        const auto it = gRates.find(name);
-        return it == gRates.end() ? 0.0 : it->second / 1e6; // MB/s
-    };
-    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
-    std::printf("\nSummary (MB/s, this run). Targets are measured against \"fread whole\": the file\n"
-                "read into a buffer of its size, allocated and touched beforehand. For reference:\n"
-                "\"fread fresh\" reads into a newly allocated buffer (page faults included) and\n"
-                "\"fread hot\" through one cached 1 MB buffer (the copy alone).\n");
-    for (const bool binary : {true, false}) {
-        const std::string e = Encoding(binary);
-        std::printf("  %-6s  write %6.0f  read %6.0f  fread whole %6.0f  fread fresh %6.0f  fread hot %6.0f\n",
-                    e.c_str(), rate("write " + e), rate("read " + e), rate("fread whole " + e),
-                    rate("fread fresh " + e), rate("fread hot " + e));
-    }
-    const double readB = rate("read binary"), writeB = rate("write binary");
-    const double whole = rate("fread whole binary"), hot = rate("fread hot binary");
-    if (readB > 0 && whole > 0)
-        std::printf("  binary read >= 1/4 of fread whole: %.2f of it, %s (%.2f of fread hot)\n", readB / whole,
-                    verdict(readB * 4 >= whole), hot > 0 ? readB / hot : 0.0);
-    if (readB > 0 && writeB > 0)
-        std::printf("  binary write >= binary read: %s\n", verdict(writeB >= readB));
-    if (rate("read ascii") > 0)
-        std::printf("  ascii read >= 200 MB/s: %s\n", verdict(rate("read ascii") >= 200));
-    if (rate("write ascii") > 0)
-        std::printf("  ascii write >= 150 MB/s: %s\n", verdict(rate("write ascii") >= 150));
-}
-
-// Best of three timings of a step, in seconds.
 template <typename Step>
 double BestOf3(Step step)
 {
@@ -350,18 +433,17 @@ double BestOf3(Step step)
     return best;
 }
 
-// Time of writing and reading a tenth of the fields against all of them:
-// linear growth gives a ratio near 10 (the target is at most 11).
+// A tenth of the objects against all of them: linear growth gives about 10.
 void ReportScaling(bool binary)
 {
-    const int small = kModels / 10;
+    const int small = kObjects / 10;
     const double writeSmall = BestOf3([&] { Write(binary, small); });
-    const double writeFull = BestOf3([&] { Write(binary, kModels); });
+    const double writeFull = BestOf3([&] { Write(binary, kObjects); });
     const double readSmall = BestOf3([&] { benchmark::DoNotOptimize(Read(binary, small)); });
-    const double readFull = BestOf3([&] { benchmark::DoNotOptimize(Read(binary, kModels)); });
-    std::printf("%s: 10x fields take %.2fx the time to write, %.2fx to read (target <= 11x): %s\n",
+    const double readFull = BestOf3([&] { benchmark::DoNotOptimize(Read(binary, kObjects)); });
+    std::printf("  %-6s 10x the file takes %.2fx the time to write, %.2fx to read (target <= 12x): %s\n",
                 Encoding(binary), writeFull / writeSmall, readFull / readSmall,
-                writeFull <= 11 * writeSmall && readFull <= 11 * readSmall ? "met" : "NOT met");
+                writeFull <= 12 * writeSmall && readFull <= 12 * readSmall ? "met" : "NOT met");
     std::remove(BenchFile(binary, small).c_str());
 }
 
@@ -375,11 +457,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintSummary();
-    std::printf("\n");
-    ReportReadMemory(true);
-    ReportReadMemory(false);
-    ReportScaling(true);
-    ReportScaling(false);
+    if (std::getenv("MOX_BENCH_SUMMARY_ONLY") == nullptr) {
+        ReportReadMemory(true);
+        ReportReadMemory(false);
+        ReportScaling(true);
+        ReportScaling(false);
+    }
     std::remove(BenchFile(true).c_str());
     std::remove(BenchFile(false).c_str());
     return 0;

@@ -1,4 +1,5 @@
-// Parsed blocks: binary record parsing, name lookup and value cursors.
+// Parsed blocks: the file's bytes, binary record parsing, name lookup and
+// value cursors.
 #include "fileio/native/YMoxFieldBlock.h"
 
 #include <algorithm>
@@ -10,26 +11,29 @@
 
 namespace {
 
-inline char LowerAscii(char c)
+inline unsigned char LowerAscii(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
 }
 
-// Encoded payload size of a value (after its letter); 0 for a letter that
-// is no value kind. Length-prefixed kinds need the 4-byte length first.
-inline uint32_t FixedPayload(char letter)
+inline bool EqualNoCase(const char* a, const char* b, size_t n)
 {
-    switch (letter) {
-    case moxfmt::kChar: return 1;
-    case moxfmt::kInt:
-    case moxfmt::kFloat: return 4;
-    case moxfmt::kInt64:
-    case moxfmt::kDouble: return 8;
-    default: return 0;
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
-inline bool IsLengthPrefixed(char letter)
+// FNV-1a over the lower-cased bytes.
+inline uint32_t HashNoCase(const char* name, size_t n)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i)
+        h = (h ^ LowerAscii(static_cast<unsigned char>(name[i]))) * 16777619u;
+    return h;
+}
+
+inline bool IsLengthPrefixed(unsigned char letter)
 {
     return letter == moxfmt::kString || letter == moxfmt::kRaw;
 }
@@ -39,206 +43,266 @@ bool LessNoCase(const std::string& a, const std::string& b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char ca = static_cast<unsigned char>(LowerAscii(a[i]));
-        const unsigned char cb = static_cast<unsigned char>(LowerAscii(b[i]));
+        const unsigned char ca = LowerAscii(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = LowerAscii(static_cast<unsigned char>(b[i]));
         if (ca != cb)
             return ca < cb;
     }
     return a.size() < b.size();
 }
 
+// Up to this many names a name is found by comparing it with each.
+constexpr uint32_t kLinearNames = 12;
+
 } // namespace
 
 // --- source ---------------------------------------------------------------------------
 
-namespace {
-// A jump reads this much, so that skipping through a large file does not
-// read it all; a load that continues the window reads kWindowSize.
-constexpr uint64_t kJumpSize = 1u << 12;
-} // namespace
-
 YMoxFieldSource::YMoxFieldSource(const unsigned char* data, uint64_t size)
-    : mBase(0), mEnd(size), mWin(data), mWinStart(0), mWinEnd(size)
+    : mEnd(data ? size : 0), mData(data)
 {
 }
 
-YMoxFieldSource::YMoxFieldSource(YMoxStream* stream, uint64_t base) : mStream(stream), mBase(base)
+YMoxFieldSource::YMoxFieldSource(YMoxStream* stream, uint64_t base, std::string mapPath)
+    : mStream(stream), mMapPath(std::move(mapPath)), mBase(base)
 {
-    Refresh();
+    mLoaded = Load();
 }
 
 bool YMoxFieldSource::Refresh()
 {
-    if (!mStream)
-        return true;
-    mWin = nullptr;
-    mWinStart = mWinEnd = 0;
-    mLarge.reset();
+    if (mStream)
+        mLoaded = Load();
+    return mLoaded;
+}
+
+bool YMoxFieldSource::Load()
+{
+    // The new bytes are taken before the old ones go, so that they never
+    // share an address: nothing may keep reading the old ones unnoticed.
+    platform::MappedFile old;
+    old.Swap(mMap);
+    std::unique_ptr<unsigned char[]> oldCopy = std::move(mCopy);
+    mIndex.reset();
+    mData = nullptr;
     mEnd = mBase;
+    // Moving to the end also pushes the stream's pending output to the file.
     if (mStream->Seek(YMoxStream::kFromEnd, 0) != 0)
         return false;
     const int64_t length = mStream->Tell();
-    if (length < 0)
+    if (length < 0 || static_cast<uint64_t>(length) < mBase)
         return false;
-    if (static_cast<uint64_t>(length) > mBase)
-        mEnd = static_cast<uint64_t>(length);
-    return true;
-}
-
-const unsigned char* YMoxFieldSource::Load(uint64_t offset, uint64_t n)
-{
-    if (!mStream || !Covers(offset, n))
-        return nullptr;
-    const bool continuing = offset >= mWinStart && offset <= mWinEnd && mWinEnd != 0;
-    uint64_t want = continuing ? kWindowSize : kJumpSize;
-    if (mHint > offset && want > mHint - offset)
-        want = mHint - offset;
-    if (want < n)
-        want = n;
-    if (want > mEnd - offset)
-        want = mEnd - offset;
-    unsigned char* buffer;
-    if (want <= kWindowSize) {
-        // A small file needs no more than its own size.
-        const uint64_t size = std::min<uint64_t>(kWindowSize, mEnd - mBase);
-        if (!mWindow || mWindowSize < size) {
-            mWindowSize = size;
-            mWindow.reset(new (std::nothrow) unsigned char[mWindowSize]);
-            if (!mWindow)
-                return nullptr;
+    const uint64_t end = static_cast<uint64_t>(length);
+    if (!mMapPath.empty() && mMap.Map(mMapPath.c_str())) {
+        if (mMap.Size() == end) {
+            mData = mMap.Data();
+            mEnd = end;
+            return true;
         }
-        if (want > mWindowSize)
-            want = mWindowSize;
-        mLarge.reset();
-        buffer = mWindow.get();
-    } else {
-        // One value larger than the window; its size was checked against
-        // the bytes that are there.
-        mLarge.reset(new (std::nothrow) unsigned char[want]);
-        if (!mLarge)
-            return nullptr;
-        buffer = mLarge.get();
+        mMap.Unmap(); // not the file the stream reads
     }
-    mWin = nullptr;
-    mWinStart = mWinEnd = 0;
-    if (mStream->SetPosition(static_cast<int64_t>(offset)) != 0) {
+    // Read once through the stream (deciphered files, files that cannot be
+    // mapped). The buffer starts at offset 0 so that offsets index it
+    // directly; the few bytes below the base stay unused.
+    mCopy.reset(new (std::nothrow) unsigned char[end > 0 ? end : 1]);
+    if (!mCopy)
+        return false;
+    if (mStream->SetPosition(static_cast<int64_t>(mBase)) != 0) {
         mStream->ClearError();
-        return nullptr;
+        mCopy.reset();
+        return false;
     }
-    uint64_t got = 0;
-    while (got < want) {
-        const size_t r = mStream->Read(buffer + got, static_cast<size_t>(want - got));
+    uint64_t got = mBase;
+    while (got < end) {
+        const size_t r = mStream->Read(mCopy.get() + got, static_cast<size_t>(end - got));
         if (r == 0)
             break;
         got += r;
     }
     mStream->ClearError();
-    mWin = buffer;
-    mWinStart = offset;
-    mWinEnd = offset + got;
-    return got >= n ? mWin : nullptr;
+    std::memset(mCopy.get(), 0, static_cast<size_t>(mBase));
+    mData = mCopy.get();
+    mEnd = got;
+    return got == end;
 }
+
+std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::AsciiIndex(uint64_t start)
+{
+    if (!mIndex || mIndex->start != start) {
+        auto index = std::make_shared<YMoxAsciiIndex>();
+        if (start <= mEnd)
+            index->Build(reinterpret_cast<const char*>(mData), start, mEnd);
+        mIndex = std::move(index);
+    }
+    return mIndex;
+}
+
+// --- blocks -------------------------------------------------------------------------
 
 YMoxFieldBlock::YMoxFieldBlock(std::shared_ptr<YMoxFieldSource> image, uint64_t start,
                                uint64_t limit, bool binary, bool swapped, YMoxFieldBlock* parent)
-    : mParent(parent), mImage(std::move(image)), mSource(mImage.get()), mStart(start), mLimit(limit), mBinary(binary),
+    : mParent(parent), mImage(std::move(image)), mStart(start), mLimit(limit), mBinary(binary),
       mSwapped(swapped), mDepth(parent ? parent->mDepth + 1 : 0)
 {
+    Reset(start, limit);
 }
 
-YMoxFieldBlock::~YMoxFieldBlock()
+YMoxFieldBlock::~YMoxFieldBlock() = default;
+
+void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
 {
-    // The child goes first, so its work areas are offered before ours.
-    mChild.reset();
-    if (!mBinary && mImage)
-        mImage->GiveText(&mText, &mTokens, &mTokenLengths);
+    mStart = start;
+    mLimit = limit;
+    mBytes = mImage ? mImage->At(0) : nullptr;
+    mNullOffset = 0;
+    mFieldCount = 0;
+    mOccurrences.clear();
+    mParsed.clear();
+    mHash.clear();
+    mSortedValid = false;
+    mLastField = -1;
+    Deselect();
+    mValueIndex = 0;
+    mValuePos = 0;
+    mScratchUsed = 0;
+    mIndex.reset();
+    mScattered.clear();
+}
+
+YMoxFieldBlock* YMoxFieldBlock::OpenChild(uint64_t start, uint64_t limit)
+{
+    CloseChild();
+    if (mSpare) {
+        mChild = std::move(mSpare);
+        mChild->Reset(start, limit);
+    } else {
+        mChild.reset(new YMoxFieldBlock(mImage, start, limit, mBinary, mSwapped, this));
+    }
+    return mChild.get();
+}
+
+void YMoxFieldBlock::CloseChild()
+{
+    if (!mChild)
+        return;
+    mChild->CloseChild();
+    mChild->mIndex.reset();
+    mSpare = std::move(mChild);
 }
 
 bool YMoxFieldBlock::Parse()
 {
-    if (!mImage)
+    if (!mImage || !mBytes)
         return false;
-    return mBinary ? ParseBinary() : ParseAscii();
+    const bool ok = mBinary ? ParseBinary() : ParseAscii();
+    GroupOccurrences();
+    return ok;
 }
 
-YMoxFieldEntry& YMoxFieldBlock::FieldFor(const char* name, size_t length)
+int32_t YMoxFieldBlock::Lookup(const char* name, size_t length)
 {
-    // Runs of records of one name are common ("Model", "Property"): the last
-    // field found is tried first.
+    // Readers and runs of records ask for one name many times in a row
+    // ("Model", "Property"): the last field found is tried first.
     if (mLastField >= 0) {
         const std::string& last = mFields[mLastField].name;
-        if (last.size() == length) {
-            size_t i = 0;
-            while (i < length && LowerAscii(last[i]) == LowerAscii(name[i]))
-                ++i;
-            if (i == length)
-                return mFields[mLastField];
-        }
+        if (last.size() == length && EqualNoCase(last.data(), name, length))
+            return mLastField;
     }
-    // A block mostly holds a few names: they are compared in turn before
-    // the name map is asked.
-    if (mFields.size() <= kLinearNames) {
-        for (size_t f = 0; f < mFields.size(); ++f) {
+    if (mHash.empty()) {
+        // A block mostly holds a few names: they are compared in turn.
+        for (uint32_t f = 0; f < mFieldCount; ++f) {
             const std::string& known = mFields[f].name;
-            if (known.size() != length)
-                continue;
-            size_t i = 0;
-            while (i < length && LowerAscii(known[i]) == LowerAscii(name[i]))
-                ++i;
-            if (i == length) {
-                mLastField = static_cast<int>(f);
-                return mFields[f];
-            }
+            if (known.size() == length && EqualNoCase(known.data(), name, length))
+                return mLastField = static_cast<int32_t>(f);
         }
+        return -1;
     }
-    mKey.resize(length);
-    for (size_t i = 0; i < length; ++i)
-        mKey[i] = LowerAscii(name[i]);
-    if (mFields.size() > kLinearNames) {
-        auto found = mByName.find(mKey);
-        if (found != mByName.end()) {
-            mLastField = found->second;
-            return mFields[mLastField];
-        }
+    const uint32_t hash = HashNoCase(name, length);
+    const size_t mask = mHash.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const int32_t f = mHash[i];
+        if (f < 0)
+            return -1;
+        const YMoxFieldEntry& e = mFields[static_cast<size_t>(f)];
+        if (e.hash == hash && e.name.size() == length && EqualNoCase(e.name.data(), name, length))
+            return mLastField = f;
     }
-    const int index = static_cast<int>(mFields.size());
-    mByName.emplace(mKey, index);
-    mFields.emplace_back();
-    mFields.back().name.assign(name, length);
+}
+
+uint32_t YMoxFieldBlock::FieldFor(const char* name, size_t length)
+{
+    const int32_t found = Lookup(name, length);
+    if (found >= 0)
+        return static_cast<uint32_t>(found);
+    const uint32_t index = mFieldCount++;
+    if (mFields.size() < mFieldCount)
+        mFields.emplace_back();
+    YMoxFieldEntry& e = mFields[index];
+    e.name.assign(name, length);
+    e.first = 0;
+    e.count = 0;
+    e.readCursor = 0;
+    e.hash = HashNoCase(name, length);
+    if (!mHash.empty() && (mFieldCount + 1) * 2 <= mHash.size())
+        PlaceInHash(index);
+    else if (mFieldCount > kLinearNames)
+        GrowHash();
     mSortedValid = false;
-    mLastField = index;
-    return mFields.back();
+    mLastField = static_cast<int>(index);
+    return index;
+}
+
+void YMoxFieldBlock::PlaceInHash(uint32_t field)
+{
+    const size_t mask = mHash.size() - 1;
+    size_t i = mFields[field].hash & mask;
+    while (mHash[i] >= 0)
+        i = (i + 1) & mask;
+    mHash[i] = static_cast<int32_t>(field);
+}
+
+void YMoxFieldBlock::GrowHash()
+{
+    size_t size = 32;
+    while (size < static_cast<size_t>(mFieldCount) * 4)
+        size *= 2;
+    mHash.assign(size, -1);
+    for (uint32_t f = 0; f < mFieldCount; ++f)
+        PlaceInHash(f);
+}
+
+void YMoxFieldBlock::GroupOccurrences()
+{
+    // Counting sort by field: each field's occurrences become one run, in
+    // file order.
+    uint32_t total = 0;
+    for (uint32_t f = 0; f < mFieldCount; ++f) {
+        mFields[f].first = total;
+        total += mFields[f].count;
+        mFields[f].count = 0;
+    }
+    mOccurrences.resize(total);
+    for (const YMoxFieldOccurrence& occ : mParsed) {
+        YMoxFieldEntry& e = mFields[occ.field];
+        mOccurrences[e.first + e.count++] = occ;
+    }
+    mParsed.clear();
 }
 
 YMoxFieldEntry* YMoxFieldBlock::Find(const char* name)
 {
     if (!name)
         return nullptr;
-    // Readers ask for one name many times in a row.
-    if (mFindField >= 0 && std::strcmp(name, mFindName.c_str()) == 0)
-        return &mFields[mFindField];
-    YMoxFieldEntry* found = FindUncached(name);
-    mFindName = name;
-    mFindField = found ? static_cast<int>(found - mFields.data()) : -1;
-    return found;
-}
-
-YMoxFieldEntry* YMoxFieldBlock::FindUncached(const char* name)
-{
-    const size_t n = std::strlen(name);
-    mKey.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        mKey[i] = LowerAscii(name[i]);
-    auto found = mByName.find(mKey);
-    return found == mByName.end() ? nullptr : &mFields[found->second];
+    const int32_t f = Lookup(name, std::strlen(name));
+    return f >= 0 ? &mFields[static_cast<size_t>(f)] : nullptr;
 }
 
 YMoxFieldEntry* YMoxFieldBlock::GetSorted(int index)
 {
-    if (index < 0 || index >= static_cast<int>(mFields.size()))
+    if (index < 0 || index >= static_cast<int>(mFieldCount))
         return nullptr;
     if (!mSortedValid) {
-        mSorted.resize(mFields.size());
+        mSorted.resize(mFieldCount);
         for (size_t i = 0; i < mSorted.size(); ++i)
             mSorted[i] = static_cast<int>(i);
         std::stable_sort(mSorted.begin(), mSorted.end(), [this](int a, int b) {
@@ -251,24 +315,28 @@ YMoxFieldEntry* YMoxFieldBlock::GetSorted(int index)
 
 void YMoxFieldBlock::Rewind()
 {
-    mChild.reset();
+    // The source may have taken the file again (after writes) since the
+    // block was parsed: its bytes are looked up anew.
+    mBytes = mImage ? mImage->At(0) : nullptr;
+    CloseChild();
     Deselect();
-    for (YMoxFieldEntry& f : mFields)
-        f.readCursor = 0;
+    for (uint32_t f = 0; f < mFieldCount; ++f)
+        mFields[f].readCursor = 0;
 }
 
 bool YMoxFieldBlock::Select(YMoxFieldEntry* field, int occurrence)
 {
-    if (!field || occurrence < 0 || occurrence >= static_cast<int>(field->occurrences.size())) {
+    if (!field || occurrence < 0 || occurrence >= field->InstanceCount()) {
         Deselect();
         return false;
     }
     mSelField = field;
-    mSelOcc = &field->occurrences[occurrence];
+    mSelOcc = &mOccurrences[field->first + static_cast<uint32_t>(occurrence)];
     mSelBinaryCount = mBinary ? mSelOcc->count : 0;
-    mSource->SetHint(mLimit);
     mValueIndex = 0;
     mValuePos = mSelOcc->values;
+    mTextCursor = mSelOcc->length || mBinary ? 0 : mSelOcc->values;
+    mRunLeft = 0;
     return true;
 }
 
@@ -283,8 +351,7 @@ char YMoxFieldBlock::PeekLetter()
 {
     if (!mSelOcc || mValueIndex >= mSelOcc->count || !mBinary)
         return moxfmt::kString;
-    const unsigned char* p = mImage->Get(mValuePos, 1);
-    return p ? static_cast<char>(*p) : moxfmt::kString;
+    return static_cast<char>(mBytes[mValuePos]);
 }
 
 const unsigned char YMoxFieldBlock::kFixedPayload[256] = {
@@ -299,27 +366,17 @@ const unsigned char YMoxFieldBlock::kFixedPayload[256] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-bool YMoxFieldBlock::NextBinarySlow(char* letter, const unsigned char** payload, uint32_t* size)
+bool YMoxFieldBlock::NextBinary(char* letter, const unsigned char** payload, uint32_t* size)
 {
     if (!mSelOcc || !mBinary || mValueIndex >= mSelOcc->count)
         return false;
     // The value list was walked when the block was parsed: every value
     // counted lies whole inside it.
-    const unsigned char* p = mImage->Get(mValuePos, 1);
-    if (!p)
-        return false;
-    const char l = static_cast<char>(p[0]);
-    uint32_t n = FixedPayload(l);
-    if (IsLengthPrefixed(l)) {
-        p = mImage->Get(mValuePos, 5);
-        if (!p)
-            return false;
+    const unsigned char* p = mBytes + mValuePos;
+    uint32_t n = kFixedPayload[p[0]];
+    if (IsLengthPrefixed(p[0]))
         n = 4 + moxcodec::Load32(p + 1, mSwapped);
-    }
-    p = mImage->Get(mValuePos, 1 + static_cast<uint64_t>(n));
-    if (!p)
-        return false;
-    *letter = l;
+    *letter = static_cast<char>(p[0]);
     *payload = p + 1;
     *size = n;
     mValuePos += 1 + static_cast<uint64_t>(n);
@@ -327,19 +384,28 @@ bool YMoxFieldBlock::NextBinarySlow(char* letter, const unsigned char** payload,
     return true;
 }
 
-const char* YMoxFieldBlock::KeepString(std::string&& text)
+std::string& YMoxFieldBlock::ScratchString()
 {
-    if (!mSelOcc) {
-        mScratch.push_back(std::move(text));
-        return mScratch.back().c_str();
-    }
-    if (mSelOcc->scratch < 0) {
-        mSelOcc->scratch = static_cast<int32_t>(mScratch.size());
-        mScratch.push_back(std::move(text));
+    int32_t slot;
+    if (mSelOcc && mSelOcc->scratch >= 0) {
+        slot = mSelOcc->scratch;
     } else {
-        mScratch[mSelOcc->scratch] = std::move(text);
+        slot = static_cast<int32_t>(mScratchUsed++);
+        if (mScratch.size() < mScratchUsed)
+            mScratch.emplace_back();
+        if (mSelOcc)
+            mSelOcc->scratch = slot;
     }
-    return mScratch[mSelOcc->scratch].c_str();
+    std::string& s = mScratch[static_cast<size_t>(slot)];
+    s.clear();
+    return s;
+}
+
+const char* YMoxFieldBlock::KeepString(const char* text, size_t n)
+{
+    std::string& s = ScratchString();
+    s.assign(text, n);
+    return s.c_str();
 }
 
 bool YMoxFieldBlock::HasBytesAfterEnd() const
@@ -357,21 +423,8 @@ bool YMoxFieldBlock::GetBytesAfterEnd(unsigned char out[16])
     return true;
 }
 
-const char* YMoxFieldBlock::KeepBytes(const unsigned char* bytes, size_t n)
+bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const
 {
-    return KeepString(std::string(reinterpret_cast<const char*>(bytes), n));
-}
-
-bool YMoxFieldBlock::CheckValues(uint64_t offset, uint32_t length, uint32_t count)
-{
-    // Every value takes at least two bytes: an absurd count fails at once.
-    if (count > length / 2)
-        return false;
-    if (count == 0)
-        return true;
-    const unsigned char* p = mImage->Get(offset, length);
-    if (!p)
-        return false;
     uint64_t pos = 0;
     uint32_t i = 0;
     // Runs of fixed-size values, with room for the largest one. Within a
@@ -385,10 +438,15 @@ bool YMoxFieldBlock::CheckValues(uint64_t offset, uint32_t length, uint32_t coun
         const uint64_t step = 1 + size;
         pos += step;
         ++i;
-        while (i < count && pos + 9 <= length && p[pos] == letter) {
+        // Whole values of the run that surely fit: no bound check inside.
+        const uint64_t fit = (length - pos) / step;
+        const uint64_t want = std::min<uint64_t>(fit, count - i);
+        uint64_t k = 0;
+        while (k < want && p[pos] == letter) {
             pos += step;
-            ++i;
+            ++k;
         }
+        i += static_cast<uint32_t>(k);
     }
     for (; i < count; ++i) {
         if (pos >= length)
@@ -396,7 +454,7 @@ bool YMoxFieldBlock::CheckValues(uint64_t offset, uint32_t length, uint32_t coun
         const unsigned char letter = p[pos];
         uint64_t size = kFixedPayload[letter];
         if (size == 0) {
-            if (!IsLengthPrefixed(static_cast<char>(letter)))
+            if (!IsLengthPrefixed(letter))
                 return false; // no such value kind
             if (length - pos < 5)
                 return false;
@@ -411,23 +469,13 @@ bool YMoxFieldBlock::CheckValues(uint64_t offset, uint32_t length, uint32_t coun
 
 bool YMoxFieldBlock::ParseBinary()
 {
-    YMoxFieldSource& source = *mImage;
+    const YMoxFieldSource& source = *mImage;
     const uint64_t limit = std::min<uint64_t>(mLimit, source.End());
-    source.SetHint(limit);
     uint64_t pos = mStart;
-    if (pos < source.Base())
-        return false;
-    // A block that fits in the window is loaded whole in one read: its
-    // fields are then walked and read (often in several sweeps, one per
-    // name) without reading its bytes again.
-    if (pos < limit && limit - pos <= YMoxFieldSource::kWindowSize)
-        source.Get(pos, limit - pos);
     for (;;) {
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return false;
-        const unsigned char* h = source.Get(pos, moxfmt::kRecordHeaderSize);
-        if (!h)
-            return false;
+        const unsigned char* h = mBytes + pos;
         const uint32_t end = moxcodec::Load32(h, mSwapped);
         if (end == 0) {
             mNullOffset = pos;
@@ -442,22 +490,17 @@ bool YMoxFieldBlock::ParseBinary()
         // cycle, no read past the record.
         if (end < valuesEnd || end > limit)
             return false;
-        if (!CheckValues(values, length, count))
+        if (!CheckValues(mBytes + values, length, count))
             return false;
-        // Taken after the values' check, which may have moved the window
-        // (when the block is in the window, as it mostly is, this reads
-        // nothing).
-        h = source.Get(pos, moxfmt::kRecordHeaderSize + nameLength);
-        if (!h)
-            return false;
-        YMoxFieldEntry& field = FieldFor(reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize), nameLength);
         YMoxFieldOccurrence occ;
+        occ.field = FieldFor(reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize), nameLength);
+        ++mFields[occ.field].count;
         occ.values = static_cast<uint32_t>(values);
         occ.length = length;
         occ.count = count;
         occ.nested = valuesEnd < end ? static_cast<uint32_t>(valuesEnd) : 0;
         occ.recordEnd = end;
-        field.occurrences.push_back(occ);
+        mParsed.push_back(occ);
         pos = end;
     }
 }

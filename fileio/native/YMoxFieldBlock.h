@@ -3,44 +3,116 @@
 // A block is one level of the field tree as read from a file: its fields by
 // name, each with its occurrences in file order, and the read cursors. Only
 // one path of blocks, from a section's root to the current block, is parsed
-// at a time; a child is parsed when it is entered and freed when it is left.
+// at a time; a child is parsed when it is entered and put aside (its work
+// areas kept for the next child) when it is left.
 //
-// The bytes of a file are read once into a YMoxFieldImage shared by every
-// block of the file; occurrences refer to their values by file offset, so
-// parsing copies no value. Every offset, length and count read from the
-// file is checked against the bytes that are really there before use.
+// The bytes of a file are held once, in one piece, by a YMoxFieldSource
+// shared by every block of the file: a mapping of the file, the caller's
+// buffer, or (encrypted files) the deciphered bytes. Blocks refer to names
+// and values by file offset, so parsing copies no value. Every offset,
+// length and count read from the file is checked against the bytes that are
+// really there before use.
+//
+// ASCII text is scanned once into a flat index of tokens (names, values,
+// braces); every level is a slice of that index, each nested block a jump
+// over its slice, so no level reads the text of another.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/MappedFile.h"
+
 class YMoxStream;
 
-// The bytes of a file (or of its enciphered part) from a base offset on,
-// read through a window that is reused as reading moves on, so that a large
-// file is never held in memory whole. A source over a caller's buffer hands
-// out pointers into that buffer. Pointers returned by Get stay valid until
-// the next Get.
+// The flat token index of an ASCII text (see YMoxFieldFileAscii.cpp).
+struct YMoxAsciiIndex {
+    enum EKind : uint32_t {
+        kName = 0,        // a name (the token before ':')
+        kValue = 1,       // an unquoted value
+        kQuoted = 2,      // a quoted value (its content, escapes still in it)
+        kOffset = 3,      // an explicit "<position>@" block offset
+        kOpen = 4,        // '{': offset just past it; aux the index of its '}'
+        kClose = 5,       // '}'
+        kQuotedName = 6,  // a quoted name (its content)
+        kRun = 7,         // plain values separated by ',' on one line; the next
+                          // token holds the run's text length and value count
+    };
+    // Length (or, for kOpen, the matching close) in the low 29 bits, the
+    // kind in the high 3; a length that does not fit is kept in mLong.
+    static constexpr uint32_t kAuxBits = 29;
+    static constexpr uint32_t kAuxMask = (1u << kAuxBits) - 1;
+    struct Token {
+        uint32_t offset;
+        uint32_t kindAux;
+    };
+    uint64_t start = 0;
+    std::vector<Token> tokens;
+    std::unordered_map<uint32_t, uint32_t> longAux; // token index -> aux that did not fit
+
+    EKind Kind(uint32_t t) const { return static_cast<EKind>(tokens[t].kindAux >> kAuxBits); }
+    uint32_t Aux(uint32_t t) const
+    {
+        const uint32_t a = tokens[t].kindAux & kAuxMask;
+        return a != kAuxMask ? a : longAux.at(t);
+    }
+    void Add(EKind kind, uint32_t offset, uint32_t aux)
+    {
+        if (aux >= kAuxMask) {
+            longAux[static_cast<uint32_t>(tokens.size())] = aux;
+            aux = kAuxMask;
+        }
+        tokens.push_back(Token{offset, (static_cast<uint32_t>(kind) << kAuxBits) | aux});
+    }
+    // A run of count plain values: the text [offset, offset + length).
+    void AddRun(uint32_t offset, uint32_t length, uint32_t count)
+    {
+        tokens.push_back(Token{offset, static_cast<uint32_t>(kRun) << kAuxBits});
+        tokens.push_back(Token{length, count});
+    }
+    void SetAux(uint32_t t, uint32_t aux)
+    {
+        const uint32_t kind = tokens[t].kindAux & ~kAuxMask;
+        if (aux >= kAuxMask) {
+            longAux[t] = aux;
+            aux = kAuxMask;
+        }
+        tokens[t].kindAux = kind | aux;
+    }
+    // Scans text[start, end) (positions relative to the file) up to the
+    // brace that closes the level begun at start, or the end.
+    void Build(const char* text, uint64_t start, uint64_t end);
+    // Index of the kOpen token whose block starts at offset; -1 when none.
+    int64_t FindOpen(uint64_t offset) const;
+    std::vector<uint32_t> opens; // kOpen token indices in text order
+};
+
+// Undoes the escapes of a quoted ASCII text in place (\" \\ \n \r; any
+// other backslash stands for itself). Returns the new length.
+size_t UnescapeAsciiText(char* text, size_t n);
+
+// The bytes of a file (or of its enciphered part) from a base offset on, in
+// one piece. Pointers returned by Get stay valid until Refresh.
 class YMoxFieldSource {
 public:
     // Over a caller's buffer (borrowed).
     YMoxFieldSource(const unsigned char* data, uint64_t size);
-    // Over a stream (borrowed), from base to the stream's end.
-    YMoxFieldSource(YMoxStream* stream, uint64_t base);
+    // Over a stream (borrowed), from base to the stream's end: the file at
+    // mapPath is mapped when it is given and its length is the stream's,
+    // else the bytes are read through the stream once.
+    YMoxFieldSource(YMoxStream* stream, uint64_t base, std::string mapPath);
     YMoxFieldSource(const YMoxFieldSource&) = delete;
-
-    // Size of the reused window: a load that continues it reads this much.
-    static constexpr uint64_t kWindowSize = 1u << 20;
     YMoxFieldSource& operator=(const YMoxFieldSource&) = delete;
 
-    // Takes the stream's length again and drops the window (after writes).
+    // Takes the file again (after writes). False when it cannot be read:
+    // the source then holds no bytes.
     bool Refresh();
-    // Where the bytes being read now end (the current block's limit): a
-    // window load reads no further than that, unless asked for more.
-    void SetHint(uint64_t end) { mHint = end; }
+    // False when the file's bytes could not be read (the source is empty).
+    bool IsLoaded() const { return mLoaded; }
     uint64_t Base() const { return mBase; }
     uint64_t End() const { return mEnd; }
     bool Covers(uint64_t offset, uint64_t n) const
@@ -48,62 +120,37 @@ public:
         return offset >= mBase && offset <= mEnd && n <= mEnd - offset;
     }
     // n bytes at the offset; null when they are not all in the source.
-    const unsigned char* Get(uint64_t offset, uint64_t n)
+    const unsigned char* Get(uint64_t offset, uint64_t n) const
     {
-        if (const unsigned char* p = Peek(offset, n))
-            return p;
-        return Load(offset, n);
+        return Covers(offset, n) ? mData + offset : nullptr;
     }
-    // The same when they are in the window now; null otherwise (no read).
-    const unsigned char* Peek(uint64_t offset, uint64_t n) const
-    {
-        if (offset >= mWinStart && offset <= mWinEnd && n <= mWinEnd - offset)
-            return mWin + (offset - mWinStart);
-        return nullptr;
-    }
+    // The byte at offset, unchecked: callers check Covers.
+    const unsigned char* At(uint64_t offset) const { return mData + offset; }
 
-    // Work areas of the ASCII blocks, handed from a block that is freed to
-    // the next one parsed, so that reading a file does not allocate anew
-    // for every block.
-    void TakeText(std::string* text, std::vector<uint32_t>* a, std::vector<uint32_t>* b)
-    {
-        text->swap(mSpareText);
-        a->swap(mSpareA);
-        b->swap(mSpareB);
-        text->clear();
-        a->clear();
-        b->clear();
-    }
-    void GiveText(std::string* text, std::vector<uint32_t>* a, std::vector<uint32_t>* b)
-    {
-        if (text->capacity() > mSpareText.capacity()) {
-            text->swap(mSpareText);
-            a->swap(mSpareA);
-            b->swap(mSpareB);
-        }
-    }
+    // The token index of the ASCII text whose level starts at start: made
+    // on first use and kept for the blocks that follow.
+    std::shared_ptr<YMoxAsciiIndex> AsciiIndex(uint64_t start);
 
 private:
-    const unsigned char* Load(uint64_t offset, uint64_t n);
+    bool Load();
 
-    uint64_t mHint = UINT64_MAX;
-    std::string mSpareText;
-    std::vector<uint32_t> mSpareA, mSpareB;
     YMoxStream* mStream = nullptr; // borrowed; null for a memory source
+    std::string mMapPath;
     uint64_t mBase = 0;
     uint64_t mEnd = 0;
-    const unsigned char* mWin = nullptr;
-    uint64_t mWinStart = 0;
-    uint64_t mWinEnd = 0;
-    std::unique_ptr<unsigned char[]> mWindow; // reused window
-    uint64_t mWindowSize = 0;
-    std::unique_ptr<unsigned char[]> mLarge;  // one value larger than the window
+    const unsigned char* mData = nullptr; // the byte at offset 0 (those below mBase unused)
+    platform::MappedFile mMap;
+    std::unique_ptr<unsigned char[]> mCopy; // bytes read through the stream
+    std::shared_ptr<YMoxAsciiIndex> mIndex;
+    bool mLoaded = true;
 };
 
 // One occurrence of a name. Binary: the value list's file offset, length and
-// count. ASCII: the index of its first value text in the block's token table
-// and the count. Both: the nested block's offset (0: none) and, in binary
-// files, the record's end offset, which bounds the nested block.
+// count. ASCII: the index of its first value token and the value count; the
+// value tokens follow one another up to "recordEnd" (values split by a
+// nested block are listed in the block's mScattered from "values" on, with
+// "length" set to 1). Both: the nested block's offset (0: none) and, in
+// binary files, the record's end offset, which bounds the nested block.
 struct YMoxFieldOccurrence {
     uint32_t values = 0;
     uint32_t length = 0;
@@ -111,12 +158,18 @@ struct YMoxFieldOccurrence {
     uint32_t nested = 0;
     uint32_t recordEnd = 0;
     int32_t scratch = -1; // index of the last string returned, -1 none
+    uint32_t field = 0;   // while parsing: the field it belongs to
 };
 
+// All occurrences of one name: mOccurrences[first .. first + count) of the
+// block, in file order.
 struct YMoxFieldEntry {
     std::string name; // spelling of the first occurrence
-    std::vector<YMoxFieldOccurrence> occurrences;
+    uint32_t first = 0;
+    uint32_t count = 0;
     int readCursor = 0;
+    uint32_t hash = 0;
+    int InstanceCount() const { return static_cast<int>(count); }
 };
 
 class YMoxFieldBlock {
@@ -131,7 +184,15 @@ public:
     // caller); what was read stays.
     bool Parse();
 
-    int GetNameCount() const { return static_cast<int>(mFields.size()); }
+    // The child block at start, made current by the caller: a block put
+    // aside earlier is used again.
+    YMoxFieldBlock* OpenChild(uint64_t start, uint64_t limit);
+    // Puts the child (and its own children) aside.
+    void CloseChild();
+    YMoxFieldBlock* GetChild() const { return mChild.get(); }
+    YMoxFieldBlock* GetParent() const { return mParent; }
+
+    int GetNameCount() const { return static_cast<int>(mFieldCount); }
     // Field by name (ASCII case ignored); null when absent.
     YMoxFieldEntry* Find(const char* name);
     // Field by its index in case-insensitive name order; null out of range.
@@ -151,36 +212,18 @@ public:
     int GetRemaining() const;
 
     // Binary: the next value's letter, payload and encoded payload size; the
-    // cursor advances. False when nothing is left. The payload pointer stays
-    // valid until the next read from the source.
-    bool NextBinary(char* letter, const unsigned char** payload, uint32_t* size)
-    {
-        // Fast path: a fixed-size value inside the source's window.
-        if (mSelOcc && mValueIndex < mSelOcc->count) {
-            const unsigned char* p = mSource->Get(mValuePos, 9);
-            if (p) {
-                const uint32_t n = kFixedPayload[p[0]];
-                if (n != 0) {
-                    *letter = static_cast<char>(p[0]);
-                    *payload = p + 1;
-                    *size = n;
-                    mValuePos += 1 + n;
-                    ++mValueIndex;
-                    return true;
-                }
-            }
-        }
-        return NextBinarySlow(letter, payload, size);
-    }
+    // cursor advances. False when nothing is left.
+    bool NextBinary(char* letter, const unsigned char** payload, uint32_t* size);
     // Binary: the payload of the next value when it is of the given
-    // fixed-size kind (payload size n) and lies in the source's window; the
-    // cursor advances. Null otherwise, the cursor unmoved and nothing read:
-    // the caller then takes the general path (NextBinary).
+    // fixed-size kind (payload size n); the cursor advances. Null otherwise,
+    // the cursor unmoved: the caller then takes the general path.
     const unsigned char* NextFixed(unsigned char letter, uint32_t n)
     {
+        // The value list was checked when the block was parsed: each of the
+        // count values lies whole inside it.
         if (mValueIndex < mSelBinaryCount) {
-            const unsigned char* p = mSource->Peek(mValuePos, 1 + n);
-            if (p && p[0] == letter) {
+            const unsigned char* p = mBytes + mValuePos;
+            if (p[0] == letter) {
                 mValuePos += 1 + n;
                 ++mValueIndex;
                 return p + 1;
@@ -188,24 +231,62 @@ public:
         }
         return nullptr;
     }
+    // Binary: up to n values of the given fixed-size letter into out,
+    // decoded by load; stops at the first value of another letter. The count
+    // taken.
+    template <class T, class Load>
+    int TakeFixedRun(unsigned char letter, uint32_t size, T* out, int n, Load load)
+    {
+        int taken = 0;
+        const uint32_t left = mSelBinaryCount - (mValueIndex < mSelBinaryCount ? mValueIndex : mSelBinaryCount);
+        const int limit = n < static_cast<int>(left) ? n : static_cast<int>(left);
+        const unsigned char* p = mBytes + mValuePos;
+        while (taken < limit && p[0] == letter) {
+            out[taken++] = load(p + 1);
+            p += 1 + size;
+        }
+        mValuePos += static_cast<uint64_t>(taken) * (1 + size);
+        mValueIndex += static_cast<uint32_t>(taken);
+        return taken;
+    }
     // Payload size of each fixed-size value letter ('C', 'I', 'F', 'L',
     // 'D'); 0 for every other byte.
     static const unsigned char kFixedPayload[256];
     char PeekLetter();
-    // ASCII: the next value text (terminated) and its length.
-    bool NextText(const char** text, uint32_t* length)
+    // ASCII: the next value text (not terminated), its length and whether
+    // it was quoted (escapes still in it).
+    bool NextText(const char** text, uint32_t* length, bool* quoted = nullptr);
+    // ASCII, inside a run of plain values (number lists): the run's text
+    // from the next value on, [*p, *e). The caller reads the value at *p and
+    // hands where it stopped to TakeRunValue. False outside a run (NextText
+    // then gives the next value).
+    bool PeekRun(const char** p, const char** e) const
     {
-        if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
+        if (mRunLeft == 0 || !mSelOcc || mValueIndex >= mSelOcc->count)
             return false;
-        const uint32_t token = mSelOcc->values + mValueIndex;
-        *text = mText.data() + mTokens[token];
-        *length = mTokenLengths[token];
-        ++mValueIndex;
+        *p = reinterpret_cast<const char*>(mBytes) + mRunPos;
+        *e = reinterpret_cast<const char*>(mBytes) + mRunEnd;
         return true;
     }
+    void TakeRunValue(const char* stop)
+    {
+        const char* e = reinterpret_cast<const char*>(mBytes) + mRunEnd;
+        if (--mRunLeft != 0) {
+            // The value's ',' right behind it, unless it held more text.
+            const char* comma = stop < e && *stop == ',' ? stop : RunComma(stop, e);
+            mRunPos = static_cast<uint64_t>(comma - reinterpret_cast<const char*>(mBytes)) + 1;
+        }
+        ++mValueIndex;
+    }
     // Keeps a string for the selected occurrence until its next string read.
-    const char* KeepString(std::string&& text);
-    const char* KeepBytes(const unsigned char* bytes, size_t n);
+    const char* KeepString(const char* text, size_t n);
+    const char* KeepBytes(const unsigned char* bytes, size_t n)
+    {
+        return KeepString(reinterpret_cast<const char*>(bytes), n);
+    }
+    // The scratch string of the selected occurrence, emptied, to be filled
+    // by the caller (KeepString's in-place form).
+    std::string& ScratchString();
 
     // The 16 bytes behind the block's closing null record, if present.
     bool GetBytesAfterEnd(unsigned char out[16]);
@@ -218,27 +299,32 @@ public:
     uint64_t GetStart() const { return mStart; }
     int GetDepth() const { return mDepth; }
 
-    std::unique_ptr<YMoxFieldBlock> mChild;
-    YMoxFieldBlock* mParent;
-
 private:
-    YMoxFieldEntry* FindUncached(const char* name);
-    bool NextBinarySlow(char* letter, const unsigned char** payload, uint32_t* size);
+    // The first ',' of a run at or after p (e when none).
+    static const char* RunComma(const char* p, const char* e);
+    void Reset(uint64_t start, uint64_t limit);
     bool ParseBinary();
     bool ParseAscii();
     // Walks the value list of a record; false when it does not hold count
     // well-formed values.
-    bool CheckValues(uint64_t offset, uint32_t length, uint32_t count);
-    YMoxFieldEntry& FieldFor(const char* name, size_t length);
-    // Up to this many names a new name is matched by comparing it with each.
-    static constexpr size_t kLinearNames = 8;
-    // ASCII: gathers this level's text (nested levels reduced to offset
-    // tokens) into mText.
-    void GatherAsciiText();
-    void AddAsciiToken(size_t offset, size_t length);
+    bool CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const;
+    // The field of that name, added when new; its index.
+    uint32_t FieldFor(const char* name, size_t length);
+    // Groups the parsed occurrences by field (file order within each).
+    void GroupOccurrences();
+    // Index of the field of that name, -1 when absent.
+    int32_t Lookup(const char* name, size_t length);
+    void PlaceInHash(uint32_t field);
+    void GrowHash();
+    // ASCII: the occurrence gets the value tokens [first, end), count values.
+    void AddAsciiValues(YMoxFieldOccurrence& occ, uint32_t first, uint32_t end, uint32_t count);
+
+    std::unique_ptr<YMoxFieldBlock> mChild;
+    std::unique_ptr<YMoxFieldBlock> mSpare; // a child put aside, used again
+    YMoxFieldBlock* mParent;                // borrowed
 
     std::shared_ptr<YMoxFieldSource> mImage;
-    YMoxFieldSource* mSource; // mImage, for the hot paths
+    const unsigned char* mBytes = nullptr; // the file's bytes: mBytes[offset]
     uint64_t mStart;
     uint64_t mLimit; // the block's bytes lie below this offset
     uint64_t mNullOffset = 0;
@@ -246,13 +332,15 @@ private:
     bool mSwapped;
     int mDepth;
 
+    // Fields 0 .. mFieldCount - 1 are this block's; entries past it are kept
+    // for their storage.
     std::vector<YMoxFieldEntry> mFields;
-    std::unordered_map<std::string, int> mByName; // lower-case name -> index
+    uint32_t mFieldCount = 0;
+    std::vector<YMoxFieldOccurrence> mOccurrences; // grouped by field after the parse
+    std::vector<YMoxFieldOccurrence> mParsed;      // in file order while parsing
+    std::vector<int32_t> mHash; // open addressing over field indices (-1 empty); empty for few names
     std::vector<int> mSorted;
     bool mSortedValid = false;
-    std::string mKey;  // lookup work area
-    std::string mFindName; // the last name looked up and its field (-1 none)
-    int mFindField = -1;
     int mLastField = -1;
 
     YMoxFieldEntry* mSelField = nullptr;
@@ -261,10 +349,13 @@ private:
     uint32_t mValueIndex = 0;
     uint64_t mValuePos = 0;
     std::vector<std::string> mScratch;
+    uint32_t mScratchUsed = 0;
 
     // ASCII
-    std::string mText;              // this level's gathered text
-    std::string mCarry;             // a line that spans window loads
-    std::vector<uint32_t> mTokens;  // value texts: offsets into mText
-    std::vector<uint32_t> mTokenLengths;
+    std::shared_ptr<YMoxAsciiIndex> mIndex;
+    uint32_t mTextCursor = 0;  // next token (or mScattered entry) of the selected occurrence
+    uint64_t mRunPos = 0;      // next value inside the current run
+    uint64_t mRunEnd = 0;
+    uint32_t mRunLeft = 0;     // values left in the current run
+    std::vector<uint32_t> mScattered; // value tokens of occurrences split by a block
 };

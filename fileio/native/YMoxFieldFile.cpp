@@ -11,6 +11,7 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
 #include "kernel/YFile.h"
+#include "kernel/YPath.h"
 
 namespace {
 
@@ -49,13 +50,15 @@ const char* SkipBlanksAndSign(const char* text, const char* end, bool* negative)
 // Decimal integer at the start of a text, as the C run time's conversion
 // reads it (blanks, sign, digits; 0 when there is no number). Values
 // beyond 64 bits saturate.
-int64_t ParseInteger(const char* text, size_t n)
+int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
 {
     const char* end = text + n;
     bool negative = false;
     const char* p = SkipBlanksAndSign(text, end, &negative);
     uint64_t value = 0;
     const auto r = std::from_chars(p, end, value);
+    if (stop)
+        *stop = r.ptr;
     if (r.ec == std::errc::result_out_of_range)
         return negative ? INT64_MIN : INT64_MAX;
     if (r.ec != std::errc())
@@ -82,7 +85,7 @@ inline bool IsDigit(char c)
 // the value correctly, as a full conversion does. False for anything else
 // (more digits, large exponents, "inf", a dangling 'e'): the full
 // conversion reads those.
-inline bool ParseDecimalFast(const char* p, const char* end, double* value)
+inline bool ParseDecimalFast(const char* p, const char* end, double* value, const char** stop)
 {
     uint64_t m = 0;
     int digits = 0;
@@ -133,43 +136,96 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value)
             x = x * 10 + (*e - '0');
         }
         scale += negative ? -x : x;
+        p = e;
     }
     if (m == 0) {
         *value = 0.0;
+        *stop = p;
         return true;
     }
     if (m > (uint64_t(1) << 53) || scale < -22 || scale > 22)
         return false;
     const double d = static_cast<double>(m);
     *value = scale >= 0 ? d * kPow10[scale] : d / kPow10[-scale];
+    *stop = p;
     return true;
 }
 
-double ParseReal(const char* text, size_t n)
+// The decimal number at the start of a text, as the C run time's
+// conversion reads it (0 when there is none); stop, when given, gets where
+// the number ended.
+double ParseReal(const char* text, size_t n, const char** stop = nullptr)
 {
     const char* end = text + n;
     bool negative = false;
     const char* p = SkipBlanksAndSign(text, end, &negative);
     double value = 0.0;
-    if (ParseDecimalFast(p, end, &value))
+    const char* after = p;
+    if (ParseDecimalFast(p, end, &value, &after)) {
+        if (stop)
+            *stop = after;
         return negative ? -value : value;
+    }
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Too large gives infinity, too small 0 (from_chars leaves the value).
-        const char* q = p;
-        while (q < end && (*q == '0' || *q == '.'))
-            ++q;
         bool tiny = false;
-        for (const char* e = p; e < end; ++e)
+        for (const char* e = p; e < r.ptr; ++e)
             if (*e == 'e' || *e == 'E') {
-                tiny = e + 1 < end && e[1] == '-';
+                tiny = e + 1 < r.ptr && e[1] == '-';
                 break;
             }
         value = tiny ? 0.0 : HUGE_VAL;
     } else if (r.ec != std::errc()) {
         value = 0.0;
     }
+    if (stop)
+        *stop = r.ptr;
     return negative ? -value : value;
+}
+
+// The next ASCII value read as a number by parse (text, length, stop).
+// Inside a run of plain values the number is read straight from the run,
+// whose next ',' it ends at, instead of looking for that ',' first.
+template <class Parse>
+bool NextAsciiNumber(YMoxFieldBlock& block, Parse parse)
+{
+    const char* p;
+    const char* e;
+    if (block.PeekRun(&p, &e)) {
+        const char* stop = p;
+        parse(p, static_cast<size_t>(e - p), &stop);
+        block.TakeRunValue(stop);
+        return true;
+    }
+    const char* text;
+    uint32_t n;
+    if (!block.NextText(&text, &n))
+        return false;
+    parse(text, n, nullptr);
+    return true;
+}
+
+// Subnormal values: nonzero, with a binary exponent (as frexp reports it,
+// value = m * 2^e with 0.5 <= |m| < 1) below -1021 for a double and below
+// -125 for a float, which is where the stored exponent field is zero.
+inline bool IsSubnormal(double value)
+{
+    const uint64_t bits = moxcodec::DoubleBits(value);
+    return (bits & 0x7FF0000000000000ull) == 0 && (bits & 0x000FFFFFFFFFFFFFull) != 0;
+}
+
+inline bool IsSubnormal(float value)
+{
+    const uint32_t bits = moxcodec::FloatBits(value);
+    return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
+}
+
+// Characters of a string value that the ASCII form writes as a backslash
+// escape (\" \\ \n \r).
+inline bool IsEscapedInText(char c)
+{
+    return c == '"' || c == '\\' || c == '\n' || c == '\r';
 }
 
 // Seconds to ticks without overflowing the 64-bit count.
@@ -697,7 +753,28 @@ void YMoxFieldFile::AsciiWriteDouble(double value)
 void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)
 {
     if (!mBinary) {
-        AsciiValueText(bytes, n, true);
+        // A quote, a backslash or a line end would change the lines and
+        // fields around the text: those are written as backslash escapes.
+        // Texts without them are written as they are.
+        size_t special = 0;
+        while (special < n && !IsEscapedInText(bytes[special]))
+            ++special;
+        if (special == n) {
+            AsciiValueText(bytes, n, true);
+            return;
+        }
+        std::string escaped(bytes, special);
+        escaped.reserve(n + 16);
+        for (size_t i = special; i < n; ++i) {
+            const char c = bytes[i];
+            if (!IsEscapedInText(c)) {
+                escaped += c;
+                continue;
+            }
+            escaped += '\\';
+            escaped += c == '\n' ? 'n' : c == '\r' ? 'r' : c;
+        }
+        AsciiValueText(escaped.data(), escaped.size(), true);
         return;
     }
     if (n > kMaxOffset) {
@@ -814,15 +891,19 @@ bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alterna
 {
     if (!CanWrite() || !mBinary)
         return false;
+    // A relative name belongs to the project, not to whatever folder the
+    // process runs in.
+    const std::string first = ProjectPath(path);
+    const std::string second = ProjectPath(alternativePath);
     YFile file;
-    const char* opened = nullptr;
-    if (path && file.Open(path, "rb"))
-        opened = path;
-    else if (alternativePath && file.Open(alternativePath, "rb"))
-        opened = alternativePath;
+    const std::string* opened = nullptr;
+    if (!first.empty() && file.Open(first.c_str(), "rb"))
+        opened = &first;
+    else if (!second.empty() && file.Open(second.c_str(), "rb"))
+        opened = &second;
     if (!opened)
         return false;
-    std::string key(opened);
+    std::string key(*opened);
     for (char& c : key)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -855,6 +936,16 @@ bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alterna
         return false;
     }
     return !mError.HasError();
+}
+
+std::string YMoxFieldFile::ProjectPath(const char* path) const
+{
+    if (!path || !*path)
+        return std::string();
+    if (!IsRelativePath(path) || mProjectFolder.empty())
+        return path;
+    const YString full = MakeAbsolutePath(mProjectFolder.c_str(), path);
+    return std::string(full.GetBuffer());
 }
 
 void YMoxFieldFile::FieldWriteEnd()
@@ -1056,7 +1147,7 @@ int YMoxFieldFile::FieldReadGetInstanceCount(const char* name)
     if (!mCurrent)
         return 0;
     const YMoxFieldEntry* f = mCurrent->Find(name);
-    return f ? static_cast<int>(f->occurrences.size()) : 0;
+    return f ? f->InstanceCount() : 0;
 }
 
 const char* YMoxFieldFile::FieldReadGetName(int index)
@@ -1084,7 +1175,7 @@ bool YMoxFieldFile::FieldReadBeginInstance(const char* name, int occurrence)
     if (!mCurrent)
         return false;
     YMoxFieldEntry* f = mCurrent->Find(name);
-    if (!f || occurrence < 0 || occurrence >= static_cast<int>(f->occurrences.size())) {
+    if (!f || occurrence < 0 || occurrence >= f->InstanceCount()) {
         mCurrent->Deselect();
         return false;
     }
@@ -1097,7 +1188,7 @@ bool YMoxFieldFile::FieldReadBeginByIndex(int nameIndex, int occurrence)
     if (!mCurrent)
         return false;
     YMoxFieldEntry* f = mCurrent->GetSorted(nameIndex);
-    if (!f || occurrence < 0 || occurrence >= static_cast<int>(f->occurrences.size())) {
+    if (!f || occurrence < 0 || occurrence >= f->InstanceCount()) {
         mCurrent->Deselect();
         return false;
     }
@@ -1118,24 +1209,25 @@ bool YMoxFieldFile::FieldReadIsBlock() const
 
 bool YMoxFieldFile::FieldReadBlockBegin()
 {
+    // A field without a block leaves the reader where it is: entering the
+    // current block again would let a recursive walker recurse forever.
     if (!FieldReadIsBlock())
         return false;
-    if (mCurrent->GetDepth() + 1 >= moxfmt::kMaxDepth) {
+    const YMoxFieldOccurrence& occ = *mCurrent->GetSelected();
+    const uint64_t limit = mCurrent->IsBinary() ? occ.recordEnd : mCurrent->GetSource()->End();
+    mCurrent = mCurrent->OpenChild(occ.nested, limit);
+    // Every refusal leaves the new (empty) child current, as a failed parse
+    // does, so that the caller's FieldReadBlockEnd returns to this level.
+    if (mCurrent->GetDepth() >= moxfmt::kMaxDepth) {
         mError.SetLastError(eCorrupted, kTooDeepRead);
         return false;
     }
-    const YMoxFieldOccurrence& occ = *mCurrent->GetSelected();
-    const auto& image = mCurrent->GetSource();
     // A nested block's text always follows its parent's start; an offset
     // that points back would let a damaged file nest a block in itself.
-    if (!mCurrent->IsBinary() && occ.nested <= mCurrent->GetStart()) {
+    if (!mCurrent->IsBinary() && mCurrent->GetStart() <= mCurrent->GetParent()->GetStart()) {
         mError.SetLastErrorID(eCorrupted);
         return false;
     }
-    const uint64_t limit = mCurrent->IsBinary() ? occ.recordEnd : image->End();
-    mCurrent->mChild.reset(new YMoxFieldBlock(image, occ.nested, limit, mCurrent->IsBinary(),
-                                              mCurrent->IsSwapped(), mCurrent));
-    mCurrent = mCurrent->mChild.get();
     if (!mCurrent->Parse()) {
         mError.SetLastErrorID(eCorrupted);
         return false;
@@ -1145,11 +1237,11 @@ bool YMoxFieldFile::FieldReadBlockBegin()
 
 void YMoxFieldFile::FieldReadBlockEnd()
 {
-    if (!mCurrent || !mCurrent->mParent)
+    if (!mCurrent || !mCurrent->GetParent())
         return;
-    YMoxFieldBlock* parent = mCurrent->mParent;
+    YMoxFieldBlock* parent = mCurrent->GetParent();
     mCurrent = parent;
-    parent->mChild.reset();
+    parent->CloseChild();
 }
 
 int YMoxFieldFile::FieldReadGetValueCount() const
@@ -1187,7 +1279,7 @@ char YMoxFieldFile::FieldReadCharSlow()
     uint32_t n;
     if (!mCurrent->NextText(&text, &n))
         return 0;
-    return text[0];
+    return n > 0 ? text[0] : 0;
 }
 
 const char* YMoxFieldFile::FieldReadString()
@@ -1197,7 +1289,14 @@ const char* YMoxFieldFile::FieldReadString()
     if (!mCurrent->IsBinary()) {
         const char* text;
         uint32_t n;
-        return mCurrent->NextText(&text, &n) ? text : kEmpty;
+        bool quoted = false;
+        if (!mCurrent->NextText(&text, &n, &quoted))
+            return kEmpty;
+        std::string& kept = mCurrent->ScratchString();
+        kept.assign(text, n);
+        if (quoted)
+            kept.resize(UnescapeAsciiText(&kept[0], kept.size()));
+        return kept.c_str();
     }
     char letter;
     const unsigned char* p;
@@ -1208,7 +1307,7 @@ const char* YMoxFieldFile::FieldReadString()
     const size_t n = size - 4;
     const void* zero = std::memchr(bytes, 0, n);
     if (!zero)
-        return mCurrent->KeepString(std::string(bytes, n));
+        return mCurrent->KeepString(bytes, n);
     const size_t z = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
     if (z + 1 < n && static_cast<unsigned char>(bytes[z + 1]) == moxfmt::kPackMark) {
         // "after", 0x00, 0x01, "before" holds "before::after".
@@ -1217,14 +1316,14 @@ const char* YMoxFieldFile::FieldReadString()
         const void* end = std::memchr(before, 0, rest);
         const size_t beforeLength =
             end ? static_cast<size_t>(static_cast<const char*>(end) - before) : rest;
-        std::string text;
+        std::string& text = mCurrent->ScratchString();
         text.reserve(beforeLength + 2 + z);
         text.append(before, beforeLength);
         text.append("::", 2);
         text.append(bytes, z);
-        return mCurrent->KeepString(std::move(text));
+        return text.c_str();
     }
-    return mCurrent->KeepString(std::string(bytes, z));
+    return mCurrent->KeepString(bytes, z);
 }
 
 int32_t YMoxFieldFile::FieldReadIntSlow()
@@ -1234,11 +1333,9 @@ int32_t YMoxFieldFile::FieldReadIntSlow()
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
         return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0;
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(text, n))));
+        int64_t v = 0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
     }
     char letter;
     const unsigned char* p;
@@ -1265,11 +1362,9 @@ int64_t YMoxFieldFile::FieldReadInt64Slow()
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
         return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0;
-        return ParseInteger(text, n);
+        int64_t v = 0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
+        return v;
     }
     char letter;
     const unsigned char* p;
@@ -1295,15 +1390,11 @@ double YMoxFieldFile::FieldReadDoubleSlow()
     if (!mCurrent)
         return 0.0;
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0.0;
-        // Values below 2^-1021 (binary exponent under -1021) read as 0.
-        const double v = ParseReal(text, n);
-        if (v != 0.0 && std::fabs(v) < 0x1p-1021)
-            return 0.0;
-        return v;
+        double v = 0.0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseReal(t, n, stop); });
+        // Subnormal values (frexp exponent under -1021) read as 0; the
+        // smallest normal double, 0.5 * 2^-1021, is kept.
+        return IsSubnormal(v) ? 0.0 : v;
     }
     char letter;
     const unsigned char* p;
@@ -1325,15 +1416,12 @@ float YMoxFieldFile::FieldReadFloatSlow()
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
         return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        if (!mCurrent->NextText(&text, &n))
-            return 0.0f;
-        // Values below 2^-125 (binary exponent under -125) read as 0.
-        const double v = ParseReal(text, n);
-        if (v != 0.0 && std::fabs(v) < 0x1p-125)
-            return 0.0f;
-        return static_cast<float>(v);
+        double d = 0.0;
+        NextAsciiNumber(*mCurrent, [&d](const char* t, size_t n, const char** stop) { d = ParseReal(t, n, stop); });
+        // Values that round to subnormal floats (frexp exponent under -125)
+        // read as 0; the smallest normal float, 0.5 * 2^-125, is kept.
+        const float v = static_cast<float>(d);
+        return IsSubnormal(v) ? 0.0f : v;
     }
     char letter;
     const unsigned char* p;
@@ -1388,8 +1476,8 @@ const void* YMoxFieldFile::FieldReadRaw(uint32_t* length)
         return nullptr;
     if (length)
         *length = size - 4;
-    // The bytes are kept with the occurrence: the source's window moves on.
-    return mCurrent->KeepBytes(p + 4, size - 4);
+    // The file's bytes stay in place while the file is open.
+    return p + 4;
 }
 
 // --- reading: named values -----------------------------------------------------------------
@@ -1410,10 +1498,12 @@ T ReadNamed(YMoxFieldFile& file, const char* name, T defaultValue, Read read)
 }
 
 // count values of the named field read by the given member into
-// destination, or the defaults (when given) when the field is absent.
-template <class T, class Read>
-void ReadNamedArray(YMoxFieldFile& file, const char* name, T* destination, const T* defaults,
-                    int count, Read read)
+// destination, or the defaults (when given) when the field is absent. The
+// leading run of values stored in the read's own binary kind is decoded in
+// one loop (take), the rest value by value.
+template <class T, class Read, class Take>
+void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*current)() const, const char* name,
+                    T* destination, const T* defaults, int count, Read read, Take take)
 {
     if (!destination || count <= 0)
         return;
@@ -1422,7 +1512,9 @@ void ReadNamedArray(YMoxFieldFile& file, const char* name, T* destination, const
             std::memcpy(destination, defaults, sizeof(T) * static_cast<size_t>(count));
         return;
     }
-    for (int i = 0; i < count; ++i)
+    YMoxFieldBlock* block = (file.*current)();
+    int i = block->IsBinary() ? take(*block, block->IsSwapped(), destination, count) : 0;
+    for (; i < count; ++i)
         destination[i] = (file.*read)();
     file.FieldReadEnd();
 }
@@ -1476,13 +1568,25 @@ YTimeSpan YMoxFieldFile::FieldReadNamedTimeSpan(const char* name)
 void YMoxFieldFile::FieldReadNamedFloatArray(const char* name, float* destination,
                                              const float* defaults, int count)
 {
-    ReadNamedArray(*this, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat);
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat,
+                   [](YMoxFieldBlock& b, bool swap, float* out, int n) {
+                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kFloat), 4, out, n,
+                                             [swap](const unsigned char* p) {
+                                                 return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
+                                             });
+                   });
 }
 
 void YMoxFieldFile::FieldReadNamedDoubleArray(const char* name, double* destination,
                                               const double* defaults, int count)
 {
-    ReadNamedArray(*this, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble);
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble,
+                   [](YMoxFieldBlock& b, bool swap, double* out, int n) {
+                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kDouble), 8, out, n,
+                                             [swap](const unsigned char* p) {
+                                                 return moxcodec::BitsDouble(moxcodec::Load64(p, swap));
+                                             });
+                   });
 }
 
 const void* YMoxFieldFile::FieldReadNamedRaw(const char* name, uint32_t* length)

@@ -270,6 +270,9 @@ private:
     bool ReadFileHeader(bool strict, bool checkCrc, bool selectFirst, YMoxFileHeaderInfo* info);
     bool ReadHeaderExtension(YMoxFieldBlock* block, YMoxFileHeaderInfo* info);
     bool LoadImage(uint64_t start);
+    // Takes the file's bytes again after this object wrote to it; false
+    // (and nothing of the old bytes kept) when they cannot be read.
+    bool RefreshImage();
     bool StartEncryptedReading(uint64_t blockOffset, bool checkCrc);
     void WalkFooters();
     bool CreateInternal(const char* path, bool binary, bool encrypted,
@@ -340,6 +343,9 @@ private:
     bool CheckOpenFieldSlow();
     void CheckStreamError();
     void WriteStringValue(const char* bytes, size_t n, bool pack);
+    // A relative path joined to the project folder; others unchanged; empty
+    // for a null or empty path.
+    std::string ProjectPath(const char* path) const;
 
     // ASCII writing
     void AsciiIndent(int depth);
@@ -353,8 +359,8 @@ private:
 
     // reading
     YMoxFieldBlock* Current() const { return mCurrent; }
-    // Every case of the typed reads but a value of the read's own letter in
-    // the read window (the inline fast paths below the class).
+    // Every case of the typed reads but a binary value of the read's own
+    // letter (the inline fast paths below the class).
     __attribute__((noinline)) char FieldReadCharSlow();
     __attribute__((noinline)) int32_t FieldReadIntSlow();
     __attribute__((noinline)) int64_t FieldReadInt64Slow();
@@ -409,10 +415,9 @@ private:
     bool mAsciiLineOpen = false;
 };
 
-// The typed reads of a fixed-size value of their own letter that lies in the
-// read window are decoded here, in the caller's loop; every other case (no
-// block, ASCII, another letter, a window load, the end of the values) takes
-// the out-of-line path, which checks everything again.
+// The typed reads of a binary fixed-size value of their own letter are
+// decoded here, in the caller's loop; every other case (no block, ASCII,
+// another letter, the end of the values) takes the out-of-line path.
 inline char YMoxFieldFile::FieldReadChar()
 {
     if (mCurrent) {

@@ -1,17 +1,21 @@
-// ASCII encoding of the field tree: the block tokenizer and the text writer.
+// ASCII encoding of the field tree: the token index and the level walk.
 //
-// On reading, a block's own lines are gathered into one text in which each
-// nested block is reduced to its name, its values and an offset token
-// ("<position>@", the file position just after its '{'), so every level
-// reads only its own lines; the text is then cut into names and values.
-// Reading never fails on the text itself: malformed lines give odd names or
-// values, a missing closing brace lets the block run to the end of the file.
+// The text of a section is scanned once, line by line, into a flat index of
+// tokens: names (a token followed by ':'), values (followed by a blank, a
+// line end or ','), explicit "<position>@" block offsets, and the braces of
+// nested blocks, each '{' knowing its '}'. A level is a slice of the index;
+// walking it jumps from each '{' to its '}', so every level costs only its
+// own tokens. Reading never fails on the text itself: malformed lines give
+// odd names or values, a missing closing brace lets the block run to the
+// end of the file.
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "fileio/native/YMoxFieldBlock.h"
-#include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxFileFormat.h"
 
 namespace {
@@ -21,273 +25,491 @@ inline bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// Blanks inside a line (a carriage return counts as one).
+inline bool IsLineBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // Characters that end a plain run inside a token: quotes, delimiters, line
-// ends and blanks.
+// ends, blanks and braces.
 struct TokenStops {
     bool stop[256] = {};
     constexpr TokenStops()
     {
-        for (unsigned char c : {'"', '@', ':', ',', '\n', '\r', ' ', '\t', '\v', '\f'})
+        for (unsigned char c : {'"', '@', ':', ',', '\n', '\r', ' ', '\t', '\v', '\f', '{', '}'})
             stop[c] = true;
     }
 };
 constexpr TokenStops kTokenStops;
 
+// Characters that end the look-ahead for a ':' after a blank in a token.
+struct LookStops {
+    bool stop[256] = {};
+    constexpr LookStops()
+    {
+        for (unsigned char c : {':', '\n', '\r', '"', ',', '@', '{', '}'})
+            stop[c] = true;
+    }
+};
+constexpr LookStops kLookStops;
+
+// The first ',' at or after p, or e.
+inline const char* FindComma(const char* p, const char* e)
+{
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    while (e - p >= 16) {
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < e && *p != ',')
+        ++p;
+    return p;
+}
+
+// The first token stop other than ',' at or after p (or e), with the
+// number of ',' before it and whether two of them stand side by side.
+inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool* adjacent)
+{
+    uint32_t n = 0;
+    bool twice = false;
+    bool previousComma = false;
+#if defined(__SSE2__)
+    const __m128i below = _mm_set1_epi8(0x2B), above = _mm_set1_epi8(0x7A);
+    const __m128i comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
+    while (e - p >= 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Signed compares: bytes of 0x80 and above count as below '+'.
+        const __m128i candidates = _mm_or_si128(
+            _mm_or_si128(_mm_cmplt_epi8(c, below), _mm_cmpgt_epi8(c, above)),
+            _mm_or_si128(_mm_cmpeq_epi8(c, colon), _mm_cmpeq_epi8(c, at)));
+        unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(candidates));
+        const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma)));
+        // A few candidates are plain characters ('!', '|', ...).
+        while (stops != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[__builtin_ctz(stops)])])
+            stops &= stops - 1;
+        const unsigned before = stops != 0 ? (1u << __builtin_ctz(stops)) - 1 : 0xFFFFu;
+        const unsigned within = commaBits & before;
+        for (unsigned w = within; w != 0; w &= w - 1)
+            ++n;
+        if ((within & (within >> 1)) != 0 || (previousComma && (within & 1u) != 0))
+            twice = true;
+        if (stops != 0) {
+            *commas = n;
+            *adjacent = twice;
+            return p + __builtin_ctz(stops);
+        }
+        previousComma = (commaBits & 0x8000u) != 0;
+        p += 16;
+    }
+#endif
+    for (; p < e; ++p) {
+        const char ch = *p;
+        if (ch == ',') {
+            ++n;
+            twice = twice || previousComma;
+            previousComma = true;
+            continue;
+        }
+        previousComma = false;
+        if (kTokenStops.stop[static_cast<unsigned char>(ch)])
+            break;
+    }
+    *commas = n;
+    *adjacent = twice;
+    return p;
+}
+
 } // namespace
 
-void YMoxFieldBlock::GatherAsciiText()
+void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
 {
-    YMoxFieldSource& source = *mImage;
-    const uint64_t end = source.End();
-    uint64_t pos = mStart;
-    int depth = 0;
-    char number[24];
-    constexpr uint64_t kLinePiece = 4096;
+    start = from;
+    tokens.clear();
+    opens.clear();
+    longAux.clear();
+    std::vector<uint32_t> stack; // open braces not yet closed
+    // Look-ahead cache for blanks inside a token: the first look-ahead stop
+    // at or after lookFrom is at lookAt.
+    uint64_t lookFrom = 0, lookAt = 0;
+    bool lookValid = false;
+    uint64_t pos = from;
     while (pos < end) {
-        // One line, with its line feed; a line longer than a piece is
-        // gathered into the carry buffer.
-        const uint64_t available = std::min<uint64_t>(end - pos, kLinePiece);
-        const char* line = reinterpret_cast<const char*>(source.Get(pos, available));
-        if (!line)
-            return;
-        const void* nl = std::memchr(line, '\n', static_cast<size_t>(available));
-        size_t lineLength;
-        if (nl) {
-            lineLength = static_cast<size_t>(static_cast<const char*>(nl) - line) + 1;
-        } else if (available == end - pos) {
-            lineLength = static_cast<size_t>(available);
-        } else {
-            mCarry.assign(line, static_cast<size_t>(available));
-            uint64_t q = pos + available;
-            while (q < end) {
-                const uint64_t piece = std::min<uint64_t>(end - q, kLinePiece);
-                const char* c = reinterpret_cast<const char*>(source.Get(q, piece));
-                if (!c)
-                    break;
-                const void* cnl = std::memchr(c, '\n', static_cast<size_t>(piece));
-                const size_t take = cnl ? static_cast<size_t>(static_cast<const char*>(cnl) - c) + 1
-                                        : static_cast<size_t>(piece);
-                mCarry.append(c, take);
-                q += take;
-                if (cnl)
-                    break;
-            }
-            line = mCarry.data();
-            lineLength = mCarry.size();
-        }
-        const uint64_t linePos = pos;
-        pos += lineLength;
-
-        size_t s = 0;
-        while (s < lineLength && IsBlank(line[s]))
-            ++s;
-        if (s == lineLength || line[s] == ';')
-            continue;
-
-        size_t cur = s;
-        // Most lines hold no brace at all.
-        if (!std::memchr(line + s, '{', lineLength - s) && !std::memchr(line + s, '}', lineLength - s)) {
-            if (depth == 0) {
-                mText += ' ';
-                mText.append(line + s, lineLength - s);
-            }
+        // A line: blank and comment lines are skipped.
+        while (pos < end && IsBlank(text[pos]))
+            ++pos;
+        if (pos >= end)
+            break;
+        if (text[pos] == ';') {
+            const void* nl = std::memchr(text + pos, '\n', static_cast<size_t>(end - pos));
+            pos = nl ? static_cast<uint64_t>(static_cast<const char*>(nl) - text) + 1 : end;
             continue;
         }
         for (;;) {
-            // First brace outside a quoted string in the remaining text.
-            size_t brace = lineLength;
-            bool inString = false;
-            for (size_t k = cur; k < lineLength; ++k) {
-                const char c = line[k];
-                if (c == '"')
-                    inString = !inString;
-                else if (!inString && (c == '{' || c == '}')) {
-                    brace = k;
-                    break;
+            // Most of a file is runs of plain values separated by ',' (the
+            // value lists of numbers) and plain names ended by ':': taken
+            // here, a run as one token. Anything else (quotes, blanks in a
+            // token, empty values, braces) takes the general scan below.
+            if (pos < end && !kTokenStops.stop[static_cast<unsigned char>(text[pos])]) {
+                uint32_t commas = 0;
+                bool adjacent = false;
+                const uint64_t q = static_cast<uint64_t>(ScanRun(text + pos, text + end, &commas, &adjacent) - text);
+                const char t = q < end ? text[q] : '\n';
+                if (!adjacent && commas == 0 && (t == ':' || t == '\n')) {
+                    Add(t == ':' ? kName : kValue, static_cast<uint32_t>(pos), static_cast<uint32_t>(q - pos));
+                    pos = q + 1;
+                    if (t == '\n')
+                        break;
+                    continue;
+                }
+                if (!adjacent && commas > 0) {
+                    uint64_t runEnd = q;
+                    uint32_t count = commas + 1;
+                    uint64_t next = q;
+                    if (text[q - 1] == ',') {
+                        runEnd = q - 1; // a trailing ','
+                        count = commas;
+                    } else if (t != '\n') {
+                        // The last token ends otherwise (a name, a blank, a
+                        // quote): the general scan takes it.
+                        uint64_t last = q - 1;
+                        while (text[last] != ',')
+                            --last;
+                        runEnd = last;
+                        count = commas;
+                        next = last + 1;
+                    }
+                    if (count == 1)
+                        Add(kValue, static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos));
+                    else
+                        AddRun(static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos), count);
+                    pos = next;
+                    if (next == q && t == '\n') {
+                        ++pos;
+                        break;
+                    }
+                    continue;
                 }
             }
-            if (brace == lineLength) {
-                if (depth == 0) {
-                    mText += ' ';
-                    mText.append(line + cur, lineLength - cur);
-                }
+            while (pos < end && IsLineBlank(text[pos]))
+                ++pos;
+            if (pos >= end)
+                break;
+            const char c = text[pos];
+            if (c == '\n') {
+                ++pos;
                 break;
             }
-            if (line[brace] == '}') {
-                // Text before the block's own closing brace on the same line
-                // ("Inner: 1 { Deep: 9 }") still belongs to the block.
-                if (depth == 0 && brace > cur) {
-                    mText += ' ';
-                    mText.append(line + cur, brace - cur);
-                    mText += '\n';
-                }
-                --depth;
-                if (depth < 0)
-                    return; // the block's own closing brace
-            } else {
-                if (depth == 0) {
-                    mText += ' ';
-                    mText.append(line + cur, brace - cur);
-                    mText += ' ';
-                    const auto r = std::to_chars(number, number + sizeof number,
-                                                 static_cast<unsigned long long>(linePos + brace + 1));
-                    mText.append(number, r.ptr);
-                    mText += '@';
-                }
-                ++depth;
+            if (c == '{') {
+                const uint32_t t = static_cast<uint32_t>(tokens.size());
+                Add(kOpen, static_cast<uint32_t>(pos + 1), 0);
+                opens.push_back(t);
+                stack.push_back(t);
+                ++pos;
+                continue;
             }
-            cur = brace + 1;
+            if (c == '}') {
+                if (stack.empty())
+                    return; // the brace that closes the level
+                SetAux(stack.back(), static_cast<uint32_t>(tokens.size()));
+                stack.pop_back();
+                Add(kClose, static_cast<uint32_t>(pos), 0);
+                ++pos;
+                continue;
+            }
+            if (c == ':' || c == ',' || c == '@') {
+                ++pos; // an empty token
+                continue;
+            }
+            // One token from pos: the quoted content when there is one,
+            // else the text up to its delimiter.
+            uint64_t j = pos;
+            bool quoted = false;
+            uint64_t qs = 0, qe = 0;
+            bool nonBlank = false;
+            char delimiter = ' ';
+            uint64_t tokenEnd = end;
+            bool consume = false;
+            while (j < end) {
+                if (!kTokenStops.stop[static_cast<unsigned char>(text[j])]) {
+                    do
+                        ++j;
+                    while (j < end && !kTokenStops.stop[static_cast<unsigned char>(text[j])]);
+                    nonBlank = true;
+                    if (j >= end)
+                        break;
+                }
+                const char d = text[j];
+                if (d == '"') {
+                    // To the closing quote on this line; a backslash escapes
+                    // the character after it.
+                    uint64_t k = j + 1;
+                    while (k < end && text[k] != '"' && text[k] != '\n') {
+                        if (text[k] == '\\' && k + 1 < end && text[k + 1] != '\n')
+                            ++k;
+                        ++k;
+                    }
+                    if (!quoted) {
+                        quoted = true;
+                        qs = j + 1;
+                        qe = k;
+                    }
+                    j = k < end && text[k] == '"' ? k + 1 : k;
+                    nonBlank = true;
+                    continue;
+                }
+                if (d == '@' || d == ':' || d == ',') {
+                    delimiter = d;
+                    tokenEnd = j;
+                    consume = true;
+                    break;
+                }
+                if (d == ' ' || d == '\t' || d == '\v' || d == '\f') {
+                    if (nonBlank) {
+                        // An unquoted name may hold blanks: the token runs
+                        // on to a ':' that comes before any other stop.
+                        if (!lookValid || j + 1 < lookFrom || j + 1 > lookAt) {
+                            uint64_t k = j + 1;
+                            while (k < end && !kLookStops.stop[static_cast<unsigned char>(text[k])])
+                                ++k;
+                            lookFrom = j + 1;
+                            lookAt = k;
+                            lookValid = true;
+                        }
+                        if (lookAt < end && text[lookAt] == ':') {
+                            delimiter = ':';
+                            tokenEnd = lookAt;
+                            consume = true;
+                            break;
+                        }
+                    }
+                }
+                // A blank, a line end or a brace: the token ends here.
+                tokenEnd = j;
+                break;
+            }
+            if (j >= end && tokenEnd == end)
+                delimiter = ' ';
+            uint64_t tokenStart = qs;
+            uint64_t length = qe - qs;
+            if (!quoted) {
+                tokenStart = pos;
+                length = tokenEnd - pos;
+                while (length > 0 && IsBlank(text[tokenStart + length - 1]))
+                    --length;
+            }
+            const uint32_t offset = static_cast<uint32_t>(tokenStart);
+            const uint32_t n = static_cast<uint32_t>(length);
+            if (delimiter == ':')
+                Add(quoted ? kQuotedName : kName, offset, n);
+            else if (delimiter == '@')
+                Add(kOffset, offset, n);
+            else if (length > 0 || quoted)
+                Add(quoted ? kQuoted : kValue, offset, n);
+            pos = consume ? tokenEnd + 1 : tokenEnd;
         }
     }
+    // Blocks left open run to the end of the text.
+    for (uint32_t t : stack)
+        SetAux(t, static_cast<uint32_t>(tokens.size()));
 }
 
-inline void YMoxFieldBlock::AddAsciiToken(size_t offset, size_t length)
+int64_t YMoxAsciiIndex::FindOpen(uint64_t offset) const
 {
-    mTokens.push_back(static_cast<uint32_t>(offset));
-    mTokenLengths.push_back(static_cast<uint32_t>(length));
+    const auto it = std::lower_bound(opens.begin(), opens.end(), offset,
+                                     [this](uint32_t t, uint64_t o) { return tokens[t].offset < o; });
+    if (it == opens.end() || tokens[*it].offset != offset)
+        return -1;
+    return *it;
+}
+
+void YMoxFieldBlock::AddAsciiValues(YMoxFieldOccurrence& occ, uint32_t first, uint32_t end, uint32_t count)
+{
+    if (occ.count == 0 && occ.length == 0) {
+        occ.values = first;
+    } else if (occ.length == 0 && occ.recordEnd != first) {
+        // Values behind a nested block: the token list moves to mScattered
+        // (the occurrence being filled is always the last one, so its list
+        // is always the tail of mScattered).
+        const uint32_t at = static_cast<uint32_t>(mScattered.size());
+        const YMoxAsciiIndex& index = *mIndex;
+        for (uint32_t t = occ.values; t < occ.recordEnd; t += index.Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1)
+            mScattered.push_back(t);
+        occ.values = at;
+        occ.length = 1;
+    }
+    if (occ.length != 0) {
+        const YMoxAsciiIndex& index = *mIndex;
+        for (uint32_t t = first; t < end; t += index.Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1)
+            mScattered.push_back(t);
+    }
+    occ.recordEnd = end;
+    occ.count += count;
 }
 
 bool YMoxFieldBlock::ParseAscii()
 {
-    if (mStart > mImage->End())
+    YMoxFieldSource& source = *mImage;
+    if (mStart > source.End())
         return false;
-    // Work areas of a block left earlier are used again.
-    mImage->TakeText(&mText, &mTokens, &mTokenLengths);
-    GatherAsciiText();
-    const std::string& text = mText;
-    const size_t n = text.size();
-
-    int field = -1; // field of the current occurrence
-    int occurrence = -1;
-    std::string currentName;
-    // Cached look-ahead for blanks inside a token: the first of ':', line
-    // end, '"', ',', '@' or the end of the text at or after lookFrom.
-    size_t lookFrom = 0, lookAt = 0;
-    bool lookValid = false;
-
-    auto startOccurrence = [&](const char* name, size_t length) {
-        YMoxFieldEntry& f = FieldFor(name, length);
-        field = static_cast<int>(&f - mFields.data());
-        YMoxFieldOccurrence occ;
-        occ.values = static_cast<uint32_t>(mTokens.size());
-        f.occurrences.push_back(occ);
-        occurrence = static_cast<int>(f.occurrences.size()) - 1;
-    };
-    auto ensureOccurrence = [&]() {
-        if (occurrence < 0)
-            startOccurrence(currentName.data(), currentName.size());
-    };
-
-    size_t i = 0;
-    for (;;) {
-        while (i < n && IsBlank(text[i]))
-            ++i;
-        if (i >= n)
-            break;
-
-        size_t j = i;
-        bool quoted = false;
-        size_t qs = 0, qe = 0;
-        bool nonBlank = false;
-        char delimiter = ' ';
-        size_t tokenEnd = n;
-        while (j < n) {
-            // A run of plain characters.
-            if (!kTokenStops.stop[static_cast<unsigned char>(text[j])]) {
-                do
-                    ++j;
-                while (j < n && !kTokenStops.stop[static_cast<unsigned char>(text[j])]);
-                nonBlank = true;
-                if (j >= n)
-                    break;
-            }
-            const char c = text[j];
-            if (c == '"') {
-                const size_t close = text.find('"', j + 1);
-                const size_t k = close == std::string::npos ? n : close;
-                if (!quoted) {
-                    quoted = true;
-                    qs = j + 1;
-                    qe = k;
-                }
-                j = k < n ? k + 1 : n;
-                nonBlank = true;
-                continue;
-            }
-            if (c == '@' || c == ':' || c == ',') {
-                delimiter = c;
-                tokenEnd = j;
-                break;
-            }
-            if (c == '\n' || c == '\r') {
-                tokenEnd = j;
-                break;
-            }
-            if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
-                if (nonBlank) {
-                    // An unquoted name may hold blanks: the token runs on to
-                    // a ':' that comes before any other delimiter.
-                    if (!lookValid || j + 1 < lookFrom || j + 1 > lookAt) {
-                        size_t k = j + 1;
-                        while (k < n) {
-                            const char d = text[k];
-                            if (d == ':' || d == '\n' || d == '\r' || d == '"' || d == ',' || d == '@')
-                                break;
-                            ++k;
-                        }
-                        lookFrom = j + 1;
-                        lookAt = k;
-                        lookValid = true;
-                    }
-                    if (lookAt < n && text[lookAt] == ':') {
-                        delimiter = ':';
-                        tokenEnd = lookAt;
-                        break;
-                    }
-                }
-                tokenEnd = j;
-                break;
-            }
-        }
-        if (j >= n && tokenEnd == n)
-            delimiter = ' ';
-
-        const char* token;
-        size_t length;
-        if (quoted) {
-            token = text.data() + qs;
-            length = qe - qs;
-        } else {
-            token = text.data() + i;
-            length = tokenEnd - i;
-            while (length > 0 && IsBlank(token[length - 1]))
-                --length;
-            if (length == 0) {
-                i = tokenEnd + 1; // a delimiter right at the scan position
-                continue;
-            }
-        }
-
-        if (delimiter == ':') {
-            currentName.assign(token, length);
-            startOccurrence(token, length);
-        } else if (delimiter == '@') {
-            ensureOccurrence();
-            uint64_t offset = 0;
-            const auto r = std::from_chars(token, token + length, offset);
-            if (r.ec == std::errc() && offset > 0 && offset <= 0xFFFFFFFFull)
-                mFields[field].occurrences[occurrence].nested = static_cast<uint32_t>(offset);
-        } else if (length > 0 || quoted) {
-            ensureOccurrence();
-            AddAsciiToken(static_cast<size_t>(token - text.data()), length);
-            ++mFields[field].occurrences[occurrence].count;
-        }
-        i = tokenEnd + 1;
+    // A nested block is a slice of its parent's index; a block at any other
+    // offset (a root, or an explicit offset token) is scanned from there.
+    uint32_t first = 0, last = 0;
+    int64_t open = -1;
+    if (mParent && mParent->mIndex) {
+        open = mParent->mIndex->FindOpen(mStart);
+        if (open >= 0)
+            mIndex = mParent->mIndex;
     }
-    // Value texts are read in place: each ends at its delimiter, closing
-    // quote or trailing blank, which becomes its terminator.
-    char* data = &mText[0];
-    for (size_t t = 0; t < mTokens.size(); ++t)
-        data[mTokens[t] + mTokenLengths[t]] = '\0';
+    if (open >= 0) {
+        first = static_cast<uint32_t>(open) + 1;
+        last = mIndex->Aux(static_cast<uint32_t>(open));
+    } else {
+        if (mParent) {
+            mIndex = std::make_shared<YMoxAsciiIndex>();
+            mIndex->Build(reinterpret_cast<const char*>(mBytes), mStart, source.End());
+        } else {
+            mIndex = source.AsciiIndex(mStart);
+        }
+        last = static_cast<uint32_t>(mIndex->tokens.size());
+    }
+    const YMoxAsciiIndex& index = *mIndex;
+    const char* text = reinterpret_cast<const char*>(mBytes);
+
+    const char* name = "";
+    size_t nameLength = 0;
+    std::string unescaped;
+    int64_t current = -1; // index of the occurrence being filled in mParsed
+    auto startOccurrence = [&]() {
+        YMoxFieldOccurrence occ;
+        occ.field = FieldFor(name, nameLength);
+        ++mFields[occ.field].count;
+        mParsed.push_back(occ);
+        current = static_cast<int64_t>(mParsed.size()) - 1;
+    };
+    for (uint32_t t = first; t < last; ++t) {
+        const YMoxAsciiIndex::Token& token = index.tokens[t];
+        switch (index.Kind(t)) {
+        case YMoxAsciiIndex::kName:
+        case YMoxAsciiIndex::kQuotedName:
+            name = text + token.offset;
+            nameLength = index.Aux(t);
+            if (index.Kind(t) == YMoxAsciiIndex::kQuotedName && std::memchr(name, '\\', nameLength)) {
+                unescaped.assign(name, nameLength);
+                unescaped.resize(UnescapeAsciiText(&unescaped[0], unescaped.size()));
+                name = unescaped.data();
+                nameLength = unescaped.size();
+            }
+            startOccurrence();
+            break;
+        case YMoxAsciiIndex::kValue:
+        case YMoxAsciiIndex::kQuoted:
+        case YMoxAsciiIndex::kRun: {
+            if (current < 0)
+                startOccurrence();
+            // The values that follow, taken at once.
+            uint32_t run = t;
+            uint32_t count = 0;
+            while (run < last) {
+                const YMoxAsciiIndex::EKind k = index.Kind(run);
+                if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted) {
+                    ++count;
+                    ++run;
+                } else if (k == YMoxAsciiIndex::kRun) {
+                    count += index.tokens[run + 1].kindAux;
+                    run += 2;
+                } else {
+                    break;
+                }
+            }
+            AddAsciiValues(mParsed[static_cast<size_t>(current)], t, run, count);
+            t = run - 1;
+            break;
+        }
+        case YMoxAsciiIndex::kOffset: {
+            if (current < 0)
+                startOccurrence();
+            uint64_t offset = 0;
+            const char* p = text + token.offset;
+            std::from_chars(p, p + index.Aux(t), offset); // 0 when no number
+            if (offset <= 0xFFFFFFFFull) // file offsets are 32-bit
+                mParsed[static_cast<size_t>(current)].nested = static_cast<uint32_t>(offset);
+            break;
+        }
+        case YMoxAsciiIndex::kOpen:
+            if (current < 0)
+                startOccurrence();
+            mParsed[static_cast<size_t>(current)].nested = token.offset;
+            t = index.Aux(t); // past the nested block, onto its '}'
+            break;
+        default:
+            break;
+        }
+    }
     return true;
+}
+
+bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
+{
+    if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
+        return false;
+    const char* bytes = reinterpret_cast<const char*>(mBytes);
+    if (mRunLeft == 0) {
+        const YMoxAsciiIndex& index = *mIndex;
+        const uint32_t t = mSelOcc->length ? mScattered[mSelOcc->values + mTextCursor] : mTextCursor;
+        const YMoxAsciiIndex::EKind k = index.Kind(t);
+        if (k != YMoxAsciiIndex::kRun) {
+            mTextCursor += 1;
+            *text = bytes + index.tokens[t].offset;
+            *length = index.Aux(t);
+            if (quoted)
+                *quoted = k == YMoxAsciiIndex::kQuoted;
+            ++mValueIndex;
+            return true;
+        }
+        mTextCursor += mSelOcc->length ? 1 : 2;
+        mRunPos = index.tokens[t].offset;
+        mRunEnd = mRunPos + index.tokens[t + 1].offset;
+        mRunLeft = index.tokens[t + 1].kindAux;
+    }
+    // The next value of the run: up to its ',' or the run's end.
+    const char* p = bytes + mRunPos;
+    const char* e = bytes + mRunEnd;
+    const char* stop = --mRunLeft ? FindComma(p, e) : e;
+    *text = p;
+    *length = static_cast<uint32_t>(stop - p);
+    if (quoted)
+        *quoted = false;
+    mRunPos += static_cast<uint64_t>(stop - p) + 1;
+    ++mValueIndex;
+    return true;
+}
+
+const char* YMoxFieldBlock::RunComma(const char* p, const char* e)
+{
+    return FindComma(p, e);
+}
+
+size_t UnescapeAsciiText(char* text, size_t n)
+{
+    char* b = static_cast<char*>(std::memchr(text, '\\', n));
+    if (!b)
+        return n;
+    size_t out = static_cast<size_t>(b - text);
+    for (size_t i = out; i < n; ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < n) {
+            const char e = text[i + 1];
+            if (e == '"' || e == '\\' || e == 'n' || e == 'r') {
+                c = e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+                ++i;
+            }
+        }
+        text[out++] = c;
+    }
+    return out;
 }

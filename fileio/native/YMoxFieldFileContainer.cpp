@@ -478,9 +478,25 @@ bool YMoxFieldFile::LoadImage(uint64_t start)
     if (mMemorySource && mStream == mRawStream)
         mImage = std::make_shared<YMoxFieldSource>(static_cast<const unsigned char*>(mMemorySource), mMemorySize);
     else
-        mImage = std::make_shared<YMoxFieldSource>(mStream, start);
+        mImage = std::make_shared<YMoxFieldSource>(mStream, start, mStream == mRawStream ? mOpenedPath : std::string());
     mImageStale = false;
+    if (!mImage->IsLoaded()) {
+        mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");
+        return false;
+    }
     return true;
+}
+
+bool YMoxFieldFile::RefreshImage()
+{
+    if (!mImageStale)
+        return true;
+    mImageStale = false;
+    if (mImage->Refresh())
+        return true;
+    // Nothing parsed from the old bytes may be read any more.
+    mKeptRoot0.reset();
+    return false;
 }
 
 bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
@@ -822,9 +838,9 @@ bool YMoxFieldFile::SelectSection(int index)
         mError.SetLastErrorID(eNotOpened);
         return false;
     }
-    if (mImageStale) {
-        mImage->Refresh();
-        mImageStale = false;
+    if (!RefreshImage()) {
+        mError.SetLastErrorID(eReadError);
+        return false;
     }
     YMoxFieldBlock* root;
     if (index == 0 && mKeptRoot0) {
@@ -846,19 +862,18 @@ bool YMoxFieldFile::SelectSection(int index)
     mCurrent = root;
     mSelectedSection = index;
 
-    // Only a password field at the top level protects a section.
+    // Only a password field at the top level of a binary section protects
+    // it; in ASCII files a field of that name is ordinary content.
     mStoredPassword.clear();
     mProtected = false;
-    const char* passwordName = root->Find("NodeId") ? "NodeId" : (root->Find("Param2a") ? "Param2a" : nullptr);
+    const char* passwordName = !mBinary ? nullptr
+                               : root->Find("NodeId") ? "NodeId"
+                               : root->Find("Param2a") ? "Param2a" : nullptr;
     if (passwordName && FieldReadBegin(passwordName)) {
-        if (mBinary) {
-            uint32_t n = 0;
-            const void* p = FieldReadRaw(&n);
-            if (p)
-                mStoredPassword.assign(static_cast<const char*>(p), n);
-        } else {
-            mStoredPassword = FieldReadString();
-        }
+        uint32_t n = 0;
+        const void* p = FieldReadRaw(&n);
+        if (p)
+            mStoredPassword.assign(static_cast<const char*>(p), n);
         mProtected = true;
         root->Rewind();
     }
@@ -1200,10 +1215,8 @@ bool YMoxFieldFile::AppendSection(bool rewriteLast)
         return false;
     uint64_t position = OutputPosition();
     if (mMode == eModeReadWrite) {
-        if (mImageStale) {
-            mImage->Refresh();
-            mImageStale = false;
-        }
+        if (!RefreshImage())
+            return false;
         const uint64_t end = mImage->End();
         int32_t length = 0, version = 0;
         uint64_t footer = 0;

@@ -2,6 +2,8 @@
 // block tokenizer on hand-written text.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -116,6 +118,84 @@ TEST(YMoxFieldFileAsciiTest, QuotesNamesAndReadsThemBack)
         EXPECT_EQ(f.FieldReadNamedInt(name, -1), 1) << name;
 }
 
+TEST(YMoxFieldFileAsciiTest, EscapesQuotesBackslashesAndLineEndsInStrings)
+{
+    moxtest::TempDir dir;
+    const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("S");
+        f.FieldWriteString("a\"b\\c\nd\re");
+        f.FieldWriteString("{plain} @:, text");
+        f.FieldWriteEnd();
+    });
+    EXPECT_EQ(Document(text), "S: \"a\\\"b\\\\c\\nd\\re\", \"{plain} @:, text\"\n");
+}
+
+TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
+{
+    std::string allBytes;
+    for (int c = 1; c < 256; ++c)
+        allBytes += static_cast<char>(c);
+    const std::string texts[] = {
+        "line\n}\nAfter: 99",
+        "\"}",
+        "{\"",
+        "a \"quoted\" word {",
+        "ends in a backslash\\",
+        "\\\"",
+        "\\n is not a line end",
+        "CR\r\nLF\n",
+        "x\n; not a comment",
+        "Model::a{b}",
+        "@:,",
+        "12@",
+        "",
+        allBytes,
+    };
+    for (const std::string& t : texts) {
+        SCOPED_TRACE(t);
+        moxtest::TempDir dir;
+        std::string path;
+        WriteAscii(dir, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Before");
+            f.FieldWriteString(t.c_str());
+            f.FieldWriteInt(1);
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Inner");
+            f.FieldWriteString(t.c_str());
+            f.FieldWriteString(t.c_str());
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("InnerAfter");
+            f.FieldWriteInt(2);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("After");
+            f.FieldWriteInt(3);
+            f.FieldWriteEnd();
+        }, &path);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        // Header extension, identity fields, Before, After.
+        EXPECT_EQ(f.FieldReadGetNameCount(), 5);
+        ASSERT_TRUE(f.FieldReadBegin("Before"));
+        ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+        EXPECT_EQ(std::string(f.FieldReadString()), t);
+        EXPECT_EQ(f.FieldReadInt(), 1);
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadGetNameCount(), 2);
+        ASSERT_TRUE(f.FieldReadBegin("Inner"));
+        ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+        EXPECT_EQ(std::string(f.FieldReadString()), t);
+        EXPECT_EQ(std::string(f.FieldReadString()), t);
+        f.FieldReadEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("InnerAfter", -1), 2);
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("After", -1), 3);
+        EXPECT_EQ(f.GetLastErrorID(), -1);
+    }
+}
+
 TEST(YMoxFieldFileAsciiTest, WrapsLongFieldsAt120Columns)
 {
     moxtest::TempDir dir;
@@ -227,7 +307,8 @@ TEST(YMoxFieldFileAsciiTest, ReadsNumbersAndTimesFromText)
               "; MOX 2.0.0 project file\n"
               "Tiny: 1e-40, 1e-40, 1e-310, 2.5e-300\n"
               "Bad: word, -9223372036854775807, 12abc\n"
-              "T: 1.5, 2\n");
+              "T: 1.5, 2\n"
+              "Run: 1.5,12abc,7,x,1e999,-3,1e-999,2.5e-300\n");
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     EXPECT_EQ(f.GetFileVersion(), 2000);
@@ -241,9 +322,133 @@ TEST(YMoxFieldFileAsciiTest, ReadsNumbersAndTimesFromText)
     EXPECT_EQ(f.FieldReadInt(), 0);
     EXPECT_EQ(f.FieldReadInt64(), -9223372036854775807LL);
     f.FieldReadEnd();
+    // A run of plain values: each read takes its value, whatever is left of it.
+    ASSERT_TRUE(f.FieldReadBegin("Run"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 8);
+    EXPECT_EQ(f.FieldReadDouble(), 1.5);
+    EXPECT_EQ(f.FieldReadInt(), 12);
+    EXPECT_EQ(f.FieldReadInt64(), 7);
+    EXPECT_EQ(f.FieldReadFloat(), 0.0f);
+    EXPECT_EQ(f.FieldReadDouble(), HUGE_VAL);
+    EXPECT_EQ(f.FieldReadInt(), -3);
+    EXPECT_EQ(f.FieldReadDouble(), 0.0);
+    EXPECT_EQ(f.FieldReadDouble(), 2.5e-300);
+    EXPECT_EQ(f.FieldReadGetRemainingCount(), 0);
+    f.FieldReadEnd();
     const YTimeSpan span = f.FieldReadNamedTimeSpan("T");
     EXPECT_EQ(span.GetStart().Get(), 46186158000LL * 3 / 2);
     EXPECT_EQ(span.GetStop().Get(), 46186158000LL * 2);
+}
+
+TEST(YMoxFieldFileAsciiTest, KeepsTheSmallestNormalNumbers)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("small.mox");
+    // Texts with enough digits to name the values exactly.
+    WriteText(path,
+              "; MOX 6.0.0 project file\n"
+              "F: 1.17549435e-38, -1.17549435e-38, 2.3509887e-38, 1.1754942e-38, 1.4e-45\n"
+              "D: 2.2250738585072014e-308, -2.2250738585072014e-308, 4.4501477170144028e-308,"
+              " 2.2250738585072009e-308, 4.9e-324\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    const float floats[] = {FLT_MIN, -FLT_MIN, 2 * FLT_MIN, 0.0f, 0.0f};
+    ASSERT_TRUE(f.FieldReadBegin("F"));
+    for (float expected : floats)
+        EXPECT_EQ(f.FieldReadFloat(), expected);
+    const double doubles[] = {DBL_MIN, -DBL_MIN, 2 * DBL_MIN, 0.0, 0.0};
+    ASSERT_TRUE(f.FieldReadBegin("D"));
+    for (double expected : doubles)
+        EXPECT_EQ(f.FieldReadDouble(), expected);
+}
+
+// Enters every block of the current one, as a recursive importer does: the
+// block is left after every attempt to enter it, whether that succeeded or
+// not. Returns the number of blocks entered.
+int WalkBlocks(YMoxFieldFile& f, int depth)
+{
+    if (depth > 1000)
+        return 1 << 20; // the reader let the walk recurse without end
+    int entered = 0;
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        const int count = f.FieldReadGetInstanceCount(name.c_str());
+        for (int j = 0; j < count; ++j) {
+            if (!f.FieldReadBeginByIndex(i, j) || !f.FieldReadIsBlock())
+                continue;
+            if (f.FieldReadBlockBegin())
+                entered += 1 + WalkBlocks(f, depth + 1);
+            f.FieldReadBlockEnd();
+        }
+    }
+    return entered;
+}
+
+TEST(YMoxFieldFileAsciiTest, RefusedBlocksLeaveTheReaderAtItsLevel)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("r.mox");
+    // "Back" points before its own block; "Self" at its own block's start.
+    std::string text = "; MOX 6.0.0 project file\nOuter:  {\n    Back: 3@\n";
+    text += "    Self: " + std::to_string(text.find('{') + 1) + "@\n    Plain: 1\n    After: 5\n}\nTail: 7\n";
+    WriteText(path, text);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Outer"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    // A field without a block: refused, the reader stays where it is.
+    ASSERT_TRUE(f.FieldReadBegin("Plain"));
+    EXPECT_FALSE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadGetNameCount(), 4);
+    EXPECT_EQ(f.GetLastErrorID(), -1);
+    for (const char* name : {"Back", "Self"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(f.FieldReadBegin(name));
+        ASSERT_TRUE(f.FieldReadIsBlock());
+        EXPECT_FALSE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("After", -1), 5); // back in "Outer"
+        f.FieldReadRewind();
+    }
+    f.FieldReadBlockEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 7);
+    f.FieldReadRewind();
+    EXPECT_EQ(WalkBlocks(f, 0), 1);
+    EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 7);
+}
+
+TEST(YMoxFieldFileAsciiTest, RefusesBlocksNestedTooDeepAndStaysInStep)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("deep.mox");
+    // Level L holds a block "B" (level L + 1) and a field "N" of value L.
+    std::string text = "; MOX 6.0.0 project file\n";
+    for (int i = 0; i < 210; ++i)
+        text += "B: {\n";
+    for (int level = 210; level >= 1; --level)
+        text += "N: " + std::to_string(level) + "\n}\n";
+    text += "N: 0\n";
+    WriteText(path, text);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    for (int level = 0; level < 199; ++level) {
+        ASSERT_TRUE(f.FieldReadBegin("B"));
+        ASSERT_TRUE(f.FieldReadBlockBegin()) << level;
+    }
+    ASSERT_TRUE(f.FieldReadBegin("B"));
+    EXPECT_FALSE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    f.FieldReadBlockEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("N", -1), 199);
+    for (int level = 198; level >= 0; --level) {
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("N", -1), level);
+    }
+    f.FieldReadRewind();
+    EXPECT_EQ(WalkBlocks(f, 0), 199);
+    EXPECT_EQ(f.FieldReadNamedInt("N", -1), 0);
 }
 
 TEST(YMoxFieldFileAsciiTest, RecognisesFirstLines)

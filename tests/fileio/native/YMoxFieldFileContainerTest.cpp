@@ -276,6 +276,57 @@ TEST(YMoxFieldFileContainerTest, ChecksPasswords)
     EXPECT_FALSE(ascii.WritePassword("x"));
 }
 
+TEST(YMoxFieldFileContainerTest, ReadsSectionZeroAgainAfterAppendingReadWrite)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("rw.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        WriteInt(f, "A", 11);
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_EQ(f.GetOpenMode(), YMoxFieldFile::eModeReadWrite);
+    EXPECT_EQ(f.FieldReadNamedInt("A", -1), 11);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(f.FinishSection());
+        // The file grows (and, the second time, is cut back first) while
+        // section 0 stays parsed.
+        ASSERT_TRUE(f.AppendSection(round == 1));
+        WriteInt(f, "B", 20 + round);
+        ASSERT_TRUE(f.FinishSection()) << f.GetLastErrorString();
+        ASSERT_TRUE(f.SelectFirstSection()) << f.GetLastErrorString();
+        EXPECT_EQ(f.FieldReadNamedInt("A", -1), 11);
+        ASSERT_TRUE(f.FinishSection());
+        ASSERT_TRUE(f.SelectAppendedSection(0)) << f.GetLastErrorString();
+        EXPECT_EQ(f.FieldReadNamedInt("B", -1), 20 + round);
+        ASSERT_TRUE(f.FinishSection());
+        ASSERT_TRUE(f.SelectFirstSection());
+    }
+}
+
+TEST(YMoxFieldFileContainerTest, NodeIdFieldDoesNotProtectAsciiFiles)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("a.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), false));
+        f.FieldWriteBegin("NodeId");
+        f.FieldWriteString("user text");
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_FALSE(f.IsProtected());
+    EXPECT_TRUE(f.CheckPassword("anything"));
+    EXPECT_STREQ(f.FieldReadNamedString("NodeId", ""), "user text");
+}
+
 // A legacy binary file: header, records, null record; no header extension,
 // no identity fields, no footer.
 Bytes LegacyFile()

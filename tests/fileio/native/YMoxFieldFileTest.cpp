@@ -1,6 +1,7 @@
 // Binary field records: golden bytes, value kinds, reading rules, damage.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -569,6 +570,14 @@ TEST(YMoxFieldFileTest, StopsWritingAfterFirstError)
     EXPECT_EQ(h.GetLastErrorID(), 10);
 }
 
+// The bytes of the named field's raw value.
+Bytes NamedRaw(YMoxFieldFile& f, const char* name)
+{
+    uint32_t n = 0;
+    const unsigned char* p = static_cast<const unsigned char*>(f.FieldReadNamedRaw(name, &n));
+    return p ? Bytes(p, p + n) : Bytes();
+}
+
 TEST(YMoxFieldFileTest, EmbedsAFileOnce)
 {
     moxtest::TempDir dir;
@@ -587,18 +596,41 @@ TEST(YMoxFieldFileTest, EmbedsAFileOnce)
     }, &path);
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
-    uint32_t n = 0;
-    const unsigned char* p = static_cast<const unsigned char*>(f.FieldReadNamedRaw("Content", &n));
-    ASSERT_EQ(n, 4u);
-    EXPECT_EQ(Bytes(p, p + 4), (Bytes{9, 8, 7, 6}));
+    EXPECT_EQ(NamedRaw(f, "Content"), (Bytes{9, 8, 7, 6}));
     ASSERT_TRUE(f.FieldReadBegin("Content"));
     EXPECT_EQ(f.FieldReadGetValueCount(), 0);
 }
 
+TEST(YMoxFieldFileTest, EmbedsRelativeNamesFromTheProjectFolder)
+{
+    moxtest::TempDir dir;
+    // A file of the same relative name in the process's current folder must
+    // never be taken.
+    const std::string name = "embed_probe_" + std::to_string(reinterpret_cast<uintptr_t>(&dir) % 100000) + ".bin";
+    WriteBytes(name, Bytes{6, 6, 6});
+    WriteBytes("cwd_" + name, Bytes{6, 6, 6});
+    WriteBytes(dir.File(name), Bytes{1, 2, 3, 4});
+    std::string path;
+    WriteDocument(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Content");
+        EXPECT_TRUE(f.FieldWriteEmbeddedFile(name.c_str(), nullptr));
+        f.FieldWriteEnd();
+        // A name found only in the current folder is not embedded.
+        f.FieldWriteBegin("Other");
+        EXPECT_FALSE(f.FieldWriteEmbeddedFile(("x_" + name).c_str(), ("cwd_" + name).c_str()));
+        f.FieldWriteEnd();
+    }, &path);
+    std::remove(name.c_str());
+    std::remove(("cwd_" + name).c_str());
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    EXPECT_EQ(NamedRaw(f, "Content"), (Bytes{1, 2, 3, 4}));
+}
+
 TEST(YMoxFieldFileTest, ReadsLargeFilesAcrossReadWindows)
 {
-    // Several megabytes: values, strings and a raw value larger than the
-    // reader's window all straddle its loads.
+    // Several megabytes: values, long strings and a raw value of three
+    // megabytes read back whole.
     moxtest::TempDir dir;
     std::string path;
     const std::string text(70000, 'q');

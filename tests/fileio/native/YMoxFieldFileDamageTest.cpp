@@ -1,0 +1,257 @@
+// Damaged input against every check of the record and text parsers: one
+// small hand-made file per check, each failing (or read safely) because of
+// that check alone. The files are held in buffers of their exact size, so a
+// read past the bytes is caught by the address sanitizer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// A legacy little-endian binary header (no extension, no identity fields).
+Bytes Header()
+{
+    const std::string magic = "Vostrel MOX Binary  ";
+    Bytes b(magic.begin(), magic.end());
+    b.push_back(0x00);
+    b.push_back(0x1A);
+    b.push_back(0);
+    Put32(b, 6000);
+    return b;
+}
+
+// Values of a record: letters and payloads as given.
+Bytes Int(uint32_t v)
+{
+    Bytes b{'I'};
+    Put32(b, v);
+    return b;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Record {
+    std::string name;
+    uint32_t count = 0;
+    Bytes values;
+    Bytes nested;          // appended behind the values (a nested block)
+    int64_t end = -1;      // -1: just past the record
+    int64_t length = -1;   // -1: the values' size
+};
+
+Record Rec(const std::string& name, uint32_t count, const Bytes& values, int64_t end = -1)
+{
+    Record r;
+    r.name = name;
+    r.count = count;
+    r.values = values;
+    r.end = end;
+    return r;
+}
+
+Record WithLength(Record r, int64_t length)
+{
+    r.length = length;
+    return r;
+}
+
+void Append(Bytes& b, const Record& r)
+{
+    const size_t at = b.size();
+    const uint32_t length = r.length < 0 ? static_cast<uint32_t>(r.values.size()) : static_cast<uint32_t>(r.length);
+    const uint32_t end = static_cast<uint32_t>(at + 13 + r.name.size() + r.values.size() + r.nested.size());
+    Put32(b, r.end < 0 ? end : static_cast<uint32_t>(r.end));
+    Put32(b, r.count);
+    Put32(b, length);
+    b.push_back(static_cast<unsigned char>(r.name.size()));
+    b.insert(b.end(), r.name.begin(), r.name.end());
+    b.insert(b.end(), r.values.begin(), r.values.end());
+    b.insert(b.end(), r.nested.begin(), r.nested.end());
+}
+
+void Null(Bytes& b)
+{
+    b.insert(b.end(), 13, 0);
+}
+
+// Header, the record (and a null record unless it must end the bytes).
+Bytes Root(const Record& r, bool closed = true)
+{
+    Bytes b = Header();
+    Append(b, r);
+    if (closed)
+        Null(b);
+    return b;
+}
+
+// Opens the bytes from a buffer of exactly their size.
+struct Opened {
+    std::unique_ptr<unsigned char[]> bytes;
+    YMoxFieldFile file;
+    bool ok = false;
+    explicit Opened(const Bytes& b) : bytes(new unsigned char[b.size()])
+    {
+        std::memcpy(bytes.get(), b.data(), b.size());
+        ok = file.OpenMemory(bytes.get(), static_cast<int64_t>(b.size()));
+    }
+};
+
+TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
+{
+    const Bytes two = Cat({Int(1), Int(2)});
+    const Bytes doubles = Cat({Bytes{'D', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, Bytes{'D', 0, 0, 0, 0, 0, 0, 0, 0x40}});
+    // Positions in the file: the header is 27 bytes, a record "A" starts there.
+    const uint32_t values = 27 + 13 + 1;
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"record header cut short (no null record)", Root(Rec("A", 2, two), false)},
+        {"end offset before its values", Root(Rec("A", 2, two, values + 9))},
+        {"end offset going backwards", Root(Rec("A", 2, two, 10))},
+        {"end offset past the bytes", Root(Rec("A", 2, two, 100000))},
+        {"end offset and values past the bytes", Root(WithLength(Rec("A", 2, Int(1), 100000), 10), false)},
+        {"value list shorter than its count", Root(Rec("A", 3, two))},
+        {"unknown value letter", Root(Rec("A", 2, Cat({Int(1), Bytes{'Q', 0, 0, 0, 0}})))},
+        {"string length cut off at the end of the bytes", Root(Rec("A", 2, Cat({Int(1), Bytes{'S', 9, 0}})), false)},
+        {"string longer than the value list", Root(Rec("A", 1, Bytes{'S', 100, 0, 0, 0, 'x'}))},
+        {"fixed-size run past the value list at the end of the bytes", Root(Rec("A", 3, doubles), false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o(c.file);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.file.GetLastErrorID(), 0);
+    }
+    // The same records undamaged open.
+    Opened good(Root(Rec("A", 2, two)));
+    ASSERT_TRUE(good.ok) << good.file.GetLastErrorString();
+    EXPECT_EQ(good.file.FieldReadNamedInt("A", 0), 1);
+}
+
+TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
+{
+    constexpr int64_t kAtRootNull = 1 << 30;
+    constexpr int64_t kAtOwnName = 1 << 29;
+    // "P" holds a nested block with one record "C"; "Z" follows at the top.
+    struct Case {
+        const char* what;
+        bool refused;
+        Record child;
+    } cases[] = {
+        {"undamaged", false, Rec("C", 1, Int(7))},
+        {"child ends past its parent's record", true, Rec("C", 1, Int(7), kAtRootNull)},
+        // A name of 13 zero bytes, and the end offset pointing back at them:
+        // a null record inside the record itself.
+        {"child's end offset back inside its own record", true, Rec(std::string(13, '\0'), 1, Int(7), kAtOwnName)},
+        {"child's value list shorter than its count", true, Rec("C", 2, Int(7))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes nested;
+        {
+            Bytes b = Header();
+            // The child's offsets are absolute: build it in place.
+            const size_t parentAt = b.size();
+            Append(b, Rec("P", 0, {}));
+            const size_t childAt = b.size();
+            Append(b, c.child);
+            Null(b);
+            const uint32_t parentEnd = static_cast<uint32_t>(b.size());
+            for (int i = 0; i < 4; ++i)
+                b[parentAt + i] = static_cast<unsigned char>(parentEnd >> (8 * i));
+            Append(b, Rec("Z", 1, Int(1)));
+            // A child end offset of kAtRootNull points at the root's null
+            // record, behind the parent's record; kAtOwnName at the child's
+            // own name.
+            const size_t target = c.child.end == kAtRootNull ? b.size() : childAt + 13;
+            if (c.child.end == kAtRootNull || c.child.end == kAtOwnName)
+                for (int i = 0; i < 4; ++i)
+                    b[childAt + i] = static_cast<unsigned char>(target >> (8 * i));
+            Null(b);
+            nested = b;
+        }
+        Opened o(nested);
+        ASSERT_TRUE(o.ok) << o.file.GetLastErrorString();
+        ASSERT_TRUE(o.file.FieldReadBegin("P"));
+        ASSERT_TRUE(o.file.FieldReadIsBlock());
+        EXPECT_EQ(o.file.FieldReadBlockBegin(), !c.refused);
+        if (!c.refused) {
+            EXPECT_EQ(o.file.FieldReadNamedInt("C", 0), 7);
+        }
+        EXPECT_EQ(o.file.GetLastErrorID(), c.refused ? 0 : -1);
+        o.file.FieldReadBlockEnd();
+        EXPECT_EQ(o.file.FieldReadNamedInt("Z", 0), 1);
+    }
+}
+
+// ASCII text behind a first line, opened from a buffer of its exact size.
+std::unique_ptr<Opened> OpenText(const std::string& body)
+{
+    const std::string text = "; MOX 6.0.0 project file\n" + body;
+    auto o = std::make_unique<Opened>(Bytes(text.begin(), text.end()));
+    EXPECT_TRUE(o->ok);
+    return o;
+}
+
+TEST(YMoxFieldFileDamageTest, RefusesBlockOffsetsOutOfPlace)
+{
+    // The first line is 25 bytes; "Outer"'s block starts at 33.
+    struct Case {
+        const char* what;
+        const char* body;
+        bool nested; // the offending field sits in "Outer"
+    } cases[] = {
+        {"offset token past the end of the text", "Name: 99999@\nZ: 1\n", false},
+        {"offset token pointing back before its own block", "Outer: {\n    Name: 26@\n    Z: 1\n}\n", true},
+        {"offset token at its own block's start", "Outer: {\n    Name: 33@\n    Z: 1\n}\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = OpenText(c.body);
+        YMoxFieldFile& f = o->file;
+        if (c.nested) {
+            ASSERT_TRUE(f.FieldReadBegin("Outer"));
+            ASSERT_TRUE(f.FieldReadBlockBegin());
+        }
+        ASSERT_TRUE(f.FieldReadBegin("Name"));
+        ASSERT_TRUE(f.FieldReadIsBlock());
+        EXPECT_FALSE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadNamedInt("Z", 0), 1); // back at the field's level
+    }
+}
+
+TEST(YMoxFieldFileDamageTest, ReadsDamagedTextSafely)
+{
+    // An offset beyond 32 bits names no block.
+    auto wide = OpenText("Name: 4294967326@\n");
+    ASSERT_TRUE(wide->file.FieldReadBegin("Name"));
+    EXPECT_FALSE(wide->file.FieldReadIsBlock());
+    // Strings cut off by the end of the text.
+    EXPECT_STREQ(OpenText("X: \"abc\\")->file.FieldReadNamedString("X", "?"), "abc\\");
+    EXPECT_STREQ(OpenText("X: \"abc")->file.FieldReadNamedString("X", "?"), "abc");
+}
+
+} // namespace
