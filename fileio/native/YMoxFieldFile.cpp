@@ -221,11 +221,26 @@ inline bool IsSubnormal(float value)
     return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
 }
 
-// Characters of a string value that the ASCII form writes as a backslash
-// escape (\" \\ \n \r).
-inline bool IsEscapedInText(char c)
+// Characters that end or split an unquoted ASCII value: the reader takes a
+// character value of one of them only when it is quoted.
+inline bool SplitsAsciiValue(char c)
 {
-    return c == '"' || c == '\\' || c == '\n' || c == '\r';
+    return c == '"' || c == ',' || c == ':' || c == '@' || c == '{' || c == '}' || c == ' ' ||
+           c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The text between the quotes of a quoted ASCII text: the text itself, each
+// quote doubled.
+std::string DoubleQuotes(const char* text, size_t n)
+{
+    std::string out;
+    out.reserve(n + 8);
+    for (size_t i = 0; i < n; ++i) {
+        out += text[i];
+        if (text[i] == '"')
+            out += '"';
+    }
+    return out;
 }
 
 // Seconds to ticks without overflowing the 64-bit count.
@@ -744,6 +759,18 @@ void YMoxFieldFile::AsciiWriteInteger(int64_t value)
     AsciiValueText(text, static_cast<size_t>(r.ptr - text), false);
 }
 
+void YMoxFieldFile::AsciiWriteChar(char value)
+{
+    if (!SplitsAsciiValue(value)) {
+        AsciiValueText(&value, 1, false);
+        return;
+    }
+    // A character that would end or split the value is written as a
+    // one-character quoted text, still behind a ',' like any character.
+    const std::string quoted = '"' + DoubleQuotes(&value, 1) + '"';
+    AsciiValueText(quoted.data(), quoted.size(), false);
+}
+
 void YMoxFieldFile::AsciiWriteDouble(double value)
 {
     char text[48];
@@ -753,28 +780,15 @@ void YMoxFieldFile::AsciiWriteDouble(double value)
 void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)
 {
     if (!mBinary) {
-        // A quote, a backslash or a line end would change the lines and
-        // fields around the text: those are written as backslash escapes.
-        // Texts without them are written as they are.
-        size_t special = 0;
-        while (special < n && !IsEscapedInText(bytes[special]))
-            ++special;
-        if (special == n) {
+        // Between its quotes a text is written as it is, line ends and
+        // backslashes included; only a quote of its own is doubled, so that
+        // it does not close the text.
+        if (!std::memchr(bytes, '"', n)) {
             AsciiValueText(bytes, n, true);
             return;
         }
-        std::string escaped(bytes, special);
-        escaped.reserve(n + 16);
-        for (size_t i = special; i < n; ++i) {
-            const char c = bytes[i];
-            if (!IsEscapedInText(c)) {
-                escaped += c;
-                continue;
-            }
-            escaped += '\\';
-            escaped += c == '\n' ? 'n' : c == '\r' ? 'r' : c;
-        }
-        AsciiValueText(escaped.data(), escaped.size(), true);
+        const std::string doubled = DoubleQuotes(bytes, n);
+        AsciiValueText(doubled.data(), doubled.size(), true);
         return;
     }
     if (n > kMaxOffset) {
@@ -1107,6 +1121,17 @@ void YMoxFieldFile::AsciiQuoteName(const char* name)
         return;
     const bool startsQuoted = name[0] == '"';
     const bool endsQuoted = name[n - 1] == '"';
+    // The name as read back: without the quotes it is taken to be quoted
+    // with. A quote inside it is doubled, so that it does not end the name.
+    const size_t innerStart = startsQuoted ? 1 : 0;
+    const size_t innerEnd = (endsQuoted && n > innerStart) ? n - 1 : n;
+    if (innerEnd > innerStart && std::memchr(name + innerStart, '"', innerEnd - innerStart)) {
+        const std::string inner = DoubleQuotes(name + innerStart, innerEnd - innerStart);
+        Put("\"", 1);
+        Put(inner.data(), inner.size());
+        Put("\"", 1);
+        return;
+    }
     if (startsQuoted) {
         Put(name, n);
         if (n == 1 || !endsQuoted)
@@ -1222,12 +1247,6 @@ bool YMoxFieldFile::FieldReadBlockBegin()
         mError.SetLastError(eCorrupted, kTooDeepRead);
         return false;
     }
-    // A nested block's text always follows its parent's start; an offset
-    // that points back would let a damaged file nest a block in itself.
-    if (!mCurrent->IsBinary() && mCurrent->GetStart() <= mCurrent->GetParent()->GetStart()) {
-        mError.SetLastErrorID(eCorrupted);
-        return false;
-    }
     if (!mCurrent->Parse()) {
         mError.SetLastErrorID(eCorrupted);
         return false;
@@ -1295,7 +1314,7 @@ const char* YMoxFieldFile::FieldReadString()
         std::string& kept = mCurrent->ScratchString();
         kept.assign(text, n);
         if (quoted)
-            kept.resize(UnescapeAsciiText(&kept[0], kept.size()));
+            kept.resize(UndoubleQuotes(&kept[0], kept.size()));
         return kept.c_str();
     }
     char letter;
