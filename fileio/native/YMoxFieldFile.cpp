@@ -1046,12 +1046,24 @@ void YMoxFieldFile::FieldWriteComment(const char* text)
     }
     if (!CanWrite() || mBinary)
         return;
-    AsciiIndent(mDepth);
-    if (text && *text) {
-        Put(";", 1);
-        Put(text, std::strlen(text));
+    if (!text || !*text) {
+        AsciiIndent(mDepth);
+        Put("\n", 1);
+        return;
     }
-    Put("\n", 1);
+    // Each line of the text is a comment line of its own: a line end inside
+    // it would otherwise start a line that is read as fields.
+    for (;;) {
+        const char* lineEnd = std::strchr(text, '\n');
+        const size_t n = lineEnd ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
+        AsciiIndent(mDepth);
+        Put(";", 1);
+        Put(text, n);
+        Put("\n", 1);
+        if (!lineEnd)
+            return;
+        text = lineEnd + 1;
+    }
 }
 
 // --- ASCII text output ------------------------------------------------------------------

@@ -348,13 +348,14 @@ TEST(YMoxFieldFileAsciiTest, WritesCommentsThatReadingSkips)
         f.FieldWriteBlockBegin();
         f.FieldWriteComment("");
         f.FieldWriteComment("inner: 5");
+        f.FieldWriteComment("two\n}\nY: 4");
         f.FieldWriteBegin("X");
         f.FieldWriteInt(3);
         f.FieldWriteEnd();
         f.FieldWriteBlockEnd();
         f.FieldWriteEnd();
     }, &path);
-    EXPECT_EQ(Document(text), ";top note\nB:  {\n    \n    ;inner: 5\n    X: 3\n}\n");
+    EXPECT_EQ(Document(text), ";top note\nB:  {\n    \n    ;inner: 5\n    ;two\n    ;}\n    ;Y: 4\n    X: 3\n}\n");
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
     ASSERT_TRUE(f.FieldReadBegin("B"));
