@@ -34,7 +34,8 @@ struct YMoxAsciiIndex {
     enum EKind : uint32_t {
         kName = 0,        // a name (the token before ':')
         kValue = 1,       // an unquoted value
-        kQuoted = 2,      // a quoted value (its content, quotes still doubled)
+        kQuoted = 2,      // a quoted value (its content)
+        kQuotedPairs = 3, // a quoted value whose content holds doubled quotes
         kOpen = 4,        // '{': offset just past it; aux the index of its '}'
         kClose = 5,       // '}'
         kQuotedName = 6,  // a quoted name (its content, quotes still doubled)
@@ -255,8 +256,8 @@ public:
     static const unsigned char kFixedPayload[256];
     char PeekLetter();
     // ASCII: the next value text (not terminated), its length and whether
-    // it was quoted (quotes still doubled in it).
-    bool NextText(const char** text, uint32_t* length, bool* quoted = nullptr);
+    // it holds doubled quotes (a quoted value's), to be undone.
+    bool NextText(const char** text, uint32_t* length, bool* pairs = nullptr);
     // ASCII, inside a run of plain values (number lists): the run's text
     // from the next value on, [*p, *e). The caller reads the value at *p and
     // hands where it stopped to TakeRunValue. False outside a run (NextText

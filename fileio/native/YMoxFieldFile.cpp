@@ -1320,12 +1320,12 @@ const char* YMoxFieldFile::FieldReadString()
     if (!mCurrent->IsBinary()) {
         const char* text;
         uint32_t n;
-        bool quoted = false;
-        if (!mCurrent->NextText(&text, &n, &quoted))
+        bool pairs = false;
+        if (!mCurrent->NextText(&text, &n, &pairs))
             return kEmpty;
         std::string& kept = mCurrent->ScratchString();
         kept.assign(text, n);
-        if (quoted)
+        if (pairs)
             kept.resize(UndoubleQuotes(&kept[0], kept.size()));
         return kept.c_str();
     }

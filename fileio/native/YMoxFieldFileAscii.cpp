@@ -62,17 +62,24 @@ constexpr LookStops kLookStops;
 // The closing quote of the quoted text opened at text[open], or end when the
 // text runs to the end. A doubled quote inside stands for one quote, so a
 // quote right behind the opening one closes an empty text unless a third
-// follows.
-inline uint64_t ClosingQuote(const char* text, uint64_t open, uint64_t end)
+// follows; pairs tells whether the text holds such doubled quotes.
+inline uint64_t ClosingQuote(const char* text, uint64_t open, uint64_t end, bool* pairs)
 {
     uint64_t k = open + 1;
     for (;;) {
-        const void* q = k < end ? std::memchr(text + k, '"', static_cast<size_t>(end - k)) : nullptr;
-        if (!q)
-            return end;
-        k = static_cast<uint64_t>(static_cast<const char*>(q) - text);
+        // Most texts are short: they are walked; long ones searched.
+        const uint64_t near = end - k < 32 ? end : k + 32;
+        while (k < near && text[k] != '"')
+            ++k;
+        if (k == near) {
+            const void* q = k < end ? std::memchr(text + k, '"', static_cast<size_t>(end - k)) : nullptr;
+            if (!q)
+                return end;
+            k = static_cast<uint64_t>(static_cast<const char*>(q) - text);
+        }
         if (k + 1 >= end || text[k + 1] != '"')
             return k;
+        *pairs = true;
         k += 2;
     }
 }
@@ -156,6 +163,11 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
     opens.clear();
     longAux.clear();
     std::vector<uint32_t> stack; // open braces not yet closed
+    // Written text holds about one token for every 20 bytes: room for that
+    // many up front spares the copies (and the fresh pages) of a growing
+    // index. Only the part used is ever touched.
+    if (end > from)
+        tokens.reserve(static_cast<size_t>((end - from) / 16) + 16);
     // Look-ahead cache for blanks inside a token: the first look-ahead stop
     // at or after lookFrom is at lookAt.
     uint64_t lookFrom = 0, lookAt = 0;
@@ -252,6 +264,7 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
             // else the text up to its delimiter.
             uint64_t j = pos;
             bool quoted = false;
+            bool pairs = false; // the quoted content holds doubled quotes
             uint64_t qs = 0, qe = 0;
             bool nonBlank = false;
             char delimiter = ' ';
@@ -268,9 +281,11 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
                 }
                 const char d = text[j];
                 if (d == '"') {
-                    const uint64_t k = ClosingQuote(text, j, end);
+                    bool hasPairs = false;
+                    const uint64_t k = ClosingQuote(text, j, end, &hasPairs);
                     if (!quoted) {
                         quoted = true;
+                        pairs = hasPairs;
                         qs = j + 1;
                         qe = k;
                     }
@@ -325,7 +340,7 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
             if (delimiter == ':')
                 Add(quoted ? kQuotedName : kName, offset, n);
             else if (length > 0 || quoted)
-                Add(quoted ? kQuoted : kValue, offset, n);
+                Add(!quoted ? kValue : pairs ? kQuotedPairs : kQuoted, offset, n);
             pos = consume ? tokenEnd + 1 : tokenEnd;
         }
     }
@@ -420,6 +435,7 @@ bool YMoxFieldBlock::ParseAscii()
             break;
         case YMoxAsciiIndex::kValue:
         case YMoxAsciiIndex::kQuoted:
+        case YMoxAsciiIndex::kQuotedPairs:
         case YMoxAsciiIndex::kRun: {
             if (current < 0)
                 startOccurrence();
@@ -428,7 +444,7 @@ bool YMoxFieldBlock::ParseAscii()
             uint32_t count = 0;
             while (run < last) {
                 const YMoxAsciiIndex::EKind k = index.Kind(run);
-                if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted) {
+                if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted || k == YMoxAsciiIndex::kQuotedPairs) {
                     ++count;
                     ++run;
                 } else if (k == YMoxAsciiIndex::kRun) {
@@ -455,7 +471,7 @@ bool YMoxFieldBlock::ParseAscii()
     return true;
 }
 
-bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
+bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* pairs)
 {
     if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
         return false;
@@ -468,8 +484,8 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
             mTextCursor += 1;
             *text = bytes + index.tokens[t].offset;
             *length = index.Aux(t);
-            if (quoted)
-                *quoted = k == YMoxAsciiIndex::kQuoted;
+            if (pairs)
+                *pairs = k == YMoxAsciiIndex::kQuotedPairs;
             ++mValueIndex;
             return true;
         }
@@ -484,8 +500,8 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
     const char* stop = --mRunLeft ? FindComma(p, e) : e;
     *text = p;
     *length = static_cast<uint32_t>(stop - p);
-    if (quoted)
-        *quoted = false;
+    if (pairs)
+        *pairs = false;
     mRunPos += static_cast<uint64_t>(stop - p) + 1;
     ++mValueIndex;
     return true;

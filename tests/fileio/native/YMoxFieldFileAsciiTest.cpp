@@ -254,6 +254,7 @@ TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
         "\"\"\"",
         "\"\n",
         "C:\\new\\render\\tex.png",
+        std::string(40, 'x') + "\"" + std::string(40, '}') + "\"\"",
         allBytes,
     };
     for (const std::string& t : texts) {
