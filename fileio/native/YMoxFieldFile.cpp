@@ -1155,7 +1155,8 @@ void YMoxFieldFile::AsciiQuoteName(const char* name)
         Put(name, n);
         return;
     }
-    if (std::strpbrk(name, "@:;, \t\n\r")) {
+    // Braces too: unquoted, they would open or close a block.
+    if (std::strpbrk(name, "@:;, \t\n\r{}")) {
         Put("\"", 1);
         Put(name, n);
         Put("\"", 1);

@@ -106,18 +106,18 @@ TEST(YMoxFieldFileAsciiTest, QuotesNamesAndReadsThemBack)
     moxtest::TempDir dir;
     std::string path;
     const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
-        for (const char* name : {"My Name", "a:b", "\"Quoted", "Tail\"", "Plain", "a\"b", "\"x\"y\""}) {
+        for (const char* name : {"My Name", "a:b", "\"Quoted", "Tail\"", "Plain", "a\"b", "\"x\"y\"", "a{b}"}) {
             f.FieldWriteBegin(name);
             f.FieldWriteInt(1);
             f.FieldWriteEnd();
         }
     }, &path);
     EXPECT_EQ(Document(text), "\"My Name\": 1\n\"a:b\": 1\n\"Quoted\": 1\n\"Tail\": 1\nPlain: 1\n"
-                              "\"a\"\"b\": 1\n\"x\"\"y\": 1\n");
+                              "\"a\"\"b\": 1\n\"x\"\"y\": 1\n\"a{b}\": 1\n");
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
-    EXPECT_EQ(f.FieldReadGetNameCount(), 10); // with the header extension and the identity fields
-    for (const char* name : {"My Name", "a:b", "Quoted", "Tail", "Plain", "a\"b", "x\"y"})
+    EXPECT_EQ(f.FieldReadGetNameCount(), 11); // with the header extension and the identity fields
+    for (const char* name : {"My Name", "a:b", "Quoted", "Tail", "Plain", "a\"b", "x\"y", "a{b}"})
         EXPECT_EQ(f.FieldReadNamedInt(name, -1), 1) << name;
 }
 
