@@ -260,11 +260,13 @@ bool YMoxFieldFile::SafeSaveCommit(const char* path, char* message, size_t messa
     const std::string temp = GetTempFileName(path);
     std::string text;
 
-    // The new file's bytes reach the disk before it takes the target's name,
-    // so a power cut never leaves an empty or partial file under that name.
-    // Until the rename succeeds nothing of the old scene changes: neither its
-    // file nor its data folder.
-    const bool synced = IsFile(temp) && platform::FsSyncFile(temp.c_str());
+    // The new file takes the permissions of the scene it replaces, and its
+    // bytes reach the disk before it takes the target's name, so a power cut
+    // never leaves an empty or partial file under that name. Until the rename
+    // succeeds nothing of the old scene changes: neither its file nor its
+    // data folder.
+    const bool synced = IsFile(temp) && platform::FsSetReplacementMode(temp.c_str(), target.c_str()) &&
+                        platform::FsSyncFile(temp.c_str());
     const platform::FsKind kind = moxpath::KindOf(target);
     if (kind != platform::kFsMissing) {
         // The new file replaces the old one in one step (rename), so a

@@ -375,4 +375,18 @@ TEST(YMoxFieldFileMediaTest, SafeSaveTakesTheOldDataFolderAwayInOneStep)
     EXPECT_EQ(names, std::vector<std::string>{"s.mox"});
 }
 
+TEST(YMoxFieldFileMediaTest, SafeSaveKeepsTheScenePermissions)
+{
+    moxtest::TempDir dir;
+    const std::string scene = dir.File("s");
+    WriteText(dir.File("s.mox"), "old scene");
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir.File("s.mox"), shared);
+    WriteTemporaryScene(scene, "new scene");
+    fs::permissions(dir.File("s.tmp"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_all);
+    char message[1024];
+    EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
+    EXPECT_EQ(fs::status(dir.File("s.mox")).permissions(), shared);
+}
+
 } // namespace
