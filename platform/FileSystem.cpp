@@ -279,7 +279,7 @@ bool SyncPath(const char* path, int flags)
 {
     if (!path || !*path)
         return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return false;
     int rc;
@@ -311,11 +311,13 @@ mode_t CurrentUmask()
 
 bool FsSyncFile(const char* path)
 {
-    return SyncPath(path, 0);
+    return SyncPath(path, O_NOFOLLOW);
 }
 
 bool FsSyncFolder(const char* path)
 {
+    // Flushing changes nothing in the folder, so a link to one is followed:
+    // scenes are often saved in a folder reached through a link.
     return SyncPath(path, O_DIRECTORY);
 }
 

@@ -96,7 +96,8 @@ bool FsMoveFolderAside(const char* path, std::string* aside);
 // relies on them, e.g. before renaming it over another file. A symbolic link
 // is not followed. True on success.
 bool FsSyncFile(const char* path);
-// Flushes a folder's entries (a rename or removal inside it) to the disk.
+// Flushes a folder's entries (a rename or removal inside it) to the disk; a
+// symbolic link to a folder is followed.
 bool FsSyncFolder(const char* path);
 
 // Gives the file at path the permission bits a file written in place of

@@ -28,6 +28,15 @@ TEST(FileSystemTest, SyncsFilesAndFoldersButNoLinks)
     EXPECT_FALSE(platform::FsSyncFile(""));
 }
 
+TEST(FileSystemTest, SyncsAFolderReachedThroughALink)
+{
+    moxtest::TempDir dir;
+    fs::create_directory(dir.File("scenes"));
+    fs::create_directory_symlink(dir.File("scenes"), dir.File("linked"));
+    EXPECT_TRUE(platform::FsSyncFolder(dir.File("linked").c_str()));
+    EXPECT_FALSE(platform::FsSyncFolder(dir.File("missing").c_str()));
+}
+
 TEST(FileSystemTest, MovesAFolderAsideUnderANewName)
 {
     moxtest::TempDir dir;
