@@ -70,11 +70,12 @@ int YGenericObjectList::Put(int index, const YPlugRef& ref, bool overwrite)
     return used;
 }
 
-int YGenericObjectList::Add(const YPlugRef& ref) { return Put(mItems.GetCount(), ref, false); }
+// Index -1 appends at the end as it is after the listener's answer.
+int YGenericObjectList::Add(const YPlugRef& ref) { return Put(-1, ref, false); }
 
 int YGenericObjectList::InsertAt(int index, const YPlugRef& ref)
 {
-    return Put(index < 0 ? mItems.GetCount() : index, ref, false);
+    return Put(index < 0 ? -1 : index, ref, false);
 }
 
 int YGenericObjectList::SetAt(int index, const YPlugRef& ref)
