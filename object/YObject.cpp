@@ -195,6 +195,8 @@ void* YObject::QueryInterface(uint32_t interfaceId, void* reserved)
 {
     if (interfaceId == kObjectInterfaceId)
         return static_cast<YObject*>(this);
+    if (interfaceId == YPropertyObjectAccess::kInterfaceId)
+        return static_cast<YPropertyObjectAccess*>(this);
     return YPlug::QueryInterface(interfaceId, reserved);
 }
 

@@ -31,6 +31,7 @@
 #include "kernel/YObjectIdRegistry.h"
 #include "kernel/YString.h"
 #include "object/YPlug.h"
+#include "object/YPropertyObjectAccess.h"
 
 class YProperty;
 class YObjectContainer;
@@ -134,12 +135,12 @@ struct YFullNameParts {
     YString name;
 };
 
-class YObject : public YPlug, public YObjectIdClient {
+class YObject : public YPlug, public YObjectIdClient, public YPropertyObjectAccess {
     Y_CLASS_DECLARE(YObject)
 
 public:
     // QueryInterface id that answers the object.
-    static constexpr uint32_t kObjectInterfaceId = 0x98ABD146;
+    static constexpr uint32_t kObjectInterfaceId = ::kObjectInterfaceId;
     static constexpr uint32_t kDefaultObjectFlags = 0x13DF;
     // Object flag that forbids user-defined properties.
     static constexpr uint32_t kNoUserProperties = 0x20;
@@ -352,6 +353,10 @@ public:
     int GetIdPropertyCount() const override;
     YObjectIdProperty GetIdProperty(int index) override;
 
+    // --- What properties ask of their object (YPropertyObjectAccess).
+    bool AddOwnedProperty(YProperty* property) override;
+    const char* GetObjectFullName() override;
+
 protected:
     static const char* Text(const std::unique_ptr<YString>& text) { return text ? text->Buffer() : ""; }
     YObjectContainer* GetContainerInterface() const;
@@ -402,5 +407,6 @@ YString JoinNamespace(const char* outer, const char* inner);
 // What follows the longest front part of name (ending before a ':') that
 // ends text; name itself when none does.
 YString StripMatchingPrefix(const char* text, const char* name);
-// Id of the class named "YComponent", looked up until found once (0: none).
+// Id of the class named "YComponent", looked up by the first request and
+// kept (0 when no class has that name).
 int GetComponentClassId();
