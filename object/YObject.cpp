@@ -566,8 +566,7 @@ bool YObject::RemoveListener(YCallbackTarget* user, YCallback callback)
     if (!mListeners)
         return true;
     mListeners->Remove(user, callback);
-    // A list being fired is left for its walk; it is dropped once empty at
-    // the next removal or with the object.
+    // Deleting a list while it fires is safe: its walks stop touching it.
     if (mListeners->GetCount() == 0)
         mListeners.reset();
     return true;

@@ -371,6 +371,30 @@ TEST(YObjectConnections, ObjectReleasedByItsConnectionListenersGoesSafely)
     EXPECT_EQ(listener.GetSrcCount(), 0);
 }
 
+TEST(YObjectConnections, CallbackRemovingItselfWhileFiredDropsTheList)
+{
+    TestObject a("A"), s("S");
+    CallbackLog callbacks;
+    callbacks.action = [&] { a.RemoveListener(&callbacks, AsCallback(&CallbackLog::On)); };
+    a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
+    ASSERT_TRUE(ConnectPlugs(&s, &a));
+    EXPECT_EQ(callbacks.kinds, (std::vector<int>{1}));
+    EXPECT_EQ(a.GetListeners(), nullptr);
+}
+
+TEST(YObjectConnections, PropertyReleasedOnItsOwnLeavesTheList)
+{
+    TestObject a("A"), s("S");
+    YProperty* weight = AddProperty(a, "Weight");
+    YProperty* height = AddProperty(a, "Height");
+    ConnectPlugs(&s, weight);
+    weight->Release();
+    ASSERT_EQ(a.GetPropertyCount(), 1);
+    EXPECT_EQ(a.GetProperty(0), height);
+    EXPECT_FALSE(a.HasConnections(1));
+    EXPECT_TRUE(a.HasOwner(0));
+}
+
 TEST(YObjectConnections, HandOverMovesConnectionsToTheReceiver)
 {
     TestObject giver("G"), receiver("R"), s0("S0"), s1("S1"), s2("S2"), d("D"), e("E");
