@@ -140,6 +140,20 @@ TEST(YObjectConnections, PropertyConnectionsReachTheObject)
     EXPECT_EQ(weight->GetSrcCount(), 0);
 }
 
+TEST(YObjectConnections, DestroyingObjectsHearNoPropertyDisconnections)
+{
+    Log log;
+    auto* a = new TestObject("A", &log);
+    TestObject s("S", &log);
+    YProperty* weight = AddProperty(*a, "Weight");
+    ASSERT_TRUE(ConnectPlugs(&s, weight));
+    log.clear();
+    a->Release();
+    // Before the disconnection, not after it.
+    EXPECT_EQ(Filter(log, "A connect Weight"), (Log{"A connect Weight:2:S"}));
+    EXPECT_EQ(s.GetDstCount(), 0);
+}
+
 TEST(YObjectConnections, ReplacementsAreRecordedOnBothSides)
 {
     TestObject s("S"), a("A"), b("B");
