@@ -6,6 +6,7 @@
 #include "object/ObjectTestSupport.h"
 #include "object/YObjectList.h"
 #include "object/YProperty.h"
+#include "object/YTypedProperty.h"
 
 using moxtest::Filter;
 using moxtest::Log;
@@ -207,6 +208,45 @@ TEST(YObjectConnections, ReferencePropertiesDieWithTheirLinkButNotWhileItIsRepla
     EXPECT_EQ(target.GetPropertyCount(), 1);
     EXPECT_EQ(target.DestroyProperty(5), 1);
     EXPECT_EQ(target.RemoveProperty(-1), 1);
+}
+
+TEST(YObjectConnections, TypedPropertiesMadeAtRunTimeJoinTheListAndDieWithTheirLink)
+{
+    TestObject holder("Holder"), target("Target");
+    auto* weight = new YTypedProperty<double>(&target, "Weight", nullptr, false, nullptr, 0);
+    auto* link = new YTypedProperty<YPropertyKind::Reference>(&holder, "Link", nullptr, true, weight, 0);
+    ASSERT_EQ(target.GetPropertyCount(), 1);
+    ASSERT_EQ(holder.GetPropertyCount(), 1);
+    EXPECT_EQ(holder.GetProperty(0), link);
+    EXPECT_EQ(link->GetReferencedProperty(), weight);
+    const YPlugRef linkRef(link);
+    // Destroying the target property destroys the reference on the other
+    // object.
+    EXPECT_EQ(target.DestroyProperty(0), 0);
+    EXPECT_FALSE(linkRef.IsValid());
+    EXPECT_EQ(holder.GetPropertyCount(), 0);
+}
+
+TEST(YObjectConnections, MergeCopiesPropertyValuesOfTheSameClass)
+{
+    TestObject from("From"), into("Into");
+    auto* a = new YTypedProperty<double>(&from, "Size", nullptr, false, nullptr, 0);
+    auto* b = new YTypedProperty<double>(&into, "Size", nullptr, false, nullptr, 0);
+    a->SetDouble(2.5);
+    EXPECT_TRUE(from.MergeInto(&into, 2, 0, nullptr));
+    EXPECT_EQ(b->GetDouble(), 2.5);
+    // Animatable properties are never copied.
+    b->GetDefinition().ModifyFlag(YPropertyDef::kAnimatable, true);
+    a->SetDouble(7.0);
+    from.MergeInto(&into, 2, 0, nullptr);
+    EXPECT_EQ(b->GetDouble(), 2.5);
+    // An object takes values only from objects of its own class or a base.
+    YObjectList list;
+    auto* c = new YTypedProperty<double>(&list, "Size", nullptr, false, nullptr, 0);
+    from.CopyPropertyValues(&list);
+    EXPECT_EQ(a->GetDouble(), 7.0);
+    list.CopyPropertyValues(&from);
+    EXPECT_EQ(c->GetDouble(), 7.0);
 }
 
 TEST(YObjectConnections, DisposableObjectsHaveNoConnectionsButTheirContainer)
