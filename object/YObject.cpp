@@ -265,22 +265,54 @@ void YObject::RaiseEvent(int event, const char* first, const char* second)
 
 const char* YObject::GetName() const { return Text(mName); }
 
+// The steps every name change takes: the before-notification and event,
+// the new text stored, the full name invalidated, the after-notification
+// and event. The table below gives each operation its ids.
+struct YObject::NameChange {
+    bool nameSpace;     // the namespace changes, else the name
+    bool initialToo;    // the initial text changes too
+    int beforeNote;
+    int beforeEvent;
+    int afterNote;
+    int afterEvent;
+    bool afterWithOld;  // the after-event carries the old text
+};
+
+namespace {
+
+constexpr YObject::NameChange kSetName{false, true, kNoteBeforeRename, kEventBeforeRename, kNoteRenamed,
+                                       kEventAfterRename, true};
+constexpr YObject::NameChange kSetCurrentName{false, false, kNoteBeforeCurrentNameChange, kEventBeforeRename,
+                                              kNoteCurrentNameChanged, kEventAfterRename, false};
+constexpr YObject::NameChange kSetNamespace{true, true, kNoteBeforeNamespaceChange, kEventNamespaceChanged,
+                                            kNoteNamespaceChanged, kEventAfterRename, false};
+constexpr YObject::NameChange kSetCurrentNamespace{true, false, kNoteBeforeCurrentNamespaceChange,
+                                                   kEventNamespaceChanged, kNoteCurrentNamespaceChanged,
+                                                   kEventNamespaceChanged, false};
+
+} // namespace
+
+void YObject::ChangeName(const NameChange& change, const YString& text)
+{
+    // Handlers may change the name or release the object meanwhile.
+    YPlugHold hold(this);
+    const YString old(change.nameSpace ? GetNamespace() : GetName());
+    Notify(change.beforeNote, text);
+    RaiseEvent(change.beforeEvent, text, old);
+    StoreText(change.nameSpace ? mNamespace : mName, text);
+    if (change.initialToo)
+        StoreText(change.nameSpace ? mInitialNamespace : mInitialName, text);
+    InvalidateFullName(change.nameSpace);
+    Notify(change.afterNote, text);
+    RaiseEvent(change.afterEvent, text, change.afterWithOld ? old.Buffer() : nullptr);
+}
+
 void YObject::SetName(const char* name)
 {
     const char* given = name ? name : "";
     if (std::strcmp(given, GetName()) == 0)
         return;
-    // Handlers may change the name or release the object meanwhile.
-    YPlugHold hold(this);
-    const YString text(*given == '\0' || IsBlank(given) ? "1" : given);
-    const YString old(GetName());
-    Notify(kNoteBeforeRename, text);
-    RaiseEvent(kEventBeforeRename, text, old);
-    StoreText(mName, text);
-    StoreText(mInitialName, text);
-    InvalidateFullName(false);
-    Notify(kNoteRenamed, text);
-    RaiseEvent(kEventAfterRename, text, old);
+    ChangeName(kSetName, YString(*given == '\0' || IsBlank(given) ? "1" : given));
 }
 
 void YObject::SetCurrentName(const char* name)
@@ -288,15 +320,7 @@ void YObject::SetCurrentName(const char* name)
     const char* given = name ? name : "";
     if (mName && std::strcmp(given, mName->Buffer()) == 0)
         return;
-    YPlugHold hold(this);
-    const YString text(given);
-    const YString old(GetName());
-    Notify(kNoteBeforeCurrentNameChange, text);
-    RaiseEvent(kEventBeforeRename, text, old);
-    StoreText(mName, text);
-    InvalidateFullName(false);
-    Notify(kNoteCurrentNameChanged, text);
-    RaiseEvent(kEventAfterRename, text, nullptr);
+    ChangeName(kSetCurrentName, YString(given));
 }
 
 void YObject::SetNamespace(const char* nameSpace)
@@ -304,7 +328,6 @@ void YObject::SetNamespace(const char* nameSpace)
     const char* given = nameSpace ? nameSpace : "";
     if (std::strcmp(given, GetNamespace()) == 0)
         return;
-    YPlugHold hold(this);
     YString text(given);
     // Inside a namespace owner only the part below the owner's namespace is
     // kept.
@@ -319,27 +342,12 @@ void YObject::SetNamespace(const char* nameSpace)
             text = text.Mid(skip);
         }
     }
-    const YString old(GetNamespace());
-    Notify(kNoteBeforeNamespaceChange, text);
-    RaiseEvent(kEventNamespaceChanged, text, old);
-    StoreText(mNamespace, text);
-    StoreText(mInitialNamespace, text);
-    InvalidateFullName(true);
-    Notify(kNoteNamespaceChanged, text);
-    RaiseEvent(kEventAfterRename, text, nullptr);
+    ChangeName(kSetNamespace, text);
 }
 
 void YObject::SetCurrentNamespace(const char* nameSpace)
 {
-    YPlugHold hold(this);
-    const YString text(nameSpace ? nameSpace : "");
-    const YString old(GetNamespace());
-    Notify(kNoteBeforeCurrentNamespaceChange, text);
-    RaiseEvent(kEventNamespaceChanged, text, old);
-    StoreText(mNamespace, text);
-    InvalidateFullName(true);
-    Notify(kNoteCurrentNamespaceChanged, text);
-    RaiseEvent(kEventNamespaceChanged, text, nullptr);
+    ChangeName(kSetCurrentNamespace, YString(nameSpace ? nameSpace : ""));
 }
 
 void YObject::SetFullName(const char* fullName)
@@ -566,8 +574,7 @@ bool YObject::RemoveListener(YCallbackTarget* user, YCallback callback)
     if (!mListeners)
         return true;
     mListeners->Remove(user, callback);
-    // A list being fired is left for its walk; it is dropped once empty at
-    // the next removal or with the object.
+    // Deleting a list while it fires is safe: its walks stop touching it.
     if (mListeners->GetCount() == 0)
         mListeners.reset();
     return true;

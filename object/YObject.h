@@ -365,7 +365,12 @@ protected:
     // ForwardEvent(null chain, event, this, first, second, 0).
     void RaiseEvent(int event, const char* first, const char* second);
 
+public:
+    // The ids and fields of one kind of name change (YObject.cpp).
+    struct NameChange;
+
 private:
+    void ChangeName(const NameChange& change, const YString& text);
     // A view of the object's connections filtered by class: the object
     // itself for -1 and YPlug's id, else its typed child (null when none
     // can be made).

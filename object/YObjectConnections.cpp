@@ -139,6 +139,13 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
                            intptr_t value3)
 {
     YPlugHold hold(this);
+    // A property destroyed on its own (not through DestroyProperty) leaves
+    // the list, which must not keep a pointer to it.
+    if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
+        const int at = IndexOfProperty(AsProperty(plug));
+        if (at >= 0)
+            mProperties.RemoveAt(at);
+    }
     if (YObject* containerObject = GetContainerObject()) {
         YPlugHold holdContainer(containerObject);
         if (YObjectContainer* container = containerObject->GetObjectContainer())

@@ -20,7 +20,12 @@ const YPlugRef kNullRef;
 
 YGenericObjectList::YGenericObjectList() = default;
 
-YGenericObjectList::~YGenericObjectList() { Clear(false); }
+YGenericObjectList::~YGenericObjectList()
+{
+    // A handler releasing the list while it clears must not delete it again.
+    Lock();
+    Clear(false);
+}
 
 void YGenericObjectList::SetListener(YObject* listener)
 {
@@ -197,16 +202,17 @@ bool IsOfClass(YObject* object, int classId) { return classId == kNoClassId || o
 void CollectBelow(YObject* start, YTypedObjectList& list, int classId)
 {
     struct Step {
+        YPlug* key; // in the path set, even after the object went
         YPlugRef object;
         int next;
     };
-    std::vector<Step> stack{{YPlugRef(start), 0}};
+    std::vector<Step> stack{{start, YPlugRef(start), 0}};
     std::unordered_set<YPlug*> path{start};
     while (!stack.empty()) {
         Step& step = stack.back();
         YObject* object = YObject::FromRef(step.object);
         if (!object || step.next >= object->GetSrcCount()) {
-            path.erase(step.object.Get());
+            path.erase(step.key);
             stack.pop_back();
             continue;
         }
@@ -216,7 +222,7 @@ void CollectBelow(YObject* start, YTypedObjectList& list, int classId)
         if (IsOfClass(source, classId))
             list.Add(YPlugRef(source));
         path.insert(source);
-        stack.push_back(Step{YPlugRef(source), 0});
+        stack.push_back(Step{source, YPlugRef(source), 0});
     }
 }
 

@@ -159,6 +159,9 @@ bool YPropertyDef::SetName(const char* text)
 
 void YPropertyDef::SetBorrowedName(const char* text)
 {
+    // Borrowing the definition's own copy would free what it borrows.
+    if (text && text == ownedName.get())
+        return;
     name = text ? text : YString::GetEmptyString().Buffer();
     ownedName.reset();
     flags &= ~kOwnsName;
@@ -404,22 +407,17 @@ const YDataType* YProperty::GetDataType() const
 {
     if (mDef.dataType)
         return mDef.dataType;
-    switch (mDef.valueType) {
-    case eValueDouble:
-        return YDataType::Find("Number");
-    case eValueTime:
-        return YDataType::Find("Time");
-    case eValueVector3D:
-        return YDataType::Find("Vector");
-    case eValueVector4D:
-        return YDataType::Find("Vector4");
-    case eValueColorRGB:
-        return YDataType::Find("Color");
-    case eValueColorRGBA:
-        return YDataType::Find("ColorAndAlpha");
-    default:
-        return nullptr;
-    }
+    // The named type that stands for a value type without a data type of
+    // its own.
+    static const struct {
+        int valueType;
+        const char* dataType;
+    } kDefaults[] = {{eValueDouble, "Number"},   {eValueTime, "Time"},      {eValueVector3D, "Vector"},
+                     {eValueVector4D, "Vector4"}, {eValueColorRGB, "Color"}, {eValueColorRGBA, "ColorAndAlpha"}};
+    for (const auto& entry : kDefaults)
+        if (entry.valueType == mDef.valueType)
+            return YDataType::Find(entry.dataType);
+    return nullptr;
 }
 
 bool YProperty::SetLimits(double minimum, double maximum)
@@ -432,23 +430,18 @@ bool YProperty::SetLimits(double minimum, double maximum)
     return true;
 }
 
-bool YProperty::SetMinLimit(double minimum)
+bool YProperty::StoreLimit(double& limit, double value)
 {
-    const bool changed = !SameLimit(minimum, mDef.minimum);
-    mDef.minimum = minimum;
+    const bool changed = !SameLimit(value, limit);
+    limit = value;
     if (changed)
         NotifyLimitsChanged();
     return true;
 }
 
-bool YProperty::SetMaxLimit(double maximum)
-{
-    const bool changed = !SameLimit(maximum, mDef.maximum);
-    mDef.maximum = maximum;
-    if (changed)
-        NotifyLimitsChanged();
-    return true;
-}
+bool YProperty::SetMinLimit(double minimum) { return StoreLimit(mDef.minimum, minimum); }
+
+bool YProperty::SetMaxLimit(double maximum) { return StoreLimit(mDef.maximum, maximum); }
 
 void YProperty::NotifyLimitsChanged()
 {

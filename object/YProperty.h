@@ -154,7 +154,7 @@ public:
     // given, name stored) follows. With makeUnique the name is first made
     // unique among the owner's properties (MakeUniqueName). False when
     // refused (nothing changed) or when memory ran out.
-    virtual bool SetName(const char* name, bool makeUnique);
+    [[nodiscard]] virtual bool SetName(const char* name, bool makeUnique);
     // Reads the value into out, which points to the value of the property's
     // class (see YTypedProperty.h). Index and time are carried for callers;
     // no property reads them. Nothing here.
@@ -190,7 +190,8 @@ public:
     // length. Only trimmed when the owner is not an object.
     void MakeUniqueName(YString& name) const;
 
-    // --- Property flags.
+    // --- Property flags. These hide the plug's flag accessors of the same
+    // names, which stay reachable as YPlug::GetFlags and YPlug::SetFlags.
     void ModifyFlag(uint32_t bits, bool set) { mFlags = set ? (mFlags | bits) : (mFlags & ~bits); }
     bool HasFlag(uint32_t bits) const { return (mFlags & bits) != 0; }
     void SetFlags(uint32_t flags) { mFlags = flags; }
@@ -267,6 +268,10 @@ protected:
                           YPlug* source, uint32_t propertyFlags, int valueType);
     YPropertyDef mDef;
     uint32_t mFlags = 0;
+
+private:
+    // Stores one limit; the event when it changed.
+    bool StoreLimit(double& limit, double value);
 };
 
 // The value type id of a name ("Vector3D" -> 13); exact comparison; 0 when no
