@@ -228,6 +228,20 @@ TEST_F(YTypeRegistryTest, SharedCreatorsTakeVersionZerosCreator)
     EXPECT_NE(YTypeRegistry::Create("derived", "Shape", 0, 0, 0), nullptr);
 }
 
+TEST_F(YTypeRegistryTest, NullTextsReadAsEmpty)
+{
+    YTypeRegistry::Register(nullptr, nullptr, nullptr, MakeObject, 0, nullptr, YPlugRef());
+    const int p = YTypeRegistry::IndexOfPath("");
+    ASSERT_GE(p, 0);
+    const int n = YTypeRegistry::IndexOfName(p, nullptr);
+    ASSERT_GE(n, 0);
+    EXPECT_STREQ(YTypeRegistry::GetDescription(p, n), "");
+    EXPECT_STREQ(YTypeRegistry::GetExtension(p, n), "");
+    EXPECT_NE(YTypeRegistry::Create(nullptr, nullptr, 0, 0, 0), nullptr);
+    EXPECT_EQ(YTypeRegistry::Unregister(nullptr, nullptr, 0), 0);
+    EXPECT_EQ(YTypeRegistry::IndexOfPath(nullptr), -1);
+}
+
 TEST_F(YTypeRegistryTest, KeepsTheReferenceGivenAtRegistration)
 {
     YObject target;

@@ -1,0 +1,584 @@
+#include "object/YEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "object/ObjectTestSupport.h"
+#include "object/YObjectList.h"
+
+using moxtest::Log;
+using moxtest::NameOfPlug;
+using moxtest::TestObject;
+
+namespace {
+
+// Records what an entity's four listener lists hear, one line per call:
+// "note <member>:<id>[:<object>]", "event <code>:<plug>", "value ...",
+// "connect <code>:<plug>:<peer>:<index>".
+class Listener : public YCallbackTarget {
+public:
+    explicit Listener(YEntity& entity) : mEntity(entity)
+    {
+        entity.AddNotificationListener(this, AsCallback(&Listener::OnNote));
+        entity.AddEventListener(this, AsCallback(&Listener::OnEvent));
+        entity.AddValueListener(this, AsCallback(&Listener::OnValue));
+        entity.AddConnectListener(this, AsCallback(&Listener::OnConnect));
+    }
+    ~Listener()
+    {
+        if (!listed)
+            return;
+        mEntity.RemoveNotificationListener(this, AsCallback(&Listener::OnNote));
+        mEntity.RemoveEventListener(this, AsCallback(&Listener::OnEvent));
+        mEntity.RemoveValueListener(this, AsCallback(&Listener::OnValue));
+        mEntity.RemoveConnectListener(this, AsCallback(&Listener::OnConnect));
+    }
+
+    void OnNote(YCallbackSender, YEventRecord* event)
+    {
+        ASSERT_EQ(event->eventType, 0x3452626);
+        auto* record = static_cast<YEntityNotificationRecord*>(event);
+        std::string line = "note " + NameOfPlug(record->member.Get()) + ":" + std::to_string(record->id);
+        if (record->object.IsValid())
+            line += ":" + NameOfPlug(record->object.Get());
+        log.push_back(line);
+        if (onNote)
+            onNote(record->id, record->member);
+    }
+    void OnEvent(YCallbackSender, YEventRecord* event)
+    {
+        ASSERT_EQ(event->eventType, 0x3469459);
+        auto* record = static_cast<YEntityEventRecord*>(event);
+        log.push_back("event " + std::to_string(record->event) + ":" + NameOfPlug(record->plug));
+    }
+    void OnValue(YCallbackSender, YEventRecord* event)
+    {
+        ASSERT_EQ(event->eventType, 0x3459438);
+        auto* record = static_cast<YEntityValueRecord*>(event);
+        log.push_back("value " + std::to_string(record->event) + ":" + NameOfPlug(record->plug) + ":" +
+                      std::to_string(record->value3));
+    }
+    void OnConnect(YCallbackSender, YEventRecord* event)
+    {
+        ASSERT_EQ(event->eventType, 0x2823037);
+        auto* record = static_cast<YEntityConnectRecord*>(event);
+        log.push_back("connect " + std::to_string(record->event) + ":" + NameOfPlug(record->plug) + ":" +
+                      NameOfPlug(record->peer) + ":" + std::to_string(record->index));
+    }
+
+    Log Lines(const std::string& prefix) const { return moxtest::Filter(log, prefix); }
+    bool Heard(const std::string& line) const
+    {
+        for (const std::string& l : log)
+            if (l == line)
+                return true;
+        return false;
+    }
+
+    Log log;
+    std::function<void(int id, const YPlugRef& member)> onNote;
+    bool listed = true; // false once the entity is gone
+
+private:
+    YEntity& mEntity;
+};
+
+// An object the test owns; Release ends it early.
+struct Owned {
+    explicit Owned(const char* name) : object(new TestObject(name)) { object->deleted = &deleted; }
+    ~Owned()
+    {
+        if (!deleted)
+            object->Release();
+    }
+    TestObject* operator->() const { return object; }
+    YPlugRef Ref() const { return YPlugRef(object); }
+    TestObject* object;
+    bool deleted = false;
+};
+
+TEST(YEntity, ClassesAndStartState)
+{
+    YEntity entity;
+    EXPECT_STREQ(entity.GetClassName(), "YEntity");
+    EXPECT_TRUE(entity.IsA(YObjectSet::StaticClassId()));
+    EXPECT_TRUE(entity.IsA(YCVObject::StaticClassId()));
+    EXPECT_TRUE(entity.IsA(kObjectClassId));
+    EXPECT_EQ(entity.GetObjectContainer(), static_cast<YObjectContainer*>(&entity));
+    EXPECT_TRUE(entity.HasSelectionPlug());
+    EXPECT_FALSE(entity.GetCurrentMember().IsValid());
+    EXPECT_EQ(entity.GetSelectedCount(), 0);
+}
+
+TEST(YEntity, MembersGetUniqueCurrentNamesAndKeepTheirInitialNames)
+{
+    YEntity entity;
+    Owned a("Cube"), b("Cube"), c("cube");
+    EXPECT_TRUE(entity.AddMember(a.Ref()));
+    EXPECT_TRUE(entity.AddMember(b.Ref()));
+    EXPECT_EQ(a->GetContainerObject(), &entity);
+    EXPECT_STREQ(a->GetName(), "Cube");
+    EXPECT_STREQ(b->GetName(), "Cube 1");
+    EXPECT_STREQ(b->GetInitialName(), "Cube");
+    EXPECT_EQ(entity.FindMemberByName("Cube"), a.object);
+    EXPECT_EQ(entity.FindMemberByName("Cube 1"), b.object);
+    EXPECT_EQ(entity.FindMemberByName("Cube 2"), nullptr);
+    EXPECT_EQ(entity.FindMemberByName(nullptr), nullptr);
+    // Names are compared without regard to case.
+    entity.AddMember(c.Ref());
+    EXPECT_STREQ(c->GetName(), "cube 2");
+}
+
+TEST(YEntity, RenamingAMemberMakesItsNewNameUnique)
+{
+    YEntity entity;
+    Owned a("Cube"), b("Cube");
+    entity.AddMember(a.Ref());
+    entity.AddMember(b.Ref());
+    b->SetName("Sphere");
+    EXPECT_STREQ(b->GetName(), "Sphere");
+    EXPECT_EQ(entity.FindMemberByName("Cube 1"), nullptr);
+    EXPECT_EQ(entity.FindMemberByName("Sphere"), b.object);
+    // Back to "Cube" while the first member holds it.
+    b->SetName("Cube");
+    EXPECT_STREQ(b->GetName(), "Cube 1");
+    EXPECT_EQ(entity.FindMemberByName("Sphere"), nullptr);
+    EXPECT_EQ(entity.FindMemberByName("Cube 1"), b.object);
+    EXPECT_EQ(entity.FindMemberByName("Cube"), a.object);
+}
+
+TEST(YEntity, RenameRunsThroughRemoveAndAddNotifications)
+{
+    YEntity entity;
+    Owned a("Cube");
+    entity.AddMember(a.Ref());
+    Listener listener(entity);
+    a->SetName("Ball");
+    // Lines show the name the member had when each was heard.
+    EXPECT_EQ(listener.Lines("note"), (Log{"note Cube:26", "note Cube:8", "note Ball:27", "note Ball:12"}));
+    EXPECT_EQ(listener.Lines("event"), (Log{"event 27:Cube", "event 28:Ball"}));
+}
+
+TEST(YEntity, NamespacesAreMadeUniqueFirst)
+{
+    YEntity entity;
+    Owned a("x"), b("x"), c("y");
+    a->SetFullName("ns:Cube");
+    b->SetFullName("ns:Cube");
+    c->SetFullName("Cube");
+    entity.AddMember(a.Ref());
+    entity.AddMember(b.Ref());
+    entity.AddMember(c.Ref());
+    EXPECT_STREQ(a->GetFullName(), "ns:Cube");
+    EXPECT_STREQ(b->GetFullName(), "ns 1:Cube");
+    EXPECT_STREQ(b->GetInitialNamespace(), "ns");
+    EXPECT_STREQ(c->GetFullName(), "Cube");
+    EXPECT_EQ(entity.FindMemberByName("ns 1:Cube"), b.object);
+    EXPECT_EQ(entity.FindMemberByName(":ns 1"), b.object);
+    // Leaving frees both keys.
+    entity.RemoveMember(b.Ref());
+    EXPECT_EQ(entity.FindMemberByName("ns 1:Cube"), nullptr);
+    EXPECT_EQ(entity.FindMemberByName(":ns 1"), nullptr);
+    EXPECT_FALSE(b->GetContainer().IsValid());
+}
+
+TEST(YEntity, LongNamesAreKeptWhole)
+{
+    YEntity entity;
+    const std::string name(5000, 'q');
+    const std::string nameSpace(3000, 'n');
+    Owned a(name.c_str()), b(name.c_str());
+    b->SetNamespace(nameSpace.c_str());
+    Owned c(name.c_str());
+    c->SetNamespace(nameSpace.c_str());
+    for (Owned* owned : {&a, &b, &c})
+        entity.AddMember(owned->Ref());
+    EXPECT_EQ(a->GetName(), name);
+    EXPECT_EQ(b->GetFullName(), nameSpace + ":" + name);
+    EXPECT_EQ(c->GetFullName(), nameSpace + " 1:" + name);
+    EXPECT_EQ(entity.FindMemberByName((nameSpace + " 1:" + name).c_str()), c.object);
+}
+
+TEST(YEntity, ManyMembersOfOneNameAreNumberedInOrder)
+{
+    YEntity entity;
+    const int count = 3000;
+    std::vector<std::unique_ptr<TestObject>> members;
+    for (int i = 0; i < count; ++i) {
+        members.emplace_back(new TestObject("Bone"));
+        entity.AddMember(YPlugRef(members.back().get()));
+    }
+    EXPECT_EQ(entity.GetSrcCount(), count);
+    EXPECT_STREQ(members[1]->GetName(), "Bone 1");
+    EXPECT_STREQ(members[count - 1]->GetName(), ("Bone " + std::to_string(count - 1)).c_str());
+    EXPECT_EQ(entity.FindMemberByName("Bone 1234"), members[1234].get());
+    entity.DisconnectAllMembers();
+    EXPECT_EQ(entity.FindMemberByName("Bone 1234"), nullptr);
+}
+
+TEST(YEntity, AMemberMovedToAnotherEntityLeavesTheFirst)
+{
+    YEntity first, second;
+    first.SetName("First");
+    Owned a("Cube");
+    first.AddMember(a.Ref());
+    second.AddMember(a.Ref());
+    EXPECT_EQ(first.GetSrcCount(), 0);
+    EXPECT_EQ(second.GetSrcCount(), 1);
+    EXPECT_EQ(a->GetContainerObject(), &second);
+    EXPECT_EQ(first.FindMemberByName("Cube"), nullptr);
+    EXPECT_EQ(second.FindMemberByName("Cube"), a.object);
+}
+
+TEST(YEntity, ConnectingAMemberASecondTimeIsRefused)
+{
+    YEntity entity;
+    Owned a("Cube");
+    EXPECT_TRUE(entity.ConnectSrc(a.object));
+    EXPECT_FALSE(entity.ConnectSrc(a.object));
+    EXPECT_EQ(entity.GetSrcCount(), 1);
+    // AddMember sees the membership and does nothing.
+    EXPECT_TRUE(entity.AddMember(a.Ref()));
+    EXPECT_EQ(entity.GetSrcCount(), 1);
+}
+
+TEST(YEntity, ConnectListenersHearTheDestinationSideOnly)
+{
+    YEntity entity;
+    Owned a("A"), b("B");
+    entity.AddMember(a.Ref());
+    entity.AddMember(b.Ref());
+    Listener listener(entity);
+    ConnectPlugs(a.object, b.object);
+    // The source side's copies (1, 3 and 5) are dropped; the new source "A"
+    // is already a member, so nothing else joins.
+    EXPECT_EQ(listener.Lines("connect"), (Log{"connect 0:B:A:-1", "connect 2:B:A:-1", "connect 4:B:A:0"}));
+    EXPECT_TRUE(listener.Heard("note B:4:A"));
+    listener.log.clear();
+    DisconnectPlugs(a.object, b.object);
+    EXPECT_EQ(listener.Lines("connect"), (Log{"connect 6:B:A:0", "connect 8:B:A:0"}));
+}
+
+TEST(YEntity, ValueAndPlainEventsReachTheirLists)
+{
+    YEntity entity;
+    Owned a("A");
+    entity.AddMember(a.Ref());
+    Listener listener(entity);
+    a->ForwardValueEvent(nullptr, kEventAfterValueSet, a.object, nullptr, nullptr, 42);
+    a->ForwardEvent(nullptr, kEventSelected, a.object, nullptr, nullptr, 0);
+    EXPECT_EQ(listener.Lines("value"), (Log{"value 21:A:42"}));
+    EXPECT_EQ(listener.Lines("event"), (Log{"event 24:A"}));
+}
+
+TEST(YEntity, ASourceOfAMemberJoinsTheEntity)
+{
+    YEntity entity;
+    Owned model("Model"), material("Material");
+    entity.AddMember(model.Ref());
+    ConnectPlugs(material.object, model.object);
+    EXPECT_EQ(material->GetContainerObject(), &entity);
+    EXPECT_EQ(entity.FindMemberByName("Material"), material.object);
+}
+
+TEST(YEntity, AddingAnObjectSetAddsItsSources)
+{
+    YEntity entity;
+    auto* set = new YObjectSet;
+    set->SetName("Set");
+    Owned a("A"), b("B");
+    set->ConnectSrc(a.object);
+    set->ConnectSrc(b.object);
+    entity.AddMember(YPlugRef(set));
+    EXPECT_EQ(entity.GetSrcCount(), 3);
+    EXPECT_EQ(entity.GetMember(1).Get(), a.object);
+    EXPECT_EQ(entity.GetMember(2).Get(), b.object);
+    EXPECT_EQ(a->GetContainerObject(), &entity);
+
+    EXPECT_TRUE(entity.RemoveMember(YPlugRef(set)));
+    EXPECT_EQ(entity.GetSrcCount(), 0);
+    EXPECT_EQ(set->GetSrcCount(), 2);
+    EXPECT_FALSE(a->GetContainer().IsValid());
+    const YPlugRef gone(set);
+    set->Release();
+    EXPECT_FALSE(entity.AddMember(gone));
+    EXPECT_FALSE(entity.RemoveMember(gone));
+}
+
+TEST(YEntity, SetsThatHoldEachOtherAreAddedOnce)
+{
+    YEntity entity;
+    YObjectSet first, second;
+    first.ConnectSrc(&second);
+    second.ConnectSrc(&first);
+    // Each set is entered once, so the walk ends.
+    entity.AddMember(YPlugRef(&first));
+    EXPECT_EQ(entity.GetSrcCount(), 2);
+    entity.DisconnectAllMembers();
+}
+
+// A set that refuses to be connected to an entity as a source.
+class RefusingSet : public YObjectSet {
+public:
+    bool ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
+                               int connectionType, YPlug* extra) override
+    {
+        if (event == kEventDestinationRequest && plug == this && peer->IsA(YEntity::StaticClassId()))
+            return false;
+        return YObjectSet::ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra);
+    }
+};
+
+TEST(YEntity, SetsThatRefuseToJoinAndHoldEachOtherEndTheWalk)
+{
+    YEntity entity;
+    RefusingSet first, second;
+    Owned a("A");
+    first.ConnectSrc(&second);
+    second.ConnectSrc(&first);
+    second.ConnectSrc(a.object);
+    entity.AddMember(YPlugRef(&first));
+    ASSERT_EQ(entity.GetSrcCount(), 1);
+    EXPECT_EQ(entity.GetSrc(0), a.object);
+}
+
+TEST(YEntity, LeavingKeepsAContainerClaimedElsewhere)
+{
+    YEntity entity, other;
+    Owned a("A");
+    entity.AddMember(a.Ref());
+    a->SetContainer(YPlugRef(&other));
+    entity.DisconnectSrc(a.object);
+    EXPECT_EQ(a->GetContainerObject(), &other);
+    a->SetContainer(YPlugRef());
+}
+
+TEST(YEntity, MembersOfANestedEntityStayThereAndTheOuterHearsThem)
+{
+    YEntity outer, inner;
+    outer.SetName("Outer");
+    inner.SetName("Inner");
+    Owned a("A");
+    inner.AddMember(a.Ref());
+    outer.AddMember(YPlugRef(&inner));
+    EXPECT_EQ(a->GetContainerObject(), &inner);
+    EXPECT_EQ(outer.GetSrcCount(), 1);
+
+    Listener outerListener(outer), innerListener(inner);
+    // 10 is re-posted for anyone; 11 only for a member.
+    a->RaiseObjectEvent(kNoteBeforeCurrentNameChange, YPlugRef(), nullptr, -1);
+    a->RaiseObjectEvent(kNoteBeforeCurrentNamespaceChange, YPlugRef(), nullptr, -1);
+    EXPECT_EQ(outerListener.Lines("note"), (Log{"note A:10"}));
+    EXPECT_EQ(innerListener.Lines("note"), (Log{"note A:10", "note A:11"}));
+
+    // A member destroyed in the inner entity leaves it; the outer hears of
+    // it while the inner still holds it.
+    outerListener.log.clear();
+    a->Release();
+    EXPECT_EQ(inner.GetSrcCount(), 0);
+    EXPECT_TRUE(outerListener.Heard("note A:1"));
+    EXPECT_FALSE(innerListener.Heard("note A:1"));
+    EXPECT_TRUE(a.deleted);
+}
+
+TEST(YEntity, SelectionFollowsTheMembersBits)
+{
+    YEntity entity;
+    Owned a("A"), b("B"), c("C");
+    for (Owned* owned : {&a, &b, &c})
+        entity.AddMember(owned->Ref());
+    a->Select();
+    c->Select();
+    EXPECT_EQ(entity.GetSelectedCount(), 2);
+    EXPECT_EQ(entity.GetSelected(0).Get(), a.object);
+    EXPECT_EQ(entity.GetSelected(1).Get(), c.object);
+    EXPECT_FALSE(entity.GetSelected(2).IsValid());
+
+    // Notification 7 drops the selection plug; it is rebuilt from the bits.
+    c->RaiseObjectEvent(kNoteUnselected, YPlugRef(), nullptr, -1);
+    EXPECT_FALSE(entity.HasSelectionPlug());
+    EXPECT_EQ(entity.GetSelectedCount(), 2);
+    EXPECT_TRUE(entity.HasSelectionPlug());
+
+    a->Unselect();
+    EXPECT_EQ(entity.GetSelectedCount(), 1);
+    EXPECT_EQ(entity.GetSelected(0).Get(), c.object);
+    EXPECT_EQ(entity.GetSelectedCount(YObjectSet::StaticClassId()), 0);
+    EXPECT_EQ(entity.GetSelectedCount(kObjectClassId), 1);
+}
+
+TEST(YEntity, ASelectedMemberDeletedWithoutDestroyIsNotCounted)
+{
+    YEntity entity;
+    Owned a("A");
+    auto* b = new TestObject("B");
+    entity.AddMember(a.Ref());
+    entity.AddMember(YPlugRef(b));
+    a->Select();
+    b->Select();
+    ASSERT_EQ(entity.GetSelectedCount(), 2);
+    delete b;
+    EXPECT_EQ(entity.GetSelectedCount(), 1);
+    EXPECT_EQ(entity.GetSelected(0).Get(), a.object);
+}
+
+TEST(YEntity, SelectAllSkipsTheExceptionAndFlaggedMembers)
+{
+    YEntity entity;
+    Owned a("A"), b("B"), c("C");
+    for (Owned* owned : {&a, &b, &c})
+        entity.AddMember(owned->Ref());
+    c->SetObjectFlag(0x100000);
+    Listener listener(entity);
+    EXPECT_TRUE(entity.SelectAll(true, b.object, 0x100000));
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_FALSE(c->IsSelected());
+    const Log notes = listener.Lines("note");
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.front(), "note :23");
+    EXPECT_EQ(notes.back(), "note :24");
+    EXPECT_TRUE(listener.Heard("note A:6"));
+    entity.SelectAll(false);
+    EXPECT_FALSE(a->IsSelected());
+}
+
+TEST(YEntity, MakingAMemberCurrent)
+{
+    YEntity entity;
+    Owned a("A");
+    entity.AddMember(a.Ref());
+    Listener listener(entity);
+    a->MakeCurrentInContainer();
+    EXPECT_TRUE(a->IsCurrentInContainer());
+    EXPECT_EQ(entity.GetCurrentMember().Get(), a.object);
+    EXPECT_EQ(listener.Lines("note"), (Log{"note A:30"}));
+}
+
+TEST(YEntity, DestroysOnlyDisposableMembers)
+{
+    YEntity entity;
+    Owned lone("Lone"), linked("Linked"), outside("Outside");
+    entity.AddMember(lone.Ref());
+    entity.AddMember(linked.Ref());
+    ConnectPlugs(linked.object, outside.object);
+    entity.DestroyDisposableMembers(0, kNoClassId);
+    EXPECT_TRUE(lone.deleted);
+    EXPECT_FALSE(linked.deleted);
+    EXPECT_EQ(entity.GetSrcCount(), 1);
+    EXPECT_EQ(entity.FindMemberByName("Lone"), nullptr);
+    // force makes nothing disposable.
+    DisconnectPlugs(linked.object, outside.object);
+    entity.DestroyDisposableMembers(1, kNoClassId);
+    EXPECT_FALSE(linked.deleted);
+}
+
+TEST(YEntity, AMemberDestroyedOrDeletedLeavesNoName)
+{
+    YEntity entity;
+    Owned a("A");
+    auto* b = new TestObject("B");
+    entity.AddMember(a.Ref());
+    entity.AddMember(YPlugRef(b));
+    a->Release();
+    delete b;
+    EXPECT_EQ(entity.GetSrcCount(), 0);
+    EXPECT_EQ(entity.FindMemberByName("A"), nullptr);
+    EXPECT_EQ(entity.FindMemberByName("B"), nullptr);
+}
+
+TEST(YEntity, ALookupNeverNamesADeadObject)
+{
+    YEntity entity;
+    YEntity other;
+    auto* a = new TestObject("A");
+    entity.AddMember(YPlugRef(a));
+    // Its container record is changed behind the entity's back: leaving no
+    // longer clears the name, but the lookup must not hand out the corpse.
+    a->SetContainer(YPlugRef(&other));
+    delete a;
+    EXPECT_EQ(entity.FindMemberByName("A"), nullptr);
+}
+
+TEST(YEntity, ListenersMayRemoveOrReleaseMembersWhileTheyAreCalled)
+{
+    YEntity entity;
+    Owned a("Cube"), b("Cube");
+    entity.AddMember(a.Ref());
+    entity.AddMember(b.Ref());
+    Listener listener(entity);
+    listener.onNote = [&](int id, const YPlugRef& member) {
+        if (id == kNoteBeforeRename && member.Get() == b.object)
+            entity.RemoveMember(member);
+        if (id == kNoteRenamed && member.Get() == a.object)
+            a->Release();
+    };
+    b->SetName("Ball");
+    EXPECT_EQ(entity.GetSrcCount(), 1);
+    EXPECT_FALSE(b->GetContainer().IsValid());
+    EXPECT_STREQ(b->GetName(), "Ball");
+    a->SetName("Box");
+    EXPECT_TRUE(a.deleted);
+    EXPECT_EQ(entity.GetSrcCount(), 0);
+    EXPECT_EQ(entity.FindMemberByName("Box"), nullptr);
+}
+
+TEST(YEntity, AListenerMayReleaseTheEntity)
+{
+    auto* entity = new YEntity;
+    Owned a("A");
+    entity->AddMember(a.Ref());
+    Listener listener(*entity);
+    listener.onNote = [&](int id, const YPlugRef&) {
+        if (id == kNoteRenamed && listener.listed) {
+            listener.listed = false;
+            entity->Release();
+        }
+    };
+    a->SetName("B");
+    EXPECT_FALSE(listener.listed);
+    EXPECT_FALSE(a->GetContainer().IsValid());
+}
+
+TEST(YEntity, BeginAndEndUpdateAreRepostedNotifications)
+{
+    YEntity entity;
+    entity.SetName("E");
+    Listener listener(entity);
+    EXPECT_TRUE(entity.BeginUpdate());
+    EXPECT_TRUE(entity.EndUpdate());
+    EXPECT_EQ(listener.Lines("note"), (Log{"note E:23", "note E:24"}));
+}
+
+TEST(YEntity, CreateEntityNamesTheNewEntity)
+{
+    const YPlugRef ref = YEntity::CreateEntity("ns:Rig");
+    auto* entity = static_cast<YEntity*>(YObject::FromRef(ref));
+    ASSERT_NE(entity, nullptr);
+    EXPECT_TRUE(entity->IsA(YEntity::StaticClassId()));
+    EXPECT_STREQ(entity->GetFullName(), "ns:Rig");
+    entity->Release();
+    EXPECT_FALSE(ref.IsValid());
+}
+
+TEST(YEntity, DestroyDropsTheSelectionAndEveryMember)
+{
+    auto* entity = new YEntity;
+    Owned a("A"), b("B");
+    entity->AddMember(a.Ref());
+    entity->AddMember(b.Ref());
+    a->Select();
+    entity->Destroy();
+    EXPECT_FALSE(entity->HasSelectionPlug());
+    EXPECT_EQ(entity->GetSrcCount(), 0);
+    EXPECT_FALSE(a->GetContainer().IsValid());
+    EXPECT_FALSE(b->GetContainer().IsValid());
+    EXPECT_EQ(entity->FindMemberByName("A"), nullptr);
+    entity->Release();
+}
+
+} // namespace
