@@ -37,8 +37,7 @@ bool IsSourceSideCopy(int event)
 std::vector<YPlugRef> SourcesOfClass(YObject* object, int classId)
 {
     std::vector<YPlugRef> sources;
-    YPlugFilter* filter = IsAnyClass(classId) ? nullptr : YClassId::GetFilter(classId);
-    YPlug* view = IsAnyClass(classId) ? object : (filter ? object->GetOrCreateChild(filter) : nullptr);
+    YPlug* view = ClassViewOf(object, classId);
     if (!view)
         return sources;
     for (int i = 0; i < view->GetSrcCount(); ++i)
@@ -151,36 +150,33 @@ bool YEntity::OnDestinationRequest(int kind, const YPlugRef& peerRef, int)
 
 // --- Re-posting -----------------------------------------------------------------
 
-bool YEntity::OnMemberEvent(const YPlugChain*, int event, YPlug* plug, const void* value1, const void* value2,
-                            intptr_t value3)
+bool YEntity::RepostEvent(YCallbackList& list, YEntityEventRecord& record, int event, YPlug* plug,
+                          const void* value1, const void* value2, intptr_t value3)
 {
-    if (IsSourceSideCopy(event) || mEventListeners.GetCount() == 0)
+    if (IsSourceSideCopy(event) || list.GetCount() == 0)
         return true;
     YPlugHold hold(this);
-    YEntityEventRecord record;
     record.event = event;
     record.plug = plug;
     record.value3 = value3;
     record.value1 = value1;
     record.value2 = value2;
-    mEventListeners.Fire(0, &record);
+    list.Fire(0, &record);
     return true;
+}
+
+bool YEntity::OnMemberEvent(const YPlugChain*, int event, YPlug* plug, const void* value1, const void* value2,
+                            intptr_t value3)
+{
+    YEntityEventRecord record;
+    return RepostEvent(mEventListeners, record, event, plug, value1, value2, value3);
 }
 
 bool YEntity::OnMemberValueEvent(const YPlugChain*, int event, YPlug* plug, const void* value1, const void* value2,
                                  intptr_t value3)
 {
-    if (IsSourceSideCopy(event) || mValueListeners.GetCount() == 0)
-        return true;
-    YPlugHold hold(this);
     YEntityValueRecord record;
-    record.event = event;
-    record.plug = plug;
-    record.value3 = value3;
-    record.value1 = value1;
-    record.value2 = value2;
-    mValueListeners.Fire(0, &record);
-    return true;
+    return RepostEvent(mValueListeners, record, event, plug, value1, value2, value3);
 }
 
 bool YEntity::OnMemberConnectEvent(const YPlugChain*, int event, YPlug* plug, int index, YPlug* peer,
@@ -340,51 +336,30 @@ void YEntity::SetCurrentMember(const YPlugRef& member)
 
 // --- Listeners --------------------------------------------------------------------
 
-bool YEntity::AddNotificationListener(YCallbackTarget* user, YCallback callback)
+YCallbackList& YEntity::ListenersOf(YEntityListeners which)
 {
-    mNotificationListeners.AddMasked(user, callback, YCallbackList::kAllEvents);
+    switch (which) {
+    case YEntityListeners::kNotifications:
+        return mNotificationListeners;
+    case YEntityListeners::kConnectEvents:
+        return mConnectListeners;
+    case YEntityListeners::kValueEvents:
+        return mValueListeners;
+    case YEntityListeners::kEvents:
+    default:
+        return mEventListeners;
+    }
+}
+
+bool YEntity::AddMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback)
+{
+    ListenersOf(which).AddMasked(user, callback, YCallbackList::kAllEvents);
     return true;
 }
 
-bool YEntity::RemoveNotificationListener(YCallbackTarget* user, YCallback callback)
+bool YEntity::RemoveMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback)
 {
-    mNotificationListeners.Remove(user, callback);
-    return true;
-}
-
-bool YEntity::AddConnectListener(YCallbackTarget* user, YCallback callback)
-{
-    mConnectListeners.AddMasked(user, callback, YCallbackList::kAllEvents);
-    return true;
-}
-
-bool YEntity::RemoveConnectListener(YCallbackTarget* user, YCallback callback)
-{
-    mConnectListeners.Remove(user, callback);
-    return true;
-}
-
-bool YEntity::AddValueListener(YCallbackTarget* user, YCallback callback)
-{
-    mValueListeners.AddMasked(user, callback, YCallbackList::kAllEvents);
-    return true;
-}
-
-bool YEntity::RemoveValueListener(YCallbackTarget* user, YCallback callback)
-{
-    mValueListeners.Remove(user, callback);
-    return true;
-}
-
-bool YEntity::AddEventListener(YCallbackTarget* user, YCallback callback)
-{
-    mEventListeners.AddMasked(user, callback, YCallbackList::kAllEvents);
-    return true;
-}
-
-bool YEntity::RemoveEventListener(YCallbackTarget* user, YCallback callback)
-{
-    mEventListeners.Remove(user, callback);
+    ListenersOf(which).Remove(user, callback);
     return true;
 }
 
@@ -540,10 +515,7 @@ int YEntity::GetSelectedCount(int classId)
         RebuildSelection();
     if (!mSelection)
         return 0;
-    if (IsAnyClass(classId))
-        return mSelection->GetSrcCount();
-    YPlugFilter* filter = YClassId::GetFilter(classId);
-    YPlug* view = filter ? mSelection->GetOrCreateChild(filter) : nullptr;
+    YPlug* view = ClassViewOf(mSelection.get(), classId);
     return view ? view->GetSrcCount() : 0;
 }
 

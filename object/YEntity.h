@@ -63,6 +63,14 @@ struct YEntityNotificationRecord : YEventRecord {
     int value = -1;
 };
 
+// The four listener lists of an entity, by the records they hear.
+enum class YEntityListeners {
+    kNotifications, // YEntityNotificationRecord
+    kConnectEvents, // YEntityConnectRecord
+    kValueEvents,   // YEntityValueRecord
+    kEvents,        // YEntityEventRecord
+};
+
 // Notification ids only entities raise or handle.
 enum YEntityNotification : int {
     kNoteRemoveMemberName = 26,
@@ -111,15 +119,10 @@ public:
     void SetCurrentMember(const YPlugRef& member) override;
     YPlugRef GetCurrentMember() const override { return mCurrentMember; }
 
-    // --- Listeners (mask: every event). Always true.
-    bool AddNotificationListener(YCallbackTarget* user, YCallback callback);
-    bool RemoveNotificationListener(YCallbackTarget* user, YCallback callback);
-    bool AddConnectListener(YCallbackTarget* user, YCallback callback);
-    bool RemoveConnectListener(YCallbackTarget* user, YCallback callback);
-    bool AddValueListener(YCallbackTarget* user, YCallback callback);
-    bool RemoveValueListener(YCallbackTarget* user, YCallback callback);
-    bool AddEventListener(YCallbackTarget* user, YCallback callback);
-    bool RemoveEventListener(YCallbackTarget* user, YCallback callback);
+    // --- Listeners of one of the four lists (mask: every event). Always
+    // true.
+    bool AddMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback);
+    bool RemoveMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback);
 
     // --- Members.
     // Connects the object as a source unless it already belongs here
@@ -158,9 +161,14 @@ private:
     using SelectionPlug = std::unique_ptr<YPlugList, PlugReleaser>;
 
     bool IsMember(const YObject* object) const;
+    YCallbackList& ListenersOf(YEntityListeners which);
     // Notification 26 or 27 for the object and, when it is a namespace
     // owner, for the objects it owns.
     void RenameNotes(YObject* object, int id, int depth);
+    // Fills the record and fires the list, unless the event is a
+    // source-side copy or nobody listens. Always true.
+    bool RepostEvent(YCallbackList& list, YEntityEventRecord& record, int event, YPlug* plug, const void* value1,
+                     const void* value2, intptr_t value3);
     void FireNotification(const YPlugRef& member, const YPlugRef& object, int id, int value);
     void RebuildSelection();
     void DropSelection();

@@ -76,6 +76,14 @@ YObjectSlotArray* YObjectSetInterface::GetSlots()
     return &mSet.GetSlots();
 }
 
+YPlug* ClassViewOf(YPlug* plug, int classId)
+{
+    if (!plug || IsAnyClass(classId))
+        return plug;
+    YPlugFilter* filter = YClassId::GetFilter(classId);
+    return filter ? plug->GetOrCreateChild(filter) : nullptr;
+}
+
 // --- Set -------------------------------------------------------------------------
 
 YObjectSet::YObjectSet() = default;
@@ -98,13 +106,6 @@ void YObjectSet::Release(int)
     delete this;
 }
 
-YPlug* YObjectSet::MemberView(int classId)
-{
-    if (IsAnyClass(classId))
-        return this;
-    YPlugFilter* filter = YClassId::GetFilter(classId);
-    return filter ? GetOrCreateChild(filter) : nullptr;
-}
 
 void YObjectSet::DisconnectMembersOfClass(int classId)
 {
@@ -136,14 +137,14 @@ void YObjectSet::DisconnectAllMembers()
 
 YPlugRef YObjectSet::GetMember(int index, int classId)
 {
-    YPlug* view = MemberView(classId);
+    YPlug* view = ClassViewOf(this, classId);
     YObject* member = view ? FromPlug(view->GetSrc(index)) : nullptr;
     return member ? YPlugRef(member) : YPlugRef();
 }
 
 void YObjectSet::CollectMembers(YTypedObjectList& list, int classId)
 {
-    YPlug* view = MemberView(classId);
+    YPlug* view = ClassViewOf(this, classId);
     if (!view)
         return;
     YPlugHold hold(view);

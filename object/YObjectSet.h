@@ -96,11 +96,6 @@ public:
     YObjectSlotArray& GetSlots() { return mSlots; }
     YObjectSetInterface& GetObjectSetInterface() { return mInterface; }
 
-protected:
-    // Sources of the class: the set itself for -1 and YPlug's id, else its
-    // typed child (null when none can be made).
-    YPlug* MemberView(int classId);
-
 private:
     YObjectSetInterface mInterface{*this};
     YObjectSlotArray mSlots;
@@ -111,3 +106,8 @@ inline bool IsAnyClass(int classId)
 {
     return classId == kNoClassId || classId == kPlugClassId;
 }
+
+// The connections of the plug filtered by the class: the plug itself for
+// every class, else its typed child for the class (made on first use; null
+// when the class is unknown or no child can be made).
+YPlug* ClassViewOf(YPlug* plug, int classId);

@@ -20,22 +20,30 @@ namespace {
 // "note <member>:<id>[:<object>]", "event <code>:<plug>", "value ...",
 // "connect <code>:<plug>:<peer>:<index>".
 class Listener : public YCallbackTarget {
+    struct Binding {
+        YEntityListeners list;
+        YCallback callback;
+    };
+    static std::vector<Binding> Bindings()
+    {
+        return {{YEntityListeners::kNotifications, AsCallback(&Listener::OnNote)},
+                {YEntityListeners::kEvents, AsCallback(&Listener::OnEvent)},
+                {YEntityListeners::kValueEvents, AsCallback(&Listener::OnValue)},
+                {YEntityListeners::kConnectEvents, AsCallback(&Listener::OnConnect)}};
+    }
+
 public:
     explicit Listener(YEntity& entity) : mEntity(entity)
     {
-        entity.AddNotificationListener(this, AsCallback(&Listener::OnNote));
-        entity.AddEventListener(this, AsCallback(&Listener::OnEvent));
-        entity.AddValueListener(this, AsCallback(&Listener::OnValue));
-        entity.AddConnectListener(this, AsCallback(&Listener::OnConnect));
+        for (const Binding& binding : Bindings())
+            entity.AddMemberListener(binding.list, this, binding.callback);
     }
     ~Listener()
     {
         if (!listed)
             return;
-        mEntity.RemoveNotificationListener(this, AsCallback(&Listener::OnNote));
-        mEntity.RemoveEventListener(this, AsCallback(&Listener::OnEvent));
-        mEntity.RemoveValueListener(this, AsCallback(&Listener::OnValue));
-        mEntity.RemoveConnectListener(this, AsCallback(&Listener::OnConnect));
+        for (const Binding& binding : Bindings())
+            mEntity.RemoveMemberListener(binding.list, this, binding.callback);
     }
 
     void OnNote(YCallbackSender, YEventRecord* event)
@@ -542,6 +550,50 @@ TEST(YEntity, AListenerMayReleaseTheEntity)
     a->SetName("B");
     EXPECT_FALSE(listener.listed);
     EXPECT_FALSE(a->GetContainer().IsValid());
+}
+
+// Objects whose namespace is enclosed by the object of this class they are
+// connected to as a source.
+class Scoped : public TestObject {
+    Y_CLASS_DECLARE(Scoped)
+
+public:
+    using TestObject::TestObject;
+    int GetNamespaceOwnerClass() const override { return StaticClassId(); }
+};
+Y_CLASS_IMPLEMENT(Scoped, YObject)
+
+TEST(YEntity, NamespaceOwnersKeepTheNamesOfTheObjectsTheyEnclose)
+{
+    YEntity entity;
+    Scoped rig("Rig"), first("x"), second("x");
+    rig.SetNamespace("rig");
+    first.SetFullName("arm:Hand");
+    second.SetFullName("arm:Hand");
+    entity.AddMember(YPlugRef(&rig));
+    ConnectPlugs(&first, &rig);
+    ConnectPlugs(&second, &rig);
+    // Sources of a member join; inside their owner their namespaces are
+    // made unique below the owner's.
+    EXPECT_EQ(first.GetContainerObject(), &entity);
+    EXPECT_EQ(second.GetContainerObject(), &entity);
+    EXPECT_STREQ(first.GetNamespace(), "arm");
+    EXPECT_STREQ(second.GetNamespace(), "arm 1");
+    EXPECT_STREQ(second.GetFullName(), "rig:arm 1:Hand");
+    EXPECT_EQ(entity.FindMemberByName("arm 1:Hand"), &second);
+
+    // The owner's namespace changing takes the enclosed names out and back.
+    rig.SetNamespace("body");
+    EXPECT_STREQ(first.GetFullName(), "body:arm:Hand");
+    EXPECT_EQ(entity.FindMemberByName("arm:Hand"), &first);
+    EXPECT_EQ(entity.FindMemberByName("arm 1:Hand"), &second);
+
+    // A source leaving its owner gives its names up.
+    DisconnectPlugs(&first, &rig);
+    EXPECT_EQ(entity.FindMemberByName("arm:Hand"), nullptr);
+    EXPECT_EQ(first.GetContainerObject(), &entity);
+    entity.DisconnectAllMembers();
+    EXPECT_EQ(entity.FindMemberByName("arm 1:Hand"), nullptr);
 }
 
 TEST(YEntity, BeginAndEndUpdateAreRepostedNotifications)
