@@ -535,6 +535,31 @@ TEST(YEntity, ListenersMayRemoveOrReleaseMembersWhileTheyAreCalled)
     EXPECT_EQ(entity.FindMemberByName("Box"), nullptr);
 }
 
+TEST(YEntity, ListenersMayRenameMembersWhileTheyAreCalled)
+{
+    YEntity entity;
+    Owned a("A"), b("B");
+    entity.AddMember(a.Ref());
+    entity.AddMember(b.Ref());
+    Listener listener(entity);
+    // While a's new name is re-posted, b takes the same name and then a's
+    // former one.
+    listener.onNote = [&](int id, const YPlugRef& member) {
+        if (id == kNoteRenamed && member.Get() == a.object) {
+            b->SetName("Box");
+            b->SetName("A");
+        }
+    };
+    a->SetName("Box");
+    EXPECT_STREQ(a->GetName(), "Box");
+    EXPECT_STREQ(b->GetName(), "A");
+    EXPECT_EQ(entity.FindMemberByName("Box"), a.object);
+    EXPECT_EQ(entity.FindMemberByName("A"), b.object);
+    EXPECT_EQ(entity.FindMemberByName("Box 1"), nullptr);
+    EXPECT_EQ(entity.FindMemberByName("B"), nullptr);
+    EXPECT_TRUE(listener.Heard("note Box 1:12"));
+}
+
 TEST(YEntity, AListenerMayReleaseTheEntity)
 {
     auto* entity = new YEntity;
