@@ -82,6 +82,11 @@ bool YEntity::IsMember(const YObject* object) const
     return object && object->GetContainer().Get() == static_cast<const YPlug*>(this);
 }
 
+bool YEntity::Encloses(YObject* object) const
+{
+    return object && (object == this || HasAncestor(YPlugRef(object)));
+}
+
 // --- Object operations ------------------------------------------------------------
 
 void YEntity::Destroy()
@@ -94,8 +99,11 @@ void YEntity::Destroy()
 bool YEntity::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
                                     int connectionType, YPlug* extra)
 {
-    if (event == kEventSourceRequest && plug == this && IsMember(FromPlug(peer)))
-        return false;
+    if (event == kEventSourceRequest && plug == this) {
+        YObject* object = FromPlug(peer);
+        if (IsMember(object) || Encloses(object))
+            return false;
+    }
     YPlugHold hold(this);
     if (!YObject::ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra))
         return false;

@@ -91,14 +91,16 @@ public:
     // --- Object operations replaced.
     // Drops the selection plug, then destroys as an object.
     void Destroy() override;
-    // Refuses a request to connect a source that is already a member; then
-    // as YObject, and the connect listeners hear the event.
+    // Refuses a request to connect a source that is already a member or
+    // that encloses this entity; then as YObject, and the connect listeners
+    // hear the event.
     bool ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
                                int connectionType, YPlug* extra) override;
     bool BeginUpdate() override;
     bool EndUpdate() override;
     // Membership: a source joining leaves its former container and names
-    // this entity as its container; one leaving forgets it.
+    // this entity as its container; one leaving forgets it. An object that
+    // encloses this entity (through containers) is refused.
     bool OnDestinationRequest(int kind, const YPlugRef& peer, int index) override;
     YObjectContainer* GetObjectContainer() override { return this; }
 
@@ -161,6 +163,10 @@ private:
     using SelectionPlug = std::unique_ptr<YPlugList, PlugReleaser>;
 
     bool IsMember(const YObject* object) const;
+    // Whether the object is this entity or one of its containers, however
+    // far up: such an object cannot join, or the two would contain each
+    // other and every notification would travel round them without end.
+    bool Encloses(YObject* object) const;
     YCallbackList& ListenersOf(YEntityListeners which);
     // Notification 26 or 27 for the object and, when it is a namespace
     // owner, for the objects it owns.

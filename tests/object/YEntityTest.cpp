@@ -393,6 +393,29 @@ TEST(YEntity, MembersOfANestedEntityStayThereAndTheOuterHearsThem)
     EXPECT_TRUE(a.deleted);
 }
 
+TEST(YEntity, AnEntityNeverJoinsOneItEncloses)
+{
+    YEntity outer, inner;
+    outer.SetName("Outer");
+    inner.SetName("Inner");
+    Owned a("A");
+    inner.AddMember(a.Ref());
+    outer.AddMember(YPlugRef(&inner));
+
+    // Neither through AddMember nor through a plain connection, nor itself.
+    inner.AddMember(YPlugRef(&outer));
+    EXPECT_FALSE(inner.ConnectSrc(&outer));
+    EXPECT_FALSE(outer.ConnectSrc(&outer));
+    EXPECT_EQ(inner.GetSrcCount(), 1);
+    EXPECT_EQ(outer.GetContainerObject(), nullptr);
+    EXPECT_EQ(inner.GetContainerObject(), &outer);
+
+    // A notification still climbs the chain once and ends.
+    Listener outerListener(outer);
+    a->RaiseObjectEvent(kNoteBeforeCurrentNameChange, YPlugRef(), nullptr, -1);
+    EXPECT_EQ(outerListener.Lines("note"), (Log{"note A:10"}));
+}
+
 TEST(YEntity, SelectionFollowsTheMembersBits)
 {
     YEntity entity;
