@@ -344,31 +344,56 @@ void YEntity::SetCurrentMember(const YPlugRef& member)
 
 // --- Listeners --------------------------------------------------------------------
 
-YCallbackList& YEntity::ListenersOf(YEntityListeners which)
+bool YEntity::AddTo(YCallbackList& list, YCallbackTarget* user, YCallback callback)
 {
-    switch (which) {
-    case YEntityListeners::kNotifications:
-        return mNotificationListeners;
-    case YEntityListeners::kConnectEvents:
-        return mConnectListeners;
-    case YEntityListeners::kValueEvents:
-        return mValueListeners;
-    case YEntityListeners::kEvents:
-    default:
-        return mEventListeners;
-    }
-}
-
-bool YEntity::AddMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback)
-{
-    ListenersOf(which).AddMasked(user, callback, YCallbackList::kAllEvents);
+    list.AddMasked(user, callback, YCallbackList::kAllEvents);
     return true;
 }
 
-bool YEntity::RemoveMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback)
+bool YEntity::RemoveFrom(YCallbackList& list, YCallbackTarget* user, YCallback callback)
 {
-    ListenersOf(which).Remove(user, callback);
+    list.Remove(user, callback);
     return true;
+}
+
+bool YEntity::AddNotificationListener(YCallbackTarget* user, YCallback callback)
+{
+    return AddTo(mNotificationListeners, user, callback);
+}
+
+bool YEntity::RemoveNotificationListener(YCallbackTarget* user, YCallback callback)
+{
+    return RemoveFrom(mNotificationListeners, user, callback);
+}
+
+bool YEntity::AddConnectListener(YCallbackTarget* user, YCallback callback)
+{
+    return AddTo(mConnectListeners, user, callback);
+}
+
+bool YEntity::RemoveConnectListener(YCallbackTarget* user, YCallback callback)
+{
+    return RemoveFrom(mConnectListeners, user, callback);
+}
+
+bool YEntity::AddValueListener(YCallbackTarget* user, YCallback callback)
+{
+    return AddTo(mValueListeners, user, callback);
+}
+
+bool YEntity::RemoveValueListener(YCallbackTarget* user, YCallback callback)
+{
+    return RemoveFrom(mValueListeners, user, callback);
+}
+
+bool YEntity::AddEventListener(YCallbackTarget* user, YCallback callback)
+{
+    return AddTo(mEventListeners, user, callback);
+}
+
+bool YEntity::RemoveEventListener(YCallbackTarget* user, YCallback callback)
+{
+    return RemoveFrom(mEventListeners, user, callback);
 }
 
 // --- Members ----------------------------------------------------------------------

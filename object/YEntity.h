@@ -63,14 +63,6 @@ struct YEntityNotificationRecord : YEventRecord {
     int value = -1;
 };
 
-// The four listener lists of an entity, by the records they hear.
-enum class YEntityListeners {
-    kNotifications, // YEntityNotificationRecord
-    kConnectEvents, // YEntityConnectRecord
-    kValueEvents,   // YEntityValueRecord
-    kEvents,        // YEntityEventRecord
-};
-
 // Notification ids only entities raise or handle.
 enum YEntityNotification : int {
     kNoteRemoveMemberName = 26,
@@ -121,10 +113,20 @@ public:
     void SetCurrentMember(const YPlugRef& member) override;
     YPlugRef GetCurrentMember() const override { return mCurrentMember; }
 
-    // --- Listeners of one of the four lists (mask: every event). Always
-    // true.
-    bool AddMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback);
-    bool RemoveMemberListener(YEntityListeners which, YCallbackTarget* user, YCallback callback);
+    // --- Listeners of the four lists, by the records they hear (mask: every
+    // event). Always true.
+    // YEntityNotificationRecord
+    bool AddNotificationListener(YCallbackTarget* user, YCallback callback);
+    bool RemoveNotificationListener(YCallbackTarget* user, YCallback callback);
+    // YEntityConnectRecord
+    bool AddConnectListener(YCallbackTarget* user, YCallback callback);
+    bool RemoveConnectListener(YCallbackTarget* user, YCallback callback);
+    // YEntityValueRecord
+    bool AddValueListener(YCallbackTarget* user, YCallback callback);
+    bool RemoveValueListener(YCallbackTarget* user, YCallback callback);
+    // YEntityEventRecord
+    bool AddEventListener(YCallbackTarget* user, YCallback callback);
+    bool RemoveEventListener(YCallbackTarget* user, YCallback callback);
 
     // --- Members.
     // Connects the object as a source unless it already belongs here
@@ -167,7 +169,8 @@ private:
     // far up: such an object cannot join, or the two would contain each
     // other and every notification would travel round them without end.
     bool Encloses(YObject* object) const;
-    YCallbackList& ListenersOf(YEntityListeners which);
+    static bool AddTo(YCallbackList& list, YCallbackTarget* user, YCallback callback);
+    static bool RemoveFrom(YCallbackList& list, YCallbackTarget* user, YCallback callback);
     // Notification 26 or 27 for the object and, when it is a namespace
     // owner, for the objects it owns.
     void RenameNotes(YObject* object, int id, int depth);

@@ -20,30 +20,33 @@ namespace {
 // "note <member>:<id>[:<object>]", "event <code>:<plug>", "value ...",
 // "connect <code>:<plug>:<peer>:<index>".
 class Listener : public YCallbackTarget {
+    using Operation = bool (YEntity::*)(YCallbackTarget*, YCallback);
     struct Binding {
-        YEntityListeners list;
+        Operation add;
+        Operation remove;
         YCallback callback;
     };
     static std::vector<Binding> Bindings()
     {
-        return {{YEntityListeners::kNotifications, AsCallback(&Listener::OnNote)},
-                {YEntityListeners::kEvents, AsCallback(&Listener::OnEvent)},
-                {YEntityListeners::kValueEvents, AsCallback(&Listener::OnValue)},
-                {YEntityListeners::kConnectEvents, AsCallback(&Listener::OnConnect)}};
+        return {{&YEntity::AddNotificationListener, &YEntity::RemoveNotificationListener,
+                 AsCallback(&Listener::OnNote)},
+                {&YEntity::AddEventListener, &YEntity::RemoveEventListener, AsCallback(&Listener::OnEvent)},
+                {&YEntity::AddValueListener, &YEntity::RemoveValueListener, AsCallback(&Listener::OnValue)},
+                {&YEntity::AddConnectListener, &YEntity::RemoveConnectListener, AsCallback(&Listener::OnConnect)}};
     }
 
 public:
     explicit Listener(YEntity& entity) : mEntity(entity)
     {
         for (const Binding& binding : Bindings())
-            entity.AddMemberListener(binding.list, this, binding.callback);
+            EXPECT_TRUE((entity.*binding.add)(this, binding.callback));
     }
     ~Listener()
     {
         if (!listed)
             return;
         for (const Binding& binding : Bindings())
-            mEntity.RemoveMemberListener(binding.list, this, binding.callback);
+            EXPECT_TRUE((mEntity.*binding.remove)(this, binding.callback));
     }
 
     void OnNote(YCallbackSender, YEventRecord* event)
@@ -281,6 +284,24 @@ TEST(YEntity, ValueAndPlainEventsReachTheirLists)
     a->ForwardEvent(nullptr, kEventSelected, a.object, nullptr, nullptr, 0);
     EXPECT_EQ(listener.Lines("value"), (Log{"value 21:A:42"}));
     EXPECT_EQ(listener.Lines("event"), (Log{"event 24:A"}));
+}
+
+TEST(YEntity, RemovedListenersHearNothingMore)
+{
+    YEntity entity;
+    Owned a("A"), b("B");
+    entity.AddMember(a.Ref());
+    {
+        Listener gone(entity); // its destructor takes it off all four lists
+    }
+    Listener listener(entity);
+    entity.AddMember(b.Ref());
+    a->ForwardValueEvent(nullptr, kEventAfterValueSet, a.object, nullptr, nullptr, 42);
+    a->ForwardEvent(nullptr, kEventSelected, a.object, nullptr, nullptr, 0);
+    // One listener left on each list: each line is heard once.
+    EXPECT_EQ(listener.Lines("value"), (Log{"value 21:A:42"}));
+    EXPECT_EQ(listener.Lines("event"), (Log{"event 24:A"}));
+    EXPECT_EQ(listener.Lines("note"), (Log{"note :2:B"}));
 }
 
 TEST(YEntity, ASourceOfAMemberJoinsTheEntity)
