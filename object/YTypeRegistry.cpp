@@ -192,19 +192,22 @@ int Unregister(const char* path, const char* name, int version)
     auto* first = static_cast<YTypeEntry*>(node->names.Find(TextOf(name), &nameIndex));
     if (!first)
         return 0;
-    if (version == 0) {
-        if (first->next) {
-            // The second version takes the first one's place under the name.
-            node->names.GetValueRef(nameIndex) = first->next.release();
-            delete first;
-            return 0;
-        }
+    if (!first->next) {
+        // A lone entry goes whatever version is asked: versions move down as
+        // earlier ones leave, so the one a library registered as version n
+        // may be the only one left.
         node->names.RemoveAt(nameIndex);
         delete first;
         if (node->names.GetCount() == 0) {
             TheRegistry()->paths.RemoveAt(pathIndex);
             delete node;
         }
+        return 0;
+    }
+    if (version == 0) {
+        // The second version takes the first one's place under the name.
+        node->names.GetValueRef(nameIndex) = first->next.release();
+        delete first;
         return 0;
     }
     YTypeEntry* before = VersionOf(first, version - 1);

@@ -67,8 +67,9 @@ int Register(const char* path, const char* name, const char* description, YCreat
 int RegisterSharedCreator(const char* path, const char* name, const char* description, const char* otherPath,
                           const char* otherName, const char* extension, const YPlugRef& reference);
 // Removes one version: 0 when done or when the name is absent, 1 when the
-// path or the version is absent. A path node left without names is removed
-// (its prefix nodes stay).
+// path or the version is absent. A name with a single entry loses it
+// whatever version is asked. A path node left without names is removed (its
+// prefix nodes stay).
 int Unregister(const char* path, const char* name, int version);
 
 // Calls the creator of that version with (a, b, c) and answers its object;

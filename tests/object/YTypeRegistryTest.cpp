@@ -169,13 +169,21 @@ TEST_F(YTypeRegistryTest, UnregisteringTheLastNameRemovesItsNodeOnly)
     EXPECT_EQ(Paths(), (std::vector<std::string>{"a"}));
 }
 
-TEST_F(YTypeRegistryTest, ALoneVersionGoesOnlyWhenVersionZeroIsAsked)
+TEST_F(YTypeRegistryTest, ALoneEntryGoesWhateverVersionIsAsked)
 {
-    Add("p", "n", "only");
-    EXPECT_EQ(YTypeRegistry::Unregister("p", "n", 2), 1);
-    EXPECT_EQ(Description("p", "n", 0), "only");
+    // The second registration is version 1 until the first one leaves; it
+    // still goes when its library unregisters it as version 1.
+    Add("p", "n", "first");
+    Add("p", "n", "second");
     EXPECT_EQ(YTypeRegistry::Unregister("p", "n", 0), 0);
+    EXPECT_EQ(YTypeRegistry::Unregister("p", "n", 1), 0);
     EXPECT_EQ(YTypeRegistry::IndexOfPath("p"), -1);
+
+    for (int version : {0, 2, -1}) {
+        Add("p", "n", "only");
+        EXPECT_EQ(YTypeRegistry::Unregister("p", "n", version), 0) << version;
+        EXPECT_EQ(YTypeRegistry::IndexOfPath("p"), -1) << version;
+    }
 }
 
 TEST_F(YTypeRegistryTest, CreatePassesTheArgumentsAndRemembersTheObject)
