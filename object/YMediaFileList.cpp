@@ -4,6 +4,7 @@
 
 #include "kernel/YEventService.h"
 #include "kernel/YFile.h"
+#include "kernel/YPath.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -16,6 +17,24 @@ std::string FolderPartOf(const char* path)
     const char* backslash = std::strrchr(path, '\\');
     const char* last = slash > backslash ? slash : backslash;
     return last ? std::string(path, static_cast<size_t>(last - path) + 1) : std::string();
+}
+
+// What a relative path is relative to now, with a trailing '/': the current
+// folder, so that a later change of folder cannot turn a deletion to
+// another file. Empty for an absolute path. Nothing else is changed (".." is
+// left to the system, which knows where links lead). False when the current
+// folder is unknown.
+bool FolderOfTheTime(const char* path, std::string* base)
+{
+    base->clear();
+    if (path[0] == '/')
+        return true;
+    const YString folder = GetCurrentPath();
+    if (folder.IsEmpty())
+        return false;
+    base->assign(folder.Buffer());
+    *base += '/';
+    return true;
 }
 
 } // namespace
@@ -43,7 +62,10 @@ void YMediaFileList::AddFile(const char* path, bool deleteFile)
         return;
     if (!mPaths.insert(path).second)
         return;
-    mEntries.push_back(Entry{YString(path), deleteFile});
+    Entry entry{YString(path), deleteFile, false, std::string()};
+    if (deleteFile)
+        entry.resolved = FolderOfTheTime(path, &entry.base);
+    mEntries.push_back(std::move(entry));
 }
 
 void YMediaFileList::Clear()
@@ -54,13 +76,15 @@ void YMediaFileList::Clear()
     for (Entry& entry : entries) {
         if (mKeepFiles)
             entry.deleteFile = false;
-        if (!entry.deleteFile)
+        if (!entry.deleteFile || !entry.resolved)
             continue;
-        RemoveFile(entry.path);
-        // Only an empty folder goes: anything else in it stays untouched.
+        // A link is removed as a link, never what it points to.
+        RemoveFile(YString((entry.base + entry.path.Buffer()).c_str()));
+        // Only an empty folder goes (and never through a link): anything
+        // else in it stays untouched.
         const std::string folder = FolderPartOf(entry.path);
         if (!folder.empty())
-            platform::FsRemoveEmptyFolder(folder.c_str());
+            platform::FsRemoveEmptyFolder((entry.base + folder).c_str());
     }
 }
 

@@ -28,7 +28,9 @@ public:
     YMediaFileList(const YMediaFileList&) = delete;
     YMediaFileList& operator=(const YMediaFileList&) = delete;
 
-    // Appends the file unless an entry of exactly that path is present.
+    // Appends the file unless an entry of exactly that path is present. A
+    // relative path is deleted, if at all, in the folder that was current
+    // here.
     void AddFile(const char* path, bool deleteFile);
     void SetKeepFiles(bool keep) { mKeepFiles = keep; }
     bool GetKeepFiles() const { return mKeepFiles; }
@@ -47,6 +49,11 @@ private:
     struct Entry {
         YString path;
         bool deleteFile;
+        // A relative path to be deleted is taken in the folder that was
+        // current when it was added: base is that folder and '/' (empty for
+        // an absolute path); false when it could not be read (no deletion).
+        bool resolved;
+        std::string base;
     };
 
     YMediaFileList();

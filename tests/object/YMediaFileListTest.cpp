@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -82,6 +83,65 @@ TEST_F(YMediaFileListTest, WithoutKeepDeletesMarkedFilesAndEmptiedFolders)
     EXPECT_FALSE(FileExists(b.c_str()));
     EXPECT_TRUE(FileExists(kept.c_str()));
     EXPECT_TRUE(FolderExists(shared.c_str()));
+}
+
+TEST_F(YMediaFileListTest, RemovesLinksAsLinksAndNeverAFolderThroughOne)
+{
+    namespace fs = std::filesystem;
+    const std::string outside = dir.File("outside");
+    const std::string media = dir.File("media");
+    ASSERT_TRUE(CreateFolderPath((outside + "/sub/").c_str()));
+    ASSERT_TRUE(CreateFolderPath((media + "/").c_str()));
+    const std::string target = MakeFile(outside + "/target.tif");
+    MakeFile(outside + "/sub/b.tif");
+    fs::create_symlink(target, media + "/link.tif");
+    fs::create_symlink(outside + "/sub", media + "/linkdir");
+
+    YMediaFileList& list = GetMediaFileList();
+    list.SetKeepFiles(false);
+    list.AddFile((media + "/link.tif").c_str(), true);
+    list.AddFile((media + "/linkdir/b.tif").c_str(), true);
+    // A path that climbs out of its folder names the folder's parent's file;
+    // the folder part ending in ".." is never removed.
+    const std::string climbed = MakeFile(dir.File("climbed.tif"));
+    list.AddFile((media + "/../climbed.tif").c_str(), true);
+    list.Clear();
+
+    EXPECT_FALSE(fs::is_symlink(media + "/link.tif"));
+    EXPECT_TRUE(FileExists(target.c_str()));
+    EXPECT_FALSE(FileExists((outside + "/sub/b.tif").c_str()));
+    // The emptied folder behind the link stays, and so does the link.
+    EXPECT_TRUE(FolderExists((outside + "/sub").c_str()));
+    EXPECT_TRUE(fs::is_symlink(media + "/linkdir"));
+    EXPECT_FALSE(FileExists(climbed.c_str()));
+    EXPECT_TRUE(FolderExists(media.c_str()));
+    EXPECT_TRUE(FolderExists(dir.Path().c_str()));
+}
+
+TEST_F(YMediaFileListTest, RelativePathsAreDeletedInTheFolderOfTheirTime)
+{
+    namespace fs = std::filesystem;
+    const fs::path start = fs::current_path();
+    const std::string then = dir.File("then");
+    const std::string now = dir.File("now");
+    for (const std::string& folder : {then, now})
+        ASSERT_TRUE(CreateFolderPath((folder + "/media/").c_str()));
+    const std::string registered = MakeFile(then + "/media/a.tif");
+    const std::string other = MakeFile(now + "/media/a.tif");
+
+    YMediaFileList& list = GetMediaFileList();
+    list.SetKeepFiles(false);
+    fs::current_path(then);
+    list.AddFile("media/a.tif", true);
+    fs::current_path(now);
+    list.Clear();
+    fs::current_path(start);
+
+    EXPECT_FALSE(FileExists(registered.c_str()));
+    EXPECT_FALSE(FolderExists((then + "/media").c_str()));
+    EXPECT_TRUE(FileExists(other.c_str()));
+    // Only the folder part of the path goes, not the folder that was current.
+    EXPECT_TRUE(FolderExists(then.c_str()));
 }
 
 TEST_F(YMediaFileListTest, TheSceneReleaseEventClearsTheList)
