@@ -19,9 +19,22 @@ YObjectSlotArray::~YObjectSlotArray()
     for (int i = 0; i < kSlotCount; ++i) {
         YObject* object = mObjects[i];
         mObjects[i] = nullptr;
-        if (object && mOwned[i])
-            object->Release();
+        if (!object || !mOwned[i])
+            continue;
+        // An object stored in several slots is released once.
+        for (int j = i + 1; j < kSlotCount; ++j)
+            if (mObjects[j] == object)
+                mObjects[j] = nullptr;
+        object->Release();
     }
+}
+
+int YObjectSlotArray::FindOther(const YObject* object, int index) const
+{
+    for (int i = 0; i < kSlotCount; ++i)
+        if (i != index && mObjects[i] == object)
+            return i;
+    return -1;
 }
 
 bool YObjectSlotArray::SetSlot(YObject* object, int index, bool owned)
@@ -41,9 +54,15 @@ bool YObjectSlotArray::SetSlot(YObject* object, int index, bool owned)
     const bool previousOwned = mOwned[index] != 0;
     mObjects[index] = object;
     mOwned[index] = owned ? 1 : 0;
-    // An owned object pushed out of its slot would be lost otherwise.
-    if (previous && previousOwned && previous != object)
-        previous->Release();
+    // An owned object pushed out of its slot would be lost otherwise; one
+    // that another slot still holds stays, owned by that slot.
+    if (previous && previousOwned && previous != object) {
+        const int other = FindOther(previous, index);
+        if (other >= 0)
+            mOwned[other] = 1;
+        else
+            previous->Release();
+    }
     return true;
 }
 

@@ -22,7 +22,9 @@ class YTypedObjectList;
 
 // Seven object pointers with an ownership byte each, made on the first
 // SetSlot. Owned objects are released when the array dies or when another
-// object takes their slot; the others are only borrowed.
+// object takes their slot (unless another slot still holds them, which then
+// owns them); the others are only borrowed. An object is released once,
+// however many slots hold it.
 class YObjectSlotArray {
 public:
     static constexpr int kSlotCount = 7;
@@ -40,6 +42,9 @@ public:
     bool IsAllocated() const { return mObjects != nullptr; }
 
 private:
+    // Another slot than index that holds the object, or -1.
+    int FindOther(const YObject* object, int index) const;
+
     std::unique_ptr<YObject*[]> mObjects;
     std::unique_ptr<uint8_t[]> mOwned;
 };

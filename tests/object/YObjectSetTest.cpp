@@ -89,6 +89,29 @@ TEST(YObjectSet, SlotsAreMadeOnFirstUseAndReleaseWhatTheyOwn)
     borrowed->Release();
 }
 
+TEST(YObjectSet, AnObjectInSeveralSlotsIsReleasedOnce)
+{
+    bool movedGone = false, sharedGone = false;
+    TestObject* moved = Make("moved", &movedGone);
+    TestObject* shared = Make("shared", &sharedGone);
+    {
+        YObjectSlotArray slots;
+        // Moved to another slot, then its first slot reused: it stays, and
+        // the slot that holds it now owns it.
+        ASSERT_TRUE(slots.SetSlot(moved, 1, true));
+        ASSERT_TRUE(slots.SetSlot(moved, 2, false));
+        ASSERT_TRUE(slots.SetSlot(nullptr, 1, false));
+        EXPECT_FALSE(movedGone);
+        EXPECT_EQ(slots.GetSlot(2), moved);
+        EXPECT_TRUE(slots.IsOwned(2));
+        // Owned by two slots at once.
+        ASSERT_TRUE(slots.SetSlot(shared, 3, true));
+        ASSERT_TRUE(slots.SetSlot(shared, 4, true));
+    }
+    EXPECT_TRUE(movedGone);
+    EXPECT_TRUE(sharedGone);
+}
+
 struct Members {
     YObjectSet set;
     TestObject plain{"Plain"};
