@@ -479,6 +479,23 @@ YString NamespaceKey(const YString& outer, const char* nameSpace)
     return YString(":") + JoinNamespace(outer, nameSpace);
 }
 
+// The name part of a stored full name: what follows the namespace put in
+// front of it (less the blanks the table drops at the start), so that a
+// name holding ':' itself is kept whole ("a:b" stays "a:b", not "b"); the
+// last part of the split should the text not begin so.
+YString NamePartOf(const char* stored, const char* nameSpace)
+{
+    if (!*nameSpace)
+        return YString(stored);
+    const char* front = nameSpace;
+    while (*front == ' ')
+        ++front;
+    const size_t length = std::strlen(front);
+    if (std::strncmp(stored, front, length) == 0 && stored[length] == ':')
+        return YString(stored + length + 1);
+    return SplitFullName(stored).name;
+}
+
 } // namespace
 
 void YEntity::AddMemberName(YObject* member)
@@ -498,13 +515,12 @@ void YEntity::AddMemberName(YObject* member)
             member->SetCurrentNamespace(nameSpace);
         }
     }
-    const YString key = ComposeFullName(nullptr, member->GetNamespace(), member->GetInitialName());
+    const YString nameSpace(member->GetNamespace());
+    const YString key = ComposeFullName(nullptr, nameSpace, member->GetInitialName());
     if (mNames->Find(key) == member)
         return;
-    if (const char* stored = mNames->MakeUniqueName(key, member)) {
-        const YFullNameParts parts = SplitFullName(stored);
-        member->SetCurrentName(parts.name);
-    }
+    if (const char* stored = mNames->MakeUniqueName(key, member))
+        member->SetCurrentName(NamePartOf(stored, nameSpace));
 }
 
 void YEntity::RemoveMemberName(YObject* member)

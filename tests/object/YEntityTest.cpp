@@ -214,6 +214,28 @@ TEST(YEntity, LongNamesAreKeptWhole)
     EXPECT_EQ(entity.FindMemberByName((nameSpace + " 1:" + name).c_str()), c.object);
 }
 
+TEST(YEntity, NamesHoldingColonsAreKeptWhole)
+{
+    YEntity entity;
+    Owned a("a:b"), b("a:b"), c("p::q"), d("x:y"), f("u:v");
+    d->SetNamespace("ns");
+    f->SetNamespace("  pad");
+    for (Owned* owned : {&a, &b, &c, &d, &f})
+        entity.AddMember(owned->Ref());
+    EXPECT_STREQ(f->GetName(), "u:v");
+    EXPECT_STREQ(a->GetName(), "a:b");
+    EXPECT_STREQ(b->GetName(), "a:b 1");
+    EXPECT_STREQ(c->GetName(), "p::q");
+    EXPECT_STREQ(d->GetName(), "x:y");
+    EXPECT_EQ(entity.FindMemberByName("a:b 1"), b.object);
+    EXPECT_EQ(entity.FindMemberByName("ns:x:y"), d.object);
+    // Leaving gives the name back: the next "a:b" gets it.
+    entity.RemoveMember(a.Ref());
+    Owned e("a:b");
+    entity.AddMember(e.Ref());
+    EXPECT_STREQ(e->GetName(), "a:b");
+}
+
 TEST(YEntity, ManyMembersOfOneNameAreNumberedInOrder)
 {
     YEntity entity;
@@ -703,3 +725,4 @@ TEST(YEntity, DestroyDropsTheSelectionAndEveryMember)
 }
 
 } // namespace
+
