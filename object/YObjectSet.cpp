@@ -122,6 +122,9 @@ void YObjectSet::Release(int)
         AddFlags(kDestroyPending);
         return;
     }
+    // Locked for good: a handler reached while it dies (slot objects
+    // released, members leaving) that releases it again only marks it.
+    Lock();
     delete this;
 }
 

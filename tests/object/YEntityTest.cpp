@@ -643,6 +643,32 @@ TEST(YEntity, AListenerMayReleaseTheEntity)
     EXPECT_FALSE(a->GetContainer().IsValid());
 }
 
+TEST(YEntity, AReleaseHeardWhileTheEntityIsBeingDeletedChangesNothing)
+{
+    YEntity outer;
+    auto* inner = new YEntity;
+    auto* slotted = new TestObject("Slotted");
+    outer.AddMember(YPlugRef(inner));
+    inner->AddMember(YPlugRef(slotted));
+    ASSERT_TRUE(inner->GetSlots().SetSlot(slotted, 0, true));
+    // The slotted member leaves the inner entity while that one is being
+    // deleted; the outer entity's listener hears it and releases the inner
+    // entity once more.
+    bool deleting = false;
+    int releases = 0;
+    Listener listener(outer);
+    listener.onNote = [&](int, const YPlugRef&) {
+        if (deleting && releases++ == 0)
+            inner->Release();
+    };
+    const YPlugRef innerRef(inner), slottedRef(slotted);
+    deleting = true;
+    inner->Release();
+    EXPECT_GT(releases, 0);
+    EXPECT_FALSE(innerRef.IsValid());
+    EXPECT_FALSE(slottedRef.IsValid());
+}
+
 // Objects whose namespace is enclosed by the object of this class they are
 // connected to as a source.
 class Scoped : public TestObject {
