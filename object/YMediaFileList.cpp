@@ -63,7 +63,8 @@ void YMediaFileList::AddFile(const char* path, bool deleteFile)
     if (!mPaths.insert(path).second)
         return;
     Entry entry{YString(path), deleteFile, false, std::string()};
-    if (deleteFile)
+    // An empty path names no file (joined to the folder it would name that).
+    if (deleteFile && *path)
         entry.resolved = FolderOfTheTime(path, &entry.base);
     mEntries.push_back(std::move(entry));
 }

@@ -131,17 +131,26 @@ TEST_F(YMediaFileListTest, RelativePathsAreDeletedInTheFolderOfTheirTime)
 
     YMediaFileList& list = GetMediaFileList();
     list.SetKeepFiles(false);
+    const std::string empty = dir.File("empty");
+    ASSERT_TRUE(CreateFolderPath((empty + "/").c_str()));
     fs::current_path(then);
     list.AddFile("media/a.tif", true);
+    fs::current_path(empty);
+    list.AddFile("", true);
     fs::current_path(now);
+    list.Clear();
+    fs::current_path(empty);
+    list.AddFile("", true);
     list.Clear();
     fs::current_path(start);
 
     EXPECT_FALSE(FileExists(registered.c_str()));
     EXPECT_FALSE(FolderExists((then + "/media").c_str()));
     EXPECT_TRUE(FileExists(other.c_str()));
-    // Only the folder part of the path goes, not the folder that was current.
+    // Only the folder part of the path goes, not the folder that was current;
+    // an empty path names nothing to delete.
     EXPECT_TRUE(FolderExists(then.c_str()));
+    EXPECT_TRUE(FolderExists(empty.c_str()));
 }
 
 TEST_F(YMediaFileListTest, TheSceneReleaseEventClearsTheList)
