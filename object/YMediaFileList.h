@@ -51,7 +51,8 @@ private:
         bool deleteFile;
         // A relative path to be deleted is taken in the folder that was
         // current when it was added: base is that folder and '/' (empty for
-        // an absolute path); false when it could not be read (no deletion).
+        // an absolute path). Not resolved: never deleted (not marked, an
+        // empty path, or a current folder that could not be read).
         bool resolved;
         std::string base;
     };
