@@ -19,28 +19,9 @@
 #include "object/YClassId.h"
 #include "object/YPlug.h"
 #include "object/YPlugFilter.h"
+#include "object/YPlugHold.h"
 
 namespace {
-
-// Keeps a plug alive for a scope: a release meanwhile happens at the end.
-class PlugHold {
-public:
-    explicit PlugHold(YPlug* plug) : mPlug(plug)
-    {
-        if (mPlug)
-            mPlug->Lock();
-    }
-    ~PlugHold()
-    {
-        if (mPlug)
-            mPlug->Unlock();
-    }
-    PlugHold(const PlugHold&) = delete;
-    PlugHold& operator=(const PlugHold&) = delete;
-
-private:
-    YPlug* mPlug;
-};
 
 bool IsEmpty(const YPlugRef& ref) { return ref.GetCell() == nullptr; }
 
@@ -273,8 +254,8 @@ bool YPlugConnector::ConnectBefore(YPlug* s, YPlugRef sBefore, YPlug* d, YPlugRe
         YPlugRef nextS;
         YPlugRef nextD;
         {
-            PlugHold holdS(s);
-            PlugHold holdD(d);
+            YPlugHold holdS(s);
+            YPlugHold holdD(d);
             if (!d->RequestSource(s))
                 return false;
             if (!(type & YPlug::kOneWayConnection) && !s->RequestDestination(d))
@@ -313,14 +294,14 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
     ChildTable sChildren;
     for (int i = 0; i < d->mTypedChildren.GetCount(); ++i) {
         YPlug* child = d->mTypedChildren.GetAtValue(i);
-        PlugHold hold(child);
+        YPlugHold hold(child);
         if (child->RequestSource(s) && StillChild(d, i, child))
             dChildren.Add(child, MirroredIndex(Sources(d), d->mSourceCount, Sources(child), child->mSourceCount, dIndex));
     }
     if (!oneWay) {
         for (int i = 0; i < s->mTypedChildren.GetCount(); ++i) {
             YPlug* child = s->mTypedChildren.GetAtValue(i);
-            PlugHold hold(child);
+            YPlugHold hold(child);
             if (child->RequestDestination(d) && StillChild(s, i, child))
                 sChildren.Add(child, MirroredIndex(Destinations(s), s->mDestinationCount, Destinations(child),
                                                    child->mDestinationCount, sIndex));
@@ -424,8 +405,8 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
 
     d->OnDisconnectBegin();
     s->OnDisconnectBegin();
-    PlugHold holdD(d);
-    PlugHold holdS(s);
+    YPlugHold holdD(d);
+    YPlugHold holdS(s);
 
     {
         ChildTable dNoted;
@@ -510,7 +491,7 @@ bool YPlug::DisconnectDstAt(int index)
 
 bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
 {
-    PlugHold hold(this);
+    YPlugHold hold(this);
     int i = (sources ? mSourceCount : mDestinationCount) - 1;
     while (i >= 0) {
         YPlug* peer = sources ? GetSrc(i) : GetDst(i);
@@ -570,9 +551,9 @@ bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YP
     const int at = old ? (keepIsDestination ? keep->FindSrcRef(YPlugRef(old)) : keep->FindDstRef(YPlugRef(old))) : -1;
     if (at < 0 || !replacement || replacement == keep)
         return false;
-    PlugHold holdKeep(keep);
-    PlugHold holdOld(old);
-    PlugHold holdReplacement(replacement);
+    YPlugHold holdKeep(keep);
+    YPlugHold holdOld(old);
+    YPlugHold holdReplacement(replacement);
     YPlug* destinationSide = keepIsDestination ? keep : old;
     YPlug* sourceSide = keepIsDestination ? old : keep;
     const int oldType = keepIsDestination ? keep->GetSrcType(at) : keep->GetDstType(at);
@@ -659,7 +640,7 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
     if (index < 0 || index >= mSourceCount || beforeIndex < 0 || beforeIndex > mSourceCount ||
         beforeIndex == index || beforeIndex == index + 1)
         return false;
-    PlugHold hold(this);
+    YPlugHold hold(this);
     const YConnectionEntry moved = mConnections[index];
     // Children first, while this plug's order still tells where their
     // entries belong.
