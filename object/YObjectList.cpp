@@ -95,6 +95,8 @@ int YGenericObjectList::AddAll(const YGenericObjectList& other)
     // A copy of the entries: the other list may be this one, or change while
     // the listener hears the additions.
     std::vector<YPlugRef> entries(other.mItems.begin(), other.mItems.end());
+    // A listener releasing this list ends the loop, not the list's life.
+    YPlugHold hold(this);
     int added = 0;
     for (const YPlugRef& entry : entries)
         if (Add(entry) != -1)
@@ -125,6 +127,7 @@ bool YGenericObjectList::Remove(const YPlugRef& ref)
     const int index = mItems.FindBefore(mItems.GetCount(), ref);
     if (index < 0)
         return false;
+    YPlugHold hold(this);
     const int count = mItems.GetCount();
     RemoveAt(index);
     return mItems.GetCount() < count;
