@@ -673,3 +673,29 @@ TEST(YObjectConnections, ObjectsReleasedFromTheirOwnNotifications)
         EXPECT_TRUE(secondHeard);
     }
 }
+
+TEST(YObjectConnections, ObjectReleasedWhileItsPropertyIsBusy)
+{
+    // The object is released from an event of its own property while the
+    // connection code still holds that property: the property goes later,
+    // and then reaches no dead object.
+    TestObject other("Other");
+    YProperty* input = AddProperty(other, "In");
+    auto* object = new TestObject("A");
+    bool deleted = false;
+    object->deleted = &deleted;
+    YProperty* weight = AddProperty(*object, "Weight");
+    const YPlugRef weightRef(weight);
+    ASSERT_TRUE(ConnectPlugs(weight, input));
+    bool released = false;
+    object->onConnectEvent = [&](int event, YPlug*, YPlug*) {
+        if (event == kEventBeforeDisconnectDestination && !released) {
+            released = true;
+            object->Release();
+        }
+    };
+    DisconnectPlugs(weight, input);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(weightRef.IsValid());
+    EXPECT_EQ(input->GetSrcCount(), 0);
+}
