@@ -699,3 +699,13 @@ TEST(YObjectConnections, ObjectReleasedWhileItsPropertyIsBusy)
     EXPECT_FALSE(weightRef.IsValid());
     EXPECT_EQ(input->GetSrcCount(), 0);
 }
+
+TEST(YObjectConnections, ChildrenOutsideThePropertyListAreNull)
+{
+    TestObject a("A");
+    YProperty* weight = AddProperty(a, "Weight");
+    EXPECT_EQ(a.GetChildCount(), 1);
+    EXPECT_EQ(a.GetChild(0), weight);
+    for (int index : {-1, 1, 1000})
+        EXPECT_EQ(a.GetChild(index), nullptr) << index;
+}
