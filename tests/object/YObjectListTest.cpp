@@ -297,3 +297,45 @@ TEST(YObjectList, ListAndMembersReleasedWhileTheListNotifies)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YObjectList, CollectorsGoOnWhenTheListReleasesWhatItHears)
+{
+    // The list's listener releases an object it is told about: the collector
+    // does not enter it and goes on with the sources that remain.
+    for (bool releaseStart : {false, true}) {
+        SCOPED_TRACE(releaseStart);
+        auto* a = new TestObject("A");
+        auto* b = new TestObject("B");
+        bool aGone = false, bGone = false;
+        a->deleted = &aGone;
+        b->deleted = &bGone;
+        TestObject c("C"), d("D");
+        ConnectPlugs(b, a);
+        ConnectPlugs(&c, a);
+        ConnectPlugs(&d, b);
+        YObjectList list;
+        ListListener listener;
+        list.SetListener(&listener);
+        listener.action = [&](int change) {
+            if (change != kListAfterAdd)
+                return;
+            YObject* added = YObject::FromRef(list.GetAt(list.GetCount() - 1));
+            if (added == (releaseStart ? a : b))
+                added->Release();
+        };
+        CollectSources(a, list, kObjectClassId);
+        if (releaseStart) {
+            EXPECT_TRUE(aGone);
+            EXPECT_EQ(listener.log, (Log{"1:A:0", "4:A:0"}));
+            b->Release();
+        } else {
+            EXPECT_TRUE(bGone);
+            EXPECT_EQ(listener.log, (Log{"1:A:0", "4:A:0", "1:B:0", "4:B:0", "1:C:0", "4:C:0"}));
+            a->Release();
+        }
+    }
+}
+
+} // namespace
