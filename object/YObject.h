@@ -185,6 +185,8 @@ public:
     // The properties are the object's children.
     int GetChildCount() const override;
     YPlug* GetChild(int index) const override;
+    // A listed property taken by another owner leaves the list too.
+    bool RemoveChild(YPlug* child) override;
 
     // --- Operations of objects, in their virtual order.
     // Destroys every property, from the last to the first.

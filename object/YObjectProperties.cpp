@@ -21,6 +21,18 @@ int YObject::GetChildCount() const { return mProperties.GetCount(); }
 
 YPlug* YObject::GetChild(int index) const { return GetProperty(index); }
 
+bool YObject::RemoveChild(YPlug* child)
+{
+    // The list must not keep a property that another object now owns (and
+    // may release without this one hearing of it).
+    if (child && child->GetOwner() == this && child->IsA(YProperty::StaticClassId())) {
+        const int at = IndexOfProperty(static_cast<YProperty*>(child));
+        if (at >= 0)
+            TakeOutProperty(at);
+    }
+    return YPlug::RemoveChild(child);
+}
+
 int YObject::IndexOfProperty(const YProperty* property) const
 {
     return property ? mProperties.Find(const_cast<YProperty*>(property)) : -1;

@@ -709,3 +709,18 @@ TEST(YObjectConnections, ChildrenOutsideThePropertyListAreNull)
     for (int index : {-1, 1, 1000})
         EXPECT_EQ(a.GetChild(index), nullptr) << index;
 }
+
+TEST(YObjectConnections, PropertyTakenByAnotherObjectLeavesTheList)
+{
+    TestObject a("A"), b("B");
+    YProperty* weight = AddProperty(a, "Weight");
+    YProperty* height = AddProperty(a, "Height");
+    EXPECT_TRUE(b.AddChild(weight));
+    EXPECT_EQ(weight->GetOwner(), &b);
+    ASSERT_EQ(a.GetPropertyCount(), 1);
+    EXPECT_EQ(a.GetProperty(0), height);
+    // Released by its new owner's side, it leaves nothing behind in A.
+    weight->Release();
+    EXPECT_FALSE(a.HasConnections(3));
+    EXPECT_EQ(a.GetPropertyCount(), 1);
+}
