@@ -171,10 +171,12 @@ YObject::~YObject()
     mListeners.reset();
     // Handlers reached from here may release this object: it is dying anyway.
     Lock();
+    // First, so that no handler reached from the disconnections below finds
+    // a property of a derived class that is already gone in the list.
+    ReleaseListedProperties();
     DisconnectObjectSources();
     if (YPlug* container = mContainer.Get())
         container->DisconnectSrc(this);
-    ReleaseListedProperties();
     // An object deleted without Destroy gives its id back here, so that the
     // registry's table never names a deleted object.
     if (mIdRegistry)

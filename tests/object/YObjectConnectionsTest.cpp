@@ -724,3 +724,44 @@ TEST(YObjectConnections, PropertyTakenByAnotherObjectLeavesTheList)
     EXPECT_FALSE(a.HasConnections(3));
     EXPECT_EQ(a.GetPropertyCount(), 1);
 }
+
+// An object with a property of its own as a member.
+class WithMember : public TestObject {
+public:
+    WithMember() : TestObject("Set")
+    {
+        member.Bind("Member", this);
+        AddProperty(&member);
+    }
+    YProperty member;
+};
+
+// A container that looks at its member's connections whenever it hears
+// about them.
+class Inspecting : public TestContainer {
+public:
+    using TestContainer::TestContainer;
+    bool OnMemberConnectEvent(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer, int type,
+                              YPlug* extra) override
+    {
+        if (YObject* member = YObject::FromPlug(plug))
+            looked += member->HasConnections(3) ? 1 : 0;
+        return TestContainer::OnMemberConnectEvent(chain, event, plug, index, peer, type, extra);
+    }
+    int looked = 0;
+};
+
+TEST(YObjectConnections, ObjectDeletedOutrightAfterItsMemberProperties)
+{
+    // Deleted outright, the object's own member properties go before its
+    // base part disconnects it from its container, which then looks at
+    // what remains.
+    Inspecting box("Box");
+    auto* set = new WithMember;
+    ASSERT_TRUE(ConnectPlugs(set, &box));
+    set->SetContainer(YPlugRef(&box));
+    box.looked = 0;
+    delete set;
+    EXPECT_GT(box.looked, 0);
+    EXPECT_EQ(box.GetSrcCount(), 0);
+}
