@@ -171,6 +171,9 @@ YObject::~YObject()
     mListeners.reset();
     // Handlers reached from here may release this object: it is dying anyway.
     Lock();
+    // First, so that no handler reached from the disconnections below finds
+    // a property of a derived class that is already gone in the list.
+    ReleaseListedProperties();
     DisconnectObjectSources();
     if (YPlug* container = mContainer.Get())
         container->DisconnectSrc(this);
@@ -623,13 +626,16 @@ YObjectBlock* YObject::GetBlockFor(const YBlockContext* record, int contextSelec
     if (!block || block->contextTag == context.tag)
         return block;
     const YObjectBlock* fallback = GetBlock(context.fallbackIndex);
-    // Making the fallback block may have moved none of the blocks (each is
-    // its own allocation), but the hook may have resized them: look again.
+    // The hooks of the blocks made for the fallback may have changed the
+    // layout, which moves every block, and so may the hook that fills this
+    // one: look the block up again after each.
     block = GetBlock(context.blockIndex);
     if (!block)
         return nullptr;
     InitBlock(block, fallback);
-    block->contextTag = context.tag;
+    block = GetBlock(context.blockIndex);
+    if (block)
+        block->contextTag = context.tag;
     return block;
 }
 

@@ -185,6 +185,8 @@ public:
     // The properties are the object's children.
     int GetChildCount() const override;
     YPlug* GetChild(int index) const override;
+    // A listed property taken by another owner leaves the list too.
+    bool RemoveChild(YPlug* child) override;
 
     // --- Operations of objects, in their virtual order.
     // Destroys every property, from the last to the first.
@@ -377,6 +379,11 @@ private:
     YPlug* ClassView(int classId);
     YObject* NamespaceOwnerOf(int classId);
     void FreeBlocks();
+    // Takes the property at index out of the list; a property id it holds
+    // from the object's registry goes back with it.
+    void TakeOutProperty(int index);
+    // The destructor's part for properties still listed (see ~YObject).
+    void ReleaseListedProperties();
 
     YObjectIdRegistry* mIdRegistry = nullptr; // borrowed
     int mId = -2;
@@ -398,7 +405,10 @@ private:
     YTypedArray<YConnectionRecord> mReplacements{16};
     YTypedArray<YObjectBlock*> mBlocks{16}; // owned (malloc)
     int mBlockSize = 0;
-    YTypedArray<YProperty*> mProperties{16}; // the owned ones are destroyed by Destroy
+    YTypedArray<YProperty*> mProperties{16}; // the owned ones are released by Destroy or the destructor
+    // The handle of each listed property, in list order: an object deleted
+    // without Destroy tells by them which properties still live.
+    YTypedArray<YPlugRef> mPropertyRefs{16};
 };
 
 // --- Names -------------------------------------------------------------------

@@ -144,7 +144,7 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
     if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
         const int at = IndexOfProperty(AsProperty(plug));
         if (at >= 0)
-            mProperties.RemoveAt(at);
+            TakeOutProperty(at);
     }
     if (YObject* containerObject = GetContainerObject()) {
         YPlugHold holdContainer(containerObject);

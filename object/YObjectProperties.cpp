@@ -21,6 +21,18 @@ int YObject::GetChildCount() const { return mProperties.GetCount(); }
 
 YPlug* YObject::GetChild(int index) const { return GetProperty(index); }
 
+bool YObject::RemoveChild(YPlug* child)
+{
+    // The list must not keep a property that another object now owns (and
+    // may release without this one hearing of it).
+    if (child && child->GetOwner() == this && child->IsA(YProperty::StaticClassId())) {
+        const int at = IndexOfProperty(static_cast<YProperty*>(child));
+        if (at >= 0)
+            TakeOutProperty(at);
+    }
+    return YPlug::RemoveChild(child);
+}
+
 int YObject::IndexOfProperty(const YProperty* property) const
 {
     return property ? mProperties.Find(const_cast<YProperty*>(property)) : -1;
@@ -43,7 +55,8 @@ int YObject::AddProperty(YProperty* property)
     YPlugHold hold(this);
     const bool owned = IsOwnedProperty(property);
     OnPropertyListChanged(8, property, owned, 0);
-    mProperties.Add(property);
+    if (mProperties.Add(property) >= 0 && mPropertyRefs.Add(YPlugRef(property)) < 0)
+        mProperties.RemoveLast();
     OnPropertyListChanged(11, property, owned, 0);
     return -1;
 }
@@ -61,7 +74,7 @@ int YObject::RemoveProperty(int index)
     // The hooks and the references' owners may have changed the list.
     const int at = mProperties.Find(property);
     if (at >= 0)
-        mProperties.RemoveAt(at);
+        TakeOutProperty(at);
     OnPropertyListChanged(12, property, owned, 0);
     return 0;
 }
@@ -79,6 +92,10 @@ int YObject::DestroyProperty(int index)
         return 0;
     if (IsOwnedProperty(property)) {
         property->Release();
+        // Held elsewhere, the property goes at its last unlock, which may
+        // come after this object: it no longer names it as its owner.
+        if (ref.IsValid() && property->GetOwner() == this)
+            property->SetOwner(nullptr);
     } else {
         YPlugHold holdProperty(property);
         property->DisconnectAllSrc();
@@ -101,6 +118,42 @@ void YObject::DestroyReferencesTo(YProperty* property)
             YPlugHold holdOwner(owner);
             owner->DestroyProperty(at);
         }
+    }
+}
+
+void YObject::TakeOutProperty(int index)
+{
+    YProperty* property = mProperties.GetAtValue(index);
+    mProperties.RemoveAt(index);
+    mPropertyRefs.RemoveAt(index);
+    // The registry's table must not keep naming a property that left its
+    // object (Destroy empties the list before the object's ids go back).
+    YPropertyDef& definition = property->GetDefinition();
+    if (mIdRegistry && (definition.flags & YPropertyDef::kTakesPropertyId) && definition.index >= 0 &&
+        mIdRegistry->GetProperty(definition.index) == property) {
+        mIdRegistry->ReleasePropertyId(definition.index);
+        definition.index = -1;
+    }
+}
+
+void YObject::ReleaseListedProperties()
+{
+    // An object deleted without Destroy still lists its properties. Entries
+    // of properties that went before it (members of a derived class) are
+    // dropped unread; the others are destroyed as Destroy would (the owned
+    // ones are released), and one that still lives stops naming this object
+    // as its owner.
+    for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
+        const YPlugRef ref = mPropertyRefs.GetAtValue(i);
+        if (!ref.IsValid()) {
+            mProperties.RemoveAt(i);
+            mPropertyRefs.RemoveAt(i);
+            continue;
+        }
+        YProperty* property = mProperties.GetAtValue(i);
+        DestroyProperty(i);
+        if (ref.IsValid() && property->GetOwner() == this)
+            property->SetOwner(nullptr);
     }
 }
 

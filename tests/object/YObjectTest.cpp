@@ -505,3 +505,41 @@ TEST(YObject, NamespaceOwnersEncloseTheNamespacesOfTheirSources)
 }
 
 } // namespace
+
+namespace {
+
+// An object that lays out one more field the first time a block is filled
+// from another one: every block moves.
+class GrowingObject : public TestObject {
+public:
+    bool InitBlock(YObjectBlock* block, const YObjectBlock* from) override
+    {
+        TestObject::InitBlock(block, from);
+        if (from && !grown) {
+            grown = true;
+            YBlockField field{};
+            int end = 0;
+            EXPECT_TRUE(AddBlockField(field, 64, &end));
+        }
+        return true;
+    }
+    bool grown = false;
+};
+
+TEST(YObject, BlockHooksMayChangeTheLayoutWhileABlockIsFilled)
+{
+    GrowingObject object;
+    YBlockField field{};
+    int end = 0;
+    ASSERT_TRUE(object.AddBlockField(field, 4, &end));
+    std::memcpy(object.GetBlock(1)->data, "abcd", 4);
+    const YBlockContext context{5, 3, 1};
+    YObjectBlock* block = object.GetBlockFor(&context, 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(object.grown);
+    EXPECT_EQ(block, object.GetBlock(3));
+    EXPECT_EQ(block->contextTag, 5);
+    EXPECT_EQ(std::memcmp(block->data, "abcd", 4), 0);
+}
+
+} // namespace
