@@ -9,20 +9,17 @@
 // the runs the program prints the times per object for 100,000 and for
 // 1,000,000 objects and the ratio of the totals: linear growth gives about
 // 10 (the id search used to make it grow with the square).
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "kernel/YObjectIdRegistry.h"
 #include "object/YObject.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 struct Times {
     double create = 0;
@@ -93,16 +90,7 @@ BENCHMARK(BM_ObjectCycle)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benc
 
 Times BestOf(int n, int runs)
 {
-    Times best;
-    double bestTotal = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const Times t = RunObjects(n);
-        if (t.Total() < bestTotal) {
-            bestTotal = t.Total();
-            best = t;
-        }
-    }
-    return best;
+    return bench::BestRun(runs, [n] { return RunObjects(n); });
 }
 
 void ReportScaling()
@@ -125,9 +113,5 @@ void ReportScaling()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReportScaling();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, ReportScaling);
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/YAscii.h"
 #include "kernel/YString.h"
 
 namespace {
@@ -199,11 +200,6 @@ private:
     int mLength = 0;
 };
 
-inline bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads a decimal integer at the start of text as atoi does (leading blanks,
 // an optional sign, digits up to the first other byte). Returns whether any
 // digit was read; value is 0 then. Also tells whether a minus sign was read.
@@ -212,7 +208,7 @@ inline bool IsBlank(char c)
 bool ReadInt(const char* text, Wide& value, bool* negative = nullptr)
 {
     value = 0;
-    while (IsBlank(*text))
+    while (IsSpaceAscii(*text))
         ++text;
     bool minus = false;
     if (*text == '+' || *text == '-') {
@@ -288,7 +284,7 @@ bool FiniteTextTicks(Wide exact, int64_t frame, int64_t& ticks)
 // minus infinity; blanks may follow.
 bool ReadInfinity(const char* text, int64_t& ticks)
 {
-    while (IsBlank(*text))
+    while (IsSpaceAscii(*text))
         ++text;
     const bool minus = text[0] == '-' && text[1] == ' ';
     if (minus)
@@ -299,7 +295,7 @@ bool ReadInfinity(const char* text, int64_t& ticks)
         if (std::strncmp(text, form, length) != 0)
             continue;
         const char* rest = text + length;
-        while (IsBlank(*rest))
+        while (IsSpaceAscii(*rest))
             ++rest;
         if (*rest)
             return false;
