@@ -11,6 +11,8 @@
 // same run and the targets: playback at least half the plain loop's rate,
 // random times at least a third, and ten times the keys in at most twelve
 // times the time.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -21,6 +21,7 @@
 // Each rate is bytes of the file per second. After the runs the program
 // prints one line per target (figure, anchor, ratio, met or not), the memory
 // held while reading and how time grows with the file.
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <algorithm>

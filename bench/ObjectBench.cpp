@@ -9,6 +9,8 @@
 // the runs the program prints the times per object for 100,000 and for
 // 1,000,000 objects and the ratio of the totals: linear growth gives about
 // 10 (the id search used to make it grow with the square).
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <vector>
 

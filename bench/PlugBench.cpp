@@ -11,6 +11,8 @@
 // pointers (for firing). After the runs the program prints the time per
 // plug of each step for one and for ten million plugs and the ratio of the
 // totals: linear growth gives about 10 (the target is at most 12).
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <vector>
 
