@@ -159,9 +159,16 @@ bool YPropertyDef::SetName(const char* text)
 
 void YPropertyDef::SetBorrowedName(const char* text)
 {
-    // Borrowing the definition's own copy would free what it borrows.
-    if (text && text == ownedName.get())
-        return;
+    // Borrowing (part of) the definition's own copy would free what it
+    // borrows: the copy stays, and the name points into it.
+    if (text && ownedName) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(ownedName.get());
+        if (at >= begin && at <= begin + std::strlen(ownedName.get())) {
+            name = text;
+            return;
+        }
+    }
     name = text ? text : YString::GetEmptyString().Buffer();
     ownedName.reset();
     flags &= ~kOwnsName;
@@ -212,6 +219,11 @@ void YProperty::InitNameAndType(const char* name, int valueType)
 void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
                                  YPlug* source, uint32_t propertyFlags, int valueType)
 {
+    // A listener may release the property during its rename or connection
+    // events. The caller still receives the property and its object owns it,
+    // so such a release is dropped instead of ending the property under its
+    // own constructor.
+    Lock();
     mFlags = propertyFlags;
     Bind(name, owner);
     // Bind only borrowed the caller's text; a property made at run time must
@@ -226,6 +238,8 @@ void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType
         ConnectSrc(source, 0);
     if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner))
         access->AddOwnedProperty(this);
+    SetLockCount(GetLockCount() - 1);
+    RemoveFlags(kDestroyPending);
 }
 
 int YProperty::GetInt()

@@ -43,7 +43,7 @@ struct YPropertyGetter {
     // (nothing written) when the owner is not of the function's class.
     bool (*call)(YPlug* owner, void* stored) = nullptr;
     // The typed property class the trampoline writes for; a property of
-    // another class never calls it.
+    // another class, or any property when it is null, never calls it.
     const std::type_info* kind = nullptr;
     explicit operator bool() const { return call != nullptr; }
 };
@@ -52,7 +52,7 @@ struct YPropertySetter {
     // Hands the value to the owner; false when the owner is not of the
     // function's class.
     bool (*call)(YPlug* owner, const void* value) = nullptr;
-    const std::type_info* kind = nullptr;
+    const std::type_info* kind = nullptr; // as for the getter
     explicit operator bool() const { return call != nullptr; }
 };
 
@@ -89,7 +89,7 @@ public:
     // name. False (the name unchanged) when memory ran out.
     [[nodiscard]] bool SetName(const char* text);
     // Borrows the text (static text of a property set); null gives the empty
-    // name.
+    // name. A text inside the definition's own copy keeps that copy.
     void SetBorrowedName(const char* text);
     const char* GetName() const { return name; }
     // An owned copy; an empty or null text removes the label. False (the
@@ -263,7 +263,8 @@ protected:
     // without getter and setter, a rename with events (an owned copy of the
     // name even when the owner refuses it), value type, kUserDefined as
     // asked, kSeparateObject, data type, the source connection, and finally
-    // the owner takes the property into its property list.
+    // the owner takes the property into its property list. A release asked
+    // for by a listener meanwhile is dropped.
     void ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
                           YPlug* source, uint32_t propertyFlags, int valueType);
     YPropertyDef mDef;

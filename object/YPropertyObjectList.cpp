@@ -131,16 +131,23 @@ bool CopyList(YPropertyObjectList* destination, YPropertyObjectList* source)
     // Clearing a list onto itself would lose every entry.
     if (destination == source)
         return true;
+    // Listeners may release either list during the change events; both stay
+    // until the copy is done.
+    destination->Lock();
+    source->Lock();
     const int count = source->GetCount();
-    if (!destination->BeginChange())
-        return false;
-    destination->Clear();
-    int userValue = -1;
-    int classId = kNoClassId;
-    source->GetClass(userValue, classId);
-    destination->SetClass(userValue, classId);
-    for (int i = 0; i < count; ++i)
-        destination->Add(source->GetPlugAt(i));
-    destination->EndChange();
-    return true;
+    bool copied = destination->BeginChange();
+    if (copied) {
+        destination->Clear();
+        int userValue = -1;
+        int classId = kNoClassId;
+        source->GetClass(userValue, classId);
+        destination->SetClass(userValue, classId);
+        for (int i = 0; i < count; ++i)
+            copied &= destination->Add(source->GetPlugAt(i));
+        destination->EndChange();
+    }
+    source->Unlock();
+    destination->Unlock();
+    return copied;
 }

@@ -79,6 +79,8 @@ YPropertyObjectList* CreatePropertyObjectList(YPlug* owner, const char* name, ui
 bool ListsEqual(YPropertyObjectList* a, YPropertyObjectList* b);
 // Makes the destination a copy of the source: same class and user value,
 // same objects in the same order, inside one BeginChange/EndChange. False,
-// the destination untouched, when its owner refuses the change; copying a
-// list onto itself changes nothing.
+// the destination untouched, when its owner refuses the change; false too
+// when an entry could not be added (a stale entry or a plug that is no
+// object, or a refused connection), the others being copied. Copying a list
+// onto itself changes nothing.
 [[nodiscard]] bool CopyList(YPropertyObjectList* destination, YPropertyObjectList* source);

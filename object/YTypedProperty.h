@@ -195,14 +195,11 @@ public:
 
     // The value (through the getter when bound); it stays in the property,
     // so nothing is copied.
-    const Value& Get() { return Get(0, YTime()); }
-    const Value& Get(int index) { return Get(index, YTime()); }
-    const Value& Get(YTime time) { return Get(0, time); }
-    const Value& Get(int index, YTime time)
-    {
-        GetValue(&mValue, index, time);
-        return mValue;
-    }
+    const Value& Get() { return Read(0, YTime()); }
+    const Value& Get(int index) { return Read(index, YTime()); }
+    const Value& Get(YTime time) { return Read(0, time); }
+    // The index goes along as 0, as with the matching Set.
+    const Value& Get(int, YTime time) { return Read(0, time); }
     operator Value() { return Get(); }
 
     bool Set(const Value& value) { return SetValue(&value, 0, YTime()); }
@@ -236,6 +233,11 @@ public:
     const Value& GetStored() const { return mValue; }
 
 private:
+    const Value& Read(int index, YTime time)
+    {
+        GetValue(&mValue, index, time);
+        return mValue;
+    }
     static void CopyOut(void* out, const Value& value);
     static void CopyIn(Value& value, const void* in);
 
@@ -267,7 +269,7 @@ template <class T>
 void YTypedProperty<T>::GetValue(void* out, int, YTime)
 {
     const YPropertyGetter& getter = mDef.getter;
-    if (getter && *getter.kind == typeid(T))
+    if (getter && getter.kind && *getter.kind == typeid(T))
         getter.call(GetOwner(), &mValue);
     if (out && out != &mValue)
         CopyOut(out, mValue);
@@ -281,7 +283,7 @@ bool YTypedProperty<T>::SetValue(const void* in, int, YTime)
     Lock();
     ForwardValueEvent(nullptr, kEventBeforeValueSet, this, in, &mValue, 0);
     const YPropertySetter& setter = mDef.setter;
-    if (!(setter && *setter.kind == typeid(T) && setter.call(GetOwner(), in)))
+    if (!(setter && setter.kind && *setter.kind == typeid(T) && setter.call(GetOwner(), in)))
         CopyIn(mValue, in);
     const bool answer = ForwardValueEvent(nullptr, kEventAfterValueSet, this, in, nullptr, 0);
     Unlock();
@@ -293,8 +295,12 @@ void YTypedProperty<T>::Assign(YTypedProperty& other)
 {
     Value value = Traits::Initial();
     other.GetValue(&value, 0, YTime());
+    // A listener may release this property during the write; it stays until
+    // the value is stored as well.
+    Lock();
     SetValue(&value, 0, YTime());
     CopyIn(mValue, &value);
+    Unlock();
 }
 
 template <class T>

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "object/PlugTestSupport.h"
 #include "object/YPlugFilter.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YPropertyTestSupport.h"
@@ -208,6 +209,42 @@ TEST_F(YPropertyObjectListTest, RefusedCopyLeavesTheDestinationUntouched)
     EXPECT_FALSE(CopyList(destination, source));
     EXPECT_EQ(Names(*destination), (std::vector<std::string>{"D"}));
     EXPECT_EQ(destination->GetChangeCount(), before);
+}
+
+TEST_F(YPropertyObjectListTest, CopyListReportsEntriesItCouldNotAdd)
+{
+    YPropertyObjectList* source = MakeList("S");
+    YPropertyObjectList* destination = MakeList("D");
+    YPlug plain;
+    ASSERT_TRUE(source->Add(&a));
+    ASSERT_TRUE(source->Add(&plain));
+    ASSERT_TRUE(source->Add(&b));
+    EXPECT_FALSE(CopyList(destination, source));
+    EXPECT_EQ(Names(*destination), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(YPropertyObjectListTest, CopyListOutlivesReleasesDuringItsChangeEvents)
+{
+    // Lists of no object: their events go to their listeners.
+    YPropertyObjectList* source = CreatePropertyObjectList(nullptr, "S", 0, kNoClassId, -1, 3, 0);
+    YPropertyObjectList* destination = CreatePropertyObjectList(nullptr, "D", 0, kNoClassId, -1, 3, 0);
+    ASSERT_TRUE(source->Add(&a));
+    ASSERT_TRUE(source->Add(&b));
+    moxtest::EventPlug releaser("releaser", nullptr);
+    releaser.onConnectEvent = [&](int event, YPlug* plug, int, YPlug*) {
+        if (event != kEventBeginChange)
+            return;
+        plug->RemoveListener(&releaser);
+        source->Release();
+        destination->Release();
+    };
+    destination->AddListener(&releaser);
+    const YPlugRef sourceRef(source), destinationRef(destination);
+    EXPECT_TRUE(CopyList(destination, source));
+    EXPECT_FALSE(sourceRef.IsValid());
+    EXPECT_FALSE(destinationRef.IsValid());
+    EXPECT_EQ(a.GetDstCount(), 0);
+    EXPECT_EQ(b.GetDstCount(), 0);
 }
 
 TEST_F(YPropertyObjectListTest, TypedChildListShowsTheOwnersConnectionsOfItsClass)

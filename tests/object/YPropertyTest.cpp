@@ -79,6 +79,10 @@ TEST(YPropertyTest, DefinitionOwnsItsNameWithoutQuotesAndItsLabel)
     def.SetBorrowedName(def.GetName());
     EXPECT_STREQ(def.GetName(), "Own");
     EXPECT_TRUE(def.flags & YPropertyDef::kOwnsName);
+    // So does borrowing its tail.
+    def.SetBorrowedName(def.GetName() + 1);
+    EXPECT_STREQ(def.GetName(), "wn");
+    EXPECT_TRUE(def.flags & YPropertyDef::kOwnsName);
 }
 
 TEST(YPropertyTest, RenameCarriesQuotesInEventsAndStoresWithout)

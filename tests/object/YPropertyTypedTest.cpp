@@ -320,6 +320,24 @@ TEST(YPropertyTypedTest, FullConstructorOwnsItsNameWhenTheRenameIsRefused)
     EXPECT_EQ(owner.log, (std::vector<std::string>{"27:Transient:Transient"}));
 }
 
+TEST(YPropertyTypedTest, FullConstructorOutlivesAReleaseDuringItsRename)
+{
+    TestObject owner;
+    owner.onEvent = [](int event, YPlug* plug, const void*, const void*) {
+        if (event == kEventAfterRename)
+            plug->Release();
+    };
+    auto* property = new YPropertyDouble(&owner, "Weight", nullptr, true, nullptr, 0);
+    const YPlugRef ref(property);
+    EXPECT_TRUE(ref.IsValid());
+    EXPECT_STREQ(property->GetName(), "Weight");
+    EXPECT_TRUE(property->IsUserDefined());
+    EXPECT_EQ(property->GetLockCount(), 0);
+    EXPECT_FALSE(property->YPlug::GetFlags() & YPlug::kDestroyPending);
+    ASSERT_EQ(owner.GetChildCount(), 1); // the owner still has it, and ends it
+    EXPECT_EQ(owner.GetChild(0), property);
+}
+
 // A listener that, on the first value event, leaves the property and
 // releases it.
 struct Releaser : YPlug {
@@ -346,6 +364,54 @@ TEST(YPropertyTypedTest, ListenerMayReleaseOrLeaveDuringValueEvents)
     // then the destroy event.
     EXPECT_EQ(releaser.events, (std::vector<int>{kEventBeforeValueSet}));
     EXPECT_EQ(log, (moxtest::EventLog{"keeper:v20:plug", "keeper:v21:plug", "keeper:23:plug"}));
+}
+
+TEST(YPropertyTypedTest, AssignOutlivesAReleaseDuringItsWrite)
+{
+    YPropertyVector3D source;
+    source.Set(YVector4(1.0, 2.0, 3.0));
+    Releaser releaser;
+    auto* target = new YPropertyVector3D;
+    const YPlugRef ref(target);
+    target->AddListener(&releaser);
+    target->Assign(source); // stores after the write, then goes
+    EXPECT_EQ(releaser.events, (std::vector<int>{kEventBeforeValueSet}));
+    EXPECT_FALSE(ref.IsValid());
+}
+
+// Records the index each read hands on.
+class IndexRecorder : public YPropertyInt {
+public:
+    void GetValue(void* out, int index, YTime time) override
+    {
+        indexes.push_back(index);
+        YPropertyInt::GetValue(out, index, time);
+    }
+    std::vector<int> indexes;
+};
+
+TEST(YPropertyTypedTest, ReadWithIndexAndTimePassesIndexZero)
+{
+    IndexRecorder property;
+    property.Get(4);
+    property.Get(4, YTime(7));
+    property.Get(YTime(7));
+    EXPECT_EQ(property.indexes, (std::vector<int>{4, 0, 0}));
+}
+
+TEST(YPropertyTypedTest, AccessorsWithoutAKindAreNeverCalled)
+{
+    static int calls = 0;
+    YPropertyGetter getter;
+    getter.call = [](YPlug*, void*) { return ++calls > 0; };
+    YPropertySetter setter;
+    setter.call = [](YPlug*, const void*) { return ++calls > 0; };
+    Light light;
+    YPropertyDouble property;
+    property.Bind("p", &light, getter, setter);
+    EXPECT_TRUE(property.Set(2.0));
+    EXPECT_EQ(property.Get(), 2.0);
+    EXPECT_EQ(calls, 0);
 }
 
 class Receiver : public YPropertyCallback {
