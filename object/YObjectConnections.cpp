@@ -144,8 +144,10 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
     if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
         const int at = IndexOfProperty(AsProperty(plug));
         if (at >= 0)
-            mProperties.RemoveAt(at);
+            UnlistProperty(at);
     }
+    if (event == kEventAfterRename && plug != this && plug && plug->GetOwner() == this)
+        PropertyRenamed(AsProperty(plug));
     if (YObject* containerObject = GetContainerObject()) {
         YPlugHold holdContainer(containerObject);
         if (YObjectContainer* container = containerObject->GetObjectContainer())
