@@ -34,9 +34,9 @@ public:
     // label (its name when it has none). The user property's value and
     // limits are not carried over. False for null, for a user property that
     // is already live, and when no property could be made.
-    bool CreatePropertyFromUser(YMoxUserProperty* userProperty);
+    [[nodiscard]] bool CreatePropertyFromUser(YMoxUserProperty* userProperty);
     // Destroys the live property of the user property, which is detached
     // from then on. False for null, when there is no live property and when
     // the live property is not in this set's list (it is then kept).
-    bool DestroyUserPropertyLink(YMoxUserProperty* userProperty);
+    [[nodiscard]] bool DestroyUserPropertyLink(YMoxUserProperty* userProperty);
 };

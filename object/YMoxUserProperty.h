@@ -95,13 +95,13 @@ public:
     // A colour property takes (x, y, z) as its colour, a Vector3D property
     // (x, y, z); others nothing.
     void SetVector(double x, double y, double z);
-    bool GetBool(bool& out) const;
-    bool GetInteger(int& out) const;
-    bool GetDouble(double& out) const;
+    [[nodiscard]] bool GetBool(bool& out) const;
+    [[nodiscard]] bool GetInteger(int& out) const;
+    [[nodiscard]] bool GetDouble(double& out) const;
     // Red, green and blue of a colour property (out's alpha is kept).
-    bool GetColor(YMoxColor& out) const;
+    [[nodiscard]] bool GetColor(YMoxColor& out) const;
     // Red, green and blue of a colour property, or x, y and z of a Vector3D.
-    bool GetVector(double& x, double& y, double& z) const;
+    [[nodiscard]] bool GetVector(double& x, double& y, double& z) const;
 
 private:
     struct Record {

@@ -467,7 +467,9 @@ private:
         void operator()(PropertyNameIndex* index) const;
     };
     std::unique_ptr<PropertyNameIndex, PropertyNameIndexDeleter> mPropertyNames;
-    // Every change of the list goes through these two.
+    // Every change of the list goes through ListProperty and
+    // UnlistProperty, and every rename of a listed property reaches
+    // PropertyRenamed (from ForwardEvent), which keep the index in step.
     void ListProperty(YProperty* property);
     void UnlistProperty(int index);
     void PropertyRenamed(YProperty* property);
