@@ -210,82 +210,88 @@ void YMoxUserProperty::TellOwner()
     owner->UserPropertyChanged(this);
 }
 
-void YMoxUserProperty::SetBool(uint8_t value)
+template <class Write>
+void YMoxUserProperty::WriteValue(Write write)
+{
+    YProperty* property = GetProperty();
+    if (property && write(*property))
+        TellOwner();
+}
+
+template <class Read>
+bool YMoxUserProperty::ReadValue(Read read) const
 {
     YProperty* property = GetProperty();
     if (!property)
-        return;
-    property->SetInt(value);
-    TellOwner();
+        return false;
+    read(*property);
+    return true;
+}
+
+void YMoxUserProperty::SetBool(uint8_t value)
+{
+    WriteValue([&](YProperty& property) {
+        property.SetInt(value);
+        return true;
+    });
 }
 
 void YMoxUserProperty::SetInteger(int value)
 {
-    YProperty* property = GetProperty();
-    if (!property)
-        return;
-    property->SetInt(value);
-    TellOwner();
+    WriteValue([&](YProperty& property) {
+        property.SetInt(value);
+        return true;
+    });
 }
 
 void YMoxUserProperty::SetDouble(double value)
 {
-    YProperty* property = GetProperty();
-    if (!property)
-        return;
-    property->SetDouble(value);
-    TellOwner();
+    WriteValue([&](YProperty& property) {
+        property.SetDouble(value);
+        return true;
+    });
 }
 
 void YMoxUserProperty::SetColor(const YMoxColor& color)
 {
-    YProperty* property = GetProperty();
-    if (!property || !IsColor(property->GetPropertyType()))
-        return;
-    const YMoxColor value(color.red, color.green, color.blue, 1.0);
-    property->SetValue(&value, 0, YTime());
-    TellOwner();
+    WriteValue([&](YProperty& property) {
+        if (!IsColor(property.GetPropertyType()))
+            return false;
+        const YMoxColor value(color.red, color.green, color.blue, 1.0);
+        property.SetValue(&value, 0, YTime());
+        return true;
+    });
 }
 
 void YMoxUserProperty::SetVector(double x, double y, double z)
 {
     YProperty* property = GetProperty();
-    if (!property)
-        return;
-    if (IsColor(property->GetPropertyType())) {
+    if (property && IsColor(property->GetPropertyType())) {
         SetColor(YMoxColor(x, y, z, 1.0));
-    } else if (property->GetPropertyType() == eValueVector3D) {
-        const YVector4 value(x, y, z, 1.0);
-        property->SetValue(&value, 0, YTime());
-        TellOwner();
+        return;
     }
+    WriteValue([&](YProperty& live) {
+        if (live.GetPropertyType() != eValueVector3D)
+            return false;
+        const YVector4 value(x, y, z, 1.0);
+        live.SetValue(&value, 0, YTime());
+        return true;
+    });
 }
 
 bool YMoxUserProperty::GetBool(bool& out) const
 {
-    YProperty* property = GetProperty();
-    if (!property)
-        return false;
-    out = property->GetInt() != 0;
-    return true;
+    return ReadValue([&](YProperty& property) { out = property.GetInt() != 0; });
 }
 
 bool YMoxUserProperty::GetInteger(int& out) const
 {
-    YProperty* property = GetProperty();
-    if (!property)
-        return false;
-    out = property->GetInt();
-    return true;
+    return ReadValue([&](YProperty& property) { out = property.GetInt(); });
 }
 
 bool YMoxUserProperty::GetDouble(double& out) const
 {
-    YProperty* property = GetProperty();
-    if (!property)
-        return false;
-    out = property->GetDouble();
-    return true;
+    return ReadValue([&](YProperty& property) { out = property.GetDouble(); });
 }
 
 bool YMoxUserProperty::ReadColor(YMoxColor& out) const

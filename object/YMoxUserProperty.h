@@ -114,6 +114,13 @@ private:
     };
     // The owner's UserPropertyChanged, when there is an owner.
     void TellOwner();
+    // write(live property) when there is one; the owner is told when it
+    // answers true (the value type took the value).
+    template <class Write>
+    void WriteValue(Write write);
+    // read(live property) when there is one; false without.
+    template <class Read>
+    bool ReadValue(Read read) const;
     // The live property's colour (RGB or RGBA) into out; false for other types.
     bool ReadColor(YMoxColor& out) const;
 

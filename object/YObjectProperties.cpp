@@ -224,17 +224,21 @@ YProperty* YObject::FindProperty(const char* name) const
 {
     if (!name)
         return nullptr;
+    PropertyNameIndex::Name* indexed = nullptr;
     if (mPropertyNames) {
         const auto it = mPropertyNames->names.find(name);
         if (it == mPropertyNames->names.end())
             return nullptr;
-        if (it->second.only)
-            return it->second.only;
+        indexed = &it->second;
+        // A property listed here but owned elsewhere is renamed without this
+        // object hearing it: the name is checked.
+        if (indexed->only && std::strcmp(indexed->only->GetName(), name) == 0)
+            return indexed->only;
     }
     for (YProperty* property : mProperties) {
         if (std::strcmp(property->GetName(), name) == 0) {
-            if (mPropertyNames)
-                mPropertyNames->names[name].only = mPropertyNames->names[name].count == 1 ? property : nullptr;
+            if (indexed)
+                indexed->only = indexed->count == 1 ? property : nullptr;
             return property;
         }
     }

@@ -506,3 +506,22 @@ TEST(YObjectProperties, RenamedPropertiesAreFoundUnderTheirNewNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YObjectProperties, APropertyOwnedElsewhereIsNotFoundUnderANameItLeft)
+{
+    YObject other;
+    YObject object;
+    for (int i = 0; i < 40; ++i)
+        object.CreateProperty("P", eValueInt, nullptr, false, false, nullptr);
+    YProperty* foreign = other.CreateProperty("Foreign", eValueInt, nullptr, false, false, nullptr);
+    object.AddProperty(foreign);
+    EXPECT_EQ(object.FindProperty("Foreign"), foreign);
+    // The rename is heard by its owner only.
+    ASSERT_TRUE(foreign->SetName("Moved", false));
+    EXPECT_EQ(object.FindProperty("Foreign"), nullptr);
+    EXPECT_EQ(other.FindProperty("Moved"), foreign);
+}
+
+} // namespace
