@@ -174,6 +174,7 @@ YObject::~YObject()
     DisconnectObjectSources();
     if (YPlug* container = mContainer.Get())
         container->DisconnectSrc(this);
+    ReleaseListedProperties();
     // An object deleted without Destroy gives its id back here, so that the
     // registry's table never names a deleted object.
     if (mIdRegistry)

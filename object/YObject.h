@@ -435,6 +435,11 @@ private:
     YPlug* ClassView(int classId);
     YObject* NamespaceOwnerOf(int classId);
     void FreeBlocks();
+    // Takes the property at index out of the list; a property id it holds
+    // from the object's registry goes back with it.
+    void TakeOutProperty(int index);
+    // The destructor's part for properties still listed (see ~YObject).
+    void ReleaseListedProperties();
 
     YObjectIdRegistry* mIdRegistry = nullptr; // borrowed
     int mId = -2;
@@ -457,6 +462,9 @@ private:
     YTypedArray<YObjectBlock*> mBlocks{16}; // owned (malloc)
     int mBlockSize = 0;
     YTypedArray<YProperty*> mProperties{16}; // the owned ones are destroyed by Destroy
+    // The handle of each listed property, in list order: an object deleted
+    // without Destroy tells by them which properties still live.
+    YTypedArray<YPlugRef> mPropertyRefs{16};
 
     // Names of the listed properties, kept once the list is long enough for
     // name searches to matter (YObjectProperties.cpp). Listed properties

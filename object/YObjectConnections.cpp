@@ -144,7 +144,7 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
     if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
         const int at = IndexOfProperty(AsProperty(plug));
         if (at >= 0)
-            UnlistProperty(at);
+            TakeOutProperty(at);
     }
     if (event == kEventAfterRename && plug != this && plug && plug->GetOwner() == this)
         PropertyRenamed(AsProperty(plug));

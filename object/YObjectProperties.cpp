@@ -192,7 +192,12 @@ void YObject::PropertyNameIndexDeleter::operator()(PropertyNameIndex* index) con
 
 void YObject::ListProperty(YProperty* property)
 {
-    mProperties.Add(property);
+    if (mProperties.Add(property) < 0)
+        return;
+    if (mPropertyRefs.Add(YPlugRef(property)) < 0) {
+        mProperties.RemoveLast();
+        return;
+    }
     if (mPropertyNames) {
         mPropertyNames->Add(property);
     } else if (mProperties.GetCount() >= kIndexedPropertyCount) {
@@ -206,8 +211,11 @@ void YObject::ListProperty(YProperty* property)
 
 void YObject::UnlistProperty(int index)
 {
-    YProperty* property = mProperties.GetAtValue(index);
+    // The property may be gone already (see ReleaseListedProperties): the
+    // index forgets it by its address only.
+    const YProperty* property = mProperties.GetAtValue(index);
     mProperties.RemoveAt(index);
+    mPropertyRefs.RemoveAt(index);
     if (mPropertyNames)
         mPropertyNames->Remove(property);
     if (mProperties.GetCount() == 0)
@@ -307,7 +315,7 @@ int YObject::RemoveProperty(int index)
                        ? index
                        : mProperties.Find(property);
     if (at >= 0)
-        UnlistProperty(at);
+        TakeOutProperty(at);
     OnPropertyListChanged(12, property, owned, 0);
     return 0;
 }
@@ -346,6 +354,40 @@ void YObject::DestroyReferencesTo(YProperty* property)
             YPlugHold holdOwner(owner);
             owner->DestroyPropertyByPointer(reference);
         }
+    }
+}
+
+void YObject::TakeOutProperty(int index)
+{
+    YProperty* property = mProperties.GetAtValue(index);
+    UnlistProperty(index);
+    // The registry's table must not keep naming a property that left its
+    // object (Destroy empties the list before the object's ids go back).
+    YPropertyDef& definition = property->GetDefinition();
+    if (mIdRegistry && (definition.flags & YPropertyDef::kTakesPropertyId) && definition.index >= 0 &&
+        mIdRegistry->GetProperty(definition.index) == property) {
+        mIdRegistry->ReleasePropertyId(definition.index);
+        definition.index = -1;
+    }
+}
+
+void YObject::ReleaseListedProperties()
+{
+    // An object deleted without Destroy still lists its properties. Entries
+    // of properties that went before it (members of a derived class) are
+    // dropped unread; the others are destroyed as Destroy would (the owned
+    // ones are released), and one that still lives stops naming this object
+    // as its owner.
+    for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
+        const YPlugRef ref = mPropertyRefs.GetAtValue(i);
+        if (!ref.IsValid()) {
+            UnlistProperty(i);
+            continue;
+        }
+        YProperty* property = mProperties.GetAtValue(i);
+        DestroyProperty(i);
+        if (ref.IsValid() && property->GetOwner() == this)
+            property->SetOwner(nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "kernel/YObjectIdRegistry.h"
 #include "object/ObjectTestSupport.h"
 #include "object/YObjectList.h"
 #include "object/YProperty.h"
@@ -519,3 +520,60 @@ TEST(YObjectConnections, PairsMergeListsOnce)
 }
 
 } // namespace
+
+TEST(YObjectConnections, ObjectDeletedOutrightTakesItsOwnedPropertiesAlong)
+{
+    // The holder is deleted without Destroy while its run-time reference
+    // property is linked to a property of another object: the reference
+    // goes with it, so value events of the target reach nothing dead.
+    TestObject target("Target");
+    YProperty* weight = AddProperty(target, "Weight");
+    auto* holder = new TestObject("Holder");
+    YProperty* link = AddReference(*holder, "Link", weight);
+    const YPlugRef linkRef(link);
+    delete holder;
+    EXPECT_FALSE(linkRef.IsValid());
+    EXPECT_EQ(weight->GetDstCount(), 0);
+    EXPECT_EQ(weight->GetReferencingCount(), 0);
+    EXPECT_EQ(target.DestroyProperty(0), 0);
+
+    // A property the object does not own outlives it without naming it.
+    auto* other = new TestObject("Other");
+    std::unique_ptr<YProperty> member(AddProperty(*other, "Member", false));
+    delete other;
+    EXPECT_EQ(member->GetOwner(), nullptr);
+}
+
+TEST(YObjectConnections, PropertiesLeavingTheirObjectGiveBackTheirIds)
+{
+    YObjectIdRegistry* registry = CreateObjectIdRegistry();
+    auto* object = new TestObject("A");
+    YProperty* first = AddProperty(*object, "First");
+    YProperty* plain = AddProperty(*object, "Plain");
+    YProperty* third = AddProperty(*object, "Third");
+    first->GetDefinition().ModifyFlag(YPropertyDef::kTakesPropertyId, true);
+    third->GetDefinition().ModifyFlag(YPropertyDef::kTakesPropertyId, true);
+    object->OnCreate(registry);
+    EXPECT_EQ(first->GetDefinition().index, 0);
+    EXPECT_EQ(plain->GetDefinition().index, -1);
+    EXPECT_EQ(third->GetDefinition().index, 1);
+    EXPECT_EQ(registry->GetProperty(1), third);
+
+    // One property destroyed on its own, then the whole object.
+    EXPECT_EQ(object->DestroyProperty(2), 0);
+    EXPECT_EQ(registry->GetProperty(1), nullptr);
+    object->Release();
+    EXPECT_EQ(registry->GetProperty(0), nullptr);
+    EXPECT_EQ(registry->GetPropertyIds().GetCount(), 0);
+    EXPECT_EQ(registry->GetObjectIds().GetCount(), 0);
+
+    // The same for an object deleted outright.
+    auto* direct = new TestObject("D");
+    YProperty* flagged = AddProperty(*direct, "Flagged");
+    flagged->GetDefinition().ModifyFlag(YPropertyDef::kTakesPropertyId, true);
+    direct->OnCreate(registry);
+    EXPECT_EQ(registry->GetProperty(0), flagged);
+    delete direct;
+    EXPECT_EQ(registry->GetPropertyIds().GetCount(), 0);
+    DestroyObjectIdRegistry(registry);
+}
