@@ -28,6 +28,14 @@ public:
     bool ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
                                int connectionType, YPlug* extra) override;
 
+    // Hooks without behaviour that nothing calls (ExtraQuery is the plug's).
+    using YPlug::ExtraHook1;
+    using YPlug::ExtraHook2;
+    virtual void ExtraHook1(int, int) {}
+    virtual void ExtraHook2(int, int) {}
+    virtual void ExtraHook3() {}
+    virtual bool ExtraHook4() { return true; }
+
     int GetCount() const;
     // The object of entry index, or null when the entry is stale, is not an
     // object, or index lies outside 0 .. count - 1.

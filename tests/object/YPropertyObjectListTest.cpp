@@ -8,6 +8,7 @@
 #include "object/YPlugFilter.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YPropertyTestSupport.h"
+#include "object/YTypedProperty.h"
 
 using moxtest::AsObject;
 using moxtest::TestObject;
@@ -86,6 +87,8 @@ TEST_F(YPropertyObjectListTest, NewListStartsEmptyAcceptingAnyClass)
     EXPECT_EQ(classId, kNoClassId);
     EXPECT_EQ(list.GetChangeCount(), 0);
     EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_TRUE(list.ExtraHook4());
+    EXPECT_TRUE(list.ExtraQuery());
 }
 
 TEST_F(YPropertyObjectListTest, EditsKeepTheirOrderAndRaiseTheChangeCount)
@@ -262,6 +265,18 @@ TEST_F(YPropertyObjectListTest, TypedChildListShowsTheOwnersConnectionsOfItsClas
     // Keeps its typed-child state when its class is set again.
     list->SetClass(1, Member::StaticClassId());
     EXPECT_TRUE(list->IsTypedChild());
+}
+
+TEST_F(YPropertyObjectListTest, ATypedChildListCountsNoReferencingProperties)
+{
+    YPropertyObjectList* list =
+        CreatePropertyObjectList(&owner, "Targets", YPlug::kTypedChild, YProperty::StaticClassId(), -1, 3, 0);
+    ASSERT_NE(list, nullptr);
+    YPropertyDouble target;
+    ASSERT_TRUE(target.ConnectSrc(&owner));
+    ASSERT_EQ(list->GetDstCount(), 1); // shows the owner's property destination
+    EXPECT_EQ(list->GetReferencingCount(), 0);
+    EXPECT_EQ(list->GetReferencingProperty(0), nullptr);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "object/YProperty.h"
 #include "object/YPropertyTestSupport.h"
 #include "object/YTypedProperty.h"
+#include "support/TestSupport.h"
 
 using moxtest::AsObject;
 using moxtest::TestObject;
@@ -359,6 +360,8 @@ TEST(YPropertyTest, IntegerAndDoubleConversionsByValueType)
 
 TEST(YPropertyTest, TextOfEveryValueType)
 {
+    // Numbers read the same whatever the process's decimal point.
+    EXPECT_TRUE(moxtest::CommaLocaleActive()) << "the test main sets a \",\" locale";
     TestObject object("ns:Cube");
     YPropertyInt integer;
     integer.Set(-42);
