@@ -525,3 +525,41 @@ TEST(YObjectProperties, APropertyOwnedElsewhereIsNotFoundUnderANameItLeft)
 }
 
 } // namespace
+
+namespace {
+
+// A property set with more members than a short list holds, which go
+// before the object itself when it is deleted.
+class WideSet : public YObject {
+public:
+    WideSet()
+    {
+        for (int i = 0; i < 40; ++i) {
+            names[i] = "Member " + std::to_string(i);
+            members[i].Bind(names[i].c_str(), this);
+            AddProperty(&members[i]);
+        }
+    }
+    std::string names[40];
+    YPropertyInt members[40];
+};
+
+TEST(YObjectProperties, ASetDeletedWithoutDestroyDropsItsLongListCleanly)
+{
+    YObject other;
+    std::vector<YPlugRef> dynamic;
+    {
+        WideSet set;
+        EXPECT_EQ(set.FindProperty("Member 39"), &set.members[39]);
+        for (int i = 0; i < 5; ++i)
+            dynamic.emplace_back(set.CreateProperty("Member 1", eValueDouble, nullptr, false, true, nullptr));
+        EXPECT_STREQ(static_cast<YProperty*>(dynamic.back().Get())->GetName(), "Member 1 4");
+        other.CreateReferenceProperty(set.FindProperty("Member 1 0"), "Link");
+        EXPECT_EQ(other.GetPropertyCount(), 1);
+    }
+    for (const YPlugRef& ref : dynamic)
+        EXPECT_FALSE(ref.IsValid());
+    EXPECT_EQ(other.GetPropertyCount(), 0);
+}
+
+} // namespace
