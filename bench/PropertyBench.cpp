@@ -9,10 +9,12 @@
 // Each run reports nanoseconds per object for each step beside its anchor
 // measured in the same run: making, naming and releasing an object without
 // properties. After the runs the program prints the times per object for
-// 100,000 and for 1,000,000 objects and the ratio of the totals: linear
-// growth gives about 10.
+// 100,000 and for 1,000,000 objects and the ratio of the totals (linear
+// growth gives about 10; ten million objects would need some 45 GB), and the
+// same for one object given 10,000 and 100,000 properties of one name.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -140,6 +142,41 @@ double RunAnchor(int n)
 
 double PerObjectNs(double seconds, int n) { return seconds * 1e9 / n; }
 
+// Anchor of RunOneObject: the same names put into a hash map, found and
+// erased, so that the growth the memory caches alone bring shows beside it.
+double RunNameAnchor(int n)
+{
+    const Clock::time_point start = Clock::now();
+    std::unordered_map<std::string, void*> names;
+    names.emplace("Weight", nullptr);
+    for (int i = 0; i + 1 < n; ++i)
+        names.emplace("Weight " + std::to_string(i), &names);
+    size_t found = names.count("Weight");
+    for (int i = 0; i + 1 < n; ++i)
+        found += names.count("Weight " + std::to_string(i));
+    for (int i = 0; i + 1 < n; ++i)
+        names.erase("Weight " + std::to_string(i));
+    benchmark::DoNotOptimize(found);
+    return Seconds(start, Clock::now());
+}
+
+// One object given n properties of one name ("Weight", "Weight 0", ...),
+// each found by its name, then released with them: the numbered names must
+// not cost more as the list grows.
+double RunOneObject(int n)
+{
+    const Clock::time_point start = Clock::now();
+    YObject* object = new YObject;
+    for (int i = 0; i < n; ++i)
+        object->CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr);
+    size_t found = 0;
+    for (int i = 0; i < n; ++i)
+        found += object->FindProperty(object->GetProperty(i)->GetName()) != nullptr;
+    object->Release();
+    benchmark::DoNotOptimize(found);
+    return Seconds(start, Clock::now());
+}
+
 void BM_PropertyCycle(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -203,6 +240,19 @@ void ReportScaling()
     PrintRow(large, b);
     std::printf("  total time ratio %.2f for ten times the objects (linear: about 10, at most 12 allowed)\n",
                 b.Total() / a.Total());
+    const double few = std::min(RunOneObject(10000), RunOneObject(10000));
+    const double many = std::min(RunOneObject(100000), RunOneObject(100000));
+    const double fewAnchor = std::min(RunNameAnchor(10000), RunNameAnchor(10000));
+    const double manyAnchor = std::min(RunNameAnchor(100000), RunNameAnchor(100000));
+    std::printf("\nOne object, properties of one name made, found and released, best runs (anchor: the names put "
+                "into a hash map, found and erased)\n");
+    std::printf("  %9d properties: %7.1f ns per property (anchor %6.1f)\n", 10000, PerObjectNs(few, 10000),
+                PerObjectNs(fewAnchor, 10000));
+    std::printf("  %9d properties: %7.1f ns per property (anchor %6.1f)\n", 100000, PerObjectNs(many, 100000),
+                PerObjectNs(manyAnchor, 100000));
+    std::printf("  total time ratio %.2f for ten times the properties (anchor %.2f; a search walking the list: "
+                "about 100)\n",
+                many / few, manyAnchor / fewAnchor);
 }
 
 } // namespace

@@ -275,7 +275,20 @@ YPlug* YObject::GetChild(int index) const { return GetProperty(index); }
 
 int YObject::IndexOfProperty(const YProperty* property) const
 {
-    return property ? mProperties.Find(const_cast<YProperty*>(property)) : -1;
+    if (!property)
+        return -1;
+    YProperty* key = const_cast<YProperty*>(property);
+    if (mPropertyNames) {
+        // A long list answers "not listed" from its index, and finds a
+        // property listed once from the end, where the newest ones and the
+        // next to be removed are.
+        const auto it = mPropertyNames->listed.find(property);
+        if (it == mPropertyNames->listed.end())
+            return -1;
+        if (it->second.times == 1)
+            return mProperties.FindBefore(mProperties.GetCount(), key);
+    }
+    return mProperties.Find(key);
 }
 
 bool YObject::AddOwnedProperty(YProperty* property)
@@ -283,7 +296,7 @@ bool YObject::AddOwnedProperty(YProperty* property)
     if (!property)
         return false;
     AddProperty(property);
-    return IndexOfProperty(property) >= 0;
+    return GetProperty(GetPropertyCount() - 1) == property || IndexOfProperty(property) >= 0;
 }
 
 const char* YObject::GetObjectFullName() { return GetFullName(); }
