@@ -563,3 +563,48 @@ TEST(YObjectProperties, ASetDeletedWithoutDestroyDropsItsLongListCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// An object that runs an action after each value set on its properties.
+class ValueHookObject : public YObject {
+public:
+    bool ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1, const void* value2,
+                           intptr_t value3) override
+    {
+        const bool answer = YObject::ForwardValueEvent(chain, event, plug, value1, value2, value3);
+        if (event == kEventAfterValueSet && onValue)
+            onValue();
+        return answer;
+    }
+    std::function<void()> onValue;
+};
+
+TEST(YObjectProperties, CopiesSurviveValueHandlersThatEmptyTheSource)
+{
+    YObject from;
+    for (const char* name : {"A", "B", "C"})
+        from.CreateProperty(name, eValueDouble, nullptr, false, true, nullptr)->SetDouble(1.0);
+    ValueHookObject into;
+    into.CopyUserProperties(&from);
+    ASSERT_EQ(into.GetPropertyCount(), 3);
+    into.onValue = [&] { from.RemoveAllProperties(); };
+    into.CopyUserPropertyValues(&from);
+    EXPECT_EQ(into.GetProperty(0)->GetDouble(), 1.0);
+    EXPECT_EQ(into.GetProperty(1)->GetDouble(), 0.0);
+    EXPECT_EQ(from.GetPropertyCount(), 0);
+
+    for (const char* name : {"A", "B", "C"})
+        from.CreateProperty(name, eValueDouble, nullptr, false, true, nullptr)->SetDouble(2.0);
+    into.CopyPropertyValues(&from);
+    EXPECT_EQ(into.GetProperty(0)->GetDouble(), 2.0);
+    EXPECT_EQ(into.GetProperty(2)->GetDouble(), 0.0);
+    // And a handler that empties the object copied into.
+    for (const char* name : {"A", "B", "C"})
+        from.CreateProperty(name, eValueDouble, nullptr, false, true, nullptr)->SetDouble(3.0);
+    into.onValue = [&] { into.RemoveAllProperties(); };
+    into.CopyFrom(&from, YObject::kCopyUserPropertyValues | YObject::kCopyUserProperties);
+    EXPECT_EQ(into.GetPropertyCount(), 0);
+}
+
+} // namespace
