@@ -461,7 +461,7 @@ private:
     YTypedArray<YConnectionRecord> mReplacements{16};
     YTypedArray<YObjectBlock*> mBlocks{16}; // owned (malloc)
     int mBlockSize = 0;
-    YTypedArray<YProperty*> mProperties{16}; // the owned ones are destroyed by Destroy
+    YTypedArray<YProperty*> mProperties{16}; // the owned ones are released by Destroy or the destructor
     // The handle of each listed property, in list order: an object deleted
     // without Destroy tells by them which properties still live.
     YTypedArray<YPlugRef> mPropertyRefs{16};

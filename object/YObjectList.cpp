@@ -95,6 +95,8 @@ int YGenericObjectList::AddAll(const YGenericObjectList& other)
     // A copy of the entries: the other list may be this one, or change while
     // the listener hears the additions.
     std::vector<YPlugRef> entries(other.mItems.begin(), other.mItems.end());
+    // A listener releasing this list ends the loop, not the list's life.
+    YPlugHold hold(this);
     int added = 0;
     for (const YPlugRef& entry : entries)
         if (Add(entry) != -1)
@@ -125,6 +127,7 @@ bool YGenericObjectList::Remove(const YPlugRef& ref)
     const int index = mItems.FindBefore(mItems.GetCount(), ref);
     if (index < 0)
         return false;
+    YPlugHold hold(this);
     const int count = mItems.GetCount();
     RemoveAt(index);
     return mItems.GetCount() < count;
@@ -198,31 +201,45 @@ namespace {
 bool IsOfClass(YObject* object, int classId) { return classId == kNoClassId || object->IsA(classId); }
 
 // Depth-first walk over sources with an explicit stack; the path set keeps
-// a cycle from being entered twice.
+// a cycle from being entered twice. Each object's sources are taken when
+// the walk enters it, so that a listener of the list releasing objects
+// meanwhile neither shifts the walk nor leaves it holding a dead object.
 void CollectBelow(YObject* start, YTypedObjectList& list, int classId)
 {
     struct Step {
         YPlug* key; // in the path set, even after the object went
-        YPlugRef object;
-        int next;
+        std::vector<YPlugRef> sources;
+        size_t next;
     };
-    std::vector<Step> stack{{start, YPlugRef(start), 0}};
+    const auto enter = [](YObject* object) {
+        Step step{object, {}, 0};
+        step.sources.reserve(static_cast<size_t>(object->GetSrcCount()));
+        for (int i = 0; i < object->GetSrcCount(); ++i)
+            step.sources.emplace_back(object->GetSrc(i));
+        return step;
+    };
+    std::vector<Step> stack;
+    stack.push_back(enter(start));
     std::unordered_set<YPlug*> path{start};
     while (!stack.empty()) {
         Step& step = stack.back();
-        YObject* object = YObject::FromRef(step.object);
-        if (!object || step.next >= object->GetSrcCount()) {
+        if (step.next >= step.sources.size()) {
             path.erase(step.key);
             stack.pop_back();
             continue;
         }
-        YObject* source = YObject::FromPlug(object->GetSrc(step.next++));
+        const YPlugRef ref = step.sources[step.next++];
+        YObject* source = YObject::FromRef(ref);
         if (!source || path.count(source))
             continue;
-        if (IsOfClass(source, classId))
-            list.Add(YPlugRef(source));
+        if (IsOfClass(source, classId)) {
+            list.Add(ref);
+            source = YObject::FromRef(ref);
+            if (!source)
+                continue;
+        }
         path.insert(source);
-        stack.push_back(Step{source, YPlugRef(source), 0});
+        stack.push_back(enter(source));
     }
 }
 
@@ -232,16 +249,20 @@ void CollectSources(YObject* object, YTypedObjectList& list, int classId)
 {
     if (!object)
         return;
+    const YPlugRef ref(object);
     if (IsOfClass(object, classId))
-        list.Add(YPlugRef(object));
-    CollectBelow(object, list, classId);
+        list.Add(ref);
+    if (YObject::FromRef(ref))
+        CollectBelow(object, list, classId);
 }
 
 void CollectSelectedSources(YObject* object, YTypedObjectList& list, int classId)
 {
     if (!object)
         return;
+    const YPlugRef ref(object);
     if (object->IsSelected() && IsOfClass(object, classId))
-        list.Add(YPlugRef(object));
-    CollectBelow(object, list, classId);
+        list.Add(ref);
+    if (YObject::FromRef(ref))
+        CollectBelow(object, list, classId);
 }

@@ -346,6 +346,10 @@ int YObject::DestroyProperty(int index)
         return 0;
     if (IsOwnedProperty(property)) {
         property->Release();
+        // Held elsewhere, the property goes at its last unlock, which may
+        // come after this object: it no longer names it as its owner.
+        if (ref.IsValid() && property->GetOwner() == this)
+            property->SetOwner(nullptr);
     } else {
         YPlugHold holdProperty(property);
         property->DisconnectAllSrc();

@@ -577,3 +577,135 @@ TEST(YObjectConnections, PropertiesLeavingTheirObjectGiveBackTheirIds)
     EXPECT_EQ(registry->GetPropertyIds().GetCount(), 0);
     DestroyObjectIdRegistry(registry);
 }
+
+// A container that refuses member connections to one plug.
+class Picky : public TestContainer {
+public:
+    using TestContainer::TestContainer;
+    bool OnMemberConnectEvent(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer, int type,
+                              YPlug* extra) override
+    {
+        TestContainer::OnMemberConnectEvent(chain, event, plug, index, peer, type, extra);
+        return !(event == kEventSourceRequest && (peer == refused || refuseAll));
+    }
+    YPlug* refused = nullptr;
+    bool refuseAll = false;
+};
+
+TEST(YObjectConnections, ReplacementRefusedMidWay)
+{
+    // The holder's container refuses the new target once the old link is
+    // already broken: the old link comes back, no record stays behind and
+    // the reference lives on, linked as before.
+    Picky box("Box");
+    TestObject holder("Holder"), target("Target");
+    holder.SetContainer(YPlugRef(&box));
+    YProperty* weight = AddProperty(target, "Weight");
+    YProperty* height = AddProperty(target, "Height");
+    YProperty* reference = AddReference(holder, "Link", weight);
+    const YPlugRef referenceRef(reference);
+    box.refused = height;
+    EXPECT_FALSE(reference->ReplaceSrc(weight, height));
+    ASSERT_TRUE(referenceRef.IsValid());
+    EXPECT_EQ(reference->GetReferencedProperty(), weight);
+    EXPECT_EQ(holder.GetReplacementCount(), 0);
+    EXPECT_EQ(target.GetReplacementCount(), 0);
+    EXPECT_FALSE(holder.IsReplacing(reference, weight));
+
+    // A later break of the link still destroys the reference.
+    box.refused = nullptr;
+    ASSERT_TRUE(DisconnectPlugs(weight, reference));
+    EXPECT_FALSE(referenceRef.IsValid());
+    EXPECT_EQ(holder.GetPropertyCount(), 0);
+}
+
+TEST(YObjectConnections, ObjectsReleasedFromTheirOwnNotifications)
+{
+    // For each notification a destination object hears, it releases the
+    // object raising it; the object goes once its operation ends, and
+    // nothing keeps pointing at it.
+    struct Case {
+        int note;
+        std::function<void(TestObject&, TestObject&)> run; // object, a spare source
+    };
+    const std::vector<Case> cases{
+        {kNoteSelected, [](TestObject& o, TestObject&) { o.Select(); }},
+        {kNoteSelectCalled, [](TestObject& o, TestObject&) { o.Select(); }},
+        {kNoteBeforeRename, [](TestObject& o, TestObject&) { o.SetName("New"); }},
+        {kNoteRenamed, [](TestObject& o, TestObject&) { o.SetFullName("ns:New"); }},
+        {kNoteBeforeNamespaceChange, [](TestObject& o, TestObject&) { o.SetNamespace("ns"); }},
+        {kNoteCurrentNamespaceChanged, [](TestObject& o, TestObject&) { o.SetCurrentNamespace("ns"); }},
+        {kNoteBeginUpdate, [](TestObject& o, TestObject&) { o.BeginUpdate(); }},
+        {kNoteFlagOn, [](TestObject& o, TestObject&) { o.SetFlag(true); }},
+        {kNoteBeforeSourceConnect, [](TestObject& o, TestObject& s) { ConnectPlugs(&s, &o); }},
+        {kNoteSourceConnected, [](TestObject& o, TestObject& s) { ConnectPlugs(&s, &o); }},
+        {kNoteSourcesChanged, [](TestObject& o, TestObject& s) { ConnectPlugs(&s, &o); }},
+        {kNoteDestroyed, [](TestObject& o, TestObject&) { o.Release(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Log log;
+        TestContainer box("Box", &log);
+        TestObject listener("L"), second("M"), source("S");
+        auto* object = new TestObject("A", &log);
+        bool deleted = false;
+        object->deleted = &deleted;
+        object->SetContainer(YPlugRef(&box));
+        ASSERT_TRUE(ConnectPlugs(object, &listener));
+        ASSERT_TRUE(ConnectPlugs(object, &second));
+        YProperty* property = AddProperty(*object, "Weight");
+        ASSERT_TRUE(ConnectPlugs(property, AddProperty(second, "In")));
+        bool released = false, secondHeard = false;
+        listener.onObjectEvent = [&](int id) {
+            if (id == c.note && !released) {
+                released = true;
+                object->Release();
+            }
+        };
+        second.onObjectEvent = [&](int id) { secondHeard = secondHeard || id == c.note; };
+        c.run(*object, source);
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(listener.GetSrcCount(), 0);
+        EXPECT_EQ(second.GetSrcCount(), 0);
+        EXPECT_EQ(source.GetDstCount(), 0);
+        EXPECT_EQ(second.GetProperty(0)->GetSrcCount(), 0);
+        // The walk over the destinations went on to the second one.
+        EXPECT_TRUE(secondHeard);
+    }
+}
+
+TEST(YObjectConnections, ObjectReleasedWhileItsPropertyIsBusy)
+{
+    // The object is released from an event of its own property while the
+    // connection code still holds that property: the property goes later,
+    // and then reaches no dead object.
+    TestObject other("Other");
+    YProperty* input = AddProperty(other, "In");
+    auto* object = new TestObject("A");
+    bool deleted = false;
+    object->deleted = &deleted;
+    YProperty* weight = AddProperty(*object, "Weight");
+    const YPlugRef weightRef(weight);
+    ASSERT_TRUE(ConnectPlugs(weight, input));
+    bool released = false;
+    object->onConnectEvent = [&](int event, YPlug*, YPlug*) {
+        if (event == kEventBeforeDisconnectDestination && !released) {
+            released = true;
+            object->Release();
+        }
+    };
+    DisconnectPlugs(weight, input);
+    EXPECT_TRUE(deleted);
+    EXPECT_FALSE(weightRef.IsValid());
+    EXPECT_EQ(input->GetSrcCount(), 0);
+}
+
+TEST(YObjectConnections, ChildrenOutsideThePropertyListAreNull)
+{
+    TestObject a("A");
+    YProperty* weight = AddProperty(a, "Weight");
+    EXPECT_EQ(a.GetChildCount(), 1);
+    EXPECT_EQ(a.GetChild(0), weight);
+    for (int index : {-1, 1, 1000})
+        EXPECT_EQ(a.GetChild(index), nullptr) << index;
+}

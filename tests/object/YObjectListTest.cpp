@@ -241,3 +241,101 @@ TEST(YObjectList, CollectsSourcesDepthFirst)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YObjectList, ListAndMembersReleasedWhileTheListNotifies)
+{
+    // The listener releases the entry's object and the list itself at each
+    // change of each operation; both go once the operation ends.
+    struct Case {
+        int change;
+        std::function<void(YObjectList&, const YPlugRef&)> run;
+    };
+    const std::vector<Case> cases{
+        {kListBeforeAdd, [](YObjectList& l, const YPlugRef& r) { EXPECT_EQ(l.Add(r), 1); }},
+        {kListAfterAdd, [](YObjectList& l, const YPlugRef& r) { EXPECT_EQ(l.InsertAt(0, r), 0); }},
+        {kListBeforeAdd, [](YObjectList& l, const YPlugRef& r) { EXPECT_EQ(l.SetAt(0, r), 0); }},
+        {kListBeforeRemove, [](YObjectList& l, const YPlugRef&) { EXPECT_TRUE(l.RemoveAt(0)); }},
+        {kListAfterRemove, [](YObjectList& l, const YPlugRef& r) { EXPECT_TRUE(l.Remove(r)); }},
+        {kListBeforeClear, [](YObjectList& l, const YPlugRef&) { EXPECT_TRUE(l.Clear(true)); }},
+        {kListAfterAdd,
+         [](YObjectList& l, const YPlugRef& r) {
+             YObjectList other;
+             other.Add(r);
+             other.Add(r);
+             EXPECT_EQ(l.AddAll(other), 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ListListener listener;
+        auto* list = new YObjectList;
+        auto* first = new TestObject("First");
+        auto* member = new TestObject("Member");
+        bool memberGone = false, firstGone = false, done = false;
+        member->deleted = &memberGone;
+        first->deleted = &firstGone;
+        list->SetListener(&listener);
+        list->Add(YPlugRef(c.change == kListAfterRemove ? member : first));
+        if (c.change == kListBeforeRemove)
+            list->SetAt(0, YPlugRef(member));
+        listener.action = [&](int change) {
+            if (change != c.change || done)
+                return;
+            done = true;
+            member->Release();
+            list->Release();
+        };
+        const YPlugRef listRef(list);
+        c.run(*list, YPlugRef(member));
+        EXPECT_TRUE(memberGone);
+        EXPECT_FALSE(listRef.IsValid());
+        if (!firstGone)
+            first->Release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(YObjectList, CollectorsGoOnWhenTheListReleasesWhatItHears)
+{
+    // The list's listener releases an object it is told about: the collector
+    // does not enter it and goes on with the sources that remain.
+    for (bool releaseStart : {false, true}) {
+        SCOPED_TRACE(releaseStart);
+        auto* a = new TestObject("A");
+        auto* b = new TestObject("B");
+        bool aGone = false, bGone = false;
+        a->deleted = &aGone;
+        b->deleted = &bGone;
+        TestObject c("C"), d("D");
+        ConnectPlugs(b, a);
+        ConnectPlugs(&c, a);
+        ConnectPlugs(&d, b);
+        YObjectList list;
+        ListListener listener;
+        list.SetListener(&listener);
+        listener.action = [&](int change) {
+            if (change != kListAfterAdd)
+                return;
+            YObject* added = YObject::FromRef(list.GetAt(list.GetCount() - 1));
+            if (added == (releaseStart ? a : b))
+                added->Release();
+        };
+        CollectSources(a, list, kObjectClassId);
+        if (releaseStart) {
+            EXPECT_TRUE(aGone);
+            EXPECT_EQ(listener.log, (Log{"1:A:0", "4:A:0"}));
+            b->Release();
+        } else {
+            EXPECT_TRUE(bGone);
+            EXPECT_EQ(listener.log, (Log{"1:A:0", "4:A:0", "1:B:0", "4:B:0", "1:C:0", "4:C:0"}));
+            a->Release();
+        }
+    }
+}
+
+} // namespace
