@@ -186,6 +186,9 @@ public:
     // The properties are the object's children.
     int GetChildCount() const override;
     YPlug* GetChild(int index) const override;
+    // A listed property taken by another owner stops being trusted by the
+    // property name index.
+    bool RemoveChild(YPlug* child) override;
 
     // --- Operations of objects, in their virtual order.
     // Destroys every property, from the last to the first.
@@ -468,16 +471,19 @@ private:
 
     // Names of the listed properties, kept once the list is long enough for
     // name searches to matter (YObjectProperties.cpp). Listed properties
-    // change their names through YProperty::SetName, whose rename event the
-    // object hears.
+    // change their names through YProperty::SetName, whose rename event
+    // reaches their owner.
     struct PropertyNameIndex;
     struct PropertyNameIndexDeleter {
         void operator()(PropertyNameIndex* index) const;
     };
     std::unique_ptr<PropertyNameIndex, PropertyNameIndexDeleter> mPropertyNames;
     // Every change of the list goes through ListProperty and
-    // UnlistProperty, and every rename of a listed property reaches
-    // PropertyRenamed (from ForwardEvent), which keep the index in step.
+    // UnlistProperty, and every rename of a listed property this object owns
+    // reaches PropertyRenamed (from ForwardEvent), which keep the index in
+    // step. While the list holds a property whose renames may not reach this
+    // object, name searches walk the list instead.
+    bool HearsRenamesOf(const YProperty* property) const;
     void ListProperty(YProperty* property);
     void UnlistProperty(int index);
     void PropertyRenamed(YProperty* property);

@@ -101,23 +101,39 @@ struct YObject::PropertyNameIndex {
         YProperty* only = nullptr;  // the one of them, when known
     };
     struct Listed {
-        std::string name; // the name the property is counted under
-        int times = 0;    // list entries of the property
+        std::string name;     // the name the property is counted under
+        int times = 0;        // list entries of the property
+        bool unheard = false; // its renames may not reach this object
     };
     std::unordered_map<std::string, Name> names;
     std::unordered_map<const YProperty*, Listed> listed;
+    // Listed properties whose renames may not reach this object (owned by
+    // another plug when listed, or taken by one since): while there are
+    // any, the names are not trusted and searches walk the list.
+    int unheard = 0;
     // For each name whose numbered names were searched: every "name n" with
     // n below the value is taken.
     std::unordered_map<std::string, unsigned long long> firstFree;
 
     bool IsTaken(const std::string& name) const { return names.count(name) != 0; }
 
-    void Add(YProperty* property)
+    bool IsTrusted() const { return unheard == 0; }
+
+    void Add(YProperty* property, bool heard)
     {
         Listed& entry = listed[property];
         if (entry.times++ == 0)
             entry.name = property->GetName();
+        if (!heard)
+            MarkUnheard(entry);
         Count(entry.name, property, 1);
+    }
+
+    void MarkUnheard(const YProperty* property)
+    {
+        const auto it = listed.find(property);
+        if (it != listed.end())
+            MarkUnheard(it->second);
     }
 
     void Remove(const YProperty* property)
@@ -126,8 +142,10 @@ struct YObject::PropertyNameIndex {
         if (it == listed.end())
             return;
         Uncount(it->second.name, 1);
-        if (--it->second.times == 0)
+        if (--it->second.times == 0) {
+            unheard -= it->second.unheard ? 1 : 0;
             listed.erase(it);
+        }
     }
 
     void Rename(YProperty* property)
@@ -150,6 +168,14 @@ struct YObject::PropertyNameIndex {
     }
 
 private:
+    void MarkUnheard(Listed& entry)
+    {
+        if (!entry.unheard) {
+            entry.unheard = true;
+            ++unheard;
+        }
+    }
+
     void Count(const std::string& name, YProperty* property, int times)
     {
         Name& entry = names[name];
@@ -199,14 +225,30 @@ void YObject::ListProperty(YProperty* property)
         return;
     }
     if (mPropertyNames) {
-        mPropertyNames->Add(property);
+        mPropertyNames->Add(property, HearsRenamesOf(property));
     } else if (mProperties.GetCount() >= kIndexedPropertyCount) {
         mPropertyNames.reset(new (std::nothrow) PropertyNameIndex);
         if (mPropertyNames) {
             for (YProperty* listed : mProperties)
-                mPropertyNames->Add(listed);
+                mPropertyNames->Add(listed, HearsRenamesOf(listed));
         }
     }
+}
+
+bool YObject::HearsRenamesOf(const YProperty* property) const
+{
+    // Rename events go up to the property's owner, unless it is a typed
+    // child whose events skip the owner.
+    return property->GetOwner() == this && !(property->GetFlags() & YPlug::kOwnedTypedChild);
+}
+
+bool YObject::RemoveChild(YPlug* child)
+{
+    // A listed property taken by another owner is renamed without this
+    // object hearing it.
+    if (mPropertyNames && child && child->GetOwner() == this && child->IsA(YProperty::StaticClassId()))
+        mPropertyNames->MarkUnheard(static_cast<YProperty*>(child));
+    return YPlug::RemoveChild(child);
 }
 
 void YObject::UnlistProperty(int index)
@@ -233,13 +275,12 @@ YProperty* YObject::FindProperty(const char* name) const
     if (!name)
         return nullptr;
     PropertyNameIndex::Name* indexed = nullptr;
-    if (mPropertyNames) {
+    if (mPropertyNames && mPropertyNames->IsTrusted()) {
         const auto it = mPropertyNames->names.find(name);
         if (it == mPropertyNames->names.end())
             return nullptr;
         indexed = &it->second;
-        // A property listed here but owned elsewhere is renamed without this
-        // object hearing it: the name is checked.
+        // The index hears every rename, but a name is checked all the same.
         if (indexed->only && std::strcmp(indexed->only->GetName(), name) == 0)
             return indexed->only;
     }
@@ -257,7 +298,7 @@ YString YObject::UniquePropertyName(const char* name)
 {
     if (!FindProperty(name))
         return YString(name);
-    if (mPropertyNames)
+    if (mPropertyNames && mPropertyNames->IsTrusted())
         return YString(mPropertyNames->FreeNumberedName(name).c_str());
     const std::string base(name);
     for (unsigned long long n = 0;; ++n) {
@@ -451,7 +492,12 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
         return nullptr;
     }
     property->SetPropertyType(kind.valueType);
+    // A listener of the limit change (when a list hook changed the limits)
+    // may destroy the property.
+    const YPlugRef ref(property);
     property->SetLimits(0.0, 100.0);
+    if (!ref.IsValid())
+        return nullptr;
     if (animatable)
         property->GetDefinition().ModifyFlag(YPropertyDef::kAnimatable, true);
     return property;
@@ -482,8 +528,10 @@ YProperty* YObject::CreateReferenceProperty(YProperty* target, const char* name)
     }
     if (named)
         property->GetDefinition().ModifyFlag(YPropertyDef::kNamedReference, true);
+    // A listener of the limit change may destroy the property or the target.
+    const YPlugRef ref(property);
     property->SetLimits(target->GetMinLimit(), target->GetMaxLimit());
-    return property;
+    return ref.IsValid() ? property : nullptr;
 }
 
 YProperty* YObject::CreatePropertyLike(YProperty* property)
@@ -505,9 +553,12 @@ YProperty* YObject::CreatePropertyLike(YProperty* property)
         made = CreateProperty(property->GetName(), property->GetPropertyType(), nullptr, false,
                               property->IsUserDefined(), target);
     }
-    if (made)
-        made->SetLimits(property->GetMinLimit(), property->GetMaxLimit());
-    return made;
+    if (!made)
+        return nullptr;
+    // A listener of the limit change may destroy the new property.
+    const YPlugRef ref(made);
+    made->SetLimits(property->GetMinLimit(), property->GetMaxLimit());
+    return ref.IsValid() ? made : nullptr;
 }
 
 // --- User properties -------------------------------------------------------------

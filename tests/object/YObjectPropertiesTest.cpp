@@ -509,7 +509,7 @@ TEST(YObjectProperties, RenamedPropertiesAreFoundUnderTheirNewNames)
 
 namespace {
 
-TEST(YObjectProperties, APropertyOwnedElsewhereIsNotFoundUnderANameItLeft)
+TEST(YObjectProperties, APropertyOwnedElsewhereIsFoundUnderItsNewNameOnly)
 {
     YObject other;
     YObject object;
@@ -518,10 +518,24 @@ TEST(YObjectProperties, APropertyOwnedElsewhereIsNotFoundUnderANameItLeft)
     YProperty* foreign = other.CreateProperty("Foreign", eValueInt, nullptr, false, false, nullptr);
     object.AddProperty(foreign);
     EXPECT_EQ(object.FindProperty("Foreign"), foreign);
-    // The rename is heard by its owner only.
+    // The rename is heard by its owner only; the list still answers for it.
     ASSERT_TRUE(foreign->SetName("Moved", false));
     EXPECT_EQ(object.FindProperty("Foreign"), nullptr);
+    EXPECT_EQ(object.FindProperty("Moved"), foreign);
     EXPECT_EQ(other.FindProperty("Moved"), foreign);
+    EXPECT_STREQ(object.CreateProperty("Moved", eValueInt, nullptr, false, false, nullptr)->GetName(), "Moved 0");
+    ASSERT_TRUE(foreign->SetName("P 3", false));
+    EXPECT_STREQ(object.CreateProperty("P", eValueInt, nullptr, false, false, nullptr)->GetName(), "P 39");
+    ASSERT_EQ(object.RemovePropertyByPointer(foreign), 0);
+
+    // A listed property of its own taken by another owner is renamed
+    // unheard as well.
+    YProperty* taken = object.FindProperty("P 20");
+    ASSERT_TRUE(other.AddChild(taken));
+    ASSERT_TRUE(taken->SetName("Taken", false));
+    EXPECT_EQ(object.FindProperty("Taken"), taken);
+    EXPECT_STREQ(object.CreateProperty("P", eValueInt, nullptr, false, false, nullptr)->GetName(), "P 20");
+    EXPECT_STREQ(object.CreateProperty("Taken", eValueInt, nullptr, false, false, nullptr)->GetName(), "Taken 0");
 }
 
 } // namespace
@@ -604,6 +618,51 @@ TEST(YObjectProperties, CopiesSurviveValueHandlersThatEmptyTheSource)
         from.CreateProperty(name, eValueDouble, nullptr, false, true, nullptr)->SetDouble(3.0);
     into.onValue = [&] { into.RemoveAllProperties(); };
     into.CopyFrom(&from, YObject::kCopyUserPropertyValues | YObject::kCopyUserProperties);
+    EXPECT_EQ(into.GetPropertyCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An object whose listener destroys a property when its limits change to
+// the ones given.
+class LimitHookObject : public YObject {
+public:
+    bool OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra) override
+    {
+        if (change == 11 && widenOnAdd)
+            property->SetLimits(-5.0, 5.0);
+        return YObject::OnPropertyListChanged(change, property, owned, extra);
+    }
+    bool ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1, const void* value2,
+                      intptr_t value3) override
+    {
+        const bool answer = YObject::ForwardEvent(chain, event, plug, value1, value2, value3);
+        auto* property = static_cast<YProperty*>(plug);
+        if (event == kEventLimitsChanged && plug != this && property->GetMinLimit() == doomedMin)
+            DestroyPropertyByPointer(property);
+        return answer;
+    }
+    bool widenOnAdd = false;
+    double doomedMin = 1000.0;
+};
+
+TEST(YObjectProperties, APropertyDestroyedByItsLimitListenerIsNotAnswered)
+{
+    YObject from;
+    YProperty* ranged = from.CreateProperty("Ranged", eValueDouble, nullptr, false, true, nullptr);
+    ranged->SetLimits(-1.0, 1.0);
+    LimitHookObject into;
+    into.doomedMin = -1.0;
+    EXPECT_EQ(into.CreatePropertyLike(ranged), nullptr);
+    EXPECT_EQ(into.CreateReferenceProperty(ranged, "Link"), nullptr);
+    EXPECT_EQ(into.GetPropertyCount(), 0);
+    EXPECT_EQ(ranged->GetDstCount(), 0);
+    // The start limits set again after a list hook changed them.
+    into.widenOnAdd = true;
+    into.doomedMin = 0.0;
+    EXPECT_EQ(into.CreateProperty("New", eValueDouble, nullptr, true, false, nullptr), nullptr);
     EXPECT_EQ(into.GetPropertyCount(), 0);
 }
 
