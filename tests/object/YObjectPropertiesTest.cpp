@@ -667,3 +667,48 @@ TEST(YObjectProperties, APropertyDestroyedByItsLimitListenerIsNotAnswered)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YObjectProperties, ValueCopiesPairPropertiesOfOneNameAtOneIndex)
+{
+    YObject from, into;
+    const struct {
+        const char* mine;
+        const char* theirs;
+        bool animatable;
+        double expected;
+    } cases[] = {
+        {"Same", "Same", false, 7.0},
+        {"Mine", "Theirs", false, 0.0},  // names differ
+        {"Late", "Early", false, 0.0},   // the name is found elsewhere in the list
+        {"Early", "Late", false, 0.0},
+        {"Moving", "Moving", true, 0.0}, // animatable
+    };
+    for (const auto& c : cases) {
+        into.CreateProperty(c.mine, eValueDouble, nullptr, c.animatable, false, nullptr);
+        from.CreateProperty(c.theirs, eValueDouble, nullptr, c.animatable, false, nullptr)->SetDouble(7.0);
+    }
+    into.CopyPropertyValues(&from);
+    for (int i = 0; i < into.GetPropertyCount(); ++i)
+        EXPECT_EQ(into.GetProperty(i)->GetDouble(), cases[i].expected) << cases[i].mine;
+}
+
+TEST(YObjectProperties, RemovingAReferenceKeepsTheReferencesToIt)
+{
+    YObject cube, a, b;
+    YProperty* weight = cube.CreateProperty("Weight", eValueDouble, nullptr, false, false, nullptr);
+    YProperty* first = a.CreateReferenceProperty(weight, "First");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(b.CreateReferenceProperty(first, "Second"), nullptr);
+    ASSERT_EQ(first->GetReferencingCount(), 1);
+    // Taken out of its list, the reference keeps its link and whatever
+    // refers to it; releasing it breaks the link, which ends "Second".
+    ASSERT_EQ(a.RemovePropertyByPointer(first), 0);
+    EXPECT_EQ(Names(b), std::vector<std::string>({"Second"}));
+    EXPECT_TRUE(first->IsConnectedSrc(weight));
+    first->Release();
+    EXPECT_EQ(Names(b), std::vector<std::string>());
+}
+
+} // namespace
