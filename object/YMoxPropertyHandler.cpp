@@ -31,6 +31,12 @@ bool YMoxPropertyHandler::CreatePropertyFromUser(YMoxUserProperty* userProperty)
         CreateProperty(name.Buffer(), YDataType::GetPropertyType(dataType), dataType, false, false, nullptr);
     if (!property)
         return false;
+    // A list hook that made the user property live meanwhile keeps the one
+    // live property it made.
+    if (userProperty->GetProperty()) {
+        (void)DestroyPropertyByPointer(property);
+        return false;
+    }
     YPropertyDef& definition = property->GetDefinition();
     if (userProperty->GetFlag(YMoxUserProperty::kAnimatable)) {
         definition.ModifyFlag(YPropertyDef::kAnimatable, true);

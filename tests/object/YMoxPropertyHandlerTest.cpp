@@ -125,6 +125,34 @@ TEST(YMoxPropertyHandler, CarriesFlagsAndLabels)
     EXPECT_EQ(unnamed.GetProperty()->GetLabel(), nullptr);
 }
 
+// A set whose list hook makes a user property live from within the making.
+class ReenteringHandler : public YMoxPropertyHandler {
+public:
+    bool OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra) override
+    {
+        if (change == 11 && user) {
+            YMoxUserProperty* once = user;
+            user = nullptr;
+            made = CreatePropertyFromUser(once);
+        }
+        return YMoxPropertyHandler::OnPropertyListChanged(change, property, owned, extra);
+    }
+    YMoxUserProperty* user = nullptr;
+    bool made = false;
+};
+
+TEST(YMoxPropertyHandler, AUserPropertyMadeLiveByAHookKeepsOneLiveProperty)
+{
+    ReenteringHandler handler;
+    YMoxUserProperty user(0, "Speed", "Real", "");
+    handler.user = &user;
+    EXPECT_FALSE(handler.CreatePropertyFromUser(&user));
+    EXPECT_TRUE(handler.made);
+    ASSERT_EQ(handler.GetPropertyCount(), 1);
+    EXPECT_EQ(user.GetProperty(), handler.GetProperty(0));
+    EXPECT_EQ(user.GetOwner(), &handler);
+}
+
 TEST(YMoxPropertyHandler, ValuesSetThroughTheUserPropertyReachTheSet)
 {
     CountingHandler handler;
@@ -160,6 +188,28 @@ TEST(YMoxPropertyHandler, DestroysTheLinkItMade)
     // And live again.
     ASSERT_TRUE(handler.CreatePropertyFromUser(&user));
     EXPECT_STREQ(user.GetProperty()->GetName(), "Speed");
+}
+
+TEST(YMoxPropertyHandler, ChangesWhileLiveStayWithTheRecordExceptTheLabel)
+{
+    YMoxPropertyHandler handler;
+    YMoxUserProperty user(0, "Speed", "Real", "Label");
+    ASSERT_TRUE(handler.CreatePropertyFromUser(&user));
+    YProperty* live = user.GetProperty();
+    user.ModifyFlag(YMoxUserProperty::kAnimatable | 8, true);
+    user.SetLimits(-2.0, 2.0);
+    user.SetMaxLimit(3.0);
+    user.SetLabel("Fast");
+    EXPECT_TRUE(live->IsAnimatable());
+    EXPECT_EQ(live->GetMinLimit(), -2.0);
+    EXPECT_EQ(live->GetMaxLimit(), 3.0);
+    EXPECT_STREQ(live->GetLabel(), "Fast");
+    ASSERT_TRUE(handler.DestroyUserPropertyLink(&user));
+    EXPECT_TRUE(user.GetFlag(YMoxUserProperty::kAnimatable));
+    EXPECT_TRUE(user.GetFlag(8));
+    EXPECT_EQ(user.GetMinLimit(), -2.0);
+    EXPECT_EQ(user.GetMaxLimit(), 3.0);
+    EXPECT_STREQ(user.GetLabel(false).Buffer(), "Label");
 }
 
 TEST(YMoxPropertyHandler, LivePropertiesDieWithTheirSet)
