@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "object/YMoxPropertyHandler.h"
 #include "object/YPlugHold.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = YMoxUserProperty::kNoLimit;
 
 // Names of the type codes, by code (the texts data types are found by).
 constexpr const char* kTypeNames[] = {"Unidentified", "Bool", "Real", "Color", "Integer", "Vector"};
@@ -63,13 +64,14 @@ YMoxUserProperty::YMoxUserProperty(int32_t userData, const char* name, const cha
 
 YMoxUserProperty::YMoxUserProperty(int32_t userData, const char* name, int typeCode, const char* label,
                                    uint32_t flags)
-    : mRecord(new Record), mUserData(userData)
+    : mRecord(new (std::nothrow) Record), mUserData(userData)
 {
+    // Without memory the handle has neither record nor property.
+    if (!mRecord)
+        return;
     mRecord->name = name ? name : "";
     mRecord->type = typeCode;
     mRecord->label = label ? label : "";
-    mRecord->minimum = -kInfinity;
-    mRecord->maximum = kInfinity;
     mRecord->flags = flags;
 }
 

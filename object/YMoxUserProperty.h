@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "kernel/YString.h"
@@ -43,6 +44,8 @@ public:
     static constexpr uint32_t kAnimatable = 0x1; // YPropertyDef::kAnimatable
     static constexpr uint32_t kUserDefined = 0x2; // YPropertyDef::kUserDefined
     static constexpr uint32_t kThirdFlag = 0x4;   // YPropertyDef::kUserFlag
+    // The limits of a record that has none set.
+    static constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
     // Detached, with the type code of the type name and no flags.
     YMoxUserProperty(int32_t userData, const char* name, const char* typeName, const char* label);
@@ -108,8 +111,8 @@ private:
         YString name;
         int32_t type = eUserUnidentified;
         YString label;
-        double minimum;
-        double maximum;
+        double minimum = -kNoLimit;
+        double maximum = kNoLimit;
         uint32_t flags = 0;
     };
     // The owner's UserPropertyChanged, when there is an owner.
