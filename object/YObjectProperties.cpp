@@ -479,7 +479,11 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     if (!kind.make)
         return nullptr;
     YPlugHold hold(this);
-    const YString unique = UniquePropertyName(name ? name : "");
+    // Properties store their names without double quotes: the name is made
+    // unique in the form it will be stored in.
+    std::string stored(name ? name : "");
+    stored.erase(std::remove(stored.begin(), stored.end(), '"'), stored.end());
+    const YString unique = UniquePropertyName(stored.c_str());
     YProperty* property =
         kind.make(this, unique.Buffer(), dataType, userDefined, valueType == eValueReference ? target : nullptr);
     if (!property)

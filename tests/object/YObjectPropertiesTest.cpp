@@ -121,6 +121,11 @@ TEST(YObjectProperties, TakenNamesGetTheLowestFreeNumber)
     EXPECT_EQ(object.GetProperty(3)->GetName(), std::string("weight"));
     EXPECT_EQ(object.GetProperty(4)->GetName(), std::string(""));
     EXPECT_EQ(object.GetProperty(5)->GetName(), std::string(" 0"));
+    // Names are stored without double quotes, and unique in that form.
+    object.CreateProperty("\"Quoted\"", eValueInt, nullptr, false, false, nullptr);
+    object.CreateProperty("Quo\"ted", eValueInt, nullptr, false, false, nullptr);
+    EXPECT_EQ(object.GetProperty(6)->GetName(), std::string("Quoted"));
+    EXPECT_EQ(object.GetProperty(7)->GetName(), std::string("Quoted 0"));
     // Names of any length.
     const std::string longName(5000, 'n');
     object.CreateProperty(longName.c_str(), eValueInt, nullptr, false, false, nullptr);
