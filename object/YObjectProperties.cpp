@@ -388,8 +388,10 @@ int YObject::DestroyProperty(int index)
     if (IsOwnedProperty(property)) {
         property->Release();
         // Held elsewhere, the property goes at its last unlock, which may
-        // come after this object: it no longer names it as its owner.
-        if (ref.IsValid() && property->GetOwner() == this)
+        // come after this object: it no longer names it as its owner. While
+        // the list still holds it (it was listed twice), it keeps its owner,
+        // whose list its end must leave.
+        if (ref.IsValid() && property->GetOwner() == this && IndexOfProperty(property) < 0)
             property->SetOwner(nullptr);
     } else {
         YPlugHold holdProperty(property);

@@ -717,3 +717,38 @@ TEST(YObjectProperties, RemovingAReferenceKeepsTheReferencesToIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YObjectProperties, AnOwnedPropertyListedTwiceLeavesTheListWhenItsHeldReleaseEnds)
+{
+    YObject object;
+    YProperty* twice = object.CreateProperty("Twice", eValueInt, nullptr, false, false, nullptr);
+    object.AddProperty(twice);
+    ASSERT_EQ(object.GetPropertyCount(), 2);
+    const YPlugRef ref(twice);
+    {
+        YPlugHold hold(twice);
+        ASSERT_EQ(object.DestroyPropertyByPointer(twice), 0);
+        EXPECT_TRUE(ref.IsValid());
+    }
+    EXPECT_FALSE(ref.IsValid());
+    EXPECT_EQ(object.GetPropertyCount(), 0);
+    EXPECT_EQ(object.FindProperty("Twice"), nullptr);
+
+    // The object going first, while the property is still held.
+    auto* owner = new YObject;
+    YProperty* held = owner->CreateProperty("Held", eValueInt, nullptr, false, false, nullptr);
+    owner->AddProperty(held);
+    const YPlugRef heldRef(held);
+    {
+        YPlugHold hold(held);
+        ASSERT_EQ(owner->DestroyPropertyByPointer(held), 0);
+        owner->Release();
+        ASSERT_TRUE(heldRef.IsValid());
+        EXPECT_EQ(held->GetOwner(), nullptr);
+    }
+    EXPECT_FALSE(heldRef.IsValid());
+}
+
+} // namespace
