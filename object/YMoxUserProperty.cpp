@@ -1,7 +1,6 @@
 #include "object/YMoxUserProperty.h"
 
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "object/YMoxPropertyHandler.h"
@@ -9,8 +8,6 @@
 #include "object/YProperty.h"
 
 namespace {
-
-constexpr double kInfinity = YMoxUserProperty::kNoLimit;
 
 // Names of the type codes, by code (the texts data types are found by).
 constexpr const char* kTypeNames[] = {"Unidentified", "Bool", "Real", "Color", "Integer", "Vector"};
@@ -141,14 +138,14 @@ double YMoxUserProperty::GetMinLimit() const
 {
     if (const YProperty* property = GetProperty())
         return property->GetMinLimit();
-    return mRecord ? mRecord->minimum : -kInfinity;
+    return mRecord ? mRecord->minimum : -kNoLimit;
 }
 
 double YMoxUserProperty::GetMaxLimit() const
 {
     if (const YProperty* property = GetProperty())
         return property->GetMaxLimit();
-    return mRecord ? mRecord->maximum : kInfinity;
+    return mRecord ? mRecord->maximum : kNoLimit;
 }
 
 // --- Changes ---------------------------------------------------------------------
