@@ -33,6 +33,7 @@
 #include "object/YPlug.h"
 #include "object/YPropertyObjectAccess.h"
 
+class YDataType;
 class YProperty;
 class YObjectContainer;
 struct YMergeContext;
@@ -185,7 +186,8 @@ public:
     // The properties are the object's children.
     int GetChildCount() const override;
     YPlug* GetChild(int index) const override;
-    // A listed property taken by another owner leaves the list too.
+    // A listed property taken by another owner leaves the list, and the
+    // property name index stops trusting it.
     bool RemoveChild(YPlug* child) override;
 
     // --- Operations of objects, in their virtual order.
@@ -221,13 +223,45 @@ public:
     virtual bool OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra);
     virtual bool InitBlock(YObjectBlock* block, const YObjectBlock* from);
     virtual bool ReleaseBlock(YObjectBlock* block);
-    // Property list (the list operations; the rest of the property
-    // operations build on them).
+    // --- Property list (YObjectProperties.cpp).
+    // A dynamic property of the value type (int, bool, double, enum, YTime,
+    // YString, object, Vector3D, ColorRGB, ColorRGBA, Action, Reference to
+    // target), owned by this object and appended to its list under a free
+    // name: a taken name gets " 0", " 1", ... Limits 0 and 100; animatable
+    // sets the definition's animatable flag. Null for other value types and
+    // for a user-defined property when kNoUserProperties is set.
+    virtual YProperty* CreateProperty(const char* name, int valueType, const YDataType* dataType, bool animatable,
+                                      bool userDefined, YProperty* target);
+    // Appends the property (hooks 8 before, 11 after); always -1.
     virtual int AddProperty(YProperty* property);
+    // Takes the property at index out of the list (hooks 9 before, 12
+    // after), destroying the reference properties that point at it. 0 done,
+    // 1 for an index outside the list.
     virtual int RemoveProperty(int index);
+    // RemoveProperty, then an owned property is released and any other one
+    // disconnected. 0 done, 1 when the removal failed.
     virtual int DestroyProperty(int index);
+    // Destroys every reference property, on any object, that points at the
+    // property (nothing for a reference property).
     virtual void DestroyReferencesTo(YProperty* property);
+    // A user-defined reference property linked to target, named name or,
+    // without one, "<owner's name>.<target's name>"; it takes the target's
+    // limits. Null for a null or object-typed target, or when the link was
+    // not made.
+    virtual YProperty* CreateReferenceProperty(YProperty* target, const char* name);
+    // A property made like the given one (name, type, flags, limits, the
+    // target of a reference); null for null.
+    virtual YProperty* CreatePropertyLike(YProperty* property);
+    // kCopyPropertyValues, then kCopyUserProperties, then
+    // kCopyUserPropertyValues, as flags asks.
+    virtual void CopyFrom(YObject* other, uint32_t flags);
+    // For objects of this object's class: each property takes the value of
+    // the other's property at its index when both carry the same name and
+    // neither is animatable.
     virtual void CopyPropertyValues(YObject* other);
+    // For objects of this object's class: each user property of this object
+    // takes the value of the other's user property of the same name.
+    virtual void CopyUserPropertyValues(YObject* other);
     virtual bool ReservedHookB(intptr_t a);
     virtual bool ReservedHookC(intptr_t a, intptr_t b, intptr_t c);
     virtual bool MergeInto(YObject* object, uint32_t flags, intptr_t value, YMergeContext* context);
@@ -346,6 +380,31 @@ public:
         return mProperties.IsValidIndex(index) ? mProperties.GetAtValue(index) : nullptr;
     }
     int IndexOfProperty(const YProperty* property) const;
+    // The first property whose name equals name exactly, or null.
+    YProperty* FindProperty(const char* name) const;
+    // RemoveProperty and DestroyProperty at the property's index; 1 when it
+    // is not in the list.
+    int RemovePropertyByPointer(YProperty* property);
+    int DestroyPropertyByPointer(YProperty* property);
+    // User properties: those with the user-defined definition flag, in list
+    // order. GetUserProperty answers null past the end.
+    int GetUserPropertyCount() const;
+    YProperty* GetUserProperty(int n) const;
+    int DestroyUserProperty(int n);
+    // Destroys the property when it is a user property of this object.
+    void RemoveUserProperty(YProperty* property);
+    // CreatePropertyLike for each user property the other object has now.
+    void CopyUserProperties(YObject* other);
+    // The highest n whose user property refers to property (a reference to
+    // its target, any other property to itself), or -1.
+    int IndexOfUserPropertyFor(const YProperty* property) const;
+    // The last user property that has property among its sources, or null.
+    YProperty* FindUserPropertyLinkedTo(const YProperty* property) const;
+
+    // CopyFrom flags.
+    static constexpr uint32_t kCopyPropertyValues = 0x1;
+    static constexpr uint32_t kCopyUserProperties = 0x4;
+    static constexpr uint32_t kCopyUserPropertyValues = 0x8;
 
     // --- Id registration (YObjectIdClient).
     YObjectIdRegistry* GetIdRegistry() const override { return mIdRegistry; }
@@ -409,6 +468,26 @@ private:
     // The handle of each listed property, in list order: an object deleted
     // without Destroy tells by them which properties still live.
     YTypedArray<YPlugRef> mPropertyRefs{16};
+
+    // Names of the listed properties, kept once the list is long enough for
+    // name searches to matter (YObjectProperties.cpp). Listed properties
+    // change their names through YProperty::SetName, whose rename event
+    // reaches their owner.
+    struct PropertyNameIndex;
+    struct PropertyNameIndexDeleter {
+        void operator()(PropertyNameIndex* index) const;
+    };
+    std::unique_ptr<PropertyNameIndex, PropertyNameIndexDeleter> mPropertyNames;
+    // Every change of the list goes through ListProperty and
+    // UnlistProperty, and every rename of a listed property this object owns
+    // reaches PropertyRenamed (from ForwardEvent), which keep the index in
+    // step. While the list holds a property whose renames may not reach this
+    // object, name searches walk the list instead.
+    bool HearsRenamesOf(const YProperty* property) const;
+    void ListProperty(YProperty* property);
+    void UnlistProperty(int index);
+    void PropertyRenamed(YProperty* property);
+    YString UniquePropertyName(const char* name);
 };
 
 // --- Names -------------------------------------------------------------------

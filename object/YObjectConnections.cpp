@@ -146,6 +146,8 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
         if (at >= 0)
             TakeOutProperty(at);
     }
+    if (event == kEventAfterRename && plug != this && plug && plug->GetOwner() == this)
+        PropertyRenamed(AsProperty(plug));
     if (YObject* containerObject = GetContainerObject()) {
         YPlugHold holdContainer(containerObject);
         if (YObjectContainer* container = containerObject->GetObjectContainer())
