@@ -140,6 +140,7 @@ public:
     }
     float KeyGetDataFloat(int i, int index) const { return GetKey(i).GetDataFloat(index); }
     void KeySetDataFloat(int i, int index, float v) { GetKey(i).SetDataFloat(index, v); }
+    int16_t KeyGetDataWord(int i, int index) const { return GetKey(i).GetDataWord(index); }
     float KeyGetDataDirect(int i, int index) const { return GetKey(i).GetDataDirect(index); }
     void KeySetDataDirect(int i, int index, float v) { GetKey(i).SetDataDirect(index, v); }
     float KeyGetValue(int i) const { return GetKey(i).GetValue(); }

@@ -336,6 +336,10 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     n = mCount; // what the storage really holds
     KeyValues in(f);
     const char timeLetter = in.Binary() ? in.Type() : 0;
+    // A binary time is ticks ('L') or seconds ('D', 'F'); a key list that
+    // starts with anything else holds no keys that can be read.
+    if (in.Binary() && timeLetter != 'L' && timeLetter != 'D' && timeLetter != 'F')
+        n = 0;
     char previousLetter = 0;
     int lastGood = -1;
     int read = 0;

@@ -445,6 +445,34 @@ float ReferenceSegment(const YFCurve& c, int i, double f)
     return lerp(lerp(a, b, u), lerp(b, d, u), u);
 }
 
+TEST(YFCurveEvaluateTest, PeriodIndexesStayAmongTheKeys)
+{
+    const int counts[] = {INT_MIN, -5, -1, 0, 1, 3, INT_MAX};
+    for (int keys = 0; keys <= 4; ++keys) {
+        YFCurve c;
+        for (int i = 0; i < keys; ++i)
+            c.KeyAppend(Seconds(i), static_cast<float>(i));
+        for (int type = -1; type <= 5; ++type) {
+            for (int pre : counts) {
+                for (int post : counts) {
+                    c.SetPreExtrapolation(type);
+                    c.SetPostExtrapolation(5 - type);
+                    c.SetPreExtrapolationCount(pre);
+                    c.SetPostExtrapolationCount(post);
+                    for (int j : {INT_MIN, -1, 0, 1, 2, 5, 9, 100, INT_MAX}) {
+                        const int k = c.PeriodIndexToKeyIndex(j);
+                        ASSERT_GE(k, 0);
+                        ASSERT_LE(k, std::max(keys - 1, 0));
+                        c.KeyGetTimeAtPeriodIndex(j);
+                        c.KeyGetAtPeriodIndex(j);
+                    }
+                    c.KeyGetPeriodCount();
+                }
+            }
+        }
+    }
+}
+
 TEST(YFCurveEvaluateTest, CubicSegmentsFollowTheKeyDerivativesExactly)
 {
     YFCurve c;

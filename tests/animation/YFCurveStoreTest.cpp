@@ -308,6 +308,57 @@ TEST(YFCurveStoreTest, ReadsKeyVersion4000)
     EXPECT_EQ(c->KeyGetInterpolation(2), uint32_t(K::eInterpolationLinear));
 }
 
+TEST(YFCurveStoreTest, ReadsKeyVersion4002)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/key_version_4002.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 4);
+    EXPECT_FALSE(c->KeyIsLeftWeighted(1)); // dropped by the 'd' key
+    EXPECT_EQ(c->KeyGetDataWord(0, 3), 3333);
+    EXPECT_EQ(c->KeyGetTangentMode(1), uint32_t(K::eTangentAuto));
+    EXPECT_EQ(c->KeyGetRightAuto(1), 0.0);
+    EXPECT_TRUE(c->KeyIsRightWeighted(1));
+    EXPECT_EQ(c->KeyGetRightTangentWeight(1), 2499 * 0.00010001f);
+    EXPECT_EQ(c->KeyGetTangentMode(2), uint32_t(K::eTangentAutoBreak));
+    EXPECT_EQ(c->KeyGetLeftAuto(2), 3.0);
+    EXPECT_EQ(c->KeyGetRightAuto(2), 5.0);
+    EXPECT_EQ(c->KeyGetLeftAuto(3), 6.0);
+}
+
+TEST(YFCurveStoreTest, ReadsKeyVersion4001)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/key_version_4001.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    EXPECT_EQ(c->KeyGetTangentMode(0), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetRightDerivative(0), 1.0);
+    EXPECT_EQ(c->KeyGetDataFloat(0, 1), 0.0f);   // flattened by the 'a' key
+    EXPECT_EQ(c->KeyGetDataFloat(1, 1), 100.0f); // the constant key after an auto key
+    EXPECT_EQ(c->KeyGetInterpolation(2), uint32_t(K::eInterpolationConstant));
+    EXPECT_EQ(c->KeyGetConstantMode(2), uint32_t(K::eConstantStandard));
+}
+
+TEST(YFCurveStoreTest, ReadsTheOlderLettersOfFilesWithoutAKeyVersion)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/no_key_version_letters.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 5);
+    EXPECT_EQ(c->KeyGetInterpolation(0), uint32_t(K::eInterpolationConstant));
+    EXPECT_EQ(c->KeyGetInterpolation(1), uint32_t(K::eInterpolationConstant));
+    // 'H' 'a' was auto after a constant key: the passes make it a user key
+    // with a flat right side and the next key's slope on its next-left side.
+    EXPECT_EQ(c->KeyGetTangentMode(2), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetRightDerivative(2), 0.0);
+    // 'I' with one value: user, that slope on both sides.
+    EXPECT_EQ(c->KeyGetTangentMode(3), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetLeftDerivative(3), 2.0);
+    EXPECT_EQ(c->KeyGetRightDerivative(3), 2.0);
+    // 'R' 'b' 1, -1: its left slope 1 went to the key before; the last key
+    // became auto and then user with that slope.
+    EXPECT_EQ(c->KeyGetTangentMode(4), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetLeftDerivative(4), 1.0);
+}
+
 TEST(YFCurveStoreTest, ConvertsKeysOfFilesWithoutAKeyVersion)
 {
     std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/no_key_version_tcb_and_bezier.mox"));
@@ -385,6 +436,21 @@ TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
     EXPECT_EQ(c->KeyGetValue(1), 3.0f);
     EXPECT_EQ(c->KeyGetTime(1).Get(), 2 * kSecond);
     EXPECT_EQ(c->KeyGetValue(2), 4.0f);
+}
+
+TEST(YFCurveStoreTest, AKeyListThatStartsWithoutATimeHoldsNoKeys)
+{
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
+        WriteKeys(f, 4004, 2, [](YMoxFieldFile& k) {
+            k.FieldWriteString("x");
+            LinearKey(k, 0, 1.0);
+            LinearKey(k, kSecond, 2.0);
+        });
+    });
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    EXPECT_EQ(c->KeyGetCount(), 0);
+    EXPECT_EQ(c->GetValue(), 4.0f);
 }
 
 TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
