@@ -1,6 +1,7 @@
 // Curves made from tables of keys for the filter tests.
 #pragma once
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -60,6 +61,24 @@ inline std::vector<int64_t> Times(const YFCurve& c)
     for (int i = 0; i < c.KeyGetCount(); ++i)
         v.push_back(c.KeyGetTime(i).Get());
     return v;
+}
+
+// Every stored field of every key equal, bit for bit (padding aside).
+inline bool SameKeyRecords(const YFCurve& a, const YFCurve& b)
+{
+    if (a.KeyGetCount() != b.KeyGetCount())
+        return false;
+    for (int i = 0; i < a.KeyGetCount(); ++i) {
+        YFCurveKey p = a.GetKey(i), q = b.GetKey(i);
+        const float pv = p.GetValue(), qv = q.GetValue();
+        if (std::memcmp(&pv, &qv, sizeof pv) != 0 || p.GetTime() != q.GetTime() || p.GetFlags() != q.GetFlags() ||
+            std::memcmp(p.GetDataPointer(), q.GetDataPointer(), 2 * sizeof(float)) != 0)
+            return false;
+        for (int w = 2; w < 6; ++w)
+            if (p.GetDataWord(w) != q.GetDataWord(w))
+                return false;
+    }
+    return true;
 }
 
 } // namespace filtertest

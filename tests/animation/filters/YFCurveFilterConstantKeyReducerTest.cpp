@@ -37,15 +37,6 @@ void ReduceOneRunAtATime(YFCurve& curve, double threshold, int first, int last)
     }
 }
 
-bool SameKeyRecords(const YFCurve& a, const YFCurve& b)
-{
-    if (a.KeyGetCount() != b.KeyGetCount())
-        return false;
-    for (int i = 0; i < a.KeyGetCount(); ++i)
-        if (std::memcmp(&a.GetKey(i), &b.GetKey(i), sizeof(YFCurveKey)) != 0)
-            return false;
-    return true;
-}
 
 } // namespace
 
