@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "animation/YFCurveSettings.h"
+#include "animation/filters/YFCurveFilterUnroll.h"
+#include "animation/filters/YFCurveRotationKeys.h"
+#include "FilterTestCurves.h"
+
+using namespace filtertest;
+
+namespace {
+
+struct Rotation {
+    CurvePtr x, y, z;
+    YFCurve* curves[3];
+    explicit Rotation(const std::vector<float>& xs)
+        : x(MakeSecondsCurve(xs))
+        , y(MakeSecondsCurve(std::vector<float>(xs.size(), 0.0f)))
+        , z(MakeSecondsCurve(std::vector<float>(xs.size(), 0.0f)))
+        , curves{x.get(), y.get(), z.get()}
+    {
+    }
+};
+
+void ExpectTriple(const YMathVector3& v, double x, double y, double z)
+{
+    EXPECT_NEAR(v.x, x, 1e-9);
+    EXPECT_NEAR(v.y, y, 1e-9);
+    EXPECT_NEAR(v.z, z, 1e-9);
+}
+
+} // namespace
+
+TEST(UnrollEulerKey, NearestTurnsFlipsAndGimbal)
+{
+    YMathVector3 out;
+    EXPECT_FALSE(UnrollEulerKey(out, YMathVector3(190, 0, 0), YMathVector3(-170, 0, 0), 0));
+    ExpectTriple(out, -170, 0, 0);
+    // Gimbal position: the outer angles share the difference.
+    EXPECT_FALSE(UnrollEulerKey(out, YMathVector3(0, 90, 30), YMathVector3(10, 90, 0), 0));
+    ExpectTriple(out, -10, 90, 20);
+    // Equal distances: the flipped form wins ((90, 90, 90) flips to itself).
+    EXPECT_TRUE(UnrollEulerKey(out, YMathVector3(0, 0, 0), YMathVector3(90, 90, 90), 0));
+    // The flipped form is nearer: (170, 170, 0) is (-10, 10, 180).
+    EXPECT_TRUE(UnrollEulerKey(out, YMathVector3(170, 170, 0), YMathVector3(0, 0, 180), 0));
+    ExpectTriple(out, -10, 10, 180);
+    // The order picks the middle angle: XZY keeps y as the last angle.
+    EXPECT_TRUE(UnrollEulerKey(out, YMathVector3(170, 0, 170), YMathVector3(0, 180, 0), 2));
+    ExpectTriple(out, -10, 180, 10);
+}
+
+TEST(EulerContinuityOffset, WholeTurnsOrFlip)
+{
+    YMathVector3 offset;
+    EXPECT_FALSE(EulerContinuityOffset(offset, YMathVector3(10, 0, 0), YMathVector3(370, 0, -720), 0));
+    ExpectTriple(offset, 360, 0, -720);
+    EXPECT_FALSE(EulerContinuityOffset(offset, YMathVector3(10, 0, 0), YMathVector3(370, 0, 0), 12));
+    ExpectTriple(offset, 0, 0, 0);
+}
+
+TEST(YFCurveFilterUnroll, TurnsEachKeyNextToThePreviousOne)
+{
+    Rotation r({170.0f, 190.0f, -170.0f});
+    YFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(r.curves, 3));
+    EXPECT_EQ(Values(*r.x), (std::vector<float>{170.0f, 190.0f, 190.0f}));
+    EXPECT_EQ(Values(*r.y), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+
+    Rotation s({350.0f, 355.0f});
+    EXPECT_TRUE(f.Apply(s.curves, 3));
+    EXPECT_EQ(Values(*s.x), (std::vector<float>{-10.0f, -5.0f}));
+}
+
+TEST(YFCurveFilterUnroll, OneKeyEachIsLeftAlone)
+{
+    Rotation r({350.0f});
+    YFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(r.curves, 3));
+    EXPECT_EQ(Values(*r.x), (std::vector<float>{350.0f}));
+}
+
+TEST(YFCurveFilterUnroll, RefusesAnythingButThreeCurves)
+{
+    Rotation r({10.0f, 20.0f});
+    YFCurveFilterUnroll f;
+    EXPECT_FALSE(f.Apply(r.curves, 2));
+    EXPECT_EQ(f.GetLastErrorID(), 2);
+    EXPECT_STREQ(f.GetLastErrorString(), "Unroll Filter, Works only on rotation CurveNodes.");
+    EXPECT_FALSE(f.Apply(*r.x));
+    EXPECT_EQ(f.GetLastErrorID(), 2);
+
+    YFCurve a, b, c;
+    YFCurve* empty[] = {&a, &b, &c};
+    EXPECT_FALSE(f.Apply(empty, 3));
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    EXPECT_STREQ(f.GetLastErrorString(), "Unroll Filter, No key to be filtered.");
+}
+
+TEST(YFCurveFilterUnroll, CurvesGetCommonKeyTimes)
+{
+    Rotation r({0.0f, 100.0f, 200.0f});
+    r.y = MakeCurve({{YTime::kTicksPerSecond, 30.0f}});
+    r.curves[1] = r.y.get();
+    YFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(r.curves, 3));
+    EXPECT_EQ(Times(*r.y), Times(*r.x));
+    EXPECT_EQ(Values(*r.y), (std::vector<float>{30.0f, 30.0f, 30.0f}));
+}
+
+TEST(YFCurveFilterUnroll, LaterSpanKeepsItsFirstKeyAndTheKeysBefore)
+{
+    Rotation r({10.0f, 370.0f, 20.0f});
+    YFCurveFilterUnroll f;
+    f.SetStartTime(Seconds(1));
+    EXPECT_TRUE(f.Apply(r.curves, 3));
+    EXPECT_EQ(Values(*r.x), (std::vector<float>{10.0f, 370.0f, 380.0f}));
+}
+
+TEST(YFCurveFilterUnroll, ThresholdKeepsTheReferenceOverSmallRealRotations)
+{
+    Rotation plain({0.0f, 170.0f, 350.0f});
+    YFCurveFilterUnroll f;
+    EXPECT_FALSE(f.GetUseThreshold());
+    EXPECT_EQ(f.GetThreshold(), 0.25);
+    EXPECT_TRUE(f.Apply(plain.curves, 3));
+    EXPECT_EQ(Values(*plain.x), (std::vector<float>{0.0f, 170.0f, 350.0f}));
+
+    // 0 -> 170 has the ratio 1: below 2 it does not become the reference,
+    // so 350 is turned next to 0.
+    Rotation held({0.0f, 170.0f, 350.0f});
+    f.SetUseThreshold(true);
+    f.SetThreshold(2.0);
+    EXPECT_TRUE(f.Apply(held.curves, 3));
+    EXPECT_EQ(Values(*held.x), (std::vector<float>{0.0f, 170.0f, -10.0f}));
+
+    SetUnrollThreshold(0.5);
+    SetUnrollUseThreshold(true);
+    f.Reset();
+    EXPECT_EQ(f.GetThreshold(), 0.5);
+    EXPECT_TRUE(f.GetUseThreshold());
+    SetUnrollThreshold(0.25);
+    SetUnrollUseThreshold(false);
+}
+
+TEST(YFCurveFilterUnroll, EulerJumpRatio)
+{
+    EXPECT_NEAR(YFCurveFilterUnroll::EulerJumpRatio(YMathVector3(0, 0, 0), YMathVector3(10, 0, 0)), 1.0, 1e-9);
+    EXPECT_EQ(YFCurveFilterUnroll::EulerJumpRatio(YMathVector3(5, 6, 7), YMathVector3(5, 6, 7)), 100.0);
+    // The same orientation written two ways: no real rotation.
+    EXPECT_NEAR(YFCurveFilterUnroll::EulerJumpRatio(YMathVector3(0, 0, 0), YMathVector3(180, 180, 180)), 0.0, 1e-9);
+    EXPECT_NEAR(YFCurveFilterUnroll::EulerJumpRatio(YMathVector3(10, 20, 30), YMathVector3(190, 160, 210)), 0.0, 1e-9);
+    // 90 degrees about Y against a distance of 90: ratio 1.
+    EXPECT_NEAR(YFCurveFilterUnroll::EulerJumpRatio(YMathVector3(0, 0, 0), YMathVector3(0, 90, 0)), 1.0, 1e-9);
+}
