@@ -1,0 +1,437 @@
+// Key storage, settings and change events of the curve.
+#include "animation/YFCurve.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Bytes of key blocks and block tables of every curve.
+std::atomic<int64_t> gKeyMemory{0};
+// Set by every curve constructor to 0.00001 s (461,861 ticks).
+YTime gMinimumKeyStep(0);
+
+// Key count a block table of that many steps can address; counts beyond
+// this are refused so that the step arithmetic never overflows.
+constexpr int kMaxKeys = INT_MAX - YFCurve::kKeysPerTableStep;
+
+void* AllocateCounted(size_t bytes)
+{
+    void* p = std::calloc(1, bytes);
+    if (p)
+        gKeyMemory.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    return p;
+}
+
+void FreeCounted(void* p, size_t bytes)
+{
+    if (!p)
+        return;
+    std::free(p);
+    gKeyMemory.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+}
+
+size_t TableBytes(int capacity)
+{
+    return static_cast<size_t>(capacity / YFCurve::kKeysPerBlock) * sizeof(YFCurveKey*);
+}
+
+} // namespace
+
+static_assert(YFCurve::kKeysPerBlock * sizeof(YFCurveKey) <= YFCurve::kBlockBytes,
+              "25 keys fit a block");
+
+YFCurve::YFCurve()
+{
+    mPending.Reset();
+    mPending.mReserved = 0;
+    YTime step;
+    step.SetSecondDouble(0.00001);
+    gMinimumKeyStep = step;
+}
+
+YFCurve::~YFCurve()
+{
+    KeyClear();
+    mDeliverEvents = 1;
+    mRaiseEvents = 1;
+    RaiseChangeEvent(eEventDestroy, -1);
+    mCallbacks.clear();
+    for (DeliveryFrame* frame = mDelivery; frame; frame = frame->outer)
+        frame->destroyed = true;
+}
+
+YFCurve* YFCurve::Create() { return new YFCurve(); }
+
+void YFCurve::Destroy(YFCurve* curve) { delete curve; }
+
+int64_t YFCurve::GetKeyMemory() { return gKeyMemory.load(std::memory_order_relaxed); }
+
+YTime YFCurve::GetMinimumKeyStep() { return gMinimumKeyStep; }
+
+// --- settings -------------------------------------------------------------------
+
+void YFCurve::SetValue(float value)
+{
+    mValue = value;
+    RaiseChangeEvent(eEventValue, -1);
+    ++mChangeCounter;
+}
+
+void YFCurve::SetColor(const float* color)
+{
+    if (!color)
+        return;
+    std::memcpy(mColor, color, sizeof mColor);
+}
+
+void YFCurve::SetPreExtrapolation(int type)
+{
+    mPreType = type;
+    ClearCache();
+    RaiseChangeEvent(eEventKeys, -1);
+}
+
+void YFCurve::SetPreExtrapolationCount(int count)
+{
+    mPreCount = count;
+    ClearCache();
+    RaiseChangeEvent(eEventKeys, -1);
+}
+
+void YFCurve::SetPostExtrapolation(int type)
+{
+    mPostType = type;
+    ClearCache();
+    RaiseChangeEvent(eEventKeys, -1);
+}
+
+void YFCurve::SetPostExtrapolationCount(int count)
+{
+    mPostCount = count;
+    ClearCache();
+    RaiseChangeEvent(eEventKeys, -1);
+}
+
+// --- keys ---------------------------------------------------------------------------
+
+int YFCurve::KeySetRecord(int index, const YFCurveKey& record)
+{
+    ClearCache();
+    if (index > 0 && GetKey(index - 1).GetTime() >= record.GetTime())
+        return 1;
+    if (index < mCount - 1 && GetKey(index + 1).GetTime() <= record.GetTime())
+        return 1;
+    GetKey(index) = record;
+    RaiseChangeEvent(eEventKeys, index);
+    return 0;
+}
+
+int YFCurve::KeySetFromCurve(int index, const YFCurve& other, int otherIndex)
+{
+    return KeySetRecord(index, other.GetKey(otherIndex));
+}
+
+void YFCurve::KeySet(int index, YTime time, float value, uint32_t interpolation, uint32_t tangentMode,
+                     float data0, float data1, uint32_t weightMode, float weight2, float weight3,
+                     float velocity4, float velocity5)
+{
+    GetKey(index).Set(time, value, interpolation, tangentMode, data0, data1, weightMode, weight2,
+                      weight3, velocity4, velocity5);
+}
+
+void YFCurve::KeySetTCB(int index, YTime time, float value, float tension, float continuity, float bias)
+{
+    GetKey(index).SetTCB(time, value, tension, continuity, bias);
+}
+
+void YFCurve::KeySetValue(int i, float value)
+{
+    GetKey(i).SetValue(value);
+    ClearCache();
+    RaiseChangeEvent(eEventKeyValue, i);
+}
+
+void YFCurve::KeyIncValue(int i, float delta)
+{
+    GetKey(i).IncValue(delta);
+    ClearCache();
+    RaiseChangeEvent(eEventKeyValue, i);
+}
+
+void YFCurve::KeyMulValue(int i, float factor)
+{
+    GetKey(i).MulValue(factor);
+    ClearCache();
+    RaiseChangeEvent(eEventKeyValue, i);
+}
+
+void YFCurve::ReleaseBlock(YFCurveKey* block) { FreeCounted(block, kBlockBytes); }
+
+void YFCurve::FreeStorage()
+{
+    if (mBlocks) {
+        for (int b = 0; b < mCapacity / kKeysPerBlock; ++b)
+            FreeCounted(mBlocks[b], kBlockBytes);
+        FreeCounted(mBlocks, TableBytes(mCapacity));
+    }
+    mBlocks = nullptr;
+    mCount = 0;
+    mCapacity = 0;
+    mLastBlock = -1;
+}
+
+void YFCurve::KeyClear()
+{
+    ClearCache();
+    FreeStorage();
+    RaiseChangeEvent(eEventKeys, -1);
+}
+
+void YFCurve::ReserveKeys(int count)
+{
+    EnableChangeEvents(false);
+    KeyGrow(count);
+}
+
+void YFCurve::KeySetCount(int count)
+{
+    ClearCache();
+    // Only keys whose blocks exist can be counted.
+    const int room = mBlocks ? (mLastBlock + 1) * kKeysPerBlock : 0;
+    mCount = std::max(0, std::min(count, room));
+    ++mChangeCounter;
+    EnableChangeEvents(true);
+}
+
+void YFCurve::EndKeyChanges()
+{
+    ClearCache();
+    ++mChangeCounter;
+    EnableChangeEvents(true);
+}
+
+// --- storage ------------------------------------------------------------------------
+
+void YFCurve::KeyGrow(int count)
+{
+    ClearCache();
+    if (count <= 0)
+        return;
+    if (count > kMaxKeys)
+        return;
+    if (mCapacity < count) {
+        const int steps = (count + kKeysPerTableStep - 1) / kKeysPerTableStep;
+        const int capacity = steps * kKeysPerTableStep;
+        auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
+        if (!table)
+            return;
+        if (mBlocks) {
+            std::memcpy(table, mBlocks, TableBytes(mCapacity));
+            FreeCounted(mBlocks, TableBytes(mCapacity));
+        }
+        mBlocks = table;
+        mCapacity = capacity;
+    }
+    const int lastNeeded = (count - 1) / kKeysPerBlock;
+    while (mLastBlock < lastNeeded) {
+        if (!EnsureBlock(mLastBlock + 1))
+            return;
+        ++mLastBlock;
+    }
+}
+
+bool YFCurve::EnsureBlock(int block)
+{
+    if (mBlocks[block])
+        return true;
+    mBlocks[block] = static_cast<YFCurveKey*>(AllocateCounted(kBlockBytes));
+    return mBlocks[block] != nullptr;
+}
+
+void YFCurve::KeyShrink()
+{
+    if (!mBlocks)
+        return;
+    if (mCount == 0) {
+        FreeStorage();
+        return;
+    }
+    const int lastUsed = (mCount - 1) / kKeysPerBlock;
+    int freed = 0;
+    for (int b = lastUsed + 1; b <= mLastBlock && mBlocks[b]; ++b) {
+        FreeCounted(mBlocks[b], kBlockBytes);
+        mBlocks[b] = nullptr;
+        ++freed;
+    }
+    mLastBlock -= freed;
+    if (mCount / kKeysPerTableStep + 1 < mCapacity / kKeysPerTableStep) {
+        const int steps = (mCount + kKeysPerTableStep - 1) / kKeysPerTableStep;
+        const int capacity = steps * kKeysPerTableStep;
+        auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
+        if (!table)
+            return;
+        // Every block beyond the new table's reach is free by now (they lie
+        // after the last used block), so the entries up to the last block
+        // are all that moves.
+        const int keep = std::min(mLastBlock + 1, capacity / kKeysPerBlock);
+        std::memcpy(table, mBlocks, static_cast<size_t>(keep) * sizeof(YFCurveKey*));
+        for (int b = keep; b < mCapacity / kKeysPerBlock; ++b)
+            FreeCounted(mBlocks[b], kBlockBytes);
+        FreeCounted(mBlocks, TableBytes(mCapacity));
+        mBlocks = table;
+        mCapacity = capacity;
+        mLastBlock = std::min(mLastBlock, keep - 1);
+    }
+}
+
+bool YFCurve::KeyCheckStorage() const
+{
+    if (!mBlocks)
+        return mLastBlock == -1 && mCount == 0;
+    if (mLastBlock == -1)
+        return false;
+    const int lastUsed = mCount > 0 ? (mCount - 1) / kKeysPerBlock : -1;
+    for (int b = 0; b < mCapacity / kKeysPerBlock; ++b) {
+        const bool set = mBlocks[b] != nullptr;
+        if (b <= lastUsed) {
+            if (!set)
+                return false;
+        } else if (set != (b <= mLastBlock)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- events -------------------------------------------------------------------------
+
+void YFCurve::RaiseChangeEvent(uint32_t type, int index)
+{
+    if (!mRaiseEvents)
+        return;
+    mPending.mType |= type;
+    ++mPending.mCount;
+    if (index < mPending.mFirstIndex || mPending.mFirstIndex == -1)
+        mPending.mFirstIndex = index;
+    if (index > mPending.mLastIndex)
+        mPending.mLastIndex = index;
+    mChangeCounter += type == eEventSelection ? 0x10000u : 1u;
+    if (mDeliverEvents)
+        Deliver();
+}
+
+void YFCurve::EnableChangeEvents(bool on)
+{
+    const uint8_t wanted = on ? 1 : 0;
+    if (wanted == mDeliverEvents)
+        return;
+    // The byte is set first, so that events raised by the callbacks during
+    // the delivery are delivered too instead of staying pending.
+    mDeliverEvents = wanted;
+    if (on && mPending.mCount > 0)
+        Deliver();
+}
+
+void YFCurve::Deliver()
+{
+    // The callbacks get a copy of the record, which is reset before they
+    // run: a callback that changes the curve raises and delivers its own
+    // events. They are called from a snapshot of the list; one removed by an
+    // earlier callback of the same delivery is skipped.
+    YFCurveEventRecord record = mPending;
+    mPending.Reset();
+    if (mCallbacks.empty())
+        return;
+    const std::vector<Callback> snapshot = mCallbacks;
+    const uint32_t removals = mCallbackRemovals;
+    DeliveryFrame frame;
+    frame.outer = mDelivery;
+    mDelivery = &frame;
+    for (const Callback& c : snapshot) {
+        if (mCallbackRemovals != removals) {
+            const bool present = std::any_of(mCallbacks.begin(), mCallbacks.end(), [&](const Callback& k) {
+                return k.function == c.function && k.data == c.data;
+            });
+            if (!present)
+                continue;
+        }
+        YFCurveEventRecord copy = record;
+        c.function(this, &copy, c.data);
+        if (frame.destroyed)
+            return; // the curve is gone: touch nothing of it
+    }
+    mDelivery = frame.outer;
+}
+
+void YFCurve::AddChangeCallback(YFCurveCallback callback, void* data)
+{
+    mCallbacks.push_back({callback, data});
+}
+
+void YFCurve::RemoveChangeCallback(YFCurveCallback callback, void* data)
+{
+    for (size_t i = mCallbacks.size(); i-- > 0;) {
+        if (mCallbacks[i].function == callback && mCallbacks[i].data == data) {
+            mCallbacks.erase(mCallbacks.begin() + static_cast<long>(i));
+            ++mCallbackRemovals;
+            return;
+        }
+    }
+}
+
+// --- selection ------------------------------------------------------------------------
+
+int YFCurve::KeyGetSelectedCount() const
+{
+    int n = 0;
+    for (int i = 0; i < mCount; ++i)
+        n += GetKey(i).GetSelected() ? 1 : 0;
+    return n;
+}
+
+namespace {
+
+// Changes every key whose selection differs; one change raises one event,
+// more raise the highest and lowest index inside a change block.
+void SelectEvery(YFCurve& curve, bool on)
+{
+    int changed = 0, highest = -1, lowest = -1;
+    for (int i = curve.KeyGetCount() - 1; i >= 0; --i) {
+        YFCurveKey& key = curve.GetKey(i);
+        if (key.GetSelected() == on)
+            continue;
+        key.SetSelected(on);
+        if (highest < 0)
+            highest = i;
+        lowest = i;
+        ++changed;
+    }
+    if (changed == 1) {
+        curve.RaiseChangeEvent(YFCurve::eEventSelection, highest);
+    } else if (changed > 1) {
+        curve.BeginKeyChanges();
+        curve.RaiseChangeEvent(YFCurve::eEventSelection, highest);
+        curve.RaiseChangeEvent(YFCurve::eEventSelection, lowest);
+        curve.EndKeyChanges();
+    }
+}
+
+} // namespace
+
+void YFCurve::KeySelectAll() { SelectEvery(*this, true); }
+
+void YFCurve::KeyUnselectAll() { SelectEvery(*this, false); }
+
+void YFCurve::KeyClearDisplayBits()
+{
+    for (int i = 0; i < mCount; ++i) {
+        YFCurveKey& key = GetKey(i);
+        if (key.GetDisplayBits())
+            key.SetDisplayBits(0);
+    }
+    RaiseChangeEvent(eEventSelection, -1);
+}

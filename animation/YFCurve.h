@@ -1,0 +1,399 @@
+// An animation curve: one animated scalar channel.
+//
+// YFCurve holds a time-ordered sequence of keys (YFCurveKey) in blocks of 25,
+// a value used when it has no keys, pre- and post-extrapolation settings, a
+// display colour, a one-entry evaluation cache and change notification to
+// its own callbacks. It is not a scene object: a curve node or a filter owns
+// it (YFCurve::Create / YFCurve::Destroy, or a plain member).
+//
+// Source files by concern: YFCurve.cpp (storage, settings, events),
+// YFCurveTangents.cpp (derivatives, auto parameters, weights),
+// YFCurveEvaluate.cpp (search, extrapolation, values), YFCurveEdit.cpp (key
+// editing) and YFCurveStore.cpp (the native file).
+//
+// Events: each change raises a typed event into one pending record; while
+// delivery is held (BeginKeyChanges, ReserveKeys) the record merges every
+// change and is delivered once. Callbacks may add or remove callbacks, and
+// may destroy other curves or this one, while they run.
+//
+// Index arguments of the key accessors are not checked (callers keep them in
+// 0 to count - 1); the editing operations check what they document.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "animation/YFCurveKey.h"
+#include "kernel/YTime.h"
+
+class YMoxFieldFile;
+class YFCurve;
+namespace yfcurve {
+class KeyValues;
+}
+
+// Changes raised but not yet delivered.
+struct YFCurveEventRecord {
+    uint32_t mType = 0;     // OR of the event types merged
+    uint8_t mReserved = 0;
+    int32_t mFirstIndex = -1;
+    int32_t mLastIndex = -1;
+    int32_t mCount = 0;
+    void Reset()
+    {
+        mType = 0;
+        mFirstIndex = -1;
+        mLastIndex = -1;
+        mCount = 0;
+    }
+};
+
+typedef void (*YFCurveCallback)(YFCurve* curve, YFCurveEventRecord* record, void* data);
+
+class YFCurve {
+public:
+    // Event types.
+    enum EEvent : uint32_t {
+        eEventValue = 1,
+        eEventKeys = 16,
+        eEventSelection = 256,
+        eEventDestroy = 512,
+        eEventKeyValue = 2048,
+    };
+    // Extrapolation types.
+    enum EExtrapolation {
+        eExtrapolationConstant = 1,
+        eExtrapolationRepetition = 2,
+        eExtrapolationMirror = 3,
+        eExtrapolationKeepSlope = 4,
+    };
+
+    static constexpr int kKeysPerBlock = 25;
+    static constexpr int kBlockBytes = 1024;
+    static constexpr int kTableStep = 64;                           // block pointers
+    static constexpr int kKeysPerTableStep = kTableStep * kKeysPerBlock; // 1,600
+
+    YFCurve();
+    virtual ~YFCurve();
+    YFCurve(const YFCurve&) = delete;
+    YFCurve& operator=(const YFCurve&) = delete;
+
+    static YFCurve* Create();
+    static void Destroy(YFCurve* curve);
+
+    // --- settings --------------------------------------------------------------
+    float GetValue() const { return mValue; }
+    void SetValue(float value);
+    const float* GetColor() const { return mColor; }
+    void SetColor(const float* color);
+    int GetPreExtrapolation() const { return mPreType; }
+    void SetPreExtrapolation(int type);
+    int GetPreExtrapolationCount() const { return mPreCount; }
+    void SetPreExtrapolationCount(int count);
+    int GetPostExtrapolation() const { return mPostType; }
+    void SetPostExtrapolation(int type);
+    int GetPostExtrapolationCount() const { return mPostCount; }
+    void SetPostExtrapolationCount(int count);
+    int GetTag() const { return mTag; }
+    void SetTag(int tag) { mTag = tag; }
+
+    // --- keys --------------------------------------------------------------------
+    int KeyGetCount() const { return mCount; }
+    YFCurveKey& GetKey(int index) { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
+    const YFCurveKey& GetKey(int index) const { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
+    YFCurveKey KeyGet(int index) const { return GetKey(index); }
+    // 0, or 1 when the record's time would break the order (key unchanged).
+    int KeySetRecord(int index, const YFCurveKey& record);
+    int KeySetFromCurve(int index, const YFCurve& other, int otherIndex);
+    void KeySet(int index, YTime time, float value, uint32_t interpolation, uint32_t tangentMode,
+                float data0, float data1, uint32_t weightMode = YFCurveKey::eWeightedNone,
+                float weight2 = 1.0f / 3.0f, float weight3 = 1.0f / 3.0f, float velocity4 = 0.0f,
+                float velocity5 = 0.0f);
+    void KeySetTCB(int index, YTime time, float value, float tension = 0.0f, float continuity = 0.0f,
+                   float bias = 0.0f);
+    void KeyClear();
+
+    // Per-key forms of the record operations (no events, no cache change).
+    uint32_t KeyGetInterpolation(int i) const { return GetKey(i).GetInterpolation(); }
+    void KeySetInterpolation(int i, uint32_t interpolation) { GetKey(i).SetInterpolation(interpolation); }
+    uint32_t KeyGetConstantMode(int i) const { return GetKey(i).GetConstantMode(); }
+    void KeySetConstantMode(int i, uint32_t mode) { GetKey(i).SetConstantMode(mode); }
+    uint32_t KeyGetTangentMode(int i) const { return GetKey(i).GetTangentMode(); }
+    void KeySetTangentMode(int i, uint32_t mode) { GetKey(i).SetTangentMode(mode); }
+    uint32_t KeyGetTangentWeightMode(int i) const { return GetKey(i).GetTangentWeightMode(); }
+    void KeySetTangentWeightMode(int i, uint32_t bits, uint32_t mask = YFCurveKey::eWeightedAll)
+    {
+        GetKey(i).SetTangentWeightMode(bits, mask);
+    }
+    uint32_t KeyGetTangentVelocityMode(int i) const { return GetKey(i).GetTangentVelocityMode(); }
+    void KeySetTangentVelocityMode(int i, uint32_t bits, uint32_t mask = YFCurveKey::eVelocityAll)
+    {
+        GetKey(i).SetTangentVelocityMode(bits, mask);
+    }
+    float KeyGetDataFloat(int i, int index) const { return GetKey(i).GetDataFloat(index); }
+    void KeySetDataFloat(int i, int index, float v) { GetKey(i).SetDataFloat(index, v); }
+    float KeyGetDataDirect(int i, int index) const { return GetKey(i).GetDataDirect(index); }
+    void KeySetDataDirect(int i, int index, float v) { GetKey(i).SetDataDirect(index, v); }
+    float KeyGetValue(int i) const { return GetKey(i).GetValue(); }
+    // These three raise event 2048 with the index and empty the cache.
+    void KeySetValue(int i, float value);
+    void KeyIncValue(int i, float delta);
+    void KeyMulValue(int i, float factor);
+    YTime KeyGetTime(int i) const { return GetKey(i).GetTime(); }
+    void KeySetTime(int i, YTime time) { GetKey(i).SetTime(time); }
+    void KeyIncTime(int i, YTime delta) { GetKey(i).IncTime(delta); }
+    bool KeyGetSelected(int i) const { return GetKey(i).GetSelected(); }
+    void KeySetSelected(int i, bool on) { GetKey(i).SetSelected(on); }
+    bool KeyGetEditFlag(int i) const { return GetKey(i).GetEditFlag(); }
+    void KeySetEditFlag(int i, bool on) { GetKey(i).SetEditFlag(on); }
+    uint32_t KeyGetDisplayBits(int i) const { return GetKey(i).GetDisplayBits(); }
+    void KeySetDisplayBits(int i, uint32_t bits) { GetKey(i).SetDisplayBits(bits); }
+    bool KeyGetBreak(int i) const { return GetKey(i).GetBreak(); }
+    void KeySetBreak(int i, bool on) { GetKey(i).SetBreak(on); }
+
+    // Bulk loading: hold events and make room for n keys; write the records
+    // through GetKey in time order; KeySetCount(n) then sets the count and
+    // delivers the held events.
+    void ReserveKeys(int count);
+    void KeySetCount(int count);
+    void BeginKeyChanges() { EnableChangeEvents(false); }
+    void EndKeyChanges();
+
+    // --- events --------------------------------------------------------------------
+    void RaiseChangeEvent(uint32_t type, int index);
+    void EnableChangeEvents(bool on);
+    bool AreChangeEventsEnabled() const { return mDeliverEvents != 0; }
+    // Switches recording off (0) or on; the editing operations work silently
+    // and raise a summary afterwards.
+    void EnableRaiseEvents(bool on) { mRaiseEvents = on ? 1 : 0; }
+    bool AreRaiseEventsEnabled() const { return mRaiseEvents != 0; }
+    void ResetEventRecord() { mPending.Reset(); }
+    const YFCurveEventRecord& GetPendingEvent() const { return mPending; }
+    void AddChangeCallback(YFCurveCallback callback, void* data);
+    void RemoveChangeCallback(YFCurveCallback callback, void* data);
+    int GetChangeCallbackCount() const { return static_cast<int>(mCallbacks.size()); }
+    uint32_t GetChangeCount() const { return mChangeCounter & 0xFFFF; }
+    uint32_t GetChangeCounter() const { return mChangeCounter; }
+
+    // --- selection -------------------------------------------------------------------
+    int KeyGetSelectedCount() const;
+    void KeySelectAll();
+    void KeyUnselectAll();
+    void KeyClearDisplayBits();
+
+    // --- storage ---------------------------------------------------------------------
+    // Room for n keys (the count is unchanged).
+    void KeyGrow(int count);
+    void KeyShrink();
+    bool KeyCheckStorage() const;
+    int GetCapacity() const { return mCapacity; }
+    int GetLastBlock() const { return mLastBlock; }
+    // The block holding key index * 25 (for storage checks).
+    const YFCurveKey* GetBlock(int block) const { return mBlocks ? mBlocks[block] : nullptr; }
+    // Bytes of key blocks and block tables held by every curve of the process.
+    static int64_t GetKeyMemory();
+    // The minimum distance a moved key keeps from the neighbour it approaches.
+    static YTime GetMinimumKeyStep();
+
+    // --- tangents ----------------------------------------------------------------------
+    double KeyGetLeftDerivative(int i) const;
+    double KeyGetRightDerivative(int i) const;
+    double KeyGetLeftAuto(int i) const;
+    double KeyGetRightAuto(int i) const;
+    void KeySetLeftDerivative(int i, float derivative);
+    void KeySetRightDerivative(int i, float derivative);
+    void KeySetLeftAuto(int i, float parameter);
+    void KeySetRightAuto(int i, float parameter);
+    void KeyIncLeftDerivative(int i, float delta);
+    void KeyIncRightDerivative(int i, float delta);
+    void KeyMulDerivative(int i, float factor);
+
+    bool KeyIsLeftWeighted(int i) const;
+    bool KeyIsRightWeighted(int i) const;
+    void KeySetLeftWeighted(int i, bool on);
+    void KeySetRightWeighted(int i, bool on);
+    float KeyGetLeftTangentWeight(int i) const;
+    float KeyGetRightTangentWeight(int i) const;
+    void KeySetLeftTangentWeight(int i, float weight);
+    void KeySetRightTangentWeight(int i, float weight);
+
+    bool KeyIsLeftVelocity(int i) const;
+    bool KeyIsRightVelocity(int i) const;
+    void KeySetLeftVelocityMode(int i, bool on);
+    void KeySetRightVelocityMode(int i, bool on);
+    float KeyGetLeftVelocity(int i) const;
+    float KeyGetRightVelocity(int i) const;
+    void KeySetLeftVelocity(int i, float velocity);
+    void KeySetRightVelocity(int i, float velocity);
+
+    YFCurveTangentInfo KeyGetLeftTangentInfo(int i) const;
+    YFCurveTangentInfo KeyGetRightTangentInfo(int i) const;
+    void KeySetLeftTangentInfo(int i, const YFCurveTangentInfo& info);
+    void KeySetRightTangentInfo(int i, const YFCurveTangentInfo& info);
+
+    float KeyGetRightBezierTangent(int i) const;
+    float KeyGetLeftBezierTangent(int i) const;
+    void KeySetRightBezierTangent(int i, float value);
+    void KeySetLeftBezierTangent(int i, float value);
+    bool KeyIsPlainAuto(int i) const;
+
+    // --- evaluation ----------------------------------------------------------------------
+    // A null hint uses the curve's own index hint.
+    double KeyFind(YTime time, int* hint = nullptr);
+    double KeyFindExtrapolated(YTime time, int* hint = nullptr);
+    float EvaluateIndex(double index);
+    float Evaluate(YTime time, int* hint = nullptr);
+    float EvaluateCached(YTime time, int* hint = nullptr);
+    void ClearCache()
+    {
+        mCacheTime = YTime(YTime::kInfinite);
+        mCacheValue = 0.0f;
+    }
+    void SetCache(YTime time, float value)
+    {
+        mCacheTime = time;
+        mCacheValue = value;
+    }
+    bool IsCacheValid() const { return mCacheTime != YTime(YTime::kInfinite); }
+    float GetCacheValue() const { return mCacheValue; }
+    YTime GetCacheTime() const { return mCacheTime; }
+    double EvaluateLeftDerivative(YTime time, int* hint = nullptr);
+    double EvaluateRightDerivative(YTime time, int* hint = nullptr);
+    int KeyFindExtremaTimes(int i, YTime* times);
+    int KeyFindExtremaValues(int i, float* values);
+    int KeyFindExtrema(int i, YTime* times, float* values);
+    YTime KeyGetAveragePeriod(bool* evenly = nullptr, YTime* lastInterval = nullptr,
+                              YTime* largest = nullptr) const;
+    int KeyGetSpacing(YTime* firstTime, YTime* step) const;
+    int KeyGetPeriodCount() const;
+    int PeriodIndexToKeyIndex(int j, int* region = nullptr) const;
+    YFCurveKey KeyGetAtPeriodIndex(int j) const;
+    YTime KeyGetTimeAtPeriodIndex(int j) const;
+
+    // --- editing ---------------------------------------------------------------------------
+    int KeyAdd(YTime time, const YFCurveKey& record, int* index = nullptr);
+    int KeyAddFromCurve(YTime time, const YFCurve& other, int otherIndex, int* index = nullptr);
+    int KeyAppend(YTime time, float value);
+    int KeyAddAuto(YTime time, int* hint = nullptr);
+    int KeyInsert(YTime time, int* hint = nullptr);
+    int KeySetAtTime(int* index, uint32_t interpolation, uint32_t tangentMode, bool linearBreak,
+                     bool fullSet, YTime time = YTime(YTime::kInfinite), double tolerance = 0.0);
+    int KeyRemoveAt(int i);
+    bool KeyRemove(int first, int last);
+    bool KeyRemoveBetween(YTime a, YTime b);
+    int KeyMove(int i, YTime time);
+    int KeyOffset(bool selectedOnly, YTime timeOffset, float valueOffset);
+    int KeySetValueAll(bool selectedOnly, float value);
+    int KeyScaleValue(bool selectedOnly, float factor);
+    int ScaleValues(bool selectedOnly, float factor);
+    int KeyScaleDerivatives(bool selectedOnly, float factor);
+    void KeySetInterpolationAll(bool selectedOnly, uint32_t interpolation);
+    void KeySetTangentModeAll(bool selectedOnly, uint32_t tangentMode);
+    void KeyInsertCurve(const YFCurve& other, YTime start, float derivative, float weight, bool weighted);
+    void KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const YFCurveTangentInfo& info);
+    void CopyFrom(const YFCurve& other, bool withKeys);
+    YFCurve* Clone(YTime start, YTime stop) const;
+    void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);
+    void ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset,
+                       float offsetAfter, bool mirror, bool mirrorAfter, bool useGivenTimes,
+                       bool addBoundaryKeys);
+    void ReplaceScaled(const YFCurve& other, YTime start, YTime stop, float scaleAtStart,
+                       float scaleAtStop, bool useGivenTimes, bool addBoundaryKeys);
+
+    // --- native file ------------------------------------------------------------------------
+    int Store(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false,
+              bool autoAsUser = false) const;
+    // The caller has selected the "Default" field.
+    int Retrieve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
+    // 1 when there is no "Default" field.
+    int RetrieveDefault(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
+    // The given curve cleared and read, or a new one (owned by the caller);
+    // null without a "Default" field.
+    static YFCurve* RetrieveCurve(YMoxFieldFile& file, YFCurve* curve, bool defaultOnly = false,
+                                  bool withColor = false);
+    static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
+
+private:
+    struct Callback {
+        YFCurveCallback function;
+        void* data;
+    };
+    // One delivery in progress; the destructor marks every open one so that
+    // a callback that destroyed the curve ends the delivery safely.
+    struct DeliveryFrame {
+        bool destroyed = false;
+        DeliveryFrame* outer = nullptr;
+    };
+
+    void Deliver();
+    // Silences recording for the life of the object.
+    class SilentScope;
+
+    void FreeStorage();
+    // Frees one key block and counts it off the key memory.
+    static void ReleaseBlock(YFCurveKey* block);
+    bool EnsureBlock(int block);
+    // Segment helpers (YFCurveEvaluate.cpp).
+    float EvaluateSegment(int i, double fraction) const;
+    // The key search with an explicit hint; only the hint changes.
+    double FindIndex(YTime time, int& hint) const;
+    double DeltaSeconds(int a, int b) const;
+    void ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes,
+                     bool addBoundaryKeys, int mode, float a, float b, bool mirror, bool mirrorAfter);
+    void MoveKeysUp(int from);
+    // Reading (YFCurveStore.cpp).
+    void ReadKeys(YMoxFieldFile& file, int version, int announced, std::vector<int>& damaged);
+    bool ReadTangent(yfcurve::KeyValues& in, int i, int version);
+    void ReadLegacyCubic(yfcurve::KeyValues& in, int i, char letter, char previousLetter);
+    void ReadExtrapolation(YMoxFieldFile& file);
+    void ConvertLegacyKeys();
+    void MoveKeysDown(int from, int by);
+
+    float mColor[3] = {1.0f, 1.0f, 1.0f};
+    float mValue = 0.0f;
+    uint32_t mChangeCounter = 0;
+    uint8_t mDeliverEvents = 1;
+    uint8_t mRaiseEvents = 1;
+    YFCurveKey** mBlocks = nullptr; // owned table of owned blocks
+    int mCount = 0;
+    int mCapacity = 0;
+    int mLastBlock = -1;
+    int mPreType = eExtrapolationConstant;
+    int mPreCount = 0;
+    int mPostType = eExtrapolationConstant;
+    int mPostCount = 0;
+    int mTag = 0;
+    int mHint = 0;
+    YTime mCacheTime{YTime::kInfinite};
+    float mCacheValue = 0.0f;
+    YFCurveEventRecord mPending;
+    std::vector<Callback> mCallbacks;
+    uint32_t mCallbackRemovals = 0;      // grows on every removal
+    DeliveryFrame* mDelivery = nullptr;  // innermost delivery in progress
+};
+
+// Auto-tangent blends of two neighbour slopes and their inverses.
+double BlendSlopes(double p, double a, double b);
+double BlendLeftSlope(double p, double sl, double sr);
+double BlendRightSlope(double p, double sl, double sr);
+double AutoParameterFromLeftDerivative(double d, double sl, double sr);
+double AutoParameterFromRightDerivative(double d, double sl, double sr);
+// The secants on both sides of key i (0 for a curve of fewer than two keys).
+void GetNeighbourSlopes(const YFCurve& curve, int i, double& sl, double& sr);
+double GetAutoLeftDerivative(const YFCurve& curve, int i, double p);
+double GetAutoRightDerivative(const YFCurve& curve, int i, double p);
+double GetAutoLeftParameter(const YFCurve& curve, int i, double d);
+double GetAutoRightParameter(const YFCurve& curve, int i, double d);
+void GetAutoDerivatives(const YFCurve& curve, int i, double pl, double pr, double& dl, double& dr);
+void GetAutoParameters(const YFCurve& curve, int i, double dl, double dr, double& pl, double& pr);
+
+// The weighted segment's time solve: the residual X(1 - u) - f of the
+// Bezier with control points 0, wR, 1 - wL, 1, and the secant root finder.
+struct YFCurveWeightedTime {
+    float mRightWeight;
+    float mLeftWeight;
+    float mFraction;
+};
+float WeightedTimeResidual(float u, const YFCurveWeightedTime& parameters);
+float SecantSolve(float (*function)(float, const YFCurveWeightedTime&), float u0, float u1,
+                  const YFCurveWeightedTime& parameters);

@@ -1,0 +1,563 @@
+// Key search, extrapolation, values and derivatives at a time, extrema and
+// key spacing of a curve.
+#include <algorithm>
+#include <cmath>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveInternal.h"
+
+using yfcurve::Seconds;
+
+namespace {
+
+// Steps the key search walks from the hint before it bisects the rest: a
+// playback reaches its key in one or two steps, a jump costs a logarithm.
+constexpr int kWalkSteps = 4;
+
+bool IsExtrapolationType(int type) { return type >= YFCurve::eExtrapolationConstant && type <= YFCurve::eExtrapolationKeepSlope; }
+
+float Lerp(float a, float b, float f) { return a + (b - a) * f; }
+
+// Cubic Bezier by repeated linear interpolation.
+float Bezier(float p0, float p1, float p2, float p3, float f)
+{
+    const float a = Lerp(p0, p1, f), b = Lerp(p1, p2, f), c = Lerp(p2, p3, f);
+    const float d = Lerp(a, b, f), e = Lerp(b, c, f);
+    return Lerp(d, e, f);
+}
+
+} // namespace
+
+double YFCurve::DeltaSeconds(int a, int b) const { return Seconds(GetKey(a).GetTime(), GetKey(b).GetTime()); }
+
+// --- search ------------------------------------------------------------------------------------
+
+double YFCurve::KeyFind(YTime time, int* hint) { return FindIndex(time, hint ? *hint : mHint); }
+
+double YFCurve::FindIndex(YTime time, int& h) const
+{
+    if (mCount == 0)
+        return -1.0;
+    const int s = std::max(0, std::min(h, mCount - 1));
+    const YTime ts = GetKey(s).GetTime();
+    if (time < ts) {
+        // The largest key below s at or before the time.
+        int j = s;
+        int steps = 0;
+        while (j > 0 && steps < kWalkSteps && GetKey(j - 1).GetTime() > time) {
+            --j;
+            ++steps;
+        }
+        if (j > 0 && GetKey(j - 1).GetTime() > time) {
+            int lo = 0, hi = j - 1; // answer m + 1 lies in [lo, hi]
+            while (lo < hi) {
+                const int mid = lo + (hi - lo) / 2;
+                if (GetKey(mid).GetTime() <= time)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            j = lo;
+        }
+        if (j == 0) {
+            h = 0;
+            return -0.5;
+        }
+        h = j - 1;
+        const YTime t0 = GetKey(j - 1).GetTime();
+        return (j - 1) + Seconds(t0, time) / Seconds(t0, GetKey(j).GetTime());
+    }
+    if (time == ts) {
+        h = s;
+        return s;
+    }
+    // The first key after s at or after the time.
+    int j = s;
+    int steps = 0;
+    while (j + 1 < mCount && steps < kWalkSteps && time > GetKey(j + 1).GetTime()) {
+        ++j;
+        ++steps;
+    }
+    if (j + 1 < mCount && time > GetKey(j + 1).GetTime()) {
+        int lo = j + 1, hi = mCount; // first key with time >= t
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (GetKey(mid).GetTime() < time)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        j = lo - 1;
+    }
+    if (j + 1 >= mCount) {
+        h = mCount;
+        return mCount - 0.5;
+    }
+    h = j + 1;
+    const YTime t0 = GetKey(j).GetTime();
+    return j + Seconds(t0, time) / Seconds(t0, GetKey(j + 1).GetTime());
+}
+
+double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
+{
+    if (mCount == 0)
+        return -1.0;
+    int& h = hint ? *hint : mHint;
+    const YTime t0 = GetKey(0).GetTime();
+    const YTime t1 = GetKey(mCount - 1).GetTime();
+    if (time >= t0 && time <= t1)
+        return KeyFind(time, hint);
+    // Exact 128-bit tick arithmetic: no count or span can overflow it.
+    const __int128 period = static_cast<__int128>(t1.Get()) - t0.Get();
+    if (time < t0) {
+        // Types outside 1 to 4 hold the end value, as constant does; so do
+        // a single key and keys without a span.
+        if (mPreType == eExtrapolationConstant || !IsExtrapolationType(mPreType) || period <= 0 ||
+            mPreType == eExtrapolationKeepSlope) {
+            h = 0;
+            return 0.0;
+        }
+        const __int128 n = static_cast<uint32_t>(mPreCount);
+        __int128 limit = t0.Get() - n * period;
+        if (limit < INT64_MIN) {
+            const __int128 m = (static_cast<__int128>(INT64_MIN) - t0.Get()) / period;
+            limit = t0.Get() + (m + 1) * period;
+        }
+        if (time.Get() <= limit) {
+            h = 0;
+            return 0.0;
+        }
+        const __int128 d = static_cast<__int128>(t0.Get()) - time.Get(); // > 0
+        const __int128 k = d / period;
+        const int64_t r = static_cast<int64_t>(-(d - k * period)); // -P < r <= 0
+        if (mPreType == eExtrapolationMirror && k % 2 == 0)
+            return KeyFind(YTime(t0.Get() - r), hint);
+        return KeyFind(YTime(t1.Get() + r), hint);
+    }
+    if (mPostType == eExtrapolationConstant || !IsExtrapolationType(mPostType) || period <= 0 ||
+        mPostType == eExtrapolationKeepSlope) {
+        h = mCount - 1;
+        return mCount - 1;
+    }
+    const __int128 m = static_cast<uint32_t>(mPostCount);
+    __int128 limit = t1.Get() + m * period;
+    if (limit > INT64_MAX)
+        limit = INT64_MAX;
+    if (time.Get() >= limit) {
+        h = mCount - 1;
+        return mCount - 1;
+    }
+    const __int128 d = static_cast<__int128>(time.Get()) - t1.Get(); // > 0
+    const __int128 k = d / period;
+    const int64_t r = static_cast<int64_t>(d - k * period); // 0 <= r < P
+    if (mPostType == eExtrapolationMirror && k % 2 == 0)
+        return KeyFind(YTime(t1.Get() - r), hint);
+    return KeyFind(YTime(t0.Get() + r), hint);
+}
+
+// --- values --------------------------------------------------------------------------------------
+
+float YFCurve::Evaluate(YTime time, int* hint)
+{
+    if (mCount > 1) {
+        const YTime t0 = GetKey(0).GetTime();
+        const YTime t1 = GetKey(mCount - 1).GetTime();
+        const __int128 period = static_cast<__int128>(t1.Get()) - t0.Get();
+        // Keep slope: the end derivative goes on for the count's periods;
+        // -1, and any other negative count, without limit.
+        if (mPreType == eExtrapolationKeepSlope && time < t0) {
+            const __int128 span = mPreCount < 0 ? period * 0 : static_cast<__int128>(mPreCount) * period;
+            const bool unlimited = mPreCount < 0;
+            const __int128 reach = static_cast<__int128>(t0.Get()) - time.Get();
+            const double seconds = unlimited || reach <= span
+                                       ? Seconds(t0, time)
+                                       : -static_cast<double>(span) / static_cast<double>(YTime::kTicksPerSecond);
+            const float step = static_cast<float>(KeyGetRightDerivative(0) * seconds);
+            return GetKey(0).GetValue() + step;
+        }
+        if (mPostType == eExtrapolationKeepSlope && time > t1) {
+            const bool unlimited = mPostCount < 0;
+            const __int128 span = unlimited ? 0 : static_cast<__int128>(mPostCount) * period;
+            const __int128 reach = static_cast<__int128>(time.Get()) - t1.Get();
+            const double seconds = unlimited || reach <= span
+                                       ? Seconds(t1, time)
+                                       : static_cast<double>(span) / static_cast<double>(YTime::kTicksPerSecond);
+            const float step = static_cast<float>(seconds * KeyGetLeftDerivative(mCount - 1));
+            return GetKey(mCount - 1).GetValue() + step;
+        }
+    }
+    return EvaluateIndex(KeyFindExtrapolated(time, hint));
+}
+
+float YFCurve::EvaluateIndex(double x)
+{
+    if (mCount == 0)
+        return mValue;
+    if (mCount == 1)
+        return GetKey(0).GetValue();
+    // Indexes outside the keys (from a search that found nothing) hold the
+    // end values.
+    if (!(x > 0.0))
+        return GetKey(0).GetValue();
+    if (x >= mCount - 1)
+        return GetKey(mCount - 1).GetValue();
+    const double fi = std::floor(x);
+    const int i = static_cast<int>(fi);
+    if (fi == x)
+        return GetKey(i).GetValue();
+    return EvaluateSegment(i, x - fi);
+}
+
+float YFCurve::EvaluateSegment(int i, double f) const
+{
+    const int j = i + 1;
+    const YFCurveKey& ki = GetKey(i);
+    const YFCurveKey& kj = GetKey(j);
+    switch (ki.GetInterpolation()) {
+    case YFCurveKey::eInterpolationConstant:
+        return ki.GetConstantMode() == YFCurveKey::eConstantNext ? kj.GetValue() : ki.GetValue();
+    case YFCurveKey::eInterpolationLinear:
+        return static_cast<float>(ki.GetValue() + f * (kj.GetValue() - ki.GetValue()));
+    case YFCurveKey::eInterpolationCubic:
+        break;
+    default:
+        return 0.0f;
+    }
+    const double delta = DeltaSeconds(i, j);
+    const float vi = ki.GetValue(), vj = kj.GetValue();
+    const double di = KeyGetRightDerivative(i);
+    const double ej = KeyGetLeftDerivative(j);
+    if (!(ki.GetFlags() & YFCurveKey::eWeightedAll)) {
+        const float p1 = static_cast<float>(vi + di * delta / 3.0);
+        const float p2 = static_cast<float>(vj - ej * delta / 3.0);
+        return Bezier(vi, p1, p2, vj, static_cast<float>(f));
+    }
+    const float wr = KeyGetRightTangentWeight(i);
+    const float wl = KeyGetLeftTangentWeight(j);
+    const YFCurveWeightedTime parameters{wr, wl, static_cast<float>(f)};
+    const float u = SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
+    const float tau = 1.0f - u;
+    const float p1 = static_cast<float>(vi + di * delta * wr);
+    const float p2 = static_cast<float>(vj - ej * delta * wl);
+    return Bezier(vi, p1, p2, vj, tau);
+}
+
+float WeightedTimeResidual(float u, const YFCurveWeightedTime& p)
+{
+    return Bezier(0.0f, p.mRightWeight, 1.0f - p.mLeftWeight, 1.0f, 1.0f - u) - p.mFraction;
+}
+
+float SecantSolve(float (*function)(float, const YFCurveWeightedTime&), float u0, float u1,
+                  const YFCurveWeightedTime& parameters)
+{
+    float f0 = function(u0, parameters);
+    float f1 = function(u1, parameters);
+    float current = u0, previous = u1, fc = f0, fp = f1;
+    if (std::fabs(f1) < std::fabs(f0)) {
+        current = u1;
+        previous = u0;
+        fc = f1;
+        fp = f0;
+    }
+    float next = current;
+    for (int n = 0; n < 15; ++n) {
+        const float denominator = fc - fp;
+        if (denominator == 0.0f)
+            return next; // flat residual: the current point is as good as any
+        const float step = fc * (previous - current) / denominator;
+        next = current + step;
+        const float fn = function(next, parameters);
+        if (std::fabs(step) < 1e-6f || fn == 0.0f)
+            break;
+        previous = current;
+        fp = fc;
+        current = next;
+        fc = fn;
+    }
+    return next;
+}
+
+float YFCurve::EvaluateCached(YTime time, int* hint)
+{
+    if (time != mCacheTime) {
+        mCacheValue = Evaluate(time, hint);
+        mCacheTime = time;
+    }
+    return mCacheValue;
+}
+
+// --- derivatives at a time --------------------------------------------------------------------
+
+namespace {
+
+// Derivative of the unweighted cubic of segment i at fraction f.
+double CubicSlope(const YFCurve& c, int i, double f, double delta)
+{
+    const float v0 = c.GetKey(i).GetValue(), v3 = c.GetKey(i + 1).GetValue();
+    const float v1 = static_cast<float>(v0 + c.KeyGetRightDerivative(i) * delta / 3.0);
+    const float v2 = static_cast<float>(v3 - c.KeyGetLeftDerivative(i + 1) * delta / 3.0);
+    const double a = v1 - v0, b = v2 - v1, d = v3 - v2;
+    const double g = 1.0 - f;
+    return 3.0 * (g * g * a + 2.0 * g * f * b + f * f * d) / delta;
+}
+
+} // namespace
+
+double YFCurve::EvaluateLeftDerivative(YTime time, int* hint)
+{
+    if (mCount < 2)
+        return 0.0;
+    const double x = KeyFind(time, hint);
+    const int i = static_cast<int>(std::floor(x)), j = static_cast<int>(std::ceil(x));
+    if (i == j)
+        return KeyGetLeftDerivative(i);
+    if (i < 0 || j > mCount - 1)
+        return 0.0;
+    const double delta = DeltaSeconds(i, j);
+    switch (GetKey(i).GetInterpolation()) {
+    case YFCurveKey::eInterpolationLinear:
+        return (GetKey(j).GetValue() - GetKey(i).GetValue()) / delta;
+    case YFCurveKey::eInterpolationCubic:
+        return CubicSlope(*this, i, x - i, delta);
+    default:
+        return 0.0;
+    }
+}
+
+double YFCurve::EvaluateRightDerivative(YTime time, int* hint)
+{
+    if (mCount < 2)
+        return 0.0;
+    const double x = KeyFind(time, hint);
+    const int i = static_cast<int>(std::floor(x)), j = static_cast<int>(std::ceil(x));
+    if (i == j)
+        return KeyGetRightDerivative(i);
+    return EvaluateLeftDerivative(time, hint);
+}
+
+// --- extrema ----------------------------------------------------------------------------------------
+
+int YFCurve::KeyFindExtremaTimes(int i, YTime* times)
+{
+    if (i < 0 || i >= mCount - 1)
+        return 0;
+    const double delta = DeltaSeconds(i, i + 1);
+    const float p0 = GetKey(i).GetValue(), p3 = GetKey(i + 1).GetValue();
+    const float p1 = static_cast<float>(p0 + KeyGetRightDerivative(i) * delta / 3.0);
+    const float p2 = static_cast<float>(p3 - KeyGetLeftDerivative(i + 1) * delta / 3.0);
+    const float a = 3 * p3 - 9 * p2 + 9 * p1 - 3 * p0;
+    const float b = 6 * p2 - 12 * p1 + 6 * p0;
+    const float c = 3 * p1 - 3 * p0;
+    float u[2];
+    int n = 0;
+    if (a == 0.0f) {
+        // The derivative is linear (or constant, with no isolated zero).
+        if (b != 0.0f)
+            u[n++] = -c / b;
+    } else {
+        const float disc = b * b - 4 * a * c;
+        if (disc == 0.0f) {
+            u[n++] = -b / (2 * a);
+        } else if (disc > 0.0f) {
+            const float s = std::sqrt(disc);
+            const float r1 = (-b - s) / (2 * a), r2 = (-b + s) / (2 * a);
+            u[n++] = std::min(r1, r2);
+            u[n++] = std::max(r1, r2);
+        }
+    }
+    const YTime ti = GetKey(i).GetTime(), tj = GetKey(i + 1).GetTime();
+    int counted = 0;
+    for (int k = 0; k < n; ++k) {
+        YTime offset;
+        offset.SetSecondDouble(u[k] * delta);
+        const YTime t = yfcurve::SatAdd(ti, offset);
+        if (t > ti && t < tj)
+            times[counted++] = t;
+    }
+    return counted;
+}
+
+int YFCurve::KeyFindExtrema(int i, YTime* times, float* values)
+{
+    const int n = KeyFindExtremaTimes(i, times);
+    for (int k = 0; k < n; ++k)
+        values[k] = Evaluate(times[k]);
+    return n;
+}
+
+int YFCurve::KeyFindExtremaValues(int i, float* values)
+{
+    YTime times[2];
+    return KeyFindExtrema(i, times, values);
+}
+
+// --- spacing and period indexes -----------------------------------------------------------------
+
+YTime YFCurve::KeyGetAveragePeriod(bool* evenly, YTime* lastInterval, YTime* largest) const
+{
+    if (mCount < 2)
+        return YTime(0);
+    YTime tolerance;
+    tolerance.SetSecondDouble(0.0001);
+    __int128 sum = 0;
+    int64_t mean = 0;
+    YTime widest(0);
+    for (int i = 1; i < mCount; ++i) {
+        const YTime interval = yfcurve::SatSub(GetKey(i).GetTime(), GetKey(i - 1).GetTime());
+        sum += interval.Get();
+        mean = static_cast<int64_t>(sum / i);
+        const bool even = !(interval.Get() <= mean - tolerance.Get() || interval.Get() >= mean + tolerance.Get());
+        if (evenly)
+            *evenly = even;
+        if (even && lastInterval)
+            *lastInterval = interval;
+        if (interval > widest)
+            widest = interval;
+    }
+    if (largest)
+        *largest = widest;
+    return YTime(mean);
+}
+
+int YFCurve::KeyGetSpacing(YTime* firstTime, YTime* step) const
+{
+    if (mCount == 0) {
+        if (firstTime)
+            *firstTime = YTime(0);
+        if (step)
+            *step = YTime(0);
+        return 1;
+    }
+    const YTime first = GetKey(0).GetTime();
+    const YTime s = mCount > 1 ? yfcurve::SatSub(GetKey(1).GetTime(), first) : YTime(0);
+    if (firstTime)
+        *firstTime = first;
+    if (step)
+        *step = s;
+    int result = mCount < 2 ? 1 : 2;
+    for (int i = 1; i < mCount; ++i) {
+        const YFCurveKey& k = GetKey(i);
+        const YFCurveKey& p = GetKey(i - 1);
+        if (k.GetInterpolation() != p.GetInterpolation())
+            return 0;
+        const uint32_t mode = k.GetTangentMode();
+        if (k.IsCubic() && mode != YFCurveKey::eTangentAuto && mode != YFCurveKey::eTangentAutoBreak)
+            return 0;
+        if (i >= 2) {
+            const __int128 diff = static_cast<__int128>(k.GetTime().Get()) - p.GetTime().Get() - s.Get();
+            if (diff > 1 || diff < -1)
+                result = 1;
+        }
+    }
+    return result;
+}
+
+int YFCurve::KeyGetPeriodCount() const
+{
+    if (mCount < 2)
+        return mCount;
+    const int64_t l = mCount - 1;
+    const int64_t total = mCount + (static_cast<int64_t>(mPostCount) + mPreCount) * l;
+    return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, total)));
+}
+
+namespace {
+
+// Where period index j falls: the key, the region (0 before everything,
+// 1 pre periods, 2 the keys, 3 post periods, 4 after everything) and
+// whether its period runs backwards (a mirrored repetition).
+struct PeriodPlace {
+    int key = 0;
+    int region = 0;
+    bool reversed = false;
+};
+
+PeriodPlace PlacePeriodIndex(int count, int preType, int preCount, int postType, int postCount, int j)
+{
+    PeriodPlace place;
+    // Fewer than two keys have no period: every index is key 0.
+    if (count < 2) {
+        place.region = j < 0 ? 0 : (j < count ? 2 : 4);
+        return place;
+    }
+    const int64_t l = count - 1;
+    const int64_t n = preCount, m = postCount;
+    const int64_t c = n * l;
+    const int64_t jj = j;
+    const int64_t position = jj % l; // within its period
+    if (jj < 0)
+        return place;
+    if (jj < c) {
+        // Types other than repetition and mirror hold the first key.
+        place.region = 1;
+        if (preType == YFCurve::eExtrapolationRepetition) {
+            place.key = static_cast<int>(position);
+        } else if (preType == YFCurve::eExtrapolationMirror) {
+            place.reversed = (n - jj / l) % 2 != 0;
+            place.key = static_cast<int>(place.reversed ? l - position : position);
+        }
+        return place;
+    }
+    if (jj < count + c) {
+        place.region = 2;
+        place.key = static_cast<int>(jj - c);
+        return place;
+    }
+    place.key = static_cast<int>(l);
+    if (jj >= count + l * (n + m)) {
+        place.region = 4;
+        return place;
+    }
+    // After the keys the periods follow the post-extrapolation as the
+    // evaluation does: the first mirrored period runs backwards from the
+    // last key. Types other than repetition and mirror hold the last key.
+    place.region = 3;
+    const int64_t period = jj / l - n - 1; // 0 for the first period after the keys
+    if (postType == YFCurve::eExtrapolationRepetition) {
+        place.key = static_cast<int>(position);
+    } else if (postType == YFCurve::eExtrapolationMirror) {
+        place.reversed = period % 2 == 0;
+        place.key = static_cast<int>(place.reversed ? l - position : position);
+    }
+    return place;
+}
+
+} // namespace
+
+int YFCurve::PeriodIndexToKeyIndex(int j, int* region) const
+{
+    const PeriodPlace place = PlacePeriodIndex(mCount, mPreType, mPreCount, mPostType, mPostCount, j);
+    if (region)
+        *region = place.region;
+    return place.key;
+}
+
+YFCurveKey YFCurve::KeyGetAtPeriodIndex(int j) const
+{
+    if (mCount == 0)
+        return YFCurveKey();
+    return GetKey(PeriodIndexToKeyIndex(j));
+}
+
+YTime YFCurve::KeyGetTimeAtPeriodIndex(int j) const
+{
+    if (mCount == 0)
+        return YTime(0);
+    const YTime t0 = GetKey(0).GetTime();
+    if (mCount < 2)
+        return t0;
+    const PeriodPlace place = PlacePeriodIndex(mCount, mPreType, mPreCount, mPostType, mPostCount, j);
+    const __int128 l = mCount - 1;
+    const __int128 first = t0.Get(), last = GetKey(mCount - 1).GetTime().Get();
+    const __int128 p = last - first;
+    const __int128 keyTime = GetKey(place.key).GetTime().Get();
+    const int type = place.region == 1 ? mPreType : mPostType;
+    if (place.region == 2)
+        return GetKey(place.key).GetTime();
+    __int128 offset = 0;
+    if ((place.region == 1 || place.region == 3) &&
+             (type == eExtrapolationRepetition || type == eExtrapolationMirror))
+        offset = place.reversed ? last - keyTime : keyTime - first;
+    const __int128 t = first - static_cast<__int128>(mPreCount) * p + (j / l) * p + offset;
+    return YTime(yfcurve::Saturate(t));
+}

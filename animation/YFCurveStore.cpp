@@ -1,0 +1,601 @@
+// The curve in the native scene file: the fields written (key version 4004)
+// and the reader of every older key layout.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveInternal.h"
+#include "fileio/native/YMoxFieldFile.h"
+
+using namespace yfcurve;
+
+namespace {
+
+// Field names and values fixed by the file format.
+const char* const kFieldDefault = "Default";
+const char* const kFieldKeyVersion = "KeyVer";
+const char* const kFieldKeyCount = "KeyCount";
+const char* const kFieldKey = "Key";
+const char* const kFieldPre = "Pre-Extrapolation";
+const char* const kFieldPost = "Post-Extrapolation";
+const char* const kFieldType = "Type";
+const char* const kFieldRepetition = "Repetition";
+const char* const kFieldColor = "Color";
+constexpr int kKeyVersion = 4004;
+// Every key holds at least a time, a value and an interpolation letter.
+constexpr int kMinValuesPerKey = 3;
+
+
+char ExtrapolationLetter(int type)
+{
+    switch (type) {
+    case YFCurve::eExtrapolationConstant: return 'C';
+    case YFCurve::eExtrapolationRepetition: return 'R';
+    case YFCurve::eExtrapolationMirror: return 'M';
+    case YFCurve::eExtrapolationKeepSlope: return 'K';
+    default: return '0';
+    }
+}
+
+int ExtrapolationType(char letter)
+{
+    switch (letter) {
+    case 'C': return YFCurve::eExtrapolationConstant;
+    case 'R': return YFCurve::eExtrapolationRepetition;
+    case 'M': return YFCurve::eExtrapolationMirror;
+    case 'K': return YFCurve::eExtrapolationKeepSlope;
+    default: return 0;
+    }
+}
+
+void WriteWeightPart(YMoxFieldFile& f, const YFCurveKey& k)
+{
+    const uint32_t w = k.GetTangentWeightMode();
+    const bool right = (w & YFCurveKey::eWeightedRight) != 0;
+    const bool left = (w & YFCurveKey::eWeightedNextLeft) != 0;
+    f.FieldWriteChar(right && left ? 'a' : right ? 'r' : left ? 'l' : 'n');
+    if (right)
+        f.FieldWriteDouble(k.GetDataFloat(2));
+    if (left)
+        f.FieldWriteDouble(k.GetDataFloat(3));
+}
+
+void WriteExtrapolation(YMoxFieldFile& f, const char* name, int type, int count)
+{
+    if (type == 0 || (type == YFCurve::eExtrapolationConstant && count == 0))
+        return;
+    f.FieldWriteBegin(name);
+    f.FieldWriteBlockBegin();
+    f.FieldWriteBegin(kFieldType);
+    f.FieldWriteChar(ExtrapolationLetter(type));
+    f.FieldWriteEnd();
+    f.FieldWriteBegin(kFieldRepetition);
+    f.FieldWriteInt(count);
+    f.FieldWriteEnd();
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+}
+
+} // namespace
+
+// --- writing ---------------------------------------------------------------------------------------
+
+int YFCurve::Store(YMoxFieldFile& f, bool defaultOnly, bool withColor, bool autoAsUser) const
+{
+    f.FieldWriteBegin(kFieldDefault);
+    f.FieldWriteDouble(mValue);
+    f.FieldWriteEnd();
+    if (!defaultOnly && mCount > 0) {
+        f.FieldWriteBegin(kFieldKeyVersion);
+        f.FieldWriteInt(kKeyVersion);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin(kFieldKeyCount);
+        f.FieldWriteInt(mCount);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin(kFieldKey);
+        for (int i = 0; i < mCount; ++i) {
+            const YFCurveKey& k = GetKey(i);
+            f.FieldWriteTime(k.GetTime());
+            f.FieldWriteDouble(k.GetValue());
+            const uint32_t interpolation = k.GetInterpolation();
+            if (interpolation == YFCurveKey::eInterpolationLinear) {
+                f.FieldWriteChar('L');
+                continue;
+            }
+            if (interpolation != YFCurveKey::eInterpolationCubic) {
+                // Constant, and also a key whose interpolation was never
+                // set: every key carries a letter, or the reader would take
+                // the next key's time for it.
+                f.FieldWriteChar('C');
+                f.FieldWriteChar(interpolation == YFCurveKey::eInterpolationConstant &&
+                                         k.GetConstantMode() == YFCurveKey::eConstantNext
+                                     ? 'n'
+                                     : 's');
+                continue;
+            }
+            f.FieldWriteChar('U');
+            const uint32_t mode = k.GetTangentMode();
+            if (mode == YFCurveKey::eTangentTCB) {
+                f.FieldWriteChar('t');
+                f.FieldWriteDouble(k.GetDataDirect(0));
+                f.FieldWriteDouble(k.GetDataDirect(1));
+                f.FieldWriteDouble(k.GetDataDirect(2));
+            } else if (IsAuto(mode) && !autoAsUser) {
+                const float p0 = k.GetDataFloat(0), p1 = k.GetDataFloat(1);
+                if (p0 != 0.0f || p1 != 0.0f) {
+                    f.FieldWriteChar(mode == YFCurveKey::eTangentAuto ? 'p' : 'q');
+                    f.FieldWriteDouble(p0);
+                    f.FieldWriteDouble(p1);
+                    WriteWeightPart(f, k);
+                } else {
+                    f.FieldWriteChar('a');
+                }
+            } else if (IsAuto(mode)) {
+                const float leftAuto = i > 0 ? GetKey(i - 1).GetDataFloat(1) : 0.0f;
+                const double nextLeft = i < mCount - 1 ? KeyGetLeftDerivative(i + 1) : 0.0;
+                if (leftAuto != 0.0f || k.GetDataFloat(0) != 0.0f) {
+                    f.FieldWriteChar(mode == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
+                    f.FieldWriteDouble(KeyGetRightDerivative(i));
+                    f.FieldWriteDouble(nextLeft);
+                    WriteWeightPart(f, k);
+                } else if (i < mCount - 1 && GetKey(i + 1).IsCubic() &&
+                           (GetKey(i + 1).GetTangentMode() & YFCurveKey::eTangentUser)) {
+                    f.FieldWriteChar('d');
+                    f.FieldWriteDouble(nextLeft);
+                    WriteWeightPart(f, k);
+                } else {
+                    f.FieldWriteChar('a');
+                }
+            } else {
+                // User and break keys; a cubic key of no known mode is
+                // written as a user key with a flat right side, keeping the
+                // stored left side of the next key, so that it reads back in
+                // step.
+                f.FieldWriteChar(mode == YFCurveKey::eTangentBreak ? 'b' : 's');
+                f.FieldWriteDouble(IsUserOrBreak(mode) ? k.GetDataFloat(0) : 0.0f);
+                f.FieldWriteDouble(k.GetDataFloat(1));
+                WriteWeightPart(f, k);
+            }
+        }
+        f.FieldWriteEnd();
+        WriteExtrapolation(f, kFieldPre, mPreType, mPreCount);
+        WriteExtrapolation(f, kFieldPost, mPostType, mPostCount);
+    }
+    if (withColor) {
+        f.FieldWriteBegin(kFieldColor);
+        for (float c : mColor)
+            f.FieldWriteDouble(c);
+        f.FieldWriteEnd();
+    }
+    return 0;
+}
+
+// --- reading -----------------------------------------------------------------------------------------
+
+namespace {
+
+} // namespace
+
+// The values of the "Key" field, never read past their end.
+class yfcurve::KeyValues {
+public:
+    explicit KeyValues(YMoxFieldFile& f) : mFile(f), mBinary(f.IsBinary()) {}
+    bool Binary() const { return mBinary; }
+    bool Any() const { return mFile.FieldReadGetRemainingCount() > 0; }
+    // The type letter of the next value (binary files), 0 at the end.
+    char Type() const { return Any() ? mFile.FieldReadGetType() : 0; }
+    double Double() { return Any() ? mFile.FieldReadDouble() : 0.0; }
+    float Float() { return static_cast<float>(Double()); }
+    char Char() { return Any() ? mFile.FieldReadChar() : 0; }
+    // A letter: in a binary file only a 'C' value is taken as one.
+    bool Letter(char& c)
+    {
+        if (!Any() || (mBinary && Type() != 'C'))
+            return false;
+        c = mFile.FieldReadChar();
+        return true;
+    }
+    YTime Time() { return mFile.FieldReadTime(); }
+    void Drop() { mFile.FieldReadDouble(); }
+
+private:
+    YMoxFieldFile& mFile;
+    bool mBinary;
+};
+
+namespace {
+
+void ReadWeightPart(KeyValues& in, YFCurveKey& k)
+{
+    char letter = 'n';
+    in.Letter(letter);
+    uint32_t bits = YFCurveKey::eWeightedNone;
+    if (letter == 'a')
+        bits = YFCurveKey::eWeightedAll;
+    else if (letter == 'l')
+        bits = YFCurveKey::eWeightedNextLeft;
+    else if (letter == 'r')
+        bits = YFCurveKey::eWeightedRight;
+    k.SetTangentWeightMode(bits, YFCurveKey::eWeightedAll);
+    if (bits & YFCurveKey::eWeightedRight)
+        k.SetDataFloat(2, in.Float());
+    if (bits & YFCurveKey::eWeightedNextLeft)
+        k.SetDataFloat(3, in.Float());
+}
+
+void MakeCubic(YFCurveKey& k, uint32_t mode)
+{
+    k.SetInterpolation(YFCurveKey::eInterpolationCubic);
+    k.SetTangentMode(mode);
+}
+
+void ReadTCB(KeyValues& in, YFCurveKey& k)
+{
+    MakeCubic(k, YFCurveKey::eTangentTCB);
+    const float t = in.Float(), c = in.Float(), b = in.Float();
+    k.SetDataDirect(0, t);
+    k.SetDataDirect(1, c);
+    k.SetDataDirect(2, b);
+}
+
+void ClearNextLeftWeight(YFCurveKey* p)
+{
+    if (!p)
+        return;
+    p->SetTangentWeightMode(0, YFCurveKey::eWeightedNextLeft);
+    p->SetDataFloat(3, kOneThird);
+}
+
+} // namespace
+
+int YFCurve::RetrieveDefault(YMoxFieldFile& f, bool defaultOnly, bool withColor)
+{
+    if (!f.FieldReadBegin(kFieldDefault))
+        return 1;
+    return Retrieve(f, defaultOnly, withColor);
+}
+
+YFCurve* YFCurve::RetrieveCurve(YMoxFieldFile& f, YFCurve* curve, bool defaultOnly, bool withColor)
+{
+    if (!f.FieldReadBegin(kFieldDefault))
+        return nullptr;
+    YFCurve* target = curve ? curve : Create();
+    target->Retrieve(f, defaultOnly, withColor);
+    return target;
+}
+
+YFCurve* YFCurve::RetrieveNewCurve(YMoxFieldFile& f, bool defaultOnly, bool withColor)
+{
+    return RetrieveCurve(f, nullptr, defaultOnly, withColor);
+}
+
+int YFCurve::Retrieve(YMoxFieldFile& f, bool defaultOnly, bool withColor)
+{
+    KeyClear();
+    SetValue(static_cast<float>(f.FieldReadDouble()));
+    f.FieldReadEnd();
+    if (defaultOnly)
+        return 0;
+    const int version = f.FieldReadNamedInt(kFieldKeyVersion, 0);
+    const int announced = f.FieldReadNamedInt(kFieldKeyCount, 0);
+    std::vector<int> damaged;
+    if (announced > 0) {
+        ReadKeys(f, version, announced, damaged);
+        ReadExtrapolation(f);
+    }
+    if (withColor && f.FieldReadBegin(kFieldColor)) {
+        if (f.FieldReadGetRemainingCount() >= 3) {
+            float color[3];
+            for (float& c : color)
+                c = static_cast<float>(f.FieldReadDouble());
+            SetColor(color);
+        }
+        f.FieldReadEnd();
+    }
+    for (auto it = damaged.rbegin(); it != damaged.rend(); ++it)
+        KeyRemoveAt(*it);
+    if (version < 4000 && mCount > 0)
+        ConvertLegacyKeys();
+    return 0;
+}
+
+void YFCurve::ReadExtrapolation(YMoxFieldFile& f)
+{
+    const char* const names[2] = {kFieldPre, kFieldPost};
+    for (int side = 0; side < 2; ++side) {
+        if (!f.FieldReadBegin(names[side]))
+            continue;
+        if (f.FieldReadBlockBegin()) {
+            const int type = ExtrapolationType(f.FieldReadNamedChar(kFieldType, '0'));
+            const int count = f.FieldReadNamedInt(kFieldRepetition, 0);
+            f.FieldReadBlockEnd();
+            if (side == 0) {
+                SetPreExtrapolation(type);
+                SetPreExtrapolationCount(count);
+            } else {
+                SetPostExtrapolation(type);
+                SetPostExtrapolationCount(count);
+            }
+        }
+        f.FieldReadEnd();
+    }
+}
+
+void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector<int>& damaged)
+{
+    if (!f.FieldReadBegin(kFieldKey))
+        return;
+    // The count never sizes memory beyond the keys the values can hold.
+    const int present = f.FieldReadGetRemainingCount();
+    int n = std::min(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey);
+    KeyClear();
+    ReserveKeys(n);
+    KeySetCount(n);
+    ReserveKeys(n);
+    n = mCount; // what the storage really holds
+    KeyValues in(f);
+    const char timeLetter = in.Binary() ? in.Type() : 0;
+    char previousLetter = 0;
+    int lastGood = -1;
+    int read = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!in.Any())
+            break;
+        read = i + 1;
+        YFCurveKey& k = GetKey(i);
+        YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+        k = YFCurveKey();
+        bool bad = false;
+        YTime time(YTime::kInfinite);
+        if (in.Binary()) {
+            while (in.Type() != timeLetter && in.Any())
+                in.Drop();
+            if (in.Type() != timeLetter)
+                bad = true;
+            else
+                time = in.Time();
+        } else {
+            time = in.Time();
+        }
+        if (time == YTime(INT64_MIN))
+            bad = true;
+        k.SetTime(time);
+        k.SetDataFloat(2, kOneThird);
+        k.SetDataFloat(3, kOneThird);
+        k.SetDataFloat(4, 0.0f);
+        k.SetDataFloat(5, 0.0f);
+        if (in.Binary() && in.Type() != 'D' && in.Type() != 'F')
+            bad = true;
+        else
+            k.SetValue(in.Float());
+        char letter = 0;
+        if (!bad && !in.Letter(letter))
+            bad = true;
+        switch (letter) {
+        case 'A':
+        case 'C':
+        case 'Z': {
+            k.SetInterpolation(YFCurveKey::eInterpolationConstant);
+            char mode = 's';
+            if (version >= 4004 && (!in.Binary() || in.Type() == 'C'))
+                mode = in.Char();
+            k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
+            if (version < 4004 && p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto))
+                KeySetLeftAuto(i, 100.0f);
+            break;
+        }
+        case 'L':
+            k.SetInterpolation(YFCurveKey::eInterpolationLinear);
+            if (version < 4004 && p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto))
+                KeySetLeftAuto(i, 100.0f);
+            break;
+        case 'U':
+            bad = !ReadTangent(in, i, version) || bad;
+            break;
+        case 'B':
+        case 'H':
+        case 'I':
+        case 'O':
+        case 'R':
+        case 'T':
+            ReadLegacyCubic(in, i, letter, previousLetter);
+            break;
+        default:
+            bad = true;
+            break;
+        }
+        previousLetter = letter;
+        if (lastGood >= 0 && GetKey(lastGood).GetTime() >= k.GetTime())
+            bad = true;
+        if (bad)
+            damaged.push_back(i);
+        else
+            lastGood = i;
+    }
+    f.FieldReadEnd();
+    // Keys the values ran out before are not there.
+    KeySetCount(read);
+}
+
+bool YFCurve::ReadTangent(KeyValues& in, int i, int version)
+{
+    YFCurveKey& k = GetKey(i);
+    YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+    char letter = 'a';
+    in.Letter(letter);
+    switch (letter) {
+    case 'a':
+    case 'A':
+        MakeCubic(k, YFCurveKey::eTangentAuto);
+        if (version >= 4002)
+            ClearNextLeftWeight(p);
+        k.SetDataFloat(1, 0.0f);
+        k.SetDataFloat(0, version < 4004 && p && p->GetInterpolation() == YFCurveKey::eInterpolationLinear ? -100.0f
+                                                                                                             : 0.0f);
+        if (version < 4004 && p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentUser))
+            p->SetDataFloat(1, 0.0f);
+        if (version == 4000)
+            k.SetDataFloat(1, in.Float());
+        return true;
+    case 's':
+    case 'S':
+    case 'b':
+    case 'B':
+        MakeCubic(k, (letter == 's' || letter == 'S') ? YFCurveKey::eTangentUser : YFCurveKey::eTangentBreak);
+        k.SetDataFloat(0, in.Float());
+        k.SetDataFloat(1, in.Float());
+        if (version < 4000 && p && IsCubicMode(*p, YFCurveKey::eTangentAuto))
+            p->SetDataFloat(1, k.GetDataFloat(0));
+        if (version >= 4002)
+            ReadWeightPart(in, k);
+        return true;
+    case 'd':
+    case 'D':
+        MakeCubic(k, YFCurveKey::eTangentAuto);
+        k.SetDataFloat(1, in.Float());
+        k.SetDataFloat(0, 0.0f);
+        if (version >= 4002) {
+            ClearNextLeftWeight(p);
+            ReadWeightPart(in, k);
+        }
+        return true;
+    case 'p':
+    case 'P':
+        MakeCubic(k, YFCurveKey::eTangentAuto);
+        k.SetDataFloat(0, in.Float());
+        k.SetDataFloat(1, in.Float());
+        // Parameters that do not cancel give a broken key.
+        if (p && std::fabs(KeyGetRightAuto(i) + KeyGetLeftAuto(i)) > 0.001)
+            k.SetTangentMode(YFCurveKey::eTangentAutoBreak);
+        ReadWeightPart(in, k);
+        return true;
+    case 'q':
+    case 'Q':
+        MakeCubic(k, YFCurveKey::eTangentAutoBreak);
+        k.SetDataFloat(0, in.Float());
+        k.SetDataFloat(1, in.Float());
+        ReadWeightPart(in, k);
+        return true;
+    case 't':
+    case 'T':
+        ReadTCB(in, k);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void YFCurve::ReadLegacyCubic(KeyValues& in, int i, char letter, char previousLetter)
+{
+    YFCurveKey& k = GetKey(i);
+    YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+    const bool pTakes = p && !IsCubicMode(*p, YFCurveKey::eTangentTCB);
+    if (letter == 'T') {
+        ReadTCB(in, k);
+    } else {
+        const char form = in.Char();
+        if (form == 'A' || form == 'a') {
+            MakeCubic(k, YFCurveKey::eTangentAuto);
+        } else if (form == 'B' || form == 'b') {
+            MakeCubic(k, YFCurveKey::eTangentBreak);
+            const float a = in.Float(), b = in.Float();
+            if (pTakes)
+                p->SetDataFloat(1, a);
+            k.SetDataFloat(0, b);
+        } else {
+            MakeCubic(k, YFCurveKey::eTangentUser);
+            const float v = in.Float();
+            if (pTakes)
+                p->SetDataFloat(1, v);
+            k.SetDataFloat(0, v);
+        }
+    }
+    // Bezier keys held control values: they become slopes once the next
+    // key's time is known.
+    if (p && previousLetter == 'B') {
+        const double span = yfcurve::Seconds(p->GetTime(), k.GetTime());
+        p->SetDataFloat(0, static_cast<float>((p->GetDataFloat(0) - p->GetValue()) * 3.0 / span));
+        p->SetDataFloat(1, letter == 'B' ? static_cast<float>((p->GetDataFloat(1) - k.GetValue()) * -3.0 / span) : 0.0f);
+    }
+}
+
+void YFCurve::ConvertLegacyKeys()
+{
+    RaiseOff off(*this);
+    const int count = mCount;
+    const int last = count - 1;
+    MakeCubic(GetKey(last), YFCurveKey::eTangentAuto);
+    auto span = [&](int a, int b) { return yfcurve::Seconds(GetKey(a).GetTime(), GetKey(b).GetTime()); };
+    for (int i = last; i >= 1; --i) {
+        YFCurveKey& o = GetKey(i);
+        YFCurveKey& w = GetKey(i - 1);
+        const bool wTcb = IsCubicMode(w, YFCurveKey::eTangentTCB);
+        if (IsCubicMode(o, YFCurveKey::eTangentUser) && wTcb) {
+            o.SetTangentMode(YFCurveKey::eTangentBreak);
+        } else if (o.GetInterpolation() == YFCurveKey::eInterpolationLinear && wTcb) {
+            const float d = static_cast<float>(KeyGetRightDerivative(i));
+            MakeCubic(o, YFCurveKey::eTangentBreak);
+            o.SetDataFloat(0, d);
+            o.SetDataFloat(1, d);
+        } else if (IsCubicMode(o, YFCurveKey::eTangentAuto)) {
+            double e = i < last ? KeyGetRightDerivative(i + 1) : 0.0;
+            if (i + 1 == last)
+                e = (GetKey(i + 1).GetValue() - o.GetValue()) / span(i, i + 1);
+            if (w.IsCubic() && IsUserOrBreak(w.GetTangentMode())) {
+                o.SetTangentMode(YFCurveKey::eTangentUser);
+                o.SetDataFloat(0, w.GetDataFloat(1));
+                o.SetDataFloat(1, static_cast<float>(e));
+            } else if (wTcb) {
+                o.SetTCB(o.GetTime(), o.GetValue(), w.GetDataDirect(0), w.GetDataDirect(1), w.GetDataDirect(2));
+                if (i < last) {
+                    const float left = static_cast<float>(KeyGetLeftDerivative(i));
+                    o.SetTangentMode(YFCurveKey::eTangentUser);
+                    o.SetDataFloat(0, left);
+                    o.SetDataFloat(1, static_cast<float>(e));
+                    o.SetDataFloat(2, kOneThird);
+                    o.SetDataFloat(3, kOneThird);
+                }
+            } else if (w.GetInterpolation() == YFCurveKey::eInterpolationConstant) {
+                o.SetTangentMode(YFCurveKey::eTangentUser);
+                o.SetDataFloat(0, 0.0f);
+                o.SetDataFloat(1, static_cast<float>(e));
+            }
+        }
+    }
+    for (int i = 1; i < count; ++i) {
+        YFCurveKey& w = GetKey(i - 1);
+        if (IsCubicMode(w, YFCurveKey::eTangentAuto) && !IsCubicMode(GetKey(i), YFCurveKey::eTangentAuto)) {
+            const float right = static_cast<float>(KeyGetRightDerivative(i - 1));
+            const float next = static_cast<float>(KeyGetRightDerivative(i));
+            w.SetTangentMode(YFCurveKey::eTangentUser);
+            w.SetDataFloat(0, right);
+            w.SetDataFloat(1, next);
+        }
+    }
+    for (int i = last; i >= 1; --i) {
+        YFCurveKey& e = GetKey(i);
+        const YFCurveKey& j = GetKey(i - 1);
+        if (!IsCubicMode(e, YFCurveKey::eTangentTCB) || !(j.IsCubic() && IsUserOrBreak(j.GetTangentMode())))
+            continue;
+        const double r = KeyGetRightDerivative(i);
+        double l = i + 1 < count ? KeyGetLeftDerivative(i + 1) : 0.0;
+        if (i + 1 < count && !IsCubicMode(GetKey(i + 1), YFCurveKey::eTangentTCB)) {
+            const double t = e.GetDataDirect(0), c = e.GetDataDirect(1), b = e.GetDataDirect(2);
+            const double ve = e.GetValue(), vh = GetKey(i + 1).GetValue();
+            if (i + 2 < count) {
+                const double vk = GetKey(i + 2).GetValue();
+                l = ((vk - vh) * (c + 1) * (1 - b) / span(i + 1, i + 2) + (vh - ve) * (b + 1) * (1 - c) / span(i, i + 1)) *
+                    (1 - t) * 0.5;
+            } else {
+                l = (vh - ve) * (b + 1) * (1 - c) / span(i, i + 1) * (1 - t);
+            }
+        }
+        e.SetTangentMode(YFCurveKey::eTangentBreak);
+        e.SetDataFloat(0, static_cast<float>(r));
+        e.SetDataFloat(1, static_cast<float>(l));
+        e.SetDataFloat(2, kOneThird);
+        e.SetDataFloat(3, kOneThird);
+    }
+    ClearCache();
+}

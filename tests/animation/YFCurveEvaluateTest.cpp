@@ -1,0 +1,434 @@
+// Curve evaluation: key search, extrapolation, segment values, the cache,
+// derivatives at a time, extrema and period indexes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <random>
+
+#include "animation/YFCurve.h"
+
+namespace {
+
+constexpr int64_t kSecond = YTime::kTicksPerSecond;
+using K = YFCurveKey;
+
+YTime Seconds(double s)
+{
+    YTime t;
+    t.SetSecondDouble(s);
+    return t;
+}
+
+void Fill(YFCurve& c, std::initializer_list<std::pair<double, float>> keys, uint32_t interpolation = K::eInterpolationCubic,
+          uint32_t mode = K::eTangentAuto)
+{
+    for (const auto& k : keys) {
+        const int i = c.KeyAppend(Seconds(k.first), k.second);
+        c.KeySet(i, Seconds(k.first), k.second, interpolation, mode, 0.0f, 0.0f);
+    }
+}
+
+TEST(YFCurveEvaluateTest, KeyFindTable)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}});
+    struct Case {
+        double seconds;
+        int hintIn;
+        double index;
+        int hintOut;
+    };
+    const Case cases[] = {
+        {1.5, 0, 1.5, 2}, {0.5, 2, 0.5, 0}, {1.0, 0, 1.0, 1}, {1.0, 2, 1.0, 1},
+        {-1.0, 1, -0.5, 0}, {3.0, 0, 2.5, 3}, {0.25, 7, 0.25, 0}, {2.0, -4, 2.0, 2},
+    };
+    for (const Case& k : cases) {
+        int hint = k.hintIn;
+        EXPECT_EQ(c.KeyFind(Seconds(k.seconds), &hint), k.index) << k.seconds;
+        EXPECT_EQ(hint, k.hintOut) << k.seconds;
+    }
+    YFCurve empty;
+    EXPECT_EQ(empty.KeyFind(YTime(0)), -1.0);
+}
+
+// The walk the search stands for, one key at a time.
+double WalkFind(const YFCurve& c, YTime t, int& hint)
+{
+    const int n = c.KeyGetCount();
+    const int s = std::max(0, std::min(hint, n - 1));
+    auto at = [&](int i) { return c.KeyGetTime(i); };
+    auto frac = [&](int a, YTime x) {
+        return (x - at(a)).GetSecondDouble() / (at(a + 1) - at(a)).GetSecondDouble();
+    };
+    if (t < at(s)) {
+        for (int j = s; j > 0; --j)
+            if (at(j - 1) <= t) {
+                hint = j - 1;
+                return (j - 1) + frac(j - 1, t);
+            }
+        hint = 0;
+        return -0.5;
+    }
+    if (t == at(s)) {
+        hint = s;
+        return s;
+    }
+    for (int j = s; j + 1 < n; ++j)
+        if (t <= at(j + 1)) {
+            hint = j + 1;
+            return j + frac(j, t);
+        }
+    hint = n;
+    return n - 0.5;
+}
+
+TEST(YFCurveEvaluateTest, FarJumpsFindWhatTheWalkFinds)
+{
+    YFCurve c;
+    std::mt19937_64 random(7);
+    int64_t t = 0;
+    for (int i = 0; i < 2000; ++i) {
+        t += 1 + static_cast<int64_t>(random() % kSecond);
+        c.KeyAppend(YTime(t), 0.0f);
+    }
+    int hint = 0, walkHint = 0;
+    for (int n = 0; n < 5000; ++n) {
+        const YTime x(static_cast<int64_t>(random() % static_cast<uint64_t>(t + 2 * kSecond)) - kSecond);
+        const YTime probe = n % 7 == 0 ? c.KeyGetTime(static_cast<int>(random() % 2000)) : x;
+        const double expected = WalkFind(c, probe, walkHint);
+        ASSERT_EQ(c.KeyFind(probe, &hint), expected);
+        ASSERT_EQ(hint, walkHint);
+    }
+}
+
+TEST(YFCurveEvaluateTest, ConstantExtrapolationHoldsTheEnds)
+{
+    YFCurve c;
+    Fill(c, {{0, 2.0f}, {1, 5.0f}}, K::eInterpolationLinear);
+    EXPECT_EQ(c.Evaluate(Seconds(-3)), 2.0f);
+    EXPECT_EQ(c.Evaluate(Seconds(9)), 5.0f);
+    c.SetPreExtrapolation(YFCurve::eExtrapolationRepetition);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationRepetition);
+    EXPECT_EQ(c.Evaluate(Seconds(-0.5)), 2.0f); // count 0: held
+    EXPECT_EQ(c.Evaluate(Seconds(1.5)), 5.0f);
+}
+
+TEST(YFCurveEvaluateTest, RepetitionAndMirror)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}});
+    c.SetPreExtrapolation(YFCurve::eExtrapolationRepetition);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationRepetition);
+    c.SetPreExtrapolationCount(-1);
+    c.SetPostExtrapolationCount(-1);
+    const float at25 = c.Evaluate(Seconds(0.25));
+    const float at75 = c.Evaluate(Seconds(0.75));
+    EXPECT_NE(at25, 0.0f);
+    EXPECT_EQ(c.Evaluate(YTime(kSecond + kSecond / 4)), at25);
+    EXPECT_EQ(c.Evaluate(YTime(2 * kSecond)), 0.0f);
+    EXPECT_EQ(c.Evaluate(YTime(-3 * kSecond / 4)), at25);
+    EXPECT_EQ(c.KeyFindExtrapolated(YTime(-kSecond)), 1.0); // whole periods before: the last key
+    c.SetPreExtrapolation(YFCurve::eExtrapolationMirror);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationMirror);
+    EXPECT_EQ(c.Evaluate(YTime(kSecond + kSecond / 4)), at75);
+    EXPECT_EQ(c.Evaluate(YTime(2 * kSecond + kSecond / 4)), at25);
+    EXPECT_EQ(c.Evaluate(YTime(-kSecond / 4)), at25);
+    // A count of 2 periods, then the end value.
+    c.SetPostExtrapolation(YFCurve::eExtrapolationRepetition);
+    c.SetPostExtrapolationCount(2);
+    EXPECT_EQ(c.Evaluate(YTime(2 * kSecond + kSecond / 4)), at25);
+    EXPECT_EQ(c.Evaluate(YTime(3 * kSecond + kSecond / 4)), 1.0f);
+}
+
+TEST(YFCurveEvaluateTest, KeepSlope)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 2.0f}}, K::eInterpolationLinear);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    c.SetPreExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    EXPECT_EQ(c.Evaluate(Seconds(3)), 2.0f); // count 0: constant
+    c.SetPostExtrapolationCount(-1);
+    c.SetPreExtrapolationCount(-1);
+    EXPECT_EQ(c.Evaluate(Seconds(3)), 6.0f);
+    EXPECT_EQ(c.Evaluate(Seconds(-1.5)), -3.0f);
+    c.SetPostExtrapolationCount(2);
+    EXPECT_EQ(c.Evaluate(Seconds(2.5)), 5.0f);
+    EXPECT_EQ(c.Evaluate(Seconds(7)), 6.0f); // two periods, then held
+    c.SetPreExtrapolationCount(1);
+    EXPECT_EQ(c.Evaluate(Seconds(-0.5)), -1.0f);
+    EXPECT_EQ(c.Evaluate(Seconds(-4)), -2.0f);
+    // A negative count other than -1 extends without limit too, in the
+    // direction of the keys' side (never back across them).
+    c.SetPreExtrapolationCount(-7);
+    EXPECT_EQ(c.Evaluate(Seconds(-4)), -8.0f);
+}
+
+TEST(YFCurveEvaluateTest, UnknownExtrapolationTypesActAsConstant)
+{
+    YFCurve c;
+    Fill(c, {{0, 1.0f}, {1, 3.0f}});
+    for (int type : {0, 5, -1, 99}) {
+        c.SetPreExtrapolation(type);
+        c.SetPostExtrapolation(type);
+        c.SetPreExtrapolationCount(-1);
+        c.SetPostExtrapolationCount(-1);
+        int hint = 0;
+        EXPECT_EQ(c.KeyFindExtrapolated(Seconds(-2), &hint), 0.0) << type;
+        EXPECT_EQ(hint, 0);
+        EXPECT_EQ(c.KeyFindExtrapolated(Seconds(5), &hint), 1.0) << type;
+        EXPECT_EQ(hint, 1);
+        EXPECT_EQ(c.Evaluate(Seconds(-2)), 1.0f);
+        EXPECT_EQ(c.Evaluate(Seconds(5)), 3.0f);
+    }
+}
+
+TEST(YFCurveEvaluateTest, ExtrapolationNeverLeavesTheKeysAtAnyTime)
+{
+    const int64_t times[] = {INT64_MIN, -INT64_MAX, INT64_MIN / 2, -kSecond, 0, kSecond / 3, 5 * kSecond,
+                             INT64_MAX / 2, INT64_MAX - 1, INT64_MAX};
+    const int counts[] = {INT_MIN, -7, -2, -1, 0, 1, 3, INT_MAX};
+    const int64_t spans[][2] = {{0, kSecond}, {INT64_MIN / 2, INT64_MAX / 2 + 5}, {-INT64_MAX, INT64_MAX},
+                                {INT64_MAX - 10, INT64_MAX}, {INT64_MIN, INT64_MIN + 3}};
+    for (const auto& span : spans) {
+        YFCurve c;
+        c.KeyAppend(YTime(span[0]), 1.0f);
+        c.KeyAppend(YTime(span[0] / 2 + span[1] / 2), 2.0f);
+        c.KeyAppend(YTime(span[1]), 3.0f);
+        for (int type = -1; type <= 5; ++type) {
+            for (int count : counts) {
+                c.SetPreExtrapolation(type);
+                c.SetPostExtrapolation(type);
+                c.SetPreExtrapolationCount(count);
+                c.SetPostExtrapolationCount(count);
+                for (int64_t t : times) {
+                    int hint = 0;
+                    const double x = c.KeyFindExtrapolated(YTime(t), &hint);
+                    ASSERT_GE(x, 0.0) << type << " " << count << " " << t;
+                    ASSERT_LE(x, 2.0) << type << " " << count << " " << t;
+                    ASSERT_GE(hint, 0);
+                    ASSERT_LE(hint, 3);
+                    const float v = c.Evaluate(YTime(t));
+                    ASSERT_TRUE(std::isfinite(v)) << type << " " << count << " " << t;
+                }
+            }
+        }
+    }
+}
+
+TEST(YFCurveEvaluateTest, SegmentsByInterpolation)
+{
+    YFCurve c;
+    Fill(c, {{0, 1.0f}, {2, 3.0f}, {4, 7.0f}}, K::eInterpolationConstant, K::eConstantStandard);
+    EXPECT_EQ(c.Evaluate(Seconds(1)), 1.0f);
+    c.KeySetConstantMode(0, K::eConstantNext);
+    EXPECT_EQ(c.Evaluate(Seconds(0.5)), 3.0f);
+    EXPECT_EQ(c.Evaluate(Seconds(0)), 1.0f); // at the key: its own value
+    c.KeySetInterpolation(1, K::eInterpolationLinear);
+    EXPECT_EQ(c.Evaluate(Seconds(3)), 5.0f);
+    // Cubic user segment: control values 3, 3 + 1 * 2 / 3, 7 - 1 * 2 / 3, 7 at f = 0.5.
+    c.KeySet(1, Seconds(2), 3.0f, K::eInterpolationCubic, K::eTangentUser, 1.0f, 1.0f);
+    const float p1 = 3.0f + 2.0f / 3.0f, p2 = 7.0f - 2.0f / 3.0f;
+    const float expected = 0.125f * 3.0f + 0.375f * p1 + 0.375f * p2 + 0.125f * 7.0f;
+    EXPECT_NEAR(c.Evaluate(Seconds(3)), expected, 1e-6);
+    EXPECT_EQ(c.Evaluate(Seconds(3)), 5.0f);
+    c.KeySetInterpolation(1, 0); // never set: 0 inside the segment
+    EXPECT_EQ(c.Evaluate(Seconds(3)), 0.0f);
+}
+
+// X(tau) = f solved in double by bisection, then the weighted Bezier value.
+double WeightedReference(double v0, double v1, double d0, double e1, double span, double wr, double wl, double f)
+{
+    auto bez = [](double a, double b, double c, double d, double u) {
+        const double g = 1 - u;
+        return g * g * g * a + 3 * g * g * u * b + 3 * g * u * u * c + u * u * u * d;
+    };
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 100; ++i) {
+        const double mid = (lo + hi) / 2;
+        (bez(0, wr, 1 - wl, 1, mid) < f ? lo : hi) = mid;
+    }
+    return bez(v0, v0 + d0 * span * wr, v1 - e1 * span * wl, v1, lo);
+}
+
+TEST(YFCurveEvaluateTest, WeightedAgainstUnweightedCubic)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {2, 4.0f}}, K::eInterpolationCubic, K::eTangentUser);
+    c.KeySetRightDerivative(0, 3.0f);
+    c.KeySetLeftDerivative(1, -1.0f);
+    c.KeySetRightDerivative(1, -1.0f);
+    YFCurve w;
+    Fill(w, {{0, 0.0f}, {2, 4.0f}}, K::eInterpolationCubic, K::eTangentUser);
+    w.KeySetRightDerivative(0, 3.0f);
+    w.KeySetLeftDerivative(1, -1.0f);
+    // Weights 1/3 on both sides: the same curve, within the solver's tolerance.
+    w.KeySetRightTangentWeight(0, 1.0f / 3.0f);
+    w.KeySetLeftTangentWeight(1, 1.0f / 3.0f);
+    for (double s = 0.1; s < 2.0; s += 0.1)
+        EXPECT_NEAR(w.Evaluate(Seconds(s)), c.Evaluate(Seconds(s)), 2e-5) << s;
+    // Other weights follow the Bezier in time.
+    w.KeySetRightTangentWeight(0, 0.1f);
+    w.KeySetLeftTangentWeight(1, 0.6f);
+    const double wr = w.KeyGetRightTangentWeight(0), wl = w.KeyGetLeftTangentWeight(1);
+    for (double s = 0.1; s < 2.0; s += 0.1) {
+        const double expected = WeightedReference(0, 4, 3, -1, 2, wr, wl, s / 2);
+        EXPECT_NEAR(w.Evaluate(Seconds(s)), expected, 5e-5) << s;
+    }
+    EXPECT_GT(std::fabs(w.Evaluate(Seconds(0.4)) - c.Evaluate(Seconds(0.4))), 0.01f);
+}
+
+TEST(YFCurveEvaluateTest, SecantSolveStops)
+{
+    const YFCurveWeightedTime linear{1.0f / 3.0f, 1.0f / 3.0f, 0.25f};
+    EXPECT_NEAR(SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, linear), 0.75f, 1e-6);
+    const YFCurveWeightedTime atEnd{0.5f, 0.5f, 0.0f};
+    EXPECT_EQ(SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, atEnd), 1.0f);
+}
+
+TEST(YFCurveEvaluateTest, OneKeyAndNoKeys)
+{
+    YFCurve c;
+    c.SetValue(4.0f);
+    EXPECT_EQ(c.Evaluate(Seconds(3)), 4.0f);
+    EXPECT_EQ(c.EvaluateIndex(-1), 4.0f);
+    c.KeyAppend(Seconds(1), 9.0f);
+    for (int type = 1; type <= 4; ++type) {
+        c.SetPreExtrapolation(type);
+        c.SetPostExtrapolation(type);
+        c.SetPreExtrapolationCount(-1);
+        c.SetPostExtrapolationCount(-1);
+        EXPECT_EQ(c.Evaluate(Seconds(-100)), 9.0f);
+        EXPECT_EQ(c.Evaluate(Seconds(1)), 9.0f);
+        EXPECT_EQ(c.Evaluate(Seconds(100)), 9.0f);
+    }
+    EXPECT_EQ(c.EvaluateLeftDerivative(Seconds(1)), 0.0);
+}
+
+TEST(YFCurveEvaluateTest, CacheHoldsOneValue)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}}, K::eInterpolationLinear);
+    EXPECT_FALSE(c.IsCacheValid());
+    EXPECT_EQ(c.EvaluateCached(Seconds(0.5)), 0.5f);
+    EXPECT_TRUE(c.IsCacheValid());
+    EXPECT_EQ(c.GetCacheTime(), Seconds(0.5));
+    c.GetKey(1).SetValue(3.0f); // a direct write: the cache still answers
+    EXPECT_EQ(c.EvaluateCached(Seconds(0.5)), 0.5f);
+    c.KeySetValue(1, 3.0f); // a key change empties it
+    EXPECT_FALSE(c.IsCacheValid());
+    EXPECT_EQ(c.EvaluateCached(Seconds(0.5)), 1.5f);
+    c.SetCache(Seconds(7), 2.0f);
+    EXPECT_EQ(c.EvaluateCached(Seconds(7)), 2.0f);
+    c.ClearCache();
+    EXPECT_EQ(c.GetCacheValue(), 0.0f);
+}
+
+TEST(YFCurveEvaluateTest, DerivativesAtATime)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 3.0f}, {3, 3.0f}}, K::eInterpolationLinear);
+    EXPECT_EQ(c.EvaluateLeftDerivative(Seconds(0.5)), 1.0);
+    EXPECT_EQ(c.EvaluateLeftDerivative(Seconds(1)), 1.0);
+    EXPECT_EQ(c.EvaluateRightDerivative(Seconds(1)), 2.0);
+    EXPECT_EQ(c.EvaluateRightDerivative(Seconds(-1)), 0.0); // no extrapolation
+    c.KeySet(2, Seconds(2), 3.0f, K::eInterpolationCubic, K::eTangentUser, 0.0f, 0.0f);
+    // A flat cubic between equal values at flat ends: 0 in the middle.
+    EXPECT_EQ(c.EvaluateLeftDerivative(Seconds(2.5)), 0.0);
+}
+
+TEST(YFCurveEvaluateTest, ExtremaOfSegments)
+{
+    YFCurve c;
+    Fill(c, {{0, -0.125f}, {1, 0.125f}}, K::eInterpolationCubic, K::eTangentUser);
+    c.KeySetRightDerivative(0, 0.75f);
+    c.KeySetLeftDerivative(1, 0.75f);
+    // (u - 0.5)^3: a double root of the derivative at u = 0.5.
+    YTime times[2];
+    float values[2];
+    ASSERT_EQ(c.KeyFindExtrema(0, times, values), 1);
+    EXPECT_EQ(times[0].Get(), kSecond / 2);
+    EXPECT_EQ(values[0], 0.0f);
+    // No cubic term: the derivative is linear, its root at u = 0.5.
+    YFCurve q;
+    Fill(q, {{0, 0.0f}, {1, 0.0f}}, K::eInterpolationCubic, K::eTangentUser);
+    q.KeySetRightDerivative(0, 1.0f);
+    q.KeySetLeftDerivative(1, -1.0f);
+    ASSERT_EQ(q.KeyFindExtremaTimes(0, times), 1);
+    EXPECT_EQ(times[0].Get(), kSecond / 2);
+    ASSERT_EQ(q.KeyFindExtremaValues(0, values), 1);
+    EXPECT_EQ(values[0], 0.25f);
+    // Flat: no extremum, no division by zero.
+    YFCurve flat;
+    Fill(flat, {{0, 1.0f}, {1, 1.0f}}, K::eInterpolationCubic, K::eTangentUser);
+    EXPECT_EQ(flat.KeyFindExtremaTimes(0, times), 0);
+    // Two extrema, in increasing order.
+    YFCurve wave;
+    Fill(wave, {{0, 0.0f}, {1, 0.0f}}, K::eInterpolationCubic, K::eTangentUser);
+    wave.KeySetRightDerivative(0, 3.0f);
+    wave.KeySetLeftDerivative(1, 3.0f);
+    ASSERT_EQ(wave.KeyFindExtremaTimes(0, times), 2);
+    EXPECT_LT(times[0], times[1]);
+}
+
+TEST(YFCurveEvaluateTest, KeySpacing)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 0.0f}, {2, 0.0f}, {3, 0.0f}});
+    bool evenly = false;
+    YTime last, largest;
+    EXPECT_EQ(c.KeyGetAveragePeriod(&evenly, &last, &largest).Get(), kSecond);
+    EXPECT_TRUE(evenly);
+    EXPECT_EQ(largest.Get(), kSecond);
+    YTime first, step;
+    EXPECT_EQ(c.KeyGetSpacing(&first, &step), 2);
+    EXPECT_EQ(step.Get(), kSecond);
+    c.KeySetTime(3, Seconds(3.5));
+    EXPECT_EQ(c.KeyGetSpacing(&first, &step), 1);
+    c.KeySetTangentMode(2, K::eTangentUser);
+    EXPECT_EQ(c.KeyGetSpacing(&first, &step), 0);
+}
+
+TEST(YFCurveEvaluateTest, PeriodIndexes)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}, {3, 2.0f}});
+    c.SetPreExtrapolation(YFCurve::eExtrapolationRepetition);
+    c.SetPreExtrapolationCount(1);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationMirror);
+    c.SetPostExtrapolationCount(1);
+    EXPECT_EQ(c.KeyGetPeriodCount(), 3 + 2 * 2);
+    struct Case {
+        int j, key, region;
+        double seconds;
+    };
+    const Case cases[] = {{-1, 0, 0, -3}, {0, 0, 1, -3}, {1, 1, 1, -2}, {2, 0, 2, 0}, {3, 1, 2, 1},
+                          {4, 2, 2, 3},   {5, 1, 3, 5},  {6, 0, 3, 6}, {7, 2, 4, 6}};
+    for (const Case& k : cases) {
+        int region = -1;
+        EXPECT_EQ(c.PeriodIndexToKeyIndex(k.j, &region), k.key) << k.j;
+        EXPECT_EQ(region, k.region) << k.j;
+        if (k.region >= 1 && k.region <= 3) {
+            EXPECT_EQ(c.KeyGetTimeAtPeriodIndex(k.j), Seconds(k.seconds)) << k.j;
+            // The key shows at that time when the curve is evaluated (the
+            // last index ends the post periods, where evaluation holds).
+            if (k.j != 6) {
+                EXPECT_EQ(c.Evaluate(c.KeyGetTimeAtPeriodIndex(k.j)), c.KeyGetValue(k.key)) << k.j;
+            }
+        }
+    }
+    // Fewer than two keys: key 0 for every index.
+    YFCurve one;
+    Fill(one, {{2, 1.0f}});
+    one.SetPostExtrapolation(YFCurve::eExtrapolationRepetition);
+    one.SetPostExtrapolationCount(4);
+    for (int j : {-3, 0, 1, 5, 100}) {
+        EXPECT_EQ(one.PeriodIndexToKeyIndex(j), 0) << j;
+        EXPECT_EQ(one.KeyGetTimeAtPeriodIndex(j), Seconds(2));
+    }
+    YFCurve none;
+    EXPECT_EQ(none.PeriodIndexToKeyIndex(3), 0);
+    EXPECT_EQ(none.KeyGetPeriodCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,461 @@
+// Curves in the native file: fields and key letters written, round trips in
+// both encodings, the older key versions and damaged keys.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/FileBytes.h"
+#include "support/TempDir.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int64_t kSecond = YTime::kTicksPerSecond;
+using K = YFCurveKey;
+using Writer = std::function<void(YMoxFieldFile&)>;
+
+std::string WriteFile(const moxtest::TempDir& dir, bool binary, const Writer& fill)
+{
+    const std::string path = dir.File(binary ? "curve_b.mox" : "curve_a.mox");
+    YMoxFieldFile file;
+    EXPECT_TRUE(file.ProjectCreate(path.c_str(), binary));
+    fill(file);
+    EXPECT_EQ(file.GetLastErrorID(), -1) << file.GetLastErrorString();
+    EXPECT_TRUE(file.ProjectClose());
+    return path;
+}
+
+std::unique_ptr<YFCurve> ReadFile(const std::string& path, bool withColor = true)
+{
+    YMoxFieldFile file;
+    EXPECT_TRUE(file.ProjectOpen(path.c_str())) << file.GetLastErrorString();
+    return std::unique_ptr<YFCurve>(YFCurve::RetrieveNewCurve(file, false, withColor));
+}
+
+// The document part of an ASCII file: everything after the "Creator" line.
+std::string Document(const std::string& text)
+{
+    const std::string marker = "\nCreator: \"MOX SDK/MOX Plugins build ????????\"\n";
+    const size_t at = text.find(marker);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos ? text : text.substr(at + marker.size());
+}
+
+// A curve with every kind of key the writer has a letter for.
+void FillEveryLetter(YFCurve& c)
+{
+    c.SetValue(-1.5f);
+    for (int i = 0; i < 10; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 3));
+    c.KeySet(0, YTime(0), 0.0f, K::eInterpolationConstant, K::eConstantStandard, 0, 0);
+    c.KeySet(1, YTime(kSecond), 1.0f, K::eInterpolationConstant, K::eConstantNext, 0, 0);
+    c.KeySet(2, YTime(2 * kSecond), 2.0f, K::eInterpolationLinear, 0, 0, 0);
+    c.KeySetTCB(3, YTime(3 * kSecond), 0.0f, 0.25f, -0.5f, 0.75f);
+    c.KeySet(4, YTime(4 * kSecond), 1.0f, K::eInterpolationCubic, K::eTangentUser, 1.5f, -2.0f, K::eWeightedRight,
+             0.5f, 1.0f / 3.0f, 0, 0);
+    c.KeySet(5, YTime(5 * kSecond), 2.0f, K::eInterpolationCubic, K::eTangentBreak, 0.5f, 0.25f, K::eWeightedAll,
+             0.2f, 0.7f, 0, 0);
+    // Auto parameters that cancel across each key ('p' keys read back as
+    // auto only then); a plain 'a' key carries no weights, so it ends the curve.
+    c.KeySet(6, YTime(6 * kSecond), 0.0f, K::eInterpolationCubic, K::eTangentAuto, -0.25f, -20.0f);
+    c.KeySet(7, YTime(7 * kSecond), 1.0f, K::eInterpolationCubic, K::eTangentAuto, 20.0f, -20.0f,
+             K::eWeightedNextLeft, 1.0f / 3.0f, 0.4f, 0, 0);
+    c.KeySet(8, YTime(8 * kSecond), 2.0f, K::eInterpolationCubic, K::eTangentAutoBreak, 50.0f, 10.0f);
+    c.KeySet(9, YTime(9 * kSecond), 0.0f, K::eInterpolationCubic, K::eTangentAuto, 0.0f, 0.0f);
+    c.SetPreExtrapolation(YFCurve::eExtrapolationRepetition);
+    c.SetPreExtrapolationCount(-1);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationMirror);
+    c.SetPostExtrapolationCount(2);
+    const float color[3] = {0.25f, 0.5f, 1.0f};
+    c.SetColor(color);
+}
+
+void ExpectSameKeys(const YFCurve& a, const YFCurve& b)
+{
+    ASSERT_EQ(a.KeyGetCount(), b.KeyGetCount());
+    for (int i = 0; i < a.KeyGetCount(); ++i) {
+        const K& x = a.GetKey(i);
+        const K& y = b.GetKey(i);
+        EXPECT_EQ(x.GetTime(), y.GetTime()) << i;
+        EXPECT_EQ(x.GetValue(), y.GetValue()) << i;
+        EXPECT_EQ(x.GetFlags(), y.GetFlags()) << i;
+        EXPECT_EQ(x.GetDataFloat(0), y.GetDataFloat(0)) << i;
+        if (i < a.KeyGetCount() - 1) {
+            EXPECT_EQ(x.GetDataFloat(1), y.GetDataFloat(1)) << i;
+            EXPECT_EQ(a.KeyGetLeftDerivative(i + 1), b.KeyGetLeftDerivative(i + 1)) << i;
+        }
+        EXPECT_EQ(a.KeyGetRightDerivative(i), b.KeyGetRightDerivative(i)) << i;
+        EXPECT_EQ(a.KeyGetRightTangentWeight(i), b.KeyGetRightTangentWeight(i)) << i;
+        EXPECT_EQ(a.KeyGetLeftTangentWeight(i), b.KeyGetLeftTangentWeight(i)) << i;
+    }
+}
+
+TEST(YFCurveStoreTest, EveryKeyLetterRoundTripsInBothEncodings)
+{
+    moxtest::TempDir dir;
+    YFCurve c;
+    FillEveryLetter(c);
+    for (bool binary : {true, false}) {
+        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f, false, true); });
+        std::unique_ptr<YFCurve> back = ReadFile(path);
+        ASSERT_TRUE(back) << binary;
+        EXPECT_EQ(back->GetValue(), -1.5f);
+        ExpectSameKeys(c, *back);
+        EXPECT_EQ(back->GetPreExtrapolation(), YFCurve::eExtrapolationRepetition);
+        EXPECT_EQ(back->GetPreExtrapolationCount(), -1);
+        EXPECT_EQ(back->GetPostExtrapolation(), YFCurve::eExtrapolationMirror);
+        EXPECT_EQ(back->GetPostExtrapolationCount(), 2);
+        EXPECT_EQ(back->GetColor()[0], 0.25f);
+        EXPECT_EQ(back->GetColor()[2], 1.0f);
+        for (int s = -30; s < 130; ++s)
+            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+    }
+}
+
+TEST(YFCurveStoreTest, WritesTheKeyLettersAsText)
+{
+    moxtest::TempDir dir;
+    YFCurve c;
+    FillEveryLetter(c);
+    const std::string path = WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); });
+    const std::string doc = Document(moxtest::ReadAll(path));
+    // Worked by hand from the key table above: time, value, letters, data.
+    const std::string expected =
+        "Default: -1.5\n"
+        "KeyVer: 4004\n"
+        "KeyCount: 10\n"
+        "Key: 0,0,C,s,46186158000,1,C,n,92372316000,2,L,138558474000,0,U,t,0.25,-0.5,0.75,"
+        "184744632000,1,U,s,1.5,-2,r,0.499949991703033,230930790000,2,U,b,0.5,0.25,a,0.199919998645782,"
+        "0.699970006942749,277116948000,0,U,p,-0.25,-20,n,323303106000,1,U,p,20,-20,l,0.399939984083176,"
+        "369489264000,2,U,q,50,10,n,415675422000,0,U,a\n"
+        "Pre-Extrapolation:  {\n    Type: R\n    Repetition: -1\n}\n"
+        "Post-Extrapolation:  {\n    Type: M\n    Repetition: 2\n}\n";
+    std::string flat = doc;
+    // The writer folds long value lists before a comma; join the lines.
+    for (size_t at; (at = flat.find("\n    ,")) != std::string::npos;)
+        flat.erase(at, 5);
+    EXPECT_EQ(flat, expected);
+}
+
+TEST(YFCurveStoreTest, FieldsOfSmallCurves)
+{
+    moxtest::TempDir dir;
+    YFCurve none;
+    none.SetValue(2.5f);
+    std::string doc = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { none.Store(f, false, true); })));
+    EXPECT_EQ(doc, "Default: 2.5\nColor: 1,1,1\n");
+    YFCurve c;
+    c.SetValue(0.5f);
+    c.KeyAppend(YTime(0), 1.0f);
+    c.KeySetInterpolation(0, K::eInterpolationLinear);
+    c.KeyAppend(YTime(kSecond), 2.0f);
+    c.SetPreExtrapolation(YFCurve::eExtrapolationConstant); // constant, count 0: no field
+    c.SetPostExtrapolation(YFCurve::eExtrapolationRepetition);
+    c.SetPostExtrapolationCount(-1);
+    doc = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); })));
+    EXPECT_EQ(doc, "Default: 0.5\nKeyVer: 4004\nKeyCount: 2\nKey: 0,1,L,46186158000,2,U,a\n"
+                   "Post-Extrapolation:  {\n    Type: R\n    Repetition: -1\n}\n");
+    doc = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f, true); })));
+    EXPECT_EQ(doc, "Default: 0.5\n");
+    // An extrapolation type outside 1 to 4 is written as '0'.
+    c.SetPostExtrapolation(7);
+    doc = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); })));
+    EXPECT_NE(doc.find("    Type: 0\n"), std::string::npos) << doc;
+    std::unique_ptr<YFCurve> back = ReadFile(dir.File("curve_a.mox"));
+    EXPECT_EQ(back->GetPostExtrapolation(), 0);
+    EXPECT_EQ(back->Evaluate(YTime(5 * kSecond)), 2.0f); // acts as constant
+}
+
+// Offset of the first document record of a binary file: the end offset of
+// the section's "Creator" identity record (the second one in the file).
+size_t DocumentStart(const std::string& b)
+{
+    const std::string creator("\x07" "Creator", 8);
+    const size_t first = b.find(creator);
+    const size_t second = b.find(creator, first + 1);
+    EXPECT_NE(second, std::string::npos);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data()) + second - 12;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<size_t>(p[3]) << 24);
+}
+
+std::string U32(uint32_t v)
+{
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+}
+
+std::string Bits(const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); }
+
+std::string D(double v) { return "D" + Bits(&v, 8); }
+std::string L(int64_t v) { return "L" + Bits(&v, 8); }
+std::string I(int32_t v) { return "I" + Bits(&v, 4); }
+std::string C(char c) { return std::string("C") + c; }
+
+// One record: end offset, value count, length of the values, name, values.
+std::string Record(size_t at, const std::string& name, int count, const std::string& values)
+{
+    const size_t end = at + 13 + name.size() + values.size();
+    return U32(static_cast<uint32_t>(end)) + U32(static_cast<uint32_t>(count)) +
+           U32(static_cast<uint32_t>(values.size())) + std::string(1, static_cast<char>(name.size())) + name + values;
+}
+
+TEST(YFCurveStoreTest, WritesHandCheckedBinaryRecords)
+{
+    moxtest::TempDir dir;
+    YFCurve c;
+    c.SetValue(0.5f);
+    c.KeyAppend(YTime(0), 1.0f);
+    c.KeySetInterpolation(0, K::eInterpolationLinear);
+    c.KeyAppend(YTime(kSecond), 2.0f);
+    c.KeySetInterpolation(1, K::eInterpolationConstant);
+    c.KeySetConstantMode(1, K::eConstantStandard); // the auto bit doubles as the next mode
+    const std::string b = moxtest::ReadAll(WriteFile(dir, true, [&](YMoxFieldFile& f) { c.Store(f); }));
+    size_t at = DocumentStart(b);
+    std::string expected;
+    for (const auto& [name, count, values] :
+         std::vector<std::tuple<std::string, int, std::string>>{
+             {"Default", 1, D(0.5)},
+             {"KeyVer", 1, I(4004)},
+             {"KeyCount", 1, I(2)},
+             {"Key", 7, L(0) + D(1.0) + C('L') + L(kSecond) + D(2.0) + C('C') + C('s')}}) {
+        const std::string r = Record(at, name, count, values);
+        expected += r;
+        at += r.size();
+    }
+    EXPECT_EQ(b.substr(DocumentStart(b), expected.size()), expected);
+}
+
+TEST(YFCurveStoreTest, AutoKeysAsUserKeys)
+{
+    moxtest::TempDir dir;
+    YFCurve c;
+    for (int i = 0; i < 4; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i * i % 3));
+    c.KeySetDataFloat(1, 0, 30.0f);                       // auto with a parameter: 's'
+    c.KeySetTangentMode(2, K::eTangentAutoBreak);
+    c.KeySetDataFloat(2, 0, -40.0f);                      // auto-break: 'b'
+    for (bool binary : {true, false}) {
+        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f, false, false, true); });
+        std::unique_ptr<YFCurve> back = ReadFile(path);
+        ASSERT_EQ(back->KeyGetCount(), 4);
+        EXPECT_EQ(back->KeyGetTangentMode(1), uint32_t(K::eTangentUser));
+        EXPECT_EQ(back->KeyGetTangentMode(2), uint32_t(K::eTangentBreak));
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(static_cast<float>(back->KeyGetRightDerivative(i)),
+                            static_cast<float>(c.KeyGetRightDerivative(i))) << i;
+            EXPECT_FLOAT_EQ(static_cast<float>(back->KeyGetLeftDerivative(i + 1)),
+                            static_cast<float>(c.KeyGetLeftDerivative(i + 1))) << i;
+        }
+    }
+}
+
+TEST(YFCurveStoreTest, KeysWithoutInterpolationStillCarryALetter)
+{
+    moxtest::TempDir dir;
+    YFCurve c;
+    for (int i = 0; i < 3; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i));
+    c.GetKey(1).SetFlags(0);                              // interpolation never set
+    c.KeySetTangentMode(2, 0);                            // cubic of no known mode
+    for (bool binary : {true, false}) {
+        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f); });
+        std::unique_ptr<YFCurve> back = ReadFile(path);
+        ASSERT_EQ(back->KeyGetCount(), 3) << binary;
+        EXPECT_EQ(back->KeyGetInterpolation(1), uint32_t(K::eInterpolationConstant));
+        EXPECT_EQ(back->KeyGetTime(2).Get(), 2 * kSecond);
+        EXPECT_EQ(back->KeyGetValue(2), 2.0f);
+    }
+}
+
+TEST(YFCurveStoreTest, ReadsKeyVersion4003)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/key_version_4003.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 5);
+    EXPECT_EQ(c->KeyGetTangentMode(0), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetRightDerivative(0), 1.0);
+    EXPECT_EQ(c->KeyGetLeftDerivative(1), 2.0);
+    EXPECT_TRUE(c->KeyIsRightWeighted(0));
+    EXPECT_EQ(c->KeyGetRightTangentWeight(0), 4999 * 0.00010001f);
+    EXPECT_EQ(c->KeyGetTangentMode(1), uint32_t(K::eTangentBreak));
+    EXPECT_TRUE(c->KeyIsLeftWeighted(2));
+    EXPECT_EQ(c->KeyGetLeftTangentWeight(2), 2499 * 0.00010001f);
+    // Parameters 10 and -10 cancel: a plain auto key.
+    EXPECT_EQ(c->KeyGetTangentMode(2), uint32_t(K::eTangentAuto));
+    EXPECT_EQ(c->KeyGetRightAuto(2), 10.0);
+    EXPECT_EQ(c->KeyGetLeftAuto(2), -10.0);
+    EXPECT_EQ(c->KeyGetInterpolation(3), uint32_t(K::eInterpolationConstant));
+    EXPECT_EQ(c->KeyGetConstantMode(3), uint32_t(K::eConstantStandard));
+    // A constant key after an auto key: its left auto parameter becomes 100.
+    EXPECT_EQ(c->KeyGetDataFloat(2, 1), 100.0f);
+    EXPECT_EQ(c->KeyGetInterpolation(4), uint32_t(K::eInterpolationLinear));
+}
+
+TEST(YFCurveStoreTest, ReadsKeyVersion4000)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/key_version_4000.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    EXPECT_EQ(c->KeyGetLeftAuto(1), 30.0);                 // the 'a' key's own value
+    EXPECT_EQ(c->KeyGetDataFloat(1, 1), 100.0f);           // set by the linear key after it
+    EXPECT_EQ(c->KeyGetInterpolation(2), uint32_t(K::eInterpolationLinear));
+}
+
+TEST(YFCurveStoreTest, ConvertsKeysOfFilesWithoutAKeyVersion)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/no_key_version_tcb_and_bezier.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 4);
+    EXPECT_EQ(c->KeyGetTangentMode(0), uint32_t(K::eTangentTCB));
+    EXPECT_EQ(c->KeyGetTangentMode(1), uint32_t(K::eTangentTCB));
+    // The Bezier key: control values 4 (its right) and 2.5 (the next key's
+    // left) become slopes (4 - 3) * 3 / 1 s = 3 and (2.5 - 2) * -3 / 1 s = -1.5.
+    EXPECT_EQ(c->KeyGetTangentMode(2), uint32_t(K::eTangentBreak));
+    EXPECT_EQ(c->KeyGetRightDerivative(2), 3.0);
+    // Its left side follows the TCB key before it: ((3 - 1) / 1 + (2 - 3) / 1) * 0.5.
+    EXPECT_DOUBLE_EQ(c->KeyGetLeftDerivative(2), 0.5);
+    // The last key became auto and then user, taking the slope before it.
+    EXPECT_EQ(c->KeyGetTangentMode(3), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetLeftDerivative(3), -1.5);
+}
+
+TEST(YFCurveStoreTest, DropsDamagedTextKeysOnly)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/damaged_keys.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    EXPECT_EQ(c->KeyGetValue(0), 1.0f);
+    EXPECT_EQ(c->KeyGetValue(1), 3.0f);
+    EXPECT_EQ(c->KeyGetValue(2), 5.0f);
+    EXPECT_EQ(c->KeyGetTime(2).Get(), 3 * kSecond);
+}
+
+// Writes the fields of a curve by hand.
+void WriteKeys(YMoxFieldFile& f, int version, int count, const std::function<void(YMoxFieldFile&)>& keys)
+{
+    f.FieldWriteBegin("Default");
+    f.FieldWriteDouble(4.0);
+    f.FieldWriteEnd();
+    if (version) {
+        f.FieldWriteBegin("KeyVer");
+        f.FieldWriteInt(version);
+        f.FieldWriteEnd();
+    }
+    f.FieldWriteBegin("KeyCount");
+    f.FieldWriteInt(count);
+    f.FieldWriteEnd();
+    if (keys) {
+        f.FieldWriteBegin("Key");
+        keys(f);
+        f.FieldWriteEnd();
+    }
+}
+
+void LinearKey(YMoxFieldFile& f, int64_t t, double v)
+{
+    f.FieldWriteInt64(t);
+    f.FieldWriteDouble(v);
+    f.FieldWriteChar('L');
+}
+
+TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
+{
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
+        WriteKeys(f, 4004, 5, [](YMoxFieldFile& k) {
+            LinearKey(k, 0, 1.0);
+            k.FieldWriteInt64(kSecond); // value stored as an integer
+            k.FieldWriteInt(2);
+            k.FieldWriteChar('L');
+            LinearKey(k, 2 * kSecond, 3.0);
+            LinearKey(k, INT64_MIN, 9.0); // the smallest time
+            LinearKey(k, 3 * kSecond, 4.0);
+        });
+    });
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    EXPECT_EQ(c->KeyGetValue(0), 1.0f);
+    EXPECT_EQ(c->KeyGetValue(1), 3.0f);
+    EXPECT_EQ(c->KeyGetTime(1).Get(), 2 * kSecond);
+    EXPECT_EQ(c->KeyGetValue(2), 4.0f);
+}
+
+TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
+{
+    moxtest::TempDir dir;
+    struct Case {
+        int count;
+        int keysWritten;
+        bool keyField;
+        int expected;
+    };
+    const Case cases[] = {
+        {INT_MAX, 2, true, 2},  // announced far more than present
+        {-3, 2, true, 0},       // negative: refused
+        {5, 0, false, 0},       // no "Key" field
+        {4, 2, true, 2},        // fewer values than announced
+        {1, 3, true, 1},        // more present than announced
+    };
+    for (const Case& k : cases) {
+        const std::string path = WriteFile(dir, true, [&](YMoxFieldFile& f) {
+            WriteKeys(f, 4004, k.count, k.keyField ? [&](YMoxFieldFile& w) {
+                for (int i = 0; i < k.keysWritten; ++i)
+                    LinearKey(w, i * kSecond, i);
+            } : std::function<void(YMoxFieldFile&)>());
+        });
+        const int64_t memory = YFCurve::GetKeyMemory();
+        std::unique_ptr<YFCurve> c = ReadFile(path);
+        EXPECT_EQ(c->KeyGetCount(), k.expected) << k.count;
+        EXPECT_LE(YFCurve::GetKeyMemory() - memory, 2048) << k.count;
+        EXPECT_EQ(c->GetValue(), 4.0f);
+        EXPECT_TRUE(c->KeyCheckStorage());
+    }
+}
+
+TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAreIgnored)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("noblock.mox");
+    moxtest::WriteAll(path, "; MOX 6.0.0 project file\n"
+                            "Default: 1\nKeyVer: 4004\nKeyCount: 1\nKey: 0,1,L\n"
+                            "Pre-Extrapolation: 3\n"
+                            "Type: R\nRepetition: 4\n"
+                            "Post-Extrapolation:  {\n    Type: K\n}\n");
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->GetPreExtrapolation(), YFCurve::eExtrapolationConstant);
+    EXPECT_EQ(c->GetPreExtrapolationCount(), 0);
+    EXPECT_EQ(c->GetPostExtrapolation(), YFCurve::eExtrapolationKeepSlope);
+    EXPECT_EQ(c->GetPostExtrapolationCount(), 0);
+}
+
+TEST(YFCurveStoreTest, RetrieveEntryPoints)
+{
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Other");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+    });
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectOpen(path.c_str()));
+    YFCurve c;
+    EXPECT_EQ(c.RetrieveDefault(file), 1);
+    EXPECT_EQ(YFCurve::RetrieveCurve(file, &c), nullptr);
+    YFCurve keyed;
+    keyed.KeyAppend(YTime(0), 1.0f);
+    const std::string second = WriteFile(dir, false, [&](YMoxFieldFile& f) { keyed.Store(f); });
+    YMoxFieldFile read;
+    ASSERT_TRUE(read.ProjectOpen(second.c_str()));
+    EXPECT_EQ(YFCurve::RetrieveCurve(read, &c), &c);
+    EXPECT_EQ(c.KeyGetCount(), 1);
+}
+
+} // namespace
