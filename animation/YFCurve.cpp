@@ -224,7 +224,12 @@ void YFCurve::KeyGrow(int count)
     if (count > kMaxKeys)
         return;
     if (mCapacity < count) {
-        const int steps = (count + kKeysPerTableStep - 1) / kKeysPerTableStep;
+        // A table that is full grows to at least twice its steps: growing by
+        // one step per 1,600 appended keys would copy the table again and
+        // again, quadratic in the number of keys.
+        const int needed = (count + kKeysPerTableStep - 1) / kKeysPerTableStep;
+        const int doubled = mCapacity <= kMaxKeys / 2 ? 2 * (mCapacity / kKeysPerTableStep) : 0;
+        const int steps = std::max(needed, doubled);
         const int capacity = steps * kKeysPerTableStep;
         auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
         if (!table)

@@ -78,7 +78,7 @@ public:
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 
-    static YFCurve* Create();
+    [[nodiscard]] static YFCurve* Create();
     static void Destroy(YFCurve* curve);
 
     // --- settings --------------------------------------------------------------
@@ -99,12 +99,20 @@ public:
 
     // --- keys --------------------------------------------------------------------
     int KeyGetCount() const { return mCount; }
-    YFCurveKey& GetKey(int index) { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
+    // A key to read or write in place. Evaluation keeps the control values
+    // of the last segment it used; asking for a writable key forgets them,
+    // so a key written through a reference must be asked for again after
+    // an evaluation (or announced through a key operation).
+    YFCurveKey& GetKey(int index)
+    {
+        mSegment.index = -1;
+        return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock];
+    }
     const YFCurveKey& GetKey(int index) const { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
     YFCurveKey KeyGet(int index) const { return GetKey(index); }
     // 0, or 1 when the record's time would break the order (key unchanged).
-    int KeySetRecord(int index, const YFCurveKey& record);
-    int KeySetFromCurve(int index, const YFCurve& other, int otherIndex);
+    [[nodiscard]] int KeySetRecord(int index, const YFCurveKey& record);
+    [[nodiscard]] int KeySetFromCurve(int index, const YFCurve& other, int otherIndex);
     void KeySet(int index, YTime time, float value, uint32_t interpolation, uint32_t tangentMode,
                 float data0, float data1, uint32_t weightMode = YFCurveKey::eWeightedNone,
                 float weight2 = 1.0f / 3.0f, float weight3 = 1.0f / 3.0f, float velocity4 = 0.0f,
@@ -132,6 +140,7 @@ public:
     }
     float KeyGetDataFloat(int i, int index) const { return GetKey(i).GetDataFloat(index); }
     void KeySetDataFloat(int i, int index, float v) { GetKey(i).SetDataFloat(index, v); }
+    int16_t KeyGetDataWord(int i, int index) const { return GetKey(i).GetDataWord(index); }
     float KeyGetDataDirect(int i, int index) const { return GetKey(i).GetDataDirect(index); }
     void KeySetDataDirect(int i, int index, float v) { GetKey(i).SetDataDirect(index, v); }
     float KeyGetValue(int i) const { return GetKey(i).GetValue(); }
@@ -248,6 +257,7 @@ public:
     {
         mCacheTime = YTime(YTime::kInfinite);
         mCacheValue = 0.0f;
+        mSegment.index = -1;
     }
     void SetCache(YTime time, float value)
     {
@@ -276,7 +286,7 @@ public:
     int KeyAppend(YTime time, float value);
     int KeyAddAuto(YTime time, int* hint = nullptr);
     int KeyInsert(YTime time, int* hint = nullptr);
-    int KeySetAtTime(int* index, uint32_t interpolation, uint32_t tangentMode, bool linearBreak,
+    [[nodiscard]] int KeySetAtTime(int* index, uint32_t interpolation, uint32_t tangentMode, bool linearBreak,
                      bool fullSet, YTime time = YTime(YTime::kInfinite), double tolerance = 0.0);
     int KeyRemoveAt(int i);
     bool KeyRemove(int first, int last);
@@ -292,7 +302,7 @@ public:
     void KeyInsertCurve(const YFCurve& other, YTime start, float derivative, float weight, bool weighted);
     void KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const YFCurveTangentInfo& info);
     void CopyFrom(const YFCurve& other, bool withKeys);
-    YFCurve* Clone(YTime start, YTime stop) const;
+    [[nodiscard]] YFCurve* Clone(YTime start, YTime stop) const;
     void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);
     void ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset,
                        float offsetAfter, bool mirror, bool mirrorAfter, bool useGivenTimes,
@@ -306,14 +316,25 @@ public:
     // The caller has selected the "Default" field.
     int Retrieve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
     // 1 when there is no "Default" field.
-    int RetrieveDefault(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
+    [[nodiscard]] int RetrieveDefault(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
     // The given curve cleared and read, or a new one (owned by the caller);
     // null without a "Default" field.
-    static YFCurve* RetrieveCurve(YMoxFieldFile& file, YFCurve* curve, bool defaultOnly = false,
+    [[nodiscard]] static YFCurve* RetrieveCurve(YMoxFieldFile& file, YFCurve* curve, bool defaultOnly = false,
                                   bool withColor = false);
-    static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
+    [[nodiscard]] static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
 
 private:
+    // Control values of the cubic segment evaluated last (index -1: none).
+    struct SegmentCache {
+        int index = -1;
+        bool tcbSwitch = false;
+        bool weighted = false;
+        float control[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float rightWeight = 0.0f;
+        float leftWeight = 0.0f;
+    };
+    const YFCurveKey& KeyAt(int index) const { return GetKey(index); }
+
     struct Callback {
         YFCurveCallback function;
         void* data;
@@ -338,9 +359,11 @@ private:
     // The key search with an explicit hint; only the hint changes.
     double FindIndex(YTime time, int& hint) const;
     double DeltaSeconds(int a, int b) const;
+    void SegmentDerivatives(int i, double& right, double& left) const;
     void ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes,
                      bool addBoundaryKeys, int mode, float a, float b, bool mirror, bool mirrorAfter);
     void MoveKeysUp(int from);
+    int MoveKey(int i, YTime time, bool followerTakesMovedSide);
     // Reading (YFCurveStore.cpp).
     void ReadKeys(YMoxFieldFile& file, int version, int announced, std::vector<int>& damaged);
     bool ReadTangent(yfcurve::KeyValues& in, int i, int version);
@@ -370,6 +393,7 @@ private:
     std::vector<Callback> mCallbacks;
     uint32_t mCallbackRemovals = 0;      // grows on every removal
     DeliveryFrame* mDelivery = nullptr;  // innermost delivery in progress
+    mutable SegmentCache mSegment;
 };
 
 // Auto-tangent blends of two neighbour slopes and their inverses.

@@ -5,8 +5,9 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveInternal.h"
+#include "animation/YFCurveSettings.h"
 
-using yfcurve::Seconds;
+using namespace yfcurve;
 
 namespace {
 
@@ -28,7 +29,6 @@ float Bezier(float p0, float p1, float p2, float p3, float f)
 
 } // namespace
 
-double YFCurve::DeltaSeconds(int a, int b) const { return Seconds(GetKey(a).GetTime(), GetKey(b).GetTime()); }
 
 // --- search ------------------------------------------------------------------------------------
 
@@ -103,8 +103,8 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
     if (mCount == 0)
         return -1.0;
     int& h = hint ? *hint : mHint;
-    const YTime t0 = GetKey(0).GetTime();
-    const YTime t1 = GetKey(mCount - 1).GetTime();
+    const YTime t0 = KeyAt(0).GetTime();
+    const YTime t1 = KeyAt(mCount - 1).GetTime();
     if (time >= t0 && time <= t1)
         return KeyFind(time, hint);
     // Exact 128-bit tick arithmetic: no count or span can overflow it.
@@ -160,8 +160,10 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
 float YFCurve::Evaluate(YTime time, int* hint)
 {
     if (mCount > 1) {
-        const YTime t0 = GetKey(0).GetTime();
-        const YTime t1 = GetKey(mCount - 1).GetTime();
+        const YTime t0 = KeyAt(0).GetTime();
+        const YTime t1 = KeyAt(mCount - 1).GetTime();
+        if (time >= t0 && time <= t1)
+            return EvaluateIndex(FindIndex(time, hint ? *hint : mHint));
         const __int128 period = static_cast<__int128>(t1.Get()) - t0.Get();
         // Keep slope: the end derivative goes on for the count's periods;
         // -1, and any other negative count, without limit.
@@ -173,7 +175,7 @@ float YFCurve::Evaluate(YTime time, int* hint)
                                        ? Seconds(t0, time)
                                        : -static_cast<double>(span) / static_cast<double>(YTime::kTicksPerSecond);
             const float step = static_cast<float>(KeyGetRightDerivative(0) * seconds);
-            return GetKey(0).GetValue() + step;
+            return KeyAt(0).GetValue() + step;
         }
         if (mPostType == eExtrapolationKeepSlope && time > t1) {
             const bool unlimited = mPostCount < 0;
@@ -183,7 +185,7 @@ float YFCurve::Evaluate(YTime time, int* hint)
                                        ? Seconds(t1, time)
                                        : static_cast<double>(span) / static_cast<double>(YTime::kTicksPerSecond);
             const float step = static_cast<float>(seconds * KeyGetLeftDerivative(mCount - 1));
-            return GetKey(mCount - 1).GetValue() + step;
+            return KeyAt(mCount - 1).GetValue() + step;
         }
     }
     return EvaluateIndex(KeyFindExtrapolated(time, hint));
@@ -194,22 +196,27 @@ float YFCurve::EvaluateIndex(double x)
     if (mCount == 0)
         return mValue;
     if (mCount == 1)
-        return GetKey(0).GetValue();
+        return KeyAt(0).GetValue();
     // Indexes outside the keys (from a search that found nothing) hold the
     // end values.
     if (!(x > 0.0))
-        return GetKey(0).GetValue();
+        return KeyAt(0).GetValue();
     if (x >= mCount - 1)
-        return GetKey(mCount - 1).GetValue();
+        return KeyAt(mCount - 1).GetValue();
     const double fi = std::floor(x);
     const int i = static_cast<int>(fi);
     if (fi == x)
-        return GetKey(i).GetValue();
+        return KeyAt(i).GetValue();
     return EvaluateSegment(i, x - fi);
 }
 
 float YFCurve::EvaluateSegment(int i, double f) const
 {
+    // Only cubic segments are kept, and every key change forgets them.
+    const bool tcbSwitch = GetTcbLeftDerivativeSwitch();
+    SegmentCache& s = mSegment;
+    if (s.index == i && s.tcbSwitch == tcbSwitch && !s.weighted)
+        return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], static_cast<float>(f));
     const int j = i + 1;
     const YFCurveKey& ki = GetKey(i);
     const YFCurveKey& kj = GetKey(j);
@@ -223,23 +230,62 @@ float YFCurve::EvaluateSegment(int i, double f) const
     default:
         return 0.0f;
     }
-    const double delta = DeltaSeconds(i, j);
-    const float vi = ki.GetValue(), vj = kj.GetValue();
-    const double di = KeyGetRightDerivative(i);
-    const double ej = KeyGetLeftDerivative(j);
-    if (!(ki.GetFlags() & YFCurveKey::eWeightedAll)) {
-        const float p1 = static_cast<float>(vi + di * delta / 3.0);
-        const float p2 = static_cast<float>(vj - ej * delta / 3.0);
-        return Bezier(vi, p1, p2, vj, static_cast<float>(f));
+    if (s.index != i || s.tcbSwitch != tcbSwitch) {
+        const double delta = DeltaSeconds(i, j);
+        const float vi = ki.GetValue(), vj = kj.GetValue();
+        double di, ej;
+        SegmentDerivatives(i, di, ej);
+        s.weighted = (ki.GetFlags() & YFCurveKey::eWeightedAll) != 0;
+        s.control[0] = vi;
+        s.control[3] = vj;
+        if (!s.weighted) {
+            s.control[1] = static_cast<float>(vi + di * delta / 3.0);
+            s.control[2] = static_cast<float>(vj - ej * delta / 3.0);
+        } else {
+            s.rightWeight = KeyGetRightTangentWeight(i);
+            s.leftWeight = KeyGetLeftTangentWeight(j);
+            s.control[1] = static_cast<float>(vi + di * delta * s.rightWeight);
+            s.control[2] = static_cast<float>(vj - ej * delta * s.leftWeight);
+        }
+        s.tcbSwitch = tcbSwitch;
+        s.index = i;
     }
-    const float wr = KeyGetRightTangentWeight(i);
-    const float wl = KeyGetLeftTangentWeight(j);
-    const YFCurveWeightedTime parameters{wr, wl, static_cast<float>(f)};
-    const float u = SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
-    const float tau = 1.0f - u;
-    const float p1 = static_cast<float>(vi + di * delta * wr);
-    const float p2 = static_cast<float>(vj - ej * delta * wl);
-    return Bezier(vi, p1, p2, vj, tau);
+    float tau = static_cast<float>(f);
+    if (s.weighted) {
+        const YFCurveWeightedTime parameters{s.rightWeight, s.leftWeight, tau};
+        tau = 1.0f - SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
+    }
+    return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], tau);
+}
+
+void YFCurve::SegmentDerivatives(int i, double& right, double& left) const
+{
+    // The right derivative of cubic key i and the left derivative of key
+    // i + 1, as KeyGetRightDerivative and KeyGetLeftDerivative give them,
+    // sharing the secants of the auto blends; uncommon modes take the
+    // general path.
+    const int j = i + 1;
+    const YFCurveKey& ki = GetKey(i);
+    const YFCurveKey& kj = GetKey(j);
+    const uint32_t mi = ki.GetTangentMode();
+    const double middle = Secant(*this, i, j);
+    if (IsUserOrBreak(mi)) {
+        right = ki.GetDataFloat(0);
+    } else if (IsAuto(mi)) {
+        const double before = i > 0 ? Secant(*this, i - 1, i) : middle;
+        right = BlendRightSlope(ki.GetDataFloat(0), before, middle);
+    } else {
+        right = KeyGetRightDerivative(i);
+    }
+    const uint32_t mj = kj.GetTangentMode();
+    if (kj.IsCubic() && IsAuto(mj)) {
+        const double after = j < mCount - 1 ? Secant(*this, j, j + 1) : middle;
+        left = BlendLeftSlope(ki.GetDataFloat(1), middle, after);
+    } else if (kj.IsCubic() && IsUserOrBreak(mj) && mi != YFCurveKey::eTangentTCB) {
+        left = ki.GetDataFloat(1);
+    } else {
+        left = KeyGetLeftDerivative(j);
+    }
 }
 
 float WeightedTimeResidual(float u, const YFCurveWeightedTime& p)

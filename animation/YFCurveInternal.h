@@ -26,9 +26,31 @@ inline YTime SatAdd(YTime a, YTime b) { return YTime(Saturate(static_cast<__int1
 // Seconds between two ticks (b - a), exact up to the double's precision.
 inline double Seconds(YTime a, YTime b)
 {
+    int64_t d;
+    if (__builtin_expect(!__builtin_sub_overflow(b.Get(), a.Get(), &d), 1))
+        return static_cast<double>(d) / static_cast<double>(YTime::kTicksPerSecond);
     return static_cast<double>(static_cast<__int128>(b.Get()) - a.Get()) /
            static_cast<double>(YTime::kTicksPerSecond);
 }
+
+// Secant slope between keys a and b: the value step in single precision
+// over the span in seconds.
+inline double Secant(const YFCurve& c, int a, int b)
+{
+    const YFCurveKey& ka = c.GetKey(a);
+    const YFCurveKey& kb = c.GetKey(b);
+    const float step = kb.GetValue() - ka.GetValue();
+    return step / Seconds(ka.GetTime(), kb.GetTime());
+}
+
+} // namespace yfcurve
+
+inline double YFCurve::DeltaSeconds(int a, int b) const
+{
+    return yfcurve::Seconds(GetKey(a).GetTime(), GetKey(b).GetTime());
+}
+
+namespace yfcurve {
 
 constexpr float kOneThird = 1.0f / 3.0f;
 

@@ -336,6 +336,10 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     n = mCount; // what the storage really holds
     KeyValues in(f);
     const char timeLetter = in.Binary() ? in.Type() : 0;
+    // A binary time is ticks ('L') or seconds ('D', 'F'); a key list that
+    // starts with anything else holds no keys that can be read.
+    if (in.Binary() && timeLetter != 'L' && timeLetter != 'D' && timeLetter != 'F')
+        n = 0;
     char previousLetter = 0;
     int lastGood = -1;
     int read = 0;
@@ -369,8 +373,11 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
             bad = true;
         else
             k.SetValue(in.Float());
+        // A text file has no value types to resynchronise on: a damaged key
+        // is read to its end there, so that the next key starts in step. A
+        // binary file skips to the next time instead.
         char letter = 0;
-        if (!bad && !in.Letter(letter))
+        if ((!bad || !in.Binary()) && !in.Letter(letter))
             bad = true;
         switch (letter) {
         case 'A':

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "animation/YFCurve.h"
+#include "animation/YFCurveSettings.h"
 
 namespace {
 
@@ -429,6 +430,92 @@ TEST(YFCurveEvaluateTest, PeriodIndexes)
     YFCurve none;
     EXPECT_EQ(none.PeriodIndexToKeyIndex(3), 0);
     EXPECT_EQ(none.KeyGetPeriodCount(), 0);
+}
+
+// The cubic of segment i built from the key derivatives.
+float ReferenceSegment(const YFCurve& c, int i, double f)
+{
+    const double span = (c.KeyGetTime(i + 1) - c.KeyGetTime(i)).GetSecondDouble();
+    const float p0 = c.KeyGetValue(i), p3 = c.KeyGetValue(i + 1);
+    const float p1 = static_cast<float>(p0 + c.KeyGetRightDerivative(i) * span / 3.0);
+    const float p2 = static_cast<float>(p3 - c.KeyGetLeftDerivative(i + 1) * span / 3.0);
+    auto lerp = [](float a, float b, float u) { return a + (b - a) * u; };
+    const float u = static_cast<float>(f);
+    const float a = lerp(p0, p1, u), b = lerp(p1, p2, u), d = lerp(p2, p3, u);
+    return lerp(lerp(a, b, u), lerp(b, d, u), u);
+}
+
+TEST(YFCurveEvaluateTest, PeriodIndexesStayAmongTheKeys)
+{
+    const int counts[] = {INT_MIN, -5, -1, 0, 1, 3, INT_MAX};
+    for (int keys = 0; keys <= 4; ++keys) {
+        YFCurve c;
+        for (int i = 0; i < keys; ++i)
+            c.KeyAppend(Seconds(i), static_cast<float>(i));
+        for (int type = -1; type <= 5; ++type) {
+            for (int pre : counts) {
+                for (int post : counts) {
+                    c.SetPreExtrapolation(type);
+                    c.SetPostExtrapolation(5 - type);
+                    c.SetPreExtrapolationCount(pre);
+                    c.SetPostExtrapolationCount(post);
+                    for (int j : {INT_MIN, -1, 0, 1, 2, 5, 9, 100, INT_MAX}) {
+                        const int k = c.PeriodIndexToKeyIndex(j);
+                        ASSERT_GE(k, 0);
+                        ASSERT_LE(k, std::max(keys - 1, 0));
+                        c.KeyGetTimeAtPeriodIndex(j);
+                        c.KeyGetAtPeriodIndex(j);
+                    }
+                    c.KeyGetPeriodCount();
+                }
+            }
+        }
+    }
+}
+
+TEST(YFCurveEvaluateTest, CubicSegmentsFollowTheKeyDerivativesExactly)
+{
+    YFCurve c;
+    const uint32_t modes[] = {K::eTangentAuto, K::eTangentUser, K::eTangentTCB, K::eTangentBreak, K::eTangentAutoBreak};
+    for (int i = 0; i < 12; ++i) {
+        const int k = c.KeyAppend(Seconds(i * 0.75 + (i % 3) * 0.1), static_cast<float>((i * 7) % 5) - 2.0f);
+        c.KeySetTangentMode(k, modes[i % 5]);
+        c.KeySetDataFloat(k, 0, i % 2 ? 40.0f : -0.5f);
+        c.KeySetDataFloat(k, 1, i % 3 ? 1.5f : -60.0f);
+    }
+    c.KeySetInterpolation(6, K::eInterpolationLinear);
+    for (int i = 0; i + 1 < c.KeyGetCount(); ++i) {
+        if (!c.GetKey(i).IsCubic())
+            continue;
+        for (double f : {0.125, 0.5, 0.8}) {
+            const YTime t(c.KeyGetTime(i).Get() + static_cast<int64_t>((c.KeyGetTime(i + 1) - c.KeyGetTime(i)).Get() * f));
+            const double x = c.KeyFind(t);
+            ASSERT_EQ(c.Evaluate(t), ReferenceSegment(c, i, x - i)) << i << " " << f;
+        }
+    }
+}
+
+TEST(YFCurveEvaluateTest, KeptSegmentsFollowEveryChange)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}});
+    const YTime t = Seconds(0.5);
+    const float first = c.Evaluate(t);
+    c.GetKey(1).SetValue(3.0f); // a direct write
+    const float second = c.Evaluate(t);
+    EXPECT_NE(second, first);
+    c.KeySetTangentMode(0, K::eTangentUser); // a per-key setter
+    EXPECT_NE(c.Evaluate(t), second);
+    YFCurve tcb;
+    Fill(tcb, {{0, 0.0f}, {1, 1.0f}, {3, 5.0f}});
+    for (int i = 0; i < 3; ++i)
+        tcb.KeySetTCB(i, tcb.KeyGetTime(i), tcb.KeyGetValue(i), 0.5f, 0.5f, -0.5f);
+    const float off = tcb.Evaluate(Seconds(0.5));
+    SetTcbLeftDerivativeSwitch(true);
+    const float on = tcb.Evaluate(Seconds(0.5));
+    SetTcbLeftDerivativeSwitch(false);
+    EXPECT_NE(on, off);
+    EXPECT_EQ(tcb.Evaluate(Seconds(0.5)), off);
 }
 
 } // namespace

@@ -157,7 +157,8 @@ TEST(YFCurveKeyTest, AppendingPastManyBlocksKeepsEarlierKeys)
     YFCurve curve;
     for (int i = 0; i < 3300; ++i)
         ASSERT_EQ(curve.KeyAppend(YTime(i * kSecond), static_cast<float>(i)), i);
-    EXPECT_EQ(curve.GetCapacity(), 4800);
+    // A full table doubles: 1,600, 3,200, then 6,400 keys.
+    EXPECT_EQ(curve.GetCapacity(), 6400);
     for (int i = 0; i < 3300; ++i) {
         ASSERT_EQ(curve.KeyGetValue(i), static_cast<float>(i));
         ASSERT_EQ(curve.KeyGetTime(i).Get(), i * kSecond);
@@ -171,6 +172,9 @@ TEST(YFCurveKeyTest, AppendingPastManyBlocksKeepsEarlierKeys)
     EXPECT_EQ(curve.GetCapacity(), 1600);
     EXPECT_TRUE(curve.KeyCheckStorage());
     EXPECT_EQ(curve.KeyGetValue(99), 99.0f);
+    // Growing a table by many steps at once keeps what was asked for.
+    curve.KeyGrow(20000);
+    EXPECT_EQ(curve.GetCapacity(), 20800);
 }
 
 TEST(YFCurveKeyTest, SetRecordRefusesToBreakTheOrder)
@@ -343,6 +347,33 @@ TEST(YFCurveKeyTest, ACallbackMayDestroyItsOwnCurve)
     EXPECT_TRUE(after.records[1].mType & YFCurve::eEventDestroy);
     for (const YFCurveEventRecord& record : after.records)
         EXPECT_FALSE(record.mType & YFCurve::eEventKeyValue);
+}
+
+// A callback that changes the curve while a merged delivery runs.
+struct Echo {
+    int calls = 0;
+    static void Callback(YFCurve* c, YFCurveEventRecord* record, void* data)
+    {
+        auto* e = static_cast<Echo*>(data);
+        ++e->calls;
+        if (record->mType & YFCurve::eEventKeys)
+            c->SetValue(c->GetValue() + 1.0f); // raises event 1 from inside
+    }
+};
+
+TEST(YFCurveKeyTest, EventsRaisedDuringADeliveryAreDeliveredToo)
+{
+    Echo echo;
+    YFCurve curve;
+    curve.AddChangeCallback(Echo::Callback, &echo);
+    curve.BeginKeyChanges();
+    curve.RaiseChangeEvent(YFCurve::eEventKeys, 0);
+    curve.EndKeyChanges();
+    // The held change, then the value event its callback raised.
+    EXPECT_EQ(echo.calls, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    EXPECT_EQ(curve.GetValue(), 1.0f);
+    curve.RemoveChangeCallback(Echo::Callback, &echo);
 }
 
 TEST(YFCurveKeyTest, SelectionEventsReportTheChangedSpan)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,57 @@ TEST(YFCurveStoreTest, ReadsKeyVersion4000)
     EXPECT_EQ(c->KeyGetInterpolation(2), uint32_t(K::eInterpolationLinear));
 }
 
+TEST(YFCurveStoreTest, ReadsKeyVersion4002)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/key_version_4002.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 4);
+    EXPECT_FALSE(c->KeyIsLeftWeighted(1)); // dropped by the 'd' key
+    EXPECT_EQ(c->KeyGetDataWord(0, 3), 3333);
+    EXPECT_EQ(c->KeyGetTangentMode(1), uint32_t(K::eTangentAuto));
+    EXPECT_EQ(c->KeyGetRightAuto(1), 0.0);
+    EXPECT_TRUE(c->KeyIsRightWeighted(1));
+    EXPECT_EQ(c->KeyGetRightTangentWeight(1), 2499 * 0.00010001f);
+    EXPECT_EQ(c->KeyGetTangentMode(2), uint32_t(K::eTangentAutoBreak));
+    EXPECT_EQ(c->KeyGetLeftAuto(2), 3.0);
+    EXPECT_EQ(c->KeyGetRightAuto(2), 5.0);
+    EXPECT_EQ(c->KeyGetLeftAuto(3), 6.0);
+}
+
+TEST(YFCurveStoreTest, ReadsKeyVersion4001)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/key_version_4001.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    EXPECT_EQ(c->KeyGetTangentMode(0), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetRightDerivative(0), 1.0);
+    EXPECT_EQ(c->KeyGetDataFloat(0, 1), 0.0f);   // flattened by the 'a' key
+    EXPECT_EQ(c->KeyGetDataFloat(1, 1), 100.0f); // the constant key after an auto key
+    EXPECT_EQ(c->KeyGetInterpolation(2), uint32_t(K::eInterpolationConstant));
+    EXPECT_EQ(c->KeyGetConstantMode(2), uint32_t(K::eConstantStandard));
+}
+
+TEST(YFCurveStoreTest, ReadsTheOlderLettersOfFilesWithoutAKeyVersion)
+{
+    std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/no_key_version_letters.mox"));
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 5);
+    EXPECT_EQ(c->KeyGetInterpolation(0), uint32_t(K::eInterpolationConstant));
+    EXPECT_EQ(c->KeyGetInterpolation(1), uint32_t(K::eInterpolationConstant));
+    // 'H' 'a' was auto after a constant key: the passes make it a user key
+    // with a flat right side and the next key's slope on its next-left side.
+    EXPECT_EQ(c->KeyGetTangentMode(2), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetRightDerivative(2), 0.0);
+    // 'I' with one value: user, that slope on both sides.
+    EXPECT_EQ(c->KeyGetTangentMode(3), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetLeftDerivative(3), 2.0);
+    EXPECT_EQ(c->KeyGetRightDerivative(3), 2.0);
+    // 'R' 'b' 1, -1: its left slope 1 went to the key before; the last key
+    // became auto and then user with that slope.
+    EXPECT_EQ(c->KeyGetTangentMode(4), uint32_t(K::eTangentUser));
+    EXPECT_EQ(c->KeyGetLeftDerivative(4), 1.0);
+}
+
 TEST(YFCurveStoreTest, ConvertsKeysOfFilesWithoutAKeyVersion)
 {
     std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/no_key_version_tcb_and_bezier.mox"));
@@ -335,6 +387,24 @@ TEST(YFCurveStoreTest, DropsDamagedTextKeysOnly)
     EXPECT_EQ(c->KeyGetValue(1), 3.0f);
     EXPECT_EQ(c->KeyGetValue(2), 5.0f);
     EXPECT_EQ(c->KeyGetTime(2).Get(), 3 * kSecond);
+}
+
+TEST(YFCurveStoreTest, ATextKeyAtTheSmallestTimeIsReadToItsEnd)
+{
+    // The damaged key still holds its letter: reading it keeps the keys
+    // after it in step, as a text file cannot resynchronise on value types.
+    moxtest::TempDir dir;
+    const std::string path = dir.File("smallest.mox");
+    moxtest::WriteAll(path, "; MOX 6.0.0 project file\n"
+                            "Default: 1\nKeyVer: 4004\nKeyCount: 3\n"
+                            "Key: 0,1,L,-9223372036854775808,9,U,s,1,2,n,46186158000,3,L\n");
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 2);
+    EXPECT_EQ(c->KeyGetValue(0), 1.0f);
+    EXPECT_EQ(c->KeyGetTime(1).Get(), kSecond);
+    EXPECT_EQ(c->KeyGetValue(1), 3.0f);
+    EXPECT_EQ(c->KeyGetInterpolation(1), uint32_t(K::eInterpolationLinear));
 }
 
 // Writes the fields of a curve by hand.
@@ -387,6 +457,21 @@ TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
     EXPECT_EQ(c->KeyGetValue(2), 4.0f);
 }
 
+TEST(YFCurveStoreTest, AKeyListThatStartsWithoutATimeHoldsNoKeys)
+{
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
+        WriteKeys(f, 4004, 2, [](YMoxFieldFile& k) {
+            k.FieldWriteString("x");
+            LinearKey(k, 0, 1.0);
+            LinearKey(k, kSecond, 2.0);
+        });
+    });
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    EXPECT_EQ(c->KeyGetCount(), 0);
+    EXPECT_EQ(c->GetValue(), 4.0f);
+}
+
 TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
 {
     moxtest::TempDir dir;
@@ -416,6 +501,39 @@ TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
         EXPECT_LE(YFCurve::GetKeyMemory() - memory, 2048) << k.count;
         EXPECT_EQ(c->GetValue(), 4.0f);
         EXPECT_TRUE(c->KeyCheckStorage());
+    }
+}
+
+TEST(YFCurveStoreTest, RandomKeyValuesLeaveAnOrderedCurve)
+{
+    moxtest::TempDir dir;
+    std::mt19937 random(17);
+    const char letters[] = "CLUABHIORTZspbqdtanrlxn";
+    for (int round = 0; round < 150; ++round) {
+        const bool binary = round % 2 == 0;
+        const int version = 3999 + static_cast<int>(random() % 7) - (round % 5 == 0 ? 3999 : 0);
+        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) {
+            WriteKeys(f, version, static_cast<int>(random() % 40), [&](YMoxFieldFile& k) {
+                const int values = static_cast<int>(random() % 120);
+                for (int v = 0; v < values; ++v) {
+                    switch (random() % 6) {
+                    case 0: k.FieldWriteChar(letters[random() % (sizeof letters - 1)]); break;
+                    case 1: k.FieldWriteInt(static_cast<int32_t>(random())); break;
+                    case 2: k.FieldWriteInt64(static_cast<int64_t>(random() % 20) * kSecond - 3 * kSecond); break;
+                    case 3: k.FieldWriteDouble(static_cast<double>(static_cast<int>(random() % 200)) - 100.0); break;
+                    case 4: k.FieldWriteFloat(0.25f * static_cast<float>(random() % 9)); break;
+                    default: k.FieldWriteString("x"); break;
+                    }
+                }
+            });
+        });
+        std::unique_ptr<YFCurve> c = ReadFile(path);
+        ASSERT_TRUE(c);
+        for (int i = 1; i < c->KeyGetCount(); ++i)
+            ASSERT_LT(c->KeyGetTime(i - 1), c->KeyGetTime(i)) << round;
+        ASSERT_TRUE(c->KeyCheckStorage());
+        for (int s = -5; s < 25; ++s)
+            c->Evaluate(YTime(s * kSecond));
     }
 }
 

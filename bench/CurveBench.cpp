@@ -1,0 +1,267 @@
+// Curve evaluation and key storage speed: a 10,000-key cubic curve
+// evaluated at 10 million increasing times (playback) and at 10 million
+// random times, next to a plain loop that evaluates the same cubic segments
+// from a flat array found with std::upper_bound (the limit); then appending
+// keys and storing and retrieving them in the binary file at two sizes, to
+// show that both grow linearly.
+//
+//   CurveBench [--benchmark_filter=...]
+//
+// After the runs the program prints each rate beside its anchor from the
+// same run and the targets: playback at least half the plain loop's rate,
+// random times at least a third, and ten times the keys in at most twelve
+// times the time.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "fileio/native/YMoxFieldFile.h"
+
+namespace {
+
+constexpr int kKeys = 10000;
+constexpr int kSamples = 10000000;
+constexpr int64_t kStep = YTime::kTicksPerSecond / 30; // one key per frame
+
+using Clock = std::chrono::steady_clock;
+std::map<std::string, double> gRates; // evaluations per second
+
+// The curve: auto tangents with varied parameters, user and break keys
+// among them, all cubic.
+YFCurve& TheCurve()
+{
+    static YFCurve* curve = [] {
+        auto* c = new YFCurve;
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+        for (int i = 0; i < kKeys; ++i)
+            c->KeyAppend(YTime(i * kStep + static_cast<int64_t>(random() % 1000)), value(random));
+        for (int i = 0; i < kKeys; i += 7)
+            c->KeySetDataFloat(i, 0, 30.0f);
+        for (int i = 3; i < kKeys - 1; i += 11)
+            c->KeySetTangentMode(i, YFCurveKey::eTangentBreak);
+        return c;
+    }();
+    return *curve;
+}
+
+// The same segments as a flat array: key times, and per segment the four
+// control values and the span in seconds.
+struct FlatCurve {
+    std::vector<int64_t> times;
+    std::vector<float> control; // 4 per segment
+    std::vector<double> span;
+};
+
+const FlatCurve& TheFlatCurve()
+{
+    static FlatCurve flat = [] {
+        const YFCurve& c = TheCurve();
+        FlatCurve f;
+        for (int i = 0; i < c.KeyGetCount(); ++i)
+            f.times.push_back(c.KeyGetTime(i).Get());
+        for (int i = 0; i + 1 < c.KeyGetCount(); ++i) {
+            const double span = (c.KeyGetTime(i + 1) - c.KeyGetTime(i)).GetSecondDouble();
+            const float v0 = c.KeyGetValue(i), v3 = c.KeyGetValue(i + 1);
+            f.control.push_back(v0);
+            f.control.push_back(static_cast<float>(v0 + c.KeyGetRightDerivative(i) * span / 3.0));
+            f.control.push_back(static_cast<float>(v3 - c.KeyGetLeftDerivative(i + 1) * span / 3.0));
+            f.control.push_back(v3);
+            f.span.push_back(span);
+        }
+        return f;
+    }();
+    return flat;
+}
+
+float Lerp(float a, float b, float f) { return a + (b - a) * f; }
+
+float PlainEvaluate(const FlatCurve& f, int64_t t)
+{
+    const auto it = std::upper_bound(f.times.begin(), f.times.end(), t);
+    if (it == f.times.begin())
+        return f.control.front();
+    size_t i = static_cast<size_t>(it - f.times.begin()) - 1;
+    if (i + 1 >= f.times.size())
+        return f.control.back();
+    const float* p = &f.control[4 * i];
+    const float u = static_cast<float>(static_cast<double>(t - f.times[i]) / YTime::kTicksPerSecond / f.span[i]);
+    const float a = Lerp(p[0], p[1], u), b = Lerp(p[1], p[2], u), c = Lerp(p[2], p[3], u);
+    return Lerp(Lerp(a, b, u), Lerp(b, c, u), u);
+}
+
+const std::vector<int64_t>& Times(bool random)
+{
+    static std::vector<int64_t> playback, shuffled;
+    std::vector<int64_t>& out = random ? shuffled : playback;
+    if (out.empty()) {
+        const int64_t first = TheCurve().KeyGetTime(0).Get();
+        const int64_t last = TheCurve().KeyGetTime(kKeys - 1).Get();
+        out.resize(kSamples);
+        std::mt19937_64 generator(5);
+        for (int i = 0; i < kSamples; ++i)
+            out[i] = random ? first + static_cast<int64_t>(generator() % static_cast<uint64_t>(last - first))
+                            : first + (last - first) / kSamples * i;
+    }
+    return out;
+}
+
+void Record(benchmark::State& state, const std::string& name, double seconds)
+{
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSamples);
+    if (seconds > 0)
+        gRates[name] = kSamples / seconds;
+}
+
+// Times every evaluation of one set of times through one loop, keeping the
+// best run.
+template <typename Evaluate>
+void Run(benchmark::State& state, const std::string& name, bool random, Evaluate evaluate)
+{
+    const std::vector<int64_t>& times = Times(random);
+    double best = 1e300;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        float sum = 0;
+        int hint = 0;
+        for (int64_t t : times)
+            sum += evaluate(t, hint);
+        benchmark::DoNotOptimize(sum);
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    Record(state, name, best);
+}
+
+void RunCurve(benchmark::State& state, const std::string& name, bool random)
+{
+    YFCurve& c = TheCurve();
+    Run(state, name, random, [&c](int64_t t, int& hint) { return c.Evaluate(YTime(t), &hint); });
+}
+
+void RunPlain(benchmark::State& state, const std::string& name, bool random)
+{
+    const FlatCurve& f = TheFlatCurve();
+    Run(state, name, random, [&f](int64_t t, int&) { return PlainEvaluate(f, t); });
+}
+
+void BM_CurvePlayback(benchmark::State& state) { RunCurve(state, "curve playback", false); }
+void BM_PlainPlayback(benchmark::State& state) { RunPlain(state, "plain playback", false); }
+void BM_CurveRandom(benchmark::State& state) { RunCurve(state, "curve random", true); }
+void BM_PlainRandom(benchmark::State& state) { RunPlain(state, "plain random", true); }
+
+BENCHMARK(BM_PlainPlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurvePlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CurveRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Best of three timings of a step, in seconds.
+template <typename Step>
+double BestOf3(Step step)
+{
+    double best = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        const Clock::time_point start = Clock::now();
+        step();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void Fill(YFCurve& c, int keys)
+{
+    for (int i = 0; i < keys; ++i)
+        c.KeyAppend(YTime(i * kStep), static_cast<float>(i % 100));
+}
+
+std::string BenchFile()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/mox_curve_bench.mox";
+}
+
+double StoreAndRetrieve(const YFCurve& c)
+{
+    const std::string path = BenchFile();
+    {
+        YMoxFieldFile f;
+        if (!f.ProjectCreate(path.c_str(), true))
+            return 0;
+        c.Store(f);
+        f.ProjectClose();
+    }
+    YMoxFieldFile f;
+    if (!f.ProjectOpen(path.c_str()))
+        return 0;
+    std::unique_ptr<YFCurve> back(YFCurve::RetrieveNewCurve(f));
+    return back ? back->KeyGetCount() : 0;
+}
+
+void PrintSummary()
+{
+    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
+    const double playback = gRates["curve playback"], plainPlayback = gRates["plain playback"];
+    const double random = gRates["curve random"], plainRandom = gRates["plain random"];
+    std::printf("\nEvaluation (millions of evaluations per second, this run; anchor: the plain loop)\n");
+    std::printf("  playback  curve %7.1f  plain %7.1f  ratio %.2f  target >= 0.50: %s\n", playback / 1e6,
+                plainPlayback / 1e6, plainPlayback > 0 ? playback / plainPlayback : 0.0,
+                verdict(playback * 2 >= plainPlayback));
+    std::printf("  random    curve %7.1f  plain %7.1f  ratio %.2f  target >= 0.33: %s\n", random / 1e6,
+                plainRandom / 1e6, plainRandom > 0 ? random / plainRandom : 0.0, verdict(random * 3 >= plainRandom));
+    // The two loops compute the same segments: their values agree.
+    double worst = 0;
+    YFCurve& c = TheCurve();
+    int hint = 0;
+    for (int i = 0; i < kSamples; i += 997) {
+        const int64_t t = Times(true)[i];
+        worst = std::max(worst, std::fabs(static_cast<double>(c.Evaluate(YTime(t), &hint)) - PlainEvaluate(TheFlatCurve(), t)));
+    }
+    std::printf("  largest difference between the two loops: %.3g\n", worst);
+
+    std::printf("\nGrowth (seconds, best of three; anchor: the same step at a tenth of the keys)\n");
+    double append[2], store[2];
+    const int sizes[2] = {100000, 1000000};
+    for (int k = 0; k < 2; ++k) {
+        append[k] = BestOf3([&] {
+            YFCurve curve;
+            Fill(curve, sizes[k]);
+            benchmark::DoNotOptimize(curve.KeyGetCount());
+        });
+        YFCurve curve;
+        Fill(curve, sizes[k]);
+        double keys = 0;
+        store[k] = BestOf3([&] { keys = StoreAndRetrieve(curve); });
+        if (keys != sizes[k])
+            std::printf("  (store and retrieve of %d keys read back %.0f keys)\n", sizes[k], keys);
+    }
+    std::printf("  append     %7d keys %.4f  %7d keys %.4f  ratio %.2f  target <= 12: %s\n", sizes[0], append[0],
+                sizes[1], append[1], append[1] / append[0], verdict(append[1] <= 12 * append[0]));
+    std::printf("  store+read %7d keys %.4f  %7d keys %.4f  ratio %.2f  target <= 12: %s\n", sizes[0], store[0],
+                sizes[1], store[1], store[1] / store[0], verdict(store[1] <= 12 * store[0]));
+    std::remove(BenchFile().c_str());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TheFlatCurve();
+    Times(false);
+    Times(true);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary();
+    return 0;
+}
