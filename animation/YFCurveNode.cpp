@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "object/YDataType.h"
+#include "object/YProperty.h"
 
 // ---------------------------------------------------------------------------
 // Callback holder
@@ -262,7 +263,7 @@ const char* YFCurveNode::GetName() const
     if (!mRecord)
         return "";
     if (mRecord->mProperty) {
-        if (const char* name = GetCurveNodePropertyName(mRecord->mProperty))
+        if (const char* name = mRecord->mProperty->GetName())
             return name;
     }
     return mRecord->mName;

@@ -405,10 +405,6 @@ private:
     int32_t mLockCount = 0;
 };
 
-// The name of the property a node is bound to (YFCurveNodeProperty.cpp), or
-// null when the property does not give one.
-const char* GetCurveNodePropertyName(const YProperty* property);
-
 // Euler continuity: the triple equal to current (as a rotation in the order
 // whose axes are axes[0..2]) that lies closest to previous; true when the
 // flipped set was chosen.

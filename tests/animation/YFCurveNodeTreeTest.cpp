@@ -9,6 +9,7 @@
 
 #include "animation/YFCurveNode.h"
 #include "object/YDataType.h"
+#include "object/YProperty.h"
 
 namespace {
 
@@ -71,6 +72,18 @@ TEST(YFCurveNodeTree, ConstructionState)
     EXPECT_STREQ(node->GetDataTypeName(), "Lcl Translation");
     NodePtr bare(YFCurveNode::Create("x", nullptr));
     EXPECT_STREQ(bare->GetDataTypeName(), "");
+}
+
+TEST(YFCurveNodeTree, PropertyNameWinsOverTheRecord)
+{
+    YProperty property;
+    property.InitNameAndType("Intensity", 0);
+    NodePtr node(YFCurveNode::Create("Light", nullptr));
+    node->SetProperty(&property);
+    EXPECT_EQ(node->GetProperty(), &property);
+    EXPECT_STREQ(node->GetName(), "Intensity");
+    node->SetProperty(nullptr);
+    EXPECT_STREQ(node->GetName(), "Light");
 }
 
 TEST(YFCurveNodeTree, TimeWarpDataTypeGivesInvalidTypeName)
