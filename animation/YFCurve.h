@@ -78,7 +78,7 @@ public:
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 
-    static YFCurve* Create();
+    [[nodiscard]] static YFCurve* Create();
     static void Destroy(YFCurve* curve);
 
     // --- settings --------------------------------------------------------------
@@ -111,8 +111,8 @@ public:
     const YFCurveKey& GetKey(int index) const { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
     YFCurveKey KeyGet(int index) const { return GetKey(index); }
     // 0, or 1 when the record's time would break the order (key unchanged).
-    int KeySetRecord(int index, const YFCurveKey& record);
-    int KeySetFromCurve(int index, const YFCurve& other, int otherIndex);
+    [[nodiscard]] int KeySetRecord(int index, const YFCurveKey& record);
+    [[nodiscard]] int KeySetFromCurve(int index, const YFCurve& other, int otherIndex);
     void KeySet(int index, YTime time, float value, uint32_t interpolation, uint32_t tangentMode,
                 float data0, float data1, uint32_t weightMode = YFCurveKey::eWeightedNone,
                 float weight2 = 1.0f / 3.0f, float weight3 = 1.0f / 3.0f, float velocity4 = 0.0f,
@@ -286,7 +286,7 @@ public:
     int KeyAppend(YTime time, float value);
     int KeyAddAuto(YTime time, int* hint = nullptr);
     int KeyInsert(YTime time, int* hint = nullptr);
-    int KeySetAtTime(int* index, uint32_t interpolation, uint32_t tangentMode, bool linearBreak,
+    [[nodiscard]] int KeySetAtTime(int* index, uint32_t interpolation, uint32_t tangentMode, bool linearBreak,
                      bool fullSet, YTime time = YTime(YTime::kInfinite), double tolerance = 0.0);
     int KeyRemoveAt(int i);
     bool KeyRemove(int first, int last);
@@ -302,7 +302,7 @@ public:
     void KeyInsertCurve(const YFCurve& other, YTime start, float derivative, float weight, bool weighted);
     void KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const YFCurveTangentInfo& info);
     void CopyFrom(const YFCurve& other, bool withKeys);
-    YFCurve* Clone(YTime start, YTime stop) const;
+    [[nodiscard]] YFCurve* Clone(YTime start, YTime stop) const;
     void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);
     void ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset,
                        float offsetAfter, bool mirror, bool mirrorAfter, bool useGivenTimes,
@@ -316,12 +316,12 @@ public:
     // The caller has selected the "Default" field.
     int Retrieve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
     // 1 when there is no "Default" field.
-    int RetrieveDefault(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
+    [[nodiscard]] int RetrieveDefault(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
     // The given curve cleared and read, or a new one (owned by the caller);
     // null without a "Default" field.
-    static YFCurve* RetrieveCurve(YMoxFieldFile& file, YFCurve* curve, bool defaultOnly = false,
+    [[nodiscard]] static YFCurve* RetrieveCurve(YMoxFieldFile& file, YFCurve* curve, bool defaultOnly = false,
                                   bool withColor = false);
-    static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
+    [[nodiscard]] static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
 
 private:
     // Control values of the cubic segment evaluated last (index -1: none).
@@ -363,6 +363,7 @@ private:
     void ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes,
                      bool addBoundaryKeys, int mode, float a, float b, bool mirror, bool mirrorAfter);
     void MoveKeysUp(int from);
+    int MoveKey(int i, YTime time, bool followerTakesMovedSide);
     // Reading (YFCurveStore.cpp).
     void ReadKeys(YMoxFieldFile& file, int version, int announced, std::vector<int>& damaged);
     bool ReadTangent(yfcurve::KeyValues& in, int i, int version);

@@ -95,7 +95,8 @@ int YFCurve::KeyAdd(YTime time, const YFCurveKey& record, int* index)
         x = KeyFind(time, index);
         if (x >= 0.0 && IsWhole(x)) {
             const int at = static_cast<int>(x);
-            KeySetRecord(at, copy);
+            // The record takes that key's own time: the order holds.
+            static_cast<void>(KeySetRecord(at, copy));
             if (index)
                 *index = at;
             return at;
@@ -149,7 +150,8 @@ int YFCurve::KeyInsert(YTime time, int* hint)
     const uint32_t mode = model.GetTangentMode();
     EvaluateCached(time, hint);
     int at = r;
-    KeySetAtTime(&at, interpolation, mode, false, true, kPlusInfinity, 0.0);
+    // The cache was just filled: the key is always set.
+    static_cast<void>(KeySetAtTime(&at, interpolation, mode, false, true, kPlusInfinity, 0.0));
     if (hint)
         *hint = at;
     // The index of the key made: r between keys, count - 1 after the last.
@@ -313,7 +315,9 @@ bool YFCurve::KeyRemoveBetween(YTime a, YTime b)
 
 // --- moving ------------------------------------------------------------------------------------------
 
-int YFCurve::KeyMove(int i, YTime time)
+int YFCurve::KeyMove(int i, YTime time) { return MoveKey(i, time, false); }
+
+int YFCurve::MoveKey(int i, YTime time, bool followerTakesMovedSide)
 {
     if (i < 0 || i >= mCount)
         return i;
@@ -354,6 +358,10 @@ int YFCurve::KeyMove(int i, YTime time)
         newAfterInfo = KeyGetLeftTangentInfo(newAfter);
     KeyRemoveAt(i);
     const int n = KeyAdd(time, record);
+    // An offset toward earlier times gives the key that now follows the
+    // left side the moved key shows right after it was added.
+    if (followerTakesMovedSide)
+        newAfterInfo = n > 0 ? KeyGetLeftTangentInfo(n) : YFCurveTangentInfo();
     // Old indexes of the other keys, as they are now.
     auto now = [&](int old) {
         const int shifted = old > i ? old - 1 : old;
@@ -413,7 +421,7 @@ int YFCurve::KeyOffset(bool selectedOnly, YTime dt, float dv)
                     touch(i);
                 } else {
                     touch(i);
-                    touch(KeyMove(i, target));
+                    touch(MoveKey(i, target, backward));
                 }
             }
         }
@@ -706,13 +714,15 @@ void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool us
     if (!otherKeys) {
         if (addBoundaryKeys) {
             const uint32_t cubic = YFCurveKey::eInterpolationCubic, user = YFCurveKey::eTangentUser;
+            // A time one tick outside that reaches plus infinity leaves the
+            // cache empty and sets no key.
             if (start != kMinusInfinity) {
                 EvaluateCached(OneTickBefore(start));
-                KeySetAtTime(nullptr, cubic, user, false, true);
+                static_cast<void>(KeySetAtTime(nullptr, cubic, user, false, true));
             }
             if (stop != kPlusInfinity) {
                 EvaluateCached(OneTickAfter(stop));
-                KeySetAtTime(nullptr, cubic, user, false, true);
+                static_cast<void>(KeySetAtTime(nullptr, cubic, user, false, true));
             }
             int startKey = -1, stopKey = -1;
             SetCache(start, other.mValue);

@@ -373,8 +373,11 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
             bad = true;
         else
             k.SetValue(in.Float());
+        // A text file has no value types to resynchronise on: a damaged key
+        // is read to its end there, so that the next key starts in step. A
+        // binary file skips to the next time instead.
         char letter = 0;
-        if (!bad && !in.Letter(letter))
+        if ((!bad || !in.Binary()) && !in.Letter(letter))
             bad = true;
         switch (letter) {
         case 'A':

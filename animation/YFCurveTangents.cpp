@@ -142,62 +142,51 @@ void GetNeighbourSlopes(const YFCurve& curve, int i, double& sl, double& sr)
         sr = sl;
 }
 
-double GetAutoLeftDerivative(const YFCurve& curve, int i, double p)
+namespace {
+
+// f(sl, sr) with the neighbour slopes of key i; 0 for a curve without keys.
+template <class F>
+double WithSlopes(const YFCurve& curve, int i, F f)
 {
     if (curve.KeyGetCount() == 0)
         return 0.0;
     double sl, sr;
     GetNeighbourSlopes(curve, i, sl, sr);
-    return BlendLeftSlope(p, sl, sr);
+    return f(sl, sr);
+}
+
+} // namespace
+
+double GetAutoLeftDerivative(const YFCurve& curve, int i, double p)
+{
+    return WithSlopes(curve, i, [p](double sl, double sr) { return BlendLeftSlope(p, sl, sr); });
 }
 
 double GetAutoRightDerivative(const YFCurve& curve, int i, double p)
 {
-    if (curve.KeyGetCount() == 0)
-        return 0.0;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    return BlendRightSlope(p, sl, sr);
+    return WithSlopes(curve, i, [p](double sl, double sr) { return BlendRightSlope(p, sl, sr); });
 }
 
 double GetAutoLeftParameter(const YFCurve& curve, int i, double d)
 {
-    if (curve.KeyGetCount() == 0)
-        return 0.0;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    return AutoParameterFromLeftDerivative(d, sl, sr);
+    return WithSlopes(curve, i, [d](double sl, double sr) { return AutoParameterFromLeftDerivative(d, sl, sr); });
 }
 
 double GetAutoRightParameter(const YFCurve& curve, int i, double d)
 {
-    if (curve.KeyGetCount() == 0)
-        return 0.0;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    return AutoParameterFromRightDerivative(d, sl, sr);
+    return WithSlopes(curve, i, [d](double sl, double sr) { return AutoParameterFromRightDerivative(d, sl, sr); });
 }
 
 void GetAutoDerivatives(const YFCurve& curve, int i, double pl, double pr, double& dl, double& dr)
 {
-    dl = dr = 0.0;
-    if (curve.KeyGetCount() == 0)
-        return;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    dl = BlendLeftSlope(pl, sl, sr);
-    dr = BlendRightSlope(pr, sl, sr);
+    dl = GetAutoLeftDerivative(curve, i, pl);
+    dr = GetAutoRightDerivative(curve, i, pr);
 }
 
 void GetAutoParameters(const YFCurve& curve, int i, double dl, double dr, double& pl, double& pr)
 {
-    pl = pr = 0.0;
-    if (curve.KeyGetCount() == 0)
-        return;
-    double sl, sr;
-    GetNeighbourSlopes(curve, i, sl, sr);
-    pl = AutoParameterFromLeftDerivative(dl, sl, sr);
-    pr = AutoParameterFromRightDerivative(dr, sl, sr);
+    pl = GetAutoLeftParameter(curve, i, dl);
+    pr = GetAutoRightParameter(curve, i, dr);
 }
 
 // --- derivatives ------------------------------------------------------------------------
@@ -432,141 +421,117 @@ void YFCurve::KeyMulDerivative(int i, float factor)
 
 // --- weights and velocities ------------------------------------------------------------------
 
-bool YFCurve::KeyIsLeftWeighted(int i) const
+namespace {
+
+// Where one kind of side value lives: the right side in key i (its flag and
+// word), the left side in key i - 1; a side without its flag reads `unset`.
+struct SideStorage {
+    uint32_t leftFlag, rightFlag;
+    int leftWord, rightWord;
+    float unset;
+};
+constexpr SideStorage kWeights{YFCurveKey::eWeightedNextLeft, YFCurveKey::eWeightedRight, 3, 2, kOneThird};
+constexpr SideStorage kVelocities{YFCurveKey::eVelocityNextLeft, YFCurveKey::eVelocityRight, 5, 4, 0.0f};
+
+bool HasLeft(const YFCurve& c, int i, const SideStorage& s)
 {
-    return i > 0 && i <= mCount && (GetKey(i - 1).GetFlags() & YFCurveKey::eWeightedNextLeft);
+    return i > 0 && i <= c.KeyGetCount() && (c.GetKey(i - 1).GetFlags() & s.leftFlag);
 }
 
-bool YFCurve::KeyIsRightWeighted(int i) const
+bool HasRight(const YFCurve& c, int i, const SideStorage& s)
 {
-    if (i < 0 || i >= mCount - 1)
+    if (i < 0 || i >= c.KeyGetCount() - 1)
         return false;
-    const YFCurveKey& k = GetKey(i);
+    const YFCurveKey& k = c.GetKey(i);
     const uint32_t sides = YFCurveKey::eTangentAuto | YFCurveKey::eTangentUser | YFCurveKey::eTangentBreakBit;
-    return k.IsCubic() && (k.GetTangentMode() & sides) && (k.GetFlags() & YFCurveKey::eWeightedRight);
+    return k.IsCubic() && (k.GetTangentMode() & sides) && (k.GetFlags() & s.rightFlag);
 }
 
-float YFCurve::KeyGetLeftTangentWeight(int i) const
+float GetLeft(const YFCurve& c, int i, const SideStorage& s)
 {
-    return KeyIsLeftWeighted(i) ? GetKey(i - 1).GetDataFloat(3) : kOneThird;
+    return HasLeft(c, i, s) ? c.GetKey(i - 1).GetDataFloat(s.leftWord) : s.unset;
 }
 
-float YFCurve::KeyGetRightTangentWeight(int i) const
+float GetRight(const YFCurve& c, int i, const SideStorage& s)
 {
-    return KeyIsRightWeighted(i) ? GetKey(i).GetDataFloat(2) : kOneThird;
+    return HasRight(c, i, s) ? c.GetKey(i).GetDataFloat(s.rightWord) : s.unset;
 }
 
-void YFCurve::KeySetLeftTangentWeight(int i, float weight)
+// Sets the value and its flag on the cubic key that holds the side; the
+// event is raised whether or not that key is cubic.
+void SetLeft(YFCurve& c, int i, const SideStorage& s, float value)
 {
-    if (i <= 0 || i > mCount)
+    if (i <= 0 || i > c.KeyGetCount())
         return;
-    YFCurveKey& p = GetKey(i - 1);
+    YFCurveKey& p = c.GetKey(i - 1);
     if (p.IsCubic()) {
-        p.SetTangentWeightMode(YFCurveKey::eWeightedNextLeft, YFCurveKey::eWeightedNextLeft);
-        p.SetDataFloat(3, weight);
+        p.SetFlags(p.GetFlags() | s.leftFlag);
+        p.SetDataFloat(s.leftWord, value);
     }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    c.ClearCache();
+    c.RaiseChangeEvent(YFCurve::eEventKeys, i);
 }
 
-void YFCurve::KeySetRightTangentWeight(int i, float weight)
+void SetRight(YFCurve& c, int i, const SideStorage& s, float value)
 {
-    if (i < 0 || i >= mCount - 1)
+    if (i < 0 || i >= c.KeyGetCount() - 1)
         return;
-    YFCurveKey& k = GetKey(i);
+    YFCurveKey& k = c.GetKey(i);
     if (k.IsCubic()) {
-        k.SetTangentWeightMode(YFCurveKey::eWeightedRight, YFCurveKey::eWeightedRight);
-        k.SetDataFloat(2, weight);
+        k.SetFlags(k.GetFlags() | s.rightFlag);
+        k.SetDataFloat(s.rightWord, value);
     }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    c.ClearCache();
+    c.RaiseChangeEvent(YFCurve::eEventKeys, i);
 }
 
-void YFCurve::KeySetLeftWeighted(int i, bool on)
+// Sets or clears the flag alone, on the key that holds the side; nothing
+// (no event) when that key is not cubic.
+void FlagSide(YFCurve& c, int holder, int i, uint32_t flag, bool on)
 {
-    if (i <= 0 || i > mCount || !GetKey(i - 1).IsCubic())
+    YFCurveKey& k = c.GetKey(holder);
+    if (!k.IsCubic())
         return;
-    GetKey(i - 1).SetTangentWeightMode(on ? uint32_t(YFCurveKey::eWeightedNextLeft) : 0u, YFCurveKey::eWeightedNextLeft);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    k.SetFlags(on ? (k.GetFlags() | flag) : (k.GetFlags() & ~flag));
+    c.ClearCache();
+    c.RaiseChangeEvent(YFCurve::eEventKeys, i);
 }
 
-void YFCurve::KeySetRightWeighted(int i, bool on)
+void FlagLeft(YFCurve& c, int i, const SideStorage& s, bool on)
 {
-    if (i < 0 || i >= mCount - 1 || !GetKey(i).IsCubic())
-        return;
-    GetKey(i).SetTangentWeightMode(on ? uint32_t(YFCurveKey::eWeightedRight) : 0u, YFCurveKey::eWeightedRight);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
+    if (i > 0 && i <= c.KeyGetCount())
+        FlagSide(c, i - 1, i, s.leftFlag, on);
 }
 
-bool YFCurve::KeyIsLeftVelocity(int i) const
+void FlagRight(YFCurve& c, int i, const SideStorage& s, bool on)
 {
-    return i > 0 && i <= mCount && (GetKey(i - 1).GetFlags() & YFCurveKey::eVelocityNextLeft);
+    if (i >= 0 && i < c.KeyGetCount() - 1)
+        FlagSide(c, i, i, s.rightFlag, on);
 }
 
-bool YFCurve::KeyIsRightVelocity(int i) const
-{
-    if (i < 0 || i >= mCount - 1)
-        return false;
-    const YFCurveKey& k = GetKey(i);
-    const uint32_t sides = YFCurveKey::eTangentAuto | YFCurveKey::eTangentUser | YFCurveKey::eTangentBreakBit;
-    return k.IsCubic() && (k.GetTangentMode() & sides) && (k.GetFlags() & YFCurveKey::eVelocityRight);
-}
+} // namespace
 
-float YFCurve::KeyGetLeftVelocity(int i) const
-{
-    return KeyIsLeftVelocity(i) ? GetKey(i - 1).GetDataFloat(5) : 0.0f;
-}
+bool YFCurve::KeyIsLeftWeighted(int i) const { return HasLeft(*this, i, kWeights); }
+bool YFCurve::KeyIsRightWeighted(int i) const { return HasRight(*this, i, kWeights); }
+float YFCurve::KeyGetLeftTangentWeight(int i) const { return GetLeft(*this, i, kWeights); }
+float YFCurve::KeyGetRightTangentWeight(int i) const { return GetRight(*this, i, kWeights); }
+void YFCurve::KeySetLeftTangentWeight(int i, float weight) { SetLeft(*this, i, kWeights, weight); }
+void YFCurve::KeySetRightTangentWeight(int i, float weight) { SetRight(*this, i, kWeights, weight); }
 
-float YFCurve::KeyGetRightVelocity(int i) const
-{
-    return KeyIsRightVelocity(i) ? GetKey(i).GetDataFloat(4) : 0.0f;
-}
+void YFCurve::KeySetLeftWeighted(int i, bool on) { FlagLeft(*this, i, kWeights, on); }
 
-void YFCurve::KeySetLeftVelocity(int i, float velocity)
-{
-    if (i <= 0 || i > mCount)
-        return;
-    YFCurveKey& p = GetKey(i - 1);
-    if (p.IsCubic()) {
-        p.SetTangentVelocityMode(YFCurveKey::eVelocityNextLeft, YFCurveKey::eVelocityNextLeft);
-        p.SetDataFloat(5, velocity);
-    }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
-}
+void YFCurve::KeySetRightWeighted(int i, bool on) { FlagRight(*this, i, kWeights, on); }
 
-void YFCurve::KeySetRightVelocity(int i, float velocity)
-{
-    if (i < 0 || i >= mCount - 1)
-        return;
-    YFCurveKey& k = GetKey(i);
-    if (k.IsCubic()) {
-        k.SetTangentVelocityMode(YFCurveKey::eVelocityRight, YFCurveKey::eVelocityRight);
-        k.SetDataFloat(4, velocity);
-    }
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
-}
+bool YFCurve::KeyIsLeftVelocity(int i) const { return HasLeft(*this, i, kVelocities); }
+bool YFCurve::KeyIsRightVelocity(int i) const { return HasRight(*this, i, kVelocities); }
+float YFCurve::KeyGetLeftVelocity(int i) const { return GetLeft(*this, i, kVelocities); }
+float YFCurve::KeyGetRightVelocity(int i) const { return GetRight(*this, i, kVelocities); }
+void YFCurve::KeySetLeftVelocity(int i, float velocity) { SetLeft(*this, i, kVelocities, velocity); }
+void YFCurve::KeySetRightVelocity(int i, float velocity) { SetRight(*this, i, kVelocities, velocity); }
 
-void YFCurve::KeySetLeftVelocityMode(int i, bool on)
-{
-    if (i <= 0 || i > mCount || !GetKey(i - 1).IsCubic())
-        return;
-    GetKey(i - 1).SetTangentVelocityMode(on ? uint32_t(YFCurveKey::eVelocityNextLeft) : 0u, YFCurveKey::eVelocityNextLeft);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
-}
+void YFCurve::KeySetLeftVelocityMode(int i, bool on) { FlagLeft(*this, i, kVelocities, on); }
 
-void YFCurve::KeySetRightVelocityMode(int i, bool on)
-{
-    if (i < 0 || i >= mCount - 1 || !GetKey(i).IsCubic())
-        return;
-    GetKey(i).SetTangentVelocityMode(on ? uint32_t(YFCurveKey::eVelocityRight) : 0u, YFCurveKey::eVelocityRight);
-    ClearCache();
-    RaiseChangeEvent(eEventKeys, i);
-}
+void YFCurve::KeySetRightVelocityMode(int i, bool on) { FlagRight(*this, i, kVelocities, on); }
 
 // --- tangent info ---------------------------------------------------------------------------
 

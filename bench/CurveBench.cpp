@@ -123,71 +123,41 @@ void Record(benchmark::State& state, const std::string& name, double seconds)
         gRates[name] = kSamples / seconds;
 }
 
-void BM_CurvePlayback(benchmark::State& state)
+// Times every evaluation of one set of times through one loop, keeping the
+// best run.
+template <typename Evaluate>
+void Run(benchmark::State& state, const std::string& name, bool random, Evaluate evaluate)
 {
-    YFCurve& c = TheCurve();
-    const std::vector<int64_t>& times = Times(false);
+    const std::vector<int64_t>& times = Times(random);
     double best = 1e300;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         float sum = 0;
         int hint = 0;
         for (int64_t t : times)
-            sum += c.Evaluate(YTime(t), &hint);
+            sum += evaluate(t, hint);
         benchmark::DoNotOptimize(sum);
         best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
     }
-    Record(state, "curve playback", best);
+    Record(state, name, best);
 }
 
-void BM_PlainPlayback(benchmark::State& state)
-{
-    const FlatCurve& f = TheFlatCurve();
-    const std::vector<int64_t>& times = Times(false);
-    double best = 1e300;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        float sum = 0;
-        for (int64_t t : times)
-            sum += PlainEvaluate(f, t);
-        benchmark::DoNotOptimize(sum);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    Record(state, "plain playback", best);
-}
-
-void BM_CurveRandom(benchmark::State& state)
+void RunCurve(benchmark::State& state, const std::string& name, bool random)
 {
     YFCurve& c = TheCurve();
-    const std::vector<int64_t>& times = Times(true);
-    double best = 1e300;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        float sum = 0;
-        int hint = 0;
-        for (int64_t t : times)
-            sum += c.Evaluate(YTime(t), &hint);
-        benchmark::DoNotOptimize(sum);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    Record(state, "curve random", best);
+    Run(state, name, random, [&c](int64_t t, int& hint) { return c.Evaluate(YTime(t), &hint); });
 }
 
-void BM_PlainRandom(benchmark::State& state)
+void RunPlain(benchmark::State& state, const std::string& name, bool random)
 {
     const FlatCurve& f = TheFlatCurve();
-    const std::vector<int64_t>& times = Times(true);
-    double best = 1e300;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        float sum = 0;
-        for (int64_t t : times)
-            sum += PlainEvaluate(f, t);
-        benchmark::DoNotOptimize(sum);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    Record(state, "plain random", best);
+    Run(state, name, random, [&f](int64_t t, int&) { return PlainEvaluate(f, t); });
 }
+
+void BM_CurvePlayback(benchmark::State& state) { RunCurve(state, "curve playback", false); }
+void BM_PlainPlayback(benchmark::State& state) { RunPlain(state, "plain playback", false); }
+void BM_CurveRandom(benchmark::State& state) { RunCurve(state, "curve random", true); }
+void BM_PlainRandom(benchmark::State& state) { RunPlain(state, "plain random", true); }
 
 BENCHMARK(BM_PlainPlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurvePlayback)->Unit(benchmark::kMillisecond)->Iterations(3);

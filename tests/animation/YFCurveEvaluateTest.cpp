@@ -432,7 +432,7 @@ TEST(YFCurveEvaluateTest, PeriodIndexes)
     EXPECT_EQ(none.KeyGetPeriodCount(), 0);
 }
 
-// The cubic of segment i from the key derivatives, as the Part defines it.
+// The cubic of segment i built from the key derivatives.
 float ReferenceSegment(const YFCurve& c, int i, double f)
 {
     const double span = (c.KeyGetTime(i + 1) - c.KeyGetTime(i)).GetSecondDouble();

@@ -349,6 +349,33 @@ TEST(YFCurveKeyTest, ACallbackMayDestroyItsOwnCurve)
         EXPECT_FALSE(record.mType & YFCurve::eEventKeyValue);
 }
 
+// A callback that changes the curve while a merged delivery runs.
+struct Echo {
+    int calls = 0;
+    static void Callback(YFCurve* c, YFCurveEventRecord* record, void* data)
+    {
+        auto* e = static_cast<Echo*>(data);
+        ++e->calls;
+        if (record->mType & YFCurve::eEventKeys)
+            c->SetValue(c->GetValue() + 1.0f); // raises event 1 from inside
+    }
+};
+
+TEST(YFCurveKeyTest, EventsRaisedDuringADeliveryAreDeliveredToo)
+{
+    Echo echo;
+    YFCurve curve;
+    curve.AddChangeCallback(Echo::Callback, &echo);
+    curve.BeginKeyChanges();
+    curve.RaiseChangeEvent(YFCurve::eEventKeys, 0);
+    curve.EndKeyChanges();
+    // The held change, then the value event its callback raised.
+    EXPECT_EQ(echo.calls, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    EXPECT_EQ(curve.GetValue(), 1.0f);
+    curve.RemoveChangeCallback(Echo::Callback, &echo);
+}
+
 TEST(YFCurveKeyTest, SelectionEventsReportTheChangedSpan)
 {
     Log log;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,24 @@ TEST(YFCurveStoreTest, DropsDamagedTextKeysOnly)
     EXPECT_EQ(c->KeyGetTime(2).Get(), 3 * kSecond);
 }
 
+TEST(YFCurveStoreTest, ATextKeyAtTheSmallestTimeIsReadToItsEnd)
+{
+    // The damaged key still holds its letter: reading it keeps the keys
+    // after it in step, as a text file cannot resynchronise on value types.
+    moxtest::TempDir dir;
+    const std::string path = dir.File("smallest.mox");
+    moxtest::WriteAll(path, "; MOX 6.0.0 project file\n"
+                            "Default: 1\nKeyVer: 4004\nKeyCount: 3\n"
+                            "Key: 0,1,L,-9223372036854775808,9,U,s,1,2,n,46186158000,3,L\n");
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    ASSERT_TRUE(c);
+    ASSERT_EQ(c->KeyGetCount(), 2);
+    EXPECT_EQ(c->KeyGetValue(0), 1.0f);
+    EXPECT_EQ(c->KeyGetTime(1).Get(), kSecond);
+    EXPECT_EQ(c->KeyGetValue(1), 3.0f);
+    EXPECT_EQ(c->KeyGetInterpolation(1), uint32_t(K::eInterpolationLinear));
+}
+
 // Writes the fields of a curve by hand.
 void WriteKeys(YMoxFieldFile& f, int version, int count, const std::function<void(YMoxFieldFile&)>& keys)
 {
@@ -482,6 +501,39 @@ TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
         EXPECT_LE(YFCurve::GetKeyMemory() - memory, 2048) << k.count;
         EXPECT_EQ(c->GetValue(), 4.0f);
         EXPECT_TRUE(c->KeyCheckStorage());
+    }
+}
+
+TEST(YFCurveStoreTest, RandomKeyValuesLeaveAnOrderedCurve)
+{
+    moxtest::TempDir dir;
+    std::mt19937 random(17);
+    const char letters[] = "CLUABHIORTZspbqdtanrlxn";
+    for (int round = 0; round < 150; ++round) {
+        const bool binary = round % 2 == 0;
+        const int version = 3999 + static_cast<int>(random() % 7) - (round % 5 == 0 ? 3999 : 0);
+        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) {
+            WriteKeys(f, version, static_cast<int>(random() % 40), [&](YMoxFieldFile& k) {
+                const int values = static_cast<int>(random() % 120);
+                for (int v = 0; v < values; ++v) {
+                    switch (random() % 6) {
+                    case 0: k.FieldWriteChar(letters[random() % (sizeof letters - 1)]); break;
+                    case 1: k.FieldWriteInt(static_cast<int32_t>(random())); break;
+                    case 2: k.FieldWriteInt64(static_cast<int64_t>(random() % 20) * kSecond - 3 * kSecond); break;
+                    case 3: k.FieldWriteDouble(static_cast<double>(static_cast<int>(random() % 200)) - 100.0); break;
+                    case 4: k.FieldWriteFloat(0.25f * static_cast<float>(random() % 9)); break;
+                    default: k.FieldWriteString("x"); break;
+                    }
+                }
+            });
+        });
+        std::unique_ptr<YFCurve> c = ReadFile(path);
+        ASSERT_TRUE(c);
+        for (int i = 1; i < c->KeyGetCount(); ++i)
+            ASSERT_LT(c->KeyGetTime(i - 1), c->KeyGetTime(i)) << round;
+        ASSERT_TRUE(c->KeyCheckStorage());
+        for (int s = -5; s < 25; ++s)
+            c->Evaluate(YTime(s * kSecond));
     }
 }
 

@@ -1,0 +1,595 @@
+#include "object/YProperty.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "kernel/YVector.h"
+#include "object/YDataType.h"
+#include "object/YPlugFilter.h"
+#include "object/YPropertyObjectAccess.h"
+
+Y_CLASS_IMPLEMENT(YProperty, YPlug)
+
+YPropertyObjectAccess* GetPropertyObjectAccess(YPlug* plug)
+{
+    return plug ? static_cast<YPropertyObjectAccess*>(plug->QueryInterface(YPropertyObjectAccess::kInterfaceId))
+                : nullptr;
+}
+
+namespace {
+
+// Limits compare unordered pairs (a NaN on either side) as equal.
+bool SameLimit(double a, double b) { return !(a < b) && !(a > b); }
+
+// Truncation toward zero that stays defined for every double.
+int TruncateToInt(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    if (x >= 2147483647.0)
+        return 2147483647;
+    if (x <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(x);
+}
+
+bool IsIntegerKind(int type)
+{
+    return type == eValueInt || type == eValueEnum || type == eValueBool || type == eValueAction;
+}
+
+bool IsBoolKind(int type) { return type == eValueBool || type == eValueAction; }
+
+// Adds one to a text of decimal digits, in place ("199" -> "200").
+void IncrementDecimal(YString& digits)
+{
+    for (int i = digits.GetLen() - 1; i >= 0; --i) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits = YString("1") + digits;
+}
+
+// Calls use with a zeroed value of the C++ type that GetValue and SetValue
+// take for the value type; value types without a typed class get a zeroed
+// block large enough for any value.
+template <class Use>
+void WithValueOf(int type, Use use)
+{
+    switch (type) {
+    case eValueInt:
+    case eValueEnum: {
+        int32_t value = 0;
+        use(value);
+        return;
+    }
+    case eValueBool:
+    case eValueAction: {
+        bool value = false;
+        use(value);
+        return;
+    }
+    case eValueFloat: {
+        float value = 0.0f;
+        use(value);
+        return;
+    }
+    case eValueDouble: {
+        double value = 0.0;
+        use(value);
+        return;
+    }
+    case eValueCharPtr: {
+        const char* value = nullptr;
+        use(value);
+        return;
+    }
+    case eValueTime: {
+        YTime value;
+        use(value);
+        return;
+    }
+    case eValueString: {
+        YString value;
+        use(value);
+        return;
+    }
+    case eValueObject: {
+        YPlug* value = nullptr;
+        use(value);
+        return;
+    }
+    case eValueReference: {
+        YProperty* value = nullptr;
+        use(value);
+        return;
+    }
+    case eValueVector3D:
+    case eValueVector4D: {
+        YVector4 value;
+        use(value);
+        return;
+    }
+    case eValueColorRGB:
+    case eValueColorRGBA: {
+        YMoxColor value;
+        use(value);
+        return;
+    }
+    default: {
+        alignas(16) unsigned char value[128] = {};
+        use(value);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+// --- Definition ---------------------------------------------------------------
+
+YPropertyDef::YPropertyDef() : name(YString::GetEmptyString().Buffer()) {}
+
+YPropertyDef::~YPropertyDef() = default;
+
+bool YPropertyDef::SetName(const char* text)
+{
+    if (!text)
+        text = "";
+    size_t kept = 0;
+    for (const char* c = text; *c; ++c)
+        kept += *c != '"';
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[kept + 1]);
+    if (!copy)
+        return false;
+    char* out = copy.get();
+    for (const char* c = text; *c; ++c)
+        if (*c != '"')
+            *out++ = *c;
+    *out = '\0';
+    ownedName = std::move(copy);
+    name = ownedName.get();
+    flags |= kOwnsName;
+    return true;
+}
+
+void YPropertyDef::SetBorrowedName(const char* text)
+{
+    // Borrowing the definition's own copy would free what it borrows.
+    if (text && text == ownedName.get())
+        return;
+    name = text ? text : YString::GetEmptyString().Buffer();
+    ownedName.reset();
+    flags &= ~kOwnsName;
+}
+
+bool YPropertyDef::SetLabel(const char* text)
+{
+    if (!text || !*text) {
+        label.reset();
+        return true;
+    }
+    const size_t length = std::strlen(text);
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    if (!copy)
+        return false;
+    std::memcpy(copy.get(), text, length + 1);
+    label = std::move(copy);
+    return true;
+}
+
+void YPropertyDef::SetUserData(const YPropertyLabelFunction& function)
+{
+    labelFunction = function;
+    ModifyFlag(kHasUserData, static_cast<bool>(function));
+}
+
+// --- Property -----------------------------------------------------------------
+
+YProperty::YProperty() = default;
+
+YProperty::~YProperty() = default;
+
+void YProperty::Bind(const char* name, YPlug* owner, const YPropertyGetter& getter, const YPropertySetter& setter)
+{
+    if (owner)
+        owner->AddChild(this);
+    mDef.SetBorrowedName(name);
+    mDef.getter = getter;
+    mDef.setter = setter;
+}
+
+void YProperty::InitNameAndType(const char* name, int valueType)
+{
+    mDef.SetBorrowedName(name);
+    mDef.valueType = valueType;
+}
+
+void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
+                                 YPlug* source, uint32_t propertyFlags, int valueType)
+{
+    mFlags = propertyFlags;
+    Bind(name, owner);
+    // Bind only borrowed the caller's text; a property made at run time must
+    // own its name even when the owner refuses the rename.
+    if (!SetName(name, false) && !(mDef.flags & YPropertyDef::kOwnsName) && !mDef.SetName(name))
+        mDef.SetBorrowedName(nullptr);
+    mDef.valueType = valueType;
+    mDef.ModifyFlag(YPropertyDef::kUserDefined, userDefined);
+    mDef.flags |= YPropertyDef::kSeparateObject;
+    mDef.dataType = dataType;
+    if (source)
+        ConnectSrc(source, 0);
+    if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner))
+        access->AddOwnedProperty(this);
+}
+
+int YProperty::GetInt()
+{
+    const int type = mDef.valueType;
+    if (type == eValueInt || type == eValueEnum) {
+        int32_t value = 0;
+        GetValue(&value, 0, YTime());
+        return value;
+    }
+    if (IsBoolKind(type)) {
+        bool value = false;
+        GetValue(&value, 0, YTime());
+        return value ? 1 : 0;
+    }
+    return 0;
+}
+
+bool YProperty::SetInt(int n)
+{
+    const int type = mDef.valueType;
+    if (type == eValueInt || type == eValueEnum) {
+        const int32_t value = n;
+        SetValue(&value, 0, YTime());
+        return true;
+    }
+    if (IsBoolKind(type)) {
+        const bool value = n != 0;
+        SetValue(&value, 0, YTime());
+        return true;
+    }
+    return false;
+}
+
+double YProperty::GetDouble()
+{
+    const int type = mDef.valueType;
+    if (IsIntegerKind(type))
+        return GetInt();
+    if (type == eValueFloat) {
+        float value = 0.0f;
+        GetValue(&value, 0, YTime());
+        return value;
+    }
+    if (type == eValueDouble) {
+        double value = 0.0;
+        GetValue(&value, 0, YTime());
+        return value;
+    }
+    return 0.0;
+}
+
+bool YProperty::SetDouble(double x)
+{
+    const int type = mDef.valueType;
+    if (IsIntegerKind(type))
+        return SetInt(TruncateToInt(x));
+    if (type == eValueFloat) {
+        const float value = static_cast<float>(x);
+        SetValue(&value, 0, YTime());
+        return true;
+    }
+    if (type == eValueDouble) {
+        SetValue(&x, 0, YTime());
+        return true;
+    }
+    return false;
+}
+
+bool YProperty::SetName(const char* name, bool makeUnique)
+{
+    YString wanted(name ? name : "");
+    if (makeUnique)
+        MakeUniqueName(wanted);
+    // Listeners may rename or release the property during the events: the
+    // texts they get are copies that outlive the walk, and the lock keeps the
+    // property until the rename is done.
+    const YString current(GetName());
+    Lock();
+    bool renamed = ForwardEvent(nullptr, kEventBeforeRename, this, wanted.Buffer(), current.Buffer(), 0);
+    if (renamed)
+        renamed = mDef.SetName(wanted.Buffer());
+    if (renamed) {
+        const YString stored(GetName());
+        ForwardEvent(nullptr, kEventAfterRename, this, wanted.Buffer(), stored.Buffer(), 0);
+    }
+    Unlock();
+    return renamed;
+}
+
+void YProperty::GetValue(void*, int, YTime) {}
+
+bool YProperty::SetValue(const void*, int, YTime) { return false; }
+
+bool YProperty::CopyValue(YProperty* other)
+{
+    if (!other || other == this || other->GetPropertyType() != GetPropertyType())
+        return false;
+    WithValueOf(GetPropertyType(), [&](auto& value) {
+        other->GetValue(&value, 0, YTime());
+        SetValue(&value, 0, YTime());
+    });
+    return true;
+}
+
+bool YProperty::CopyFrom(YProperty* other) { return CopyValue(other); }
+
+void YProperty::MakeUniqueName(YString& name) const
+{
+    // Blanks around the name go; the rest is kept whatever its length.
+    int first = 0;
+    int end = name.GetLen();
+    while (first < end && name[first] == ' ')
+        ++first;
+    while (end > first && name[end - 1] == ' ')
+        --end;
+    YString candidate = name.Mid(first, end - first);
+    if (candidate.IsEmpty())
+        candidate = "1";
+
+    YPlug* owner = GetOwner();
+    if (!owner || !owner->QueryInterface(kObjectInterfaceId)) {
+        name = candidate;
+        return;
+    }
+    const auto taken = [&](const YString& text) {
+        const int count = owner->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            YPlug* child = owner->GetChild(i);
+            if (child && child != this && child->IsA(YProperty::StaticClassId()) &&
+                text.Compare(static_cast<YProperty*>(child)->GetName()) == 0)
+                return true;
+        }
+        return false;
+    };
+
+    int digits = 0;
+    while (digits < candidate.GetLen() && candidate[candidate.GetLen() - 1 - digits] >= '0' &&
+           candidate[candidate.GetLen() - 1 - digits] <= '9')
+        ++digits;
+    YString base;
+    YString number;
+    if (digits > 0) {
+        // The numbering goes on from the value of the digits, written
+        // without leading zeros.
+        base = candidate.Left(candidate.GetLen() - digits);
+        int skip = 0;
+        while (skip < digits - 1 && candidate[base.GetLen() + skip] == '0')
+            ++skip;
+        number = candidate.Mid(base.GetLen() + skip);
+        IncrementDecimal(number);
+    } else {
+        base = candidate + ' ';
+        number = "1";
+    }
+    while (taken(candidate)) {
+        candidate = base + number;
+        IncrementDecimal(number);
+    }
+    name = candidate;
+}
+
+const char* YProperty::GetPropertyTypeName(int valueType)
+{
+    return valueType >= 0 && valueType < kPropertyValueTypeCount ? kPropertyValueTypeNames[valueType] : nullptr;
+}
+
+int GetPropertyTypeFromName(const char* name)
+{
+    if (!name)
+        return eValueUnknown;
+    for (int id = 0; id < kPropertyValueTypeCount; ++id)
+        if (std::strcmp(name, kPropertyValueTypeNames[id]) == 0)
+            return id;
+    return eValueUnknown;
+}
+
+const YDataType* YProperty::GetDataType() const
+{
+    if (mDef.dataType)
+        return mDef.dataType;
+    // The named type that stands for a value type without a data type of
+    // its own.
+    static const struct {
+        int valueType;
+        const char* dataType;
+    } kDefaults[] = {{eValueDouble, "Number"},   {eValueTime, "Time"},      {eValueVector3D, "Vector"},
+                     {eValueVector4D, "Vector4"}, {eValueColorRGB, "Color"}, {eValueColorRGBA, "ColorAndAlpha"}};
+    for (const auto& entry : kDefaults)
+        if (entry.valueType == mDef.valueType)
+            return YDataType::Find(entry.dataType);
+    return nullptr;
+}
+
+bool YProperty::SetLimits(double minimum, double maximum)
+{
+    if (SameLimit(minimum, mDef.minimum) && SameLimit(maximum, mDef.maximum))
+        return true;
+    mDef.minimum = minimum;
+    mDef.maximum = maximum;
+    NotifyLimitsChanged();
+    return true;
+}
+
+bool YProperty::StoreLimit(double& limit, double value)
+{
+    const bool changed = !SameLimit(value, limit);
+    limit = value;
+    if (changed)
+        NotifyLimitsChanged();
+    return true;
+}
+
+bool YProperty::SetMinLimit(double minimum) { return StoreLimit(mDef.minimum, minimum); }
+
+bool YProperty::SetMaxLimit(double maximum) { return StoreLimit(mDef.maximum, maximum); }
+
+void YProperty::NotifyLimitsChanged()
+{
+    Lock();
+    ForwardEvent(nullptr, kEventLimitsChanged, this, nullptr, nullptr, 0);
+    Unlock();
+}
+
+YStringList* YProperty::GetEnumList(bool create)
+{
+    if (!mDef.enumList && create)
+        mDef.enumList.reset(new (std::nothrow) YStringList);
+    return mDef.enumList.get();
+}
+
+const char* YProperty::GetEnumLabel(int index)
+{
+    if (!IsUserDefined() && TestDefinitionFlag(YPropertyDef::kHasUserData) && mDef.labelFunction)
+        return mDef.labelFunction.call(GetOwner(), index);
+    return mDef.enumList ? mDef.enumList->GetStringAt(index) : nullptr;
+}
+
+bool YProperty::SetString(const char* text)
+{
+    if (mDef.valueType == eValueCharPtr) {
+        SetValue(&text, 0, YTime());
+        return true;
+    }
+    if (mDef.valueType == eValueString) {
+        const YString value(text);
+        SetValue(&value, 0, YTime());
+        return true;
+    }
+    return false;
+}
+
+YString YProperty::ToString()
+{
+    const int type = mDef.valueType;
+    const auto braces = [](const double* components, int count) {
+        YString text("{");
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                text += ',';
+            text += components[i];
+        }
+        text += '}';
+        return text;
+    };
+    switch (type) {
+    case eValueInt:
+        return YString(GetInt());
+    case eValueBool:
+    case eValueAction:
+        return YString(GetInt() ? "True" : "False");
+    case eValueFloat:
+    case eValueDouble:
+        return YString(GetDouble());
+    case eValueCharPtr: {
+        const char* text = nullptr;
+        GetValue(&text, 0, YTime());
+        return YString(text);
+    }
+    case eValueEnum:
+        return YString(GetEnumLabel(GetInt()));
+    case eValueTime: {
+        YTime time;
+        GetValue(&time, 0, YTime());
+        YString text;
+        time.GetTimeString(text, 5, YTime::eDefaultMode, YTime::eDefaultProtocol);
+        return text;
+    }
+    case eValueString: {
+        YString text;
+        GetValue(&text, 0, YTime());
+        return text;
+    }
+    case eValueObject: {
+        YPlug* object = nullptr;
+        GetValue(&object, 0, YTime());
+        if (YPropertyObjectAccess* access = GetPropertyObjectAccess(object))
+            return YString(access->GetObjectFullName());
+        return YString(IsObjectList() ? "ObjectList!" : "Object!");
+    }
+    case eValueVector3D:
+    case eValueVector4D: {
+        YVector4 vector;
+        GetValue(&vector, 0, YTime());
+        return braces(vector.Buffer(), type == eValueVector3D ? 3 : 4);
+    }
+    case eValueColorRGB:
+    case eValueColorRGBA: {
+        YMoxColor color;
+        GetValue(&color, 0, YTime());
+        const double components[4] = {color.red, color.green, color.blue, color.alpha};
+        return braces(components, 4);
+    }
+    default:
+        return YString("?");
+    }
+}
+
+YObject* YProperty::GetOwnerObject() const
+{
+    YPlug* owner = GetOwner();
+    return owner ? static_cast<YObject*>(owner->QueryInterface(kObjectInterfaceId)) : nullptr;
+}
+
+namespace {
+
+// The property's typed child for the class YProperty (made on first use).
+YPlug* PropertyChild(YProperty* property)
+{
+    return property->GetOrCreateChild(YClassId::GetFilter(YProperty::StaticClassId()));
+}
+
+YProperty* AsProperty(YPlug* plug)
+{
+    return plug && plug->IsA(YProperty::StaticClassId()) ? static_cast<YProperty*>(plug) : nullptr;
+}
+
+} // namespace
+
+YProperty* YProperty::GetReferencedProperty()
+{
+    if (!IsReference())
+        return this;
+    YPlug* child = PropertyChild(this);
+    if (!child)
+        return nullptr;
+    const int count = child->GetSrcCount();
+    for (int i = 0; i < count; ++i)
+        if (YProperty* property = AsProperty(child->GetSrc(i)))
+            return property;
+    return nullptr;
+}
+
+int YProperty::GetReferencingCount()
+{
+    if (IsTypedChild())
+        return 0;
+    YPlug* child = PropertyChild(this);
+    return child ? child->GetDstCount() : 0;
+}
+
+YProperty* YProperty::GetReferencingProperty(int index)
+{
+    if (index < 0 || index >= GetReferencingCount())
+        return nullptr;
+    return AsProperty(PropertyChild(this)->GetDst(index));
+}
