@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "animation/filters/YFCurveFilterKeySync.h"
-#include "animation/filters/YFCurveRotationKeys.h"
+#include "animation/filters/YFCurveFilterRotation.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YRotation.h"
 
@@ -41,11 +41,7 @@ struct Order {
     }
     YMathVector3 Unroll(const YMathVector3& v, const YMathVector3& previous) const
     {
-        if (code == kYRotationOrderSphericXYZ)
-            return v;
-        YMathVector3 out;
-        UnrollEulerKey(out, v, previous, code);
-        return out;
+        return UnrollTriple(v, previous, code);
     }
 };
 

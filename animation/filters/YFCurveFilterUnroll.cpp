@@ -7,7 +7,7 @@
 
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterKeySync.h"
-#include "animation/filters/YFCurveRotationKeys.h"
+#include "animation/filters/YFCurveFilterRotation.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YRotation.h"
 
@@ -107,10 +107,7 @@ bool YFCurveFilterUnroll::ApplyRotation(YFCurve* const curves[3], int order)
     };
     YMathVector3 reference = first > 0 ? triple(first) : YMathVector3();
     for (int i = first; i <= last && i < work[0]->KeyGetCount(); ++i) {
-        const YMathVector3 c = triple(i);
-        YMathVector3 u = c;
-        if (order != kYRotationOrderSphericXYZ)
-            UnrollEulerKey(u, c, reference, order);
+        const YMathVector3 u = UnrollTriple(triple(i), reference, order);
         work[0]->GetKey(i).SetValue(static_cast<float>(u.x));
         work[1]->GetKey(i).SetValue(static_cast<float>(u.y));
         work[2]->GetKey(i).SetValue(static_cast<float>(u.z));

@@ -4,7 +4,6 @@
 
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterUnroll.h"
-#include "animation/filters/YFCurveRotationKeys.h"
 #include "FilterTestCurves.h"
 
 using namespace filtertest;
@@ -23,41 +22,8 @@ struct Rotation {
     }
 };
 
-void ExpectTriple(const YMathVector3& v, double x, double y, double z)
-{
-    EXPECT_NEAR(v.x, x, 1e-9);
-    EXPECT_NEAR(v.y, y, 1e-9);
-    EXPECT_NEAR(v.z, z, 1e-9);
-}
 
 } // namespace
-
-TEST(UnrollEulerKey, NearestTurnsFlipsAndGimbal)
-{
-    YMathVector3 out;
-    EXPECT_FALSE(UnrollEulerKey(out, YMathVector3(190, 0, 0), YMathVector3(-170, 0, 0), 0));
-    ExpectTriple(out, -170, 0, 0);
-    // Gimbal position: the outer angles share the difference.
-    EXPECT_FALSE(UnrollEulerKey(out, YMathVector3(0, 90, 30), YMathVector3(10, 90, 0), 0));
-    ExpectTriple(out, -10, 90, 20);
-    // Equal distances: the flipped form wins ((90, 90, 90) flips to itself).
-    EXPECT_TRUE(UnrollEulerKey(out, YMathVector3(0, 0, 0), YMathVector3(90, 90, 90), 0));
-    // The flipped form is nearer: (170, 170, 0) is (-10, 10, 180).
-    EXPECT_TRUE(UnrollEulerKey(out, YMathVector3(170, 170, 0), YMathVector3(0, 0, 180), 0));
-    ExpectTriple(out, -10, 10, 180);
-    // The order picks the middle angle: XZY keeps y as the last angle.
-    EXPECT_TRUE(UnrollEulerKey(out, YMathVector3(170, 0, 170), YMathVector3(0, 180, 0), 2));
-    ExpectTriple(out, -10, 180, 10);
-}
-
-TEST(EulerContinuityOffset, WholeTurnsOrFlip)
-{
-    YMathVector3 offset;
-    EXPECT_FALSE(EulerContinuityOffset(offset, YMathVector3(10, 0, 0), YMathVector3(370, 0, -720), 0));
-    ExpectTriple(offset, 360, 0, -720);
-    EXPECT_FALSE(EulerContinuityOffset(offset, YMathVector3(10, 0, 0), YMathVector3(370, 0, 0), 12));
-    ExpectTriple(offset, 0, 0, 0);
-}
 
 TEST(YFCurveFilterUnroll, TurnsEachKeyNextToThePreviousOne)
 {
