@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include "animation/YFCurveNode.h"
+
 namespace {
 
 // Texts of the utility error holder (codes 0 to 4).
@@ -83,6 +85,18 @@ bool YFCurveFilter::NeedApply(YFCurve** curves, int count)
     return result;
 }
 
+bool YFCurveFilter::NeedApply(YFCurveNode& node, bool recursive)
+{
+    bool result = true;
+    if (recursive)
+        for (int i = 0; i < node.GetChildCount(); ++i)
+            if (YFCurveNode* child = node.GetChild(i))
+                result = NeedApply(*child, recursive) || result;
+    if (YFCurve* curve = node.GetFCurve())
+        result = NeedApply(&curve, 1) || result;
+    return result;
+}
+
 void YFCurveFilter::Reset()
 {
     mStart = MinusInfinity();
@@ -96,6 +110,18 @@ bool YFCurveFilter::ApplyCurvesDefault(YFCurve** curves, int count)
     bool result = true;
     for (int i = 0; i < count; ++i)
         result = Apply(*curves[i]) || result;
+    return result;
+}
+
+bool YFCurveFilter::ApplyNodeDefault(YFCurveNode& node, bool recursive)
+{
+    bool result = true;
+    if (recursive)
+        for (int i = 0; i < node.GetChildCount(); ++i)
+            if (YFCurveNode* child = node.GetChild(i))
+                result = Apply(*child, recursive) || result;
+    if (YFCurve* curve = node.GetFCurve())
+        result = Apply(*curve) || result;
     return result;
 }
 
@@ -243,6 +269,22 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
         }
     }
     return destination;
+}
+
+YFCurveNode& FCurveNodeSetKeyTypes(uint32_t interpolation, uint32_t tangentMode, YFCurveNode& node)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (YFCurveNode* child = node.GetChild(i))
+            FCurveNodeSetKeyTypes(interpolation, tangentMode, *child);
+    if (YFCurve* curve = node.GetFCurve()) {
+        for (int k = 0; k < curve->KeyGetCount(); ++k) {
+            curve->KeySetInterpolation(k, interpolation);
+            curve->KeySetTangentMode(k, tangentMode);
+        }
+        curve->ClearCache();
+        curve->RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    }
+    return node;
 }
 
 YTime FCurveGetTimeBeforeFirstKey(const YFCurve& curve, YTime time)

@@ -4,14 +4,17 @@
 // of an array of curves, or (once curve-node trees are handled) of every
 // curve of a tree, inside a time span [start, stop]. The span's ends may be
 // the two infinite times (YTime::kMinusInfinite, YTime::kInfinite), which
-// leave that side open. A filter is a plain value object: build it, set its
+// leave that side open. The tree form walks a curve-node tree (children
+// first when asked, then the node's own curve); the rotation filters instead
+// take a rotation node's three channel curves together. A filter is a plain
+// value object: build it, set its
 // parameters, apply it any number of times. It owns nothing but its own
 // parameters and its error holder, and it never owns the curves it edits.
 //
 // Failures: the per-curve form of Apply returns false and leaves a code and
 // a text in the filter's error holder (the codes index the filter's message
-// table). The array form of Apply returns true once every curve was visited;
-// callers that need the reason read GetLastErrorID afterwards.
+// table). The array and tree forms of Apply return true once every curve was
+// visited; callers that need the reason read GetLastErrorID afterwards.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,8 @@
 #include "animation/YFCurve.h"
 #include "kernel/YError.h"
 #include "kernel/YTime.h"
+
+class YFCurveNode;
 
 class YFCurveFilter {
 public:
@@ -30,10 +35,14 @@ public:
     // the array form asks every curve and is true in every case.
     virtual bool NeedApply(YFCurve& curve);
     virtual bool NeedApply(YFCurve** curves, int count);
+    // Asks the children (when recursive) and the node's curve; true.
+    virtual bool NeedApply(YFCurveNode& node, bool recursive);
 
     virtual bool Apply(YFCurve& curve) = 0;
     virtual bool Apply(YFCurve** curves, int count) = 0;
+    virtual bool Apply(YFCurveNode& node, bool recursive) = 0;
     bool ApplyCurves(YFCurve** curves, int count) { return Apply(curves, count); }
+    bool ApplyNode(YFCurveNode& node, bool recursive) { return Apply(node, recursive); }
 
     // Restores the parameters' defaults; the base opens the span on both
     // sides.
@@ -69,6 +78,9 @@ protected:
 
     // Apply on each curve in order; true once every curve was visited.
     bool ApplyCurvesDefault(YFCurve** curves, int count);
+    // When recursive the tree form on each child in order, then Apply on
+    // the node's curve; true once every curve was visited.
+    bool ApplyNodeDefault(YFCurveNode& node, bool recursive);
 
     void Fail(int code, const char* text) { mError.SetLastError(code, text); }
 
@@ -109,6 +121,9 @@ bool FCurveCountKeyTypes(const YFCurve& curve, YFCurveKeyTypeCount& counts);
 // unchanged and sets code 4 in the utility error holder.
 YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t interpolation,
                                uint32_t tangentMode, YTime period);
+// Depth first, children first: every key of every curve of the tree gets
+// the interpolation, then the tangent mode. Answers the node.
+YFCurveNode& FCurveNodeSetKeyTypes(uint32_t interpolation, uint32_t tangentMode, YFCurveNode& node);
 // How long before the first key the time lies (first key time - time when
 // positive, else 0); 0 for a curve without keys.
 YTime FCurveGetTimeBeforeFirstKey(const YFCurve& curve, YTime time);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "animation/YFCurveNode.h"
 #include "animation/filters/YFCurveKeySequence.h"
 
 namespace {
@@ -71,6 +72,17 @@ double YFCurveFilterConstantKeyReducer::ChooseThreshold(const char* name, const 
 }
 
 bool YFCurveFilterConstantKeyReducer::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
+
+bool YFCurveFilterConstantKeyReducer::Apply(YFCurveNode& node, bool recursive)
+{
+    const double saved = mValueThreshold;
+    const YFCurveNode* parent = node.GetParent();
+    // Children choose again, from the value their parent chose.
+    mValueThreshold = ChooseThreshold(node.GetName(), parent ? parent->GetName() : "");
+    const bool result = ApplyNodeDefault(node, recursive);
+    mValueThreshold = saved;
+    return result;
+}
 
 bool YFCurveFilterConstantKeyReducer::Apply(YFCurve& curve)
 {

@@ -25,6 +25,10 @@ public:
     using YFCurveFilter::Apply;
     bool Apply(YFCurve& curve) override;
     bool Apply(YFCurve** curves, int count) override;
+    // Each node of the tree is reduced with the threshold its channel
+    // chooses (ChooseThreshold of the node's and its parent's names); the
+    // value threshold is back to its own value afterwards.
+    bool Apply(YFCurveNode& node, bool recursive) override;
     void Reset() override;
 
     double GetValueThreshold() const { return mValueThreshold; }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "animation/YFCurveNode.h"
 #include "animation/filters/YFCurveFilterKeySync.h"
 #include "animation/filters/YFCurveFilterRotation.h"
 #include "kernel/YMatrix.h"
@@ -93,6 +94,29 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurve** curves, int count)
         return false;
     }
     return ApplyRotation(curves, kYRotationOrderXYZ);
+}
+
+bool YFCurveFilterGimbleKiller::Apply(YFCurveNode& node, bool)
+{
+    if (node.GetChildCount() != 3) {
+        Fail(2, "Gimble Killer. ioCurveNode does not have 3 childs.");
+        return false;
+    }
+    if (node.GetLayerType() != YFCurveNode::eLayerRotation) {
+        Fail(3, "Gimble Killer. Not a Rotation node!");
+        return false;
+    }
+    YFCurve* curves[3];
+    const char* const names[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        YFCurveNode* channel = node.Find(names[i]);
+        curves[i] = channel ? channel->GetFCurve() : nullptr;
+        if (!curves[i]) {
+            Fail(3, "Gimble Killer. Not a Rotation node!");
+            return false;
+        }
+    }
+    return ApplyRotation(curves, node.GetRotationOrder());
 }
 
 bool YFCurveFilterGimbleKiller::ApplyRotation(YFCurve* const curves[3], int orderCode)

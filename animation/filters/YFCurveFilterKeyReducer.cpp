@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "animation/YFCurveNode.h"
 #include "animation/filters/YFCurveFilterKeySync.h"
 #include "animation/filters/YFCurveFilterResample.h"
 
@@ -45,16 +46,30 @@ void YFCurveFilterKeyReducer::Reset()
 
 bool YFCurveFilterKeyReducer::Apply(YFCurve** curves, int count)
 {
-    const bool synchronize = mSynchronizeKeys;
+    return ReduceThenSynchronize(count >= 2, [&] { return ApplyCurvesDefault(curves, count); },
+                                 [&](YFCurveFilterKeySync& sync) { sync.Apply(curves, count); });
+}
+
+bool YFCurveFilterKeyReducer::Apply(YFCurveNode& node, bool recursive)
+{
+    return ReduceThenSynchronize(node.GetChildCount() > 1, [&] { return ApplyNodeDefault(node, recursive); },
+                                 [&](YFCurveFilterKeySync& sync) { sync.Apply(node, recursive); });
+}
+
+template <class Reduce, class Synchronize>
+bool YFCurveFilterKeyReducer::ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize)
+{
+    // Nothing inside the reduction synchronises; the group does afterwards.
+    const bool wanted = mSynchronizeKeys;
     mSynchronizeKeys = false;
-    const bool result = ApplyCurvesDefault(curves, count);
-    if (synchronize && count >= 2) {
+    const bool result = reduce();
+    if (wanted && several) {
         YFCurveFilterKeySync sync;
         sync.SetStartTime(GetStartTime());
         sync.SetStopTime(GetStopTime());
-        sync.Apply(curves, count);
+        synchronize(sync);
     }
-    mSynchronizeKeys = synchronize;
+    mSynchronizeKeys = wanted;
     return result;
 }
 

@@ -21,6 +21,9 @@ public:
     // Each curve alone; then, with synchronize keys set and two curves or
     // more, the curves get common key times.
     bool Apply(YFCurve** curves, int count) override;
+    // The tree form; then, with synchronize keys set and more than one
+    // child, the children's curves get common key times.
+    bool Apply(YFCurveNode& node, bool recursive) override;
     void Reset() override;
 
     double GetPrecision() const { return mPrecision; }
@@ -29,6 +32,8 @@ public:
     void SetSynchronizeKeys(bool on) { mSynchronizeKeys = on; }
 
 private:
+    template <class Reduce, class Synchronize>
+    bool ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize);
     void Fit(YFCurve& source, YFCurve& fit, YTime start, YTime stop);
 
     double mPrecision = 1.0;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "animation/YFCurveNode.h"
+
 namespace {
 
 const char* const kMessages[] = {"No key", "Left unchanged", "Multiple key count", "Unsynched keys",
@@ -193,4 +195,33 @@ bool YFCurveFilterKeySync::Apply(YFCurve** curves, int count)
         curve.EndKeyChanges();
     }
     return true;
+}
+
+bool YFCurveFilterKeySync::ChildCurves(YFCurveNode& node, YFCurve** curves, int& count)
+{
+    count = 0;
+    if (node.GetChildCount() > kMaxCurves) {
+        Fail(4, kTooMany);
+        return false;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i) {
+        YFCurveNode* child = node.GetChild(i);
+        if (YFCurve* curve = child ? child->GetFCurve() : nullptr)
+            curves[count++] = curve;
+    }
+    return true;
+}
+
+bool YFCurveFilterKeySync::NeedApply(YFCurveNode& node, bool)
+{
+    YFCurve* curves[kMaxCurves];
+    int count = 0;
+    return ChildCurves(node, curves, count) && NeedApply(curves, count);
+}
+
+bool YFCurveFilterKeySync::Apply(YFCurveNode& node, bool)
+{
+    YFCurve* curves[kMaxCurves];
+    int count = 0;
+    return ChildCurves(node, curves, count) && Apply(curves, count);
 }

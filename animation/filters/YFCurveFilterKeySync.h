@@ -22,7 +22,16 @@ public:
     bool NeedApply(YFCurve& curve) override;
     // True when the curves' key counts (code 2) or key times (code 3) differ.
     bool NeedApply(YFCurve** curves, int count) override;
+    // The array forms over the curves of the node's children, in child
+    // order (children without a curve take no part); more than 20 children
+    // are refused with code 4. The recursive flag is not read.
+    bool NeedApply(YFCurveNode& node, bool recursive) override;
     bool Apply(YFCurve& curve) override;
     // False with code 1 for fewer than two curves, code 4 for more than 20.
     bool Apply(YFCurve** curves, int count) override;
+    bool Apply(YFCurveNode& node, bool recursive) override;
+
+private:
+    // The children's curves; false (code 4) for more than 20 children.
+    bool ChildCurves(YFCurveNode& node, YFCurve** curves, int& count);
 };

@@ -95,6 +95,8 @@ YTime YFCurveFilterResample::AlignToPeriod(YTime time, YTime period)
 
 bool YFCurveFilterResample::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
 
+bool YFCurveFilterResample::Apply(YFCurveNode& node, bool recursive) { return ApplyNodeDefault(node, recursive); }
+
 bool YFCurveFilterResample::Apply(YFCurve& curve)
 {
     if (mPeriod <= YTime(0)) {

@@ -25,6 +25,7 @@ public:
     // kMaxSamples samples; the curve is untouched then.
     bool Apply(YFCurve& curve) override;
     bool Apply(YFCurve** curves, int count) override;
+    bool Apply(YFCurveNode& node, bool recursive) override;
     // Keys on frame and keep slopes off, period one frame of the default
     // time mode.
     void Reset() override;

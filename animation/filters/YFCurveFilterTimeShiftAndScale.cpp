@@ -12,6 +12,11 @@ YFCurveFilterTimeShiftAndScale::YFCurveFilterTimeShiftAndScale()
 
 bool YFCurveFilterTimeShiftAndScale::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
 
+bool YFCurveFilterTimeShiftAndScale::Apply(YFCurveNode& node, bool recursive)
+{
+    return ApplyNodeDefault(node, recursive);
+}
+
 bool YFCurveFilterTimeShiftAndScale::Apply(YFCurve& curve)
 {
     const bool scales = mScale > 0.0 && mScale != 1.0;

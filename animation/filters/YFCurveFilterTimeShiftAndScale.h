@@ -15,6 +15,7 @@ public:
     // the previous one goes one tick after it.
     bool Apply(YFCurve& curve) override;
     bool Apply(YFCurve** curves, int count) override;
+    bool Apply(YFCurveNode& node, bool recursive) override;
 
     YTime GetShift() const { return mShift; }
     void SetShift(YTime shift) { mShift = shift; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterKeySync.h"
 #include "animation/filters/YFCurveFilterRotation.h"
@@ -45,6 +46,23 @@ bool YFCurveFilterUnroll::Apply(YFCurve** curves, int count)
         return false;
     }
     return ApplyRotation(curves, kYRotationOrderXYZ);
+}
+
+bool YFCurveFilterUnroll::Apply(YFCurveNode& node, bool)
+{
+    YFCurve* curves[3] = {nullptr, nullptr, nullptr};
+    if (node.GetLayerType() != YFCurveNode::eLayerRotation || node.GetChildCount() != 3) {
+        Fail(2, kNeedRotation);
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        curves[i] = node.GetChild(i) ? node.GetChild(i)->GetFCurve() : nullptr;
+        if (!curves[i]) {
+            Fail(2, kNeedRotation);
+            return false;
+        }
+    }
+    return ApplyRotation(curves, node.GetRotationOrder());
 }
 
 double YFCurveFilterUnroll::EulerJumpRatio(const YMathVector3& p, const YMathVector3& u)

@@ -23,6 +23,10 @@ public:
     // Exactly three curves, x, y and z in the default rotation order (code
     // 2 otherwise).
     bool Apply(YFCurve** curves, int count) override;
+    // A rotation node (layer type 2) of three children carrying curves, in
+    // the node's rotation order (code 2 otherwise). The recursive flag is
+    // not read.
+    bool Apply(YFCurveNode& node, bool recursive) override;
     // The three curves x, y, z with the rotation order of their channel
     // (a code of kernel/YRotation.h).
     bool ApplyRotation(YFCurve* const curves[3], int order);

@@ -5,6 +5,7 @@
 
 #include "animation/filters/YFCurveFilterConstantKeyReducer.h"
 #include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
 
 using namespace filtertest;
 
@@ -198,4 +199,46 @@ TEST(YFCurveFilterConstantKeyReducer, RaisesOneChangeEvent)
     Reducer r;
     r.Apply(*c);
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+// Values that wobble by 0.006: flat within +-0.009, not within +-0.004.
+std::vector<float> Wobble() { return {1.0f, 1.006f, 1.0f, 1.006f, 1.0f, 1.006f, 1.0f, 1.006f}; }
+
+Tree TransformTree()
+{
+    Tree root = MakeTree("Transform", {});
+    for (const char* channel : {"T", "R", "S"}) {
+        Tree c = MakeTree(channel, {"X", "Y", "Z"});
+        for (int i = 0; i < 3; ++i)
+            SetChildCurve(*c, i, *MakeSecondsCurve(Wobble()));
+        root->AddChild(c.release());
+    }
+    return root;
+}
+} // namespace
+
+TEST(YFCurveFilterConstantKeyReducer, TreeChoosesTheScalingBandForScalingChannels)
+{
+    Tree root = TransformTree();
+    Reducer r;
+    EXPECT_TRUE(r.Apply(*root, true));
+    for (int c = 0; c < 3; ++c) {
+        const bool scaling = c == 2;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(root->GetChild(c)->GetChild(i)->GetFCurve()->KeyGetCount(), scaling ? 8 : 0) << c << i;
+    }
+    EXPECT_EQ(r.GetValueThreshold(), 0.009);
+}
+
+TEST(YFCurveFilterConstantKeyReducer, ValueThresholdSetByHandServesEveryChannel)
+{
+    Tree root = TransformTree();
+    Reducer r;
+    r.SetValueThreshold(0.05);
+    EXPECT_TRUE(r.Apply(*root, true));
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(root->GetChild(c)->GetChild(i)->GetFCurve()->KeyGetCount(), 0) << c << i;
+    EXPECT_EQ(r.GetValueThreshold(), 0.05);
 }

@@ -2,6 +2,7 @@
 
 #include "animation/filters/YFCurveFilterGimbleKiller.h"
 #include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
 
 using namespace filtertest;
 
@@ -115,4 +116,25 @@ TEST(YFCurveFilterGimbleKiller, CurvesOfDifferentKeysAreSynchronisedOrRefused)
     EXPECT_TRUE(f.Apply(r.curves, 3));
     EXPECT_EQ(Times(*r.y), Times(*r.x));
     EXPECT_EQ(r.x->KeyGetCount(), 3);
+}
+
+TEST(YFCurveFilterGimbleKiller, NodeFormChecksTheNode)
+{
+    YFCurveFilterGimbleKiller f;
+    Tree plain = MakeTree("R", {"X", "Y", "Z"});
+    EXPECT_FALSE(f.Apply(*plain, true));
+    EXPECT_EQ(f.GetLastErrorID(), 3);
+    EXPECT_STREQ(f.GetLastErrorString(), "Gimble Killer. Not a Rotation node!");
+    Tree two = MakeTree("R", {"X", "Y"}, YFCurveNode::eLayerRotation);
+    EXPECT_FALSE(f.Apply(*two, true));
+    EXPECT_EQ(f.GetLastErrorID(), 2);
+    EXPECT_STREQ(f.GetLastErrorString(), "Gimble Killer. ioCurveNode does not have 3 childs.");
+
+    Tree r = MakeTree("R", {"X", "Y", "Z"}, YFCurveNode::eLayerRotation);
+    SetChildCurve(*r, 0, *MakeCurve({{0, 0.0f}, {kSecond, 20.0f}}));
+    SetChildCurve(*r, 1, *MakeCurve({{0, 0.0f}, {kSecond, 0.0f}}));
+    SetChildCurve(*r, 2, *MakeCurve({{0, 0.0f}, {kSecond, 0.0f}}));
+    EXPECT_TRUE(f.Apply(*r, false));
+    EXPECT_EQ(r->GetChild(0)->GetFCurve()->KeyGetCount(), 4);
+    EXPECT_EQ(r->GetChild(2)->GetFCurve()->KeyGetCount(), 4);
 }

@@ -5,6 +5,7 @@
 
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
 
 using namespace filtertest;
 
@@ -144,4 +145,19 @@ TEST(YFCurveFilterKeyReducer, SynchronisesArraysOnRequest)
     YFCurve* two[] = {e.get(), d.get()};
     EXPECT_TRUE(f.Apply(two, 2));
     EXPECT_NE(Times(*d), Times(*e));
+}
+
+TEST(YFCurveFilterKeyReducer, NodeFormReducesTheTreeAndSynchronisesItsChildren)
+{
+    Tree node = MakeTree("T", {"X", "Y"});
+    SetChildCurve(*node, 0, *MakeSecondsCurve({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}));
+    SetChildCurve(*node, 1, *MakeSecondsCurve({0.0f, 0.0f, 0.0f, 10.0f, 0.0f}));
+    YFCurveFilterKeyReducer f;
+    f.SetSynchronizeKeys(true);
+    EXPECT_TRUE(f.Apply(*node, true));
+    const YFCurve& x = *node->GetChild(0)->GetFCurve();
+    const YFCurve& y = *node->GetChild(1)->GetFCurve();
+    EXPECT_LT(y.KeyGetCount(), 5);
+    EXPECT_EQ(Times(x), Times(y)); // the straight line takes the peak's key times
+    EXPECT_TRUE(f.GetSynchronizeKeys());
 }

@@ -8,6 +8,7 @@
 #include "animation/filters/YFCurveFilterKeySync.h"
 #include "animation/filters/YFCurveFilterTimeShiftAndScale.h"
 #include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
 
 using namespace filtertest;
 
@@ -196,4 +197,41 @@ TEST(YFCurveFilterTimeShiftAndScale, ScalingDownKeepsKeysApart)
     f.SetScale(0.1);
     EXPECT_TRUE(f.Apply(*a));
     EXPECT_EQ(Times(*a), (std::vector<int64_t>{0, 1, 2, 3, 100}));
+}
+
+TEST(YFCurveFilterKeySync, NodeFormTakesTheChildrensCurvesUpToTwenty)
+{
+    for (int children : {20, 21}) {
+        Tree node = MakeTree("Group", {});
+        for (int j = 0; j < children; ++j) {
+            YFCurveNode* c = YFCurveNode::Create("C", nullptr);
+            c->SetFCurve(MakeCurve({{j, 1.0f}}).release(), true);
+            node->AddChild(c);
+        }
+        YFCurveFilterKeySync sync;
+        if (children == 20) {
+            EXPECT_TRUE(sync.NeedApply(*node, false));
+            EXPECT_TRUE(sync.Apply(*node, false));
+            EXPECT_EQ(node->GetChild(7)->GetFCurve()->KeyGetCount(), 20);
+            EXPECT_FALSE(sync.NeedApply(*node, false));
+        } else {
+            EXPECT_FALSE(sync.NeedApply(*node, false));
+            EXPECT_EQ(sync.GetLastErrorID(), 4);
+            EXPECT_FALSE(sync.Apply(*node, false));
+            EXPECT_EQ(sync.GetLastErrorID(), 4);
+            EXPECT_EQ(node->GetChild(7)->GetFCurve()->KeyGetCount(), 1);
+        }
+    }
+}
+
+TEST(YFCurveFilterTimeShiftAndScale, NodeFormShiftsEveryCurve)
+{
+    Tree node = MakeTree("T", {"X", "Y"});
+    SetChildCurve(*node, 0, *MakeCurve({{0, 1.0f}}));
+    SetChildCurve(*node, 1, *MakeCurve({{5, 1.0f}}));
+    YFCurveFilterTimeShiftAndScale f;
+    f.SetShift(YTime(10));
+    EXPECT_TRUE(f.Apply(*node, true));
+    EXPECT_EQ(Times(*node->GetChild(0)->GetFCurve()), (std::vector<int64_t>{10}));
+    EXPECT_EQ(Times(*node->GetChild(1)->GetFCurve()), (std::vector<int64_t>{15}));
 }

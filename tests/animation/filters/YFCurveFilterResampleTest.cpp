@@ -5,6 +5,7 @@
 
 #include "animation/filters/YFCurveFilterResample.h"
 #include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
 
 using namespace filtertest;
 
@@ -205,4 +206,15 @@ TEST(YFCurveFilterResample, SpliceCoversOrCopies)
     EXPECT_TRUE(FCurveIsEqual(c, *a));
     FCurveSplice(none, *b, c);
     EXPECT_TRUE(FCurveIsEqual(c, *b));
+}
+
+TEST(YFCurveFilterResample, NodeFormResamplesEveryCurve)
+{
+    Tree node = MakeTree("T", {"X", "Y"});
+    SetChildCurve(*node, 0, *MakeSecondsCurve({0.0f, 1.0f}));
+    SetChildCurve(*node, 1, *MakeSecondsCurve({0.0f, 2.0f, 0.0f}));
+    YFCurveFilterResample f;
+    EXPECT_TRUE(f.Apply(*node, true));
+    EXPECT_EQ(node->GetChild(0)->GetFCurve()->KeyGetCount(), 31);
+    EXPECT_EQ(node->GetChild(1)->GetFCurve()->KeyGetCount(), 61);
 }

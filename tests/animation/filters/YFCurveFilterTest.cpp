@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "animation/filters/YFCurveFilter.h"
 #include "animation/filters/YFCurveFilterConstantKeyReducer.h"
+#include "animation/filters/YFCurveFilterGimbleKiller.h"
+#include "animation/filters/YFCurveFilterKeyReducer.h"
+#include "animation/filters/YFCurveFilterKeySync.h"
+#include "animation/filters/YFCurveFilterResample.h"
+#include "animation/filters/YFCurveFilterTimeShiftAndScale.h"
+#include "animation/filters/YFCurveFilterUnroll.h"
 #include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
 
 using namespace filtertest;
 
@@ -28,6 +37,7 @@ public:
         return true;
     }
     bool Apply(YFCurve** curves, int count) override { return ApplyCurvesDefault(curves, count); }
+    bool Apply(YFCurveNode& node, bool recursive) override { return ApplyNodeDefault(node, recursive); }
     int mCalls = 0;
 };
 
@@ -229,4 +239,70 @@ TEST(YFCurveFilterUtility, TimeBeforeFirstAndAfterLastKey)
     YFCurve empty;
     EXPECT_EQ(FCurveGetTimeBeforeFirstKey(empty, YTime(40)).Get(), 0);
     EXPECT_EQ(FCurveGetTimeAfterLastKey(empty, YTime(40)).Get(), 0);
+}
+
+TEST(YFCurveFilter, TreeFormVisitsChildrenFirstWhenRecursive)
+{
+    Tree tree = MakeTree("T", {"X", "Y", "Z"});
+    tree->SetFCurve(MakeCurve({{0, 1.0f}}).release(), true);
+    tree->GetChild(1)->SetFCurve(new YFCurve, true); // no keys: fails alone
+    ProbeFilter f;
+    EXPECT_TRUE(f.Apply(*tree, true));
+    EXPECT_EQ(f.mCalls, 4);
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    f.mCalls = 0;
+    EXPECT_TRUE(f.Apply(*tree, false));
+    EXPECT_EQ(f.mCalls, 1);
+    EXPECT_TRUE(f.NeedApply(*tree, true));
+}
+
+TEST(YFCurveFilterUtility, SetsTheKeyTypesOfATree)
+{
+    Tree tree = MakeTree("T", {"X", "Y"});
+    tree->SetFCurve(MakeCurve({{0, 1.0f}, {5, 2.0f}}).release(), true);
+    FCurveNodeSetKeyTypes(YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentUser, *tree);
+    for (YFCurve* c : {tree->GetFCurve(), tree->GetChild(0)->GetFCurve(), tree->GetChild(1)->GetFCurve()}) {
+        for (int i = 0; i < c->KeyGetCount(); ++i) {
+            EXPECT_EQ(c->KeyGetInterpolation(i), uint32_t(YFCurveKey::eInterpolationCubic));
+            EXPECT_EQ(c->KeyGetTangentMode(i), uint32_t(YFCurveKey::eTangentUser));
+        }
+    }
+}
+
+TEST(YFCurveFilter, MessageTablesAreTheFiltersOwn)
+{
+    struct Case {
+        std::unique_ptr<YFCurveFilter> filter;
+        const char* name;
+        std::vector<const char*> texts;
+    };
+    std::vector<Case> cases;
+    cases.push_back({std::make_unique<YFCurveFilterConstantKeyReducer>(), "Constant Key Reducer",
+                     {"No key", "Left unchanged"}});
+    cases.push_back({std::make_unique<YFCurveFilterUnroll>(), "Unroll Filter",
+                     {"No key", "Left unchanged", "Need rotation curvenode", "Unexepected"}});
+    cases.push_back({std::make_unique<YFCurveFilterResample>(), "FCurve Resample", {"Bad Period", "Bad Interval"}});
+    cases.push_back({std::make_unique<YFCurveFilterGimbleKiller>(), "Gimble Killer",
+                     {"No key", "Left unchanged", "Not 3 curve", "Not rotation node"}});
+    cases.push_back({std::make_unique<YFCurveFilterTimeShiftAndScale>(), "TimeShiftAndScaleFilter",
+                     {"No key", "Left unchanged"}});
+    cases.push_back({std::make_unique<YFCurveFilterKeyReducer>(), "Bezier Fit/Key Reducer",
+                     {"No key", "Left unchanged"}});
+    cases.push_back({std::make_unique<YFCurveFilterKeySync>(), "FCurve Key Synchronizer",
+                     {"No key", "Left unchanged", "Multiple key count", "Unsynched keys", "Too many curves"}});
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.filter->GetName(), c.name);
+        ASSERT_EQ(c.filter->GetError().GetErrorCount(), static_cast<int>(c.texts.size())) << c.name;
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            EXPECT_STREQ(c.filter->GetError().GetErrorString(static_cast<int>(i)), c.texts[i]) << c.name;
+        if (std::string(c.name) != "TimeShiftAndScaleFilter") {
+            EXPECT_EQ(c.filter->GetStartTime().Get(), kMinus) << c.name;
+            EXPECT_EQ(c.filter->GetStopTime().Get(), kPlus) << c.name;
+        }
+    }
+    const char* utility[] = {"No key", "Multiple interpolation or tangeants types", "Multiple key count",
+                             "Unsynched keys", "Left unchanged"};
+    ASSERT_EQ(GetFilterUtilityError().GetErrorCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_STREQ(GetFilterUtilityError().GetErrorString(i), utility[i]);
 }

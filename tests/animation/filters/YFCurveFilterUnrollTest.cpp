@@ -5,6 +5,7 @@
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterUnroll.h"
 #include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
 
 using namespace filtertest;
 
@@ -118,4 +119,41 @@ TEST(YFCurveFilterUnroll, EulerJumpRatio)
     EXPECT_NEAR(YFCurveFilterUnroll::EulerJumpRatio(YMathVector3(10, 20, 30), YMathVector3(190, 160, 210)), 0.0, 1e-9);
     // 90 degrees about Y against a distance of 90: ratio 1.
     EXPECT_NEAR(YFCurveFilterUnroll::EulerJumpRatio(YMathVector3(0, 0, 0), YMathVector3(0, 90, 0)), 1.0, 1e-9);
+}
+
+TEST(YFCurveFilterUnroll, NodeFormNeedsARotationNodeOfThreeCurves)
+{
+    Tree r = MakeTree("R", {"X", "Y", "Z"}, YFCurveNode::eLayerRotation);
+    SetChildCurve(*r, 0, *MakeSecondsCurve({350.0f, 355.0f}));
+    SetChildCurve(*r, 1, *MakeSecondsCurve({0.0f, 0.0f}));
+    SetChildCurve(*r, 2, *MakeSecondsCurve({0.0f, 0.0f}));
+    YFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(*r, false));
+    EXPECT_EQ(Values(*r->GetChild(0)->GetFCurve()), (std::vector<float>{-10.0f, -5.0f}));
+
+    Tree plain = MakeTree("R", {"X", "Y", "Z"});
+    EXPECT_FALSE(f.Apply(*plain, true));
+    EXPECT_EQ(f.GetLastErrorID(), 2);
+    Tree two = MakeTree("R", {"X", "Y"}, YFCurveNode::eLayerRotation);
+    EXPECT_FALSE(f.Apply(*two, true));
+    EXPECT_EQ(f.GetLastErrorID(), 2);
+    Tree empty = MakeTree("R", {"X", "Y", "Z"}, YFCurveNode::eLayerRotation);
+    EXPECT_FALSE(f.Apply(*empty, true));
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+}
+
+TEST(YFCurveFilterUnroll, NodeFormFollowsTheRotationOrder)
+{
+    // Order ZYX (code 10): y is the middle angle; (0, 170, 170) against the
+    // start (0, 0, 0) is nearer in its flipped form (180, 10, -10).
+    Tree r = MakeTree("R", {"X", "Y", "Z"}, YFCurveNode::eLayerRotation);
+    r->SetRotationOrder(10);
+    SetChildCurve(*r, 0, *MakeSecondsCurve({0.0f, 0.0f}));
+    SetChildCurve(*r, 1, *MakeSecondsCurve({0.0f, 170.0f}));
+    SetChildCurve(*r, 2, *MakeSecondsCurve({0.0f, 170.0f}));
+    YFCurveFilterUnroll f;
+    EXPECT_TRUE(f.Apply(*r, false));
+    EXPECT_EQ(Values(*r->GetChild(0)->GetFCurve()), (std::vector<float>{0.0f, 180.0f}));
+    EXPECT_EQ(Values(*r->GetChild(1)->GetFCurve()), (std::vector<float>{0.0f, 10.0f}));
+    EXPECT_EQ(Values(*r->GetChild(2)->GetFCurve()), (std::vector<float>{0.0f, -10.0f}));
 }
