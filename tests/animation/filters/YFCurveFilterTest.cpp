@@ -10,6 +10,7 @@
 #include "animation/filters/YFCurveFilterGimbleKiller.h"
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "animation/filters/YFCurveFilterKeySync.h"
+#include "animation/filters/YFCurveFilterMatrixConverter.h"
 #include "animation/filters/YFCurveFilterResample.h"
 #include "animation/filters/YFCurveFilterTimeShiftAndScale.h"
 #include "animation/filters/YFCurveFilterUnroll.h"
@@ -290,6 +291,11 @@ TEST(YFCurveFilter, MessageTablesAreTheFiltersOwn)
                      {"No key", "Left unchanged"}});
     cases.push_back({std::make_unique<YFCurveFilterKeySync>(), "FCurve Key Synchronizer",
                      {"No key", "Left unchanged", "Multiple key count", "Unsynched keys", "Too many curves"}});
+    cases.push_back({std::make_unique<YFCurveFilterMatrixConverter>(), "FCurve Matrix Converter",
+                     {"No key", "Left unchanged",
+                      "Invalid Apply method.  Use YFCurveFilterMatrixConverter::Apply(YFCurveNode&, bool)",
+                      "Missing at least a transform YFCurve.  pCurveNode must possess T(x, y, z), R(x, y, z), S(x, "
+                      "y, z) YFCurves"}});
     for (const Case& c : cases) {
         EXPECT_STREQ(c.filter->GetName(), c.name);
         ASSERT_EQ(c.filter->GetError().GetErrorCount(), static_cast<int>(c.texts.size())) << c.name;
