@@ -1,0 +1,447 @@
+#include "animation/filters/YFCurveLayerMerge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "animation/YFCurveSettings.h"
+#include "animation/filters/YFCurveFilterGimbleKiller.h"
+#include "animation/filters/YFCurveFilterRotation.h"
+#include "animation/filters/YFCurveFilterUnroll.h"
+#include "kernel/YMatrix.h"
+#include "kernel/YRotation.h"
+
+namespace {
+
+constexpr int kMaxValues = 4; // channels a layer value array holds at most here
+
+struct NodeDestroyer {
+    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
+};
+using NodePtr = std::unique_ptr<YFCurveNode, NodeDestroyer>;
+
+YMathMatrix Rotation(const double* e)
+{
+    YMathMatrix m;
+    MatrixSetRotation(m, e[0], e[1], e[2]);
+    return m;
+}
+
+void WriteAngles(double* out, const YMathMatrix& m)
+{
+    YMathVector3 v;
+    MatrixToEulerXYZ(v, m);
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+bool Listed(const std::vector<int>* ids, int id)
+{
+    return !ids || std::binary_search(ids->begin(), ids->end(), id);
+}
+
+// The plain values of one layer node: its curve, or its channels' curves
+// (a rotation layer through the node's rotation evaluation).
+double* EvaluateOwnLayer(YFCurveNode& layer, double* values, YTime time, int* hint)
+{
+    double* out = values;
+    if (YFCurve* curve = layer.GetFCurve())
+        *out++ = curve->Evaluate(time, hint);
+    if (layer.GetLayerType() == YFCurveNode::eLayerRotation && layer.GetChildCount() == 3)
+        return layer.EvaluateRotation(out, time, hint, false);
+    for (int i = 0; i < layer.GetChildCount(); ++i)
+        if (YFCurveNode* child = layer.GetChild(i))
+            out = child->EvaluateFCurves(out, time, hint);
+    return out;
+}
+
+// The leaves of a tree in depth-first order (the nodes that carry curves).
+void Leaves(YFCurveNode& node, std::vector<YFCurveNode*>& out)
+{
+    if (node.GetChildCount() == 0) {
+        out.push_back(&node);
+        return;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (YFCurveNode* child = node.GetChild(i))
+            Leaves(*child, out);
+}
+
+// The layer of the chain with the id, made when the chain passes over the
+// id; null when every layer's id is smaller.
+YFCurveNode* LayerForId(YFCurveNode& node, int id)
+{
+    YFCurveNode* layer = &node;
+    while (layer && layer->GetLayerId() < id)
+        layer = layer->GetLayer();
+    if (!layer)
+        return nullptr;
+    if (layer->GetLayerId() > id) {
+        node.AddLayer(id);
+        return node.FindLayer(id);
+    }
+    return layer;
+}
+
+// Every channel curve of the layer holds its neutral value in [start, stop].
+void ResetLayer(YFCurveNode& layer, YTime start, YTime stop)
+{
+    std::vector<YFCurveNode*> leaves;
+    Leaves(layer, leaves);
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        YFCurve* curve = leaves[i]->GetFCurve();
+        if (!curve)
+            continue;
+        YFCurve neutral;
+        neutral.SetValue(static_cast<float>(layer.GetNeutralValue(static_cast<int>(i))));
+        curve->Replace(neutral, start, stop, false, true);
+    }
+}
+
+YTime Warped(YFCurveNode* warp, YTime t)
+{
+    if (!warp)
+        return t;
+    std::vector<double> v(static_cast<size_t>(std::max(1, warp->GetValueCount())));
+    int hint = 0;
+    if (warp->EvaluateEx(v.data(), t, &hint, false) == v.data())
+        return t;
+    YTime out;
+    out.SetSecondDouble(v[0]);
+    return out;
+}
+
+} // namespace
+
+// --- settings ------------------------------------------------------------------------------------
+
+YLayerMergeOptions::YLayerMergeOptions() { mSnapWindow.SetSecondDouble(1.0 / 120.0); }
+
+YLayerMergeSettings::YLayerMergeSettings() { mPeriod.SetSecondDouble(0.0333333); }
+
+// --- import rotation filter -------------------------------------------------------------------------
+
+void ApplyImportRotationFilter(YFCurveNode& node, YTime start, YTime stop)
+{
+    switch (GetImportRotationFilter()) {
+    case 1: {
+        YFCurveFilterGimbleKiller f;
+        f.SetStartTime(start);
+        f.SetStopTime(stop);
+        f.Apply(node, true);
+        break;
+    }
+    case 2: {
+        YFCurveFilterUnroll f;
+        f.SetStartTime(start);
+        f.SetStopTime(stop);
+        f.Apply(node, true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- layer values -----------------------------------------------------------------------------------
+
+int LayerValueCount(const YFCurveNode& node)
+{
+    const int children = node.GetChildCount();
+    return children > 0 ? children : (node.GetFCurve() ? 1 : 0);
+}
+
+void NeutralLayerValues(const YFCurveNode& node, double* out)
+{
+    for (int i = 0; i < LayerValueCount(node); ++i)
+        out[i] = node.GetNeutralValue(i);
+}
+
+void AddLayerValues(int count, double* out, const double* a, const double* b)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = a[i] + b[i];
+}
+
+void MultiplyLayerValues(int count, double* out, const double* a, const double* b)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = a[i] * b[i];
+}
+
+void CombineRotationValues(double* out, const double* a, const double* b)
+{
+    YMathMatrix m;
+    MatrixMult33(m, Rotation(a), Rotation(b)); // b first, then a
+    WriteAngles(out, m);
+}
+
+void CombineQuaternionValues(double* out, const double* a, const double* b)
+{
+    const double x = a[3] * b[0] + a[0] * b[3] + a[1] * b[2] - a[2] * b[1];
+    const double y = a[3] * b[1] - a[0] * b[2] + a[1] * b[3] + a[2] * b[0];
+    const double z = a[3] * b[2] + a[0] * b[1] - a[1] * b[0] + a[2] * b[3];
+    const double w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = w;
+}
+
+double* CombineLayerValues(const YFCurveNode& node, double* out, const double* a, const double* b)
+{
+    switch (node.GetLayerType()) {
+    case YFCurveNode::eLayerRotation:
+        CombineRotationValues(out, a, b);
+        break;
+    case YFCurveNode::eLayerScaling:
+        MultiplyLayerValues(LayerValueCount(node), out, a, b);
+        break;
+    case YFCurveNode::eLayerQuaternion:
+        CombineQuaternionValues(out, a, b);
+        break;
+    default:
+        AddLayerValues(LayerValueCount(node), out, a, b);
+        break;
+    }
+    return out;
+}
+
+double* InvertLayerValues(const YFCurveNode& node, double* out, const double* in)
+{
+    const int n = LayerValueCount(node);
+    switch (node.GetLayerType()) {
+    case YFCurveNode::eLayerRotation: {
+        YMathMatrix t;
+        MatrixTranspose33(t, Rotation(in));
+        WriteAngles(out, t);
+        break;
+    }
+    case YFCurveNode::eLayerScaling:
+        for (int i = 0; i < n; ++i)
+            out[i] = 1.0 / in[i];
+        break;
+    case YFCurveNode::eLayerQuaternion:
+        out[0] = -in[0];
+        out[1] = -in[1];
+        out[2] = -in[2];
+        out[3] = in[3];
+        break;
+    default:
+        for (int i = 0; i < n; ++i)
+            out[i] = -in[i];
+        break;
+    }
+    return out;
+}
+
+double* EvaluateLayerChain(YFCurveNode& node, double* values, YTime time, const std::vector<int>* layerIds, int* hint)
+{
+    double layer[kMaxValues * 4];
+    for (YFCurveNode* l = &node; l; l = l->GetLayer()) {
+        if (!Listed(layerIds, l->GetLayerId()))
+            continue;
+        int localHint = 0;
+        std::fill(layer, layer + kMaxValues * 4, 0.0);
+        NeutralLayerValues(node, layer);
+        EvaluateOwnLayer(*l, layer, time, hint ? hint : &localHint);
+        CombineLayerValues(node, values, values, layer);
+    }
+    return values;
+}
+
+void CollectLayersAroundId(YFCurveNode& node, const std::vector<int>* layerIds, int id,
+                           std::vector<YFCurveNode*>& below, std::vector<YFCurveNode*>& above)
+{
+    auto sort = [&](YFCurveNode* l) {
+        if (!l || l->GetLayerId() == id)
+            return;
+        (l->GetLayerId() < id ? below : above).push_back(l);
+    };
+    if (layerIds) {
+        for (int listed : *layerIds)
+            sort(node.FindLayer(listed));
+    } else {
+        for (YFCurveNode* l = &node; l; l = l->GetLayer())
+            sort(l);
+    }
+}
+
+double* ExtractLayerValue(YFCurveNode& node, double* out, const double* total, YTime time,
+                          const std::vector<YFCurveNode*>& below, const std::vector<YFCurveNode*>& above,
+                          const double* previous)
+{
+    const int n = LayerValueCount(node);
+    auto combined = [&](const std::vector<YFCurveNode*>& layers, double* v) {
+        NeutralLayerValues(node, v);
+        double layer[kMaxValues * 4];
+        for (YFCurveNode* l : layers) {
+            int hint = 0;
+            NeutralLayerValues(node, layer);
+            EvaluateOwnLayer(*l, layer, time, &hint);
+            CombineLayerValues(node, v, v, layer);
+        }
+    };
+    double result[kMaxValues * 4];
+    std::copy(total, total + n, result);
+    if (!below.empty()) {
+        double b[kMaxValues * 4];
+        combined(below, b);
+        InvertLayerValues(node, b, b);
+        CombineLayerValues(node, result, b, result);
+    }
+    if (!above.empty()) {
+        double a[kMaxValues * 4];
+        combined(above, a);
+        InvertLayerValues(node, a, a);
+        CombineLayerValues(node, result, result, a);
+    }
+    if (node.GetLayerType() == YFCurveNode::eLayerRotation && previous && n >= 3) {
+        const YMathVector3 u = UnrollTriple(YMathVector3(result[0], result[1], result[2]),
+                                            YMathVector3(previous[0], previous[1], previous[2]),
+                                            node.GetRotationOrder());
+        result[0] = u.x;
+        result[1] = u.y;
+        result[2] = u.z;
+    }
+    std::copy(result, result + n, out);
+    return out;
+}
+
+// --- merging ------------------------------------------------------------------------------------------
+
+void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerId, uint32_t flags, YTime start,
+                 YTime stop, YTime period, YFCurveNode* target, YFCurveNode* source, bool useTimeWarp,
+                 const YLayerMergeOptions*)
+{
+    if (!node || stop < start || period <= YTime(0))
+        return;
+    const int n = LayerValueCount(*node);
+    if (n == 0 || n > kMaxValues)
+        return;
+    NodePtr merged(node->CloneEx(false, false, false, -1));
+    merged->EnsureFCurves();
+    YFCurveNode* warp = useTimeWarp ? node->GetTimeWarp() : nullptr;
+    std::vector<YFCurveNode*> below, above;
+    if (source)
+        CollectLayersAroundId(*node, layerIds, layerId, below, above);
+
+    const bool rotation = merged->GetLayerType() == YFCurveNode::eLayerRotation && merged->GetChildCount() == 3 &&
+                          !merged->GetFCurve();
+    double v[kMaxValues * 4], previous[kMaxValues * 4];
+    bool havePrevious = false;
+    int hint = 0, sourceHint = 0;
+    for (YTime t = start; t <= stop; t += period) {
+        const YTime l = Warped(warp, t);
+        if (!source) {
+            NeutralLayerValues(*node, v);
+            EvaluateLayerChain(*node, v, l, layerIds, &hint);
+        } else {
+            double total[kMaxValues * 4];
+            NeutralLayerValues(*node, total);
+            EvaluateOwnLayer(*source, total, l, &sourceHint);
+            ExtractLayerValue(*node, v, total, l, below, above, havePrevious ? previous : nullptr);
+            std::copy(v, v + n, previous);
+            havePrevious = true;
+        }
+        if (merged->GetChildCount() > 0) {
+            if (rotation && !source) {
+                double continuous[3] = {v[0], v[1], v[2]};
+                merged->MakeEulerContinuous(continuous, v, t);
+                std::copy(continuous, continuous + 3, v);
+            }
+            merged->KeyAppendFromValues(t, v, false);
+        } else if (YFCurve* curve = merged->GetFCurve()) {
+            curve->KeyAppend(t, static_cast<float>(v[0]));
+        }
+        if (stop - t < period)
+            break; // the next step would pass the stop (or the end of time)
+    }
+
+    std::vector<YFCurveNode*> results;
+    Leaves(*merged, results);
+
+    if (flags & eLayerMergeResetLayers) {
+        const bool skipOwn = (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) != 0;
+        for (YFCurveNode* l = node; l; l = l->GetLayer()) {
+            if (layerIds ? !Listed(layerIds, l->GetLayerId()) : (skipOwn && l->GetLayerId() == layerId))
+                continue;
+            ResetLayer(*l, start, stop);
+        }
+    } else if (flags & eLayerMergeRemoveLayers) {
+        const bool keepOwn = (flags & eLayerMergeIntoSpan) != 0;
+        YFCurveNode* above = node;
+        while (YFCurveNode* l = above->GetLayer()) {
+            if (Listed(layerIds, l->GetLayerId()) && !(keepOwn && l->GetLayerId() == layerId)) {
+                above->SetLayer(l->GetLayer(), false);
+                l->SetLayer(nullptr, false);
+                YFCurveNode::Destroy(l);
+            } else {
+                above = l;
+            }
+        }
+        // The top layer stays; listed, its own keys are cleared instead.
+        if (layerIds && Listed(layerIds, node->GetLayerId()) && !(keepOwn && node->GetLayerId() == layerId)) {
+            std::vector<YFCurveNode*> own;
+            Leaves(*node, own);
+            for (YFCurveNode* leaf : own)
+                if (YFCurve* curve = leaf->GetFCurve())
+                    curve->KeyClear();
+        }
+    }
+    if (target) {
+        std::vector<YFCurveNode*> leaves;
+        Leaves(*target, leaves);
+        for (size_t i = 0; i < leaves.size() && i < results.size(); ++i)
+            leaves[i]->ReplaceFCurve(results[i]->SetFCurve(nullptr, false));
+    } else if (flags & eLayerMergeIntoSpan) {
+        if (YFCurveNode* layer = LayerForId(*node, layerId))
+            layer->ReplaceKeys(merged.get(), start, stop, false, true);
+    } else if (flags & eLayerMergeReplaceCurves) {
+        if (YFCurveNode* layer = LayerForId(*node, layerId)) {
+            std::vector<YFCurveNode*> leaves;
+            Leaves(*layer, leaves);
+            for (size_t i = 0; i < leaves.size() && i < results.size(); ++i) {
+                YFCurve* result = results[i]->SetFCurve(nullptr, false);
+                if (const YFCurve* old = leaves[i]->GetFCurve()) {
+                    result->SetColor(old->GetColor());
+                    result->SetTag(old->GetTag());
+                }
+                leaves[i]->ReplaceFCurve(result);
+            }
+        }
+    }
+}
+
+// --- aiming -----------------------------------------------------------------------------------------
+
+bool AimRotation(const YVector4& origin, const YVector4& from, const YVector4& to, YVector4& out)
+{
+    auto direction = [&](const YVector4& p) {
+        YMathVector3 d(p.x - origin.x, p.y - origin.y, p.z - origin.z);
+        const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 0.0)
+            d = YMathVector3(d.x / length, d.y / length, d.z / length);
+        return d;
+    };
+    const YMathVector3 a = direction(from), b = direction(to);
+    auto near = [](double x, double y) { return std::fabs(x - y) <= 0.001; };
+    out.x = out.y = out.z = 0.0;
+    if (near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z))
+        return true;
+    if (near(a.x, -b.x) && near(a.y, -b.y) && near(a.z, -b.z)) {
+        out.y = 180.0;
+        return true;
+    }
+    YMathQuaternion q;
+    QuaternionFromTwoVectors(q, a, b);
+    YMathMatrix m;
+    QuaternionToMatrix(m, q);
+    YMathVector3 e;
+    MatrixToEulerXYZ(e, m);
+    out.x = e.x;
+    out.y = e.y;
+    out.z = e.z;
+    return true;
+}
