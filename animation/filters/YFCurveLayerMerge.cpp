@@ -313,15 +313,31 @@ double* ExtractLayerValue(YFCurveNode& node, double* out, const double* total, Y
 
 void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerId, uint32_t flags, YTime start,
                  YTime stop, YTime period, YFCurveNode* target, YFCurveNode* source, bool useTimeWarp,
-                 const YLayerMergeOptions*)
+                 const YLayerMergeOptions* options)
 {
     if (!node || stop < start || period <= YTime(0))
         return;
     const int n = LayerValueCount(*node);
     if (n == 0 || n > kMaxValues)
         return;
+    const bool snap = options && options->mSnapToKeys && options->mSnapWindow > YTime(0);
     NodePtr merged(node->CloneEx(false, false, false, -1));
     merged->EnsureFCurves();
+    NodePtr snapped;
+    std::vector<YFCurve*> layerCurves;
+    std::vector<int> layerIndices;
+    if (snap) {
+        snapped.reset(node->CloneEx(false, false, false, -1));
+        snapped->EnsureFCurves();
+        for (YFCurveNode* l = node; l; l = l->GetLayer()) {
+            std::vector<YFCurveNode*> leaves;
+            Leaves(*l, leaves);
+            for (size_t i = 0; i < leaves.size() && i < static_cast<size_t>(kMaxValues); ++i)
+                if (YFCurve* c = leaves[i]->GetFCurve())
+                    layerCurves.push_back(c);
+        }
+        layerIndices.assign(layerCurves.size(), 0);
+    }
     YFCurveNode* warp = useTimeWarp ? node->GetTimeWarp() : nullptr;
     std::vector<YFCurveNode*> below, above;
     if (source)
@@ -332,7 +348,7 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
     double v[kMaxValues * 4], previous[kMaxValues * 4];
     bool havePrevious = false;
     int hint = 0, sourceHint = 0;
-    for (YTime t = start; t <= stop; t += period) {
+    auto sample = [&](YTime t, bool atLayerKey) {
         const YTime l = Warped(warp, t);
         if (!source) {
             NeutralLayerValues(*node, v);
@@ -345,18 +361,75 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
             std::copy(v, v + n, previous);
             havePrevious = true;
         }
-        if (merged->GetChildCount() > 0) {
-            if (rotation && !source) {
-                double continuous[3] = {v[0], v[1], v[2]};
-                merged->MakeEulerContinuous(continuous, v, t);
-                std::copy(continuous, continuous + 3, v);
+        for (YFCurveNode* tree : {merged.get(), atLayerKey ? snapped.get() : nullptr}) {
+            if (!tree)
+                continue;
+            double w[kMaxValues * 4];
+            std::copy(v, v + n, w);
+            if (tree->GetChildCount() > 0) {
+                if (rotation && !source) {
+                    double continuous[3] = {w[0], w[1], w[2]};
+                    tree->MakeEulerContinuous(continuous, w, t);
+                    std::copy(continuous, continuous + 3, w);
+                }
+                tree->KeyAppendFromValues(t, w, false);
+            } else if (YFCurve* curve = tree->GetFCurve()) {
+                curve->KeyAppend(t, static_cast<float>(w[0]));
             }
-            merged->KeyAppendFromValues(t, v, false);
-        } else if (YFCurve* curve = merged->GetFCurve()) {
-            curve->KeyAppend(t, static_cast<float>(v[0]));
         }
-        if (stop - t < period)
-            break; // the next step would pass the stop (or the end of time)
+    };
+
+    // The grid start, start + period, ... up to stop; with snapping also the
+    // times a window before, on and a window after each layer key, each
+    // taken once, in time order.
+    const YTime window = snap ? options->mSnapWindow : YTime(0);
+    YTime next = start;
+    bool gridDone = false;
+    YTime last(YTime::kMinusInfinite);
+    bool any = false;
+    YTime key = snap ? GetNextLayerKeyTime(YTime(YTime::kMinusInfinite), layerCurves, layerIndices)
+                     : YTime(YTime::kInfinite);
+    for (;;) {
+        YTime t = gridDone ? YTime(YTime::kInfinite) : next;
+        bool atKey = false;
+        while (snap && key != YTime(YTime::kInfinite)) {
+            const YTime candidates[3] = {key - window, key, key + window};
+            bool found = false;
+            for (int c = 0; c < 3; ++c) {
+                if ((any && candidates[c] <= last) || candidates[c] < start || candidates[c] > stop)
+                    continue;
+                if (candidates[c] <= t) {
+                    t = candidates[c];
+                    atKey = c == 1;
+                }
+                found = true;
+                break;
+            }
+            if (found)
+                break;
+            key = GetNextLayerKeyTime(key, layerCurves, layerIndices);
+        }
+        if (t == YTime(YTime::kInfinite) || t > stop)
+            break;
+        sample(t, atKey);
+        last = t;
+        any = true;
+        if (!gridDone && t == next) {
+            if (stop - next < period)
+                gridDone = true; // the next step would pass the stop (or the end of time)
+            else
+                next += period;
+        }
+    }
+
+    if (snap) {
+        if (options->mFitTangents)
+            FitNodeTangents(*snapped, *merged, window, options->mTangentTolerance);
+        if (options->mRefine)
+            RefineNodeKeys(*snapped, *merged, options->mRefineTolerance, options->mRefineDivisions,
+                           options->mFitRefinedTangents, window, options->mTangentTolerance);
+        if (!options->mKeepAllSamples)
+            merged.swap(snapped);
     }
 
     std::vector<YFCurveNode*> results;
@@ -411,6 +484,109 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
                 leaves[i]->ReplaceFCurve(result);
             }
         }
+    }
+}
+
+// --- snapping, tangent fitting and refinement ----------------------------------------------------------
+
+YTime GetNextLayerKeyTime(YTime time, const std::vector<YFCurve*>& curves, std::vector<int>& indices)
+{
+    YTime best(YTime::kInfinite);
+    for (size_t c = 0; c < curves.size(); ++c) {
+        const YFCurve& curve = *curves[c];
+        int& i = indices[c];
+        while (i < curve.KeyGetCount() && curve.KeyGetTime(i) <= time)
+            ++i;
+        if (i < curve.KeyGetCount() && curve.KeyGetTime(i) < best)
+            best = curve.KeyGetTime(i);
+    }
+    return best;
+}
+
+void FitKeyTangent(YFCurve& curve, int index, YFCurve& reference, YTime step, double tolerance)
+{
+    if (index < 0 || index >= curve.KeyGetCount() || step <= YTime(0))
+        return;
+    const YTime t = curve.KeyGetTime(index);
+    const double v = curve.KeyGetValue(index);
+    const double seconds = step.GetSecondDouble();
+    const double left = (v - reference.Evaluate(t - step)) / seconds;
+    const bool last = index == curve.KeyGetCount() - 1;
+    const double right = last ? 0.0 : (reference.Evaluate(t + step) - v) / seconds;
+    bool off = index > 0 && std::fabs(left - curve.KeyGetLeftDerivative(index)) > tolerance;
+    off = off || (!last && std::fabs(right - curve.KeyGetRightDerivative(index)) > tolerance);
+    if (!off)
+        return;
+    curve.KeySetInterpolation(index, YFCurveKey::eInterpolationCubic);
+    curve.KeySetTangentMode(index, YFCurveKey::eTangentBreak);
+    curve.KeySetLeftDerivative(index, static_cast<float>(left));
+    curve.KeySetRightDerivative(index, static_cast<float>(right));
+    curve.ClearCache();
+}
+
+void FitNodeTangents(YFCurveNode& tree, YFCurveNode& reference, YTime step, double tolerance)
+{
+    std::vector<YFCurveNode*> leaves, references;
+    Leaves(tree, leaves);
+    Leaves(reference, references);
+    for (size_t i = 0; i < leaves.size() && i < references.size(); ++i) {
+        YFCurve* curve = leaves[i]->GetFCurve();
+        YFCurve* ref = references[i]->GetFCurve();
+        if (!curve || !ref)
+            continue;
+        for (int k = 0; k < curve->KeyGetCount(); ++k)
+            FitKeyTangent(*curve, k, *ref, step, tolerance);
+    }
+}
+
+int InsertFittedKey(YTime time, float value, YFCurve& curve, YFCurve& reference, bool fit, YTime step,
+                    double tolerance)
+{
+    const int index = curve.KeyInsert(time);
+    curve.KeySetValue(index, value);
+    if (fit)
+        FitKeyTangent(curve, index, reference, step, tolerance);
+    return index;
+}
+
+void RefineSegment(YTime t0, YTime t1, YFCurve& curve, YFCurve& reference, double tolerance, int divisions, bool fit,
+                   YTime step, double tangentTolerance)
+{
+    if (t1 <= t0 || divisions < 2)
+        return;
+    const YTime r((t1 - t0).Get() / divisions);
+    if (r <= step)
+        return; // every part shrinks by the divisions: this ends the refinement
+    YTime previousPoint = t0;
+    for (int k = 0; k < divisions - 1; ++k) {
+        const YTime t = t0 + r * (k + 1);
+        const float wanted = reference.Evaluate(t);
+        if (std::fabs(curve.Evaluate(t) - wanted) > tolerance) {
+            InsertFittedKey(t, wanted, curve, reference, fit, step, tangentTolerance);
+            RefineSegment(previousPoint, t, curve, reference, tolerance, divisions, fit, step, tangentTolerance);
+            if (k == divisions - 2)
+                RefineSegment(t, t1, curve, reference, tolerance, divisions, fit, step, tangentTolerance);
+        }
+        previousPoint = t;
+    }
+}
+
+void RefineNodeKeys(YFCurveNode& tree, YFCurveNode& reference, double tolerance, int divisions, bool fit, YTime step,
+                    double tangentTolerance)
+{
+    std::vector<YFCurveNode*> leaves, references;
+    Leaves(tree, leaves);
+    Leaves(reference, references);
+    for (size_t i = 0; i < leaves.size() && i < references.size(); ++i) {
+        YFCurve* curve = leaves[i]->GetFCurve();
+        YFCurve* ref = references[i]->GetFCurve();
+        if (!curve || !ref)
+            continue;
+        std::vector<YTime> times;
+        for (int k = 0; k < curve->KeyGetCount(); ++k)
+            times.push_back(curve->KeyGetTime(k));
+        for (size_t k = 0; k + 1 < times.size(); ++k)
+            RefineSegment(times[k], times[k + 1], *curve, *ref, tolerance, divisions, fit, step, tangentTolerance);
     }
 }
 

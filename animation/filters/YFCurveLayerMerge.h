@@ -87,11 +87,40 @@ double* ExtractLayerValue(YFCurveNode& node, double* out, const double* total, Y
 // target node's curves, or into the layer with the id (flags 8 or 16),
 // after resetting or removing layers as the flags say. With a source node
 // the samples are the values the layer must hold for the node to total the
-// source's values. Nothing happens for a null node, a span that ends before
+// source's values. With snapping options the samples also fall next to
+// every layer key (a window before, on it and a window after), the keys at
+// layer key times form a second, snapped result whose tangents are fitted
+// to the samples and which is refined where it misses them; that result is
+// written unless all samples are to be kept. Nothing happens for a null node, a span that ends before
 // it starts or a period of 0 or less.
 void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerId, uint32_t flags, YTime start,
                  YTime stop, YTime period, YFCurveNode* target, YFCurveNode* source, bool useTimeWarp,
                  const YLayerMergeOptions* options);
+
+// Key snapping: the next key time after `time` among the layer curves
+// (each curve's current key index advances past keys not later than the
+// time); plus infinity when none. The caller keeps the indices, one per
+// curve, starting at 0, between calls with increasing times.
+YTime GetNextLayerKeyTime(YTime time, const std::vector<YFCurve*>& curves, std::vector<int>& indices);
+// Makes key `index` a break key with the reference's secant slopes (over
+// `step`) when its own slopes differ from them by more than the tolerance.
+void FitKeyTangent(YFCurve& curve, int index, YFCurve& reference, YTime step, double tolerance);
+// FitKeyTangent on every key of every curve of the tree against the curve
+// at the same place in the reference tree (trees of the same shape).
+void FitNodeTangents(YFCurveNode& tree, YFCurveNode& reference, YTime step, double tolerance);
+// Inserts a key with the value (YFCurve::KeyInsert), then fits its tangents
+// when asked. Answers the key's index.
+int InsertFittedKey(YTime time, float value, YFCurve& curve, YFCurve& reference, bool fit, YTime step,
+                    double tolerance);
+// Splits [t0, t1] into `divisions` parts (each longer than the step) and
+// inserts the reference's value at each inner point where the curve misses
+// it by more than the tolerance, refining the parts around it again.
+void RefineSegment(YTime t0, YTime t1, YFCurve& curve, YFCurve& reference, double tolerance, int divisions, bool fit,
+                   YTime step, double tangentTolerance);
+// RefineSegment between every two keys of every curve of the tree against
+// the matching curve of the reference tree.
+void RefineNodeKeys(YFCurveNode& tree, YFCurveNode& reference, double tolerance, int divisions, bool fit,
+                    YTime step, double tangentTolerance);
 
 // The Euler XYZ angles of the shortest rotation turning from - origin into
 // to - origin; (0, 0, 0) for equal directions, (0, 180, 0) for opposite ones.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "animation/YFCurveSettings.h"
@@ -198,4 +199,62 @@ TEST(YFCurveLayerMerge, AimRotation)
     EXPECT_EQ(out.x + out.y + out.z, 0.0);
     AimRotation(YVector4(), YVector4(1, 0, 0), YVector4(-1, 0, 0), out);
     EXPECT_EQ(out.y, 180.0);
+}
+
+TEST(YFCurveLayerMerge, SnappingKeepsTheLayerKeyTimes)
+{
+    const float none[3] = {0, 0, 0};
+    Tree node = Layered(YFCurveNode::eLayerAdditive0, none, none);
+    SetChildCurve(*node, 0, *MakeCurve({{0, 0.0f}, {kSecond, 1.0f}}));
+    SetChildCurve(*node->GetLayer(), 0, *MakeCurve({{0, 0.0f}, {kSecond / 2, 0.0f}, {kSecond, 0.0f}}));
+    YLayerMergeOptions options;
+    options.mSnapToKeys = true;
+    MergeLayers(node.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(kSecond), YTime(kFrame), nullptr,
+                nullptr, false, &options);
+    const YFCurve& x = *node->GetChild(0)->GetFCurve();
+    EXPECT_EQ(Times(x), (std::vector<int64_t>{0, kSecond / 2, kSecond}));
+    EXPECT_NEAR(x.KeyGetValue(1), 0.5, 1e-6);
+    EXPECT_NE(x.KeyGetTangentMode(1), uint32_t(YFCurveKey::eTangentBreak)); // a straight line needs no fit
+
+    // Every sample kept: the grid and the times a window around each key.
+    Tree all = Layered(YFCurveNode::eLayerAdditive0, none, none);
+    SetChildCurve(*all, 0, *MakeCurve({{0, 0.0f}, {kSecond, 1.0f}}));
+    SetChildCurve(*all->GetLayer(), 0, *MakeCurve({{0, 0.0f}, {kSecond / 2, 0.0f}, {kSecond, 0.0f}}));
+    options.mKeepAllSamples = true;
+    MergeLayers(all.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(kSecond), YTime(kFrame), nullptr,
+                nullptr, false, &options);
+    const std::vector<int64_t> times = Times(*all->GetChild(0)->GetFCurve());
+    EXPECT_EQ(times.size(), 35u);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_TRUE(std::adjacent_find(times.begin(), times.end()) == times.end());
+}
+
+TEST(YFCurveLayerMerge, SnappedKeysAreFittedAndRefined)
+{
+    // A user segment that rises and falls between two keys of value 0.
+    auto bump = MakeCurve({{0, 0.0f}, {kSecond, 0.0f}}, YFCurveKey::eInterpolationCubic);
+    bump->KeySetTangentMode(0, YFCurveKey::eTangentUser);
+    bump->KeySetTangentMode(1, YFCurveKey::eTangentUser);
+    bump->KeySetDataFloat(0, 0, 8.0f);  // leaves rising
+    bump->KeySetDataFloat(0, 1, -8.0f); // arrives falling
+    const float none[3] = {0, 0, 0};
+    for (bool fit : {true, false}) {
+        Tree node = Layered(YFCurveNode::eLayerAdditive0, none, none);
+        SetChildCurve(*node, 0, *bump);
+        YLayerMergeOptions options;
+        options.mSnapToKeys = true;
+        options.mFitTangents = options.mFitRefinedTangents = fit;
+        MergeLayers(node.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(kSecond), YTime(kFrame),
+                    nullptr, nullptr, false, &options);
+        YFCurve& x = *node->GetChild(0)->GetFCurve();
+        if (fit) {
+            // The fitted slopes carry the bump between the two keys.
+            EXPECT_EQ(x.KeyGetCount(), 2);
+            EXPECT_EQ(x.KeyGetTangentMode(0), uint32_t(YFCurveKey::eTangentBreak));
+        } else {
+            // Flat auto keys miss it: refinement inserts keys.
+            EXPECT_GT(x.KeyGetCount(), 2);
+        }
+        EXPECT_NEAR(x.Evaluate(Seconds(0.5)), bump->Evaluate(Seconds(0.5)), 0.25) << fit;
+    }
 }
