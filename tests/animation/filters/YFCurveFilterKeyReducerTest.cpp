@@ -73,13 +73,14 @@ TEST(YFCurveFilterKeyReducer, PrecisionBoundsTheFit)
         YFCurveFilterKeyReducer f;
         f.SetPrecision(precision);
         EXPECT_TRUE(f.Apply(*c));
-        if (precision > 0.0)
+        if (precision > 0.0) {
             EXPECT_LT(c->KeyGetCount(), precision >= 1.0 ? 100 : 300) << precision;
+        }
         ExpectWithin(*c, source, precision);
     }
 }
 
-TEST(YFCurveFilterKeyReducer, LongCurvesAreRefinedWithoutDeepRecursion)
+TEST(YFCurveFilterKeyReducer, LongCurveAtPrecisionZeroMeetsEveryKey)
 {
     // Precision 0 on a long steadily bending curve: the fit must place
     // nearly every key, refining segment after segment.

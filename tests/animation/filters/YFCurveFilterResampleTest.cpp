@@ -84,7 +84,8 @@ TEST(YFCurveFilterResample, SpanEndOffTheGridGetsItsOwnSampleAndLaterKeysStay)
     YFCurveFilterResample f;
     f.SetStopTime(Seconds(1.01));
     EXPECT_TRUE(f.Apply(*c));
-    ASSERT_EQ(c->KeyGetCount(), 33);
+    ASSERT_EQ(c->KeyGetCount(), 33); // 32 samples and the key at 2 s
+    EXPECT_EQ(c->KeyFind(Seconds(1.01)), 31.0);
     EXPECT_EQ(c->KeyGetTime(30).Get(), 30 * kFrame);
     EXPECT_EQ(c->KeyGetTime(31), Seconds(1.01));
     EXPECT_NEAR(c->KeyGetValue(31), 1.01, 1e-6);
