@@ -395,8 +395,12 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
 void YFCurveNode::KeyCandidatesOnNode(int* hint, const uint8_t* mask, uint32_t interpolation, uint32_t tangentMode,
                                       bool linearBreak, bool fullSet, YTime time, double tolerance)
 {
-    if (mFCurve && (!mask || mask[0] != 0))
-        mFCurve->KeySetAtTime(hint, interpolation, tangentMode, linearBreak, fullSet, time, tolerance);
+    if (mFCurve && (!mask || mask[0] != 0)) {
+        // Refused when the curve holds no candidate: it then keys nothing.
+        const int refused = mFCurve->KeySetAtTime(hint, interpolation, tangentMode, linearBreak, fullSet, time,
+                                                  tolerance);
+        static_cast<void>(refused);
+    }
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] && (!mask || mask[i] != 0))
             mChildren[i]->KeyCandidatesOnNode(hint, mask ? mask + i : nullptr, interpolation, tangentMode,

@@ -218,7 +218,9 @@ void YFCurveNode::RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool c
         SetTypeName(userName);
 
     if (mFCurve) {
-        YFCurve::RetrieveCurve(file, mFCurve, defaultOnly, withColor);
+        // Read again in place; without a "Default" field the curve stays.
+        YFCurve* same = YFCurve::RetrieveCurve(file, mFCurve, defaultOnly, withColor);
+        static_cast<void>(same);
     } else if (YFCurve* curve = YFCurve::RetrieveCurve(file, nullptr, defaultOnly, withColor)) {
         if (mChildren.empty())
             SetFCurve(curve, false);
