@@ -355,7 +355,8 @@ private:
     // Drops one count of a shared node (time warp or layer) and destroys it
     // when that was the last.
     static void Release(YFCurveNode* node);
-    void DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst);
+    // False when the holder went away during the delivery.
+    bool DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst);
     void ApplyLock(int delta);
     void SetFlagTree(uint32_t bit, bool on);
     double* EvaluateLayerImpl(double* values, YTime time, int layerId, int* hint, bool cached);

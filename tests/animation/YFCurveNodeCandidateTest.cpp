@@ -224,6 +224,37 @@ TEST(YFCurveNodeCandidates, ResolveNeedsAHeldTotal)
     EXPECT_FLOAT_EQ(x->GetCacheValue(), 2.0f);
 }
 
+TEST(YFCurveNodeCandidates, HeldTimesAreWarpedOnce)
+{
+    // A warp that runs at half speed: at 4 s the channel is at 2 s.
+    NodePtr t = Triple("Lcl Translation", 0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        t->GetChild(c)->GetFCurve()->KeyAppend(YTime(0), 1.0f);
+    YFCurveNode* warp = YFCurveNode::Create("warp", nullptr);
+    YFCurve* half = YFCurve::Create();
+    half->KeyAppend(YTime(0), 0.0f);
+    half->KeyAppend(YTime(10 * kSecond), 5.0f);
+    half->KeySetInterpolationAll(false, YFCurveKey::eInterpolationLinear);
+    warp->SetFCurve(half, false);
+    t->SetTimeWarp(warp);
+    t->AddLayer(1);
+    const double wanted[3] = {3, 3, 3};
+    t->SetTotalCandidate(YTime(4 * kSecond), wanted, 0);
+    double held[4];
+    YTime heldTime;
+    t->GetTotalCandidateState(held, heldTime);
+    EXPECT_EQ(heldTime, YTime(2 * kSecond));
+    t->ResolveTotalCandidate(1);
+    EXPECT_EQ(t->FindLayer(1)->GetChild(0)->GetFCurve()->GetCacheTime(), YTime(2 * kSecond));
+    int hint = 0;
+    t->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false,
+                    true, kNoTime, 0.0);
+    YFCurve* layerX = t->FindLayer(1)->GetChild(0)->GetFCurve();
+    ASSERT_EQ(layerX->KeyGetCount(), 1);
+    EXPECT_EQ(layerX->KeyGetTime(0), YTime(2 * kSecond));
+    EXPECT_FLOAT_EQ(layerX->KeyGetValue(0), 2.0f);
+}
+
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)
 {
     NodePtr t = Triple("Lcl Translation", 1, 2, 3);

@@ -449,4 +449,35 @@ TEST(YFCurveNodeStore, DamagedLayerFieldsFailCleanly)
     top->Evaluate(values.data(), YTime(0));
 }
 
+TEST(YFCurveNodeStore, LayerIdsOutsideALayerShareNoRecord)
+{
+    // A base channel "R" claiming a layer id: it fills the rotation child and
+    // must not take the record of the sibling named "R", which may go first.
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, false, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteString("R");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("LayerID");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    });
+    NodePtr parent(YFCurveNode::Create("Model", nullptr));
+    YFCurveNode* rotation = YFCurveNode::CreateForDataType(Type("Lcl Rotation"), "Lcl Rotation");
+    rotation->EnsureFCurves();
+    parent->AddChild(rotation);
+    parent->AddChild(YFCurveNode::Create("R", nullptr));
+    ReadFile(path, [&](YMoxFieldFile& f) {
+        EXPECT_EQ(YFCurveNode::RetrieveChild(f, parent.get(), false, false, false), rotation);
+    });
+    EXPECT_STREQ(rotation->GetName(), "Lcl Rotation");
+    EXPECT_EQ(rotation->GetLayerTop(), rotation);
+    parent->DeleteChild(1);
+    rotation->SetLayerId(0);
+    rotation->AddLayer(2);
+    EXPECT_NE(rotation->FindLayer(2), nullptr);
+}
+
 } // namespace
