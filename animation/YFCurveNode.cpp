@@ -570,9 +570,14 @@ YFCurve* YFCurveNode::SetFCurve(YFCurve* curve, bool destroyOld)
     return old;
 }
 
+bool YFCurveNode::CanSetExtrapolation(bool respectLock) const
+{
+    return mFCurve && !(respectLock && IsLocked());
+}
+
 bool YFCurveNode::SetPreExtrapolationType(int type, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPreExtrapolation(type);
     return true;
@@ -580,7 +585,7 @@ bool YFCurveNode::SetPreExtrapolationType(int type, bool respectLock)
 
 bool YFCurveNode::SetPreExtrapolationRepetitions(int count, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPreExtrapolationCount(count);
     return true;
@@ -588,7 +593,7 @@ bool YFCurveNode::SetPreExtrapolationRepetitions(int count, bool respectLock)
 
 bool YFCurveNode::SetPostExtrapolationType(int type, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPostExtrapolation(type);
     return true;
@@ -596,7 +601,7 @@ bool YFCurveNode::SetPostExtrapolationType(int type, bool respectLock)
 
 bool YFCurveNode::SetPostExtrapolationRepetitions(int count, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPostExtrapolationCount(count);
     return true;

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,7 @@ public:
 private:
     friend struct YFCurveNodeAccess;
 
+    bool CanSetExtrapolation(bool respectLock) const;
     void InitCandidateState();
     void TakeCandidateStateFrom(const YFCurveNode& other);
     // Drops one count of a shared node (time warp or layer) and destroys it
@@ -415,3 +417,10 @@ bool UnrollEulerKey(double out[3], const double current[3], const double previou
 bool EulerContinuityOffset(double offset[3], const double target[3], const double reference[3], int rotationOrder);
 // The axis indices of a rotation order 0..11; false for order 12 and others.
 bool CurveNodeOrderAxes(int rotationOrder, int axes[3]);
+
+// Destroys a node through YFCurveNode::Destroy: an owning pointer for trees
+// the caller keeps.
+struct YFCurveNodeDeleter {
+    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
+};
+using YFCurveNodePtr = std::unique_ptr<YFCurveNode, YFCurveNodeDeleter>;

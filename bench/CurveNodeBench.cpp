@@ -26,10 +26,7 @@ constexpr int kTimes = 1000000;
 constexpr int kKeys = 100;
 constexpr int64_t kSecond = YTime::kTicksPerSecond;
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 void FillCurve(YFCurve& curve, float scale)
 {
@@ -66,6 +63,14 @@ std::vector<YTime> MakeTimes()
     return times;
 }
 
+// Nanoseconds per evaluated time and evaluated times per second.
+void SetRateCounters(benchmark::State& state)
+{
+    state.counters["ns_per_time"] =
+        benchmark::Counter(kTimes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["evaluations_per_s"] = benchmark::Counter(kTimes, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 double gTreeRate = 0;
 double gCurveRate = 0;
 
@@ -86,9 +91,7 @@ void BM_TreeEvaluate(benchmark::State& state)
         gTreeRate = kTimes / seconds;
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["ns_per_time"] = benchmark::Counter(kTimes, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
-    state.counters["evaluations_per_s"] = benchmark::Counter(kTimes, benchmark::Counter::kIsIterationInvariantRate);
+    SetRateCounters(state);
 }
 
 // Anchor: the nine base curves evaluated one by one at every time.
@@ -111,9 +114,7 @@ void BM_AnchorPlainCurves(benchmark::State& state)
         gCurveRate = kTimes / seconds;
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["ns_per_time"] = benchmark::Counter(kTimes, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
-    state.counters["evaluations_per_s"] = benchmark::Counter(kTimes, benchmark::Counter::kIsIterationInvariantRate);
+    SetRateCounters(state);
 }
 
 BENCHMARK(BM_AnchorPlainCurves)->Unit(benchmark::kMillisecond)->Iterations(3);

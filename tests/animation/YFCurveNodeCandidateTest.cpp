@@ -17,10 +17,7 @@ namespace {
 constexpr int64_t kSecond = YTime::kTicksPerSecond;
 const YTime kNoTime(YTime::kInfinite);
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 NodePtr KeyedLeaf(int layerType, std::vector<float> keys)
 {

@@ -13,10 +13,7 @@ namespace {
 
 constexpr int64_t kSecond = YTime::kTicksPerSecond;
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 NodePtr Channel(const char* type)
 {

@@ -24,10 +24,7 @@ constexpr int64_t kSecond = YTime::kTicksPerSecond;
 using Writer = std::function<void(YMoxFieldFile&)>;
 using Reader = std::function<void(YMoxFieldFile&)>;
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 const YDataType* Type(const char* name)
 {
