@@ -368,6 +368,8 @@ private:
     YTime WarpTime(YTime time, bool useCandidates);
     bool RotationByQuaternions(double out[3], YTime time, int* hint, bool useCandidates);
     int HeldValueCount() const;
+    // Room for the values of any node of this node's layer chain.
+    int ChainValueCount() const;
     double* ComputeNeutral(double* values) const;
     const double* SetSpecificOnNode(YTime time, const double* values);
     YFCurveNode* LayerForId(int id, bool notify);
