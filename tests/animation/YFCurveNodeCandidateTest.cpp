@@ -252,6 +252,23 @@ TEST(YFCurveNodeCandidates, HeldTimesAreWarpedOnce)
     EXPECT_FLOAT_EQ(layerX->KeyGetValue(0), 2.0f);
 }
 
+TEST(YFCurveNodeCandidates, KeyingALayerWiderThanItsBaseStaysInBounds)
+{
+    // A layer whose first channel grew forty sub-channels: every scratch
+    // array is sized from the widest node of the chain.
+    NodePtr r = Triple("Lcl Rotation", 10, 20, 30);
+    r->AddLayer(1);
+    YFCurveNode* wide = r->FindLayer(1)->GetChild(0);
+    for (int i = 0; i < 40; ++i)
+        wide->FindOrCreate(("c" + std::to_string(i)).c_str(), true);
+    int hint = 0;
+    r->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    r->KeyCandidate(&hint, 1, nullptr, true, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    EXPECT_FALSE(r->HasTotalCandidate());
+}
+
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)
 {
     NodePtr t = Triple("Lcl Translation", 1, 2, 3);
