@@ -357,15 +357,17 @@ const double* YFCurveNode::KeyAppendFromValues(YTime time, const double* values,
 {
     if (mFCurve)
         mFCurve->KeyAppend(time, static_cast<float>(*values++));
-    if (rotationContinuity && !mFCurve && GetChildCount() == 3) {
+    // The rule turns three single channels; children with sub-trees of their
+    // own take their values as given.
+    bool threeLeaves = rotationContinuity && !mFCurve && GetChildCount() == 3;
+    for (int i = 0; threeLeaves && i < 3; ++i)
+        threeLeaves = mChildren[i] && mChildren[i]->mFCurve && mChildren[i]->mChildren.empty();
+    if (threeLeaves) {
         double adjusted[3] = {values[0], values[1], values[2]};
         MakeEulerContinuous(adjusted, values, time);
-        const double* used = adjusted;
-        for (YFCurveNode* child : mChildren)
-            if (child && used < adjusted + 3)
-                used = child->KeyAppendFromValues(time, used, false);
-        values += used - adjusted;
-        return values;
+        for (int i = 0; i < 3; ++i)
+            mChildren[i]->KeyAppendFromValues(time, adjusted + i, false);
+        return values + 3;
     }
     for (YFCurveNode* child : mChildren)
         if (child)
