@@ -126,9 +126,16 @@ int YFCurveNode::HeldValueCount() const
 int YFCurveNode::GetValueCount() const
 {
     const int own = mFCurve ? 1 : 0;
-    if (mLayerType == eLayerQuaternion && mLayerId == 0)
-        return own + 3;
     const int count = GetChildCount();
+    if (mLayerType == eLayerQuaternion && mLayerId == 0) {
+        // Three angles when evaluated whole; every channel value when one
+        // layer is evaluated alone.
+        int channels = 0;
+        for (const YFCurveNode* child : mChildren)
+            if (child)
+                channels += child->GetValueCount();
+        return own + std::max(3, channels);
+    }
     const int evaluated = mLayerType == eLayerRotation ? std::min(count, 3) : count;
     int children = 0;
     for (int i = 0; i < evaluated; ++i)

@@ -269,6 +269,26 @@ TEST(YFCurveNodeCandidates, KeyingALayerWiderThanItsBaseStaysInBounds)
     EXPECT_FALSE(r->HasTotalCandidate());
 }
 
+TEST(YFCurveNodeCandidates, KeyingAQuaternionTopWithNestedChannelsStaysInBounds)
+{
+    // The one-layer evaluation of a quaternion top writes every channel
+    // curve, not its three angles: the scratch arrays must hold them all.
+    NodePtr q(YFCurveNode::Create("q", nullptr, YFCurveNode::eLayerQuaternion));
+    for (const char* name : {"X", "Y", "Z", "W"})
+        q->FindOrCreate(name, true);
+    YFCurveNode* x = q->GetChild(0);
+    for (int i = 0; i < 40; ++i)
+        x->FindOrCreate(("c" + std::to_string(i)).c_str(), true);
+    std::vector<double> all(100);
+    const int written = static_cast<int>(q->EvaluateLayer(all.data(), YTime(0), 0) - all.data());
+    EXPECT_EQ(written, 44);
+    EXPECT_GE(q->GetValueCount(), written);
+    int hint = 0;
+    q->KeyCandidate(&hint, 0, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    EXPECT_FALSE(q->HasTotalCandidate());
+}
+
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)
 {
     NodePtr t = Triple("Lcl Translation", 1, 2, 3);
