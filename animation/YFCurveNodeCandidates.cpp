@@ -250,16 +250,19 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         const Quat q = QuaternionOfAngles(values);
         const double components[4] = {q.x, q.y, q.z, q.w};
         for (int i = 0; i < count && i < 4; ++i)
-            if (mChildren[i])
-                mChildren[i]->SetTotalOnNode(time, &components[i], 0);
+            if (YFCurveNode* child = mChildren[i])
+                child->SetTotalOnNode(child->WarpTime(time, true), &components[i], 0);
         return values + 3;
     }
+    // A child with a time warp of its own is evaluated at its own warped
+    // time, so it holds its total there.
     for (int i = 0; i < count; ++i) {
-        if (!mChildren[i])
+        YFCurveNode* child = mChildren[i];
+        if (!child)
             continue;
         if (i < 4)
             mCandidateTotalValue[i] = *values;
-        values = mChildren[i]->SetTotalOnNode(time, values, 0);
+        values = child->SetTotalOnNode(child->WarpTime(time, true), values, 0);
     }
     return values;
 }

@@ -252,6 +252,30 @@ TEST(YFCurveNodeCandidates, HeldTimesAreWarpedOnce)
     EXPECT_FLOAT_EQ(layerX->KeyGetValue(0), 2.0f);
 }
 
+TEST(YFCurveNodeCandidates, AChildHoldsItsTotalAtItsOwnWarpedTime)
+{
+    // "X" runs on a warp that always answers 2 s: evaluated alone at 1 s it
+    // is asked at 2 s, and the total handed down from its parent answers there.
+    NodePtr t = Triple("Lcl Translation", 0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        t->GetChild(c)->GetFCurve()->KeyAppend(YTime(0), 1.0f);
+    YFCurveNode* warp = YFCurveNode::Create("warp", nullptr);
+    warp->SetFCurve(YFCurve::Create(), false);
+    warp->GetFCurve()->SetValue(2.0f);
+    YFCurveNode* x = t->GetChild(0);
+    ASSERT_TRUE(x->SetTimeWarp(warp));
+    const double wanted[3] = {5, 6, 7};
+    t->SetTotalCandidate(YTime(kSecond), wanted, 0);
+    double held[4];
+    YTime heldTime;
+    t->GetTotalCandidateState(held, heldTime);
+    EXPECT_EQ(heldTime, YTime(kSecond));
+    x->GetTotalCandidateState(held, heldTime);
+    EXPECT_EQ(heldTime, YTime(2 * kSecond));
+    EXPECT_DOUBLE_EQ(Eval(x, YTime(kSecond))[0], 5.0);
+    EXPECT_DOUBLE_EQ(Eval(t->GetChild(1), YTime(kSecond))[0], 6.0);
+}
+
 TEST(YFCurveNodeCandidates, KeyingALayerWiderThanItsBaseStaysInBounds)
 {
     // A layer whose first channel grew forty sub-channels: every scratch
