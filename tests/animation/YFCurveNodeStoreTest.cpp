@@ -376,6 +376,32 @@ TEST(YFCurveNodeStore, ChannelWithoutABlockIsSkipped)
     EXPECT_EQ(parent->GetChildCount(), 1);
 }
 
+TEST(YFCurveNodeStore, FieldsOfAFieldWithoutABlockAreNotRead)
+{
+    // A caller that selected a field without a block: nothing is read, and
+    // the fields beside it stay for the enclosing reader.
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, false, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteString("Bare");
+        f.FieldWriteEnd();
+        NodePtr next(YFCurveNode::Create("Next", nullptr));
+        next->SetFCurve(YFCurve::Create(), false);
+        next->Store(f, false, false, true, "Channel", false, false);
+    });
+    NodePtr node(YFCurveNode::Create("Node", nullptr));
+    ReadFile(path, [&](YMoxFieldFile& f) {
+        ASSERT_TRUE(f.FieldReadBegin("Channel"));
+        node->RetrieveFields(f, false, true, false);
+        f.FieldReadEnd();
+        NodePtr next(YFCurveNode::RetrieveTop(f, false, false));
+        ASSERT_NE(next, nullptr);
+        EXPECT_STREQ(next->GetName(), "Next");
+    });
+    EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_EQ(node->GetFCurve(), nullptr);
+}
+
 TEST(YFCurveNodeStore, DeepNestingStopsAtTheLimit)
 {
     moxtest::TempDir dir;
@@ -444,6 +470,124 @@ TEST(YFCurveNodeStore, DamagedLayerFieldsFailCleanly)
     EXPECT_EQ(top->GetLayerType(), 77);
     std::vector<double> values(static_cast<size_t>(top->GetValueCount()) + 1);
     top->Evaluate(values.data(), YTime(0));
+}
+
+// ASCII trees written by hand, opened from memory.
+const char kAsciiHead[] = "; MOX 6.0.0 project file\n"
+                          "; MOX ASCII field file\n\n"
+                          "MOXHeaderExtension:  {\n"
+                          "    MOXHeaderVersion: 1003\n"
+                          "    MOXVersion: 6000\n"
+                          "}\n";
+
+struct DamagedTree {
+    const char* what;
+    std::string body;
+    const char* name; // of the tree read, or null when none is
+};
+
+std::string Nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "Channel: \"n\" {\n";
+    text += "Default: 1\n";
+    for (int i = 0; i < depth; ++i)
+        text += "}\n";
+    return text;
+}
+
+std::string NestedLayers(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "LayerChannel: \"L\" {\nLayerID: " + std::to_string(i + 1) + "\n";
+    for (int i = 0; i < depth; ++i)
+        text += "}\n";
+    return text;
+}
+
+TEST(YFCurveNodeStore, DamagedAsciiTreesFailCleanly)
+{
+    const DamagedTree cases[] = {
+        {"a channel without a block before a good one",
+         "Channel: \"Bad\"\nChannel: \"Good\" {\n    Default: 4\n}\n", "Good"},
+        {"only channels without a block", "Channel: \"A\"\nChannel: \"B\", 3\n", nullptr},
+        {"huge key count, layer id and layer type",
+         "Channel: \"V\" {\n    Default: 1\n    KeyVer: 4004\n    KeyCount: 2147483647\n"
+         "    Key: 0,1,U,a\n    LayerID: 2147483647\n    LayerType: -2147483648\n}\n",
+         "V"},
+        {"negative key count and a key line of junk",
+         "Channel: \"V\" {\n    KeyVer: 4004\n    KeyCount: -5\n    Key: x,y,z\n}\n", "V"},
+        {"a block cut off in the middle", "Channel: \"T\" {\n    Channel: \"X\" {\n        Default: 1\n", "T"},
+        {"nesting far deeper than any tree", Nested(5000), "n"},
+        {"layers nested far deeper than any chain", "Channel: \"L\" {\n" + NestedLayers(5000) + "}\n", "L"},
+    };
+    for (const DamagedTree& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = kAsciiHead + c.body;
+        YMoxFieldFile file;
+        if (!file.OpenMemory(text.data(), static_cast<int64_t>(text.size()))) {
+            EXPECT_EQ(c.name, nullptr) << file.GetLastErrorString();
+            continue;
+        }
+        WarpTable table;
+        NodePtr top(YFCurveNode::RetrieveTop(file, false, false));
+        if (!c.name) {
+            EXPECT_EQ(top, nullptr);
+            continue;
+        }
+        if (!top)
+            continue; // the field file refused the damaged text
+        EXPECT_STREQ(top->GetName(), c.name);
+        int levels = 0;
+        for (YFCurveNode* n = top.get(); n; n = n->GetChild(0) ? n->GetChild(0) : n->GetLayer())
+            ++levels;
+        EXPECT_LE(levels, YFCurveNode::kMaxStoreDepth + 2);
+        std::vector<double> values(static_cast<size_t>(top->GetValueCount()));
+        top->Evaluate(values.data(), YTime(kSecond));
+        YTime start, stop;
+        top->GetKeyTimeRange(start, stop);
+    }
+}
+
+TEST(YFCurveNodeStore, TimeWarpIdsThatLeadBackAreRefused)
+{
+    // The table names nodes of the very tree being read: a node warped by
+    // itself or by the node above it would evaluate without end.
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, true, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteString("W");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("TimeWarpID");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteString("X");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("TimeWarpID");
+        f.FieldWriteInt(2);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    });
+    NodePtr parent(YFCurveNode::Create("Model", nullptr));
+    YFCurveNode* w = parent->FindOrCreate("W", false);
+    YFCurveNode* x = w->FindOrCreate("X", true);
+    ReadFile(path, [&](YMoxFieldFile& f) {
+        WarpTable table;
+        table.Add(1, w);
+        table.Add(2, parent.get());
+        EXPECT_EQ(YFCurveNode::RetrieveChild(f, parent.get(), false, false, false), w);
+    });
+    EXPECT_EQ(w->GetTimeWarp(), nullptr);
+    EXPECT_EQ(x->GetTimeWarp(), nullptr);
+    EXPECT_EQ(parent->GetTimeWarp(), nullptr);
+    std::vector<double> values(static_cast<size_t>(parent->GetValueCount()));
+    parent->Evaluate(values.data(), YTime(0));
 }
 
 TEST(YFCurveNodeStore, LayerIdsOutsideALayerShareNoRecord)
