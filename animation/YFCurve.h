@@ -99,15 +99,8 @@ public:
 
     // --- keys --------------------------------------------------------------------
     int KeyGetCount() const { return mCount; }
-    // A key to read or write in place. Evaluation keeps the control values
-    // of the last segment it used; asking for a writable key forgets them,
-    // so a key written through a reference must be asked for again after
-    // an evaluation (or announced through a key operation).
-    YFCurveKey& GetKey(int index)
-    {
-        mSegment.index = -1;
-        return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock];
-    }
+    // A key to read or write in place.
+    YFCurveKey& GetKey(int index) { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
     const YFCurveKey& GetKey(int index) const { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
     YFCurveKey KeyGet(int index) const { return GetKey(index); }
     // 0, or 1 when the record's time would break the order (key unchanged).
@@ -122,6 +115,7 @@ public:
     void KeyClear();
 
     // Per-key forms of the record operations (no events, no cache change).
+    void KeyInit(int i) { GetKey(i).Init(); }
     uint32_t KeyGetInterpolation(int i) const { return GetKey(i).GetInterpolation(); }
     void KeySetInterpolation(int i, uint32_t interpolation) { GetKey(i).SetInterpolation(interpolation); }
     uint32_t KeyGetConstantMode(int i) const { return GetKey(i).GetConstantMode(); }
@@ -143,6 +137,8 @@ public:
     int16_t KeyGetDataWord(int i, int index) const { return GetKey(i).GetDataWord(index); }
     float KeyGetDataDirect(int i, int index) const { return GetKey(i).GetDataDirect(index); }
     void KeySetDataDirect(int i, int index, float v) { GetKey(i).SetDataDirect(index, v); }
+    float* KeyGetDataPointer(int i) { return GetKey(i).GetDataPointer(); }
+    void KeyMulDerivatives(int i, float factor) { GetKey(i).MulDerivatives(factor); }
     float KeyGetValue(int i) const { return GetKey(i).GetValue(); }
     // These three raise event 2048 with the index and empty the cache.
     void KeySetValue(int i, float value);
@@ -324,14 +320,21 @@ public:
     [[nodiscard]] static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
 
 private:
-    // Control values of the cubic segment evaluated last (index -1: none).
+    // Control values of the cubic segment evaluated last (index -1: none),
+    // with copies of the keys they come from (the segment's two keys and
+    // the one on each side): keys can be written in place through GetKey at
+    // any time, so the copies are compared before the values are used.
     struct SegmentCache {
         int index = -1;
+        int count = 0;
         bool tcbSwitch = false;
         bool weighted = false;
         float control[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         float rightWeight = 0.0f;
         float leftWeight = 0.0f;
+        int firstKey = 0;
+        int keyCount = 0;
+        YFCurveKey keys[4]; // keys i - 1 to i + 2, where they exist
     };
     const YFCurveKey& KeyAt(int index) const { return GetKey(index); }
 
@@ -356,6 +359,8 @@ private:
     bool EnsureBlock(int block);
     // Segment helpers (YFCurveEvaluate.cpp).
     float EvaluateSegment(int i, double fraction) const;
+    bool IsSegmentKept(int i, bool tcbSwitch) const;
+    void KeepSegmentKeys(int i) const;
     // The key search with an explicit hint; only the hint changes.
     double FindIndex(YTime time, int& hint) const;
     double DeltaSeconds(int a, int b) const;

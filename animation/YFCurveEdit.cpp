@@ -30,7 +30,8 @@ YFCurveKey MakeKey(YTime t, float v, uint32_t interpolation, uint32_t mode, bool
         key.SetTCB(t, v, 0.0f, linearBreak ? -1.0f : 0.0f, 0.0f);
         key.SetTangentVelocityMode(0);
     } else if (IsAuto(mode)) {
-        key.Set(t, v, interpolation, linearBreak ? YFCurveKey::eTangentAutoBreak : YFCurveKey::eTangentAuto,
+        // A linear break breaks an auto key; an auto-break key stays one.
+        key.Set(t, v, interpolation, linearBreak ? YFCurveKey::eTangentAutoBreak : mode,
                 linearBreak ? 100.0f : 0.0f, 0.0f, YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);
     } else {
         key.Set(t, v, interpolation, mode, 0.0f, 0.0f, YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);
@@ -560,7 +561,14 @@ void YFCurve::KeyInsertCurve(const YFCurve& other, YTime start, float derivative
 
 void YFCurve::KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const YFCurveTangentInfo& info)
 {
-    if (other.mCount == 0 || &other == this)
+    if (&other == this) {
+        // The keys are read while keys are added: insert a copy of them.
+        YFCurve copy;
+        copy.CopyFrom(*this, true);
+        KeyInsertCurveWithTangent(copy, start, info);
+        return;
+    }
+    if (other.mCount == 0)
         return;
     const YTime shift = yfcurve::SatSub(start, other.GetKey(0).GetTime());
     const int total = mCount + other.mCount;
@@ -689,8 +697,13 @@ void NegateNextLeft(YFCurveKey& k)
 void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys,
                           int mode, float a, float b, bool mirror, bool mirrorAfter)
 {
-    if (&other == this)
+    if (&other == this) {
+        // The span is emptied before the keys are read: replace from a copy.
+        YFCurve copy;
+        copy.CopyFrom(*this, true);
+        ReplaceSpan(copy, start, stop, useGivenTimes, addBoundaryKeys, mode, a, b, mirror, mirrorAfter);
         return;
+    }
     BeginKeyChanges();
     const bool otherKeys = other.mCount > 0;
     int first = -1, last = -1;

@@ -2,6 +2,7 @@
 // key spacing of a curve.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveInternal.h"
@@ -212,10 +213,11 @@ float YFCurve::EvaluateIndex(double x)
 
 float YFCurve::EvaluateSegment(int i, double f) const
 {
-    // Only cubic segments are kept, and every key change forgets them.
+    // Only cubic segments are kept, and only while their keys are unchanged.
     const bool tcbSwitch = GetTcbLeftDerivativeSwitch();
     SegmentCache& s = mSegment;
-    if (s.index == i && s.tcbSwitch == tcbSwitch && !s.weighted)
+    const bool kept = IsSegmentKept(i, tcbSwitch);
+    if (kept && !s.weighted)
         return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], static_cast<float>(f));
     const int j = i + 1;
     const YFCurveKey& ki = GetKey(i);
@@ -230,7 +232,7 @@ float YFCurve::EvaluateSegment(int i, double f) const
     default:
         return 0.0f;
     }
-    if (s.index != i || s.tcbSwitch != tcbSwitch) {
+    if (!kept) {
         const double delta = DeltaSeconds(i, j);
         const float vi = ki.GetValue(), vj = kj.GetValue();
         double di, ej;
@@ -249,6 +251,7 @@ float YFCurve::EvaluateSegment(int i, double f) const
         }
         s.tcbSwitch = tcbSwitch;
         s.index = i;
+        KeepSegmentKeys(i);
     }
     float tau = static_cast<float>(f);
     if (s.weighted) {
@@ -256,6 +259,33 @@ float YFCurve::EvaluateSegment(int i, double f) const
         tau = 1.0f - SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
     }
     return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], tau);
+}
+
+bool YFCurve::IsSegmentKept(int i, bool tcbSwitch) const
+{
+    const SegmentCache& s = mSegment;
+    if (s.index != i || s.count != mCount || s.tcbSwitch != tcbSwitch)
+        return false;
+    // Keys of one block lie side by side: one comparison covers them.
+    const int lastKey = s.firstKey + s.keyCount - 1;
+    if (s.firstKey / kKeysPerBlock == lastKey / kKeysPerBlock)
+        return std::memcmp(s.keys, &GetKey(s.firstKey), s.keyCount * sizeof(YFCurveKey)) == 0;
+    for (int k = 0; k < s.keyCount; ++k) {
+        if (std::memcmp(&s.keys[k], &GetKey(s.firstKey + k), sizeof(YFCurveKey)) != 0)
+            return false;
+    }
+    return true;
+}
+
+void YFCurve::KeepSegmentKeys(int i) const
+{
+    // The derivatives of keys i and i + 1 read the keys beside them too.
+    SegmentCache& s = mSegment;
+    s.count = mCount;
+    s.firstKey = std::max(0, i - 1);
+    s.keyCount = std::min(mCount - 1, i + 2) - s.firstKey + 1;
+    for (int k = 0; k < s.keyCount; ++k)
+        std::memcpy(static_cast<void*>(&s.keys[k]), &GetKey(s.firstKey + k), sizeof(YFCurveKey));
 }
 
 void YFCurve::SegmentDerivatives(int i, double& right, double& left) const

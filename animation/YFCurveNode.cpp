@@ -570,9 +570,14 @@ YFCurve* YFCurveNode::SetFCurve(YFCurve* curve, bool destroyOld)
     return old;
 }
 
+bool YFCurveNode::CanSetExtrapolation(bool respectLock) const
+{
+    return mFCurve && !(respectLock && IsLocked());
+}
+
 bool YFCurveNode::SetPreExtrapolationType(int type, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPreExtrapolation(type);
     return true;
@@ -580,7 +585,7 @@ bool YFCurveNode::SetPreExtrapolationType(int type, bool respectLock)
 
 bool YFCurveNode::SetPreExtrapolationRepetitions(int count, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPreExtrapolationCount(count);
     return true;
@@ -588,7 +593,7 @@ bool YFCurveNode::SetPreExtrapolationRepetitions(int count, bool respectLock)
 
 bool YFCurveNode::SetPostExtrapolationType(int type, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPostExtrapolation(type);
     return true;
@@ -596,7 +601,7 @@ bool YFCurveNode::SetPostExtrapolationType(int type, bool respectLock)
 
 bool YFCurveNode::SetPostExtrapolationRepetitions(int count, bool respectLock)
 {
-    if (!mFCurve || (respectLock && IsLocked()))
+    if (!CanSetExtrapolation(respectLock))
         return false;
     mFCurve->SetPostExtrapolationCount(count);
     return true;
@@ -754,7 +759,7 @@ int YFCurveNode::GetChangeCallbackCount() const
     return mCallbacks ? static_cast<int>(mCallbacks->entries.size()) : 0;
 }
 
-void YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
+bool YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
 {
     YFCurveNodeCallbacks* holder = mCallbacks;
     YFCurveNodeCallbacks::Delivery frame;
@@ -762,7 +767,8 @@ void YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
     holder->delivery = &frame;
     // The callbacks present when the delivery starts, each called only while
     // it is still registered: callbacks may remove others or themselves, add
-    // new ones (called from the next change on) or destroy this node.
+    // new ones (called from the next change on) or destroy this node, which
+    // ends the delivery.
     const std::vector<YFCurveNodeCallbacks::Entry> present = holder->entries;
     const int count = static_cast<int>(present.size());
     for (int n = 0; n < count && !frame.ended; ++n) {
@@ -770,8 +776,10 @@ void YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
         if (holder->Contains(e.serial))
             e.function(this, record, e.data);
     }
-    if (!frame.ended)
-        holder->delivery = frame.outer;
+    if (frame.ended)
+        return false;
+    holder->delivery = frame.outer;
+    return true;
 }
 
 void YFCurveNode::NotifyChange(uint32_t bits)
@@ -782,35 +790,20 @@ void YFCurveNode::NotifyChange(uint32_t bits)
     record.mBits |= bits;
     ++record.mCount;
     ++mChangeCounter;
-    if (!mCallbacks->enabled)
-        return;
-    YFCurveNodeCallbacks* holder = mCallbacks;
-    YFCurveNodeCallbacks::Delivery guard; // tells whether the holder outlived the delivery
-    guard.outer = holder->delivery;
-    holder->delivery = &guard;
-    DeliverTo(&record, true);
-    if (!guard.ended) {
-        holder->delivery = guard.outer;
-        holder->record.Reset();
-    }
+    if (mCallbacks->enabled && DeliverTo(&record, true))
+        record.Reset();
 }
 
 void YFCurveNode::EnableChangeEvents(bool enable)
 {
     if (!mCallbacks || mCallbacks->enabled == enable)
         return;
-    YFCurveNodeCallbacks* holder = mCallbacks;
-    if (enable && holder->record.mCount != 0) {
-        YFCurveNodeCallbacks::Delivery guard;
-        guard.outer = holder->delivery;
-        holder->delivery = &guard;
-        DeliverTo(&holder->record, false);
-        if (guard.ended)
-            return;
-        holder->delivery = guard.outer;
-        holder->record.Reset();
-    }
-    holder->enabled = enable;
+    // Stored first, so that changes raised by the callbacks below are
+    // delivered rather than merged into the record being delivered.
+    mCallbacks->enabled = enable;
+    YFCurveNodeEventRecord& record = mCallbacks->record;
+    if (enable && record.mCount != 0 && DeliverTo(&record, false))
+        record.Reset();
 }
 
 bool YFCurveNode::AreChangeEventsEnabled() const

@@ -31,6 +31,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -350,12 +351,14 @@ public:
 private:
     friend struct YFCurveNodeAccess;
 
+    bool CanSetExtrapolation(bool respectLock) const;
     void InitCandidateState();
     void TakeCandidateStateFrom(const YFCurveNode& other);
     // Drops one count of a shared node (time warp or layer) and destroys it
     // when that was the last.
     static void Release(YFCurveNode* node);
-    void DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst);
+    // False when the holder went away during the delivery.
+    bool DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst);
     void ApplyLock(int delta);
     void SetFlagTree(uint32_t bit, bool on);
     double* EvaluateLayerImpl(double* values, YTime time, int layerId, int* hint, bool cached);
@@ -365,6 +368,8 @@ private:
     YTime WarpTime(YTime time, bool useCandidates);
     bool RotationByQuaternions(double out[3], YTime time, int* hint, bool useCandidates);
     int HeldValueCount() const;
+    // Room for the values of any node of this node's layer chain.
+    int ChainValueCount() const;
     double* ComputeNeutral(double* values) const;
     const double* SetSpecificOnNode(YTime time, const double* values);
     YFCurveNode* LayerForId(int id, bool notify);
@@ -414,3 +419,10 @@ bool UnrollEulerKey(double out[3], const double current[3], const double previou
 bool EulerContinuityOffset(double offset[3], const double target[3], const double reference[3], int rotationOrder);
 // The axis indices of a rotation order 0..11; false for order 12 and others.
 bool CurveNodeOrderAxes(int rotationOrder, int axes[3]);
+
+// Destroys a node through YFCurveNode::Destroy: an owning pointer for trees
+// the caller keeps.
+struct YFCurveNodeDeleter {
+    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
+};
+using YFCurveNodePtr = std::unique_ptr<YFCurveNode, YFCurveNodeDeleter>;

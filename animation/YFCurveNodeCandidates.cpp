@@ -74,6 +74,15 @@ void YFCurveNode::TakeCandidateStateFrom(const YFCurveNode& other)
 // ---------------------------------------------------------------------------
 // Reading
 
+int YFCurveNode::ChainValueCount() const
+{
+    // Room for any layer's values and for a quaternion's four.
+    int count = 0;
+    for (const YFCurveNode* node = this; node; node = node->mLayer)
+        count = std::max(count, node->GetValueCount());
+    return count + 4;
+}
+
 void YFCurveNode::GetTotalCandidateState(double values[4], YTime& time) const
 {
     std::copy(mCandidateTotalValue, mCandidateTotalValue + 4, values);
@@ -115,7 +124,7 @@ double* YFCurveNode::GetCandidate(double* values, YTime& time, int layerId)
             if (id == node->mLayerId) {
                 node->ResolveTotalCandidate(id);
             } else if (!node->mLayer) {
-                yfcurvenode::ValueBuffer wanted(node->GetValueCount() + 4);
+                yfcurvenode::ValueBuffer wanted(node->ChainValueCount());
                 double held[4];
                 node->GetTotalCandidateState(held, time);
                 node->GetTotalCandidate(wanted.Data());
@@ -241,16 +250,19 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         const Quat q = QuaternionOfAngles(values);
         const double components[4] = {q.x, q.y, q.z, q.w};
         for (int i = 0; i < count && i < 4; ++i)
-            if (mChildren[i])
-                mChildren[i]->SetTotalOnNode(time, &components[i], 0);
+            if (YFCurveNode* child = mChildren[i])
+                child->SetTotalOnNode(child->WarpTime(time, true), &components[i], 0);
         return values + 3;
     }
+    // A child with a time warp of its own is evaluated at its own warped
+    // time, so it holds its total there.
     for (int i = 0; i < count; ++i) {
-        if (!mChildren[i])
+        YFCurveNode* child = mChildren[i];
+        if (!child)
             continue;
         if (i < 4)
             mCandidateTotalValue[i] = *values;
-        values = mChildren[i]->SetTotalOnNode(time, values, 0);
+        values = child->SetTotalOnNode(child->WarpTime(time, true), values, 0);
     }
     return values;
 }
@@ -261,8 +273,8 @@ void YFCurveNode::ResolveTotalCandidate(int layerId)
         return;
     const int id = GetEffectiveLayerId(layerId);
     const YTime time = mCandidateTotalTime;
-    yfcurvenode::ValueBuffer wanted(GetValueCount() + 4);
-    yfcurvenode::ValueBuffer layer(GetValueCount() + 4);
+    yfcurvenode::ValueBuffer wanted(ChainValueCount());
+    yfcurvenode::ValueBuffer layer(ChainValueCount());
     GetTotalCandidate(wanted.Data());
     int hint = 0;
     ComputeLayerValue(layer.Data(), wanted.Data(), time, id, &hint);
@@ -287,10 +299,7 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
     int n = own + GetChildCount();
     if (mLayerType == eLayerRotation)
         n = own + 3;
-    int room = 4;
-    for (YFCurveNode* node = this; node; node = node->mLayer)
-        room = std::max(room, node->GetValueCount() + 4);
-    yfcurvenode::ValueBuffer scratch(room);
+    yfcurvenode::ValueBuffer scratch(ChainValueCount());
     double* v = scratch.Data();
 
     switch (mLayerType) {
@@ -307,18 +316,17 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
                 combined[j] = scaling ? combined[j] * v[j] : combined[j] + v[j];
         }
         bool reached = true;
-        const YFCurveNode* target = FindLayer(id);
+        // The layer's present values, kept where no factor reaches the wanted one.
+        YFCurveNode* target = FindLayer(id);
         int present = 0;
         if (scaling && target)
-            present = static_cast<int>(const_cast<YFCurveNode*>(target)->EvaluateLayer(v, time, id, hint) - v);
+            present = static_cast<int>(target->EvaluateLayer(v, time, id, hint) - v);
         for (int j = 0; j < n; ++j) {
             if (!scaling) {
                 out[j] = wanted[j] - combined[j];
             } else if (combined[j] != 0.0) {
                 out[j] = wanted[j] / combined[j];
             } else {
-                // No factor of this layer gives the wanted value: the layer
-                // keeps what it has.
                 out[j] = j < present ? v[j] : 1.0;
                 reached = false;
             }
@@ -395,8 +403,12 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
 void YFCurveNode::KeyCandidatesOnNode(int* hint, const uint8_t* mask, uint32_t interpolation, uint32_t tangentMode,
                                       bool linearBreak, bool fullSet, YTime time, double tolerance)
 {
-    if (mFCurve && (!mask || mask[0] != 0))
-        mFCurve->KeySetAtTime(hint, interpolation, tangentMode, linearBreak, fullSet, time, tolerance);
+    if (mFCurve && (!mask || mask[0] != 0)) {
+        // Refused when the curve holds no candidate: it then keys nothing.
+        const int refused = mFCurve->KeySetAtTime(hint, interpolation, tangentMode, linearBreak, fullSet, time,
+                                                  tolerance);
+        static_cast<void>(refused);
+    }
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] && (!mask || mask[i] != 0))
             mChildren[i]->KeyCandidatesOnNode(hint, mask ? mask + i : nullptr, interpolation, tangentMode,
@@ -420,9 +432,11 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
 {
     const int id = GetEffectiveLayerId(layerId);
     const int own = mFCurve ? 1 : 0;
-    const int room = GetValueCount() + 8;
+    const int room = ChainValueCount();
     yfcurvenode::ValueBuffer wanted(room);
     yfcurvenode::ValueBuffer values(room);
+    yfcurvenode::ValueBuffer presentValues(room);
+    double* present = presentValues.Data();
     double* w = wanted.Data();
     double* v = values.Data();
 
@@ -467,7 +481,6 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
         ComputeLayerValue(v, w, keyTime, id, hint);
         if (rotation && layer) {
             if (resolved) {
-                double present[8];
                 if (EvaluateLayer(present, keyTime, id) - present >= own + 3 && unroll) {
                     double turned[3];
                     UnrollEulerKey(turned, v + own, present + own, axes);
@@ -482,7 +495,6 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
     } else {
         ComputeNeutral(v);
         if (rotation && resolved && layer) {
-            double present[8];
             if (EvaluateLayer(present, keyTime, id) - present >= own + 3 && unroll) {
                 const double zero[3] = {0, 0, 0};
                 double turned[3];

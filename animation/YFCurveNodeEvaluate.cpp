@@ -87,6 +87,25 @@ float CurveValue(YFCurve* curve, YTime time, int start)
     return curve->Evaluate(time, &hint);
 }
 
+struct Tcb {
+    double tension, continuity, bias;
+};
+
+Tcb KeyTcb(const YFCurve& curve, int key)
+{
+    return {curve.KeyGetDataDirect(key, 0), curve.KeyGetDataDirect(key, 1), curve.KeyGetDataDirect(key, 2)};
+}
+
+// Auto tangent of a quaternion at a key from the slopes on its left and
+// right: x, y and z with the auto parameters of the three channels, w with
+// their average.
+Quat AutoTangent(bool right, const double p[3], const Quat& left, const Quat& rightSlope)
+{
+    double (*blend)(double, double, double) = right ? BlendRightSlope : BlendLeftSlope;
+    return Quat(blend(p[0], left.x, rightSlope.x), blend(p[1], left.y, rightSlope.y),
+                blend(p[2], left.z, rightSlope.z), blend((p[0] + p[1] + p[2]) / 3, left.w, rightSlope.w));
+}
+
 YTime AddSeconds(YTime time, double seconds)
 {
     YTime delta;
@@ -107,9 +126,16 @@ int YFCurveNode::HeldValueCount() const
 int YFCurveNode::GetValueCount() const
 {
     const int own = mFCurve ? 1 : 0;
-    if (mLayerType == eLayerQuaternion && mLayerId == 0)
-        return own + 3;
     const int count = GetChildCount();
+    if (mLayerType == eLayerQuaternion && mLayerId == 0) {
+        // Three angles when evaluated whole; every channel value when one
+        // layer is evaluated alone.
+        int channels = 0;
+        for (const YFCurveNode* child : mChildren)
+            if (child)
+                channels += child->GetValueCount();
+        return own + std::max(3, channels);
+    }
     const int evaluated = mLayerType == eLayerRotation ? std::min(count, 3) : count;
     int children = 0;
     for (int i = 0; i < evaluated; ++i)
@@ -425,27 +451,16 @@ bool YFCurveNode::RotationByQuaternions(double out[3], YTime time, int* hint, bo
         Quat c1;
         const uint32_t outMode = cx.KeyGetTangentMode(fX);
         if (outMode == YFCurveKey::eTangentTCB) {
-            const double tension = cx.KeyGetDataDirect(fX, 0);
-            const double continuity = cx.KeyGetDataDirect(fX, 1);
-            const double bias = cx.KeyGetDataDirect(fX, 2);
-            const double a = (1 + bias) * (1 + continuity);
-            const double b = (1 - bias) * (1 - continuity);
-            const Quat second = Scaled(b, s1);
-            const Quat first = t[1].Get() - t[0].Get() > 0 ? Scaled(a, s0) : second;
-            const Quat tangent = Combine(first, 1.0, second);
-            c1 = Combine(q[1], d * (1 - tension) / 2, tangent);
+            const Tcb k = KeyTcb(cx, fX);
+            const Quat second = Scaled((1 - k.bias) * (1 - k.continuity), s1);
+            const Quat first = t[1].Get() - t[0].Get() > 0 ? Scaled((1 + k.bias) * (1 + k.continuity), s0) : second;
+            c1 = Combine(q[1], d * (1 - k.tension) / 2, Combine(first, 1.0, second));
         } else if (outMode & YFCurveKey::eTangentAuto) {
-            double px = cx.KeyGetRightAuto(fX);
-            double pc[3] = {px, 0.0, 0.0};
+            double pc[3] = {cx.KeyGetRightAuto(fX), 0.0, 0.0};
             for (int i = 1; i < 3; ++i)
                 if (f[i] > 0 && f[i] < curve[i]->KeyGetCount() && curve[i]->KeyGetTime(f[i]) == t[1])
                     pc[i] = curve[i]->KeyGetRightAuto(f[i]);
-            Quat tangent;
-            tangent.x = BlendRightSlope(pc[0], s0.x, s1.x);
-            tangent.y = BlendRightSlope(pc[1], s0.y, s1.y);
-            tangent.z = BlendRightSlope(pc[2], s0.z, s1.z);
-            tangent.w = BlendRightSlope((pc[0] + pc[1] + pc[2]) / 3, s0.w, s1.w);
-            c1 = Combine(q[1], d, tangent);
+            c1 = Combine(q[1], d, AutoTangent(true, pc, s0, s1));
         } else {
             c1 = controlAngles(true, f, t[1], AddSeconds(t[1], d));
         }
@@ -453,15 +468,10 @@ bool YFCurveNode::RotationByQuaternions(double out[3], YTime time, int* hint, bo
         Quat c2;
         const uint32_t inMode = cx.KeyGetTangentMode(cX);
         if (inMode == YFCurveKey::eTangentTCB) {
-            const double tension = cx.KeyGetDataDirect(cX, 0);
-            const double continuity = cx.KeyGetDataDirect(cX, 1);
-            const double bias = cx.KeyGetDataDirect(cX, 2);
-            const double a = (1 - continuity) * (1 + bias);
-            const double b = (1 + continuity) * (1 - bias);
-            const Quat first = Scaled(a, s1);
-            const Quat second = t[3].Get() - t[2].Get() > 0 ? Scaled(b, s2) : first;
-            const Quat tangent = Combine(first, 1.0, second);
-            c2 = Combine(q[2], -d * (1 - tension) / 2, tangent);
+            const Tcb k = KeyTcb(cx, cX);
+            const Quat first = Scaled((1 - k.continuity) * (1 + k.bias), s1);
+            const Quat second = t[3].Get() - t[2].Get() > 0 ? Scaled((1 + k.continuity) * (1 - k.bias), s2) : first;
+            c2 = Combine(q[2], -d * (1 - k.tension) / 2, Combine(first, 1.0, second));
         } else if (inMode & YFCurveKey::eTangentAuto) {
             double pc[3] = {cx.KeyGetLeftAuto(cX), 0.0, 0.0};
             for (int i = 1; i < 3; ++i) {
@@ -469,12 +479,7 @@ bool YFCurveNode::RotationByQuaternions(double out[3], YTime time, int* hint, bo
                 if (c[i] >= 0 && c[i] < last && curve[i]->KeyGetTime(c[i]) == t[2])
                     pc[i] = curve[i]->KeyGetLeftAuto(c[i]);
             }
-            Quat tangent;
-            tangent.x = BlendLeftSlope(pc[0], s1.x, s2.x);
-            tangent.y = BlendLeftSlope(pc[1], s1.y, s2.y);
-            tangent.z = BlendLeftSlope(pc[2], s1.z, s2.z);
-            tangent.w = BlendLeftSlope((pc[0] + pc[1] + pc[2]) / 3, s1.w, s2.w);
-            c2 = Combine(q[2], -d, tangent);
+            c2 = Combine(q[2], -d, AutoTangent(false, pc, s1, s2));
         } else {
             c2 = controlAngles(false, c, t[2], AddSeconds(t[2], -d));
         }

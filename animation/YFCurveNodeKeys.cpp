@@ -20,6 +20,41 @@ const uint8_t* MoveMask(const uint8_t* mask, int index)
     return mask ? mask + index : nullptr;
 }
 
+// Calls visit(curve) for every curve of the sub-tree the mask lets through,
+// depth first.
+template <class Visit>
+void ForEachMaskedCurve(YFCurveNode* node, const uint8_t* mask, Visit& visit)
+{
+    if (YFCurve* curve = node->GetFCurve(); curve && Lets(mask, 0))
+        visit(*curve);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (YFCurveNode* child = node->GetChild(i); child && Lets(mask, i))
+            ForEachMaskedCurve(child, MoveMask(mask, i), visit);
+}
+
+// The nearest key time before (direction -1) or after (+1) the time over the
+// curves the mask lets through; the time itself when there is none.
+YTime NeighbourKeyTime(YFCurveNode* node, YTime time, const uint8_t* mask, int direction)
+{
+    bool found = false;
+    YTime best = time;
+    auto visit = [&](YFCurve& curve) {
+        const double at = curve.KeyFind(time);
+        const double k = direction < 0 ? std::floor(at - 1e-6) : std::ceil(at + 1e-6);
+        if (k < 0 || k >= curve.KeyGetCount())
+            return;
+        const YTime t = curve.KeyGetTime(static_cast<int>(k));
+        const bool beyond = direction < 0 ? t < time : t > time;
+        const bool closer = !found || (direction < 0 ? t > best : t < best);
+        if (beyond && closer) {
+            best = t;
+            found = true;
+        }
+    };
+    ForEachMaskedCurve(node, mask, visit);
+    return best;
+}
+
 // v moved by whole turns next to p; a remaining fraction beyond `half` of a
 // turn (either way) adds one turn more.
 double NearestTurn(double v, double p, double half)
@@ -245,54 +280,12 @@ bool YFCurveNode::GetAnimationInterval(YTime& start, YTime& stop) const
 
 void YFCurveNode::GetPreviousKeyTime(YTime& out, YTime time, const uint8_t* mask)
 {
-    struct Walk {
-        static void Run(YFCurveNode* node, YTime time, const uint8_t* mask, bool& found, YTime& best)
-        {
-            if (YFCurve* curve = node->GetFCurve(); curve && Lets(mask, 0)) {
-                const double k = std::floor(curve->KeyFind(time) - 1e-6);
-                if (k >= 0 && k < curve->KeyGetCount()) {
-                    const YTime t = curve->KeyGetTime(static_cast<int>(k));
-                    if (t < time && (!found || t > best)) {
-                        best = t;
-                        found = true;
-                    }
-                }
-            }
-            for (int i = 0; i < node->GetChildCount(); ++i)
-                if (node->GetChild(i) && Lets(mask, i))
-                    Run(node->GetChild(i), time, MoveMask(mask, i), found, best);
-        }
-    };
-    bool found = false;
-    YTime best;
-    Walk::Run(this, time, mask, found, best);
-    out = found ? best : time;
+    out = NeighbourKeyTime(this, time, mask, -1);
 }
 
 void YFCurveNode::GetNextKeyTime(YTime& out, YTime time, const uint8_t* mask)
 {
-    struct Walk {
-        static void Run(YFCurveNode* node, YTime time, const uint8_t* mask, bool& found, YTime& best)
-        {
-            if (YFCurve* curve = node->GetFCurve(); curve && Lets(mask, 0)) {
-                const double k = std::ceil(curve->KeyFind(time) + 1e-6);
-                if (k >= 0 && k < curve->KeyGetCount()) {
-                    const YTime t = curve->KeyGetTime(static_cast<int>(k));
-                    if (t > time && (!found || t < best)) {
-                        best = t;
-                        found = true;
-                    }
-                }
-            }
-            for (int i = 0; i < node->GetChildCount(); ++i)
-                if (node->GetChild(i) && Lets(mask, i))
-                    Run(node->GetChild(i), time, MoveMask(mask, i), found, best);
-        }
-    };
-    bool found = false;
-    YTime best;
-    Walk::Run(this, time, mask, found, best);
-    out = found ? best : time;
+    out = NeighbourKeyTime(this, time, mask, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -301,27 +294,17 @@ void YFCurveNode::GetNextKeyTime(YTime& out, YTime time, const uint8_t* mask)
 int YFCurveNode::GetKeyStateAt(YTime time, int* hint, const uint8_t* mask, double tolerance, double minimum,
                                double maximum)
 {
-    struct Walk {
-        static void Run(YFCurveNode* node, YTime time, int* hint, const uint8_t* mask, double tolerance,
-                        double minimum, double maximum, int& examined, int& matching)
-        {
-            if (YFCurve* curve = node->GetFCurve(); curve && Lets(mask, 0)) {
-                ++examined;
-                const int key = KeyAt(*curve, curve->KeyFind(time, hint), tolerance);
-                if (key >= 0) {
-                    const double value = curve->KeyGetValue(key);
-                    if (value >= minimum && value <= maximum)
-                        ++matching;
-                }
-            }
-            for (int i = 0; i < node->GetChildCount(); ++i)
-                if (node->GetChild(i) && Lets(mask, i))
-                    Run(node->GetChild(i), time, hint, MoveMask(mask, i), tolerance, minimum, maximum, examined,
-                        matching);
+    int examined = 0, matching = 0;
+    auto visit = [&](YFCurve& curve) {
+        ++examined;
+        const int key = KeyAt(curve, curve.KeyFind(time, hint), tolerance);
+        if (key >= 0) {
+            const double value = curve.KeyGetValue(key);
+            if (value >= minimum && value <= maximum)
+                ++matching;
         }
     };
-    int examined = 0, matching = 0;
-    Walk::Run(this, time, hint, mask, tolerance, minimum, maximum, examined, matching);
+    ForEachMaskedCurve(this, mask, visit);
     if (matching == examined)
         return 2;
     return matching > 0 ? 1 : 0;
@@ -329,24 +312,13 @@ int YFCurveNode::GetKeyStateAt(YTime time, int* hint, const uint8_t* mask, doubl
 
 bool YFCurveNode::KeyRemoveAt(YTime time, const uint8_t* mask, double tolerance)
 {
-    struct Walk {
-        static bool Run(YFCurveNode* node, YTime time, const uint8_t* mask, double tolerance)
-        {
-            bool removed = false;
-            if (YFCurve* curve = node->GetFCurve(); curve && Lets(mask, 0)) {
-                const int key = KeyAt(*curve, curve->KeyFind(time), tolerance);
-                if (key >= 0) {
-                    curve->KeyRemoveAt(key);
-                    removed = true;
-                }
-            }
-            for (int i = 0; i < node->GetChildCount(); ++i)
-                if (node->GetChild(i) && Lets(mask, i) && Run(node->GetChild(i), time, MoveMask(mask, i), tolerance))
-                    removed = true;
-            return removed;
-        }
+    bool removed = false;
+    auto visit = [&](YFCurve& curve) {
+        const int key = KeyAt(curve, curve.KeyFind(time), tolerance);
+        if (key >= 0 && curve.KeyRemoveAt(key) == 0)
+            removed = true;
     };
-    const bool removed = Walk::Run(this, time, mask, tolerance);
+    ForEachMaskedCurve(this, mask, visit);
     if (removed) {
         YFCurveNode* owner = mParent ? mParent : this;
         if (YFCurveNode* top = owner->GetLayerTop())
@@ -385,15 +357,17 @@ const double* YFCurveNode::KeyAppendFromValues(YTime time, const double* values,
 {
     if (mFCurve)
         mFCurve->KeyAppend(time, static_cast<float>(*values++));
-    if (rotationContinuity && !mFCurve && GetChildCount() == 3) {
+    // The rule turns three single channels; children with sub-trees of their
+    // own take their values as given.
+    bool threeLeaves = rotationContinuity && !mFCurve && GetChildCount() == 3;
+    for (int i = 0; threeLeaves && i < 3; ++i)
+        threeLeaves = mChildren[i] && mChildren[i]->mFCurve && mChildren[i]->mChildren.empty();
+    if (threeLeaves) {
         double adjusted[3] = {values[0], values[1], values[2]};
         MakeEulerContinuous(adjusted, values, time);
-        const double* used = adjusted;
-        for (YFCurveNode* child : mChildren)
-            if (child && used < adjusted + 3)
-                used = child->KeyAppendFromValues(time, used, false);
-        values += used - adjusted;
-        return values;
+        for (int i = 0; i < 3; ++i)
+            mChildren[i]->KeyAppendFromValues(time, adjusted + i, false);
+        return values + 3;
     }
     for (YFCurveNode* child : mChildren)
         if (child)

@@ -84,6 +84,21 @@ YFCurveNode* FindStoredChild(YFCurveNode* parent, const YString& channel)
     return parent->GetChild(index);
 }
 
+// Selects the next "Channel" field that has a block and copies its name (the
+// file's text lasts only until its next read); channels without a block are
+// passed over, never entered. False when none is left.
+bool NextChannelWithBlock(YMoxFieldFile& file, YString& name)
+{
+    while (file.FieldReadBegin(kChannel)) {
+        const char* text = file.FieldReadString();
+        name = YString(text ? text : "");
+        if (file.FieldReadIsBlock())
+            return true;
+        file.FieldReadEnd();
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -153,13 +168,8 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
 {
     if (depth > kMaxStoreDepth)
         return nullptr;
-    while (file.FieldReadBegin(kChannel)) {
-        const char* text = file.FieldReadString();
-        const YString channel(text ? text : "");
-        if (!file.FieldReadIsBlock()) {
-            file.FieldReadEnd();
-            continue;
-        }
+    YString channel;
+    while (NextChannelWithBlock(file, channel)) {
         YFCurveNode* node = parent ? FindStoredChild(parent, channel) : nullptr;
         if (!node) {
             if ((parent && parent->GetFCurve()) || !create) {
@@ -188,20 +198,14 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
 
 int YFCurveNode::RetrieveChannel(YMoxFieldFile& file, bool defaultOnly, bool create, bool withColor)
 {
-    while (file.FieldReadBegin(kChannel)) {
-        const char* text = file.FieldReadString();
-        const YString channel(text ? text : "");
-        if (!file.FieldReadIsBlock()) {
-            file.FieldReadEnd();
-            continue;
-        }
-        SetName(channel);
-        SetTypeName(channel);
-        RetrieveFieldsAt(file, defaultOnly, create, withColor, 0);
-        file.FieldReadEnd();
-        return 0;
-    }
-    return 1;
+    YString channel;
+    if (!NextChannelWithBlock(file, channel))
+        return 1;
+    SetName(channel);
+    SetTypeName(channel);
+    RetrieveFieldsAt(file, defaultOnly, create, withColor, 0);
+    file.FieldReadEnd();
+    return 0;
 }
 
 void YFCurveNode::RetrieveFields(YMoxFieldFile& file, bool defaultOnly, bool create, bool withColor)
@@ -218,7 +222,9 @@ void YFCurveNode::RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool c
         SetTypeName(userName);
 
     if (mFCurve) {
-        YFCurve::RetrieveCurve(file, mFCurve, defaultOnly, withColor);
+        // Read again in place; without a "Default" field the curve stays.
+        YFCurve* same = YFCurve::RetrieveCurve(file, mFCurve, defaultOnly, withColor);
+        static_cast<void>(same);
     } else if (YFCurve* curve = YFCurve::RetrieveCurve(file, nullptr, defaultOnly, withColor)) {
         if (mChildren.empty())
             SetFCurve(curve, false);

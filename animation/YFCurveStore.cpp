@@ -185,9 +185,34 @@ public:
     bool Any() const { return mFile.FieldReadGetRemainingCount() > 0; }
     // The type letter of the next value (binary files), 0 at the end.
     char Type() const { return Any() ? mFile.FieldReadGetType() : 0; }
-    double Double() { return Any() ? mFile.FieldReadDouble() : 0.0; }
+    // A number of the key. The values ending, or in a binary file a value
+    // that is no number (the next key's time or letter), leave it unread
+    // and mark the key short.
+    double Double()
+    {
+        if (!Any() || (mBinary && !IsNumber(Type()))) {
+            mShort = true;
+            return 0.0;
+        }
+        return mFile.FieldReadDouble();
+    }
     float Float() { return static_cast<float>(Double()); }
-    char Char() { return Any() ? mFile.FieldReadChar() : 0; }
+    // A character of the key, under the same rule.
+    char Char()
+    {
+        if (!Any() || (mBinary && Type() != 'C')) {
+            mShort = true;
+            return 0;
+        }
+        return mFile.FieldReadChar();
+    }
+    // Whether a value was missing since the last call.
+    bool TakeShort()
+    {
+        const bool was = mShort;
+        mShort = false;
+        return was;
+    }
     // A letter: in a binary file only a 'C' value is taken as one.
     bool Letter(char& c)
     {
@@ -200,8 +225,11 @@ public:
     void Drop() { mFile.FieldReadDouble(); }
 
 private:
+    static bool IsNumber(char type) { return type == 'D' || type == 'F' || type == 'I'; }
+
     YMoxFieldFile& mFile;
     bool mBinary;
+    bool mShort = false;
 };
 
 namespace {
@@ -327,8 +355,8 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     if (!f.FieldReadBegin(kFieldKey))
         return;
     // The count never sizes memory beyond the keys the values can hold.
-    const int present = f.FieldReadGetRemainingCount();
-    int n = std::min(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey);
+    const int64_t present = f.FieldReadGetRemainingCount();
+    int n = static_cast<int>(std::min<int64_t>(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey));
     KeyClear();
     ReserveKeys(n);
     KeySetCount(n);
@@ -385,7 +413,7 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         case 'Z': {
             k.SetInterpolation(YFCurveKey::eInterpolationConstant);
             char mode = 's';
-            if (version >= 4004 && (!in.Binary() || in.Type() == 'C'))
+            if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
                 mode = in.Char();
             k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
             if (version < 4004 && p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto))
@@ -413,6 +441,8 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
             break;
         }
         previousLetter = letter;
+        if (in.TakeShort())
+            bad = true;
         if (lastGood >= 0 && GetKey(lastGood).GetTime() >= k.GetTime())
             bad = true;
         if (bad)

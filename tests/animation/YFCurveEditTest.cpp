@@ -138,6 +138,16 @@ TEST(YFCurveEditTest, SetAtTimeUsesTheCache)
     EXPECT_EQ(c.KeyGetCount(), 2);
     EXPECT_EQ(c.KeyGetValue(1), 8.0f);
     EXPECT_EQ(c.KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak));
+    // An auto-break request keeps its break without a linear break, and
+    // inserting after an auto-break key makes another one.
+    YFCurve broken;
+    broken.SetCache(Seconds(1), 2.0f);
+    EXPECT_EQ(broken.KeySetAtTime(&index, K::eInterpolationCubic, K::eTangentAutoBreak, false, true), 0);
+    EXPECT_EQ(broken.KeyGetTangentMode(0), uint32_t(K::eTangentAutoBreak));
+    EXPECT_EQ(broken.KeyGetDataFloat(0, 0), 0.0f);
+    broken.KeyAppend(Seconds(3), 4.0f);
+    EXPECT_EQ(broken.KeyInsert(Seconds(2)), 1);
+    EXPECT_EQ(broken.KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak));
 }
 
 TEST(YFCurveEditTest, Removing)
@@ -279,6 +289,25 @@ TEST(YFCurveEditTest, InsertingAnotherCurve)
     EXPECT_EQ(c.KeyGetTime(3), Seconds(1.5));
     for (int i = 1; i < c.KeyGetCount(); ++i)
         EXPECT_LT(c.KeyGetTime(i - 1), c.KeyGetTime(i));
+}
+
+TEST(YFCurveEditTest, ACurveInsertedIntoItselfOrReplacingItself)
+{
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 4.0f}});
+    c.KeyInsertCurve(c, Seconds(3), 0.0f, 1.0f / 3.0f, false); // behind its keys
+    EXPECT_EQ(Times(c), (std::vector<int64_t>{0, kSecond, 2 * kSecond, 3 * kSecond, 4 * kSecond, 5 * kSecond}));
+    EXPECT_EQ(c.KeyGetValue(5), 4.0f);
+    c.KeyInsertCurve(c, Seconds(0.5), 0.0f, 1.0f / 3.0f, false); // among them
+    EXPECT_EQ(c.KeyGetCount(), 12);
+    for (int i = 1; i < c.KeyGetCount(); ++i)
+        EXPECT_LT(c.KeyGetTime(i - 1), c.KeyGetTime(i));
+    YFCurve d;
+    Fill(d, {{0, 0.0f}, {1, 1.0f}, {2, 4.0f}});
+    d.ReplaceOffset(d, Seconds(0), Seconds(2), 1.0f, 0.0f, false, false, false, false);
+    EXPECT_EQ(Times(d), (std::vector<int64_t>{0, kSecond, 2 * kSecond}));
+    EXPECT_EQ(d.KeyGetValue(0), 1.0f);
+    EXPECT_EQ(d.KeyGetValue(2), 5.0f);
 }
 
 TEST(YFCurveEditTest, CopiesAndClones)

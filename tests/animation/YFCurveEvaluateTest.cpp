@@ -432,6 +432,29 @@ TEST(YFCurveEvaluateTest, PeriodIndexes)
     EXPECT_EQ(none.KeyGetPeriodCount(), 0);
 }
 
+TEST(YFCurveEvaluateTest, MirroredPeriodIndexesShowTheKeysEvaluationShows)
+{
+    // Four keys, so that a period read backwards differs from one read
+    // forwards; every count, odd or even, on both sides.
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 5.0f}, {3, 2.0f}, {6, 7.0f}}, K::eInterpolationLinear);
+    c.SetPreExtrapolation(YFCurve::eExtrapolationMirror);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationMirror);
+    for (int n = 1; n <= 3; ++n) {
+        for (int m = 1; m <= 3; ++m) {
+            c.SetPreExtrapolationCount(n);
+            c.SetPostExtrapolationCount(m);
+            const YTime lowest = Seconds(-6.0 * n), highest = Seconds(6.0 + 6.0 * m);
+            for (int j = 0; j < c.KeyGetPeriodCount(); ++j) {
+                const YTime t = c.KeyGetTimeAtPeriodIndex(j);
+                if (t <= lowest || t >= highest)
+                    continue; // where the repetitions end the curve holds
+                EXPECT_EQ(c.Evaluate(t), c.KeyGetAtPeriodIndex(j).GetValue()) << n << " " << m << " " << j;
+            }
+        }
+    }
+}
+
 // The cubic of segment i built from the key derivatives.
 float ReferenceSegment(const YFCurve& c, int i, double f)
 {
@@ -516,6 +539,29 @@ TEST(YFCurveEvaluateTest, KeptSegmentsFollowEveryChange)
     SetTcbLeftDerivativeSwitch(false);
     EXPECT_NE(on, off);
     EXPECT_EQ(tcb.Evaluate(Seconds(0.5)), off);
+}
+
+TEST(YFCurveEvaluateTest, KeysWrittenThroughAKeptReferenceAreSeen)
+{
+    // Filters and readers keep a key reference across evaluations; the
+    // segment evaluated last must follow what they write through it, also
+    // for the keys beside the segment that shape its auto tangents.
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 2.0f}});
+    YFCurveKey& own = c.GetKey(1);
+    YFCurveKey& beside = c.GetKey(2);
+    const YTime t = Seconds(0.5);
+    const float before = c.Evaluate(t);
+    own.SetValue(3.0f);
+    beside.SetValue(-4.0f);
+    const float after = c.Evaluate(t);
+    EXPECT_NE(after, before);
+    YFCurve fresh;
+    Fill(fresh, {{0, 0.0f}, {1, 3.0f}, {2, -4.0f}, {3, 2.0f}});
+    EXPECT_EQ(after, fresh.Evaluate(t));
+    beside.SetValue(5.0f);
+    fresh.GetKey(2).SetValue(5.0f);
+    EXPECT_EQ(c.Evaluate(t), fresh.Evaluate(t));
 }
 
 } // namespace

@@ -105,6 +105,23 @@ TEST(YFCurveKeyTest, SelectionAndEditFlags)
     EXPECT_EQ(key.GetTangentMode(), 0x800u);
 }
 
+TEST(YFCurveKeyTest, CurveFormsAddressTheKeyAtTheIndex)
+{
+    YFCurve curve;
+    curve.KeyAppend(YTime(0), 1.0f);
+    curve.KeyAppend(YTime(kSecond), 2.0f);
+    curve.KeySet(1, YTime(kSecond), 2.0f, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentUser, 1.5f, -2.0f);
+    curve.KeyMulDerivatives(1, 2.0f);
+    EXPECT_EQ(curve.KeyGetDataFloat(1, 0), 3.0f);
+    EXPECT_EQ(curve.KeyGetDataFloat(1, 1), -4.0f);
+    EXPECT_EQ(curve.KeyGetDataPointer(1), &curve.GetKey(1).GetDataPointer()[0]);
+    curve.KeyInit(1);
+    EXPECT_EQ(curve.KeyGetValue(1), 0.0f);
+    EXPECT_EQ(curve.KeyGetTime(1).Get(), 0);
+    EXPECT_EQ(curve.GetKey(1).GetFlags(), 0u);
+    EXPECT_EQ(curve.KeyGetDataFloat(1, 0), 3.0f); // the data stay
+}
+
 TEST(YFCurveKeyTest, NewCurveDefaults)
 {
     YFCurve curve;

@@ -17,10 +17,7 @@ namespace {
 constexpr int64_t kSecond = YTime::kTicksPerSecond;
 const YTime kNoTime(YTime::kInfinite);
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 NodePtr KeyedLeaf(int layerType, std::vector<float> keys)
 {
@@ -222,6 +219,98 @@ TEST(YFCurveNodeCandidates, ResolveNeedsAHeldTotal)
     YFCurve* x = t->FindLayer(1)->GetChild(0)->GetFCurve();
     EXPECT_EQ(x->GetCacheTime(), YTime(kSecond));
     EXPECT_FLOAT_EQ(x->GetCacheValue(), 2.0f);
+}
+
+TEST(YFCurveNodeCandidates, HeldTimesAreWarpedOnce)
+{
+    // A warp that runs at half speed: at 4 s the channel is at 2 s.
+    NodePtr t = Triple("Lcl Translation", 0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        t->GetChild(c)->GetFCurve()->KeyAppend(YTime(0), 1.0f);
+    YFCurveNode* warp = YFCurveNode::Create("warp", nullptr);
+    YFCurve* half = YFCurve::Create();
+    half->KeyAppend(YTime(0), 0.0f);
+    half->KeyAppend(YTime(10 * kSecond), 5.0f);
+    half->KeySetInterpolationAll(false, YFCurveKey::eInterpolationLinear);
+    warp->SetFCurve(half, false);
+    t->SetTimeWarp(warp);
+    t->AddLayer(1);
+    const double wanted[3] = {3, 3, 3};
+    t->SetTotalCandidate(YTime(4 * kSecond), wanted, 0);
+    double held[4];
+    YTime heldTime;
+    t->GetTotalCandidateState(held, heldTime);
+    EXPECT_EQ(heldTime, YTime(2 * kSecond));
+    t->ResolveTotalCandidate(1);
+    EXPECT_EQ(t->FindLayer(1)->GetChild(0)->GetFCurve()->GetCacheTime(), YTime(2 * kSecond));
+    int hint = 0;
+    t->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false,
+                    true, kNoTime, 0.0);
+    YFCurve* layerX = t->FindLayer(1)->GetChild(0)->GetFCurve();
+    ASSERT_EQ(layerX->KeyGetCount(), 1);
+    EXPECT_EQ(layerX->KeyGetTime(0), YTime(2 * kSecond));
+    EXPECT_FLOAT_EQ(layerX->KeyGetValue(0), 2.0f);
+}
+
+TEST(YFCurveNodeCandidates, AChildHoldsItsTotalAtItsOwnWarpedTime)
+{
+    // "X" runs on a warp that always answers 2 s: evaluated alone at 1 s it
+    // is asked at 2 s, and the total handed down from its parent answers there.
+    NodePtr t = Triple("Lcl Translation", 0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        t->GetChild(c)->GetFCurve()->KeyAppend(YTime(0), 1.0f);
+    YFCurveNode* warp = YFCurveNode::Create("warp", nullptr);
+    warp->SetFCurve(YFCurve::Create(), false);
+    warp->GetFCurve()->SetValue(2.0f);
+    YFCurveNode* x = t->GetChild(0);
+    ASSERT_TRUE(x->SetTimeWarp(warp));
+    const double wanted[3] = {5, 6, 7};
+    t->SetTotalCandidate(YTime(kSecond), wanted, 0);
+    double held[4];
+    YTime heldTime;
+    t->GetTotalCandidateState(held, heldTime);
+    EXPECT_EQ(heldTime, YTime(kSecond));
+    x->GetTotalCandidateState(held, heldTime);
+    EXPECT_EQ(heldTime, YTime(2 * kSecond));
+    EXPECT_DOUBLE_EQ(Eval(x, YTime(kSecond))[0], 5.0);
+    EXPECT_DOUBLE_EQ(Eval(t->GetChild(1), YTime(kSecond))[0], 6.0);
+}
+
+TEST(YFCurveNodeCandidates, KeyingALayerWiderThanItsBaseStaysInBounds)
+{
+    // A layer whose first channel grew forty sub-channels: every scratch
+    // array is sized from the widest node of the chain.
+    NodePtr r = Triple("Lcl Rotation", 10, 20, 30);
+    r->AddLayer(1);
+    YFCurveNode* wide = r->FindLayer(1)->GetChild(0);
+    for (int i = 0; i < 40; ++i)
+        wide->FindOrCreate(("c" + std::to_string(i)).c_str(), true);
+    int hint = 0;
+    r->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    r->KeyCandidate(&hint, 1, nullptr, true, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    EXPECT_FALSE(r->HasTotalCandidate());
+}
+
+TEST(YFCurveNodeCandidates, KeyingAQuaternionTopWithNestedChannelsStaysInBounds)
+{
+    // The one-layer evaluation of a quaternion top writes every channel
+    // curve, not its three angles: the scratch arrays must hold them all.
+    NodePtr q(YFCurveNode::Create("q", nullptr, YFCurveNode::eLayerQuaternion));
+    for (const char* name : {"X", "Y", "Z", "W"})
+        q->FindOrCreate(name, true);
+    YFCurveNode* x = q->GetChild(0);
+    for (int i = 0; i < 40; ++i)
+        x->FindOrCreate(("c" + std::to_string(i)).c_str(), true);
+    std::vector<double> all(100);
+    const int written = static_cast<int>(q->EvaluateLayer(all.data(), YTime(0), 0) - all.data());
+    EXPECT_EQ(written, 44);
+    EXPECT_GE(q->GetValueCount(), written);
+    int hint = 0;
+    q->KeyCandidate(&hint, 0, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    EXPECT_FALSE(q->HasTotalCandidate());
 }
 
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)

@@ -15,10 +15,7 @@ namespace {
 
 constexpr int64_t kSecond = YTime::kTicksPerSecond;
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 YFCurve* Constant(float value)
 {
@@ -187,6 +184,39 @@ TEST(YFCurveNodeEvaluate, QuaternionInterpolationBetweenKeys)
         EXPECT_TRUE(std::isfinite(v));
     EXPECT_GT(c[0], 40.0);
     EXPECT_LT(c[0], 90.0);
+}
+
+TEST(YFCurveNodeEvaluate, QuaternionCubicTangentModes)
+{
+    // X turns evenly, 30 degrees a second; every tangent form gives a turn
+    // about X alone, close to 45 degrees halfway between 30 and 60.
+    struct Case {
+        const char* name;
+        uint32_t mode;
+    };
+    for (const Case& c : {Case{"auto", YFCurveKey::eTangentAuto}, Case{"tcb", YFCurveKey::eTangentTCB},
+                          Case{"user", YFCurveKey::eTangentUser}}) {
+        NodePtr r = KeyedRotation({{0, 0, 0}, {30, 0, 0}, {60, 0, 0}, {90, 0, 0}}, YFCurveKey::eInterpolationCubic);
+        for (int ch = 0; ch < 3; ++ch) {
+            YFCurve* curve = r->GetChild(ch)->GetFCurve();
+            for (int k = 0; k < 4; ++k) {
+                const float value = curve->KeyGetValue(k);
+                if (c.mode == YFCurveKey::eTangentTCB)
+                    curve->KeySetTCB(k, YTime(k * kSecond), value);
+                else
+                    curve->KeySet(k, YTime(k * kSecond), value, YFCurveKey::eInterpolationCubic, c.mode,
+                                  ch == 0 ? 30.0f : 0.0f, ch == 0 ? 30.0f : 0.0f);
+            }
+        }
+        const std::vector<double> mid = Eval(r.get(), YTime(kSecond + kSecond / 2));
+        ASSERT_EQ(mid.size(), 3u);
+        EXPECT_NEAR(mid[0], 45.0, 0.5) << c.name;
+        EXPECT_NEAR(mid[1], 0.0, 1e-6) << c.name;
+        EXPECT_NEAR(mid[2], 0.0, 1e-6) << c.name;
+        const double quarter = Eval(r.get(), YTime(kSecond + kSecond / 4))[0];
+        EXPECT_GT(quarter, 30.0) << c.name;
+        EXPECT_LT(quarter, mid[0]) << c.name;
+    }
 }
 
 TEST(YFCurveNodeEvaluate, QuaternionPathFallsBackOnOneKey)

@@ -13,10 +13,7 @@ namespace {
 
 constexpr int64_t kSecond = YTime::kTicksPerSecond;
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 NodePtr Channel(const char* type)
 {
@@ -210,6 +207,21 @@ TEST(YFCurveNodeKeys, AppendWithRotationContinuity)
     EXPECT_FLOAT_EQ(Curve(s.get(), 2)->KeyGetValue(0), 350.0f);
     s->KeyAppendFromValues(YTime(kSecond), next, true);
     EXPECT_FLOAT_EQ(Curve(s.get(), 2)->KeyGetValue(1), -5.0f);
+}
+
+TEST(YFCurveNodeKeys, AppendWithRotationContinuityOverNestedChannels)
+{
+    // A rotation node whose "X" channel holds two curves of its own: the
+    // children consume four values, taken as given, never read past three.
+    NodePtr r = Channel("Lcl Rotation");
+    YFCurveNode* x = r->GetChild(0);
+    x->SetFCurve(nullptr, true);
+    x->FindOrCreate("a", true);
+    x->FindOrCreate("b", true);
+    const double values[4] = {1, 2, 3, 4};
+    EXPECT_EQ(r->KeyAppendFromValues(YTime(0), values, true), values + 4);
+    EXPECT_FLOAT_EQ(x->GetChild(1)->GetFCurve()->KeyGetValue(0), 2.0f);
+    EXPECT_FLOAT_EQ(Curve(r.get(), 2)->KeyGetValue(0), 4.0f);
 }
 
 TEST(YFCurveNodeKeys, DefaultValues)

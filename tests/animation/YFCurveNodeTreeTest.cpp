@@ -20,10 +20,7 @@ const YDataType* Type(const char* name)
     return type;
 }
 
-struct NodeDeleter {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDeleter>;
+using NodePtr = YFCurveNodePtr;
 
 YFCurveNode* Leaf(const char* name, bool withCurve = true)
 {

@@ -457,6 +457,34 @@ TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
     EXPECT_EQ(c->KeyGetValue(2), 4.0f);
 }
 
+TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
+{
+    // Keys whose tangent values stop early: the next key's time and
+    // letters are not taken for the missing values.
+    moxtest::TempDir dir;
+    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
+        WriteKeys(f, 4004, 4, [](YMoxFieldFile& k) {
+            k.FieldWriteInt64(0);
+            k.FieldWriteDouble(1.0);
+            k.FieldWriteChar('U');
+            k.FieldWriteChar('s');
+            k.FieldWriteDouble(0.5); // the second slope and the weight part are missing
+            LinearKey(k, kSecond, 2.0);
+            k.FieldWriteInt64(2 * kSecond);
+            k.FieldWriteDouble(3.0);
+            k.FieldWriteChar('T'); // an older TCB key with one value of three
+            k.FieldWriteDouble(0.5);
+            LinearKey(k, 3 * kSecond, 4.0);
+        });
+    });
+    std::unique_ptr<YFCurve> c = ReadFile(path);
+    ASSERT_EQ(c->KeyGetCount(), 2);
+    EXPECT_EQ(c->KeyGetTime(0).Get(), kSecond);
+    EXPECT_EQ(c->KeyGetValue(0), 2.0f);
+    EXPECT_EQ(c->KeyGetTime(1).Get(), 3 * kSecond);
+    EXPECT_EQ(c->KeyGetValue(1), 4.0f);
+}
+
 TEST(YFCurveStoreTest, AKeyListThatStartsWithoutATimeHoldsNoKeys)
 {
     moxtest::TempDir dir;
@@ -483,6 +511,7 @@ TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
     };
     const Case cases[] = {
         {INT_MAX, 2, true, 2},  // announced far more than present
+        {1000000, 2, true, 2},  // a count the storage could take
         {-3, 2, true, 0},       // negative: refused
         {5, 0, false, 0},       // no "Key" field
         {4, 2, true, 2},        // fewer values than announced
@@ -537,7 +566,7 @@ TEST(YFCurveStoreTest, RandomKeyValuesLeaveAnOrderedCurve)
     }
 }
 
-TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAreIgnored)
+TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAndShortColoursAreIgnored)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("noblock.mox");
@@ -545,9 +574,11 @@ TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAreIgnored)
                             "Default: 1\nKeyVer: 4004\nKeyCount: 1\nKey: 0,1,L\n"
                             "Pre-Extrapolation: 3\n"
                             "Type: R\nRepetition: 4\n"
-                            "Post-Extrapolation:  {\n    Type: K\n}\n");
+                            "Post-Extrapolation:  {\n    Type: K\n}\n"
+                            "Color: 0.5\n");
     std::unique_ptr<YFCurve> c = ReadFile(path);
     ASSERT_TRUE(c);
+    EXPECT_EQ(c->GetColor()[0], 1.0f); // a colour short of its three values is not taken
     EXPECT_EQ(c->GetPreExtrapolation(), YFCurve::eExtrapolationConstant);
     EXPECT_EQ(c->GetPreExtrapolationCount(), 0);
     EXPECT_EQ(c->GetPostExtrapolation(), YFCurve::eExtrapolationKeepSlope);
