@@ -3,8 +3,6 @@
 // of Euler continuity apply to them.
 #pragma once
 
-#include <memory>
-
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "kernel/YVector.h"
@@ -21,10 +19,7 @@ public:
     YFCurveNode& Node() { return *mNode; }
 
 private:
-    struct Destroyer {
-        void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-    };
-    std::unique_ptr<YFCurveNode, Destroyer> mNode;
+    YFCurveNodePtr mNode;
 };
 
 // The triple equal in orientation to `current` nearest to `previous` in the

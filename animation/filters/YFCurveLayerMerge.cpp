@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kMaxValues = 4; // channels a layer value array holds at most here
 
-struct NodeDestroyer {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using NodePtr = std::unique_ptr<YFCurveNode, NodeDestroyer>;
-
 YMathMatrix Rotation(const double* e)
 {
     YMathMatrix m;
@@ -321,9 +316,9 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
     if (n == 0 || n > kMaxValues)
         return;
     const bool snap = options && options->mSnapToKeys && options->mSnapWindow > YTime(0);
-    NodePtr merged(node->CloneEx(false, false, false, -1));
+    YFCurveNodePtr merged(node->CloneEx(false, false, false, -1));
     merged->EnsureFCurves();
-    NodePtr snapped;
+    YFCurveNodePtr snapped;
     std::vector<YFCurve*> layerCurves;
     std::vector<int> layerIndices;
     if (snap) {

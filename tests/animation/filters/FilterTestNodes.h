@@ -2,16 +2,12 @@
 #pragma once
 
 #include <initializer_list>
-#include <memory>
 
 #include "animation/YFCurveNode.h"
 
 namespace filtertest {
 
-struct NodeDestroyer {
-    void operator()(YFCurveNode* node) const { YFCurveNode::Destroy(node); }
-};
-using Tree = std::unique_ptr<YFCurveNode, NodeDestroyer>;
+using Tree = YFCurveNodePtr;
 
 // A node with one child per name, each child owning an empty curve.
 inline Tree MakeTree(const char* name, std::initializer_list<const char*> children, int layerType = 0)
