@@ -90,12 +90,15 @@ bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
     YFCurve source, fit;
     source.CopyFrom(curve, true);
     fit.CopyFrom(curve, false);
-    Fit(source, fit, start, stop);
+    if (!Fit(source, fit, start, stop)) {
+        Fail(1, "KeyReducer, No key were changed by filter.");
+        return false;
+    }
     FCurveSplice(source, fit, curve);
     return true;
 }
 
-void YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime stop)
+bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime stop)
 {
     mDepth = 0;
     const int a = static_cast<int>(std::floor(s.KeyFind(start)));
@@ -170,10 +173,15 @@ void YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
     for (char p : present)
         n += p;
     h.ReserveKeys(n);
+    if (h.GetCapacity() < n) {
+        h.KeySetCount(0);
+        return false;
+    }
     int w = 0;
     for (size_t i = 0; i < keys.size(); ++i)
         if (present[i])
             h.GetKey(w++) = keys[i];
     h.RaiseChangeEvent(YFCurve::eEventKeys, -1);
     h.KeySetCount(n);
+    return true;
 }

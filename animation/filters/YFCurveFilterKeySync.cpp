@@ -1,6 +1,8 @@
 #include "animation/filters/YFCurveFilterKeySync.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -180,6 +182,19 @@ bool YFCurveFilterKeySync::Apply(YFCurve** curves, int count)
     std::sort(times.begin(), times.end());
     times.erase(std::unique(times.begin(), times.end()), times.end());
 
+    // Room for every key first, so that no curve is left half done.
+    for (int j = 0; j < count; ++j) {
+        const int64_t most = static_cast<int64_t>(curves[j]->KeyGetCount()) + static_cast<int64_t>(times.size());
+        if (most > INT32_MAX / 2) {
+            Fail(1, kUnchanged);
+            return false;
+        }
+        curves[j]->KeyGrow(static_cast<int>(most));
+        if (curves[j]->GetCapacity() < most) {
+            Fail(1, kUnchanged);
+            return false;
+        }
+    }
     for (int j = 0; j < count; ++j) {
         YFCurve& curve = *curves[j];
         std::unique_ptr<YFCurve> shape(curve.Clone(MinusInfinity(), PlusInfinity()));

@@ -278,8 +278,13 @@ bool YFCurveFilterMatrixConverter::Convert(YFCurveNode& node)
             Fail(1, "MatrixConverter, Invalid sampling period. No key were changed by filter.");
             return false;
         }
-        for (auto& c : made)
+        for (auto& c : made) {
             c->ReserveKeys(static_cast<int>(room));
+            if (c->GetCapacity() < room) {
+                Fail(1, "MatrixConverter, Invalid sampling period. No key were changed by filter.");
+                return false;
+            }
+        }
         int hints[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
         auto sample = [&](int i, YTime t) {
             for (int c = 0; c < 9; ++c)
