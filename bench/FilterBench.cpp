@@ -157,10 +157,12 @@ double TimeAnchor(int n)
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
-double BestOf3(const std::function<double()>& run)
+// The best of several runs: the machine is shared, and the least time is
+// the one least disturbed.
+double Best(int runs, const std::function<double()>& run)
 {
     double best = run();
-    for (int k = 0; k < 2; ++k)
+    for (int k = 1; k < runs; ++k)
         best = std::min(best, run());
     return best;
 }
@@ -193,10 +195,13 @@ void Register()
 void PrintSummary()
 {
     const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
-    const double anchorSmall = BestOf3([] { return TimeAnchor(kSmall); });
-    const double anchorLarge = BestOf3([] { return TimeAnchor(kLarge); });
+    double anchorSmall = 1e30, anchorLarge = 1e30;
+    for (int run = 0; run < 7; ++run) {
+        anchorSmall = std::min(anchorSmall, Best(3, [] { return TimeAnchor(kSmall); }));
+        anchorLarge = std::min(anchorLarge, TimeAnchor(kLarge));
+    }
     const double anchorGrowth = anchorLarge / anchorSmall;
-    std::printf("\nFilters on %d keys (best of three; anchor: evaluating the curve at every key)\n", kLarge);
+    std::printf("\nFilters on %d keys (least of 7 runs, of 21 at 100,000 keys, the sizes alternating; anchor: evaluating the curve at every key)\n", kLarge);
     std::printf("Growth is the time at %d keys over the time at %d; the anchor's own growth is what the\n"
                 "memory hierarchy adds to a linear pass, and 'growth x 10 / anchor growth' takes it out.\n",
                 kLarge, kSmall);
@@ -205,8 +210,13 @@ void PrintSummary()
     std::printf("  %-22s %9.2f %9s %9s %10.5f %10.5f %7.2f\n", "anchor (evaluation)", kLarge / anchorLarge / 1e6, "",
                 "", anchorSmall, anchorLarge, anchorGrowth);
     for (const Filter& f : Filters()) {
-        const double small = BestOf3([&] { return TimeFilter(f, kSmall); });
-        const double large = BestOf3([&] { return TimeFilter(f, kLarge); });
+        // The two sizes alternate, so that a busy spell of the machine
+        // touches both alike; each keeps its least time.
+        double small = 1e30, large = 1e30;
+        for (int run = 0; run < 7; ++run) {
+            small = std::min(small, Best(3, [&] { return TimeFilter(f, kSmall); }));
+            large = std::min(large, TimeFilter(f, kLarge));
+        }
         const double growth = large / small;
         const double normalised = growth * 10.0 / std::max(anchorGrowth, 10.0);
         std::printf("  %-22s %9.2f %9.2f %9.3f %10.5f %10.5f %7.2f %12.2f  target <= 12: %s\n", f.name,

@@ -202,10 +202,11 @@ void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
     const int n = static_cast<int>(std::ceil(a.KeyFind(bFirst)));
     const int d = static_cast<int>(std::floor(a.KeyFind(bLast)));
     const int count = na + n + nb - d - 1;
-    c.KeyClear();
+    // The target's blocks are written over in place (its old keys are
+    // not read: the source is another curve).
     c.ReserveKeys(count);
     if (c.GetCapacity() < count) {
-        c.KeySetCount(0);
+        c.KeySetCount(c.KeyGetCount());
         return;
     }
     int w = 0;

@@ -9,7 +9,9 @@ constexpr int kWindowReach = 3;
 
 YFCurveKeySequence::YFCurveKeySequence(YFCurve& curve)
     : mCurve(curve)
-    , mPrefix(curve.KeyGetCount())
+    , mStored(curve.KeyGetCount())
+    , mPrefix(mStored)
+    , mTailStart(mStored)
 {
     mScratch.KeyGrow(2 * kWindowReach + 1);
 }
@@ -36,9 +38,10 @@ void YFCurveKeySequence::Remove(int first, int last)
     YFCurveTangentInfo info;
     if (hasNext)
         info = mScratch.KeyGetLeftTangentInfo(LoadWindow(last + 1));
-    // Keys above the run leave the prefix for the tail.
+    // The keys between the run and the tail join the tail, top key first
+    // (the tail starts at or above them, so nothing is overwritten early).
     for (int s = mPrefix - 1; s > last; --s)
-        mTail.push_back(mCurve.GetKey(s));
+        mCurve.GetKey(--mTailStart) = mCurve.GetKey(s);
     mPrefix = first;
     mChanged = true;
     if (hasNext) {
@@ -53,10 +56,10 @@ void YFCurveKeySequence::Commit()
         return;
     const int count = GetCount();
     mCurve.BeginKeyChanges();
-    for (int k = 0; k < static_cast<int>(mTail.size()); ++k)
-        mCurve.GetKey(mPrefix + k) = mTail[mTail.size() - 1 - static_cast<size_t>(k)];
-    mTail.clear();
+    for (int k = 0; k < mStored - mTailStart; ++k)
+        mCurve.GetKey(mPrefix + k) = mCurve.GetKey(mTailStart + k);
     mPrefix = count;
+    mStored = mTailStart = count;
     mCurve.ClearCache();
     mCurve.RaiseChangeEvent(YFCurve::eEventKeys, -1);
     mCurve.KeySetCount(count);
