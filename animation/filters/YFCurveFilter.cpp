@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "animation/YFCurveNode.h"
 
@@ -233,14 +234,18 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
         own->CopyFrom(source, true);
         from = own.get();
     }
-    destination.CopyFrom(*from, true);
+    // Every key the conversion makes lies between its source key and the
+    // next one, so the keys come out in time order and are written once.
+    std::vector<YFCurveKey> keys;
+    keys.reserve(static_cast<size_t>(count));
     auto sample = [&](YTime t, YTime next, uint32_t interp) {
         YTime u = t;
+        int hint = 0;
         do {
             YFCurveKey key;
-            key.Set(u, from->Evaluate(u), interp, tangentMode, 0.0f, 0.0f, YFCurveKey::eWeightedNone, 1.0f / 3.0f,
-                    1.0f / 3.0f, 0.0f, 0.0f);
-            destination.KeyAdd(u, key);
+            key.Set(u, from->Evaluate(u, &hint), interp, tangentMode, 0.0f, 0.0f, YFCurveKey::eWeightedNone,
+                    1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+            keys.push_back(key);
             u += period;
         } while (u < next && u > t);
     };
@@ -250,24 +255,34 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
         const YTime next = i + 1 < count ? from->KeyGetTime(i + 1) : t;
         if (key.GetInterpolation() != interpolation) {
             sample(t, next, interpolation);
-        } else if (interpolation == kCubic) {
-            if (key.GetTangentMode() == tangentMode) {
-                destination.KeyAddFromCurve(t, *from, i);
-            } else if (ConvertsDirectly(key.GetTangentMode(), tangentMode)) {
+        } else if (interpolation == kCubic && key.GetTangentMode() != tangentMode) {
+            if (ConvertsDirectly(key.GetTangentMode(), tangentMode)) {
                 const bool last = i + 1 >= count;
                 const float right = last ? 0.0f : static_cast<float>(from->KeyGetRightDerivative(i));
                 const float nextLeft = last ? 0.0f : static_cast<float>(from->KeyGetLeftDerivative(i + 1));
                 YFCurveKey converted;
                 converted.Set(t, key.GetValue(), kCubic, tangentMode, right, nextLeft, YFCurveKey::eWeightedNone,
                               1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
-                destination.KeyAdd(t, converted);
+                keys.push_back(converted);
             } else {
                 sample(t, next, kCubic);
             }
         } else {
-            destination.KeyAddFromCurve(t, *from, i);
+            keys.push_back(key); // already of the wanted type: unchanged
         }
     }
+    destination.CopyFrom(*from, false);
+    const int n = static_cast<int>(keys.size());
+    destination.ReserveKeys(n);
+    if (destination.GetCapacity() < n) {
+        destination.KeySetCount(0);
+        gUtilityError.SetLastError(4, "YFCurveFilter, No room for the converted keys.");
+        return destination;
+    }
+    for (int i = 0; i < n; ++i)
+        destination.GetKey(i) = keys[static_cast<size_t>(i)];
+    destination.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    destination.KeySetCount(n);
     return destination;
 }
 
