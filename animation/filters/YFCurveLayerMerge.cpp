@@ -519,7 +519,12 @@ void FitKeyTangent(YFCurve& curve, int index, YFCurve& reference, YTime step, do
     curve.ClearCache();
 }
 
-void FitNodeTangents(YFCurveNode& tree, YFCurveNode& reference, YTime step, double tolerance)
+namespace {
+
+// Calls work(curve, reference curve) for the curves at the same places of
+// two trees of the same shape.
+template <class Work>
+void ForEachCurvePair(YFCurveNode& tree, YFCurveNode& reference, Work work)
 {
     std::vector<YFCurveNode*> leaves, references;
     Leaves(tree, leaves);
@@ -527,11 +532,19 @@ void FitNodeTangents(YFCurveNode& tree, YFCurveNode& reference, YTime step, doub
     for (size_t i = 0; i < leaves.size() && i < references.size(); ++i) {
         YFCurve* curve = leaves[i]->GetFCurve();
         YFCurve* ref = references[i]->GetFCurve();
-        if (!curve || !ref)
-            continue;
-        for (int k = 0; k < curve->KeyGetCount(); ++k)
-            FitKeyTangent(*curve, k, *ref, step, tolerance);
+        if (curve && ref)
+            work(*curve, *ref);
     }
+}
+
+} // namespace
+
+void FitNodeTangents(YFCurveNode& tree, YFCurveNode& reference, YTime step, double tolerance)
+{
+    ForEachCurvePair(tree, reference, [&](YFCurve& curve, YFCurve& ref) {
+        for (int k = 0; k < curve.KeyGetCount(); ++k)
+            FitKeyTangent(curve, k, ref, step, tolerance);
+    });
 }
 
 int InsertFittedKey(YTime time, float value, YFCurve& curve, YFCurve& reference, bool fit, YTime step,
@@ -569,20 +582,14 @@ void RefineSegment(YTime t0, YTime t1, YFCurve& curve, YFCurve& reference, doubl
 void RefineNodeKeys(YFCurveNode& tree, YFCurveNode& reference, double tolerance, int divisions, bool fit, YTime step,
                     double tangentTolerance)
 {
-    std::vector<YFCurveNode*> leaves, references;
-    Leaves(tree, leaves);
-    Leaves(reference, references);
-    for (size_t i = 0; i < leaves.size() && i < references.size(); ++i) {
-        YFCurve* curve = leaves[i]->GetFCurve();
-        YFCurve* ref = references[i]->GetFCurve();
-        if (!curve || !ref)
-            continue;
+    ForEachCurvePair(tree, reference, [&](YFCurve& curve, YFCurve& ref) {
+        // The keys the refinement starts from; it inserts keys between them.
         std::vector<YTime> times;
-        for (int k = 0; k < curve->KeyGetCount(); ++k)
-            times.push_back(curve->KeyGetTime(k));
+        for (int k = 0; k < curve.KeyGetCount(); ++k)
+            times.push_back(curve.KeyGetTime(k));
         for (size_t k = 0; k + 1 < times.size(); ++k)
-            RefineSegment(times[k], times[k + 1], *curve, *ref, tolerance, divisions, fit, step, tangentTolerance);
-    }
+            RefineSegment(times[k], times[k + 1], curve, ref, tolerance, divisions, fit, step, tangentTolerance);
+    });
 }
 
 // --- aiming -----------------------------------------------------------------------------------------
