@@ -235,3 +235,14 @@ TEST(YFCurveFilterTimeShiftAndScale, NodeFormShiftsEveryCurve)
     EXPECT_EQ(Times(*node->GetChild(0)->GetFCurve()), (std::vector<int64_t>{10}));
     EXPECT_EQ(Times(*node->GetChild(1)->GetFCurve()), (std::vector<int64_t>{15}));
 }
+
+TEST(YFCurveFilterKeySync, KeysOneTickApartAreSharedToo)
+{
+    auto a = MakeCurve({{0, 0.0f}, {1, 1.0f}});
+    auto b = MakeCurve({{5, 2.0f}});
+    YFCurve* curves[] = {a.get(), b.get()};
+    YFCurveFilterKeySync sync;
+    EXPECT_TRUE(sync.Apply(curves, 2));
+    EXPECT_EQ(Times(*a), (std::vector<int64_t>{0, 1, 5}));
+    EXPECT_EQ(Times(*b), (std::vector<int64_t>{0, 1, 5}));
+}

@@ -198,3 +198,24 @@ TEST(YFCurveFilterMatrixConverter, ResetRestoresFlagsAndKeepsSettings)
     EXPECT_NEAR(f.GetSourceMatrix(0)[3][0], 1.0, 1e-12);
     EXPECT_EQ(f.GetSourceMatrix(99)[0][0], 1.0); // outside the setup: the identity
 }
+
+TEST(YFCurveFilterMatrixConverter, SamplesKeepTheKeyTypesOfTheirKeys)
+{
+    Tree root = TransformTree(kMoving);
+    YFCurve& ty = Curve(*root, "T/Y");
+    ty.KeySetInterpolation(0, YFCurveKey::eInterpolationConstant); // holds its own value
+    ty.KeySetConstantMode(0, YFCurveKey::eConstantStandard);
+    YFCurve& tz = Curve(*root, "T/Z");
+    tz.KeySetTCB(0, YTime(0), 5.0f, 0.5f, 0.0f, 0.0f);
+    tz.KeySetInterpolation(0, YFCurveKey::eInterpolationCubic);
+    Plain f;
+    f.SetSourceMatrix(0, Translation(1, 2, 3));
+    EXPECT_TRUE(f.Apply(*root, false));
+    const YFCurve& y = Curve(*root, "T/Y");
+    EXPECT_EQ(y.KeyGetInterpolation(3), uint32_t(YFCurveKey::eInterpolationConstant));
+    EXPECT_EQ(y.KeyGetConstantMode(3), uint32_t(YFCurveKey::eConstantStandard));
+    const YFCurve& z = Curve(*root, "T/Z");
+    EXPECT_EQ(z.KeyGetTangentMode(3), uint32_t(YFCurveKey::eTangentTCB));
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(z.GetKey(3).GetDataDirect(p), 0.0f) << p; // tension, continuity, bias
+}
