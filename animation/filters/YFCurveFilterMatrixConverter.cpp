@@ -373,15 +373,21 @@ void YFCurveFilterMatrixConverter::ConvertTransform(const double in[9], double o
         MatrixGetRotation(r, n);
         MatrixGetTranslation(t, n);
     } else {
+        // The composition applies 7 and 6 first and 1 and 0 last, so their
+        // inverses go in front of and after M in the opposite order: 6, 7,
+        // M, then 0 before 1.
         YMathMatrix c = idD[6] ? identity : D[6];
         if (!idD[7])
             MatrixMultAffine(c, D[7], c);
         MatrixMultAffine(c, m, c);
-        if (!idD[1])
-            MatrixMultAffine(c, D[1], c);
         if (!idD[0])
             MatrixMultAffine(c, D[0], c);
+        if (!idD[1])
+            MatrixMultAffine(c, D[1], c);
 
+        // c's scaling is the wanted one times the scalings of 2 to 5; the
+        // inverted components carry the reciprocals, so their product takes
+        // them out.
         YMathVector3 k(1.0, 1.0, 1.0);
         for (int i : {5, 4, 3, 2}) {
             if (idD[i])
@@ -390,7 +396,7 @@ void YFCurveFilterMatrixConverter::ConvertTransform(const double in[9], double o
             k = YMathVector3(k.x * ks.x, k.y * ks.y, k.z * ks.z);
         }
         const YMathVector3 cs = Scaling(c);
-        const YMathMatrix a = Diagonal(Ratio(cs.x, k.x), Ratio(cs.y, k.y), Ratio(cs.z, k.z));
+        const YMathMatrix a = Diagonal(cs.x * k.x, cs.y * k.y, cs.z * k.z);
         s = Scaling(a);
 
         YMathMatrix e = idD[4] ? identity : D[4];
@@ -399,13 +405,13 @@ void YFCurveFilterMatrixConverter::ConvertTransform(const double in[9], double o
         MatrixMultAffine(e, Diagonal(Ratio(1.0, a[0][0]), Ratio(1.0, a[1][1]), Ratio(1.0, a[2][2])), e);
         MatrixMultAffine(c, c, e);
 
-        YMathMatrix g;
-        if (!idD[3])
-            g = RotationOf(D[3]);
+        // c now turns by the wanted rotation, then by 3 and 2: the inverted
+        // 2 and then 3 after it leave the wanted rotation.
+        YMathMatrix g = RotationOf(c);
         if (!idD[2])
-            g = RotationOf(D[2]);
-        MatrixTranspose33(g, YMathMatrix(g));
-        MatrixMult33(g, g, RotationOf(c));
+            MatrixMult33(g, RotationOf(D[2]), g);
+        if (!idD[3])
+            MatrixMult33(g, RotationOf(D[3]), g);
         MatrixToEulerXYZ(r, g);
 
         e = idD[2] ? identity : D[2];

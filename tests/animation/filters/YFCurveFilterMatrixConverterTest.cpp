@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "animation/filters/YFCurveFilterMatrixConverter.h"
 #include "FilterTestCurves.h"
@@ -218,4 +221,110 @@ TEST(YFCurveFilterMatrixConverter, SamplesKeepTheKeyTypesOfTheirKeys)
     EXPECT_EQ(z.KeyGetTangentMode(3), uint32_t(YFCurveKey::eTangentTCB));
     for (int p = 0; p < 3; ++p)
         EXPECT_EQ(z.GetKey(3).GetDataDirect(p), 0.0f) << p; // tension, continuity, bias
+}
+
+namespace {
+
+YMathMatrix Rotation(double x, double y, double z)
+{
+    YMathMatrix m;
+    MatrixSetRotation(m, YMathVector3(x, y, z));
+    return m;
+}
+
+YMathMatrix Scale(double x, double y, double z)
+{
+    YMathMatrix m;
+    m[0][0] = x;
+    m[1][1] = y;
+    m[2][2] = z;
+    return m;
+}
+
+YMathMatrix Moved(YMathMatrix m, double x, double y, double z)
+{
+    m[3][0] = x;
+    m[3][1] = y;
+    m[3][2] = z;
+    return m;
+}
+
+using Components = std::vector<std::pair<int, YMathMatrix>>;
+
+// One transform through Apply: the nine values as single keys of a tree;
+// answers the nine converted keys.
+std::vector<double> ConvertOnce(const Components& source, const Components& destination, const double in[9])
+{
+    float values[9][2];
+    for (int c = 0; c < 9; ++c)
+        values[c][0] = values[c][1] = static_cast<float>(in[c]);
+    Tree root = TransformTree(values);
+    Plain f;
+    for (const auto& [index, m] : source)
+        f.SetSourceMatrix(index, m);
+    for (const auto& [index, m] : destination)
+        f.SetDestinationMatrix(index, m);
+    EXPECT_TRUE(f.Apply(*root, false));
+    std::vector<double> out;
+    for (const char* path : {"T/X", "T/Y", "T/Z", "R/X", "R/Y", "R/Z", "S/X", "S/Y", "S/Z"})
+        out.push_back(Curve(*root, path).KeyGetValue(0));
+    return out;
+}
+
+void ExpectValues(const std::vector<double>& got, const std::vector<double>& wanted, const char* what)
+{
+    for (int c = 0; c < 9; ++c)
+        EXPECT_NEAR(got[c], wanted[c], 1e-3) << what << ", value " << c;
+}
+
+} // namespace
+
+// Worked by hand. The destination turns by 90 degrees about Z after moving
+// by (1, 0, 0), both after the translation (0 is applied last):
+// p -> R'p + T' + (1, 0, 0) -> turned about Z. The identity transform needs
+// R' = (0, 0, -90) and T' + (1, 0, 0) = 0, so T' = (-1, 0, 0); taking the two
+// out in the wrong order would give T' = (0, 1, 0).
+TEST(YFCurveFilterMatrixConverter, OuterDestinationComponentsComeOutInTheirOrder)
+{
+    const double identity[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+    ExpectValues(ConvertOnce({}, {{0, Rotation(0, 0, 90)}, {1, Translation(1, 0, 0)}}, identity),
+                 {-1, 0, 0, 0, 0, -90, 1, 1, 1}, "rotation 0, translation 1");
+}
+
+// Worked by hand. A pre-rotation (3) of 30 degrees about Y and a pivot (2) at
+// (0, 1, 0): p -> R'p -> turned by 30 about Y -> + (0, 1, 0) -> + T'. A source
+// turned by 30 about Y and moved to (1, 2, 3) needs R' = 0 and
+// T' = (1, 1, 3). A destination scaling (5) of 2 halves the scaling keys.
+TEST(YFCurveFilterMatrixConverter, InnerDestinationComponentsAreTakenOut)
+{
+    const double in[9] = {1, 2, 3, 0, 30, 0, 4, 4, 4};
+    ExpectValues(ConvertOnce({}, {{2, Translation(0, 1, 0)}, {3, Rotation(0, 30, 0)}}, in),
+                 {1, 1, 3, 0, 0, 0, 4, 4, 4}, "pivot 2, rotation 3");
+    ExpectValues(ConvertOnce({}, {{5, Scale(2, 2, 2)}}, in), {1, 2, 3, 0, 30, 0, 2, 2, 2}, "scaling 5");
+}
+
+// The converted values composed with the destination setup give the same
+// transform as the source values with the source setup.
+TEST(YFCurveFilterMatrixConverter, DestinationValuesRebuildTheSourceTransform)
+{
+    const Components source = {{0, Translation(1, 2, 3)}, {3, Rotation(10, 0, 0)}, {5, Scale(1.5, 1.5, 1.5)}};
+    const std::vector<Components> destinations = {
+        {{0, Rotation(0, 0, 90)}, {1, Translation(1, 0, 0)}},
+        {{3, Rotation(0, 30, 0)}},
+        {{2, Moved(Rotation(0, 30, 0), 1, 0, 2)}},
+        {{2, Translation(0, 1, 0)}, {3, Moved(Rotation(0, 0, 40), 0, 0, 1)}},
+        {{2, Rotation(15, 0, 0)}, {3, Rotation(0, 0, 40)}},
+        {{4, Rotation(20, 0, 0)}},
+        {{5, Moved(Scale(2, 2, 2), 1, 1, 0)}},
+        {{4, Scale(-1, 1, 1)}, {2, Translation(0, 1, 0)}},
+        {{6, Translation(1, 0, 0)}, {7, Rotation(0, 0, 30)}},
+    };
+    // A uniform scaling, which every one of these setups can carry.
+    const double in[9] = {1, 2, 3, 30, 20, 10, 2, 2, 2};
+    const std::vector<double> wanted = ConvertOnce(source, {}, in);
+    for (size_t d = 0; d < destinations.size(); ++d) {
+        const std::vector<double> out = ConvertOnce(source, destinations[d], in);
+        const std::string what = "destination " + std::to_string(d);
+        ExpectValues(ConvertOnce(destinations[d], {}, out.data()), wanted, what.c_str());
+    }
 }
