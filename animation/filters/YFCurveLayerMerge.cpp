@@ -6,6 +6,7 @@
 
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterGimbleKiller.h"
+#include "animation/filters/YFCurveFilterResample.h"
 #include "animation/filters/YFCurveFilterRotation.h"
 #include "animation/filters/YFCurveFilterUnroll.h"
 #include "kernel/YMatrix.h"
@@ -36,10 +37,27 @@ bool Listed(const std::vector<int>* ids, int id)
     return !ids || std::binary_search(ids->begin(), ids->end(), id);
 }
 
+constexpr int kBufferValues = kMaxValues * 4; // room of every value buffer here
+
+// The curves of a sub-tree.
+int CurveCount(const YFCurveNode& node)
+{
+    int count = node.GetFCurve() ? 1 : 0;
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (const YFCurveNode* child = node.GetChild(i))
+            count += CurveCount(*child);
+    return count;
+}
+
 // The plain values of one layer node: its curve, or its channels' curves
-// (a rotation layer through the node's rotation evaluation).
+// (a rotation layer through the node's rotation evaluation). A layer whose
+// shape would write more than the buffers hold (a damaged file can give a
+// layer more channels than its node) writes nothing and so counts as
+// neutral.
 double* EvaluateOwnLayer(YFCurveNode& layer, double* values, YTime time, int* hint)
 {
+    if (std::max(layer.GetValueCount(), CurveCount(layer)) > kBufferValues)
+        return values;
     double* out = values;
     if (YFCurve* curve = layer.GetFCurve())
         *out++ = curve->Evaluate(time, hint);
@@ -94,11 +112,11 @@ void ResetLayer(YFCurveNode& layer, YTime start, YTime stop)
     }
 }
 
-YTime Warped(YFCurveNode* warp, YTime t)
+// The warped time; `v` holds the warp's values (sized by the caller).
+YTime Warped(YFCurveNode* warp, YTime t, std::vector<double>& v)
 {
     if (!warp)
         return t;
-    std::vector<double> v(static_cast<size_t>(std::max(1, warp->GetValueCount())));
     int hint = 0;
     if (warp->EvaluateEx(v.data(), t, &hint, false) == v.data())
         return t;
@@ -233,12 +251,14 @@ double* InvertLayerValues(const YFCurveNode& node, double* out, const double* in
 
 double* EvaluateLayerChain(YFCurveNode& node, double* values, YTime time, const std::vector<int>* layerIds, int* hint)
 {
-    double layer[kMaxValues * 4];
+    double layer[kBufferValues];
+    if (LayerValueCount(node) > kBufferValues)
+        return values;
     for (YFCurveNode* l = &node; l; l = l->GetLayer()) {
         if (!Listed(layerIds, l->GetLayerId()))
             continue;
         int localHint = 0;
-        std::fill(layer, layer + kMaxValues * 4, 0.0);
+        std::fill(layer, layer + kBufferValues, 0.0);
         NeutralLayerValues(node, layer);
         EvaluateOwnLayer(*l, layer, time, hint ? hint : &localHint);
         CombineLayerValues(node, values, values, layer);
@@ -268,9 +288,13 @@ double* ExtractLayerValue(YFCurveNode& node, double* out, const double* total, Y
                           const double* previous)
 {
     const int n = LayerValueCount(node);
+    if (n > kBufferValues) {
+        std::copy(total, total + n, out);
+        return out;
+    }
     auto combined = [&](const std::vector<YFCurveNode*>& layers, double* v) {
         NeutralLayerValues(node, v);
-        double layer[kMaxValues * 4];
+        double layer[kBufferValues];
         for (YFCurveNode* l : layers) {
             int hint = 0;
             NeutralLayerValues(node, layer);
@@ -278,16 +302,16 @@ double* ExtractLayerValue(YFCurveNode& node, double* out, const double* total, Y
             CombineLayerValues(node, v, v, layer);
         }
     };
-    double result[kMaxValues * 4];
+    double result[kBufferValues];
     std::copy(total, total + n, result);
     if (!below.empty()) {
-        double b[kMaxValues * 4];
+        double b[kBufferValues];
         combined(below, b);
         InvertLayerValues(node, b, b);
         CombineLayerValues(node, result, b, result);
     }
     if (!above.empty()) {
-        double a[kMaxValues * 4];
+        double a[kBufferValues];
         combined(above, a);
         InvertLayerValues(node, a, a);
         CombineLayerValues(node, result, result, a);
@@ -312,8 +336,17 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
 {
     if (!node || stop < start || period <= YTime(0))
         return;
+    // One value per channel: the node's own curve, or children that are
+    // channels without sub-trees.
     const int n = LayerValueCount(*node);
-    if (n == 0 || n > kMaxValues)
+    std::vector<YFCurveNode*> channels;
+    Leaves(*node, channels);
+    if (n == 0 || n > kMaxValues || static_cast<int>(channels.size()) != n ||
+        (node->GetFCurve() && node->GetChildCount() > 0))
+        return;
+    // A span that would take more samples than any curve can hold (key
+    // times of a damaged file) is not sampled.
+    if ((static_cast<__int128>(stop.Get()) - start.Get()) / period.Get() + 1 > YFCurveFilterResample::kMaxSamples)
         return;
     const bool snap = options && options->mSnapToKeys && options->mSnapWindow > YTime(0);
     YFCurveNodePtr merged(node->CloneEx(false, false, false, -1));
@@ -334,22 +367,23 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
         layerIndices.assign(layerCurves.size(), 0);
     }
     YFCurveNode* warp = useTimeWarp ? node->GetTimeWarp() : nullptr;
+    std::vector<double> warpValues(warp ? static_cast<size_t>(std::max(1, warp->GetValueCount())) : 0);
     std::vector<YFCurveNode*> below, above;
     if (source)
         CollectLayersAroundId(*node, layerIds, layerId, below, above);
 
     const bool rotation = merged->GetLayerType() == YFCurveNode::eLayerRotation && merged->GetChildCount() == 3 &&
                           !merged->GetFCurve();
-    double v[kMaxValues * 4], previous[kMaxValues * 4];
+    double v[kBufferValues], previous[kBufferValues];
     bool havePrevious = false;
     int hint = 0, sourceHint = 0;
     auto sample = [&](YTime t, bool atLayerKey) {
-        const YTime l = Warped(warp, t);
+        const YTime l = Warped(warp, t, warpValues);
         if (!source) {
             NeutralLayerValues(*node, v);
             EvaluateLayerChain(*node, v, l, layerIds, &hint);
         } else {
-            double total[kMaxValues * 4];
+            double total[kBufferValues];
             NeutralLayerValues(*node, total);
             EvaluateOwnLayer(*source, total, l, &sourceHint);
             ExtractLayerValue(*node, v, total, l, below, above, havePrevious ? previous : nullptr);
@@ -359,7 +393,7 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
         for (YFCurveNode* tree : {merged.get(), atLayerKey ? snapped.get() : nullptr}) {
             if (!tree)
                 continue;
-            double w[kMaxValues * 4];
+            double w[kBufferValues];
             std::copy(v, v + n, w);
             if (tree->GetChildCount() > 0) {
                 if (rotation && !source) {

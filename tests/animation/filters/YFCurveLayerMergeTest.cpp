@@ -258,3 +258,99 @@ TEST(YFCurveLayerMerge, SnappedKeysAreFittedAndRefined)
         EXPECT_NEAR(x.Evaluate(Seconds(0.5)), bump->Evaluate(Seconds(0.5)), 0.25) << fit;
     }
 }
+
+TEST(YFCurveLayerMerge, ScalingLayersMergeIntoTheirProduct)
+{
+    const float top[3] = {2, 1, 1}, lower[3] = {3, 1, 1};
+    Tree node = Layered(YFCurveNode::eLayerScaling, top, lower);
+    MergeLayers(node.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(kSecond), GetCurveSamplingPeriod(),
+                nullptr, nullptr, true, nullptr);
+    const YFCurve& x = *node->GetChild(0)->GetFCurve();
+    ASSERT_EQ(x.KeyGetCount(), 31);
+    for (int k = 0; k < 31; ++k)
+        EXPECT_EQ(x.KeyGetValue(k), 6.0f) << k;
+    EXPECT_EQ(node->GetChild(1)->GetFCurve()->KeyGetValue(15), 1.0f);
+}
+
+// Worked by hand: the lower layer turns first. (0, 90, 0) takes X to -Z, Y to
+// Y and Z to X; (90, 0, 0) then takes -Z to Y, Y to Z and X to X: in all X to
+// Y, Y to Z, Z to X, which is (90, 0, 0) followed by (0, 0, 90). Turning by
+// (90, 0, 0) first would take X to -Z instead.
+TEST(YFCurveLayerMerge, RotationLayersTurnByTheLowerLayerFirst)
+{
+    const double own[3] = {90, 0, 0}, lower[3] = {0, 90, 0};
+    Tree r = MakeTree("R", {"X", "Y", "Z"}, YFCurveNode::eLayerRotation);
+    double out[3];
+    CombineLayerValues(*r, out, own, lower);
+    EXPECT_NEAR(out[0], 90.0, 1e-9);
+    EXPECT_NEAR(out[1], 0.0, 1e-9);
+    EXPECT_NEAR(out[2], 90.0, 1e-9);
+
+    // The merge keys what the layered node evaluates to.
+    const float ownKeys[3] = {90, 0, 0}, lowerKeys[3] = {0, 90, 0};
+    Tree node = Layered(YFCurveNode::eLayerRotation, ownKeys, lowerKeys);
+    double evaluated[3];
+    node->Evaluate(evaluated, YTime(kSecond / 2));
+    MergeLayers(node.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(kSecond), GetCurveSamplingPeriod(),
+                nullptr, nullptr, true, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(evaluated[i], out[i], 1e-4) << i;
+        EXPECT_NEAR(node->GetChild(i)->GetFCurve()->KeyGetValue(15), out[i], 1e-4) << i;
+    }
+}
+
+// Removing layers without a list removes every layer below the top: the top
+// then holds the whole animation on its own.
+TEST(YFCurveLayerMerge, RemovingWithoutAListFlattensTheChain)
+{
+    const float top[3] = {1, 0, 0}, lower[3] = {2, 0, 0};
+    Tree node = Layered(YFCurveNode::eLayerAdditive0, top, lower);
+    node->AddLayer(2);
+    MergeLayers(node.get(), nullptr, 0, eLayerMergeRemoveLayers | eLayerMergeReplaceCurves, YTime(0), YTime(kSecond),
+                YTime(kSecond / 2), nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(node->GetLayer(), nullptr);
+    EXPECT_EQ(Values(*node->GetChild(0)->GetFCurve()), (std::vector<float>{3.0f, 3.0f, 3.0f}));
+}
+
+TEST(YFCurveLayerMerge, DamagedShapesAndSpansChangeNothing)
+{
+    const float top[3] = {1, 0, 0}, lower[3] = {2, 0, 0};
+    auto addChannels = [](YFCurveNode& to, int count) {
+        for (int i = 0; i < count; ++i) {
+            YFCurveNode* c = YFCurveNode::Create("E", nullptr);
+            c->SetFCurve(new YFCurve, true);
+            to.AddChild(c);
+        }
+    };
+    // A layer with more channels than its node: it counts as neutral.
+    Tree wide = Layered(YFCurveNode::eLayerAdditive0, top, lower);
+    addChannels(*wide->GetLayer(), 20);
+    MergeLayers(wide.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(kSecond), YTime(kSecond / 2),
+                nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(Values(*wide->GetChild(0)->GetFCurve()), (std::vector<float>{1.0f, 1.0f, 1.0f}));
+
+    // A channel with a sub-tree of its own: not one value per channel.
+    Tree deep = Layered(YFCurveNode::eLayerAdditive0, top, lower);
+    addChannels(*deep->GetChild(2), 20);
+    MergeLayers(deep.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(kSecond), YTime(kSecond / 2),
+                nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(deep->GetChild(0)->GetFCurve()->KeyGetCount(), 2);
+
+    // Layer values of a node with more channels than the merge handles: the
+    // chain leaves them as they are, the extraction answers the total.
+    Tree many = MakeTree("Many", {}, YFCurveNode::eLayerAdditive0);
+    addChannels(*many, 20);
+    std::vector<double> values(20, 0.5), out(20, 0.0);
+    EvaluateLayerChain(*many, values.data(), YTime(0), nullptr);
+    EXPECT_EQ(values, std::vector<double>(20, 0.5));
+    ExtractLayerValue(*many, out.data(), values.data(), YTime(0), {many.get()}, {}, nullptr);
+    EXPECT_EQ(out, values);
+
+    // A span of more samples than a curve can hold.
+    Tree node = Layered(YFCurveNode::eLayerAdditive0, top, lower);
+    MergeLayers(node.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(YTime::kMinusInfinite),
+                YTime(YTime::kInfinite), YTime(kFrame), nullptr, nullptr, false, nullptr);
+    MergeLayers(node.get(), nullptr, 0, eLayerMergeReplaceCurves, YTime(0), YTime(YTime::kInfinite), YTime(kFrame),
+                nullptr, nullptr, false, nullptr);
+    EXPECT_EQ(node->GetChild(0)->GetFCurve()->KeyGetCount(), 2);
+}
