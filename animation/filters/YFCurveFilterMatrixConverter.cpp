@@ -42,10 +42,7 @@ YMathMatrix Inverse(const YMathMatrix& m)
 YMathMatrix Diagonal(double x, double y, double z)
 {
     YMathMatrix m;
-    m[0][0] = x;
-    m[1][1] = y;
-    m[2][2] = z;
-    return m;
+    return MatrixScaleRows33(m, YMathMatrix(), YMathVector3(x, y, z));
 }
 
 YMathVector3 Scaling(const YMathMatrix& m)

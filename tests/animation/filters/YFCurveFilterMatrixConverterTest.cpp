@@ -235,10 +235,7 @@ YMathMatrix Rotation(double x, double y, double z)
 YMathMatrix Scale(double x, double y, double z)
 {
     YMathMatrix m;
-    m[0][0] = x;
-    m[1][1] = y;
-    m[2][2] = z;
-    return m;
+    return MatrixScaleRows33(m, YMathMatrix(), YMathVector3(x, y, z));
 }
 
 YMathMatrix Moved(YMathMatrix m, double x, double y, double z)
