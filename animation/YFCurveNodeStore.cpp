@@ -1,0 +1,297 @@
+// Curve-node trees in the native file: one node is one field whose nested
+// block holds its type name, time-warp id, curve, child channels, layer id and
+// type and the layer below. Files come from anywhere: nesting is limited,
+// every block is checked before it is entered and field texts are copied
+// before the next read.
+#include <cstring>
+
+#include "animation/YFCurveNode.h"
+#include "animation/YFCurveSettings.h"
+#include "fileio/native/YMoxFieldFile.h"
+#include "object/YDataType.h"
+
+namespace {
+
+// File keys.
+constexpr const char* kChannel = "Channel";
+constexpr const char* kLayerChannel = "LayerChannel";
+constexpr const char* kUserName = "UserName";
+constexpr const char* kTimeWarpId = "TimeWarpID";
+constexpr const char* kLayerId = "LayerID";
+constexpr const char* kLayerType = "LayerType";
+
+// Section version whose files mark some transform components with a layer
+// type they do not have.
+constexpr int kVersionWithStrayLayerTypes = 4000;
+
+bool IsType(const YFCurveNode* node, const char* name)
+{
+    const YDataType* type = node->GetDataType();
+    return type && type == YDataType::Find(name);
+}
+
+const char* ChannelName(const YFCurveNode* node, bool shortNames)
+{
+    if (shortNames) {
+        if (IsType(node, "Lcl Translation"))
+            return "T";
+        if (IsType(node, "Lcl Rotation"))
+            return "R";
+        if (IsType(node, "Lcl Scaling"))
+            return "S";
+    }
+    return node->GetName();
+}
+
+bool Contains(const char* text, const char* part)
+{
+    return std::strstr(text, part) != nullptr;
+}
+
+// The child a stored channel name stands for: the transform child of a
+// one-letter name, the child of that name in any letter case, or the child
+// named like the channel without a trailing " (n)".
+YFCurveNode* FindStoredChild(YFCurveNode* parent, const YString& channel)
+{
+    if (channel.GetLen() == 1) {
+        const char* type = nullptr;
+        switch (channel[0]) {
+        case 'R':
+            type = "Lcl Rotation";
+            break;
+        case 'S':
+            type = "Lcl Scaling";
+            break;
+        case 'T':
+            type = "Lcl Translation";
+            break;
+        default:
+            break;
+        }
+        if (type)
+            if (YFCurveNode* child = parent->GetChildByDataType(YDataType::Find(type)))
+                return child;
+    }
+    int index = parent->FindChildByName(channel);
+    if (index < 0) {
+        int cut = channel.Find('(');
+        if (cut >= 0) {
+            for (int blanks = 0; blanks < 2 && cut > 0 && channel[cut - 1] == ' '; ++blanks)
+                --cut;
+            index = parent->FindChildByName(YString(channel.GetBuffer(), cut));
+        }
+    }
+    return parent->GetChild(index);
+}
+
+// Selects the next "Channel" field that has a block and copies its name (the
+// file's text lasts only until its next read); channels without a block are
+// passed over, never entered. False when none is left.
+bool NextChannelWithBlock(YMoxFieldFile& file, YString& name)
+{
+    while (file.FieldReadBegin(kChannel)) {
+        const char* text = file.FieldReadString();
+        name = YString(text ? text : "");
+        if (file.FieldReadIsBlock())
+            return true;
+        file.FieldReadEnd();
+    }
+    return false;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Writing
+
+int YFCurveNode::Store(YMoxFieldFile& file, bool defaultOnly, bool shortNames, bool noUserName, const char* fieldName,
+                       bool withColor, bool autoAsUser) const
+{
+    return StoreAt(file, defaultOnly, shortNames, noUserName, fieldName, withColor, autoAsUser, 0);
+}
+
+int YFCurveNode::StoreAt(YMoxFieldFile& file, bool defaultOnly, bool shortNames, bool noUserName,
+                         const char* fieldName, bool withColor, bool autoAsUser, int depth) const
+{
+    file.FieldWriteBegin(fieldName ? fieldName : kChannel);
+    file.FieldWriteString(ChannelName(this, shortNames));
+    file.FieldWriteBlockBegin();
+    if (!noUserName && GetTypeName() != GetName()) {
+        file.FieldWriteBegin(kUserName);
+        file.FieldWriteString(GetTypeName());
+        file.FieldWriteEnd();
+    }
+    int warpId = 0;
+    if (mTimeWarp && FindTimeWarpId(warpId, mTimeWarp)) {
+        file.FieldWriteBegin(kTimeWarpId);
+        file.FieldWriteInt(warpId);
+        file.FieldWriteEnd();
+    }
+    if (mFCurve)
+        mFCurve->Store(file, defaultOnly, withColor, autoAsUser);
+    for (const YFCurveNode* child : mChildren)
+        if (child)
+            child->StoreAt(file, defaultOnly, shortNames, noUserName, kChannel, withColor, autoAsUser, depth + 1);
+    if (mLayerId != 0) {
+        file.FieldWriteBegin(kLayerId);
+        file.FieldWriteInt(mLayerId);
+        file.FieldWriteEnd();
+    }
+    if (mLayerType != 0) {
+        file.FieldWriteBegin(kLayerType);
+        file.FieldWriteInt(mLayerType);
+        file.FieldWriteEnd();
+    }
+    if (mLayer && !defaultOnly)
+        mLayer->StoreAt(file, false, shortNames, noUserName, kLayerChannel, false, autoAsUser, depth + 1);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+YFCurveNode* YFCurveNode::RetrieveChild(YMoxFieldFile& file, YFCurveNode* parent, bool defaultOnly, bool create,
+                                        bool withColor)
+{
+    return RetrieveChildAt(file, parent, defaultOnly, create, withColor, 0);
+}
+
+YFCurveNode* YFCurveNode::RetrieveTop(YMoxFieldFile& file, bool defaultOnly, bool withColor)
+{
+    return RetrieveChildAt(file, nullptr, defaultOnly, true, withColor, 0);
+}
+
+YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* parent, bool defaultOnly, bool create,
+                                          bool withColor, int depth)
+{
+    if (depth > kMaxStoreDepth)
+        return nullptr;
+    YString channel;
+    while (NextChannelWithBlock(file, channel)) {
+        YFCurveNode* node = parent ? FindStoredChild(parent, channel) : nullptr;
+        if (!node) {
+            if ((parent && parent->GetFCurve()) || !create) {
+                file.FieldReadEnd();
+                continue;
+            }
+            node = new YFCurveNode(channel, channel, nullptr, 0, 0);
+            if (parent)
+                parent->AddChild(node);
+        }
+        node->RetrieveFieldsAt(file, defaultOnly, create, withColor, depth);
+        file.FieldReadEnd();
+        // A channel of a layer shares the record of the base channel it
+        // layers; only a parent that is itself a layer has such a base.
+        if (node->mLayerId >= 1 && parent && parent->mLayerTop && parent->mLayerTop != parent) {
+            YFCurveNode* top = parent->mLayerTop;
+            if (YFCurveNode* base = top->GetChild(top->FindChildByName(channel))) {
+                node->mLayerTop = base;
+                node->ShareRecord(base->mRecord);
+            }
+        }
+        return node;
+    }
+    return nullptr;
+}
+
+int YFCurveNode::RetrieveChannel(YMoxFieldFile& file, bool defaultOnly, bool create, bool withColor)
+{
+    YString channel;
+    if (!NextChannelWithBlock(file, channel))
+        return 1;
+    SetName(channel);
+    SetTypeName(channel);
+    RetrieveFieldsAt(file, defaultOnly, create, withColor, 0);
+    file.FieldReadEnd();
+    return 0;
+}
+
+void YFCurveNode::RetrieveFields(YMoxFieldFile& file, bool defaultOnly, bool create, bool withColor)
+{
+    RetrieveFieldsAt(file, defaultOnly, create, withColor, 0);
+}
+
+void YFCurveNode::RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool create, bool withColor, int depth)
+{
+    if (!file.FieldReadBlockBegin())
+        return;
+    const char* userName = file.FieldReadNamedString(kUserName, "");
+    if (userName && userName[0])
+        SetTypeName(userName);
+
+    if (mFCurve) {
+        // Read again in place; without a "Default" field the curve stays.
+        YFCurve* same = YFCurve::RetrieveCurve(file, mFCurve, defaultOnly, withColor);
+        static_cast<void>(same);
+    } else if (YFCurve* curve = YFCurve::RetrieveCurve(file, nullptr, defaultOnly, withColor)) {
+        if (mChildren.empty())
+            SetFCurve(curve, false);
+        else
+            YFCurve::Destroy(curve);
+    }
+
+    mLayerId = file.FieldReadNamedInt(kLayerId, 0);
+    SetLayerType(file.FieldReadNamedInt(kLayerType, 0), nullptr);
+
+    while (RetrieveChildAt(file, this, defaultOnly, create, withColor, depth + 1)) {
+    }
+    RetrieveLayerAt(this, file, defaultOnly, depth + 1);
+
+    const int warpId = file.FieldReadNamedInt(kTimeWarpId, 0);
+    if (warpId != 0) {
+        if (YFCurveNode* warp = FindTimeWarpById(warpId)) {
+            const char* name = GetName();
+            const bool axis = std::strcmp(name, "X") == 0 || std::strcmp(name, "Y") == 0 || std::strcmp(name, "Z") == 0;
+            YFCurveNode* target = mParent && mLayerId == 0 && axis ? mParent : this;
+            target->SetTimeWarp(warp);
+        }
+    }
+    file.FieldReadBlockEnd();
+
+    const char* name = GetName();
+    if (IsType(this, "Lcl Rotation") || std::strcmp(name, "R") == 0) {
+        if (GetChildCount() == 3)
+            SetLayerType(eLayerRotation, nullptr);
+        else if (mLayerType == eLayerRotation)
+            mLayerType = 0;
+    }
+    if (IsType(this, "Lcl Translation") || std::strcmp(name, "T") == 0 || Contains(name, "Translation"))
+        SetLayerType(eLayerAdditive, nullptr);
+    if (IsType(this, "Lcl Scaling") || std::strcmp(name, "S") == 0 || Contains(name, "Scaling"))
+        SetLayerType(eLayerScaling, nullptr);
+
+    if (file.GetCurrentSectionVersion() == kVersionWithStrayLayerTypes && mLayerType != 0) {
+        name = GetName();
+        const bool stray = (Contains(name, "R") && std::strcmp(name, "R") != 0 && IsType(this, "Lcl Rotation")) ||
+                           (Contains(name, "T") && std::strcmp(name, "T") != 0 && IsType(this, "Lcl Translation")) ||
+                           (Contains(name, "S") && std::strcmp(name, "S") != 0 && IsType(this, "Lcl Scaling"));
+        if (stray)
+            SetLayerType(0, nullptr);
+    }
+}
+
+YFCurveNode* YFCurveNode::RetrieveLayer(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly)
+{
+    return RetrieveLayerAt(node, file, defaultOnly, 0);
+}
+
+YFCurveNode* YFCurveNode::RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly, int depth)
+{
+    if (!node || depth > kMaxStoreDepth)
+        return nullptr;
+    if (!file.FieldReadBegin(kLayerChannel))
+        return nullptr;
+    if (!file.FieldReadIsBlock()) {
+        file.FieldReadEnd();
+        return nullptr;
+    }
+    YFCurveNode* layer = CreateLayerCopy(node);
+    // A layer read into a tree that has one replaces it.
+    node->SetLayer(layer, true);
+    layer->mLayerTop = node->mLayerTop;
+    layer->RetrieveFieldsAt(file, defaultOnly, true, false, depth);
+    file.FieldReadEnd();
+    return layer;
+}
