@@ -488,6 +488,31 @@ TEST(YFCurveNodeTree, DisabledEventsMergeAndDeliverOnceOldestFirst)
     EXPECT_EQ(node->GetChangeEvent()->mCount, 0);
 }
 
+// Raises a layer change from inside its first call.
+void RaiseOnce(YFCurveNode* node, YFCurveNodeEventRecord* record, void* data)
+{
+    Log* log = static_cast<Log*>(data);
+    log->text += 'r';
+    log->records.push_back(*record);
+    if (log->text.size() == 1)
+        node->NotifyChange(YFCurveNode::eChangeLayers);
+}
+
+TEST(YFCurveNodeTree, ChangesRaisedWhileMergedEventsAreDeliveredAreDelivered)
+{
+    Log log; // outlives the node, which reports its destruction
+    NodePtr node(Leaf("n"));
+    node->AddChangeCallback(RaiseOnce, &log);
+    node->EnableChangeEvents(false);
+    node->NotifyChange(YFCurveNode::eChangeCurve);
+    node->EnableChangeEvents(true);
+    uint32_t delivered = 0;
+    for (const YFCurveNodeEventRecord& r : log.records)
+        delivered |= r.mBits;
+    EXPECT_EQ(delivered & YFCurveNode::eChangeLayers, uint32_t(YFCurveNode::eChangeLayers));
+    EXPECT_EQ(node->GetChangeEvent()->mCount, 0);
+}
+
 TEST(YFCurveNodeTree, IndexEventLeavesThePendingRecord)
 {
     Log log; // outlives the node, which reports its destruction
