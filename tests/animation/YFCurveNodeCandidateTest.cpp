@@ -163,6 +163,14 @@ TEST(YFCurveNodeCandidates, ComputeLayerValueInvertsQuaternionStacks)
     EXPECT_NEAR(got[0], 0, 1e-6);
     EXPECT_NEAR(got[1], 0, 1e-6);
     EXPECT_NEAR(got[2], 90, 1e-6);
+    // The same turn written with the opposite sign is first brought to the
+    // side of the node's own channels (w > 0): the layer values come out
+    // the same, not negated.
+    const double opposite[4] = {0, 0, -h, -h};
+    double again[4];
+    ASSERT_TRUE(q->ComputeLayerValue(again, opposite, YTime(0), 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(again[i], layer[i], 1e-12) << i;
 }
 
 TEST(YFCurveNodeCandidates, TotalCandidateIsHeldAndKeyedIntoALayer)
@@ -311,6 +319,28 @@ TEST(YFCurveNodeCandidates, KeyingAQuaternionTopWithNestedChannelsStaysInBounds)
     q->KeyCandidate(&hint, 0, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
                     YTime(kSecond), 0.0);
     EXPECT_FALSE(q->HasTotalCandidate());
+}
+
+TEST(YFCurveNodeCandidates, KeyedRotationLayerStaysNextToItsAngles)
+{
+    // Layer 1 stands at (0, 0, 350) over a base at rest; a total of
+    // (0, 0, -5) asks the layer for the turn -5, which is keyed as 355,
+    // next to the layer's present 350.
+    NodePtr r = Triple("Lcl Rotation", 0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        r->GetChild(c)->GetFCurve()->KeyAppend(YTime(0), 0.0f);
+    r->AddLayer(1);
+    const double present[3] = {0, 0, 350};
+    r->FindLayer(1)->SetDefaultValues(present);
+    const double wanted[3] = {0, 0, -5};
+    r->SetTotalCandidate(YTime(kSecond), wanted, 1);
+    int hint = 0;
+    r->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    kNoTime, 0.0);
+    YFCurve* z = r->FindLayer(1)->GetChild(2)->GetFCurve();
+    ASSERT_EQ(z->KeyGetCount(), 1);
+    EXPECT_EQ(z->KeyGetTime(0), YTime(kSecond));
+    EXPECT_NEAR(z->KeyGetValue(0), 355.0f, 1e-4);
 }
 
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)
