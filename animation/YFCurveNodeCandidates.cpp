@@ -237,9 +237,15 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         }
     }
 
-    mSpecificCandidateMethod = eCandidateHeld;
-    mTotalCandidateMethod = eCandidateHeld;
-    mCandidateTotalTime = time;
+    // The held values are four doubles: a node with more channels holds
+    // nothing itself and leaves the totals to its children, which evaluation
+    // then reaches.
+    const bool holds = HeldValueCount() <= 4;
+    if (holds) {
+        mSpecificCandidateMethod = eCandidateHeld;
+        mTotalCandidateMethod = eCandidateHeld;
+        mCandidateTotalTime = time;
+    }
     if (mFCurve)
         mCandidateTotalValue[0] = *values++;
     if (quaternion) {

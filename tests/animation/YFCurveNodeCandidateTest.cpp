@@ -210,6 +210,21 @@ TEST(YFCurveNodeCandidates, UnkeyedChannelsReachTheTotalWithoutKeys)
     EXPECT_EQ(Eval(t.get(), YTime(7 * kSecond), false), (std::vector<double>{4, 5, 6}));
 }
 
+TEST(YFCurveNodeCandidates, ATotalOverMoreThanFourChannelsIsHeldByTheChannels)
+{
+    // Six keyed channels: the node cannot hold six values, so each channel
+    // holds its own and evaluation at that time answers all six.
+    NodePtr node(YFCurveNode::Create("six", nullptr, 1));
+    for (int i = 0; i < 6; ++i)
+        node->FindOrCreate(("c" + std::to_string(i)).c_str(), true)->GetFCurve()->KeyAppend(YTime(0), -1.0f);
+    const double wanted[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(node->SetTotalCandidate(YTime(kSecond), wanted, 0), wanted + 6);
+    EXPECT_FALSE(node->HasTotalCandidate());
+    EXPECT_TRUE(node->GetChild(5)->HasTotalCandidate());
+    EXPECT_EQ(Eval(node.get(), YTime(kSecond)), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Eval(node.get(), YTime(2 * kSecond)), (std::vector<double>(6, -1.0)));
+}
+
 TEST(YFCurveNodeCandidates, ResolveNeedsAHeldTotal)
 {
     NodePtr t = Triple("Lcl Translation", 1, 2, 3);
