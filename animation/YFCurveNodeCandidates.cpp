@@ -469,9 +469,11 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
         if (mLayerTop)
             keyTime = mLayerTop->WarpTime(time, true);
     }
-    // A quaternion channel is asked for Euler angles and keyed as a quaternion.
+    // A quaternion channel is asked for Euler angles and keyed as a
+    // quaternion; the curves' cached values are its components already.
     const bool quaternion = mLayerType == eLayerQuaternion;
-    if (quaternion) {
+    const bool fromCaches = held && mSpecificCandidateMethod == eCandidateNone;
+    if (quaternion && !fromCaches) {
         const Quat q = QuaternionOfAngles(w + own);
         w[own] = q.x;
         w[own + 1] = q.y;

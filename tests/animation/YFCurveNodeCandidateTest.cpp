@@ -358,6 +358,33 @@ TEST(YFCurveNodeCandidates, KeyedRotationLayerStaysNextToItsAngles)
     EXPECT_NEAR(z->KeyGetValue(0), 355.0f, 1e-4);
 }
 
+TEST(YFCurveNodeCandidates, KeyingAnEvaluatedQuaternionKeepsItsTurn)
+{
+    // The channels stand at 90 degrees about X; after an evaluation the node
+    // holds that turn and its channel curves cache their components. Keying
+    // a new layer there keys the identity, so the node keeps its turn.
+    NodePtr q = Triple("Lcl Rotation", 0, 0, 0);
+    q->SetLayerType(YFCurveNode::eLayerQuaternion);
+    const double h = std::sqrt(0.5);
+    const double own[4] = {h, 0, 0, h};
+    q->SetDefaultValues(own);
+    EXPECT_NEAR(Eval(q.get(), YTime(kSecond))[0], 90.0, 1e-4);
+    int hint = 0;
+    q->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    ASSERT_NE(q->FindLayer(1), nullptr);
+    const double identity[4] = {0, 0, 0, 1};
+    for (int c = 0; c < 4; ++c) {
+        YFCurve* curve = q->FindLayer(1)->GetChild(c)->GetFCurve();
+        ASSERT_EQ(curve->KeyGetCount(), 1) << c;
+        EXPECT_NEAR(curve->KeyGetValue(0), identity[c], 1e-6) << c;
+    }
+    const std::vector<double> after = Eval(q.get(), YTime(kSecond), false);
+    EXPECT_NEAR(after[0], 90.0, 1e-4);
+    EXPECT_NEAR(after[1], 0.0, 1e-4);
+    EXPECT_NEAR(after[2], 0.0, 1e-4);
+}
+
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)
 {
     NodePtr t = Triple("Lcl Translation", 1, 2, 3);
