@@ -385,6 +385,31 @@ TEST(YFCurveNodeCandidates, KeyingAnEvaluatedQuaternionKeepsItsTurn)
     EXPECT_NEAR(after[2], 0.0, 1e-4);
 }
 
+TEST(YFCurveNodeCandidates, QuaternionTotalResolvesIntoComponents)
+{
+    // A total of (0, 0, 90) degrees on a quaternion channel at rest: layer 1
+    // must turn 90 degrees about Z, the components (0, 0, h, h).
+    NodePtr q = Triple("Lcl Rotation", 0, 0, 0);
+    q->SetLayerType(YFCurveNode::eLayerQuaternion);
+    const double rest[4] = {0, 0, 0, 1};
+    q->SetDefaultValues(rest);
+    const double angles[3] = {0, 0, 90};
+    EXPECT_EQ(q->SetTotalCandidate(YTime(kSecond), angles, 0), angles + 3);
+    const double h = std::sqrt(0.5);
+    const double expected[4] = {0, 0, h, h};
+    // Asked before the layer exists: computed from the held total.
+    double got[8];
+    YTime time;
+    ASSERT_NE(q->GetCandidate(got, time, 1), nullptr);
+    EXPECT_EQ(time, YTime(kSecond));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(got[c], expected[c], 1e-6) << c;
+    q->AddLayer(1);
+    q->ResolveTotalCandidate(1);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(q->FindLayer(1)->GetChild(c)->GetFCurve()->GetCacheValue(), expected[c], 1e-6) << c;
+}
+
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)
 {
     NodePtr t = Triple("Lcl Translation", 1, 2, 3);
