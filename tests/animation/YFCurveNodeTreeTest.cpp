@@ -346,6 +346,27 @@ TEST(YFCurveNodeTree, TimeWarpThatReachesTheNodeIsRefused)
     EXPECT_EQ(warp->GetTimeWarp(), nullptr);
 }
 
+TEST(YFCurveNodeTree, CycleTestVisitsSharedWarpsOnce)
+{
+    // Forty warps, each with two channels that both run on the warp before
+    // it: 2^40 paths, forty-one nodes per level. Setting a warp and refusing
+    // the one that closes the ring look at each node once.
+    std::vector<YFCurveNode*> warps{Leaf("w0")};
+    for (int k = 1; k <= 40; ++k) {
+        YFCurveNode* w = YFCurveNode::Create(("w" + std::to_string(k)).c_str(), nullptr);
+        for (int c = 0; c < 2; ++c) {
+            YFCurveNode* channel = Leaf(c == 0 ? "a" : "b");
+            w->AddChild(channel);
+            ASSERT_TRUE(channel->SetTimeWarp(warps.back()));
+        }
+        warps.push_back(w);
+    }
+    EXPECT_FALSE(warps[0]->SetTimeWarp(warps.back()));
+    EXPECT_EQ(warps[0]->GetTimeWarp(), nullptr);
+    NodePtr user(Leaf("user"));
+    EXPECT_TRUE(user->SetTimeWarp(warps.back()));
+}
+
 TEST(YFCurveNodeTree, RecordSharingAndLinks)
 {
     NodePtr base(YFCurveNode::CreateForDataType(Type("Lcl Translation"), "Lcl Translation"));
