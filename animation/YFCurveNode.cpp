@@ -335,10 +335,10 @@ YFCurveNode* YFCurveNode::GetReferenceEnd()
 {
     // A chain that loops back ends at the node before the loop closes.
     YFCurveNode* node = this;
-    std::vector<const YFCurveNode*> seen;
+    std::unordered_set<const YFCurveNode*> seen;
     while (node->mReference) {
-        seen.push_back(node);
-        if (std::find(seen.begin(), seen.end(), node->mReference) != seen.end())
+        seen.insert(node);
+        if (seen.count(node->mReference))
             break;
         node = node->mReference;
     }
