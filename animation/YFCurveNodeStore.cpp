@@ -55,12 +55,17 @@ bool Contains(const char* text, const char* part)
 
 // The children of a node whose block is being read, by name without regard
 // to case and by data type, each pointing at the first child that has it, so
-// that a node with many channels is read in linear time. Children appended
-// meanwhile are taken in at the next lookup; a hit is checked against the
-// child before it is answered, so a child list changed behind the index's
-// back (by a change callback) costs a rebuild, never a wrong child.
+// that a node with many channels is read in linear time. The first lookups
+// search the children directly: a single channel read, or a node with few
+// channels, never pays for the index. Children appended meanwhile are taken
+// in at the next lookup; a hit is checked against the child before it is
+// answered, so a child list changed behind the index's back (by a change
+// callback) costs a rebuild, never a wrong child.
 struct YFCurveNodeChildIndex {
     explicit YFCurveNodeChildIndex(YFCurveNode* node) : parent(node) {}
+
+    static constexpr int kDirectLookups = 16;
+    bool Direct() { return ++lookups <= kDirectLookups; }
 
     static std::string Key(const char* name) { return std::string(YString(name ? name : "").Lower()); }
 
@@ -83,6 +88,8 @@ struct YFCurveNodeChildIndex {
     // First child whose name equals the name without regard to case.
     YFCurveNode* ByName(const char* name)
     {
+        if (Direct())
+            return parent->GetChild(parent->FindChildByName(name));
         for (int pass = 0; pass < 2; ++pass) {
             Update();
             const auto at = names.find(Key(name));
@@ -99,6 +106,8 @@ struct YFCurveNodeChildIndex {
     // First child with the data type.
     YFCurveNode* ByDataType(const YDataType* type)
     {
+        if (Direct())
+            return parent->GetChildByDataType(type);
         for (int pass = 0; pass < 2; ++pass) {
             Update();
             const auto at = types.find(type);
@@ -126,6 +135,7 @@ struct YFCurveNodeChildIndex {
 
     YFCurveNode* parent;
     std::unique_ptr<YFCurveNodeChildIndex> topChildren;
+    int lookups = 0;
     int indexed = 0;
     std::unordered_map<std::string, int> names;
     std::unordered_map<const YDataType*, int> types;

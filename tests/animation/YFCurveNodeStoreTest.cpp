@@ -305,7 +305,8 @@ TEST(YFCurveNodeStore, ChannelsFindTheFirstChildOfTheirNameAmongMany)
 {
     // Under a node of many children each channel fills the first child of
     // its name in any letter case, "T" the translation child, and a channel
-    // made during the read is found by the channels after it.
+    // made during the read is found by the channels after it; the forty
+    // channels in front make the later ones go through the index.
     moxtest::TempDir dir;
     const auto channel = [](YMoxFieldFile& f, const char* name, float value) {
         f.FieldWriteBegin("Channel");
@@ -321,6 +322,8 @@ TEST(YFCurveNodeStore, ChannelsFindTheFirstChildOfTheirNameAmongMany)
         f.FieldWriteBegin("Channel");
         f.FieldWriteString("Model");
         f.FieldWriteBlockBegin();
+        for (int i = 0; i < 40; ++i)
+            channel(f, ("C" + std::to_string(i)).c_str(), 9);
         channel(f, "C1999", 1);
         channel(f, "dup", 2);
         channel(f, "T", 3);
@@ -345,6 +348,8 @@ TEST(YFCurveNodeStore, ChannelsFindTheFirstChildOfTheirNameAmongMany)
     ReadFile(path, [&](YMoxFieldFile& f) {
         EXPECT_EQ(YFCurveNode::RetrieveChild(f, top.get(), false, true, false), model);
     });
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FLOAT_EQ(model->GetChild(i)->GetFCurve()->GetValue(), 9.0f) << i;
     EXPECT_FLOAT_EQ(model->GetChild(1999)->GetFCurve()->GetValue(), 1.0f);
     EXPECT_FLOAT_EQ(firstDup->GetFCurve()->GetValue(), 2.0f);
     EXPECT_FLOAT_EQ(secondDup->GetFCurve()->GetValue(), 0.0f);
