@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "object/YDataType.h"
 #include "object/YProperty.h"
@@ -114,21 +116,25 @@ YFCurveNode* FindSegment(const YFCurveNode* node, const char* segment)
     return nullptr;
 }
 
-// Whether evaluating `from` can reach `target`: its sub-tree, its layers and
-// the time warps of all of them.
-bool EvaluationReaches(const YFCurveNode* from, const YFCurveNode* target, int depth)
+// Whether evaluating `from` can reach one of the targets: its sub-tree, its
+// layers and the time warps of all of them. Each node is visited once, so
+// warps shared by many nodes cost nothing more.
+bool EvaluationReaches(const YFCurveNode* from, const std::unordered_set<const YFCurveNode*>& targets)
 {
-    if (!from)
-        return false;
-    if (from == target || depth > 4096)
-        return true;
-    if (EvaluationReaches(from->GetTimeWarp(), target, depth + 1))
-        return true;
-    if (EvaluationReaches(from->GetLayer(), target, depth + 1))
-        return true;
-    for (int i = 0; i < from->GetChildCount(); ++i)
-        if (EvaluationReaches(from->GetChild(i), target, depth + 1))
+    std::unordered_set<const YFCurveNode*> visited;
+    std::vector<const YFCurveNode*> pending{from};
+    while (!pending.empty()) {
+        const YFCurveNode* node = pending.back();
+        pending.pop_back();
+        if (!node || !visited.insert(node).second)
+            continue;
+        if (targets.count(node))
             return true;
+        pending.push_back(node->GetTimeWarp());
+        pending.push_back(node->GetLayer());
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
     return false;
 }
 
@@ -329,10 +335,10 @@ YFCurveNode* YFCurveNode::GetReferenceEnd()
 {
     // A chain that loops back ends at the node before the loop closes.
     YFCurveNode* node = this;
-    std::vector<const YFCurveNode*> seen;
+    std::unordered_set<const YFCurveNode*> seen;
     while (node->mReference) {
-        seen.push_back(node);
-        if (std::find(seen.begin(), seen.end(), node->mReference) != seen.end())
+        seen.insert(node);
+        if (seen.count(node->mReference))
             break;
         node = node->mReference;
     }
@@ -625,11 +631,17 @@ bool YFCurveNode::SetTimeWarp(YFCurveNode* node)
 {
     if (node == mTimeWarp)
         return true;
-    // A warp whose own evaluation comes back here would never end.
+    // A warp whose own evaluation comes back here, or to a node whose
+    // evaluation reaches this one, would never end.
     if (node) {
-        for (const YFCurveNode* up = this; up; up = up->mParent)
-            if (EvaluationReaches(node, up, 0) || (up->mLayerTop != up && EvaluationReaches(node, up->mLayerTop, 0)))
-                return false;
+        std::unordered_set<const YFCurveNode*> callers;
+        for (const YFCurveNode* up = this; up; up = up->mParent) {
+            callers.insert(up);
+            if (up->mLayerTop)
+                callers.insert(up->mLayerTop);
+        }
+        if (EvaluationReaches(node, callers))
+            return false;
     }
     YFCurveNode* old = mTimeWarp;
     mTimeWarp = node;

@@ -71,6 +71,7 @@ struct YFCurveNodeEventRecord {
 typedef void (*YFCurveNodeCallback)(YFCurveNode* node, YFCurveNodeEventRecord* record, void* data);
 
 struct YFCurveNodeCallbacks;
+struct YFCurveNodeChildIndex;
 
 // Snapshot of the candidate state of a node, its first four children and its
 // layers; owned by the caller, freeing it frees its child and layer snapshots.
@@ -381,8 +382,9 @@ private:
     void RestoreNodeState(const YFCurveNodeCandidateState& state);
     int StoreAt(YMoxFieldFile& file, bool defaultOnly, bool shortNames, bool noUserName, const char* fieldName,
                 bool withColor, bool autoAsUser, int depth) const;
+    // names: the parent's children by name while its block is read, or null.
     static YFCurveNode* RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* parent, bool defaultOnly, bool create,
-                                        bool withColor, int depth);
+                                        bool withColor, int depth, YFCurveNodeChildIndex* names);
     void RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool create, bool withColor, int depth);
     static YFCurveNode* RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly, int depth);
 

@@ -53,6 +53,17 @@ Quat QuaternionOfAngles(const double* angles)
     return q;
 }
 
+// The three Euler angles at `angles` replaced by the four components of
+// their quaternion (the array must have room for the fourth).
+void AnglesToComponents(double* angles)
+{
+    const Quat q = QuaternionOfAngles(angles);
+    angles[0] = q.x;
+    angles[1] = q.y;
+    angles[2] = q.z;
+    angles[3] = q.w;
+}
+
 } // namespace
 
 void YFCurveNode::InitCandidateState()
@@ -128,6 +139,8 @@ double* YFCurveNode::GetCandidate(double* values, YTime& time, int layerId)
                 double held[4];
                 node->GetTotalCandidateState(held, time);
                 node->GetTotalCandidate(wanted.Data());
+                if (node->mLayerType == eLayerQuaternion)
+                    AnglesToComponents(wanted.Data() + (node->mFCurve ? 1 : 0));
                 ComputeLayerValue(values, wanted.Data(), time, id);
                 return values;
             }
@@ -237,9 +250,15 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         }
     }
 
-    mSpecificCandidateMethod = eCandidateHeld;
-    mTotalCandidateMethod = eCandidateHeld;
-    mCandidateTotalTime = time;
+    // The held values are four doubles: a node with more channels holds
+    // nothing itself and leaves the totals to its children, which evaluation
+    // then reaches.
+    const bool holds = HeldValueCount() <= 4;
+    if (holds) {
+        mSpecificCandidateMethod = eCandidateHeld;
+        mTotalCandidateMethod = eCandidateHeld;
+        mCandidateTotalTime = time;
+    }
     if (mFCurve)
         mCandidateTotalValue[0] = *values++;
     if (quaternion) {
@@ -276,6 +295,9 @@ void YFCurveNode::ResolveTotalCandidate(int layerId)
     yfcurvenode::ValueBuffer wanted(ChainValueCount());
     yfcurvenode::ValueBuffer layer(ChainValueCount());
     GetTotalCandidate(wanted.Data());
+    // A quaternion channel holds Euler angles; its layers take components.
+    if (mLayerType == eLayerQuaternion)
+        AnglesToComponents(wanted.Data() + (mFCurve ? 1 : 0));
     int hint = 0;
     ComputeLayerValue(layer.Data(), wanted.Data(), time, id, &hint);
     // The held time is already warped.
@@ -463,15 +485,12 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
         if (mLayerTop)
             keyTime = mLayerTop->WarpTime(time, true);
     }
-    // A quaternion channel is asked for Euler angles and keyed as a quaternion.
+    // A quaternion channel is asked for Euler angles and keyed as a
+    // quaternion; the curves' cached values are its components already.
     const bool quaternion = mLayerType == eLayerQuaternion;
-    if (quaternion) {
-        const Quat q = QuaternionOfAngles(w + own);
-        w[own] = q.x;
-        w[own + 1] = q.y;
-        w[own + 2] = q.z;
-        w[own + 3] = q.w;
-    }
+    const bool fromCaches = held && mSpecificCandidateMethod == eCandidateNone;
+    if (quaternion && !fromCaches)
+        AnglesToComponents(w + own);
     YFCurveNode* layer = FindLayer(id);
     const bool rotation = mLayerType == eLayerRotation;
     const bool resolved = mSpecificCandidateMethod == eCandidateHeld || mSpecificCandidateMethod == eCandidateResolved;

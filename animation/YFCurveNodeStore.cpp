@@ -4,6 +4,9 @@
 // every block is checked before it is entered and field texts are copied
 // before the next read.
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
@@ -48,10 +51,102 @@ bool Contains(const char* text, const char* part)
     return std::strstr(text, part) != nullptr;
 }
 
+} // namespace
+
+// The children of a node whose block is being read, by name without regard
+// to case and by data type, each pointing at the first child that has it, so
+// that a node with many channels is read in linear time. The first lookups
+// search the children directly: a single channel read, or a node with few
+// channels, never pays for the index. Children appended meanwhile are taken
+// in at the next lookup; a hit is checked against the child before it is
+// answered, so a child list changed behind the index's back (by a change
+// callback) costs a rebuild, never a wrong child.
+struct YFCurveNodeChildIndex {
+    explicit YFCurveNodeChildIndex(YFCurveNode* node) : parent(node) {}
+
+    static constexpr int kDirectLookups = 16;
+    bool Direct() { return ++lookups <= kDirectLookups; }
+
+    static std::string Key(const char* name) { return std::string(YString(name ? name : "").Lower()); }
+
+    void Update()
+    {
+        const int count = parent->GetChildCount();
+        if (count < indexed) {
+            names.clear();
+            types.clear();
+            indexed = 0;
+        }
+        for (; indexed < count; ++indexed) {
+            if (const YFCurveNode* child = parent->GetChild(indexed)) {
+                names.emplace(Key(child->GetName()), indexed);
+                types.emplace(child->GetDataType(), indexed);
+            }
+        }
+    }
+
+    // First child whose name equals the name without regard to case.
+    YFCurveNode* ByName(const char* name)
+    {
+        if (Direct())
+            return parent->GetChild(parent->FindChildByName(name));
+        for (int pass = 0; pass < 2; ++pass) {
+            Update();
+            const auto at = names.find(Key(name));
+            if (at == names.end())
+                return nullptr;
+            YFCurveNode* child = parent->GetChild(at->second);
+            if (child && YString(child->GetName()).CompareNoCase(name) == 0)
+                return child;
+            indexed = parent->GetChildCount() + 1; // stale: rebuild
+        }
+        return nullptr;
+    }
+
+    // First child with the data type.
+    YFCurveNode* ByDataType(const YDataType* type)
+    {
+        if (Direct())
+            return parent->GetChildByDataType(type);
+        for (int pass = 0; pass < 2; ++pass) {
+            Update();
+            const auto at = types.find(type);
+            if (at == types.end())
+                return nullptr;
+            YFCurveNode* child = parent->GetChild(at->second);
+            if (child && child->GetDataType() == type)
+                return child;
+            indexed = parent->GetChildCount() + 1;
+        }
+        return nullptr;
+    }
+
+    // The child of that name of the parent's layer top (of the base channel
+    // when the parent is a layer).
+    YFCurveNode* TopChildByName(const char* name)
+    {
+        YFCurveNode* top = parent->GetLayerTop();
+        if (!top)
+            return nullptr;
+        if (!topChildren || topChildren->parent != top)
+            topChildren = std::make_unique<YFCurveNodeChildIndex>(top);
+        return topChildren->ByName(name);
+    }
+
+    YFCurveNode* parent;
+    std::unique_ptr<YFCurveNodeChildIndex> topChildren;
+    int lookups = 0;
+    int indexed = 0;
+    std::unordered_map<std::string, int> names;
+    std::unordered_map<const YDataType*, int> types;
+};
+
+namespace {
+
 // The child a stored channel name stands for: the transform child of a
 // one-letter name, the child of that name in any letter case, or the child
 // named like the channel without a trailing " (n)".
-YFCurveNode* FindStoredChild(YFCurveNode* parent, const YString& channel)
+YFCurveNode* FindStoredChild(YFCurveNodeChildIndex& children, const YString& channel)
 {
     if (channel.GetLen() == 1) {
         const char* type = nullptr;
@@ -69,19 +164,19 @@ YFCurveNode* FindStoredChild(YFCurveNode* parent, const YString& channel)
             break;
         }
         if (type)
-            if (YFCurveNode* child = parent->GetChildByDataType(YDataType::Find(type)))
+            if (YFCurveNode* child = children.ByDataType(YDataType::Find(type)))
                 return child;
     }
-    int index = parent->FindChildByName(channel);
-    if (index < 0) {
+    YFCurveNode* child = children.ByName(channel);
+    if (!child) {
         int cut = channel.Find('(');
         if (cut >= 0) {
             for (int blanks = 0; blanks < 2 && cut > 0 && channel[cut - 1] == ' '; ++blanks)
                 --cut;
-            index = parent->FindChildByName(YString(channel.GetBuffer(), cut));
+            child = children.ByName(YString(channel.GetBuffer(), cut));
         }
     }
-    return parent->GetChild(index);
+    return child;
 }
 
 // Selects the next "Channel" field that has a block and copies its name (the
@@ -155,22 +250,25 @@ int YFCurveNode::StoreAt(YMoxFieldFile& file, bool defaultOnly, bool shortNames,
 YFCurveNode* YFCurveNode::RetrieveChild(YMoxFieldFile& file, YFCurveNode* parent, bool defaultOnly, bool create,
                                         bool withColor)
 {
-    return RetrieveChildAt(file, parent, defaultOnly, create, withColor, 0);
+    if (!parent)
+        return RetrieveChildAt(file, nullptr, defaultOnly, create, withColor, 0, nullptr);
+    YFCurveNodeChildIndex children(parent);
+    return RetrieveChildAt(file, parent, defaultOnly, create, withColor, 0, &children);
 }
 
 YFCurveNode* YFCurveNode::RetrieveTop(YMoxFieldFile& file, bool defaultOnly, bool withColor)
 {
-    return RetrieveChildAt(file, nullptr, defaultOnly, true, withColor, 0);
+    return RetrieveChildAt(file, nullptr, defaultOnly, true, withColor, 0, nullptr);
 }
 
 YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* parent, bool defaultOnly, bool create,
-                                          bool withColor, int depth)
+                                          bool withColor, int depth, YFCurveNodeChildIndex* names)
 {
     if (depth > kMaxStoreDepth)
         return nullptr;
     YString channel;
     while (NextChannelWithBlock(file, channel)) {
-        YFCurveNode* node = parent ? FindStoredChild(parent, channel) : nullptr;
+        YFCurveNode* node = parent && names ? FindStoredChild(*names, channel) : nullptr;
         if (!node) {
             if ((parent && parent->GetFCurve()) || !create) {
                 file.FieldReadEnd();
@@ -184,9 +282,8 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
         file.FieldReadEnd();
         // A channel of a layer shares the record of the base channel it
         // layers; only a parent that is itself a layer has such a base.
-        if (node->mLayerId >= 1 && parent && parent->mLayerTop && parent->mLayerTop != parent) {
-            YFCurveNode* top = parent->mLayerTop;
-            if (YFCurveNode* base = top->GetChild(top->FindChildByName(channel))) {
+        if (node->mLayerId >= 1 && parent && names && parent->mLayerTop && parent->mLayerTop != parent) {
+            if (YFCurveNode* base = names->TopChildByName(channel)) {
                 node->mLayerTop = base;
                 node->ShareRecord(base->mRecord);
             }
@@ -235,7 +332,8 @@ void YFCurveNode::RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool c
     mLayerId = file.FieldReadNamedInt(kLayerId, 0);
     SetLayerType(file.FieldReadNamedInt(kLayerType, 0), nullptr);
 
-    while (RetrieveChildAt(file, this, defaultOnly, create, withColor, depth + 1)) {
+    YFCurveNodeChildIndex children(this);
+    while (RetrieveChildAt(file, this, defaultOnly, create, withColor, depth + 1, &children)) {
     }
     RetrieveLayerAt(this, file, defaultOnly, depth + 1);
 

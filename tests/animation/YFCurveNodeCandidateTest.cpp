@@ -163,6 +163,14 @@ TEST(YFCurveNodeCandidates, ComputeLayerValueInvertsQuaternionStacks)
     EXPECT_NEAR(got[0], 0, 1e-6);
     EXPECT_NEAR(got[1], 0, 1e-6);
     EXPECT_NEAR(got[2], 90, 1e-6);
+    // The same turn written with the opposite sign is first brought to the
+    // side of the node's own channels (w > 0): the layer values come out
+    // the same, not negated.
+    const double opposite[4] = {0, 0, -h, -h};
+    double again[4];
+    ASSERT_TRUE(q->ComputeLayerValue(again, opposite, YTime(0), 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(again[i], layer[i], 1e-12) << i;
 }
 
 TEST(YFCurveNodeCandidates, TotalCandidateIsHeldAndKeyedIntoALayer)
@@ -200,6 +208,21 @@ TEST(YFCurveNodeCandidates, UnkeyedChannelsReachTheTotalWithoutKeys)
     EXPECT_FLOAT_EQ(t->FindLayer(1)->GetChild(2)->GetFCurve()->GetValue(), 5.0f);
     t->ResetCandidates(0, true);
     EXPECT_EQ(Eval(t.get(), YTime(7 * kSecond), false), (std::vector<double>{4, 5, 6}));
+}
+
+TEST(YFCurveNodeCandidates, ATotalOverMoreThanFourChannelsIsHeldByTheChannels)
+{
+    // Six keyed channels: the node cannot hold six values, so each channel
+    // holds its own and evaluation at that time answers all six.
+    NodePtr node(YFCurveNode::Create("six", nullptr, 1));
+    for (int i = 0; i < 6; ++i)
+        node->FindOrCreate(("c" + std::to_string(i)).c_str(), true)->GetFCurve()->KeyAppend(YTime(0), -1.0f);
+    const double wanted[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(node->SetTotalCandidate(YTime(kSecond), wanted, 0), wanted + 6);
+    EXPECT_FALSE(node->HasTotalCandidate());
+    EXPECT_TRUE(node->GetChild(5)->HasTotalCandidate());
+    EXPECT_EQ(Eval(node.get(), YTime(kSecond)), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(Eval(node.get(), YTime(2 * kSecond)), (std::vector<double>(6, -1.0)));
 }
 
 TEST(YFCurveNodeCandidates, ResolveNeedsAHeldTotal)
@@ -311,6 +334,80 @@ TEST(YFCurveNodeCandidates, KeyingAQuaternionTopWithNestedChannelsStaysInBounds)
     q->KeyCandidate(&hint, 0, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
                     YTime(kSecond), 0.0);
     EXPECT_FALSE(q->HasTotalCandidate());
+}
+
+TEST(YFCurveNodeCandidates, KeyedRotationLayerStaysNextToItsAngles)
+{
+    // Layer 1 stands at (0, 0, 350) over a base at rest; a total of
+    // (0, 0, -5) asks the layer for the turn -5, which is keyed as 355,
+    // next to the layer's present 350.
+    NodePtr r = Triple("Lcl Rotation", 0, 0, 0);
+    for (int c = 0; c < 3; ++c)
+        r->GetChild(c)->GetFCurve()->KeyAppend(YTime(0), 0.0f);
+    r->AddLayer(1);
+    const double present[3] = {0, 0, 350};
+    r->FindLayer(1)->SetDefaultValues(present);
+    const double wanted[3] = {0, 0, -5};
+    r->SetTotalCandidate(YTime(kSecond), wanted, 1);
+    int hint = 0;
+    r->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    kNoTime, 0.0);
+    YFCurve* z = r->FindLayer(1)->GetChild(2)->GetFCurve();
+    ASSERT_EQ(z->KeyGetCount(), 1);
+    EXPECT_EQ(z->KeyGetTime(0), YTime(kSecond));
+    EXPECT_NEAR(z->KeyGetValue(0), 355.0f, 1e-4);
+}
+
+TEST(YFCurveNodeCandidates, KeyingAnEvaluatedQuaternionKeepsItsTurn)
+{
+    // The channels stand at 90 degrees about X; after an evaluation the node
+    // holds that turn and its channel curves cache their components. Keying
+    // a new layer there keys the identity, so the node keeps its turn.
+    NodePtr q = Triple("Lcl Rotation", 0, 0, 0);
+    q->SetLayerType(YFCurveNode::eLayerQuaternion);
+    const double h = std::sqrt(0.5);
+    const double own[4] = {h, 0, 0, h};
+    q->SetDefaultValues(own);
+    EXPECT_NEAR(Eval(q.get(), YTime(kSecond))[0], 90.0, 1e-4);
+    int hint = 0;
+    q->KeyCandidate(&hint, 1, nullptr, false, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, false, true,
+                    YTime(kSecond), 0.0);
+    ASSERT_NE(q->FindLayer(1), nullptr);
+    const double identity[4] = {0, 0, 0, 1};
+    for (int c = 0; c < 4; ++c) {
+        YFCurve* curve = q->FindLayer(1)->GetChild(c)->GetFCurve();
+        ASSERT_EQ(curve->KeyGetCount(), 1) << c;
+        EXPECT_NEAR(curve->KeyGetValue(0), identity[c], 1e-6) << c;
+    }
+    const std::vector<double> after = Eval(q.get(), YTime(kSecond), false);
+    EXPECT_NEAR(after[0], 90.0, 1e-4);
+    EXPECT_NEAR(after[1], 0.0, 1e-4);
+    EXPECT_NEAR(after[2], 0.0, 1e-4);
+}
+
+TEST(YFCurveNodeCandidates, QuaternionTotalResolvesIntoComponents)
+{
+    // A total of (0, 0, 90) degrees on a quaternion channel at rest: layer 1
+    // must turn 90 degrees about Z, the components (0, 0, h, h).
+    NodePtr q = Triple("Lcl Rotation", 0, 0, 0);
+    q->SetLayerType(YFCurveNode::eLayerQuaternion);
+    const double rest[4] = {0, 0, 0, 1};
+    q->SetDefaultValues(rest);
+    const double angles[3] = {0, 0, 90};
+    EXPECT_EQ(q->SetTotalCandidate(YTime(kSecond), angles, 0), angles + 3);
+    const double h = std::sqrt(0.5);
+    const double expected[4] = {0, 0, h, h};
+    // Asked before the layer exists: computed from the held total.
+    double got[8];
+    YTime time;
+    ASSERT_NE(q->GetCandidate(got, time, 1), nullptr);
+    EXPECT_EQ(time, YTime(kSecond));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(got[c], expected[c], 1e-6) << c;
+    q->AddLayer(1);
+    q->ResolveTotalCandidate(1);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(q->FindLayer(1)->GetChild(c)->GetFCurve()->GetCacheValue(), expected[c], 1e-6) << c;
 }
 
 TEST(YFCurveNodeCandidates, KeyCandidateWithoutAnyTimeKeysNothing)

@@ -219,6 +219,40 @@ TEST(YFCurveNodeEvaluate, QuaternionCubicTangentModes)
     }
 }
 
+TEST(YFCurveNodeEvaluate, QuaternionPathTurnsRelativeToTheFirstKey)
+{
+    // From (90, 0, 0) to (90, 0, 90): the turn between the keys is about the
+    // Z axis as the X turn leaves it; halfway the node answers (90, 0, 45).
+    NodePtr r = KeyedRotation({{90, 0, 0}, {90, 0, 90}}, YFCurveKey::eInterpolationLinear);
+    const std::vector<double> mid = Eval(r.get(), YTime(kSecond / 2));
+    ASSERT_EQ(mid.size(), 3u);
+    EXPECT_NEAR(mid[0], 90.0, 1e-6);
+    EXPECT_NEAR(mid[1], 0.0, 1e-6);
+    EXPECT_NEAR(mid[2], 45.0, 1e-6);
+}
+
+TEST(YFCurveNodeEvaluate, QuaternionTcbTangentWithBias)
+{
+    // X keyed 0, 30, 60, 90 a second apart, TCB keys; key 1 has bias 0.5.
+    // Worked by hand about the X axis, relative to key 1: q0, q1, q2, q3 are
+    // the half-angle quaternions of -30, 0, 30, 60 degrees; the outgoing
+    // tangent is (1.5 s0 + 0.5 s1) / 2, the incoming (s1 + s2) / 2, the
+    // control points q1 + tangent / 3 and q2 - tangent / 3, and the Bezier
+    // point at u = 0.5 turns by 14.968210 degrees past key 1.
+    NodePtr r = KeyedRotation({{0, 0, 0}, {30, 0, 0}, {60, 0, 0}, {90, 0, 0}}, YFCurveKey::eInterpolationCubic);
+    for (int ch = 0; ch < 3; ++ch) {
+        YFCurve* curve = r->GetChild(ch)->GetFCurve();
+        for (int k = 0; k < 4; ++k)
+            curve->KeySetTCB(k, YTime(k * kSecond), curve->KeyGetValue(k), 0.0f, 0.0f,
+                             ch == 0 && k == 1 ? 0.5f : 0.0f);
+    }
+    const std::vector<double> mid = Eval(r.get(), YTime(kSecond + kSecond / 2));
+    ASSERT_EQ(mid.size(), 3u);
+    EXPECT_NEAR(mid[0], 44.968210, 1e-5);
+    EXPECT_NEAR(mid[1], 0.0, 1e-6);
+    EXPECT_NEAR(mid[2], 0.0, 1e-6);
+}
+
 TEST(YFCurveNodeEvaluate, QuaternionPathFallsBackOnOneKey)
 {
     NodePtr r = KeyedRotation({{30, 20, 10}}, YFCurveKey::eInterpolationLinear);

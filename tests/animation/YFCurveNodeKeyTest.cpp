@@ -135,6 +135,11 @@ TEST(YFCurveNodeKeys, PreviousAndNextKeyTimes)
     EXPECT_EQ(out, YTime(2 * kSecond));
     t->GetNextKeyTime(out, YTime(3 * kSecond));
     EXPECT_EQ(out, YTime(3 * kSecond));
+    // Exactly on a key: the neighbouring keys, not that one.
+    t->GetPreviousKeyTime(out, YTime(3 * kSecond), onlyX);
+    EXPECT_EQ(out, YTime(2 * kSecond));
+    t->GetNextKeyTime(out, YTime(2 * kSecond), onlyX);
+    EXPECT_EQ(out, YTime(3 * kSecond));
 }
 
 TEST(YFCurveNodeKeys, KeyStateAndRemovalWithTolerance)

@@ -301,6 +301,64 @@ TEST(YFCurveNodeStore, ChannelNamesFindChildrenWithoutCaseOrNumber)
     EXPECT_EQ(parent->GetChildCount(), 2);
 }
 
+TEST(YFCurveNodeStore, ChannelsFindTheFirstChildOfTheirNameAmongMany)
+{
+    // Under a node of many children each channel fills the first child of
+    // its name in any letter case, "T" the translation child, and a channel
+    // made during the read is found by the channels after it; the forty
+    // channels in front make the later ones go through the index.
+    moxtest::TempDir dir;
+    const auto channel = [](YMoxFieldFile& f, const char* name, float value) {
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteString(name);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Default");
+        f.FieldWriteDouble(value);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    };
+    const std::string path = WriteFile(dir, true, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Channel");
+        f.FieldWriteString("Model");
+        f.FieldWriteBlockBegin();
+        for (int i = 0; i < 40; ++i)
+            channel(f, ("C" + std::to_string(i)).c_str(), 9);
+        channel(f, "C1999", 1);
+        channel(f, "dup", 2);
+        channel(f, "T", 3);
+        channel(f, "Fresh", 4);
+        channel(f, "FRESH", 5);
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    });
+    NodePtr top(YFCurveNode::Create("Root", nullptr));
+    YFCurveNode* model = top->FindOrCreate("Model", false);
+    for (int i = 0; i < 2000; ++i)
+        model->FindOrCreate(("c" + std::to_string(i)).c_str(), true);
+    YFCurveNode* firstDup = YFCurveNode::Create("DUP", nullptr);
+    firstDup->SetFCurve(YFCurve::Create(), false);
+    model->AddChild(firstDup);
+    YFCurveNode* secondDup = YFCurveNode::Create("Dup", nullptr);
+    secondDup->SetFCurve(YFCurve::Create(), false);
+    model->AddChild(secondDup);
+    YFCurveNode* move = YFCurveNode::Create("Move", Type("Lcl Translation"));
+    move->SetFCurve(YFCurve::Create(), false);
+    model->AddChild(move);
+    ReadFile(path, [&](YMoxFieldFile& f) {
+        EXPECT_EQ(YFCurveNode::RetrieveChild(f, top.get(), false, true, false), model);
+    });
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FLOAT_EQ(model->GetChild(i)->GetFCurve()->GetValue(), 9.0f) << i;
+    EXPECT_FLOAT_EQ(model->GetChild(1999)->GetFCurve()->GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(firstDup->GetFCurve()->GetValue(), 2.0f);
+    EXPECT_FLOAT_EQ(secondDup->GetFCurve()->GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(move->GetFCurve()->GetValue(), 3.0f);
+    ASSERT_EQ(model->GetChildCount(), 2004);
+    EXPECT_STREQ(model->GetChild(2003)->GetName(), "Fresh");
+    EXPECT_FLOAT_EQ(model->GetChild(2003)->GetFCurve()->GetValue(), 5.0f);
+}
+
 TEST(YFCurveNodeStore, TimeWarpOnAnAxisGoesToTheRotationNode)
 {
     moxtest::TempDir dir;

@@ -346,6 +346,27 @@ TEST(YFCurveNodeTree, TimeWarpThatReachesTheNodeIsRefused)
     EXPECT_EQ(warp->GetTimeWarp(), nullptr);
 }
 
+TEST(YFCurveNodeTree, CycleTestVisitsSharedWarpsOnce)
+{
+    // Forty warps, each with two channels that both run on the warp before
+    // it: 2^40 paths, forty-one nodes per level. Setting a warp and refusing
+    // the one that closes the ring look at each node once.
+    std::vector<YFCurveNode*> warps{Leaf("w0")};
+    for (int k = 1; k <= 40; ++k) {
+        YFCurveNode* w = YFCurveNode::Create(("w" + std::to_string(k)).c_str(), nullptr);
+        for (int c = 0; c < 2; ++c) {
+            YFCurveNode* channel = Leaf(c == 0 ? "a" : "b");
+            w->AddChild(channel);
+            ASSERT_TRUE(channel->SetTimeWarp(warps.back()));
+        }
+        warps.push_back(w);
+    }
+    EXPECT_FALSE(warps[0]->SetTimeWarp(warps.back()));
+    EXPECT_EQ(warps[0]->GetTimeWarp(), nullptr);
+    NodePtr user(Leaf("user"));
+    EXPECT_TRUE(user->SetTimeWarp(warps.back()));
+}
+
 TEST(YFCurveNodeTree, RecordSharingAndLinks)
 {
     NodePtr base(YFCurveNode::CreateForDataType(Type("Lcl Translation"), "Lcl Translation"));
@@ -485,6 +506,31 @@ TEST(YFCurveNodeTree, DisabledEventsMergeAndDeliverOnceOldestFirst)
     EXPECT_EQ(log.text, "ab");
     EXPECT_EQ(log.records[0].mBits, 12u);
     EXPECT_EQ(log.records[0].mCount, 2);
+    EXPECT_EQ(node->GetChangeEvent()->mCount, 0);
+}
+
+// Raises a layer change from inside its first call.
+void RaiseOnce(YFCurveNode* node, YFCurveNodeEventRecord* record, void* data)
+{
+    Log* log = static_cast<Log*>(data);
+    log->text += 'r';
+    log->records.push_back(*record);
+    if (log->text.size() == 1)
+        node->NotifyChange(YFCurveNode::eChangeLayers);
+}
+
+TEST(YFCurveNodeTree, ChangesRaisedWhileMergedEventsAreDeliveredAreDelivered)
+{
+    Log log; // outlives the node, which reports its destruction
+    NodePtr node(Leaf("n"));
+    node->AddChangeCallback(RaiseOnce, &log);
+    node->EnableChangeEvents(false);
+    node->NotifyChange(YFCurveNode::eChangeCurve);
+    node->EnableChangeEvents(true);
+    uint32_t delivered = 0;
+    for (const YFCurveNodeEventRecord& r : log.records)
+        delivered |= r.mBits;
+    EXPECT_EQ(delivered & YFCurveNode::eChangeLayers, uint32_t(YFCurveNode::eChangeLayers));
     EXPECT_EQ(node->GetChangeEvent()->mCount, 0);
 }
 
