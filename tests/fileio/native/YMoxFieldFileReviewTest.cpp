@@ -397,4 +397,56 @@ TEST(YMoxFieldFileReviewTest, DISABLED_UnfinishedRawValueFailsTheClose)
     EXPECT_TRUE(opened || !closed) << "the close reported success for a file that does not open";
 }
 
+
+// Footer lengths that reach back to section 0's start or before it, or that
+// are negative, add no section: the walk from the end stops there and
+// section 0 still reads.
+TEST(YMoxFieldFileReviewTest, DamagedFooterLengthsAddNoSection)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("footer.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        f.FieldWriteBegin("Main");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.FinishSection());
+        ASSERT_TRUE(f.AppendSection());
+        f.FieldWriteBegin("Summary");
+        f.FieldWriteInt(2);
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const std::string good = ReadText(path);
+    // Section 0 starts with its "FileId" record (name length 6).
+    const size_t fileId = good.find(std::string("\x06" "FileId", 7));
+    ASSERT_NE(fileId, std::string::npos);
+    const uint32_t section0 = static_cast<uint32_t>(fileId - 12);
+    const uint32_t footer = static_cast<uint32_t>(good.size() - 144);
+    const struct {
+        const char* what;
+        uint32_t length;
+    } cases[] = {
+        {"start at section 0's start", footer - section0},
+        {"start inside the header", footer - section0 + 16},
+        {"start before the file", footer + 64},
+        {"negative length", 0xFFFFFFF0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[footer + static_cast<size_t>(i)] = static_cast<char>(c.length >> (8 * i));
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << bytes;
+        }
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        EXPECT_EQ(f.GetSectionCount(), 0);
+        EXPECT_EQ(f.FieldReadNamedInt("Main", 0), 1);
+    }
+}
+
 } // namespace
