@@ -449,4 +449,37 @@ TEST(YMoxFieldFileReviewTest, DamagedFooterLengthsAddNoSection)
     }
 }
 
+
+// FAULT (paths changed, values lost in files from other writers): ASCII
+// files hold strings as they are, without escapes, so files written before
+// strings were escaped (and by other writers of the format) hold Windows
+// paths with bare backslashes. The reader now undoes escapes in every quoted
+// value (fileio/native/YMoxFieldFileAscii.cpp, YMoxAsciiIndex::Build, lines
+// 251-253, takes a backslash as escaping the next character, and
+// UnescapeAsciiText, lines 497-515, applied by FieldReadString in
+// fileio/native/YMoxFieldFile.cpp, line 1298): C:\renders\new.png reads back
+// with a carriage return and a line feed in it, and a folder path ending in
+// a backslash swallows its closing quote and the values behind it on the
+// line. Fix: choose an escape form that plain texts never hold, or mark the
+// escaped form (say, a new header line or version) and unescape only files
+// that carry the mark; texts of unmarked files are read as they stand.
+TEST(YMoxFieldFileReviewTest, DISABLED_AsciiPlainPathsReadAsWritten)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("paths.mox");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "; MOX 6.0.0 project file\n"
+               "Texture: \"C:\\renders\\new.png\"\n"
+               "Folder: \"C:\\textures\\\", \"next\"\n";
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_STREQ(f.FieldReadNamedString("Texture", ""), "C:\\renders\\new.png");
+    ASSERT_TRUE(f.FieldReadBegin("Folder"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_STREQ(f.FieldReadString(), "C:\\textures\\");
+    EXPECT_STREQ(f.FieldReadString(), "next");
+}
+
 } // namespace
