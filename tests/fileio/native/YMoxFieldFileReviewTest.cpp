@@ -147,7 +147,6 @@ TEST(YMoxFieldFileReviewTest, DISABLED_AsciiCharactersRoundTrip)
     EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 9);
 }
 
-
 // Every value kind, empty and very long strings, 150 nested levels and 40
 // appended sections read back as written: binary, encrypted and ASCII.
 TEST(YMoxFieldFileReviewTest, RoundTripsEveryKindInEveryEncoding)
@@ -327,7 +326,6 @@ TEST(YMoxFieldFileReviewTest, WritesDoublesAsTheExactFifteenDigitText)
     EXPECT_EQ(bad, 0);
 }
 
-
 // FAULT (crash on outside change): the reader maps the file
 // (platform/MappedFile.cpp, MappedFile::Map, line 30; mapped by
 // fileio/native/YMoxFieldBlock.cpp, YMoxFieldSource::Load, line 96) and
@@ -369,7 +367,6 @@ TEST(YMoxFieldFileReviewTest, DISABLED_FileRewrittenWhileReadDoesNotCrashTheRead
     EXPECT_TRUE(last == 19999 || last == 0);
 }
 
-
 // FAULT (failure reported as success): a raw value whose header promised
 // more bytes than were written is left short when the file is closed
 // without FieldWriteEnd: FinishSection (fileio/native/YMoxFieldFileContainer.cpp,
@@ -396,7 +393,6 @@ TEST(YMoxFieldFileReviewTest, DISABLED_UnfinishedRawValueFailsTheClose)
     const bool opened = f.ProjectOpen(path.c_str());
     EXPECT_TRUE(opened || !closed) << "the close reported success for a file that does not open";
 }
-
 
 // Footer lengths that reach back to section 0's start or before it, or that
 // are negative, add no section: the walk from the end stops there and
@@ -449,7 +445,6 @@ TEST(YMoxFieldFileReviewTest, DamagedFooterLengthsAddNoSection)
     }
 }
 
-
 // FAULT (paths changed, values lost in files from other writers): ASCII
 // files hold strings as they are, without escapes, so files written before
 // strings were escaped (and by other writers of the format) hold Windows
@@ -480,6 +475,60 @@ TEST(YMoxFieldFileReviewTest, DISABLED_AsciiPlainPathsReadAsWritten)
     EXPECT_EQ(f.FieldReadGetValueCount(), 2);
     EXPECT_STREQ(f.FieldReadString(), "C:\\textures\\");
     EXPECT_STREQ(f.FieldReadString(), "next");
+}
+
+
+// Float and double arrays of a big-endian file: the runs decoded in one loop
+// swap each value like the single reads.
+TEST(YMoxFieldFileReviewTest, ReadsBigEndianArrays)
+{
+    std::vector<unsigned char> b;
+    auto put = [&b](uint64_t v, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const std::string magic = "Vostrel MOX Binary  ";
+    b.assign(magic.begin(), magic.end());
+    b.push_back(0);
+    b.push_back(0x1A);
+    b.push_back(1); // big-endian
+    put(6000, 4);
+    const double doubles[] = {1.5, -2.25, 1e300};
+    const float floats[] = {0.5f, -3.75f};
+    auto record = [&](char name, char letter, int count, int size, auto values) {
+        const uint32_t length = static_cast<uint32_t>(count * (1 + size));
+        put(b.size() + 13 + 1 + length, 4);
+        put(static_cast<uint32_t>(count), 4);
+        put(length, 4);
+        b.push_back(1);
+        b.push_back(static_cast<unsigned char>(name));
+        for (int i = 0; i < count; ++i) {
+            b.push_back(static_cast<unsigned char>(letter));
+            if (size == 8)
+                put(moxcodec::DoubleBits(static_cast<double>(values[i])), 8);
+            else
+                put(moxcodec::FloatBits(static_cast<float>(values[i])), 4);
+        }
+    };
+    record('D', 'D', 3, 8, doubles);
+    record('F', 'F', 2, 4, floats);
+    b.insert(b.end(), 13, 0);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.OpenMemory(b.data(), static_cast<int64_t>(b.size()))) << f.GetLastErrorString();
+    ASSERT_TRUE(f.IsByteSwapped());
+    double d[3] = {};
+    f.FieldReadNamedDoubleArray("D", d, nullptr, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d[i], doubles[i]) << i;
+    float x[2] = {};
+    f.FieldReadNamedFloatArray("F", x, nullptr, 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(x[i], floats[i]) << i;
+    // A float run read as doubles is widened value by value.
+    f.FieldReadRewind();
+    f.FieldReadNamedDoubleArray("F", d, nullptr, 2);
+    EXPECT_EQ(d[0], 0.5);
+    EXPECT_EQ(d[1], -3.75);
 }
 
 } // namespace
