@@ -71,6 +71,10 @@ bool LessNoCase(const std::string& a, const std::string& b)
     return a.size() < b.size();
 }
 
+// Distance ahead of the walk at which bytes are asked for from memory:
+// beyond the object being read, within reach of the next ones.
+constexpr uint64_t kReadAhead = 32 << 10;
+
 // Up to this many names a name is found by comparing it with each.
 constexpr uint32_t kLinearNames = 12;
 
@@ -174,6 +178,7 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mStart = start;
     mLimit = limit;
     mBytes = mImage ? mImage->At(0) : nullptr;
+    mImageEnd = mImage ? mImage->End() : 0;
     mNullOffset = 0;
     mFieldCount = 0;
     mOccurrences.clear();
@@ -367,6 +372,7 @@ void YMoxFieldBlock::Rewind()
     // The source may have taken the file again (after writes) since the
     // block was parsed: its bytes are looked up anew.
     mBytes = mImage ? mImage->At(0) : nullptr;
+    mImageEnd = mImage ? mImage->End() : 0;
     CloseChild();
     Deselect();
     for (uint32_t f = 0; f < mFieldCount; ++f)
@@ -452,6 +458,17 @@ bool YMoxFieldBlock::GetBytesAfterEnd(unsigned char out[16])
     return true;
 }
 
+void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
+{
+    // Files hold runs of blocks of much the same layout (one per object):
+    // the bytes a fixed distance ahead of those being walked are asked for
+    // from memory now, so that they arrive while this block is read rather
+    // than when the next one is entered.
+    const uint64_t offset = static_cast<uint64_t>(at - mBytes) + kReadAhead;
+    if (offset < mImageEnd)
+        __builtin_prefetch(mBytes + offset);
+}
+
 bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const
 {
     uint64_t pos = 0;
@@ -471,9 +488,15 @@ bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32
         const uint64_t fit = (length - pos) / step;
         const uint64_t want = std::min<uint64_t>(fit, count - i);
         uint64_t k = 0;
-        while (k < want && p[pos] == letter) {
-            pos += step;
-            ++k;
+        while (k < want) {
+            ReadAhead(p + pos);
+            const uint64_t stop = std::min<uint64_t>(want, k + 8);
+            while (k < stop && p[pos] == letter) {
+                pos += step;
+                ++k;
+            }
+            if (k < stop)
+                break;
         }
         i += static_cast<uint32_t>(k);
     }
@@ -505,6 +528,7 @@ bool YMoxFieldBlock::ParseBinary()
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return false;
         const unsigned char* h = mBytes + pos;
+        ReadAhead(h);
         const uint32_t end = moxcodec::Load32(h, mSwapped);
         if (end == 0) {
             mNullOffset = pos;

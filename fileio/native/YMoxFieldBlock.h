@@ -375,6 +375,8 @@ private:
     // Walks the value list of a record; false when it does not hold count
     // well-formed values.
     bool CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const;
+    // Asks for the bytes a fixed distance past at (a byte of the block).
+    void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
     uint32_t FieldFor(const char* name, size_t length);
     // Groups the parsed occurrences by field (file order within each).
@@ -392,6 +394,7 @@ private:
 
     std::shared_ptr<YMoxFieldSource> mImage;
     const unsigned char* mBytes = nullptr; // the file's bytes: mBytes[offset]
+    uint64_t mImageEnd = 0;                // offset past the last of them
     uint64_t mStart;
     uint64_t mLimit; // the block's bytes lie below this offset
     uint64_t mNullOffset = 0;
