@@ -91,6 +91,10 @@ private:
     YError mError;
 };
 
+// Most keys one filter application makes by sampling a curve; a period so
+// short against the span that it would need more is refused.
+constexpr int64_t kFCurveMaxSamples = int64_t(1) << 27;
+
 // Number of keys of each type of a curve.
 struct YFCurveKeyTypeCount {
     int mConstant = 0;
@@ -117,8 +121,9 @@ bool FCurveCountKeyTypes(const YFCurve& curve, YFCurveKeyTypeCount& counts);
 // Copies source into destination and converts every key to the wanted
 // interpolation and tangent mode: keys that cannot be converted directly
 // are replaced by samples of the source every period up to the next key.
-// A period of 0 or less with keys to sample leaves the destination
-// unchanged and sets code 4 in the utility error holder.
+// A period of 0 or less with keys to sample, or one that would make more
+// than kFCurveMaxSamples keys, leaves the destination unchanged and sets
+// code 4 in the utility error holder.
 YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t interpolation,
                                uint32_t tangentMode, YTime period);
 // Depth first, children first: every key of every curve of the tree gets

@@ -15,7 +15,7 @@
 class YFCurveFilterResample : public YFCurveFilter {
 public:
     // Most samples one application makes (a longer span is a bad interval).
-    static constexpr int64_t kMaxSamples = int64_t(1) << 27;
+    static constexpr int64_t kMaxSamples = kFCurveMaxSamples;
 
     YFCurveFilterResample();
 

@@ -230,6 +230,18 @@ TEST(YFCurveFilterUtility, ConvertKeyTypesRefusesAPeriodThatCannotAdvance)
     EXPECT_TRUE(FCurveIsEqual(*c, *d));
 }
 
+TEST(YFCurveFilterUtility, ConvertKeyTypesRefusesMoreSamplesThanMemoryHolds)
+{
+    // One tick over a second is tens of billions of samples.
+    auto c = MakeSecondsCurve({0.0f, 10.0f});
+    auto d = MakeCurve({{5, 7.0f}});
+    GetFilterUtilityError().ClearLastError();
+    FCurveConvertKeyTypes(*c, *d, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, YTime(1));
+    EXPECT_EQ(GetFilterUtilityErrorID(), 4);
+    EXPECT_STREQ(GetFilterUtilityErrorString(), "YFCurveFilter, Too many keys to sample.");
+    EXPECT_EQ(Times(*d), (std::vector<int64_t>{5}));
+}
+
 TEST(YFCurveFilterUtility, TimeBeforeFirstAndAfterLastKey)
 {
     auto c = MakeCurve({{100, 0.0f}, {200, 1.0f}});
