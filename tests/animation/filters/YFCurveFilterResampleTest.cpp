@@ -154,6 +154,28 @@ TEST(YFCurveFilterResample, JoinOnABreakKeyKeepsBothSidesOfTheBreak)
         EXPECT_NEAR(c->Evaluate(Seconds(s)), source.Evaluate(Seconds(s)), 1e-5) << s;
 }
 
+TEST(YFCurveFilterResample, SpanEndingOnABreakKeyLeavesWithThatKeysRightSlope)
+{
+    // Key 2 breaks: it arrives with slope 3 and leaves with slope -4.
+    auto c = UserCurve({{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 3.0f}, {2.0f, 2.0f, -4.0f, 1.0f},
+                        {3.0f, 0.0f, 0.0f, 0.0f}});
+    c->KeySetTangentMode(2, YFCurveKey::eTangentBreak);
+    YFCurve source;
+    source.CopyFrom(*c, true);
+    YFCurveFilterResample f;
+    f.SetStartTime(Seconds(0.5));
+    f.SetStopTime(Seconds(2));
+    EXPECT_TRUE(f.Apply(*c));
+    const int last = c->KeyGetCount() - 2;
+    ASSERT_EQ(c->KeyGetTime(last), Seconds(2));
+    EXPECT_EQ(c->KeyGetTangentMode(last), uint32_t(YFCurveKey::eTangentBreak));
+    EXPECT_FLOAT_EQ(c->KeyGetDataFloat(last, 0), -4.0f);
+    EXPECT_FLOAT_EQ(c->KeyGetDataFloat(last, 1), 1.0f);
+    // After the span the shape is the source's.
+    for (double s : {2.25, 2.5, 2.75})
+        EXPECT_NEAR(c->Evaluate(Seconds(s)), source.Evaluate(Seconds(s)), 1e-5) << s;
+}
+
 TEST(YFCurveFilterResample, KeptSlopesFollowTheSource)
 {
     // An S-shaped user segment: flat at both keys, steep in the middle.
