@@ -128,7 +128,10 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
         GetError().SetLastErrorID(1);
         return false;
     }
-    FCurveSplice(source, samples, curve);
+    if (!FCurveSplice(source, samples, curve)) {
+        GetError().SetLastErrorID(1);
+        return false;
+    }
     return true;
 }
 
@@ -174,30 +177,29 @@ bool FCurveSampleWithSlopes(YFCurve& source, YFCurve& destination, YTime start, 
 
 // --- splicing ------------------------------------------------------------------------------------
 
-void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
+bool FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
 {
     // The target may be one of the inputs: splice from copies then.
     if (&c == &a || &c == &b) {
         YFCurve a2, b2;
         a2.CopyFrom(a, true);
         b2.CopyFrom(b, true);
-        FCurveSplice(a2, b2, c);
-        return;
+        return FCurveSplice(a2, b2, c);
     }
     const int na = a.KeyGetCount(), nb = b.KeyGetCount();
     if (na == 0) {
         if (nb > 0)
             c.CopyFrom(b, true);
-        return;
+        return true;
     }
     if (nb == 0) {
         c.CopyFrom(a, true);
-        return;
+        return true;
     }
     const YTime bFirst = b.KeyGetTime(0), bLast = b.KeyGetTime(nb - 1);
     if (bFirst <= a.KeyGetTime(0) && bLast >= a.KeyGetTime(na - 1)) {
         c.CopyFrom(b, true);
-        return;
+        return true;
     }
     const int n = static_cast<int>(std::ceil(a.KeyFind(bFirst)));
     const int d = static_cast<int>(std::floor(a.KeyFind(bLast)));
@@ -207,7 +209,7 @@ void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
     c.ReserveKeys(count);
     if (c.GetCapacity() < count) {
         c.KeySetCount(c.KeyGetCount());
-        return;
+        return false;
     }
     int w = 0;
     for (int i = 0; i < n; ++i)
@@ -232,6 +234,7 @@ void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
         c.KeySetLeftDerivative(n, static_cast<float>(a.EvaluateLeftDerivative(bFirst)));
         c.RaiseChangeEvent(YFCurve::eEventKeys, n - 1);
     }
+    return true;
 }
 
 void FCurveResampleInPlace(YFCurve& curve, YTime period, YTime start, YTime stop, bool keysOnFrame)

@@ -222,12 +222,12 @@ TEST(YFCurveFilterResample, SpliceCoversOrCopies)
     auto a = MakeSecondsCurve({0.0f, 1.0f});
     auto b = MakeCurve({{-5, 2.0f}, {5 * YTime::kTicksPerSecond, 3.0f}});
     YFCurve c;
-    FCurveSplice(*a, *b, c);
+    EXPECT_TRUE(FCurveSplice(*a, *b, c));
     EXPECT_TRUE(FCurveIsEqual(c, *b));
     YFCurve none;
-    FCurveSplice(*a, none, c);
+    EXPECT_TRUE(FCurveSplice(*a, none, c));
     EXPECT_TRUE(FCurveIsEqual(c, *a));
-    FCurveSplice(none, *b, c);
+    EXPECT_TRUE(FCurveSplice(none, *b, c));
     EXPECT_TRUE(FCurveIsEqual(c, *b));
 }
 
