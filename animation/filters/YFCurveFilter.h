@@ -1,15 +1,15 @@
 // Base of the curve filters, and the curve utilities that belong to them.
 //
 // A curve filter edits the keys of animation curves in place: of one curve,
-// of an array of curves, or (once curve-node trees are handled) of every
-// curve of a tree, inside a time span [start, stop]. The span's ends may be
-// the two infinite times (YTime::kMinusInfinite, YTime::kInfinite), which
-// leave that side open. The tree form walks a curve-node tree (children
-// first when asked, then the node's own curve); the rotation filters instead
-// take a rotation node's three channel curves together. A filter is a plain
-// value object: build it, set its
-// parameters, apply it any number of times. It owns nothing but its own
-// parameters and its error holder, and it never owns the curves it edits.
+// of an array of curves, or of every curve of a curve-node tree, inside a
+// time span [start, stop]. The span's ends may be the two infinite times
+// (YTime::kMinusInfinite, YTime::kInfinite), which leave that side open. The
+// tree form walks a curve-node tree (children first when asked, then the
+// node's own curve); the rotation filters instead take a rotation node's
+// three channel curves together. A filter is a plain value object: build
+// it, set its parameters, apply it any number of times. It owns nothing but
+// its own parameters and its error holder, and it never owns the curves it
+// edits.
 //
 // Failures: the per-curve form of Apply returns false and leaves a code and
 // a text in the filter's error holder (the codes index the filter's message
