@@ -219,8 +219,10 @@ bool FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
     for (int i = d + 1; i < na; ++i)
         c.GetKey(w++) = a.GetKey(i);
     // Joins: explicit slopes across them come from the source's shape.
-    if (d >= 0 && d < na - 1 && IsUserOrBreak(a.GetKey(d))) {
-        YFCurveKey& s = c.GetKey(n + nb - 1);
+    const int lastSample = n + nb - 1;
+    const bool breakAtEnd = d >= 0 && d < na - 1 && IsUserOrBreak(a.GetKey(d));
+    if (breakAtEnd) {
+        YFCurveKey& s = c.GetKey(lastSample);
         s.SetInterpolation(kCubic);
         s.SetTangentMode(YFCurveKey::eTangentBreak);
         s.SetDataFloat(0, static_cast<float>(a.EvaluateRightDerivative(bLast)));
@@ -228,6 +230,13 @@ bool FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
     }
     c.RaiseChangeEvent(YFCurve::eEventKeys, -1);
     c.KeySetCount(count);
+    if (breakAtEnd && lastSample > 0) {
+        // A break key reads its left side as a slope, where the auto sample
+        // before it keeps an auto parameter: the last sample arrives with
+        // the source's slope rather than flat.
+        c.KeySetLeftDerivative(lastSample, static_cast<float>(a.EvaluateLeftDerivative(bLast)));
+        c.RaiseChangeEvent(YFCurve::eEventKeys, lastSample - 1);
+    }
     if (n - 1 >= 0 && n < na && IsUserOrBreak(a.GetKey(n - 1))) {
         // Stored as the first sample reads its left side (an auto sample
         // keeps it as an auto parameter).

@@ -178,6 +178,23 @@ TEST(YFCurveFilterResample, JoinOnABreakKeyKeepsBothSidesOfTheBreak)
     }
 }
 
+TEST(YFCurveFilterResample, LastSampleBeforeAUserKeyArrivesWithTheSourcesSlope)
+{
+    // A straight line of two user keys: the auto samples follow it, and the
+    // last one, turned into a break key for the join, still arrives along it.
+    auto c = UserCurve({{0.0f, 0.0f, 1.0f, 1.0f}, {3.0f, 3.0f, 1.0f, 1.0f}});
+    YFCurveFilterResample f;
+    f.SetStartTime(Seconds(0.5));
+    f.SetStopTime(Seconds(2.5));
+    EXPECT_TRUE(f.Apply(*c));
+    const int last = c->KeyGetCount() - 2;
+    ASSERT_EQ(c->KeyGetTime(last), Seconds(2.5));
+    EXPECT_EQ(c->KeyGetTangentMode(last), uint32_t(YFCurveKey::eTangentBreak));
+    EXPECT_NEAR(c->KeyGetLeftDerivative(last), 1.0, 1e-4);
+    for (double s = 2.4; s < 3.0; s += 0.01)
+        EXPECT_NEAR(c->Evaluate(Seconds(s)), s, 1e-4) << s;
+}
+
 TEST(YFCurveFilterResample, KeptSlopesFollowTheSource)
 {
     // An S-shaped user segment: flat at both keys, steep in the middle.
