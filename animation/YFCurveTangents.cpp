@@ -305,26 +305,40 @@ double YFCurve::KeyGetLeftAuto(int i) const
     return GetAutoLeftParameter(*this, i, KeyGetLeftDerivative(i));
 }
 
+namespace {
+
+// Stores a left-side value of key i (0 < i <= count) in the left word of key
+// i - 1 and returns key i (null past the last key). The value comes as a
+// derivative or as an auto parameter; the word holds it as given where the
+// key before is not cubic, past the last key, or where holdsAsGiven(mode of
+// key i - 1, key i) says so, and converted by other(value) otherwise. Keys
+// before of other cubic modes keep their word.
+template <typename HoldsAsGiven, typename Other>
+const YFCurveKey* SetLeftWord(YFCurve& c, int i, float value, HoldsAsGiven holdsAsGiven, Other other)
+{
+    YFCurveKey& p = c.GetKey(i - 1);
+    const YFCurveKey* k = i < c.KeyGetCount() ? &c.GetKey(i) : nullptr;
+    c.ClearCache();
+    const uint32_t pMode = p.GetTangentMode();
+    if (!p.IsCubic())
+        p.SetDataFloat(1, value);
+    else if (IsAuto(pMode) || IsUserOrBreak(pMode))
+        p.SetDataFloat(1, !k || holdsAsGiven(pMode, *k) ? value : other(value));
+    return k;
+}
+
+} // namespace
+
 void YFCurve::KeySetLeftDerivative(int i, float d)
 {
     if (i <= 0 || i > mCount)
         return;
-    YFCurveKey& p = GetKey(i - 1);
-    YFCurveKey* k = i < mCount ? &GetKey(i) : nullptr;
-    ClearCache();
-    const uint32_t pMode = p.GetTangentMode();
-    if (!p.IsCubic()) {
-        p.SetDataFloat(1, d);
-    } else if (IsAuto(pMode) || IsUserOrBreak(pMode)) {
-        if (!k) {
-            p.SetDataFloat(1, d);
-            RaiseChangeEvent(eEventKeys, i);
-            return;
-        }
-        const bool slope = IsAuto(pMode) ? (k->IsCubic() && HasUserBit(k->GetTangentMode()))
-                                         : (!k->IsCubic() || HasUserBit(k->GetTangentMode()));
-        p.SetDataFloat(1, slope ? d : static_cast<float>(GetAutoLeftParameter(*this, i, d)));
-    }
+    const auto holdsSlope = [](uint32_t pMode, const YFCurveKey& k) {
+        return IsAuto(pMode) ? (k.IsCubic() && HasUserBit(k.GetTangentMode()))
+                             : (!k.IsCubic() || HasUserBit(k.GetTangentMode()));
+    };
+    const auto parameter = [this, i](float v) { return static_cast<float>(GetAutoLeftParameter(*this, i, v)); };
+    const YFCurveKey* k = SetLeftWord(*this, i, d, holdsSlope, parameter);
     if (k && IsCubicMode(*k, YFCurveKey::eTangentUser))
         KeySetRightDerivative(i, d);
     RaiseChangeEvent(eEventKeys, i);
@@ -334,22 +348,12 @@ void YFCurve::KeySetLeftAuto(int i, float value)
 {
     if (i <= 0 || i > mCount)
         return;
-    YFCurveKey& p = GetKey(i - 1);
-    YFCurveKey* k = i < mCount ? &GetKey(i) : nullptr;
-    ClearCache();
-    const uint32_t pMode = p.GetTangentMode();
-    if (!p.IsCubic()) {
-        p.SetDataFloat(1, value);
-    } else if (IsAuto(pMode) || IsUserOrBreak(pMode)) {
-        if (!k) {
-            p.SetDataFloat(1, value);
-            RaiseChangeEvent(eEventKeys, i);
-            return;
-        }
-        const bool parameter = IsAuto(pMode) ? (!k->IsCubic() || HasAutoBit(k->GetTangentMode()))
-                                             : (k->IsCubic() && HasAutoBit(k->GetTangentMode()));
-        p.SetDataFloat(1, parameter ? value : static_cast<float>(GetAutoLeftDerivative(*this, i, value)));
-    }
+    const auto holdsParameter = [](uint32_t pMode, const YFCurveKey& k) {
+        return IsAuto(pMode) ? (!k.IsCubic() || HasAutoBit(k.GetTangentMode()))
+                             : (k.IsCubic() && HasAutoBit(k.GetTangentMode()));
+    };
+    const auto derivative = [this, i](float v) { return static_cast<float>(GetAutoLeftDerivative(*this, i, v)); };
+    const YFCurveKey* k = SetLeftWord(*this, i, value, holdsParameter, derivative);
     if (k && IsCubicMode(*k, YFCurveKey::eTangentUser))
         KeySetRightAuto(i, value);
     RaiseChangeEvent(eEventKeys, i);

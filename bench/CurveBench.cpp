@@ -14,10 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
+#include "bench/BenchSupport.h"
 #include "fileio/native/YMoxFieldFile.h"
 
 namespace {
@@ -33,7 +32,7 @@ constexpr int kKeys = 10000;
 constexpr int kSamples = 10000000;
 constexpr int64_t kStep = YTime::kTicksPerSecond / 30; // one key per frame
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 std::map<std::string, double> gRates; // evaluations per second
 
 // The curve: auto tangents with varied parameters, user and break keys
@@ -137,7 +136,7 @@ void Run(benchmark::State& state, const std::string& name, bool random, Evaluate
         for (int64_t t : times)
             sum += evaluate(t, hint);
         benchmark::DoNotOptimize(sum);
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+        best = std::min(best, bench::SecondsSince(start));
     }
     Record(state, name, best);
 }
@@ -164,19 +163,6 @@ BENCHMARK(BM_CurvePlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurveRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Best of three timings of a step, in seconds.
-template <typename Step>
-double BestOf3(Step step)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const Clock::time_point start = Clock::now();
-        step();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
 void Fill(YFCurve& c, int keys)
 {
     for (int i = 0; i < keys; ++i)
@@ -185,8 +171,7 @@ void Fill(YFCurve& c, int keys)
 
 std::string BenchFile()
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/mox_curve_bench.mox";
+    return bench::ScratchFile("mox_curve_bench.mox");
 }
 
 double StoreAndRetrieve(const YFCurve& c)
@@ -208,15 +193,12 @@ double StoreAndRetrieve(const YFCurve& c)
 
 void PrintSummary()
 {
-    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
-    const double playback = gRates["curve playback"], plainPlayback = gRates["plain playback"];
-    const double random = gRates["curve random"], plainRandom = gRates["plain random"];
+    const auto rate = [](const char* name) { return gRates[name] / 1e6; };
     std::printf("\nEvaluation (millions of evaluations per second, this run; anchor: the plain loop)\n");
-    std::printf("  playback  curve %7.1f  plain %7.1f  ratio %.2f  target >= 0.50: %s\n", playback / 1e6,
-                plainPlayback / 1e6, plainPlayback > 0 ? playback / plainPlayback : 0.0,
-                verdict(playback * 2 >= plainPlayback));
-    std::printf("  random    curve %7.1f  plain %7.1f  ratio %.2f  target >= 0.33: %s\n", random / 1e6,
-                plainRandom / 1e6, plainRandom > 0 ? random / plainRandom : 0.0, verdict(random * 3 >= plainRandom));
+    bench::PrintTarget("playback", {"curve", rate("curve playback")}, {"plain", rate("plain playback")}, "M/s", 1,
+                       bench::AtLeast(0.5));
+    bench::PrintTarget("random", {"curve", rate("curve random")}, {"plain", rate("plain random")}, "M/s", 1,
+                       bench::AtLeast(1.0 / 3.0));
     // The two loops compute the same segments: their values agree.
     double worst = 0;
     YFCurve& c = TheCurve();
@@ -231,7 +213,7 @@ void PrintSummary()
     double append[2], store[2];
     const int sizes[2] = {100000, 1000000};
     for (int k = 0; k < 2; ++k) {
-        append[k] = BestOf3([&] {
+        append[k] = bench::BestOf(3, [&] {
             YFCurve curve;
             Fill(curve, sizes[k]);
             benchmark::DoNotOptimize(curve.KeyGetCount());
@@ -239,14 +221,12 @@ void PrintSummary()
         YFCurve curve;
         Fill(curve, sizes[k]);
         double keys = 0;
-        store[k] = BestOf3([&] { keys = StoreAndRetrieve(curve); });
+        store[k] = bench::BestOf(3, [&] { keys = StoreAndRetrieve(curve); });
         if (keys != sizes[k])
             std::printf("  (store and retrieve of %d keys read back %.0f keys)\n", sizes[k], keys);
     }
-    std::printf("  append     %7d keys %.4f  %7d keys %.4f  ratio %.2f  target <= 12: %s\n", sizes[0], append[0],
-                sizes[1], append[1], append[1] / append[0], verdict(append[1] <= 12 * append[0]));
-    std::printf("  store+read %7d keys %.4f  %7d keys %.4f  ratio %.2f  target <= 12: %s\n", sizes[0], store[0],
-                sizes[1], store[1], store[1] / store[0], verdict(store[1] <= 12 * store[0]));
+    bench::PrintTarget("append", {"1M keys", append[1]}, {"100k keys", append[0]}, "s", 4, bench::AtMost(12));
+    bench::PrintTarget("store+read", {"1M keys", store[1]}, {"100k keys", store[0]}, "s", 4, bench::AtMost(12));
     std::remove(BenchFile().c_str());
 }
 
@@ -254,14 +234,12 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TheFlatCurve();
-    Times(false);
-    Times(true);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
+    return bench::RunBenchmarks(
+        argc, argv,
+        [] {
+            TheFlatCurve();
+            Times(false);
+            Times(true);
+        },
+        PrintSummary);
 }

@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "fileio/native/YMoxFieldFile.h"
 
 namespace {
@@ -47,9 +47,8 @@ constexpr int kNormals = 300;    // doubles
 
 std::string BenchFile(bool binary, int objects = kObjects)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + (binary ? "/mox_scene_b" : "/mox_scene_a") +
-           (objects == kObjects ? "" : "_" + std::to_string(objects)) + ".mox";
+    return bench::ScratchFile(std::string(binary ? "mox_scene_b" : "mox_scene_a") +
+                              (objects == kObjects ? "" : "_" + std::to_string(objects)) + ".mox");
 }
 
 const char* Encoding(bool binary)
@@ -57,14 +56,14 @@ const char* Encoding(bool binary)
     return binary ? "binary" : "ascii";
 }
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 // Bytes per second of each benchmark (all its iterations), for the summary.
 std::map<std::string, double> gRates;
 
 void Record(benchmark::State& state, const std::string& name, int64_t bytesPerRun, Clock::time_point start)
 {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const double seconds = bench::SecondsSince(start);
     const int64_t bytes = static_cast<int64_t>(state.iterations()) * bytesPerRun;
     if (seconds > 0)
         gRates[name] = static_cast<double>(bytes) / seconds;
@@ -368,21 +367,18 @@ double Rate(const std::string& name)
     return it == gRates.end() ? 0.0 : it->second / 1e6; // MB/s
 }
 
-void PrintTarget(const char* figure, const char* anchorName, double rate, double anchor, double target)
+// A rate of ours (named `name`, measured as `figure`) beside its anchor's.
+void PrintRate(const char* label, const char* name, const char* figure, const char* anchorName, const char* anchor)
 {
-    if (rate <= 0 || anchor <= 0)
-        return;
-    const double ratio = rate / anchor;
-    std::printf("  %-13s %8.0f MB/s   %-10s %8.0f MB/s   ratio %.2f (target >= %.1f): %s\n", figure, rate,
-                anchorName, anchor, ratio, target, ratio >= target ? "met" : "NOT met");
+    bench::PrintTarget(label, {name, Rate(figure)}, {anchorName, Rate(anchor)}, "MB/s", 0, bench::AtLeast(0.5));
 }
 
 void PrintSummary()
 {
     std::printf("\nSummary (MB/s of the file, this run; each figure beside its anchor):\n");
-    PrintTarget("binary read", "cat", Rate("read binary"), Rate("cat binary"), 0.5);
-    PrintTarget("ascii read", "from_chars", Rate("read ascii"), Rate("from_chars"), 0.5);
-    PrintTarget("binary write", "write(2)", Rate("write binary"), Rate("write(2)"), 0.5);
+    PrintRate("binary read", "reader", "read binary", "cat", "cat binary");
+    PrintRate("ascii read", "reader", "read ascii", "from_chars", "from_chars");
+    PrintRate("binary write", "writer", "write binary", "write(2)", "write(2)");
     if (Rate("write ascii") > 0)
         std::printf("  %-13s %8.0f MB/s   (no target; cat of the ASCII file %.0f MB/s)\n", "ascii write",
                     Rate("write ascii"), Rate("cat ascii"));
@@ -416,34 +412,25 @@ void ReportReadMemory(bool binary)
         Probe();
     }
     const double size = static_cast<double>(FileSize(BenchFile(binary)));
-    const double held = static_cast<double>(gPeak - before) + size;
-    std::printf("  %-6s memory while reading: heap %.1f MB + file %.1f MB = %.2f x the file (target <= 2x): %s\n",
-                Encoding(binary), (held - size) / 1e6, size / 1e6, held / size, held <= 2 * size ? "met" : "NOT met");
-}
-
-template <typename Step>
-double BestOf3(Step step)
-{
-    double best = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        const Clock::time_point start = Clock::now();
-        step();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
+    const double heap = static_cast<double>(gPeak - before);
+    // Held while reading: the reader's heap growth plus the file's bytes.
+    bench::PrintTarget((std::string(Encoding(binary)) + " memory").c_str(), {"heap + file", (heap + size) / 1e6},
+                       {"file", size / 1e6}, "MB", 1, bench::AtMost(2));
 }
 
 // A tenth of the objects against all of them: linear growth gives about 10.
 void ReportScaling(bool binary)
 {
     const int small = kObjects / 10;
-    const double writeSmall = BestOf3([&] { Write(binary, small); });
-    const double writeFull = BestOf3([&] { Write(binary, kObjects); });
-    const double readSmall = BestOf3([&] { benchmark::DoNotOptimize(Read(binary, small)); });
-    const double readFull = BestOf3([&] { benchmark::DoNotOptimize(Read(binary, kObjects)); });
-    std::printf("  %-6s 10x the file takes %.2fx the time to write, %.2fx to read (target <= 12x): %s\n",
-                Encoding(binary), writeFull / writeSmall, readFull / readSmall,
-                writeFull <= 12 * writeSmall && readFull <= 12 * readSmall ? "met" : "NOT met");
+    const double writeSmall = bench::BestOf(3, [&] { Write(binary, small); });
+    const double writeFull = bench::BestOf(3, [&] { Write(binary, kObjects); });
+    const double readSmall = bench::BestOf(3, [&] { benchmark::DoNotOptimize(Read(binary, small)); });
+    const double readFull = bench::BestOf(3, [&] { benchmark::DoNotOptimize(Read(binary, kObjects)); });
+    const std::string encoding = Encoding(binary);
+    bench::PrintTarget((encoding + " write").c_str(), {"10x file", writeFull}, {"1x file", writeSmall}, "s", 3,
+                       bench::AtMost(12));
+    bench::PrintTarget((encoding + " read").c_str(), {"10x file", readFull}, {"1x file", readSmall}, "s", 3,
+                       bench::AtMost(12));
     std::remove(BenchFile(binary, small).c_str());
 }
 
@@ -451,19 +438,15 @@ void ReportScaling(bool binary)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    if (std::getenv("MOX_BENCH_SUMMARY_ONLY") == nullptr) {
-        ReportReadMemory(true);
-        ReportReadMemory(false);
-        ReportScaling(true);
-        ReportScaling(false);
-    }
-    std::remove(BenchFile(true).c_str());
-    std::remove(BenchFile(false).c_str());
-    return 0;
+    return bench::RunBenchmarks(argc, argv, [] {
+        PrintSummary();
+        if (std::getenv("MOX_BENCH_SUMMARY_ONLY") == nullptr) {
+            ReportReadMemory(true);
+            ReportReadMemory(false);
+            ReportScaling(true);
+            ReportScaling(false);
+        }
+        std::remove(BenchFile(true).c_str());
+        std::remove(BenchFile(false).c_str());
+    });
 }

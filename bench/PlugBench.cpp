@@ -13,12 +13,10 @@
 // totals: linear growth gives about 10 (the target is at most 12).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "object/YPlug.h"
 
 namespace {
@@ -26,9 +24,8 @@ namespace {
 constexpr int kPlugs = 1000000;
 constexpr int kGroup = 1000; // plugs per chain and per list
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+using bench::Clock;
+using bench::Seconds;
 
 class CountingListener : public YPlug {
 public:
@@ -172,16 +169,7 @@ BENCHMARK(BM_PlugCycle)->Arg(kPlugs)->UseManualTime()->Unit(benchmark::kMillisec
 
 StepTimes BestOf(int n, int runs)
 {
-    StepTimes best;
-    double bestTotal = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const StepTimes t = RunCycle(n);
-        if (t.Total() < bestTotal) {
-            bestTotal = t.Total();
-            best = t;
-        }
-    }
-    return best;
+    return bench::BestRun(runs, [n] { return RunCycle(n); });
 }
 
 void PrintSteps(const char* label, const StepTimes& t, int n)
@@ -200,19 +188,13 @@ void ReportScaling()
                 PerPlugNs(anchor.create, kPlugs), PerPlugNs(anchor.destroy, kPlugs), PerPlugNs(anchor.fire, kPlugs));
     PrintSteps("1M plugs:", small, kPlugs);
     PrintSteps("10M plugs:", large, kPlugs * 10);
-    const double ratio = large.Total() / small.Total();
-    std::printf("  10x the plugs take %.2fx the time (target <= 12x): %s\n", ratio, ratio <= 12 ? "met" : "NOT met");
+    bench::PrintTarget("plug cycle", {"10M plugs", large.Total()}, {"1M plugs", small.Total()}, "s", 3,
+                       bench::AtMost(12));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReportScaling();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, ReportScaling);
 }

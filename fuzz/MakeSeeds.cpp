@@ -196,9 +196,19 @@ void TimeTextSeeds(SeedFolder& out)
 {
     YTime code;
     code.SetTime(1, 2, 3, 5, 0, 6);
-    const int64_t times[] = {0, code.Get(), code.Get() + 1539538600 / 4, -1539538600, YTime::kInfinite};
+    // Both ends of the range too: the lowest and highest finite times and the
+    // infinities print the longest texts, and the next digit takes them out
+    // of range.
+    const int64_t times[] = {0,
+                             code.Get(),
+                             code.Get() + 1539538600 / 4,
+                             -1539538600,
+                             YTime::kInfinite,
+                             YTime::kInfinite - 1,
+                             YTime::kMinusInfinite,
+                             YTime::kMinusInfinite + 1};
     YString buffer;
-    for (int mode : {1, 6, 7, 8, 10, 11, 13})
+    for (int mode : {1, 2, 6, 7, 8, 9, 10, 11, 12, 13})
         for (int protocol : {0, 1})
             for (int64_t t : times)
                 for (int format : {1, 3, 4, 5, 6}) {

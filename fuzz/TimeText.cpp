@@ -3,7 +3,6 @@
 // every format; reading its full text again gives the same text once more.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,12 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A time of plain numbers reads to a time of their sign: a time code
     // without a minus is not negative (its minus belongs to the hours alone:
     // "-00:00:02.00" is two seconds), a frame count reads with its sign. A
-    // known, open fault (open/timetext/): a text beyond the 64-bit range
-    // ("99999:00:00.00", "-7777777770" frames, minus infinity printed as its
-    // plain split) reads wrapped, with the opposite sign.
-    // MOX_FUZZ_TOLERATE_TIME_WRAP (set by scripts/fuzz while it is open)
-    // steps around it.
-    static const bool tolerateWrap = std::getenv("MOX_FUZZ_TOLERATE_TIME_WRAP") != nullptr;
+    // text beyond the 64-bit range is refused, never wrapped round.
     const int effective = protocol == YTime::eDefaultProtocol ? YTime::GetGlobalTimeProtocol() : protocol;
     const bool frameCount = effective != YTime::eTimeCode;
     const size_t lead = text.find_first_not_of(" \t\n\v\f\r");
@@ -47,18 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        text.find_first_not_of("0123456789:. \t\n\v\f\r", lead + 1) == std::string::npos;
     const bool minus = plain && text[lead] == '-';
     const bool digits = plain && text[lead] >= '0' && text[lead] <= '9';
-    const bool flipped = (digits && time.Get() < 0) || (minus && frameCount && time.Get() > 0);
-    if (flipped && !tolerateWrap)
+    if ((digits && time.Get() < 0) || (minus && frameCount && time.Get() > 0))
         moxfuzz::Fail("a time text reads with the opposite sign");
-    const int64_t nearEnd = INT64_C(1) << 62;
-    if (tolerateWrap && (flipped || time.Get() >= nearEnd || time.Get() <= -nearEnd))
-        return 0;
-    // Format 4 prints the framed time, which must survive a second reading.
-    time.GetTimeString(buffer, 4, mode, protocol);
-    const std::string first = buffer.Buffer();
-    YTime again;
-    if (!first.empty() && again.SetTimeString(first.c_str(), mode, protocol)) {
-        again.GetTimeString(buffer, 4, mode, protocol);
+    // Formats 4 and 6 print the framed time and the time to the hundredth;
+    // every printed text reads back, to a time that prints the same text.
+    for (int format : {4, 6}) {
+        time.GetTimeString(buffer, format, mode, protocol);
+        const std::string first = buffer.Buffer();
+        YTime again;
+        if (!again.SetTimeString(first.c_str(), mode, protocol))
+            moxfuzz::Fail("a printed time text does not read back");
+        again.GetTimeString(buffer, format, mode, protocol);
         if (first != buffer.Buffer())
             moxfuzz::Fail("a printed time text does not read back to itself");
     }

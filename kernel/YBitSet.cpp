@@ -78,9 +78,21 @@ void FreeBlock(void* block)
         YMemoryPool::FreeDetached(allocator, block);
 }
 
+// Words a segment block holds for count words: the next power of two, so
+// that a segment growing a word at a time is copied only when it doubles.
+// Every block holds exactly this many for its segment's current count
+// (counts only grow within it).
+int64_t CapacityFor(int64_t count)
+{
+    int64_t capacity = 1;
+    while (capacity < count)
+        capacity <<= 1;
+    return capacity;
+}
+
 YBitSet::Segment* NewSegment(int64_t start, int64_t count)
 {
-    const size_t bytes = sizeof(YBitSet::Segment) + static_cast<size_t>(count) * sizeof(uint32_t);
+    const size_t bytes = sizeof(YBitSet::Segment) + static_cast<size_t>(CapacityFor(count)) * sizeof(uint32_t);
     auto* segment = static_cast<YBitSet::Segment*>(AllocBlock(bytes));
     if (!segment)
         return nullptr;
@@ -133,7 +145,8 @@ YMemoryPool* YBitSet::GetMemoryPool()
     return sPool;
 }
 
-YBitSet::YBitSet(const YBitSet& other) : mDirectory(other.mDirectory), mCount(other.mCount)
+YBitSet::YBitSet(const YBitSet& other)
+    : mDirectory(other.mDirectory), mCount(other.mCount), mClearWordHint(other.mClearWordHint)
 {
     if (mDirectory)
         ++mDirectory->refs;
@@ -149,6 +162,7 @@ YBitSet& YBitSet::operator=(const YBitSet& other)
         ReleaseDirectory(previous);
     }
     mCount = other.mCount;
+    mClearWordHint = other.mClearWordHint;
     return *this;
 }
 
@@ -161,6 +175,7 @@ void YBitSet::Clear()
 {
     ReleaseDirectory(mDirectory);
     mDirectory = nullptr;
+    mClearWordHint = 0;
     Changed();
 }
 
@@ -239,6 +254,19 @@ YBitSet::Segment* YBitSet::EnsureRange(int word, int count)
     while (mergeLast + 1 < directory->used && slots[mergeLast + 1]->start < windowEnd)
         ++mergeLast;
 
+    // One segment starting at or before the range, with room in its block
+    // for the words up to the range's end: it grows in place.
+    if (mergeLast == mergeFirst && slots[mergeFirst]->start <= first && slots[mergeFirst]->End() < end &&
+        end - slots[mergeFirst]->start <= CapacityFor(slots[mergeFirst]->count)) {
+        Segment* grown = MakeSegmentPrivate(mergeFirst);
+        if (!grown)
+            return nullptr;
+        const int64_t oldCount = grown->count;
+        grown->count = static_cast<int32_t>(end - grown->start);
+        std::memset(grown->Words() + oldCount, 0, static_cast<size_t>(grown->count - oldCount) * sizeof(uint32_t));
+        return grown;
+    }
+
     if (mergeLast >= mergeFirst) {
         const int64_t newStart = slots[mergeFirst]->start < first ? slots[mergeFirst]->start : first;
         const int64_t newEnd = slots[mergeLast]->End() > end ? slots[mergeLast]->End() : end;
@@ -313,6 +341,7 @@ void YBitSet::ClearBit(int n)
     if (!segment)
         return;
     segment->Words()[word - segment->start] &= ~(uint32_t(1) << (n & (kWordBits - 1)));
+    NoteClearBit(n);
     Changed();
 }
 
@@ -374,6 +403,9 @@ bool YBitSet::Combine(int operation, const YBitSet& other)
 {
     if (operation < kAnd || operation > kXor)
         return true;
+    // A union only sets bits; every other operation may clear any of them.
+    if (operation != kOr)
+        mClearWordHint = 0;
     const bool same = this == &other || (mDirectory && mDirectory == other.mDirectory);
     if (same) {
         if (operation == kAndNot || operation == kXor)
@@ -470,6 +502,26 @@ int YBitSet::FindBit(int* out, const int* from, const int* to, const unsigned ch
 
     const bool wantSet = *wanted != 0;
     int64_t position = start;
+    // Looking for a clear bit: every bit below the hint's word is set, so the
+    // search starts there, and what it finds moves the hint up.
+    const int64_t hintBit = static_cast<int64_t>(mClearWordHint) * kWordBits;
+    const bool fromHint = !wantSet && start <= hintBit;
+    if (fromHint) {
+        if (hintBit > last)
+            return 1;
+        position = hintBit;
+    }
+    const int found = FindBitFrom(out, position, last, wantSet);
+    if (fromHint) {
+        // Every bit from the hint to the result (or to last) is set.
+        const int64_t firstUnknown = found == 0 ? *out : last + 1;
+        mClearWordHint = static_cast<int>(firstUnknown >> kWordShift);
+    }
+    return found;
+}
+
+int YBitSet::FindBitFrom(int* out, int64_t position, int64_t last, bool wantSet) const
+{
     int slot = FindSegmentFrom(position >> kWordShift);
     const int used = mDirectory ? mDirectory->used : 0;
     for (; slot < used && position <= last; ++slot) {

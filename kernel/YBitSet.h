@@ -13,6 +13,11 @@
 // never sees later changes of its source. Bit sets are not locked: sharing
 // across threads needs the caller's lock.
 //
+// Finding a clear bit from bit 0 (how the id registry hands out ids) starts
+// at a remembered word below which every bit is set, and a segment grows in
+// place into the spare words of its block (blocks hold a power of two of
+// words), so handing out N dense ids costs O(N) in all.
+//
 // Directories and segments come from one process-wide memory pool, made on
 // first use from the pool list when the list exists (and kept for the rest of
 // the process); without a pool list, and after the list has been destroyed,
@@ -109,8 +114,20 @@ private:
     // Index of the first used slot whose segment ends after word.
     int FindSegmentFrom(int64_t word) const;
     int64_t GetEndBit() const;
+    // FindBit's scan from position to last for a bit of the value.
+    int FindBitFrom(int* out, int64_t position, int64_t last, bool wantSet) const;
     void Changed() { mCount = -1; }
+
+    // Lowers the first-clear-bit hint to the word of bit n.
+    void NoteClearBit(int64_t n) const
+    {
+        if ((n >> 5) < mClearWordHint)
+            mClearWordHint = static_cast<int>(n >> 5);
+    }
 
     Directory* mDirectory = nullptr;
     mutable int mCount = -1;
+    // Every bit below word mClearWordHint is set (a lower bound of the word
+    // of the first clear bit).
+    mutable int mClearWordHint = 0;
 };

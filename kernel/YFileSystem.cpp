@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "kernel/YAscii.h"
 #include "kernel/YPath.h"
 #include "kernel/YStringBridge.h"
 #include "platform/FileSystem.h"
@@ -17,11 +18,6 @@ constexpr size_t kCopyBlock = 1048576;
 
 using ystringbridge::Invalid;
 using ystringbridge::ToYString;
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Wildcard match ignoring ASCII case: "*" any run, "?" one byte.
 bool MatchWild(const char* pattern, const char* name)

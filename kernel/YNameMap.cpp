@@ -4,29 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/YAscii.h"
 #include "kernel/YLazySort.h"
 
 namespace {
-
-inline unsigned char LowerAscii(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-// Lower-case comparison of the ASCII letters only, whatever the locale.
-int CompareNoCase(const char* a, const char* b)
-{
-    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
-    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
-    for (;; ++x, ++y) {
-        const unsigned char cx = LowerAscii(*x);
-        const unsigned char cy = LowerAscii(*y);
-        if (cx != cy)
-            return cx < cy ? -1 : 1;
-        if (cx == 0)
-            return 0;
-    }
-}
 
 int CompareBytes(const char* a, const char* b)
 {
@@ -91,7 +72,7 @@ int YNameMap::Add(const char* name, void* value)
 
 int YNameMap::Compare(const char* a, const char* b) const
 {
-    return mCaseSensitive ? CompareBytes(a, b) : CompareNoCase(a, b);
+    return mCaseSensitive ? CompareBytes(a, b) : CompareLowerAscii(a, b);
 }
 
 void YNameMap::Sort()

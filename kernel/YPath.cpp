@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/YAscii.h"
 #include "kernel/YStringBridge.h"
 #include "platform/FileSystem.h"
 
@@ -27,11 +28,6 @@ template <class C>
 bool IsAsciiLetter(C c)
 {
     return (c >= C('a') && c <= C('z')) || (c >= C('A') && c <= C('Z'));
-}
-
-char UpperAscii(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 enum class RootKind { kNone, kPosix, kDrive, kNetwork };
@@ -575,7 +571,7 @@ void SplitNumberSuffix(const char* name, YString& base, int& number)
     // The C library's integer reading (leading blanks, a sign, digits up to
     // the first other byte), saturated instead of overflowing.
     size_t i = open + 1;
-    while (i < n.size() - 1 && (n[i] == ' ' || (n[i] >= '\t' && n[i] <= '\r')))
+    while (i < n.size() - 1 && IsSpaceAscii(n[i]))
         ++i;
     bool negative = false;
     if (i < n.size() - 1 && (n[i] == '+' || n[i] == '-')) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "kernel/YAscii.h"
+
 // Shared zero bytes. They are writable storage so that a caller writing a
 // terminator through the pointer view of an empty string does no harm, but
 // the string itself never writes them.
@@ -43,16 +45,6 @@ int FormatDouble(double value, char* buf, int size)
     if (r.ec != std::errc())
         return 0;
     return static_cast<int>(r.ptr - buf);
-}
-
-bool IsSpaceByte(unsigned char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-unsigned char UpperAscii(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
 }
 
 // Membership table of a delimiter or search set; a null set is empty.
@@ -694,18 +686,15 @@ YString YString::Upper() const
 {
     YString r(*this);
     for (uint32_t i = 0; i < r.mLength; ++i)
-        r.mData[i] = static_cast<char>(UpperAscii(static_cast<unsigned char>(r.mData[i])));
+        r.mData[i] = UpperAscii(r.mData[i]);
     return r;
 }
 
 YString YString::Lower() const
 {
     YString r(*this);
-    for (uint32_t i = 0; i < r.mLength; ++i) {
-        char c = r.mData[i];
-        if (c >= 'A' && c <= 'Z')
-            r.mData[i] = static_cast<char>(c - 'A' + 'a');
-    }
+    for (uint32_t i = 0; i < r.mLength; ++i)
+        r.mData[i] = LowerAscii(r.mData[i]);
     return r;
 }
 
@@ -729,11 +718,11 @@ YString YString::Trim(int mode) const
     uint32_t begin = 0;
     uint32_t end = mLength;
     if (mode != 1) {
-        while (end > begin && IsSpaceByte(static_cast<unsigned char>(mData[end - 1])))
+        while (end > begin && IsSpaceAscii(mData[end - 1]))
             --end;
     }
     if (mode != 0) {
-        while (begin < end && IsSpaceByte(static_cast<unsigned char>(mData[begin])))
+        while (begin < end && IsSpaceAscii(mData[begin]))
             ++begin;
     }
     YString r;

@@ -3,25 +3,7 @@
 #include <algorithm>
 #include <new>
 
-namespace {
-
-// Case-insensitive order of the C run time's strcasecmp (ASCII letters fold
-// to lower case, bytes compare unsigned), kept free of the process locale.
-int CompareNoCaseLower(const char* a, const char* b)
-{
-    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a ? a : "");
-    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b ? b : "");
-    for (;; ++pa, ++pb) {
-        unsigned char ca = (*pa >= 'A' && *pa <= 'Z') ? static_cast<unsigned char>(*pa + 32) : *pa;
-        unsigned char cb = (*pb >= 'A' && *pb <= 'Z') ? static_cast<unsigned char>(*pb + 32) : *pb;
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-        if (ca == 0)
-            return 0;
-    }
-}
-
-} // namespace
+#include "kernel/YAscii.h"
 
 // ---------------------------------------------------------------------------
 // YStringListBase
@@ -237,7 +219,7 @@ void YStringList::Sort()
 {
     std::stable_sort(mItems.begin(), mItems.end(),
                      [](const YStringListItem* a, const YStringListItem* b) {
-                         return CompareNoCaseLower(a->mString, b->mString) < 0;
+                         return CompareLowerAscii(a->mString, b->mString) < 0;
                      });
 }
 
@@ -247,7 +229,7 @@ YStringListItem* YStringList::FindSorted(const char* text) const
     int high = mItems.GetCount() - 1;
     while (low <= high) {
         const int mid = low + (high - low) / 2;
-        const int c = CompareNoCaseLower(text, mItems[mid]->mString);
+        const int c = CompareLowerAscii(text, mItems[mid]->mString);
         if (c == 0)
             return mItems[mid];
         if (c < 0)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kernel/YAscii.h"
 #include "kernel/YString.h"
 
 namespace {
@@ -111,13 +112,58 @@ inline int64_t FloorDiv(int64_t t, int64_t d)
     return q;
 }
 
+// Tick sums done exactly: the parts of a time read from a text may name a
+// time far beyond the 64-bit range, which must be seen rather than wrapped.
+// Every part the readers take has at most kMaxTimeText digits, so no sum
+// below comes near the 128-bit range.
+using Wide = __int128;
+
 // (residual x frame + 99) / 100 truncated toward zero: the ticks of a part of
 // a frame, rounded up so that splitting the time gives the residual back.
-// Exact in 128 bits, then wrapped like every other sum.
-inline uint64_t ResidualTicks(int64_t residual, int64_t frame)
+inline Wide ResidualTicks(Wide residual, int64_t frame)
 {
-    const __int128 value = (static_cast<__int128>(residual) * frame + 99) / 100;
-    return static_cast<uint64_t>(value);
+    return (residual * frame + 99) / 100;
+}
+
+// Ticks of a time code in a mode (see YTime::SetTime), exact.
+Wide TimeCodeTicks(const ModeInfo& info, Wide hours, Wide minutes, Wide seconds, Wide frames,
+                   Wide fields, Wide residual)
+{
+    const Wide n = info.perSecond;
+    Wide ticks;
+    switch (info.numbering) {
+    case Numbering::Plain:
+        ticks = (((hours * 60 + minutes) * 60 + seconds) * n + frames) * info.frame;
+        break;
+    case Numbering::PlainFields:
+        ticks = ((((hours * 60 + minutes) * 60 + seconds) * n + frames) * 2 + fields) * info.field;
+        break;
+    case Numbering::Drop:
+    default: {
+        // Labels 0 and 1 are skipped at the start of every minute that is
+        // not a multiple of ten; both land on label 2.
+        const Wide q = minutes / 10;
+        const Wide u = minutes % 10;
+        Wide x;
+        if (u == 0) {
+            x = seconds * n + frames;
+        } else {
+            Wide y;
+            if (seconds == 0)
+                y = frames > 2 ? frames - 2 : 0;
+            else
+                y = n * seconds - 2 + (frames > 0 ? frames : 0);
+            x = 60 * n + (u - 1) * (60 * n - 2) + y;
+        }
+        // A ten-minute block in half frames.
+        const Wide blockFields = 2 * (600 * n - 18);
+        ticks = x * info.frame + ((hours * 6 + q) * blockFields + fields) * info.field;
+        break;
+    }
+    }
+    if (residual != 0)
+        ticks += ResidualTicks(residual, info.frame);
+    return ticks;
 }
 
 // --- locale-independent text helpers ------------------------------------------
@@ -154,20 +200,15 @@ private:
     int mLength = 0;
 };
 
-inline bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Reads a decimal integer at the start of text as atoi does (leading blanks,
 // an optional sign, digits up to the first other byte). Returns whether any
 // digit was read; value is 0 then. Also tells whether a minus sign was read.
-// Callers pass at most 18 characters, so the value cannot overflow; the
-// arithmetic is unsigned regardless.
-bool ReadInt(const char* text, int64_t& value, bool* negative = nullptr)
+// Callers pass at most kMaxTimeText characters, so the value is exact; a
+// longer run of digits would stop growing far beyond any time.
+bool ReadInt(const char* text, Wide& value, bool* negative = nullptr)
 {
     value = 0;
-    while (IsBlank(*text))
+    while (IsSpaceAscii(*text))
         ++text;
     bool minus = false;
     if (*text == '+' || *text == '-') {
@@ -178,23 +219,25 @@ bool ReadInt(const char* text, int64_t& value, bool* negative = nullptr)
         *negative = minus;
     if (*text < '0' || *text > '9')
         return false;
-    uint64_t magnitude = 0;
-    while (*text >= '0' && *text <= '9')
-        magnitude = magnitude * 10 + static_cast<uint64_t>(*text++ - '0');
-    value = S(minus ? 0 - magnitude : magnitude);
+    constexpr Wide kCap = static_cast<Wide>(1000000000000000000LL) * 1000000000000LL; // 10^30
+    Wide magnitude = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        if (magnitude < kCap)
+            magnitude = magnitude * 10 + (*text - '0');
+    value = minus ? -magnitude : magnitude;
     return true;
 }
 
-int64_t AtoI(const char* text)
+Wide AtoI(const char* text)
 {
-    int64_t value;
+    Wide value;
     ReadInt(text, value);
     return value;
 }
 
 // The part of a frame written after a "." ("10.5", "1:2:3.4.5"): cut to two
 // digits, and a single digit means tenths.
-int64_t DecimalHundredths(int64_t value, size_t tokenLength)
+Wide DecimalHundredths(Wide value, size_t tokenLength)
 {
     while (value > 99 || value < -99)
         value /= 10;
@@ -205,9 +248,14 @@ int64_t DecimalHundredths(int64_t value, size_t tokenLength)
 
 // The lowest tick count that is no infinity.
 constexpr int64_t kLowestFiniteTicks = YTime::kMinusInfinite + 1;
+// The highest (the one above it is plus infinity).
+constexpr int64_t kHighestFiniteTicks = YTime::kInfinite - 1;
 
-// The longest text SetTimeString reads; longer texts are refused.
-constexpr size_t kMaxTimeText = 18;
+// The longest text SetTimeString reads; longer texts are refused. It is the
+// longest text GetTimeString prints, so that every printed time reads back:
+// a minus, five digits of hours and three of frames (1000 fps) in format 6,
+// "-55473:48:00.451 (48)".
+constexpr size_t kMaxTimeText = 21;
 
 // Copies at most kMaxTimeText bytes of text into a work buffer of
 // kMaxTimeText + 1 bytes and terminates it.
@@ -218,12 +266,25 @@ void CopyTimeText(char* work, const char* text)
     work[length] = 0;
 }
 
+// The ticks a text names, when they are a finite time. The frame at or
+// before the lowest finite times starts below the 64-bit range, so the texts
+// printed for those times (and minus infinity's plain split) name a time less
+// than one frame below it: they read as the lowest finite time. Anything else
+// beyond the finite range is refused, never wrapped round to the other end.
+bool FiniteTextTicks(Wide exact, int64_t frame, int64_t& ticks)
+{
+    if (exact > kHighestFiniteTicks || exact <= static_cast<Wide>(YTime::kMinusInfiniteLowest) - frame)
+        return false;
+    ticks = exact < kLowestFiniteTicks ? kLowestFiniteTicks : static_cast<int64_t>(exact);
+    return true;
+}
+
 // The texts printed for the infinities: "---", "--- (--)", "---:--:--.--" or
 // "---:--:--.-- (--)" after blanks for plus infinity, the same after "- " for
 // minus infinity; blanks may follow.
 bool ReadInfinity(const char* text, int64_t& ticks)
 {
-    while (IsBlank(*text))
+    while (IsSpaceAscii(*text))
         ++text;
     const bool minus = text[0] == '-' && text[1] == ' ';
     if (minus)
@@ -234,7 +295,7 @@ bool ReadInfinity(const char* text, int64_t& ticks)
         if (std::strncmp(text, form, length) != 0)
             continue;
         const char* rest = text + length;
-        while (IsBlank(*rest))
+        while (IsSpaceAscii(*rest))
             ++rest;
         if (*rest)
             return false;
@@ -277,64 +338,20 @@ void YTime::SetSecondDouble(double seconds)
 
 // --- YTime: time codes -----------------------------------------------------------
 
-bool YTime::SetTimeParts(int64_t hours, int64_t minutes, int64_t seconds, int64_t frames,
-                         int64_t fields, int64_t residual, int mode)
-{
-    const ModeInfo* info = ResolveMode(mode);
-    if (!info)
-        return false;
-    const uint64_t frame = U(info->frame);
-    const uint64_t n = U(info->perSecond);
-    uint64_t ticks;
-    switch (info->numbering) {
-    case Numbering::Plain: {
-        const uint64_t secs = (U(hours) * 60 + U(minutes)) * 60 + U(seconds);
-        ticks = (secs * n + U(frames)) * frame;
-        break;
-    }
-    case Numbering::PlainFields: {
-        const uint64_t secs = (U(hours) * 60 + U(minutes)) * 60 + U(seconds);
-        ticks = ((secs * n + U(frames)) * 2 + U(fields)) * U(info->field);
-        break;
-    }
-    case Numbering::Drop:
-    default: {
-        // Labels 0 and 1 are skipped at the start of every minute that is
-        // not a multiple of ten; both land on label 2.
-        const int64_t q = minutes / 10;
-        const int64_t u = minutes % 10;
-        uint64_t x;
-        if (u == 0) {
-            x = U(seconds) * n + U(frames);
-        } else {
-            uint64_t y;
-            if (seconds == 0)
-                y = frames > 2 ? U(frames) - 2 : 0;
-            else
-                y = n * U(seconds) - 2 + (frames > 0 ? U(frames) : 0);
-            x = 60 * n + (U(u) - 1) * (60 * n - 2) + y;
-        }
-        // A ten-minute block in half frames.
-        const uint64_t blockFields = 2 * (600 * n - 18);
-        ticks = x * frame + ((U(hours) * 6 + U(q)) * blockFields + U(fields)) * U(info->field);
-        break;
-    }
-    }
-    if (residual != 0)
-        ticks += ResidualTicks(residual, info->frame);
-    mTicks = S(ticks);
-    return true;
-}
-
 void YTime::SetTime(int hours, int minutes, int seconds, int frames, int fields, int mode)
 {
-    SetTimeParts(hours, minutes, seconds, frames, fields, 0, mode);
+    SetTime(hours, minutes, seconds, frames, fields, 0, mode);
 }
 
 void YTime::SetTime(int hours, int minutes, int seconds, int frames, int fields, int residual,
                     int mode)
 {
-    SetTimeParts(hours, minutes, seconds, frames, fields, residual, mode);
+    const ModeInfo* info = ResolveMode(mode);
+    if (!info)
+        return;
+    // Wraps as every other sum of times.
+    mTicks = Wrap(static_cast<uint64_t>(
+        TimeCodeTicks(*info, hours, minutes, seconds, frames, fields, residual)));
 }
 
 bool YTime::GetTime(int64_t& hours, int64_t& minutes, int64_t& seconds, int64_t& frames,
@@ -621,7 +638,7 @@ bool YTime::SetTimeCodeText(const char* text, int mode)
     char work[kMaxTimeText + 1];
     CopyTimeText(work, text);
 
-    int64_t residual = 0;
+    Wide residual = 0;
     if (char* paren = std::strchr(work, '(')) {
         residual = AtoI(paren + 1); // stops at ")"
         *paren = 0;
@@ -641,7 +658,7 @@ bool YTime::SetTimeCodeText(const char* text, int mode)
 
     // Tokens are the runs between separators; empty runs are skipped.
     char* cursor = work;
-    auto nextToken = [&cursor](size_t* tokenLength) -> int64_t {
+    auto nextToken = [&cursor](size_t* tokenLength) -> Wide {
         while (*cursor == ':' || *cursor == ';')
             ++cursor;
         const char* start = cursor;
@@ -652,16 +669,20 @@ bool YTime::SetTimeCodeText(const char* text, int mode)
         return AtoI(start);
     };
 
-    const int64_t hours = colons >= 2 ? nextToken(nullptr) : 0;
-    const int64_t minutes = colons >= 1 ? nextToken(nullptr) : 0;
-    const int64_t seconds = (leadingDot && colons == 0) ? 0 : nextToken(nullptr);
-    const int64_t frames = dots >= 2 ? nextToken(nullptr) : 0;
+    const Wide hours = colons >= 2 ? nextToken(nullptr) : 0;
+    const Wide minutes = colons >= 1 ? nextToken(nullptr) : 0;
+    const Wide seconds = (leadingDot && colons == 0) ? 0 : nextToken(nullptr);
+    const Wide frames = dots >= 2 ? nextToken(nullptr) : 0;
     if (dots >= 3) {
         size_t tokenLength = 0;
-        const int64_t extra = nextToken(&tokenLength);
+        const Wide extra = nextToken(&tokenLength);
         residual += DecimalHundredths(extra, tokenLength);
     }
-    return SetTimeParts(hours, minutes, seconds, frames, 0, residual, mode);
+    const ModeInfo* info = ResolveMode(mode);
+    if (!info)
+        return false;
+    return FiniteTextTicks(TimeCodeTicks(*info, hours, minutes, seconds, frames, 0, residual), info->frame,
+                           mTicks);
 }
 
 // "N", "N.ff", "N(rr)", "-N": whole frames and hundredths of a frame.
@@ -679,7 +700,7 @@ bool YTime::SetFrameCountText(const char* text, int mode)
         mark = std::strchr(work, '.');
         afterDot = mark != nullptr;
     }
-    int64_t residual = 0;
+    Wide residual = 0;
     bool startsWithMark = false;
     if (mark) {
         const char* token = mark + 1;
@@ -691,9 +712,8 @@ bool YTime::SetFrameCountText(const char* text, int mode)
         startsWithMark = mark == work;
     }
 
-    uint64_t ticks = 0;
+    Wide frames = 0;
     if (!startsWithMark) {
-        int64_t frames;
         bool negative = false;
         if (!ReadInt(work, frames, &negative))
             return false;
@@ -701,22 +721,8 @@ bool YTime::SetFrameCountText(const char* text, int mode)
         // part of a frame is zero.
         if (negative && frames == 0 && residual > 0)
             residual -= 100;
-        ticks = U(frames) * U(info->frame);
-        // The frame at or before the lowest finite times starts below the
-        // 64-bit range, so its text names a time less than one frame below
-        // it: that reads as the lowest finite time instead of wrapping round
-        // to the top. Other sums wrap as before.
-        const __int128 exact = static_cast<__int128>(frames) * info->frame +
-                               (static_cast<__int128>(residual) * info->frame + 99) / 100;
-        if (exact < kLowestFiniteTicks && exact > static_cast<__int128>(YTime::kMinusInfiniteLowest) - info->frame) {
-            mTicks = kLowestFiniteTicks;
-            return true;
-        }
     }
-    if (residual != 0)
-        ticks += ResidualTicks(residual, info->frame);
-    mTicks = S(ticks);
-    return true;
+    return FiniteTextTicks(frames * info->frame + ResidualTicks(residual, info->frame), info->frame, mTicks);
 }
 
 // --- process-wide settings --------------------------------------------------------

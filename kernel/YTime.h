@@ -148,8 +148,10 @@ public:
                          int protocol = eDefaultProtocol) const;
     // Reads a time code or frame count; every text GetTimeString prints reads
     // back (the infinity texts as the infinities). False, time unchanged, for
-    // a null or empty text, a text of 19 characters or more, a frame-count
-    // text without a leading integer, or a mode outside 1 to 13.
+    // a null or empty text, a text of 22 characters or more (longer than any
+    // printed text), a frame-count text without a leading integer, a text
+    // naming a time beyond the finite range (it never wraps round), or a mode
+    // outside 1 to 13.
     bool SetTimeString(const char* text, int mode = eDefaultMode, int protocol = eDefaultProtocol);
 
     // --- process-wide settings ------------------------------------------------
@@ -166,9 +168,6 @@ public:
 private:
     static constexpr uint64_t U(int64_t v) { return static_cast<uint64_t>(v); }
     static constexpr int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
-    // SetTime on 64-bit parts (the text parser reads parts wider than int).
-    bool SetTimeParts(int64_t hours, int64_t minutes, int64_t seconds, int64_t frames,
-                      int64_t fields, int64_t residual, int mode);
     bool SetTimeCodeText(const char* text, int mode);
     bool SetFrameCountText(const char* text, int mode);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/YNameMap.h"
+#include "kernel/YNumberText.h"
 #include "kernel/YSettingsFile.h"
 #include "kernel/YTime.h"
 #include "object/YPropertyValueType.h"
@@ -179,87 +180,6 @@ private:
     char* mOut;
     size_t mRoom;
 };
-
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-// Whether a number text [p, end) that does not fit a double is too large
-// (rather than too small): its scale is positive. The scale counts the
-// mantissa's integer digits (or minus its leading fraction zeros) plus the
-// exponent, both in powers of ten, or of two for hexadecimal texts.
-bool IsOverflow(const char* p, const char* end, bool hex)
-{
-    const int unitsPerDigit = hex ? 4 : 1;
-    int64_t scale = 0;
-    const char* q = p;
-    while (q < end && *q == '0')
-        ++q;
-    int64_t integerDigits = 0;
-    while (q < end && (hex ? IsHexDigit(*q) : (*q >= '0' && *q <= '9'))) {
-        ++q;
-        ++integerDigits;
-    }
-    if (integerDigits > 0) {
-        scale = integerDigits * unitsPerDigit;
-    } else if (q < end && *q == '.') {
-        for (++q; q < end && *q == '0'; ++q)
-            scale -= unitsPerDigit;
-        scale -= unitsPerDigit;
-    }
-    const char mark = hex ? 'p' : 'e';
-    while (q < end && (*q | 0x20) != mark)
-        ++q;
-    if (q < end) {
-        ++q;
-        bool negative = false;
-        if (q < end && (*q == '+' || *q == '-'))
-            negative = *q++ == '-';
-        int64_t exponent = 0;
-        for (; q < end && *q >= '0' && *q <= '9'; ++q)
-            exponent = std::min<int64_t>(exponent * 10 + (*q - '0'), INT32_MAX);
-        scale += negative ? -exponent : exponent;
-    }
-    return scale > 0;
-}
-
-// Reads a number at the start of [text, end) as the C run time's strtod
-// does in the "C" locale: blanks, a sign, then a decimal or "0x" hexadecimal
-// number with optional exponent, or "inf", "infinity", "nan". Returns the
-// end of the number, or text itself (value 0.0) when there is none. Values
-// beyond the range of doubles give infinity or zero.
-const char* ReadNumber(const char* text, const char* end, double* value)
-{
-    *value = 0.0;
-    const char* p = text;
-    while (p < end && IsCSpace(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    // The conversion below would take a second sign.
-    if (p == end || *p == '-' || *p == '+')
-        return text;
-    const bool hex = end - p >= 2 && p[0] == '0' && (p[1] | 0x20) == 'x' &&
-                     ((end - p >= 3 && IsHexDigit(p[2])) ||
-                      (end - p >= 4 && p[2] == '.' && IsHexDigit(p[3])));
-    const char* start = hex ? p + 2 : p;
-    double magnitude = 0.0;
-    std::from_chars_result r = std::from_chars(
-        start, end, magnitude, hex ? std::chars_format::hex : std::chars_format::general);
-    if (r.ec == std::errc::invalid_argument)
-        return text;
-    if (r.ec == std::errc::result_out_of_range)
-        magnitude = IsOverflow(start, r.ptr, hex) ? HUGE_VAL : 0.0;
-    *value = negative ? -magnitude : magnitude;
-    return r.ptr;
-}
 
 double LoadDouble(const void* values, int index)
 {
@@ -465,7 +385,7 @@ bool YDataTypeNumber::FromString(const char* text, void* value) const
     if (!text || !value)
         return false;
     double d;
-    ReadNumber(text, text + std::strlen(text), &d);
+    ReadNumberText(text, text + std::strlen(text), &d);
     StoreDouble(value, 0, d);
     return true;
 }
@@ -551,7 +471,7 @@ bool YDataTypeNumbers::FromString(const char* text, void* value) const
     const int count = GetComponentCount();
     for (int i = 0; i < count; ++i) {
         double d;
-        const char* next = ReadNumber(p, end, &d);
+        const char* next = ReadNumberText(p, end, &d);
         if (next == p)
             return false;
         StoreDouble(value, i, d);

@@ -19,28 +19,9 @@
 #include "object/YClassId.h"
 #include "object/YPlug.h"
 #include "object/YPlugFilter.h"
+#include "object/YPlugHold.h"
 
 namespace {
-
-// Keeps a plug alive for a scope: a release meanwhile happens at the end.
-class PlugHold {
-public:
-    explicit PlugHold(YPlug* plug) : mPlug(plug)
-    {
-        if (mPlug)
-            mPlug->Lock();
-    }
-    ~PlugHold()
-    {
-        if (mPlug)
-            mPlug->Unlock();
-    }
-    PlugHold(const PlugHold&) = delete;
-    PlugHold& operator=(const PlugHold&) = delete;
-
-private:
-    YPlug* mPlug;
-};
 
 bool IsEmpty(const YPlugRef& ref) { return ref.GetCell() == nullptr; }
 
@@ -280,8 +261,8 @@ bool YPlugConnector::ConnectBefore(YPlug* s, YPlugRef sBefore, YPlug* d, YPlugRe
         YPlugRef nextS;
         YPlugRef nextD;
         {
-            PlugHold holdS(s);
-            PlugHold holdD(d);
+            YPlugHold holdS(s);
+            YPlugHold holdD(d);
             if (!d->RequestSource(s))
                 return false;
             if (!(type & YPlug::kOneWayConnection) && !s->RequestDestination(d))
@@ -524,7 +505,7 @@ bool YPlug::DisconnectDstAt(int index)
 
 bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
 {
-    PlugHold hold(this);
+    YPlugHold hold(this);
     bool all = true;
     int i = (sources ? mSourceCount : mDestinationCount) - 1;
     while (i >= 0) {
@@ -586,9 +567,9 @@ bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YP
     const int at = old ? (keepIsDestination ? keep->FindSrcRef(YPlugRef(old)) : keep->FindDstRef(YPlugRef(old))) : -1;
     if (at < 0 || !replacement || replacement == keep)
         return false;
-    PlugHold holdKeep(keep);
-    PlugHold holdOld(old);
-    PlugHold holdReplacement(replacement);
+    YPlugHold holdKeep(keep);
+    YPlugHold holdOld(old);
+    YPlugHold holdReplacement(replacement);
     YPlug* destinationSide = keepIsDestination ? keep : old;
     YPlug* sourceSide = keepIsDestination ? old : keep;
     const int oldType = keepIsDestination ? keep->GetSrcType(at) : keep->GetDstType(at);
@@ -675,7 +656,7 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
     if (index < 0 || index >= mSourceCount || beforeIndex < 0 || beforeIndex > mSourceCount ||
         beforeIndex == index || beforeIndex == index + 1)
         return false;
-    PlugHold hold(this);
+    YPlugHold hold(this);
     const YConnectionEntry moved = mConnections[index];
     // Children first, while this plug's order still tells where their
     // entries belong.
@@ -717,7 +698,7 @@ bool YPlug::SwapSrc(int a, int b)
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
     // A handler of the first move may release this plug.
-    PlugHold hold(this);
+    YPlugHold hold(this);
     MoveSrc(hi, lo);
     MoveSrc(lo + 1, hi);
     return true;

@@ -246,13 +246,40 @@ std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
     return stream;
 }
 
+bool FsMoveFolderAside(const char* path, std::string* aside)
+{
+    if (!path || !*path)
+        return false;
+    // A trailing "/" would make the system follow a link named by the path.
+    std::string folder(path);
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    // A new empty folder reserves a name no one else uses; renaming a folder
+    // onto an empty folder replaces it.
+    std::string name = folder + ".removing-XXXXXX";
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        return false;
+    if (rename(folder.c_str(), buffer.data()) != 0) {
+        rmdir(buffer.data());
+        return false;
+    }
+    if (aside)
+        *aside = buffer.data();
+    return true;
+}
+
 namespace {
 
 bool SyncPath(const char* path, int flags)
 {
     if (!path || !*path)
         return false;
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | flags);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | flags);
     if (fd < 0)
         return false;
     int rc;
@@ -284,11 +311,13 @@ mode_t CurrentUmask()
 
 bool FsSyncFile(const char* path)
 {
-    return SyncPath(path, 0);
+    return SyncPath(path, O_NOFOLLOW);
 }
 
 bool FsSyncFolder(const char* path)
 {
+    // Flushing changes nothing in the folder, so a link to one is followed:
+    // scenes are often saved in a folder reached through a link.
     return SyncPath(path, O_DIRECTORY);
 }
 

@@ -86,11 +86,18 @@ int FsTruncate(std::FILE* stream, int64_t size);
 std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
                                  const char* suffix, std::string* path);
 
+// Moves a folder out of its name in one step (a rename) to a new name beside
+// it: its path, ".removing-" and six random characters. The folder is then
+// gone from its own name at once and can be removed at leisure. A symbolic
+// link is not moved. The new path in *aside; true on success.
+bool FsMoveFolderAside(const char* path, std::string* aside);
+
 // Flushes a file's bytes and its status to the disk (fsync) before the caller
 // relies on them, e.g. before renaming it over another file. A symbolic link
 // is not followed. True on success.
 bool FsSyncFile(const char* path);
-// Flushes a folder's entries (a rename or removal inside it) to the disk.
+// Flushes a folder's entries (a rename or removal inside it) to the disk; a
+// symbolic link to a folder is followed.
 bool FsSyncFolder(const char* path);
 
 // Gives the file at path the permission bits a file written in place of

@@ -18,10 +18,30 @@ inline unsigned char LowerAscii(unsigned char c)
 
 inline bool EqualNoCase(const char* a, const char* b, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
-        if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i])))
+    // Names are mostly asked for in the file's own spelling: bytes that are
+    // equal need no folding.
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x != y && LowerAscii(x) != LowerAscii(y))
             return false;
+    }
     return true;
+}
+
+// Whether the zero-terminated name spells known (ASCII case ignored). The
+// name is read no further than its terminator.
+inline bool IsName(const std::string& known, const char* name)
+{
+    const size_t n = known.size();
+    const char* k = known.data();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = static_cast<unsigned char>(name[i]);
+        const unsigned char y = static_cast<unsigned char>(k[i]);
+        if (x == 0 || (x != y && LowerAscii(x) != LowerAscii(y)))
+            return false;
+    }
+    return name[n] == 0;
 }
 
 // FNV-1a over the lower-cased bytes.
@@ -50,6 +70,10 @@ bool LessNoCase(const std::string& a, const std::string& b)
     }
     return a.size() < b.size();
 }
+
+// Distance ahead of the walk at which bytes are asked for from memory:
+// beyond the object being read, within reach of the next ones.
+constexpr uint64_t kReadAhead = 32 << 10;
 
 // Up to this many names a name is found by comparing it with each.
 constexpr uint32_t kLinearNames = 12;
@@ -154,6 +178,7 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mStart = start;
     mLimit = limit;
     mBytes = mImage ? mImage->At(0) : nullptr;
+    mImageEnd = mImage ? mImage->End() : 0;
     mNullOffset = 0;
     mFieldCount = 0;
     mOccurrences.clear();
@@ -163,7 +188,7 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mLastField = -1;
     Deselect();
     mValueIndex = 0;
-    mValuePos = 0;
+    mValueAt = nullptr;
     mScratchUsed = 0;
     mIndex.reset();
     mScattered.clear();
@@ -273,6 +298,22 @@ void YMoxFieldBlock::GrowHash()
 
 void YMoxFieldBlock::GroupOccurrences()
 {
+    // Fields are numbered in the order their names first appear, so the
+    // occurrences are already grouped when the numbers never go down (names
+    // in runs, the usual layout): the list is then taken as it is.
+    bool grouped = true;
+    for (size_t i = 1; i < mParsed.size() && grouped; ++i)
+        grouped = mParsed[i].field >= mParsed[i - 1].field;
+    if (grouped) {
+        uint32_t first = 0;
+        for (uint32_t f = 0; f < mFieldCount; ++f) {
+            mFields[f].first = first;
+            first += mFields[f].count;
+        }
+        mOccurrences.swap(mParsed);
+        mParsed.clear();
+        return;
+    }
     // Counting sort by field: each field's occurrences become one run, in
     // file order.
     uint32_t total = 0;
@@ -293,6 +334,19 @@ YMoxFieldEntry* YMoxFieldBlock::Find(const char* name)
 {
     if (!name)
         return nullptr;
+    // The last name found, then (few names) each in turn, compared with the
+    // asked name as it is read: no pass to measure it first.
+    if (mLastField >= 0 && IsName(mFields[static_cast<size_t>(mLastField)].name, name))
+        return &mFields[static_cast<size_t>(mLastField)];
+    if (mHash.empty()) {
+        for (uint32_t f = 0; f < mFieldCount; ++f) {
+            if (IsName(mFields[f].name, name)) {
+                mLastField = static_cast<int32_t>(f);
+                return &mFields[f];
+            }
+        }
+        return nullptr;
+    }
     const int32_t f = Lookup(name, std::strlen(name));
     return f >= 0 ? &mFields[static_cast<size_t>(f)] : nullptr;
 }
@@ -318,40 +372,25 @@ void YMoxFieldBlock::Rewind()
     // The source may have taken the file again (after writes) since the
     // block was parsed: its bytes are looked up anew.
     mBytes = mImage ? mImage->At(0) : nullptr;
+    mImageEnd = mImage ? mImage->End() : 0;
     CloseChild();
     Deselect();
     for (uint32_t f = 0; f < mFieldCount; ++f)
         mFields[f].readCursor = 0;
 }
 
-bool YMoxFieldBlock::Select(YMoxFieldEntry* field, int occurrence)
-{
-    if (!field || occurrence < 0 || occurrence >= field->InstanceCount()) {
-        Deselect();
-        return false;
-    }
-    mSelField = field;
-    mSelOcc = &mOccurrences[field->first + static_cast<uint32_t>(occurrence)];
-    mSelBinaryCount = mBinary ? mSelOcc->count : 0;
-    mValueIndex = 0;
-    mValuePos = mSelOcc->values;
-    mTextCursor = mSelOcc->length || mBinary ? 0 : mSelOcc->values;
-    mRunLeft = 0;
-    return true;
-}
-
 int YMoxFieldBlock::GetRemaining() const
 {
     if (!mSelOcc)
         return 0;
-    return static_cast<int>(mSelOcc->count - mValueIndex);
+    return static_cast<int>(mBinary ? mValueLeft : mSelOcc->count - mValueIndex);
 }
 
 char YMoxFieldBlock::PeekLetter()
 {
-    if (!mSelOcc || mValueIndex >= mSelOcc->count || !mBinary)
+    if (mValueLeft == 0)
         return moxfmt::kString;
-    return static_cast<char>(mBytes[mValuePos]);
+    return static_cast<char>(mValueAt[0]);
 }
 
 const unsigned char YMoxFieldBlock::kFixedPayload[256] = {
@@ -368,44 +407,40 @@ const unsigned char YMoxFieldBlock::kFixedPayload[256] = {
 
 bool YMoxFieldBlock::NextBinary(char* letter, const unsigned char** payload, uint32_t* size)
 {
-    if (!mSelOcc || !mBinary || mValueIndex >= mSelOcc->count)
+    if (mValueLeft == 0)
         return false;
     // The value list was walked when the block was parsed: every value
     // counted lies whole inside it.
-    const unsigned char* p = mBytes + mValuePos;
+    const unsigned char* p = mValueAt;
     uint32_t n = kFixedPayload[p[0]];
     if (IsLengthPrefixed(p[0]))
         n = 4 + moxcodec::Load32(p + 1, mSwapped);
     *letter = static_cast<char>(p[0]);
     *payload = p + 1;
     *size = n;
-    mValuePos += 1 + static_cast<uint64_t>(n);
-    ++mValueIndex;
+    mValueAt = p + 1 + static_cast<uint64_t>(n);
+    --mValueLeft;
     return true;
 }
 
-std::string& YMoxFieldBlock::ScratchString()
+char* YMoxFieldBlock::NewScratchText(size_t n)
 {
-    int32_t slot;
-    if (mSelOcc && mSelOcc->scratch >= 0) {
-        slot = mSelOcc->scratch;
-    } else {
-        slot = static_cast<int32_t>(mScratchUsed++);
+    int32_t index = mSelOcc ? mSelOcc->scratch : -1;
+    if (index < 0) {
+        index = static_cast<int32_t>(mScratchUsed++);
         if (mScratch.size() < mScratchUsed)
             mScratch.emplace_back();
         if (mSelOcc)
-            mSelOcc->scratch = slot;
+            mSelOcc->scratch = index;
     }
-    std::string& s = mScratch[static_cast<size_t>(slot)];
-    s.clear();
-    return s;
-}
-
-const char* YMoxFieldBlock::KeepString(const char* text, size_t n)
-{
-    std::string& s = ScratchString();
-    s.assign(text, n);
-    return s.c_str();
+    ScratchSlot& slot = mScratch[static_cast<size_t>(index)];
+    if (n >= slot.capacity) {
+        // Slots are used again by later blocks: room grows by at least half.
+        const size_t capacity = std::max<size_t>({n + 1, slot.capacity + slot.capacity / 2, 32});
+        slot.bytes.reset(new (std::nothrow) char[capacity]);
+        slot.capacity = slot.bytes ? capacity : 0;
+    }
+    return slot.bytes.get();
 }
 
 bool YMoxFieldBlock::HasBytesAfterEnd() const
@@ -421,6 +456,17 @@ bool YMoxFieldBlock::GetBytesAfterEnd(unsigned char out[16])
         return false;
     std::memcpy(out, p, 16);
     return true;
+}
+
+void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
+{
+    // Files hold runs of blocks of much the same layout (one per object):
+    // the bytes a fixed distance ahead of those being walked are asked for
+    // from memory now, so that they arrive while this block is read rather
+    // than when the next one is entered.
+    const uint64_t offset = static_cast<uint64_t>(at - mBytes) + kReadAhead;
+    if (offset < mImageEnd)
+        __builtin_prefetch(mBytes + offset);
 }
 
 bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const
@@ -442,9 +488,15 @@ bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32
         const uint64_t fit = (length - pos) / step;
         const uint64_t want = std::min<uint64_t>(fit, count - i);
         uint64_t k = 0;
-        while (k < want && p[pos] == letter) {
-            pos += step;
-            ++k;
+        while (k < want) {
+            ReadAhead(p + pos);
+            const uint64_t stop = std::min<uint64_t>(want, k + 8);
+            while (k < stop && p[pos] == letter) {
+                pos += step;
+                ++k;
+            }
+            if (k < stop)
+                break;
         }
         i += static_cast<uint32_t>(k);
     }
@@ -476,6 +528,7 @@ bool YMoxFieldBlock::ParseBinary()
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return false;
         const unsigned char* h = mBytes + pos;
+        ReadAhead(h);
         const uint32_t end = moxcodec::Load32(h, mSwapped);
         if (end == 0) {
             mNullOffset = pos;
@@ -492,15 +545,17 @@ bool YMoxFieldBlock::ParseBinary()
             return false;
         if (!CheckValues(mBytes + values, length, count))
             return false;
-        YMoxFieldOccurrence occ;
-        occ.field = FieldFor(reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize), nameLength);
-        ++mFields[occ.field].count;
+        const uint32_t field = FieldFor(reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize), nameLength);
+        ++mFields[field].count;
+        // Filled in place: a copy built on the stack would be read back
+        // whole before its parts were stored.
+        YMoxFieldOccurrence& occ = mParsed.emplace_back();
+        occ.field = field;
         occ.values = static_cast<uint32_t>(values);
         occ.length = length;
         occ.count = count;
         occ.nested = valuesEnd < end ? static_cast<uint32_t>(valuesEnd) : 0;
         occ.recordEnd = end;
-        mParsed.push_back(occ);
         pos = end;
     }
 }

@@ -20,11 +20,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "fileio/native/YMoxByteCodec.h"
+#include "fileio/native/YMoxFileFormat.h"
 #include "platform/MappedFile.h"
 
 class YMoxStream;
@@ -202,12 +205,26 @@ public:
     void Rewind();
 
     // --- selection and value cursor ---
-    bool Select(YMoxFieldEntry* field, int occurrence);
+    bool Select(YMoxFieldEntry* field, int occurrence)
+    {
+        if (!field || occurrence < 0 || occurrence >= field->InstanceCount()) {
+            Deselect();
+            return false;
+        }
+        mSelField = field;
+        mSelOcc = &mOccurrences[field->first + static_cast<uint32_t>(occurrence)];
+        mValueLeft = mBinary ? mSelOcc->count : 0;
+        mValueIndex = 0;
+        mValueAt = mBinary ? mBytes + mSelOcc->values : nullptr;
+        mTextCursor = mSelOcc->length || mBinary ? 0 : mSelOcc->values;
+        mRunLeft = 0;
+        return true;
+    }
     void Deselect()
     {
         mSelField = nullptr;
         mSelOcc = nullptr;
-        mSelBinaryCount = 0;
+        mValueLeft = 0;
     }
     YMoxFieldEntry* GetSelectedField() const { return mSelField; }
     YMoxFieldOccurrence* GetSelected() const { return mSelOcc; }
@@ -222,14 +239,25 @@ public:
     const unsigned char* NextFixed(unsigned char letter, uint32_t n)
     {
         // The value list was checked when the block was parsed: each of the
-        // count values lies whole inside it.
-        if (mValueIndex < mSelBinaryCount) {
-            const unsigned char* p = mBytes + mValuePos;
-            if (p[0] == letter) {
-                mValuePos += 1 + n;
-                ++mValueIndex;
-                return p + 1;
-            }
+        // count values lies whole inside it. mValueLeft is 0 in ASCII files.
+        const unsigned char* p = mValueAt;
+        if (mValueLeft != 0 && p[0] == letter) {
+            mValueAt = p + 1 + n;
+            --mValueLeft;
+            return p + 1;
+        }
+        return nullptr;
+    }
+    // Binary: the bytes and byte count of the next value when it is a
+    // string ('S'); the cursor advances. Null otherwise, the cursor unmoved.
+    const unsigned char* NextString(uint32_t* n)
+    {
+        const unsigned char* p = mValueAt;
+        if (mValueLeft != 0 && p[0] == static_cast<unsigned char>(moxfmt::kString)) {
+            *n = moxcodec::Load32(p + 1, mSwapped);
+            mValueAt = p + 5 + *n;
+            --mValueLeft;
+            return p + 5;
         }
         return nullptr;
     }
@@ -240,15 +268,14 @@ public:
     int TakeFixedRun(unsigned char letter, uint32_t size, T* out, int n, Load load)
     {
         int taken = 0;
-        const uint32_t left = mSelBinaryCount - (mValueIndex < mSelBinaryCount ? mValueIndex : mSelBinaryCount);
-        const int limit = n < static_cast<int>(left) ? n : static_cast<int>(left);
-        const unsigned char* p = mBytes + mValuePos;
+        const int limit = n < static_cast<int>(mValueLeft) ? n : static_cast<int>(mValueLeft);
+        const unsigned char* p = mValueAt;
         while (taken < limit && p[0] == letter) {
             out[taken++] = load(p + 1);
             p += 1 + size;
         }
-        mValuePos += static_cast<uint64_t>(taken) * (1 + size);
-        mValueIndex += static_cast<uint32_t>(taken);
+        mValueAt = p;
+        mValueLeft -= static_cast<uint32_t>(taken);
         return taken;
     }
     // Payload size of each fixed-size value letter ('C', 'I', 'F', 'L',
@@ -280,15 +307,32 @@ public:
         }
         ++mValueIndex;
     }
-    // Keeps a string for the selected occurrence until its next string read.
-    const char* KeepString(const char* text, size_t n);
+    // Room for n bytes and a terminating zero, kept for the selected
+    // occurrence until its next string read; null when it cannot be had.
+    char* ScratchText(size_t n)
+    {
+        if (mSelOcc && mSelOcc->scratch >= 0) {
+            ScratchSlot& slot = mScratch[static_cast<size_t>(mSelOcc->scratch)];
+            if (n < slot.capacity)
+                return slot.bytes.get();
+        }
+        return NewScratchText(n);
+    }
+    // A copy of text[0, n), terminated, kept as ScratchText keeps it; ""
+    // when no room can be had.
+    const char* KeepString(const char* text, size_t n)
+    {
+        char* kept = ScratchText(n);
+        if (!kept)
+            return "";
+        CopyBytes(kept, text, n);
+        kept[n] = 0;
+        return kept;
+    }
     const char* KeepBytes(const unsigned char* bytes, size_t n)
     {
         return KeepString(reinterpret_cast<const char*>(bytes), n);
     }
-    // The scratch string of the selected occurrence, emptied, to be filled
-    // by the caller (KeepString's in-place form).
-    std::string& ScratchString();
 
     // The 16 bytes behind the block's closing null record, if present.
     bool GetBytesAfterEnd(unsigned char out[16]);
@@ -302,6 +346,29 @@ public:
     int GetDepth() const { return mDepth; }
 
 private:
+    // A string's own copy: the selected occurrence's bytes and their room.
+    struct ScratchSlot {
+        std::unique_ptr<char[]> bytes;
+        size_t capacity = 0;
+    };
+    // ScratchText when the occurrence has no slot yet or too small a one.
+    char* NewScratchText(size_t n);
+    // memcpy for the short strings of most fields, without a library call.
+    static void CopyBytes(char* out, const char* in, size_t n)
+    {
+        if (n >= 8 && n <= 16) {
+            uint64_t a, b;
+            std::memcpy(&a, in, 8);
+            std::memcpy(&b, in + n - 8, 8);
+            std::memcpy(out, &a, 8);
+            std::memcpy(out + n - 8, &b, 8);
+        } else if (n < 8) {
+            for (size_t i = 0; i < n; ++i)
+                out[i] = in[i];
+        } else {
+            std::memcpy(out, in, n);
+        }
+    }
     // The first ',' of a run at or after p (e when none).
     static const char* RunComma(const char* p, const char* e);
     void Reset(uint64_t start, uint64_t limit);
@@ -310,6 +377,8 @@ private:
     // Walks the value list of a record; false when it does not hold count
     // well-formed values.
     bool CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const;
+    // Asks for the bytes a fixed distance past at (a byte of the block).
+    void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
     uint32_t FieldFor(const char* name, size_t length);
     // Groups the parsed occurrences by field (file order within each).
@@ -327,6 +396,7 @@ private:
 
     std::shared_ptr<YMoxFieldSource> mImage;
     const unsigned char* mBytes = nullptr; // the file's bytes: mBytes[offset]
+    uint64_t mImageEnd = 0;                // offset past the last of them
     uint64_t mStart;
     uint64_t mLimit; // the block's bytes lie below this offset
     uint64_t mNullOffset = 0;
@@ -347,10 +417,11 @@ private:
 
     YMoxFieldEntry* mSelField = nullptr;
     YMoxFieldOccurrence* mSelOcc = nullptr;
-    uint32_t mSelBinaryCount = 0; // value count of the selected binary occurrence, else 0
-    uint32_t mValueIndex = 0;
-    uint64_t mValuePos = 0;
-    std::vector<std::string> mScratch;
+    // Binary cursor: the next value and the count left (0 in ASCII files).
+    const unsigned char* mValueAt = nullptr;
+    uint32_t mValueLeft = 0;
+    uint32_t mValueIndex = 0; // ASCII: values taken from the selected occurrence
+    std::vector<ScratchSlot> mScratch;
     uint32_t mScratchUsed = 0;
 
     // ASCII

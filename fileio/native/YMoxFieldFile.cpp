@@ -74,6 +74,33 @@ const double kPow10[23] = {
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 };
 
+// Whether text[0, n) holds a zero byte. Most strings are short: they are
+// tested here a word at a time (the last word overlapping the one before)
+// rather than through a library call.
+inline bool HasZeroByte(const char* text, size_t n)
+{
+    if (n < 8) {
+        for (size_t i = 0; i < n; ++i)
+            if (text[i] == 0)
+                return true;
+        return false;
+    }
+    if (n > 64)
+        return std::memchr(text, 0, n) != nullptr;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    uint64_t found = 0;
+    for (size_t i = 0;; i += 8) {
+        const size_t at = i + 8 <= n ? i : n - 8;
+        uint64_t w;
+        std::memcpy(&w, text + at, 8);
+        found |= (w - kOnes) & ~w & kHighs;
+        if (at != i || i + 8 == n)
+            break;
+    }
+    return found != 0;
+}
+
 inline bool IsDigit(char c)
 {
     return static_cast<unsigned char>(c - '0') < 10;
@@ -1318,28 +1345,33 @@ const char* YMoxFieldFile::FieldReadString()
 {
     if (!mCurrent)
         return kEmpty;
-    if (!mCurrent->IsBinary()) {
-        const char* text;
-        uint32_t n;
-        bool pairs = false;
-        if (!mCurrent->NextText(&text, &n, &pairs))
-            return kEmpty;
-        std::string& kept = mCurrent->ScratchString();
-        kept.assign(text, n);
-        if (pairs)
-            kept.resize(UndoubleQuotes(&kept[0], kept.size()));
-        return kept.c_str();
-    }
-    char letter;
-    const unsigned char* p;
-    uint32_t size;
-    if (!mCurrent->NextBinary(&letter, &p, &size) || letter != moxfmt::kString || size <= 4)
+    uint32_t n;
+    const unsigned char* p = mCurrent->NextString(&n);
+    if (!p) {
+        if (!mCurrent->IsBinary()) {
+            const char* text;
+            bool pairs = false;
+            if (!mCurrent->NextText(&text, &n, &pairs))
+                return kEmpty;
+            char* kept = mCurrent->ScratchText(n);
+            if (!kept)
+                return kEmpty;
+            std::memcpy(kept, text, n);
+            kept[pairs ? UndoubleQuotes(kept, n) : n] = 0;
+            return kept;
+        }
+        // A value of another kind is passed over.
+        char letter;
+        uint32_t size;
+        mCurrent->NextBinary(&letter, &p, &size);
         return kEmpty;
-    const char* bytes = reinterpret_cast<const char*>(p + 4);
-    const size_t n = size - 4;
-    const void* zero = std::memchr(bytes, 0, n);
-    if (!zero)
+    }
+    if (n == 0)
+        return kEmpty;
+    const char* bytes = reinterpret_cast<const char*>(p);
+    if (!HasZeroByte(bytes, n))
         return mCurrent->KeepString(bytes, n);
+    const void* zero = std::memchr(bytes, 0, n);
     const size_t z = static_cast<size_t>(static_cast<const char*>(zero) - bytes);
     if (z + 1 < n && static_cast<unsigned char>(bytes[z + 1]) == moxfmt::kPackMark) {
         // "after", 0x00, 0x01, "before" holds "before::after".
@@ -1348,12 +1380,14 @@ const char* YMoxFieldFile::FieldReadString()
         const void* end = std::memchr(before, 0, rest);
         const size_t beforeLength =
             end ? static_cast<size_t>(static_cast<const char*>(end) - before) : rest;
-        std::string& text = mCurrent->ScratchString();
-        text.reserve(beforeLength + 2 + z);
-        text.append(before, beforeLength);
-        text.append("::", 2);
-        text.append(bytes, z);
-        return text.c_str();
+        char* text = mCurrent->ScratchText(beforeLength + 2 + z);
+        if (!text)
+            return kEmpty;
+        std::memcpy(text, before, beforeLength);
+        std::memcpy(text + beforeLength, "::", 2);
+        std::memcpy(text + beforeLength + 2, bytes, z);
+        text[beforeLength + 2 + z] = 0;
+        return text;
     }
     return mCurrent->KeepString(bytes, z);
 }

@@ -1056,7 +1056,7 @@ bool YMoxFieldFile::ProjectCreate(const char* path, bool binary, bool encrypted,
     }
     mCreationTime.SetToNow();
     std::string full = path;
-    if (!HasExtension(full.c_str(), moxfmt::kNativeExtension) && !HasExtension(full.c_str(), "tmp"))
+    if (!HasExtension(full.c_str(), moxfmt::kNativeExtension) && !HasExtension(full.c_str(), moxfmt::kTempExtension))
         full += ".mox";
     // Creating a scene replaces the old one and its project data (one level;
     // a data folder that is a symbolic link is not emptied through it). A

@@ -73,21 +73,33 @@ bool OpenNewFile(YFile& file, const std::string& path)
     return file.Open(path.c_str(), "wbx");
 }
 
-// Removes the project data a scene kept beside its file; a message when it
-// cannot. Only a real folder is removed, never what a link points to.
-std::string RemoveOldDataFolder(const std::string& target)
-{
-    const std::string dataFolder = moxpath::SideFolder(target, moxfmt::kDataFolderExtension);
-    if (moxpath::IsRealFolder(dataFolder) && DeleteFolderTree(dataFolder.c_str(), true))
-        return "Failed at remove the older version of the file " + dataFolder + ". File will remain on disk";
-    return std::string();
-}
-
 // Makes the swap durable: the folder's entry for the new name reaches the disk.
 void SyncFolderOf(const std::string& path)
 {
     const std::string folder = moxpath::WithoutTrailingSeparator(moxpath::FolderOf(path));
     platform::FsSyncFolder(folder.empty() ? "." : folder.c_str());
+}
+
+// Removes the project data a scene kept beside its file; a message when it
+// cannot. Only a real folder is removed, never what a link points to. While
+// the data folder exists it is read instead of the file, so it leaves its
+// name in one step (a rename) before it is deleted: a failure or a kill while
+// deleting leaves the rest under the other name, never a part of the old
+// data standing in for the new file.
+std::string RemoveOldDataFolder(const std::string& target)
+{
+    // The message names the folder that remains.
+    auto failed = [](const std::string& folder) {
+        return "Failed at remove the older version of the file " + folder + ". File will remain on disk";
+    };
+    const std::string dataFolder = moxpath::SideFolder(target, moxfmt::kDataFolderExtension);
+    if (!moxpath::IsRealFolder(dataFolder))
+        return std::string();
+    std::string aside;
+    if (!platform::FsMoveFolderAside(dataFolder.c_str(), &aside))
+        return failed(dataFolder);
+    SyncFolderOf(target);
+    return DeleteFolderTree(aside.c_str(), true) ? failed(aside) : std::string();
 }
 
 } // namespace
@@ -248,11 +260,13 @@ bool YMoxFieldFile::SafeSaveCommit(const char* path, char* message, size_t messa
     const std::string temp = GetTempFileName(path);
     std::string text;
 
-    // The new file's bytes reach the disk before it takes the target's name,
-    // so a power cut never leaves an empty or partial file under that name.
-    // Until the rename succeeds nothing of the old scene changes: neither its
-    // file nor its data folder.
-    const bool synced = IsFile(temp) && platform::FsSyncFile(temp.c_str());
+    // The new file takes the permissions of the scene it replaces, and its
+    // bytes reach the disk before it takes the target's name, so a power cut
+    // never leaves an empty or partial file under that name. Until the rename
+    // succeeds nothing of the old scene changes: neither its file nor its
+    // data folder.
+    const bool synced = IsFile(temp) && platform::FsSetReplacementMode(temp.c_str(), target.c_str()) &&
+                        platform::FsSyncFile(temp.c_str());
     const platform::FsKind kind = moxpath::KindOf(target);
     if (kind != platform::kFsMissing) {
         // The new file replaces the old one in one step (rename), so a

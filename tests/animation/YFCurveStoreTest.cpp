@@ -40,6 +40,14 @@ std::unique_ptr<YFCurve> ReadFile(const std::string& path, bool withColor = true
     return std::unique_ptr<YFCurve>(YFCurve::RetrieveNewCurve(file, false, withColor));
 }
 
+// The curve read back from an ASCII file of the given fields.
+std::unique_ptr<YFCurve> ReadText(const moxtest::TempDir& dir, const char* name, const std::string& fields)
+{
+    const std::string path = dir.File(name);
+    moxtest::WriteAll(path, "; MOX 6.0.0 project file\n" + fields);
+    return ReadFile(path);
+}
+
 // The document part of an ASCII file: everything after the "Creator" line.
 std::string Document(const std::string& text)
 {
@@ -394,11 +402,9 @@ TEST(YFCurveStoreTest, ATextKeyAtTheSmallestTimeIsReadToItsEnd)
     // The damaged key still holds its letter: reading it keeps the keys
     // after it in step, as a text file cannot resynchronise on value types.
     moxtest::TempDir dir;
-    const std::string path = dir.File("smallest.mox");
-    moxtest::WriteAll(path, "; MOX 6.0.0 project file\n"
-                            "Default: 1\nKeyVer: 4004\nKeyCount: 3\n"
-                            "Key: 0,1,L,-9223372036854775808,9,U,s,1,2,n,46186158000,3,L\n");
-    std::unique_ptr<YFCurve> c = ReadFile(path);
+    std::unique_ptr<YFCurve> c = ReadText(dir, "smallest.mox",
+                                          "Default: 1\nKeyVer: 4004\nKeyCount: 3\n"
+                                          "Key: 0,1,L,-9223372036854775808,9,U,s,1,2,n,46186158000,3,L\n");
     ASSERT_TRUE(c);
     ASSERT_EQ(c->KeyGetCount(), 2);
     EXPECT_EQ(c->KeyGetValue(0), 1.0f);
@@ -428,6 +434,13 @@ void WriteKeys(YMoxFieldFile& f, int version, int count, const std::function<voi
     }
 }
 
+// The curve read back from a file that holds the fields WriteKeys writes.
+std::unique_ptr<YFCurve> ReadKeys(const moxtest::TempDir& dir, bool binary, int version, int count,
+                                  const std::function<void(YMoxFieldFile&)>& keys)
+{
+    return ReadFile(WriteFile(dir, binary, [&](YMoxFieldFile& f) { WriteKeys(f, version, count, keys); }));
+}
+
 void LinearKey(YMoxFieldFile& f, int64_t t, double v)
 {
     f.FieldWriteInt64(t);
@@ -438,18 +451,15 @@ void LinearKey(YMoxFieldFile& f, int64_t t, double v)
 TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
 {
     moxtest::TempDir dir;
-    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
-        WriteKeys(f, 4004, 5, [](YMoxFieldFile& k) {
-            LinearKey(k, 0, 1.0);
-            k.FieldWriteInt64(kSecond); // value stored as an integer
-            k.FieldWriteInt(2);
-            k.FieldWriteChar('L');
-            LinearKey(k, 2 * kSecond, 3.0);
-            LinearKey(k, INT64_MIN, 9.0); // the smallest time
-            LinearKey(k, 3 * kSecond, 4.0);
-        });
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 5, [](YMoxFieldFile& k) {
+        LinearKey(k, 0, 1.0);
+        k.FieldWriteInt64(kSecond); // value stored as an integer
+        k.FieldWriteInt(2);
+        k.FieldWriteChar('L');
+        LinearKey(k, 2 * kSecond, 3.0);
+        LinearKey(k, INT64_MIN, 9.0); // the smallest time
+        LinearKey(k, 3 * kSecond, 4.0);
     });
-    std::unique_ptr<YFCurve> c = ReadFile(path);
     ASSERT_EQ(c->KeyGetCount(), 3);
     EXPECT_EQ(c->KeyGetValue(0), 1.0f);
     EXPECT_EQ(c->KeyGetValue(1), 3.0f);
@@ -462,22 +472,19 @@ TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
     // Keys whose tangent values stop early: the next key's time and
     // letters are not taken for the missing values.
     moxtest::TempDir dir;
-    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
-        WriteKeys(f, 4004, 4, [](YMoxFieldFile& k) {
-            k.FieldWriteInt64(0);
-            k.FieldWriteDouble(1.0);
-            k.FieldWriteChar('U');
-            k.FieldWriteChar('s');
-            k.FieldWriteDouble(0.5); // the second slope and the weight part are missing
-            LinearKey(k, kSecond, 2.0);
-            k.FieldWriteInt64(2 * kSecond);
-            k.FieldWriteDouble(3.0);
-            k.FieldWriteChar('T'); // an older TCB key with one value of three
-            k.FieldWriteDouble(0.5);
-            LinearKey(k, 3 * kSecond, 4.0);
-        });
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 4, [](YMoxFieldFile& k) {
+        k.FieldWriteInt64(0);
+        k.FieldWriteDouble(1.0);
+        k.FieldWriteChar('U');
+        k.FieldWriteChar('s');
+        k.FieldWriteDouble(0.5); // the second slope and the weight part are missing
+        LinearKey(k, kSecond, 2.0);
+        k.FieldWriteInt64(2 * kSecond);
+        k.FieldWriteDouble(3.0);
+        k.FieldWriteChar('T'); // an older TCB key with one value of three
+        k.FieldWriteDouble(0.5);
+        LinearKey(k, 3 * kSecond, 4.0);
     });
-    std::unique_ptr<YFCurve> c = ReadFile(path);
     ASSERT_EQ(c->KeyGetCount(), 2);
     EXPECT_EQ(c->KeyGetTime(0).Get(), kSecond);
     EXPECT_EQ(c->KeyGetValue(0), 2.0f);
@@ -488,14 +495,11 @@ TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
 TEST(YFCurveStoreTest, AKeyListThatStartsWithoutATimeHoldsNoKeys)
 {
     moxtest::TempDir dir;
-    const std::string path = WriteFile(dir, true, [](YMoxFieldFile& f) {
-        WriteKeys(f, 4004, 2, [](YMoxFieldFile& k) {
-            k.FieldWriteString("x");
-            LinearKey(k, 0, 1.0);
-            LinearKey(k, kSecond, 2.0);
-        });
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 2, [](YMoxFieldFile& k) {
+        k.FieldWriteString("x");
+        LinearKey(k, 0, 1.0);
+        LinearKey(k, kSecond, 2.0);
     });
-    std::unique_ptr<YFCurve> c = ReadFile(path);
     EXPECT_EQ(c->KeyGetCount(), 0);
     EXPECT_EQ(c->GetValue(), 4.0f);
 }
@@ -518,14 +522,11 @@ TEST(YFCurveStoreTest, CountsFromTheFileNeverSizeMemory)
         {1, 3, true, 1},        // more present than announced
     };
     for (const Case& k : cases) {
-        const std::string path = WriteFile(dir, true, [&](YMoxFieldFile& f) {
-            WriteKeys(f, 4004, k.count, k.keyField ? [&](YMoxFieldFile& w) {
-                for (int i = 0; i < k.keysWritten; ++i)
-                    LinearKey(w, i * kSecond, i);
-            } : std::function<void(YMoxFieldFile&)>());
-        });
         const int64_t memory = YFCurve::GetKeyMemory();
-        std::unique_ptr<YFCurve> c = ReadFile(path);
+        std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, k.count, k.keyField ? [&](YMoxFieldFile& w) {
+            for (int i = 0; i < k.keysWritten; ++i)
+                LinearKey(w, i * kSecond, i);
+        } : std::function<void(YMoxFieldFile&)>());
         EXPECT_EQ(c->KeyGetCount(), k.expected) << k.count;
         EXPECT_LE(YFCurve::GetKeyMemory() - memory, 2048) << k.count;
         EXPECT_EQ(c->GetValue(), 4.0f);
@@ -541,22 +542,20 @@ TEST(YFCurveStoreTest, RandomKeyValuesLeaveAnOrderedCurve)
     for (int round = 0; round < 150; ++round) {
         const bool binary = round % 2 == 0;
         const int version = 3999 + static_cast<int>(random() % 7) - (round % 5 == 0 ? 3999 : 0);
-        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) {
-            WriteKeys(f, version, static_cast<int>(random() % 40), [&](YMoxFieldFile& k) {
-                const int values = static_cast<int>(random() % 120);
-                for (int v = 0; v < values; ++v) {
-                    switch (random() % 6) {
-                    case 0: k.FieldWriteChar(letters[random() % (sizeof letters - 1)]); break;
-                    case 1: k.FieldWriteInt(static_cast<int32_t>(random())); break;
-                    case 2: k.FieldWriteInt64(static_cast<int64_t>(random() % 20) * kSecond - 3 * kSecond); break;
-                    case 3: k.FieldWriteDouble(static_cast<double>(static_cast<int>(random() % 200)) - 100.0); break;
-                    case 4: k.FieldWriteFloat(0.25f * static_cast<float>(random() % 9)); break;
-                    default: k.FieldWriteString("x"); break;
-                    }
+        const int count = static_cast<int>(random() % 40);
+        std::unique_ptr<YFCurve> c = ReadKeys(dir, binary, version, count, [&](YMoxFieldFile& k) {
+            const int values = static_cast<int>(random() % 120);
+            for (int v = 0; v < values; ++v) {
+                switch (random() % 6) {
+                case 0: k.FieldWriteChar(letters[random() % (sizeof letters - 1)]); break;
+                case 1: k.FieldWriteInt(static_cast<int32_t>(random())); break;
+                case 2: k.FieldWriteInt64(static_cast<int64_t>(random() % 20) * kSecond - 3 * kSecond); break;
+                case 3: k.FieldWriteDouble(static_cast<double>(static_cast<int>(random() % 200)) - 100.0); break;
+                case 4: k.FieldWriteFloat(0.25f * static_cast<float>(random() % 9)); break;
+                default: k.FieldWriteString("x"); break;
                 }
-            });
+            }
         });
-        std::unique_ptr<YFCurve> c = ReadFile(path);
         ASSERT_TRUE(c);
         for (int i = 1; i < c->KeyGetCount(); ++i)
             ASSERT_LT(c->KeyGetTime(i - 1), c->KeyGetTime(i)) << round;
@@ -569,14 +568,12 @@ TEST(YFCurveStoreTest, RandomKeyValuesLeaveAnOrderedCurve)
 TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAndShortColoursAreIgnored)
 {
     moxtest::TempDir dir;
-    const std::string path = dir.File("noblock.mox");
-    moxtest::WriteAll(path, "; MOX 6.0.0 project file\n"
-                            "Default: 1\nKeyVer: 4004\nKeyCount: 1\nKey: 0,1,L\n"
-                            "Pre-Extrapolation: 3\n"
-                            "Type: R\nRepetition: 4\n"
-                            "Post-Extrapolation:  {\n    Type: K\n}\n"
-                            "Color: 0.5\n");
-    std::unique_ptr<YFCurve> c = ReadFile(path);
+    std::unique_ptr<YFCurve> c = ReadText(dir, "noblock.mox",
+                                          "Default: 1\nKeyVer: 4004\nKeyCount: 1\nKey: 0,1,L\n"
+                                          "Pre-Extrapolation: 3\n"
+                                          "Type: R\nRepetition: 4\n"
+                                          "Post-Extrapolation:  {\n    Type: K\n}\n"
+                                          "Color: 0.5\n");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->GetColor()[0], 1.0f); // a colour short of its three values is not taken
     EXPECT_EQ(c->GetPreExtrapolation(), YFCurve::eExtrapolationConstant);

@@ -305,6 +305,136 @@ TEST(YBitSet, ManyDenseBitsStayInOneSegment)
     EXPECT_EQ(found, 77777);
 }
 
+// The lowest clear bit of a model set of the same bits.
+int LowestClear(const std::set<int>& bits)
+{
+    int n = 0;
+    while (bits.count(n))
+        ++n;
+    return n;
+}
+
+TEST(YBitSet, FirstClearBitFollowsEveryKindOfChange)
+{
+    // Takes, releases, copies and combinations in a fixed pseudo-random
+    // order; after each step the first clear bit is the model's.
+    YBitSet set;
+    std::set<int> model;
+    const unsigned char zero = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const uint32_t what = next(100);
+        if (what < 60) {
+            int id = -1;
+            if (set.FindBit(&id, nullptr, nullptr, &zero) != 0)
+                id = set.GetHighestBit() + 1;
+            ASSERT_EQ(id, LowestClear(model)) << "step " << step;
+            ASSERT_TRUE(set.SetBit(id));
+            model.insert(id);
+        } else if (what < 90 && !model.empty()) {
+            const int bit = static_cast<int>(next(static_cast<uint32_t>(LowestClear(model) + 40)));
+            set.ClearBit(bit);
+            model.erase(bit);
+        } else if (what < 94) {
+            const YBitSet copy = set; // a shared copy keeps what it saw
+            set.ClearBit(5);
+            model.erase(5);
+            EXPECT_EQ(Bits(copy).size() >= Bits(set).size(), true);
+        } else if (what < 97) {
+            // Removing a few low bits through a difference.
+            set.Combine(YBitSet::kAndNot, Make({1, 2, 3}));
+            for (int b : {1, 2, 3})
+                model.erase(b);
+        } else {
+            set.Combine(YBitSet::kOr, Make({0, 7}));
+            model.insert(0);
+            model.insert(7);
+        }
+        int found = -1;
+        const int clearFrom = 0;
+        if (set.FindBit(&found, &clearFrom, nullptr, &zero) != 0)
+            found = set.GetHighestBit() + 1;
+        ASSERT_EQ(found, LowestClear(model)) << "step " << step;
+        ASSERT_EQ(Bits(set), model) << "step " << step;
+    }
+    set.Clear();
+    int found = -1;
+    EXPECT_EQ(set.FindBit(&found, nullptr, nullptr, &zero), 1);
+    set.SetBit(3);
+    EXPECT_EQ(set.FindBit(&found, nullptr, nullptr, &zero), 0);
+    EXPECT_EQ(found, 0);
+}
+
+TEST(YBitSet, SearchesFromLaterBitsOrWithinLimitsKeepTheirAnswers)
+{
+    YBitSet set;
+    for (int b = 0; b < 200; ++b)
+        set.SetBit(b);
+    set.ClearBit(70);
+    const unsigned char zero = 0;
+    int found = -1;
+    const int from = 100, to = 150, low = 60;
+    // Bits 200 to 223 are the clear rest of the last segment's word.
+    EXPECT_EQ(set.FindBit(&found, &from, nullptr, &zero), 0);
+    EXPECT_EQ(found, 200);
+    EXPECT_EQ(set.FindBit(&found, &low, &low, &zero), 1);
+    EXPECT_EQ(set.FindBit(&found, nullptr, &low, &zero), 1);
+    EXPECT_EQ(set.FindBit(&found, nullptr, &to, &zero), 0);
+    EXPECT_EQ(found, 70);
+    EXPECT_EQ(set.FindBit(&found, &from, &to, &zero), 1);
+    EXPECT_EQ(set.FindBit(&found, nullptr, nullptr, &zero), 0);
+    EXPECT_EQ(found, 70);
+}
+
+TEST(YBitSet, DenseBitsGrowOneSegmentInPlace)
+{
+    // The layout is the one a copying merge gives: one segment covering
+    // exactly the words reached, whatever the block behind it holds.
+    YBitSet set;
+    for (int b = 0; b < 32 * 33; ++b)
+        ASSERT_TRUE(set.SetBit(b));
+    EXPECT_EQ(Segments(set), (std::vector<Range>{{0, 33}}));
+    YString stats;
+    set.GetStatsText(stats);
+    EXPECT_NE(std::string(stats.Buffer()).find("MemUsage:" + std::to_string(12 + 4 + 8 + 12 + 4 * 33) + " bytes"),
+              std::string::npos);
+    // A shared copy grows privately; the original keeps its words.
+    YBitSet copy = set;
+    ASSERT_TRUE(copy.SetBit(32 * 33));
+    EXPECT_EQ(Segments(set), (std::vector<Range>{{0, 33}}));
+    EXPECT_EQ(Segments(copy), (std::vector<Range>{{0, 34}}));
+    EXPECT_FALSE(set.GetBit(32 * 33));
+    EXPECT_EQ(copy.GetCount(), 32 * 33 + 1);
+    // A word eight words away still joins the segment, with zeros between.
+    ASSERT_TRUE(copy.SetBit(32 * 42));
+    EXPECT_EQ(Segments(copy), (std::vector<Range>{{0, 43}}));
+    EXPECT_FALSE(copy.GetBit(32 * 40));
+}
+
+TEST(YBitSet, HandingOutManyIdsStaysLinear)
+{
+    // Half a million lowest-free searches and sets; a scan from bit 0 each
+    // time would take minutes here.
+    YBitSet set;
+    const unsigned char zero = 0;
+    for (int i = 0; i < 500000; ++i) {
+        int id = -1;
+        if (set.FindBit(&id, nullptr, nullptr, &zero) != 0)
+            id = set.GetHighestBit() + 1;
+        ASSERT_EQ(id, i);
+        ASSERT_TRUE(set.SetBit(id));
+    }
+    set.ClearBit(1234);
+    int id = -1;
+    ASSERT_EQ(set.FindBit(&id, nullptr, nullptr, &zero), 0);
+    EXPECT_EQ(id, 1234);
+    EXPECT_EQ(set.GetSegmentCount(), 1);
+}
+
 TEST(YBitSet, HandlesTheHighestBitNumber)
 {
     YBitSet set;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "kernel/YMemory.h"
@@ -87,6 +88,33 @@ TEST(YObjectIdRegistry, GivesTheLowestFreeIdAndReusesReleasedOnes)
     registry->ReleaseId(*many[100]);
     FakeObject hole;
     EXPECT_EQ(registry->AssignId(hole), 106);
+}
+
+TEST(YObjectIdRegistry, MixedTakesAndReleasesGiveTheLowestFreeIds)
+{
+    // The ids of a fixed sequence of takes and releases, checked against
+    // the lowest id not in use at each step.
+    RegistryPtr registry(CreateObjectIdRegistry());
+    std::vector<std::unique_ptr<FakeObject>> objects(3000);
+    std::set<int> used;
+    uint32_t seed = 7;
+    for (int step = 0; step < 20000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        auto& slot = objects[(seed >> 8) % objects.size()];
+        if (slot) {
+            used.erase(slot->id);
+            registry->ReleaseId(*slot);
+            slot.reset();
+            continue;
+        }
+        int expected = 0;
+        while (used.count(expected))
+            ++expected;
+        slot = std::make_unique<FakeObject>();
+        ASSERT_EQ(registry->AssignId(*slot), expected) << "step " << step;
+        used.insert(expected);
+    }
+    EXPECT_EQ(registry->GetObjectIds().GetCount(), static_cast<int>(used.size()));
 }
 
 TEST(YObjectIdRegistry, OnlyFlaggedPropertiesTakeIds)

@@ -165,7 +165,6 @@ TEST_F(YTimeTextTest, ReadsFrameCounts)
         {".5", P30 / 2},
         {"(25)", (25 * P30 + 99) / 100},
         {"-30", -30 * P30},
-        {"999999999999999999", static_cast<int64_t>(999999999999999999ULL * static_cast<uint64_t>(P30))},
     };
     for (const Row& row : rows) {
         YTime t(-123);
@@ -176,12 +175,13 @@ TEST_F(YTimeTextTest, ReadsFrameCounts)
 
 TEST_F(YTimeTextTest, RefusesTextsItCannotRead)
 {
-    const std::string nineteen(19, '1');
+    // Longer than any printed text; in range but for the length.
+    const std::string tooLong = std::string(21, '0') + "1";
     struct Row {
         const char* text;
         int protocol;
     } rows[] = {
-        {"", 0}, {"", 1}, {nineteen.c_str(), 0}, {nineteen.c_str(), 1},
+        {"", 0}, {"", 1}, {tooLong.c_str(), 0}, {tooLong.c_str(), 1},
         {"abc", 1}, {"- 10", 1}, {"-.5", 1}, {nullptr, 0}, {nullptr, 1},
     };
     for (const Row& row : rows) {
@@ -194,8 +194,84 @@ TEST_F(YTimeTextTest, RefusesTextsItCannotRead)
     EXPECT_FALSE(t.SetTimeString("10", 14, 1));
     EXPECT_FALSE(t.SetTimeString("1:2:3.4", 99, 0));
     EXPECT_EQ(t.Get(), 777);
-    // Eighteen characters are still read.
-    EXPECT_TRUE(t.SetTimeString(std::string(18, '1').c_str(), 6, 0));
+    // Twenty-one characters, as long as the longest printed text, are read.
+    const std::string longest = std::string(20, '0') + "1";
+    EXPECT_TRUE(t.SetTimeString(longest.c_str(), 6, 0));
+    EXPECT_EQ(t.Get(), YTime::kTicksPerSecond);
+    EXPECT_TRUE(t.SetTimeString(longest.c_str(), 6, 1));
+    EXPECT_EQ(t.Get(), P30);
+}
+
+TEST_F(YTimeTextTest, ReadsTextsUpToTheEndsOfTheRange)
+{
+    // Times near both ends of the range read exactly; the sums are worked
+    // out here in 64 bits, where none of them overflows.
+    const int64_t hour = YTime::kTicksPerHour;
+    const int64_t P100 = 461861580;    // 100 fps frame
+    const int64_t P1000 = 46186158;    // 1000 fps frame
+    const int64_t topFrame = (INT64_MAX - 1) / P30; // the last whole frame below plus infinity
+    struct Row {
+        const char* text;
+        int mode, protocol;
+        int64_t ticks;
+    } rows[] = {
+        {"55000:00:00.00", 6, 0, 55000 * hour},
+        {"-55000:00:00.00", 6, 0, -55000 * hour},
+        {"55472:00:00.00", 2, 0, 55472 * hour},
+        {"-55472:00:00.00 (50)", 2, 0, -55472 * hour + P100 / 2},
+        {"-55472:59:59.999 (99)", 12, 0, -55472 * hour + (hour - P1000) + (99 * P1000 + 99) / 100},
+        {"-00:00:02.00", 6, 0, 2 * YTime::kTicksPerSecond}, // the minus belongs to the hours alone
+        {"99999999", 6, 0, 99999999 * YTime::kTicksPerSecond},
+        {"5990966000", 6, 1, 5990966000 * P30},
+        {"-5990966000(50)", 6, 1, -5990966000 * P30 + P30 / 2},
+        {"199699000000", 12, 1, 199699000000 * P1000},
+        {"-199699000000 (01)", 12, 1, -199699000000 * P1000 + (P1000 + 99) / 100},
+    };
+    for (const Row& row : rows) {
+        YTime t(-123);
+        EXPECT_TRUE(t.SetTimeString(row.text, row.mode, row.protocol)) << row.text;
+        EXPECT_EQ(t.Get(), row.ticks) << row.text;
+    }
+    // The last whole frame below plus infinity reads; the next one does not.
+    YTime t(777);
+    EXPECT_TRUE(t.SetTimeString(std::to_string(topFrame).c_str(), 6, 1));
+    EXPECT_EQ(t.Get(), topFrame * P30);
+    EXPECT_FALSE(t.SetTimeString(std::to_string(topFrame + 1).c_str(), 6, 1));
+    EXPECT_EQ(t.Get(), topFrame * P30);
+}
+
+TEST_F(YTimeTextTest, RefusesTextsBeyondTheRange)
+{
+    // Each names a time beyond the 64-bit range; none wraps round to a time
+    // of the other sign.
+    const std::string topFrame = std::to_string((INT64_MAX - 1) / P30);
+    struct Row {
+        std::string text;
+        int mode, protocol;
+    } rows[] = {
+        {"99999:00:00.00", 6, 0},
+        {"-99999:00:00.00", 6, 0},
+        {"55473:00:00.00", 6, 0},
+        {"-55474:00:00.00", 6, 0},
+        {"-55529:00:00.00", 7, 0},         // drop-frame hours are shorter
+        {"99999:00:00.00", 9, 0},          // 30-frame seconds of NTSC Full
+        {"111111111111111111", 6, 0},      // seconds
+        {"0:999999999999999", 6, 0},       // minutes
+        {"0:0:0.99999999999999", 12, 0},   // frames
+        {"0(99999999999999999)", 6, 0},    // hundredths
+        {"-7777777770", 6, 1},
+        {"7777777770", 6, 1},
+        {"999999999999999999", 6, 1},
+        {"-9999999999999999", 6, 1},
+        {"99999999999999999999", 6, 1},   // beyond 64 bits before the frame period
+        {"0(9999999999999999)", 6, 1},
+        {topFrame + "(99)", 6, 1},        // the last frame's hundredths reach plus infinity
+    };
+    for (const Row& row : rows) {
+        YTime t(777);
+        EXPECT_FALSE(t.SetTimeString(row.text.c_str(), row.mode, row.protocol)) << row.text;
+        EXPECT_EQ(t.Get(), 777) << row.text;
+    }
 }
 
 TEST_F(YTimeTextTest, FormatSixRoundTripsInEveryMode)
@@ -312,10 +388,43 @@ TEST_F(YTimeTextTest, TimesInTheLowestFrameReadBackBelowNoFiniteTime)
         ASSERT_TRUE(back.SetTimeString(Text(firstWhole, 6, mode, 1).c_str(), mode, 1));
         EXPECT_EQ(back.Get(), firstWhole) << mode;
     }
-    // Texts far below the range still wrap as every other sum does.
-    YTime far;
-    ASSERT_TRUE(far.SetTimeString("-9999999999999999", 6, 1));
-    EXPECT_EQ(far.Get(), static_cast<int64_t>(0 - 9999999999999999ULL * static_cast<uint64_t>(P30)));
+}
+
+TEST_F(YTimeTextTest, TimesAtTheEndsReadBackInEveryFormat)
+{
+    // The printed texts of the lowest and highest finite times, and of the
+    // infinities, read back in both protocols and every mode: never wrapped,
+    // never refused, and printing the same text again. Time codes near the
+    // ends are the longest texts ("-55473:48:00.13 (54)").
+    const int64_t lowest = -INT64_MAX + 1;
+    const int64_t highest = INT64_MAX - 1;
+    for (int mode = 1; mode <= 13; ++mode) {
+        const int64_t P = YTime::GetFramePeriod(mode);
+        for (int64_t ticks : {lowest, lowest + P, INT64_MIN, -INT64_MAX, highest, highest - P, INT64_MAX}) {
+            for (int protocol : {0, 1}) {
+                for (int format = 4; format <= 6; ++format) {
+                    const std::string text = Text(ticks, format, mode, protocol);
+                    const std::string where = "mode " + std::to_string(mode) + " '" + text + "'";
+                    YTime back(-123);
+                    ASSERT_TRUE(back.SetTimeString(text.c_str(), mode, protocol)) << where;
+                    // Format 5 reads back as the frame, without its "*".
+                    const int shown = format == 5 && text.back() == '*' ? 4 : format;
+                    EXPECT_EQ(Text(back.Get(), shown, mode, protocol), Text(ticks, shown, mode, protocol)) << where;
+                    EXPECT_EQ(back.Get() < 0, ticks < 0) << where;
+                    if (ticks > -INT64_MAX && ticks < INT64_MAX) {
+                        EXPECT_LE(back.Get(), ticks) << where;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(Text(lowest, 6, 6, 0), "-55473:48:00.13 (54)");
+    EXPECT_EQ(Text(lowest, 6, 12, 0), "-55473:48:00.451 (48)");
+    // Minus infinity's plain split in time-code format 4 names its frame,
+    // which starts below the range: it reads as the lowest finite time.
+    YTime back;
+    ASSERT_TRUE(back.SetTimeString(Text(-INT64_MAX, 4, 2, 0).c_str(), 2, 0));
+    EXPECT_EQ(back.Get(), lowest);
 }
 
 TEST_F(YTimeTextTest, InfinityTextsReadBackAsTheInfinities)
@@ -342,8 +451,13 @@ TEST_F(YTimeTextTest, InfinityTextsReadBackAsTheInfinities)
     YTime t(777);
     EXPECT_FALSE(t.SetTimeString("---5", 6, 1));
     EXPECT_FALSE(t.SetTimeString("----", 6, 1));
-    EXPECT_FALSE(t.SetTimeString("- ---:--:--.-- (--)x", 6, 0));
+    EXPECT_FALSE(t.SetTimeString("- --- (--)x", 6, 1));
     EXPECT_EQ(t.Get(), 777);
+    // A time code without digits reads as 0, one that only looks like an
+    // infinity too.
+    EXPECT_TRUE(t.SetTimeString("- ---:--:--.-- (--)x", 6, 0));
+    EXPECT_EQ(t.Get(), 0);
+    t.Set(777);
     EXPECT_FALSE(t.SetTimeString("---", 14, 1));
     EXPECT_EQ(t.Get(), 777);
 }

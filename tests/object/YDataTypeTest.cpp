@@ -313,14 +313,11 @@ TEST(YDataTypeTest, ParsesNumbersAsTheCRunTimeWithoutLocale)
         const char* text;
         double value;
     };
+    // The reading itself is the kernel's (tests/kernel/YNumberTextTest.cpp):
+    // a few rows show that every text is taken, with or without a number.
     const Row rows[] = {
-        {"3.5", 3.5},          {" \t-2.5e1xyz", -25.0}, {"+.5", 0.5},   {"7.", 7.0},
-        {"1,5", 1.0},          {"abc", 0.0},            {"", 0.0},      {"--5", 0.0},
-        {"+-5", 0.0},          {"- 5", 0.0},            {"0x10", 16.0}, {"0x1.8p1", 3.0},
-        {"0x", 0.0},           {"0xg", 0.0},            {"1e999", inf}, {"-1e999", -inf},
-        {"1e-999", 0.0},       {"0.000001e-400", 0.0},  {"1e", 1.0},    {"INF", inf},
-        {"0x1p5000", inf},     {"0x.01p-2000", 0.0},    {"0x1P-1074", std::ldexp(1.0, -1074)},
-        {"-infinity", -inf},   {"12abc", 12.0},
+        {"3.5", 3.5}, {" \t-2.5e1xyz", -25.0}, {"1,5", 1.0},  {"abc", 0.0},
+        {"", 0.0},    {"0x10", 16.0},          {"1e999", inf}, {"12abc", 12.0},
     };
     const YDataType* number = Type("Number");
     for (const Row& row : rows) {

@@ -28,4 +28,47 @@ TEST(FileSystemTest, SyncsFilesAndFoldersButNoLinks)
     EXPECT_FALSE(platform::FsSyncFile(""));
 }
 
+TEST(FileSystemTest, SyncsAFolderReachedThroughALink)
+{
+    moxtest::TempDir dir;
+    fs::create_directory(dir.File("scenes"));
+    fs::create_directory_symlink(dir.File("scenes"), dir.File("linked"));
+    EXPECT_TRUE(platform::FsSyncFolder(dir.File("linked").c_str()));
+    EXPECT_FALSE(platform::FsSyncFolder(dir.File("missing").c_str()));
+}
+
+TEST(FileSystemTest, MovesAFolderAsideUnderANewName)
+{
+    moxtest::TempDir dir;
+    fs::create_directories(dir.File("data/sub"));
+    std::ofstream(dir.File("data/sub/a.bin")) << "bytes";
+    fs::create_directory(dir.File("data.removing-taken"));
+
+    std::string aside;
+    ASSERT_TRUE(platform::FsMoveFolderAside((dir.File("data") + "/").c_str(), &aside));
+    EXPECT_FALSE(fs::exists(dir.File("data")));
+    EXPECT_EQ(aside.rfind(dir.File("data.removing-"), 0), 0u) << aside;
+    EXPECT_NE(aside, dir.File("data.removing-taken"));
+    EXPECT_TRUE(fs::exists(aside + "/sub/a.bin"));
+    EXPECT_TRUE(fs::is_empty(dir.File("data.removing-taken")));
+
+    // Nothing moves but a real folder; a failure leaves no reserved name.
+    fs::create_directory(dir.File("target"));
+    fs::create_directory_symlink(dir.File("target"), dir.File("link"));
+    std::ofstream(dir.File("file")) << "x";
+    std::string none = "unchanged";
+    EXPECT_FALSE(platform::FsMoveFolderAside(dir.File("link").c_str(), &none));
+    EXPECT_FALSE(platform::FsMoveFolderAside(dir.File("file").c_str(), &none));
+    EXPECT_FALSE(platform::FsMoveFolderAside(dir.File("missing").c_str(), &none));
+    EXPECT_FALSE(platform::FsMoveFolderAside(nullptr, &none));
+    EXPECT_EQ(none, "unchanged");
+    EXPECT_TRUE(fs::is_symlink(dir.File("link")));
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5u); // data.removing-taken, the moved folder, target, link, file
+}
+
 } // namespace

@@ -330,4 +330,63 @@ TEST(YMoxFieldFileMediaTest, SafeSaveKeepsOldDataFolderUntilTheSwap)
     f.ProjectClose();
 }
 
+TEST(YMoxFieldFileMediaTest, SafeSaveTakesTheOldDataFolderAwayInOneStep)
+{
+    // The old data folder cannot be deleted whole (its tree is deeper than
+    // the removal descends). It must still leave the scene's name at once:
+    // a part of it left behind would be read instead of the new file.
+    moxtest::TempDir dir;
+    const std::string scene = dir.File("s");
+    WriteText(dir.File("s.mox"), "old scene");
+    std::string deep = dir.File("s.mxd");
+    for (int i = 0; i < 300; ++i)
+        deep += "/d";
+    fs::create_directories(deep);
+    WriteText(dir.File("s.mxd/Project.txt"), "; MOX 6.0.0 project file\nFrom: \"old data\"\n");
+    WriteTemporaryScene(scene, "new scene");
+
+    char message[1024];
+    ASSERT_TRUE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
+    EXPECT_FALSE(fs::exists(dir.File("s.mxd")));
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
+    EXPECT_STREQ(f.FieldReadNamedString("From", ""), "new scene");
+    f.ProjectClose();
+    // The message names what remains on disk, beside the scene.
+    const std::string text = message;
+    const std::string head = "Failed at remove the older version of the file ";
+    const std::string tail = ". File will remain on disk";
+    ASSERT_EQ(text.compare(0, head.size(), head), 0) << text;
+    ASSERT_GT(text.size(), head.size() + tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    const std::string left = text.substr(head.size(), text.size() - head.size() - tail.size());
+    EXPECT_EQ(left.rfind(dir.File("s.mxd.removing-"), 0), 0u) << left;
+    EXPECT_TRUE(fs::is_directory(left));
+    fs::remove_all(left);
+
+    // A folder that can be deleted leaves nothing behind.
+    fs::create_directories(dir.File("s.mxd/sub"));
+    WriteText(dir.File("s.mxd/sub/take.bin"), "old take");
+    WriteTemporaryScene(scene, "newest");
+    EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"s.mox"});
+}
+
+TEST(YMoxFieldFileMediaTest, SafeSaveKeepsTheScenePermissions)
+{
+    moxtest::TempDir dir;
+    const std::string scene = dir.File("s");
+    WriteText(dir.File("s.mox"), "old scene");
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(dir.File("s.mox"), shared);
+    WriteTemporaryScene(scene, "new scene");
+    fs::permissions(dir.File("s.tmp"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_all);
+    char message[1024];
+    EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
+    EXPECT_EQ(fs::status(dir.File("s.mox")).permissions(), shared);
+}
+
 } // namespace

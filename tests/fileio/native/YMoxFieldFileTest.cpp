@@ -541,6 +541,102 @@ TEST(YMoxFieldFileTest, ReadsOccurrencesInOrderIgnoringCase)
     EXPECT_STREQ(f.FieldReadGetName(100), "");
 }
 
+// A legacy file whose records "S" hold one string each, in order, and whose
+// other records carry the given names (one 'I' value: their index).
+Bytes StringsAndNamesFile(const std::vector<std::string>& strings, const std::vector<std::string>& names)
+{
+    RecordWriter w{false, {}};
+    const std::string magic = "Vostrel MOX Binary  ";
+    w.out.assign(magic.begin(), magic.end());
+    w.out.push_back(0x00);
+    w.out.push_back(0x1A);
+    w.out.push_back(0);
+    w.Put32(6000);
+    for (const std::string& text : strings) {
+        const size_t r = w.Begin("S", 1, static_cast<uint32_t>(5 + text.size()));
+        w.out.push_back('S');
+        w.Put32(static_cast<uint32_t>(text.size()));
+        w.out.insert(w.out.end(), text.begin(), text.end());
+        w.End(r);
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        const size_t r = w.Begin(names[i], 1, 5);
+        w.out.push_back('I');
+        w.Put32(static_cast<uint32_t>(i));
+        w.End(r);
+    }
+    w.Null();
+    return w.out;
+}
+
+TEST(YMoxFieldFileTest, ReadsStringsOfEveryShortLength)
+{
+    // Every length up to past the word-wise scan, each also with a zero
+    // byte inside (the text stops there) at its start, middle and end, and
+    // with a packed name ("after", 0, 1, "before") around its middle.
+    std::vector<std::string> strings, expected;
+    for (size_t n = 1; n <= 80; ++n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += static_cast<char>('a' + (i * 7 + n) % 26);
+        strings.push_back(text);
+        expected.push_back(text);
+        for (size_t zero : {size_t{0}, n / 2, n - 1}) {
+            std::string cut = text;
+            cut[zero] = '\0';
+            strings.push_back(cut);
+            expected.push_back(text.substr(0, zero));
+        }
+        const size_t mid = n / 2;
+        if (mid + 1 < n) {
+            std::string packed = text;
+            packed[mid] = '\0';
+            packed[mid + 1] = '\1';
+            strings.push_back(packed);
+            expected.push_back(text.substr(mid + 2) + "::" + text.substr(0, mid));
+        }
+    }
+    const Bytes file = StringsAndNamesFile(strings, {});
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.OpenMemory(file.data(), static_cast<int64_t>(file.size()))) << f.GetLastErrorString();
+    // Each occurrence keeps its own copy: all stay readable together.
+    std::vector<const char*> read;
+    for (size_t i = 0; i < strings.size(); ++i)
+        read.push_back(f.FieldReadNamedString("S", "absent"));
+    for (size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(read[i], expected[i]) << "string " << i;
+}
+
+TEST(YMoxFieldFileTest, FindsOnlyWholeNames)
+{
+    std::vector<std::string> few = {"Version", "Ver", "VersionB", std::string("Ab\0", 3), "Ab"};
+    std::vector<std::string> many = few;
+    for (int i = 0; i < 20; ++i)
+        many.push_back("Name" + std::to_string(i));
+    // Few names are compared in turn, many are found through a hash table.
+    for (const std::vector<std::string>* names : {&few, &many}) {
+        SCOPED_TRACE(names->size());
+        const Bytes file = StringsAndNamesFile({}, *names);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.OpenMemory(file.data(), static_cast<int64_t>(file.size()))) << f.GetLastErrorString();
+        const struct {
+            const char* asked;
+            int index; // -1: absent
+        } cases[] = {
+            {"Version", 0}, {"VERSION", 0}, {"ver", 1}, {"versionb", 2}, {"Vers", -1},
+            {"VersionBC", -1}, {"Versio", -1}, {"Ab", 4}, {"A", -1}, {"", -1},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.asked);
+            // Asked twice: the second time the last name found is tried first.
+            for (int twice = 0; twice < 2; ++twice) {
+                EXPECT_EQ(f.FieldReadNamedInt(c.asked, -1), c.index);
+                f.FieldReadRewind();
+            }
+        }
+    }
+}
+
 TEST(YMoxFieldFileTest, StopsWritingAfterFirstError)
 {
     moxtest::TempDir dir;

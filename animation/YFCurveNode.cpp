@@ -1,0 +1,846 @@
+// The curve-node tree: record, children, lookups, curve and time warp,
+// copies, flags and change callbacks.
+#include "animation/YFCurveNode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "object/YDataType.h"
+#include "object/YProperty.h"
+
+// ---------------------------------------------------------------------------
+// Callback holder
+
+struct YFCurveNodeCallbacks {
+    struct Entry {
+        YFCurveNodeCallback function;
+        void* data;
+        uint64_t serial; // tells a re-added pair from the one a delivery saw
+    };
+    // One delivery in progress; the holder's destruction ends every open one.
+    struct Delivery {
+        bool ended = false;
+        Delivery* outer = nullptr;
+    };
+
+    ~YFCurveNodeCallbacks()
+    {
+        for (Delivery* d = delivery; d; d = d->outer)
+            d->ended = true;
+    }
+    bool Contains(uint64_t serial) const
+    {
+        for (const Entry& e : entries)
+            if (e.serial == serial)
+                return true;
+        return false;
+    }
+
+    YFCurveNodeEventRecord record;
+    std::vector<Entry> entries;
+    bool enabled = true;
+    uint64_t nextSerial = 1;
+    Delivery* delivery = nullptr; // innermost delivery in progress
+};
+
+namespace {
+
+const YDataType* DataTypeNamed(const char* name)
+{
+    return YDataType::Find(name);
+}
+
+bool HasDataType(const YFCurveNode* node, const char* name)
+{
+    const YDataType* type = node->GetDataType();
+    return type && type == DataTypeNamed(name);
+}
+
+// Case-insensitive order of two texts with both folded to lower case, so that
+// '_' and the other signs between 'Z' and 'a' sort below the letters.
+int CompareLowerAscii(const char* a, const char* b)
+{
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a ? a : "");
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b ? b : "");
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    while (*x && lower(*x) == lower(*y)) {
+        ++x;
+        ++y;
+    }
+    const int cx = lower(*x);
+    const int cy = lower(*y);
+    return cx < cy ? -1 : (cx > cy ? 1 : 0);
+}
+
+bool SameNameNoCase(const char* a, const char* b)
+{
+    return YString(a ? a : "").CompareNoCase(b) == 0;
+}
+
+// A child matching one path segment: its name, or the data type of "T", "R"
+// and "S".
+bool MatchesSegment(const YFCurveNode* child, const char* segment)
+{
+    if (SameNameNoCase(child->GetName(), segment))
+        return true;
+    if (segment[0] != 0 && segment[1] == 0) {
+        switch (segment[0]) {
+        case 'T':
+            return HasDataType(child, "Lcl Translation");
+        case 'R':
+            return HasDataType(child, "Lcl Rotation");
+        case 'S':
+            return HasDataType(child, "Lcl Scaling");
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Depth search of one segment below a node: each child is tested, and the
+// sub-tree of a child that does not match is searched before the next child.
+YFCurveNode* FindSegment(const YFCurveNode* node, const char* segment)
+{
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        YFCurveNode* child = node->GetChild(i);
+        if (!child)
+            continue;
+        if (MatchesSegment(child, segment))
+            return child;
+        if (YFCurveNode* deep = FindSegment(child, segment))
+            return deep;
+    }
+    return nullptr;
+}
+
+// Whether evaluating `from` can reach one of the targets: its sub-tree, its
+// layers and the time warps of all of them. Each node is visited once, so
+// warps shared by many nodes cost nothing more.
+bool EvaluationReaches(const YFCurveNode* from, const std::unordered_set<const YFCurveNode*>& targets)
+{
+    std::unordered_set<const YFCurveNode*> visited;
+    std::vector<const YFCurveNode*> pending{from};
+    while (!pending.empty()) {
+        const YFCurveNode* node = pending.back();
+        pending.pop_back();
+        if (!node || !visited.insert(node).second)
+            continue;
+        if (targets.count(node))
+            return true;
+        pending.push_back(node->GetTimeWarp());
+        pending.push_back(node->GetLayer());
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            pending.push_back(node->GetChild(i));
+    }
+    return false;
+}
+
+} // namespace
+
+YFCurveNodeCandidateState::~YFCurveNodeCandidateState()
+{
+    FreeChildren();
+}
+
+void YFCurveNodeCandidateState::FreeChildren()
+{
+    for (YFCurveNodeCandidateState*& sub : mSubStates) {
+        delete sub;
+        sub = nullptr;
+    }
+    delete mLayerState;
+    mLayerState = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+YFCurveNode::YFCurveNode(const char* name, const char* typeName, const YDataType* dataType, int layerType,
+                         int layerId)
+    : mRecord(new YFCurveNodeRecord)
+{
+    mRecord->mName = YString(name ? name : "");
+    mRecord->mTypeName = YString(typeName);
+    mRecord->mDataType = dataType;
+    mLayerTop = this;
+    InitCandidateState();
+    SetLayerType(layerType, nullptr);
+    mLayerId = layerId;
+}
+
+YFCurveNode::YFCurveNode(YFCurveNode* above)
+{
+    if (above) {
+        ShareRecord(above->mRecord);
+        mLink = above;
+    } else {
+        mRecord = new YFCurveNodeRecord;
+    }
+    mLayerTop = this;
+    InitCandidateState();
+    if (above) {
+        SetLayerType(above->mLayerType, nullptr);
+        mRotationOrder = above->mRotationOrder;
+        mQuaternionInterpolation = above->mQuaternionInterpolation;
+        TakeCandidateStateFrom(*above);
+    }
+}
+
+YFCurveNode::~YFCurveNode()
+{
+    NotifyChange(eChangeDestroy);
+    delete mCallbacks;
+    mCallbacks = nullptr;
+    Clear();
+    if (mParent) {
+        std::vector<YFCurveNode*>& siblings = mParent->mChildren;
+        auto at = std::find(siblings.begin(), siblings.end(), this);
+        if (at != siblings.end())
+            siblings.erase(at);
+    }
+    ShareRecord(nullptr);
+}
+
+YFCurveNode* YFCurveNode::Create(const char* name, const YDataType* dataType, int layerType, int layerId)
+{
+    const bool timeWarp = dataType && dataType == DataTypeNamed("TimeWarp");
+    YFCurveNode* node = new YFCurveNode(name, timeWarp ? nullptr : name, dataType, layerType, layerId);
+    if (timeWarp)
+        node->mRecord->mTypeName = YString(static_cast<const char*>(nullptr));
+    return node;
+}
+
+YFCurveNode* YFCurveNode::CreateByTypeName(const char* name, const char* typeName, const char* dataTypeName,
+                                           int layerType, int layerId)
+{
+    return new YFCurveNode(name, typeName, dataTypeName ? YDataType::Find(dataTypeName) : nullptr, layerType,
+                           layerId);
+}
+
+YFCurveNode* YFCurveNode::CreateForDataType(const YDataType* dataType, const char* name)
+{
+    int layerType = eLayerAdditive;
+    if (dataType) {
+        const char* typeName = dataType->GetName();
+        if (SameNameNoCase(typeName, "Lcl Rotation") || SameNameNoCase(typeName, "Matrix Rotation"))
+            layerType = eLayerRotation;
+        else if (SameNameNoCase(typeName, "Scaling") || SameNameNoCase(typeName, "Lcl Scaling") ||
+                 SameNameNoCase(typeName, "Matrix Scaling") || SameNameNoCase(typeName, "Scaling UV"))
+            layerType = eLayerScaling;
+    }
+    YFCurveNode* node = Create(name, dataType, layerType, 0);
+    const int components = dataType ? dataType->GetComponentCount() : 0;
+    if (components > 1) {
+        static const char* const kNames[3] = {"X", "Y", "Z"};
+        for (int i = 0; i < components; ++i)
+            node->AddChild(Create(i < 3 ? kNames[i] : " ", nullptr, 0, 0));
+    }
+    return node;
+}
+
+YFCurveNode* YFCurveNode::CreateLayerCopy(YFCurveNode* above)
+{
+    return new YFCurveNode(above);
+}
+
+void YFCurveNode::Destroy(YFCurveNode* node)
+{
+    delete node;
+}
+
+void YFCurveNode::Release(YFCurveNode* node)
+{
+    if (!node)
+        return;
+    if (node->mReferenceCount <= 1)
+        delete node;
+    else
+        --node->mReferenceCount;
+}
+
+// ---------------------------------------------------------------------------
+// Record
+
+const char* YFCurveNode::GetName() const
+{
+    if (!mRecord)
+        return "";
+    if (mRecord->mProperty) {
+        if (const char* name = mRecord->mProperty->GetName())
+            return name;
+    }
+    return mRecord->mName;
+}
+
+void YFCurveNode::SetTypeName(const char* text)
+{
+    mRecord->mTypeName = YString(text ? text : "");
+}
+
+void YFCurveNode::SetName(const char* text)
+{
+    mRecord->mName = YString(text ? text : "");
+}
+
+const char* YFCurveNode::GetDataTypeName() const
+{
+    const YDataType* type = GetDataType();
+    return type ? type->GetName() : "";
+}
+
+void YFCurveNode::ShareRecord(YFCurveNodeRecord* record)
+{
+    if (record) {
+        if (record == mRecord)
+            return;
+        ShareRecord(nullptr);
+        mRecord = record;
+        ++record->mUseCount;
+        return;
+    }
+    if (mRecord && --mRecord->mUseCount <= 0)
+        delete mRecord;
+    mRecord = nullptr;
+}
+
+void YFCurveNode::LinkTo(YFCurveNode* other)
+{
+    if (!other || other == this)
+        return;
+    if (mLink != other) {
+        mLink = other;
+        ShareRecord(other->mRecord);
+    }
+    const int count = std::min(GetChildCount(), other->GetChildCount());
+    for (int i = 0; i < count; ++i)
+        if (mChildren[i] && other->mChildren[i])
+            mChildren[i]->LinkTo(other->mChildren[i]);
+}
+
+void YFCurveNode::SetReference(YFCurveNode* node, bool recursive)
+{
+    mReference = node == this ? nullptr : node;
+    if (recursive && node) {
+        const int count = std::min(GetChildCount(), node->GetChildCount());
+        for (int i = 0; i < count; ++i)
+            if (mChildren[i])
+                mChildren[i]->SetReference(node->mChildren[i], true);
+    }
+}
+
+YFCurveNode* YFCurveNode::GetReferenceEnd()
+{
+    // A chain that loops back ends at the node before the loop closes.
+    YFCurveNode* node = this;
+    std::unordered_set<const YFCurveNode*> seen;
+    while (node->mReference) {
+        seen.insert(node);
+        if (seen.count(node->mReference))
+            break;
+        node = node->mReference;
+    }
+    return node;
+}
+
+// ---------------------------------------------------------------------------
+// Children
+
+void YFCurveNode::Clear()
+{
+    for (int i = GetChildCount() - 1; i >= 0; --i) {
+        if (i >= GetChildCount())
+            continue;
+        if (AreChildrenReferences())
+            RemoveChild(i);
+        else
+            DeleteChild(i);
+    }
+    mChildren.clear();
+    YFCurve* curve = mFCurve;
+    mFCurve = nullptr;
+    YFCurve::Destroy(curve);
+    YFCurveNode* layer = mLayer;
+    mLayer = nullptr;
+    Release(layer);
+    YFCurveNode* warp = mTimeWarp;
+    mTimeWarp = nullptr;
+    Release(warp);
+    mLayerTop = this;
+}
+
+int YFCurveNode::AddChild(YFCurveNode* node)
+{
+    if (!node)
+        return -1;
+    if (!AreChildrenReferences())
+        node->SetParent(this);
+    mChildren.push_back(node);
+    return GetChildCount() - 1;
+}
+
+int YFCurveNode::AddChildSorted(YFCurveNode* node)
+{
+    if (!node)
+        return -1;
+    const char* name = node->GetName();
+    int at = 0;
+    while (at < GetChildCount() && CompareLowerAscii(mChildren[at]->GetName(), name) < 0)
+        ++at;
+    mChildren.insert(mChildren.begin() + at, node);
+    return at;
+}
+
+void YFCurveNode::RemoveChild(int index)
+{
+    if (index < 0 || index >= GetChildCount())
+        return;
+    YFCurveNode* child = mChildren[index];
+    if (!AreChildrenReferences() && child && child->mParent == this)
+        child->SetParent(nullptr);
+    mChildren.erase(mChildren.begin() + index);
+}
+
+void YFCurveNode::DeleteChild(int index)
+{
+    if (index < 0 || index >= GetChildCount())
+        return;
+    YFCurveNode* child = mChildren[index];
+    const bool owned = !AreChildrenReferences();
+    RemoveChild(index);
+    if (owned)
+        Destroy(child);
+}
+
+bool YFCurveNode::DeleteChildNode(YFCurveNode* node)
+{
+    const int index = FindChild(node);
+    if (index < 0 || !node)
+        return false;
+    DeleteChild(index);
+    return true;
+}
+
+YFCurveNode* YFCurveNode::GetChild(int index) const
+{
+    return index >= 0 && index < GetChildCount() ? mChildren[index] : nullptr;
+}
+
+int YFCurveNode::FindChild(const YFCurveNode* node) const
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (mChildren[i] == node)
+            return i;
+    return -1;
+}
+
+int YFCurveNode::FindChildByName(const char* name) const
+{
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (mChildren[i] && SameNameNoCase(mChildren[i]->GetName(), name))
+            return i;
+    return -1;
+}
+
+YFCurveNode* YFCurveNode::GetChildByDataType(const YDataType* dataType) const
+{
+    for (YFCurveNode* child : mChildren)
+        if (child && child->GetDataType() == dataType)
+            return child;
+    return nullptr;
+}
+
+bool YFCurveNode::IsChild(const YFCurveNode* node, bool recursive) const
+{
+    if (FindChild(node) >= 0)
+        return true;
+    if (recursive)
+        for (const YFCurveNode* child : mChildren)
+            if (child && child->IsChild(node, true))
+                return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+YFCurveNode* YFCurveNode::Find(const char* path)
+{
+    if (!path)
+        return nullptr;
+    YFCurveNode* node = this;
+    const char* at = path;
+    while (true) {
+        const char* end = std::strchr(at, '/');
+        const YString segment = end ? YString(at, static_cast<int>(end - at)) : YString(at);
+        node = FindSegment(node, segment);
+        if (!node || !end)
+            return node;
+        at = end + 1;
+    }
+}
+
+YFCurveNode* YFCurveNode::FindByDataType(const YDataType* dataType)
+{
+    for (YFCurveNode* child : mChildren) {
+        if (!child)
+            continue;
+        if (child->GetDataType() == dataType)
+            return child;
+        if (YFCurveNode* deep = child->FindByDataType(dataType))
+            return deep;
+    }
+    return nullptr;
+}
+
+YFCurveNode* YFCurveNode::FindOrCreate(const char* name, bool withCurve)
+{
+    const int index = FindChildByName(name);
+    YFCurveNode* child = index >= 0 ? mChildren[index] : nullptr;
+    if (!child) {
+        child = new YFCurveNode(name, name, nullptr, 0, 0);
+        AddChild(child);
+    }
+    if (withCurve && !child->mFCurve)
+        child->SetFCurve(YFCurve::Create(), false);
+    return child;
+}
+
+bool YFCurveNode::GetTRSCurves(YFCurve** translation, YFCurve** rotation, YFCurve** scaling)
+{
+    struct Part {
+        const char* segment;
+        const char* dataType;
+        YFCurve** out;
+    };
+    const Part parts[3] = {{"T", "Lcl Translation", translation},
+                           {"R", "Lcl Rotation", rotation},
+                           {"S", "Lcl Scaling", scaling}};
+    static const char* const kAxes[3] = {"X", "Y", "Z"};
+    for (const Part& part : parts) {
+        YFCurveNode* node = Find(part.segment);
+        if (!node)
+            node = FindByDataType(DataTypeNamed(part.dataType));
+        if (!node)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            YFCurveNode* axis = node->Find(kAxes[i]);
+            YFCurve* curve = axis ? axis->mFCurve : nullptr;
+            if (!curve)
+                return false;
+            if (part.out)
+                part.out[i] = curve;
+        }
+    }
+    return true;
+}
+
+void YFCurveNode::EnsureFCurves()
+{
+    if (mChildren.empty()) {
+        if (!mFCurve)
+            SetFCurve(YFCurve::Create(), false);
+        return;
+    }
+    for (YFCurveNode* child : mChildren)
+        if (child)
+            child->EnsureFCurves();
+}
+
+bool YFCurveNode::HasAllFCurves() const
+{
+    if (mChildren.empty())
+        return mFCurve != nullptr;
+    for (const YFCurveNode* child : mChildren)
+        if (child && !child->HasAllFCurves())
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Curve and time warp
+
+YFCurve* YFCurveNode::SetFCurve(YFCurve* curve, bool destroyOld)
+{
+    if (curve == mFCurve)
+        return nullptr;
+    YFCurve* old = mFCurve;
+    mFCurve = curve;
+    if (destroyOld) {
+        YFCurve::Destroy(old);
+        old = nullptr;
+    }
+    NotifyChange(eChangeCurve);
+    return old;
+}
+
+bool YFCurveNode::CanSetExtrapolation(bool respectLock) const
+{
+    return mFCurve && !(respectLock && IsLocked());
+}
+
+bool YFCurveNode::SetPreExtrapolationType(int type, bool respectLock)
+{
+    if (!CanSetExtrapolation(respectLock))
+        return false;
+    mFCurve->SetPreExtrapolation(type);
+    return true;
+}
+
+bool YFCurveNode::SetPreExtrapolationRepetitions(int count, bool respectLock)
+{
+    if (!CanSetExtrapolation(respectLock))
+        return false;
+    mFCurve->SetPreExtrapolationCount(count);
+    return true;
+}
+
+bool YFCurveNode::SetPostExtrapolationType(int type, bool respectLock)
+{
+    if (!CanSetExtrapolation(respectLock))
+        return false;
+    mFCurve->SetPostExtrapolation(type);
+    return true;
+}
+
+bool YFCurveNode::SetPostExtrapolationRepetitions(int count, bool respectLock)
+{
+    if (!CanSetExtrapolation(respectLock))
+        return false;
+    mFCurve->SetPostExtrapolationCount(count);
+    return true;
+}
+
+bool YFCurveNode::GetFCurveColor(float color[3]) const
+{
+    if (!mFCurve)
+        return false;
+    std::memcpy(color, mFCurve->GetColor(), 3 * sizeof(float));
+    return true;
+}
+
+void YFCurveNode::SetFCurveColor(const float color[3])
+{
+    if (mFCurve)
+        mFCurve->SetColor(color);
+}
+
+bool YFCurveNode::SetTimeWarp(YFCurveNode* node)
+{
+    if (node == mTimeWarp)
+        return true;
+    // A warp whose own evaluation comes back here, or to a node whose
+    // evaluation reaches this one, would never end.
+    if (node) {
+        std::unordered_set<const YFCurveNode*> callers;
+        for (const YFCurveNode* up = this; up; up = up->mParent) {
+            callers.insert(up);
+            if (up->mLayerTop)
+                callers.insert(up->mLayerTop);
+        }
+        if (EvaluationReaches(node, callers))
+            return false;
+    }
+    YFCurveNode* old = mTimeWarp;
+    mTimeWarp = node;
+    if (node)
+        ++node->mReferenceCount;
+    Release(old);
+    NotifyChange(eChangeTimeWarp);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Copies
+
+YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEmptyCurves, int layerId)
+{
+    YFCurveNode* copy;
+    if (asLayerCopy) {
+        copy = new YFCurveNode(this);
+    } else {
+        const int id = layerId == -1 ? mLayerId : layerId;
+        copy = new YFCurveNode(GetName(), nullptr, GetDataType(), mLayerType, id);
+        copy->mRecord->mTypeName = mRecord->mTypeName;
+        copy->mLockCount = mLockCount;
+        copy->SetQuaternionInterpolation(mQuaternionInterpolation != 0);
+        copy->SetRotationOrder(mRotationOrder);
+        copy->mFlags = (copy->mFlags & ~uint32_t(eFlagTagged)) | (mFlags & eFlagTagged);
+        if (id != 0)
+            copy->mLayerTop = mLayerTop;
+    }
+    if (mFCurve && withCurves) {
+        YFCurve* curve = YFCurve::Create();
+        curve->CopyFrom(*mFCurve, true);
+        copy->SetFCurve(curve, false);
+    } else if (mFCurve && withEmptyCurves) {
+        copy->SetFCurve(YFCurve::Create(), false);
+    }
+    for (YFCurveNode* child : mChildren)
+        if (child)
+            copy->AddChild(child->CloneEx(asLayerCopy, withCurves, withEmptyCurves, layerId));
+    return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Flags, lock and tags
+
+void YFCurveNode::SetFlag(uint32_t bit, bool on)
+{
+    if (bit == eFlagLayersEnabled)
+        SetFlagTree(bit, on);
+    else
+        mFlags = on ? (mFlags | bit) : (mFlags & ~bit);
+}
+
+void YFCurveNode::SetFlagTree(uint32_t bit, bool on)
+{
+    mFlags = on ? (mFlags | bit) : (mFlags & ~bit);
+    for (YFCurveNode* child : mChildren)
+        if (child)
+            child->SetFlagTree(bit, on);
+}
+
+void YFCurveNode::SetTagged(bool value, bool withChildren, bool withLayers, int childIndex)
+{
+    if (withLayers && mLayer)
+        mLayer->SetTagged(value, withChildren, true, childIndex);
+    if (childIndex == -1) {
+        mFlags = value ? (mFlags | eFlagTagged) : (mFlags & ~uint32_t(eFlagTagged));
+        if (withChildren)
+            for (YFCurveNode* child : mChildren)
+                if (child)
+                    child->SetTagged(value, true, false, -1);
+    } else if (YFCurveNode* child = GetChild(childIndex)) {
+        child->SetTagged(value, withChildren, false, -1);
+    }
+    NotifyChange(eChangeTag);
+}
+
+void YFCurveNode::ApplyLock(int delta)
+{
+    for (YFCurveNode* node = this; node; node = node->mLayer) {
+        node->mLockCount += delta;
+        for (YFCurveNode* child : node->mChildren)
+            if (child)
+                child->ApplyLock(delta);
+    }
+}
+
+void YFCurveNode::Lock()
+{
+    ApplyLock(1);
+}
+
+void YFCurveNode::Unlock()
+{
+    ApplyLock(-1);
+}
+
+// ---------------------------------------------------------------------------
+// Change callbacks
+
+void YFCurveNode::AddChangeCallback(YFCurveNodeCallback callback, void* data)
+{
+    if (!mCallbacks)
+        mCallbacks = new YFCurveNodeCallbacks;
+    mCallbacks->entries.push_back({callback, data, mCallbacks->nextSerial++});
+}
+
+void YFCurveNode::RemoveChangeCallback(YFCurveNodeCallback callback, void* data)
+{
+    if (!mCallbacks)
+        return;
+    std::vector<YFCurveNodeCallbacks::Entry>& entries = mCallbacks->entries;
+    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i) {
+        if (entries[i].function == callback && entries[i].data == data) {
+            entries.erase(entries.begin() + i);
+            return;
+        }
+    }
+    if (entries.empty()) {
+        delete mCallbacks;
+        mCallbacks = nullptr;
+    }
+}
+
+int YFCurveNode::GetChangeCallbackCount() const
+{
+    return mCallbacks ? static_cast<int>(mCallbacks->entries.size()) : 0;
+}
+
+bool YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
+{
+    YFCurveNodeCallbacks* holder = mCallbacks;
+    YFCurveNodeCallbacks::Delivery frame;
+    frame.outer = holder->delivery;
+    holder->delivery = &frame;
+    // The callbacks present when the delivery starts, each called only while
+    // it is still registered: callbacks may remove others or themselves, add
+    // new ones (called from the next change on) or destroy this node, which
+    // ends the delivery.
+    const std::vector<YFCurveNodeCallbacks::Entry> present = holder->entries;
+    const int count = static_cast<int>(present.size());
+    for (int n = 0; n < count && !frame.ended; ++n) {
+        const YFCurveNodeCallbacks::Entry& e = present[newestFirst ? count - 1 - n : n];
+        if (holder->Contains(e.serial))
+            e.function(this, record, e.data);
+    }
+    if (frame.ended)
+        return false;
+    holder->delivery = frame.outer;
+    return true;
+}
+
+void YFCurveNode::NotifyChange(uint32_t bits)
+{
+    if (!mCallbacks)
+        return;
+    YFCurveNodeEventRecord& record = mCallbacks->record;
+    record.mBits |= bits;
+    ++record.mCount;
+    ++mChangeCounter;
+    if (mCallbacks->enabled && DeliverTo(&record, true))
+        record.Reset();
+}
+
+void YFCurveNode::EnableChangeEvents(bool enable)
+{
+    if (!mCallbacks || mCallbacks->enabled == enable)
+        return;
+    // Stored first, so that changes raised by the callbacks below are
+    // delivered rather than merged into the record being delivered.
+    mCallbacks->enabled = enable;
+    YFCurveNodeEventRecord& record = mCallbacks->record;
+    if (enable && record.mCount != 0 && DeliverTo(&record, false))
+        record.Reset();
+}
+
+bool YFCurveNode::AreChangeEventsEnabled() const
+{
+    return mCallbacks ? mCallbacks->enabled : true;
+}
+
+void YFCurveNode::ResetChangeEvent()
+{
+    if (mCallbacks)
+        mCallbacks->record.Reset();
+}
+
+const YFCurveNodeEventRecord* YFCurveNode::GetChangeEvent() const
+{
+    return mCallbacks ? &mCallbacks->record : nullptr;
+}
+
+void YFCurveNode::RaiseIndexEvent(int index)
+{
+    if (!mCallbacks)
+        return;
+    YFCurveNodeEventRecord record;
+    record.mBits = eChangeIndex;
+    record.mCount = 1;
+    record.mIndex = index;
+    DeliverTo(&record, true);
+}

@@ -1,0 +1,554 @@
+// Curve-node evaluation: time warp, held totals, curves, children, the
+// quaternion evaluator of rotation nodes and the combination with the layers
+// below by layer type.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "animation/YFCurveNode.h"
+#include "animation/YFCurveNodeValues.h"
+#include "kernel/YMatrix.h"
+#include "kernel/YRotation.h"
+
+namespace {
+
+using Quat = YMathQuaternion;
+
+double Dot(const Quat& a, const Quat& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+Quat Negated(const Quat& q)
+{
+    return Quat(-q.x, -q.y, -q.z, -q.w);
+}
+
+Quat Combine(const Quat& a, double s, const Quat& b)
+{
+    Quat r;
+    r.x = a.x + s * b.x;
+    r.y = a.y + s * b.y;
+    r.z = a.z + s * b.z;
+    r.w = a.w + s * b.w;
+    return r;
+}
+
+Quat Scaled(double s, const Quat& q)
+{
+    return Quat(s * q.x, s * q.y, s * q.z, s * q.w);
+}
+
+Quat Lerp(const Quat& a, const Quat& b, double u)
+{
+    Quat r;
+    r.x = (1 - u) * a.x + u * b.x;
+    r.y = (1 - u) * a.y + u * b.y;
+    r.z = (1 - u) * a.z + u * b.z;
+    r.w = (1 - u) * a.w + u * b.w;
+    return r;
+}
+
+// (b - a) per second of the span; left undivided when the span is not
+// positive.
+Quat Slope(const Quat& a, const Quat& b, YTime from, YTime to)
+{
+    const Quat d = Combine(b, -1.0, a);
+    const double seconds = YTime(to.Get() - from.Get()).GetSecondDouble();
+    if (to.Get() - from.Get() <= 0)
+        return d;
+    Quat r;
+    r.x = d.x / seconds;
+    r.y = d.y / seconds;
+    r.z = d.z / seconds;
+    r.w = d.w / seconds;
+    return r;
+}
+
+Quat RelativeQuaternion(const YMathMatrix& r, const YMathMatrix& r1)
+{
+    YMathMatrix relative;
+    MatrixMultiply33(relative, r1, r); // r then the inverse of r1
+    Quat q;
+    QuaternionFromMatrix(q, relative);
+    return q;
+}
+
+YMathMatrix OrderMatrix(const YRotationOrder& order, const double angles[3])
+{
+    YMathMatrix m;
+    order.EulerToMatrix(m, YMathVector3(angles[0], angles[1], angles[2]));
+    return m;
+}
+
+float CurveValue(YFCurve* curve, YTime time, int start)
+{
+    int hint = std::max(start, 0);
+    return curve->Evaluate(time, &hint);
+}
+
+struct Tcb {
+    double tension, continuity, bias;
+};
+
+Tcb KeyTcb(const YFCurve& curve, int key)
+{
+    return {curve.KeyGetDataDirect(key, 0), curve.KeyGetDataDirect(key, 1), curve.KeyGetDataDirect(key, 2)};
+}
+
+// Auto tangent of a quaternion at a key from the slopes on its left and
+// right: x, y and z with the auto parameters of the three channels, w with
+// their average.
+Quat AutoTangent(bool right, const double p[3], const Quat& left, const Quat& rightSlope)
+{
+    double (*blend)(double, double, double) = right ? BlendRightSlope : BlendLeftSlope;
+    return Quat(blend(p[0], left.x, rightSlope.x), blend(p[1], left.y, rightSlope.y),
+                blend(p[2], left.z, rightSlope.z), blend((p[0] + p[1] + p[2]) / 3, left.w, rightSlope.w));
+}
+
+YTime AddSeconds(YTime time, double seconds)
+{
+    YTime delta;
+    delta.SetSecondDouble(seconds);
+    return YTime(time.Get() + delta.Get());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Value counts
+
+int YFCurveNode::HeldValueCount() const
+{
+    return mLayerType == eLayerQuaternion ? 3 : GetChildCount();
+}
+
+int YFCurveNode::GetValueCount() const
+{
+    const int own = mFCurve ? 1 : 0;
+    const int count = GetChildCount();
+    if (mLayerType == eLayerQuaternion && mLayerId == 0) {
+        // Three angles when evaluated whole; every channel value when one
+        // layer is evaluated alone.
+        int channels = 0;
+        for (const YFCurveNode* child : mChildren)
+            if (child)
+                channels += child->GetValueCount();
+        return own + std::max(3, channels);
+    }
+    const int evaluated = mLayerType == eLayerRotation ? std::min(count, 3) : count;
+    int children = 0;
+    for (int i = 0; i < evaluated; ++i)
+        if (const YFCurveNode* child = mChildren[i])
+            children += child->GetValueCount();
+    if (mLayerType == eLayerRotation && count >= 3)
+        children = std::max(children, 3);
+    return own + std::max(children, count);
+}
+
+// ---------------------------------------------------------------------------
+// Evaluation
+
+YTime YFCurveNode::WarpTime(YTime time, bool useCandidates)
+{
+    if (!mTimeWarp)
+        return time;
+    yfcurvenode::ValueBuffer warped(mTimeWarp->GetValueCount());
+    int hint = 0;
+    double* end = mTimeWarp->EvaluateEx(warped.Data(), time, &hint, useCandidates);
+    if (end == warped.Data())
+        return time;
+    YTime result;
+    result.SetSecondDouble(warped.Data()[0]);
+    return result;
+}
+
+double* YFCurveNode::WriteHeldTotal(double* values) const
+{
+    if (mFCurve)
+        *values++ = mCandidateTotalValue[0];
+    const int n = HeldValueCount();
+    for (int i = 0; i < n; ++i)
+        *values++ = i < 4 ? mCandidateTotalValue[i] : GetNeutralValue(i);
+    return values;
+}
+
+void YFCurveNode::HoldTotal(const double* values, int written, YTime time)
+{
+    // The held values are four doubles: a node with more channels holds none.
+    const int n = HeldValueCount();
+    if (n > 4)
+        return;
+    mTotalCandidateMethod = eCandidateHeld;
+    mCandidateTotalTime = time;
+    if (mFCurve && written > 0)
+        mCandidateTotalValue[0] = values[0];
+    for (int i = 0; i < n; ++i)
+        mCandidateTotalValue[i] = i < written ? values[i] : GetNeutralValue(i);
+}
+
+double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useCandidates)
+{
+    int localHint = 0;
+    if (!hint)
+        hint = &localHint;
+    time = WarpTime(time, useCandidates);
+    if (useCandidates && mLayerId == 0 &&
+        ((mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time) || GetFlag(eFlagHeldTotalAlways)))
+        return WriteHeldTotal(values);
+
+    double* start = values;
+    double* out = values;
+    if (mFCurve)
+        *out++ = useCandidates ? mFCurve->EvaluateCached(time, hint) : mFCurve->Evaluate(time, hint);
+    double* channels = out;
+
+    const bool quaternionTop = mLayerType == eLayerQuaternion && mLayerId == 0;
+    Quat quaternion(0.0, 0.0, 0.0, 1.0); // until the children answer
+    if (quaternionTop) {
+        int room = 4;
+        for (const YFCurveNode* child : mChildren)
+            if (child)
+                room += child->GetValueCount();
+        yfcurvenode::ValueBuffer buffer(room);
+        double* q = buffer.Data();
+        q[0] = q[1] = q[2] = 0.0;
+        q[3] = 1.0;
+        double* end = q;
+        for (YFCurveNode* child : mChildren)
+            if (child)
+                end = child->EvaluateEx(end, time, hint, useCandidates);
+        quaternion.x = q[0];
+        quaternion.y = q[1];
+        quaternion.z = q[2];
+        quaternion.w = q[3];
+    } else if (mLayerType == eLayerRotation) {
+        out = EvaluateRotation(out, time, hint, useCandidates);
+    } else {
+        for (YFCurveNode* child : mChildren)
+            if (child)
+                out = child->EvaluateEx(out, time, hint, useCandidates);
+    }
+
+    if (mLayer) {
+        yfcurvenode::ValueBuffer below(mLayer->GetValueCount());
+        double* layer = below.Data();
+        int layerHint = 0;
+        const int layerCount = static_cast<int>(mLayer->EvaluateEx(layer, time, &layerHint, useCandidates) - layer);
+        if (mFCurve) {
+            if (layerCount > 0) {
+                if (mLayerType == eLayerAdditive0 || mLayerType == eLayerAdditive)
+                    start[0] += layer[0];
+                else if (mLayerType == eLayerScaling)
+                    start[0] *= layer[0];
+            }
+        } else {
+            const int written = static_cast<int>(out - start);
+            const int m = std::min({mLayer->GetChildCount(), written, layerCount});
+            switch (mLayerType) {
+            case eLayerAdditive0:
+            case eLayerAdditive:
+                for (int j = m - 1; j >= 0; --j)
+                    start[j] += layer[j];
+                break;
+            case eLayerScaling:
+                for (int j = m - 1; j >= 0; --j)
+                    start[j] *= layer[j];
+                break;
+            case eLayerRotation:
+                if (written >= 3 && layerCount >= 3) {
+                    const YRotationOrder order(mRotationOrder);
+                    const YMathMatrix own = OrderMatrix(order, start);
+                    const YMathMatrix lower = OrderMatrix(order, layer);
+                    YMathMatrix combined;
+                    MatrixMult33(combined, own, lower); // the layer below first, then this node
+                    YMathVector3 angles;
+                    order.MatrixToEuler(angles, combined);
+                    start[0] = angles.x;
+                    start[1] = angles.y;
+                    start[2] = angles.z;
+                }
+                break;
+            case eLayerQuaternion:
+                if (layerCount >= 4) {
+                    Quat l;
+                    l.x = layer[0];
+                    l.y = layer[1];
+                    l.z = layer[2];
+                    l.w = layer[3];
+                    if (quaternionTop) {
+                        QuaternionMultiply(quaternion, quaternion, l);
+                    } else if (written >= 4) {
+                        Quat q;
+                        q.x = start[0];
+                        q.y = start[1];
+                        q.z = start[2];
+                        q.w = start[3];
+                        QuaternionMultiply(q, q, l);
+                        start[0] = q.x;
+                        start[1] = q.y;
+                        start[2] = q.z;
+                        start[3] = q.w;
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    if (quaternionTop) {
+        YMathMatrix m;
+        QuaternionToMatrix(m, quaternion);
+        YMathVector3 angles;
+        MatrixToEulerXYZ(angles, m);
+        channels[0] = angles.x;
+        channels[1] = angles.y;
+        channels[2] = angles.z;
+        out = channels + 3;
+    }
+
+    if (useCandidates && mLayerId == 0) {
+        if (quaternionTop) {
+            if (mFCurve)
+                mCandidateTotalValue[0] = start[0];
+            HoldTotal(channels, 3, time);
+        } else {
+            HoldTotal(start, static_cast<int>(out - start), time);
+        }
+    }
+    return out;
+}
+
+double* YFCurveNode::EvaluateRotation(double* values, YTime time, int* hint, bool useCandidates)
+{
+    int localHint = 0;
+    if (!hint)
+        hint = &localHint;
+    double angles[3];
+    if (mQuaternionInterpolation && RotationByQuaternions(angles, time, hint, useCandidates)) {
+        values[0] = angles[0];
+        values[1] = angles[1];
+        values[2] = angles[2];
+        if (useCandidates) {
+            for (int i = 0; i < 3; ++i) {
+                YFCurveNode* channel = mChildren[i];
+                channel->mFCurve->ClearCache();
+                if (mLayerId == 0) {
+                    channel->mTotalCandidateMethod = eCandidateHeld;
+                    channel->mCandidateTotalTime = time;
+                    channel->mCandidateTotalValue[0] = angles[i];
+                }
+            }
+        }
+        return values + 3;
+    }
+    const int count = std::min(GetChildCount(), 3);
+    for (int i = 0; i < count; ++i)
+        if (mChildren[i])
+            values = mChildren[i]->EvaluateEx(values, time, hint, useCandidates);
+    return values;
+}
+
+bool YFCurveNode::RotationByQuaternions(double out[3], YTime time, int* hint, bool /*useCandidates*/)
+{
+    if (GetChildCount() < 3)
+        return false;
+    YFCurveNode* channel[3] = {mChildren[0], mChildren[1], mChildren[2]};
+    YFCurve* curve[3];
+    for (int i = 0; i < 3; ++i) {
+        curve[i] = channel[i] ? channel[i]->mFCurve : nullptr;
+        if (!curve[i])
+            return false;
+    }
+    YFCurve& cx = *curve[0];
+    if (cx.KeyGetCount() <= 1)
+        return false;
+
+    double k[3];
+    int localHints[2] = {0, 0};
+    k[0] = cx.KeyFindExtrapolated(time, hint);
+    k[1] = curve[1]->KeyFindExtrapolated(time, &localHints[0]);
+    k[2] = curve[2]->KeyFindExtrapolated(time, &localHints[1]);
+    const double fxd = std::floor(k[0]);
+    const double cxd = std::ceil(k[0]);
+    const int n = std::min(channel[0]->KeyGetCount(false), cx.KeyGetCount());
+    if (fxd == cxd || fxd < 0 || cxd < 0 || fxd >= n || cxd >= n)
+        return false;
+    const int fX = static_cast<int>(fxd);
+    const int cX = static_cast<int>(cxd);
+    int f[3] = {fX, 0, 0};
+    int c[3] = {cX, 0, 0};
+    for (int i = 1; i < 3; ++i) {
+        f[i] = static_cast<int>(std::floor(k[i]));
+        c[i] = static_cast<int>(std::ceil(k[i]));
+    }
+
+    const bool hasBefore = fX - 1 >= 0;
+    const bool hasAfter = cX + 1 < n;
+    YTime t[4];
+    t[1] = cx.KeyGetTime(fX);
+    t[2] = cx.KeyGetTime(cX);
+    const int64_t span = t[2].Get() - t[1].Get();
+    t[0] = hasBefore ? cx.KeyGetTime(fX - 1) : YTime(t[1].Get() - span);
+    t[3] = hasAfter ? cx.KeyGetTime(cX + 1) : YTime(t[2].Get() + span);
+    const int starts[4] = {fX - 1, fX, cX, cX + 1};
+
+    const YRotationOrder order(mRotationOrder);
+    YMathMatrix r[4];
+    for (int j = 0; j < 4; ++j) {
+        double v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = CurveValue(curve[i], t[j], starts[j]);
+        r[j] = OrderMatrix(order, v);
+    }
+    const YMathMatrix r1 = r[1];
+    YMathMatrix relative[4];
+    for (int j = 0; j < 4; ++j)
+        MatrixMultiply33(relative[j], r1, r[j]);
+    if (!hasBefore)
+        MatrixTranspose33(relative[0], relative[2]);
+    if (!hasAfter)
+        MatrixMult33(relative[3], relative[2], relative[2]);
+    Quat q[4];
+    for (int j = 0; j < 4; ++j)
+        QuaternionFromMatrix(q[j], relative[j]);
+    if (Dot(q[1], q[0]) < 0)
+        q[1] = Negated(q[1]);
+    if (Dot(q[2], q[1]) < 0)
+        q[2] = Negated(q[2]);
+    if (Dot(q[3], q[2]) < 0)
+        q[3] = Negated(q[3]);
+
+    const double u = k[0] - fX;
+    Quat p;
+    if (cx.KeyGetInterpolation(fX) != YFCurveKey::eInterpolationCubic) {
+        p = Lerp(q[1], q[2], u);
+    } else {
+        const Quat s0 = Slope(q[0], q[1], t[0], t[1]);
+        const Quat s1 = Slope(q[1], q[2], t[1], t[2]);
+        const Quat s2 = Slope(q[2], q[3], t[2], t[3]);
+        const double d = YTime(span).GetSecondDouble() / 3.0;
+
+        // Control value of a channel's key bracket, or the curve's value at
+        // `at` when its key is not at the bracket time.
+        auto controlAngles = [&](bool right, int key[3], YTime keyTime, YTime at) {
+            double v[3];
+            for (int i = 0; i < 3; ++i) {
+                YFCurve& cv = *curve[i];
+                const bool onKey = i == 0 || (key[i] >= 0 && key[i] < cv.KeyGetCount() && cv.KeyGetTime(key[i]) == keyTime);
+                if (onKey)
+                    v[i] = right ? cv.KeyGetRightBezierTangent(key[i]) : cv.KeyGetLeftBezierTangent(key[i]);
+                else
+                    v[i] = CurveValue(&cv, at, 0);
+            }
+            YMathMatrix m;
+            MatrixSetRotation(m, v[0], v[1], v[2]);
+            return RelativeQuaternion(m, r1);
+        };
+
+        Quat c1;
+        const uint32_t outMode = cx.KeyGetTangentMode(fX);
+        if (outMode == YFCurveKey::eTangentTCB) {
+            const Tcb k = KeyTcb(cx, fX);
+            const Quat second = Scaled((1 - k.bias) * (1 - k.continuity), s1);
+            const Quat first = t[1].Get() - t[0].Get() > 0 ? Scaled((1 + k.bias) * (1 + k.continuity), s0) : second;
+            c1 = Combine(q[1], d * (1 - k.tension) / 2, Combine(first, 1.0, second));
+        } else if (outMode & YFCurveKey::eTangentAuto) {
+            double pc[3] = {cx.KeyGetRightAuto(fX), 0.0, 0.0};
+            for (int i = 1; i < 3; ++i)
+                if (f[i] > 0 && f[i] < curve[i]->KeyGetCount() && curve[i]->KeyGetTime(f[i]) == t[1])
+                    pc[i] = curve[i]->KeyGetRightAuto(f[i]);
+            c1 = Combine(q[1], d, AutoTangent(true, pc, s0, s1));
+        } else {
+            c1 = controlAngles(true, f, t[1], AddSeconds(t[1], d));
+        }
+
+        Quat c2;
+        const uint32_t inMode = cx.KeyGetTangentMode(cX);
+        if (inMode == YFCurveKey::eTangentTCB) {
+            const Tcb k = KeyTcb(cx, cX);
+            const Quat first = Scaled((1 - k.continuity) * (1 + k.bias), s1);
+            const Quat second = t[3].Get() - t[2].Get() > 0 ? Scaled((1 + k.continuity) * (1 - k.bias), s2) : first;
+            c2 = Combine(q[2], -d * (1 - k.tension) / 2, Combine(first, 1.0, second));
+        } else if (inMode & YFCurveKey::eTangentAuto) {
+            double pc[3] = {cx.KeyGetLeftAuto(cX), 0.0, 0.0};
+            for (int i = 1; i < 3; ++i) {
+                const int last = curve[i]->KeyGetCount() - 1;
+                if (c[i] >= 0 && c[i] < last && curve[i]->KeyGetTime(c[i]) == t[2])
+                    pc[i] = curve[i]->KeyGetLeftAuto(c[i]);
+            }
+            c2 = Combine(q[2], -d, AutoTangent(false, pc, s1, s2));
+        } else {
+            c2 = controlAngles(false, c, t[2], AddSeconds(t[2], -d));
+        }
+
+        if (Dot(q[1], c1) < 0)
+            c1 = Negated(c1);
+        if (Dot(c2, c1) < 0)
+            c2 = Negated(c2);
+        Quat q2 = q[2];
+        if (Dot(q2, c2) < 0)
+            q2 = Negated(q2);
+        // de Casteljau in four dimensions.
+        const Quat a1 = Lerp(q[1], c1, u);
+        const Quat a2 = Lerp(c1, c2, u);
+        const Quat a3 = Lerp(c2, q2, u);
+        const Quat b1 = Lerp(a1, a2, u);
+        const Quat b2 = Lerp(a2, a3, u);
+        p = Lerp(b1, b2, u);
+    }
+
+    YMathMatrix turned;
+    QuaternionToMatrix(turned, p);
+    YMathMatrix absolute;
+    MatrixMult33(absolute, r1, turned); // the relative turn, then r1
+    YMathVector3 angles;
+    order.MatrixToEuler(angles, absolute);
+    out[0] = angles.x;
+    out[1] = angles.y;
+    out[2] = angles.z;
+    return true;
+}
+
+double* YFCurveNode::EvaluateFCurves(double* values, YTime time, int* hint)
+{
+    int localHint = 0;
+    if (!hint)
+        hint = &localHint;
+    if (mFCurve)
+        *values++ = mFCurve->Evaluate(time, hint);
+    for (YFCurveNode* child : mChildren)
+        if (child)
+            values = child->EvaluateFCurves(values, time, hint);
+    return values;
+}
+
+double* YFCurveNode::EvaluateLayerImpl(double* values, YTime time, int layerId, int* hint, bool cached)
+{
+    int localHint = 0;
+    if (!hint)
+        hint = &localHint;
+    YFCurveNode* node = FindLayer(GetEffectiveLayerId(layerId));
+    if (!node)
+        return values;
+    if (node->mFCurve)
+        *values++ = cached ? node->mFCurve->EvaluateCached(time, hint) : node->mFCurve->Evaluate(time, hint);
+    if (node->mLayerType == eLayerRotation)
+        return node->EvaluateRotation(values, time, hint, cached);
+    for (YFCurveNode* child : node->mChildren)
+        if (child)
+            values = child->EvaluateLayerImpl(values, time, layerId, hint, cached);
+    return values;
+}
+
+double* YFCurveNode::EvaluateLayer(double* values, YTime time, int layerId, int* hint)
+{
+    return EvaluateLayerImpl(values, time, layerId, hint, false);
+}
+
+double* YFCurveNode::EvaluateLayerCached(double* values, YTime time, int layerId, int* hint)
+{
+    return EvaluateLayerImpl(values, time, layerId, hint, true);
+}

@@ -1,0 +1,272 @@
+// Curve-node layers: the layer type and its shape, the chain of layers below
+// a node, their creation, lookup, detaching and copying, and the settings a
+// node shares with its chain.
+#include "animation/YFCurveNode.h"
+
+#include "object/YDataType.h"
+
+void YFCurveNode::SetLayerType(int type, YFCurveNode* newChannelLayerTop)
+{
+    if (type == mLayerType)
+        return;
+    if (GetChildCount() == 3 && type == eLayerQuaternion) {
+        YFCurveNode* w = Create("W", YDataType::Find("Number"), 0, mLayerId);
+        AddChild(w);
+        w->SetFCurve(YFCurve::Create(), false);
+        if (newChannelLayerTop)
+            w->SetLayerTop(newChannelLayerTop);
+    } else if (GetChildCount() == 4 && type == eLayerRotation && mLayerType == eLayerQuaternion) {
+        DeleteChild(3);
+    }
+    mLayerType = type;
+}
+
+double YFCurveNode::GetNeutralValue(int channel) const
+{
+    switch (mLayerType) {
+    case eLayerScaling:
+        return 1.0;
+    case eLayerQuaternion:
+        return channel == 3 ? 1.0 : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+void YFCurveNode::SetLayer(YFCurveNode* node, bool destroyOld)
+{
+    if (node == mLayer)
+        return;
+    YFCurveNode* old = mLayer;
+    mLayer = node;
+    if (destroyOld)
+        Destroy(old);
+    if (mLayerTop)
+        mLayerTop->NotifyChange(eChangeLayers);
+}
+
+YFCurveNode* YFCurveNode::FindLayer(int id)
+{
+    for (YFCurveNode* node = this; node; node = node->mLayer) {
+        if (node->mLayerId == id)
+            return node;
+        if (node->mLayerId > id)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+YFCurveNode* YFCurveNode::FindLayerAbove(int id)
+{
+    if (id == 0)
+        return nullptr;
+    YFCurveNode* node = this;
+    while (node->mLayer && node->mLayer->mLayerId < id)
+        node = node->mLayer;
+    return node;
+}
+
+YFCurveNode* YFCurveNode::GetLayerById(int id, bool create)
+{
+    YFCurveNode* layer = FindLayer(GetEffectiveLayerId(id));
+    if (!layer && create) {
+        AddLayer(id);
+        layer = FindLayer(id);
+    }
+    return layer;
+}
+
+YFCurveNode* YFCurveNode::FindEffectiveLayer(int id, int* effectiveId)
+{
+    const int effective = GetEffectiveLayerId(id);
+    if (effectiveId)
+        *effectiveId = effective;
+    return FindLayer(effective);
+}
+
+YFCurveNode* YFCurveNode::CreateLayerBelow(int id, bool destroyOld)
+{
+    if (!AreLayersEnabled())
+        return nullptr;
+    YFCurveNode* layer = CloneEx(false, false, true, id);
+    SetLayer(layer, destroyOld);
+    const int children = GetChildCount();
+    if (mFCurve && layer->mFCurve) {
+        layer->mFCurve->SetValue(static_cast<float>(GetNeutralValue(0)));
+        layer->mFCurve->SetColor(mFCurve->GetColor());
+    }
+    for (int i = 0; i < children; ++i) {
+        YFCurve* own = mChildren[i] ? mChildren[i]->mFCurve : nullptr;
+        YFCurveNode* copy = layer->GetChild(i);
+        if (own && copy && copy->mFCurve) {
+            copy->mFCurve->SetValue(static_cast<float>(GetNeutralValue(i)));
+            copy->mFCurve->SetColor(own->GetColor());
+        }
+    }
+    return layer;
+}
+
+void YFCurveNode::AddLayer(int id)
+{
+    if (!AreLayersEnabled() || id == mLayerId)
+        return;
+    if (!mLayer) {
+        if (id == 0)
+            return;
+        CreateLayerBelow(id, true);
+    } else {
+        YFCurveNode* above = this;
+        if (mLayerId < id)
+            while (above->mLayer && above->mLayer->mLayerId < id)
+                above = above->mLayer;
+        if (above->mLayer && above->mLayer->mLayerId <= id)
+            return;
+        if (!above->mLayer) {
+            above->CreateLayerBelow(id, true);
+        } else {
+            YFCurveNode* former = above->mLayer;
+            YFCurveNode* layer = above->CreateLayerBelow(id, false);
+            if (layer)
+                layer->mLayer = former;
+        }
+    }
+    if (mLayerTop)
+        mLayerTop->NotifyChange(eChangeLayers);
+}
+
+YFCurveNode* YFCurveNode::DetachLayer(int id, bool destroy)
+{
+    YFCurveNode* above = FindLayerAbove(id);
+    if (!above || !above->mLayer || above->mLayer->mLayerId != id)
+        return nullptr;
+    YFCurveNode* layer = above->mLayer;
+    above->mLayer = layer->mLayer;
+    layer->mLayer = nullptr;
+    layer->mLayerTop = this;
+    if (destroy) {
+        Destroy(layer);
+        return nullptr;
+    }
+    return layer;
+}
+
+YFCurveNode* YFCurveNode::GetLayerFrom(int id, YFCurveNode* source)
+{
+    YFCurveNode* layer = FindLayer(id);
+    if (!layer) {
+        AddLayer(id);
+        layer = FindLayer(id);
+    }
+    if (layer && source)
+        layer->CopyNodeFrom(source, false);
+    return layer;
+}
+
+void YFCurveNode::CopyNodeFrom(YFCurveNode* source, bool moveCurves)
+{
+    if (!source || source == this)
+        return;
+    TakeCandidateStateFrom(*source);
+    if (YFCurve* curve = source->mFCurve) {
+        if (moveCurves) {
+            source->SetFCurve(nullptr, false);
+            SetFCurve(curve, true);
+        } else if (mFCurve) {
+            mFCurve->CopyFrom(*curve, true);
+        } else {
+            SetFCurve(curve->Clone(YTime(YTime::kMinusInfinite), YTime(YTime::kInfinite)), false);
+        }
+    }
+    SetLayerType(source->mLayerType, nullptr);
+    const int count = GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        YFCurveNode* mine = GetChild(i);
+        YFCurveNode* theirs = source->GetChild(i);
+        if (mine && theirs)
+            mine->CopyFrom(theirs, moveCurves);
+    }
+}
+
+void YFCurveNode::CopyFrom(YFCurveNode* source, bool moveCurves)
+{
+    CopyNodeFrom(source, moveCurves);
+    CopyLayersFrom(source, moveCurves);
+}
+
+void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
+{
+    if (!source || source == this)
+        return;
+    YFCurveNode* s = source->mLayer;
+    if (!s) {
+        if (mLayer)
+            SetLayer(nullptr, true);
+        return;
+    }
+    YFCurveNode* l = mLayer;
+    while (!(l && l->mLayerId == s->mLayerId)) {
+        if (!AreLayersEnabled())
+            return;
+        if (!l) {
+            l = CreateLayerBelow(s->mLayerId, true);
+            if (mLayerTop)
+                mLayerTop->NotifyChange(eChangeLayers);
+        } else if (s->mLayerId < l->mLayerId) {
+            YFCurveNode* former = l;
+            l = CreateLayerBelow(s->mLayerId, false);
+            if (l)
+                l->mLayer = former;
+            if (mLayerTop)
+                mLayerTop->NotifyChange(eChangeLayers);
+        } else {
+            YFCurveNode* next = l->mLayer;
+            l->mLayer = nullptr;
+            SetLayer(next, true);
+            l = next;
+        }
+        if (!l && !AreLayersEnabled())
+            return;
+    }
+    l->CopyFrom(s, moveCurves);
+}
+
+YFCurveNode* YFCurveNode::CopyTree(YTime start, YTime stop)
+{
+    YFCurveNode* copy = new YFCurveNode(GetName(), nullptr, GetDataType(), mLayerType, mLayerId);
+    copy->mRecord->mTypeName = mRecord->mTypeName;
+    copy->TakeCandidateStateFrom(*this);
+    if (mFCurve)
+        copy->SetFCurve(mFCurve->Clone(start, stop), false);
+    for (YFCurveNode* child : mChildren)
+        if (child)
+            copy->AddChild(child->CopyTreeWithLayers(start, stop));
+    return copy;
+}
+
+YFCurveNode* YFCurveNode::CopyTreeWithLayers(YTime start, YTime stop)
+{
+    YFCurveNode* copy = CopyTree(start, stop);
+    if (mLayer) {
+        if (YFCurveNode* first = copy->CreateLayerBelow(mLayer->mLayerId, true))
+            first->mFlags = mLayer->mFlags;
+        copy->CopyLayersFrom(this, false);
+    }
+    return copy;
+}
+
+void YFCurveNode::SetRotationOrder(int order)
+{
+    for (YFCurveNode* node = this; node; node = node->mLayer)
+        node->mRotationOrder = order;
+}
+
+void YFCurveNode::SetQuaternionInterpolation(bool value)
+{
+    for (YFCurveNode* node = this; node; node = node->mLayer) {
+        node->mQuaternionInterpolation = value ? 1 : 0;
+        if (node->mLayerTop) {
+            node->mLayerTop->ResetCandidates(0, true);
+            node->mLayerTop->NotifyChange(eChangeLayers);
+        }
+    }
+}

@@ -1,0 +1,337 @@
+#include "animation/filters/YFCurveFilter.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "animation/YFCurveNode.h"
+
+namespace {
+
+// Texts of the utility error holder (codes 0 to 4).
+const char* const kUtilityMessages[] = {
+    "No key", "Multiple interpolation or tangeants types", "Multiple key count", "Unsynched keys", "Left unchanged",
+};
+
+YError gUtilityError(kUtilityMessages, 5);
+
+bool Near(double a, double b) { return a >= b - DBL_EPSILON && a <= b + DBL_EPSILON; }
+
+constexpr uint32_t kCubic = YFCurveKey::eInterpolationCubic;
+
+bool IsUserOrBreak(uint32_t mode) { return mode == YFCurveKey::eTangentUser || mode == YFCurveKey::eTangentBreak; }
+
+// A cubic key whose tangent mode turns into the wanted one without sampling.
+bool ConvertsDirectly(uint32_t from, uint32_t wanted)
+{
+    const bool fromAuto = from == YFCurveKey::eTangentAuto || from == YFCurveKey::eTangentAutoBreak;
+    if (wanted == YFCurveKey::eTangentUser)
+        return fromAuto;
+    if (wanted == YFCurveKey::eTangentBreak)
+        return fromAuto || from == YFCurveKey::eTangentUser;
+    return false;
+}
+
+bool NeedsSampling(const YFCurveKey& key, uint32_t interpolation, uint32_t mode)
+{
+    if (key.GetInterpolation() != interpolation)
+        return true;
+    if (interpolation != kCubic)
+        return false;
+    return key.GetTangentMode() != mode && !ConvertsDirectly(key.GetTangentMode(), mode);
+}
+
+// Union of one bit field over the keys; code 1 once the keys differ.
+bool UnionOfKeyBits(uint32_t& out, const YFCurve& curve, uint32_t mask, const char* mixedText)
+{
+    out = 0;
+    if (curve.KeyGetCount() == 0) {
+        gUtilityError.SetLastError(0, "YFCurveFilter, No key to be filtered.");
+        return false;
+    }
+    out = curve.GetKey(0).GetFlags() & mask;
+    bool reported = false;
+    for (int i = 1; i < curve.KeyGetCount(); ++i) {
+        const uint32_t bits = curve.GetKey(i).GetFlags() & mask;
+        if (bits != out && !reported) {
+            gUtilityError.SetLastError(1, mixedText);
+            reported = true;
+        }
+        out |= bits;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- base ----------------------------------------------------------------------------------
+
+YFCurveFilter::YFCurveFilter(const char* name, const char* const* messages, int messageCount)
+    : mName(name)
+    , mStart(0)
+    , mStop(0)
+    , mError(messages, messageCount)
+{
+}
+
+bool YFCurveFilter::NeedApply(YFCurve&) { return true; }
+
+bool YFCurveFilter::NeedApply(YFCurve** curves, int count)
+{
+    bool result = true;
+    for (int i = 0; i < count; ++i)
+        result = NeedApply(*curves[i]) || result;
+    return result;
+}
+
+bool YFCurveFilter::NeedApply(YFCurveNode& node, bool recursive)
+{
+    bool result = true;
+    if (recursive)
+        for (int i = 0; i < node.GetChildCount(); ++i)
+            if (YFCurveNode* child = node.GetChild(i))
+                result = NeedApply(*child, recursive) || result;
+    if (YFCurve* curve = node.GetFCurve())
+        result = NeedApply(&curve, 1) || result;
+    return result;
+}
+
+void YFCurveFilter::Reset()
+{
+    mStart = MinusInfinity();
+    mStop = PlusInfinity();
+}
+
+void YFCurveFilter::Progress(int64_t, int64_t) {}
+
+bool YFCurveFilter::ApplyCurvesDefault(YFCurve** curves, int count)
+{
+    bool result = true;
+    for (int i = 0; i < count; ++i)
+        result = Apply(*curves[i]) || result;
+    return result;
+}
+
+bool YFCurveFilter::ApplyNodeDefault(YFCurveNode& node, bool recursive)
+{
+    bool result = true;
+    if (recursive)
+        for (int i = 0; i < node.GetChildCount(); ++i)
+            if (YFCurveNode* child = node.GetChild(i))
+                result = Apply(*child, recursive) || result;
+    if (YFCurve* curve = node.GetFCurve())
+        result = Apply(*curve) || result;
+    return result;
+}
+
+int YFCurveFilter::GetStartKey(YFCurve& curve) const
+{
+    if (curve.KeyGetCount() == 0)
+        return -1;
+    const YTime t = std::max(curve.KeyGetTime(0), mStart);
+    const double x = curve.KeyFind(t);
+    return static_cast<int>(std::max(x - 1.0, 0.0));
+}
+
+int YFCurveFilter::GetStopKey(YFCurve& curve) const
+{
+    if (curve.KeyGetCount() == 0)
+        return -1;
+    const YTime last = curve.KeyGetTime(curve.KeyGetCount() - 1);
+    const YTime t = mStop < last ? mStop : last;
+    return static_cast<int>(curve.KeyFind(t)) + 1;
+}
+
+// --- utilities -----------------------------------------------------------------------------
+
+bool FCurveIsEqual(const YFCurve& a, const YFCurve& b)
+{
+    if (!Near(a.GetValue(), b.GetValue()) || a.KeyGetCount() != b.KeyGetCount())
+        return false;
+    for (int i = 0; i < a.KeyGetCount(); ++i) {
+        const YFCurveKey& p = a.GetKey(i);
+        const YFCurveKey& q = b.GetKey(i);
+        if (p.GetTime() != q.GetTime() || !Near(p.GetValue(), q.GetValue()) ||
+            p.GetInterpolation() != q.GetInterpolation())
+            return false;
+        if (p.GetInterpolation() != kCubic)
+            continue;
+        const uint32_t mode = p.GetTangentMode();
+        if (mode != q.GetTangentMode())
+            return false;
+        if (mode == YFCurveKey::eTangentTCB) {
+            for (int k = 0; k < 3; ++k)
+                if (!Near(p.GetDataDirect(k), q.GetDataDirect(k)))
+                    return false;
+        } else if (IsUserOrBreak(mode)) {
+            if (!Near(p.GetDataFloat(0), q.GetDataFloat(0)) || !Near(p.GetDataFloat(1), q.GetDataFloat(1)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool FCurveGetInterpolationType(uint32_t& type, const YFCurve& curve)
+{
+    return UnionOfKeyBits(type, curve, YFCurveKey::eInterpolationMask, "YFCurveFilter, No single interpolation type.");
+}
+
+bool FCurveGetTangentMode(uint32_t& mode, const YFCurve& curve)
+{
+    return UnionOfKeyBits(mode, curve, YFCurveKey::eTangentMask, "YFCurveFilter, No single tangeant mode.");
+}
+
+bool FCurveCountKeyTypes(const YFCurve& curve, YFCurveKeyTypeCount& counts)
+{
+    counts = YFCurveKeyTypeCount();
+    for (int i = 0; i < curve.KeyGetCount(); ++i) {
+        const YFCurveKey& k = curve.GetKey(i);
+        switch (k.GetInterpolation()) {
+        case YFCurveKey::eInterpolationConstant:
+            ++counts.mConstant;
+            break;
+        case YFCurveKey::eInterpolationLinear:
+            ++counts.mLinear;
+            break;
+        case YFCurveKey::eInterpolationCubic:
+            switch (k.GetTangentMode()) {
+            case YFCurveKey::eTangentAuto: ++counts.mCubicAuto; break;
+            case YFCurveKey::eTangentAutoBreak: ++counts.mCubicAutoBreak; break;
+            case YFCurveKey::eTangentUser: ++counts.mCubicUser; break;
+            case YFCurveKey::eTangentBreak: ++counts.mCubicBreak; break;
+            case YFCurveKey::eTangentTCB: ++counts.mCubicTCB; break;
+            default: break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t interpolation, uint32_t tangentMode,
+                               YTime period)
+{
+    const int count = source.KeyGetCount();
+    // The keys the conversion makes, counted before anything is touched: a
+    // period that cannot advance, or one so short that the samples would
+    // not fit in memory, leaves the destination as it is.
+    int64_t total = 0;
+    for (int i = 0; i < count && total <= kFCurveMaxSamples; ++i) {
+        if (!NeedsSampling(source.GetKey(i), interpolation, tangentMode)) {
+            ++total;
+            continue;
+        }
+        if (period <= YTime(0)) {
+            gUtilityError.SetLastError(4, "YFCurveFilter, Bad sampling period.");
+            return destination;
+        }
+        const __int128 gap = i + 1 < count ? static_cast<__int128>(source.KeyGetTime(i + 1).Get()) -
+                                                 source.KeyGetTime(i).Get()
+                                           : 0;
+        const __int128 samples = gap > 0 ? (gap + period.Get() - 1) / period.Get() : 1;
+        total += static_cast<int64_t>(std::min<__int128>(samples, kFCurveMaxSamples + 1));
+    }
+    if (total > kFCurveMaxSamples) {
+        gUtilityError.SetLastError(4, "YFCurveFilter, Too many keys to sample.");
+        return destination;
+    }
+    // The source is read while the destination changes: work from a copy
+    // when they are the same curve.
+    std::unique_ptr<YFCurve> own;
+    YFCurve* from = &source;
+    if (&source == &destination) {
+        own.reset(YFCurve::Create());
+        own->CopyFrom(source, true);
+        from = own.get();
+    }
+    // Every key the conversion makes lies between its source key and the
+    // next one, so the keys come out in time order and are written once.
+    std::vector<YFCurveKey> keys;
+    keys.reserve(static_cast<size_t>(total));
+    auto sample = [&](YTime t, YTime next, uint32_t interp) {
+        YTime u = t;
+        int hint = 0;
+        do {
+            YFCurveKey key;
+            key.Set(u, from->Evaluate(u, &hint), interp, tangentMode, 0.0f, 0.0f, YFCurveKey::eWeightedNone,
+                    1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+            keys.push_back(key);
+            u += period;
+        } while (u < next && u > t);
+    };
+    for (int i = 0; i < count; ++i) {
+        const YFCurveKey& key = from->GetKey(i);
+        const YTime t = key.GetTime();
+        const YTime next = i + 1 < count ? from->KeyGetTime(i + 1) : t;
+        if (key.GetInterpolation() != interpolation) {
+            sample(t, next, interpolation);
+        } else if (interpolation == kCubic && key.GetTangentMode() != tangentMode) {
+            if (ConvertsDirectly(key.GetTangentMode(), tangentMode)) {
+                const bool last = i + 1 >= count;
+                const float right = last ? 0.0f : static_cast<float>(from->KeyGetRightDerivative(i));
+                const float nextLeft = last ? 0.0f : static_cast<float>(from->KeyGetLeftDerivative(i + 1));
+                YFCurveKey converted;
+                converted.Set(t, key.GetValue(), kCubic, tangentMode, right, nextLeft, YFCurveKey::eWeightedNone,
+                              1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+                keys.push_back(converted);
+            } else {
+                sample(t, next, kCubic);
+            }
+        } else {
+            keys.push_back(key); // already of the wanted type: unchanged
+        }
+    }
+    destination.CopyFrom(*from, false);
+    const int n = static_cast<int>(keys.size());
+    destination.ReserveKeys(n);
+    if (destination.GetCapacity() < n) {
+        destination.KeySetCount(0);
+        gUtilityError.SetLastError(4, "YFCurveFilter, No room for the converted keys.");
+        return destination;
+    }
+    for (int i = 0; i < n; ++i)
+        destination.GetKey(i) = keys[static_cast<size_t>(i)];
+    destination.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    destination.KeySetCount(n);
+    return destination;
+}
+
+YFCurveNode& FCurveNodeSetKeyTypes(uint32_t interpolation, uint32_t tangentMode, YFCurveNode& node)
+{
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (YFCurveNode* child = node.GetChild(i))
+            FCurveNodeSetKeyTypes(interpolation, tangentMode, *child);
+    if (YFCurve* curve = node.GetFCurve()) {
+        for (int k = 0; k < curve->KeyGetCount(); ++k) {
+            curve->KeySetInterpolation(k, interpolation);
+            curve->KeySetTangentMode(k, tangentMode);
+        }
+        curve->ClearCache();
+        curve->RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    }
+    return node;
+}
+
+YTime FCurveGetTimeBeforeFirstKey(const YFCurve& curve, YTime time)
+{
+    if (curve.KeyGetCount() == 0)
+        return YTime(0);
+    const YTime first = curve.KeyGetTime(0);
+    return first > time ? first - time : YTime(0);
+}
+
+YTime FCurveGetTimeAfterLastKey(const YFCurve& curve, YTime time)
+{
+    if (curve.KeyGetCount() == 0)
+        return YTime(0);
+    const YTime last = curve.KeyGetTime(curve.KeyGetCount() - 1);
+    return last < time ? last - time : YTime(0);
+}
+
+YError& GetFilterUtilityError() { return gUtilityError; }
+int GetFilterUtilityErrorID() { return gUtilityError.GetLastErrorID(); }
+const char* GetFilterUtilityErrorString() { return gUtilityError.GetLastErrorString(); }

@@ -1,0 +1,186 @@
+#include "animation/filters/YFCurveFilterKeyReducer.h"
+
+#include <cmath>
+#include <vector>
+
+#include "animation/YFCurveNode.h"
+#include "animation/filters/YFCurveFilterKeySync.h"
+#include "animation/filters/YFCurveFilterResample.h"
+
+namespace {
+
+const char* const kMessages[] = {"No key", "Left unchanged"};
+constexpr float kOneThird = 1.0f / 3.0f;
+// Nesting below which the progress hook hears of finished segments.
+constexpr int kProgressDepth = 10;
+
+YFCurveKey FitKey(const YFCurve& s, int i, uint32_t mode, float right, float nextLeft)
+{
+    YFCurveKey k;
+    k.Set(s.KeyGetTime(i), s.KeyGetValue(i), YFCurveKey::eInterpolationCubic, mode, right, nextLeft,
+          YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);
+    return k;
+}
+
+// A segment to refine: source keys a and b (keys of the fit) and, once
+// refined, the key g inserted between them.
+struct Segment {
+    int a, b, g;
+    int stage; // 0: to measure; 1: first half done; 2: second half done
+};
+
+} // namespace
+
+YFCurveFilterKeyReducer::YFCurveFilterKeyReducer()
+    : YFCurveFilter("Bezier Fit/Key Reducer", kMessages, 2)
+{
+    Reset();
+}
+
+void YFCurveFilterKeyReducer::Reset()
+{
+    mPrecision = 1.0;
+    mSynchronizeKeys = false;
+    YFCurveFilter::Reset();
+}
+
+bool YFCurveFilterKeyReducer::Apply(YFCurve** curves, int count)
+{
+    return ReduceThenSynchronize(count >= 2, [&] { return ApplyCurvesDefault(curves, count); },
+                                 [&](YFCurveFilterKeySync& sync) { sync.Apply(curves, count); });
+}
+
+bool YFCurveFilterKeyReducer::Apply(YFCurveNode& node, bool recursive)
+{
+    return ReduceThenSynchronize(node.GetChildCount() > 1, [&] { return ApplyNodeDefault(node, recursive); },
+                                 [&](YFCurveFilterKeySync& sync) { sync.Apply(node, recursive); });
+}
+
+template <class Reduce, class Synchronize>
+bool YFCurveFilterKeyReducer::ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize)
+{
+    // Nothing inside the reduction synchronises; the group does afterwards.
+    const bool wanted = mSynchronizeKeys;
+    mSynchronizeKeys = false;
+    const bool result = reduce();
+    if (wanted && several) {
+        YFCurveFilterKeySync sync;
+        sync.SetStartTime(GetStartTime());
+        sync.SetStopTime(GetStopTime());
+        synchronize(sync);
+    }
+    mSynchronizeKeys = wanted;
+    return result;
+}
+
+bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
+{
+    const int count = curve.KeyGetCount();
+    if (count < 2) {
+        Fail(1, "KeyReducer, No key were changed by filter.");
+        return false;
+    }
+    const YTime first = curve.KeyGetTime(0), last = curve.KeyGetTime(count - 1);
+    const YTime start = first > GetStartTime() ? first : GetStartTime();
+    const YTime stop = last < GetStopTime() ? last : GetStopTime();
+    if (!(stop > start)) {
+        Fail(1, "KeyReducer, Invalid Time Span. No key were changed by filter.");
+        return false;
+    }
+    YFCurve source, fit;
+    source.CopyFrom(curve, true);
+    fit.CopyFrom(curve, false);
+    if (!Fit(source, fit, start, stop) || !FCurveSplice(source, fit, curve)) {
+        Fail(1, "KeyReducer, No key were changed by filter.");
+        return false;
+    }
+    return true;
+}
+
+bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime stop)
+{
+    mDepth = 0;
+    const int a = static_cast<int>(std::floor(s.KeyFind(start)));
+    const int b = static_cast<int>(std::ceil(s.KeyFind(stop)));
+    // The fit's keys by source index; a segment of the fit is evaluated on
+    // a scratch curve holding its two end keys, which is all its shape
+    // depends on.
+    std::vector<YFCurveKey> keys(static_cast<size_t>(b - a + 1));
+    std::vector<char> present(keys.size(), 0);
+    auto key = [&](int i) -> YFCurveKey& { return keys[static_cast<size_t>(i - a)]; };
+    key(a) = FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
+                    static_cast<float>(s.KeyGetLeftDerivative(b)));
+    key(b) = FitKey(s, b, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+    present[0] = present[keys.size() - 1] = 1;
+
+    YFCurve segment;
+    segment.KeyGrow(2);
+    const double limit = mPrecision * mPrecision;
+    std::vector<Segment> work;
+    work.push_back({a, b, -1, 0});
+    while (!work.empty()) {
+        Segment& f = work.back();
+        if (f.stage == 0) {
+            segment.GetKey(0) = key(f.a);
+            segment.GetKey(1) = key(f.b);
+            segment.KeySetCount(2);
+            int hint = 0;
+            double worst = 0.0;
+            int g = -1;
+            for (int j = f.a; j < f.b; ++j) {
+                const double e = segment.Evaluate(s.KeyGetTime(j), &hint) - s.KeyGetValue(j);
+                if (e * e > worst) {
+                    worst = e * e;
+                    g = j;
+                }
+            }
+            if (!(worst > limit)) {
+                work.pop_back();
+                continue;
+            }
+            ++mDepth;
+            const double r = s.KeyGetRightDerivative(g), l = s.KeyGetLeftDerivative(g);
+            const uint32_t mode = r == l ? YFCurveKey::eTangentUser : YFCurveKey::eTangentBreak;
+            key(g) = FitKey(s, g, mode, static_cast<float>(r), key(f.a).GetDataFloat(1));
+            key(f.a).SetDataFloat(1, static_cast<float>(l));
+            present[static_cast<size_t>(g - a)] = 1;
+            f.g = g;
+            f.stage = 1;
+            if (g - f.a > 1) {
+                const Segment left{f.a, g, -1, 0};
+                work.push_back(left); // f is not used past this point
+            }
+            continue;
+        }
+        if (f.stage == 1) {
+            if (f.g - f.a > 1 && mDepth < kProgressDepth)
+                Progress(f.a, f.g);
+            f.stage = 2;
+            if (f.b - f.g > 1) {
+                const Segment right{f.g, f.b, -1, 0};
+                work.push_back(right);
+            }
+            continue;
+        }
+        if (f.b - f.g > 1 && mDepth < kProgressDepth)
+            Progress(f.g, f.b);
+        --mDepth;
+        work.pop_back();
+    }
+
+    int n = 0;
+    for (char p : present)
+        n += p;
+    h.ReserveKeys(n);
+    if (h.GetCapacity() < n) {
+        h.KeySetCount(0);
+        return false;
+    }
+    int w = 0;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (present[i])
+            h.GetKey(w++) = keys[i];
+    h.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    h.KeySetCount(n);
+    return true;
+}

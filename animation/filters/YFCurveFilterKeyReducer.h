@@ -1,0 +1,43 @@
+// Replaces the keys of a curve inside the span by as few cubic keys as keep
+// it within a precision of every value the curve had at its keys.
+//
+// The fit starts from the span's two end keys and inserts, segment by
+// segment, the source key the fit misses most (with that key's slopes:
+// a user key, or a break key where its two sides differ) until no key in the
+// segment is missed by more than the precision. Each segment of the fit
+// depends only on its two end keys, so segments are refined one at a time
+// from a work list, never by recursion as deep as the curve is long.
+#pragma once
+
+#include "animation/filters/YFCurveFilter.h"
+
+class YFCurveFilterKeyReducer : public YFCurveFilter {
+public:
+    YFCurveFilterKeyReducer();
+
+    using YFCurveFilter::Apply;
+    // False with code 1 for fewer than two keys or an empty span.
+    bool Apply(YFCurve& curve) override;
+    // Each curve alone; then, with synchronize keys set and two curves or
+    // more, the curves get common key times.
+    bool Apply(YFCurve** curves, int count) override;
+    // The tree form; then, with synchronize keys set and more than one
+    // child, the children's curves get common key times.
+    bool Apply(YFCurveNode& node, bool recursive) override;
+    void Reset() override;
+
+    double GetPrecision() const { return mPrecision; }
+    void SetPrecision(double precision) { mPrecision = precision; }
+    bool GetSynchronizeKeys() const { return mSynchronizeKeys; }
+    void SetSynchronizeKeys(bool on) { mSynchronizeKeys = on; }
+
+private:
+    template <class Reduce, class Synchronize>
+    bool ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize);
+    // False when the fit's keys find no room (the curve stays as it is).
+    bool Fit(YFCurve& source, YFCurve& fit, YTime start, YTime stop);
+
+    double mPrecision = 1.0;
+    int mDepth = 0; // segments being refined inside each other
+    bool mSynchronizeKeys = false;
+};

@@ -1,0 +1,428 @@
+#include "animation/filters/YFCurveFilterMatrixConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "animation/YFCurveNode.h"
+#include "animation/filters/YFCurveFilterConstantKeyReducer.h"
+#include "animation/filters/YFCurveFilterResample.h"
+#include "animation/filters/YFCurveFilterUnroll.h"
+#include "object/YDataType.h"
+
+namespace {
+
+const char* const kMessages[] = {
+    "No key", "Left unchanged",
+    "Invalid Apply method.  Use YFCurveFilterMatrixConverter::Apply(YFCurveNode&, bool)",
+    "Missing at least a transform YFCurve.  pCurveNode must possess T(x, y, z), R(x, y, z), S(x, y, z) YFCurves"};
+
+constexpr double kTolerance = 1e-6;
+constexpr float kOneThird = 1.0f / 3.0f;
+
+bool IsIdentity(const YMathMatrix& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (std::fabs(m[r][c] - (r == c ? 1.0 : 0.0)) > kTolerance)
+                return false;
+    return true;
+}
+
+// M <- A: A applied first, then M.
+void Then(YMathMatrix& m, const YMathMatrix& a) { MatrixMultAffine(m, m, a); }
+
+YMathMatrix Inverse(const YMathMatrix& m)
+{
+    YMathMatrix out;
+    MatrixInverseOrthogonal(out, m);
+    return out;
+}
+
+YMathMatrix Diagonal(double x, double y, double z)
+{
+    YMathMatrix m;
+    return MatrixScaleRows33(m, YMathMatrix(), YMathVector3(x, y, z));
+}
+
+YMathVector3 Scaling(const YMathMatrix& m)
+{
+    YMathVector3 s;
+    MatrixGetScaling(s, m);
+    return s;
+}
+
+// The pure rotation of a matrix's rotation part.
+YMathMatrix RotationOf(const YMathMatrix& m)
+{
+    YMathVector3 r;
+    MatrixGetRotation(r, m);
+    YMathMatrix out;
+    MatrixSetRotation(out, r);
+    return out;
+}
+
+double Ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
+
+const char* const kChannels[3] = {"T", "R", "S"};
+const char* const kChannelTypes[3] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+const char* const kAxes[3] = {"X", "Y", "Z"};
+
+// The nodes of the nine channel curves (found as YFCurveNode::GetTRSCurves
+// finds them); false when one is missing.
+bool ChannelNodes(YFCurveNode& node, YFCurveNode* out[9])
+{
+    for (int p = 0; p < 3; ++p) {
+        YFCurveNode* channel = node.Find(kChannels[p]);
+        if (!channel)
+            channel = node.FindByDataType(YDataType::Find(kChannelTypes[p]));
+        if (!channel)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            out[3 * p + i] = channel->Find(kAxes[i]);
+            if (!out[3 * p + i] || !out[3 * p + i]->GetFCurve())
+                return false;
+        }
+    }
+    return true;
+}
+
+// The key type a sample takes from the old curve's key at or before it.
+void SampleType(YFCurve& old, YTime t, uint32_t& interpolation, uint32_t& mode)
+{
+    interpolation = YFCurveKey::eInterpolationCubic;
+    mode = YFCurveKey::eTangentAuto;
+    if (old.KeyGetCount() == 0)
+        return;
+    const int k = std::max(0, std::min(static_cast<int>(old.KeyFind(t)), old.KeyGetCount() - 1));
+    const YFCurveKey& key = old.GetKey(k);
+    interpolation = key.GetInterpolation();
+    mode = key.GetTangentMode();
+    // Only cubic keys read these bits as a tangent mode (for a constant key
+    // 0x100 means "hold the next value").
+    if (interpolation == YFCurveKey::eInterpolationCubic) {
+        switch (mode) {
+        case YFCurveKey::eTangentAuto:
+        case YFCurveKey::eTangentTCB:
+        case YFCurveKey::eTangentUser:
+        case YFCurveKey::eTangentAutoBreak:
+        case YFCurveKey::eTangentBreak:
+            break;
+        default:
+            mode = YFCurveKey::eTangentAuto;
+        }
+    }
+}
+
+void WriteSample(YFCurve& to, int i, YTime t, float value, uint32_t interpolation, uint32_t mode)
+{
+    YFCurveKey key;
+    if (interpolation == YFCurveKey::eInterpolationCubic && mode == YFCurveKey::eTangentTCB)
+        key.SetTCB(t, value, 0.0f, 0.0f, 0.0f); // the TCB floats overlay the weights
+    else
+        key.Set(t, value, interpolation, mode, 0.0f, 0.0f, YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f,
+                0.0f);
+    to.GetKey(i) = key;
+}
+
+} // namespace
+
+// --- setups ------------------------------------------------------------------------------------
+
+YTransformSetup::YTransformSetup() { ResetFlags(); }
+
+bool YTransformSetup::Set(int index, const YMathMatrix& matrix)
+{
+    if (index < 0 || index >= kComponents)
+        return false;
+    mComponents[index] = matrix;
+    mIdentity[index] = IsIdentity(matrix);
+    mAllIdentity = mAllIdentity && mIdentity[index];
+    return true;
+}
+
+void YTransformSetup::ResetFlags()
+{
+    std::fill(mIdentity, mIdentity + kComponents, true);
+    mAllIdentity = true;
+}
+
+bool YTransformSetup::SameComponents(const YTransformSetup& other) const
+{
+    for (int i = 0; i < kComponents; ++i)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (std::fabs(mComponents[i][r][c] - other.mComponents[i][r][c]) > kTolerance)
+                    return false;
+    return true;
+}
+
+// --- the filter ------------------------------------------------------------------------------------
+
+YFCurveFilterMatrixConverter::YFCurveFilterMatrixConverter()
+    : YFCurveFilter("FCurve Matrix Converter", kMessages, 4)
+{
+    Reset();
+}
+
+void YFCurveFilterMatrixConverter::Reset()
+{
+    mKeysOnFrame = mUnrollRotations = mReduceConstantKeys = mLastKeyAtStopTime = mWriteTranslation = true;
+    mSource.ResetFlags();
+    mDestination.ResetFlags();
+    YFCurveFilter::Reset();
+}
+
+YMathMatrix YFCurveFilterMatrixConverter::GetSourceMatrix(int index) const
+{
+    return index >= 0 && index < YTransformSetup::kComponents ? mSource.mComponents[index] : YMathMatrix();
+}
+
+YMathMatrix YFCurveFilterMatrixConverter::GetDestinationMatrix(int index) const
+{
+    return index >= 0 && index < YTransformSetup::kComponents ? mDestination.mComponents[index] : YMathMatrix();
+}
+
+bool YFCurveFilterMatrixConverter::Apply(YFCurve&)
+{
+    Fail(2, "MatrixConverter, invalid apply method.");
+    return false;
+}
+
+bool YFCurveFilterMatrixConverter::Apply(YFCurve**, int)
+{
+    Fail(2, "MatrixConverter, invalid apply method.");
+    return false;
+}
+
+bool YFCurveFilterMatrixConverter::Apply(YFCurveNode& node, bool)
+{
+    bool result = false;
+    if (mSource.SameComponents(mDestination)) {
+        Fail(1, "MatrixConverter, No key were changed by filter.");
+    } else {
+        // The decomposition undoes the destination components: it works
+        // with their inverses, and the setup gets its own matrices back.
+        const YTransformSetup kept = mDestination;
+        if (!mDestination.mAllIdentity)
+            for (int i = 0; i < YTransformSetup::kComponents; ++i)
+                if (!mDestination.mIdentity[i])
+                    mDestination.mComponents[i] = Inverse(kept.mComponents[i]);
+        result = Convert(node);
+        for (int i = 0; i < YTransformSetup::kComponents; ++i)
+            mDestination.mComponents[i] = kept.mComponents[i];
+    }
+    if (mUnrollRotations) {
+        if (YFCurveNode* rotation = node.Find("R")) {
+            YFCurveFilterUnroll unroll;
+            unroll.Apply(*rotation, true);
+            YFCurveFilterResample resample;
+            resample.SetKeepSlopes(true);
+            resample.SetPeriod(mPeriod);
+            resample.SetKeysOnFrame(mKeysOnFrame);
+            resample.Apply(*rotation, true);
+        }
+    }
+    if (mReduceConstantKeys) {
+        YFCurveFilterConstantKeyReducer reducer;
+        reducer.Apply(node, true);
+    }
+    return result;
+}
+
+bool YFCurveFilterMatrixConverter::Convert(YFCurveNode& node)
+{
+    YFCurveNode* channels[9];
+    if (!ChannelNodes(node, channels)) {
+        Fail(3, "MatrixConverter, Missing curve.");
+        return false;
+    }
+    YFCurve* old[9];
+    std::unique_ptr<YFCurve> made[9];
+    for (int c = 0; c < 9; ++c) {
+        old[c] = channels[c]->GetFCurve();
+        made[c].reset(YFCurve::Create());
+        made[c]->CopyFrom(*old[c], false);
+    }
+    double in[9], out[9];
+    for (int c = 0; c < 9; ++c)
+        in[c] = old[c]->GetValue();
+    ConvertTransform(in, out);
+    for (int c = 0; c < 9; ++c)
+        made[c]->SetValue(static_cast<float>(out[c]));
+
+    YTime first = PlusInfinity(), last = MinusInfinity();
+    for (YFCurve* c : old) {
+        if (c->KeyGetCount() == 0)
+            continue;
+        first = std::min(first, c->KeyGetTime(0));
+        last = std::max(last, c->KeyGetTime(c->KeyGetCount() - 1));
+    }
+    if (first <= last) {
+        if (mPeriod <= YTime(0)) {
+            Fail(1, "MatrixConverter, Invalid sampling period. No key were changed by filter.");
+            return false;
+        }
+        const YTime stop = std::min(GetStopTime(), last);
+        YTime start = std::max(GetStartTime(), first);
+        if (mKeysOnFrame)
+            start = YTime((start.Get() / mPeriod.Get()) * mPeriod.Get());
+        YTime tolerance;
+        tolerance.SetSecondDouble(0.025 * mPeriod.GetSecondDouble());
+        const __int128 span = stop > start ? static_cast<__int128>(stop.Get()) - start.Get() : 0;
+        const __int128 room = span / mPeriod.Get() + 2;
+        if (room > YFCurveFilterResample::kMaxSamples) {
+            Fail(1, "MatrixConverter, Invalid sampling period. No key were changed by filter.");
+            return false;
+        }
+        for (auto& c : made) {
+            c->ReserveKeys(static_cast<int>(room));
+            if (c->GetCapacity() < room) {
+                Fail(1, "MatrixConverter, Invalid sampling period. No key were changed by filter.");
+                return false;
+            }
+        }
+        int hints[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        auto sample = [&](int i, YTime t) {
+            for (int c = 0; c < 9; ++c)
+                in[c] = old[c]->Evaluate(t, &hints[c]);
+            ConvertTransform(in, out);
+            for (int c = 0; c < 9; ++c) {
+                uint32_t interpolation, mode;
+                SampleType(*old[c], t, interpolation, mode);
+                WriteSample(*made[c], i, t, static_cast<float>(out[c]), interpolation, mode);
+            }
+        };
+        int i = 0;
+        YTime t = start;
+        const YTime end = stop - tolerance;
+        for (; t < end && i + 1 < static_cast<int>(room); ++i, t += mPeriod)
+            sample(i, t);
+        if (mLastKeyAtStopTime)
+            t = stop;
+        sample(i, t);
+        for (auto& c : made)
+            c->KeySetCount(i + 1);
+    }
+    for (int c = mWriteTranslation ? 0 : 3; c < 9; ++c)
+        channels[c]->ReplaceFCurve(made[c].release());
+    return true;
+}
+
+void YFCurveFilterMatrixConverter::ConvertTransform(const double in[9], double out[9])
+{
+    const YMathMatrix* C = mSource.mComponents;
+    const bool* idC = mSource.mIdentity;
+    const YMathMatrix* D = mDestination.mComponents;
+    const bool* idD = mDestination.mIdentity;
+    const YMathMatrix identity;
+
+    YMathMatrix tm, rm, sm = Diagonal(in[6], in[7], in[8]);
+    MatrixSetTranslation(tm, in[0], in[1], in[2]);
+    mSourceOrder.EulerToMatrix(rm, YMathVector3(in[3], in[4], in[5]));
+
+    // Composition with the source components (identities skipped).
+    auto then = [&](YMathMatrix& m, int i) {
+        if (!idC[i])
+            Then(m, C[i]);
+    };
+    YMathMatrix m = idC[0] ? identity : C[0];
+    then(m, 1);
+    Then(m, tm);
+    then(m, 2);
+    if (!idC[8]) {
+        YMathMatrix q = !idC[3] ? C[3] : (!idC[9] ? C[9] : identity);
+        Then(q, rm);
+        if (!idC[4])
+            Then(q, C[4]);
+        else if (!idC[10])
+            Then(q, C[10]);
+        Then(q, C[8]);
+        YMathMatrix moved;
+        MatrixSetTranslation(moved, q[3][0], q[3][1], q[3][2]);
+        Then(m, moved);
+        mWriteTranslation = true;
+    }
+    then(m, 11);
+    then(m, 3);
+    Then(m, rm);
+    then(m, 4);
+    if (!idC[11]) {
+        Then(m, Inverse(C[11]));
+        mWriteTranslation = true;
+    }
+    then(m, 12);
+    then(m, 5);
+    Then(m, sm);
+    then(m, 6);
+    if (!idC[12]) {
+        Then(m, Inverse(C[12]));
+        mWriteTranslation = true;
+    }
+    then(m, 7);
+
+    // Decomposition with the destination components.
+    YMathVector3 t, r, s;
+    if (mDestination.mAllIdentity) {
+        s = Scaling(m);
+        YMathMatrix n;
+        MatrixMultAffine(n, m, Diagonal(Ratio(1.0, s.x), Ratio(1.0, s.y), Ratio(1.0, s.z)));
+        MatrixGetRotation(r, n);
+        MatrixGetTranslation(t, n);
+    } else {
+        // The composition applies 7 and 6 first and 1 and 0 last, so their
+        // inverses go in front of and after M in the opposite order: 6, 7,
+        // M, then 0 before 1.
+        YMathMatrix c = idD[6] ? identity : D[6];
+        if (!idD[7])
+            MatrixMultAffine(c, D[7], c);
+        MatrixMultAffine(c, m, c);
+        if (!idD[0])
+            MatrixMultAffine(c, D[0], c);
+        if (!idD[1])
+            MatrixMultAffine(c, D[1], c);
+
+        // c's scaling is the wanted one times the scalings of 2 to 5; the
+        // inverted components carry the reciprocals, so their product takes
+        // them out.
+        YMathVector3 k(1.0, 1.0, 1.0);
+        for (int i : {5, 4, 3, 2}) {
+            if (idD[i])
+                continue;
+            const YMathVector3 ks = Scaling(D[i]);
+            k = YMathVector3(k.x * ks.x, k.y * ks.y, k.z * ks.z);
+        }
+        const YMathVector3 cs = Scaling(c);
+        const YMathMatrix a = Diagonal(cs.x * k.x, cs.y * k.y, cs.z * k.z);
+        s = Scaling(a);
+
+        YMathMatrix e = idD[4] ? identity : D[4];
+        if (!idD[5])
+            MatrixMultAffine(e, D[5], e);
+        MatrixMultAffine(e, Diagonal(Ratio(1.0, a[0][0]), Ratio(1.0, a[1][1]), Ratio(1.0, a[2][2])), e);
+        MatrixMultAffine(c, c, e);
+
+        // c now turns by the wanted rotation, then by 3 and 2: the inverted
+        // 2 and then 3 after it leave the wanted rotation.
+        YMathMatrix g = RotationOf(c);
+        if (!idD[2])
+            MatrixMult33(g, RotationOf(D[2]), g);
+        if (!idD[3])
+            MatrixMult33(g, RotationOf(D[3]), g);
+        MatrixToEulerXYZ(r, g);
+
+        e = idD[2] ? identity : D[2];
+        if (!idD[3])
+            MatrixMultAffine(e, D[3], e);
+        MatrixMultAffine(e, Inverse(g), e);
+        MatrixMultAffine(c, c, e);
+        MatrixGetTranslation(t, c);
+    }
+    if (mDestinationOrder.GetOrder() != kYRotationOrderXYZ) {
+        YMathMatrix rotation;
+        MatrixSetRotation(rotation, r);
+        mDestinationOrder.MatrixToEuler(r, rotation);
+    }
+    const double result[9] = {t.x, t.y, t.z, r.x, r.y, r.z, s.x, s.y, s.z};
+    std::copy(result, result + 9, out);
+}

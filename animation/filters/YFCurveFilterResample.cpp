@@ -1,0 +1,269 @@
+#include "animation/filters/YFCurveFilterResample.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+const char* const kMessages[] = {"Bad Period", "Bad Interval"};
+
+constexpr float kOneThird = 1.0f / 3.0f;
+constexpr uint32_t kCubic = YFCurveKey::eInterpolationCubic;
+constexpr uint32_t kAuto = YFCurveKey::eTangentAuto;
+
+bool IsUserOrBreak(const YFCurveKey& k)
+{
+    return k.IsCubic() &&
+           (k.GetTangentMode() == YFCurveKey::eTangentUser || k.GetTangentMode() == YFCurveKey::eTangentBreak);
+}
+
+// Sample times start + k * period up to stop, and stop itself when asked
+// and not on the grid.
+struct SampleTimes {
+    SampleTimes(YTime start, YTime stop, YTime period, bool includeStop)
+        : mStart(start)
+        , mPeriod(period)
+        , mStop(stop)
+    {
+        const __int128 span = static_cast<__int128>(stop.Get()) - start.Get();
+        const __int128 steps = span / period.Get();
+        mOnGrid = steps + 1;
+        mExtra = includeStop && span % period.Get() > 0;
+    }
+    __int128 Count() const { return mOnGrid + (mExtra ? 1 : 0); }
+    YTime At(int k) const { return k < mOnGrid ? YTime(mStart.Get() + k * mPeriod.Get()) : mStop; }
+
+    YTime mStart, mPeriod, mStop;
+    __int128 mOnGrid = 0;
+    bool mExtra = false;
+};
+
+YFCurveKey PlainKey(YTime t, float value, uint32_t interpolation, uint32_t mode, float right = 0.0f,
+                    float nextLeft = 0.0f)
+{
+    YFCurveKey k;
+    k.Set(t, value, interpolation, mode, right, nextLeft, YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);
+    return k;
+}
+
+// Fills the destination with one key per sample time, made by `make`.
+template <class Make>
+bool WriteSamples(YFCurve& destination, const SampleTimes& times, Make make)
+{
+    destination.KeyClear();
+    const __int128 wanted = times.Count();
+    if (wanted > YFCurveFilterResample::kMaxSamples)
+        return false;
+    const int count = static_cast<int>(wanted);
+    destination.ReserveKeys(count);
+    if (destination.GetCapacity() < count) {
+        destination.KeySetCount(0);
+        return false;
+    }
+    for (int k = 0; k < count; ++k)
+        destination.GetKey(k) = make(k, times.At(k));
+    destination.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    destination.KeySetCount(count);
+    return true;
+}
+
+} // namespace
+
+// --- the filter ------------------------------------------------------------------------------
+
+YFCurveFilterResample::YFCurveFilterResample()
+    : YFCurveFilter("FCurve Resample", kMessages, 2)
+{
+    Reset();
+}
+
+void YFCurveFilterResample::Reset()
+{
+    mKeysOnFrame = false;
+    mPeriod.SetTime(0, 0, 0, 1, 0);
+    mKeepSlopes = false;
+    YFCurveFilter::Reset();
+}
+
+YTime YFCurveFilterResample::AlignToPeriod(YTime time, YTime period)
+{
+    // Truncation toward zero is already the multiple above for times below 0.
+    const __int128 m = static_cast<__int128>(time.Get() / period.Get()) * period.Get();
+    const __int128 aligned = m < time.Get() ? m + period.Get() : m;
+    return aligned > INT64_MAX ? time : YTime(static_cast<int64_t>(aligned));
+}
+
+bool YFCurveFilterResample::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
+
+bool YFCurveFilterResample::Apply(YFCurveNode& node, bool recursive) { return ApplyNodeDefault(node, recursive); }
+
+bool YFCurveFilterResample::Apply(YFCurve& curve)
+{
+    if (mPeriod <= YTime(0)) {
+        GetError().SetLastErrorID(0);
+        return false;
+    }
+    const int keys = curve.KeyGetCount();
+    YTime start = GetStartTime(), stop = GetStopTime();
+    if (start == MinusInfinity() && keys > 0)
+        start = curve.KeyGetTime(0);
+    if (stop == PlusInfinity() && keys > 0)
+        stop = curve.KeyGetTime(keys - 1);
+    if (start == MinusInfinity() || stop == PlusInfinity()) {
+        GetError().SetLastErrorID(1);
+        return false;
+    }
+    if (mKeysOnFrame)
+        start = AlignToPeriod(start, mPeriod);
+    if (stop <= start || SampleTimes(start, stop, mPeriod, true).Count() > kMaxSamples) {
+        GetError().SetLastErrorID(1);
+        return false;
+    }
+    YFCurve source, samples;
+    source.CopyFrom(curve, true);
+    samples.CopyFrom(curve, false);
+    const bool sampled = mKeepSlopes ? FCurveSampleWithSlopes(source, samples, start, stop, mPeriod, true)
+                                     : FCurveSample(source, samples, start, stop, mPeriod, kCubic, kAuto, true);
+    if (!sampled) {
+        GetError().SetLastErrorID(1);
+        return false;
+    }
+    if (!FCurveSplice(source, samples, curve)) {
+        GetError().SetLastErrorID(1);
+        return false;
+    }
+    return true;
+}
+
+// --- sampling ----------------------------------------------------------------------------------
+
+bool FCurveSample(YFCurve& source, YFCurve& destination, YTime start, YTime stop, YTime period,
+                  uint32_t interpolation, uint32_t tangentMode, bool includeStop)
+{
+    if (stop <= start || period <= YTime(0))
+        return true;
+    int hint = 0;
+    return WriteSamples(destination, SampleTimes(start, stop, period, includeStop), [&](int, YTime t) {
+        return PlainKey(t, source.Evaluate(t, &hint), interpolation, tangentMode);
+    });
+}
+
+bool FCurveSampleWithSlopes(YFCurve& source, YFCurve& destination, YTime start, YTime stop, YTime period,
+                            bool includeStop)
+{
+    if (stop <= start || period <= YTime(0))
+        return true;
+    const SampleTimes times(start, stop, period, includeStop);
+    const int last = static_cast<int>(times.Count()) - 1;
+    int hint = 0;
+    const int keys = source.KeyGetCount();
+    return WriteSamples(destination, times, [&](int k, YTime t) {
+        const float value = source.Evaluate(t, &hint);
+        const double x = source.KeyFind(t, &hint);
+        if (!(x >= 0.0 && x <= keys - 1))
+            return PlainKey(t, value, kCubic, kAuto);
+        const YFCurveKey& from = source.GetKey(static_cast<int>(x));
+        uint32_t mode = from.GetTangentMode();
+        if (from.IsCubic() && mode == YFCurveKey::eTangentTCB)
+            mode = kAuto;
+        if (!IsUserOrBreak(from))
+            return PlainKey(t, value, from.GetInterpolation(), mode);
+        // The slope leaving this sample, and the slope arriving at the next.
+        const float right = static_cast<float>(source.EvaluateRightDerivative(t, &hint));
+        const float nextLeft = k < last ? static_cast<float>(source.EvaluateLeftDerivative(times.At(k + 1), &hint)) : 0.0f;
+        return PlainKey(t, value, from.GetInterpolation(), mode, right, nextLeft);
+    });
+}
+
+// --- splicing ------------------------------------------------------------------------------------
+
+bool FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
+{
+    // The target may be one of the inputs: splice from copies then.
+    if (&c == &a || &c == &b) {
+        YFCurve a2, b2;
+        a2.CopyFrom(a, true);
+        b2.CopyFrom(b, true);
+        return FCurveSplice(a2, b2, c);
+    }
+    const int na = a.KeyGetCount(), nb = b.KeyGetCount();
+    if (na == 0) {
+        if (nb > 0)
+            c.CopyFrom(b, true);
+        return true;
+    }
+    if (nb == 0) {
+        c.CopyFrom(a, true);
+        return true;
+    }
+    const YTime bFirst = b.KeyGetTime(0), bLast = b.KeyGetTime(nb - 1);
+    if (bFirst <= a.KeyGetTime(0) && bLast >= a.KeyGetTime(na - 1)) {
+        c.CopyFrom(b, true);
+        return true;
+    }
+    const int n = static_cast<int>(std::ceil(a.KeyFind(bFirst)));
+    const int d = static_cast<int>(std::floor(a.KeyFind(bLast)));
+    const int count = na + n + nb - d - 1;
+    // The target's blocks are written over in place (its old keys are
+    // not read: the source is another curve).
+    c.ReserveKeys(count);
+    if (c.GetCapacity() < count) {
+        c.KeySetCount(c.KeyGetCount());
+        return false;
+    }
+    int w = 0;
+    for (int i = 0; i < n; ++i)
+        c.GetKey(w++) = a.GetKey(i);
+    for (int i = 0; i < nb; ++i)
+        c.GetKey(w++) = b.GetKey(i);
+    for (int i = d + 1; i < na; ++i)
+        c.GetKey(w++) = a.GetKey(i);
+    // Joins: explicit slopes across them come from the source's shape.
+    const int lastSample = n + nb - 1;
+    const bool breakAtEnd = d >= 0 && d < na - 1 && IsUserOrBreak(a.GetKey(d));
+    if (breakAtEnd) {
+        YFCurveKey& s = c.GetKey(lastSample);
+        s.SetInterpolation(kCubic);
+        s.SetTangentMode(YFCurveKey::eTangentBreak);
+        s.SetDataFloat(0, static_cast<float>(a.EvaluateRightDerivative(bLast)));
+        s.SetDataFloat(1, a.GetKey(d).GetDataFloat(1));
+    }
+    c.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    c.KeySetCount(count);
+    if (breakAtEnd && lastSample > 0) {
+        // A break key reads its left side as a slope, where the auto sample
+        // before it keeps an auto parameter: the last sample arrives with
+        // the source's slope rather than flat.
+        c.KeySetLeftDerivative(lastSample, static_cast<float>(a.EvaluateLeftDerivative(bLast)));
+        c.RaiseChangeEvent(YFCurve::eEventKeys, lastSample - 1);
+    }
+    if (n - 1 >= 0 && n < na && IsUserOrBreak(a.GetKey(n - 1))) {
+        // Stored as the first sample reads its left side (an auto sample
+        // keeps it as an auto parameter).
+        c.KeySetLeftDerivative(n, static_cast<float>(a.EvaluateLeftDerivative(bFirst)));
+        c.RaiseChangeEvent(YFCurve::eEventKeys, n - 1);
+    }
+    return true;
+}
+
+void FCurveResampleInPlace(YFCurve& curve, YTime period, YTime start, YTime stop, bool keysOnFrame)
+{
+    if (stop <= start || period <= YTime(0))
+        return;
+    const int keys = curve.KeyGetCount();
+    if (start == YFCurveFilter::MinusInfinity())
+        start = keys > 0 ? curve.KeyGetTime(0) : YTime(0);
+    if (stop == YFCurveFilter::PlusInfinity())
+        stop = keys > 0 ? curve.KeyGetTime(keys - 1) : start;
+    const YTime from = keysOnFrame ? YFCurveFilterResample::AlignToPeriod(start, period) : start;
+    if (stop <= from || SampleTimes(from, stop, period, false).Count() > YFCurveFilterResample::kMaxSamples)
+        return;
+    YFCurve samples;
+    int hint = 0;
+    for (YTime t = from; t <= stop; t += period) {
+        samples.KeyAppend(t, curve.Evaluate(t, &hint));
+        if (stop - t < period)
+            break;
+    }
+    curve.Replace(samples, start, stop, true, true);
+}

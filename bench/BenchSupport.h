@@ -1,0 +1,119 @@
+// What every benchmark program shares: the clock and best-of-N timing, the
+// scratch file folder, the summary line that sets a figure beside its anchor
+// from the same run, and the program's main steps. Header only; each
+// benchmark program includes it once.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double Seconds(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double>(to - from).count();
+}
+
+inline double SecondsSince(Clock::time_point start) { return Seconds(start, Clock::now()); }
+
+// The shortest of `runs` timings of a step, in seconds.
+template <typename Step>
+double BestOf(int runs, Step step)
+{
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const Clock::time_point start = Clock::now();
+        step();
+        best = std::min(best, SecondsSince(start));
+    }
+    return best;
+}
+
+// The result of `runs` calls of run() whose Total() is the smallest: for
+// runs that time several steps themselves.
+template <typename Run>
+auto BestRun(int runs, Run run) -> decltype(run())
+{
+    decltype(run()) best{};
+    double bestTotal = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        const auto result = run();
+        if (result.Total() < bestTotal) {
+            bestTotal = result.Total();
+            best = result;
+        }
+    }
+    return best;
+}
+
+// A scratch file of the given name in $TMPDIR, or /tmp.
+inline std::string ScratchFile(const std::string& name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
+}
+
+inline const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
+
+// A target on the ratio figure / anchor: a rate at least a share of its
+// anchor's, or a time at most a multiple of its anchor's.
+struct Target {
+    double bound;
+    bool atMost;
+    bool MetBy(double ratio) const { return atMost ? ratio <= bound : ratio >= bound; }
+};
+inline Target AtLeast(double share) { return {share, false}; }
+inline Target AtMost(double multiple) { return {multiple, true}; }
+
+// One measured quantity of a summary line, with its name.
+struct Figure {
+    const char* name;
+    double value;
+};
+
+// One summary line: the figure beside its anchor (same unit, printed with
+// `decimals` decimals), their ratio and whether it meets the target, e.g.
+//   binary read   read 1234 MB/s   cat 2000 MB/s   ratio 0.62  target >= 0.50: met
+// Prints nothing when either value is missing (not positive): the
+// benchmark that measures it was filtered out.
+inline void PrintTarget(const char* label, Figure figure, Figure anchor, const char* unit, int decimals,
+                        Target target)
+{
+    if (figure.value <= 0 || anchor.value <= 0)
+        return;
+    const double ratio = figure.value / anchor.value;
+    std::printf("  %-13s %s %.*f %s   %s %.*f %s   ratio %.2f  target %s %.2f: %s\n", label, figure.name, decimals,
+                figure.value, unit, anchor.name, decimals, anchor.value, unit, ratio, target.atMost ? "<=" : ">=",
+                target.bound, Verdict(target.MetBy(ratio)));
+}
+
+// The program's main steps: reads the benchmark options (refusing unknown
+// ones), calls prepare() so that shared data is built outside the timed
+// runs, runs the benchmarks and then report() for the summary.
+template <typename Prepare, typename Report>
+int RunBenchmarks(int argc, char** argv, Prepare prepare, Report report)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    prepare();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    return 0;
+}
+
+template <typename Report>
+int RunBenchmarks(int argc, char** argv, Report report)
+{
+    return RunBenchmarks(argc, argv, [] {}, report);
+}
+
+} // namespace bench

@@ -1,0 +1,69 @@
+#include "object/YMoxPropertyHandler.h"
+
+#include "object/YDataType.h"
+#include "object/YMoxUserProperty.h"
+#include "object/YPlugHold.h"
+#include "object/YProperty.h"
+
+Y_CLASS_IMPLEMENT(YMoxPropertyHandler, YObject)
+
+YProperty* YMoxPropertyHandler::CreateProperty(const char* name, int valueType, const YDataType* dataType,
+                                               bool animatable, bool userDefined, YProperty* target)
+{
+    YProperty* property = YObject::CreateProperty(name, valueType, dataType, false, userDefined, target);
+    if (property && animatable)
+        property->GetDefinition().ModifyFlag(YPropertyDef::kAnimatable, true);
+    return property;
+}
+
+void YMoxPropertyHandler::UserPropertyChanged(YMoxUserProperty*) {}
+
+bool YMoxPropertyHandler::CreatePropertyFromUser(YMoxUserProperty* userProperty)
+{
+    if (!userProperty || userProperty->GetProperty())
+        return false;
+    const YDataType* dataType = YDataType::Find(GetUserPropertyTypeName(userProperty->GetType()));
+    if (!dataType)
+        return false;
+    YPlugHold hold(this);
+    const YString name = userProperty->GetName();
+    YProperty* property =
+        CreateProperty(name.Buffer(), YDataType::GetPropertyType(dataType), dataType, false, false, nullptr);
+    if (!property)
+        return false;
+    // A list hook that made the user property live meanwhile keeps the one
+    // live property it made.
+    if (userProperty->GetProperty()) {
+        (void)DestroyPropertyByPointer(property);
+        return false;
+    }
+    YPropertyDef& definition = property->GetDefinition();
+    if (userProperty->GetFlag(YMoxUserProperty::kAnimatable)) {
+        definition.ModifyFlag(YPropertyDef::kAnimatable, true);
+        property->ModifyFlag(YProperty::kAnimated, true);
+    }
+    if (userProperty->GetFlag(YMoxUserProperty::kUserDefined))
+        definition.ModifyFlag(YPropertyDef::kUserDefined, true);
+    if (userProperty->GetFlag(YMoxUserProperty::kThirdFlag))
+        definition.ModifyFlag(YPropertyDef::kUserFlag, true);
+    const YString label = userProperty->GetLabel(true);
+    // Only memory running out refuses a label; the property is made all the same.
+    if (!label.IsEmpty())
+        (void)property->SetLabel(label.Buffer());
+    userProperty->SetProperty(property);
+    userProperty->SetOwner(this);
+    return true;
+}
+
+bool YMoxPropertyHandler::DestroyUserPropertyLink(YMoxUserProperty* userProperty)
+{
+    YProperty* property = userProperty ? userProperty->GetProperty() : nullptr;
+    if (!property)
+        return false;
+    // A live property of another set stays, and stays linked.
+    YPlugHold hold(this);
+    if (DestroyPropertyByPointer(property) != 0)
+        return false;
+    userProperty->SetProperty(nullptr);
+    return true;
+}

@@ -1,0 +1,42 @@
+// Property handler: base of the property sets that carry user properties.
+//
+// A property set is an object whose member properties its constructor
+// declares and binds (YProperty::Bind), so that a scene object's settings
+// read and write as named, typed properties. The handler adds the bridge to
+// the scene's user properties (YMoxUserProperty.h): it makes the live
+// property of a detached user property in its own property list, and
+// destroys it again. It owns the live properties it makes (they are dynamic
+// properties of its list); it never owns the user properties.
+#pragma once
+
+#include "object/YObject.h"
+
+class YMoxUserProperty;
+
+class YMoxPropertyHandler : public YObject {
+    Y_CLASS_DECLARE(YMoxPropertyHandler)
+
+public:
+    YMoxPropertyHandler() = default;
+
+    // As YObject's, except that the animatable flag is set only on a
+    // property that was made.
+    YProperty* CreateProperty(const char* name, int valueType, const YDataType* dataType, bool animatable,
+                              bool userDefined, YProperty* target) override;
+
+    // Heard after each value change made through a user property whose
+    // live property this set made. Property sets of the scene pass the
+    // value on to their channels; nothing here.
+    virtual void UserPropertyChanged(YMoxUserProperty* userProperty);
+
+    // Makes the live property of a user property that has none: the data
+    // type named by its type code, its name made unique, its flags and its
+    // label (its name when it has none). The user property's value and
+    // limits are not carried over. False for null, for a user property that
+    // is already live, and when no property could be made.
+    [[nodiscard]] bool CreatePropertyFromUser(YMoxUserProperty* userProperty);
+    // Destroys the live property of the user property, which is detached
+    // from then on. False for null, when there is no live property and when
+    // the live property is not in this set's list (it is then kept).
+    [[nodiscard]] bool DestroyUserPropertyLink(YMoxUserProperty* userProperty);
+};

@@ -1,0 +1,527 @@
+// How objects hear connection events, and the object-level operations built
+// on connections.
+//
+// Every connection event of the object, of its properties and of its typed
+// children reaches YObject::ForwardConnectRequest. It keeps the records of
+// replacements in progress, turns the events into calls of the three request
+// hooks (OnConnectRequest, OnDestinationRequest, OnSourceRequest), passes
+// the event to the container, and finally forwards it like a plug.
+//
+// Handlers may connect, disconnect or release anything: the object is held
+// while it handles an event, and every walk over a connection list finds its
+// place again after each step.
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "kernel/YPairSet.h"
+#include "object/YObject.h"
+#include "object/YObjectContainer.h"
+#include "object/YObjectList.h"
+#include "object/YPlugFilter.h"
+#include "object/YPlugHold.h"
+#include "object/YProperty.h"
+
+namespace {
+
+// Request kind of a connection event (0: the event has none).
+int RequestKind(int event)
+{
+    switch (event) {
+    case kEventBeforeConnectSource:
+    case kEventBeforeConnectDestination:
+        return kRequestBeforeConnect;
+    case kEventAfterConnectSource:
+    case kEventAfterConnectDestination:
+        return kRequestAfterConnect;
+    case kEventBeforeDisconnectSource:
+    case kEventBeforeDisconnectDestination:
+        return kRequestBeforeDisconnect;
+    case kEventAfterDisconnectSource:
+    case kEventAfterDisconnectDestination:
+        return kRequestAfterDisconnect;
+    default:
+        return 0;
+    }
+}
+
+bool IsDestinationSideEvent(int event)
+{
+    return event == kEventBeforeConnectSource || event == kEventAfterConnectSource ||
+           event == kEventBeforeDisconnectSource || event == kEventAfterDisconnectSource;
+}
+
+YProperty* AsProperty(YPlug* plug)
+{
+    return plug && plug->IsA(YProperty::StaticClassId()) ? static_cast<YProperty*>(plug) : nullptr;
+}
+
+// Whether the object is named, by full name, in either list of the context.
+bool NamedInContext(YObject* object, YMergeContext* context)
+{
+    if (!object || !context)
+        return false;
+    const char* name = object->GetFullName();
+    for (YGenericObjectList* list : {context->first, context->second})
+        if (list && list->IndexOfName(name) >= 0)
+            return true;
+    return false;
+}
+
+// Hands the sources (direction 1) or destinations (direction 2) of one plug
+// over to another; see YObject::HandOverConnections.
+void HandOver(YPlug* from, YPlug* to, int direction, YObject* root, YMergeContext* context)
+{
+    YPlugHold holdFrom(from);
+    YPlugHold holdTo(to);
+    const bool sources = direction == 1;
+    // New entries go after the receiver's entries present at the start,
+    // in the giver's order (the walk runs from the last entry).
+    const int receiverCount = sources ? to->GetSrcCount() : to->GetDstCount();
+    int i = (sources ? from->GetSrcCount() : from->GetDstCount()) - 1;
+    while (i >= 0) {
+        YPlug* peer = sources ? from->GetSrc(i) : from->GetDst(i);
+        YObject* peerObject = YObject::FromPlug(peer);
+        const bool skip = !peer || (sources && root && !root->AcceptsConnection(peer)) ||
+                          (!sources && peerObject && peerObject->GetObjectContainer());
+        if (!skip) {
+            YPlugHold holdPeer(peer);
+            const bool present = sources ? to->IsConnectedSrc(peer) : to->IsConnectedDst(peer);
+            if (present || NamedInContext(YObject::GetRootObject(peer), context)) {
+                if (sources)
+                    from->DisconnectSrc(peer);
+                else
+                    from->DisconnectDst(peer);
+            } else if (sources) {
+                peer->ReplaceDst(from, to, receiverCount);
+            } else {
+                peer->ReplaceSrc(from, to, receiverCount);
+            }
+        }
+        const int count = sources ? from->GetSrcCount() : from->GetDstCount();
+        i = std::min(i, count) - 1;
+    }
+}
+
+} // namespace
+
+bool YObject::IsReplacingRecord(YPlug* plug, YPlug* peer, uint8_t direction) const
+{
+    for (const YConnectionRecord& record : mReplacements)
+        if (record.plug == plug && record.peer == peer && record.direction == direction)
+            return true;
+    return false;
+}
+
+bool YObject::IsReplacing(YPlug* a, YPlug* b)
+{
+    for (const YConnectionRecord& record : mReplacements)
+        if ((record.plug == a && record.peer == b) || (record.plug == b && record.peer == a))
+            return true;
+    return false;
+}
+
+bool YObject::ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1,
+                                const void* value2, intptr_t value3)
+{
+    YPlugHold hold(this);
+    if (YObject* containerObject = GetContainerObject()) {
+        YPlugHold holdContainer(containerObject);
+        if (YObjectContainer* container = containerObject->GetObjectContainer())
+            container->OnMemberValueEvent(chain, event, plug, value1, value2, value3);
+    }
+    return YPlug::ForwardValueEvent(chain, event, plug, value1, value2, value3);
+}
+
+bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1, const void* value2,
+                           intptr_t value3)
+{
+    YPlugHold hold(this);
+    // A property destroyed on its own (not through DestroyProperty) leaves
+    // the list, which must not keep a pointer to it.
+    if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
+        const int at = IndexOfProperty(AsProperty(plug));
+        if (at >= 0)
+            TakeOutProperty(at);
+    }
+    if (event == kEventAfterRename && plug != this && plug && plug->GetOwner() == this)
+        PropertyRenamed(AsProperty(plug));
+    if (YObject* containerObject = GetContainerObject()) {
+        YPlugHold holdContainer(containerObject);
+        if (YObjectContainer* container = containerObject->GetObjectContainer())
+            container->OnMemberEvent(chain, event, plug, value1, value2, value3);
+    }
+    return YPlug::ForwardEvent(chain, event, plug, value1, value2, value3);
+}
+
+bool YObject::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
+                                    int connectionType, YPlug* extra)
+{
+    YPlugHold hold(this);
+    const YPlugRef peerRef(FromPlug(peer) ? peer : nullptr);
+    bool accepted = true;
+
+    switch (event) {
+    case kEventBeforeReplaceOnSource:
+    case kEventBeforeReplaceOnDestination:
+        mReplacements.Add(YConnectionRecord{plug, peer, reinterpret_cast<intptr_t>(extra),
+                                            static_cast<uint8_t>(event == kEventBeforeReplaceOnSource ? 1 : 0)});
+        break;
+    case kEventAfterReplaceOnSource:
+    case kEventAfterReplaceOnDestination: {
+        const uint8_t direction = event == kEventAfterReplaceOnSource ? 1 : 0;
+        for (int i = 0; i < mReplacements.GetCount(); ++i) {
+            const YConnectionRecord& record = mReplacements.GetAt(i);
+            if (record.plug == plug && record.peer == peer && record.direction == direction) {
+                mReplacements.RemoveAt(i);
+                break;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+
+    const int kind = RequestKind(event);
+    if (peerRef.IsValid()) {
+        if (plug == this) {
+            if (kind != 0 && IsDestinationSideEvent(event)) {
+                OnConnectRequest(this, kind, peerRef, index);
+                accepted = OnDestinationRequest(kind, peerRef, index);
+            } else if (kind != 0) {
+                accepted = OnSourceRequest(kind, peerRef, index);
+            } else if (event == kEventBeforeMoveSource || event == kEventAfterMoveSource) {
+                accepted = OnDestinationRequest(event == kEventBeforeMoveSource ? kRequestBeforeMove
+                                                                                 : kRequestAfterMove,
+                                                peerRef, index);
+            }
+        } else if (kind != 0 && IsDestinationSideEvent(event)) {
+            if (!(event == kEventAfterDisconnectSource && HasStateFlag(kStateDestroying)))
+                accepted = OnConnectRequest(plug, kind, peerRef, index);
+        }
+    } else if (event == kEventBeforeDisconnectDestination) {
+        // A reference property dies when the link to its target breaks, but
+        // not while the link is being replaced.
+        YProperty* property = AsProperty(plug);
+        YProperty* reference = AsProperty(peer);
+        if (property && reference && reference->IsReference() && !IsReplacing(plug, peer)) {
+            if (YObject* owner = reference->GetOwnerObject()) {
+                const int at = owner->IndexOfProperty(reference);
+                if (at >= 0) {
+                    YPlugHold holdOwner(owner);
+                    owner->DestroyProperty(at);
+                }
+            }
+        }
+    } else if (event == kEventBeginChange || event == kEventEndChange) {
+        accepted = OnConnectRequest(plug, event == kEventBeginChange ? kRequestBeginChange : kRequestEndChange,
+                                    YPlugRef(), index);
+    }
+    if (!accepted)
+        return false;
+
+    if (YObject* containerObject = GetContainerObject()) {
+        YPlugHold holdContainer(containerObject);
+        if (YObjectContainer* container = containerObject->GetObjectContainer())
+            accepted = container->OnMemberConnectEvent(chain, event, plug, index, peer, connectionType, extra);
+    }
+    if (!accepted)
+        return false;
+    return YPlug::ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra);
+}
+
+bool YObject::OnConnectRequest(YPlug* plug, int kind, const YPlugRef& peer, int)
+{
+    if (plug != this || !mListeners)
+        return true;
+    YPlugHold hold(this);
+    YConnectRequestRecord record;
+    record.plug = plug;
+    record.object = YPlugRef(this);
+    record.peer = peer;
+    record.kind = kind;
+    mListeners->Fire(0, &record);
+    return true;
+}
+
+bool YObject::OnDestinationRequest(int kind, const YPlugRef& peer, int index)
+{
+    YPlugHold hold(this);
+    switch (kind) {
+    case kRequestBeforeConnect:
+        if (peer.IsValid())
+            RaiseObjectEvent(kNoteBeforeSourceConnect, peer, nullptr, -1);
+        break;
+    case kRequestBeforeDisconnect:
+        if (peer.IsValid())
+            RaiseObjectEvent(kNoteBeforeSourceDisconnect, peer, nullptr, -1);
+        break;
+    case kRequestAfterConnect: {
+        RaiseObjectEvent(kNoteSourceConnected, peer, nullptr, index);
+        // A new source of a namespace-owner class takes only the part of its
+        // namespace below the namespace this object encloses.
+        YObject* source = FromRef(peer);
+        const int ownerClass = source ? source->GetNamespaceOwnerClass() : kNoClassId;
+        if (ownerClass != kNoClassId && *source->GetInitialNamespace() && IsA(ownerClass) &&
+            source->IsA(ownerClass)) {
+            YString enclosing;
+            YObject* owner = this;
+            for (int depth = 0; owner && depth < 256; ++depth) {
+                enclosing = JoinNamespace(owner->GetInitialNamespace(), enclosing);
+                owner = owner->NamespaceOwnerOf(ownerClass);
+                if (owner == this)
+                    break;
+            }
+            YPlugHold holdSource(source);
+            source->SetNamespace(StripMatchingPrefix(enclosing, source->GetInitialNamespace()));
+        }
+        RaiseObjectEvent(kNoteSourcesChanged, peer, nullptr, index);
+        break;
+    }
+    case kRequestAfterDisconnect:
+        RaiseObjectEvent(kNoteSourceDisconnected, peer, nullptr, -1);
+        RaiseObjectEvent(kNoteSourcesChanged, peer, nullptr, index);
+        break;
+    case kRequestBeforeMove:
+        if (peer.IsValid())
+            RaiseObjectEvent(kNoteBeforeSourceMove, peer, nullptr, index);
+        break;
+    case kRequestAfterMove:
+        if (peer.IsValid())
+            RaiseObjectEvent(kNoteSourceMoved, peer, nullptr, index);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool YObject::HasOwner(int force)
+{
+    if (force != 0 || GetSrcCount() > 0 || GetDstCount() > 1 || (GetDstCount() == 1 && !mContainer.IsValid()))
+        return false;
+    for (YProperty* property : mProperties)
+        if (property->GetSrcCount() > 0 || property->GetDstCount() > 0)
+            return false;
+    return true;
+}
+
+// --- Disconnecting ----------------------------------------------------------------
+
+void YObject::DisconnectAll()
+{
+    YPlugHold hold(this);
+    for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
+        YProperty* property = mProperties.GetAtValue(i);
+        YPlugHold holdProperty(property);
+        property->DisconnectAllSrc();
+        property->DisconnectAllDst();
+    }
+    DisconnectAllSrc();
+    for (int i = GetDstCount() - 1; i >= 0; i = std::min(i, GetDstCount()) - 1) {
+        YPlug* destination = GetDst(i);
+        if (destination && destination != mContainer.Get())
+            DisconnectDst(destination);
+    }
+}
+
+void YObject::DisconnectObjectSources()
+{
+    YPlugHold hold(this);
+    for (int i = GetSrcCount() - 1; i >= 0; i = std::min(i, GetSrcCount()) - 1)
+        if (YObject* source = FromPlug(GetSrc(i)))
+            DisconnectSrc(source);
+}
+
+void YObject::DisconnectFromDestinations()
+{
+    YPlugHold hold(this);
+    for (int i = GetDstCount() - 1; i >= 0; i = std::min(i, GetDstCount()) - 1)
+        if (YObject* destination = FromPlug(GetDst(i))) {
+            YPlugHold holdDestination(destination);
+            destination->DisconnectSrc(this);
+        }
+}
+
+void YObject::DisconnectAndReleaseSources()
+{
+    YPlugHold hold(this);
+    for (int i = GetSrcCount() - 1; i >= 0; i = std::min(i, GetSrcCount()) - 1)
+        if (YObject* source = FromPlug(GetSrc(i))) {
+            // Only a source this call disconnected is released.
+            const YPlugRef ref(source);
+            if (DisconnectSrc(source) && ref.IsValid())
+                source->Release();
+        }
+}
+
+// --- Questions --------------------------------------------------------------------
+
+bool YObject::HasOnlyContainerAsDestination() const
+{
+    if (GetDstCount() == 0)
+        return true;
+    return GetDstCount() == 1 && GetDst(0) != nullptr && GetDst(0) == mContainer.Get();
+}
+
+bool YObject::HasConnections(int flags) const
+{
+    const auto has = [flags](const YPlug* plug) {
+        return ((flags & 1) && plug->GetSrcCount() > 0) || ((flags & 2) && plug->GetDstCount() > 0);
+    };
+    if (has(this))
+        return true;
+    for (YProperty* property : mProperties)
+        if (has(property))
+            return true;
+    return false;
+}
+
+int YObject::IndexOfSource(const YPlugRef& ref) const
+{
+    const YConnectionEntry* entries = GetEntries();
+    for (int i = 0; i < GetSrcCount(); ++i)
+        if (entries[i].peer == ref)
+            return i;
+    return -1;
+}
+
+YPlugRef YObject::FindSourceByName(const char* name, int mode, int classId)
+{
+    YPlug* view = ClassView(classId);
+    if (!view || !name)
+        return YPlugRef();
+    for (int i = 0; i < view->GetSrcCount(); ++i) {
+        YObject* source = FromPlug(view->GetSrc(i));
+        if (!source)
+            continue;
+        const char* candidate = mode == 1 ? source->GetFullName() : source->GetName();
+        if (std::strcmp(candidate, name) == 0)
+            return YPlugRef(source);
+    }
+    return YPlugRef();
+}
+
+bool YObject::IsReachedFrom(const YPlugRef& start, int flags, int classId)
+{
+    YPlug* first = start.Get();
+    if (!first)
+        return false;
+    const bool classMatches = classId == kNoClassId || IsA(classId);
+    // An explicit stack (graphs may be deep) and a visited set (graphs may
+    // have cycles and shared branches).
+    std::vector<std::pair<YPlug*, int>> pending{{first, flags}};
+    std::unordered_set<YPlug*> visited{first};
+    while (!pending.empty()) {
+        const auto [plug, walkFlags] = pending.back();
+        pending.pop_back();
+        const bool allClasses = classId == kNoClassId || (walkFlags & 4);
+        YPlug* view = plug;
+        if (!allClasses) {
+            YPlugFilter* filter = YClassId::GetFilter(classId);
+            view = filter ? plug->GetOrCreateChild(filter) : nullptr;
+        }
+        if (!view)
+            continue;
+        for (int i = 0; i < view->GetDstCount(); ++i) {
+            YPlug* destination = view->GetDst(i);
+            if (!destination)
+                continue;
+            if (destination == this && (walkFlags & 1) && classMatches)
+                return true;
+            if ((walkFlags & 2) && visited.insert(destination).second)
+                pending.emplace_back(destination, 3);
+        }
+    }
+    return false;
+}
+
+YPlug* YObject::GetDestinationObject(int index, int classId)
+{
+    YPlug* view = ClassView(classId);
+    return view ? view->GetDst(index) : nullptr;
+}
+
+YObject* YObject::GetRootObject(YPlug* plug)
+{
+    YPlug* root = plug;
+    for (int depth = 0; root && root->GetOwner() && depth < 256; ++depth)
+        root = root->GetOwner();
+    return FromPlug(root);
+}
+
+bool YObject::AcceptedByDestinations()
+{
+    YPlugHold hold(this);
+    for (int i = 0; i < GetDstCount(); ++i) {
+        YPlug* destination = GetDst(i);
+        if (destination && destination->GetOwner())
+            destination = destination->GetOwner();
+        YObject* object = FromPlug(destination);
+        if (object && !object->AcceptsConnection(this))
+            return false;
+    }
+    return true;
+}
+
+// --- Merging --------------------------------------------------------------------
+
+int YObject::PairMergeLists(YMergeContext& context)
+{
+    if (context.pairs.GetCount() != 0 || !context.first)
+        return context.pairs.GetCount();
+    const int count = context.first->GetCount();
+    for (int i = 0; i < count; ++i) {
+        YPlug* key = context.second && i < context.second->GetCount() ? context.second->GetAt(i).Get() : nullptr;
+        context.pairs.Add(key, context.first->GetAt(i).Get());
+    }
+    return context.pairs.GetCount();
+}
+
+bool YObject::MergeInto(YObject* object, uint32_t flags, intptr_t value, YMergeContext* context)
+{
+    if (!object)
+        return false;
+    YPlugHold hold(this);
+    const YPlugRef objectRef(object);
+    if (flags & 2)
+        object->CopyPropertyValues(this);
+    if ((flags & 4) && objectRef.IsValid())
+        HandOverConnections(2, object, context);
+    if ((flags & 8) && objectRef.IsValid())
+        HandOverConnections(1, object, context);
+    if ((flags & 0x40) && objectRef.IsValid() && object != this) {
+        const YString name(object->GetName());
+        const YString nameSpace(object->GetNamespace());
+        object->OnMerged(value);
+        object->Release();
+        SetNamespace(nameSpace);
+        SetName(name);
+    }
+    return (flags & (2 | 0x40)) != 0;
+}
+
+void YObject::HandOverConnections(int direction, YObject* receiver, YMergeContext* context)
+{
+    if (!receiver || receiver == this || (direction != 1 && direction != 2))
+        return;
+    YPlugHold hold(this);
+    YPlugHold holdReceiver(receiver);
+    YObject* root = GetRootObject(this);
+    HandOver(this, receiver, direction, root, context);
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        YProperty* property = mProperties.GetAtValue(i);
+        if (property->IsTypedChild())
+            continue;
+        for (int k = 0; k < receiver->GetPropertyCount(); ++k) {
+            YProperty* target = receiver->GetProperty(k);
+            if (std::strcmp(target->GetName(), property->GetName()) == 0) {
+                HandOver(property, target, direction, root, context);
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,348 @@
+#include "object/YTypeRegistry.h"
+
+#include <new>
+
+#include "kernel/YNameMap.h"
+#include "kernel/YPluginLibrary.h"
+#include "object/YObject.h"
+
+namespace {
+
+// Block sizes of the path map and of each node's name map.
+constexpr int kPathBlockSize = 21;
+constexpr int kNameBlockSize = 20;
+
+const char* TextOf(const char* text)
+{
+    return text ? text : "";
+}
+
+// One path: its text and the first version of each name under it.
+struct PathNode {
+    explicit PathNode(const char* text) : path(text) {}
+    ~PathNode()
+    {
+        for (int i = 0; i < names.GetCount(); ++i)
+            delete static_cast<YTypeEntry*>(names.GetFromIndex(i));
+    }
+    PathNode(const PathNode&) = delete;
+    PathNode& operator=(const PathNode&) = delete;
+
+    YString path;
+    YNameMap names{kNameBlockSize}; // values: owned first versions
+};
+
+struct Registry {
+    Registry() = default;
+    ~Registry()
+    {
+        for (int i = 0; i < paths.GetCount(); ++i)
+            delete static_cast<PathNode*>(paths.GetFromIndex(i));
+    }
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    YNameMap paths{kPathBlockSize}; // values: owned nodes
+};
+
+std::unique_ptr<Registry>& TheRegistry()
+{
+    static std::unique_ptr<Registry> registry;
+    return registry;
+}
+
+uint64_t gNextEntrySerial = 0;
+
+PathNode* FindNode(const char* path, int* index = nullptr)
+{
+    if (index)
+        *index = -1;
+    Registry* registry = TheRegistry().get();
+    return registry ? static_cast<PathNode*>(registry->paths.Find(TextOf(path), index)) : nullptr;
+}
+
+PathNode* NodeAt(int pathIndex)
+{
+    Registry* registry = TheRegistry().get();
+    return registry ? static_cast<PathNode*>(registry->paths.GetFromIndex(pathIndex)) : nullptr;
+}
+
+// The node of the text, made when absent; null only without memory.
+PathNode* EnsureNode(Registry& registry, const char* path)
+{
+    if (PathNode* node = static_cast<PathNode*>(registry.paths.Find(path)))
+        return node;
+    PathNode* node = new (std::nothrow) PathNode(path);
+    if (!node)
+        return nullptr;
+    const int before = registry.paths.GetCount();
+    if (registry.paths.Add(path, node) == before) {
+        delete node;
+        return nullptr;
+    }
+    return node;
+}
+
+YTypeEntry* VersionOf(YTypeEntry* first, int version)
+{
+    if (version < 0)
+        return nullptr;
+    YTypeEntry* entry = first;
+    for (int i = 0; entry && i < version; ++i)
+        entry = entry->next.get();
+    return entry;
+}
+
+YTypeEntry* EntryAt(int pathIndex, int nameIndex, int version)
+{
+    PathNode* node = NodeAt(pathIndex);
+    return node ? VersionOf(static_cast<YTypeEntry*>(node->names.GetFromIndex(nameIndex)), version) : nullptr;
+}
+
+// The entry with that serial under (path, name), or null when it is gone.
+YTypeEntry* FindBySerial(const char* path, const char* name, uint64_t serial)
+{
+    PathNode* node = FindNode(path);
+    if (!node)
+        return nullptr;
+    for (auto* entry = static_cast<YTypeEntry*>(node->names.Find(name)); entry; entry = entry->next.get())
+        if (entry->serial == serial)
+            return entry;
+    return nullptr;
+}
+
+int AddEntry(const char* path, const char* name, const char* description, YCreatorFunction creator, uint8_t flag,
+             const char* extension, const YPlugRef& reference)
+{
+    std::unique_ptr<Registry>& registry = TheRegistry();
+    if (!registry) {
+        registry.reset(new (std::nothrow) Registry);
+        if (!registry)
+            return 0;
+    }
+    const YString fullPath(TextOf(path));
+    const int length = fullPath.GetLen();
+    // Every prefix that ends before a '/' (not the one at the very end).
+    for (int i = 0; i + 1 < length; ++i)
+        if (fullPath[i] == '/' && !EnsureNode(*registry, YString(fullPath.Buffer(), i)))
+            return 0;
+    PathNode* node = EnsureNode(*registry, fullPath);
+    if (!node)
+        return 0;
+
+    std::unique_ptr<YTypeEntry> entry(new (std::nothrow) YTypeEntry);
+    if (!entry)
+        return 0;
+    entry->name = TextOf(name);
+    entry->description = TextOf(description);
+    entry->library = GetCurrentLibraryPath();
+    entry->extension = TextOf(extension);
+    entry->reference = reference;
+    entry->creator = creator;
+    entry->flag = flag;
+    entry->serial = ++gNextEntrySerial;
+
+    if (auto* first = static_cast<YTypeEntry*>(node->names.Find(entry->name))) {
+        YTypeEntry* last = first;
+        while (last->next)
+            last = last->next.get();
+        last->next = std::move(entry);
+    } else {
+        const int before = node->names.GetCount();
+        if (node->names.Add(entry->name, entry.get()) != before)
+            entry.release(); // the map holds it now
+    }
+    return 0;
+}
+
+} // namespace
+
+YTypeEntry::~YTypeEntry()
+{
+    std::unique_ptr<YTypeEntry> rest = std::move(next);
+    while (rest)
+        rest = std::move(rest->next);
+}
+
+namespace YTypeRegistry {
+
+int Register(const char* path, const char* name, const char* description, YCreatorFunction creator, uint8_t flag,
+             const char* extension, const YPlugRef& reference)
+{
+    return AddEntry(path, name, description, creator, flag, extension, reference);
+}
+
+int RegisterSharedCreator(const char* path, const char* name, const char* description, const char* otherPath,
+                          const char* otherName, const char* extension, const YPlugRef& reference)
+{
+    YCreatorFunction creator = nullptr;
+    if (PathNode* other = FindNode(otherPath))
+        if (auto* first = static_cast<YTypeEntry*>(other->names.Find(TextOf(otherName))))
+            creator = first->creator;
+    return AddEntry(path, name, description, creator, 0, extension, reference);
+}
+
+int Unregister(const char* path, const char* name, int version)
+{
+    int pathIndex = -1;
+    PathNode* node = FindNode(path, &pathIndex);
+    if (!node)
+        return 1;
+    int nameIndex = -1;
+    auto* first = static_cast<YTypeEntry*>(node->names.Find(TextOf(name), &nameIndex));
+    if (!first)
+        return 0;
+    if (!first->next) {
+        // A lone entry goes whatever version is asked: versions move down as
+        // earlier ones leave, so the one a library registered as version n
+        // may be the only one left.
+        node->names.RemoveAt(nameIndex);
+        delete first;
+        if (node->names.GetCount() == 0) {
+            TheRegistry()->paths.RemoveAt(pathIndex);
+            delete node;
+        }
+        return 0;
+    }
+    if (version == 0) {
+        // The second version takes the first one's place under the name.
+        node->names.GetValueRef(nameIndex) = first->next.release();
+        delete first;
+        return 0;
+    }
+    YTypeEntry* before = VersionOf(first, version - 1);
+    if (!before || !before->next)
+        return 1;
+    std::unique_ptr<YTypeEntry> victim = std::move(before->next);
+    before->next = std::move(victim->next);
+    return 0;
+}
+
+YPlug* Create(const char* path, const char* name, intptr_t a, intptr_t b, intptr_t c, int version)
+{
+    int pathIndex = -1;
+    PathNode* node = FindNode(path, &pathIndex);
+    if (!node)
+        return nullptr;
+    int nameIndex = -1;
+    if (!node->names.Find(TextOf(name), &nameIndex))
+        return nullptr;
+    return CreateByIndex(pathIndex, nameIndex, a, b, c, version);
+}
+
+YPlug* CreateByIndex(int pathIndex, int nameIndex, intptr_t a, intptr_t b, intptr_t c, int version)
+{
+    PathNode* node = NodeAt(pathIndex);
+    YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
+    if (!entry || !entry->creator)
+        return nullptr;
+    // The creator may register or unregister anything, this entry included:
+    // find the entry again afterwards by what identifies it.
+    const YString path = node->path;
+    const YString name = entry->name;
+    const uint64_t serial = entry->serial;
+    YPlug* made = entry->creator(a, b, c);
+    if (YTypeEntry* same = FindBySerial(path, name, serial)) {
+        same->lastCreated = made;
+        YObject* object = YObject::FromPlug(made);
+        same->lastCreatedRef = object ? YPlugRef(object) : YPlugRef();
+    }
+    return made;
+}
+
+int GetPathCount()
+{
+    Registry* registry = TheRegistry().get();
+    return registry ? registry->paths.GetCount() : 0;
+}
+
+const char* GetPathName(int pathIndex)
+{
+    PathNode* node = NodeAt(pathIndex);
+    return node ? node->path.Buffer() : nullptr;
+}
+
+int GetNameCount(int pathIndex)
+{
+    PathNode* node = NodeAt(pathIndex);
+    return node ? node->names.GetCount() : 0;
+}
+
+int IndexOfPath(const char* path)
+{
+    int index = -1;
+    FindNode(path, &index);
+    return index;
+}
+
+int IndexOfName(int pathIndex, const char* name)
+{
+    PathNode* node = NodeAt(pathIndex);
+    int index = -1;
+    if (node)
+        node->names.Find(TextOf(name), &index);
+    return index;
+}
+
+const YTypeEntry* GetEntry(int pathIndex, int nameIndex, int version)
+{
+    return EntryAt(pathIndex, nameIndex, version);
+}
+
+const char* GetEntryName(int pathIndex, int nameIndex)
+{
+    const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, 0);
+    return entry ? entry->name.Buffer() : nullptr;
+}
+
+const char* GetDescription(int pathIndex, int nameIndex, int version)
+{
+    const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
+    return entry ? entry->description.Buffer() : nullptr;
+}
+
+const char* GetLibrary(int pathIndex, int nameIndex, int version)
+{
+    const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
+    return entry ? entry->library.Buffer() : nullptr;
+}
+
+const char* GetExtension(int pathIndex, int nameIndex, int version)
+{
+    const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
+    return entry ? entry->extension.Buffer() : nullptr;
+}
+
+YCreatorFunction GetCreator(int pathIndex, int nameIndex, int version)
+{
+    const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
+    return entry ? entry->creator : nullptr;
+}
+
+YPlugRef GetReference(int pathIndex, int nameIndex, int version)
+{
+    const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
+    return entry ? entry->reference : YPlugRef();
+}
+
+uint8_t GetFlag(int pathIndex, int nameIndex, int version)
+{
+    const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
+    return entry ? entry->flag : 0;
+}
+
+bool Exists()
+{
+    return TheRegistry() != nullptr;
+}
+
+int Clear()
+{
+    YPluginLibraryList& libraries = GetPluginLibraries();
+    while (libraries.GetCount() > 0)
+        delete libraries.RemoveLast();
+    TheRegistry().reset();
+    return 0;
+}
+
+} // namespace YTypeRegistry

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "animation/filters/YFCurveFilterKeyReducer.h"
+#include "FilterTestCurves.h"
+#include "FilterTestNodes.h"
+
+using namespace filtertest;
+
+namespace {
+
+const int64_t kSecond = YTime::kTicksPerSecond;
+
+// Every source key's value is met within the precision.
+void ExpectWithin(YFCurve& fit, const YFCurve& source, double precision)
+{
+    for (int j = 0; j < source.KeyGetCount(); ++j)
+        ASSERT_LE(std::fabs(fit.Evaluate(source.KeyGetTime(j)) - source.KeyGetValue(j)), precision + 1e-6) << j;
+}
+
+// Records the segments the hook hears of.
+class Counting : public YFCurveFilterKeyReducer {
+public:
+    void Progress(int64_t first, int64_t last) override
+    {
+        EXPECT_LT(first, last);
+        ++mCalls;
+    }
+    int mCalls = 0;
+};
+
+} // namespace
+
+TEST(YFCurveFilterKeyReducer, StraightLineKeepsItsEnds)
+{
+    auto c = MakeSecondsCurve({0.0f, 1.0f, 2.0f, 3.0f, 4.0f});
+    YFCurveFilterKeyReducer f;
+    EXPECT_STREQ(f.GetName(), "Bezier Fit/Key Reducer");
+    EXPECT_EQ(f.GetPrecision(), 1.0);
+    EXPECT_TRUE(f.Apply(*c));
+    EXPECT_EQ(Times(*c), (std::vector<int64_t>{0, 4 * kSecond}));
+    EXPECT_EQ(c->KeyGetInterpolation(0), uint32_t(YFCurveKey::eInterpolationCubic));
+    EXPECT_EQ(c->KeyGetTangentMode(0), uint32_t(YFCurveKey::eTangentUser));
+    EXPECT_FLOAT_EQ(c->KeyGetDataFloat(0, 0), 1.0f);
+    EXPECT_EQ(c->KeyGetTangentMode(1), uint32_t(YFCurveKey::eTangentAuto));
+}
+
+TEST(YFCurveFilterKeyReducer, PeakKeepsItsBreak)
+{
+    auto c = MakeSecondsCurve({0.0f, 10.0f, 0.0f});
+    YFCurveFilterKeyReducer f;
+    EXPECT_TRUE(f.Apply(*c));
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    EXPECT_EQ(c->KeyGetValue(1), 10.0f);
+    EXPECT_EQ(c->KeyGetTangentMode(1), uint32_t(YFCurveKey::eTangentBreak));
+    EXPECT_FLOAT_EQ(c->KeyGetDataFloat(1, 0), -10.0f);         // leaves with -10 per second
+    EXPECT_FLOAT_EQ(static_cast<float>(c->KeyGetLeftDerivative(1)), 10.0f); // arrives with 10
+}
+
+TEST(YFCurveFilterKeyReducer, PrecisionBoundsTheFit)
+{
+    std::mt19937 random(9);
+    std::normal_distribution<float> noise(0.0f, 0.3f);
+    std::vector<float> v;
+    for (int i = 0; i < 400; ++i)
+        v.push_back(10.0f * std::sin(i * 0.05f) + noise(random));
+    for (double precision : {1.0, 0.25, 0.0}) {
+        auto c = MakeSecondsCurve(v, YFCurveKey::eInterpolationCubic);
+        YFCurve source;
+        source.CopyFrom(*c, true);
+        YFCurveFilterKeyReducer f;
+        f.SetPrecision(precision);
+        EXPECT_TRUE(f.Apply(*c));
+        if (precision > 0.0) {
+            EXPECT_LT(c->KeyGetCount(), precision >= 1.0 ? 100 : 300) << precision;
+        }
+        ExpectWithin(*c, source, precision);
+    }
+}
+
+TEST(YFCurveFilterKeyReducer, LongCurveAtPrecisionZeroMeetsEveryKey)
+{
+    // Precision 0 on a long steadily bending curve: the fit must place
+    // nearly every key, refining segment after segment.
+    std::vector<float> v;
+    for (int i = 0; i < 200000; ++i)
+        v.push_back(static_cast<float>(std::exp(i * 0.0001)));
+    auto c = MakeSecondsCurve(v, YFCurveKey::eInterpolationLinear);
+    YFCurve source;
+    source.CopyFrom(*c, true);
+    Counting f;
+    f.SetPrecision(0.0);
+    EXPECT_TRUE(f.Apply(*c));
+    ExpectWithin(*c, source, 0.0);
+    EXPECT_GT(f.mCalls, 0);
+}
+
+TEST(YFCurveFilterKeyReducer, RefusesTooFewKeysAndEmptySpans)
+{
+    YFCurveFilterKeyReducer f;
+    auto one = MakeCurve({{0, 1.0f}});
+    EXPECT_FALSE(f.Apply(*one));
+    EXPECT_EQ(f.GetLastErrorID(), 1);
+    EXPECT_STREQ(f.GetLastErrorString(), "KeyReducer, No key were changed by filter.");
+
+    auto c = MakeSecondsCurve({0.0f, 1.0f, 2.0f});
+    f.SetStartTime(Seconds(1.5));
+    f.SetStopTime(Seconds(0.5));
+    EXPECT_FALSE(f.Apply(*c));
+    EXPECT_EQ(f.GetLastErrorID(), 1);
+    EXPECT_STREQ(f.GetLastErrorString(), "KeyReducer, Invalid Time Span. No key were changed by filter.");
+    EXPECT_EQ(c->KeyGetCount(), 3);
+}
+
+TEST(YFCurveFilterKeyReducer, SpanLeavesTheKeysOutsideIt)
+{
+    auto c = MakeSecondsCurve({5.0f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, -5.0f});
+    YFCurveFilterKeyReducer f;
+    f.SetStartTime(Seconds(1));
+    f.SetStopTime(Seconds(5));
+    EXPECT_TRUE(f.Apply(*c));
+    EXPECT_EQ(Times(*c), (std::vector<int64_t>{0, kSecond, 5 * kSecond, 6 * kSecond}));
+}
+
+TEST(YFCurveFilterKeyReducer, SynchronisesArraysOnRequest)
+{
+    auto a = MakeSecondsCurve({0.0f, 10.0f, 0.0f, 0.0f, 0.0f});
+    auto b = MakeSecondsCurve({0.0f, 0.0f, 0.0f, 10.0f, 0.0f});
+    auto c = MakeSecondsCurve({0.0f, 1.0f, 2.0f, 3.0f, 4.0f});
+    YFCurve* curves[] = {a.get(), b.get(), c.get()};
+    YFCurveFilterKeyReducer f;
+    f.SetSynchronizeKeys(true);
+    EXPECT_TRUE(f.Apply(curves, 3));
+    EXPECT_EQ(Times(*a), Times(*b));
+    EXPECT_EQ(Times(*a), Times(*c));
+    EXPECT_TRUE(f.GetSynchronizeKeys());
+
+    auto d = MakeSecondsCurve({0.0f, 10.0f, 0.0f, 0.0f, 0.0f});
+    auto e = MakeSecondsCurve({0.0f, 0.0f, 0.0f, 10.0f, 0.0f});
+    YFCurve* one[] = {d.get()};
+    EXPECT_TRUE(f.Apply(one, 1));
+    EXPECT_TRUE(f.GetSynchronizeKeys());
+    f.SetSynchronizeKeys(false);
+    YFCurve* two[] = {e.get(), d.get()};
+    EXPECT_TRUE(f.Apply(two, 2));
+    EXPECT_NE(Times(*d), Times(*e));
+}
+
+TEST(YFCurveFilterKeyReducer, NodeFormReducesTheTreeAndSynchronisesItsChildren)
+{
+    Tree node = MakeTree("T", {"X", "Y"});
+    SetChildCurve(*node, 0, *MakeSecondsCurve({0.0f, 1.0f, 2.0f, 3.0f, 4.0f}));
+    SetChildCurve(*node, 1, *MakeSecondsCurve({0.0f, 0.0f, 0.0f, 10.0f, 0.0f}));
+    YFCurveFilterKeyReducer f;
+    f.SetSynchronizeKeys(true);
+    EXPECT_TRUE(f.Apply(*node, true));
+    const YFCurve& x = *node->GetChild(0)->GetFCurve();
+    const YFCurve& y = *node->GetChild(1)->GetFCurve();
+    EXPECT_LT(y.KeyGetCount(), 5);
+    EXPECT_EQ(Times(x), Times(y)); // the straight line takes the peak's key times
+    EXPECT_TRUE(f.GetSynchronizeKeys());
+}

@@ -1,0 +1,512 @@
+// Field file review: faults found in the reader and writer, one test each,
+// disabled until the fault is mended (the comment above each says what is
+// wrong and where), and the round trips that were checked and hold.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Creates path (binary or ASCII), lets fill write the document and closes.
+template <class F>
+void WriteDocument(const std::string& path, bool binary, F fill)
+{
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectCreate(path.c_str(), binary)) << file.GetLastErrorString();
+    fill(file);
+    EXPECT_EQ(file.GetLastErrorID(), -1) << file.GetLastErrorString();
+    EXPECT_TRUE(file.ProjectClose());
+}
+
+// FAULT (use after free): a string returned by FieldReadString or
+// FieldReadNamedString must stay valid until the next string read from the
+// same occurrence, but reading a string of another field frees it.
+// fileio/native/YMoxFieldBlock.cpp, YMoxFieldBlock::ScratchString, line 395:
+// each occurrence's kept string is a std::string inside the vector mScratch;
+// mScratch.emplace_back() for the next occurrence reallocates the vector and
+// moves the strings, and a short (inline-stored) string's text moves with
+// it, so the pointer handed out earlier points into freed memory (ASan:
+// heap-use-after-free). Fix: keep the strings where growth cannot move them
+// (std::deque<std::string>, or a vector of std::unique_ptr<std::string>).
+TEST(YMoxFieldFileReviewTest, DISABLED_StringsOfOtherFieldsStayValid)
+{
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "ASCII");
+        moxtest::TempDir dir;
+        const std::string path = dir.File("s.mox");
+        WriteDocument(path, binary, [](YMoxFieldFile& f) {
+            for (int i = 0; i < 40; ++i) {
+                f.FieldWriteBegin(("N" + std::to_string(i)).c_str());
+                f.FieldWriteString(("v" + std::to_string(i)).c_str());
+                f.FieldWriteEnd();
+            }
+        });
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        std::vector<const char*> kept;
+        for (int i = 0; i < 40; ++i)
+            kept.push_back(f.FieldReadNamedString(("N" + std::to_string(i)).c_str(), "-"));
+        for (int i = 0; i < 40; ++i)
+            EXPECT_STREQ(kept[i], ("v" + std::to_string(i)).c_str()) << i;
+    }
+}
+
+// FAULT (value lost): DBL_MIN written to an ASCII file reads back as 0.
+// fileio/native/YMoxFieldFile.cpp, AsciiWriteDouble (line 747) writes the 15
+// significant digits 2.2250738585072e-308, which lie below DBL_MIN; the
+// reader (FieldReadDoubleSlow, line 1397) then takes the value for a
+// subnormal one and returns 0. So the smallest normal double is only kept
+// when the text has 17 digits, never in a file this library wrote. Fix: when
+// the 15-digit text of a nonzero normal value reads back as a subnormal
+// (only values within 1e-15 of DBL_MIN), write the value with 17 digits.
+TEST(YMoxFieldFileReviewTest, DISABLED_AsciiKeepsTheSmallestNormalDoubleItWrote)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("m.mox");
+    WriteDocument(path, false, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("D");
+        f.FieldWriteDouble(DBL_MIN);
+        f.FieldWriteDouble(-DBL_MIN);
+        f.FieldWriteEnd();
+    });
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("D"));
+    EXPECT_EQ(f.FieldReadDouble(), DBL_MIN);
+    EXPECT_EQ(f.FieldReadDouble(), -DBL_MIN);
+}
+
+// A field name that must be quoted (here because of its ':') and holds
+// backslashes reads back as written: backslashes are plain characters.
+TEST(YMoxFieldFileReviewTest, AsciiQuotedNameKeepsItsBackslashes)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("n.mox");
+    const char* name = "C:\\new";
+    WriteDocument(path, false, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin(name);
+        f.FieldWriteInt(5);
+        f.FieldWriteEnd();
+    });
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.FieldReadNamedInt(name, -1), 5) << ReadText(path);
+}
+
+// Characters the tokenizer takes as delimiters, quotes or braces are
+// written as quoted one-character texts and read back as themselves, and
+// the fields after them stay in place.
+TEST(YMoxFieldFileReviewTest, AsciiCharactersRoundTrip)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("c.mox");
+    const char chars[] = {'a', '{', '}', ',', ' ', '"', ':', '@', ';', '\\'};
+    WriteDocument(path, false, [&](YMoxFieldFile& f) {
+        for (char c : chars) {
+            f.FieldWriteBegin("C");
+            f.FieldWriteChar(c);
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBegin("Tail");
+        f.FieldWriteInt(9);
+        f.FieldWriteEnd();
+    });
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    for (char c : chars)
+        EXPECT_EQ(f.FieldReadNamedChar("C", '?'), c) << ReadText(path);
+    EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 9);
+}
+
+// Every value kind, empty and very long strings, 150 nested levels and 40
+// appended sections read back as written: binary, encrypted and ASCII.
+TEST(YMoxFieldFileReviewTest, RoundTripsEveryKindInEveryEncoding)
+{
+    const std::string longText(300000, 'q');
+    for (int mode = 0; mode < 3; ++mode) {
+        const bool binary = mode != 2;
+        const bool encrypted = mode == 1;
+        SCOPED_TRACE(mode);
+        moxtest::TempDir dir;
+        const std::string path = dir.File("k.mox");
+        {
+            YMoxFieldFile f;
+            ASSERT_TRUE(f.ProjectCreate(path.c_str(), binary, encrypted));
+            f.FieldWriteBegin("V");
+            f.FieldWriteChar('x');
+            f.FieldWriteInt(INT32_MIN);
+            f.FieldWriteInt64(INT64_MIN);
+            f.FieldWriteFloat(-1.5f);
+            f.FieldWriteDouble(1e300);
+            f.FieldWriteString("");
+            f.FieldWriteString(longText.c_str());
+            f.FieldWriteString("A::B");
+            f.FieldWriteString("");
+            f.FieldWriteEnd();
+            for (int d = 0; d < 150; ++d) {
+                f.FieldWriteBegin("B");
+                f.FieldWriteInt(d);
+                f.FieldWriteBlockBegin();
+            }
+            for (int d = 0; d < 150; ++d) {
+                f.FieldWriteBlockEnd();
+                f.FieldWriteEnd();
+            }
+            f.FieldWriteBegin("Tail");
+            f.FieldWriteString("");
+            f.FieldWriteEnd();
+            if (binary && !encrypted) {
+                for (int s = 0; s < 40; ++s) {
+                    ASSERT_TRUE(f.FinishSection());
+                    ASSERT_TRUE(f.AppendSection());
+                    f.FieldWriteBegin("Section");
+                    f.FieldWriteInt(s);
+                    f.FieldWriteString(std::string(s * 7, 'a' + s % 26).c_str());
+                    f.FieldWriteEnd();
+                }
+            }
+            ASSERT_TRUE(f.ProjectClose()) << f.GetLastErrorString();
+        }
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        ASSERT_TRUE(f.FieldReadBegin("V"));
+        EXPECT_EQ(f.FieldReadGetValueCount(), 9);
+        EXPECT_EQ(f.FieldReadChar(), 'x');
+        EXPECT_EQ(f.FieldReadInt(), INT32_MIN);
+        EXPECT_EQ(f.FieldReadInt64(), INT64_MIN);
+        EXPECT_EQ(f.FieldReadFloat(), -1.5f);
+        EXPECT_EQ(f.FieldReadDouble(), 1e300);
+        EXPECT_STREQ(f.FieldReadString(), "");
+        EXPECT_EQ(std::string(f.FieldReadString()), longText);
+        EXPECT_STREQ(f.FieldReadString(), "A::B");
+        EXPECT_STREQ(f.FieldReadString(), "");
+        EXPECT_EQ(f.FieldReadGetRemainingCount(), 0);
+        f.FieldReadEnd();
+        for (int d = 0; d < 150; ++d) {
+            ASSERT_TRUE(f.FieldReadBegin("B")) << d;
+            EXPECT_EQ(f.FieldReadInt(), d);
+            ASSERT_TRUE(f.FieldReadBlockBegin()) << d;
+        }
+        EXPECT_EQ(f.FieldReadGetNameCount(), 0);
+        for (int d = 0; d < 150; ++d)
+            f.FieldReadBlockEnd();
+        ASSERT_TRUE(f.FieldReadBegin("Tail"));
+        EXPECT_EQ(f.FieldReadGetValueCount(), 1);
+        EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+        if (binary && !encrypted) {
+            ASSERT_EQ(f.GetSectionCount(), 40);
+            for (int s = 39; s >= 0; --s) {
+                f.FinishSection();
+                ASSERT_TRUE(f.SelectAppendedSection(s)) << s;
+                ASSERT_TRUE(f.FieldReadBegin("Section"));
+                EXPECT_EQ(f.FieldReadInt(), s);
+                EXPECT_EQ(std::string(f.FieldReadString()), std::string(s * 7, 'a' + s % 26));
+            }
+        }
+    }
+}
+
+// FAULT (dangling pointer, crash): in read-write mode the raw bytes of
+// section 0 returned by FieldReadNamedRaw are unmapped by the first
+// SelectSection after an appended section was written, although section 0's
+// root block is kept while the file stays open and FieldReadRaw says "The
+// file's bytes stay in place while the file is open"
+// (fileio/native/YMoxFieldFile.cpp, FieldReadRaw, line 1479). The remap is
+// fileio/native/YMoxFieldBlock.cpp, YMoxFieldSource::Load, lines 83-84 and
+// 96: the old mapping is moved into a local and unmapped when Load returns,
+// while pointers into it (and the kept root's earlier reads) live on; the
+// read below faults (SEGV). Fix: keep retired mappings/copies alive until
+// ProjectClose (a list in YMoxFieldSource), or narrow the promise and copy.
+TEST(YMoxFieldFileReviewTest, DISABLED_RawBytesOfSectionZeroSurviveAnAppend)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("rw.mox");
+    const std::string payload(100000, 'r');
+    WriteDocument(path, true, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("R");
+        f.FieldWriteRaw(payload.data(), static_cast<uint32_t>(payload.size()));
+        f.FieldWriteEnd();
+    });
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_EQ(f.GetOpenMode(), YMoxFieldFile::eModeReadWrite);
+    uint32_t n = 0;
+    const unsigned char* p = static_cast<const unsigned char*>(f.FieldReadNamedRaw("R", &n));
+    ASSERT_EQ(n, payload.size());
+    ASSERT_TRUE(f.FinishSection());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(f.AppendSection(true));
+        f.FieldWriteBegin("Summary");
+        f.FieldWriteString(std::string(200000, 's').c_str());
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.FinishSection());
+        ASSERT_TRUE(f.SelectSection(0));
+        ASSERT_TRUE(f.FinishSection());
+    }
+    ASSERT_TRUE(f.SelectSection(0));
+    EXPECT_EQ(std::memcmp(p, payload.data(), payload.size()), 0);
+}
+
+// The hand-made "%.15g" formatter of ASCII doubles gives the same text as
+// the exact conversion for random doubles of every exponent.
+TEST(YMoxFieldFileReviewTest, WritesDoublesAsTheExactFifteenDigitText)
+{
+    // Rounding carries, the fixed/scientific switch at 1e-5 and 1e15,
+    // subnormal, largest and smallest normal values, then random ones (one in
+    // three with an exponent near 0).
+    std::vector<double> values = {0.1, 1e15, 999999999999999.5, 1e-5, 0.0001, 9.9999999999999995e-5,
+                                  123456789012345.6, 5e-324, 1.7976931348623157e308, 2.2250738585072014e-308,
+                                  0.3, 1.0 / 3, 2.0 / 3, 1e22, 1e23};
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 50000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        double d;
+        uint64_t bits = x;
+        if (i % 3 == 0)
+            bits = (bits & 0x800FFFFFFFFFFFFFull) |
+                   (static_cast<uint64_t>(1023 - 60 + (x >> 40) % 120) << 52);
+        std::memcpy(&d, &bits, 8);
+        if (std::isfinite(d))
+            values.push_back(d);
+    }
+    moxtest::TempDir dir;
+    const std::string path = dir.File("d.mox");
+    WriteDocument(path, false, [&](YMoxFieldFile& f) {
+        for (double v : values) {
+            f.FieldWriteBegin("D");
+            f.FieldWriteDouble(v);
+            f.FieldWriteEnd();
+        }
+    });
+    const std::string text = ReadText(path);
+    size_t at = 0;
+    int bad = 0;
+    for (double v : values) {
+        at = text.find("\nD: ", at);
+        ASSERT_NE(at, std::string::npos);
+        at += 4;
+        const size_t nl = text.find('\n', at);
+        const std::string got = text.substr(at, nl - at);
+        char want[64];
+        const auto r = std::to_chars(want, want + sizeof want, v, std::chars_format::general, 15);
+        if (got != std::string(want, r.ptr) && ++bad < 20)
+            ADD_FAILURE() << got << " vs " << std::string(want, r.ptr);
+    }
+    EXPECT_EQ(bad, 0);
+}
+
+// FAULT (crash on outside change): the reader maps the file
+// (platform/MappedFile.cpp, MappedFile::Map, line 30; mapped by
+// fileio/native/YMoxFieldBlock.cpp, YMoxFieldSource::Load, line 96) and
+// reads values from the mapping for as long as the file is open. When the
+// file is rewritten meanwhile, by another object of this process (a take
+// saved again with CreateFile, which truncates it) or by another program,
+// the pages past the new end are gone and the next value read dies of
+// SIGBUS. Before the mapping such a file read as damaged at worst. Fix:
+// read files into an owned buffer (one read of the whole file), or map only
+// a private copy; do not keep a shared file mapping across calls.
+TEST(YMoxFieldFileReviewTest, DISABLED_FileRewrittenWhileReadDoesNotCrashTheReader)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("take.mox");
+    WriteDocument(path, true, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Big");
+        f.FieldWriteBlockBegin();
+        for (int i = 0; i < 20000; ++i) {
+            f.FieldWriteBegin("Key");
+            f.FieldWriteInt(i);
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    });
+    YMoxFieldFile reader;
+    ASSERT_TRUE(reader.OpenFile(path.c_str())) << reader.GetLastErrorString();
+    ASSERT_TRUE(reader.FieldReadBegin("Big"));
+    ASSERT_TRUE(reader.FieldReadBlockBegin());
+    EXPECT_EQ(reader.FieldReadNamedInt("Key", -1), 0);
+    {
+        // The same file written again by another object (a take saved anew).
+        YMoxFieldFile writer;
+        ASSERT_TRUE(writer.CreateFile(path.c_str(), true));
+        ASSERT_TRUE(writer.ProjectClose());
+    }
+    ASSERT_TRUE(reader.FieldReadBeginInstance("Key", 19999));
+    const int32_t last = reader.FieldReadInt();
+    EXPECT_TRUE(last == 19999 || last == 0);
+}
+
+// FAULT (failure reported as success): a raw value whose header promised
+// more bytes than were written is left short when the file is closed
+// without FieldWriteEnd: FinishSection (fileio/native/YMoxFieldFileContainer.cpp,
+// lines 1098-1114) writes the null records and the section end behind the
+// short value without checking mRawRemaining, ProjectClose returns true, and
+// the file no longer opens. Fix: in FinishSection, when mRawRemaining != 0,
+// record error 10 ("Write field error : raw value shorter than its length")
+// before the end is written, so that ProjectClose returns false.
+TEST(YMoxFieldFileReviewTest, DISABLED_UnfinishedRawValueFailsTheClose)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("raw.mox");
+    const unsigned char bytes[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    bool closed = false;
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        f.FieldWriteBegin("R");
+        ASSERT_TRUE(f.FieldWriteRawHeader(100));
+        ASSERT_TRUE(f.FieldWriteRawBytes(bytes, sizeof bytes));
+        closed = f.ProjectClose();
+    }
+    YMoxFieldFile f;
+    const bool opened = f.ProjectOpen(path.c_str());
+    EXPECT_TRUE(opened || !closed) << "the close reported success for a file that does not open";
+}
+
+// Footer lengths that reach back to section 0's start or before it, or that
+// are negative, add no section: the walk from the end stops there and
+// section 0 still reads.
+TEST(YMoxFieldFileReviewTest, DamagedFooterLengthsAddNoSection)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("footer.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        f.FieldWriteBegin("Main");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.FinishSection());
+        ASSERT_TRUE(f.AppendSection());
+        f.FieldWriteBegin("Summary");
+        f.FieldWriteInt(2);
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const std::string good = ReadText(path);
+    // Section 0 starts with its "FileId" record (name length 6).
+    const size_t fileId = good.find(std::string("\x06" "FileId", 7));
+    ASSERT_NE(fileId, std::string::npos);
+    const uint32_t section0 = static_cast<uint32_t>(fileId - 12);
+    const uint32_t footer = static_cast<uint32_t>(good.size() - 144);
+    const struct {
+        const char* what;
+        uint32_t length;
+    } cases[] = {
+        {"start at section 0's start", footer - section0},
+        {"start inside the header", footer - section0 + 16},
+        {"start before the file", footer + 64},
+        {"negative length", 0xFFFFFFF0u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[footer + static_cast<size_t>(i)] = static_cast<char>(c.length >> (8 * i));
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << bytes;
+        }
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        EXPECT_EQ(f.GetSectionCount(), 0);
+        EXPECT_EQ(f.FieldReadNamedInt("Main", 0), 1);
+    }
+}
+
+// Files from other writers hold Windows paths with bare backslashes in
+// their strings, a folder path ending in one among them: they read back as
+// they stand.
+TEST(YMoxFieldFileReviewTest, AsciiPlainPathsReadAsWritten)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("paths.mox");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "; MOX 6.0.0 project file\n"
+               "Texture: \"C:\\renders\\new.png\"\n"
+               "Folder: \"C:\\textures\\\", \"next\"\n";
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_STREQ(f.FieldReadNamedString("Texture", ""), "C:\\renders\\new.png");
+    ASSERT_TRUE(f.FieldReadBegin("Folder"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_STREQ(f.FieldReadString(), "C:\\textures\\");
+    EXPECT_STREQ(f.FieldReadString(), "next");
+}
+
+
+// Float and double arrays of a big-endian file: the runs decoded in one loop
+// swap each value like the single reads.
+TEST(YMoxFieldFileReviewTest, ReadsBigEndianArrays)
+{
+    std::vector<unsigned char> b;
+    auto put = [&b](uint64_t v, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    const std::string magic = "Vostrel MOX Binary  ";
+    b.assign(magic.begin(), magic.end());
+    b.push_back(0);
+    b.push_back(0x1A);
+    b.push_back(1); // big-endian
+    put(6000, 4);
+    const double doubles[] = {1.5, -2.25, 1e300};
+    const float floats[] = {0.5f, -3.75f};
+    auto record = [&](char name, char letter, int count, int size, auto values) {
+        const uint32_t length = static_cast<uint32_t>(count * (1 + size));
+        put(b.size() + 13 + 1 + length, 4);
+        put(static_cast<uint32_t>(count), 4);
+        put(length, 4);
+        b.push_back(1);
+        b.push_back(static_cast<unsigned char>(name));
+        for (int i = 0; i < count; ++i) {
+            b.push_back(static_cast<unsigned char>(letter));
+            if (size == 8)
+                put(moxcodec::DoubleBits(static_cast<double>(values[i])), 8);
+            else
+                put(moxcodec::FloatBits(static_cast<float>(values[i])), 4);
+        }
+    };
+    record('D', 'D', 3, 8, doubles);
+    record('F', 'F', 2, 4, floats);
+    b.insert(b.end(), 13, 0);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.OpenMemory(b.data(), static_cast<int64_t>(b.size()))) << f.GetLastErrorString();
+    ASSERT_TRUE(f.IsByteSwapped());
+    double d[3] = {};
+    f.FieldReadNamedDoubleArray("D", d, nullptr, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d[i], doubles[i]) << i;
+    float x[2] = {};
+    f.FieldReadNamedFloatArray("F", x, nullptr, 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(x[i], floats[i]) << i;
+    // A float run read as doubles is widened value by value.
+    f.FieldReadRewind();
+    f.FieldReadNamedDoubleArray("F", d, nullptr, 2);
+    EXPECT_EQ(d[0], 0.5);
+    EXPECT_EQ(d[1], -3.75);
+}
+
+} // namespace
