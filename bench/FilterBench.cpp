@@ -171,7 +171,8 @@ const std::vector<Filter>& Filters()
          }},
         // The layers merged into the base layer's curves over the channel's
         // animation, through its time warp, at the sampling period (one
-        // frame): the reader's merge of a layered channel.
+        // frame): the reader's merge of a layered channel. Three curves in
+        // each of three layers; the rate counts the keys of one curve.
         {"layer merge (3x3)", [](int n) { return Work{{}, MakeLayeredTree(n)}; },
          [](Work& w) {
              YFCurveNode* channel = w.tree->GetChild(0);
