@@ -497,6 +497,30 @@ TEST(YMoxFieldFileReviewTest, UnfinishedRawValueFailsTheClose)
     EXPECT_TRUE(opened || !closed) << "the close reported success for a file that does not open";
 }
 
+// A safe save that ends with a short raw value is never committed: the
+// previous scene keeps its file.
+TEST(YMoxFieldFileReviewTest, FailedSafeSaveKeepsThePreviousScene)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("scene.mox");
+    WriteDocument(path, true, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Old");
+        f.FieldWriteInt(7);
+        f.FieldWriteEnd();
+    });
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(YMoxFieldFile::GetTempFileName(path.c_str()), true));
+        f.FieldWriteBegin("R");
+        ASSERT_TRUE(f.FieldWriteRawHeader(100));
+        if (f.ProjectClose())
+            YMoxFieldFile::SafeSaveCommit(path.c_str(), nullptr, 0);
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.FieldReadNamedInt("Old", 0), 7);
+}
+
 // Footer lengths that reach back to section 0's start or before it, or that
 // are negative, add no section: the walk from the end stops there and
 // section 0 still reads.
