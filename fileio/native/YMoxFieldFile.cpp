@@ -746,7 +746,9 @@ void YMoxFieldFile::AsciiWriteFloat(float value)
     // that reads back as it, in exponent form where that is shorter. The
     // reader rounds the text to a double first: the rare text that rounds
     // twice to a neighbour is replaced by the double's own text, exact.
-    const auto readsBack = [value](const char* t, size_t k) { return static_cast<float>(ParseReal(t, k)) == value; };
+    const auto readsBack = [value](const char* t, size_t k) {
+        return static_cast<float>(ParseReal(t, k)) == value;
+    };
     if (std::isnormal(value) && !readsBack(text, n)) {
         n = static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
         if (!readsBack(text, n))
