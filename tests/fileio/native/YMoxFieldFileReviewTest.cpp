@@ -100,96 +100,6 @@ TEST(YMoxFieldFileReviewTest, AsciiKeepsTheSmallestNormalDoubleItWrote)
     EXPECT_EQ(f.FieldReadDouble(), -DBL_MIN);
 }
 
-// A value, the ASCII text it is written as, and the value read back.
-template <class T>
-struct TextCase {
-    T value;
-    const char* text;
-    T readBack;
-};
-
-// Writes each case's value as its own ASCII field and checks the text
-// written and the value read back.
-template <class T, size_t N>
-void ExpectTextsAndReadBacks(const TextCase<T> (&cases)[N], void (YMoxFieldFile::*write)(T),
-                             T (YMoxFieldFile::*read)())
-{
-    moxtest::TempDir dir;
-    const std::string path = dir.File("v.mox");
-    WriteDocument(path, false, [&](YMoxFieldFile& f) {
-        for (const TextCase<T>& c : cases) {
-            f.FieldWriteBegin("V");
-            (f.*write)(c.value);
-            f.FieldWriteEnd();
-        }
-    });
-    const std::vector<std::string> texts = FieldTexts(ReadText(path), "V");
-    ASSERT_EQ(texts.size(), N);
-    YMoxFieldFile f;
-    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
-    for (size_t i = 0; i < N; ++i) {
-        EXPECT_EQ(texts[i], cases[i].text) << i;
-        ASSERT_TRUE(f.FieldReadBeginInstance("V", static_cast<int>(i)));
-        EXPECT_EQ((f.*read)(), cases[i].readBack) << i;
-    }
-}
-
-// Doubles whose 15 digits would read back below DBL_MIN take 17 digits;
-// every other value keeps its "%.15g" text (a subnormal one too: it reads
-// as 0 whatever its text).
-TEST(YMoxFieldFileReviewTest, AsciiDoubleTextsNextToTheSmallestNormal)
-{
-    const TextCase<double> cases[] = {
-        {DBL_MIN, "2.2250738585072014e-308", DBL_MIN},
-        {-DBL_MIN, "-2.2250738585072014e-308", -DBL_MIN},
-        {2.2250738585072019e-308, "2.2250738585072019e-308", 2.2250738585072019e-308},
-        {2.2250738585072048e-308, "2.2250738585072048e-308", 2.2250738585072048e-308},
-        // The first value above DBL_MIN whose 15 digits round up.
-        {2.2250738585072053e-308, "2.22507385850721e-308", 2.22507385850721e-308},
-        {2 * DBL_MIN, "4.4501477170144e-308", 4.4501477170144e-308},
-        {3e-308, "3e-308", 3e-308},
-        {5e-324, "4.94065645841247e-324", 0.0},
-        {0.0, "0", 0.0},
-        {0.1, "0.1", 0.1},
-        {1.0 / 3, "0.333333333333333", 0.333333333333333},
-        {-2.0, "-2", -2.0},
-        {1e20, "1e+20", 1e20},
-    };
-    ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteDouble, &YMoxFieldFile::FieldReadDouble);
-}
-
-// Floats whose "%f" text reads back as another float (FLT_MIN and
-// everything under 5e-7 as 0, others with their low digits lost) are
-// written as the shortest text that reads back as them; every other value
-// keeps its "%f" text (a subnormal one too: it reads as 0 whatever its
-// text).
-TEST(YMoxFieldFileReviewTest, AsciiFloatTextsReadBackAsWritten)
-{
-    float twiceRounded; // its shortest text, 7.038531e-26, reads back through a double as a neighbour
-    const uint32_t bits = 0x15AE43FDu;
-    std::memcpy(&twiceRounded, &bits, 4);
-    const TextCase<float> cases[] = {
-        {FLT_MIN, "1.1754944e-38", FLT_MIN},
-        {-FLT_MIN, "-1.1754944e-38", -FLT_MIN},
-        {1e-7f, "1e-07", 1e-7f},
-        {4.9e-7f, "4.9e-07", 4.9e-7f},
-        {3.14159265f, "3.1415927", 3.14159265f},
-        {1.2345678e-5f, "1.2345678e-05", 1.2345678e-5f},
-        {twiceRounded, "7.038530691851209e-26", twiceRounded},
-        {1e-6f, "0.000001", 1e-6f},
-        {0.1f, "0.1", 0.1f},
-        {0.3f, "0.3", 0.3f},
-        {123.456f, "123.456001", 123.456f},
-        {1.5f, "1.5", 1.5f},
-        {-0.25f, "-0.25", -0.25f},
-        {100.0f, "100", 100.0f},
-        {0.0f, "0", 0.0f},
-        {FLT_MAX, "340282346638528859811704183484516925440", FLT_MAX},
-        {1e-40f, "0", 0.0f},
-    };
-    ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteFloat, &YMoxFieldFile::FieldReadFloat);
-}
-
 // FAULT (name changed): a field name that must be quoted (here because of
 // its ':') and that holds a backslash before n, r, a quote or a backslash
 // reads back changed: C:\new becomes "C:", a line feed and "ew", so the
@@ -418,6 +328,96 @@ TEST(YMoxFieldFileReviewTest, WritesDoublesAsTheExactFifteenDigitText)
             ADD_FAILURE() << got << " vs " << std::string(want, r.ptr);
     }
     EXPECT_EQ(bad, 0);
+}
+
+// A value, the ASCII text it is written as, and the value read back.
+template <class T>
+struct TextCase {
+    T value;
+    const char* text;
+    T readBack;
+};
+
+// Writes each case's value as its own ASCII field and checks the text
+// written and the value read back.
+template <class T, size_t N>
+void ExpectTextsAndReadBacks(const TextCase<T> (&cases)[N], void (YMoxFieldFile::*write)(T),
+                             T (YMoxFieldFile::*read)())
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("v.mox");
+    WriteDocument(path, false, [&](YMoxFieldFile& f) {
+        for (const TextCase<T>& c : cases) {
+            f.FieldWriteBegin("V");
+            (f.*write)(c.value);
+            f.FieldWriteEnd();
+        }
+    });
+    const std::vector<std::string> texts = FieldTexts(ReadText(path), "V");
+    ASSERT_EQ(texts.size(), N);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    for (size_t i = 0; i < N; ++i) {
+        EXPECT_EQ(texts[i], cases[i].text) << i;
+        ASSERT_TRUE(f.FieldReadBeginInstance("V", static_cast<int>(i)));
+        EXPECT_EQ((f.*read)(), cases[i].readBack) << i;
+    }
+}
+
+// Doubles whose 15 digits would read back below DBL_MIN take 17 digits;
+// every other value keeps its "%.15g" text (a subnormal one too: it reads
+// as 0 whatever its text).
+TEST(YMoxFieldFileReviewTest, AsciiDoubleTextsNextToTheSmallestNormal)
+{
+    const TextCase<double> cases[] = {
+        {DBL_MIN, "2.2250738585072014e-308", DBL_MIN},
+        {-DBL_MIN, "-2.2250738585072014e-308", -DBL_MIN},
+        {2.2250738585072019e-308, "2.2250738585072019e-308", 2.2250738585072019e-308},
+        {2.2250738585072048e-308, "2.2250738585072048e-308", 2.2250738585072048e-308},
+        // The first value above DBL_MIN whose 15 digits round up.
+        {2.2250738585072053e-308, "2.22507385850721e-308", 2.22507385850721e-308},
+        {2 * DBL_MIN, "4.4501477170144e-308", 4.4501477170144e-308},
+        {3e-308, "3e-308", 3e-308},
+        {5e-324, "4.94065645841247e-324", 0.0},
+        {0.0, "0", 0.0},
+        {0.1, "0.1", 0.1},
+        {1.0 / 3, "0.333333333333333", 0.333333333333333},
+        {-2.0, "-2", -2.0},
+        {1e20, "1e+20", 1e20},
+    };
+    ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteDouble, &YMoxFieldFile::FieldReadDouble);
+}
+
+// Floats whose "%f" text reads back as another float (FLT_MIN and
+// everything under 5e-7 as 0, others with their low digits lost) are
+// written as the shortest text that reads back as them; every other value
+// keeps its "%f" text (a subnormal one too: it reads as 0 whatever its
+// text).
+TEST(YMoxFieldFileReviewTest, AsciiFloatTextsReadBackAsWritten)
+{
+    float twiceRounded; // its shortest text, 7.038531e-26, reads back through a double as a neighbour
+    const uint32_t bits = 0x15AE43FDu;
+    std::memcpy(&twiceRounded, &bits, 4);
+    const TextCase<float> cases[] = {
+        {FLT_MIN, "1.1754944e-38", FLT_MIN},
+        {-FLT_MIN, "-1.1754944e-38", -FLT_MIN},
+        {1e-7f, "1e-07", 1e-7f},
+        {4.9e-7f, "4.9e-07", 4.9e-7f},
+        {3.14159265f, "3.1415927", 3.14159265f},
+        {1.2345678e-5f, "1.2345678e-05", 1.2345678e-5f},
+        {twiceRounded, "7.038530691851209e-26", twiceRounded},
+        {1e-6f, "0.000001", 1e-6f},
+        {0.1f, "0.1", 0.1f},
+        {0.3f, "0.3", 0.3f},
+        {123.456f, "123.456001", 123.456f},
+        {1.5f, "1.5", 1.5f},
+        {-0.25f, "-0.25", -0.25f},
+        {100.0f, "100", 100.0f},
+        {0.0f, "0", 0.0f},
+        {FLT_MAX, "340282346638528859811704183484516925440", FLT_MAX},
+        {1e-40f, "0", 0.0f},
+    };
+    ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteFloat, &YMoxFieldFile::FieldReadFloat);
 }
 
 // FAULT (crash on outside change): the reader maps the file
