@@ -1,6 +1,7 @@
 // Field file: writing records and values, reading fields, blocks and values.
 #include "fileio/native/YMoxFieldFile.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -695,6 +696,11 @@ bool YMoxFieldFile::CheckOpenFieldSlow()
     return true;
 }
 
+void YMoxFieldFile::RawValueShort()
+{
+    mError.SetLastError(eInvalidData, kRawIncomplete);
+}
+
 void YMoxFieldFile::CountValue(uint32_t encodedSize)
 {
     Slot& slot = mSlots[mDepth];
@@ -776,6 +782,20 @@ void YMoxFieldFile::AsciiWriteFloat(float value)
         if (n > 0 && text[n - 1] == '.')
             --n;
     }
+    // Six decimals lose small values (FLT_MIN and everything under 5e-7
+    // would read back as 0) and the low digits of others. A normal value
+    // whose text reads back as another float is written as the shortest text
+    // that reads back as it, in exponent form where that is shorter. The
+    // reader rounds the text to a double first: the rare text that rounds
+    // twice to a neighbour is replaced by the double's own text, exact.
+    const auto readsBack = [value](const char* t, size_t k) {
+        return static_cast<float>(ParseReal(t, k)) == value;
+    };
+    if (std::isnormal(value) && !readsBack(text, n)) {
+        n = static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
+        if (!readsBack(text, n))
+            n = static_cast<size_t>(std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr - text);
+    }
     AsciiValueText(text, n, false);
 }
 
@@ -801,7 +821,15 @@ void YMoxFieldFile::AsciiWriteChar(char value)
 void YMoxFieldFile::AsciiWriteDouble(double value)
 {
     char text[48];
-    AsciiValueText(text, FormatDouble15(value, text, sizeof text), false);
+    size_t n = FormatDouble15(value, text, sizeof text);
+    // Fifteen digits of a normal value next to DBL_MIN can round below it,
+    // and the reader takes such a text as subnormal and reads 0: those
+    // values are written with 17 digits, which always read back exactly.
+    const double a = std::fabs(value);
+    if (a >= DBL_MIN && a < 2 * DBL_MIN && std::fabs(ParseReal(text, n)) < DBL_MIN)
+        n = static_cast<size_t>(
+            std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr - text);
+    AsciiValueText(text, n, false);
 }
 
 void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)

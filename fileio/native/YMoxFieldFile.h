@@ -341,6 +341,7 @@ private:
         return CheckOpenFieldSlow();
     }
     bool CheckOpenFieldSlow();
+    void RawValueShort(); // records that a raw value got fewer bytes than its length
     void CheckStreamError();
     void WriteStringValue(const char* bytes, size_t n, bool pack);
     // A relative path joined to the project folder; others unchanged; empty

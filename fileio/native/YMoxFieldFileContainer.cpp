@@ -1085,6 +1085,11 @@ bool YMoxFieldFile::CreateFile(const char* path, bool binary, bool encrypted,
 bool YMoxFieldFile::FinishSection()
 {
     if (mWritingSection && mSelectedSection >= 0) {
+        // A raw value still owed bytes: its record would end short and
+        // the records behind it would make the file unreadable, so the
+        // section is not ended and the close fails.
+        if (mRawRemaining != 0)
+            RawValueShort();
         if (mBinary && !mError.HasError()) {
             while (mDepth > 0) {
                 WriteNullRecord();
