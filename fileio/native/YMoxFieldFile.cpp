@@ -823,10 +823,13 @@ void YMoxFieldFile::AsciiWriteDouble(double value)
     char text[48];
     size_t n = FormatDouble15(value, text, sizeof text);
     // Fifteen digits of a normal value next to DBL_MIN can round below it,
-    // and the reader takes such a text as subnormal and reads 0: those
-    // values are written with 17 digits, which always read back exactly.
+    // and the reader takes such a text as subnormal and reads 0; next to
+    // DBL_MAX they can round past it, which reads as infinity. Those values
+    // are written with 17 digits, which always read back exactly.
     const double a = std::fabs(value);
-    if (a >= DBL_MIN && a < 2 * DBL_MIN && std::fabs(ParseReal(text, n)) < DBL_MIN)
+    const bool nearMin = a >= DBL_MIN && a < 2 * DBL_MIN;
+    const bool nearMax = a > DBL_MAX / 2 && a <= DBL_MAX;
+    if ((nearMin && std::fabs(ParseReal(text, n)) < DBL_MIN) || (nearMax && std::isinf(ParseReal(text, n))))
         n = static_cast<size_t>(
             std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr - text);
     AsciiValueText(text, n, false);

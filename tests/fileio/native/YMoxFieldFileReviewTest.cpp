@@ -355,7 +355,7 @@ void ExpectTextsAndReadBacks(const TextCase<T> (&cases)[N], void (YMoxFieldFile:
 // Doubles whose 15 digits would read back below DBL_MIN take 17 digits;
 // every other value keeps its "%.15g" text (a subnormal one too: it reads
 // as 0 whatever its text).
-TEST(YMoxFieldFileReviewTest, AsciiDoubleTextsNextToTheSmallestNormal)
+TEST(YMoxFieldFileReviewTest, AsciiDoubleTextsAtTheEndsOfTheRange)
 {
     const TextCase<double> cases[] = {
         {DBL_MIN, "2.2250738585072014e-308", DBL_MIN},
@@ -372,6 +372,10 @@ TEST(YMoxFieldFileReviewTest, AsciiDoubleTextsNextToTheSmallestNormal)
         {1.0 / 3, "0.333333333333333", 0.333333333333333},
         {-2.0, "-2", -2.0},
         {1e20, "1e+20", 1e20},
+        // At the top, fifteen digits of DBL_MAX round past it (infinity).
+        {DBL_MAX, "1.7976931348623157e+308", DBL_MAX},
+        {-DBL_MAX, "-1.7976931348623157e+308", -DBL_MAX},
+        {1.7976931348623e308, "1.7976931348623e+308", 1.7976931348623e308},
     };
     ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteDouble, &YMoxFieldFile::FieldReadDouble);
 }
