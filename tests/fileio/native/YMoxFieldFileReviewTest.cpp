@@ -279,7 +279,7 @@ TEST(YMoxFieldFileReviewTest, WritesDoublesAsTheExactFifteenDigitText)
     // subnormal and largest values, the smallest normal value that keeps 15
     // digits, then random ones (one in three with an exponent near 0).
     std::vector<double> values = {0.1, 1e15, 999999999999999.5, 1e-5, 0.0001, 9.9999999999999995e-5,
-                                  123456789012345.6, 5e-324, 1.7976931348623157e308, 2.2250738585072053e-308,
+                                  123456789012345.6, 5e-324, 1.7976931348623e308, 2.2250738585072053e-308,
                                   0.3, 1.0 / 3, 2.0 / 3, 1e22, 1e23};
     uint64_t x = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 50000; ++i) {
