@@ -40,19 +40,21 @@ YTime Offset(YTime t, int64_t delta)
     return YTime(v + delta);
 }
 
-// An auto key whose two parameters do not cancel is written as auto with
-// parameters, which reads back as a broken auto key: a known, open fault
-// (open/fcurve/). With MOX_FUZZ_TOLERATE_AUTO_BREAK set (scripts/fuzz sets it
-// while the fault is open) the change from auto to broken auto is let pass.
+// Auto and broken auto keys do not keep their mode through a file: an auto
+// key whose parameters do not cancel reads back broken, a broken one whose
+// parameters are zero is written plain and reads back unbroken. A known,
+// open fault (open/fcurve/); with MOX_FUZZ_TOLERATE_AUTO_BREAK set
+// (scripts/fuzz sets it while the fault is open) that change is let pass.
 bool TolerateAutoBreak()
 {
     static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_AUTO_BREAK") != nullptr;
     return tolerate;
 }
 
-bool IsAutoPair(uint32_t a, uint32_t b)
+bool AreBothAuto(uint32_t a, uint32_t b)
 {
-    return a == YFCurveKey::eTangentAuto && b == YFCurveKey::eTangentAutoBreak;
+    const auto isAuto = [](uint32_t m) { return m == YFCurveKey::eTangentAuto || m == YFCurveKey::eTangentAutoBreak; };
+    return isAuto(a) && isAuto(b);
 }
 
 // Type 0 (no known type, as an unknown letter reads) is not written, and
@@ -66,21 +68,26 @@ bool SameExtrapolation(int writtenType, int writtenCount, int readType, int read
     return writtenType == readType && writtenCount == readCount;
 }
 
-// A TCB key can be left with a weight on its next key's left side (by the
-// removal of a damaged key after it), which the file cannot hold: a known,
-// open fault (open/fcurve/). With MOX_FUZZ_TOLERATE_TCB_WEIGHT set such a
-// curve is not compared by value.
+// A TCB key, or an auto key without parameters, can be left with a weight
+// (by the removal of a damaged key after it), which its written form cannot
+// hold: a known, open fault (open/fcurve/). With MOX_FUZZ_TOLERATE_TCB_WEIGHT
+// set such a curve is not compared by value.
 bool TolerateTcbWeight()
 {
     static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_TCB_WEIGHT") != nullptr;
     return tolerate;
 }
 
-bool HasWeightedTcbKey(const YFCurve& curve)
+bool HasUnwrittenWeight(const YFCurve& curve)
 {
     for (int i = 0; i < curve.KeyGetCount(); ++i) {
         const YFCurveKey& k = curve.GetKey(i);
-        if (k.IsCubic() && k.GetTangentMode() == YFCurveKey::eTangentTCB && k.GetTangentWeightMode() != 0)
+        if (!k.IsCubic() || k.GetTangentWeightMode() == 0)
+            continue;
+        const uint32_t mode = k.GetTangentMode();
+        const bool plainAuto = (mode == YFCurveKey::eTangentAuto || mode == YFCurveKey::eTangentAutoBreak) &&
+                               k.GetDataFloat(0) == 0.0f && k.GetDataFloat(1) == 0.0f;
+        if (mode == YFCurveKey::eTangentTCB || plainAuto)
             return true;
     }
     return false;
@@ -203,10 +210,14 @@ void CheckSameCurve(YFCurve& written, YFCurve& read, const std::vector<YTime>& t
         if (a.GetInterpolation() == YFCurveKey::eInterpolationConstant && a.GetConstantMode() != b.GetConstantMode())
             Fail("a constant key's mode changed through a file");
         if (a.GetInterpolation() == YFCurveKey::eInterpolationCubic && a.GetTangentMode() != b.GetTangentMode() &&
-            !(TolerateAutoBreak() && IsAutoPair(a.GetTangentMode(), b.GetTangentMode())))
+            !(TolerateAutoBreak() && AreBothAuto(a.GetTangentMode(), b.GetTangentMode()))) {
+            std::fprintf(stderr, "key %d\n", i);
+            PrintKeys("written", written);
+            PrintKeys("read", read);
             Fail("a key's tangent mode changed through a file");
+        }
     }
-    if (TolerateTcbWeight() && HasWeightedTcbKey(written))
+    if (TolerateTcbWeight() && HasUnwrittenWeight(written))
         return;
     for (const YTime t : times) {
         const float before = written.Evaluate(t), after = read.Evaluate(t);
