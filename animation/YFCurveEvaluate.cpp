@@ -482,7 +482,10 @@ YTime YFCurve::KeyGetAveragePeriod(bool* evenly, YTime* lastInterval, YTime* lar
         const YTime interval = yfcurve::SatSub(GetKey(i).GetTime(), GetKey(i - 1).GetTime());
         sum += interval.Get();
         mean = static_cast<int64_t>(sum / i);
-        const bool even = !(interval.Get() <= mean - tolerance.Get() || interval.Get() >= mean + tolerance.Get());
+        // Wide: an interval that saturated at the end of the time range has
+        // no room for the tolerance above it.
+        const __int128 gap = static_cast<__int128>(interval.Get()) - mean;
+        const bool even = gap > -tolerance.Get() && gap < tolerance.Get();
         if (evenly)
             *evenly = even;
         if (even && lastInterval)

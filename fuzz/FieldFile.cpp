@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "fileio/native/YMoxFieldFile.h"
@@ -167,13 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // From a file, opened by scene name as a program opens it.
-    static const std::string path = moxfuzz::ScratchFolder() + "/input.mox";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out.flush())
-            return 0;
-    }
+    const std::string path = moxfuzz::WriteScratchFile("input.mox", data, size);
+    if (path.empty())
+        return 0;
     YMoxFieldFile f;
     const bool fileOpened = f.ProjectOpen(path.c_str());
     if (fileOpened != memoryOpened)

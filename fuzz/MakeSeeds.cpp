@@ -1,20 +1,32 @@
 // Writes the seed corpus of every fuzz target into <folder>/<target>/:
 // valid inputs of each kind, made by the library's own writers (field files
-// in each encoding, a settings store, printed time texts) or, for paths and
-// strings, a few telling texts. Usage: MakeSeeds <folder>
+// in each encoding, curves and curve-node trees, TIFF images, a settings
+// store and settings files, printed time texts) or, for paths and strings, a
+// few telling texts, and the hand-made fixtures of the tests where a reader
+// has them. Usage: MakeSeeds <folder>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "animation/YFCurveSettings.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "kernel/YImage.h"
+#include "kernel/YImageTiff.h"
+#include "kernel/YPairSet.h"
+#include "kernel/YSettingsFile.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
+#include "object/YDataType.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
 
@@ -22,11 +34,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string ReadBytes(const std::string& path);
+
 class SeedFolder {
 public:
+    // The inputs of the target's open faults (fuzz/open/<target>/) are held
+    // back: the open test runs them, and the seeds stay ones that pass until
+    // the mend moves them to crashes/.
     SeedFolder(const fs::path& root, const char* target) : mFolder(root / target)
     {
         fs::create_directories(mFolder);
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(fs::path(MOX_SOURCE_DIR) / "fuzz" / "open" / target, ec))
+            if (entry.is_regular_file())
+                mSeen.insert(ReadBytes(entry.path().string()));
     }
     // Identical seeds are written once.
     void Add(const std::string& bytes)
@@ -159,6 +180,221 @@ void FieldFileSeeds(SeedFolder& out)
             out.Add(MakeScene(dir, k, models));
 }
 
+// The fixtures of a test folder whose names end in the extension.
+void AddFixtures(SeedFolder& out, const char* folder, const char* extension)
+{
+    std::error_code ec;
+    const fs::path root = fs::path(MOX_SOURCE_DIR) / "tests" / "data" / folder;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(root, ec))
+        if (entry.is_regular_file() && entry.path().extension() == extension)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files)
+        out.Add(ReadBytes(f.string()));
+}
+
+// A field file of either encoding filled by the caller.
+std::string WriteFieldFile(const moxtest::TempDir& dir, bool binary, const std::function<void(YMoxFieldFile&)>& fill)
+{
+    const std::string path = dir.File("seed.mox");
+    YMoxFieldFile f;
+    if (!f.ProjectCreate(path.c_str(), binary)) {
+        std::fprintf(stderr, "could not create a seed file: %s\n", f.GetLastErrorString());
+        std::exit(1);
+    }
+    fill(f);
+    if (!f.ProjectClose()) {
+        std::fprintf(stderr, "could not write a seed file: %s\n", f.GetLastErrorString());
+        std::exit(1);
+    }
+    return ReadBytes(path);
+}
+
+// --- curves and curve-node trees ------------------------------------------------
+
+constexpr int64_t kSecond = YTime::kTicksPerSecond;
+
+// One key of every form the file knows, one second apart from the start.
+void AddEveryKeyForm(YFCurve& c, float scale)
+{
+    int64_t next = 0;
+    auto add = [&](float value, uint32_t interpolation, uint32_t tangent, float d0, float d1,
+                   uint32_t weights = YFCurveKey::eWeightedNone, float w2 = 1.0f / 3.0f, float w3 = 1.0f / 3.0f) {
+        const YTime t(next);
+        next += kSecond;
+        const int k = c.KeyAppend(t, value * scale);
+        if (k >= 0 && interpolation)
+            c.KeySet(k, t, value * scale, interpolation, tangent, d0, d1, weights, w2, w3);
+        return k;
+    };
+    using K = YFCurveKey;
+    add(0, K::eInterpolationConstant, 0, 0, 0);
+    const int nextMode = add(1, K::eInterpolationConstant, 0, 0, 0);
+    if (nextMode >= 0)
+        c.KeySetConstantMode(nextMode, K::eConstantNext);
+    add(2, K::eInterpolationLinear, 0, 0, 0);
+    add(3, 0, 0, 0, 0);                                                       // plain auto
+    add(4, K::eInterpolationCubic, K::eTangentAuto, 0.5f, -0.25f);             // auto parameters
+    add(5, K::eInterpolationCubic, K::eTangentAutoBreak, 0.5f, 0.75f);         // broken auto
+    const int tcb = add(6, 0, 0, 0, 0);
+    if (tcb >= 0)
+        c.KeySetTCB(tcb, c.KeyGetTime(tcb), 6 * scale, 0.5f, -0.5f, 0.25f);
+    add(7, K::eInterpolationCubic, K::eTangentUser, 1, 2);
+    add(8, K::eInterpolationCubic, K::eTangentBreak, 3, -4, K::eWeightedRight, 0.5f);
+    add(9, K::eInterpolationCubic, K::eTangentUser, 0, 1, K::eWeightedNextLeft, 1.0f / 3.0f, 0.25f);
+    add(10, K::eInterpolationCubic, K::eTangentBreak, -1, 1, K::eWeightedAll, 0.2f, 0.3f);
+    add(11, K::eInterpolationLinear, 0, 0, 0);
+}
+
+void FCurveSeeds(SeedFolder& out)
+{
+    moxtest::TempDir dir;
+    for (bool binary : {true, false}) {
+        YFCurve empty;
+        empty.SetValue(2.5f);
+        out.Add(WriteFieldFile(dir, binary, [&](YMoxFieldFile& f) { empty.Store(f, false, true); }));
+        YFCurve one;
+        one.KeyAppend(YTime(kSecond), -1.0f);
+        out.Add(WriteFieldFile(dir, binary, [&](YMoxFieldFile& f) { one.Store(f); }));
+        YFCurve every;
+        AddEveryKeyForm(every, 1.0f);
+        const float color[3] = {0.25f, 0.5f, 1.0f};
+        every.SetColor(color);
+        for (bool autoAsUser : {false, true})
+            out.Add(WriteFieldFile(dir, binary, [&](YMoxFieldFile& f) { every.Store(f, false, true, autoAsUser); }));
+        every.SetPreExtrapolation(YFCurve::eExtrapolationRepetition);
+        every.SetPreExtrapolationCount(2);
+        every.SetPostExtrapolation(YFCurve::eExtrapolationMirror);
+        out.Add(WriteFieldFile(dir, binary, [&](YMoxFieldFile& f) { every.Store(f, false, true); }));
+        every.SetPreExtrapolation(YFCurve::eExtrapolationKeepSlope);
+        every.SetPostExtrapolation(YFCurve::eExtrapolationConstant);
+        every.SetPostExtrapolationCount(3);
+        out.Add(WriteFieldFile(dir, binary, [&](YMoxFieldFile& f) { every.Store(f, false, false); }));
+    }
+    AddFixtures(out, "animation", ".mox");
+}
+
+YFCurveNode* MakeWarp(float seconds)
+{
+    YFCurveNode* warp = YFCurveNode::Create("Warp", YDataType::Find("TimeWarp"));
+    YFCurve* curve = YFCurve::Create();
+    curve->KeyAppend(YTime(0), 0.0f);
+    curve->KeyAppend(YTime(4 * kSecond), seconds);
+    warp->SetFCurve(curve, false);
+    return warp;
+}
+
+// A transform with keys of every form, two layers on translation (the second
+// with keys of its own) and time warps on rotation and on an axis.
+YFCurveNode* MakeTransform(YFCurveNode* warp, YFCurveNode* axisWarp)
+{
+    YFCurveNode* top = YFCurveNode::Create("Cube", nullptr);
+    YFCurveNode* channels[3] = {};
+    const char* const types[3] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+    for (int c = 0; c < 3; ++c) {
+        channels[c] = YFCurveNode::CreateForDataType(YDataType::Find(types[c]), types[c]);
+        channels[c]->EnsureFCurves();
+        top->AddChild(channels[c]);
+    }
+    AddEveryKeyForm(*channels[0]->GetChild(0)->GetFCurve(), 1.0f);
+    AddEveryKeyForm(*channels[1]->GetChild(1)->GetFCurve(), 10.0f);
+    channels[0]->AddLayer(1);
+    channels[0]->AddLayer(2);
+    const double shift[3] = {5, 6, 7};
+    channels[0]->FindLayer(1)->SetDefaultValues(shift);
+    if (YFCurve* layerCurve = channels[0]->FindLayer(2)->GetChild(2)->GetFCurve())
+        layerCurve->KeyAppend(YTime(kSecond), 100.0f);
+    channels[1]->SetTimeWarp(warp);
+    channels[2]->GetChild(0)->SetTimeWarp(axisWarp);
+    YFCurveNode* custom = YFCurveNode::Create("Custom Value", nullptr);
+    custom->EnsureFCurves();
+    custom->SetTypeName("Number");
+    top->AddChild(custom);
+    return top;
+}
+
+void FCurveNodeSeeds(SeedFolder& out)
+{
+    moxtest::TempDir dir;
+    // The ids the target gives its warps: 7 for the file's first channel, 1
+    // for its own.
+    YFCurveNodePtr fileWarp(MakeWarp(2.0f));
+    YFCurveNodePtr ownWarp(MakeWarp(3.0f));
+    YFCurveNodePtr plain(MakeTransform(nullptr, nullptr));
+    YFCurveNodePtr warped(MakeTransform(fileWarp.get(), ownWarp.get()));
+    YPairSet table;
+    table.Add(reinterpret_cast<void*>(static_cast<intptr_t>(7)), fileWarp.get());
+    table.Add(reinterpret_cast<void*>(static_cast<intptr_t>(1)), ownWarp.get());
+    SetTimeWarpSet(&table);
+    for (bool binary : {true, false})
+        for (bool shortNames : {false, true}) {
+            out.Add(WriteFieldFile(dir, binary, [&](YMoxFieldFile& f) {
+                fileWarp->Store(f, false, shortNames, false, nullptr, true, false);
+                warped->Store(f, false, shortNames, false, nullptr, true, false);
+                plain->Store(f, false, shortNames, !shortNames, nullptr, shortNames, false);
+            }));
+            out.Add(WriteFieldFile(dir, binary, [&](YMoxFieldFile& f) {
+                fileWarp->Store(f, true, shortNames, false, nullptr, false, false);
+                warped->Store(f, true, shortNames, false, nullptr, false, true);
+            }));
+        }
+    SetTimeWarpSet(nullptr);
+    // The trees release their warps; the pointers above hold the nodes until
+    // then.
+    warped.reset();
+    fileWarp.release();
+    ownWarp.release();
+    AddFixtures(out, "animation", ".mox");
+}
+
+// --- TIFF images --------------------------------------------------------------------
+
+void TiffSeeds(SeedFolder& out)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("seed.tif");
+    struct Kind {
+        int width, height, format, bytes;
+        bool deflate;
+    } const kinds[] = {
+        {3, 2, YImage::ePixelRGB, 3, false},   {4, 3, YImage::ePixelRGB, 4, false},
+        {2, 2, YImage::ePixelYCbCr, 3, false}, {5, 4, YImage::ePixelRGB, 3, true},
+        {3, 3, YImage::ePixelRGB, 4, true},    {4, 2, YImage::ePixelYCbCr, 3, true},
+    };
+    for (const Kind& k : kinds) {
+        YImage image;
+        if (!image.Init(k.width, k.height, true, k.format, k.bytes))
+            std::exit(1);
+        const int bytes = image.GetRowBytes() * k.height;
+        for (int i = 0; i < bytes; ++i)
+            image.GetPixels()[i] = static_cast<unsigned char>(i * 37 + k.bytes);
+        if (!WriteTiffImage(path.c_str(), k.deflate, image)) {
+            std::fprintf(stderr, "could not write a seed image: %s\n", image.GetError().GetLastErrorString());
+            std::exit(1);
+        }
+        out.Add(ReadBytes(path));
+    }
+}
+
+// --- settings files ---------------------------------------------------------------------
+
+void SettingsFileSeeds(SeedFolder& out)
+{
+    moxtest::TempDir dir;
+    {
+        YSettingsFile file("seed.ini", dir.Path().c_str());
+        if (!file.SetValue("NumericField", "Decimal", "2", "decimals") ||
+            !file.SetValue("Paths", "Last", "/scenes/a b.mox") || !file.SetValue("Paths", "Count", "") ||
+            !file.SetValue("Fuzz", "Value", "x = y"))
+            std::exit(1);
+    }
+    out.Add(ReadBytes(dir.File("seed.ini")));
+    out.Add("top = before any section\r\n; comment\r\n[numericfield]\r\n  DECIMAL=3;c\r\n"
+            "[NumericField]\r\nDecimal = 4\r\n[]\r\n=empty key\r\n[Paths\r\nLast\r\n");
+    out.Add("[A]\nk = " + std::string(4100, 'v') + "\n[B]\nk = w\n");
+}
+
 // --- settings store ----------------------------------------------------------
 
 void RegistrySeeds(SeedFolder& out)
@@ -278,7 +514,8 @@ int main(int argc, char** argv)
         void (*make)(SeedFolder&);
     } const makers[] = {
         {"fieldfile", FieldFileSeeds}, {"registry", RegistrySeeds}, {"timetext", TimeTextSeeds},
-        {"path", PathSeeds},           {"string", StringSeeds},
+        {"path", PathSeeds},           {"string", StringSeeds},       {"fcurve", FCurveSeeds},
+        {"fcurvenode", FCurveNodeSeeds}, {"tiff", TiffSeeds},        {"settingsfile", SettingsFileSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

@@ -4,8 +4,8 @@
 // back and must keep the keys the store held.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -76,12 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string store = StoreFolder() + "/" + RegGetHiveName(kRegCurrentUser) + ".reg";
     std::remove((store + ".corrupt").c_str());
-    {
-        std::ofstream out(store, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out.flush())
-            return 0;
-    }
+    if (moxfuzz::WriteScratchFile((std::string(RegGetHiveName(kRegCurrentUser)) + ".reg").c_str(), data, size).empty())
+        return 0;
     int budget = kMaxOperations;
     WalkKey(kRegCurrentUser, 0, budget);
 

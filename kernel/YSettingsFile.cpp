@@ -103,6 +103,12 @@ bool Holds(const char* text, const char* characters)
     return std::strpbrk(text, characters) != nullptr;
 }
 
+bool HasOuterBlank(const char* text)
+{
+    const size_t n = std::strlen(text);
+    return n > 0 && (IsBlank(text[0]) || IsBlank(text[n - 1]));
+}
+
 // The entry is stored only when it reads back as written.
 bool IsStorable(const char* section, const char* key, const char* value, const char* comment)
 {
@@ -111,6 +117,9 @@ bool IsStorable(const char* section, const char* key, const char* value, const c
     if (Holds(section, ";]\r\n") || Holds(key, ";=\r\n") || Holds(value, ";\r\n"))
         return false;
     if (comment && Holds(comment, "\r\n"))
+        return false;
+    // Reading drops blanks around a key or value and "=" signs before a value.
+    if (HasOuterBlank(key) || HasOuterBlank(value) || value[0] == '=')
         return false;
     // "key = value" must fit in the part of a line that is read.
     if (std::strlen(key) + 3 + std::strlen(value) > kMaxLineText)

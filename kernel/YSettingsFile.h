@@ -30,6 +30,8 @@
 // Values must read back as written: SetValue refuses a section, key or value
 // holding ";" or a line break, a section holding "]", a key holding "=", an
 // entry whose text would hold both "[" and "]" (it would read as a header),
+// a key or value that begins or ends with a blank or control character, a
+// value that begins with "=",
 // an entry line "key = value" longer than the 4095 characters that are read,
 // and a comment holding a line break.
 //

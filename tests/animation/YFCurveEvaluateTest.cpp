@@ -390,6 +390,21 @@ TEST(YFCurveEvaluateTest, KeySpacing)
     EXPECT_EQ(c.KeyGetSpacing(&first, &step), 0);
 }
 
+TEST(YFCurveEvaluateTest, AveragePeriodOfKeysAtBothEndsOfTheTimeRange)
+{
+    // The interval saturates at the largest time; the evenness test must not
+    // overflow next to it.
+    YFCurve c;
+    c.KeyAppend(YTime(YTime::kMinusInfinite + 1), 0.0f);
+    c.KeyAppend(YTime(YTime::kInfinite - 1), 1.0f);
+    bool evenly = false;
+    YTime last, largest;
+    EXPECT_EQ(c.KeyGetAveragePeriod(&evenly, &last, &largest).Get(), YTime::kInfinite);
+    EXPECT_TRUE(evenly);
+    EXPECT_EQ(last.Get(), YTime::kInfinite);
+    EXPECT_EQ(largest.Get(), YTime::kInfinite);
+}
+
 TEST(YFCurveEvaluateTest, PeriodIndexes)
 {
     YFCurve c;

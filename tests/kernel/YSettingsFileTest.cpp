@@ -223,6 +223,11 @@ const RefusedEntry kRefusedEntries[] = {
     {"S]", "k", "v", nullptr},
     {"S;", "k", "v", nullptr},
     {"S", "k", "v", "two\nlines"},
+    {"S", " k", "v", nullptr},             // blanks around a key or value are not read
+    {"S", "k\a", "v", nullptr},
+    {"S", "k", "v\t", nullptr},
+    {"S", "k", " v", nullptr},
+    {"S", "k", "=v", nullptr},             // would read back as "v"
     {nullptr, "k", "v", nullptr},
     {"S", nullptr, "v", nullptr},
     {"S", "k", nullptr, nullptr},

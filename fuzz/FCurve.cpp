@@ -1,0 +1,49 @@
+// Fuzz target: an animation curve read from a native field file (binary or
+// ASCII, from memory). The curve that reads must hold its keys in time order
+// in sound storage; it is evaluated around and between its keys and far out
+// in its extrapolations, its keys' tangents and extrema are walked, and it
+// is written in both encodings and read back, which must give the same curve.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "fileio/native/YMoxFieldFile.h"
+#include "fuzz/CurveChecks.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    YFCurve curve;
+    {
+        YMoxFieldFile file;
+        if (!file.OpenMemory(data, static_cast<int64_t>(size)))
+            return 0;
+        if (curve.RetrieveDefault(file, false, true) != 0)
+            return 0;
+        file.ProjectClose();
+    }
+    moxfuzz::CheckCurve(curve);
+    const std::vector<YTime> times = moxfuzz::CurveTimes(curve);
+    moxfuzz::ExerciseCurve(curve, times);
+
+    for (const bool binary : {true, false}) {
+        const std::string path = moxfuzz::ScratchFolder() + "/curve.mox";
+        {
+            YMoxFieldFile out;
+            if (!out.ProjectCreate(path.c_str(), binary))
+                moxfuzz::Fail("no scratch file for the curve");
+            curve.Store(out, false, true, false);
+            if (!out.ProjectClose())
+                moxfuzz::Fail("the curve could not be written");
+        }
+        YMoxFieldFile in;
+        YFCurve back;
+        if (!in.ProjectOpen(path.c_str()) || back.RetrieveDefault(in, false, true) != 0)
+            moxfuzz::Fail("a written curve does not open again");
+        moxfuzz::CheckSameCurve(curve, back, times);
+    }
+    return 0;
+}
