@@ -175,6 +175,7 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
             if (f.FieldReadBegin("Vertices"))
                 vertices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
             f.FieldReadNamedDoubleArray("Vertices", vertices.data(), nullptr, static_cast<int>(vertices.size()));
+            // Integers have no array read: they are taken one by one.
             if (f.FieldReadBegin("PolygonVertexIndex")) {
                 indices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
                 for (int& i : indices)
@@ -184,12 +185,9 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
             if (f.FieldReadBegin("LayerElementNormal") && f.FieldReadBlockBegin()) {
                 sum += f.FieldReadNamedInt("Version", 0);
                 sum += static_cast<double>(std::string(f.FieldReadNamedString("MappingInformationType", "")).size());
-                if (f.FieldReadBegin("Normals")) {
+                if (f.FieldReadBegin("Normals"))
                     normals.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
-                    for (double& v : normals)
-                        v = f.FieldReadDouble();
-                    f.FieldReadEnd();
-                }
+                f.FieldReadNamedDoubleArray("Normals", normals.data(), nullptr, static_cast<int>(normals.size()));
                 f.FieldReadBlockEnd();
             }
             f.FieldReadEnd();
