@@ -384,7 +384,7 @@ void PrintSummary()
 
 // Bytes of heap the process holds (small blocks in use plus mapped large
 // blocks). Freed memory does not count, so the growth over a read is what
-// the reader holds; the file's own bytes (mapped or read) are added to it.
+// the reader holds; the file's own bytes (read into pages outside the heap) are added to it.
 int64_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
