@@ -11,13 +11,13 @@
 // curve).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "bench/BenchSupport.h"
 #include "object/YDataType.h"
 
 namespace {
@@ -81,14 +81,13 @@ void BM_TreeEvaluate(benchmark::State& state)
     double values[9];
     double sum = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const bench::Clock::time_point start = bench::Clock::now();
         int hint = 0;
         for (const YTime& t : times) {
             tree->EvaluateEx(values, t, &hint, false);
             sum += values[4];
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        gTreeRate = kTimes / seconds;
+        gTreeRate = kTimes / bench::SecondsSince(start);
         benchmark::DoNotOptimize(sum);
     }
     SetRateCounters(state);
@@ -105,13 +104,12 @@ void BM_AnchorPlainCurves(benchmark::State& state)
     const std::vector<YTime> times = MakeTimes();
     double sum = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const bench::Clock::time_point start = bench::Clock::now();
         int hints[9] = {};
         for (const YTime& t : times)
             for (int i = 0; i < 9; ++i)
                 sum += curves[static_cast<size_t>(i)]->Evaluate(t, &hints[i]);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        gCurveRate = kTimes / seconds;
+        gCurveRate = kTimes / bench::SecondsSince(start);
         benchmark::DoNotOptimize(sum);
     }
     SetRateCounters(state);
@@ -120,18 +118,17 @@ void BM_AnchorPlainCurves(benchmark::State& state)
 BENCHMARK(BM_AnchorPlainCurves)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TreeEvaluate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
-
-int main(int argc, char** argv)
+void PrintSummary()
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (gTreeRate > 0 && gCurveRate > 0)
         std::printf("tree (9 channels, 2 layers): %.0f evaluations/s; anchor (9 plain curves): %.0f/s; "
                     "ratio %.2f\n",
                     gTreeRate, gCurveRate, gCurveRate / gTreeRate);
-    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::RunBenchmarks(argc, argv, PrintSummary);
 }

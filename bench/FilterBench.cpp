@@ -1,19 +1,21 @@
 // Curve filter speed on long noisy curves: the constant key reducer, the
 // unroll filter, the resample filter at one frame and the key reducer, each
-// run on a fresh copy of a 1,000,000-key curve (three curves for unroll).
+// run on a fresh copy of a 1,000,000-key curve (three curves for unroll),
+// and the layer merge of a translation channel whose base layer and two
+// layers hold 1,000,000 keys per curve, sampled at one frame as the reader
+// merges layers.
 //
 //   FilterBench [--benchmark_filter=...]
 //
 // After the runs the program prints, for each filter, its rate in keys per
-// second beside the anchor measured in the same run (one plain pass that
-// evaluates the same curve at every key time), and its growth: the time at
-// 1,000,000 keys over the time at 100,000 keys, which must stay at most 12
-// (linear or n log n; a filter that moved the keys once per removed or
-// inserted key would show about 100).
+// second (keys of one curve) beside the anchor measured in the same run (one
+// plain pass that evaluates the same curve at every key time), and its
+// growth: the time at 1,000,000 keys over the time at 100,000 keys, which
+// must stay at most 12 (linear or n log n; a filter that moved the keys once
+// per removed or inserted key would show about 100).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -21,20 +23,27 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterConstantKeyReducer.h"
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "animation/filters/YFCurveFilterResample.h"
 #include "animation/filters/YFCurveFilterUnroll.h"
+#include "animation/filters/YFCurveLayerMerge.h"
+#include "bench/BenchSupport.h"
+#include "object/YDataType.h"
 
 namespace {
 
 constexpr int kLarge = 1000000;
 constexpr int kSmall = 100000;
+constexpr int kSources = 4;
 constexpr int64_t kFrame = YTime::kTicksPerSecond / 30;
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 using Curves = std::vector<std::unique_ptr<YFCurve>>;
 
 // A noisy curve of n cubic keys about one frame apart (jittered, so that
@@ -76,7 +85,7 @@ const Curves& Sources(int n)
     static std::map<int, Curves> made;
     Curves& c = made[n];
     if (c.empty()) {
-        for (int j = 0; j < 4; ++j) {
+        for (int j = 0; j < kSources; ++j) {
             c.emplace_back(new YFCurve);
             Fill(*c.back(), n, 17u + static_cast<unsigned>(j), j > 0);
         }
@@ -84,87 +93,130 @@ const Curves& Sources(int n)
     return c;
 }
 
-// One filter: the number of curves it takes (from the sources, in order)
-// and how it runs on them.
+std::unique_ptr<YFCurve> CopyOfSource(int n, int index)
+{
+    std::unique_ptr<YFCurve> copy(new YFCurve);
+    copy->CopyFrom(*Sources(n)[static_cast<size_t>(index % kSources)], true);
+    return copy;
+}
+
+// What one run of a filter works on: fresh copies of source curves, or a
+// curve-node tree built from them.
+struct Work {
+    Curves curves;
+    YFCurveNodePtr tree;
+};
+
+// A tree with one translation channel (X, Y, Z) whose base layer and layers
+// 1 and 2 each hold copies of the source curves, a different one per curve.
+YFCurveNodePtr MakeLayeredTree(int n)
+{
+    YFCurveNodePtr top(YFCurveNode::Create("Transform", nullptr));
+    YFCurveNode* channel = YFCurveNode::CreateForDataType(YDataType::Find("Lcl Translation"), "Lcl Translation");
+    channel->EnableLayers(true);
+    for (int id = 1; id <= 2; ++id)
+        channel->AddLayer(id);
+    for (int id = 0; id <= 2; ++id) {
+        YFCurveNode* layer = channel->FindLayer(id);
+        for (int c = 0; c < 3; ++c)
+            layer->GetChild(c)->SetFCurve(CopyOfSource(n, id + c).release(), true);
+    }
+    top->AddChild(channel);
+    return top;
+}
+
+// One filter: what it works on, made from the sources of a size outside
+// the timing, and how it runs on that.
 struct Filter {
     const char* name;
-    int curves;
-    int first; // index of the first source curve used
-    std::function<void(Curves&)> run;
+    std::function<Work(int n)> make;
+    std::function<void(Work&)> run;
 };
+
+// The copies of `count` source curves from `first` on.
+std::function<Work(int)> CurveCopies(int first, int count)
+{
+    return [first, count](int n) {
+        Work w;
+        for (int j = 0; j < count; ++j)
+            w.curves.push_back(CopyOfSource(n, first + j));
+        return w;
+    };
+}
 
 const std::vector<Filter>& Filters()
 {
     static const std::vector<Filter> filters = {
-        {"constant key reducer", 1, 0,
-         [](Curves& c) {
+        {"constant key reducer", CurveCopies(0, 1),
+         [](Work& w) {
              YFCurveFilterConstantKeyReducer f;
-             f.Apply(*c[0]);
+             f.Apply(*w.curves[0]);
          }},
-        {"unroll", 3, 1,
-         [](Curves& c) {
+        {"unroll", CurveCopies(1, 3),
+         [](Work& w) {
              YFCurveFilterUnroll f;
-             YFCurve* curves[3] = {c[0].get(), c[1].get(), c[2].get()};
+             YFCurve* curves[3] = {w.curves[0].get(), w.curves[1].get(), w.curves[2].get()};
              f.Apply(curves, 3);
          }},
-        {"resample at one frame", 1, 0,
-         [](Curves& c) {
+        {"resample at one frame", CurveCopies(0, 1),
+         [](Work& w) {
              YFCurveFilterResample f;
-             f.Apply(*c[0]);
+             f.Apply(*w.curves[0]);
          }},
-        {"key reducer", 1, 0,
-         [](Curves& c) {
+        {"key reducer", CurveCopies(0, 1),
+         [](Work& w) {
              YFCurveFilterKeyReducer f;
              f.SetPrecision(0.1);
-             f.Apply(*c[0]);
+             f.Apply(*w.curves[0]);
+         }},
+        // The layers merged into the base layer's curves over the channel's
+        // animation, through its time warp, at the sampling period (one
+        // frame): the reader's merge of a layered channel. Three curves in
+        // each of three layers; the rate counts the keys of one curve.
+        {"layer merge (3x3)", [](int n) { return Work{{}, MakeLayeredTree(n)}; },
+         [](Work& w) {
+             YFCurveNode* channel = w.tree->GetChild(0);
+             YTime start, stop;
+             if (channel->GetAnimationInterval(start, stop))
+                 MergeLayers(channel, nullptr, 0, eLayerMergeReplaceCurves, start, stop, GetCurveSamplingPeriod(),
+                             nullptr, nullptr, true, nullptr);
          }},
     };
     return filters;
 }
 
-Curves CopiesFor(const Filter& f, int n)
+// The keys of the first curve a run leaves, so that the work is kept.
+int ResultKeys(const Work& w)
 {
-    Curves out;
-    for (int j = 0; j < f.curves; ++j) {
-        out.emplace_back(new YFCurve);
-        out.back()->CopyFrom(*Sources(n)[static_cast<size_t>(f.first + j)], true);
-    }
-    return out;
+    if (!w.curves.empty())
+        return w.curves[0]->KeyGetCount();
+    const YFCurve* x = w.tree->GetChild(0)->GetChild(0)->GetFCurve();
+    return x ? x->KeyGetCount() : 0;
 }
 
 // Seconds of one run of the filter on fresh copies (the copying untimed).
 double TimeFilter(const Filter& f, int n)
 {
-    Curves c = CopiesFor(f, n);
-    const auto t0 = Clock::now();
-    f.run(c);
-    const auto t1 = Clock::now();
-    benchmark::DoNotOptimize(c[0]->KeyGetCount());
-    return std::chrono::duration<double>(t1 - t0).count();
+    Work w = f.make(n);
+    const Clock::time_point start = Clock::now();
+    f.run(w);
+    const double seconds = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(ResultKeys(w));
+    return seconds;
 }
 
 // Seconds of one plain pass evaluating the curve at every key time.
 double TimeAnchor(int n)
 {
     YFCurve& c = *Sources(n)[0];
-    const auto t0 = Clock::now();
+    const Clock::time_point start = Clock::now();
     int hint = 0;
     double sum = 0.0;
     for (int i = 0; i < c.KeyGetCount(); ++i)
         sum += c.Evaluate(c.KeyGetTime(i), &hint);
-    const auto t1 = Clock::now();
+    const double seconds = bench::SecondsSince(start);
     benchmark::DoNotOptimize(sum);
-    return std::chrono::duration<double>(t1 - t0).count();
-}
-
-// The best of several runs: the machine is shared, and the least time is
-// the one least disturbed.
-double Best(int runs, const std::function<double()>& run)
-{
-    double best = run();
-    for (int k = 1; k < runs; ++k)
-        best = std::min(best, run());
-    return best;
+    return seconds;
 }
 
 void BM_Filter(benchmark::State& state)
@@ -192,36 +244,45 @@ void Register()
     benchmark::RegisterBenchmark("EvaluateEveryKey", BM_Anchor)->Arg(kLarge)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 
+// The least time of a step at 100,000 and at 1,000,000 keys: seven rounds,
+// each taking the best of three runs at the small size and one run at the
+// large, so that a busy spell of the shared machine touches both alike.
+struct SizeTimes {
+    double small = 1e300;
+    double large = 1e300;
+    double Growth() const { return large / small; }
+};
+
+template <typename Time>
+SizeTimes LeastTimes(Time time)
+{
+    SizeTimes t;
+    for (int round = 0; round < 7; ++round) {
+        for (int run = 0; run < 3; ++run)
+            t.small = std::min(t.small, time(kSmall));
+        t.large = std::min(t.large, time(kLarge));
+    }
+    return t;
+}
+
 void PrintSummary()
 {
-    const auto verdict = [](bool met) { return met ? "met" : "NOT met"; };
-    double anchorSmall = 1e30, anchorLarge = 1e30;
-    for (int run = 0; run < 7; ++run) {
-        anchorSmall = std::min(anchorSmall, Best(3, [] { return TimeAnchor(kSmall); }));
-        anchorLarge = std::min(anchorLarge, TimeAnchor(kLarge));
-    }
-    const double anchorGrowth = anchorLarge / anchorSmall;
+    const SizeTimes anchor = LeastTimes(TimeAnchor);
+    const double anchorRate = kLarge / anchor.large / 1e6;
     std::printf("\nFilters on %d keys (least of 7 runs, of 21 at 100,000 keys, the sizes alternating; anchor: evaluating the curve at every key)\n", kLarge);
     std::printf("Growth is the time at %d keys over the time at %d; the anchor's own growth is what the\n"
                 "memory hierarchy adds to a linear pass, and 'growth x 10 / anchor growth' takes it out.\n",
                 kLarge, kSmall);
     std::printf("  %-22s %9s %9s %9s %10s %10s %7s %12s\n", "", "Mkeys/s", "anchor", "/anchor", "s at 100k",
                 "s at 1M", "growth", "x10/anchor");
-    std::printf("  %-22s %9.2f %9s %9s %10.5f %10.5f %7.2f\n", "anchor (evaluation)", kLarge / anchorLarge / 1e6, "",
-                "", anchorSmall, anchorLarge, anchorGrowth);
+    std::printf("  %-22s %9.2f %9s %9s %10.5f %10.5f %7.2f\n", "anchor (evaluation)", anchorRate, "", "", anchor.small,
+                anchor.large, anchor.Growth());
     for (const Filter& f : Filters()) {
-        // The two sizes alternate, so that a busy spell of the machine
-        // touches both alike; each keeps its least time.
-        double small = 1e30, large = 1e30;
-        for (int run = 0; run < 7; ++run) {
-            small = std::min(small, Best(3, [&] { return TimeFilter(f, kSmall); }));
-            large = std::min(large, TimeFilter(f, kLarge));
-        }
-        const double growth = large / small;
-        const double normalised = growth * 10.0 / std::max(anchorGrowth, 10.0);
+        const SizeTimes t = LeastTimes([&f](int n) { return TimeFilter(f, n); });
+        const double normalised = t.Growth() * 10.0 / std::max(anchor.Growth(), 10.0);
         std::printf("  %-22s %9.2f %9.2f %9.3f %10.5f %10.5f %7.2f %12.2f  target <= 12: %s\n", f.name,
-                    kLarge / large / 1e6, kLarge / anchorLarge / 1e6, anchorLarge / large, small, large, growth,
-                    normalised, verdict(normalised <= 12.0));
+                    kLarge / t.large / 1e6, anchorRate, anchor.large / t.large, t.small, t.large, t.Growth(),
+                    normalised, bench::Verdict(normalised <= 12.0));
     }
 }
 
@@ -229,14 +290,12 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    Sources(kSmall);
-    Sources(kLarge);
-    Register();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary();
-    return 0;
+    return bench::RunBenchmarks(
+        argc, argv,
+        [] {
+            Sources(kSmall);
+            Sources(kLarge);
+            Register();
+        },
+        PrintSummary);
 }

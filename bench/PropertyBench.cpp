@@ -15,21 +15,19 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "object/YObject.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+using bench::Clock;
 
 // The ten properties every object gets.
 struct Spec {
@@ -67,7 +65,7 @@ Times RunObjects(int n)
         byFullName.emplace(object->GetFullName(), object);
         objects[static_cast<size_t>(i)] = object;
     }
-    t.create = Seconds(start, Clock::now());
+    t.create = bench::SecondsSince(start);
 
     start = Clock::now();
     size_t found = 0;
@@ -79,7 +77,7 @@ Times RunObjects(int n)
         for (const char* name : kNames)
             found += it->second->FindProperty(name) != nullptr;
     }
-    t.find = Seconds(start, Clock::now());
+    t.find = bench::SecondsSince(start);
     if (found != static_cast<size_t>(n) * 10)
         std::fprintf(stderr, "found %zu properties of %d\n", found, n * 10);
 
@@ -100,7 +98,7 @@ Times RunObjects(int n)
         sum += weight->Get() + count->Get() + (visible->Get() ? 1 : 0) + offset->Get()[0] +
                static_cast<double>(start->Get().Get());
     }
-    t.values = Seconds(start, Clock::now());
+    t.values = bench::SecondsSince(start);
     benchmark::DoNotOptimize(sum);
 
     start = Clock::now();
@@ -114,14 +112,14 @@ Times RunObjects(int n)
         }
         list->Add(objects[static_cast<size_t>(i)]);
     }
-    t.connect = Seconds(start, Clock::now());
+    t.connect = bench::SecondsSince(start);
 
     start = Clock::now();
     for (YObject* object : objects)
         object->Release();
     for (YObject* holder : holders)
         holder->Release();
-    t.release = Seconds(start, Clock::now());
+    t.release = bench::SecondsSince(start);
     return t;
 }
 
@@ -137,7 +135,7 @@ double RunAnchor(int n)
     }
     for (YObject* object : objects)
         object->Release();
-    return Seconds(start, Clock::now());
+    return bench::SecondsSince(start);
 }
 
 double PerObjectNs(double seconds, int n) { return seconds * 1e9 / n; }
@@ -157,7 +155,7 @@ double RunNameAnchor(int n)
     for (int i = 0; i + 1 < n; ++i)
         names.erase("Weight " + std::to_string(i));
     benchmark::DoNotOptimize(found);
-    return Seconds(start, Clock::now());
+    return bench::SecondsSince(start);
 }
 
 // One object given n properties of one name ("Weight", "Weight 0", ...),
@@ -174,7 +172,7 @@ double RunOneObject(int n)
         found += object->FindProperty(object->GetProperty(i)->GetName()) != nullptr;
     object->Release();
     benchmark::DoNotOptimize(found);
-    return Seconds(start, Clock::now());
+    return bench::SecondsSince(start);
 }
 
 void BM_PropertyCycle(benchmark::State& state)
@@ -206,16 +204,7 @@ BENCHMARK(BM_PropertyCycle)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(be
 
 Times BestOf(int n, int runs)
 {
-    Times best;
-    double bestTotal = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const Times t = RunObjects(n);
-        if (t.Total() < bestTotal) {
-            bestTotal = t.Total();
-            best = t;
-        }
-    }
-    return best;
+    return bench::BestRun(runs, [n] { return RunObjects(n); });
 }
 
 void PrintRow(int n, const Times& t)
@@ -238,8 +227,8 @@ void ReportScaling()
                 PerObjectNs(anchor, large));
     PrintRow(small, a);
     PrintRow(large, b);
-    std::printf("  total time ratio %.2f for ten times the objects (linear: about 10, at most 12 allowed)\n",
-                b.Total() / a.Total());
+    bench::PrintTarget("objects", {"1M objects", b.Total()}, {"100k objects", a.Total()}, "s", 3,
+                       bench::AtMost(12));
     const double few = std::min(RunOneObject(10000), RunOneObject(10000));
     const double many = std::min(RunOneObject(100000), RunOneObject(100000));
     const double fewAnchor = std::min(RunNameAnchor(10000), RunNameAnchor(10000));
@@ -259,9 +248,5 @@ void ReportScaling()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ReportScaling();
-    return 0;
+    return bench::RunBenchmarks(argc, argv, ReportScaling);
 }

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -35,32 +34,20 @@ constexpr int kMaxDepth = 256;
 // name and a delimiter), so a walk that enters more occurrences than this
 // has found blocks that share bytes: a small file then unfolds into a tree
 // far larger than itself, and reading all of it never ends.
-//
-// Such trees are a known, open fault of ASCII files (open/fieldfile/). With
-// MOX_FUZZ_TOLERATE_ASCII_NESTING set (scripts/fuzz sets it while the fault
-// is open) the walk of an ASCII file just stops there, so that fuzzing goes
-// on to other faults instead of finding that one again and again.
 struct Budget {
     int64_t left;
     int64_t size;
-    bool tolerate;
     // Each level of nesting takes bytes of its own too (a brace pair, a
     // record header), so a deeper tree has a block inside itself.
-    bool CheckDepth(int depth) const
+    void CheckDepth(int depth) const
     {
-        if (2 * static_cast<int64_t>(depth) <= size + 4)
-            return true;
-        if (!tolerate)
+        if (2 * static_cast<int64_t>(depth) > size + 4)
             moxfuzz::Fail("blocks nest deeper than the file could hold");
-        return false;
     }
-    bool Take()
+    void Take()
     {
-        if (--left >= 0)
-            return true;
-        if (!tolerate)
+        if (--left < 0)
             moxfuzz::Fail("the field tree holds more occurrences than the file has bytes");
-        return false;
     }
 };
 
@@ -102,17 +89,15 @@ void Walk(YMoxFieldFile& f, int depth, Digest& d, Budget& budget)
         for (int j = 0; j < count; ++j) {
             if (!(j % 2 ? f.FieldReadBeginInstance(nameCopy.c_str(), j) : f.FieldReadBeginByIndex(i, j)))
                 continue;
-            if (!budget.Take()) {
-                f.FieldReadEnd();
-                return;
-            }
+            budget.Take();
             const int values = f.FieldReadGetValueCount();
             d.Add(static_cast<uint32_t>(values));
             // One read past the last value, which must answer a default.
             for (int k = 0; k <= values; ++k)
                 ReadValue(f, f.FieldReadGetType(), k, d);
             d.Add(static_cast<uint32_t>(f.FieldReadGetRemainingCount()));
-            if (f.FieldReadIsBlock() && depth < kMaxDepth && budget.CheckDepth(depth + 1)) {
+            if (f.FieldReadIsBlock() && depth < kMaxDepth) {
+                budget.CheckDepth(depth + 1);
                 if (f.FieldReadBlockBegin())
                     Walk(f, depth + 1, d, budget);
                 f.FieldReadBlockEnd();
@@ -138,8 +123,7 @@ void Walk(YMoxFieldFile& f, int depth, Digest& d, Budget& budget)
 uint64_t WalkFile(YMoxFieldFile& f, size_t size)
 {
     Digest d;
-    static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_ASCII_NESTING") != nullptr;
-    Budget budget{static_cast<int64_t>(size) + 64, static_cast<int64_t>(size), tolerate && !f.IsBinary()};
+    Budget budget{static_cast<int64_t>(size) + 64, static_cast<int64_t>(size)};
     d.Add(static_cast<uint32_t>(f.GetFileVersion()));
     // The password the seed files are written with, and a wrong one.
     d.Add(f.CheckPassword("pw"));

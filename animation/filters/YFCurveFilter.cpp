@@ -216,14 +216,28 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
                                YTime period)
 {
     const int count = source.KeyGetCount();
-    if (period <= YTime(0)) {
-        // Sampling would never advance: refuse before touching anything.
-        for (int i = 0; i < count; ++i) {
-            if (NeedsSampling(source.GetKey(i), interpolation, tangentMode)) {
-                gUtilityError.SetLastError(4, "YFCurveFilter, Bad sampling period.");
-                return destination;
-            }
+    // The keys the conversion makes, counted before anything is touched: a
+    // period that cannot advance, or one so short that the samples would
+    // not fit in memory, leaves the destination as it is.
+    int64_t total = 0;
+    for (int i = 0; i < count && total <= kFCurveMaxSamples; ++i) {
+        if (!NeedsSampling(source.GetKey(i), interpolation, tangentMode)) {
+            ++total;
+            continue;
         }
+        if (period <= YTime(0)) {
+            gUtilityError.SetLastError(4, "YFCurveFilter, Bad sampling period.");
+            return destination;
+        }
+        const __int128 gap = i + 1 < count ? static_cast<__int128>(source.KeyGetTime(i + 1).Get()) -
+                                                 source.KeyGetTime(i).Get()
+                                           : 0;
+        const __int128 samples = gap > 0 ? (gap + period.Get() - 1) / period.Get() : 1;
+        total += static_cast<int64_t>(std::min<__int128>(samples, kFCurveMaxSamples + 1));
+    }
+    if (total > kFCurveMaxSamples) {
+        gUtilityError.SetLastError(4, "YFCurveFilter, Too many keys to sample.");
+        return destination;
     }
     // The source is read while the destination changes: work from a copy
     // when they are the same curve.
@@ -237,7 +251,7 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
     // Every key the conversion makes lies between its source key and the
     // next one, so the keys come out in time order and are written once.
     std::vector<YFCurveKey> keys;
-    keys.reserve(static_cast<size_t>(count));
+    keys.reserve(static_cast<size_t>(total));
     auto sample = [&](YTime t, YTime next, uint32_t interp) {
         YTime u = t;
         int hint = 0;

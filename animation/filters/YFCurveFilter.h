@@ -1,15 +1,15 @@
 // Base of the curve filters, and the curve utilities that belong to them.
 //
 // A curve filter edits the keys of animation curves in place: of one curve,
-// of an array of curves, or (once curve-node trees are handled) of every
-// curve of a tree, inside a time span [start, stop]. The span's ends may be
-// the two infinite times (YTime::kMinusInfinite, YTime::kInfinite), which
-// leave that side open. The tree form walks a curve-node tree (children
-// first when asked, then the node's own curve); the rotation filters instead
-// take a rotation node's three channel curves together. A filter is a plain
-// value object: build it, set its
-// parameters, apply it any number of times. It owns nothing but its own
-// parameters and its error holder, and it never owns the curves it edits.
+// of an array of curves, or of every curve of a curve-node tree, inside a
+// time span [start, stop]. The span's ends may be the two infinite times
+// (YTime::kMinusInfinite, YTime::kInfinite), which leave that side open. The
+// tree form walks a curve-node tree (children first when asked, then the
+// node's own curve); the rotation filters instead take a rotation node's
+// three channel curves together. A filter is a plain value object: build
+// it, set its parameters, apply it any number of times. It owns nothing but
+// its own parameters and its error holder, and it never owns the curves it
+// edits.
 //
 // Failures: the per-curve form of Apply returns false and leaves a code and
 // a text in the filter's error holder (the codes index the filter's message
@@ -91,6 +91,10 @@ private:
     YError mError;
 };
 
+// Most keys one filter application makes by sampling a curve; a period so
+// short against the span that it would need more is refused.
+constexpr int64_t kFCurveMaxSamples = int64_t(1) << 27;
+
 // Number of keys of each type of a curve.
 struct YFCurveKeyTypeCount {
     int mConstant = 0;
@@ -117,8 +121,9 @@ bool FCurveCountKeyTypes(const YFCurve& curve, YFCurveKeyTypeCount& counts);
 // Copies source into destination and converts every key to the wanted
 // interpolation and tangent mode: keys that cannot be converted directly
 // are replaced by samples of the source every period up to the next key.
-// A period of 0 or less with keys to sample leaves the destination
-// unchanged and sets code 4 in the utility error holder.
+// A period of 0 or less with keys to sample, or one that would make more
+// than kFCurveMaxSamples keys, leaves the destination unchanged and sets
+// code 4 in the utility error holder.
 YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t interpolation,
                                uint32_t tangentMode, YTime period);
 // Depth first, children first: every key of every curve of the tree gets

@@ -125,27 +125,40 @@ bool YFCurveFilterGimbleKiller::ApplyRotation(YFCurve* const curves[3], int orde
         GetError().SetLastErrorID(0);
         return false;
     }
-    if (mSynchronizeKeys) {
-        YFCurveFilterKeySync sync;
-        sync.SetStartTime(GetStartTime());
-        sync.SetStopTime(GetStopTime());
-        YFCurve* group[3] = {curves[0], curves[1], curves[2]};
-        if (sync.NeedApply(group, 3))
-            sync.Apply(group, 3);
+    // The walk reads the three curves key index by key index. With
+    // synchronize keys set it walks copies that share their key times over
+    // all time, so that an index names one time on all three even where the
+    // curves' keys differ outside the span; only the span's keys go back.
+    YFCurve* walk[3] = {curves[0], curves[1], curves[2]};
+    std::unique_ptr<YFCurve> copies[3];
+    YFCurveFilterKeySync sync;
+    if (mSynchronizeKeys && sync.NeedApply(walk, 3)) {
+        for (int c = 0; c < 3; ++c) {
+            copies[c].reset(curves[c]->Clone(MinusInfinity(), PlusInfinity()));
+            walk[c] = copies[c].get();
+        }
+        if (!sync.Apply(walk, 3)) {
+            GetError().SetLastErrorID(1);
+            return false;
+        }
     }
-    YFCurve& x = *curves[0];
+    YFCurve& x = *walk[0];
     const int count = x.KeyGetCount();
-    // Curves that did not take part in the synchronisation may be shorter.
+    const int first = GetStartKey(x);
+    // Curves left as they are must have the x curve's key times from the
+    // first key walked on.
     for (int c = 1; c < 3; ++c) {
-        if (curves[c]->KeyGetCount() < count) {
+        bool matched = walk[c]->KeyGetCount() >= count;
+        for (int k = first; matched && k < count; ++k)
+            matched = walk[c]->KeyGetTime(k) == x.KeyGetTime(k);
+        if (!matched) {
             GetError().SetLastErrorID(1);
             return false;
         }
     }
     const Order order{orderCode};
-    const int first = GetStartKey(x);
     auto triple = [&](int k) {
-        return YMathVector3(curves[0]->KeyGetValue(k), curves[1]->KeyGetValue(k), curves[2]->KeyGetValue(k));
+        return YMathVector3(walk[0]->KeyGetValue(k), walk[1]->KeyGetValue(k), walk[2]->KeyGetValue(k));
     };
 
     // The new keys start with key `first`, copied whole; the keys before it
@@ -153,7 +166,7 @@ bool YFCurveFilterGimbleKiller::ApplyRotation(YFCurve* const curves[3], int orde
     Channels out;
     for (int c = 0; c < 3; ++c) {
         out.keys[c].reserve(static_cast<size_t>(count - first));
-        out.keys[c].push_back(curves[c]->GetKey(first));
+        out.keys[c].push_back(walk[c]->GetKey(first));
     }
     YMathVector3 previous = triple(first);
     double u = x.KeyGetTime(first).GetSecondDouble();

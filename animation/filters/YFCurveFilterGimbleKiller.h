@@ -33,7 +33,9 @@ public:
     // rotation order. The recursive flag is not read.
     bool Apply(YFCurveNode& node, bool recursive) override;
     // The three curves x, y, z with the rotation order of their channel
-    // (a code of kernel/YRotation.h).
+    // (a code of kernel/YRotation.h). With synchronize keys clear, y and z
+    // must have x's key times from the key before the span on (code 1
+    // otherwise, nothing changed).
     bool ApplyRotation(YFCurve* const curves[3], int order);
     void Reset() override;
 

@@ -90,11 +90,10 @@ bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
     YFCurve source, fit;
     source.CopyFrom(curve, true);
     fit.CopyFrom(curve, false);
-    if (!Fit(source, fit, start, stop)) {
+    if (!Fit(source, fit, start, stop) || !FCurveSplice(source, fit, curve)) {
         Fail(1, "KeyReducer, No key were changed by filter.");
         return false;
     }
-    FCurveSplice(source, fit, curve);
     return true;
 }
 

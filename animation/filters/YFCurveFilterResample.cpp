@@ -128,7 +128,10 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
         GetError().SetLastErrorID(1);
         return false;
     }
-    FCurveSplice(source, samples, curve);
+    if (!FCurveSplice(source, samples, curve)) {
+        GetError().SetLastErrorID(1);
+        return false;
+    }
     return true;
 }
 
@@ -174,30 +177,29 @@ bool FCurveSampleWithSlopes(YFCurve& source, YFCurve& destination, YTime start, 
 
 // --- splicing ------------------------------------------------------------------------------------
 
-void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
+bool FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
 {
     // The target may be one of the inputs: splice from copies then.
     if (&c == &a || &c == &b) {
         YFCurve a2, b2;
         a2.CopyFrom(a, true);
         b2.CopyFrom(b, true);
-        FCurveSplice(a2, b2, c);
-        return;
+        return FCurveSplice(a2, b2, c);
     }
     const int na = a.KeyGetCount(), nb = b.KeyGetCount();
     if (na == 0) {
         if (nb > 0)
             c.CopyFrom(b, true);
-        return;
+        return true;
     }
     if (nb == 0) {
         c.CopyFrom(a, true);
-        return;
+        return true;
     }
     const YTime bFirst = b.KeyGetTime(0), bLast = b.KeyGetTime(nb - 1);
     if (bFirst <= a.KeyGetTime(0) && bLast >= a.KeyGetTime(na - 1)) {
         c.CopyFrom(b, true);
-        return;
+        return true;
     }
     const int n = static_cast<int>(std::ceil(a.KeyFind(bFirst)));
     const int d = static_cast<int>(std::floor(a.KeyFind(bLast)));
@@ -207,7 +209,7 @@ void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
     c.ReserveKeys(count);
     if (c.GetCapacity() < count) {
         c.KeySetCount(c.KeyGetCount());
-        return;
+        return false;
     }
     int w = 0;
     for (int i = 0; i < n; ++i)
@@ -217,8 +219,10 @@ void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
     for (int i = d + 1; i < na; ++i)
         c.GetKey(w++) = a.GetKey(i);
     // Joins: explicit slopes across them come from the source's shape.
-    if (d >= 0 && d < na - 1 && IsUserOrBreak(a.GetKey(d))) {
-        YFCurveKey& s = c.GetKey(n + nb - 1);
+    const int lastSample = n + nb - 1;
+    const bool breakAtEnd = d >= 0 && d < na - 1 && IsUserOrBreak(a.GetKey(d));
+    if (breakAtEnd) {
+        YFCurveKey& s = c.GetKey(lastSample);
         s.SetInterpolation(kCubic);
         s.SetTangentMode(YFCurveKey::eTangentBreak);
         s.SetDataFloat(0, static_cast<float>(a.EvaluateRightDerivative(bLast)));
@@ -226,12 +230,20 @@ void FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
     }
     c.RaiseChangeEvent(YFCurve::eEventKeys, -1);
     c.KeySetCount(count);
+    if (breakAtEnd && lastSample > 0) {
+        // A break key reads its left side as a slope, where the auto sample
+        // before it keeps an auto parameter: the last sample arrives with
+        // the source's slope rather than flat.
+        c.KeySetLeftDerivative(lastSample, static_cast<float>(a.EvaluateLeftDerivative(bLast)));
+        c.RaiseChangeEvent(YFCurve::eEventKeys, lastSample - 1);
+    }
     if (n - 1 >= 0 && n < na && IsUserOrBreak(a.GetKey(n - 1))) {
         // Stored as the first sample reads its left side (an auto sample
         // keeps it as an auto parameter).
         c.KeySetLeftDerivative(n, static_cast<float>(a.EvaluateLeftDerivative(bFirst)));
         c.RaiseChangeEvent(YFCurve::eEventKeys, n - 1);
     }
+    return true;
 }
 
 void FCurveResampleInPlace(YFCurve& curve, YTime period, YTime start, YTime stop, bool keysOnFrame)

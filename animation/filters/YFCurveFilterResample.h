@@ -15,14 +15,15 @@
 class YFCurveFilterResample : public YFCurveFilter {
 public:
     // Most samples one application makes (a longer span is a bad interval).
-    static constexpr int64_t kMaxSamples = int64_t(1) << 27;
+    static constexpr int64_t kMaxSamples = kFCurveMaxSamples;
 
     YFCurveFilterResample();
 
     using YFCurveFilter::Apply;
     // False with code 0 for a period of 0 or less, code 1 for a span that
     // has no bounds (no keys, open span), is empty or would need more than
-    // kMaxSamples samples; the curve is untouched then.
+    // kMaxSamples samples or more keys than the curve can hold; the curve is
+    // untouched then.
     bool Apply(YFCurve& curve) override;
     bool Apply(YFCurve** curves, int count) override;
     bool Apply(YFCurveNode& node, bool recursive) override;
@@ -51,20 +52,21 @@ private:
 // of the given interpolation and tangent mode with zero slopes. Nothing
 // happens when stop <= start or period <= 0; false (and no keys) when the
 // destination cannot hold the samples.
-bool FCurveSample(YFCurve& source, YFCurve& destination, YTime start, YTime stop, YTime period,
-                  uint32_t interpolation, uint32_t tangentMode, bool includeStop);
+[[nodiscard]] bool FCurveSample(YFCurve& source, YFCurve& destination, YTime start, YTime stop, YTime period,
+                                uint32_t interpolation, uint32_t tangentMode, bool includeStop);
 // The same timing; each sample copies the interpolation and tangent mode of
 // the source key it falls after (TCB becomes auto), and samples of user or
 // break keys take the source's slopes: the right derivative at the sample
 // and, as the left slope of the next sample, the left derivative there.
-bool FCurveSampleWithSlopes(YFCurve& source, YFCurve& destination, YTime start, YTime stop, YTime period,
-                            bool includeStop);
+[[nodiscard]] bool FCurveSampleWithSlopes(YFCurve& source, YFCurve& destination, YTime start, YTime stop,
+                                          YTime period, bool includeStop);
 // Target := the source's keys before the samples, the samples, the source's
 // keys after them. A user or break key just before the samples takes the
 // source's slope arriving at the first sample as its next-left slope; when
 // one is just after them, the last sample becomes a break key leaving with
 // the source's slope and arriving at that key with its own left slope.
-void FCurveSplice(YFCurve& source, YFCurve& samples, YFCurve& target);
+// False, with the target unchanged, when it cannot hold the spliced keys.
+[[nodiscard]] bool FCurveSplice(YFCurve& source, YFCurve& samples, YFCurve& target);
 // Replaces the curve's keys in [start, stop] (infinite ends: the first or
 // last key) by auto keys every period, the first on a multiple of the
 // period with keys on frame. Nothing happens when stop <= start or period

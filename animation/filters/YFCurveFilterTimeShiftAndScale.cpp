@@ -28,15 +28,35 @@ bool YFCurveFilterTimeShiftAndScale::Apply(YFCurve& curve)
         Fail(0, "TimeShiftAndScaleFilter, No key to be filtered.");
         return false;
     }
-    curve.BeginKeyChanges();
-    YTime previous;
-    for (int i = 0; i < curve.KeyGetCount(); ++i) {
-        YTime t = curve.KeyGetTime(i) + mShift;
+    // The new time of a key after the one given the time `previous`; false
+    // when it would leave the finite times (they would wrap around or stick
+    // at infinity, and the keys would lose their order).
+    const auto moved = [&](YTime time, const YTime* previous, YTime& out) {
+        const __int128 shifted = static_cast<__int128>(time.Get()) + mShift.Get();
+        if (shifted <= YTime::kMinusInfinite || shifted >= YTime::kInfinite)
+            return false;
+        YTime t(static_cast<int64_t>(shifted));
         if (scales)
             t.SetSecondDouble(t.GetSecondDouble() * mScale);
         // Keys closer than the scaled tick stay apart.
-        if (i > 0 && t <= previous)
-            t = previous + YTime(1);
+        if (previous && t <= *previous)
+            t = previous->Get() < YTime::kInfinite - 1 ? *previous + YTime(1) : YTime(YTime::kInfinite);
+        if (t.Get() <= YTime::kMinusInfinite || t.Get() >= YTime::kInfinite)
+            return false;
+        out = t;
+        return true;
+    };
+    YTime previous;
+    for (int i = 0; i < curve.KeyGetCount(); ++i) {
+        if (!moved(curve.KeyGetTime(i), i > 0 ? &previous : nullptr, previous)) {
+            Fail(1, "TimeShiftAndScaleFilter, Keys would leave the time range.");
+            return false;
+        }
+    }
+    curve.BeginKeyChanges();
+    for (int i = 0; i < curve.KeyGetCount(); ++i) {
+        YTime t;
+        (void)moved(curve.KeyGetTime(i), i > 0 ? &previous : nullptr, t);
         curve.KeySetTime(i, t);
         previous = t;
     }

@@ -12,7 +12,8 @@ public:
     // False with code 1 when there is nothing to do (no shift and a scale of
     // 1 or not above 0), code 0 for a curve without keys. A scale below 1
     // never puts two keys on one tick: a key that would land on or before
-    // the previous one goes one tick after it.
+    // the previous one goes one tick after it. Keys that would leave the
+    // finite times are refused with code 1, and the curve stays as it was.
     bool Apply(YFCurve& curve) override;
     bool Apply(YFCurve** curves, int count) override;
     bool Apply(YFCurveNode& node, bool recursive) override;

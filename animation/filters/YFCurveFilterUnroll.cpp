@@ -106,11 +106,14 @@ bool YFCurveFilterUnroll::ApplyRotation(YFCurve* const curves[3], int order)
         copies[i].reset(curves[i]->Clone(MinusInfinity(), PlusInfinity()));
         work[i] = copies[i].get();
     }
+    // The copies share their key times over all time, so that a key index
+    // names one time on all three even where the curves' keys differ
+    // outside the span; only the span's keys go back to the curves.
     YFCurveFilterKeySync sync;
-    sync.SetStartTime(GetStartTime());
-    sync.SetStopTime(GetStopTime());
-    if (sync.NeedApply(work, 3))
-        sync.Apply(work, 3);
+    if (sync.NeedApply(work, 3) && !sync.Apply(work, 3)) {
+        Fail(1, "Unroll Filter, No key were changed by filter.");
+        return false;
+    }
 
     const int first = work[0]->KeyGetCount() == 0 ? -1 : static_cast<int>(work[0]->KeyFind(start));
     const int last = static_cast<int>(work[0]->KeyFind(stop));

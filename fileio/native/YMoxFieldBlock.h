@@ -38,11 +38,11 @@ struct YMoxAsciiIndex {
     enum EKind : uint32_t {
         kName = 0,        // a name (the token before ':')
         kValue = 1,       // an unquoted value
-        kQuoted = 2,      // a quoted value (its content, escapes still in it)
-        kOffset = 3,      // an explicit "<position>@" block offset
+        kQuoted = 2,      // a quoted value (its content)
+        kQuotedPairs = 3, // a quoted value whose content holds doubled quotes
         kOpen = 4,        // '{': offset just past it; aux the index of its '}'
         kClose = 5,       // '}'
-        kQuotedName = 6,  // a quoted name (its content)
+        kQuotedName = 6,  // a quoted name (its content, quotes still doubled)
         kRun = 7,         // plain values separated by ',' on one line; the next
                           // token holds the run's text length and value count
     };
@@ -95,9 +95,9 @@ struct YMoxAsciiIndex {
     std::vector<uint32_t> opens; // kOpen token indices in text order
 };
 
-// Undoes the escapes of a quoted ASCII text in place (\" \\ \n \r; any
-// other backslash stands for itself). Returns the new length.
-size_t UnescapeAsciiText(char* text, size_t n);
+// Turns each doubled quote of a quoted ASCII text's content into one quote,
+// in place. Returns the new length.
+size_t UndoubleQuotes(char* text, size_t n);
 
 // The bytes of a file (or of its enciphered part) from a base offset on, in
 // one piece. A file's bytes are read once into memory the source owns, so
@@ -141,6 +141,8 @@ public:
     // The token index of the ASCII text whose level starts at start: made
     // on first use and kept for the blocks that follow.
     std::shared_ptr<YMoxAsciiIndex> AsciiIndex(uint64_t start);
+    // The token index made last, if any.
+    const std::shared_ptr<YMoxAsciiIndex>& CachedAsciiIndex() const { return mIndex; }
 
 private:
     bool Load();
@@ -294,8 +296,8 @@ public:
     static const unsigned char kFixedPayload[256];
     char PeekLetter();
     // ASCII: the next value text (not terminated), its length and whether
-    // it was quoted (escapes still in it).
-    bool NextText(const char** text, uint32_t* length, bool* quoted = nullptr);
+    // it holds doubled quotes (a quoted value's), to be undone.
+    bool NextText(const char** text, uint32_t* length, bool* pairs = nullptr);
     // ASCII, inside a run of plain values (number lists): the run's text
     // from the next value on, [*p, *e). The caller reads the value at *p and
     // hands where it stopped to TakeRunValue. False outside a run (NextText

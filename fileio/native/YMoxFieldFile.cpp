@@ -1,6 +1,7 @@
 // Field file: writing records and values, reading fields, blocks and values.
 #include "fileio/native/YMoxFieldFile.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -248,11 +249,26 @@ inline bool IsSubnormal(float value)
     return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
 }
 
-// Characters of a string value that the ASCII form writes as a backslash
-// escape (\" \\ \n \r).
-inline bool IsEscapedInText(char c)
+// Characters that end or split an unquoted ASCII value: the reader takes a
+// character value of one of them only when it is quoted.
+inline bool SplitsAsciiValue(char c)
 {
-    return c == '"' || c == '\\' || c == '\n' || c == '\r';
+    return c == '"' || c == ',' || c == ':' || c == '@' || c == '{' || c == '}' || c == ' ' ||
+           c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The text between the quotes of a quoted ASCII text: the text itself, each
+// quote doubled.
+std::string DoubleQuotes(const char* text, size_t n)
+{
+    std::string out;
+    out.reserve(n + 8);
+    for (size_t i = 0; i < n; ++i) {
+        out += text[i];
+        if (text[i] == '"')
+            out += '"';
+    }
+    return out;
 }
 
 // Seconds to ticks without overflowing the 64-bit count.
@@ -680,6 +696,11 @@ bool YMoxFieldFile::CheckOpenFieldSlow()
     return true;
 }
 
+void YMoxFieldFile::RawValueShort()
+{
+    mError.SetLastError(eInvalidData, kRawIncomplete);
+}
+
 void YMoxFieldFile::CountValue(uint32_t encodedSize)
 {
     Slot& slot = mSlots[mDepth];
@@ -761,6 +782,20 @@ void YMoxFieldFile::AsciiWriteFloat(float value)
         if (n > 0 && text[n - 1] == '.')
             --n;
     }
+    // Six decimals lose small values (FLT_MIN and everything under 5e-7
+    // would read back as 0) and the low digits of others. A normal value
+    // whose text reads back as another float is written as the shortest text
+    // that reads back as it, in exponent form where that is shorter. The
+    // reader rounds the text to a double first: the rare text that rounds
+    // twice to a neighbour is replaced by the double's own text, exact.
+    const auto readsBack = [value](const char* t, size_t k) {
+        return static_cast<float>(ParseReal(t, k)) == value;
+    };
+    if (std::isnormal(value) && !readsBack(text, n)) {
+        n = static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text);
+        if (!readsBack(text, n))
+            n = static_cast<size_t>(std::to_chars(text, text + sizeof text, static_cast<double>(value)).ptr - text);
+    }
     AsciiValueText(text, n, false);
 }
 
@@ -771,37 +806,47 @@ void YMoxFieldFile::AsciiWriteInteger(int64_t value)
     AsciiValueText(text, static_cast<size_t>(r.ptr - text), false);
 }
 
+void YMoxFieldFile::AsciiWriteChar(char value)
+{
+    if (!SplitsAsciiValue(value)) {
+        AsciiValueText(&value, 1, false);
+        return;
+    }
+    // A character that would end or split the value is written as a
+    // one-character quoted text, still behind a ',' like any character.
+    const std::string quoted = '"' + DoubleQuotes(&value, 1) + '"';
+    AsciiValueText(quoted.data(), quoted.size(), false);
+}
+
 void YMoxFieldFile::AsciiWriteDouble(double value)
 {
     char text[48];
-    AsciiValueText(text, FormatDouble15(value, text, sizeof text), false);
+    size_t n = FormatDouble15(value, text, sizeof text);
+    // Fifteen digits of a normal value next to DBL_MIN can round below it,
+    // and the reader takes such a text as subnormal and reads 0; next to
+    // DBL_MAX they can round past it, which reads as infinity. Those values
+    // are written with 17 digits, which always read back exactly.
+    const double a = std::fabs(value);
+    const bool nearMin = a >= DBL_MIN && a < 2 * DBL_MIN;
+    const bool nearMax = a > DBL_MAX / 2 && a <= DBL_MAX;
+    if ((nearMin && std::fabs(ParseReal(text, n)) < DBL_MIN) || (nearMax && std::isinf(ParseReal(text, n))))
+        n = static_cast<size_t>(
+            std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr - text);
+    AsciiValueText(text, n, false);
 }
 
 void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)
 {
     if (!mBinary) {
-        // A quote, a backslash or a line end would change the lines and
-        // fields around the text: those are written as backslash escapes.
-        // Texts without them are written as they are.
-        size_t special = 0;
-        while (special < n && !IsEscapedInText(bytes[special]))
-            ++special;
-        if (special == n) {
+        // Between its quotes a text is written as it is, line ends and
+        // backslashes included; only a quote of its own is doubled, so that
+        // it does not close the text.
+        if (!std::memchr(bytes, '"', n)) {
             AsciiValueText(bytes, n, true);
             return;
         }
-        std::string escaped(bytes, special);
-        escaped.reserve(n + 16);
-        for (size_t i = special; i < n; ++i) {
-            const char c = bytes[i];
-            if (!IsEscapedInText(c)) {
-                escaped += c;
-                continue;
-            }
-            escaped += '\\';
-            escaped += c == '\n' ? 'n' : c == '\r' ? 'r' : c;
-        }
-        AsciiValueText(escaped.data(), escaped.size(), true);
+        const std::string doubled = DoubleQuotes(bytes, n);
+        AsciiValueText(doubled.data(), doubled.size(), true);
         return;
     }
     if (n > kMaxOffset) {
@@ -1059,12 +1104,24 @@ void YMoxFieldFile::FieldWriteComment(const char* text)
     }
     if (!CanWrite() || mBinary)
         return;
-    AsciiIndent(mDepth);
-    if (text && *text) {
-        Put(";", 1);
-        Put(text, std::strlen(text));
+    if (!text || !*text) {
+        AsciiIndent(mDepth);
+        Put("\n", 1);
+        return;
     }
-    Put("\n", 1);
+    // Each line of the text is a comment line of its own: a line end inside
+    // it would otherwise start a line that is read as fields.
+    for (;;) {
+        const char* lineEnd = std::strchr(text, '\n');
+        const size_t n = lineEnd ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
+        AsciiIndent(mDepth);
+        Put(";", 1);
+        Put(text, n);
+        Put("\n", 1);
+        if (!lineEnd)
+            return;
+        text = lineEnd + 1;
+    }
 }
 
 // --- ASCII text output ------------------------------------------------------------------
@@ -1134,6 +1191,17 @@ void YMoxFieldFile::AsciiQuoteName(const char* name)
         return;
     const bool startsQuoted = name[0] == '"';
     const bool endsQuoted = name[n - 1] == '"';
+    // The name as read back: without the quotes it is taken to be quoted
+    // with. A quote inside it is doubled, so that it does not end the name.
+    const size_t innerStart = startsQuoted ? 1 : 0;
+    const size_t innerEnd = (endsQuoted && n > innerStart) ? n - 1 : n;
+    if (innerEnd > innerStart && std::memchr(name + innerStart, '"', innerEnd - innerStart)) {
+        const std::string inner = DoubleQuotes(name + innerStart, innerEnd - innerStart);
+        Put("\"", 1);
+        Put(inner.data(), inner.size());
+        Put("\"", 1);
+        return;
+    }
     if (startsQuoted) {
         Put(name, n);
         if (n == 1 || !endsQuoted)
@@ -1145,7 +1213,8 @@ void YMoxFieldFile::AsciiQuoteName(const char* name)
         Put(name, n);
         return;
     }
-    if (std::strpbrk(name, "@:;, \t\n\r")) {
+    // Braces too: unquoted, they would open or close a block.
+    if (std::strpbrk(name, "@:;, \t\n\r{}")) {
         Put("\"", 1);
         Put(name, n);
         Put("\"", 1);
@@ -1249,12 +1318,6 @@ bool YMoxFieldFile::FieldReadBlockBegin()
         mError.SetLastError(eCorrupted, kTooDeepRead);
         return false;
     }
-    // A nested block's text always follows its parent's start; an offset
-    // that points back would let a damaged file nest a block in itself.
-    if (!mCurrent->IsBinary() && mCurrent->GetStart() <= mCurrent->GetParent()->GetStart()) {
-        mError.SetLastErrorID(eCorrupted);
-        return false;
-    }
     if (!mCurrent->Parse()) {
         mError.SetLastErrorID(eCorrupted);
         return false;
@@ -1318,14 +1381,14 @@ const char* YMoxFieldFile::FieldReadString()
     if (!p) {
         if (!mCurrent->IsBinary()) {
             const char* text;
-            bool quoted = false;
-            if (!mCurrent->NextText(&text, &n, &quoted))
+            bool pairs = false;
+            if (!mCurrent->NextText(&text, &n, &pairs))
                 return kEmpty;
             char* kept = mCurrent->ScratchText(n);
             if (!kept)
                 return kEmpty;
             std::memcpy(kept, text, n);
-            kept[quoted ? UnescapeAsciiText(kept, n) : n] = 0;
+            kept[pairs ? UndoubleQuotes(kept, n) : n] = 0;
             return kept;
         }
         // A value of another kind is passed over.

@@ -341,6 +341,7 @@ private:
         return CheckOpenFieldSlow();
     }
     bool CheckOpenFieldSlow();
+    void RawValueShort(); // records that a raw value got fewer bytes than its length
     void CheckStreamError();
     void WriteStringValue(const char* bytes, size_t n, bool pack);
     // A relative path joined to the project folder; others unchanged; empty
@@ -355,6 +356,7 @@ private:
     __attribute__((noinline)) void AsciiWriteDouble(double value);
     __attribute__((noinline)) void AsciiWriteFloat(float value);
     __attribute__((noinline)) void AsciiWriteInteger(int64_t value);
+    __attribute__((noinline)) void AsciiWriteChar(char value);
     void AsciiQuoteName(const char* name);
 
     // reading
@@ -470,7 +472,7 @@ inline void YMoxFieldFile::FieldWriteChar(char value)
     if (!CanWrite() || !CheckOpenField())
         return;
     if (!mBinary) {
-        AsciiValueText(&value, 1, false);
+        AsciiWriteChar(value);
         return;
     }
     WriteFixedValue(moxfmt::kChar, reinterpret_cast<const unsigned char*>(&value), 1);

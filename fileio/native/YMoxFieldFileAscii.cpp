@@ -1,11 +1,16 @@
 // ASCII encoding of the field tree: the token index and the level walk.
 //
-// The text of a section is scanned once, line by line, into a flat index of
-// tokens: names (a token followed by ':'), values (followed by a blank, a
-// line end or ','), explicit "<position>@" block offsets, and the braces of
-// nested blocks, each '{' knowing its '}'. A level is a slice of the index;
-// walking it jumps from each '{' to its '}', so every level costs only its
-// own tokens. Reading never fails on the text itself: malformed lines give
+// The text of a section is scanned once into a flat index of tokens: names
+// (a token followed by ':'), values (followed by a blank, a line end, ','
+// or '@'), and the braces of nested blocks, each '{' knowing its '}'. A
+// level is a slice of the index; walking it jumps from each '{' to its '}',
+// so every level costs only its own tokens, and a nested block is only ever
+// found where a real brace opens it.
+//
+// A quoted text runs to its closing quote, across line ends, braces and
+// delimiters; a doubled quote inside it stands for one quote. Texts written
+// without a quote in them read exactly as they always did, backslashes
+// included. Reading never fails on the text itself: malformed lines give
 // odd names or values, a missing closing brace lets the block run to the
 // end of the file.
 #include <algorithm>
@@ -53,6 +58,31 @@ struct LookStops {
     }
 };
 constexpr LookStops kLookStops;
+
+// The closing quote of the quoted text opened at text[open], or end when the
+// text runs to the end. A doubled quote inside stands for one quote, so a
+// quote right behind the opening one closes an empty text unless a third
+// follows; pairs tells whether the text holds such doubled quotes.
+inline uint64_t ClosingQuote(const char* text, uint64_t open, uint64_t end, bool* pairs)
+{
+    uint64_t k = open + 1;
+    for (;;) {
+        // Most texts are short: they are walked; long ones searched.
+        const uint64_t near = end - k < 32 ? end : k + 32;
+        while (k < near && text[k] != '"')
+            ++k;
+        if (k == near) {
+            const void* q = k < end ? std::memchr(text + k, '"', static_cast<size_t>(end - k)) : nullptr;
+            if (!q)
+                return end;
+            k = static_cast<uint64_t>(static_cast<const char*>(q) - text);
+        }
+        if (k + 1 >= end || text[k + 1] != '"')
+            return k;
+        *pairs = true;
+        k += 2;
+    }
+}
 
 // The first ',' at or after p, or e.
 inline const char* FindComma(const char* p, const char* e)
@@ -133,6 +163,11 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
     opens.clear();
     longAux.clear();
     std::vector<uint32_t> stack; // open braces not yet closed
+    // Written text holds about one token for every 20 bytes: room for that
+    // many up front spares the copies (and the fresh pages) of a growing
+    // index. Only the part used is ever touched.
+    if (end > from)
+        tokens.reserve(static_cast<size_t>((end - from) / 16) + 16);
     // Look-ahead cache for blanks inside a token: the first look-ahead stop
     // at or after lookFrom is at lookAt.
     uint64_t lookFrom = 0, lookAt = 0;
@@ -229,6 +264,7 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
             // else the text up to its delimiter.
             uint64_t j = pos;
             bool quoted = false;
+            bool pairs = false; // the quoted content holds doubled quotes
             uint64_t qs = 0, qe = 0;
             bool nonBlank = false;
             char delimiter = ' ';
@@ -245,16 +281,11 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
                 }
                 const char d = text[j];
                 if (d == '"') {
-                    // To the closing quote on this line; a backslash escapes
-                    // the character after it.
-                    uint64_t k = j + 1;
-                    while (k < end && text[k] != '"' && text[k] != '\n') {
-                        if (text[k] == '\\' && k + 1 < end && text[k + 1] != '\n')
-                            ++k;
-                        ++k;
-                    }
+                    bool hasPairs = false;
+                    const uint64_t k = ClosingQuote(text, j, end, &hasPairs);
                     if (!quoted) {
                         quoted = true;
+                        pairs = hasPairs;
                         qs = j + 1;
                         qe = k;
                     }
@@ -304,12 +335,12 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
             }
             const uint32_t offset = static_cast<uint32_t>(tokenStart);
             const uint32_t n = static_cast<uint32_t>(length);
+            // A token before '@' is a value like any other: block offsets
+            // come only from braces.
             if (delimiter == ':')
                 Add(quoted ? kQuotedName : kName, offset, n);
-            else if (delimiter == '@')
-                Add(kOffset, offset, n);
             else if (length > 0 || quoted)
-                Add(quoted ? kQuoted : kValue, offset, n);
+                Add(!quoted ? kValue : pairs ? kQuotedPairs : kQuoted, offset, n);
             pos = consume ? tokenEnd + 1 : tokenEnd;
         }
     }
@@ -356,25 +387,21 @@ bool YMoxFieldBlock::ParseAscii()
     YMoxFieldSource& source = *mImage;
     if (mStart > source.End())
         return false;
-    // A nested block is a slice of its parent's index; a block at any other
-    // offset (a root, or an explicit offset token) is scanned from there.
+    // A nested block is a slice of its parent's index: its offset came from
+    // a brace of that index. A root block (a section, the header extension)
+    // is a slice of the index already made for the text when a brace of it
+    // opens the block, else the text is scanned from its start.
+    const std::shared_ptr<YMoxAsciiIndex> scanned = mParent ? mParent->mIndex : source.CachedAsciiIndex();
+    const int64_t open = scanned ? scanned->FindOpen(mStart) : -1;
     uint32_t first = 0, last = 0;
-    int64_t open = -1;
-    if (mParent && mParent->mIndex) {
-        open = mParent->mIndex->FindOpen(mStart);
-        if (open >= 0)
-            mIndex = mParent->mIndex;
-    }
     if (open >= 0) {
+        mIndex = scanned;
         first = static_cast<uint32_t>(open) + 1;
         last = mIndex->Aux(static_cast<uint32_t>(open));
     } else {
-        if (mParent) {
-            mIndex = std::make_shared<YMoxAsciiIndex>();
-            mIndex->Build(reinterpret_cast<const char*>(mBytes), mStart, source.End());
-        } else {
-            mIndex = source.AsciiIndex(mStart);
-        }
+        if (mParent)
+            return false; // not a block of the parent's text
+        mIndex = source.AsciiIndex(mStart);
         last = static_cast<uint32_t>(mIndex->tokens.size());
     }
     const YMoxAsciiIndex& index = *mIndex;
@@ -382,7 +409,7 @@ bool YMoxFieldBlock::ParseAscii()
 
     const char* name = "";
     size_t nameLength = 0;
-    std::string unescaped;
+    std::string unquoted;
     int64_t current = -1; // index of the occurrence being filled in mParsed
     auto startOccurrence = [&]() {
         YMoxFieldOccurrence occ;
@@ -398,16 +425,17 @@ bool YMoxFieldBlock::ParseAscii()
         case YMoxAsciiIndex::kQuotedName:
             name = text + token.offset;
             nameLength = index.Aux(t);
-            if (index.Kind(t) == YMoxAsciiIndex::kQuotedName && std::memchr(name, '\\', nameLength)) {
-                unescaped.assign(name, nameLength);
-                unescaped.resize(UnescapeAsciiText(&unescaped[0], unescaped.size()));
-                name = unescaped.data();
-                nameLength = unescaped.size();
+            if (index.Kind(t) == YMoxAsciiIndex::kQuotedName && std::memchr(name, '"', nameLength)) {
+                unquoted.assign(name, nameLength);
+                unquoted.resize(UndoubleQuotes(&unquoted[0], unquoted.size()));
+                name = unquoted.data();
+                nameLength = unquoted.size();
             }
             startOccurrence();
             break;
         case YMoxAsciiIndex::kValue:
         case YMoxAsciiIndex::kQuoted:
+        case YMoxAsciiIndex::kQuotedPairs:
         case YMoxAsciiIndex::kRun: {
             if (current < 0)
                 startOccurrence();
@@ -416,7 +444,7 @@ bool YMoxFieldBlock::ParseAscii()
             uint32_t count = 0;
             while (run < last) {
                 const YMoxAsciiIndex::EKind k = index.Kind(run);
-                if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted) {
+                if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted || k == YMoxAsciiIndex::kQuotedPairs) {
                     ++count;
                     ++run;
                 } else if (k == YMoxAsciiIndex::kRun) {
@@ -428,16 +456,6 @@ bool YMoxFieldBlock::ParseAscii()
             }
             AddAsciiValues(mParsed[static_cast<size_t>(current)], t, run, count);
             t = run - 1;
-            break;
-        }
-        case YMoxAsciiIndex::kOffset: {
-            if (current < 0)
-                startOccurrence();
-            uint64_t offset = 0;
-            const char* p = text + token.offset;
-            std::from_chars(p, p + index.Aux(t), offset); // 0 when no number
-            if (offset <= 0xFFFFFFFFull) // file offsets are 32-bit
-                mParsed[static_cast<size_t>(current)].nested = static_cast<uint32_t>(offset);
             break;
         }
         case YMoxAsciiIndex::kOpen:
@@ -453,7 +471,7 @@ bool YMoxFieldBlock::ParseAscii()
     return true;
 }
 
-bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
+bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* pairs)
 {
     if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
         return false;
@@ -466,8 +484,8 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
             mTextCursor += 1;
             *text = bytes + index.tokens[t].offset;
             *length = index.Aux(t);
-            if (quoted)
-                *quoted = k == YMoxAsciiIndex::kQuoted;
+            if (pairs)
+                *pairs = k == YMoxAsciiIndex::kQuotedPairs;
             ++mValueIndex;
             return true;
         }
@@ -482,8 +500,8 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* quoted)
     const char* stop = --mRunLeft ? FindComma(p, e) : e;
     *text = p;
     *length = static_cast<uint32_t>(stop - p);
-    if (quoted)
-        *quoted = false;
+    if (pairs)
+        *pairs = false;
     mRunPos += static_cast<uint64_t>(stop - p) + 1;
     ++mValueIndex;
     return true;
@@ -494,22 +512,16 @@ const char* YMoxFieldBlock::RunComma(const char* p, const char* e)
     return FindComma(p, e);
 }
 
-size_t UnescapeAsciiText(char* text, size_t n)
+size_t UndoubleQuotes(char* text, size_t n)
 {
-    char* b = static_cast<char*>(std::memchr(text, '\\', n));
-    if (!b)
+    char* q = static_cast<char*>(std::memchr(text, '"', n));
+    if (!q)
         return n;
-    size_t out = static_cast<size_t>(b - text);
+    size_t out = static_cast<size_t>(q - text);
     for (size_t i = out; i < n; ++i) {
-        char c = text[i];
-        if (c == '\\' && i + 1 < n) {
-            const char e = text[i + 1];
-            if (e == '"' || e == '\\' || e == 'n' || e == 'r') {
-                c = e == 'n' ? '\n' : e == 'r' ? '\r' : e;
-                ++i;
-            }
-        }
-        text[out++] = c;
+        text[out++] = text[i];
+        if (text[i] == '"' && i + 1 < n && text[i + 1] == '"')
+            ++i;
     }
     return out;
 }

@@ -565,41 +565,28 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
             }
         }
     } else {
-        // Only the first field of the text is considered.
-        uint64_t pos = 0;
-        while (pos < image.End()) {
-            const uint64_t available = std::min<uint64_t>(image.End() - pos, 4096);
-            const char* line = reinterpret_cast<const char*>(image.Get(pos, available));
-            if (!line)
+        // Only the first field of the text is considered: when it has the
+        // extension's name, the block it opens is the extension. The index
+        // made here serves the section's root block too.
+        const std::shared_ptr<YMoxAsciiIndex> index = image.AsciiIndex(0);
+        const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
+        const uint32_t count = static_cast<uint32_t>(index->tokens.size());
+        bool named = false;
+        for (uint32_t t = 0; t < count; t += index->Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1) {
+            const YMoxAsciiIndex::EKind kind = index->Kind(t);
+            if (kind == YMoxAsciiIndex::kName || kind == YMoxAsciiIndex::kQuotedName) {
+                if (named)
+                    break;
+                named = true;
+                if (index->Aux(t) != wanted ||
+                    std::memcmp(image.At(index->tokens[t].offset), moxfmt::kHeaderExtensionName, wanted) != 0)
+                    break;
+            } else if (kind == YMoxAsciiIndex::kOpen) {
+                if (named)
+                    extension.reset(new YMoxFieldBlock(mImage, index->tokens[t].offset, image.End(),
+                                                       false, false, nullptr));
                 break;
-            const void* nl = std::memchr(line, '\n', static_cast<size_t>(available));
-            const size_t len = nl ? static_cast<size_t>(static_cast<const char*>(nl) - line) + 1
-                                  : static_cast<size_t>(available);
-            size_t s = 0;
-            while (s < len && (line[s] == ' ' || line[s] == '\t' || line[s] == '\r' || line[s] == '\n'))
-                ++s;
-            if (s == len || line[s] == ';') {
-                pos += len;
-                continue;
             }
-            const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
-            const char* name = line + s;
-            size_t nameLength = 0;
-            bool quoted = false;
-            if (name[0] == '"') {
-                quoted = true;
-                ++name;
-            }
-            while (s + (quoted ? 1 : 0) + nameLength < len && name[nameLength] != (quoted ? '"' : ':'))
-                ++nameLength;
-            if (nameLength == wanted && std::memcmp(name, moxfmt::kHeaderExtensionName, wanted) == 0) {
-                const void* brace = std::memchr(line, '{', len);
-                if (brace) {
-                    const uint64_t start = pos + static_cast<size_t>(static_cast<const char*>(brace) - line) + 1;
-                    extension.reset(new YMoxFieldBlock(mImage, start, image.End(), false, false, nullptr));
-                }
-            }
-            break;
         }
     }
     bool headerOk = true;
@@ -1098,6 +1085,11 @@ bool YMoxFieldFile::CreateFile(const char* path, bool binary, bool encrypted,
 bool YMoxFieldFile::FinishSection()
 {
     if (mWritingSection && mSelectedSection >= 0) {
+        // A raw value still owed bytes: its record would end short and
+        // the records behind it would make the file unreadable, so the
+        // section is not ended and the close fails.
+        if (mRawRemaining != 0)
+            RawValueShort();
         if (mBinary && !mError.HasError()) {
             while (mDepth > 0) {
                 WriteNullRecord();

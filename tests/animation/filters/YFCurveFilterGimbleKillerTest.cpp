@@ -118,6 +118,33 @@ TEST(YFCurveFilterGimbleKiller, CurvesOfDifferentKeysAreSynchronisedOrRefused)
     EXPECT_EQ(r.x->KeyGetCount(), 3);
 }
 
+TEST(YFCurveFilterGimbleKiller, CurvesWhoseKeysDifferOutsideTheSpanAreWalkedTimeByTime)
+{
+    // y has two more keys before the span than x and z: by index, y's keys
+    // at 0 and 1 s would pair with x's keys at 5 and 6 s.
+    for (bool synchronize : {true, false}) {
+        Rotation r({{5 * kSecond, 0.0f}, {6 * kSecond, 5.0f}}, YFCurveKey::eInterpolationLinear);
+        r.y = MakeCurve({{0, 80.0f}, {kSecond, -80.0f}, {5 * kSecond, 0.0f}, {6 * kSecond, 0.0f}});
+        r.curves[1] = r.y.get();
+        YFCurveFilterGimbleKiller f;
+        f.SetSynchronizeKeys(synchronize);
+        f.SetStartTime(Seconds(5));
+        f.SetStopTime(Seconds(6));
+        if (synchronize) {
+            EXPECT_TRUE(f.Apply(r.curves, 3));
+        } else {
+            // Left as they are, the curves cannot be walked index by index.
+            EXPECT_FALSE(f.Apply(r.curves, 3));
+            EXPECT_EQ(f.GetLastErrorID(), 1);
+        }
+        EXPECT_EQ(Values(*r.x), (std::vector<float>{0.0f, 5.0f})) << synchronize;
+        EXPECT_EQ(Values(*r.y), (std::vector<float>{80.0f, -80.0f, 0.0f, 0.0f})) << synchronize;
+        EXPECT_EQ(Times(*r.y), (std::vector<int64_t>{0, kSecond, 5 * kSecond, 6 * kSecond})) << synchronize;
+        EXPECT_EQ(r.x->KeyGetInterpolation(1), uint32_t(synchronize ? YFCurveKey::eInterpolationCubic
+                                                                    : YFCurveKey::eInterpolationLinear));
+    }
+}
+
 TEST(YFCurveFilterGimbleKiller, NodeFormChecksTheNode)
 {
     YFCurveFilterGimbleKiller f;

@@ -199,6 +199,34 @@ TEST(YFCurveFilterTimeShiftAndScale, ScalingDownKeepsKeysApart)
     EXPECT_EQ(Times(*a), (std::vector<int64_t>{0, 1, 2, 3, 100}));
 }
 
+TEST(YFCurveFilterTimeShiftAndScale, KeysThatWouldLeaveTheTimeRangeChangeNothing)
+{
+    // Two keys scaled past plus infinity, or shifted past either end.
+    auto a = MakeSecondsCurve({0.0f, 1.0f, 2.0f});
+    a->KeySetTime(1, Seconds(1.0e8));
+    a->KeySetTime(2, Seconds(1.5e8));
+    const std::vector<int64_t> before = Times(*a);
+    YFCurveFilterTimeShiftAndScale f;
+    f.SetScale(100.0);
+    EXPECT_FALSE(f.Apply(*a));
+    EXPECT_EQ(f.GetLastErrorID(), 1);
+    EXPECT_STREQ(f.GetLastErrorString(), "TimeShiftAndScaleFilter, Keys would leave the time range.");
+    EXPECT_EQ(Times(*a), before);
+
+    f.SetScale(1.0);
+    for (int64_t shift : {YTime::kInfinite - 10, YTime::kMinusInfinite}) {
+        f.SetShift(YTime(shift));
+        EXPECT_FALSE(f.Apply(*a)) << shift;
+        EXPECT_EQ(f.GetLastErrorID(), 1);
+        EXPECT_EQ(Times(*a), before);
+    }
+    // Up to the last finite tick is fine.
+    auto b = MakeCurve({{0, 0.0f}, {10, 1.0f}});
+    f.SetShift(YTime(YTime::kInfinite - 11));
+    EXPECT_TRUE(f.Apply(*b));
+    EXPECT_EQ(Times(*b), (std::vector<int64_t>{YTime::kInfinite - 11, YTime::kInfinite - 1}));
+}
+
 TEST(YFCurveFilterKeySync, NodeFormTakesTheChildrensCurvesUpToTwenty)
 {
     for (int children : {20, 21}) {

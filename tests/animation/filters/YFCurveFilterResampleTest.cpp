@@ -139,19 +139,60 @@ TEST(YFCurveFilterResample, UserKeyBeforeTheSpanTakesTheSlopeArrivingAtTheSample
 
 TEST(YFCurveFilterResample, JoinOnABreakKeyKeepsBothSidesOfTheBreak)
 {
-    // Key 1 breaks: it arrives with slope 5 and leaves with slope -5.
-    auto c = UserCurve({{0.0f, 0.0f, 0.0f, 5.0f}, {1.0f, 1.0f, -5.0f, 0.0f}, {2.0f, 0.0f, 0.0f, 0.0f},
-                        {3.0f, 0.0f, 0.0f, 0.0f}});
-    c->KeySetTangentMode(1, YFCurveKey::eTangentBreak);
-    YFCurve source;
-    source.CopyFrom(*c, true);
+    struct Case {
+        const char* what;
+        int breakKey;
+        double start, stop;
+        std::vector<double> outside; // times outside the span, shape kept
+    } cases[] = {
+        {"span starts on it", 1, 1.0, 2.0, {0.25, 0.5, 0.75}},
+        {"span ends on it", 2, 0.5, 2.0, {2.25, 2.5, 2.75}},
+    };
+    for (const Case& k : cases) {
+        // The break key arrives with slope 5 and leaves with slope -4.
+        std::vector<std::array<float, 4>> keys = {{0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f},
+                                                  {2.0f, 2.0f, 0.0f, 0.0f}, {3.0f, 0.0f, 0.0f, 0.0f}};
+        keys[static_cast<size_t>(k.breakKey - 1)][3] = 5.0f;
+        keys[static_cast<size_t>(k.breakKey)][2] = -4.0f;
+        keys[static_cast<size_t>(k.breakKey)][3] = 1.0f;
+        auto c = UserCurve(keys);
+        c->KeySetTangentMode(k.breakKey, YFCurveKey::eTangentBreak);
+        YFCurve source;
+        source.CopyFrom(*c, true);
+        YFCurveFilterResample f;
+        f.SetStartTime(Seconds(k.start));
+        f.SetStopTime(Seconds(k.stop));
+        EXPECT_TRUE(f.Apply(*c)) << k.what;
+        // The sample on the break key still arrives with 5 or leaves with -4.
+        const int at = static_cast<int>(c->KeyFind(Seconds(k.breakKey)));
+        ASSERT_EQ(c->KeyGetTime(at), Seconds(k.breakKey)) << k.what;
+        if (at == 1) {
+            EXPECT_NEAR(c->KeyGetLeftDerivative(at), 5.0, 1e-4) << k.what;
+        } else {
+            EXPECT_EQ(c->KeyGetTangentMode(at), uint32_t(YFCurveKey::eTangentBreak)) << k.what;
+            EXPECT_FLOAT_EQ(c->KeyGetDataFloat(at, 0), -4.0f) << k.what;
+            EXPECT_FLOAT_EQ(c->KeyGetDataFloat(at, 1), 1.0f) << k.what;
+        }
+        for (double s : k.outside)
+            EXPECT_NEAR(c->Evaluate(Seconds(s)), source.Evaluate(Seconds(s)), 1e-5) << k.what << " at " << s;
+    }
+}
+
+TEST(YFCurveFilterResample, LastSampleBeforeAUserKeyArrivesWithTheSourcesSlope)
+{
+    // A straight line of two user keys: the auto samples follow it, and the
+    // last one, turned into a break key for the join, still arrives along it.
+    auto c = UserCurve({{0.0f, 0.0f, 1.0f, 1.0f}, {3.0f, 3.0f, 1.0f, 1.0f}});
     YFCurveFilterResample f;
-    f.SetStartTime(Seconds(1));
-    f.SetStopTime(Seconds(2));
+    f.SetStartTime(Seconds(0.5));
+    f.SetStopTime(Seconds(2.5));
     EXPECT_TRUE(f.Apply(*c));
-    EXPECT_NEAR(c->KeyGetLeftDerivative(1), 5.0, 1e-4); // still arrives at the span with slope 5
-    for (double s : {0.25, 0.5, 0.75})
-        EXPECT_NEAR(c->Evaluate(Seconds(s)), source.Evaluate(Seconds(s)), 1e-5) << s;
+    const int last = c->KeyGetCount() - 2;
+    ASSERT_EQ(c->KeyGetTime(last), Seconds(2.5));
+    EXPECT_EQ(c->KeyGetTangentMode(last), uint32_t(YFCurveKey::eTangentBreak));
+    EXPECT_NEAR(c->KeyGetLeftDerivative(last), 1.0, 1e-4);
+    for (double s = 2.4; s < 3.0; s += 0.01)
+        EXPECT_NEAR(c->Evaluate(Seconds(s)), s, 1e-4) << s;
 }
 
 TEST(YFCurveFilterResample, KeptSlopesFollowTheSource)
@@ -200,12 +241,12 @@ TEST(YFCurveFilterResample, SpliceCoversOrCopies)
     auto a = MakeSecondsCurve({0.0f, 1.0f});
     auto b = MakeCurve({{-5, 2.0f}, {5 * YTime::kTicksPerSecond, 3.0f}});
     YFCurve c;
-    FCurveSplice(*a, *b, c);
+    EXPECT_TRUE(FCurveSplice(*a, *b, c));
     EXPECT_TRUE(FCurveIsEqual(c, *b));
     YFCurve none;
-    FCurveSplice(*a, none, c);
+    EXPECT_TRUE(FCurveSplice(*a, none, c));
     EXPECT_TRUE(FCurveIsEqual(c, *a));
-    FCurveSplice(none, *b, c);
+    EXPECT_TRUE(FCurveSplice(none, *b, c));
     EXPECT_TRUE(FCurveIsEqual(c, *b));
 }
 

@@ -217,17 +217,27 @@ TEST(YFCurveFilterUtility, ConvertKeyTypesTurnsAutoIntoUserWithTheSameSlopes)
     EXPECT_EQ(d.KeyGetDataFloat(3, 0), 0.0f);
 }
 
-TEST(YFCurveFilterUtility, ConvertKeyTypesRefusesAPeriodThatCannotAdvance)
+TEST(YFCurveFilterUtility, ConvertKeyTypesRefusesPeriodsThatCannotSample)
 {
+    struct Case {
+        int64_t period;
+        const char* text;
+    } cases[] = {
+        {0, "YFCurveFilter, Bad sampling period."},       // never advances
+        {1, "YFCurveFilter, Too many keys to sample."}, // billions of samples over a second
+    };
     auto c = MakeSecondsCurve({0.0f, 10.0f});
-    auto d = MakeCurve({{5, 7.0f}});
-    GetFilterUtilityError().ClearLastError();
-    FCurveConvertKeyTypes(*c, *d, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, YTime(0));
-    EXPECT_EQ(GetFilterUtilityErrorID(), 4);
-    EXPECT_EQ(Times(*d), (std::vector<int64_t>{5}));
-    // Nothing to sample: a zero period is harmless.
-    FCurveConvertKeyTypes(*c, *d, YFCurveKey::eInterpolationLinear, 0, YTime(0));
-    EXPECT_TRUE(FCurveIsEqual(*c, *d));
+    for (const Case& k : cases) {
+        auto d = MakeCurve({{5, 7.0f}});
+        GetFilterUtilityError().ClearLastError();
+        FCurveConvertKeyTypes(*c, *d, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, YTime(k.period));
+        EXPECT_EQ(GetFilterUtilityErrorID(), 4) << k.period;
+        EXPECT_STREQ(GetFilterUtilityErrorString(), k.text);
+        EXPECT_EQ(Times(*d), (std::vector<int64_t>{5})) << k.period;
+        // Nothing to sample: any period is harmless.
+        FCurveConvertKeyTypes(*c, *d, YFCurveKey::eInterpolationLinear, 0, YTime(k.period));
+        EXPECT_TRUE(FCurveIsEqual(*c, *d)) << k.period;
+    }
 }
 
 TEST(YFCurveFilterUtility, TimeBeforeFirstAndAfterLastKey)

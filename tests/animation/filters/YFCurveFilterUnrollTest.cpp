@@ -84,6 +84,33 @@ TEST(YFCurveFilterUnroll, LaterSpanKeepsItsFirstKeyAndTheKeysBefore)
     EXPECT_EQ(Values(*r.x), (std::vector<float>{10.0f, 370.0f, 380.0f}));
 }
 
+TEST(YFCurveFilterUnroll, CurvesWhoseKeysDifferOutsideTheSpanAreWalkedTimeByTime)
+{
+    // x has sixty keys, y and z one key inside the span: key indices name
+    // different times on the three curves until they share their keys.
+    std::vector<float> xs;
+    for (int i = 0; i < 60; ++i)
+        xs.push_back(i % 2 ? 350.0f : 10.0f);
+    Rotation r(xs);
+    r.y = MakeCurve({{55 * YTime::kTicksPerSecond, 0.0f}});
+    r.z = MakeCurve({{55 * YTime::kTicksPerSecond, 0.0f}});
+    r.curves[1] = r.y.get();
+    r.curves[2] = r.z.get();
+    YFCurveFilterUnroll f;
+    f.SetStartTime(Seconds(50));
+    f.SetStopTime(Seconds(58));
+    EXPECT_TRUE(f.Apply(r.curves, 3));
+    std::vector<float> expected = xs;
+    for (int i = 51; i <= 57; i += 2)
+        expected[static_cast<size_t>(i)] = -10.0f; // next to 10 inside the span only
+    EXPECT_EQ(Values(*r.x), expected);
+    std::vector<int64_t> inside;
+    for (int i = 50; i <= 58; ++i)
+        inside.push_back(i * YTime::kTicksPerSecond);
+    EXPECT_EQ(Times(*r.y), inside);
+    EXPECT_EQ(Values(*r.y), std::vector<float>(9, 0.0f));
+}
+
 TEST(YFCurveFilterUnroll, ThresholdKeepsTheReferenceOverSmallRealRotations)
 {
     Rotation plain({0.0f, 170.0f, 350.0f});

@@ -11,6 +11,7 @@
 
 #include "fileio/native/YMoxFieldFile.h"
 #include "support/TempDir.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -105,29 +106,129 @@ TEST(YMoxFieldFileAsciiTest, QuotesNamesAndReadsThemBack)
     moxtest::TempDir dir;
     std::string path;
     const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
-        for (const char* name : {"My Name", "a:b", "\"Quoted", "Tail\"", "Plain"}) {
+        for (const char* name : {"My Name", "a:b", "\"Quoted", "Tail\"", "Plain", "a\"b", "\"x\"y\"", "a{b}"}) {
             f.FieldWriteBegin(name);
             f.FieldWriteInt(1);
             f.FieldWriteEnd();
         }
     }, &path);
-    EXPECT_EQ(Document(text), "\"My Name\": 1\n\"a:b\": 1\n\"Quoted\": 1\n\"Tail\": 1\nPlain: 1\n");
+    EXPECT_EQ(Document(text), "\"My Name\": 1\n\"a:b\": 1\n\"Quoted\": 1\n\"Tail\": 1\nPlain: 1\n"
+                              "\"a\"\"b\": 1\n\"x\"\"y\": 1\n\"a{b}\": 1\n");
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
-    for (const char* name : {"My Name", "a:b", "Quoted", "Tail", "Plain"})
+    EXPECT_EQ(f.FieldReadGetNameCount(), 11); // with the header extension and the identity fields
+    for (const char* name : {"My Name", "a:b", "Quoted", "Tail", "Plain", "a\"b", "x\"y", "a{b}"})
         EXPECT_EQ(f.FieldReadNamedInt(name, -1), 1) << name;
 }
 
-TEST(YMoxFieldFileAsciiTest, EscapesQuotesBackslashesAndLineEndsInStrings)
+TEST(YMoxFieldFileAsciiTest, WritesTextsBetweenQuotesAsTheyAreDoublingQuotes)
 {
     moxtest::TempDir dir;
-    const std::string text = WriteAscii(dir, [](YMoxFieldFile& f) {
+    std::string path;
+    const char* const texts[] = {
+        "C:\\new\\render\\tex.png",
+        "\\\\server\\t\\r\\n\\",
+        "say \"hi\"",
+        "\"",
+        "{plain} @:, text",
+    };
+    const char* const lines = "line\n}\r\nAfter: 99";
+    const std::string text = WriteAscii(dir, [&](YMoxFieldFile& f) {
         f.FieldWriteBegin("S");
-        f.FieldWriteString("a\"b\\c\nd\re");
-        f.FieldWriteString("{plain} @:, text");
+        for (const char* t : texts)
+            f.FieldWriteString(t);
         f.FieldWriteEnd();
-    });
-    EXPECT_EQ(Document(text), "S: \"a\\\"b\\\\c\\nd\\re\", \"{plain} @:, text\"\n");
+        f.FieldWriteBegin("L");
+        f.FieldWriteString(lines);
+        f.FieldWriteEnd();
+    }, &path);
+    EXPECT_EQ(Document(text), R"(S: "C:\new\render\tex.png", "\\server\t\r\n\", "say ""hi""", """", "{plain} @:, text")"
+                              "\nL: \"line\n}\r\nAfter: 99\"\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("S"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 5);
+    for (const char* t : texts)
+        EXPECT_STREQ(f.FieldReadString(), t);
+    f.FieldReadEnd();
+    EXPECT_STREQ(f.FieldReadNamedString("L", "?"), lines);
+    EXPECT_EQ(f.FieldReadNamedInt("After", -1), -1);
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsLegacyTextsWithBackslashesUnchanged)
+{
+    // Written by hand as other programs write the format: raw backslashes in
+    // the strings, CR-LF line ends.
+    YMoxFieldFile f;
+    const std::string path = moxtest::DataPath("fileio/native/legacy_backslash_paths.mox");
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.GetFileVersion(), 5800);
+    EXPECT_EQ(f.FieldReadGetNameCount(), 2);
+    ASSERT_TRUE(f.FieldReadBegin("Texture"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 3);
+    EXPECT_STREQ(f.FieldReadString(), "C:\\new\\render\\tex.png");
+    EXPECT_STREQ(f.FieldReadString(), "C:\\temp\\");
+    EXPECT_STREQ(f.FieldReadString(), "\\\\server\\share\\t\\r\\n");
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadGetNameCount(), 2);
+    ASSERT_TRUE(f.FieldReadBegin("Path"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 3);
+    EXPECT_STREQ(f.FieldReadString(), "E:\\{braces}\\a,b:c@d\\");
+    EXPECT_STREQ(f.FieldReadString(), "");
+    EXPECT_STREQ(f.FieldReadString(), "\\\\");
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Count", -1), 2);
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("Last"));
+    EXPECT_STREQ(f.FieldReadString(), "D:\\x\\");
+    EXPECT_EQ(f.FieldReadInt(), 7);
+    EXPECT_EQ(f.GetLastErrorID(), -1);
+}
+
+TEST(YMoxFieldFileAsciiTest, QuotesCharactersThatWouldSplitTheirValue)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    const char chars[] = {'{', 'c', '"', ',', ':', '@', '}', ' ', '\t', '\r', '\n', '\v', '\f', '\\', ';'};
+    const std::string text = WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("C");
+        for (char c : chars)
+            f.FieldWriteChar(c);
+        f.FieldWriteInt(5);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("After");
+        f.FieldWriteInt(6);
+        f.FieldWriteEnd();
+    }, &path);
+    EXPECT_EQ(Document(text), "C: \"{\",c,\"\"\"\",\",\",\":\",\"@\",\"}\",\" \",\"\t\",\"\r\",\"\n\",\"\v\",\"\f\",\\,;,5\n"
+                              "After: 6\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("C"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), static_cast<int>(sizeof chars) + 1);
+    for (char c : chars)
+        EXPECT_EQ(f.FieldReadChar(), c) << static_cast<int>(c);
+    EXPECT_EQ(f.FieldReadInt(), 5);
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("After", -1), 6);
+}
+
+TEST(YMoxFieldFileAsciiTest, FindsTheHeaderExtensionBehindQuotedBraces)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("ext.mox");
+    WriteText(path,
+              "; MOX 6.0.0 project file\n"
+              "MOXHeaderExtension: \"{\", \"}\" {\n"
+              "    MOXHeaderVersion: 1003\n"
+              "    MOXVersion: 5800\n"
+              "}\n"
+              "A: 1\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.GetFileVersion(), 5800);
+    EXPECT_EQ(f.FieldReadNamedInt("A", -1), 1);
 }
 
 TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
@@ -149,6 +250,11 @@ TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
         "@:,",
         "12@",
         "",
+        "\"\"",
+        "\"\"\"",
+        "\"\n",
+        "C:\\new\\render\\tex.png",
+        std::string(40, 'x') + "\"" + std::string(40, '}') + "\"\"",
         allBytes,
     };
     for (const std::string& t : texts) {
@@ -243,13 +349,14 @@ TEST(YMoxFieldFileAsciiTest, WritesCommentsThatReadingSkips)
         f.FieldWriteBlockBegin();
         f.FieldWriteComment("");
         f.FieldWriteComment("inner: 5");
+        f.FieldWriteComment("two\n}\nY: 4");
         f.FieldWriteBegin("X");
         f.FieldWriteInt(3);
         f.FieldWriteEnd();
         f.FieldWriteBlockEnd();
         f.FieldWriteEnd();
     }, &path);
-    EXPECT_EQ(Document(text), ";top note\nB:  {\n    \n    ;inner: 5\n    X: 3\n}\n");
+    EXPECT_EQ(Document(text), ";top note\nB:  {\n    \n    ;inner: 5\n    ;two\n    ;}\n    ;Y: 4\n    X: 3\n}\n");
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
     ASSERT_TRUE(f.FieldReadBegin("B"));
@@ -271,12 +378,13 @@ TEST(YMoxFieldFileAsciiTest, ReadsHandWrittenText)
               "    Second name: \"x,y\"\r\n"
               "}\r\n"
               "After: 2.5 { Same: 1 } \r\n"
+              "Multi: \"two\r\nlines }\"\r\n"
               "Last:3\r\n");
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     EXPECT_EQ(f.GetFileVersion(), 5800);
     EXPECT_FALSE(f.IsBinary());
-    EXPECT_EQ(f.FieldReadGetNameCount(), 3);
+    EXPECT_EQ(f.FieldReadGetNameCount(), 4);
     ASSERT_TRUE(f.FieldReadBegin("Model"));
     ASSERT_EQ(f.FieldReadGetValueCount(), 3);
     EXPECT_EQ(f.FieldReadGetType(), 'S');
@@ -294,6 +402,7 @@ TEST(YMoxFieldFileAsciiTest, ReadsHandWrittenText)
     f.FieldReadEnd();
     EXPECT_EQ(f.FieldReadNamedDouble("After", 0), 2.5);
     EXPECT_EQ(f.FieldReadNamedInt("Last", 0), 3);
+    EXPECT_STREQ(f.FieldReadNamedString("Multi", "?"), "two\r\nlines }"); // its line end kept
     EXPECT_EQ(f.FieldReadNamedInt("Same", -1), -1);
     EXPECT_EQ(f.FieldReadNamedInt("Deep", -1), -1);
 }
@@ -385,11 +494,12 @@ int WalkBlocks(YMoxFieldFile& f, int depth)
     return entered;
 }
 
-TEST(YMoxFieldFileAsciiTest, RefusedBlocksLeaveTheReaderAtItsLevel)
+TEST(YMoxFieldFileAsciiTest, FieldsWithoutBlocksLeaveTheReaderAtItsLevel)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("r.mox");
-    // "Back" points before its own block; "Self" at its own block's start.
+    // "Back" and "Self" look like block offsets (before their own block, at
+    // its start): a block comes only from a brace, so they are values.
     std::string text = "; MOX 6.0.0 project file\nOuter:  {\n    Back: 3@\n";
     text += "    Self: " + std::to_string(text.find('{') + 1) + "@\n    Plain: 1\n    After: 5\n}\nTail: 7\n";
     WriteText(path, text);
@@ -397,19 +507,15 @@ TEST(YMoxFieldFileAsciiTest, RefusedBlocksLeaveTheReaderAtItsLevel)
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     ASSERT_TRUE(f.FieldReadBegin("Outer"));
     ASSERT_TRUE(f.FieldReadBlockBegin());
-    // A field without a block: refused, the reader stays where it is.
-    ASSERT_TRUE(f.FieldReadBegin("Plain"));
-    EXPECT_FALSE(f.FieldReadBlockBegin());
     EXPECT_EQ(f.FieldReadGetNameCount(), 4);
-    EXPECT_EQ(f.GetLastErrorID(), -1);
-    for (const char* name : {"Back", "Self"}) {
+    for (const char* name : {"Plain", "Back", "Self"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(f.FieldReadBegin(name));
-        ASSERT_TRUE(f.FieldReadIsBlock());
+        EXPECT_FALSE(f.FieldReadIsBlock());
         EXPECT_FALSE(f.FieldReadBlockBegin());
-        EXPECT_EQ(f.GetLastErrorID(), 0);
-        f.FieldReadBlockEnd();
-        EXPECT_EQ(f.FieldReadNamedInt("After", -1), 5); // back in "Outer"
+        EXPECT_EQ(f.FieldReadGetNameCount(), 4);
+        EXPECT_EQ(f.GetLastErrorID(), -1);
+        EXPECT_EQ(f.FieldReadNamedInt("After", -1), 5); // still in "Outer"
         f.FieldReadRewind();
     }
     f.FieldReadBlockEnd();

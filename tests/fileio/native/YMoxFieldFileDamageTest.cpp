@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -214,17 +215,38 @@ std::unique_ptr<Opened> OpenText(const std::string& body)
     return o;
 }
 
-TEST(YMoxFieldFileDamageTest, RefusesBlockOffsetsOutOfPlace)
+// Every field of the current level, none of them a block.
+void ExpectNoBlocks(YMoxFieldFile& f)
 {
-    // The first line is 25 bytes; "Outer"'s block starts at 33.
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        for (int j = 0; j < f.FieldReadGetInstanceCount(name.c_str()); ++j) {
+            ASSERT_TRUE(f.FieldReadBeginByIndex(i, j));
+            EXPECT_FALSE(f.FieldReadIsBlock()) << name;
+            f.FieldReadEnd();
+        }
+    }
+    f.FieldReadRewind();
+}
+
+TEST(YMoxFieldFileDamageTest, OffsetTextNamesNoBlock)
+{
+    // The first line is 25 bytes; "Outer"'s block starts at 33. Digits
+    // before '@' are a value: a block starts only behind a real brace, so
+    // no text can point a block at itself, at its parent or at text that
+    // other fields already own.
     struct Case {
         const char* what;
         const char* body;
         bool nested; // the offending field sits in "Outer"
+        int64_t value;
     } cases[] = {
-        {"offset token past the end of the text", "Name: 99999@\nZ: 1\n", false},
-        {"offset token pointing back before its own block", "Outer: {\n    Name: 26@\n    Z: 1\n}\n", true},
-        {"offset token at its own block's start", "Outer: {\n    Name: 33@\n    Z: 1\n}\n", true},
+        {"past the end of the text", "Name: 99999@\nZ: 1\n", false, 99999},
+        {"beyond 32 bits", "Name: 4294967326@\nZ: 1\n", false, 4294967326LL},
+        {"at the next field of its level", "Name: 35@\nZ: 1\n", false, 35},
+        {"back before its own block", "Outer: {\n    Name: 26@\n    Z: 1\n}\n", true, 26},
+        {"at its own block's start", "Outer: {\n    Name: 33@\n    Z: 1\n}\n", true, 33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,23 +257,39 @@ TEST(YMoxFieldFileDamageTest, RefusesBlockOffsetsOutOfPlace)
             ASSERT_TRUE(f.FieldReadBlockBegin());
         }
         ASSERT_TRUE(f.FieldReadBegin("Name"));
-        ASSERT_TRUE(f.FieldReadIsBlock());
+        EXPECT_FALSE(f.FieldReadIsBlock());
         EXPECT_FALSE(f.FieldReadBlockBegin());
-        EXPECT_EQ(f.GetLastErrorID(), 0);
-        f.FieldReadBlockEnd();
-        EXPECT_EQ(f.FieldReadNamedInt("Z", 0), 1); // back at the field's level
+        ASSERT_EQ(f.FieldReadGetValueCount(), 1);
+        EXPECT_EQ(f.FieldReadInt64(), c.value);
+        EXPECT_EQ(f.GetLastErrorID(), -1);
+        EXPECT_EQ(f.FieldReadNamedInt("Z", 0), 1); // still at the field's level
     }
+
+    // Pairs of fields that each point at the next pair: read as offsets,
+    // 24 levels would unfold into 2^24 blocks.
+    std::string body;
+    for (int level = 0; level < 24; ++level) {
+        const size_t next = 25 + body.size() + 2 * std::strlen("A00: 0000@\n");
+        char pair[40];
+        std::snprintf(pair, sizeof pair, "A%02d: %04zu@\nB%02d: %04zu@\n", level, next, level, next);
+        body += pair;
+    }
+    auto fanout = OpenText(body);
+    EXPECT_EQ(fanout->file.FieldReadGetNameCount(), 48);
+    ExpectNoBlocks(fanout->file);
+    EXPECT_EQ(fanout->file.FieldReadNamedInt("B23", -1), static_cast<int>(25 + body.size()));
 }
 
 TEST(YMoxFieldFileDamageTest, ReadsDamagedTextSafely)
 {
-    // An offset beyond 32 bits names no block.
-    auto wide = OpenText("Name: 4294967326@\n");
-    ASSERT_TRUE(wide->file.FieldReadBegin("Name"));
-    EXPECT_FALSE(wide->file.FieldReadIsBlock());
     // Strings cut off by the end of the text.
     EXPECT_STREQ(OpenText("X: \"abc\\")->file.FieldReadNamedString("X", "?"), "abc\\");
     EXPECT_STREQ(OpenText("X: \"abc")->file.FieldReadNamedString("X", "?"), "abc");
+    EXPECT_STREQ(OpenText("X: \"ab\"\"")->file.FieldReadNamedString("X", "?"), "ab\"");
+    // A quote left open takes the rest of the text, braces included.
+    auto open = OpenText("X: \"a\nY: { Z: 1 }\n");
+    EXPECT_EQ(open->file.FieldReadGetNameCount(), 1);
+    EXPECT_STREQ(open->file.FieldReadNamedString("X", "?"), "a\nY: { Z: 1 }\n");
 }
 
 } // namespace

@@ -25,6 +25,18 @@ std::string ReadText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The value texts of the top-level fields of that name, in file order.
+std::vector<std::string> FieldTexts(const std::string& text, const std::string& name)
+{
+    std::vector<std::string> texts;
+    const std::string start = "\n" + name + ": ";
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at)) {
+        at += start.size();
+        texts.push_back(text.substr(at, text.find('\n', at) - at));
+    }
+    return texts;
+}
+
 // Creates path (binary or ASCII), lets fill write the document and closes.
 template <class F>
 void WriteDocument(const std::string& path, bool binary, F fill)
@@ -69,15 +81,10 @@ TEST(YMoxFieldFileReviewTest, DISABLED_StringsOfOtherFieldsStayValid)
     }
 }
 
-// FAULT (value lost): DBL_MIN written to an ASCII file reads back as 0.
-// fileio/native/YMoxFieldFile.cpp, AsciiWriteDouble (line 747) writes the 15
-// significant digits 2.2250738585072e-308, which lie below DBL_MIN; the
-// reader (FieldReadDoubleSlow, line 1397) then takes the value for a
-// subnormal one and returns 0. So the smallest normal double is only kept
-// when the text has 17 digits, never in a file this library wrote. Fix: when
-// the 15-digit text of a nonzero normal value reads back as a subnormal
-// (only values within 1e-15 of DBL_MIN), write the value with 17 digits.
-TEST(YMoxFieldFileReviewTest, DISABLED_AsciiKeepsTheSmallestNormalDoubleItWrote)
+// DBL_MIN written to an ASCII file reads back as itself: its 15 significant
+// digits, 2.2250738585072e-308, lie below DBL_MIN and would read as a
+// subnormal value, which the reader takes as 0, so it is written with 17.
+TEST(YMoxFieldFileReviewTest, AsciiKeepsTheSmallestNormalDoubleItWrote)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("m.mox");
@@ -94,15 +101,9 @@ TEST(YMoxFieldFileReviewTest, DISABLED_AsciiKeepsTheSmallestNormalDoubleItWrote)
     EXPECT_EQ(f.FieldReadDouble(), -DBL_MIN);
 }
 
-// FAULT (name changed): a field name that must be quoted (here because of
-// its ':') and that holds a backslash before n, r, a quote or a backslash
-// reads back changed: C:\new becomes "C:", a line feed and "ew", so the
-// field is not found. The writer (fileio/native/YMoxFieldFile.cpp,
-// AsciiQuoteName, line 1103) writes the name as it is, but the reader undoes escapes in quoted
-// names (fileio/native/YMoxFieldFileAscii.cpp, ParseAscii, lines 401-406).
-// Fix: write quoted names with the same backslash escapes as string values,
-// or stop unescaping names; writer and reader must agree.
-TEST(YMoxFieldFileReviewTest, DISABLED_AsciiQuotedNameKeepsItsBackslashes)
+// A field name that must be quoted (here because of its ':') and holds
+// backslashes reads back as written: backslashes are plain characters.
+TEST(YMoxFieldFileReviewTest, AsciiQuotedNameKeepsItsBackslashes)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("n.mox");
@@ -117,16 +118,10 @@ TEST(YMoxFieldFileReviewTest, DISABLED_AsciiQuotedNameKeepsItsBackslashes)
     EXPECT_EQ(f.FieldReadNamedInt(name, -1), 5) << ReadText(path);
 }
 
-// FAULT (values lost, structure broken): FieldWriteChar in ASCII writes the
-// character bare (fileio/native/YMoxFieldFile.h, FieldWriteChar, line 473:
-// AsciiValueText(&value, 1, false)), so '{' opens a block that swallows the
-// fields after it, '}' closes the level, ',' ':' ' ' and '"' are read as
-// delimiters or quotes, and the character is lost (';', '@' and the
-// backslash come back in the wrong field). Fix: write characters that the
-// tokenizer treats as delimiters as a quoted, escaped one-character text (the reader already
-// takes the first character of a quoted value). The ASCII char writing is
-// being reworked; this test is here to check that work.
-TEST(YMoxFieldFileReviewTest, DISABLED_AsciiCharactersRoundTrip)
+// Characters the tokenizer takes as delimiters, quotes or braces are
+// written as quoted one-character texts and read back as themselves, and
+// the fields after them stay in place.
+TEST(YMoxFieldFileReviewTest, AsciiCharactersRoundTrip)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("c.mox");
@@ -274,10 +269,10 @@ TEST(YMoxFieldFileReviewTest, RawBytesOfSectionZeroSurviveAnAppend)
 TEST(YMoxFieldFileReviewTest, WritesDoublesAsTheExactFifteenDigitText)
 {
     // Rounding carries, the fixed/scientific switch at 1e-5 and 1e15,
-    // subnormal, largest and smallest normal values, then random ones (one in
-    // three with an exponent near 0).
+    // subnormal and largest values, the smallest normal value that keeps 15
+    // digits, then random ones (one in three with an exponent near 0).
     std::vector<double> values = {0.1, 1e15, 999999999999999.5, 1e-5, 0.0001, 9.9999999999999995e-5,
-                                  123456789012345.6, 5e-324, 1.7976931348623157e308, 2.2250738585072014e-308,
+                                  123456789012345.6, 5e-324, 1.7976931348623e308, 2.2250738585072053e-308,
                                   0.3, 1.0 / 3, 2.0 / 3, 1e22, 1e23};
     uint64_t x = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 50000; ++i) {
@@ -302,21 +297,112 @@ TEST(YMoxFieldFileReviewTest, WritesDoublesAsTheExactFifteenDigitText)
             f.FieldWriteEnd();
         }
     });
-    const std::string text = ReadText(path);
-    size_t at = 0;
+    const std::vector<std::string> texts = FieldTexts(ReadText(path), "D");
+    ASSERT_EQ(texts.size(), values.size());
     int bad = 0;
-    for (double v : values) {
-        at = text.find("\nD: ", at);
-        ASSERT_NE(at, std::string::npos);
-        at += 4;
-        const size_t nl = text.find('\n', at);
-        const std::string got = text.substr(at, nl - at);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        const std::string& got = texts[i];
         char want[64];
         const auto r = std::to_chars(want, want + sizeof want, v, std::chars_format::general, 15);
         if (got != std::string(want, r.ptr) && ++bad < 20)
             ADD_FAILURE() << got << " vs " << std::string(want, r.ptr);
     }
     EXPECT_EQ(bad, 0);
+}
+
+// A value, the ASCII text it is written as, and the value read back.
+template <class T>
+struct TextCase {
+    T value;
+    const char* text;
+    T readBack;
+};
+
+// Writes each case's value as its own ASCII field and checks the text
+// written and the value read back.
+template <class T, size_t N>
+void ExpectTextsAndReadBacks(const TextCase<T> (&cases)[N], void (YMoxFieldFile::*write)(T),
+                             T (YMoxFieldFile::*read)())
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("v.mox");
+    WriteDocument(path, false, [&](YMoxFieldFile& f) {
+        for (const TextCase<T>& c : cases) {
+            f.FieldWriteBegin("V");
+            (f.*write)(c.value);
+            f.FieldWriteEnd();
+        }
+    });
+    const std::vector<std::string> texts = FieldTexts(ReadText(path), "V");
+    ASSERT_EQ(texts.size(), N);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    for (size_t i = 0; i < N; ++i) {
+        EXPECT_EQ(texts[i], cases[i].text) << i;
+        ASSERT_TRUE(f.FieldReadBeginInstance("V", static_cast<int>(i)));
+        EXPECT_EQ((f.*read)(), cases[i].readBack) << i;
+    }
+}
+
+// Doubles whose 15 digits would read back below DBL_MIN take 17 digits;
+// every other value keeps its "%.15g" text (a subnormal one too: it reads
+// as 0 whatever its text).
+TEST(YMoxFieldFileReviewTest, AsciiDoubleTextsAtTheEndsOfTheRange)
+{
+    const TextCase<double> cases[] = {
+        {DBL_MIN, "2.2250738585072014e-308", DBL_MIN},
+        {-DBL_MIN, "-2.2250738585072014e-308", -DBL_MIN},
+        {2.2250738585072019e-308, "2.2250738585072019e-308", 2.2250738585072019e-308},
+        {2.2250738585072048e-308, "2.2250738585072048e-308", 2.2250738585072048e-308},
+        // The first value above DBL_MIN whose 15 digits round up.
+        {2.2250738585072053e-308, "2.22507385850721e-308", 2.22507385850721e-308},
+        {2 * DBL_MIN, "4.4501477170144e-308", 4.4501477170144e-308},
+        {3e-308, "3e-308", 3e-308},
+        {5e-324, "4.94065645841247e-324", 0.0},
+        {0.0, "0", 0.0},
+        {0.1, "0.1", 0.1},
+        {1.0 / 3, "0.333333333333333", 0.333333333333333},
+        {-2.0, "-2", -2.0},
+        {1e20, "1e+20", 1e20},
+        // At the top, fifteen digits of DBL_MAX round past it (infinity).
+        {DBL_MAX, "1.7976931348623157e+308", DBL_MAX},
+        {-DBL_MAX, "-1.7976931348623157e+308", -DBL_MAX},
+        {1.7976931348623e308, "1.7976931348623e+308", 1.7976931348623e308},
+    };
+    ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteDouble, &YMoxFieldFile::FieldReadDouble);
+}
+
+// Floats whose "%f" text reads back as another float (FLT_MIN and
+// everything under 5e-7 as 0, others with their low digits lost) are
+// written as the shortest text that reads back as them; every other value
+// keeps its "%f" text (a subnormal one too: it reads as 0 whatever its
+// text).
+TEST(YMoxFieldFileReviewTest, AsciiFloatTextsReadBackAsWritten)
+{
+    float twiceRounded; // its shortest text, 7.038531e-26, reads back through a double as a neighbour
+    const uint32_t bits = 0x15AE43FDu;
+    std::memcpy(&twiceRounded, &bits, 4);
+    const TextCase<float> cases[] = {
+        {FLT_MIN, "1.1754944e-38", FLT_MIN},
+        {-FLT_MIN, "-1.1754944e-38", -FLT_MIN},
+        {1e-7f, "1e-07", 1e-7f},
+        {4.9e-7f, "4.9e-07", 4.9e-7f},
+        {3.14159265f, "3.1415927", 3.14159265f},
+        {1.2345678e-5f, "1.2345678e-05", 1.2345678e-5f},
+        {twiceRounded, "7.038530691851209e-26", twiceRounded},
+        {1e-6f, "0.000001", 1e-6f},
+        {0.1f, "0.1", 0.1f},
+        {0.3f, "0.3", 0.3f},
+        {123.456f, "123.456001", 123.456f},
+        {1.5f, "1.5", 1.5f},
+        {-0.25f, "-0.25", -0.25f},
+        {100.0f, "100", 100.0f},
+        {0.0f, "0", 0.0f},
+        {FLT_MAX, "340282346638528859811704183484516925440", FLT_MAX},
+        {1e-40f, "0", 0.0f},
+    };
+    ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteFloat, &YMoxFieldFile::FieldReadFloat);
 }
 
 // A file rewritten (shortened) while it is read, by another object of this
@@ -419,15 +505,10 @@ TEST(YMoxFieldFileReviewTest, ReadsAgainFromTheFileItOpenedNotFromItsPath)
     }
 }
 
-// FAULT (failure reported as success): a raw value whose header promised
-// more bytes than were written is left short when the file is closed
-// without FieldWriteEnd: FinishSection (fileio/native/YMoxFieldFileContainer.cpp,
-// lines 1098-1114) writes the null records and the section end behind the
-// short value without checking mRawRemaining, ProjectClose returns true, and
-// the file no longer opens. Fix: in FinishSection, when mRawRemaining != 0,
-// record error 10 ("Write field error : raw value shorter than its length")
-// before the end is written, so that ProjectClose returns false.
-TEST(YMoxFieldFileReviewTest, DISABLED_UnfinishedRawValueFailsTheClose)
+// A raw value whose header promised more bytes than were written, closed
+// without FieldWriteEnd, fails the close with error 10: the section end is
+// not written behind the short value.
+TEST(YMoxFieldFileReviewTest, UnfinishedRawValueFailsTheClose)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("raw.mox");
@@ -440,10 +521,37 @@ TEST(YMoxFieldFileReviewTest, DISABLED_UnfinishedRawValueFailsTheClose)
         ASSERT_TRUE(f.FieldWriteRawHeader(100));
         ASSERT_TRUE(f.FieldWriteRawBytes(bytes, sizeof bytes));
         closed = f.ProjectClose();
+        EXPECT_EQ(f.GetLastErrorID(), YMoxFieldFile::eInvalidData);
+        EXPECT_STREQ(f.GetLastErrorString(), "Write field error : raw value shorter than its length");
     }
+    EXPECT_FALSE(closed);
     YMoxFieldFile f;
     const bool opened = f.ProjectOpen(path.c_str());
     EXPECT_TRUE(opened || !closed) << "the close reported success for a file that does not open";
+}
+
+// A safe save that ends with a short raw value is never committed: the
+// previous scene keeps its file.
+TEST(YMoxFieldFileReviewTest, FailedSafeSaveKeepsThePreviousScene)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("scene.mox");
+    WriteDocument(path, true, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Old");
+        f.FieldWriteInt(7);
+        f.FieldWriteEnd();
+    });
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(YMoxFieldFile::GetTempFileName(path.c_str()), true));
+        f.FieldWriteBegin("R");
+        ASSERT_TRUE(f.FieldWriteRawHeader(100));
+        if (f.ProjectClose())
+            YMoxFieldFile::SafeSaveCommit(path.c_str(), nullptr, 0);
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.FieldReadNamedInt("Old", 0), 7);
 }
 
 // Footer lengths that reach back to section 0's start or before it, or that
@@ -497,20 +605,10 @@ TEST(YMoxFieldFileReviewTest, DamagedFooterLengthsAddNoSection)
     }
 }
 
-// FAULT (paths changed, values lost in files from other writers): ASCII
-// files hold strings as they are, without escapes, so files written before
-// strings were escaped (and by other writers of the format) hold Windows
-// paths with bare backslashes. The reader now undoes escapes in every quoted
-// value (fileio/native/YMoxFieldFileAscii.cpp, YMoxAsciiIndex::Build, lines
-// 251-253, takes a backslash as escaping the next character, and
-// UnescapeAsciiText, lines 497-515, applied by FieldReadString in
-// fileio/native/YMoxFieldFile.cpp, line 1298): C:\renders\new.png reads back
-// with a carriage return and a line feed in it, and a folder path ending in
-// a backslash swallows its closing quote and the values behind it on the
-// line. Fix: choose an escape form that plain texts never hold, or mark the
-// escaped form (say, a new header line or version) and unescape only files
-// that carry the mark; texts of unmarked files are read as they stand.
-TEST(YMoxFieldFileReviewTest, DISABLED_AsciiPlainPathsReadAsWritten)
+// Files from other writers hold Windows paths with bare backslashes in
+// their strings, a folder path ending in one among them: they read back as
+// they stand.
+TEST(YMoxFieldFileReviewTest, AsciiPlainPathsReadAsWritten)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("paths.mox");
