@@ -175,6 +175,7 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
             if (f.FieldReadBegin("Vertices"))
                 vertices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
             f.FieldReadNamedDoubleArray("Vertices", vertices.data(), nullptr, static_cast<int>(vertices.size()));
+            // Integers have no array read: they are taken one by one.
             if (f.FieldReadBegin("PolygonVertexIndex")) {
                 indices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
                 for (int& i : indices)
@@ -184,12 +185,9 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
             if (f.FieldReadBegin("LayerElementNormal") && f.FieldReadBlockBegin()) {
                 sum += f.FieldReadNamedInt("Version", 0);
                 sum += static_cast<double>(std::string(f.FieldReadNamedString("MappingInformationType", "")).size());
-                if (f.FieldReadBegin("Normals")) {
+                if (f.FieldReadBegin("Normals"))
                     normals.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
-                    for (double& v : normals)
-                        v = f.FieldReadDouble();
-                    f.FieldReadEnd();
-                }
+                f.FieldReadNamedDoubleArray("Normals", normals.data(), nullptr, static_cast<int>(normals.size()));
                 f.FieldReadBlockEnd();
             }
             f.FieldReadEnd();
@@ -386,7 +384,7 @@ void PrintSummary()
 
 // Bytes of heap the process holds (small blocks in use plus mapped large
 // blocks). Freed memory does not count, so the growth over a read is what
-// the reader holds; the file's own bytes (mapped or read) are added to it.
+// the reader holds; the file's own bytes (read into pages outside the heap) are added to it.
 int64_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();

@@ -147,6 +147,13 @@ size_t YFile::Read(void* buffer, size_t n)
     return std::fread(buffer, 1, n, mStream->handle);
 }
 
+size_t YFile::ReadAt(int64_t offset, void* buffer, size_t n)
+{
+    if (!mStream->open || !buffer || n == 0 || offset < 0)
+        return 0;
+    return platform::FsReadAt(mStream->handle, offset, buffer, n);
+}
+
 char* YFile::Gets(char* buffer, int size)
 {
     if (!mStream->open || !buffer || size <= 0)
@@ -362,6 +369,15 @@ size_t YMemoryFile::Read(void* buffer, size_t n)
     if (count > 0)
         std::memcpy(buffer, mBuffer + mPosition, count);
     mPosition += static_cast<int64_t>(count);
+    return count;
+}
+
+size_t YMemoryFile::ReadAt(int64_t offset, void* buffer, size_t n)
+{
+    if (!mBuffer || !buffer || offset < 0 || offset >= mSize)
+        return 0;
+    const size_t count = std::min(n, static_cast<size_t>(mSize - offset));
+    std::memcpy(buffer, mBuffer + offset, count);
     return count;
 }
 

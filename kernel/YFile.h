@@ -50,6 +50,10 @@ public:
 
     // n one-byte items; the count actually read.
     virtual size_t Read(void* buffer, size_t n);
+    // Up to n bytes from offset on, read from the file this object has open
+    // (not from a path), pending output written first; the position does not
+    // move. The count read: short at the end, 0 when closed or offset < 0.
+    virtual size_t ReadAt(int64_t offset, void* buffer, size_t n);
     // Reads a line of at most size - 1 bytes, keeping its line feed (and the
     // carriage return before it, if any). Null at the end or when closed.
     virtual char* Gets(char* buffer, int size);
@@ -165,6 +169,7 @@ public:
     bool Close() override;
 
     size_t Read(void* buffer, size_t n) override;
+    size_t ReadAt(int64_t offset, void* buffer, size_t n) override;
     // As YFile::Gets: null at the end of the block (buffer untouched).
     char* Gets(char* buffer, int size) override;
     // Typed reads (YFile's ReadInt32 and the others) are all-or-nothing

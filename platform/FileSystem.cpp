@@ -217,6 +217,24 @@ int FsTruncate(std::FILE* stream, int64_t size)
     return ftruncate(fileno(stream), static_cast<off_t>(size)) == 0 ? 0 : -1;
 }
 
+size_t FsReadAt(std::FILE* stream, int64_t offset, void* buffer, size_t n)
+{
+    if (!stream || !buffer || offset < 0 || std::fflush(stream) != 0)
+        return 0;
+    const int fd = fileno(stream);
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = pread(fd, out + got, n - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
 std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
                                  const char* suffix, std::string* path)
 {

@@ -80,6 +80,11 @@ FsKind FsStreamKind(std::FILE* stream);
 // Sets the length of an open stream's file (flushed first): 0 or -1.
 int FsTruncate(std::FILE* stream, int64_t size);
 
+// Reads up to n bytes at offset from the file an open stream has open
+// (its pending output flushed first), leaving the stream's position alone.
+// The count read: short at the end of the file or when the read fails.
+size_t FsReadAt(std::FILE* stream, int64_t offset, void* buffer, size_t n);
+
 // Creates a new file exclusively (mode 0600) named folder + "/" + prefix +
 // six random characters + suffix, and opens it for reading and writing
 // ("w+b"). The path is returned in *path. Null when no file could be made.

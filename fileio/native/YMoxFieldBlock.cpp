@@ -87,8 +87,8 @@ YMoxFieldSource::YMoxFieldSource(const unsigned char* data, uint64_t size)
 {
 }
 
-YMoxFieldSource::YMoxFieldSource(YMoxStream* stream, uint64_t base, std::string mapPath)
-    : mStream(stream), mMapPath(std::move(mapPath)), mBase(base)
+YMoxFieldSource::YMoxFieldSource(YMoxStream* stream, uint64_t base, bool direct)
+    : mStream(stream), mDirect(direct), mBase(base)
 {
     mLoaded = Load();
 }
@@ -104,9 +104,11 @@ bool YMoxFieldSource::Load()
 {
     // The new bytes are taken before the old ones go, so that they never
     // share an address: nothing may keep reading the old ones unnoticed.
-    platform::MappedFile old;
-    old.Swap(mMap);
-    std::unique_ptr<unsigned char[]> oldCopy = std::move(mCopy);
+    // Bytes that were handed out stay until the source dies.
+    platform::PageBlock old = std::move(mBytes);
+    if (mLent)
+        mRetired.push_back(std::move(old));
+    mLent = false;
     mIndex.reset();
     mData = nullptr;
     mEnd = mBase;
@@ -117,37 +119,43 @@ bool YMoxFieldSource::Load()
     if (length < 0 || static_cast<uint64_t>(length) < mBase)
         return false;
     const uint64_t end = static_cast<uint64_t>(length);
-    if (!mMapPath.empty() && mMap.Map(mMapPath.c_str())) {
-        if (mMap.Size() == end) {
-            mData = mMap.Data();
-            mEnd = end;
-            return true;
-        }
-        mMap.Unmap(); // not the file the stream reads
-    }
-    // Read once through the stream (deciphered files, files that cannot be
-    // mapped). The buffer starts at offset 0 so that offsets index it
-    // directly; the few bytes below the base stay unused.
-    mCopy.reset(new (std::nothrow) unsigned char[end > 0 ? end : 1]);
-    if (!mCopy)
+    // The block starts at offset 0 so that offsets index it directly; the
+    // few bytes below the base stay zero and unused.
+    if (!mBytes.Allocate(end > 0 ? end : 1))
         return false;
-    if (mStream->SetPosition(static_cast<int64_t>(mBase)) != 0) {
-        mStream->ClearError();
-        mCopy.reset();
-        return false;
-    }
-    uint64_t got = mBase;
-    while (got < end) {
-        const size_t r = mStream->Read(mCopy.get() + got, static_cast<size_t>(end - got));
+    const uint64_t got = mDirect ? ReadDirect(end) : ReadInOrder(end);
+    mStream->ClearError();
+    mData = mBytes.Data();
+    mEnd = mBase + got;
+    return mEnd == end;
+}
+
+uint64_t YMoxFieldSource::ReadDirect(uint64_t end)
+{
+    unsigned char* out = mBytes.Data();
+    uint64_t at = mBase;
+    while (at < end) {
+        const size_t r = mStream->ReadAt(static_cast<int64_t>(at), out + at, static_cast<size_t>(end - at));
         if (r == 0)
             break;
-        got += r;
+        at += r;
     }
-    mStream->ClearError();
-    std::memset(mCopy.get(), 0, static_cast<size_t>(mBase));
-    mData = mCopy.get();
-    mEnd = got;
-    return got == end;
+    return at - mBase;
+}
+
+uint64_t YMoxFieldSource::ReadInOrder(uint64_t end)
+{
+    if (mStream->SetPosition(static_cast<int64_t>(mBase)) != 0)
+        return 0;
+    unsigned char* out = mBytes.Data();
+    uint64_t at = mBase;
+    while (at < end) {
+        const size_t r = mStream->Read(out + at, static_cast<size_t>(end - at));
+        if (r == 0)
+            break;
+        at += r;
+    }
+    return at - mBase;
 }
 
 std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::AsciiIndex(uint64_t start)

@@ -7,8 +7,9 @@
 // areas kept for the next child) when it is left.
 //
 // The bytes of a file are held once, in one piece, by a YMoxFieldSource
-// shared by every block of the file: a mapping of the file, the caller's
-// buffer, or (encrypted files) the deciphered bytes. Blocks refer to names
+// shared by every block of the file: a copy of the file read through the
+// open stream, the caller's buffer, or (encrypted files) the deciphered
+// bytes. Blocks refer to names
 // and values by file offset, so parsing copies no value. Every offset,
 // length and count read from the file is checked against the bytes that are
 // really there before use.
@@ -28,7 +29,7 @@
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFileFormat.h"
-#include "platform/MappedFile.h"
+#include "platform/PageBlock.h"
 
 class YMoxStream;
 
@@ -99,21 +100,28 @@ struct YMoxAsciiIndex {
 size_t UndoubleQuotes(char* text, size_t n);
 
 // The bytes of a file (or of its enciphered part) from a base offset on, in
-// one piece. Pointers returned by Get stay valid until Refresh.
+// one piece. A file's bytes are read once into memory the source owns, so
+// that nothing done to the file by others later (shortened, replaced,
+// renamed) can fault a read. Pointers returned by Get stay valid until
+// Refresh; those of bytes marked lent, until the source dies.
 class YMoxFieldSource {
 public:
     // Over a caller's buffer (borrowed).
     YMoxFieldSource(const unsigned char* data, uint64_t size);
-    // Over a stream (borrowed), from base to the stream's end: the file at
-    // mapPath is mapped when it is given and its length is the stream's,
-    // else the bytes are read through the stream once.
-    YMoxFieldSource(YMoxStream* stream, uint64_t base, std::string mapPath);
+    // Over a stream (borrowed), from base to the stream's end. direct: the
+    // stream reads the file's bytes unchanged, so they are read from its
+    // open file at their positions; else in order through the stream
+    // (deciphered on the way).
+    YMoxFieldSource(YMoxStream* stream, uint64_t base, bool direct);
     YMoxFieldSource(const YMoxFieldSource&) = delete;
     YMoxFieldSource& operator=(const YMoxFieldSource&) = delete;
 
     // Takes the file again (after writes). False when it cannot be read:
     // the source then holds no bytes.
     bool Refresh();
+    // Pointers into the current bytes were handed out to the caller: these
+    // bytes are kept, even past Refresh, until the source dies.
+    void MarkLent() { mLent = true; }
     // False when the file's bytes could not be read (the source is empty).
     bool IsLoaded() const { return mLoaded; }
     uint64_t Base() const { return mBase; }
@@ -139,13 +147,18 @@ public:
 private:
     bool Load();
 
+    // Reads [mBase, end) into mBytes; the count of bytes past mBase read.
+    uint64_t ReadDirect(uint64_t end);
+    uint64_t ReadInOrder(uint64_t end);
+
     YMoxStream* mStream = nullptr; // borrowed; null for a memory source
-    std::string mMapPath;
+    bool mDirect = false;
     uint64_t mBase = 0;
     uint64_t mEnd = 0;
     const unsigned char* mData = nullptr; // the byte at offset 0 (those below mBase unused)
-    platform::MappedFile mMap;
-    std::unique_ptr<unsigned char[]> mCopy; // bytes read through the stream
+    platform::PageBlock mBytes;           // the file's bytes, read from the stream
+    std::vector<platform::PageBlock> mRetired; // earlier bytes that were lent
+    bool mLent = false;                   // mBytes were lent (MarkLent)
     std::shared_ptr<YMoxAsciiIndex> mIndex;
     bool mLoaded = true;
 };

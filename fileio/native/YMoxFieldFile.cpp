@@ -1573,7 +1573,9 @@ const void* YMoxFieldFile::FieldReadRaw(uint32_t* length)
         return nullptr;
     if (length)
         *length = size - 4;
-    // The file's bytes stay in place while the file is open.
+    // The bytes handed out stay in place while the file is open, also when
+    // the file is read again after this object wrote to it.
+    mCurrent->GetSource()->MarkLent();
     return p + 4;
 }
 

@@ -478,7 +478,7 @@ bool YMoxFieldFile::LoadImage(uint64_t start)
     if (mMemorySource && mStream == mRawStream)
         mImage = std::make_shared<YMoxFieldSource>(static_cast<const unsigned char*>(mMemorySource), mMemorySize);
     else
-        mImage = std::make_shared<YMoxFieldSource>(mStream, start, mStream == mRawStream ? mOpenedPath : std::string());
+        mImage = std::make_shared<YMoxFieldSource>(mStream, start, mStream == mRawStream);
     mImageStale = false;
     if (!mImage->IsLoaded()) {
         mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");

@@ -142,6 +142,14 @@ size_t YMoxStream::Read(void* buffer, size_t n)
     return TransferWithinLimit(n, [&](size_t want) { return mFile->Read(buffer, want); });
 }
 
+size_t YMoxStream::ReadAt(int64_t position, void* buffer, size_t n)
+{
+    if (mInner || !mFile || !mFile->IsOpen() || position < 0 || position > kMaxPosition)
+        return 0;
+    const size_t room = static_cast<size_t>(kMaxPosition - position);
+    return mFile->ReadAt(position, buffer, n < room ? n : room);
+}
+
 char* YMoxStream::ReadLine(char* buffer, int size)
 {
     if (mInner)

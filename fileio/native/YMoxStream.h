@@ -75,6 +75,11 @@ public:
 
     // Reads up to n bytes; the count read (short at the end of the file).
     virtual size_t Read(void* buffer, size_t n);
+    // Reads up to n bytes at position straight from the stream's own file
+    // object, as the file holds them, without moving the stream. The count
+    // read (short at the end); 0 for a stream over an inner stream, whose
+    // bytes may be changed on the way, and for positions past kMaxPosition.
+    size_t ReadAt(int64_t position, void* buffer, size_t n);
     // Reads one line of at most size - 1 bytes, keeping its line feed, and
     // terminates it. The buffer, or null at the end of the file (also for an
     // in-memory file) or when size < 1.

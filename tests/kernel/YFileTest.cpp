@@ -420,3 +420,50 @@ TEST(YMemoryFileTest, DiskOpenThroughTheBaseStillWorks)
     EXPECT_EQ(file.GetFileName(), dir.File("b.bin").c_str());
     EXPECT_EQ(file.Truncate(3), 0);
 }
+
+namespace {
+
+// ReadAt over a file holding "0123456789" and standing at position: bytes at
+// any offset without moving the position, short at the end, nothing past it
+// or before the start.
+void ExpectReadsAtOffsets(YFile& file, int64_t position)
+{
+    char b[8] = {};
+    EXPECT_EQ(4u, file.ReadAt(3, b, 4));
+    EXPECT_EQ("3456", std::string(b, 4));
+    EXPECT_EQ(position, file.Tell());
+    EXPECT_EQ(2u, file.ReadAt(8, b, 8));
+    EXPECT_EQ("89", std::string(b, 2));
+    EXPECT_EQ(0u, file.ReadAt(10, b, 8));
+    EXPECT_EQ(0u, file.ReadAt(11, b, 8));
+    EXPECT_EQ(0u, file.ReadAt(-1, b, 1));
+}
+
+} // namespace
+
+// The disk file reads the file it has open, bytes still buffered included,
+// even once the path names another file; nothing when closed.
+TEST(YFileTest, ReadAtReadsTheOpenFileWithoutMovingThePosition)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("r.bin");
+    YFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), "w+b"));
+    file.Write("0123456789", 10);
+    WriteAll(dir.File("other.bin"), "abcdefghij");
+    ASSERT_EQ(0, RenameFileUtf8(dir.File("other.bin").c_str(), path.c_str()));
+    ExpectReadsAtOffsets(file, 10);
+    file.Close();
+    char b[1];
+    EXPECT_EQ(0u, file.ReadAt(0, b, 1));
+}
+
+TEST(YMemoryFileTest, ReadAtCopiesFromTheBlockWithoutMovingThePosition)
+{
+    char block[10];
+    std::memcpy(block, "0123456789", 10);
+    YMemoryFile file;
+    ASSERT_TRUE(file.Open(block, 10));
+    ASSERT_TRUE(file.SeekSet(5));
+    ExpectReadsAtOffsets(file, 5);
+}

@@ -1,8 +1,10 @@
 // Flushing files and folders to the disk.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/FileSystem.h"
 #include "support/TempDir.h"
@@ -69,6 +71,25 @@ TEST(FileSystemTest, MovesAFolderAsideUnderANewName)
         ++entries;
     }
     EXPECT_EQ(entries, 5u); // data.removing-taken, the moved folder, target, link, file
+}
+
+// FsReadAt reads an open stream's file, its pending output included, at an
+// offset without moving the stream; short at the end.
+TEST(FileSystemTest, ReadsAnOpenStreamsFileAtAnOffset)
+{
+    moxtest::TempDir dir;
+    std::FILE* stream = std::fopen(dir.File("at.bin").c_str(), "w+b");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("0123456789", stream);
+    char b[8] = {};
+    EXPECT_EQ(3u, platform::FsReadAt(stream, 4, b, 3));
+    EXPECT_EQ("456", std::string(b, 3));
+    EXPECT_EQ(10, std::ftell(stream));
+    EXPECT_EQ(2u, platform::FsReadAt(stream, 8, b, 8));
+    EXPECT_EQ(0u, platform::FsReadAt(stream, 12, b, 8));
+    EXPECT_EQ(0u, platform::FsReadAt(stream, -1, b, 1));
+    EXPECT_EQ(0u, platform::FsReadAt(nullptr, 0, b, 1));
+    std::fclose(stream);
 }
 
 } // namespace

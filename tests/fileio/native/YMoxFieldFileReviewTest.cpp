@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -230,18 +231,10 @@ TEST(YMoxFieldFileReviewTest, RoundTripsEveryKindInEveryEncoding)
     }
 }
 
-// FAULT (dangling pointer, crash): in read-write mode the raw bytes of
-// section 0 returned by FieldReadNamedRaw are unmapped by the first
-// SelectSection after an appended section was written, although section 0's
-// root block is kept while the file stays open and FieldReadRaw says "The
-// file's bytes stay in place while the file is open"
-// (fileio/native/YMoxFieldFile.cpp, FieldReadRaw, line 1479). The remap is
-// fileio/native/YMoxFieldBlock.cpp, YMoxFieldSource::Load, lines 83-84 and
-// 96: the old mapping is moved into a local and unmapped when Load returns,
-// while pointers into it (and the kept root's earlier reads) live on; the
-// read below faults (SEGV). Fix: keep retired mappings/copies alive until
-// ProjectClose (a list in YMoxFieldSource), or narrow the promise and copy.
-TEST(YMoxFieldFileReviewTest, DISABLED_RawBytesOfSectionZeroSurviveAnAppend)
+// In read-write mode the raw bytes of section 0 handed out by
+// FieldReadNamedRaw stay valid while the file is open, although the file is
+// read again after each appended section.
+TEST(YMoxFieldFileReviewTest, RawBytesOfSectionZeroSurviveAnAppend)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("rw.mox");
@@ -412,17 +405,10 @@ TEST(YMoxFieldFileReviewTest, AsciiFloatTextsReadBackAsWritten)
     ExpectTextsAndReadBacks(cases, &YMoxFieldFile::FieldWriteFloat, &YMoxFieldFile::FieldReadFloat);
 }
 
-// FAULT (crash on outside change): the reader maps the file
-// (platform/MappedFile.cpp, MappedFile::Map, line 30; mapped by
-// fileio/native/YMoxFieldBlock.cpp, YMoxFieldSource::Load, line 96) and
-// reads values from the mapping for as long as the file is open. When the
-// file is rewritten meanwhile, by another object of this process (a take
-// saved again with CreateFile, which truncates it) or by another program,
-// the pages past the new end are gone and the next value read dies of
-// SIGBUS. Before the mapping such a file read as damaged at worst. Fix:
-// read files into an owned buffer (one read of the whole file), or map only
-// a private copy; do not keep a shared file mapping across calls.
-TEST(YMoxFieldFileReviewTest, DISABLED_FileRewrittenWhileReadDoesNotCrashTheReader)
+// A file rewritten (shortened) while it is read, by another object of this
+// process or by another program, leaves the reader's bytes alone: the reader
+// reads on without faulting.
+TEST(YMoxFieldFileReviewTest, FileRewrittenWhileReadDoesNotCrashTheReader)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("take.mox");
@@ -451,6 +437,72 @@ TEST(YMoxFieldFileReviewTest, DISABLED_FileRewrittenWhileReadDoesNotCrashTheRead
     ASSERT_TRUE(reader.FieldReadBeginInstance("Key", 19999));
     const int32_t last = reader.FieldReadInt();
     EXPECT_TRUE(last == 19999 || last == 0);
+}
+
+// A take: "Main" holding main in section 0, and one appended section.
+void WriteTake(const std::string& path, int32_t main)
+{
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+    f.FieldWriteBegin("Main");
+    f.FieldWriteInt(main);
+    f.FieldWriteEnd();
+    ASSERT_TRUE(f.FinishSection());
+    ASSERT_TRUE(f.AppendSection());
+    f.FieldWriteBegin("Summary");
+    f.FieldWriteInt(main);
+    f.FieldWriteEnd();
+    EXPECT_TRUE(f.ProjectClose());
+}
+
+// Opens path read-write and removes its last section; the file is then as
+// long as a take whose section 0 alone remains.
+void RemoveLastSection(YMoxFieldFile& f)
+{
+    ASSERT_EQ(f.GetOpenMode(), YMoxFieldFile::eModeReadWrite);
+    ASSERT_TRUE(f.FinishSection());
+    ASSERT_TRUE(f.RemoveLastSection());
+}
+
+// Puts the current folder back when the test leaves.
+struct CurrentFolderKeeper {
+    std::filesystem::path kept = std::filesystem::current_path();
+    ~CurrentFolderKeeper() { std::filesystem::current_path(kept); }
+};
+
+// The bytes read again after this object changed its file come from the file
+// it has open, not from whatever the path names by then: another file moved
+// over the path, or a relative path after the current folder changed. The
+// other file is as long as the changed one, so only its content tells them
+// apart.
+TEST(YMoxFieldFileReviewTest, ReadsAgainFromTheFileItOpenedNotFromItsPath)
+{
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "another file moved over the path" : "relative path, current folder changed");
+        moxtest::TempDir dir;
+        CurrentFolderKeeper keeper;
+        std::filesystem::create_directory(dir.File("elsewhere"));
+        const std::string other = renamed ? dir.File("other.mox") : dir.File("elsewhere/take.mox");
+        WriteTake(dir.File("take.mox"), 1);
+        WriteTake(other, 2);
+        {
+            YMoxFieldFile f;
+            ASSERT_TRUE(f.OpenFile(other.c_str())) << f.GetLastErrorString();
+            RemoveLastSection(f);
+            ASSERT_TRUE(f.ProjectClose());
+        }
+        std::filesystem::current_path(dir.Path());
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.OpenFile("take.mox")) << f.GetLastErrorString();
+        if (renamed)
+            std::filesystem::rename(other, dir.File("take.mox"));
+        else
+            std::filesystem::current_path(dir.File("elsewhere"));
+        RemoveLastSection(f);
+        ASSERT_TRUE(f.SelectSection(0)) << f.GetLastErrorString();
+        EXPECT_EQ(f.FieldReadNamedInt("Main", -1), 1);
+        EXPECT_TRUE(f.ProjectClose());
+    }
 }
 
 // A raw value whose header promised more bytes than were written, closed

@@ -103,6 +103,25 @@ TEST(YMoxStream, ForwardsEveryOperationToTheInnerStream)
     EXPECT_EQ("abcd", ReadAll(path));
 }
 
+// ReadAt reads the stream's own file at a position without moving it; a
+// stream over an inner stream (whose bytes may change on the way) offers no
+// such read, nor does a position past the limit.
+TEST(YMoxStream, ReadAtReadsItsOwnFileOnly)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("at.bin");
+    YMoxStream stream;
+    ASSERT_TRUE(stream.Open(path.c_str(), YMoxStream::kReadWrite, false));
+    EXPECT_EQ(6u, stream.Write("abcdef", 6));
+    char b[4] = {};
+    EXPECT_EQ(3u, stream.ReadAt(2, b, 3));
+    EXPECT_STREQ("cde", b);
+    EXPECT_EQ(6, stream.Tell());
+    EXPECT_EQ(0u, stream.ReadAt(YMoxStream::kMaxPosition + 1, b, 1));
+    YMoxStream outer(0, &stream, YMoxStream::kReading, false);
+    EXPECT_EQ(0u, outer.ReadAt(0, b, 3));
+}
+
 TEST(YMoxStream, SeekFromTheEndMeansTheSameForDiskAndMemory)
 {
     moxtest::TempDir dir;
