@@ -48,17 +48,11 @@ void WriteDocument(const std::string& path, bool binary, F fill)
     EXPECT_TRUE(file.ProjectClose());
 }
 
-// FAULT (use after free): a string returned by FieldReadString or
-// FieldReadNamedString must stay valid until the next string read from the
-// same occurrence, but reading a string of another field frees it.
-// fileio/native/YMoxFieldBlock.cpp, YMoxFieldBlock::ScratchString, line 395:
-// each occurrence's kept string is a std::string inside the vector mScratch;
-// mScratch.emplace_back() for the next occurrence reallocates the vector and
-// moves the strings, and a short (inline-stored) string's text moves with
-// it, so the pointer handed out earlier points into freed memory (ASan:
-// heap-use-after-free). Fix: keep the strings where growth cannot move them
-// (std::deque<std::string>, or a vector of std::unique_ptr<std::string>).
-TEST(YMoxFieldFileReviewTest, DISABLED_StringsOfOtherFieldsStayValid)
+// A string returned by FieldReadString or FieldReadNamedString stays valid
+// until the next string read from the same occurrence: reading strings of
+// other fields (whose kept texts may grow the block's storage) never moves
+// or frees it.
+TEST(YMoxFieldFileReviewTest, StringsOfOtherFieldsStayValid)
 {
     for (bool binary : {true, false}) {
         SCOPED_TRACE(binary ? "binary" : "ASCII");
