@@ -47,6 +47,11 @@ const char* SkipBlanksAndSign(const char* text, const char* end, bool* negative)
     return p;
 }
 
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
 // Decimal integer at the start of a text, as the C run time's conversion
 // reads it (blanks, sign, digits; 0 when there is no number). Values
 // beyond 64 bits saturate.
@@ -56,7 +61,15 @@ int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
     bool negative = false;
     const char* p = SkipBlanksAndSign(text, end, &negative);
     uint64_t value = 0;
-    const auto r = std::from_chars(p, end, value);
+    // Up to 19 digits cannot pass 64 bits: they are read here; longer
+    // numbers and texts without a digit take the library's conversion.
+    const char* q = p;
+    const char* const limit = end - p > 19 ? p + 19 : end;
+    for (; q < limit && IsDigit(*q); ++q)
+        value = value * 10 + static_cast<unsigned>(*q - '0');
+    std::from_chars_result r{q, std::errc()};
+    if (q == p || (q < end && IsDigit(*q)))
+        r = std::from_chars(p, end, value);
     if (stop)
         *stop = r.ptr;
     if (r.ec == std::errc::result_out_of_range)
@@ -99,11 +112,6 @@ inline bool HasZeroByte(const char* text, size_t n)
             break;
     }
     return found != 0;
-}
-
-inline bool IsDigit(char c)
-{
-    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 // A plain decimal ("12.5", "0.001", "3e-7") whose digits make an integer
@@ -246,6 +254,25 @@ inline bool IsSubnormal(float value)
 {
     const uint32_t bits = moxcodec::FloatBits(value);
     return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
+}
+
+// The value of an ASCII number read as a double or a float: subnormal
+// values (frexp exponent under -1021 for a double, -125 for a float) read
+// as 0; the smallest normal values are kept.
+template <class T>
+T AsciiNumber(double value);
+
+template <>
+inline double AsciiNumber<double>(double value)
+{
+    return IsSubnormal(value) ? 0.0 : value;
+}
+
+template <>
+inline float AsciiNumber<float>(double value)
+{
+    const float v = static_cast<float>(value);
+    return IsSubnormal(v) ? 0.0f : v;
 }
 
 // Characters that end or split an unquoted ASCII value: the reader takes a
@@ -1458,9 +1485,7 @@ double YMoxFieldFile::FieldReadDoubleSlow()
     if (!mCurrent->IsBinary()) {
         double v = 0.0;
         NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseReal(t, n, stop); });
-        // Subnormal values (frexp exponent under -1021) read as 0; the
-        // smallest normal double, 0.5 * 2^-1021, is kept.
-        return IsSubnormal(v) ? 0.0 : v;
+        return AsciiNumber<double>(v);
     }
     char letter;
     const unsigned char* p;
@@ -1484,10 +1509,7 @@ float YMoxFieldFile::FieldReadFloatSlow()
     if (!mCurrent->IsBinary()) {
         double d = 0.0;
         NextAsciiNumber(*mCurrent, [&d](const char* t, size_t n, const char** stop) { d = ParseReal(t, n, stop); });
-        // Values that round to subnormal floats (frexp exponent under -125)
-        // read as 0; the smallest normal float, 0.5 * 2^-125, is kept.
-        const float v = static_cast<float>(d);
-        return IsSubnormal(v) ? 0.0f : v;
+        return AsciiNumber<float>(d);
     }
     char letter;
     const unsigned char* p;
@@ -1579,9 +1601,25 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
         return;
     }
     YMoxFieldBlock* block = (file.*current)();
-    int i = block->IsBinary() ? take(*block, block->IsSwapped(), destination, count) : 0;
-    for (; i < count; ++i)
-        destination[i] = (file.*read)();
+    int i = 0;
+    if (block->IsBinary()) {
+        i = take(*block, block->IsSwapped(), destination, count);
+    } else {
+        // Inside a run of plain values the numbers are read one after the
+        // other straight from its text; the general read takes every other
+        // value and enters each run.
+        const char* p;
+        const char* e;
+        while (i < count) {
+            if (!block->PeekRun(&p, &e)) {
+                destination[i++] = (file.*read)();
+                continue;
+            }
+            const char* stop = p;
+            destination[i++] = AsciiNumber<T>(ParseReal(p, static_cast<size_t>(e - p), &stop));
+            block->TakeRunValue(stop);
+        }
+    }
     file.FieldReadEnd();
 }
 
