@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -114,46 +115,53 @@ inline bool HasZeroByte(const char* text, size_t n)
     return found != 0;
 }
 
+// The digits from p on, appended to m (which may wrap: callers count the
+// digits and give up past 19); where they end.
+inline const char* TakeDigits(const char* p, const char* end, uint64_t* m)
+{
+    uint64_t v = *m;
+    for (; p < end && IsDigit(*p); ++p)
+        v = v * 10 + static_cast<unsigned>(*p - '0');
+    *m = v;
+    return p;
+}
+
 // A plain decimal ("12.5", "0.001", "3e-7") whose digits make an integer
 // of at most 2^53 and whose scale is within 10^22: that integer and the
 // power of ten are exact doubles, so one multiplication or division rounds
 // the value correctly, as a full conversion does. False for anything else
-// (more digits, large exponents, "inf", a dangling 'e'): the full
-// conversion reads those.
+// (more than 19 significant digits, large exponents, "inf", a dangling
+// 'e'): the full conversion reads those.
 inline bool ParseDecimalFast(const char* p, const char* end, double* value, const char** stop)
 {
-    uint64_t m = 0;
-    int digits = 0;
-    int scale = 0;
-    bool any = false;
-    while (p < end && *p == '0') {
+    const char* const begin = p;
+    while (p < end && *p == '0')
         ++p;
-        any = true;
-    }
-    for (; p < end && IsDigit(*p); ++p) {
-        if (++digits > 19)
-            return false;
-        m = m * 10 + static_cast<unsigned>(*p - '0');
-        any = true;
-    }
+    uint64_t m = 0;
+    const char* const significant = p;
+    p = TakeDigits(p, end, &m);
+    ptrdiff_t digits = p - significant;
+    ptrdiff_t scale = 0;
+    bool any = p != begin;
     if (p < end && *p == '.') {
         ++p;
-        if (m == 0) {
-            for (; p < end && *p == '0'; ++p) {
-                if (--scale < -400)
-                    return false;
-                any = true;
-            }
-        }
-        for (; p < end && IsDigit(*p); ++p) {
-            if (++digits > 19)
+        const char* fraction = p;
+        if (digits == 0) {
+            // Zeros right behind the point only scale the digits after them.
+            while (p < end && *p == '0')
+                ++p;
+            scale = fraction - p;
+            if (scale < -400)
                 return false;
-            m = m * 10 + static_cast<unsigned>(*p - '0');
-            --scale;
-            any = true;
+            any = any || p != fraction;
+            fraction = p;
         }
+        p = TakeDigits(p, end, &m);
+        digits += p - fraction;
+        scale -= p - fraction;
+        any = any || p != fraction;
     }
-    if (!any)
+    if (!any || digits > 19)
         return false;
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* e = p + 1;
@@ -1601,24 +1609,21 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
         return;
     }
     YMoxFieldBlock* block = (file.*current)();
-    int i = 0;
-    if (block->IsBinary()) {
-        i = take(*block, block->IsSwapped(), destination, count);
-    } else {
-        // Inside a run of plain values the numbers are read one after the
-        // other straight from its text; the general read takes every other
-        // value and enters each run.
-        const char* p;
-        const char* e;
-        while (i < count) {
-            if (!block->PeekRun(&p, &e)) {
-                destination[i++] = (file.*read)();
-                continue;
-            }
-            const char* stop = p;
-            destination[i++] = AsciiNumber<T>(ParseReal(p, static_cast<size_t>(e - p), &stop));
-            block->TakeRunValue(stop);
+    const bool binary = block->IsBinary();
+    int i = binary ? take(*block, block->IsSwapped(), destination, count) : 0;
+    // ASCII: inside a run of plain values the numbers are read one after
+    // the other straight from its text. The general read takes every other
+    // value and enters each run.
+    const char* p;
+    const char* e;
+    while (i < count) {
+        if (binary || !block->PeekRun(&p, &e)) {
+            destination[i++] = (file.*read)();
+            continue;
         }
+        const char* stop = p;
+        destination[i++] = AsciiNumber<T>(ParseReal(p, static_cast<size_t>(e - p), &stop));
+        block->TakeRunValue(stop);
     }
     file.FieldReadEnd();
 }
