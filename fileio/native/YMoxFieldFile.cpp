@@ -56,7 +56,7 @@ inline bool IsDigit(char c)
 // Decimal integer at the start of a text, as the C run time's conversion
 // reads it (blanks, sign, digits; 0 when there is no number). Values
 // beyond 64 bits saturate.
-int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
+inline int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
 {
     const char* end = text + n;
     bool negative = false;
@@ -1431,13 +1431,13 @@ int32_t YMoxFieldFile::FieldReadIntSlow()
 {
     if (!mCurrent)
         return 0;
-    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
-        return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         int64_t v = 0;
         NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
         return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
     }
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
+        return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
     char letter;
     const unsigned char* p;
     uint32_t size;
@@ -1460,13 +1460,13 @@ int64_t YMoxFieldFile::FieldReadInt64Slow()
 {
     if (!mCurrent)
         return 0;
-    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
-        return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         int64_t v = 0;
         NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
         return v;
     }
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
+        return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
     char letter;
     const unsigned char* p;
     uint32_t size;
@@ -1512,13 +1512,13 @@ float YMoxFieldFile::FieldReadFloatSlow()
 {
     if (!mCurrent)
         return 0.0f;
-    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
-        return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         double d = 0.0;
         NextAsciiNumber(*mCurrent, [&d](const char* t, size_t n, const char** stop) { d = ParseReal(t, n, stop); });
         return AsciiNumber<float>(d);
     }
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
+        return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
     char letter;
     const unsigned char* p;
     uint32_t size;
