@@ -306,6 +306,10 @@ public:
         *e = reinterpret_cast<const char*>(mBytes) + mRunEnd;
         return true;
     }
+    // ASCII: when the next value opens a run of plain values, the cursor
+    // enters it (PeekRun then gives it); true when the cursor is inside a
+    // run.
+    bool EnterRun();
     void TakeRunValue(const char* stop)
     {
         const char* e = reinterpret_cast<const char*>(mBytes) + mRunEnd;

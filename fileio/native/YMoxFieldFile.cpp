@@ -235,7 +235,7 @@ bool NextAsciiNumber(YMoxFieldBlock& block, Parse parse)
 {
     const char* p;
     const char* e;
-    if (block.PeekRun(&p, &e)) {
+    if (block.PeekRun(&p, &e) || (block.EnterRun() && block.PeekRun(&p, &e))) {
         const char* stop = p;
         parse(p, static_cast<size_t>(e - p), &stop);
         block.TakeRunValue(stop);
@@ -1617,7 +1617,7 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
     const char* p;
     const char* e;
     while (i < count) {
-        if (binary || !block->PeekRun(&p, &e)) {
+        if (binary || !(block->PeekRun(&p, &e) || (block->EnterRun() && block->PeekRun(&p, &e)))) {
             destination[i++] = (file.*read)();
             continue;
         }
