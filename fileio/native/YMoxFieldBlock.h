@@ -70,13 +70,22 @@ struct YMoxAsciiIndex {
             longAux[static_cast<uint32_t>(tokens.size())] = aux;
             aux = kAuxMask;
         }
-        tokens.push_back(Token{offset, (static_cast<uint32_t>(kind) << kAuxBits) | aux});
+        Push(offset, (static_cast<uint32_t>(kind) << kAuxBits) | aux);
     }
     // A run of count plain values: the text [offset, offset + length).
     void AddRun(uint32_t offset, uint32_t length, uint32_t count)
     {
-        tokens.push_back(Token{offset, static_cast<uint32_t>(kRun) << kAuxBits});
-        tokens.push_back(Token{length, count});
+        Push(offset, static_cast<uint32_t>(kRun) << kAuxBits);
+        Push(length, count);
+    }
+    // Written in place field by field: a token made on the stack and
+    // copied whole is read back before its two halves have left the store
+    // buffer, which stalls every push.
+    void Push(uint32_t offset, uint32_t kindAux)
+    {
+        Token& t = tokens.emplace_back();
+        t.offset = offset;
+        t.kindAux = kindAux;
     }
     void SetAux(uint32_t t, uint32_t aux)
     {
@@ -310,6 +319,10 @@ public:
         *e = reinterpret_cast<const char*>(mBytes) + mRunEnd;
         return true;
     }
+    // ASCII: when the next value opens a run of plain values, the cursor
+    // enters it (PeekRun then gives it); true when the cursor is inside a
+    // run.
+    bool EnterRun();
     void TakeRunValue(const char* stop)
     {
         const char* e = reinterpret_cast<const char*>(mBytes) + mRunEnd;

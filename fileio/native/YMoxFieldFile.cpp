@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -48,16 +49,29 @@ const char* SkipBlanksAndSign(const char* text, const char* end, bool* negative)
     return p;
 }
 
+inline bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
 // Decimal integer at the start of a text, as the C run time's conversion
 // reads it (blanks, sign, digits; 0 when there is no number). Values
 // beyond 64 bits saturate.
-int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
+inline int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
 {
     const char* end = text + n;
     bool negative = false;
     const char* p = SkipBlanksAndSign(text, end, &negative);
     uint64_t value = 0;
-    const auto r = std::from_chars(p, end, value);
+    // Up to 19 digits cannot pass 64 bits: they are read here; longer
+    // numbers and texts without a digit take the library's conversion.
+    const char* q = p;
+    const char* const limit = end - p > 19 ? p + 19 : end;
+    for (; q < limit && IsDigit(*q); ++q)
+        value = value * 10 + static_cast<unsigned>(*q - '0');
+    std::from_chars_result r{q, std::errc()};
+    if (q == p || (q < end && IsDigit(*q)))
+        r = std::from_chars(p, end, value);
     if (stop)
         *stop = r.ptr;
     if (r.ec == std::errc::result_out_of_range)
@@ -102,51 +116,53 @@ inline bool HasZeroByte(const char* text, size_t n)
     return found != 0;
 }
 
-inline bool IsDigit(char c)
+// The digits from p on, appended to m (which may wrap: callers count the
+// digits and give up past 19); where they end.
+inline const char* TakeDigits(const char* p, const char* end, uint64_t* m)
 {
-    return static_cast<unsigned char>(c - '0') < 10;
+    uint64_t v = *m;
+    for (; p < end && IsDigit(*p); ++p)
+        v = v * 10 + static_cast<unsigned>(*p - '0');
+    *m = v;
+    return p;
 }
 
 // A plain decimal ("12.5", "0.001", "3e-7") whose digits make an integer
 // of at most 2^53 and whose scale is within 10^22: that integer and the
 // power of ten are exact doubles, so one multiplication or division rounds
 // the value correctly, as a full conversion does. False for anything else
-// (more digits, large exponents, "inf", a dangling 'e'): the full
-// conversion reads those.
+// (more than 19 significant digits, large exponents, "inf", a dangling
+// 'e'): the full conversion reads those.
 inline bool ParseDecimalFast(const char* p, const char* end, double* value, const char** stop)
 {
-    uint64_t m = 0;
-    int digits = 0;
-    int scale = 0;
-    bool any = false;
-    while (p < end && *p == '0') {
+    const char* const begin = p;
+    while (p < end && *p == '0')
         ++p;
-        any = true;
-    }
-    for (; p < end && IsDigit(*p); ++p) {
-        if (++digits > 19)
-            return false;
-        m = m * 10 + static_cast<unsigned>(*p - '0');
-        any = true;
-    }
+    uint64_t m = 0;
+    const char* const significant = p;
+    p = TakeDigits(p, end, &m);
+    ptrdiff_t digits = p - significant;
+    ptrdiff_t scale = 0;
+    bool any = p != begin;
     if (p < end && *p == '.') {
         ++p;
-        if (m == 0) {
-            for (; p < end && *p == '0'; ++p) {
-                if (--scale < -400)
-                    return false;
-                any = true;
-            }
-        }
-        for (; p < end && IsDigit(*p); ++p) {
-            if (++digits > 19)
+        const char* fraction = p;
+        if (digits == 0) {
+            // Zeros right behind the point only scale the digits after them.
+            while (p < end && *p == '0')
+                ++p;
+            scale = fraction - p;
+            if (scale < -400)
                 return false;
-            m = m * 10 + static_cast<unsigned>(*p - '0');
-            --scale;
-            any = true;
+            any = any || p != fraction;
+            fraction = p;
         }
+        p = TakeDigits(p, end, &m);
+        digits += p - fraction;
+        scale -= p - fraction;
+        any = any || p != fraction;
     }
-    if (!any)
+    if (!any || digits > 19)
         return false;
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* e = p + 1;
@@ -220,7 +236,7 @@ bool NextAsciiNumber(YMoxFieldBlock& block, Parse parse)
 {
     const char* p;
     const char* e;
-    if (block.PeekRun(&p, &e)) {
+    if (block.PeekRun(&p, &e) || (block.EnterRun() && block.PeekRun(&p, &e))) {
         const char* stop = p;
         parse(p, static_cast<size_t>(e - p), &stop);
         block.TakeRunValue(stop);
@@ -247,6 +263,25 @@ inline bool IsSubnormal(float value)
 {
     const uint32_t bits = moxcodec::FloatBits(value);
     return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
+}
+
+// The value of an ASCII number read as a double or a float: subnormal
+// values (frexp exponent under -1021 for a double, -125 for a float) read
+// as 0; the smallest normal values are kept.
+template <class T>
+T AsciiNumber(double value);
+
+template <>
+inline double AsciiNumber<double>(double value)
+{
+    return IsSubnormal(value) ? 0.0 : value;
+}
+
+template <>
+inline float AsciiNumber<float>(double value)
+{
+    const float v = static_cast<float>(value);
+    return IsSubnormal(v) ? 0.0f : v;
 }
 
 // Characters that end or split an unquoted ASCII value: the reader takes a
@@ -1427,13 +1462,13 @@ int32_t YMoxFieldFile::FieldReadIntSlow()
 {
     if (!mCurrent)
         return 0;
-    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
-        return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         int64_t v = 0;
         NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
         return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
     }
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
+        return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
     char letter;
     const unsigned char* p;
     uint32_t size;
@@ -1456,13 +1491,13 @@ int64_t YMoxFieldFile::FieldReadInt64Slow()
 {
     if (!mCurrent)
         return 0;
-    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
-        return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         int64_t v = 0;
         NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
         return v;
     }
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt64, 8))
+        return static_cast<int64_t>(moxcodec::Load64(p, mCurrent->IsSwapped()));
     char letter;
     const unsigned char* p;
     uint32_t size;
@@ -1489,9 +1524,7 @@ double YMoxFieldFile::FieldReadDoubleSlow()
     if (!mCurrent->IsBinary()) {
         double v = 0.0;
         NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseReal(t, n, stop); });
-        // Subnormal values (frexp exponent under -1021) read as 0; the
-        // smallest normal double, 0.5 * 2^-1021, is kept.
-        return IsSubnormal(v) ? 0.0 : v;
+        return AsciiNumber<double>(v);
     }
     char letter;
     const unsigned char* p;
@@ -1510,16 +1543,13 @@ float YMoxFieldFile::FieldReadFloatSlow()
 {
     if (!mCurrent)
         return 0.0f;
-    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
-        return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
     if (!mCurrent->IsBinary()) {
         double d = 0.0;
         NextAsciiNumber(*mCurrent, [&d](const char* t, size_t n, const char** stop) { d = ParseReal(t, n, stop); });
-        // Values that round to subnormal floats (frexp exponent under -125)
-        // read as 0; the smallest normal float, 0.5 * 2^-125, is kept.
-        const float v = static_cast<float>(d);
-        return IsSubnormal(v) ? 0.0f : v;
+        return AsciiNumber<float>(d);
     }
+    if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
+        return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
     char letter;
     const unsigned char* p;
     uint32_t size;
@@ -1612,9 +1642,22 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
         return;
     }
     YMoxFieldBlock* block = (file.*current)();
-    int i = block->IsBinary() ? take(*block, block->IsSwapped(), destination, count) : 0;
-    for (; i < count; ++i)
-        destination[i] = (file.*read)();
+    const bool binary = block->IsBinary();
+    int i = binary ? take(*block, block->IsSwapped(), destination, count) : 0;
+    // ASCII: inside a run of plain values the numbers are read one after
+    // the other straight from its text. The general read takes every other
+    // value and enters each run.
+    const char* p;
+    const char* e;
+    while (i < count) {
+        if (binary || !(block->PeekRun(&p, &e) || (block->EnterRun() && block->PeekRun(&p, &e)))) {
+            destination[i++] = (file.*read)();
+            continue;
+        }
+        const char* stop = p;
+        destination[i++] = AsciiNumber<T>(ParseReal(p, static_cast<size_t>(e - p), &stop));
+        block->TakeRunValue(stop);
+    }
     file.FieldReadEnd();
 }
 

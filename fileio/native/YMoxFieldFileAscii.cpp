@@ -471,28 +471,39 @@ bool YMoxFieldBlock::ParseAscii()
     return true;
 }
 
+bool YMoxFieldBlock::EnterRun()
+{
+    if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
+        return false;
+    if (mRunLeft != 0)
+        return true;
+    const YMoxAsciiIndex& index = *mIndex;
+    const uint32_t t = mSelOcc->length ? mScattered[mSelOcc->values + mTextCursor] : mTextCursor;
+    if (index.Kind(t) != YMoxAsciiIndex::kRun)
+        return false;
+    mTextCursor += mSelOcc->length ? 1 : 2;
+    mRunPos = index.tokens[t].offset;
+    mRunEnd = mRunPos + index.tokens[t + 1].offset;
+    mRunLeft = index.tokens[t + 1].kindAux;
+    return true;
+}
+
 bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* pairs)
 {
     if (!mSelOcc || mBinary || mValueIndex >= mSelOcc->count)
         return false;
     const char* bytes = reinterpret_cast<const char*>(mBytes);
-    if (mRunLeft == 0) {
+    if (!EnterRun()) {
+        // A value of its own.
         const YMoxAsciiIndex& index = *mIndex;
         const uint32_t t = mSelOcc->length ? mScattered[mSelOcc->values + mTextCursor] : mTextCursor;
-        const YMoxAsciiIndex::EKind k = index.Kind(t);
-        if (k != YMoxAsciiIndex::kRun) {
-            mTextCursor += 1;
-            *text = bytes + index.tokens[t].offset;
-            *length = index.Aux(t);
-            if (pairs)
-                *pairs = k == YMoxAsciiIndex::kQuotedPairs;
-            ++mValueIndex;
-            return true;
-        }
-        mTextCursor += mSelOcc->length ? 1 : 2;
-        mRunPos = index.tokens[t].offset;
-        mRunEnd = mRunPos + index.tokens[t + 1].offset;
-        mRunLeft = index.tokens[t + 1].kindAux;
+        mTextCursor += 1;
+        *text = bytes + index.tokens[t].offset;
+        *length = index.Aux(t);
+        if (pairs)
+            *pairs = index.Kind(t) == YMoxAsciiIndex::kQuotedPairs;
+        ++mValueIndex;
+        return true;
     }
     // The next value of the run: up to its ',' or the run's end.
     const char* p = bytes + mRunPos;
