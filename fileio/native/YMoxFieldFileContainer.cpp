@@ -2,7 +2,6 @@
 // extension, encryption set-up, sections with identities and footers, and
 // the section password.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,6 +19,7 @@
 #include "kernel/YFile.h"
 #include "kernel/YFileSystem.h"
 #include "kernel/YPath.h"
+#include "kernel/YSystem.h"
 #include "platform/FileSystem.h"
 #include "platform/Random.h"
 
@@ -249,21 +249,15 @@ void SplitFileVersion(int version, int* major, int* minor, int* revision)
 
 void YMoxCreationTime::SetToNow()
 {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const int64_t ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
-    std::tm tm{};
-    if (!platform::FsLocalTime(ms / 1000, &tm)) {
-        Clear();
-        return;
-    }
-    mYear = tm.tm_year + 1900;
-    mMonth = tm.tm_mon + 1;
-    mDay = tm.tm_mday;
-    mHour = tm.tm_hour;
-    mMinute = tm.tm_min;
-    mSecond = tm.tm_sec;
-    mMillisecond = static_cast<int>(ms % 1000);
+    YDateTimeStamp now;
+    now.SetToNow();
+    mYear = now.year;
+    mMonth = now.month;
+    mDay = now.day;
+    mHour = now.hour;
+    mMinute = now.minute;
+    mSecond = now.second;
+    mMillisecond = now.millisecond;
 }
 
 // --- object -----------------------------------------------------------------------------
