@@ -279,7 +279,9 @@ public:
     double GetNeutralValue(int channel) const;
 
     // --- evaluation --------------------------------------------------------------------------
-    // Upper bound of the number of values this node's evaluations write.
+    // Upper bound of the number of values any evaluation of this node writes
+    // (whole, held total, curves only, any one layer), whatever the tree's
+    // shape: a buffer of this size is never overrun.
     int GetValueCount() const;
     double* Evaluate(double* values, YTime time, int* hint = nullptr) { return EvaluateEx(values, time, hint, true); }
     double* EvaluateEx(double* values, YTime time, int* hint, bool useCandidates);
@@ -369,6 +371,12 @@ private:
     YTime WarpTime(YTime time, bool useCandidates);
     bool RotationByQuaternions(double out[3], YTime time, int* hint, bool useCandidates);
     int HeldValueCount() const;
+    // Values a held total holds and answers: the curve's value, then one a
+    // channel; -1 when they do not fit in the held values.
+    int HeldTotalSize() const;
+    bool AnswersHeldTotal(YTime time) const;
+    // True when every evaluation of the node writes exactly one value.
+    bool WritesOneValue() const;
     // Room for the values of any node of this node's layer chain.
     int ChainValueCount() const;
     double* ComputeNeutral(double* values) const;
@@ -406,7 +414,8 @@ private:
     int32_t mRotationOrder = 0;
     int32_t mSpecificCandidateMethod = eCandidateNone;
     int32_t mTotalCandidateMethod = eCandidateNone;
-    double mCandidateTotalValue[4] = {0, 0, 0, 0};
+    static constexpr int kHeldTotalValues = 4;
+    double mCandidateTotalValue[kHeldTotalValues] = {0, 0, 0, 0};
     YTime mCandidateTotalTime{YTime::kInfinite};
     YFCurveNodeCallbacks* mCallbacks = nullptr; // owned, made on first use
     int32_t mLockCount = 0;

@@ -123,27 +123,30 @@ int YFCurveNode::HeldValueCount() const
     return mLayerType == eLayerQuaternion ? 3 : GetChildCount();
 }
 
+int YFCurveNode::HeldTotalSize() const
+{
+    const int size = (mFCurve ? 1 : 0) + HeldValueCount();
+    return size <= kHeldTotalValues ? size : -1;
+}
+
 int YFCurveNode::GetValueCount() const
 {
-    const int own = mFCurve ? 1 : 0;
-    const int count = GetChildCount();
-    if (mLayerType == eLayerQuaternion && mLayerId == 0) {
-        // Three angles when evaluated whole; every channel value when one
-        // layer is evaluated alone.
-        int channels = 0;
-        for (const YFCurveNode* child : mChildren)
+    // The widest node of the layer chain: one layer is evaluated alone in
+    // its own shape, which a file need not make the base's.
+    int count = 0;
+    for (const YFCurveNode* node = this; node; node = node->mLayer) {
+        // Every curve of the sub-tree (curves only, one layer, channels
+        // beyond a rotation's three), one value a channel (a held total),
+        // three angles (a rotation or quaternion node).
+        int children = 0;
+        for (const YFCurveNode* child : node->mChildren)
             if (child)
-                channels += child->GetValueCount();
-        return own + std::max(3, channels);
+                children += child->GetValueCount();
+        const int channels = node->mLayerType == eLayerQuaternion ? 3 : node->GetChildCount();
+        const int angles = node->mLayerType == eLayerRotation && node->GetChildCount() >= 3 ? 3 : 0;
+        count = std::max(count, (node->mFCurve ? 1 : 0) + std::max({children, channels, angles}));
     }
-    const int evaluated = mLayerType == eLayerRotation ? std::min(count, 3) : count;
-    int children = 0;
-    for (int i = 0; i < evaluated; ++i)
-        if (const YFCurveNode* child = mChildren[i])
-            children += child->GetValueCount();
-    if (mLayerType == eLayerRotation && count >= 3)
-        children = std::max(children, 3);
-    return own + std::max(children, count);
+    return count;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,26 +168,44 @@ YTime YFCurveNode::WarpTime(YTime time, bool useCandidates)
 
 double* YFCurveNode::WriteHeldTotal(double* values) const
 {
-    if (mFCurve)
-        *values++ = mCandidateTotalValue[0];
-    const int n = HeldValueCount();
-    for (int i = 0; i < n; ++i)
-        *values++ = i < 4 ? mCandidateTotalValue[i] : GetNeutralValue(i);
-    return values;
+    const int size = std::max(HeldTotalSize(), 0);
+    return std::copy(mCandidateTotalValue, mCandidateTotalValue + size, values);
 }
 
 void YFCurveNode::HoldTotal(const double* values, int written, YTime time)
 {
-    // The held values are four doubles: a node with more channels holds none.
-    const int n = HeldValueCount();
-    if (n > 4)
+    // Held only when the values fit and are one a channel, so that the held
+    // total answers exactly what was written: a node whose channels write
+    // several values each (a transform) leaves the totals to its channels,
+    // which hold their own.
+    const int size = HeldTotalSize();
+    if (size < 0 || written != size)
         return;
     mTotalCandidateMethod = eCandidateHeld;
     mCandidateTotalTime = time;
-    if (mFCurve && written > 0)
-        mCandidateTotalValue[0] = values[0];
-    for (int i = 0; i < n; ++i)
-        mCandidateTotalValue[i] = i < written ? values[i] : GetNeutralValue(i);
+    std::copy(values, values + size, mCandidateTotalValue);
+}
+
+bool YFCurveNode::WritesOneValue() const
+{
+    // A curve without channels; a quaternion node answers three angles.
+    return mFCurve && GetChildCount() == 0 && mLayerType != eLayerQuaternion;
+}
+
+bool YFCurveNode::AnswersHeldTotal(YTime time) const
+{
+    if (mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time)
+        return true;
+    // The flag answers at any time, but only in the shape an evaluation
+    // writes: one value a channel, each channel writing one.
+    if (!GetFlag(eFlagHeldTotalAlways) || HeldTotalSize() < 0)
+        return false;
+    if (mLayerType == eLayerQuaternion)
+        return true;
+    for (const YFCurveNode* child : mChildren)
+        if (!child || !child->WritesOneValue())
+            return false;
+    return true;
 }
 
 double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useCandidates)
@@ -193,8 +214,7 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
     if (!hint)
         hint = &localHint;
     time = WarpTime(time, useCandidates);
-    if (useCandidates && mLayerId == 0 &&
-        ((mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time) || GetFlag(eFlagHeldTotalAlways)))
+    if (useCandidates && mLayerId == 0 && AnswersHeldTotal(time))
         return WriteHeldTotal(values);
 
     double* start = values;
@@ -309,15 +329,8 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
         out = channels + 3;
     }
 
-    if (useCandidates && mLayerId == 0) {
-        if (quaternionTop) {
-            if (mFCurve)
-                mCandidateTotalValue[0] = start[0];
-            HoldTotal(channels, 3, time);
-        } else {
-            HoldTotal(start, static_cast<int>(out - start), time);
-        }
-    }
+    if (useCandidates && mLayerId == 0)
+        HoldTotal(start, static_cast<int>(out - start), time);
     return out;
 }
 
@@ -335,11 +348,8 @@ double* YFCurveNode::EvaluateRotation(double* values, YTime time, int* hint, boo
             for (int i = 0; i < 3; ++i) {
                 YFCurveNode* channel = mChildren[i];
                 channel->mFCurve->ClearCache();
-                if (mLayerId == 0) {
-                    channel->mTotalCandidateMethod = eCandidateHeld;
-                    channel->mCandidateTotalTime = time;
-                    channel->mCandidateTotalValue[0] = angles[i];
-                }
+                if (mLayerId == 0)
+                    channel->HoldTotal(&angles[i], 1, time);
             }
         }
         return values + 3;
