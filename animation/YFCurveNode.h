@@ -374,9 +374,10 @@ private:
     // Values a held total holds and answers: the curve's value, then one a
     // channel; -1 when they do not fit in the held values.
     int HeldTotalSize() const;
-    bool AnswersHeldTotal(YTime time) const;
     // True when every evaluation of the node writes exactly one value.
     bool WritesOneValue() const;
+    bool CanHoldTotal() const;
+    bool AnswersHeldTotal(YTime time) const;
     // Room for the values of any node of this node's layer chain.
     int ChainValueCount() const;
     double* ComputeNeutral(double* values) const;

@@ -250,20 +250,18 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         }
     }
 
-    // The node holds the total when it fits in the held values and each
-    // channel takes one value of it (its curve's value first, then one a
-    // channel), so that evaluation answers exactly the values given. A node
-    // with more channels, or whose channels take several values each (a
-    // transform), holds nothing itself and leaves the totals to its
-    // children, which evaluation then reaches.
+    // The node holds the total when it fits in the held values, its curve's
+    // value first and then one a channel, so that evaluation answers exactly
+    // the values given (see CanHoldTotal); otherwise its children hold their
+    // own totals, which evaluation then reaches.
     double held[kHeldTotalValues] = {0, 0, 0, 0};
     if (mFCurve)
         held[0] = *values++;
-    bool holds = HeldTotalSize() >= 0;
+    const bool holds = CanHoldTotal();
     if (quaternion) {
         // Three Euler angles in; each of the four channels holds its
         // component of their quaternion.
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3 && own + i < kHeldTotalValues; ++i)
             held[own + i] = values[i];
         const Quat q = QuaternionOfAngles(values);
         const double components[4] = {q.x, q.y, q.z, q.w};
@@ -276,16 +274,11 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         // time, so it holds its total there.
         for (int i = 0; i < count; ++i) {
             YFCurveNode* child = mChildren[i];
-            if (!child) {
-                holds = false;
+            if (!child)
                 continue;
-            }
-            const double* next = child->SetTotalOnNode(child->WarpTime(time, true), values, 0);
-            if (next - values != 1 || !child->WritesOneValue())
-                holds = false;
-            else if (own + i < kHeldTotalValues)
+            if (own + i < kHeldTotalValues)
                 held[own + i] = *values;
-            values = next;
+            values = child->SetTotalOnNode(child->WarpTime(time, true), values, 0);
         }
     }
     if (holds) {

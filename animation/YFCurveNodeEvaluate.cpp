@@ -172,33 +172,20 @@ double* YFCurveNode::WriteHeldTotal(double* values) const
     return std::copy(mCandidateTotalValue, mCandidateTotalValue + size, values);
 }
 
-void YFCurveNode::HoldTotal(const double* values, int written, YTime time)
-{
-    // Held only when the values fit and are one a channel, so that the held
-    // total answers exactly what was written: a node whose channels write
-    // several values each (a transform) leaves the totals to its channels,
-    // which hold their own.
-    const int size = HeldTotalSize();
-    if (size < 0 || written != size)
-        return;
-    mTotalCandidateMethod = eCandidateHeld;
-    mCandidateTotalTime = time;
-    std::copy(values, values + size, mCandidateTotalValue);
-}
-
 bool YFCurveNode::WritesOneValue() const
 {
     // A curve without channels; a quaternion node answers three angles.
     return mFCurve && GetChildCount() == 0 && mLayerType != eLayerQuaternion;
 }
 
-bool YFCurveNode::AnswersHeldTotal(YTime time) const
+bool YFCurveNode::CanHoldTotal() const
 {
-    if (mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time)
-        return true;
-    // The flag answers at any time, but only in the shape an evaluation
-    // writes: one value a channel, each channel writing one.
-    if (!GetFlag(eFlagHeldTotalAlways) || HeldTotalSize() < 0)
+    // The held values are few: its curve's value first, then one a channel
+    // (three angles for a quaternion node), each channel writing one. A node
+    // with more, or whose channels write several values each (a transform),
+    // holds nothing and leaves the totals to its channels, which hold their
+    // own.
+    if (HeldTotalSize() < 0)
         return false;
     if (mLayerType == eLayerQuaternion)
         return true;
@@ -206,6 +193,24 @@ bool YFCurveNode::AnswersHeldTotal(YTime time) const
         if (!child || !child->WritesOneValue())
             return false;
     return true;
+}
+
+void YFCurveNode::HoldTotal(const double* values, int written, YTime time)
+{
+    // Only what the held total answers again, value for value.
+    if (written != HeldTotalSize() || !CanHoldTotal())
+        return;
+    mTotalCandidateMethod = eCandidateHeld;
+    mCandidateTotalTime = time;
+    std::copy(values, values + written, mCandidateTotalValue);
+}
+
+bool YFCurveNode::AnswersHeldTotal(YTime time) const
+{
+    if (mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time)
+        return true;
+    // The flag answers at any time, in the shape an evaluation writes.
+    return GetFlag(eFlagHeldTotalAlways) && CanHoldTotal();
 }
 
 double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useCandidates)

@@ -462,4 +462,8 @@ TEST(YFCurveNodeEvaluate, HeldTotalAnswersEveryValueAgain)
     top->GetChild(0)->GetChild(0)->GetFCurve()->SetValue(50.0f);
     // The channels hold their totals: the second answer is the held one.
     EXPECT_EQ(Eval(top.get(), YTime(kSecond), true), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // The flag answers a held total at any time only where one can be held.
+    top->ResetCandidates(0, true);
+    top->SetFlag(YFCurveNode::eFlagHeldTotalAlways, true);
+    EXPECT_EQ(Eval(top.get(), YTime(3 * kSecond), true), (std::vector<double>{50, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
