@@ -280,8 +280,8 @@ public:
 
     // --- evaluation --------------------------------------------------------------------------
     // Upper bound of the number of values any evaluation of this node writes
-    // (whole, held total, curves only, any one layer), whatever the tree's
-    // shape: a buffer of this size is never overrun.
+    // (whole, held total, curves only, any one layer, which is cut to it),
+    // whatever the tree's shape: a buffer of this size is never overrun.
     int GetValueCount() const;
     double* Evaluate(double* values, YTime time, int* hint = nullptr) { return EvaluateEx(values, time, hint, true); }
     double* EvaluateEx(double* values, YTime time, int* hint, bool useCandidates);
@@ -365,6 +365,9 @@ private:
     void ApplyLock(int delta);
     void SetFlagTree(uint32_t bit, bool on);
     double* EvaluateLayerImpl(double* values, YTime time, int layerId, int* hint, bool cached);
+    // The values of this node as the layer found, its channels each
+    // answering their own layer with the id.
+    double* EvaluateLayerValues(double* values, YTime time, int layerId, int* hint, bool cached);
     double* WriteHeldTotal(double* values) const;
     bool ApplyLayerBelow(double* values, int written, YTime time, bool useCandidates);
     void HoldTotal(const double* values, int written, YTime time);

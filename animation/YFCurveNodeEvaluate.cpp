@@ -131,22 +131,17 @@ int YFCurveNode::HeldTotalSize() const
 
 int YFCurveNode::GetValueCount() const
 {
-    // The widest node of the layer chain: one layer is evaluated alone in
-    // its own shape, which a file need not make the base's.
-    int count = 0;
-    for (const YFCurveNode* node = this; node; node = node->mLayer) {
-        // Every curve of the sub-tree (curves only, one layer, channels
-        // beyond a rotation's three), one value a channel (a held total),
-        // three angles (a rotation or quaternion node).
-        int children = 0;
-        for (const YFCurveNode* child : node->mChildren)
-            if (child)
-                children += child->GetValueCount();
-        const int channels = node->mLayerType == eLayerQuaternion ? 3 : node->GetChildCount();
-        const int angles = node->mLayerType == eLayerRotation && node->GetChildCount() >= 3 ? 3 : 0;
-        count = std::max(count, (node->mFCurve ? 1 : 0) + std::max({children, channels, angles}));
-    }
-    return count;
+    // Every curve of the sub-tree (curves only, channels beyond a
+    // rotation's three), one value a channel (a held total), three angles (a
+    // rotation or quaternion node). One layer evaluated alone is cut to this
+    // count (EvaluateLayer).
+    int children = 0;
+    for (const YFCurveNode* child : mChildren)
+        if (child)
+            children += child->GetValueCount();
+    const int channels = mLayerType == eLayerQuaternion ? 3 : GetChildCount();
+    const int angles = mLayerType == eLayerRotation && GetChildCount() >= 3 ? 3 : 0;
+    return (mFCurve ? 1 : 0) + std::max({children, channels, angles});
 }
 
 // ---------------------------------------------------------------------------
@@ -548,11 +543,28 @@ double* YFCurveNode::EvaluateLayerImpl(double* values, YTime time, int layerId, 
     YFCurveNode* node = FindLayer(GetEffectiveLayerId(layerId));
     if (!node)
         return values;
-    if (node->mFCurve)
-        *values++ = cached ? node->mFCurve->EvaluateCached(time, hint) : node->mFCurve->Evaluate(time, hint);
-    if (node->mLayerType == eLayerRotation)
-        return node->EvaluateRotation(values, time, hint, cached);
-    for (YFCurveNode* child : node->mChildren)
+    if (node != this) {
+        // A layer need not have its base's shape (a file can make it wider):
+        // it answers no more values than the base writes.
+        const int room = GetValueCount();
+        const int wanted = node->GetValueCount();
+        if (wanted > room) {
+            yfcurvenode::ValueBuffer wide(wanted);
+            const double* end = node->EvaluateLayerValues(wide.Data(), time, layerId, hint, cached);
+            const int written = std::min(static_cast<int>(end - wide.Data()), room);
+            return std::copy(wide.Data(), wide.Data() + written, values);
+        }
+    }
+    return node->EvaluateLayerValues(values, time, layerId, hint, cached);
+}
+
+double* YFCurveNode::EvaluateLayerValues(double* values, YTime time, int layerId, int* hint, bool cached)
+{
+    if (mFCurve)
+        *values++ = cached ? mFCurve->EvaluateCached(time, hint) : mFCurve->Evaluate(time, hint);
+    if (mLayerType == eLayerRotation)
+        return EvaluateRotation(values, time, hint, cached);
+    for (YFCurveNode* child : mChildren)
         if (child)
             values = child->EvaluateLayerImpl(values, time, layerId, hint, cached);
     return values;
