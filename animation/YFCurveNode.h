@@ -279,7 +279,9 @@ public:
     double GetNeutralValue(int channel) const;
 
     // --- evaluation --------------------------------------------------------------------------
-    // Upper bound of the number of values this node's evaluations write.
+    // Upper bound of the number of values any evaluation of this node writes
+    // (whole, held total, curves only, any one layer, which is cut to it),
+    // whatever the tree's shape: a buffer of this size is never overrun.
     int GetValueCount() const;
     double* Evaluate(double* values, YTime time, int* hint = nullptr) { return EvaluateEx(values, time, hint, true); }
     double* EvaluateEx(double* values, YTime time, int* hint, bool useCandidates);
@@ -363,12 +365,22 @@ private:
     void ApplyLock(int delta);
     void SetFlagTree(uint32_t bit, bool on);
     double* EvaluateLayerImpl(double* values, YTime time, int layerId, int* hint, bool cached);
+    // The values of this node as the layer found, its channels each
+    // answering their own layer with the id.
+    double* EvaluateLayerValues(double* values, YTime time, int layerId, int* hint, bool cached);
     double* WriteHeldTotal(double* values) const;
     bool ApplyLayerBelow(double* values, int written, YTime time, bool useCandidates);
     void HoldTotal(const double* values, int written, YTime time);
     YTime WarpTime(YTime time, bool useCandidates);
     bool RotationByQuaternions(double out[3], YTime time, int* hint, bool useCandidates);
     int HeldValueCount() const;
+    // Values a held total holds and answers: the curve's value, then one a
+    // channel; -1 when they do not fit in the held values.
+    int HeldTotalSize() const;
+    // True when every evaluation of the node writes exactly one value.
+    bool WritesOneValue() const;
+    bool CanHoldTotal() const;
+    bool AnswersHeldTotal(YTime time) const;
     // Room for the values of any node of this node's layer chain.
     int ChainValueCount() const;
     double* ComputeNeutral(double* values) const;
@@ -406,7 +418,8 @@ private:
     int32_t mRotationOrder = 0;
     int32_t mSpecificCandidateMethod = eCandidateNone;
     int32_t mTotalCandidateMethod = eCandidateNone;
-    double mCandidateTotalValue[4] = {0, 0, 0, 0};
+    static constexpr int kHeldTotalValues = 4;
+    double mCandidateTotalValue[kHeldTotalValues] = {0, 0, 0, 0};
     YTime mCandidateTotalTime{YTime::kInfinite};
     YFCurveNodeCallbacks* mCallbacks = nullptr; // owned, made on first use
     int32_t mLockCount = 0;

@@ -250,38 +250,46 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         }
     }
 
-    // The held values are four doubles: a node with more channels holds
-    // nothing itself and leaves the totals to its children, which evaluation
-    // then reaches.
-    const bool holds = HeldValueCount() <= 4;
-    if (holds) {
-        mSpecificCandidateMethod = eCandidateHeld;
-        mTotalCandidateMethod = eCandidateHeld;
-        mCandidateTotalTime = time;
-    }
+    // The node holds the total when it fits in the held values, its curve's
+    // value first and then one a channel, so that evaluation answers exactly
+    // the values given (see CanHoldTotal); otherwise its children hold their
+    // own totals, which evaluation then reaches.
+    double held[kHeldTotalValues] = {0, 0, 0, 0};
     if (mFCurve)
-        mCandidateTotalValue[0] = *values++;
+        held[0] = *values++;
+    const bool holds = CanHoldTotal();
     if (quaternion) {
         // Three Euler angles in; each of the four channels holds its
         // component of their quaternion.
-        for (int i = 0; i < 3; ++i)
-            mCandidateTotalValue[i] = values[i];
+        for (int i = 0; i < 3 && own + i < kHeldTotalValues; ++i)
+            held[own + i] = values[i];
         const Quat q = QuaternionOfAngles(values);
         const double components[4] = {q.x, q.y, q.z, q.w};
         for (int i = 0; i < count && i < 4; ++i)
             if (YFCurveNode* child = mChildren[i])
                 child->SetTotalOnNode(child->WarpTime(time, true), &components[i], 0);
-        return values + 3;
+        values += 3;
+    } else {
+        // A child with a time warp of its own is evaluated at its own warped
+        // time, so it holds its total there.
+        for (int i = 0; i < count; ++i) {
+            YFCurveNode* child = mChildren[i];
+            if (!child)
+                continue;
+            if (own + i < kHeldTotalValues)
+                held[own + i] = *values;
+            values = child->SetTotalOnNode(child->WarpTime(time, true), values, 0);
+        }
     }
-    // A child with a time warp of its own is evaluated at its own warped
-    // time, so it holds its total there.
-    for (int i = 0; i < count; ++i) {
-        YFCurveNode* child = mChildren[i];
-        if (!child)
-            continue;
-        if (i < 4)
-            mCandidateTotalValue[i] = *values;
-        values = child->SetTotalOnNode(child->WarpTime(time, true), values, 0);
+    if (holds) {
+        std::copy(held, held + kHeldTotalValues, mCandidateTotalValue);
+        mSpecificCandidateMethod = eCandidateHeld;
+        mTotalCandidateMethod = eCandidateHeld;
+        mCandidateTotalTime = time;
+    } else {
+        // A total held before would answer instead of the new one.
+        mSpecificCandidateMethod = eCandidateNone;
+        mTotalCandidateMethod = eCandidateNone;
     }
     return values;
 }

@@ -123,27 +123,25 @@ int YFCurveNode::HeldValueCount() const
     return mLayerType == eLayerQuaternion ? 3 : GetChildCount();
 }
 
+int YFCurveNode::HeldTotalSize() const
+{
+    const int size = (mFCurve ? 1 : 0) + HeldValueCount();
+    return size <= kHeldTotalValues ? size : -1;
+}
+
 int YFCurveNode::GetValueCount() const
 {
-    const int own = mFCurve ? 1 : 0;
-    const int count = GetChildCount();
-    if (mLayerType == eLayerQuaternion && mLayerId == 0) {
-        // Three angles when evaluated whole; every channel value when one
-        // layer is evaluated alone.
-        int channels = 0;
-        for (const YFCurveNode* child : mChildren)
-            if (child)
-                channels += child->GetValueCount();
-        return own + std::max(3, channels);
-    }
-    const int evaluated = mLayerType == eLayerRotation ? std::min(count, 3) : count;
+    // Every curve of the sub-tree (curves only, channels beyond a
+    // rotation's three), one value a channel (a held total), three angles (a
+    // rotation or quaternion node). One layer evaluated alone is cut to this
+    // count (EvaluateLayer).
     int children = 0;
-    for (int i = 0; i < evaluated; ++i)
-        if (const YFCurveNode* child = mChildren[i])
+    for (const YFCurveNode* child : mChildren)
+        if (child)
             children += child->GetValueCount();
-    if (mLayerType == eLayerRotation && count >= 3)
-        children = std::max(children, 3);
-    return own + std::max(children, count);
+    const int channels = mLayerType == eLayerQuaternion ? 3 : GetChildCount();
+    const int angles = mLayerType == eLayerRotation && GetChildCount() >= 3 ? 3 : 0;
+    return (mFCurve ? 1 : 0) + std::max({children, channels, angles});
 }
 
 // ---------------------------------------------------------------------------
@@ -165,26 +163,49 @@ YTime YFCurveNode::WarpTime(YTime time, bool useCandidates)
 
 double* YFCurveNode::WriteHeldTotal(double* values) const
 {
-    if (mFCurve)
-        *values++ = mCandidateTotalValue[0];
-    const int n = HeldValueCount();
-    for (int i = 0; i < n; ++i)
-        *values++ = i < 4 ? mCandidateTotalValue[i] : GetNeutralValue(i);
-    return values;
+    const int size = std::max(HeldTotalSize(), 0);
+    return std::copy(mCandidateTotalValue, mCandidateTotalValue + size, values);
+}
+
+bool YFCurveNode::WritesOneValue() const
+{
+    // A curve without channels; a quaternion node answers three angles.
+    return mFCurve && GetChildCount() == 0 && mLayerType != eLayerQuaternion;
+}
+
+bool YFCurveNode::CanHoldTotal() const
+{
+    // The held values are few: its curve's value first, then one a channel
+    // (three angles for a quaternion node), each channel writing one. A node
+    // with more, or whose channels write several values each (a transform),
+    // holds nothing and leaves the totals to its channels, which hold their
+    // own.
+    if (HeldTotalSize() < 0)
+        return false;
+    if (mLayerType == eLayerQuaternion)
+        return true;
+    for (const YFCurveNode* child : mChildren)
+        if (!child || !child->WritesOneValue())
+            return false;
+    return true;
 }
 
 void YFCurveNode::HoldTotal(const double* values, int written, YTime time)
 {
-    // The held values are four doubles: a node with more channels holds none.
-    const int n = HeldValueCount();
-    if (n > 4)
+    // Only what the held total answers again, value for value.
+    if (written != HeldTotalSize() || !CanHoldTotal())
         return;
     mTotalCandidateMethod = eCandidateHeld;
     mCandidateTotalTime = time;
-    if (mFCurve && written > 0)
-        mCandidateTotalValue[0] = values[0];
-    for (int i = 0; i < n; ++i)
-        mCandidateTotalValue[i] = i < written ? values[i] : GetNeutralValue(i);
+    std::copy(values, values + written, mCandidateTotalValue);
+}
+
+bool YFCurveNode::AnswersHeldTotal(YTime time) const
+{
+    if (mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time)
+        return true;
+    // The flag answers at any time, in the shape an evaluation writes.
+    return GetFlag(eFlagHeldTotalAlways) && CanHoldTotal();
 }
 
 double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useCandidates)
@@ -193,8 +214,7 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
     if (!hint)
         hint = &localHint;
     time = WarpTime(time, useCandidates);
-    if (useCandidates && mLayerId == 0 &&
-        ((mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time) || GetFlag(eFlagHeldTotalAlways)))
+    if (useCandidates && mLayerId == 0 && AnswersHeldTotal(time))
         return WriteHeldTotal(values);
 
     double* start = values;
@@ -309,15 +329,8 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
         out = channels + 3;
     }
 
-    if (useCandidates && mLayerId == 0) {
-        if (quaternionTop) {
-            if (mFCurve)
-                mCandidateTotalValue[0] = start[0];
-            HoldTotal(channels, 3, time);
-        } else {
-            HoldTotal(start, static_cast<int>(out - start), time);
-        }
-    }
+    if (useCandidates && mLayerId == 0)
+        HoldTotal(start, static_cast<int>(out - start), time);
     return out;
 }
 
@@ -335,11 +348,8 @@ double* YFCurveNode::EvaluateRotation(double* values, YTime time, int* hint, boo
             for (int i = 0; i < 3; ++i) {
                 YFCurveNode* channel = mChildren[i];
                 channel->mFCurve->ClearCache();
-                if (mLayerId == 0) {
-                    channel->mTotalCandidateMethod = eCandidateHeld;
-                    channel->mCandidateTotalTime = time;
-                    channel->mCandidateTotalValue[0] = angles[i];
-                }
+                if (mLayerId == 0)
+                    channel->HoldTotal(&angles[i], 1, time);
             }
         }
         return values + 3;
@@ -533,11 +543,28 @@ double* YFCurveNode::EvaluateLayerImpl(double* values, YTime time, int layerId, 
     YFCurveNode* node = FindLayer(GetEffectiveLayerId(layerId));
     if (!node)
         return values;
-    if (node->mFCurve)
-        *values++ = cached ? node->mFCurve->EvaluateCached(time, hint) : node->mFCurve->Evaluate(time, hint);
-    if (node->mLayerType == eLayerRotation)
-        return node->EvaluateRotation(values, time, hint, cached);
-    for (YFCurveNode* child : node->mChildren)
+    if (node != this) {
+        // A layer need not have its base's shape (a file can make it wider):
+        // it answers no more values than the base writes.
+        const int room = GetValueCount();
+        const int wanted = node->GetValueCount();
+        if (wanted > room) {
+            yfcurvenode::ValueBuffer wide(wanted);
+            const double* end = node->EvaluateLayerValues(wide.Data(), time, layerId, hint, cached);
+            const int written = std::min(static_cast<int>(end - wide.Data()), room);
+            return std::copy(wide.Data(), wide.Data() + written, values);
+        }
+    }
+    return node->EvaluateLayerValues(values, time, layerId, hint, cached);
+}
+
+double* YFCurveNode::EvaluateLayerValues(double* values, YTime time, int layerId, int* hint, bool cached)
+{
+    if (mFCurve)
+        *values++ = cached ? mFCurve->EvaluateCached(time, hint) : mFCurve->Evaluate(time, hint);
+    if (mLayerType == eLayerRotation)
+        return EvaluateRotation(values, time, hint, cached);
+    for (YFCurveNode* child : mChildren)
         if (child)
             values = child->EvaluateLayerImpl(values, time, layerId, hint, cached);
     return values;

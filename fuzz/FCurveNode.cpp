@@ -94,37 +94,13 @@ void ReadTake(YMoxFieldFile& file, YFCurveNode* ownWarp, Take& take)
     }
 }
 
-// The values any evaluation of the tree could write if the node's count
-// were no bound: one for each curve, three for each rotation, over the
-// whole tree with its layers.
-int WholeTreeRoom(const YFCurveNode* node, int depth = 0)
-{
-    if (!node || depth > 2 * YFCurveNode::kMaxStoreDepth + 8)
-        return 0;
-    int room = 4;
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        room += WholeTreeRoom(node->GetChild(i), depth + 1);
-    return room + WholeTreeRoom(node->GetLayer(), depth + 1);
-}
-
-// Evaluations can write more values than the node's count says: a known,
-// open fault (open/fcurvenode/). With MOX_FUZZ_TOLERATE_VALUE_COUNT set
-// (scripts/fuzz sets it while the fault is open) the values get room for the
-// whole tree and the count is not checked.
-bool TolerateValueCount()
-{
-    static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_VALUE_COUNT") != nullptr;
-    return tolerate;
-}
-
 std::vector<double> Evaluate(YFCurveNode* node, YTime time, int mode)
 {
     const int count = node->GetValueCount();
     if (count < 0)
         moxfuzz::Fail("a tree has a negative value count");
     // Exactly the room the node asks for, so that a write past it is seen.
-    const int room = TolerateValueCount() ? std::max(count, WholeTreeRoom(node)) : count;
-    std::vector<double> values(static_cast<size_t>(room));
+    std::vector<double> values(static_cast<size_t>(count));
     int hint = 0;
     double* end = nullptr;
     switch (mode) {
@@ -133,8 +109,7 @@ std::vector<double> Evaluate(YFCurveNode* node, YTime time, int mode)
     case 2: end = node->EvaluateFCurves(values.data(), time, &hint); break;
     default: end = node->EvaluateLayer(values.data(), time, mode - 2, &hint); break;
     }
-    if (end < values.data() || end > values.data() + room ||
-        (!TolerateValueCount() && end > values.data() + count))
+    if (end < values.data() || end > values.data() + count)
         moxfuzz::Fail("an evaluation reports more values than the node's count");
     values.resize(static_cast<size_t>(end - values.data()));
     return values;
@@ -192,8 +167,9 @@ void PrintTree(const YFCurveNode* node, int depth)
 }
 
 // Evaluations with candidates hold the total of the node they evaluate, and
-// a later evaluation at the same time answers what was held: trees are
-// compared in the same state, each evaluated once before.
+// a later evaluation at the same time answers what was held, which must be
+// every value the first one wrote: trees are compared in the same state,
+// each evaluated once before.
 constexpr int kCandidateMode = 1;
 
 void CheckSameValues(YFCurveNode* written, YFCurveNode* read, YTime t, int mode)
@@ -225,7 +201,7 @@ void Exercise(YFCurveNode* tree, const std::vector<YTime>& times)
         for (int mode = 0; mode < 5; ++mode) {
             const std::vector<double> first = Evaluate(tree, t, mode);
             const std::vector<double> again = Evaluate(tree, t, mode);
-            if (mode != kCandidateMode && !SameValues(first, again)) {
+            if (!SameValues(first, again)) {
                 std::fprintf(stderr, "at %lld ticks, evaluation %d:\n", static_cast<long long>(t.Get()), mode);
                 PrintValues("first", first);
                 PrintValues("again", again);

@@ -478,3 +478,32 @@ TEST(YFCurveNodeCandidates, ResetEndsEveryCandidate)
 }
 
 } // namespace
+
+// A total over channels that take several values each (a transform) or over
+// a curve and channels is answered value for value at its time.
+TEST(YFCurveNodeCandidates, ATotalOverWideChannelsIsAnsweredWhole)
+{
+    NodePtr top(YFCurveNode::Create("Cube", nullptr));
+    for (const char* type : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
+        NodePtr channel = Triple(type, 0, 0, 0);
+        for (int c = 0; c < 3; ++c)
+            channel->GetChild(c)->GetFCurve()->KeyAppend(YTime(0), 1.0f);
+        top->AddChild(channel.release());
+    }
+    const std::vector<double> wanted = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(top->SetTotalCandidate(YTime(kSecond), wanted.data(), 0), wanted.data() + 9);
+    EXPECT_EQ(Eval(top.get(), YTime(kSecond)), wanted);
+    EXPECT_EQ(Eval(top.get(), YTime(kSecond)), wanted);
+
+    NodePtr t = Triple("Lcl Translation", 0, 0, 0);
+    t->SetFCurve(YFCurve::Create(), false);
+    for (YFCurveNode* node : {t.get(), t->GetChild(0), t->GetChild(1), t->GetChild(2)})
+        node->GetFCurve()->KeyAppend(YTime(0), 1.0f);
+    const std::vector<double> four = {10, 11, 12, 13};
+    EXPECT_EQ(t->SetTotalCandidate(YTime(kSecond), four.data(), 0), four.data() + 4);
+    EXPECT_TRUE(t->HasTotalCandidate());
+    EXPECT_EQ(Eval(t.get(), YTime(kSecond)), four);
+    double held[8];
+    EXPECT_EQ(t->GetTotalCandidate(held) - held, 4);
+    EXPECT_EQ(std::vector<double>(held, held + 4), four);
+}

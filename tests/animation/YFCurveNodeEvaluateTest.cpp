@@ -340,3 +340,130 @@ TEST(YFCurveNodeEvaluate, OneLayerAndCurvesOnly)
 }
 
 } // namespace
+
+// A transform node with translation, rotation and scaling channels.
+NodePtr Transform()
+{
+    NodePtr top(YFCurveNode::Create("Cube", nullptr));
+    top->AddChild(Triple("Lcl Translation", 1, 2, 3).release());
+    top->AddChild(Triple("Lcl Rotation", 4, 5, 6).release());
+    top->AddChild(Triple("Lcl Scaling", 7, 8, 9).release());
+    return top;
+}
+
+// A leaf of the layer with the id, answering the value.
+YFCurveNode* LayerLeaf(int layerId, float value)
+{
+    YFCurveNode* node = YFCurveNode::Create("extra", nullptr, 1, layerId);
+    node->SetFCurve(Constant(value), false);
+    return node;
+}
+
+// Trees of shapes a file can give: every evaluation writes at most the
+// node's value count, so a buffer of exactly that size is never overrun.
+TEST(YFCurveNodeEvaluate, NoEvaluationWritesBeyondTheValueCount)
+{
+    struct Case {
+        const char* name;
+        NodePtr (*make)();
+    };
+    const Case cases[] = {
+        {"rotation with a fourth channel of three curves",
+         [] {
+             NodePtr r = Triple("Lcl Rotation", 10, 20, 30);
+             r->AddChild(Triple("Lcl Translation", 1, 2, 3).release());
+             return r;
+         }},
+        {"layer wider than its base",
+         [] {
+             NodePtr t = Triple("Lcl Translation", 1, 2, 3);
+             t->AddLayer(1);
+             for (int i = 0; i < 3; ++i)
+                 t->FindLayer(1)->AddChild(LayerLeaf(1, 5.0f));
+             return t;
+         }},
+        {"channel whose layer is wider, under a transform",
+         [] {
+             NodePtr top = Transform();
+             YFCurveNode* s = top->GetChild(2);
+             s->AddLayer(1);
+             YFCurveNode* extra = YFCurveNode::Create("extra", nullptr, 1, 1);
+             for (int i = 0; i < 3; ++i)
+                 extra->AddChild(LayerLeaf(1, 2.0f));
+             s->FindLayer(1)->AddChild(extra);
+             return top;
+         }},
+        {"curve and children with a layer that has a curve only",
+         [] {
+             NodePtr t = Triple("Lcl Translation", 1, 2, 3);
+             t->SetFCurve(Constant(4.0f), false);
+             t->AddLayer(2);
+             return t;
+         }},
+    };
+    for (const Case& c : cases) {
+        NodePtr node = c.make();
+        const int count = node->GetValueCount();
+        for (int mode = 0; mode < 8; ++mode) {
+            std::vector<double> values(static_cast<size_t>(count) + 16, -12345.0);
+            double* v = values.data();
+            int hint = 0;
+            double* end = nullptr;
+            switch (mode) {
+            case 0: end = node->EvaluateEx(v, YTime(kSecond), &hint, false); break;
+            case 1: end = node->EvaluateEx(v, YTime(kSecond), &hint, true); break;
+            case 2: end = node->EvaluateEx(v, YTime(kSecond), &hint, true); break; // the held total
+            case 3: end = node->EvaluateFCurves(v, YTime(kSecond), &hint); break;
+            case 7: end = node->EvaluateLayerCached(v, YTime(kSecond), 1, &hint); break;
+            default: end = node->EvaluateLayer(v, YTime(kSecond), mode - 4, &hint); break;
+            }
+            EXPECT_LE(end - v, count) << c.name << ", evaluation " << mode;
+            for (size_t i = static_cast<size_t>(count); i < values.size(); ++i)
+                EXPECT_EQ(values[i], -12345.0) << c.name << ", evaluation " << mode << ", value " << i;
+        }
+    }
+}
+
+// A held total answers exactly what the evaluation that held it wrote,
+// whatever the node's channels write.
+TEST(YFCurveNodeEvaluate, HeldTotalAnswersEveryValueAgain)
+{
+    struct Case {
+        const char* name;
+        NodePtr (*make)();
+    };
+    const Case cases[] = {
+        {"transform", Transform},
+        {"curve and channels",
+         [] {
+             NodePtr t = Triple("Lcl Translation", 1, 2, 3);
+             t->SetFCurve(Constant(4.0f), false);
+             return t;
+         }},
+        {"quaternion channel with a curve",
+         [] {
+             NodePtr q(YFCurveNode::Create("q", nullptr, YFCurveNode::eLayerQuaternion));
+             q->SetFCurve(Constant(4.0f), false);
+             for (const char* name : {"X", "Y", "Z", "W"})
+                 q->AddChild(ConstantLeaf(name, name[0] == 'W' ? 1.0f : 0.0f));
+             return q;
+         }},
+    };
+    for (const Case& c : cases) {
+        NodePtr node = c.make();
+        const std::vector<double> plain = Eval(node.get(), YTime(kSecond));
+        const std::vector<double> first = Eval(node.get(), YTime(kSecond), true);
+        const std::vector<double> again = Eval(node.get(), YTime(kSecond), true);
+        EXPECT_EQ(first, plain) << c.name;
+        EXPECT_EQ(again, plain) << c.name;
+    }
+    NodePtr top = Transform();
+    EXPECT_EQ(Eval(top.get(), YTime(kSecond), true).size(), 9u);
+    top->GetChild(0)->GetChild(0)->GetFCurve()->SetValue(50.0f);
+    // The channels hold their totals: the second answer is the held one.
+    EXPECT_EQ(Eval(top.get(), YTime(kSecond), true), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // The flag answers a held total at any time only where one can be held.
+    top->ResetCandidates(0, true);
+    top->SetFlag(YFCurveNode::eFlagHeldTotalAlways, true);
+    EXPECT_EQ(Eval(top.get(), YTime(3 * kSecond), true), (std::vector<double>{50, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
