@@ -44,11 +44,13 @@ bool SameName(std::string_view a, const char* b)
 }
 
 // The part of a line that carries meaning: at most kMaxLineText characters,
-// without its line end, cut at the comment.
+// without its line end, cut at the comment. A line is text: a zero byte ends
+// it too, so that a section or key always has a name the cache can hold and
+// write back.
 std::string_view Meaning(std::string_view line)
 {
     line = line.substr(0, kMaxLineText);
-    const size_t comment = line.find_first_of(";\n");
+    const size_t comment = line.find_first_of(std::string_view(";\n\0", 3));
     return comment == std::string_view::npos ? line : line.substr(0, comment);
 }
 

@@ -421,6 +421,30 @@ TEST_F(SettingsFileTest, RepeatedSectionReadsTheSameCachedAndUncached)
     EXPECT_STREQ(uncached.GetValue("NumericField", "x"), "1");
 }
 
+// A zero byte ends a line's text, for cached and uncached objects alike, so
+// that writing a cache back keeps what every other pair reads.
+TEST_F(SettingsFileTest, AZeroByteEndsTheLine)
+{
+    WriteAll(File(), std::string("[S]\nk\x01\0x = 1\nk = 2\n[T\0] = 3\nt = 4\n", 34));
+    SetSettingsFolder(mDir.Path().c_str());
+    const auto expectValues = [](YSettingsFile& settings, const char* what) {
+        EXPECT_EQ(settings.GetValue("S", "k\x01"), nullptr) << what;
+        EXPECT_STREQ(settings.GetValue("S", "k"), "2") << what;
+        EXPECT_STREQ(settings.GetValue("S", "t"), "4") << what;
+        EXPECT_EQ(settings.GetValue("T", "t"), nullptr) << what;
+    };
+    for (bool cached : {false, true}) {
+        YSettingsFile settings("settings.txt", cached);
+        expectValues(settings, cached ? "cached" : "uncached");
+    }
+    {
+        YSettingsFile settings("settings.txt", true);
+        ASSERT_TRUE(settings.SetValue("S", "other", "x"));
+    }
+    YSettingsFile settings("settings.txt", false);
+    expectValues(settings, "after writing back");
+}
+
 TEST_F(SettingsFileTest, ReadingASmallFileTakesRoomForItsTextOnly)
 {
     WriteAll(File(), "[S]\nk = v\n");
