@@ -213,6 +213,9 @@ public:
     void KeyIncRightDerivative(int i, float delta);
     void KeyMulDerivative(int i, float factor);
 
+    // A side's weight lives on the cubic key before it (left) or on the key
+    // itself (right); a TCB key holds none (its bias lies in the weight
+    // words), so setting a weight there changes nothing.
     bool KeyIsLeftWeighted(int i) const;
     bool KeyIsRightWeighted(int i) const;
     void KeySetLeftWeighted(int i, bool on);

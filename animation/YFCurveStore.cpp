@@ -61,6 +61,46 @@ void WriteWeightPart(YMoxFieldFile& f, const YFCurveKey& k)
         f.FieldWriteDouble(k.GetDataFloat(3));
 }
 
+// An auto key's left and right parameters that do not cancel: its two sides
+// differ, and a key read with the letter 'p' is taken as broken.
+bool AutoSidesDiffer(const YFCurve& curve, int i)
+{
+    return std::fabs(curve.KeyGetRightAuto(i) + curve.KeyGetLeftAuto(i)) > 0.001;
+}
+
+// An auto or broken auto key, in the form that reads back with its mode, its
+// parameters and its weights: 'q' holds all of a broken key; 'p' holds all
+// of a plain one whose sides agree, or it would read back broken; 'd' holds
+// a plain one whose right parameter is 0; 'a' holds no parameters and no
+// weights. 'a' and 'd' also clear the previous key's next-left weight when
+// read, so that key's weight leaves 'p' as the only form.
+void WriteAutoKey(YMoxFieldFile& f, const YFCurve& curve, int i)
+{
+    const YFCurveKey& k = curve.GetKey(i);
+    const float right = k.GetDataFloat(0), nextLeft = k.GetDataFloat(1);
+    char letter = 'p';
+    if (k.GetTangentMode() == YFCurveKey::eTangentAutoBreak) {
+        letter = 'q';
+    } else {
+        const bool previousWeighted =
+            i > 0 && (curve.GetKey(i - 1).GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
+        if (right == 0.0f && nextLeft == 0.0f && k.GetTangentWeightMode() == 0 && !previousWeighted) {
+            f.FieldWriteChar('a');
+            return;
+        }
+        if (i > 0 && right == 0.0f && AutoSidesDiffer(curve, i)) {
+            f.FieldWriteChar('d');
+            f.FieldWriteDouble(nextLeft);
+            WriteWeightPart(f, k);
+            return;
+        }
+    }
+    f.FieldWriteChar(letter);
+    f.FieldWriteDouble(right);
+    f.FieldWriteDouble(nextLeft);
+    WriteWeightPart(f, k);
+}
+
 void WriteExtrapolation(YMoxFieldFile& f, const char* name, int type, int count)
 {
     if (type == 0 || (type == YFCurve::eExtrapolationConstant && count == 0))
@@ -122,15 +162,7 @@ int YFCurve::Store(YMoxFieldFile& f, bool defaultOnly, bool withColor, bool auto
                 f.FieldWriteDouble(k.GetDataDirect(1));
                 f.FieldWriteDouble(k.GetDataDirect(2));
             } else if (IsAuto(mode) && !autoAsUser) {
-                const float p0 = k.GetDataFloat(0), p1 = k.GetDataFloat(1);
-                if (p0 != 0.0f || p1 != 0.0f) {
-                    f.FieldWriteChar(mode == YFCurveKey::eTangentAuto ? 'p' : 'q');
-                    f.FieldWriteDouble(p0);
-                    f.FieldWriteDouble(p1);
-                    WriteWeightPart(f, k);
-                } else {
-                    f.FieldWriteChar('a');
-                }
+                WriteAutoKey(f, *this, i);
             } else if (IsAuto(mode)) {
                 const float leftAuto = i > 0 ? GetKey(i - 1).GetDataFloat(1) : 0.0f;
                 const double nextLeft = i < mCount - 1 ? KeyGetLeftDerivative(i + 1) : 0.0;
@@ -269,7 +301,8 @@ void ReadTCB(KeyValues& in, YFCurveKey& k)
 
 void ClearNextLeftWeight(YFCurveKey* p)
 {
-    if (!p)
+    // A TCB key holds no weights: its bias lies in the weight words.
+    if (!p || IsCubicMode(*p, YFCurveKey::eTangentTCB))
         return;
     p->SetTangentWeightMode(0, YFCurveKey::eWeightedNextLeft);
     p->SetDataFloat(3, kOneThird);
@@ -503,7 +536,7 @@ bool YFCurve::ReadTangent(KeyValues& in, int i, int version)
         k.SetDataFloat(0, in.Float());
         k.SetDataFloat(1, in.Float());
         // Parameters that do not cancel give a broken key.
-        if (p && std::fabs(KeyGetRightAuto(i) + KeyGetLeftAuto(i)) > 0.001)
+        if (p && AutoSidesDiffer(*this, i))
             k.SetTangentMode(YFCurveKey::eTangentAutoBreak);
         ReadWeightPart(in, k);
         return true;

@@ -433,9 +433,17 @@ struct SideStorage {
     uint32_t leftFlag, rightFlag;
     int leftWord, rightWord;
     float unset;
+    bool tcbHolds; // a TCB key's bias lies in the weight words: it holds no weights
 };
-constexpr SideStorage kWeights{YFCurveKey::eWeightedNextLeft, YFCurveKey::eWeightedRight, 3, 2, kOneThird};
-constexpr SideStorage kVelocities{YFCurveKey::eVelocityNextLeft, YFCurveKey::eVelocityRight, 5, 4, 0.0f};
+constexpr SideStorage kWeights{YFCurveKey::eWeightedNextLeft, YFCurveKey::eWeightedRight, 3, 2, kOneThird, false};
+constexpr SideStorage kVelocities{YFCurveKey::eVelocityNextLeft, YFCurveKey::eVelocityRight, 5, 4, 0.0f, true};
+
+// The key holding a side's value and flag: a cubic key, and for weights not a
+// TCB one.
+bool Holds(const YFCurveKey& k, const SideStorage& s)
+{
+    return k.IsCubic() && (s.tcbHolds || k.GetTangentMode() != YFCurveKey::eTangentTCB);
+}
 
 bool HasLeft(const YFCurve& c, int i, const SideStorage& s)
 {
@@ -461,14 +469,14 @@ float GetRight(const YFCurve& c, int i, const SideStorage& s)
     return HasRight(c, i, s) ? c.GetKey(i).GetDataFloat(s.rightWord) : s.unset;
 }
 
-// Sets the value and its flag on the cubic key that holds the side; the
-// event is raised whether or not that key is cubic.
+// Sets the value and its flag on the key that holds the side; the event is
+// raised whether or not there is one.
 void SetLeft(YFCurve& c, int i, const SideStorage& s, float value)
 {
     if (i <= 0 || i > c.KeyGetCount())
         return;
     YFCurveKey& p = c.GetKey(i - 1);
-    if (p.IsCubic()) {
+    if (Holds(p, s)) {
         p.SetFlags(p.GetFlags() | s.leftFlag);
         p.SetDataFloat(s.leftWord, value);
     }
@@ -481,7 +489,7 @@ void SetRight(YFCurve& c, int i, const SideStorage& s, float value)
     if (i < 0 || i >= c.KeyGetCount() - 1)
         return;
     YFCurveKey& k = c.GetKey(i);
-    if (k.IsCubic()) {
+    if (Holds(k, s)) {
         k.SetFlags(k.GetFlags() | s.rightFlag);
         k.SetDataFloat(s.rightWord, value);
     }
@@ -490,11 +498,12 @@ void SetRight(YFCurve& c, int i, const SideStorage& s, float value)
 }
 
 // Sets or clears the flag alone, on the key that holds the side; nothing
-// (no event) when that key is not cubic.
-void FlagSide(YFCurve& c, int holder, int i, uint32_t flag, bool on)
+// (no event) when that key is not cubic, or is asked to set a flag it cannot
+// hold.
+void FlagSide(YFCurve& c, int holder, int i, const SideStorage& s, uint32_t flag, bool on)
 {
     YFCurveKey& k = c.GetKey(holder);
-    if (!k.IsCubic())
+    if (!k.IsCubic() || (on && !Holds(k, s)))
         return;
     k.SetFlags(on ? (k.GetFlags() | flag) : (k.GetFlags() & ~flag));
     c.ClearCache();
@@ -504,13 +513,13 @@ void FlagSide(YFCurve& c, int holder, int i, uint32_t flag, bool on)
 void FlagLeft(YFCurve& c, int i, const SideStorage& s, bool on)
 {
     if (i > 0 && i <= c.KeyGetCount())
-        FlagSide(c, i - 1, i, s.leftFlag, on);
+        FlagSide(c, i - 1, i, s, s.leftFlag, on);
 }
 
 void FlagRight(YFCurve& c, int i, const SideStorage& s, bool on)
 {
     if (i >= 0 && i < c.KeyGetCount() - 1)
-        FlagSide(c, i, i, s.rightFlag, on);
+        FlagSide(c, i, i, s, s.rightFlag, on);
 }
 
 } // namespace

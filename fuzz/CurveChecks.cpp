@@ -40,21 +40,18 @@ YTime Offset(YTime t, int64_t delta)
     return YTime(v + delta);
 }
 
-// Auto and broken auto keys do not keep their mode through a file: an auto
-// key whose parameters do not cancel reads back broken, a broken one whose
-// parameters are zero is written plain and reads back unbroken. A known,
-// open fault (open/fcurve/); with MOX_FUZZ_TOLERATE_AUTO_BREAK set
-// (scripts/fuzz sets it while the fault is open) that change is let pass.
-bool TolerateAutoBreak()
+// A plain auto key whose right parameter is not 0 and whose left one does
+// not cancel it has no written form that keeps it plain: it reads back
+// broken (its parameters, and so its shape, stay). A known, open fault
+// (open/fcurve/); with MOX_FUZZ_TOLERATE_AUTO_SIDES set (scripts/fuzz sets it
+// while the fault is open) that change is let pass.
+bool TolerateAutoSides(const YFCurve& written, int i, uint32_t readMode)
 {
-    static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_AUTO_BREAK") != nullptr;
-    return tolerate;
-}
-
-bool AreBothAuto(uint32_t a, uint32_t b)
-{
-    const auto isAuto = [](uint32_t m) { return m == YFCurveKey::eTangentAuto || m == YFCurveKey::eTangentAutoBreak; };
-    return isAuto(a) && isAuto(b);
+    static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_AUTO_SIDES") != nullptr;
+    const YFCurveKey& k = written.GetKey(i);
+    return tolerate && i > 0 && k.GetTangentMode() == YFCurveKey::eTangentAuto &&
+           readMode == YFCurveKey::eTangentAutoBreak && k.GetDataFloat(0) != 0.0f &&
+           std::fabs(written.KeyGetRightAuto(i) + written.KeyGetLeftAuto(i)) > 0.001;
 }
 
 // Type 0 (no known type, as an unknown letter reads) is not written, and
@@ -66,31 +63,6 @@ bool SameExtrapolation(int writtenType, int writtenCount, int readType, int read
     if (constant(writtenType))
         return constant(readType);
     return writtenType == readType && writtenCount == readCount;
-}
-
-// A TCB key, or an auto key without parameters, can be left with a weight
-// (by the removal of a damaged key after it), which its written form cannot
-// hold: a known, open fault (open/fcurve/). With MOX_FUZZ_TOLERATE_TCB_WEIGHT
-// set such a curve is not compared by value.
-bool TolerateTcbWeight()
-{
-    static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_TCB_WEIGHT") != nullptr;
-    return tolerate;
-}
-
-bool HasUnwrittenWeight(const YFCurve& curve)
-{
-    for (int i = 0; i < curve.KeyGetCount(); ++i) {
-        const YFCurveKey& k = curve.GetKey(i);
-        if (!k.IsCubic() || k.GetTangentWeightMode() == 0)
-            continue;
-        const uint32_t mode = k.GetTangentMode();
-        const bool plainAuto = (mode == YFCurveKey::eTangentAuto || mode == YFCurveKey::eTangentAutoBreak) &&
-                               k.GetDataFloat(0) == 0.0f && k.GetDataFloat(1) == 0.0f;
-        if (mode == YFCurveKey::eTangentTCB || plainAuto)
-            return true;
-    }
-    return false;
 }
 
 void PrintKeys(const char* title, const YFCurve& curve)
@@ -210,15 +182,13 @@ void CheckSameCurve(YFCurve& written, YFCurve& read, const std::vector<YTime>& t
         if (a.GetInterpolation() == YFCurveKey::eInterpolationConstant && a.GetConstantMode() != b.GetConstantMode())
             Fail("a constant key's mode changed through a file");
         if (a.GetInterpolation() == YFCurveKey::eInterpolationCubic && a.GetTangentMode() != b.GetTangentMode() &&
-            !(TolerateAutoBreak() && AreBothAuto(a.GetTangentMode(), b.GetTangentMode()))) {
+            !TolerateAutoSides(written, i, b.GetTangentMode())) {
             std::fprintf(stderr, "key %d\n", i);
             PrintKeys("written", written);
             PrintKeys("read", read);
             Fail("a key's tangent mode changed through a file");
         }
     }
-    if (TolerateTcbWeight() && HasUnwrittenWeight(written))
-        return;
     for (const YTime t : times) {
         const float before = written.Evaluate(t), after = read.Evaluate(t);
         if (!SameFloat(before, after)) {

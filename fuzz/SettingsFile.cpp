@@ -4,7 +4,6 @@
 // and must leave the other values as they were.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,18 +48,6 @@ std::string NameFrom(const std::string& text, char open, char close)
     return name;
 }
 
-// A cached object looks a key up in the first section of its name only,
-// an uncached one in every section of that name: a file that repeats a
-// section reads differently through the two, a known, open fault
-// (open/settingsfile/). With MOX_FUZZ_TOLERATE_REPEATED_SECTION set
-// (scripts/fuzz sets it while the fault is open) only uncached objects are
-// compared.
-bool TolerateRepeatedSection()
-{
-    static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_REPEATED_SECTION") != nullptr;
-    return tolerate;
-}
-
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 // Names compare without regard to ASCII case.
@@ -93,8 +80,6 @@ void CheckAfterSet(const Pairs& pairs, const std::vector<std::string>& before, s
                    const std::string& value)
 {
     for (const bool cached : {false, true}) {
-        if (cached && TolerateRepeatedSection())
-            continue;
         const std::vector<std::string> after = ReadFresh(pairs, cached);
         for (size_t i = 0; i < pairs.size(); ++i) {
             const bool same = SamePair(pairs[i], pairs[setIndex]);
@@ -121,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::vector<std::string> cached = ReadFresh(pairs, true);
     const std::vector<std::string> uncached = ReadFresh(pairs, false);
-    if (cached != uncached && !TolerateRepeatedSection())
+    if (cached != uncached)
         moxfuzz::Fail("cached and uncached objects read different values");
 
     // Set through an uncached object, with a comment.

@@ -1,10 +1,12 @@
 #include "kernel/YSettingsFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string_view>
 
+#include "kernel/YAscii.h"
 #include "kernel/YFileSystem.h"
 #include "kernel/YSystem.h"
 #include "platform/FileSystem.h"
@@ -42,11 +44,13 @@ bool SameName(std::string_view a, const char* b)
 }
 
 // The part of a line that carries meaning: at most kMaxLineText characters,
-// without its line end, cut at the comment.
+// without its line end, cut at the comment. A line is text: a zero byte ends
+// it too, so that a section or key always has a name the cache can hold and
+// write back.
 std::string_view Meaning(std::string_view line)
 {
     line = line.substr(0, kMaxLineText);
-    const size_t comment = line.find_first_of(";\n");
+    const size_t comment = line.find_first_of(std::string_view(";\n\0", 3));
     return comment == std::string_view::npos ? line : line.substr(0, comment);
 }
 
@@ -142,6 +146,29 @@ YNameMap* SectionMap(void* value)
     return static_cast<YNameMap*>(value);
 }
 
+// A repeated header makes a further section map of the same name. Lookups
+// go through all of them in file order, as a scan of the file does: the
+// first one holding the key answers. first receives the first map of the
+// name (null when the section is absent).
+YString* FindCached(YNameMap& cache, const char* section, const char* key, YNameMap** first = nullptr)
+{
+    int index = -1;
+    YNameMap* keys = SectionMap(cache.Find(section, &index));
+    if (first)
+        *first = keys;
+    if (!keys)
+        return nullptr;
+    const char* name = nullptr;
+    for (int s = index; s < cache.GetCount(); ++s) {
+        keys = SectionMap(cache.GetFromIndex(s, &name));
+        if (s > index && CompareLowerAscii(name, section) != 0)
+            break;
+        if (YString* value = static_cast<YString*>(keys->Find(key)))
+            return value;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // --- construction -----------------------------------------------------------------
@@ -223,9 +250,18 @@ bool YSettingsFile::ReadText(std::string* text, bool* missing) const
     std::FILE* file = std::fopen(mPath, "rb");
     if (!file)
         return false;
-    // One byte past the limit tells a file too large to rewrite.
-    text->resize(kMaxFileBytes + 1);
-    const size_t got = std::fread(&(*text)[0], 1, text->size(), file);
+    // Room for what the file holds, grown should it grow while read; one
+    // byte past the limit tells a file too large to rewrite.
+    const size_t limit = kMaxFileBytes + 1;
+    const size_t expected = status.size > 0 ? static_cast<size_t>(status.size) : 0;
+    size_t got = 0;
+    text->resize(std::min(expected + 1, limit));
+    for (;;) {
+        got += std::fread(&(*text)[got], 1, text->size() - got, file);
+        if (got < text->size() || text->size() == limit)
+            break;
+        text->resize(std::min(text->size() * 2, limit));
+    }
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     text->resize(got);
@@ -264,8 +300,7 @@ const char* YSettingsFile::GetValue(const char* section, const char* key, const 
     if (mCache) {
         if (!section || !key)
             return defaultValue;
-        YNameMap* keys = SectionMap(mCache->Find(section));
-        YString* value = keys ? static_cast<YString*>(keys->Find(key)) : nullptr;
+        YString* value = FindCached(*mCache, section, key);
         return value ? value->Buffer() : defaultValue;
     }
 
@@ -301,14 +336,14 @@ bool YSettingsFile::SetValue(const char* section, const char* key, const char* v
         return false;
 
     if (mCache) {
-        YNameMap* keys = SectionMap(mCache->Find(section));
+        YNameMap* keys = nullptr;
+        YString* stored = FindCached(*mCache, section, key, &keys);
         if (!keys) {
             keys = new (std::nothrow) YNameMap(20);
             if (!keys)
                 return false;
             mCache->Add(section, keys);
         }
-        YString* stored = static_cast<YString*>(keys->Find(key));
         if (stored) {
             *stored = value;
         } else {

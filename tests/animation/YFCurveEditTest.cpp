@@ -173,6 +173,44 @@ TEST(YFCurveEditTest, Removing)
     EXPECT_EQ(d.GetValue(), 0.0f);
 }
 
+// The left side of the key after a removed one moves onto the key before
+// it. A TCB key holds no weight (its bias lies in the weight words): it keeps
+// its bias and stays unweighted; an auto key takes the weight.
+TEST(YFCurveEditTest, RemovingMovesTheNextLeftWeightOnlyOntoAKeyThatHoldsWeights)
+{
+    for (const bool tcb : {true, false}) {
+        YFCurve c;
+        Fill(c, {{0, 0.0f}, {1, 2.0f}, {2, 1.0f}, {3, 3.0f}});
+        if (tcb)
+            c.KeySetTCB(0, YTime(0), 0.0f, 0.25f, -0.5f, 0.75f);
+        c.KeySet(1, Seconds(1), 2.0f, K::eInterpolationCubic, K::eTangentUser, 1.0f, -1.0f, K::eWeightedNextLeft,
+                 1.0f / 3.0f, 0.6f, 0, 0);
+        ASSERT_EQ(c.KeyRemoveAt(1), 0);
+        EXPECT_EQ(c.KeyIsLeftWeighted(1), !tcb) << tcb;
+        EXPECT_FLOAT_EQ(c.KeyGetLeftTangentWeight(1), tcb ? 1.0f / 3.0f : 5999 * 0.00010001f) << tcb;
+        if (tcb) {
+            EXPECT_EQ(c.GetKey(0).GetTangentWeightMode(), uint32_t(K::eWeightedNone));
+            EXPECT_EQ(c.KeyGetDataDirect(0, 0), 0.25f);
+            EXPECT_EQ(c.KeyGetDataDirect(0, 1), -0.5f);
+            EXPECT_EQ(c.KeyGetDataDirect(0, 2), 0.75f);
+            // Setting a weight on either side of it leaves it alone too.
+            c.KeySetRightTangentWeight(0, 0.5f);
+            c.KeySetLeftTangentWeight(1, 0.5f);
+            c.KeySetLeftWeighted(1, true);
+            EXPECT_EQ(c.GetKey(0).GetTangentWeightMode(), uint32_t(K::eWeightedNone));
+            EXPECT_EQ(c.KeyGetDataDirect(0, 2), 0.75f);
+        }
+        if (tcb) {
+            // As if the removed key had never been there.
+            YFCurve plain;
+            Fill(plain, {{0, 0.0f}, {2, 1.0f}, {3, 3.0f}});
+            plain.KeySetTCB(0, YTime(0), 0.0f, 0.25f, -0.5f, 0.75f);
+            for (int s = 0; s <= 30; ++s)
+                EXPECT_EQ(c.Evaluate(Seconds(s / 10.0)), plain.Evaluate(Seconds(s / 10.0))) << s;
+        }
+    }
+}
+
 TEST(YFCurveEditTest, RemovingARangeFreesWholeBlocks)
 {
     YFCurve c;

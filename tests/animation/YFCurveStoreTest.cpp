@@ -265,6 +265,71 @@ TEST(YFCurveStoreTest, AutoKeysAsUserKeys)
     }
 }
 
+// Auto keys in the form that keeps their mode, parameters and weights, and
+// the keys before them, through a file. Keys at 0, 1 and 2 s, cubic auto with
+// parameters 0 unless the case sets them.
+struct AutoKeyCase {
+    const char* name;
+    std::function<void(YFCurve&)> set;
+    const char* keys; // the "Key" values written
+};
+
+const AutoKeyCase kAutoKeyCases[] = {
+    // Key 1's left parameter (30) and its right one (0) do not cancel: 'p'
+    // would read back broken, 'd' keeps it plain.
+    {"PlainAutoWithSidesThatDiffer",
+     [](YFCurve& c) {
+         c.KeySetDataFloat(0, 1, 30.0f);
+         c.KeySetDataFloat(1, 1, 5.0f);
+     },
+     "0,0,U,p,0,30,n,46186158000,1,U,d,5,n,92372316000,0,U,a"},
+    // Broken without parameters: 'a' would read back plain.
+    {"BrokenAutoWithoutParameters", [](YFCurve& c) { c.KeySetTangentMode(1, K::eTangentAutoBreak); },
+     "0,0,U,a,46186158000,1,U,q,0,0,n,92372316000,0,U,a"},
+    // Weighted without parameters: 'a' would drop the weight.
+    {"WeightedAutoWithoutParameters", [](YFCurve& c) { c.KeySetRightTangentWeight(0, 0.5f); },
+     "0,0,U,p,0,0,r,0.499949991703033,46186158000,1,U,a,92372316000,0,U,a"},
+    // 'a' after a key with a next-left weight would clear that weight.
+    {"AutoAfterANextLeftWeight",
+     [](YFCurve& c) {
+         c.KeySet(0, YTime(0), 0.0f, K::eInterpolationCubic, K::eTangentUser, 1.5f, 0.0f, K::eWeightedNextLeft,
+                  1.0f / 3.0f, 0.4f, 0, 0);
+     },
+     "0,0,U,s,1.5,0,l,0.399939984083176,46186158000,1,U,p,0,0,n,92372316000,0,U,a"},
+    // 'a' after a TCB key leaves its bias alone.
+    {"AutoAfterTCB", [](YFCurve& c) { c.KeySetTCB(0, YTime(0), 0.0f, 0.25f, -0.5f, 0.75f); },
+     "0,0,U,t,0.25,-0.5,0.75,46186158000,1,U,a,92372316000,0,U,a"},
+};
+
+void PrintTo(const AutoKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class AutoKeyForm : public ::testing::TestWithParam<AutoKeyCase> {};
+
+TEST_P(AutoKeyForm, KeepsModeParametersAndWeights)
+{
+    moxtest::TempDir dir;
+    YFCurve c;
+    for (int i = 0; i < 3; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    GetParam().set(c);
+    const std::string text = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); })));
+    const size_t at = text.find("Key: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(text.substr(at + 5, text.find('\n', at) - at - 5), GetParam().keys);
+    for (bool binary : {true, false}) {
+        std::unique_ptr<YFCurve> back =
+            ReadFile(WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f); }));
+        ASSERT_TRUE(back);
+        ExpectSameKeys(c, *back);
+        EXPECT_EQ(back->KeyGetDataDirect(0, 2), c.KeyGetDataDirect(0, 2)) << binary;
+        for (int s = -5; s < 25; ++s)
+            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AutoKeyForm, ::testing::ValuesIn(kAutoKeyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(YFCurveStoreTest, KeysWithoutInterpolationStillCarryALetter)
 {
     moxtest::TempDir dir;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "kernel/YSettingsFile.h"
@@ -9,6 +11,37 @@
 #include "support/FileBytes.h"
 #include "support/PrivateConfigHome.h"
 #include "support/TempDir.h"
+
+// The largest single allocation made while watched: reading a small file
+// must not ask for room for the largest file there may be.
+namespace {
+std::atomic<bool> gWatchAllocations{false};
+std::atomic<size_t> gLargestAllocation{0};
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (gWatchAllocations.load() && size > gLargestAllocation.load())
+        gLargestAllocation.store(size);
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -359,6 +392,69 @@ TEST_F(SettingsFileTest, LongValuesAreCutToTheValueBuffer)
     const char* value = settings.GetValue("S", "k");
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(std::string(value), std::string(YSettingsFile::kValueSize - 1 - 4, 'v'));
+}
+
+// A repeated header continues its section: cached and uncached objects look
+// through every section of the name in file order and take the first entry
+// of the key, and a cached value set is found there again after writing back.
+TEST_F(SettingsFileTest, RepeatedSectionReadsTheSameCachedAndUncached)
+{
+    WriteAll(File(), "[NumericField]\nx = 1\n[Other]\ny = 3\n[numericfield]\nDecimal = 2\nx = 9\n");
+    SetSettingsFolder(mDir.Path().c_str());
+    for (bool cached : {false, true}) {
+        YSettingsFile settings("settings.txt", cached);
+        EXPECT_STREQ(settings.GetValue("NumericField", "Decimal"), "2") << cached;
+        EXPECT_STREQ(settings.GetValue("NUMERICFIELD", "x"), "1") << cached;
+        EXPECT_EQ(settings.GetValue("NumericField", "y"), nullptr) << cached;
+    }
+    {
+        YSettingsFile settings("settings.txt", true);
+        ASSERT_TRUE(settings.SetValue("NumericField", "decimal", "3"));
+        ASSERT_TRUE(settings.SetValue("NumericField", "new", "n"));
+        EXPECT_STREQ(settings.GetValue("NumericField", "Decimal"), "3");
+    }
+    EXPECT_EQ(ReadAll(File()),
+              "[NumericField]\nnew = n\nx = 1\n\n[numericfield]\nDecimal = 3\nx = 9\n\n[Other]\ny = 3\n");
+    YSettingsFile uncached("settings.txt", false);
+    EXPECT_STREQ(uncached.GetValue("NumericField", "Decimal"), "3");
+    EXPECT_STREQ(uncached.GetValue("NumericField", "new"), "n");
+    EXPECT_STREQ(uncached.GetValue("NumericField", "x"), "1");
+}
+
+// A zero byte ends a line's text, for cached and uncached objects alike, so
+// that writing a cache back keeps what every other pair reads.
+TEST_F(SettingsFileTest, AZeroByteEndsTheLine)
+{
+    WriteAll(File(), std::string("[S]\nk\x01\0x = 1\nk = 2\n[T\0] = 3\nt = 4\n", 34));
+    SetSettingsFolder(mDir.Path().c_str());
+    const auto expectValues = [](YSettingsFile& settings, const char* what) {
+        EXPECT_EQ(settings.GetValue("S", "k\x01"), nullptr) << what;
+        EXPECT_STREQ(settings.GetValue("S", "k"), "2") << what;
+        EXPECT_STREQ(settings.GetValue("S", "t"), "4") << what;
+        EXPECT_EQ(settings.GetValue("T", "t"), nullptr) << what;
+    };
+    for (bool cached : {false, true}) {
+        YSettingsFile settings("settings.txt", cached);
+        expectValues(settings, cached ? "cached" : "uncached");
+    }
+    {
+        YSettingsFile settings("settings.txt", true);
+        ASSERT_TRUE(settings.SetValue("S", "other", "x"));
+    }
+    YSettingsFile settings("settings.txt", false);
+    expectValues(settings, "after writing back");
+}
+
+TEST_F(SettingsFileTest, ReadingASmallFileTakesRoomForItsTextOnly)
+{
+    WriteAll(File(), "[S]\nk = v\n");
+    YSettingsFile settings("settings.txt", mDir.Path().c_str());
+    gLargestAllocation = 0;
+    gWatchAllocations = true;
+    const char* value = settings.GetValue("S", "k");
+    gWatchAllocations = false;
+    EXPECT_STREQ(value, "v");
+    EXPECT_LT(gLargestAllocation.load(), 4096u);
 }
 
 } // namespace
