@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,19 +123,35 @@ double RefReal(const char* text, size_t n)
     bool negative = false;
     const char* p = RefSkipBlanksAndSign(text, end, &negative);
     double value = 0.0;
+    if (p < end && (*p == '-' || *p == '+'))
+        return 0.0; // a second sign: no number
     if (RefDecimal(p, end, &value))
         return negative ? -value : value;
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
-        bool tiny = false;
-        for (const char* e = p; e < r.ptr; ++e)
-            if (*e == 'e' || *e == 'E') {
-                tiny = e + 1 < r.ptr && e[1] == '-';
+        // The decimal exponent of the first nonzero digit tells the ends
+        // of the range apart.
+        const char* q = p;
+        while (q < r.ptr && *q != 'e' && *q != 'E')
+            ++q;
+        const std::string mantissa(p, q);
+        const size_t dot = mantissa.find('.');
+        const long long whole = static_cast<long long>(dot == std::string::npos ? mantissa.size() : dot);
+        long long digit = 0, first = 0, exponent = 0;
+        for (char c : mantissa) {
+            if (c == '.')
+                continue;
+            if (c != '0') {
+                first = whole - 1 - digit;
                 break;
             }
-        value = tiny ? 0.0 : HUGE_VAL;
+            ++digit;
+        }
+        if (q < r.ptr)
+            exponent = std::strtoll(std::string(q + 1, r.ptr).c_str(), nullptr, 10);
+        value = first + exponent < 0 ? 0.0 : HUGE_VAL;
     } else if (r.ec != std::errc()) {
-        value = 0.0;
+        return 0.0; // no number: no sign either
     }
     return negative ? -value : value;
 }
@@ -311,6 +329,62 @@ TEST(YMoxFieldFileAsciiNumberTest, ReadsEveryNumberTextAsTheReferenceDoes)
         }
     }
     EXPECT_EQ(file.GetLastErrorID(), -1) << file.GetLastErrorString();
+}
+
+} // namespace
+
+namespace {
+
+// Numbers past either end of the range read as 0 or infinity by where
+// their first nonzero digit stands, with or without an exponent.
+TEST(YMoxFieldFileAsciiNumberTest, NumbersOutOfRangeReadAsZeroOrInfinity)
+{
+    const std::string zeros(400, '0');
+    const struct {
+        std::string text;
+        double expected;
+    } kCases[] = {
+        {"0." + zeros + "1", 0.0},
+        {"-0." + zeros + "1", -0.0},
+        {"0." + zeros + "1e50", 0.0},
+        {"1" + zeros, HUGE_VAL},
+        {"1" + zeros + "e-5", HUGE_VAL},
+        {"-1" + zeros + ".5e-50", -HUGE_VAL},
+        {"1e-400", 0.0},
+        {"1e400", HUGE_VAL},
+        {"0.000001e-320", 0.0},
+        {"--5", 0.0},
+        {"-+5", 0.0},
+        {"-x", 0.0},
+    };
+    moxtest::TempDir dir;
+    const std::string path = dir.File("range.mox");
+    std::string text = "; MOX 6.0.0 project file\nOne: ";
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        text += (i ? "," : "") + kCases[i].text;
+    text += "\n";
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        text += "V" + std::to_string(i) + ": " + kCases[i].text + "\n";
+    std::ofstream(path, std::ios::binary) << text;
+
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectOpen(path.c_str())) << file.GetLastErrorString();
+    std::vector<double> run(std::size(kCases), 7.0);
+    file.FieldReadNamedDoubleArray("One", run.data(), nullptr, static_cast<int>(run.size()));
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const double expected = kCases[i].expected;
+        EXPECT_EQ(Bits(run[i]), Bits(expected)) << kCases[i].text.substr(0, 12);
+        EXPECT_EQ(Bits(RefDouble(kCases[i].text)), Bits(expected)) << kCases[i].text.substr(0, 12);
+        const std::string name = "V" + std::to_string(i);
+        EXPECT_EQ(Bits(file.FieldReadNamedDouble(name.c_str(), 7.0)), Bits(expected)) << kCases[i].text.substr(0, 12);
+    }
+    YMoxFieldFile floats;
+    ASSERT_TRUE(floats.ProjectOpen(path.c_str())) << floats.GetLastErrorString();
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const std::string name = "V" + std::to_string(i);
+        EXPECT_EQ(Bits(floats.FieldReadNamedFloat(name.c_str(), 7.0f)), Bits(static_cast<float>(kCases[i].expected)))
+            << kCases[i].text.substr(0, 12);
+    }
 }
 
 } // namespace

@@ -2,10 +2,11 @@
 // no hang, no read outside the bytes (the sanitizers watch), and a failure
 // always comes with the field file's error code.
 #include <gtest/gtest.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -111,10 +112,10 @@ void Walk(YMoxFieldFile& f, int depth, uint32_t* sink)
     }
 }
 
-void OpenAndWalk(const Bytes& bytes, uint32_t* sink)
+void OpenAndWalk(const unsigned char* bytes, size_t size, uint32_t* sink)
 {
     YMoxFieldFile f;
-    const bool opened = f.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size()));
+    const bool opened = f.OpenMemory(bytes, static_cast<int64_t>(size));
     if (!opened) {
         const int code = f.GetLastErrorID();
         EXPECT_TRUE(code >= 0 && code <= 12) << code;
@@ -129,6 +130,11 @@ void OpenAndWalk(const Bytes& bytes, uint32_t* sink)
             f.FinishSection();
         }
     }
+}
+
+void OpenAndWalk(const Bytes& bytes, uint32_t* sink)
+{
+    OpenAndWalk(bytes.data(), bytes.size(), sink);
 }
 
 void Damage(Bytes& b, std::mt19937& rng)
@@ -194,6 +200,22 @@ TEST_P(FieldFileFuzz, DamagedCopiesOpenOrFailCleanly)
         Bytes damaged = valid;
         Damage(damaged, rng);
         OpenAndWalk(damaged, &sink);
+    }
+}
+
+// The file cut after every byte, each copy in a block of exactly its size:
+// a read one byte past the end of the bytes (a value, a string or a number
+// cut by the end) is caught by the sanitizer.
+TEST_P(FieldFileFuzz, EveryCutCopyOpensOrFailsCleanly)
+{
+    const FuzzCase c = GetParam();
+    moxtest::TempDir dir;
+    const Bytes valid = MakeValidFile(dir, c.binary, c.encrypted);
+    uint32_t sink = 0;
+    for (size_t n = 0; n <= valid.size(); ++n) {
+        const std::unique_ptr<unsigned char[]> cut(new unsigned char[n > 0 ? n : 1]);
+        std::copy(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n), cut.get());
+        OpenAndWalk(cut.get(), n, &sink);
     }
 }
 
