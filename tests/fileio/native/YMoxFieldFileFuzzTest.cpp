@@ -112,10 +112,24 @@ void Walk(YMoxFieldFile& f, int depth, uint32_t* sink)
     }
 }
 
-void OpenAndWalk(const unsigned char* bytes, size_t size, uint32_t* sink)
+void Walk(YMoxFieldFile& f, bool opened, uint32_t* sink);
+
+void OpenAndWalk(const unsigned char* bytes, size_t size, uint32_t* sink, bool checkCrc = false)
 {
     YMoxFieldFile f;
-    const bool opened = f.OpenMemory(bytes, static_cast<int64_t>(size));
+    Walk(f, f.OpenMemory(bytes, static_cast<int64_t>(size), checkCrc), sink);
+}
+
+// The file at path opened from disk (its CRC checked) and walked.
+void OpenFileAndWalk(const std::string& path, uint32_t* sink)
+{
+    YMoxFieldFile f;
+    Walk(f, f.OpenFile(path.c_str(), true), sink);
+}
+
+// Every section of an opened file walked; a failed open gave an error code.
+void Walk(YMoxFieldFile& f, bool opened, uint32_t* sink)
+{
     if (!opened) {
         const int code = f.GetLastErrorID();
         EXPECT_TRUE(code >= 0 && code <= 12) << code;
@@ -216,6 +230,13 @@ TEST_P(FieldFileFuzz, EveryCutCopyOpensOrFailsCleanly)
         const std::unique_ptr<unsigned char[]> cut(new unsigned char[n > 0 ? n : 1]);
         std::copy(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n), cut.get());
         OpenAndWalk(cut.get(), n, &sink);
+        OpenAndWalk(cut.get(), n, &sink, true);
+        if (n % 5 == 0 || n + 40 > valid.size()) {
+            const std::string path = dir.File("cut.mox");
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(cut.get()), static_cast<std::streamsize>(n));
+            OpenFileAndWalk(path, &sink);
+        }
     }
 }
 
