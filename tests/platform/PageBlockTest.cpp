@@ -26,6 +26,26 @@ TEST(PageBlockTest, GivesZeroedWritableBlocksOfEverySize)
     }
 }
 
+// A large block starts on a large-page boundary; blocks given back and
+// taken again in turn (the trimmed edges, the whole block) leave every
+// byte of the next one usable.
+TEST(PageBlockTest, LargeBlocksStartOnALargePageBoundary)
+{
+    constexpr uint64_t kLarge = 2u << 20;
+    for (int round = 0; round < 8; ++round) {
+        platform::PageBlock block;
+        const uint64_t size = kLarge * (1 + round % 3) + static_cast<uint64_t>(round) * 4099;
+        ASSERT_TRUE(block.Allocate(size));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.Data()) % kLarge, 0u) << size;
+        block.Data()[size - 1] = 1;
+        platform::PageBlock small;
+        ASSERT_TRUE(small.Allocate(100));
+        small.Data()[99] = 2;
+        block.Release();
+        EXPECT_EQ(small.Data()[99], 2);
+    }
+}
+
 TEST(PageBlockTest, EmptyReleasedAndMovedBlocks)
 {
     platform::PageBlock block;
