@@ -8,13 +8,11 @@
 
 #include "kernel/YAscii.h"
 
-namespace {
-
 // Whether a number text [p, end) that does not fit a double is too large
 // (rather than too small): its scale is positive. The scale counts the
 // mantissa's integer digits (or minus its leading fraction zeros) plus the
 // exponent, both in powers of ten, or of two for hexadecimal texts.
-bool IsOverflow(const char* p, const char* end, bool hex)
+bool IsNumberTextOverflow(const char* p, const char* end, bool hex)
 {
     const int unitsPerDigit = hex ? 4 : 1;
     int64_t scale = 0;
@@ -49,8 +47,6 @@ bool IsOverflow(const char* p, const char* end, bool hex)
     return scale > 0;
 }
 
-} // namespace
-
 const char* ReadNumberText(const char* text, const char* end, double* value)
 {
     *value = 0.0;
@@ -71,7 +67,7 @@ const char* ReadNumberText(const char* text, const char* end, double* value)
     if (r.ec == std::errc::invalid_argument)
         return text;
     if (r.ec == std::errc::result_out_of_range)
-        magnitude = IsOverflow(start, r.ptr, hex) ? HUGE_VAL : 0.0;
+        magnitude = IsNumberTextOverflow(start, r.ptr, hex) ? HUGE_VAL : 0.0;
     *value = negative ? -magnitude : magnitude;
     return r.ptr;
 }

@@ -7,3 +7,8 @@
 // end of the number, or text itself (value 0.0) when there is none. Values
 // beyond the range of doubles give infinity or zero.
 const char* ReadNumberText(const char* text, const char* end, double* value);
+
+// Whether the digits of a number text [p, end) (after its sign, without a
+// "0x") that do not fit a double make it too large rather than too small:
+// its scale, in powers of ten (of two when hex), is positive.
+bool IsNumberTextOverflow(const char* p, const char* end, bool hex = false);

@@ -13,6 +13,7 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
 #include "kernel/YFile.h"
+#include "kernel/YNumberText.h"
 #include "kernel/YPath.h"
 
 namespace {
@@ -195,40 +196,6 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value, cons
     return true;
 }
 
-// Whether the decimal number text[p, stop) is below 1 in magnitude, told
-// from where its first nonzero digit stands and its exponent. It decides
-// which end of the range a number out of range passed: "0.000...1" without
-// an exponent is tiny, "1000...e-5" with hundreds of digits is huge.
-bool IsBelowOne(const char* p, const char* stop)
-{
-    int64_t place = 0; // the power of ten just above the first nonzero digit
-    while (p < stop && *p == '0')
-        ++p;
-    bool nonzero = false;
-    for (; p < stop && IsDigit(*p); ++p, ++place)
-        nonzero = true;
-    if (p < stop && *p == '.') {
-        ++p;
-        for (; !nonzero && p < stop && *p == '0'; ++p)
-            --place;
-        while (p < stop && IsDigit(*p))
-            ++p;
-    }
-    int64_t exponent = 0;
-    if (p < stop && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negative = false;
-        if (p < stop && (*p == '+' || *p == '-'))
-            negative = *p++ == '-';
-        for (; p < stop && IsDigit(*p); ++p)
-            if (exponent < 1000000000)
-                exponent = exponent * 10 + (*p - '0');
-        if (negative)
-            exponent = -exponent;
-    }
-    return place + exponent <= 0;
-}
-
 // The decimal number at the start of a text, as the C run time's
 // conversion reads it (0 when there is none); stop, when given, gets where
 // the number ended.
@@ -252,8 +219,9 @@ double ParseReal(const char* text, size_t n, const char** stop = nullptr)
     }
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
-        // Too large gives infinity, too small 0 (from_chars leaves the value).
-        value = IsBelowOne(p, r.ptr) ? 0.0 : HUGE_VAL;
+        // Too large gives infinity, too small 0 (from_chars leaves the
+        // value), told by where the first nonzero digit stands.
+        value = IsNumberTextOverflow(p, r.ptr) ? HUGE_VAL : 0.0;
     } else if (r.ec != std::errc()) {
         // No number: 0 without the sign, as the C run time answers.
         if (stop)
