@@ -146,9 +146,13 @@ void Walk(YMoxFieldFile& f, bool opened, uint32_t* sink)
     }
 }
 
+// The bytes are read from a block of exactly their size (a vector may hold
+// room past its end that the sanitizer does not watch).
 void OpenAndWalk(const Bytes& bytes, uint32_t* sink)
 {
-    OpenAndWalk(bytes.data(), bytes.size(), sink);
+    const std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.empty() ? 1 : bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    OpenAndWalk(exact.get(), bytes.size(), sink);
 }
 
 void Damage(Bytes& b, std::mt19937& rng)
