@@ -388,3 +388,57 @@ TEST(YMoxFieldFileAsciiNumberTest, NumbersOutOfRangeReadAsZeroOrInfinity)
 }
 
 } // namespace
+
+namespace {
+
+// Integers at the edge of 64 bits, with leading zeros past 19 digits and
+// with signs, in a run and as values of their own.
+TEST(YMoxFieldFileAsciiNumberTest, IntegersAtTheEdgeOfSixtyFourBits)
+{
+    const struct {
+        const char* text;
+        int64_t expected;
+    } kCases[] = {
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", INT64_MAX},
+        {"9999999999999999999", INT64_MAX},
+        {"18446744073709551615", INT64_MAX},
+        {"18446744073709551616", INT64_MAX},
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", INT64_MIN},
+        {"-99999999999999999999999", INT64_MIN},
+        {"0000000000000000000000000012", 12},
+        {"-000000000000000000009223372036854775807", -INT64_MAX},
+        {"1234567890123456789", 1234567890123456789},
+        {"+17", 17},
+        {"--17", 0},
+        {"+-17", 0},
+        {"-", 0},
+        {"12.9", 12},
+        {"7e3", 7},
+    };
+    moxtest::TempDir dir;
+    const std::string path = dir.File("integers.mox");
+    std::string text = "; MOX 6.0.0 project file\nRun: ";
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        text += std::string(i ? "," : "") + kCases[i].text;
+    text += "\nApart: ";
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        text += std::string(i ? ", " : "") + kCases[i].text;
+    text += "\n";
+    std::ofstream(path, std::ios::binary) << text;
+
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectOpen(path.c_str())) << file.GetLastErrorString();
+    for (const char* name : {"Run", "Apart"}) {
+        ASSERT_TRUE(file.FieldReadBegin(name));
+        ASSERT_EQ(file.FieldReadGetValueCount(), static_cast<int>(std::size(kCases)));
+        for (const auto& c : kCases) {
+            EXPECT_EQ(file.FieldReadInt64(), c.expected) << name << ": " << c.text;
+            EXPECT_EQ(RefInteger(c.text, std::strlen(c.text)), c.expected) << c.text;
+        }
+        file.FieldReadEnd();
+    }
+}
+
+} // namespace
