@@ -195,6 +195,45 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value, cons
     return true;
 }
 
+// For a decimal text out of the double range: whether it lies below it.
+// Its size is about the written exponent plus the count of digits before
+// the point (or minus the zeros behind it); out of range, that is far from
+// 0 either way, so its sign decides.
+bool OutOfRangeIsTiny(const char* p, const char* end)
+{
+    int64_t place = 0; // decimal exponent of the first nonzero digit, before the written one
+    bool found = false, point = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            point = true;
+        } else if (!found && *p == '0') {
+            if (point)
+                --place;
+        } else {
+            if (!found) {
+                found = true;
+                if (point)
+                    --place;
+            }
+            if (!point)
+                ++place;
+        }
+    }
+    int64_t written = 0;
+    if (p < end) {
+        ++p;
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-'))
+            ++p;
+        for (; p < end && IsDigit(*p); ++p)
+            if (written < 100000000)
+                written = written * 10 + (*p - '0');
+        if (negative)
+            written = -written;
+    }
+    return place + written < 0;
+}
+
 // The decimal number at the start of a text, as the C run time's
 // conversion reads it (0 when there is none); stop, when given, gets where
 // the number ended.
@@ -213,13 +252,10 @@ double ParseReal(const char* text, size_t n, const char** stop = nullptr)
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Too large gives infinity, too small 0 (from_chars leaves the value).
-        bool tiny = false;
-        for (const char* e = p; e < r.ptr; ++e)
-            if (*e == 'e' || *e == 'E') {
-                tiny = e + 1 < r.ptr && e[1] == '-';
-                break;
-            }
-        value = tiny ? 0.0 : HUGE_VAL;
+        // Which one follows from the decimal exponent of the first nonzero
+        // digit, also for long digit strings without an exponent
+        // ("0.000...1").
+        value = OutOfRangeIsTiny(p, r.ptr) ? 0.0 : HUGE_VAL;
     } else if (r.ec != std::errc()) {
         value = 0.0;
     }
@@ -1222,8 +1258,12 @@ void YMoxFieldFile::AsciiValueText(const char* text, size_t n, bool isString)
 void YMoxFieldFile::AsciiQuoteName(const char* name)
 {
     const size_t n = std::strlen(name);
-    if (n == 0)
+    if (n == 0) {
+        // Written bare, the ':' alone would be no name at all, and the
+        // values would join the field before.
+        Put("\"\"", 2);
         return;
+    }
     const bool startsQuoted = name[0] == '"';
     const bool endsQuoted = name[n - 1] == '"';
     // The name as read back: without the quotes it is taken to be quoted
@@ -1248,8 +1288,10 @@ void YMoxFieldFile::AsciiQuoteName(const char* name)
         Put(name, n);
         return;
     }
-    // Braces too: unquoted, they would open or close a block.
-    if (std::strpbrk(name, "@:;, \t\n\r{}")) {
+    // Braces too: unquoted, they would open or close a block. Vertical tab
+    // and form feed are blanks to the reader: unquoted, they would be cut
+    // off the ends of the name.
+    if (std::strpbrk(name, "@:;, \t\n\r\v\f{}")) {
         Put("\"", 1);
         Put(name, n);
         Put("\"", 1);

@@ -2,12 +2,15 @@
 // block tokenizer on hand-written text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
 #include "support/TempDir.h"
@@ -696,3 +699,217 @@ TEST(YMoxFieldFileAsciiTest, ReadsLongLinesAndLargeFiles)
 }
 
 } // namespace
+
+// Texts built to break the quoting: each is written alone in a field, all of
+// them together in one field (so they stand next to each other and the line
+// wraps between them), and again inside a nested block; the fields around
+// them must read back untouched.
+TEST(YMoxFieldFileAsciiTest, HostileTextsStandNextToEachOtherAndReadBack)
+{
+    const std::vector<std::string> texts = {
+        "", "", "\"\"", "\"\"x", "x\"\"", "\"", "\",", "\"}", "\"{", "\":", "\"@", "\"\n", "\"\r\n", "a\\",
+        "\\", "\\\"", "\"\\", "", "\r\n", "\r", "\n}\n{\n", "; x", "\n;x: 1", "12@", "12@3", " lead", "trail ",
+        "a: b", std::string(300, ','), std::string(500, '"'), std::string(1000, 'x') + "\"" + std::string(1000, '}'),
+    };
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("All");
+        for (const std::string& t : texts)
+            f.FieldWriteString(t.c_str());
+        f.FieldWriteInt(42);
+        f.FieldWriteBlockBegin();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            f.FieldWriteBegin(("T" + std::to_string(i)).c_str());
+            f.FieldWriteString(texts[i].c_str());
+            f.FieldWriteString(texts[i].c_str());
+            f.FieldWriteInt(static_cast<int>(i));
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("After");
+        f.FieldWriteInt(3);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.FieldReadGetNameCount(), 5);
+    ASSERT_TRUE(f.FieldReadBegin("All"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), static_cast<int>(texts.size()) + 1);
+    for (const std::string& t : texts)
+        EXPECT_EQ(f.FieldReadString(), t);
+    EXPECT_EQ(f.FieldReadInt(), 42);
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadGetNameCount(), static_cast<int>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(f.FieldReadBegin(("T" + std::to_string(i)).c_str()));
+        ASSERT_EQ(f.FieldReadGetValueCount(), 3);
+        EXPECT_EQ(f.FieldReadString(), texts[i]);
+        EXPECT_EQ(f.FieldReadString(), texts[i]);
+        EXPECT_EQ(f.FieldReadInt(), static_cast<int>(i));
+        f.FieldReadEnd();
+    }
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("After", -1), 3);
+}
+
+// Names are looked up without regard to ASCII case.
+bool SameNameFolded(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+TEST(YMoxFieldFileAsciiTest, EveryCharacterValueAndEveryNameCharacterReadsBack)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    std::vector<std::string> names;
+    for (int c = 1; c < 256; ++c) {
+        const std::string ch(1, static_cast<char>(c));
+        for (const std::string& n : {"a" + ch + "b", ch + "a", "a" + ch, ch})
+            if ((ch != "\"" || n == "a\"b") && std::none_of(names.begin(), names.end(), [&](const std::string& m) {
+                    return SameNameFolded(m, n);
+                }))
+                names.push_back(n);
+    }
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Chars");
+        for (int c = 1; c < 256; ++c)
+            f.FieldWriteChar(static_cast<char>(c));
+        f.FieldWriteInt(7);
+        f.FieldWriteEnd();
+        for (size_t i = 0; i < names.size(); ++i) {
+            f.FieldWriteBegin(names[i].c_str());
+            f.FieldWriteInt(static_cast<int>(i));
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBegin("After");
+        f.FieldWriteInt(3);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Chars"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 256);
+    for (int c = 1; c < 256; ++c)
+        EXPECT_EQ(f.FieldReadChar(), static_cast<char>(c)) << c;
+    EXPECT_EQ(f.FieldReadInt(), 7);
+    f.FieldReadEnd();
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(f.FieldReadNamedInt(names[i].c_str(), -1), static_cast<int>(i))
+            << static_cast<int>(static_cast<unsigned char>(names[i].size() > 1 ? names[i][1] : names[i][0]));
+    EXPECT_EQ(f.FieldReadNamedInt("After", -1), 3);
+    EXPECT_EQ(f.FieldReadGetNameCount(), static_cast<int>(names.size()) + 5);
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsLegacyEmptyTextsAndDigitsBeforeAtAsValues)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("legacy.mox");
+    WriteText(path,
+              "; MOX 5.8.0 project file\r\n"
+              "E: \"\",\"\", \"\",\"\"\r\n"
+              "At: 12@, 34@ {\r\n"
+              "    In: 1\r\n"
+              "}\r\n"
+              "Raw: \"C:\\dir\\\", \"a\r\nb\", \"\"\r\n"
+              "Last: 5\r\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("E"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(f.FieldReadString(), "");
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("At"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_EQ(f.FieldReadInt(), 12);
+    EXPECT_EQ(f.FieldReadInt(), 34);
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadNamedInt("In", -1), 1);
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("Raw"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 3);
+    EXPECT_STREQ(f.FieldReadString(), "C:\\dir\\");
+    EXPECT_STREQ(f.FieldReadString(), "a\r\nb");
+    EXPECT_STREQ(f.FieldReadString(), "");
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Last", -1), 5);
+}
+
+TEST(YMoxFieldFileAsciiTest, NumbersAtTheEdgesReadBackAsWritten)
+{
+    const double doubles[] = {DBL_MIN, -DBL_MIN, std::nextafter(DBL_MIN, 1.0), DBL_MAX, -DBL_MAX,
+                              std::nextafter(DBL_MAX, 0.0), 2 * DBL_MIN, std::nextafter(2 * DBL_MIN, 0.0), 0.1, -0.0};
+    const float floats[] = {FLT_MIN, -FLT_MIN, FLT_MAX, -FLT_MAX, 1e-7f, 16777215.0f, 0.1f, 3.4e-38f,
+                            std::nextafter(FLT_MIN, 1.0f), 1.00000012f, 123456.789f};
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("D");
+        for (double d : doubles)
+            f.FieldWriteDouble(d);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("F");
+        for (float v : floats)
+            f.FieldWriteFloat(v);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("D"));
+    for (double d : doubles) {
+        const double r = f.FieldReadDouble();
+        EXPECT_TRUE(std::isfinite(r)) << d;
+        // Fifteen digits, so only close; never past the finite normal range.
+        EXPECT_NEAR(r, d, std::fabs(d) * 1e-14);
+        EXPECT_TRUE(d == 0.0 || std::fabs(r) >= DBL_MIN) << d;
+    }
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("F"));
+    for (float v : floats)
+        EXPECT_EQ(f.FieldReadFloat(), v);
+    f.FieldReadEnd();
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsLongHandWrittenDecimalsByTheirSize)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("long.mox");
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string huge = "1" + std::string(400, '0') + ".5";
+    WriteText(path, "; MOX 5.8.0 project file\nT: " + tiny + "," + huge + ",0.00001e-400,0.1e400\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("T"));
+    EXPECT_EQ(f.FieldReadDouble(), 0.0);
+    EXPECT_EQ(f.FieldReadDouble(), HUGE_VAL);
+    EXPECT_EQ(f.FieldReadDouble(), 0.0);
+    EXPECT_EQ(f.FieldReadDouble(), HUGE_VAL);
+}
+
+TEST(YMoxFieldFileAsciiTest, AnEmptyNameKeepsItsValuesApartFromTheFieldBefore)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("A");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("");
+        f.FieldWriteInt(2);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("A"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 1);
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("", -1), 2);
+}
