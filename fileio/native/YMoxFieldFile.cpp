@@ -1175,23 +1175,34 @@ void YMoxFieldFile::FieldWriteComment(const char* text)
     }
     if (!CanWrite() || mBinary)
         return;
+    // Inside an open field the comment goes on lines of its own, and the
+    // values after it continue on a continuation line: behind the values,
+    // the ';' and the text would be read as more values.
+    const bool inField = mOpenFieldCount > 0;
+    if (inField)
+        Put("\n", 1);
     if (!text || !*text) {
         AsciiIndent(mDepth);
         Put("\n", 1);
-        return;
+    } else {
+        // Each line of the text is a comment line of its own: a line end
+        // inside it would otherwise start a line that is read as fields.
+        for (;;) {
+            const char* lineEnd = std::strchr(text, '\n');
+            const size_t n = lineEnd ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
+            AsciiIndent(mDepth);
+            Put(";", 1);
+            Put(text, n);
+            Put("\n", 1);
+            if (!lineEnd)
+                break;
+            text = lineEnd + 1;
+        }
     }
-    // Each line of the text is a comment line of its own: a line end inside
-    // it would otherwise start a line that is read as fields.
-    for (;;) {
-        const char* lineEnd = std::strchr(text, '\n');
-        const size_t n = lineEnd ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
-        AsciiIndent(mDepth);
-        Put(";", 1);
-        Put(text, n);
-        Put("\n", 1);
-        if (!lineEnd)
-            return;
-        text = lineEnd + 1;
+    if (inField) {
+        for (int left = mContinuationIndent; left > 0; --left)
+            Put(" ", 1);
+        mColumn = mContinuationIndent;
     }
 }
 

@@ -913,3 +913,58 @@ TEST(YMoxFieldFileAsciiTest, AnEmptyNameKeepsItsValuesApartFromTheFieldBefore)
     f.FieldReadEnd();
     EXPECT_EQ(f.FieldReadNamedInt("", -1), 2);
 }
+
+TEST(YMoxFieldFileAsciiTest, ACommentInsideAnOpenFieldLeavesItsValuesAlone)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("A");
+        f.FieldWriteInt(1);
+        f.FieldWriteComment("note, 5");
+        f.FieldWriteInt(2);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("B");
+        f.FieldWriteString("x");
+        f.FieldWriteComment("");
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("A"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_EQ(f.FieldReadInt(), 1);
+    EXPECT_EQ(f.FieldReadInt(), 2);
+    f.FieldReadEnd();
+    EXPECT_STREQ(f.FieldReadNamedString("B", "?"), "x");
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsCrLfFilesWithWrappedValuesAndRawLineEndsInTexts)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("crlf.mox");
+    WriteText(path,
+              "; MOX 5.8.0 project file\r\n"
+              "A: 1,2,\r\n"
+              "    3\r\n"
+              "    ,4, \"a\r\n"
+              "}b\"\r\n"
+              "    , \"\", \"c\" {\r\n"
+              "    In: \"\r\n\" \r\n"
+              "}\r\n"
+              "Z: 9\r\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("A"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 7);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(f.FieldReadInt(), i);
+    EXPECT_STREQ(f.FieldReadString(), "a\r\n}b");
+    EXPECT_STREQ(f.FieldReadString(), "");
+    EXPECT_STREQ(f.FieldReadString(), "c");
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_STREQ(f.FieldReadNamedString("In", "?"), "\r\n");
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Z", -1), 9);
+}
