@@ -206,6 +206,8 @@ bool OutOfRangeIsTiny(const char* p, const char* end)
     for (; p < end && *p != 'e' && *p != 'E'; ++p) {
         if (*p == '.') {
             point = true;
+        } else if (!IsDigit(*p)) {
+            continue; // a sign
         } else if (!found && *p == '0') {
             if (point)
                 --place;

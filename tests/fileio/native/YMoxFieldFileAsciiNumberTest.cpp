@@ -4,7 +4,9 @@
 // must give exactly the reference's values, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -125,13 +127,20 @@ double RefReal(const char* text, size_t n)
         return negative ? -value : value;
     const auto r = std::from_chars(p, end, value);
     if (r.ec == std::errc::result_out_of_range) {
-        bool tiny = false;
-        for (const char* e = p; e < r.ptr; ++e)
-            if (*e == 'e' || *e == 'E') {
-                tiny = e + 1 < r.ptr && e[1] == '-';
-                break;
-            }
-        value = tiny ? 0.0 : HUGE_VAL;
+        // Below or above the range, by the place of the first nonzero digit
+        // (digits before the point count up, zeros behind it down) plus the
+        // written exponent.
+        std::string mantissa(p, r.ptr);
+        long exponent = 0;
+        const size_t e = mantissa.find_first_of("eE");
+        if (e != std::string::npos) {
+            exponent = std::strtol(mantissa.c_str() + e + 1, nullptr, 10);
+            mantissa.resize(e);
+        }
+        const size_t point = std::min(mantissa.find('.'), mantissa.size());
+        const size_t first = mantissa.find_first_of("123456789");
+        const long place = first < point ? static_cast<long>(point - first) : -static_cast<long>(first - point);
+        value = place + exponent < 0 ? 0.0 : HUGE_VAL;
     } else if (r.ec != std::errc()) {
         value = 0.0;
     }
