@@ -1205,6 +1205,10 @@ void YMoxFieldFile::FieldWriteComment(const char* text)
         for (int left = mContinuationIndent; left > 0; --left)
             Put(" ", 1);
         mColumn = mContinuationIndent;
+        // The first value behind the comment takes a separator as later
+        // ones do: first on its line, a ';' character would start a comment.
+        if (mOpenFieldCount == 1)
+            mOpenFieldCount = 2;
     }
 }
 

@@ -928,6 +928,11 @@ TEST(YMoxFieldFileAsciiTest, ACommentInsideAnOpenFieldLeavesItsValuesAlone)
         f.FieldWriteString("x");
         f.FieldWriteComment("");
         f.FieldWriteEnd();
+        f.FieldWriteBegin("C");
+        f.FieldWriteComment("before any value");
+        f.FieldWriteChar(';');
+        f.FieldWriteChar('x');
+        f.FieldWriteEnd();
     }, &path);
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
@@ -937,6 +942,10 @@ TEST(YMoxFieldFileAsciiTest, ACommentInsideAnOpenFieldLeavesItsValuesAlone)
     EXPECT_EQ(f.FieldReadInt(), 2);
     f.FieldReadEnd();
     EXPECT_STREQ(f.FieldReadNamedString("B", "?"), "x");
+    ASSERT_TRUE(f.FieldReadBegin("C"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_EQ(f.FieldReadChar(), ';');
+    EXPECT_EQ(f.FieldReadChar(), 'x');
 }
 
 TEST(YMoxFieldFileAsciiTest, ReadsCrLfFilesWithWrappedValuesAndRawLineEndsInTexts)
