@@ -234,12 +234,13 @@ TEST(YMoxFieldFileAsciiTest, FindsTheHeaderExtensionBehindQuotedBraces)
     EXPECT_EQ(f.FieldReadNamedInt("A", -1), 1);
 }
 
-TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
+// Texts built to break the quoting.
+std::vector<std::string> HostileTexts()
 {
     std::string allBytes;
     for (int c = 1; c < 256; ++c)
         allBytes += static_cast<char>(c);
-    const std::string texts[] = {
+    return {
         "line\n}\nAfter: 99",
         "\"}",
         "{\"",
@@ -259,8 +260,15 @@ TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
         "C:\\new\\render\\tex.png",
         std::string(40, 'x') + "\"" + std::string(40, '}') + "\"\"",
         allBytes,
+        "\"\"x", "x\"\"", "\"", "\",", "\":", "\"@", "\"\r\n", "a\\", "\\", "\"\\", "\r\n", "\r", "\n}\n{\n", "; x",
+        "\n;x: 1", "12@3", " lead", "trail ", "a: b", std::string(300, ','), std::string(500, '"'),
+        std::string(1000, 'x') + "\"" + std::string(1000, '}'),
     };
-    for (const std::string& t : texts) {
+}
+
+TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
+{
+    for (const std::string& t : HostileTexts()) {
         SCOPED_TRACE(t);
         moxtest::TempDir dir;
         std::string path;
@@ -700,17 +708,12 @@ TEST(YMoxFieldFileAsciiTest, ReadsLongLinesAndLargeFiles)
 
 } // namespace
 
-// Texts built to break the quoting: each is written alone in a field, all of
-// them together in one field (so they stand next to each other and the line
-// wraps between them), and again inside a nested block; the fields around
-// them must read back untouched.
+// All the texts side by side in one field, empty ones next to each other,
+// the line wrapping between them, a nested block behind them.
 TEST(YMoxFieldFileAsciiTest, HostileTextsStandNextToEachOtherAndReadBack)
 {
-    const std::vector<std::string> texts = {
-        "", "", "\"\"", "\"\"x", "x\"\"", "\"", "\",", "\"}", "\"{", "\":", "\"@", "\"\n", "\"\r\n", "a\\",
-        "\\", "\\\"", "\"\\", "", "\r\n", "\r", "\n}\n{\n", "; x", "\n;x: 1", "12@", "12@3", " lead", "trail ",
-        "a: b", std::string(300, ','), std::string(500, '"'), std::string(1000, 'x') + "\"" + std::string(1000, '}'),
-    };
+    std::vector<std::string> texts = HostileTexts();
+    texts.insert(texts.begin(), {"", ""});
     moxtest::TempDir dir;
     std::string path;
     WriteAscii(dir, [&](YMoxFieldFile& f) {
@@ -719,13 +722,9 @@ TEST(YMoxFieldFileAsciiTest, HostileTextsStandNextToEachOtherAndReadBack)
             f.FieldWriteString(t.c_str());
         f.FieldWriteInt(42);
         f.FieldWriteBlockBegin();
-        for (size_t i = 0; i < texts.size(); ++i) {
-            f.FieldWriteBegin(("T" + std::to_string(i)).c_str());
-            f.FieldWriteString(texts[i].c_str());
-            f.FieldWriteString(texts[i].c_str());
-            f.FieldWriteInt(static_cast<int>(i));
-            f.FieldWriteEnd();
-        }
+        f.FieldWriteBegin("In");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
         f.FieldWriteBlockEnd();
         f.FieldWriteEnd();
         f.FieldWriteBegin("After");
@@ -741,16 +740,8 @@ TEST(YMoxFieldFileAsciiTest, HostileTextsStandNextToEachOtherAndReadBack)
         EXPECT_EQ(f.FieldReadString(), t);
     EXPECT_EQ(f.FieldReadInt(), 42);
     ASSERT_TRUE(f.FieldReadBlockBegin());
-    EXPECT_EQ(f.FieldReadGetNameCount(), static_cast<int>(texts.size()));
-    for (size_t i = 0; i < texts.size(); ++i) {
-        SCOPED_TRACE(i);
-        ASSERT_TRUE(f.FieldReadBegin(("T" + std::to_string(i)).c_str()));
-        ASSERT_EQ(f.FieldReadGetValueCount(), 3);
-        EXPECT_EQ(f.FieldReadString(), texts[i]);
-        EXPECT_EQ(f.FieldReadString(), texts[i]);
-        EXPECT_EQ(f.FieldReadInt(), static_cast<int>(i));
-        f.FieldReadEnd();
-    }
+    EXPECT_EQ(f.FieldReadGetNameCount(), 1);
+    EXPECT_EQ(f.FieldReadNamedInt("In", -1), 1);
     f.FieldReadBlockEnd();
     f.FieldReadEnd();
     EXPECT_EQ(f.FieldReadNamedInt("After", -1), 3);
