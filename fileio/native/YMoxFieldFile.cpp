@@ -1144,23 +1144,38 @@ void YMoxFieldFile::FieldWriteComment(const char* text)
     }
     if (!CanWrite() || mBinary)
         return;
+    // Inside an open field the comment goes on lines of its own, and the
+    // values after it continue on a continuation line: behind the values,
+    // the ';' and the text would be read as more values.
+    const bool inField = mOpenFieldCount > 0;
+    if (inField)
+        Put("\n", 1);
     if (!text || !*text) {
         AsciiIndent(mDepth);
         Put("\n", 1);
-        return;
+    } else {
+        // Each line of the text is a comment line of its own: a line end
+        // inside it would otherwise start a line that is read as fields.
+        for (;;) {
+            const char* lineEnd = std::strchr(text, '\n');
+            const size_t n = lineEnd ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
+            AsciiIndent(mDepth);
+            Put(";", 1);
+            Put(text, n);
+            Put("\n", 1);
+            if (!lineEnd)
+                break;
+            text = lineEnd + 1;
+        }
     }
-    // Each line of the text is a comment line of its own: a line end inside
-    // it would otherwise start a line that is read as fields.
-    for (;;) {
-        const char* lineEnd = std::strchr(text, '\n');
-        const size_t n = lineEnd ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
-        AsciiIndent(mDepth);
-        Put(";", 1);
-        Put(text, n);
-        Put("\n", 1);
-        if (!lineEnd)
-            return;
-        text = lineEnd + 1;
+    if (inField) {
+        for (int left = mContinuationIndent; left > 0; --left)
+            Put(" ", 1);
+        mColumn = mContinuationIndent;
+        // The first value behind the comment takes a separator as later
+        // ones do: first on its line, a ';' character would start a comment.
+        if (mOpenFieldCount == 1)
+            mOpenFieldCount = 2;
     }
 }
 
@@ -1227,8 +1242,12 @@ void YMoxFieldFile::AsciiValueText(const char* text, size_t n, bool isString)
 void YMoxFieldFile::AsciiQuoteName(const char* name)
 {
     const size_t n = std::strlen(name);
-    if (n == 0)
+    if (n == 0) {
+        // Written bare, the ':' alone would be no name at all, and the
+        // values would join the field before.
+        Put("\"\"", 2);
         return;
+    }
     const bool startsQuoted = name[0] == '"';
     const bool endsQuoted = name[n - 1] == '"';
     // The name as read back: without the quotes it is taken to be quoted
@@ -1253,8 +1272,10 @@ void YMoxFieldFile::AsciiQuoteName(const char* name)
         Put(name, n);
         return;
     }
-    // Braces too: unquoted, they would open or close a block.
-    if (std::strpbrk(name, "@:;, \t\n\r{}")) {
+    // Braces too: unquoted, they would open or close a block. Vertical tab
+    // and form feed are blanks to the reader: unquoted, they would be cut
+    // off the ends of the name.
+    if (std::strpbrk(name, "@:;, \t\n\r\v\f{}")) {
         Put("\"", 1);
         Put(name, n);
         Put("\"", 1);

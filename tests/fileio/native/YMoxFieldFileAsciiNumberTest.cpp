@@ -4,6 +4,7 @@
 // must give exactly the reference's values, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>

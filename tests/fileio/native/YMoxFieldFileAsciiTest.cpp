@@ -2,12 +2,15 @@
 // block tokenizer on hand-written text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
 #include "support/TempDir.h"
@@ -231,12 +234,13 @@ TEST(YMoxFieldFileAsciiTest, FindsTheHeaderExtensionBehindQuotedBraces)
     EXPECT_EQ(f.FieldReadNamedInt("A", -1), 1);
 }
 
-TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
+// Texts built to break the quoting.
+std::vector<std::string> HostileTexts()
 {
     std::string allBytes;
     for (int c = 1; c < 256; ++c)
         allBytes += static_cast<char>(c);
-    const std::string texts[] = {
+    return {
         "line\n}\nAfter: 99",
         "\"}",
         "{\"",
@@ -256,8 +260,15 @@ TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
         "C:\\new\\render\\tex.png",
         std::string(40, 'x') + "\"" + std::string(40, '}') + "\"\"",
         allBytes,
+        "\"\"x", "x\"\"", "\"", "\",", "\":", "\"@", "\"\r\n", "a\\", "\\", "\"\\", "\r\n", "\r", "\n}\n{\n", "; x",
+        "\n;x: 1", "12@3", " lead", "trail ", "a: b", std::string(300, ','), std::string(500, '"'),
+        std::string(1000, 'x') + "\"" + std::string(1000, '}'),
     };
-    for (const std::string& t : texts) {
+}
+
+TEST(YMoxFieldFileAsciiTest, EveryTextReadsBackWithoutDisturbingItsNeighbours)
+{
+    for (const std::string& t : HostileTexts()) {
         SCOPED_TRACE(t);
         moxtest::TempDir dir;
         std::string path;
@@ -696,3 +707,264 @@ TEST(YMoxFieldFileAsciiTest, ReadsLongLinesAndLargeFiles)
 }
 
 } // namespace
+
+// All the texts side by side in one field, empty ones next to each other,
+// the line wrapping between them, a nested block behind them.
+TEST(YMoxFieldFileAsciiTest, HostileTextsStandNextToEachOtherAndReadBack)
+{
+    std::vector<std::string> texts = HostileTexts();
+    texts.insert(texts.begin(), {"", ""});
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("All");
+        for (const std::string& t : texts)
+            f.FieldWriteString(t.c_str());
+        f.FieldWriteInt(42);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("In");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("After");
+        f.FieldWriteInt(3);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    EXPECT_EQ(f.FieldReadGetNameCount(), 5);
+    ASSERT_TRUE(f.FieldReadBegin("All"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), static_cast<int>(texts.size()) + 1);
+    for (const std::string& t : texts)
+        EXPECT_EQ(f.FieldReadString(), t);
+    EXPECT_EQ(f.FieldReadInt(), 42);
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadGetNameCount(), 1);
+    EXPECT_EQ(f.FieldReadNamedInt("In", -1), 1);
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("After", -1), 3);
+}
+
+// Names are looked up without regard to ASCII case.
+bool SameNameFolded(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+TEST(YMoxFieldFileAsciiTest, EveryCharacterValueAndEveryNameCharacterReadsBack)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    std::vector<std::string> names;
+    for (int c = 1; c < 256; ++c) {
+        const std::string ch(1, static_cast<char>(c));
+        for (const std::string& n : {"a" + ch + "b", ch + "a", "a" + ch, ch})
+            if ((ch != "\"" || n == "a\"b") && std::none_of(names.begin(), names.end(), [&](const std::string& m) {
+                    return SameNameFolded(m, n);
+                }))
+                names.push_back(n);
+    }
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Chars");
+        for (int c = 1; c < 256; ++c)
+            f.FieldWriteChar(static_cast<char>(c));
+        f.FieldWriteInt(7);
+        f.FieldWriteEnd();
+        for (size_t i = 0; i < names.size(); ++i) {
+            f.FieldWriteBegin(names[i].c_str());
+            f.FieldWriteInt(static_cast<int>(i));
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBegin("After");
+        f.FieldWriteInt(3);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Chars"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 256);
+    for (int c = 1; c < 256; ++c)
+        EXPECT_EQ(f.FieldReadChar(), static_cast<char>(c)) << c;
+    EXPECT_EQ(f.FieldReadInt(), 7);
+    f.FieldReadEnd();
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(f.FieldReadNamedInt(names[i].c_str(), -1), static_cast<int>(i))
+            << static_cast<int>(static_cast<unsigned char>(names[i].size() > 1 ? names[i][1] : names[i][0]));
+    EXPECT_EQ(f.FieldReadNamedInt("After", -1), 3);
+    EXPECT_EQ(f.FieldReadGetNameCount(), static_cast<int>(names.size()) + 5);
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsLegacyEmptyTextsAndDigitsBeforeAtAsValues)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("legacy.mox");
+    WriteText(path,
+              "; MOX 5.8.0 project file\r\n"
+              "E: \"\",\"\", \"\",\"\"\r\n"
+              "At: 12@, 34@ {\r\n"
+              "    In: 1\r\n"
+              "}\r\n"
+              "Raw: \"C:\\dir\\\", \"a\r\nb\", \"\"\r\n"
+              "Last: 5\r\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("E"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_STREQ(f.FieldReadString(), "");
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("At"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_EQ(f.FieldReadInt(), 12);
+    EXPECT_EQ(f.FieldReadInt(), 34);
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadNamedInt("In", -1), 1);
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("Raw"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 3);
+    EXPECT_STREQ(f.FieldReadString(), "C:\\dir\\");
+    EXPECT_STREQ(f.FieldReadString(), "a\r\nb");
+    EXPECT_STREQ(f.FieldReadString(), "");
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Last", -1), 5);
+}
+
+TEST(YMoxFieldFileAsciiTest, NumbersAtTheEdgesReadBackAsWritten)
+{
+    const double doubles[] = {DBL_MIN, -DBL_MIN, std::nextafter(DBL_MIN, 1.0), DBL_MAX, -DBL_MAX,
+                              std::nextafter(DBL_MAX, 0.0), 2 * DBL_MIN, std::nextafter(2 * DBL_MIN, 0.0), 0.1, -0.0};
+    const float floats[] = {FLT_MIN, -FLT_MIN, FLT_MAX, -FLT_MAX, 1e-7f, 16777215.0f, 0.1f, 3.4e-38f,
+                            std::nextafter(FLT_MIN, 1.0f), 1.00000012f, 123456.789f};
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("D");
+        for (double d : doubles)
+            f.FieldWriteDouble(d);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("F");
+        for (float v : floats)
+            f.FieldWriteFloat(v);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("D"));
+    for (double d : doubles) {
+        const double r = f.FieldReadDouble();
+        EXPECT_TRUE(std::isfinite(r)) << d;
+        // Fifteen digits, so only close; never past the finite normal range.
+        EXPECT_NEAR(r, d, std::fabs(d) * 1e-14);
+        EXPECT_TRUE(d == 0.0 || std::fabs(r) >= DBL_MIN) << d;
+    }
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("F"));
+    for (float v : floats)
+        EXPECT_EQ(f.FieldReadFloat(), v);
+    f.FieldReadEnd();
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsLongHandWrittenDecimalsByTheirSize)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("long.mox");
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string huge = "1" + std::string(400, '0') + ".5";
+    WriteText(path, "; MOX 5.8.0 project file\nT: " + tiny + "," + huge + ",0.00001e-400,0.1e400\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("T"));
+    EXPECT_EQ(f.FieldReadDouble(), 0.0);
+    EXPECT_EQ(f.FieldReadDouble(), HUGE_VAL);
+    EXPECT_EQ(f.FieldReadDouble(), 0.0);
+    EXPECT_EQ(f.FieldReadDouble(), HUGE_VAL);
+}
+
+TEST(YMoxFieldFileAsciiTest, AnEmptyNameKeepsItsValuesApartFromTheFieldBefore)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("A");
+        f.FieldWriteInt(1);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("");
+        f.FieldWriteInt(2);
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("A"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 1);
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("", -1), 2);
+}
+
+TEST(YMoxFieldFileAsciiTest, ACommentInsideAnOpenFieldLeavesItsValuesAlone)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    WriteAscii(dir, [&](YMoxFieldFile& f) {
+        f.FieldWriteBegin("A");
+        f.FieldWriteInt(1);
+        f.FieldWriteComment("note, 5");
+        f.FieldWriteInt(2);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("B");
+        f.FieldWriteString("x");
+        f.FieldWriteComment("");
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("C");
+        f.FieldWriteComment("before any value");
+        f.FieldWriteChar(';');
+        f.FieldWriteChar('x');
+        f.FieldWriteEnd();
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("A"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_EQ(f.FieldReadInt(), 1);
+    EXPECT_EQ(f.FieldReadInt(), 2);
+    f.FieldReadEnd();
+    EXPECT_STREQ(f.FieldReadNamedString("B", "?"), "x");
+    ASSERT_TRUE(f.FieldReadBegin("C"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 2);
+    EXPECT_EQ(f.FieldReadChar(), ';');
+    EXPECT_EQ(f.FieldReadChar(), 'x');
+}
+
+TEST(YMoxFieldFileAsciiTest, ReadsCrLfFilesWithWrappedValuesAndRawLineEndsInTexts)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("crlf.mox");
+    WriteText(path,
+              "; MOX 5.8.0 project file\r\n"
+              "A: 1,2,\r\n"
+              "    3\r\n"
+              "    ,4, \"a\r\n"
+              "}b\"\r\n"
+              "    , \"\", \"c\" {\r\n"
+              "    In: \"\r\n\" \r\n"
+              "}\r\n"
+              "Z: 9\r\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("A"));
+    ASSERT_EQ(f.FieldReadGetValueCount(), 7);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(f.FieldReadInt(), i);
+    EXPECT_STREQ(f.FieldReadString(), "a\r\n}b");
+    EXPECT_STREQ(f.FieldReadString(), "");
+    EXPECT_STREQ(f.FieldReadString(), "c");
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_STREQ(f.FieldReadNamedString("In", "?"), "\r\n");
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("Z", -1), 9);
+}
