@@ -55,34 +55,39 @@ inline bool IsDigit(char c)
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Decimal integer at the start of a text, as the C run time's conversion
-// reads it (blanks, sign, digits; 0 when there is no number). Values
-// beyond 64 bits saturate.
-inline int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
+const uint64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// How many of the eight characters at p are decimal digits before the
+// first that is not one (0 to 8), with their value in *value. The eight
+// bytes are taken as one 64-bit word, which reads a number's digits without
+// a branch for each one (a loop over digits mispredicts where each number
+// ends).
+inline unsigned LeadingDigits(const char* p, uint64_t* value)
 {
-    const char* end = text + n;
-    bool negative = false;
-    const char* p = SkipBlanksAndSign(text, end, &negative);
-    uint64_t value = 0;
-    // Up to 19 digits cannot pass 64 bits: they are read here; longer
-    // numbers and texts without a digit take the library's conversion.
-    const char* q = p;
-    const char* const limit = end - p > 19 ? p + 19 : end;
-    for (; q < limit && IsDigit(*q); ++q)
-        value = value * 10 + static_cast<unsigned>(*q - '0');
-    std::from_chars_result r{q, std::errc()};
-    if (q == p || (q < end && IsDigit(*q)))
-        r = std::from_chars(p, end, value);
-    if (stop)
-        *stop = r.ptr;
-    if (r.ec == std::errc::result_out_of_range)
-        return negative ? INT64_MIN : INT64_MAX;
-    if (r.ec != std::errc())
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first character is the low byte");
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A digit byte (0x30..0x39) has high nibble 3, and so has the byte plus
+    // 6. A carry out of a byte only happens above 0xF9, which is no digit,
+    // and only changes bytes after it: the first non-digit is found exactly.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr uint64_t kThrees = 0x3030303030303030ull;
+    const uint64_t other = ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606ull) & kHigh) ^ kThrees);
+    const unsigned n = other != 0 ? static_cast<unsigned>(__builtin_ctzll(other)) / 8 : 8;
+    if (n == 0) {
+        *value = 0;
         return 0;
-    if (negative)
-        return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN
-                                                        : -static_cast<int64_t>(value);
-    return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
+    }
+    // The n digits moved to the top of the word: the bytes below them read
+    // as leading zeros. The digit bytes minus '0' borrow nothing.
+    uint64_t v = (w - kThrees) << (8 * (8 - n));
+    // Neighbouring digits into two-digit numbers (bytes 0, 2, 4 and 6; no
+    // byte passes 99, so nothing carries), then those four into one.
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+    *value = v;
+    return n;
 }
 
 const double kPow10[23] = {
@@ -122,10 +127,49 @@ inline bool HasZeroByte(const char* text, size_t n)
 inline const char* TakeDigits(const char* p, const char* end, uint64_t* m)
 {
     uint64_t v = *m;
+    while (end - p >= 8) {
+        uint64_t digits;
+        const unsigned n = LeadingDigits(p, &digits);
+        v = v * kPow10Int[n] + digits;
+        p += n;
+        if (n < 8) {
+            *m = v;
+            return p;
+        }
+    }
     for (; p < end && IsDigit(*p); ++p)
         v = v * 10 + static_cast<unsigned>(*p - '0');
     *m = v;
     return p;
+}
+
+// Decimal integer at the start of a text, as the C run time's conversion
+// reads it (blanks, sign, digits; 0 when there is no number). Values
+// beyond 64 bits saturate.
+inline int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
+{
+    const char* end = text + n;
+    bool negative = false;
+    const char* p = SkipBlanksAndSign(text, end, &negative);
+    uint64_t value = 0;
+    // Up to 19 digits cannot pass 64 bits: they are read here; longer
+    // numbers and texts without a digit take the library's conversion.
+    const char* q = p;
+    const char* const limit = end - p > 19 ? p + 19 : end;
+    q = TakeDigits(q, limit, &value);
+    std::from_chars_result r{q, std::errc()};
+    if (q == p || (q < end && IsDigit(*q)))
+        r = std::from_chars(p, end, value);
+    if (stop)
+        *stop = r.ptr;
+    if (r.ec == std::errc::result_out_of_range)
+        return negative ? INT64_MIN : INT64_MAX;
+    if (r.ec != std::errc())
+        return 0;
+    if (negative)
+        return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN
+                                                        : -static_cast<int64_t>(value);
+    return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
 }
 
 // A plain decimal ("12.5", "0.001", "3e-7") whose digits make an integer
@@ -196,10 +240,56 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value, cons
     return true;
 }
 
+// The number as the writer writes most of them: an optional '-', digits,
+// optionally '.' and more digits, 19 digits at most, no blank and no
+// exponent, of a value that one exact division or none gives (as in
+// ParseDecimalFast). Where it ends, the value in *value; null for any other
+// text, which ParseRealText then reads.
+inline const char* ParsePlainDecimal(const char* p, const char* end, double* value)
+{
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    const char* const start = p;
+    uint64_t m = 0;
+    p = TakeDigits(p, end, &m);
+    ptrdiff_t digits = p - start;
+    ptrdiff_t scale = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        p = TakeDigits(p, end, &m);
+        scale = fraction - p;
+        digits -= scale;
+    }
+    if (digits == 0 || digits > 19 || m > (uint64_t(1) << 53) || scale < -22 ||
+        (p < end && (*p == 'e' || *p == 'E')))
+        return nullptr;
+    double d = static_cast<double>(m);
+    if (scale != 0)
+        d /= kPow10[-scale];
+    *value = negative ? -d : d;
+    return p;
+}
+
+double ParseRealText(const char* text, size_t n, const char** stop);
+
 // The decimal number at the start of a text, as the C run time's
 // conversion reads it (0 when there is none); stop, when given, gets where
-// the number ended.
-double ParseReal(const char* text, size_t n, const char** stop = nullptr)
+// the number ended. The common plain form is read inline, in the caller's
+// loop.
+inline double ParseReal(const char* text, size_t n, const char** stop = nullptr)
+{
+    double value;
+    if (const char* q = ParsePlainDecimal(text, text + n, &value)) {
+        if (stop)
+            *stop = q;
+        return value;
+    }
+    return ParseRealText(text, n, stop);
+}
+
+// Every text ParsePlainDecimal leaves: blanks, '+', exponents, long or
+// exotic numbers, no number at all.
+__attribute__((noinline)) double ParseRealText(const char* text, size_t n, const char** stop)
 {
     const char* end = text + n;
     bool negative = false;

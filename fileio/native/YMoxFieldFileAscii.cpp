@@ -101,6 +101,9 @@ inline const char* FindComma(const char* p, const char* e)
     return p;
 }
 
+// How far ahead of the scan the text is asked for from memory.
+constexpr ptrdiff_t kScanAhead = 4096;
+
 // The first token stop other than ',' at or after p (or e), with the
 // number of ',' before it and whether two of them stand side by side.
 inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool* adjacent)
@@ -112,6 +115,11 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
     const __m128i below = _mm_set1_epi8(0x2B), above = _mm_set1_epi8(0x7A);
     const __m128i comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
     while (e - p >= 16) {
+        // The text is read once, front to back, and much faster than it
+        // comes from memory when the hardware's own read-ahead stops at
+        // each small page: it is asked for well ahead of the scan.
+        if (e - p > kScanAhead)
+            __builtin_prefetch(p + kScanAhead);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed compares: bytes of 0x80 and above count as below '+'.
         const __m128i candidates = _mm_or_si128(

@@ -232,7 +232,10 @@ std::string NumberText(std::mt19937_64& rng)
         static const char* const kExponents[] = {"", "", "e", "E", "e+", "e-", "e5", "E-7", "e22", "e-22", "e23",
                                                  "e308", "e-308", "e-324", "e309", "e-400", "e99999", "e-99999",
                                                  "e0", "e+03"};
-        static const char* const kTails[] = {"", "", "", "abc", ".", "e", "x1", "inf", "0x1"};
+        // Bytes just below '0' and above '9', and high bytes (0xFA and up
+        // carry when 6 is added to them), right behind the digits.
+        static const char* const kTails[] = {"",  "",      "",        "abc", ".",    "e",   "x1",
+                                             "inf", "0x1", "/",       "\xFA" "7", "\xFF", "\x80", "9\xFA" "12345678", "?", "=5"};
         s = kSigns[pick(6)];
         if (pick(8) == 0) {
             static const char* const kWords[] = {"inf", "nan", "infinity", "INF", "x", ".", "e5", "0x1p3", "-"};
@@ -247,7 +250,7 @@ std::string NumberText(std::mt19937_64& rng)
             s += Digits(rng, pick(3) == 0 ? pick(26) : pick(10));
         }
         s += kExponents[pick(20)];
-        s += kTails[pick(9)];
+        s += kTails[pick(16)];
         return s.empty() ? "7" : s; // an empty value is no value
 
     }
