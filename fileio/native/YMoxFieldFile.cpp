@@ -289,10 +289,10 @@ inline float AsciiNumber<float>(double value)
     return IsSubnormal(v) ? 0.0f : v;
 }
 
-// An ASCII number text read as a value of T, the one conversion of the
-// typed reads and the array reads: doubles and floats as AsciiNumber takes
-// them, 32-bit integers as the low 32 bits of the 64-bit integer read.
-// stop, when given, gets where the number ended.
+// An ASCII number text read as a value of T, as the typed read of T reads
+// it: doubles and floats as AsciiNumber takes them, 32-bit integers as the
+// low 32 bits of the 64-bit integer read. stop, when given, gets where the
+// number ended.
 template <class T>
 T AsciiValue(const char* text, size_t n, const char** stop);
 
@@ -1600,8 +1600,8 @@ double YMoxFieldFile::FieldReadDoubleSlow()
         return 0.0;
     if (!mCurrent->IsBinary()) {
         double v = 0.0;
-        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = AsciiValue<double>(t, n, stop); });
-        return v;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseReal(t, n, stop); });
+        return AsciiNumber<double>(v);
     }
     char letter;
     const unsigned char* p;
@@ -1621,9 +1621,9 @@ float YMoxFieldFile::FieldReadFloatSlow()
     if (!mCurrent)
         return 0.0f;
     if (!mCurrent->IsBinary()) {
-        float v = 0.0f;
-        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = AsciiValue<float>(t, n, stop); });
-        return v;
+        double d = 0.0;
+        NextAsciiNumber(*mCurrent, [&d](const char* t, size_t n, const char** stop) { d = ParseReal(t, n, stop); });
+        return AsciiNumber<float>(d);
     }
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
         return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));
