@@ -379,6 +379,57 @@ inline float AsciiNumber<float>(double value)
     return IsSubnormal(v) ? 0.0f : v;
 }
 
+// An ASCII number text read as a value of T, as the typed read of T reads
+// it: doubles and floats as AsciiNumber takes them, 32-bit integers as the
+// low 32 bits of the 64-bit integer read. stop, when given, gets where the
+// number ended.
+template <class T>
+T AsciiValue(const char* text, size_t n, const char** stop);
+
+template <>
+inline double AsciiValue<double>(const char* text, size_t n, const char** stop)
+{
+    return AsciiNumber<double>(ParseReal(text, n, stop));
+}
+
+template <>
+inline float AsciiValue<float>(const char* text, size_t n, const char** stop)
+{
+    return AsciiNumber<float>(ParseReal(text, n, stop));
+}
+
+template <>
+inline int32_t AsciiValue<int32_t>(const char* text, size_t n, const char** stop)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(text, n, stop))));
+}
+
+// The binary value kind that an array of T takes in one loop: its letter,
+// payload size and decoding, as the typed read of T decodes its own kind.
+template <class T>
+struct FixedKind;
+
+template <>
+struct FixedKind<double> {
+    static constexpr char kLetter = moxfmt::kDouble;
+    static constexpr uint32_t kSize = 8;
+    static double Load(const unsigned char* p, bool swap) { return moxcodec::BitsDouble(moxcodec::Load64(p, swap)); }
+};
+
+template <>
+struct FixedKind<float> {
+    static constexpr char kLetter = moxfmt::kFloat;
+    static constexpr uint32_t kSize = 4;
+    static float Load(const unsigned char* p, bool swap) { return moxcodec::BitsFloat(moxcodec::Load32(p, swap)); }
+};
+
+template <>
+struct FixedKind<int32_t> {
+    static constexpr char kLetter = moxfmt::kInt;
+    static constexpr uint32_t kSize = 4;
+    static int32_t Load(const unsigned char* p, bool swap) { return static_cast<int32_t>(moxcodec::Load32(p, swap)); }
+};
+
 // Characters that end or split an unquoted ASCII value: the reader takes a
 // character value of one of them only when it is quoted.
 inline bool SplitsAsciiValue(char c)
@@ -1579,9 +1630,9 @@ int32_t YMoxFieldFile::FieldReadIntSlow()
     if (!mCurrent)
         return 0;
     if (!mCurrent->IsBinary()) {
-        int64_t v = 0;
-        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+        int32_t v = 0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = AsciiValue<int32_t>(t, n, stop); });
+        return v;
     }
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
         return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
@@ -1744,11 +1795,11 @@ T ReadNamed(YMoxFieldFile& file, const char* name, T defaultValue, Read read)
 
 // count values of the named field read by the given member into
 // destination, or the defaults (when given) when the field is absent. The
-// leading run of values stored in the read's own binary kind is decoded in
-// one loop (take), the rest value by value.
-template <class T, class Read, class Take>
+// leading run of binary values of T's own kind is decoded in one loop, the
+// rest value by value.
+template <class T>
 void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*current)() const, const char* name,
-                    T* destination, const T* defaults, int count, Read read, Take take)
+                    T* destination, const T* defaults, int count, T (YMoxFieldFile::*read)())
 {
     if (!destination || count <= 0)
         return;
@@ -1759,7 +1810,12 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
     }
     YMoxFieldBlock* block = (file.*current)();
     const bool binary = block->IsBinary();
-    int i = binary ? take(*block, block->IsSwapped(), destination, count) : 0;
+    int i = 0;
+    if (binary) {
+        const bool swap = block->IsSwapped();
+        i = block->TakeFixedRun(static_cast<unsigned char>(FixedKind<T>::kLetter), FixedKind<T>::kSize, destination,
+                                count, [swap](const unsigned char* p) { return FixedKind<T>::Load(p, swap); });
+    }
     // ASCII: inside a run of plain values the numbers are read one after
     // the other straight from its text. The general read takes every other
     // value and enters each run.
@@ -1771,7 +1827,7 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
             continue;
         }
         const char* stop = p;
-        destination[i++] = AsciiNumber<T>(ParseReal(p, static_cast<size_t>(e - p), &stop));
+        destination[i++] = AsciiValue<T>(p, static_cast<size_t>(e - p), &stop);
         block->TakeRunValue(stop);
     }
     file.FieldReadEnd();
@@ -1826,25 +1882,19 @@ YTimeSpan YMoxFieldFile::FieldReadNamedTimeSpan(const char* name)
 void YMoxFieldFile::FieldReadNamedFloatArray(const char* name, float* destination,
                                              const float* defaults, int count)
 {
-    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat,
-                   [](YMoxFieldBlock& b, bool swap, float* out, int n) {
-                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kFloat), 4, out, n,
-                                             [swap](const unsigned char* p) {
-                                                 return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
-                                             });
-                   });
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat);
 }
 
 void YMoxFieldFile::FieldReadNamedDoubleArray(const char* name, double* destination,
                                               const double* defaults, int count)
 {
-    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble,
-                   [](YMoxFieldBlock& b, bool swap, double* out, int n) {
-                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kDouble), 8, out, n,
-                                             [swap](const unsigned char* p) {
-                                                 return moxcodec::BitsDouble(moxcodec::Load64(p, swap));
-                                             });
-                   });
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble);
+}
+
+void YMoxFieldFile::FieldReadNamedIntArray(const char* name, int32_t* destination,
+                                           const int32_t* defaults, int count)
+{
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadInt);
 }
 
 const void* YMoxFieldFile::FieldReadNamedRaw(const char* name, uint32_t* length)
