@@ -1816,19 +1816,21 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
         i = block->TakeFixedRun(static_cast<unsigned char>(FixedKind<T>::kLetter), FixedKind<T>::kSize, destination,
                                 count, [swap](const unsigned char* p) { return FixedKind<T>::Load(p, swap); });
     }
-    // ASCII: inside a run of plain values the numbers are read one after
-    // the other straight from its text. The general read takes every other
-    // value and enters each run.
-    const char* p;
-    const char* e;
+    // ASCII: the numbers of each run of plain values are read one after the
+    // other straight from its text. The general read takes every other
+    // value.
     while (i < count) {
-        if (binary || !(block->PeekRun(&p, &e) || (block->EnterRun() && block->PeekRun(&p, &e)))) {
-            destination[i++] = (file.*read)();
-            continue;
+        if (!binary && block->EnterRun()) {
+            const int taken = block->TakeRunValues(destination + i, count - i,
+                                                   [](const char* p, const char* e, const char** stop) {
+                                                       return AsciiValue<T>(p, static_cast<size_t>(e - p), stop);
+                                                   });
+            if (taken > 0) {
+                i += taken;
+                continue;
+            }
         }
-        const char* stop = p;
-        destination[i++] = AsciiValue<T>(p, static_cast<size_t>(e - p), &stop);
-        block->TakeRunValue(stop);
+        destination[i++] = (file.*read)();
     }
     file.FieldReadEnd();
 }

@@ -531,6 +531,27 @@ const char* YMoxFieldBlock::RunComma(const char* p, const char* e)
     return FindComma(p, e);
 }
 
+uint32_t YMoxFieldBlock::FindCommas(const char* p, const char* e, const char** at, uint32_t max)
+{
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    while (k < max && e - p >= 16) {
+        unsigned bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
+        for (; bits != 0 && k < max; bits &= bits - 1)
+            at[k++] = p + __builtin_ctz(bits);
+        p += 16;
+    }
+    if (k == max)
+        return k;
+#endif
+    for (; p < e && k < max; ++p)
+        if (*p == ',')
+            at[k++] = p;
+    return k;
+}
+
 size_t UndoubleQuotes(char* text, size_t n)
 {
     char* q = static_cast<char*>(std::memchr(text, '"', n));
