@@ -263,6 +263,10 @@ void BM_Cat(benchmark::State& state, bool binary)
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         std::FILE* file = std::fopen(BenchFile(binary).c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("the scene file cannot be opened");
+            break;
+        }
         std::setvbuf(file, nullptr, _IONBF, 0);
         size_t total = 0, n;
         while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
@@ -337,6 +341,10 @@ void BM_WriteSyscall(benchmark::State& state)
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("the copy cannot be created");
+            break;
+        }
         std::setvbuf(file, nullptr, _IONBF, 0);
         benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
         std::fclose(file);

@@ -111,6 +111,11 @@ void Walk(YMoxFieldFile& f, int depth, Digest& d, Budget& budget)
         f.FieldReadNamedDoubleArray(nameCopy.c_str(), values, defaults, 4);
         for (double v : values)
             d.Add(moxcodec::DoubleBits(v));
+        int32_t ints[4];
+        const int32_t intDefaults[4] = {5, 6, 7, 8};
+        f.FieldReadNamedIntArray(nameCopy.c_str(), ints, intDefaults, 4);
+        for (int32_t v : ints)
+            d.Add(static_cast<uint32_t>(v));
         const YTimeSpan span = f.FieldReadNamedTimeSpan(nameCopy.c_str());
         d.Add(static_cast<uint64_t>(span.GetStart().Get()));
         d.Add(static_cast<uint64_t>(span.GetStop().Get()));
