@@ -120,9 +120,10 @@ bool YMoxFieldSource::Load()
         return false;
     const uint64_t end = static_cast<uint64_t>(length);
     // The block starts at offset 0 so that offsets index it directly; the
-    // few bytes below the base stay zero and unused.
-    if (!mBytes.Allocate(end > 0 ? end : 1))
+    // few bytes below the base are zeroed and unused.
+    if (!mBytes.AllocateForFill(end > 0 ? end : 1))
         return false;
+    std::memset(mBytes.Data(), 0, static_cast<size_t>(std::min(mBase, end)));
     const uint64_t got = mDirect ? ReadDirect(end) : ReadInOrder(end);
     mStream->ClearError();
     mData = mBytes.Data();
