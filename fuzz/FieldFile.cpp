@@ -36,11 +36,13 @@ constexpr int kMaxDepth = 256;
 struct Budget {
     int64_t left;
     int64_t size;
-    // Each level of nesting takes bytes of its own too (a brace pair, a
-    // record header), so a deeper tree has a block inside itself.
+    // Each level of nesting takes at least a byte of its own too (its
+    // opening brace: a block left open runs to the end of the text without
+    // a closing one; a record header in binary files), so a deeper tree has
+    // a block inside itself.
     void CheckDepth(int depth) const
     {
-        if (2 * static_cast<int64_t>(depth) > size + 4)
+        if (static_cast<int64_t>(depth) > size)
             moxfuzz::Fail("blocks nest deeper than the file could hold");
     }
     void Take()

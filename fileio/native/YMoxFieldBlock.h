@@ -359,7 +359,7 @@ public:
             const uint32_t left = followed - taken;
             const uint32_t k = FindCommas(p, e, commas, left < kCommaBatch ? left : kCommaBatch);
             if (k == 0)
-                break; // not the run that was counted: the general read goes on
+                break; // cannot be: the index counted the ',' of these very bytes
             for (uint32_t j = 0; j < k; ++j) {
                 out[taken++] = parse(p, e, &stop);
                 p = commas[j] + 1;

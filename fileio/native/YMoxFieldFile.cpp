@@ -260,8 +260,8 @@ inline const char* ParsePlainDecimal(const char* p, const char* end, double* val
         scale = fraction - p;
         digits -= scale;
     }
-    if (digits == 0 || digits > 19 || m > (uint64_t(1) << 53) || scale < -22 ||
-        (p < end && (*p == 'e' || *p == 'E')))
+    // At most 19 digits: the scale is within 10^-19, an exact power.
+    if (digits == 0 || digits > 19 || m > (uint64_t(1) << 53) || (p < end && (*p == 'e' || *p == 'E')))
         return nullptr;
     double d = static_cast<double>(m);
     if (scale != 0)
