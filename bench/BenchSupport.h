@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace bench {
@@ -53,11 +54,14 @@ auto BestRun(int runs, Run run) -> decltype(run())
     return best;
 }
 
-// A scratch file of the given name in $TMPDIR, or /tmp.
+// A scratch file of the given name in $TMPDIR, or /tmp, behind a tag of
+// this run: two benchmark programs running at once never share (or delete)
+// each other's files.
 inline std::string ScratchFile(const std::string& name)
 {
+    static const std::string tag = std::to_string(std::random_device{}());
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name;
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + tag + "_" + name;
 }
 
 inline const char* Verdict(bool met) { return met ? "met" : "NOT met"; }

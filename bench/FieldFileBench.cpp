@@ -149,7 +149,7 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
 {
     double sum = 0;
     std::vector<double> vertices, normals;
-    std::vector<int> indices;
+    std::vector<int32_t> indices;
     while (f.FieldReadBegin("Model")) {
         sum += static_cast<double>(std::string(f.FieldReadString()).size());
         if (f.FieldReadBlockBegin()) {
@@ -170,18 +170,15 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
             f.FieldReadEnd();
             sum += f.FieldReadNamedChar("Shading", 0);
             sum += static_cast<double>(std::string(f.FieldReadNamedString("Culling", "")).size());
-            // The count from the selected field; the named read takes the
-            // same occurrence again (selecting does not move the cursor).
+            // Each array's count from the selected field; the named read
+            // takes the same occurrence again (selecting does not move the
+            // cursor).
             if (f.FieldReadBegin("Vertices"))
                 vertices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
             f.FieldReadNamedDoubleArray("Vertices", vertices.data(), nullptr, static_cast<int>(vertices.size()));
-            // Integers have no array read: they are taken one by one.
-            if (f.FieldReadBegin("PolygonVertexIndex")) {
+            if (f.FieldReadBegin("PolygonVertexIndex"))
                 indices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
-                for (int& i : indices)
-                    i = f.FieldReadInt();
-                f.FieldReadEnd();
-            }
+            f.FieldReadNamedIntArray("PolygonVertexIndex", indices.data(), nullptr, static_cast<int>(indices.size()));
             if (f.FieldReadBegin("LayerElementNormal") && f.FieldReadBlockBegin()) {
                 sum += f.FieldReadNamedInt("Version", 0);
                 sum += static_cast<double>(std::string(f.FieldReadNamedString("MappingInformationType", "")).size());
@@ -266,6 +263,10 @@ void BM_Cat(benchmark::State& state, bool binary)
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         std::FILE* file = std::fopen(BenchFile(binary).c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("the scene file cannot be opened");
+            break;
+        }
         std::setvbuf(file, nullptr, _IONBF, 0);
         size_t total = 0, n;
         while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
@@ -340,6 +341,10 @@ void BM_WriteSyscall(benchmark::State& state)
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("the copy cannot be created");
+            break;
+        }
         std::setvbuf(file, nullptr, _IONBF, 0);
         benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
         std::fclose(file);

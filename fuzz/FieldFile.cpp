@@ -36,11 +36,13 @@ constexpr int kMaxDepth = 256;
 struct Budget {
     int64_t left;
     int64_t size;
-    // Each level of nesting takes bytes of its own too (a brace pair, a
-    // record header), so a deeper tree has a block inside itself.
+    // Each level of nesting takes at least a byte of its own too (its
+    // opening brace: a block left open runs to the end of the text without
+    // a closing one; a record header in binary files), so a deeper tree has
+    // a block inside itself.
     void CheckDepth(int depth) const
     {
-        if (2 * static_cast<int64_t>(depth) > size + 4)
+        if (static_cast<int64_t>(depth) > size)
             moxfuzz::Fail("blocks nest deeper than the file could hold");
     }
     void Take()
@@ -111,6 +113,11 @@ void Walk(YMoxFieldFile& f, int depth, Digest& d, Budget& budget)
         f.FieldReadNamedDoubleArray(nameCopy.c_str(), values, defaults, 4);
         for (double v : values)
             d.Add(moxcodec::DoubleBits(v));
+        int32_t ints[4];
+        const int32_t intDefaults[4] = {5, 6, 7, 8};
+        f.FieldReadNamedIntArray(nameCopy.c_str(), ints, intDefaults, 4);
+        for (int32_t v : ints)
+            d.Add(static_cast<uint32_t>(v));
         const YTimeSpan span = f.FieldReadNamedTimeSpan(nameCopy.c_str());
         d.Add(static_cast<uint64_t>(span.GetStart().Get()));
         d.Add(static_cast<uint64_t>(span.GetStop().Get()));

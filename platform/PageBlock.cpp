@@ -4,14 +4,30 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
 #include <utility>
 
 namespace platform {
 
 namespace {
 
-// From this size on a block is worth backing by large pages (one of them).
 constexpr uint64_t kLargePageSize = 2u << 20;
+// Blocks larger than this are never kept for use again.
+constexpr uint64_t kMaxKept = uint64_t{1} << 30;
+
+// The large block given back last, kept for AllocateForFill.
+struct KeptBlock {
+    std::mutex lock;
+    unsigned char* data = nullptr;
+    uint64_t length = 0;
+};
+
+// Never destroyed: blocks are given back until the very end of the process.
+KeptBlock& Kept()
+{
+    static KeptBlock* const kept = new KeptBlock;
+    return *kept;
+}
 
 } // namespace
 
@@ -21,7 +37,8 @@ PageBlock::~PageBlock()
 }
 
 PageBlock::PageBlock(PageBlock&& other) noexcept
-    : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0))
+    : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0)),
+      mLength(std::exchange(other.mLength, 0))
 {
 }
 
@@ -31,6 +48,7 @@ PageBlock& PageBlock::operator=(PageBlock&& other) noexcept
         Release();
         mData = std::exchange(other.mData, nullptr);
         mSize = std::exchange(other.mSize, 0);
+        mLength = std::exchange(other.mLength, 0);
     }
     return *this;
 }
@@ -67,15 +85,47 @@ bool PageBlock::Allocate(uint64_t size)
     }
     mData = reinterpret_cast<unsigned char*>(at);
     mSize = size;
+    mLength = length;
     return true;
+}
+
+bool PageBlock::AllocateForFill(uint64_t size)
+{
+    Release();
+    if (size >= kLargePageSize) {
+        KeptBlock& kept = Kept();
+        std::lock_guard<std::mutex> guard(kept.lock);
+        // Taken when it holds the size without wasting more than half of it.
+        if (kept.data && kept.length >= size && kept.length / 2 <= size) {
+            mData = std::exchange(kept.data, nullptr);
+            mLength = std::exchange(kept.length, 0);
+            mSize = size;
+            return true;
+        }
+    }
+    return Allocate(size);
 }
 
 void PageBlock::Release()
 {
-    if (mData)
-        munmap(mData, static_cast<size_t>(mSize));
-    mData = nullptr;
+    if (!mData)
+        return;
+    unsigned char* data = std::exchange(mData, nullptr);
+    uint64_t length = std::exchange(mLength, 0);
     mSize = 0;
+    if (length >= kLargePageSize && length <= kMaxKept) {
+        // The system may take the pages back whenever it needs them (they
+        // then read as zero); until then they are used again without being
+        // zeroed. Writing to a page cancels its release.
+        if (madvise(data, static_cast<size_t>(length), MADV_FREE) == 0) {
+            KeptBlock& kept = Kept();
+            std::lock_guard<std::mutex> guard(kept.lock);
+            std::swap(data, kept.data);
+            std::swap(length, kept.length);
+        }
+    }
+    if (data)
+        munmap(data, static_cast<size_t>(length));
 }
 
 } // namespace platform

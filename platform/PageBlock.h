@@ -1,11 +1,16 @@
 // Stand-in for the system's page allocation (a block of whole pages taken
 // from the system and given back to it).
 //
-// A PageBlock owns one block of zeroed read-write memory obtained straight
-// from the system, outside the heap, and returns it when it dies or is
-// released. A big block is asked to be backed by large pages, so that filling
-// it (a whole file read into it) costs one page fault per large page instead
-// of one per small one. Not copyable; moving hands the block over.
+// A PageBlock owns one block of read-write memory obtained straight from the
+// system, outside the heap, and returns it when it dies or is released. A
+// big block is asked to be backed by large pages, so that filling it (a
+// whole file read into it) costs one page fault per large page instead of
+// one per small one. Not copyable; moving hands the block over.
+//
+// The system zeroes every fresh page, which costs about as much as reading
+// a file into it. So the last large block given back is kept (its pages
+// marked free for the system to take back under memory pressure) and a
+// block asked for to be filled by the caller takes it again when it fits.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +30,9 @@ public:
     // Replaces the block by a new one of size zeroed bytes (a size of 0
     // holds no block). False, holding nothing, when the system refuses.
     bool Allocate(uint64_t size);
+    // As Allocate, but the bytes are unspecified (the caller writes what it
+    // reads): a large block given back earlier may be used again.
+    bool AllocateForFill(uint64_t size);
     void Release();
 
     unsigned char* Data() const { return mData; }
@@ -33,6 +41,7 @@ public:
 private:
     unsigned char* mData = nullptr; // owned
     uint64_t mSize = 0;
+    uint64_t mLength = 0; // bytes mapped (whole pages, at least mSize)
 };
 
 } // namespace platform

@@ -120,9 +120,10 @@ bool YMoxFieldSource::Load()
         return false;
     const uint64_t end = static_cast<uint64_t>(length);
     // The block starts at offset 0 so that offsets index it directly; the
-    // few bytes below the base stay zero and unused.
-    if (!mBytes.Allocate(end > 0 ? end : 1))
+    // few bytes below the base are zeroed and unused.
+    if (!mBytes.AllocateForFill(end > 0 ? end : 1))
         return false;
+    std::memset(mBytes.Data(), 0, static_cast<size_t>(std::min(mBase, end)));
     const uint64_t got = mDirect ? ReadDirect(end) : ReadInOrder(end);
     mStream->ClearError();
     mData = mBytes.Data();
@@ -496,15 +497,22 @@ bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32
         const uint64_t fit = (length - pos) / step;
         const uint64_t want = std::min<uint64_t>(fit, count - i);
         uint64_t k = 0;
-        while (k < want) {
+        // Eight letters at a time, tested together: one branch for eight
+        // values instead of two for each.
+        while (want - k >= 8) {
             ReadAhead(p + pos);
-            const uint64_t stop = std::min<uint64_t>(want, k + 8);
-            while (k < stop && p[pos] == letter) {
-                pos += step;
-                ++k;
-            }
-            if (k < stop)
+            const unsigned char* q = p + pos;
+            const unsigned other = (q[0] ^ letter) | (q[step] ^ letter) | (q[2 * step] ^ letter) |
+                                   (q[3 * step] ^ letter) | (q[4 * step] ^ letter) | (q[5 * step] ^ letter) |
+                                   (q[6 * step] ^ letter) | (q[7 * step] ^ letter);
+            if (other != 0)
                 break;
+            pos += 8 * step;
+            k += 8;
+        }
+        while (k < want && p[pos] == letter) {
+            pos += step;
+            ++k;
         }
         i += static_cast<uint32_t>(k);
     }

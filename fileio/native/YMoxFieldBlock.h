@@ -333,6 +333,45 @@ public:
         }
         ++mValueIndex;
     }
+    // ASCII, inside a run of plain values: up to n of its values, each read
+    // by parse(p, e, &stop) (the value at p, the run ending at e; stop gets
+    // where the value ended), into out; the count taken. A number holds no
+    // ',', so each value ends at the next ',' of the run: those are found
+    // ahead, a batch at a time, and each value is read from its own start,
+    // so reading one number does not wait for the one before it.
+    template <class T, class Parse>
+    int TakeRunValues(T* out, int n, Parse parse)
+    {
+        if (mRunLeft == 0 || !mSelOcc || mValueIndex >= mSelOcc->count || n <= 0)
+            return 0;
+        const char* const bytes = reinterpret_cast<const char*>(mBytes);
+        const char* p = bytes + mRunPos;
+        const char* const e = bytes + mRunEnd;
+        uint32_t want = mSelOcc->count - mValueIndex;
+        want = want < mRunLeft ? want : mRunLeft;
+        want = want < static_cast<uint32_t>(n) ? want : static_cast<uint32_t>(n);
+        // Every value but the run's last is followed by a ','.
+        const uint32_t followed = want < mRunLeft ? want : mRunLeft - 1;
+        uint32_t taken = 0;
+        const char* stop;
+        while (taken < followed) {
+            const char* commas[kCommaBatch];
+            const uint32_t left = followed - taken;
+            const uint32_t k = FindCommas(p, e, commas, left < kCommaBatch ? left : kCommaBatch);
+            if (k == 0)
+                break; // cannot be: the index counted the ',' of these very bytes
+            for (uint32_t j = 0; j < k; ++j) {
+                out[taken++] = parse(p, e, &stop);
+                p = commas[j] + 1;
+            }
+        }
+        if (taken == followed && taken < want)
+            out[taken++] = parse(p, e, &stop); // the run's last value
+        mRunPos = static_cast<uint64_t>(p - bytes);
+        mRunLeft -= taken;
+        mValueIndex += taken;
+        return static_cast<int>(taken);
+    }
     // Room for n bytes and a terminating zero, kept for the selected
     // occurrence until its next string read; null when it cannot be had.
     char* ScratchText(size_t n)
@@ -397,6 +436,9 @@ private:
     }
     // The first ',' of a run at or after p (e when none).
     static const char* RunComma(const char* p, const char* e);
+    // The places of the first up to max ',' in [p, e), into at; their count.
+    static constexpr uint32_t kCommaBatch = 32;
+    static uint32_t FindCommas(const char* p, const char* e, const char** at, uint32_t max);
     void Reset(uint64_t start, uint64_t limit);
     bool ParseBinary();
     bool ParseAscii();

@@ -55,34 +55,39 @@ inline bool IsDigit(char c)
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Decimal integer at the start of a text, as the C run time's conversion
-// reads it (blanks, sign, digits; 0 when there is no number). Values
-// beyond 64 bits saturate.
-inline int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
+const uint64_t kPow10Int[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// How many of the eight characters at p are decimal digits before the
+// first that is not one (0 to 8), with their value in *value. The eight
+// bytes are taken as one 64-bit word, which reads a number's digits without
+// a branch for each one (a loop over digits mispredicts where each number
+// ends).
+inline unsigned LeadingDigits(const char* p, uint64_t* value)
 {
-    const char* end = text + n;
-    bool negative = false;
-    const char* p = SkipBlanksAndSign(text, end, &negative);
-    uint64_t value = 0;
-    // Up to 19 digits cannot pass 64 bits: they are read here; longer
-    // numbers and texts without a digit take the library's conversion.
-    const char* q = p;
-    const char* const limit = end - p > 19 ? p + 19 : end;
-    for (; q < limit && IsDigit(*q); ++q)
-        value = value * 10 + static_cast<unsigned>(*q - '0');
-    std::from_chars_result r{q, std::errc()};
-    if (q == p || (q < end && IsDigit(*q)))
-        r = std::from_chars(p, end, value);
-    if (stop)
-        *stop = r.ptr;
-    if (r.ec == std::errc::result_out_of_range)
-        return negative ? INT64_MIN : INT64_MAX;
-    if (r.ec != std::errc())
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first character is the low byte");
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    // A digit byte (0x30..0x39) has high nibble 3, and so has the byte plus
+    // 6. A carry out of a byte only happens above 0xF9, which is no digit,
+    // and only changes bytes after it: the first non-digit is found exactly.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    constexpr uint64_t kThrees = 0x3030303030303030ull;
+    const uint64_t other = ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606ull) & kHigh) ^ kThrees);
+    const unsigned n = other != 0 ? static_cast<unsigned>(__builtin_ctzll(other)) / 8 : 8;
+    if (n == 0) {
+        *value = 0;
         return 0;
-    if (negative)
-        return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN
-                                                        : -static_cast<int64_t>(value);
-    return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
+    }
+    // The n digits moved to the top of the word: the bytes below them read
+    // as leading zeros. The digit bytes minus '0' borrow nothing.
+    uint64_t v = (w - kThrees) << (8 * (8 - n));
+    // Neighbouring digits into two-digit numbers (bytes 0, 2, 4 and 6; no
+    // byte passes 99, so nothing carries), then those four into one.
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32))) >> 32;
+    *value = v;
+    return n;
 }
 
 const double kPow10[23] = {
@@ -122,10 +127,49 @@ inline bool HasZeroByte(const char* text, size_t n)
 inline const char* TakeDigits(const char* p, const char* end, uint64_t* m)
 {
     uint64_t v = *m;
+    while (end - p >= 8) {
+        uint64_t digits;
+        const unsigned n = LeadingDigits(p, &digits);
+        v = v * kPow10Int[n] + digits;
+        p += n;
+        if (n < 8) {
+            *m = v;
+            return p;
+        }
+    }
     for (; p < end && IsDigit(*p); ++p)
         v = v * 10 + static_cast<unsigned>(*p - '0');
     *m = v;
     return p;
+}
+
+// Decimal integer at the start of a text, as the C run time's conversion
+// reads it (blanks, sign, digits; 0 when there is no number). Values
+// beyond 64 bits saturate.
+inline int64_t ParseInteger(const char* text, size_t n, const char** stop = nullptr)
+{
+    const char* end = text + n;
+    bool negative = false;
+    const char* p = SkipBlanksAndSign(text, end, &negative);
+    uint64_t value = 0;
+    // Up to 19 digits cannot pass 64 bits: they are read here; longer
+    // numbers and texts without a digit take the library's conversion.
+    const char* q = p;
+    const char* const limit = end - p > 19 ? p + 19 : end;
+    q = TakeDigits(q, limit, &value);
+    std::from_chars_result r{q, std::errc()};
+    if (q == p || (q < end && IsDigit(*q)))
+        r = std::from_chars(p, end, value);
+    if (stop)
+        *stop = r.ptr;
+    if (r.ec == std::errc::result_out_of_range)
+        return negative ? INT64_MIN : INT64_MAX;
+    if (r.ec != std::errc())
+        return 0;
+    if (negative)
+        return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MIN
+                                                        : -static_cast<int64_t>(value);
+    return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
 }
 
 // A plain decimal ("12.5", "0.001", "3e-7") whose digits make an integer
@@ -196,10 +240,56 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value, cons
     return true;
 }
 
+// The number as the writer writes most of them: an optional '-', digits,
+// optionally '.' and more digits, 19 digits at most, no blank and no
+// exponent, of a value that one exact division or none gives (as in
+// ParseDecimalFast). Where it ends, the value in *value; null for any other
+// text, which ParseRealText then reads.
+inline const char* ParsePlainDecimal(const char* p, const char* end, double* value)
+{
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    const char* const start = p;
+    uint64_t m = 0;
+    p = TakeDigits(p, end, &m);
+    ptrdiff_t digits = p - start;
+    ptrdiff_t scale = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        p = TakeDigits(p, end, &m);
+        scale = fraction - p;
+        digits -= scale;
+    }
+    // At most 19 digits: the scale is within 10^-19, an exact power.
+    if (digits == 0 || digits > 19 || m > (uint64_t(1) << 53) || (p < end && (*p == 'e' || *p == 'E')))
+        return nullptr;
+    double d = static_cast<double>(m);
+    if (scale != 0)
+        d /= kPow10[-scale];
+    *value = negative ? -d : d;
+    return p;
+}
+
+double ParseRealText(const char* text, size_t n, const char** stop);
+
 // The decimal number at the start of a text, as the C run time's
 // conversion reads it (0 when there is none); stop, when given, gets where
-// the number ended.
-double ParseReal(const char* text, size_t n, const char** stop = nullptr)
+// the number ended. The common plain form is read inline, in the caller's
+// loop.
+inline double ParseReal(const char* text, size_t n, const char** stop = nullptr)
+{
+    double value;
+    if (const char* q = ParsePlainDecimal(text, text + n, &value)) {
+        if (stop)
+            *stop = q;
+        return value;
+    }
+    return ParseRealText(text, n, stop);
+}
+
+// Every text ParsePlainDecimal leaves: blanks, '+', exponents, long or
+// exotic numbers, no number at all.
+__attribute__((noinline)) double ParseRealText(const char* text, size_t n, const char** stop)
 {
     const char* end = text + n;
     bool negative = false;
@@ -288,6 +378,57 @@ inline float AsciiNumber<float>(double value)
     const float v = static_cast<float>(value);
     return IsSubnormal(v) ? 0.0f : v;
 }
+
+// An ASCII number text read as a value of T, as the typed read of T reads
+// it: doubles and floats as AsciiNumber takes them, 32-bit integers as the
+// low 32 bits of the 64-bit integer read. stop, when given, gets where the
+// number ended.
+template <class T>
+T AsciiValue(const char* text, size_t n, const char** stop);
+
+template <>
+inline double AsciiValue<double>(const char* text, size_t n, const char** stop)
+{
+    return AsciiNumber<double>(ParseReal(text, n, stop));
+}
+
+template <>
+inline float AsciiValue<float>(const char* text, size_t n, const char** stop)
+{
+    return AsciiNumber<float>(ParseReal(text, n, stop));
+}
+
+template <>
+inline int32_t AsciiValue<int32_t>(const char* text, size_t n, const char** stop)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ParseInteger(text, n, stop))));
+}
+
+// The binary value kind that an array of T takes in one loop: its letter,
+// payload size and decoding, as the typed read of T decodes its own kind.
+template <class T>
+struct FixedKind;
+
+template <>
+struct FixedKind<double> {
+    static constexpr char kLetter = moxfmt::kDouble;
+    static constexpr uint32_t kSize = 8;
+    static double Load(const unsigned char* p, bool swap) { return moxcodec::BitsDouble(moxcodec::Load64(p, swap)); }
+};
+
+template <>
+struct FixedKind<float> {
+    static constexpr char kLetter = moxfmt::kFloat;
+    static constexpr uint32_t kSize = 4;
+    static float Load(const unsigned char* p, bool swap) { return moxcodec::BitsFloat(moxcodec::Load32(p, swap)); }
+};
+
+template <>
+struct FixedKind<int32_t> {
+    static constexpr char kLetter = moxfmt::kInt;
+    static constexpr uint32_t kSize = 4;
+    static int32_t Load(const unsigned char* p, bool swap) { return static_cast<int32_t>(moxcodec::Load32(p, swap)); }
+};
 
 // Characters that end or split an unquoted ASCII value: the reader takes a
 // character value of one of them only when it is quoted.
@@ -1489,9 +1630,9 @@ int32_t YMoxFieldFile::FieldReadIntSlow()
     if (!mCurrent)
         return 0;
     if (!mCurrent->IsBinary()) {
-        int64_t v = 0;
-        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseInteger(t, n, stop); });
-        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+        int32_t v = 0;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = AsciiValue<int32_t>(t, n, stop); });
+        return v;
     }
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kInt, 4))
         return static_cast<int32_t>(moxcodec::Load32(p, mCurrent->IsSwapped()));
@@ -1654,11 +1795,11 @@ T ReadNamed(YMoxFieldFile& file, const char* name, T defaultValue, Read read)
 
 // count values of the named field read by the given member into
 // destination, or the defaults (when given) when the field is absent. The
-// leading run of values stored in the read's own binary kind is decoded in
-// one loop (take), the rest value by value.
-template <class T, class Read, class Take>
+// leading run of binary values of T's own kind is decoded in one loop, the
+// rest value by value.
+template <class T>
 void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*current)() const, const char* name,
-                    T* destination, const T* defaults, int count, Read read, Take take)
+                    T* destination, const T* defaults, int count, T (YMoxFieldFile::*read)())
 {
     if (!destination || count <= 0)
         return;
@@ -1669,20 +1810,27 @@ void ReadNamedArray(YMoxFieldFile& file, YMoxFieldBlock* (YMoxFieldFile::*curren
     }
     YMoxFieldBlock* block = (file.*current)();
     const bool binary = block->IsBinary();
-    int i = binary ? take(*block, block->IsSwapped(), destination, count) : 0;
-    // ASCII: inside a run of plain values the numbers are read one after
-    // the other straight from its text. The general read takes every other
-    // value and enters each run.
-    const char* p;
-    const char* e;
+    int i = 0;
+    if (binary) {
+        const bool swap = block->IsSwapped();
+        i = block->TakeFixedRun(static_cast<unsigned char>(FixedKind<T>::kLetter), FixedKind<T>::kSize, destination,
+                                count, [swap](const unsigned char* p) { return FixedKind<T>::Load(p, swap); });
+    }
+    // ASCII: the numbers of each run of plain values are read one after the
+    // other straight from its text. The general read takes every other
+    // value.
     while (i < count) {
-        if (binary || !(block->PeekRun(&p, &e) || (block->EnterRun() && block->PeekRun(&p, &e)))) {
-            destination[i++] = (file.*read)();
-            continue;
+        if (!binary && block->EnterRun()) {
+            const int taken = block->TakeRunValues(destination + i, count - i,
+                                                   [](const char* p, const char* e, const char** stop) {
+                                                       return AsciiValue<T>(p, static_cast<size_t>(e - p), stop);
+                                                   });
+            if (taken > 0) {
+                i += taken;
+                continue;
+            }
         }
-        const char* stop = p;
-        destination[i++] = AsciiNumber<T>(ParseReal(p, static_cast<size_t>(e - p), &stop));
-        block->TakeRunValue(stop);
+        destination[i++] = (file.*read)();
     }
     file.FieldReadEnd();
 }
@@ -1736,25 +1884,19 @@ YTimeSpan YMoxFieldFile::FieldReadNamedTimeSpan(const char* name)
 void YMoxFieldFile::FieldReadNamedFloatArray(const char* name, float* destination,
                                              const float* defaults, int count)
 {
-    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat,
-                   [](YMoxFieldBlock& b, bool swap, float* out, int n) {
-                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kFloat), 4, out, n,
-                                             [swap](const unsigned char* p) {
-                                                 return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
-                                             });
-                   });
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadFloat);
 }
 
 void YMoxFieldFile::FieldReadNamedDoubleArray(const char* name, double* destination,
                                               const double* defaults, int count)
 {
-    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble,
-                   [](YMoxFieldBlock& b, bool swap, double* out, int n) {
-                       return b.TakeFixedRun(static_cast<unsigned char>(moxfmt::kDouble), 8, out, n,
-                                             [swap](const unsigned char* p) {
-                                                 return moxcodec::BitsDouble(moxcodec::Load64(p, swap));
-                                             });
-                   });
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadDouble);
+}
+
+void YMoxFieldFile::FieldReadNamedIntArray(const char* name, int32_t* destination,
+                                           const int32_t* defaults, int count)
+{
+    ReadNamedArray(*this, &YMoxFieldFile::Current, name, destination, defaults, count, &YMoxFieldFile::FieldReadInt);
 }
 
 const void* YMoxFieldFile::FieldReadNamedRaw(const char* name, uint32_t* length)

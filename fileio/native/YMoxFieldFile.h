@@ -218,8 +218,14 @@ public:
     double FieldReadNamedDouble(const char* name, double defaultValue);
     YTime FieldReadNamedTime(const char* name);
     YTimeSpan FieldReadNamedTimeSpan(const char* name);
+    // count values of the named field into destination, each converted as
+    // the single read of its type converts it (0 past the field's last
+    // value); when the field is absent, the count defaults are copied if
+    // given. The field is finished either way. A null destination or a count
+    // under 1 does nothing.
     void FieldReadNamedFloatArray(const char* name, float* destination, const float* defaults, int count);
     void FieldReadNamedDoubleArray(const char* name, double* destination, const double* defaults, int count);
+    void FieldReadNamedIntArray(const char* name, int32_t* destination, const int32_t* defaults, int count);
     const void* FieldReadNamedRaw(const char* name, uint32_t* length);
 
     // --- side folders, embedded media, safe save -----------------------------------

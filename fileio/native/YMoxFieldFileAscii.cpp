@@ -101,6 +101,9 @@ inline const char* FindComma(const char* p, const char* e)
     return p;
 }
 
+// How far ahead of the scan the text is asked for from memory.
+constexpr ptrdiff_t kScanAhead = 4096;
+
 // The first token stop other than ',' at or after p (or e), with the
 // number of ',' before it and whether two of them stand side by side.
 inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool* adjacent)
@@ -112,6 +115,11 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
     const __m128i below = _mm_set1_epi8(0x2B), above = _mm_set1_epi8(0x7A);
     const __m128i comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
     while (e - p >= 16) {
+        // The text is read once, front to back, and much faster than it
+        // comes from memory when the hardware's own read-ahead stops at
+        // each small page: it is asked for well ahead of the scan.
+        if (e - p > kScanAhead)
+            __builtin_prefetch(p + kScanAhead);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed compares: bytes of 0x80 and above count as below '+'.
         const __m128i candidates = _mm_or_si128(
@@ -521,6 +529,27 @@ bool YMoxFieldBlock::NextText(const char** text, uint32_t* length, bool* pairs)
 const char* YMoxFieldBlock::RunComma(const char* p, const char* e)
 {
     return FindComma(p, e);
+}
+
+uint32_t YMoxFieldBlock::FindCommas(const char* p, const char* e, const char** at, uint32_t max)
+{
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    while (k < max && e - p >= 16) {
+        unsigned bits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
+        for (; bits != 0 && k < max; bits &= bits - 1)
+            at[k++] = p + __builtin_ctz(bits);
+        p += 16;
+    }
+    if (k == max)
+        return k;
+#endif
+    for (; p < e && k < max; ++p)
+        if (*p == ',')
+            at[k++] = p;
+    return k;
 }
 
 size_t UndoubleQuotes(char* text, size_t n)

@@ -67,4 +67,47 @@ TEST(PageBlockTest, EmptyReleasedAndMovedBlocks)
     EXPECT_EQ(assigned.Size(), 0u);
 }
 
+// A large block given back is taken again by the next block asked for to
+// be filled when it fits, its pages writable to the last byte; a block asked
+// for zeroed never takes it, and one that does not fit gets a fresh block.
+TEST(PageBlockTest, LargeBlockGivenBackIsTakenAgainForFilling)
+{
+    constexpr uint64_t kLarge = 2u << 20;
+    const uint64_t size = 3 * kLarge + 5;
+    platform::PageBlock first;
+    ASSERT_TRUE(first.AllocateForFill(size));
+    unsigned char* const address = first.Data();
+    first.Data()[0] = 1;
+    first.Data()[size - 1] = 2;
+    first.Release();
+
+    platform::PageBlock zeroed;
+    ASSERT_TRUE(zeroed.Allocate(size));
+    EXPECT_EQ(zeroed.Data()[0], 0);
+    EXPECT_EQ(zeroed.Data()[size - 1], 0);
+
+    platform::PageBlock tooLarge;
+    ASSERT_TRUE(tooLarge.AllocateForFill(4 * kLarge));
+    EXPECT_NE(tooLarge.Data(), address);
+    tooLarge.Data()[4 * kLarge - 1] = 3;
+    platform::PageBlock tooSmall;
+    ASSERT_TRUE(tooSmall.AllocateForFill(kLarge));
+    EXPECT_NE(tooSmall.Data(), address);
+    tooSmall.Data()[kLarge - 1] = 4;
+
+    platform::PageBlock again;
+    ASSERT_TRUE(again.AllocateForFill(size - 100));
+    EXPECT_EQ(again.Data(), address);
+    EXPECT_EQ(again.Size(), size - 100);
+    again.Data()[0] = 5;
+    again.Data()[size - 101] = 6;
+    EXPECT_EQ(again.Data()[0], 5);
+    // Taken once only: the next one is a block of its own.
+    platform::PageBlock other;
+    ASSERT_TRUE(other.AllocateForFill(size - 100));
+    EXPECT_NE(other.Data(), address);
+    other.Data()[size - 101] = 7;
+    EXPECT_EQ(again.Data()[size - 101], 6);
+}
+
 } // namespace

@@ -48,6 +48,12 @@ int64_t RefInteger(const char* text, size_t n)
     return value > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(value);
 }
 
+// A 32-bit integer read: the low 32 bits of the 64-bit one.
+int32_t RefInt32(const std::string& text)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(RefInteger(text.data(), text.size())));
+}
+
 const double kRefPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
@@ -232,7 +238,10 @@ std::string NumberText(std::mt19937_64& rng)
         static const char* const kExponents[] = {"", "", "e", "E", "e+", "e-", "e5", "E-7", "e22", "e-22", "e23",
                                                  "e308", "e-308", "e-324", "e309", "e-400", "e99999", "e-99999",
                                                  "e0", "e+03"};
-        static const char* const kTails[] = {"", "", "", "abc", ".", "e", "x1", "inf", "0x1"};
+        // Bytes just below '0' and above '9', and high bytes (0xFA and up
+        // carry when 6 is added to them), right behind the digits.
+        static const char* const kTails[] = {"",  "",      "",        "abc", ".",    "e",   "x1",
+                                             "inf", "0x1", "/",       "\xFA" "7", "\xFF", "\x80", "9\xFA" "12345678", "?", "=5"};
         s = kSigns[pick(6)];
         if (pick(8) == 0) {
             static const char* const kWords[] = {"inf", "nan", "infinity", "INF", "x", ".", "e5", "0x1p3", "-"};
@@ -247,21 +256,21 @@ std::string NumberText(std::mt19937_64& rng)
             s += Digits(rng, pick(3) == 0 ? pick(26) : pick(10));
         }
         s += kExponents[pick(20)];
-        s += kTails[pick(9)];
+        s += kTails[pick(16)];
         return s.empty() ? "7" : s; // an empty value is no value
 
     }
     }
 }
 
-// Every number read of the file, and the array reads, against the
-// reference, over fields of random texts.
+// Every number read of the file, and the array reads (doubles, floats and
+// integers), against the reference, over fields of random texts.
 TEST(YMoxFieldFileAsciiNumberTest, ReadsEveryNumberTextAsTheReferenceDoes)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("numbers.mox");
     std::mt19937_64 rng(20261214);
-    constexpr int kFields = 3000;
+    constexpr int kFields = 3750;
     std::vector<std::vector<std::string>> fields(kFields);
     std::string text = "; MOX 6.0.0 project file\n";
     for (int f = 0; f < kFields; ++f) {
@@ -281,11 +290,12 @@ TEST(YMoxFieldFileAsciiNumberTest, ReadsEveryNumberTextAsTheReferenceDoes)
     ASSERT_TRUE(file.ProjectOpen(path.c_str())) << file.GetLastErrorString();
     std::vector<double> doubles;
     std::vector<float> floats;
+    std::vector<int32_t> ints;
     for (int f = 0; f < kFields; ++f) {
         const std::vector<std::string>& values = fields[static_cast<size_t>(f)];
         const std::string name = "N" + std::to_string(f);
         const int n = static_cast<int>(values.size());
-        switch (f % 4) {
+        switch (f % 5) {
         case 0:
             doubles.assign(static_cast<size_t>(n), -1.0);
             file.FieldReadNamedDoubleArray(name.c_str(), doubles.data(), nullptr, n);
@@ -298,6 +308,13 @@ TEST(YMoxFieldFileAsciiNumberTest, ReadsEveryNumberTextAsTheReferenceDoes)
             file.FieldReadNamedFloatArray(name.c_str(), floats.data(), nullptr, n);
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ(Bits(floats[static_cast<size_t>(i)]), Bits(RefFloat(values[static_cast<size_t>(i)])))
+                    << name << " value " << i << ": " << values[static_cast<size_t>(i)];
+            break;
+        case 2:
+            ints.assign(static_cast<size_t>(n), -1);
+            file.FieldReadNamedIntArray(name.c_str(), ints.data(), nullptr, n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(ints[static_cast<size_t>(i)], RefInt32(values[static_cast<size_t>(i)]))
                     << name << " value " << i << ": " << values[static_cast<size_t>(i)];
             break;
         default:
@@ -313,9 +330,7 @@ TEST(YMoxFieldFileAsciiNumberTest, ReadsEveryNumberTextAsTheReferenceDoes)
                     ASSERT_EQ(Bits(file.FieldReadFloat()), Bits(RefFloat(t))) << name << " " << i << ": " << t;
                     break;
                 case 2:
-                    ASSERT_EQ(file.FieldReadInt(),
-                              static_cast<int32_t>(static_cast<uint32_t>(RefInteger(t.data(), t.size()))))
-                        << name << " " << i << ": " << t;
+                    ASSERT_EQ(file.FieldReadInt(), RefInt32(t)) << name << " " << i << ": " << t;
                     break;
                 default:
                     ASSERT_EQ(file.FieldReadInt64(), RefInteger(t.data(), t.size())) << name << " " << i << ": " << t;

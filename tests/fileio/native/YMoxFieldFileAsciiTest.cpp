@@ -968,3 +968,50 @@ TEST(YMoxFieldFileAsciiTest, ReadsCrLfFilesWithWrappedValuesAndRawLineEndsInText
     f.FieldReadEnd();
     EXPECT_EQ(f.FieldReadNamedInt("Z", -1), 9);
 }
+
+// The array reads take a long run of plain values (far more than fit one
+// look-ahead for its ',') whole or in part, with short and long numbers,
+// values that hold more text than their number and a run that ends the
+// line, exactly as the values read one by one.
+TEST(YMoxFieldFileAsciiTest, ArrayReadsTakeLongRunsAsSingleReadsDo)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("runs.mox");
+    std::string line;
+    for (int i = 0; i < 100; ++i) {
+        if (i > 0)
+            line += ',';
+        line += i % 7 == 3 ? std::to_string(i) + "x" : i % 5 == 1 ? "-" + std::to_string(i * 1013) + ".013671875"
+                                                                   : std::to_string(i);
+    }
+    std::ofstream(path, std::ios::binary) << "; MOX 6.0.0 project file\nRun: " << line << "\nAfter: 5\n";
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectOpen(path.c_str())) << file.GetLastErrorString();
+    std::vector<double> single;
+    ASSERT_TRUE(file.FieldReadBegin("Run"));
+    ASSERT_EQ(file.FieldReadGetValueCount(), 100);
+    for (int i = 0; i < 100; ++i)
+        single.push_back(file.FieldReadDouble());
+    file.FieldReadEnd();
+    EXPECT_EQ(single[3], 3.0);
+    EXPECT_EQ(single[6], -6078.013671875);
+    for (const int count : {1, 31, 32, 33, 64, 65, 99, 100, 120}) {
+        SCOPED_TRACE(count);
+        // Each read takes the field's next occurrence: rewound, the only one.
+        std::vector<double> doubles(static_cast<size_t>(count) + 1, -1.0);
+        file.FieldReadRewind();
+        file.FieldReadNamedDoubleArray("Run", doubles.data(), nullptr, count);
+        std::vector<int32_t> ints(static_cast<size_t>(count) + 1, -1);
+        file.FieldReadRewind();
+        file.FieldReadNamedIntArray("Run", ints.data(), nullptr, count);
+        for (int i = 0; i < count; ++i) {
+            const double expected = i < 100 ? single[static_cast<size_t>(i)] : 0.0;
+            ASSERT_EQ(doubles[static_cast<size_t>(i)], expected) << i;
+            ASSERT_EQ(ints[static_cast<size_t>(i)], static_cast<int32_t>(expected)) << i;
+        }
+        EXPECT_EQ(doubles[static_cast<size_t>(count)], -1.0);
+        EXPECT_EQ(ints[static_cast<size_t>(count)], -1);
+    }
+    file.FieldReadRewind();
+    EXPECT_EQ(file.FieldReadNamedInt("After", 0), 5);
+}

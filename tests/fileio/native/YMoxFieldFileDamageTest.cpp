@@ -150,6 +150,37 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
     EXPECT_EQ(good.file.FieldReadNamedInt("A", 0), 1);
 }
 
+// A long run of one fixed-size kind is checked several values at a time:
+// an unknown letter in any place of it is still refused.
+TEST(YMoxFieldFileDamageTest, RefusesAnUnknownLetterAnywhereInALongRun)
+{
+    constexpr uint32_t kCount = 20;
+    for (uint32_t bad = 1; bad < kCount; ++bad) {
+        SCOPED_TRACE(bad);
+        Bytes values;
+        for (uint32_t i = 0; i < kCount; ++i) {
+            Bytes v = Int(i);
+            if (i == bad)
+                v[0] = 'Q';
+            values.insert(values.end(), v.begin(), v.end());
+        }
+        Opened o(Root(Rec("A", kCount, values)));
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.file.GetLastErrorID(), 0);
+    }
+    Bytes values;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const Bytes v = Int(i);
+        values.insert(values.end(), v.begin(), v.end());
+    }
+    Opened good(Root(Rec("A", kCount, values)));
+    ASSERT_TRUE(good.ok) << good.file.GetLastErrorString();
+    int32_t got[kCount] = {};
+    good.file.FieldReadNamedIntArray("A", got, nullptr, static_cast<int>(kCount));
+    for (uint32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(got[i], static_cast<int32_t>(i)) << i;
+}
+
 TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
 {
     constexpr int64_t kAtRootNull = 1 << 30;

@@ -3,12 +3,14 @@
 // wrong and where), and the round trips that were checked and hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -622,8 +624,8 @@ TEST(YMoxFieldFileReviewTest, AsciiPlainPathsReadAsWritten)
 }
 
 
-// Float and double arrays of a big-endian file: the runs decoded in one loop
-// swap each value like the single reads.
+// Float, double and integer arrays of a big-endian file: the runs decoded in
+// one loop swap each value like the single reads.
 TEST(YMoxFieldFileReviewTest, ReadsBigEndianArrays)
 {
     std::vector<unsigned char> b;
@@ -650,12 +652,16 @@ TEST(YMoxFieldFileReviewTest, ReadsBigEndianArrays)
             b.push_back(static_cast<unsigned char>(letter));
             if (size == 8)
                 put(moxcodec::DoubleBits(static_cast<double>(values[i])), 8);
+            else if (letter == 'I')
+                put(static_cast<uint32_t>(values[i]), 4);
             else
                 put(moxcodec::FloatBits(static_cast<float>(values[i])), 4);
         }
     };
     record('D', 'D', 3, 8, doubles);
     record('F', 'F', 2, 4, floats);
+    const int32_t ints[] = {INT32_MIN, -2, 0x01020304};
+    record('I', 'I', 3, 4, ints);
     b.insert(b.end(), 13, 0);
     YMoxFieldFile f;
     ASSERT_TRUE(f.OpenMemory(b.data(), static_cast<int64_t>(b.size()))) << f.GetLastErrorString();
@@ -668,11 +674,107 @@ TEST(YMoxFieldFileReviewTest, ReadsBigEndianArrays)
     f.FieldReadNamedFloatArray("F", x, nullptr, 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(x[i], floats[i]) << i;
+    int32_t n[3] = {};
+    f.FieldReadNamedIntArray("I", n, nullptr, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(n[i], ints[i]) << i;
     // A float run read as doubles is widened value by value.
     f.FieldReadRewind();
     f.FieldReadNamedDoubleArray("F", d, nullptr, 2);
     EXPECT_EQ(d[0], 0.5);
     EXPECT_EQ(d[1], -3.75);
+}
+
+// An integer array read gives what as many FieldReadInt calls give: binary
+// values of other letters converted as FieldReadInt converts them, ASCII
+// numbers beyond 32 bits cut to their low 32 bits, values wrapped over
+// continuation lines or split by a nested block, 0 past the last value. An
+// absent field gives the defaults or leaves the destination as it was; so
+// does a count under 1.
+TEST(YMoxFieldFileReviewTest, IntArrayReadsWhatIntReadsGive)
+{
+    constexpr int32_t kUntouched = 0x5A5A5A5A;
+    const int32_t defaults[] = {4, -5, 6};
+    // Long enough to wrap an ASCII line several times.
+    std::vector<int32_t> wide;
+    for (int k = 0; k < 150; ++k)
+        wide.push_back(k % 3 == 0 ? -k * 104729 : k % 7 == 0 ? INT32_MIN + k : k * 7919);
+    wide.push_back(INT32_MAX);
+    const auto writeWide = [&wide](YMoxFieldFile& f) {
+        for (int32_t v : wide)
+            f.FieldWriteInt(v);
+    };
+    const auto writeMixed = [](YMoxFieldFile& f) {
+        f.FieldWriteInt(INT32_MIN);
+        f.FieldWriteInt(INT32_MAX);
+        f.FieldWriteInt(-7);
+        f.FieldWriteChar(static_cast<char>(200));
+        f.FieldWriteInt64(0x123456789LL);
+        f.FieldWriteInt(-1);
+        f.FieldWriteInt64(-2);
+        f.FieldWriteDouble(0.1); // bits 0x3FB999999999999A
+        f.FieldWriteString("abc");
+        f.FieldWriteFloat(1.0f); // bits 0x3F800000
+    };
+    const struct {
+        const char* label;
+        bool binary;
+        std::function<void(YMoxFieldFile&)> write; // values of "V", else text is the document
+        std::string text;
+        const char* name;
+        int count;
+        const int32_t* defaults;
+        std::vector<int32_t> expected;
+    } kCases[] = {
+        {"binary run, then other letters, then past the end", true, writeMixed, "", "V", 12, nullptr,
+         {INT32_MIN, INT32_MAX, -7, 200, 0x23456789, -1, -2, static_cast<int32_t>(0x9999999Au), 3, 0x3F800000, 0, 0}},
+        {"binary long run", true, writeWide, "", "V", 151, nullptr, wide},
+        {"binary absent, defaults", true, writeWide, "", "Absent", 3, defaults, {4, -5, 6}},
+        {"binary count 0", true, writeWide, "", "V", 0, defaults, {}},
+        {"ascii texts of other kinds", false, writeMixed, "", "V", 11, nullptr,
+         {INT32_MIN, INT32_MAX, -7, 0, 0x23456789, -1, -2, 0, 0, 1, 0}},
+        {"ascii wrapped over lines", false, writeWide, "", "V", 151, nullptr, wide},
+        {"ascii beyond 32 bits, in a run and apart", false, nullptr,
+         "V: 4294967297,-4294967297,2147483648,-2147483649,99999999999999999999,-99999999999999999999,+12,7.9, "
+         "-4294967296, 4294967295, x\n",
+         "V", 11, nullptr, {1, -1, INT32_MIN, INT32_MAX, -1, 0, 12, 7, 0, -1, 0}},
+        {"ascii split by a nested block", false, nullptr, "V: 1,-2,3 {\n    C: 9\n} 4,-5,\n    6,7\nW: 8\n", "V",
+         8, nullptr, {1, -2, 3, 4, -5, 6, 7, 0}},
+        {"ascii absent, no defaults", false, writeWide, "", "Absent", 3, nullptr,
+         {kUntouched, kUntouched, kUntouched}},
+        {"ascii count -1", false, writeWide, "", "V", -1, defaults, {}},
+    };
+    moxtest::TempDir dir;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.File("i.mox");
+        if (c.write) {
+            WriteDocument(path, c.binary, [&c](YMoxFieldFile& f) {
+                f.FieldWriteBegin("V");
+                c.write(f);
+                f.FieldWriteEnd();
+            });
+        } else {
+            std::ofstream(path, std::ios::binary) << "; MOX 6.0.0 project file\n" << c.text;
+        }
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        ASSERT_EQ(f.IsBinary(), c.binary);
+        std::vector<int32_t> got(static_cast<size_t>(std::max(c.count, 0)) + 1, kUntouched);
+        f.FieldReadNamedIntArray(c.name, got.data(), c.defaults, c.count);
+        EXPECT_EQ(got.back(), kUntouched);
+        got.pop_back();
+        EXPECT_EQ(got, c.expected);
+        // The same occurrence again, one FieldReadInt per value.
+        if (f.FieldReadBeginInstance(c.name, 0)) {
+            std::vector<int32_t> single;
+            for (int i = 0; i < c.count; ++i)
+                single.push_back(f.FieldReadInt());
+            EXPECT_EQ(single, got);
+        }
+        f.FieldReadNamedIntArray(c.name, nullptr, c.defaults, c.count);
+        EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+    }
 }
 
 } // namespace
