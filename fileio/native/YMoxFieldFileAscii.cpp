@@ -59,6 +59,46 @@ struct LookStops {
 };
 constexpr LookStops kLookStops;
 
+// The first byte b at or after p, or e: sixteen bytes at a time (texts
+// and runs are mostly short, where a library search costs more than it
+// saves).
+inline const char* FindByte(const char* p, const char* e, char b)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(b);
+    while (e - p >= 16) {
+        const int mask =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted));
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < e && *p != b)
+        ++p;
+    return p;
+}
+
+// The first character at or after pos that is no blank, or end. Lines are
+// indented with runs of ' ': those are passed eight at a time.
+inline uint64_t SkipBlanks(const char* text, uint64_t pos, uint64_t end)
+{
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first character is the low byte");
+    while (end - pos >= 8) {
+        uint64_t w;
+        std::memcpy(&w, text + pos, 8);
+        const uint64_t other = w ^ 0x2020202020202020ull; // nonzero bytes: no ' '
+        if (other != 0) {
+            pos += static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+            break;
+        }
+        pos += 8;
+    }
+    while (pos < end && IsBlank(text[pos]))
+        ++pos;
+    return pos;
+}
+
 // The closing quote of the quoted text opened at text[open], or end when the
 // text runs to the end. A doubled quote inside stands for one quote, so a
 // quote right behind the opening one closes an empty text unless a third
@@ -67,16 +107,9 @@ inline uint64_t ClosingQuote(const char* text, uint64_t open, uint64_t end, bool
 {
     uint64_t k = open + 1;
     for (;;) {
-        // Most texts are short: they are walked; long ones searched.
-        const uint64_t near = end - k < 32 ? end : k + 32;
-        while (k < near && text[k] != '"')
-            ++k;
-        if (k == near) {
-            const void* q = k < end ? std::memchr(text + k, '"', static_cast<size_t>(end - k)) : nullptr;
-            if (!q)
-                return end;
-            k = static_cast<uint64_t>(static_cast<const char*>(q) - text);
-        }
+        k = static_cast<uint64_t>(FindByte(text + k, text + end, '"') - text);
+        if (k >= end)
+            return end;
         if (k + 1 >= end || text[k + 1] != '"')
             return k;
         *pairs = true;
@@ -87,18 +120,16 @@ inline uint64_t ClosingQuote(const char* text, uint64_t open, uint64_t end, bool
 // The first ',' at or after p, or e.
 inline const char* FindComma(const char* p, const char* e)
 {
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    while (e - p >= 16) {
-        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma));
-        if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p < e && *p != ',')
-        ++p;
-    return p;
+    return FindByte(p, e, ',');
+}
+
+// The number of bits set in a word.
+inline uint32_t CountBits(uint64_t x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
 }
 
 // How far ahead of the scan the text is asked for from memory.
@@ -114,6 +145,29 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
 #if defined(__SSE2__)
     const __m128i below = _mm_set1_epi8(0x2B), above = _mm_set1_epi8(0x7A);
     const __m128i comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
+    // Most of a file is long runs of numbers: sixty-four characters at a
+    // time while none of them may be a stop, their ',' counted and tested
+    // in one word. A piece that holds a possible stop goes on below.
+    while (e - p >= 64) {
+        if (e - p > kScanAhead)
+            __builtin_prefetch(p + kScanAhead);
+        uint64_t candidates = 0, commaBits = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i maybe = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi8(c, below), _mm_cmpgt_epi8(c, above)),
+                _mm_or_si128(_mm_cmpeq_epi8(c, colon), _mm_cmpeq_epi8(c, at)));
+            candidates |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(maybe))) << (16 * k);
+            commaBits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma))))
+                         << (16 * k);
+        }
+        if (candidates != 0)
+            break;
+        n += CountBits(commaBits);
+        twice = twice || (commaBits & (commaBits >> 1)) != 0 || (previousComma && (commaBits & 1u) != 0);
+        previousComma = (commaBits >> 63) != 0;
+        p += 64;
+    }
     while (e - p >= 16) {
         // The text is read once, front to back, and much faster than it
         // comes from memory when the hardware's own read-ahead stops at
@@ -183,8 +237,7 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
     uint64_t pos = from;
     while (pos < end) {
         // A line: blank and comment lines are skipped.
-        while (pos < end && IsBlank(text[pos]))
-            ++pos;
+        pos = SkipBlanks(text, pos, end);
         if (pos >= end)
             break;
         if (text[pos] == ';') {

@@ -1015,3 +1015,64 @@ TEST(YMoxFieldFileAsciiTest, ArrayReadsTakeLongRunsAsSingleReadsDo)
     file.FieldReadRewind();
     EXPECT_EQ(file.FieldReadNamedInt("After", 0), 5);
 }
+
+// A long line of numbers with an empty value (",,") or a stop (a blank, a
+// quoted text) at every place in turn, so that it falls at each edge of
+// the pieces the line is scanned in (numbers of four and five characters
+// with their ','): the empty value is no value, and every number reads as
+// itself, one by one and as an array.
+TEST(YMoxFieldFileAsciiTest, LongLinesWithEmptyValuesOrStopsAnywhere)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("edges.mox");
+    constexpr int kNumbers = 40;
+    const char* const kBreaks[] = {",", " ", "\"q\","};
+    struct Line {
+        int base;
+        int at;
+        bool quoted;
+    };
+    std::vector<Line> lines;
+    std::string text = "; MOX 6.0.0 project file\n";
+    for (const int base : {100, 1000}) {
+        for (const char* brk : kBreaks) {
+            for (int at = 1; at < kNumbers; ++at) {
+                text += "F" + std::to_string(lines.size()) + ": ";
+                for (int i = 0; i < kNumbers; ++i) {
+                    if (i > 0)
+                        text += i == at ? std::string(",") + brk : ",";
+                    text += std::to_string(base + i);
+                }
+                text += "\n";
+                lines.push_back({base, at, brk[0] == '"'});
+            }
+        }
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectOpen(path.c_str())) << file.GetLastErrorString();
+    std::vector<double> values(kNumbers);
+    for (size_t f = 0; f < lines.size(); ++f) {
+        const Line& line = lines[f];
+        const std::string name = "F" + std::to_string(f);
+        SCOPED_TRACE(name);
+        const int count = kNumbers + (line.quoted ? 1 : 0);
+        ASSERT_TRUE(file.FieldReadBegin(name.c_str()));
+        ASSERT_EQ(file.FieldReadGetValueCount(), count);
+        for (int i = 0, k = 0; i < count; ++i) {
+            if (line.quoted && i == line.at) {
+                EXPECT_STREQ(file.FieldReadString(), "q");
+                continue;
+            }
+            ASSERT_EQ(file.FieldReadDouble(), line.base + k++) << i;
+        }
+        file.FieldReadEnd();
+        if (!line.quoted) {
+            file.FieldReadRewind();
+            file.FieldReadNamedDoubleArray(name.c_str(), values.data(), nullptr, kNumbers);
+            for (int i = 0; i < kNumbers; ++i)
+                ASSERT_EQ(values[static_cast<size_t>(i)], line.base + i) << i;
+        }
+    }
+    EXPECT_EQ(file.GetLastErrorID(), -1);
+}
