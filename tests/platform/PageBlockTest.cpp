@@ -110,4 +110,29 @@ TEST(PageBlockTest, LargeBlockGivenBackIsTakenAgainForFilling)
     EXPECT_EQ(again.Data()[size - 101], 6);
 }
 
+// A large block moved into another one (built or assigned) is given back
+// whole when that one dies: it is kept and taken again for filling.
+TEST(PageBlockTest, MovedLargeBlockIsGivenBackWhole)
+{
+    constexpr uint64_t kLarge = 2u << 20;
+    const uint64_t size = 2 * kLarge + 7;
+    for (const bool assign : {false, true}) {
+        SCOPED_TRACE(assign ? "assigned" : "built");
+        platform::PageBlock source;
+        ASSERT_TRUE(source.AllocateForFill(size));
+        unsigned char* const address = source.Data();
+        source.Data()[size - 1] = 1;
+        if (assign) {
+            platform::PageBlock target;
+            target = std::move(source);
+        } else {
+            platform::PageBlock target(std::move(source));
+        }
+        platform::PageBlock again;
+        ASSERT_TRUE(again.AllocateForFill(size));
+        EXPECT_EQ(again.Data(), address);
+        again.Data()[size - 1] = 2;
+    }
+}
+
 } // namespace

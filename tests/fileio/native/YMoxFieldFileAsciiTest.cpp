@@ -1076,3 +1076,34 @@ TEST(YMoxFieldFileAsciiTest, LongLinesWithEmptyValuesOrStopsAnywhere)
     }
     EXPECT_EQ(file.GetLastErrorID(), -1);
 }
+
+// A large file read after a larger one (whose memory the second may take
+// again) reads only its own bytes: its last value, with no line end behind
+// it, ends where the file ends even though the first file's bytes went on.
+TEST(YMoxFieldFileAsciiTest, LargeFileReadAfterALargerOneEndsAtItsOwnEnd)
+{
+    moxtest::TempDir dir;
+    const auto make = [&dir](const char* name, size_t size, const std::string& tail) {
+        std::string text = "; MOX 6.0.0 project file\n";
+        const std::string digits(63, '9');
+        while (text.size() + 64 + tail.size() < size)
+            text += (tail.empty() ? digits : std::string(63, ';')) + "\n";
+        text += tail;
+        const std::string path = dir.File(name);
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::string larger = make("larger.mox", 3u << 20, "");
+    const std::string smaller = make("smaller.mox", (5u << 20) / 2, "Tail: 12");
+    {
+        YMoxFieldFile file;
+        ASSERT_TRUE(file.ProjectOpen(larger.c_str())) << file.GetLastErrorString();
+        file.ProjectClose();
+    }
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectOpen(smaller.c_str())) << file.GetLastErrorString();
+    ASSERT_TRUE(file.FieldReadBegin("Tail"));
+    EXPECT_EQ(file.FieldReadGetValueCount(), 1);
+    EXPECT_STREQ(file.FieldReadString(), "12");
+    file.FieldReadEnd();
+}
