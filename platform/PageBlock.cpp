@@ -38,7 +38,7 @@ PageBlock::~PageBlock()
 
 PageBlock::PageBlock(PageBlock&& other) noexcept
     : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0)),
-      mLength(std::exchange(other.mLength, 0))
+      mLength(std::exchange(other.mLength, 0)), mKeep(std::exchange(other.mKeep, false))
 {
 }
 
@@ -49,6 +49,7 @@ PageBlock& PageBlock::operator=(PageBlock&& other) noexcept
         mData = std::exchange(other.mData, nullptr);
         mSize = std::exchange(other.mSize, 0);
         mLength = std::exchange(other.mLength, 0);
+        mKeep = std::exchange(other.mKeep, false);
     }
     return *this;
 }
@@ -100,10 +101,14 @@ bool PageBlock::AllocateForFill(uint64_t size)
             mData = std::exchange(kept.data, nullptr);
             mLength = std::exchange(kept.length, 0);
             mSize = size;
+            mKeep = true;
             return true;
         }
     }
-    return Allocate(size);
+    if (!Allocate(size))
+        return false;
+    mKeep = true;
+    return true;
 }
 
 void PageBlock::Release()
@@ -112,8 +117,9 @@ void PageBlock::Release()
         return;
     unsigned char* data = std::exchange(mData, nullptr);
     uint64_t length = std::exchange(mLength, 0);
+    const bool keep = std::exchange(mKeep, false);
     mSize = 0;
-    if (length >= kLargePageSize && length <= kMaxKept) {
+    if (keep && length >= kLargePageSize && length <= kMaxKept) {
         // The system may take the pages back whenever it needs them (they
         // then read as zero); until then they are used again without being
         // zeroed. Writing to a page cancels its release.

@@ -8,9 +8,10 @@
 // one per small one. Not copyable; moving hands the block over.
 //
 // The system zeroes every fresh page, which costs about as much as reading
-// a file into it. So the last large block given back is kept (its pages
-// marked free for the system to take back under memory pressure) and a
-// block asked for to be filled by the caller takes it again when it fits.
+// a file into it. So the last large block asked for to be filled by the
+// caller and given back is kept (its pages marked free for the system to
+// take back under memory pressure), and the next such block takes it again
+// when it fits.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,10 @@ public:
     // holds no block). False, holding nothing, when the system refuses.
     bool Allocate(uint64_t size);
     // As Allocate, but the bytes are unspecified (the caller writes what it
-    // reads): a large block given back earlier may be used again.
+    // reads): a large block given back earlier may be used again, and this
+    // one is kept for that when given back. Blocks of Allocate are never
+    // kept: what they held (deciphered bytes, say) goes back to the system
+    // with them.
     bool AllocateForFill(uint64_t size);
     void Release();
 
@@ -42,6 +46,7 @@ private:
     unsigned char* mData = nullptr; // owned
     uint64_t mSize = 0;
     uint64_t mLength = 0; // bytes mapped (whole pages, at least mSize)
+    bool mKeep = false;   // kept for AllocateForFill when given back
 };
 
 } // namespace platform

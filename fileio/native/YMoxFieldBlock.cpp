@@ -121,7 +121,11 @@ bool YMoxFieldSource::Load()
     const uint64_t end = static_cast<uint64_t>(length);
     // The block starts at offset 0 so that offsets index it directly; the
     // few bytes below the base are zeroed and unused.
-    if (!mBytes.AllocateForFill(end > 0 ? end : 1))
+    // The bytes of a plain file may be read into a block given back by an
+    // earlier read; deciphered bytes get a block of their own, which goes
+    // back to the system with them.
+    const bool filled = mDirect ? mBytes.AllocateForFill(end > 0 ? end : 1) : mBytes.Allocate(end > 0 ? end : 1);
+    if (!filled)
         return false;
     std::memset(mBytes.Data(), 0, static_cast<size_t>(std::min(mBase, end)));
     const uint64_t got = mDirect ? ReadDirect(end) : ReadInOrder(end);

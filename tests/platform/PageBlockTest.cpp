@@ -135,4 +135,27 @@ TEST(PageBlockTest, MovedLargeBlockIsGivenBackWhole)
     }
 }
 
+// A zeroed block (deciphered bytes are read into one) goes back to the
+// system when given back: no later block takes it, so nothing it held stays
+// in the process.
+TEST(PageBlockTest, ZeroedBlockIsNeverKept)
+{
+    constexpr uint64_t kLarge = 2u << 20;
+    const uint64_t size = 2 * kLarge + 9;
+    platform::PageBlock kept;
+    ASSERT_TRUE(kept.AllocateForFill(size));
+    unsigned char* const keptAddress = kept.Data();
+    kept.Release(); // now the kept block
+    platform::PageBlock secret;
+    ASSERT_TRUE(secret.Allocate(size));
+    secret.Data()[0] = 0x5A;
+    secret.Release();
+    platform::PageBlock first, second;
+    ASSERT_TRUE(first.AllocateForFill(size));
+    ASSERT_TRUE(second.AllocateForFill(size));
+    EXPECT_EQ(first.Data(), keptAddress); // the kept block, not the zeroed one
+    EXPECT_NE(first.Data()[0], 0x5A);
+    EXPECT_EQ(second.Data()[0], 0); // fresh pages (maybe at the same address)
+}
+
 } // namespace
