@@ -13,13 +13,35 @@ namespace {
 
 inline unsigned char LowerAscii(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    return YMoxFieldBlock::LowerAscii(c);
+}
+
+// Whether a[0, n) and b[0, n) are the same bytes, for 4 to 16 bytes: two
+// words from each end, overlapping.
+inline bool SameShortBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
 inline bool EqualNoCase(const char* a, const char* b, size_t n)
 {
     // Names are mostly asked for in the file's own spelling: bytes that are
     // equal need no folding.
+    if (n - 4 <= 12 && SameShortBytes(a, b, n))
+        return true;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char x = static_cast<unsigned char>(a[i]);
         const unsigned char y = static_cast<unsigned char>(b[i]);
@@ -27,21 +49,6 @@ inline bool EqualNoCase(const char* a, const char* b, size_t n)
             return false;
     }
     return true;
-}
-
-// Whether the zero-terminated name spells known (ASCII case ignored). The
-// name is read no further than its terminator.
-inline bool IsName(const std::string& known, const char* name)
-{
-    const size_t n = known.size();
-    const char* k = known.data();
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(name[i]);
-        const unsigned char y = static_cast<unsigned char>(k[i]);
-        if (x == 0 || (x != y && LowerAscii(x) != LowerAscii(y)))
-            return false;
-    }
-    return name[n] == 0;
 }
 
 // FNV-1a over the lower-cased bytes.
@@ -339,14 +346,12 @@ void YMoxFieldBlock::GroupOccurrences()
     mParsed.clear();
 }
 
-YMoxFieldEntry* YMoxFieldBlock::Find(const char* name)
+YMoxFieldEntry* YMoxFieldBlock::FindOther(const char* name)
 {
     if (!name)
         return nullptr;
-    // The last name found, then (few names) each in turn, compared with the
-    // asked name as it is read: no pass to measure it first.
-    if (mLastField >= 0 && IsName(mFields[static_cast<size_t>(mLastField)].name, name))
-        return &mFields[static_cast<size_t>(mLastField)];
+    // Few names: each in turn, compared with the asked name as it is read
+    // (no pass to measure it first).
     if (mHash.empty()) {
         for (uint32_t f = 0; f < mFieldCount; ++f) {
             if (IsName(mFields[f].name, name)) {
@@ -516,17 +521,31 @@ bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32
         }
         i += static_cast<uint32_t>(k);
     }
+    // Mixed values, one at a time. The usual kinds are told apart by
+    // compares rather than the table: a predicted branch lets the next
+    // value's place be worked out before this value's letter has arrived.
     for (; i < count; ++i) {
         if (pos >= length)
             return false;
         const unsigned char letter = p[pos];
-        uint64_t size = kFixedPayload[letter];
-        if (size == 0) {
-            if (!IsLengthPrefixed(letter))
-                return false; // no such value kind
+        uint64_t size;
+        if (letter == static_cast<unsigned char>(moxfmt::kString)) {
             if (length - pos < 5)
                 return false;
             size = 4 + static_cast<uint64_t>(moxcodec::Load32(p + pos + 1, mSwapped));
+        } else if (letter == static_cast<unsigned char>(moxfmt::kDouble)) {
+            size = 8;
+        } else if (letter == static_cast<unsigned char>(moxfmt::kInt)) {
+            size = 4;
+        } else {
+            size = kFixedPayload[letter];
+            if (size == 0) {
+                if (letter != static_cast<unsigned char>(moxfmt::kRaw))
+                    return false; // no such value kind
+                if (length - pos < 5)
+                    return false;
+                size = 4 + static_cast<uint64_t>(moxcodec::Load32(p + pos + 1, mSwapped));
+            }
         }
         if (size > length - pos - 1)
             return false;
