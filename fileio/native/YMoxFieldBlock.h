@@ -320,6 +320,18 @@ public:
         int taken = 0;
         const int limit = n < static_cast<int>(mValueLeft) ? n : static_cast<int>(mValueLeft);
         const unsigned char* p = mValueAt;
+        // Four values a time while their letters all match: one branch for
+        // four values instead of two for each.
+        while (limit - taken >= 4 &&
+               ((p[0] ^ letter) | (p[1 + size] ^ letter) | (p[2 * (1 + size)] ^ letter) |
+                (p[3 * (1 + size)] ^ letter)) == 0) {
+            out[taken] = load(p + 1);
+            out[taken + 1] = load(p + 2 + size);
+            out[taken + 2] = load(p + 3 + 2 * size);
+            out[taken + 3] = load(p + 4 + 3 * size);
+            taken += 4;
+            p += 4 * (1 + size);
+        }
         while (taken < limit && p[0] == letter) {
             out[taken++] = load(p + 1);
             p += 1 + size;

@@ -671,6 +671,49 @@ TEST(YMoxFieldFileTest, GroupsRecordsByNameIgnoringCaseAtEveryLength)
     }
 }
 
+TEST(YMoxFieldFileTest, ArrayReadsTakeAValueOfAnotherKindAnywhere)
+{
+    // Runs of one kind are taken several values at a time: a value of
+    // another kind among doubles, at any place of arrays of every short
+    // count, is still read as the single read reads it, and so are the
+    // doubles after it. An 'L' has a double's size, so only its letter
+    // tells it apart (read as 0); a float is widened.
+    moxtest::TempDir dir;
+    std::string path;
+    WriteDocument(dir, [](YMoxFieldFile& f) {
+        for (bool wide : {true, false}) {
+            for (int n = 1; n <= 12; ++n) {
+                for (int odd = 0; odd < n; ++odd) {
+                    f.FieldWriteBegin("A");
+                    for (int k = 0; k < n; ++k) {
+                        if (k != odd)
+                            f.FieldWriteDouble(0.25 + k);
+                        else if (wide)
+                            f.FieldWriteInt64(0x3FF0000000000000LL); // the bits of 1.0
+                        else
+                            f.FieldWriteFloat(0.5f + static_cast<float>(k));
+                    }
+                    f.FieldWriteEnd();
+                }
+            }
+        }
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    for (bool wide : {true, false}) {
+        for (int n = 1; n <= 12; ++n) {
+            for (int odd = 0; odd < n; ++odd) {
+                SCOPED_TRACE(std::to_string(n) + " values, " + (wide ? "'L'" : "'F'") + " at " + std::to_string(odd));
+                std::vector<double> read(static_cast<size_t>(n) + 1, -1.0);
+                f.FieldReadNamedDoubleArray("A", read.data(), nullptr, n + 1);
+                for (int k = 0; k < n; ++k)
+                    EXPECT_EQ(read[static_cast<size_t>(k)], k != odd ? 0.25 + k : wide ? 0.0 : 0.5 + k) << k;
+                EXPECT_EQ(read[static_cast<size_t>(n)], 0.0); // past the last value
+            }
+        }
+    }
+}
+
 TEST(YMoxFieldFileTest, FindsOnlyWholeNames)
 {
     std::vector<std::string> few = {"Version", "Ver", "VersionB", std::string("Ab\0", 3), "Ab"};
