@@ -521,31 +521,17 @@ bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32
         }
         i += static_cast<uint32_t>(k);
     }
-    // Mixed values, one at a time. The usual kinds are told apart by
-    // compares rather than the table: a predicted branch lets the next
-    // value's place be worked out before this value's letter has arrived.
     for (; i < count; ++i) {
         if (pos >= length)
             return false;
         const unsigned char letter = p[pos];
-        uint64_t size;
-        if (letter == static_cast<unsigned char>(moxfmt::kString)) {
+        uint64_t size = kFixedPayload[letter];
+        if (size == 0) {
+            if (!IsLengthPrefixed(letter))
+                return false; // no such value kind
             if (length - pos < 5)
                 return false;
             size = 4 + static_cast<uint64_t>(moxcodec::Load32(p + pos + 1, mSwapped));
-        } else if (letter == static_cast<unsigned char>(moxfmt::kDouble)) {
-            size = 8;
-        } else if (letter == static_cast<unsigned char>(moxfmt::kInt)) {
-            size = 4;
-        } else {
-            size = kFixedPayload[letter];
-            if (size == 0) {
-                if (letter != static_cast<unsigned char>(moxfmt::kRaw))
-                    return false; // no such value kind
-                if (length - pos < 5)
-                    return false;
-                size = 4 + static_cast<uint64_t>(moxcodec::Load32(p + pos + 1, mSwapped));
-            }
         }
         if (size > length - pos - 1)
             return false;
