@@ -13,13 +13,35 @@ namespace {
 
 inline unsigned char LowerAscii(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    return YMoxFieldBlock::LowerAscii(c);
+}
+
+// Whether a[0, n) and b[0, n) are the same bytes, for 4 to 16 bytes: two
+// words from each end, overlapping.
+inline bool SameShortBytes(const char* a, const char* b, size_t n)
+{
+    if (n >= 8) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
 }
 
 inline bool EqualNoCase(const char* a, const char* b, size_t n)
 {
     // Names are mostly asked for in the file's own spelling: bytes that are
     // equal need no folding.
+    if (n - 4 <= 12 && SameShortBytes(a, b, n))
+        return true;
     for (size_t i = 0; i < n; ++i) {
         const unsigned char x = static_cast<unsigned char>(a[i]);
         const unsigned char y = static_cast<unsigned char>(b[i]);
@@ -27,21 +49,6 @@ inline bool EqualNoCase(const char* a, const char* b, size_t n)
             return false;
     }
     return true;
-}
-
-// Whether the zero-terminated name spells known (ASCII case ignored). The
-// name is read no further than its terminator.
-inline bool IsName(const std::string& known, const char* name)
-{
-    const size_t n = known.size();
-    const char* k = known.data();
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = static_cast<unsigned char>(name[i]);
-        const unsigned char y = static_cast<unsigned char>(k[i]);
-        if (x == 0 || (x != y && LowerAscii(x) != LowerAscii(y)))
-            return false;
-    }
-    return name[n] == 0;
 }
 
 // FNV-1a over the lower-cased bytes.
@@ -343,14 +350,12 @@ void YMoxFieldBlock::GroupOccurrences()
     mParsed.clear();
 }
 
-YMoxFieldEntry* YMoxFieldBlock::Find(const char* name)
+YMoxFieldEntry* YMoxFieldBlock::FindOther(const char* name)
 {
     if (!name)
         return nullptr;
-    // The last name found, then (few names) each in turn, compared with the
-    // asked name as it is read: no pass to measure it first.
-    if (mLastField >= 0 && IsName(mFields[static_cast<size_t>(mLastField)].name, name))
-        return &mFields[static_cast<size_t>(mLastField)];
+    // Few names: each in turn, compared with the asked name as it is read
+    // (no pass to measure it first).
     if (mHash.empty()) {
         for (uint32_t f = 0; f < mFieldCount; ++f) {
             if (IsName(mFields[f].name, name)) {

@@ -220,8 +220,36 @@ public:
     YMoxFieldBlock* GetParent() const { return mParent; }
 
     int GetNameCount() const { return static_cast<int>(mFieldCount); }
-    // Field by name (ASCII case ignored); null when absent.
-    YMoxFieldEntry* Find(const char* name);
+    // Field by name (ASCII case ignored); null when absent. Readers ask for
+    // one name many times in a row ("Property"): the last name found is
+    // tried here, in the caller, before the search.
+    YMoxFieldEntry* Find(const char* name)
+    {
+        if (name && mLastField >= 0) {
+            YMoxFieldEntry& last = mFields[static_cast<size_t>(mLastField)];
+            if (IsName(last.name, name))
+                return &last;
+        }
+        return FindOther(name);
+    }
+    // Whether the zero-terminated name spells known (ASCII case ignored). The
+    // name is read no further than its terminator.
+    static bool IsName(const std::string& known, const char* name)
+    {
+        const size_t n = known.size();
+        const char* k = known.data();
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char x = static_cast<unsigned char>(name[i]);
+            const unsigned char y = static_cast<unsigned char>(k[i]);
+            if (x == 0 || (x != y && LowerAscii(x) != LowerAscii(y)))
+                return false;
+        }
+        return name[n] == 0;
+    }
+    static unsigned char LowerAscii(unsigned char c)
+    {
+        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+    }
     // Field by its index in case-insensitive name order; null out of range.
     YMoxFieldEntry* GetSorted(int index);
     void Rewind();
@@ -292,6 +320,18 @@ public:
         int taken = 0;
         const int limit = n < static_cast<int>(mValueLeft) ? n : static_cast<int>(mValueLeft);
         const unsigned char* p = mValueAt;
+        // Four values a time while their letters all match: one branch for
+        // four values instead of two for each.
+        while (limit - taken >= 4 &&
+               ((p[0] ^ letter) | (p[1 + size] ^ letter) | (p[2 * (1 + size)] ^ letter) |
+                (p[3 * (1 + size)] ^ letter)) == 0) {
+            out[taken] = load(p + 1);
+            out[taken + 1] = load(p + 2 + size);
+            out[taken + 2] = load(p + 3 + 2 * size);
+            out[taken + 3] = load(p + 4 + 3 * size);
+            taken += 4;
+            p += 4 * (1 + size);
+        }
         while (taken < limit && p[0] == letter) {
             out[taken++] = load(p + 1);
             p += 1 + size;
@@ -394,6 +434,41 @@ public:
         kept[n] = 0;
         return kept;
     }
+    // Binary: a copy, terminated and kept as ScratchText keeps it, of the
+    // n bytes of a string value's payload at p, when n is 3 to 16 and they
+    // hold no zero byte (most names and labels); null otherwise, nothing
+    // done. The bytes are moved as two words, looked at for a zero byte on
+    // the way: a short value starts at least five bytes (its letter and
+    // length) into the checked value list, so the word that ends with it
+    // lies inside the list too.
+    const char* KeepShortString(const unsigned char* p, uint32_t n)
+    {
+        if (n - 3 > 13)
+            return nullptr;
+        char* kept = ScratchText(n); // always room for 32 bytes
+        if (!kept)
+            return nullptr;
+        constexpr uint64_t kOnes = 0x0101010101010101ull;
+        constexpr uint64_t kHighs = 0x8080808080808080ull;
+        unsigned char* out = reinterpret_cast<unsigned char*>(kept);
+        if (n < 8) {
+            // The word ends with the string; its low bytes are the length's.
+            const uint64_t w = moxcodec::Load64(p + n - 8, false) >> (64 - 8 * n);
+            const uint64_t t = w | (~0ull << (8 * n)); // the bytes past the string never zero
+            if ((t - kOnes) & ~t & kHighs)
+                return nullptr;
+            moxcodec::Store64(out, w, false); // the string and zeros behind it
+            return kept;
+        }
+        const uint64_t a = moxcodec::Load64(p, false);
+        const uint64_t b = moxcodec::Load64(p + n - 8, false);
+        if (((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs))
+            return nullptr;
+        moxcodec::Store64(out, a, false);
+        moxcodec::Store64(out + n - 8, b, false);
+        out[n] = 0;
+        return kept;
+    }
     const char* KeepBytes(const unsigned char* bytes, size_t n)
     {
         return KeepString(reinterpret_cast<const char*>(bytes), n);
@@ -449,6 +524,8 @@ private:
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
     uint32_t FieldFor(const char* name, size_t length);
+    // Find past the last name found.
+    YMoxFieldEntry* FindOther(const char* name);
     // Groups the parsed occurrences by field (file order within each).
     void GroupOccurrences();
     // Index of the field of that name, -1 when absent.

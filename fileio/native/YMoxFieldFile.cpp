@@ -1456,18 +1456,6 @@ const char* YMoxFieldFile::FieldReadGetName(int index)
     return f ? f->name.c_str() : kEmpty;
 }
 
-bool YMoxFieldFile::FieldReadBegin(const char* name)
-{
-    if (!mCurrent)
-        return false;
-    YMoxFieldEntry* f = mCurrent->Find(name);
-    if (!f) {
-        mCurrent->Deselect();
-        return false;
-    }
-    return mCurrent->Select(f, f->readCursor);
-}
-
 bool YMoxFieldFile::FieldReadBeginInstance(const char* name, int occurrence)
 {
     if (!mCurrent)
@@ -1492,12 +1480,6 @@ bool YMoxFieldFile::FieldReadBeginByIndex(int nameIndex, int occurrence)
     }
     f->readCursor = occurrence;
     return mCurrent->Select(f, occurrence);
-}
-
-void YMoxFieldFile::FieldReadEnd()
-{
-    if (mCurrent && mCurrent->GetSelectedField())
-        ++mCurrent->GetSelectedField()->readCursor;
 }
 
 bool YMoxFieldFile::FieldReadIsBlock() const
@@ -1601,6 +1583,8 @@ const char* YMoxFieldFile::FieldReadString()
     }
     if (n == 0)
         return kEmpty;
+    if (const char* kept = mCurrent->KeepShortString(p, n))
+        return kept;
     const char* bytes = reinterpret_cast<const char*>(p);
     if (!HasZeroByte(bytes, n))
         return mCurrent->KeepString(bytes, n);

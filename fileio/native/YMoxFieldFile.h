@@ -423,6 +423,26 @@ private:
     bool mAsciiLineOpen = false;
 };
 
+// Selecting a field and finishing it run once per record read: kept in the
+// caller.
+inline bool YMoxFieldFile::FieldReadBegin(const char* name)
+{
+    if (!mCurrent)
+        return false;
+    YMoxFieldEntry* f = mCurrent->Find(name);
+    if (!f) {
+        mCurrent->Deselect();
+        return false;
+    }
+    return mCurrent->Select(f, f->readCursor);
+}
+
+inline void YMoxFieldFile::FieldReadEnd()
+{
+    if (mCurrent && mCurrent->GetSelectedField())
+        ++mCurrent->GetSelectedField()->readCursor;
+}
+
 // The typed reads of a binary fixed-size value of their own letter are
 // decoded here, in the caller's loop; every other case (no block, ASCII,
 // another letter, the end of the values) takes the out-of-line path.

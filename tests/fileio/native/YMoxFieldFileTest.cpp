@@ -607,6 +607,113 @@ TEST(YMoxFieldFileTest, ReadsStringsOfEveryShortLength)
         EXPECT_EQ(read[i], expected[i]) << "string " << i;
 }
 
+TEST(YMoxFieldFileTest, ReadsPackedNamesWithTheirZeroAnywhere)
+{
+    // Short strings are copied a word at a time: a zero byte at any place
+    // of one, followed by the packing mark, still gives "before::after".
+    std::vector<std::string> strings, expected;
+    for (size_t n = 2; n <= 20; ++n) {
+        std::string text;
+        for (size_t i = 0; i < n; ++i)
+            text += static_cast<char>('A' + (i * 5 + n) % 26);
+        for (size_t zero = 0; zero + 1 < n; ++zero) {
+            std::string packed = text;
+            packed[zero] = '\0';
+            packed[zero + 1] = '\1';
+            strings.push_back(packed);
+            expected.push_back(text.substr(zero + 2) + "::" + text.substr(0, zero));
+        }
+    }
+    const Bytes file = StringsAndNamesFile(strings, {});
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.OpenMemory(file.data(), static_cast<int64_t>(file.size()))) << f.GetLastErrorString();
+    for (size_t i = 0; i < strings.size(); ++i)
+        EXPECT_EQ(f.FieldReadNamedString("S", "absent"), expected[i]) << "string " << i;
+}
+
+TEST(YMoxFieldFileTest, GroupsRecordsByNameIgnoringCaseAtEveryLength)
+{
+    // Each length: a name, the same in capitals (one field with it), and
+    // the name with its first or its last letter changed (fields of their
+    // own). Alone in a block (names compared in turn) and all together
+    // (names found through a hash table).
+    std::vector<std::string> all;
+    std::vector<std::vector<std::string>> files;
+    for (size_t n = 1; n <= 20; ++n) {
+        std::string name;
+        for (size_t i = 0; i < n; ++i)
+            name += static_cast<char>('a' + (i * 3 + n) % 26);
+        std::string upper = name, first = name, last = name;
+        std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return static_cast<char>(c - 32); });
+        first[0] = '_';
+        last[n - 1] = '_';
+        files.push_back({name, upper, first, last});
+        all.insert(all.end(), {name, upper, first, last});
+    }
+    files.push_back(all);
+    for (const std::vector<std::string>& names : files) {
+        SCOPED_TRACE(names.size() > 4 ? "all lengths" : names[0]);
+        const Bytes file = StringsAndNamesFile({}, names);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.OpenMemory(file.data(), static_cast<int64_t>(file.size()))) << f.GetLastErrorString();
+        for (size_t i = 0; i < names.size(); i += 4) {
+            SCOPED_TRACE(names[i]);
+            const size_t n = names[i].size();
+            EXPECT_EQ(f.FieldReadGetInstanceCount(names[i].c_str()), 2);
+            EXPECT_EQ(f.FieldReadNamedInt(names[i + 1].c_str(), -1), static_cast<int>(i));
+            EXPECT_EQ(f.FieldReadNamedInt(names[i].c_str(), -1), static_cast<int>(i + 1));
+            EXPECT_EQ(f.FieldReadGetInstanceCount(names[i + 2].c_str()), n > 1 ? 1 : 2);
+            if (n > 1) {
+                EXPECT_EQ(f.FieldReadNamedInt(names[i + 2].c_str(), -1), static_cast<int>(i + 2));
+                EXPECT_EQ(f.FieldReadNamedInt(names[i + 3].c_str(), -1), static_cast<int>(i + 3));
+            }
+        }
+    }
+}
+
+TEST(YMoxFieldFileTest, ArrayReadsTakeAValueOfAnotherKindAnywhere)
+{
+    // Runs of one kind are taken several values at a time: a value of
+    // another kind among doubles, at any place of arrays of every short
+    // count, is still read as the single read reads it, and so are the
+    // doubles after it. An 'L' has a double's size, so only its letter
+    // tells it apart (read as 0); a float is widened.
+    moxtest::TempDir dir;
+    std::string path;
+    WriteDocument(dir, [](YMoxFieldFile& f) {
+        for (bool wide : {true, false}) {
+            for (int n = 1; n <= 12; ++n) {
+                for (int odd = 0; odd < n; ++odd) {
+                    f.FieldWriteBegin("A");
+                    for (int k = 0; k < n; ++k) {
+                        if (k != odd)
+                            f.FieldWriteDouble(0.25 + k);
+                        else if (wide)
+                            f.FieldWriteInt64(0x3FF0000000000000LL); // the bits of 1.0
+                        else
+                            f.FieldWriteFloat(0.5f + static_cast<float>(k));
+                    }
+                    f.FieldWriteEnd();
+                }
+            }
+        }
+    }, &path);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+    for (bool wide : {true, false}) {
+        for (int n = 1; n <= 12; ++n) {
+            for (int odd = 0; odd < n; ++odd) {
+                SCOPED_TRACE(std::to_string(n) + " values, " + (wide ? "'L'" : "'F'") + " at " + std::to_string(odd));
+                std::vector<double> read(static_cast<size_t>(n) + 1, -1.0);
+                f.FieldReadNamedDoubleArray("A", read.data(), nullptr, n + 1);
+                for (int k = 0; k < n; ++k)
+                    EXPECT_EQ(read[static_cast<size_t>(k)], k != odd ? 0.25 + k : wide ? 0.0 : 0.5 + k) << k;
+                EXPECT_EQ(read[static_cast<size_t>(n)], 0.0); // past the last value
+            }
+        }
+    }
+}
+
 TEST(YMoxFieldFileTest, FindsOnlyWholeNames)
 {
     std::vector<std::string> few = {"Version", "Ver", "VersionB", std::string("Ab\0", 3), "Ab"};
