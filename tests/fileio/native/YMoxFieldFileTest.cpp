@@ -573,7 +573,9 @@ TEST(YMoxFieldFileTest, ReadsStringsOfEveryShortLength)
 {
     // Every length up to past the word-wise scan, each also with a zero
     // byte inside (the text stops there) at its start, middle and end, and
-    // with a packed name ("after", 0, 1, "before") around its middle.
+    // with a packed name ("after", 0, 1, "before"): around its middle, and
+    // for the strings copied a word at a time (up to 20 bytes) at every
+    // place.
     std::vector<std::string> strings, expected;
     for (size_t n = 1; n <= 80; ++n) {
         std::string text;
@@ -587,13 +589,14 @@ TEST(YMoxFieldFileTest, ReadsStringsOfEveryShortLength)
             strings.push_back(cut);
             expected.push_back(text.substr(0, zero));
         }
-        const size_t mid = n / 2;
-        if (mid + 1 < n) {
+        const size_t firstPlace = n <= 20 ? 0 : n / 2;
+        const size_t lastPlace = n <= 20 ? n : n / 2 + 2;
+        for (size_t zero = firstPlace; zero + 1 < lastPlace; ++zero) {
             std::string packed = text;
-            packed[mid] = '\0';
-            packed[mid + 1] = '\1';
+            packed[zero] = '\0';
+            packed[zero + 1] = '\1';
             strings.push_back(packed);
-            expected.push_back(text.substr(mid + 2) + "::" + text.substr(0, mid));
+            expected.push_back(text.substr(zero + 2) + "::" + text.substr(0, zero));
         }
     }
     const Bytes file = StringsAndNamesFile(strings, {});
@@ -605,30 +608,6 @@ TEST(YMoxFieldFileTest, ReadsStringsOfEveryShortLength)
         read.push_back(f.FieldReadNamedString("S", "absent"));
     for (size_t i = 0; i < strings.size(); ++i)
         EXPECT_EQ(read[i], expected[i]) << "string " << i;
-}
-
-TEST(YMoxFieldFileTest, ReadsPackedNamesWithTheirZeroAnywhere)
-{
-    // Short strings are copied a word at a time: a zero byte at any place
-    // of one, followed by the packing mark, still gives "before::after".
-    std::vector<std::string> strings, expected;
-    for (size_t n = 2; n <= 20; ++n) {
-        std::string text;
-        for (size_t i = 0; i < n; ++i)
-            text += static_cast<char>('A' + (i * 5 + n) % 26);
-        for (size_t zero = 0; zero + 1 < n; ++zero) {
-            std::string packed = text;
-            packed[zero] = '\0';
-            packed[zero + 1] = '\1';
-            strings.push_back(packed);
-            expected.push_back(text.substr(zero + 2) + "::" + text.substr(0, zero));
-        }
-    }
-    const Bytes file = StringsAndNamesFile(strings, {});
-    YMoxFieldFile f;
-    ASSERT_TRUE(f.OpenMemory(file.data(), static_cast<int64_t>(file.size()))) << f.GetLastErrorString();
-    for (size_t i = 0; i < strings.size(); ++i)
-        EXPECT_EQ(f.FieldReadNamedString("S", "absent"), expected[i]) << "string " << i;
 }
 
 TEST(YMoxFieldFileTest, GroupsRecordsByNameIgnoringCaseAtEveryLength)
