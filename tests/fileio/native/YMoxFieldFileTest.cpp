@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -650,6 +651,41 @@ TEST(YMoxFieldFileTest, GroupsRecordsByNameIgnoringCaseAtEveryLength)
     }
 }
 
+TEST(YMoxFieldFileTest, GroupsRecordsByNameWithACaseOrByteChangeAtEveryPlace)
+{
+    // Names are compared word-wise before folding: a name of each length
+    // with one letter in capitals at each place shares its field, and with
+    // one byte changed at each place has a field of its own. Three names
+    // to a block (compared in turn) and a whole length to one (hash table).
+    for (size_t n = 1; n <= 20; ++n) {
+        std::string name;
+        for (size_t i = 0; i < n; ++i)
+            name += static_cast<char>('a' + (i * 3 + n) % 26);
+        std::vector<std::string> all = {name};
+        std::vector<std::vector<std::string>> files;
+        for (size_t i = 0; i < n; ++i) {
+            std::string upper = name, other = name;
+            upper[i] = static_cast<char>(upper[i] - 32);
+            other[i] = '_';
+            files.push_back({name, upper, other});
+            all.insert(all.end(), {upper, other});
+        }
+        files.push_back(all);
+        for (const std::vector<std::string>& names : files) {
+            SCOPED_TRACE(names.size() > 3 ? name + ", all places" : names[1]);
+            const Bytes file = StringsAndNamesFile({}, names);
+            YMoxFieldFile f;
+            ASSERT_TRUE(f.OpenMemory(file.data(), static_cast<int64_t>(file.size()))) << f.GetLastErrorString();
+            const int same = static_cast<int>(names.size() + 1) / 2;
+            EXPECT_EQ(f.FieldReadGetInstanceCount(name.c_str()), same);
+            for (size_t k = 1; k < names.size(); ++k) {
+                SCOPED_TRACE(names[k]);
+                EXPECT_EQ(f.FieldReadGetInstanceCount(names[k].c_str()), k % 2 == 1 ? same : 1);
+            }
+        }
+    }
+}
+
 TEST(YMoxFieldFileTest, ArrayReadsTakeAValueOfAnotherKindAnywhere)
 {
     // Runs of one kind are taken several values at a time: a value of
@@ -690,6 +726,48 @@ TEST(YMoxFieldFileTest, ArrayReadsTakeAValueOfAnotherKindAnywhere)
                 EXPECT_EQ(read[static_cast<size_t>(n)], 0.0); // past the last value
             }
         }
+    }
+}
+
+TEST(YMoxFieldFileTest, ArrayReadsOfShortValuesAtTheFileEndStayInTheirList)
+{
+    // A double array read of a record of one-byte values, the last of the
+    // file, from a buffer of exactly the file's size: the run of doubles
+    // must not look for letters where doubles would be (past the eight
+    // bytes of the list, past the null record, past the buffer). Each value
+    // is read as its own single read reads it.
+    for (int count : {4, 5, 8}) {
+        SCOPED_TRACE(count);
+        RecordWriter w{false, {}};
+        const std::string magic = "Vostrel MOX Binary  ";
+        w.out.assign(magic.begin(), magic.end());
+        w.out.push_back(0x00);
+        w.out.push_back(0x1A);
+        w.out.push_back(0);
+        w.Put32(6000);
+        const size_t r = w.Begin("A", static_cast<uint32_t>(count), static_cast<uint32_t>(2 * count));
+        for (int k = 0; k < count; ++k) {
+            w.out.push_back('C');
+            w.out.push_back(static_cast<unsigned char>('1' + k));
+        }
+        w.End(r);
+        w.Null();
+        std::unique_ptr<unsigned char[]> exact(new unsigned char[w.out.size()]);
+        std::memcpy(exact.get(), w.out.data(), w.out.size());
+
+        YMoxFieldFile one;
+        ASSERT_TRUE(one.OpenMemory(exact.get(), static_cast<int64_t>(w.out.size()))) << one.GetLastErrorString();
+        ASSERT_TRUE(one.FieldReadBegin("A"));
+        std::vector<double> expected;
+        for (int k = 0; k < count; ++k)
+            expected.push_back(one.FieldReadDouble());
+        one.FieldReadEnd();
+
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.OpenMemory(exact.get(), static_cast<int64_t>(w.out.size()))) << f.GetLastErrorString();
+        std::vector<double> read(static_cast<size_t>(count), -1.0);
+        f.FieldReadNamedDoubleArray("A", read.data(), nullptr, count);
+        EXPECT_EQ(read, expected);
     }
 }
 
