@@ -11,11 +11,6 @@
 
 namespace {
 
-inline unsigned char LowerAscii(unsigned char c)
-{
-    return YMoxFieldBlock::LowerAscii(c);
-}
-
 // Whether a[0, n) and b[0, n) are the same bytes, for 4 to 16 bytes: two
 // words from each end, overlapping.
 inline bool SameShortBytes(const char* a, const char* b, size_t n)

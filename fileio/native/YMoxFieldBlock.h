@@ -29,6 +29,7 @@
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFileFormat.h"
+#include "kernel/YAscii.h"
 #include "platform/PageBlock.h"
 
 class YMoxStream;
@@ -232,6 +233,7 @@ public:
         }
         return FindOther(name);
     }
+private:
     // Whether the zero-terminated name spells known (ASCII case ignored). The
     // name is read no further than its terminator.
     static bool IsName(const std::string& known, const char* name)
@@ -246,10 +248,8 @@ public:
         }
         return name[n] == 0;
     }
-    static unsigned char LowerAscii(unsigned char c)
-    {
-        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-    }
+
+public:
     // Field by its index in case-insensitive name order; null out of range.
     YMoxFieldEntry* GetSorted(int index);
     void Rewind();
@@ -320,11 +320,13 @@ public:
         int taken = 0;
         const int limit = n < static_cast<int>(mValueLeft) ? n : static_cast<int>(mValueLeft);
         const unsigned char* p = mValueAt;
-        // Four values a time while their letters all match: one branch for
-        // four values instead of two for each.
-        while (limit - taken >= 4 &&
-               ((p[0] ^ letter) | (p[1 + size] ^ letter) | (p[2 * (1 + size)] ^ letter) |
-                (p[3 * (1 + size)] ^ letter)) == 0) {
+        // Four values a time while their letters all match. Each letter is
+        // looked at only once the value before it is known to be of this
+        // kind: values of a smaller kind may end the list sooner, and the
+        // byte where a fourth value of this kind would start may lie past
+        // the list (and past the file).
+        while (limit - taken >= 4 && p[0] == letter && p[1 + size] == letter && p[2 * (1 + size)] == letter &&
+               p[3 * (1 + size)] == letter) {
             out[taken] = load(p + 1);
             out[taken + 1] = load(p + 2 + size);
             out[taken + 2] = load(p + 3 + 2 * size);
