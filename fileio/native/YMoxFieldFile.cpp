@@ -154,9 +154,8 @@ inline int64_t ParseInteger(const char* text, size_t n, const char** stop = null
     uint64_t value = 0;
     // Up to 19 digits cannot pass 64 bits: they are read here; longer
     // numbers and texts without a digit take the library's conversion.
-    const char* q = p;
     const char* const limit = end - p > 19 ? p + 19 : end;
-    q = TakeDigits(q, limit, &value);
+    const char* const q = TakeDigits(p, limit, &value);
     std::from_chars_result r{q, std::errc()};
     if (q == p || (q < end && IsDigit(*q)))
         r = std::from_chars(p, end, value);
