@@ -102,4 +102,10 @@ inline double BitsDouble(uint64_t u)
     return d;
 }
 
+// Whether one of the eight bytes of w is zero.
+inline bool HasZeroByte(uint64_t w)
+{
+    return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0;
+}
+
 } // namespace moxcodec

@@ -450,21 +450,19 @@ public:
         char* kept = ScratchText(n); // always room for 32 bytes
         if (!kept)
             return nullptr;
-        constexpr uint64_t kOnes = 0x0101010101010101ull;
-        constexpr uint64_t kHighs = 0x8080808080808080ull;
         unsigned char* out = reinterpret_cast<unsigned char*>(kept);
         if (n < 8) {
             // The word ends with the string; its low bytes are the length's.
             const uint64_t w = moxcodec::Load64(p + n - 8, false) >> (64 - 8 * n);
             const uint64_t t = w | (~0ull << (8 * n)); // the bytes past the string never zero
-            if ((t - kOnes) & ~t & kHighs)
+            if (moxcodec::HasZeroByte(t))
                 return nullptr;
             moxcodec::Store64(out, w, false); // the string and zeros behind it
             return kept;
         }
         const uint64_t a = moxcodec::Load64(p, false);
         const uint64_t b = moxcodec::Load64(p + n - 8, false);
-        if (((a - kOnes) & ~a & kHighs) | ((b - kOnes) & ~b & kHighs))
+        if (moxcodec::HasZeroByte(a) || moxcodec::HasZeroByte(b))
             return nullptr;
         moxcodec::Store64(out, a, false);
         moxcodec::Store64(out + n - 8, b, false);

@@ -108,18 +108,16 @@ inline bool HasZeroByte(const char* text, size_t n)
     }
     if (n > 64)
         return std::memchr(text, 0, n) != nullptr;
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHighs = 0x8080808080808080ull;
-    uint64_t found = 0;
+    bool found = false;
     for (size_t i = 0;; i += 8) {
         const size_t at = i + 8 <= n ? i : n - 8;
         uint64_t w;
         std::memcpy(&w, text + at, 8);
-        found |= (w - kOnes) & ~w & kHighs;
+        found |= moxcodec::HasZeroByte(w);
         if (at != i || i + 8 == n)
             break;
     }
-    return found != 0;
+    return found;
 }
 
 // The digits from p on, appended to m (which may wrap: callers count the
@@ -378,10 +376,10 @@ inline float AsciiNumber<float>(double value)
     return IsSubnormal(v) ? 0.0f : v;
 }
 
-// An ASCII number text read as a value of T, as the typed read of T reads
-// it: doubles and floats as AsciiNumber takes them, 32-bit integers as the
-// low 32 bits of the 64-bit integer read. stop, when given, gets where the
-// number ended.
+// An ASCII number text read as a value of T, the one conversion of the
+// typed reads and the array reads: doubles and floats as AsciiNumber takes
+// them, 32-bit integers as the low 32 bits of the 64-bit integer read.
+// stop, when given, gets where the number ended.
 template <class T>
 T AsciiValue(const char* text, size_t n, const char** stop);
 
@@ -1673,8 +1671,8 @@ double YMoxFieldFile::FieldReadDoubleSlow()
         return 0.0;
     if (!mCurrent->IsBinary()) {
         double v = 0.0;
-        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = ParseReal(t, n, stop); });
-        return AsciiNumber<double>(v);
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = AsciiValue<double>(t, n, stop); });
+        return v;
     }
     char letter;
     const unsigned char* p;
@@ -1694,9 +1692,9 @@ float YMoxFieldFile::FieldReadFloatSlow()
     if (!mCurrent)
         return 0.0f;
     if (!mCurrent->IsBinary()) {
-        double d = 0.0;
-        NextAsciiNumber(*mCurrent, [&d](const char* t, size_t n, const char** stop) { d = ParseReal(t, n, stop); });
-        return AsciiNumber<float>(d);
+        float v = 0.0f;
+        NextAsciiNumber(*mCurrent, [&v](const char* t, size_t n, const char** stop) { v = AsciiValue<float>(t, n, stop); });
+        return v;
     }
     if (const unsigned char* p = mCurrent->NextFixed(moxfmt::kFloat, 4))
         return moxcodec::BitsFloat(moxcodec::Load32(p, mCurrent->IsSwapped()));

@@ -22,18 +22,14 @@
 
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFileFormat.h"
+#include "kernel/YAscii.h"
 
 namespace {
-
-inline bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // Blanks inside a line (a carriage return counts as one).
 inline bool IsLineBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c != '\n' && IsSpaceAscii(c);
 }
 
 // Characters that end a plain run inside a token: quotes, delimiters, line
@@ -94,7 +90,7 @@ inline uint64_t SkipBlanks(const char* text, uint64_t pos, uint64_t end)
         }
         pos += 8;
     }
-    while (pos < end && IsBlank(text[pos]))
+    while (pos < end && IsSpaceAscii(text[pos]))
         ++pos;
     return pos;
 }
@@ -391,7 +387,7 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
             if (!quoted) {
                 tokenStart = pos;
                 length = tokenEnd - pos;
-                while (length > 0 && IsBlank(text[tokenStart + length - 1]))
+                while (length > 0 && IsSpaceAscii(text[tokenStart + length - 1]))
                     --length;
             }
             const uint32_t offset = static_cast<uint32_t>(tokenStart);

@@ -321,19 +321,26 @@ struct RecordWriter {
     }
     void End(size_t at) { U32At(at, static_cast<uint32_t>(out.size())); }
     void Null() { out.insert(out.end(), 13, 0); }
+    // A writer that has written the header of a legacy file (version 6000,
+    // no header extension) in the given byte order.
+    static RecordWriter Legacy(bool swap)
+    {
+        RecordWriter w{swap, {}};
+        const std::string magic = "Vostrel MOX Binary  ";
+        w.out.assign(magic.begin(), magic.end());
+        w.out.push_back(0x00);
+        w.out.push_back(0x1A);
+        w.out.push_back(swap ? 1 : 0);
+        w.Put32(6000);
+        return w;
+    }
 };
 
 // A legacy file (no header extension, no identity, no footer) in either byte
 // order with the same values.
 Bytes HandBuiltFile(bool bigEndian)
 {
-    RecordWriter w{bigEndian, {}};
-    const std::string magic = "Vostrel MOX Binary  ";
-    w.out.assign(magic.begin(), magic.end());
-    w.out.push_back(0x00);
-    w.out.push_back(0x1A);
-    w.out.push_back(bigEndian ? 1 : 0);
-    w.Put32(6000);
+    RecordWriter w = RecordWriter::Legacy(bigEndian);
 
     size_t r = w.Begin("Numbers", 4, 5 + 5 + 9 + 9);
     w.out.push_back('I');
@@ -546,13 +553,7 @@ TEST(YMoxFieldFileTest, ReadsOccurrencesInOrderIgnoringCase)
 // other records carry the given names (one 'I' value: their index).
 Bytes StringsAndNamesFile(const std::vector<std::string>& strings, const std::vector<std::string>& names)
 {
-    RecordWriter w{false, {}};
-    const std::string magic = "Vostrel MOX Binary  ";
-    w.out.assign(magic.begin(), magic.end());
-    w.out.push_back(0x00);
-    w.out.push_back(0x1A);
-    w.out.push_back(0);
-    w.Put32(6000);
+    RecordWriter w = RecordWriter::Legacy(false);
     for (const std::string& text : strings) {
         const size_t r = w.Begin("S", 1, static_cast<uint32_t>(5 + text.size()));
         w.out.push_back('S');
@@ -738,13 +739,7 @@ TEST(YMoxFieldFileTest, ArrayReadsOfShortValuesAtTheFileEndStayInTheirList)
     // is read as its own single read reads it.
     for (int count : {4, 5, 8}) {
         SCOPED_TRACE(count);
-        RecordWriter w{false, {}};
-        const std::string magic = "Vostrel MOX Binary  ";
-        w.out.assign(magic.begin(), magic.end());
-        w.out.push_back(0x00);
-        w.out.push_back(0x1A);
-        w.out.push_back(0);
-        w.Put32(6000);
+        RecordWriter w = RecordWriter::Legacy(false);
         const size_t r = w.Begin("A", static_cast<uint32_t>(count), static_cast<uint32_t>(2 * count));
         for (int k = 0; k < count; ++k) {
             w.out.push_back('C');
