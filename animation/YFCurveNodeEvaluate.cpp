@@ -368,7 +368,7 @@ bool YFCurveNode::RotationByQuaternions(double out[3], YTime time, int* hint, bo
     YFCurveNode* channel[3] = {mChildren[0], mChildren[1], mChildren[2]};
     YFCurve* curve[3];
     for (int i = 0; i < 3; ++i) {
-        curve[i] = channel[i] ? channel[i]->mFCurve : nullptr;
+        curve[i] = channel[i] ? channel[i]->mFCurve.get() : nullptr;
         if (!curve[i])
             return false;
     }

@@ -174,7 +174,7 @@ int YFCurveNode::KeyGetCount(bool withLayers) const
 int YFCurveNode::KeyGetCountOfChild(int index) const
 {
     int count = 0;
-    for (const YFCurveNode* node = this; node; node = node->mLayer)
+    for (const YFCurveNode* node = this; node; node = node->mLayer.get())
         if (const YFCurveNode* child = node->GetChild(index))
             count += child->KeyGetCount(false);
     return count;
