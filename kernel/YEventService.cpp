@@ -60,6 +60,12 @@ void YEventService::Destroy()
     gService = nullptr;
 }
 
+void YEventService::Reset()
+{
+    Destroy();
+    gServiceAvailable = true;
+}
+
 void* YEventService::QueryInterface(int id, intptr_t)
 {
     switch (id) {

@@ -289,6 +289,17 @@ void SetSerialDeviceFolder(const char* folder)
     DeviceFolder() = folder && *folder ? folder : "/dev";
 }
 
+void ResetSystemValues()
+{
+    gFlag1 = false;
+    gFlag2 = false;
+    gCounter = 0;
+    gSystemText[0] = '\0';
+    gPortMode = PortMode::kUndecided;
+    gPortList.clear();
+    DeviceFolder() = "/dev";
+}
+
 void YDateTimeStamp::Clear()
 {
     *this = YDateTimeStamp();
