@@ -347,7 +347,7 @@ void YFCurveNode::Clear()
 int YFCurveNode::AddChild(YFCurveNode* node)
 {
     if (!node)
-        return -1;
+        return kNoIndex;
     if (!AreChildrenReferences())
         node->SetParent(this);
     mChildren.push_back(node);
@@ -357,7 +357,7 @@ int YFCurveNode::AddChild(YFCurveNode* node)
 int YFCurveNode::AddChildSorted(YFCurveNode* node)
 {
     if (!node)
-        return -1;
+        return kNoIndex;
     const char* name = node->GetName();
     int at = 0;
     while (at < GetChildCount() && CompareLowerAscii(mChildren[at]->GetName(), name) < 0)
@@ -408,7 +408,7 @@ int YFCurveNode::FindChild(const YFCurveNode* node) const
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] == node)
             return i;
-    return -1;
+    return kNoIndex;
 }
 
 int YFCurveNode::FindChildByName(const char* name) const
@@ -416,7 +416,7 @@ int YFCurveNode::FindChildByName(const char* name) const
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] && SameNameNoCase(mChildren[i]->GetName(), name))
             return i;
-    return -1;
+    return kNoIndex;
 }
 
 YFCurveNode* YFCurveNode::GetChildByDataType(const YDataType* dataType) const
@@ -680,14 +680,14 @@ void YFCurveNode::SetTagged(bool value, bool withChildren, bool withLayers, int 
 {
     if (withLayers && mLayer)
         mLayer->SetTagged(value, withChildren, true, childIndex);
-    if (childIndex == -1) {
+    if (childIndex == kNoIndex) {
         mFlags = value ? (mFlags | eFlagTagged) : (mFlags & ~uint32_t(eFlagTagged));
         if (withChildren)
             for (YFCurveNode* child : mChildren)
                 if (child)
-                    child->SetTagged(value, true, false, -1);
+                    child->SetTagged(value, true, false, kNoIndex);
     } else if (YFCurveNode* child = GetChild(childIndex)) {
-        child->SetTagged(value, withChildren, false, -1);
+        child->SetTagged(value, withChildren, false, kNoIndex);
     }
     NotifyChange(eChangeTag);
 }

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
+#include "kernel/YResult.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 
@@ -225,7 +226,7 @@ public:
     bool HasTaggedFCurve() const { return IsTagged() && mFCurve != nullptr; }
     bool AreChildrenReferences() const { return GetFlag(eFlagChildrenReferences); }
     void SetChildrenReferences(bool on) { SetFlag(eFlagChildrenReferences, on); }
-    void SetTagged(bool value, bool withChildren, bool withLayers, int childIndex = -1);
+    void SetTagged(bool value, bool withChildren, bool withLayers, int childIndex = kNoIndex);
     void Lock();
     void Unlock();
     bool IsLocked() const { return mLockCount != 0; }

@@ -81,15 +81,15 @@ int KeyAt(const YFCurve& curve, double k, double tolerance)
     double r;
     if (tolerance == 0.0) {
         if (k != std::floor(k))
-            return -1;
+            return kNoIndex;
         r = k;
     } else {
         r = std::round(k);
         if (!(std::fabs(r - k) < tolerance))
-            return -1;
+            return kNoIndex;
     }
     if (r < 0 || r > curve.KeyGetCount() - 1)
-        return -1;
+        return kNoIndex;
     return static_cast<int>(r);
 }
 

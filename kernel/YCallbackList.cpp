@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "kernel/YResult.h"
+
 YCallbackList::YCallbackList() = default;
 
 YCallbackList::~YCallbackList()
@@ -20,13 +22,13 @@ void YCallbackList::Delete(Entry& entry)
 int YCallbackList::Add(YCallbackTarget* user, YCallback callback, YEventRecord* eventData)
 {
     mEntries.Add(Entry{user, callback, eventData, kAllEvents});
-    return 0;
+    return kDone;
 }
 
 int YCallbackList::AddMasked(YCallbackTarget* user, YCallback callback, uint32_t mask)
 {
     mEntries.Add(Entry{user, callback, nullptr, mask});
-    return 0;
+    return kDone;
 }
 
 int YCallbackList::Remove(YCallbackTarget* user, YCallback callback)
@@ -34,10 +36,10 @@ int YCallbackList::Remove(YCallbackTarget* user, YCallback callback)
     const int index =
         mEntries.FindNewest([&](const Entry& entry) { return entry.user == user && entry.callback == callback; });
     if (index < 0)
-        return 1;
+        return kNotDone;
     Entry entry = mEntries.RemoveAt(index);
     Delete(entry);
-    return 0;
+    return kDone;
 }
 
 int YCallbackList::Clear()
@@ -45,7 +47,7 @@ int YCallbackList::Clear()
     // Taken out first: a record's destructor could reach this list again.
     for (Entry& entry : mEntries.TakeAll())
         Delete(entry);
-    return 0;
+    return kDone;
 }
 
 int YCallbackList::Fire(YCallbackSender sender, YEventRecord* event)
@@ -56,7 +58,7 @@ int YCallbackList::Fire(YCallbackSender sender, YEventRecord* event)
         (entry.user->*entry.callback)(sender, event);
         return !(event && event->handled);
     });
-    return 0;
+    return kDone;
 }
 
 int YCallbackList::FireMasked(YCallbackSender sender, YEventRecord* event, uint32_t mask)
@@ -67,7 +69,7 @@ int YCallbackList::FireMasked(YCallbackSender sender, YEventRecord* event, uint3
             (entry.user->*entry.callback)(sender, event);
         return true;
     });
-    return 0;
+    return kDone;
 }
 
 int YCallbackList::Drain()
@@ -77,5 +79,5 @@ int YCallbackList::Drain()
         (entry.user->*entry.callback)(0, entry.eventData);
         Delete(entry);
     });
-    return 0;
+    return kDone;
 }

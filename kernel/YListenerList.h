@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/YResult.h"
+
 // The order in which a walk visits the entries.
 enum class YWalkOrder { kOldestFirst, kNewestFirst };
 
@@ -57,7 +59,7 @@ public:
         for (int i = GetCount() - 1; i >= 0; --i)
             if (match(mEntries[static_cast<std::size_t>(i)]))
                 return i;
-        return -1;
+        return kNoIndex;
     }
 
     // Takes entry index (0 to count - 1) out of the list and hands it back;
