@@ -532,6 +532,20 @@ TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
     EXPECT_EQ(c->KeyGetValue(2), 4.0f);
 }
 
+TEST(YFCurveStoreTest, AFirstKeyAtTheSmallestTimeIsDropped)
+{
+    moxtest::TempDir dir;
+    for (bool binary : {true, false}) {
+        std::unique_ptr<YFCurve> c = ReadKeys(dir, binary, 4004, 2, [](YMoxFieldFile& k) {
+            LinearKey(k, INT64_MIN, 9.0);
+            LinearKey(k, kSecond, 2.0);
+        });
+        ASSERT_EQ(c->KeyGetCount(), 1) << binary;
+        EXPECT_EQ(c->KeyGetTime(0).Get(), kSecond);
+        EXPECT_EQ(c->KeyGetValue(0), 2.0f);
+    }
+}
+
 TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
 {
     // Keys whose tangent values stop early: the next key's time and
