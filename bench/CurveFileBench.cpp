@@ -417,12 +417,14 @@ void PrintSummary()
         bench::PrintTarget(write.c_str(), {"curve", Rate(Kind::eCurveWrite, keys)},
                            {"write(2)", Rate(Kind::eSyscallWrite, keys)}, "MB/s", 0, bench::AtLeast(0.5));
     }
-    std::printf("Warm, no target (the same read again in the same process: pages and allocator warm):\n");
+    std::printf("Read again in the same process (no target; the reader's freed memory may come back as fresh "
+                "pages):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
+        const std::string read = "read " + std::to_string(keys / 1000000) + "M";
         const double curve = Rate(Kind::eCurveRead, keys, true), anchor = Rate(Kind::eSyscallRead, keys, true);
         if (curve > 0 && anchor > 0)
-            std::printf("  read %dM       curve %.0f MB/s   read(2) %.0f MB/s   ratio %.2f\n", keys / 1000000, curve,
-                        anchor, curve / anchor);
+            std::printf("  %-13s curve %.0f MB/s   read(2) %.0f MB/s   ratio %.2f\n", read.c_str(), curve, anchor,
+                        curve / anchor);
     }
     for (const int keys : {kKeys, kKeys * 10}) {
         const Measurement m = Median(Kind::eCurveRead, keys);
