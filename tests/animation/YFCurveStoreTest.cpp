@@ -330,6 +330,38 @@ TEST_P(AutoKeyForm, KeepsModeParametersAndWeights)
 INSTANTIATE_TEST_SUITE_P(Table, AutoKeyForm, ::testing::ValuesIn(kAutoKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(YFCurveStoreTest, PlainAutoKeyWithARightParameterAndSidesThatDifferReadsBackBroken)
+{
+    // Key 1's right parameter is 2 and its left one (key 0's data1) 30: they
+    // do not cancel, and no letter holds such a key plain ('d' drops the
+    // right parameter). It is written 'p' and reads back auto-break with the
+    // same parameters, and so the same curve.
+    moxtest::TempDir dir;
+    YFCurve c;
+    for (int i = 0; i < 3; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    c.KeySetDataFloat(0, 1, 30.0f);
+    c.KeySetDataFloat(1, 0, 2.0f);
+    c.KeySetDataFloat(1, 1, 5.0f);
+    const std::string text = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); })));
+    EXPECT_NE(text.find("46186158000,1,U,p,2,5,n,"), std::string::npos) << text;
+    for (bool binary : {true, false}) {
+        std::unique_ptr<YFCurve> back = ReadFile(WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f); }));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->KeyGetCount(), 3);
+        EXPECT_EQ(back->KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak)) << binary;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(back->KeyGetTangentMode(i) & ~uint32_t(K::eTangentBreakBit), c.KeyGetTangentMode(i)) << i;
+            EXPECT_EQ(back->KeyGetDataFloat(i, 0), c.KeyGetDataFloat(i, 0)) << i;
+            EXPECT_EQ(back->KeyGetDataFloat(i, 1), c.KeyGetDataFloat(i, 1)) << i;
+            EXPECT_EQ(back->KeyGetRightDerivative(i), c.KeyGetRightDerivative(i)) << i;
+            EXPECT_EQ(back->KeyGetLeftDerivative(i), c.KeyGetLeftDerivative(i)) << i;
+        }
+        for (int s = -5; s < 25; ++s)
+            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+    }
+}
+
 TEST(YFCurveStoreTest, KeysWithoutInterpolationStillCarryALetter)
 {
     moxtest::TempDir dir;
@@ -530,6 +562,20 @@ TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
     EXPECT_EQ(c->KeyGetValue(1), 3.0f);
     EXPECT_EQ(c->KeyGetTime(1).Get(), 2 * kSecond);
     EXPECT_EQ(c->KeyGetValue(2), 4.0f);
+}
+
+TEST(YFCurveStoreTest, AFirstKeyAtTheSmallestTimeIsDropped)
+{
+    moxtest::TempDir dir;
+    for (bool binary : {true, false}) {
+        std::unique_ptr<YFCurve> c = ReadKeys(dir, binary, 4004, 2, [](YMoxFieldFile& k) {
+            LinearKey(k, INT64_MIN, 9.0);
+            LinearKey(k, kSecond, 2.0);
+        });
+        ASSERT_EQ(c->KeyGetCount(), 1) << binary;
+        EXPECT_EQ(c->KeyGetTime(0).Get(), kSecond);
+        EXPECT_EQ(c->KeyGetValue(0), 2.0f);
+    }
 }
 
 TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
