@@ -128,7 +128,7 @@ public:
 
     // Takes the file again (after writes). False when it cannot be read:
     // the source then holds no bytes.
-    bool Refresh();
+    [[nodiscard]] bool Refresh();
     // Pointers into the current bytes were handed out to the caller: these
     // bytes are kept, even past Refresh, until the source dies.
     void MarkLent() { mLent = true; }
@@ -189,6 +189,16 @@ struct YMoxFieldOccurrence {
     uint32_t field = 0;   // while parsing: the field it belongs to
 };
 
+// Where and why a block failed to parse: a fixed reason, the file offset of
+// the damaged record or value, and the name of the field it belongs to (the
+// damaged record's own name when its header could be read, else the field
+// whose block holds it; empty at the top level).
+struct YMoxFieldDamage {
+    const char* why = nullptr;
+    uint64_t offset = 0;
+    std::string field;
+};
+
 // All occurrences of one name: mOccurrences[first .. first + count) of the
 // block, in file order.
 struct YMoxFieldEntry {
@@ -209,8 +219,11 @@ public:
     YMoxFieldBlock& operator=(const YMoxFieldBlock&) = delete;
 
     // Parses this level. False when the bytes are damaged (error 0 for the
-    // caller); what was read stays.
-    bool Parse();
+    // caller, GetDamage saying where); what was read stays.
+    [[nodiscard]] bool Parse();
+    const YMoxFieldDamage& GetDamage() const { return mDamage; }
+    // The name of the field whose block this is; empty at the top level.
+    const std::string& GetOwnerName() const;
 
     // The child block at start, made current by the caller: a block put
     // aside earlier is used again.
@@ -517,9 +530,13 @@ private:
     void Reset(uint64_t start, uint64_t limit);
     bool ParseBinary();
     bool ParseAscii();
-    // Walks the value list of a record; false when it does not hold count
-    // well-formed values.
-    bool CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const;
+    // Walks the value list of a record: null when it holds count
+    // well-formed values, else why not, with *bad the offset in the list of
+    // the value at fault.
+    const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad) const;
+    // Records the damage (why, at offset, in the named field, or in the
+    // owner's field when name is null); always false.
+    bool Damaged(const char* why, uint64_t offset, const char* name = nullptr, size_t nameLength = 0);
     // Asks for the bytes a fixed distance past at (a byte of the block).
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
@@ -545,6 +562,7 @@ private:
     uint64_t mStart;
     uint64_t mLimit; // the block's bytes lie below this offset
     uint64_t mNullOffset = 0;
+    YMoxFieldDamage mDamage;
     bool mBinary;
     bool mSwapped;
     int mDepth;

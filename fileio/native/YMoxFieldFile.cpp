@@ -26,7 +26,7 @@ const char kTooDeep[] = "Write field error : blocks nested more than 199 deep";
 const char kNoBlock[] = "Write field error : no block open";
 const char kTooLarge[] = "Write field error : file passes the 2 GiB limit of record offsets";
 const char kRawIncomplete[] = "Write field error : raw value shorter than its length";
-const char kTooDeepRead[] = "File is corrupted : blocks nested more than 199 deep";
+const char kTooDeepRead[] = "blocks nested more than 199 deep";
 
 
 // Largest end offset a record may carry (the stream's position limit).
@@ -1133,8 +1133,9 @@ void YMoxFieldFile::FieldWriteRaw(const void* data, uint32_t length)
         mError.SetLastError(eInvalidData, kNullValue);
         return;
     }
+    // A failure stays in the error holder, which the caller reads.
     if (FieldWriteRawHeader(length))
-        FieldWriteRawBytes(data, length);
+        static_cast<void>(FieldWriteRawBytes(data, length));
 }
 
 bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alternativePath)
@@ -1177,7 +1178,9 @@ bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alterna
         const size_t got = file.Read(chunk.data(), want);
         if (got == 0)
             break;
-        FieldWriteRawBytes(chunk.data(), static_cast<uint32_t>(got));
+        // A failed write stays in the error holder, answered below; the
+        // copy goes on so that a short file is still told apart.
+        static_cast<void>(FieldWriteRawBytes(chunk.data(), static_cast<uint32_t>(got)));
         left -= got;
     }
     if (left != 0) {
@@ -1496,14 +1499,37 @@ bool YMoxFieldFile::FieldReadBlockBegin()
     // Every refusal leaves the new (empty) child current, as a failed parse
     // does, so that the caller's FieldReadBlockEnd returns to this level.
     if (mCurrent->GetDepth() >= moxfmt::kMaxDepth) {
-        mError.SetLastError(eCorrupted, kTooDeepRead);
+        RecordDamage(kTooDeepRead, occ.nested, mCurrent->GetOwnerName());
         return false;
     }
     if (!mCurrent->Parse()) {
-        mError.SetLastErrorID(eCorrupted);
+        RecordDamage(*mCurrent);
         return false;
     }
     return true;
+}
+
+void YMoxFieldFile::RecordDamage(const char* why, uint64_t offset, const std::string& field)
+{
+    std::string message = mError.GetErrorString(eCorrupted);
+    message += " : ";
+    message += why;
+    message += " at byte ";
+    message += std::to_string(offset);
+    if (!field.empty()) {
+        // Control bytes of a damaged name would cut or garble the text.
+        message += " in '";
+        for (const char c : field)
+            message += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+        message += '\'';
+    }
+    mError.SetLastError(eCorrupted, message.c_str());
+}
+
+void YMoxFieldFile::RecordDamage(const YMoxFieldBlock& block)
+{
+    const YMoxFieldDamage& damage = block.GetDamage();
+    RecordDamage(damage.why ? damage.why : "block unreadable", damage.offset, damage.field);
 }
 
 void YMoxFieldFile::FieldReadBlockEnd()

@@ -102,46 +102,46 @@ public:
     // Opens a scene by name: ".mox" is added unless the extension is "mox";
     // when the data folder exists, its "Project.txt" (else "Project.bin") is
     // read instead. Read-write when possible, else read-only.
-    bool ProjectOpen(const char* name, bool checkCrc = false, bool selectFirst = true,
+    [[nodiscard]] bool ProjectOpen(const char* name, bool checkCrc = false, bool selectFirst = true,
                      YMoxFileHeaderInfo* info = nullptr);
     // Opens exactly that path; a file without a recognisable header is taken
     // as ASCII of version 1000.
-    bool OpenFile(const char* path, bool checkCrc = false, bool selectFirst = true,
+    [[nodiscard]] bool OpenFile(const char* path, bool checkCrc = false, bool selectFirst = true,
                   YMoxFileHeaderInfo* info = nullptr);
     // Opens over a caller's buffer (borrowed; it must stay unchanged while
     // the file is open).
-    bool OpenMemory(const void* buffer, int64_t size, bool checkCrc = false,
+    [[nodiscard]] bool OpenMemory(const void* buffer, int64_t size, bool checkCrc = false,
                     bool selectFirst = true, YMoxFileHeaderInfo* info = nullptr);
     // Creates a scene file: ".mox" is added unless the extension is "mox" or
     // "tmp"; an existing file of that name and the files of its data folder
     // are deleted (a "tmp" name, the temporary file of a safe save, keeps the
     // data folder for SafeSaveCommit). Writes the header, header extension
     // and section 0's identity fields.
-    bool ProjectCreate(const char* path, bool binary, bool encrypted = false,
+    [[nodiscard]] bool ProjectCreate(const char* path, bool binary, bool encrypted = false,
                        const YMoxFileHeaderInfo* info = nullptr);
     // The same at exactly that path, deleting nothing and keeping the
     // creation time the object holds.
-    bool CreateFile(const char* path, bool binary, bool encrypted = false,
+    [[nodiscard]] bool CreateFile(const char* path, bool binary, bool encrypted = false,
                     const YMoxFileHeaderInfo* info = nullptr);
     // Finishes the open section, closes the stream and resets the object.
     // False when the last bytes could not be written.
-    bool ProjectClose();
+    [[nodiscard]] bool ProjectClose();
 
     int GetSectionCount() const; // appended sections (entries minus one)
-    bool SelectSection(int index);
-    bool SelectAppendedSection(int index) { return SelectSection(index + 1); }
-    bool SelectFirstSection() { return SelectSection(0); }
+    [[nodiscard]] bool SelectSection(int index);
+    [[nodiscard]] bool SelectAppendedSection(int index) { return SelectSection(index + 1); }
+    [[nodiscard]] bool SelectFirstSection() { return SelectSection(0); }
     int GetSectionVersion(int index) const; // 0 out of range
     // The selected or written section, -1 when none.
     int GetSelectedSection() const { return mSelectedSection; }
     // Version of the selected or written section (the file version when none).
     int GetCurrentSectionVersion() const;
-    bool AppendSection(bool rewriteLast = false);
-    bool FinishSection();
-    bool RemoveLastSection();
+    [[nodiscard]] bool AppendSection(bool rewriteLast = false);
+    [[nodiscard]] bool FinishSection();
+    [[nodiscard]] bool RemoveLastSection();
 
-    bool WritePassword(const char* password);
-    bool CheckPassword(const char* password);
+    [[nodiscard]] bool WritePassword(const char* password);
+    [[nodiscard]] bool CheckPassword(const char* password);
     bool IsProtected() const { return mProtected; }
     // The password scramble's 5-character key and first-byte constant: one
     // process-wide setting, the same for writing and reading.
@@ -173,9 +173,9 @@ public:
     void FieldWriteTime(YTime time);
     void FieldWriteTimeSpan(const YTimeSpan& span);
     void FieldWriteRaw(const void* data, uint32_t length);
-    bool FieldWriteRawHeader(uint32_t length);
-    bool FieldWriteRawBytes(const void* data, uint32_t length);
-    bool FieldWriteEmbeddedFile(const char* path, const char* alternativePath);
+    [[nodiscard]] bool FieldWriteRawHeader(uint32_t length);
+    [[nodiscard]] bool FieldWriteRawBytes(const void* data, uint32_t length);
+    [[nodiscard]] bool FieldWriteEmbeddedFile(const char* path, const char* alternativePath);
     void FieldWriteEnd();
     void FieldWriteBlockBegin();
     void FieldWriteBlockEnd();
@@ -189,12 +189,12 @@ public:
     int FieldReadGetNameCount() const;
     int FieldReadGetInstanceCount(const char* name);
     const char* FieldReadGetName(int index);
-    bool FieldReadBegin(const char* name);
-    bool FieldReadBeginInstance(const char* name, int occurrence);
-    bool FieldReadBeginByIndex(int nameIndex, int occurrence);
+    [[nodiscard]] bool FieldReadBegin(const char* name);
+    [[nodiscard]] bool FieldReadBeginInstance(const char* name, int occurrence);
+    [[nodiscard]] bool FieldReadBeginByIndex(int nameIndex, int occurrence);
     void FieldReadEnd();
     bool FieldReadIsBlock() const;
-    bool FieldReadBlockBegin();
+    [[nodiscard]] bool FieldReadBlockBegin();
     void FieldReadBlockEnd();
     int FieldReadGetValueCount() const;
     int FieldReadGetRemainingCount() const;
@@ -251,7 +251,7 @@ public:
     // file into the destination folder (the media folder when empty). On
     // success path holds the file written or found, relativePath its path
     // relative to the project folder.
-    virtual bool ExtractEmbeddedMedia(YString& path, YString& relativePath,
+    [[nodiscard]] virtual bool ExtractEmbeddedMedia(YString& path, YString& relativePath,
                                       const char* destinationFolder, bool* written);
     // Replaces path (".mox" added unless its extension is "mox") by its
     // temporary file. True when a message was produced (formatted into the
@@ -272,6 +272,9 @@ private:
 
     // container
     void Reset();
+    // Closes what the object held before it opens or creates another file:
+    // a failure to finish it is replaced by the new file's state.
+    void CloseBeforeReuse() { static_cast<void>(ProjectClose()); }
     bool OpenStream(const char* path, bool tryReadWrite);
     bool ReadFileHeader(bool strict, bool checkCrc, bool selectFirst, YMoxFileHeaderInfo* info);
     bool ReadHeaderExtension(YMoxFieldBlock* block, YMoxFileHeaderInfo* info);
@@ -375,6 +378,11 @@ private:
     __attribute__((noinline)) float FieldReadFloatSlow();
     __attribute__((noinline)) double FieldReadDoubleSlow();
     bool ReadTimeFromText(const char* text, YTime* time) const;
+    // Error 0 with its text, the reason, the byte offset and the field
+    // ("File is corrupted : <why> at byte <offset> in '<field>'"; no field
+    // part for damage outside any field).
+    void RecordDamage(const char* why, uint64_t offset, const std::string& field);
+    void RecordDamage(const YMoxFieldBlock& block);
 
     // --- state ---
     YError mError;

@@ -443,7 +443,7 @@ bool YMoxFieldBlock::ParseAscii()
 {
     YMoxFieldSource& source = *mImage;
     if (mStart > source.End())
-        return false;
+        return Damaged("block starts past the text", mStart);
     // A nested block is a slice of its parent's index: its offset came from
     // a brace of that index. A root block (a section, the header extension)
     // is a slice of the index already made for the text when a brace of it
@@ -457,7 +457,7 @@ bool YMoxFieldBlock::ParseAscii()
         last = mIndex->Aux(static_cast<uint32_t>(open));
     } else {
         if (mParent)
-            return false; // not a block of the parent's text
+            return Damaged("block not opened by a brace of its parent's text", mStart);
         mIndex = source.AsciiIndex(mStart);
         last = static_cast<uint32_t>(mIndex->tokens.size());
     }

@@ -268,7 +268,8 @@ YMoxFieldFile::YMoxFieldFile() : mError(kErrorTable, eErrorCount)
 
 YMoxFieldFile::~YMoxFieldFile()
 {
-    ProjectClose();
+    // Nobody is left to read the error of a close from the destructor.
+    static_cast<void>(ProjectClose());
 }
 
 void YMoxFieldFile::SetPasswordScrambleKey(const char key[5])
@@ -351,8 +352,9 @@ bool YMoxFieldFile::ProjectClose()
         // upgrade) fails now, is not reported as closed cleanly.
         const bool writing = mWritingSection;
         const bool hadError = mError.HasError();
+        // A failure shows in the error holder, tested just below.
         if (mSelectedSection >= 0 || mWritingSection)
-            FinishSection();
+            static_cast<void>(FinishSection());
         if ((writing && hadError) || (!hadError && mError.HasError()))
             ok = false;
         if (!FlushOutput())
@@ -389,7 +391,7 @@ bool YMoxFieldFile::OpenStream(const char* path, bool tryReadWrite)
 bool YMoxFieldFile::ProjectOpen(const char* name, bool checkCrc, bool selectFirst,
                                 YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!name) {
         mError.SetLastError(eNotOpened, "Unable to open file (null)");
@@ -436,7 +438,7 @@ bool YMoxFieldFile::ProjectOpen(const char* name, bool checkCrc, bool selectFirs
 bool YMoxFieldFile::OpenFile(const char* path, bool checkCrc, bool selectFirst,
                              YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!path || !OpenStream(path, true)) {
         const std::string text = std::string("Unable to open file ") + (path ? path : "(null)");
@@ -452,7 +454,7 @@ bool YMoxFieldFile::OpenFile(const char* path, bool checkCrc, bool selectFirst,
 bool YMoxFieldFile::OpenMemory(const void* buffer, int64_t size, bool checkCrc, bool selectFirst,
                                YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     mRawStream = new YMoxStream();
     mStream = mRawStream;
@@ -586,7 +588,7 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
     bool headerOk = true;
     if (extension) {
         if (!extension->Parse()) {
-            mError.SetLastErrorID(eCorrupted);
+            RecordDamage(*extension);
             return false;
         }
         headerOk = ReadHeaderExtension(extension.get(), info);
@@ -616,7 +618,7 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
         }
         const unsigned char* block = image.Get(after, moxfmt::kRandomBlockSize);
         if (!block) {
-            mError.SetLastErrorID(eCorrupted);
+            RecordDamage("key block cut short", after, std::string());
             return false;
         }
         unsigned char key[moxfmt::kKeySize];
@@ -830,8 +832,13 @@ bool YMoxFieldFile::SelectSection(int index)
     } else {
         std::unique_ptr<YMoxFieldBlock> block(new YMoxFieldBlock(
             mImage, mSections[index].start, mImage->End(), mBinary, mSwapped, nullptr));
-        if (!block->Parse() || (mBinary && !CheckSectionIdentity(block.get(), index))) {
-            mError.SetLastErrorID(eCorrupted);
+        if (!block->Parse()) {
+            RecordDamage(*block);
+            return false;
+        }
+        if (mBinary && !CheckSectionIdentity(block.get(), index)) {
+            RecordDamage("section identity and its copy behind the section disagree", block->GetNullRecordOffset(),
+                         std::string());
             return false;
         }
         root = block.get();
@@ -1042,7 +1049,7 @@ bool YMoxFieldFile::CreateInternal(const char* path, bool binary, bool encrypted
 bool YMoxFieldFile::ProjectCreate(const char* path, bool binary, bool encrypted,
                                   const YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!path) {
         mError.SetLastError(eNotCreated, "Unable to create file (null)");
@@ -1067,7 +1074,7 @@ bool YMoxFieldFile::ProjectCreate(const char* path, bool binary, bool encrypted,
 bool YMoxFieldFile::CreateFile(const char* path, bool binary, bool encrypted,
                                const YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!path) {
         mError.SetLastError(eNotCreated, "Unable to create file (null)");
