@@ -237,6 +237,37 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value, cons
     return true;
 }
 
+// m / 10^k for the up to 19 digits of a number with k of them behind the
+// point, when m is too large for a double to hold exactly (17-digit texts
+// of full-precision values): in extended precision m and 10^k (k <= 19) are
+// exact, so the quotient is rounded once, to 64 significant bits. Rounding
+// that again to 53 bits gives the correctly rounded double unless the
+// quotient lies exactly halfway between two doubles (its low 11 bits
+// 0x400), where the true value may lie on either side: false then, and
+// where extended precision is not at hand, for the full conversion.
+inline bool DivideExtended(uint64_t m, ptrdiff_t k, double* value)
+{
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+    static const long double kPow10Extended[20] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                   1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+    if (k < 0 || k > 19)
+        return false;
+    const long double q = static_cast<long double>(m) / kPow10Extended[k];
+    uint64_t significand;
+    std::memcpy(&significand, &q, sizeof significand);
+    if ((significand & 0x7FF) == 0x400)
+        return false;
+    *value = static_cast<double>(q);
+    return true;
+#else
+    static_cast<void>(m);
+    static_cast<void>(k);
+    static_cast<void>(value);
+    return false;
+#endif
+}
+
 // The number as the writer writes most of them: an optional '-', digits,
 // optionally '.' and more digits, 19 digits at most, no blank and no
 // exponent, of a value that one exact division or none gives (as in
@@ -258,11 +289,16 @@ inline const char* ParsePlainDecimal(const char* p, const char* end, double* val
         digits -= scale;
     }
     // At most 19 digits: the scale is within 10^-19, an exact power.
-    if (digits == 0 || digits > 19 || m > (uint64_t(1) << 53) || (p < end && (*p == 'e' || *p == 'E')))
+    if (digits == 0 || digits > 19 || (p < end && (*p == 'e' || *p == 'E')))
         return nullptr;
-    double d = static_cast<double>(m);
-    if (scale != 0)
-        d /= kPow10[-scale];
+    double d;
+    if (m <= (uint64_t(1) << 53)) {
+        d = static_cast<double>(m);
+        if (scale != 0)
+            d /= kPow10[-scale];
+    } else if (!DivideExtended(m, -scale, &d)) {
+        return nullptr;
+    }
     *value = negative ? -d : d;
     return p;
 }
