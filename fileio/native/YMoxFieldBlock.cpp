@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "fileio/native/YMoxByteCodec.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
+#include "kernel/YCompiler.h"
 
 namespace {
 
@@ -497,7 +499,7 @@ void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
     // than when the next one is entered.
     const uint64_t offset = static_cast<uint64_t>(at - mBytes) + kReadAhead;
     if (offset < mImageEnd)
-        __builtin_prefetch(mBytes + offset);
+        Y_PREFETCH(mBytes + offset);
 }
 
 const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count,

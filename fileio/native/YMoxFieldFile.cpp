@@ -10,8 +10,10 @@
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFieldBlock.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YFile.h"
 #include "kernel/YNumberText.h"
 #include "kernel/YPath.h"
@@ -73,7 +75,7 @@ inline unsigned LeadingDigits(const char* p, uint64_t* value)
     constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
     constexpr uint64_t kThrees = 0x3030303030303030ull;
     const uint64_t other = ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606ull) & kHigh) ^ kThrees);
-    const unsigned n = other != 0 ? static_cast<unsigned>(__builtin_ctzll(other)) / 8 : 8;
+    const unsigned n = other != 0 ? static_cast<unsigned>(ybits::CountTrailingZeros64(other)) / 8 : 8;
     if (n == 0) {
         *value = 0;
         return 0;
@@ -322,7 +324,7 @@ inline double ParseReal(const char* text, size_t n, const char** stop = nullptr)
 
 // Every text ParsePlainDecimal leaves: blanks, '+', exponents, long or
 // exotic numbers, no number at all.
-__attribute__((noinline)) double ParseRealText(const char* text, size_t n, const char** stop)
+Y_NOINLINE double ParseRealText(const char* text, size_t n, const char** stop)
 {
     const char* end = text + n;
     bool negative = false;
@@ -732,9 +734,9 @@ size_t FormatDouble15(double value, char* out, size_t size)
     const uint64_t w1 = EightDigits(v * 10u);
     size_t nd;
     if (const uint64_t x = w1 ^ 0x3030303030303030ull)
-        nd = 16 - static_cast<size_t>(__builtin_clzll(x) / 8);
+        nd = 16 - static_cast<size_t>(ybits::CountLeadingZeros64(x) / 8);
     else
-        nd = 8 - static_cast<size_t>(__builtin_clzll(w0 ^ 0x3030303030303030ull) / 8); // digit 0 is never '0'
+        nd = 8 - static_cast<size_t>(ybits::CountLeadingZeros64(w0 ^ 0x3030303030303030ull) / 8); // digit 0 is never '0'
     if (size < 32)
         return FormatDouble15Slow(value, out, size);
     size_t k = 0;

@@ -37,6 +37,7 @@
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFileFormat.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YError.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
@@ -362,21 +363,21 @@ private:
     void AsciiValueText(const char* text, size_t n, bool isString);
     // Kept out of line so that the inline binary paths of the typed writes
     // stay small.
-    __attribute__((noinline)) void AsciiWriteDouble(double value);
-    __attribute__((noinline)) void AsciiWriteFloat(float value);
-    __attribute__((noinline)) void AsciiWriteInteger(int64_t value);
-    __attribute__((noinline)) void AsciiWriteChar(char value);
+    Y_NOINLINE void AsciiWriteDouble(double value);
+    Y_NOINLINE void AsciiWriteFloat(float value);
+    Y_NOINLINE void AsciiWriteInteger(int64_t value);
+    Y_NOINLINE void AsciiWriteChar(char value);
     void AsciiQuoteName(const char* name);
 
     // reading
     YMoxFieldBlock* Current() const { return mCurrent; }
     // Every case of the typed reads but a binary value of the read's own
     // letter (the inline fast paths below the class).
-    __attribute__((noinline)) char FieldReadCharSlow();
-    __attribute__((noinline)) int32_t FieldReadIntSlow();
-    __attribute__((noinline)) int64_t FieldReadInt64Slow();
-    __attribute__((noinline)) float FieldReadFloatSlow();
-    __attribute__((noinline)) double FieldReadDoubleSlow();
+    Y_NOINLINE char FieldReadCharSlow();
+    Y_NOINLINE int32_t FieldReadIntSlow();
+    Y_NOINLINE int64_t FieldReadInt64Slow();
+    Y_NOINLINE float FieldReadFloatSlow();
+    Y_NOINLINE double FieldReadDoubleSlow();
     bool ReadTimeFromText(const char* text, YTime* time) const;
     // Error 0 with its text, the reason, the byte offset and the field
     // ("File is corrupted : <why> at byte <offset> in '<field>'"; no field
@@ -388,8 +389,9 @@ private:
     YError mError;
     int mVersion = 6000;
     int mMode = eModeRead;
-    YMoxStream* mRawStream = nullptr;     // owned
-    YMoxStream* mStream = nullptr;        // the raw stream or an owned cipher stream over it
+    std::unique_ptr<YMoxStream> mRawStream;    // the file's (or the buffer's) stream
+    std::unique_ptr<YMoxStream> mCipherStream; // over mRawStream, for an enciphered file
+    YMoxStream* mStream = nullptr;             // borrowed: mCipherStream if any, else mRawStream
     bool mBinary = false;
     bool mSwapped = false;
     bool mEncrypted = false;

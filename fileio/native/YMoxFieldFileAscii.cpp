@@ -21,8 +21,10 @@
 #endif
 
 #include "fileio/native/YMoxFieldBlock.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YAscii.h"
+#include "kernel/YCompiler.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ inline const char* FindByte(const char* p, const char* e, char b)
         const int mask =
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted));
         if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+            return p + ybits::CountTrailingZeros32(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
@@ -85,7 +87,7 @@ inline uint64_t SkipBlanks(const char* text, uint64_t pos, uint64_t end)
         std::memcpy(&w, text + pos, 8);
         const uint64_t other = w ^ 0x2020202020202020ull; // nonzero bytes: no ' '
         if (other != 0) {
-            pos += static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+            pos += static_cast<unsigned>(ybits::CountTrailingZeros64(other)) / 8;
             break;
         }
         pos += 8;
@@ -146,7 +148,7 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
     // in one word. A piece that holds a possible stop goes on below.
     while (e - p >= 64) {
         if (e - p > kScanAhead)
-            __builtin_prefetch(p + kScanAhead);
+            Y_PREFETCH(p + kScanAhead);
         uint64_t candidates = 0, commaBits = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
@@ -169,7 +171,7 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
         // comes from memory when the hardware's own read-ahead stops at
         // each small page: it is asked for well ahead of the scan.
         if (e - p > kScanAhead)
-            __builtin_prefetch(p + kScanAhead);
+            Y_PREFETCH(p + kScanAhead);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed compares: bytes of 0x80 and above count as below '+'.
         const __m128i candidates = _mm_or_si128(
@@ -178,9 +180,9 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
         unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(candidates));
         const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma)));
         // A few candidates are plain characters ('!', '|', ...).
-        while (stops != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[__builtin_ctz(stops)])])
+        while (stops != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[ybits::CountTrailingZeros32(stops)])])
             stops &= stops - 1;
-        const unsigned before = stops != 0 ? (1u << __builtin_ctz(stops)) - 1 : 0xFFFFu;
+        const unsigned before = stops != 0 ? (1u << ybits::CountTrailingZeros32(stops)) - 1 : 0xFFFFu;
         const unsigned within = commaBits & before;
         for (unsigned w = within; w != 0; w &= w - 1)
             ++n;
@@ -189,7 +191,7 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
         if (stops != 0) {
             *commas = n;
             *adjacent = twice;
-            return p + __builtin_ctz(stops);
+            return p + ybits::CountTrailingZeros32(stops);
         }
         previousComma = (commaBits & 0x8000u) != 0;
         p += 16;
@@ -589,7 +591,7 @@ uint32_t YMoxFieldBlock::FindCommas(const char* p, const char* e, const char** a
         unsigned bits = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
         for (; bits != 0 && k < max; bits &= bits - 1)
-            at[k++] = p + __builtin_ctz(bits);
+            at[k++] = p + ybits::CountTrailingZeros32(bits);
         p += 16;
     }
     if (k == max)

@@ -13,6 +13,7 @@
 #include "fileio/native/YMoxCryptStream.h"
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFieldFilePaths.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
@@ -313,10 +314,10 @@ void YMoxFieldFile::Reset()
     mRoot.reset();
     mKeptRoot0.reset();
     mImage.reset();
-    if (mStream && mStream != mRawStream)
-        delete mStream;
-    delete mRawStream;
-    mStream = mRawStream = nullptr;
+    // The cipher stream works over the raw one: it goes first.
+    mStream = nullptr;
+    mCipherStream.reset();
+    mRawStream.reset();
     mVersion = moxfmt::kDefaultVersion;
     mMode = eModeRead;
     mBinary = mSwapped = mEncrypted = false;
@@ -359,7 +360,7 @@ bool YMoxFieldFile::ProjectClose()
             ok = false;
         if (!FlushOutput())
             ok = false;
-        if (mStream != mRawStream && !mStream->Close())
+        if (mCipherStream && !mCipherStream->Close())
             ok = false;
         if (mRawStream && !mRawStream->Close())
             ok = false;
@@ -374,9 +375,10 @@ bool YMoxFieldFile::ProjectClose()
 
 bool YMoxFieldFile::OpenStream(const char* path, bool tryReadWrite)
 {
-    delete mRawStream;
-    mRawStream = new YMoxStream();
-    mStream = mRawStream;
+    mStream = nullptr;
+    mCipherStream.reset();
+    mRawStream = std::make_unique<YMoxStream>();
+    mStream = mRawStream.get();
     if (tryReadWrite && mRawStream->Open(path, "r+b")) {
         mMode = eModeReadWrite;
         return true;
@@ -456,8 +458,8 @@ bool YMoxFieldFile::OpenMemory(const void* buffer, int64_t size, bool checkCrc, 
 {
     CloseBeforeReuse();
     mError.ClearLastError();
-    mRawStream = new YMoxStream();
-    mStream = mRawStream;
+    mRawStream = std::make_unique<YMoxStream>();
+    mStream = mRawStream.get();
     if (!buffer || size < 0 || size > YMoxStream::kMaxPosition ||
         !mRawStream->Open(const_cast<void*>(buffer), size)) {
         mError.SetLastError(eNotOpened, "Unable to open file (memory)");
@@ -471,10 +473,10 @@ bool YMoxFieldFile::OpenMemory(const void* buffer, int64_t size, bool checkCrc, 
 
 bool YMoxFieldFile::LoadImage(uint64_t start)
 {
-    if (mMemorySource && mStream == mRawStream)
+    if (mMemorySource && !mCipherStream)
         mImage = std::make_shared<YMoxFieldSource>(static_cast<const unsigned char*>(mMemorySource), mMemorySize);
     else
-        mImage = std::make_shared<YMoxFieldSource>(mStream, start, mStream == mRawStream);
+        mImage = std::make_shared<YMoxFieldSource>(mStream, start, !mCipherStream);
     mImageStale = false;
     if (!mImage->IsLoaded()) {
         mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");
@@ -610,7 +612,7 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
 
     if (mEncrypted) {
         if (checkCrc) {
-            YMoxCrcStream crc(0, mRawStream, YMoxStream::kReading, false);
+            YMoxCrcStream crc(0, mRawStream.get(), YMoxStream::kReading, false);
             if (!crc.IsCrcValid()) {
                 mError.SetLastErrorID(eCrcFailed);
                 return false;
@@ -625,8 +627,9 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
         std::memcpy(key, block + moxfmt::kKeyOffsetInRandomBlock, sizeof key);
         after += moxfmt::kRandomBlockSize;
         mRawStream->SetPosition(static_cast<int64_t>(after));
-        mStream = new YMoxCryptStream(key, static_cast<int32_t>(after), mRawStream,
-                                      YMoxStream::kReading, false);
+        mCipherStream = std::make_unique<YMoxCryptStream>(key, static_cast<int32_t>(after), mRawStream.get(),
+                                                          YMoxStream::kReading, false);
+        mStream = mCipherStream.get();
         if (!LoadImage(after))
             return false;
     }
@@ -955,8 +958,10 @@ bool YMoxFieldFile::WriteFileHeader(const YMoxFileHeaderInfo* info)
         if (!FlushOutput())
             return false;
         const uint64_t start = OutputPosition();
-        mStream = new YMoxCryptStream(block + moxfmt::kKeyOffsetInRandomBlock, static_cast<int32_t>(start),
-                                      mRawStream, YMoxStream::kWriting, false);
+        mCipherStream = std::make_unique<YMoxCryptStream>(block + moxfmt::kKeyOffsetInRandomBlock,
+                                                          static_cast<int32_t>(start), mRawStream.get(),
+                                                          YMoxStream::kWriting, false);
+        mStream = mCipherStream.get();
         BeginOutputAt(start);
     }
     CheckStreamError();
@@ -1036,8 +1041,8 @@ bool YMoxFieldFile::CreateInternal(const char* path, bool binary, bool encrypted
     mVersion = moxfmt::kDefaultVersion;
     if (info && (info->mFileVersion == moxfmt::kVersion5800 || info->mFileVersion == moxfmt::kVersion6000))
         mVersion = info->mFileVersion;
-    mRawStream = new YMoxStream();
-    mStream = mRawStream;
+    mRawStream = std::make_unique<YMoxStream>();
+    mStream = mRawStream.get();
     mPath = mOpenedPath = path;
     mProjectFolder = moxpath::FolderOf(mPath);
     mShortName = moxpath::LastComponent(mPath);
