@@ -283,7 +283,15 @@ private:
     // Takes the file's bytes again after this object wrote to it; false
     // (and nothing of the old bytes kept) when they cannot be read.
     bool RefreshImage();
-    bool StartEncryptedReading(uint64_t blockOffset, bool checkCrc);
+    // The steps of ReadFileHeader: the binary header or the ASCII first
+    // line (version, byte order); the header extension block of either
+    // encoding, if any (*after: the offset past it); the key block of an
+    // enciphered file (*after moved past it) and the cipher stream over the
+    // rest, whose bytes become the image.
+    bool RecognizeHeader(bool strict);
+    std::unique_ptr<YMoxFieldBlock> FindBinaryExtension(uint64_t* after);
+    std::unique_ptr<YMoxFieldBlock> FindAsciiExtension();
+    bool StartEncryptedReading(uint64_t* after, bool checkCrc);
     void WalkFooters();
     bool CreateInternal(const char* path, bool binary, bool encrypted,
                         const YMoxFileHeaderInfo* info);

@@ -504,10 +504,47 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
         info->mCameraResolutionPresent = false;
         info->mCreationTimePresent = false;
     }
-    if (!LoadImage(0))
+    if (!LoadImage(0) || !RecognizeHeader(strict))
         return false;
-    YMoxFieldSource& image = *mImage;
 
+    uint64_t after = mBinary ? moxfmt::kBinaryHeaderSize : 0;
+    std::unique_ptr<YMoxFieldBlock> extension = mBinary ? FindBinaryExtension(&after) : FindAsciiExtension();
+    bool headerOk = true;
+    if (extension) {
+        if (!extension->Parse()) {
+            RecordDamage(*extension);
+            return false;
+        }
+        headerOk = ReadHeaderExtension(extension.get(), info);
+        extension.reset();
+    }
+
+    int major, minor, revision;
+    SplitFileVersion(mVersion, &major, &minor, &revision);
+    if (major >= moxfmt::kFirstUnsupportedMajor) {
+        char message[160];
+        std::snprintf(message, sizeof message, "MOX file version %d.%d.%d is not supported in this product",
+                      major, minor, revision);
+        mError.SetLastError(eVersionTooNew, message);
+        mSections.assign(1, Section{0, mVersion});
+        return false;
+    }
+    if (!headerOk)
+        return false;
+    if (mEncrypted && !StartEncryptedReading(&after, checkCrc))
+        return false;
+
+    mSections.assign(1, Section{static_cast<uint32_t>(after), mVersion});
+    if (mBinary)
+        WalkFooters();
+    if (selectFirst)
+        return SelectSection(0);
+    return true;
+}
+
+bool YMoxFieldFile::RecognizeHeader(bool strict)
+{
+    const YMoxFieldSource& image = *mImage;
     uint32_t headerVersion = 0;
     bool recognised = false;
     const char* head = reinterpret_cast<const char*>(image.Get(0, moxfmt::kBinaryHeaderSize));
@@ -535,111 +572,87 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
         headerVersion = moxfmt::kUnknownAsciiVersion;
     }
     if (headerVersion > 0x7FFFFFFFu) {
-        headerVersion = 0x7FFFFFFFu; // refused below as too new
+        headerVersion = 0x7FFFFFFFu; // refused later as too new
     }
     mVersion = static_cast<int>(headerVersion);
-
-    // Header extension.
-    uint64_t after = mBinary ? moxfmt::kBinaryHeaderSize : 0;
-    std::unique_ptr<YMoxFieldBlock> extension;
-    if (mBinary) {
-        const uint64_t at = moxfmt::kBinaryHeaderSize;
-        const unsigned char* h = image.Get(at, moxfmt::kRecordHeaderSize);
-        if (h) {
-            const uint32_t end = moxcodec::Load32(h, mSwapped);
-            const uint32_t length = moxcodec::Load32(h + 8, mSwapped);
-            const uint32_t nameLength = h[12];
-            const uint64_t valuesEnd = at + moxfmt::kRecordHeaderSize + nameLength + length;
-            const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
-            h = image.Get(at, moxfmt::kRecordHeaderSize + nameLength);
-            if (h && nameLength == wanted &&
-                std::memcmp(h + moxfmt::kRecordHeaderSize, moxfmt::kHeaderExtensionName, wanted) == 0 &&
-                valuesEnd < end && end <= image.End()) {
-                extension.reset(new YMoxFieldBlock(mImage, valuesEnd, end, true, mSwapped, nullptr));
-                after = end;
-                const unsigned char* next = image.Get(after, moxfmt::kNullRecordSize);
-                if (next && moxcodec::Load32(next, mSwapped) == 0)
-                    after += moxfmt::kNullRecordSize;
-            }
-        }
-    } else {
-        // Only the first field of the text is considered: when it has the
-        // extension's name, the block it opens is the extension. The index
-        // made here serves the section's root block too.
-        const std::shared_ptr<YMoxAsciiIndex> index = image.AsciiIndex(0);
-        const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
-        const uint32_t count = static_cast<uint32_t>(index->tokens.size());
-        bool named = false;
-        for (uint32_t t = 0; t < count; t += index->Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1) {
-            const YMoxAsciiIndex::EKind kind = index->Kind(t);
-            if (kind == YMoxAsciiIndex::kName || kind == YMoxAsciiIndex::kQuotedName) {
-                if (named)
-                    break;
-                named = true;
-                if (index->Aux(t) != wanted ||
-                    std::memcmp(image.At(index->tokens[t].offset), moxfmt::kHeaderExtensionName, wanted) != 0)
-                    break;
-            } else if (kind == YMoxAsciiIndex::kOpen) {
-                if (named)
-                    extension.reset(new YMoxFieldBlock(mImage, index->tokens[t].offset, image.End(),
-                                                       false, false, nullptr));
-                break;
-            }
-        }
-    }
-    bool headerOk = true;
-    if (extension) {
-        if (!extension->Parse()) {
-            RecordDamage(*extension);
-            return false;
-        }
-        headerOk = ReadHeaderExtension(extension.get(), info);
-        extension.reset();
-    }
-
-    int major, minor, revision;
-    SplitFileVersion(mVersion, &major, &minor, &revision);
-    if (major >= moxfmt::kFirstUnsupportedMajor) {
-        char message[160];
-        std::snprintf(message, sizeof message, "MOX file version %d.%d.%d is not supported in this product",
-                      major, minor, revision);
-        mError.SetLastError(eVersionTooNew, message);
-        mSections.assign(1, Section{0, mVersion});
-        return false;
-    }
-    if (!headerOk)
-        return false;
-
-    if (mEncrypted) {
-        if (checkCrc) {
-            YMoxCrcStream crc(0, mRawStream.get(), YMoxStream::kReading, false);
-            if (!crc.IsCrcValid()) {
-                mError.SetLastErrorID(eCrcFailed);
-                return false;
-            }
-        }
-        const unsigned char* block = image.Get(after, moxfmt::kRandomBlockSize);
-        if (!block) {
-            RecordDamage("key block cut short", after, std::string());
-            return false;
-        }
-        unsigned char key[moxfmt::kKeySize];
-        std::memcpy(key, block + moxfmt::kKeyOffsetInRandomBlock, sizeof key);
-        after += moxfmt::kRandomBlockSize;
-        mRawStream->SetPosition(static_cast<int64_t>(after));
-        mCipherStream = std::make_unique<YMoxCryptStream>(key, static_cast<int32_t>(after), mRawStream.get(),
-                                                          YMoxStream::kReading, false);
-        mStream = mCipherStream.get();
-        if (!LoadImage(after))
-            return false;
-    }
-
-    mSections.assign(1, Section{static_cast<uint32_t>(after), mVersion});
-    if (mBinary)
-        WalkFooters();
-    if (selectFirst)
-        return SelectSection(0);
     return true;
+}
+
+std::unique_ptr<YMoxFieldBlock> YMoxFieldFile::FindBinaryExtension(uint64_t* after)
+{
+    const YMoxFieldSource& image = *mImage;
+    const uint64_t at = moxfmt::kBinaryHeaderSize;
+    const unsigned char* h = image.Get(at, moxfmt::kRecordHeaderSize);
+    if (!h)
+        return nullptr;
+    const uint32_t end = moxcodec::Load32(h, mSwapped);
+    const uint32_t length = moxcodec::Load32(h + 8, mSwapped);
+    const uint32_t nameLength = h[12];
+    const uint64_t valuesEnd = at + moxfmt::kRecordHeaderSize + nameLength + length;
+    const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
+    h = image.Get(at, moxfmt::kRecordHeaderSize + nameLength);
+    if (!h || nameLength != wanted ||
+        std::memcmp(h + moxfmt::kRecordHeaderSize, moxfmt::kHeaderExtensionName, wanted) != 0 ||
+        valuesEnd >= end || end > image.End())
+        return nullptr;
+    *after = end;
+    const unsigned char* next = image.Get(end, moxfmt::kNullRecordSize);
+    if (next && moxcodec::Load32(next, mSwapped) == 0)
+        *after += moxfmt::kNullRecordSize;
+    return std::unique_ptr<YMoxFieldBlock>(new YMoxFieldBlock(mImage, valuesEnd, end, true, mSwapped, nullptr));
+}
+
+std::unique_ptr<YMoxFieldBlock> YMoxFieldFile::FindAsciiExtension()
+{
+    // Only the first field of the text is considered: when it has the
+    // extension's name, the block it opens is the extension. The index made
+    // here serves the section's root block too.
+    YMoxFieldSource& image = *mImage;
+    const std::shared_ptr<YMoxAsciiIndex> index = image.AsciiIndex(0);
+    const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
+    const uint32_t count = static_cast<uint32_t>(index->tokens.size());
+    bool named = false;
+    for (uint32_t t = 0; t < count; t += index->Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1) {
+        const YMoxAsciiIndex::EKind kind = index->Kind(t);
+        if (kind == YMoxAsciiIndex::kName || kind == YMoxAsciiIndex::kQuotedName) {
+            if (named)
+                return nullptr;
+            named = true;
+            if (index->Aux(t) != wanted ||
+                std::memcmp(image.At(index->tokens[t].offset), moxfmt::kHeaderExtensionName, wanted) != 0)
+                return nullptr;
+        } else if (kind == YMoxAsciiIndex::kOpen) {
+            if (!named)
+                return nullptr;
+            return std::unique_ptr<YMoxFieldBlock>(
+                new YMoxFieldBlock(mImage, index->tokens[t].offset, image.End(), false, false, nullptr));
+        }
+    }
+    return nullptr;
+}
+
+bool YMoxFieldFile::StartEncryptedReading(uint64_t* after, bool checkCrc)
+{
+    if (checkCrc) {
+        YMoxCrcStream crc(0, mRawStream.get(), YMoxStream::kReading, false);
+        if (!crc.IsCrcValid()) {
+            mError.SetLastErrorID(eCrcFailed);
+            return false;
+        }
+    }
+    const unsigned char* block = mImage->Get(*after, moxfmt::kRandomBlockSize);
+    if (!block) {
+        RecordDamage("key block cut short", *after, std::string());
+        return false;
+    }
+    unsigned char key[moxfmt::kKeySize];
+    std::memcpy(key, block + moxfmt::kKeyOffsetInRandomBlock, sizeof key);
+    *after += moxfmt::kRandomBlockSize;
+    mRawStream->SetPosition(static_cast<int64_t>(*after));
+    mCipherStream = std::make_unique<YMoxCryptStream>(key, static_cast<int32_t>(*after), mRawStream.get(),
+                                                      YMoxStream::kReading, false);
+    mStream = mCipherStream.get();
+    return LoadImage(*after);
 }
 
 bool YMoxFieldFile::ReadHeaderExtension(YMoxFieldBlock* block, YMoxFileHeaderInfo* info)
