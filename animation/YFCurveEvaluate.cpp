@@ -7,6 +7,7 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveInternal.h"
 #include "animation/YFCurveSettings.h"
+#include "kernel/YCompiler.h"
 
 using namespace yfcurve;
 
@@ -160,11 +161,39 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
 
 float YFCurve::Evaluate(YTime time, int* hint)
 {
+    // Playback: a time inside the segment evaluated last is found there by
+    // comparing ticks, with the fractional index and hint the search gives.
+    int& h = hint ? *hint : mHint;
+    const SegmentCache& s = mSegment;
+    const int64_t t = time.Get();
+    if (Y_UNLIKELY(s.edits != mKeyEdits || s.count != mCount || !s.quick || !(t > s.start && t < s.end)))
+        return EvaluateSearched(time, h);
+    // From the segment's lower key the search walks up and leaves the hint
+    // on the upper key; from the upper key it walks down and leaves it on
+    // the lower one. From anywhere else it might end elsewhere.
+    const int from = std::max(0, std::min(h, mCount - 1));
+    if (Y_UNLIKELY(from != s.index && from != s.index + 1))
+        return EvaluateSearched(time, h);
+    // A fractional index that rounds to a whole one gives that key's value,
+    // which the general path gives.
+    const double lower = s.index;
+    const double x = lower + static_cast<double>(t - s.start) / static_cast<double>(YTime::kTicksPerSecond) / s.span;
+    if (Y_UNLIKELY(!(x > lower && x < lower + 1.0)))
+        return EvaluateSearched(time, h);
+    h = from == s.index ? s.index + 1 : s.index;
+    const double f = x - lower;
+    if (Y_LIKELY(s.kind == SegmentCache::eCubic))
+        return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], static_cast<float>(f));
+    return SegmentValue(f);
+}
+
+Y_NOINLINE float YFCurve::EvaluateSearched(YTime time, int& h)
+{
     if (mCount > 1) {
         const YTime t0 = KeyAt(0).GetTime();
         const YTime t1 = KeyAt(mCount - 1).GetTime();
         if (time >= t0 && time <= t1)
-            return EvaluateIndex(FindIndex(time, hint ? *hint : mHint));
+            return EvaluateIndex(FindIndex(time, h));
         const __int128 period = static_cast<__int128>(t1.Get()) - t0.Get();
         // Keep slope: the end derivative goes on for the count's periods;
         // -1, and any other negative count, without limit.
@@ -189,7 +218,7 @@ float YFCurve::Evaluate(YTime time, int* hint)
             return KeyAt(mCount - 1).GetValue() + step;
         }
     }
-    return EvaluateIndex(KeyFindExtrapolated(time, hint));
+    return EvaluateIndex(KeyFindExtrapolated(time, &h));
 }
 
 float YFCurve::EvaluateIndex(double x)
@@ -213,79 +242,92 @@ float YFCurve::EvaluateIndex(double x)
 
 float YFCurve::EvaluateSegment(int i, double f) const
 {
-    // Only cubic segments are kept, and only while their keys are unchanged.
-    const bool tcbSwitch = GetTcbLeftDerivativeSwitch();
-    SegmentCache& s = mSegment;
-    const bool kept = IsSegmentKept(i, tcbSwitch);
-    if (kept && !s.weighted)
+    const SegmentCache& s = mSegment;
+    const bool kept = s.index == i && s.edits == mKeyEdits && s.count == mCount &&
+                      (!s.switchMatters || s.tcbSwitch == GetTcbLeftDerivativeSwitch());
+    if (!kept)
+        KeepSegment(i);
+    return SegmentValue(f);
+}
+
+float YFCurve::SegmentValue(double f) const
+{
+    const SegmentCache& s = mSegment;
+    switch (s.kind) {
+    case SegmentCache::eHold:
+        return s.control[0];
+    case SegmentCache::eLinear:
+        return static_cast<float>(s.control[0] + f * s.control[1]);
+    case SegmentCache::eCubic:
         return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], static_cast<float>(f));
-    const int j = i + 1;
-    const YFCurveKey& ki = GetKey(i);
-    const YFCurveKey& kj = GetKey(j);
-    switch (ki.GetInterpolation()) {
-    case YFCurveKey::eInterpolationConstant:
-        return ki.GetConstantMode() == YFCurveKey::eConstantNext ? kj.GetValue() : ki.GetValue();
-    case YFCurveKey::eInterpolationLinear:
-        return static_cast<float>(ki.GetValue() + f * (kj.GetValue() - ki.GetValue()));
-    case YFCurveKey::eInterpolationCubic:
-        break;
+    case SegmentCache::eWeighted: {
+        const YFCurveWeightedTime parameters{s.rightWeight, s.leftWeight, static_cast<float>(f)};
+        const float tau = 1.0f - SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
+        return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], tau);
+    }
     default:
         return 0.0f;
     }
-    if (!kept) {
-        const double delta = DeltaSeconds(i, j);
-        const float vi = ki.GetValue(), vj = kj.GetValue();
-        double di, ej;
-        SegmentDerivatives(i, di, ej);
-        s.weighted = (ki.GetFlags() & YFCurveKey::eWeightedAll) != 0;
-        s.control[0] = vi;
-        s.control[3] = vj;
-        if (!s.weighted) {
-            s.control[1] = static_cast<float>(vi + di * delta / 3.0);
-            s.control[2] = static_cast<float>(vj - ej * delta / 3.0);
-        } else {
-            s.rightWeight = KeyGetRightTangentWeight(i);
-            s.leftWeight = KeyGetLeftTangentWeight(j);
-            s.control[1] = static_cast<float>(vi + di * delta * s.rightWeight);
-            s.control[2] = static_cast<float>(vj - ej * delta * s.leftWeight);
-        }
-        s.tcbSwitch = tcbSwitch;
-        s.index = i;
-        KeepSegmentKeys(i);
-    }
-    float tau = static_cast<float>(f);
-    if (s.weighted) {
-        const YFCurveWeightedTime parameters{s.rightWeight, s.leftWeight, tau};
-        tau = 1.0f - SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
-    }
-    return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], tau);
 }
 
-bool YFCurve::IsSegmentKept(int i, bool tcbSwitch) const
+void YFCurve::KeepSegment(int i) const
 {
-    const SegmentCache& s = mSegment;
-    if (s.index != i || s.count != mCount || s.tcbSwitch != tcbSwitch)
-        return false;
-    // Keys of one block lie side by side: one comparison covers them.
-    const int lastKey = s.firstKey + s.keyCount - 1;
-    if (s.firstKey / kKeysPerBlock == lastKey / kKeysPerBlock)
-        return std::memcmp(s.keys, &GetKey(s.firstKey), s.keyCount * sizeof(YFCurveKey)) == 0;
-    for (int k = 0; k < s.keyCount; ++k) {
-        if (std::memcmp(&s.keys[k], &GetKey(s.firstKey + k), sizeof(YFCurveKey)) != 0)
-            return false;
-    }
-    return true;
-}
-
-void YFCurve::KeepSegmentKeys(int i) const
-{
-    // The derivatives of keys i and i + 1 read the keys beside them too.
     SegmentCache& s = mSegment;
+    const int j = i + 1;
+    const YFCurveKey& ki = KeyAt(i);
+    const YFCurveKey& kj = KeyAt(j);
+    s.index = i;
+    s.edits = mKeyEdits;
     s.count = mCount;
-    s.firstKey = std::max(0, i - 1);
-    s.keyCount = std::min(mCount - 1, i + 2) - s.firstKey + 1;
-    for (int k = 0; k < s.keyCount; ++k)
-        std::memcpy(static_cast<void*>(&s.keys[k]), &GetKey(s.firstKey + k), sizeof(YFCurveKey));
+    s.start = ki.GetTime().Get();
+    s.end = kj.GetTime().Get();
+    s.first = KeyAt(0).GetTime().Get();
+    s.last = KeyAt(mCount - 1).GetTime().Get();
+    s.span = Seconds(ki.GetTime(), kj.GetTime());
+    // The TCB switch changes derivatives only where a TCB key is among the
+    // keys the segment's derivatives read.
+    s.tcbSwitch = GetTcbLeftDerivativeSwitch();
+    s.switchMatters = false;
+    for (int k = std::max(0, i - 1); k <= std::min(mCount - 1, i + 2); ++k)
+        s.switchMatters = s.switchMatters || KeyAt(k).GetTangentMode() == YFCurveKey::eTangentTCB;
+    // Times inside the segment are inside the keys' range too (always so
+    // for keys in order), the switch cannot change the values, and the
+    // span fits 64 bits, so no difference inside it overflows.
+    int64_t ticks;
+    s.quick = s.first <= s.start && s.end <= s.last && !s.switchMatters &&
+              !ybits::SubOverflows(s.end, s.start, &ticks);
+    const float vi = ki.GetValue(), vj = kj.GetValue();
+    switch (ki.GetInterpolation()) {
+    case YFCurveKey::eInterpolationConstant:
+        s.kind = SegmentCache::eHold;
+        s.control[0] = ki.GetConstantMode() == YFCurveKey::eConstantNext ? vj : vi;
+        return;
+    case YFCurveKey::eInterpolationLinear:
+        s.kind = SegmentCache::eLinear;
+        s.control[0] = vi;
+        s.control[1] = vj - vi;
+        return;
+    case YFCurveKey::eInterpolationCubic:
+        break;
+    default:
+        s.kind = SegmentCache::eZero;
+        return;
+    }
+    double di, ej;
+    SegmentDerivatives(i, di, ej);
+    s.control[0] = vi;
+    s.control[3] = vj;
+    if ((ki.GetFlags() & YFCurveKey::eWeightedAll) == 0) {
+        s.kind = SegmentCache::eCubic;
+        s.control[1] = static_cast<float>(vi + di * s.span / 3.0);
+        s.control[2] = static_cast<float>(vj - ej * s.span / 3.0);
+    } else {
+        s.kind = SegmentCache::eWeighted;
+        s.rightWeight = KeyGetRightTangentWeight(i);
+        s.leftWeight = KeyGetLeftTangentWeight(j);
+        s.control[1] = static_cast<float>(vi + di * s.span * s.rightWeight);
+        s.control[2] = static_cast<float>(vj - ej * s.span * s.leftWeight);
+    }
 }
 
 void YFCurve::SegmentDerivatives(int i, double& right, double& left) const

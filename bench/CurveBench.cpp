@@ -99,6 +99,24 @@ float PlainEvaluate(const FlatCurve& f, int64_t t)
     return Lerp(Lerp(a, b, u), Lerp(b, c, u), u);
 }
 
+// The same value found by a moving index: the tightest loop over increasing
+// times. The index is the segment of the previous time.
+float PlainPlayback(const FlatCurve& f, int64_t t, int& i)
+{
+    const int last = static_cast<int>(f.times.size()) - 1;
+    while (i < last && f.times[static_cast<size_t>(i) + 1] <= t)
+        ++i;
+    if (t < f.times.front())
+        return f.control.front();
+    if (i >= last)
+        return f.control.back();
+    const float* p = &f.control[4 * static_cast<size_t>(i)];
+    const float u = static_cast<float>(static_cast<double>(t - f.times[static_cast<size_t>(i)]) / YTime::kTicksPerSecond /
+                                       f.span[static_cast<size_t>(i)]);
+    const float a = Lerp(p[0], p[1], u), b = Lerp(p[1], p[2], u), c = Lerp(p[2], p[3], u);
+    return Lerp(Lerp(a, b, u), Lerp(b, c, u), u);
+}
+
 const std::vector<int64_t>& Times(bool random)
 {
     static std::vector<int64_t> playback, shuffled;
@@ -153,12 +171,20 @@ void RunPlain(benchmark::State& state, const std::string& name, bool random)
     Run(state, name, random, [&f](int64_t t, int&) { return PlainEvaluate(f, t); });
 }
 
+void RunMovingIndex(benchmark::State& state, const std::string& name)
+{
+    const FlatCurve& f = TheFlatCurve();
+    Run(state, name, false, [&f](int64_t t, int& index) { return PlainPlayback(f, t, index); });
+}
+
+void BM_MovingIndexPlayback(benchmark::State& state) { RunMovingIndex(state, "moving index playback"); }
 void BM_CurvePlayback(benchmark::State& state) { RunCurve(state, "curve playback", false); }
 void BM_PlainPlayback(benchmark::State& state) { RunPlain(state, "plain playback", false); }
 void BM_CurveRandom(benchmark::State& state) { RunCurve(state, "curve random", true); }
 void BM_PlainRandom(benchmark::State& state) { RunPlain(state, "plain random", true); }
 
 BENCHMARK(BM_PlainPlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MovingIndexPlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurvePlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurveRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -197,6 +223,8 @@ void PrintSummary()
     std::printf("\nEvaluation (millions of evaluations per second, this run; anchor: the plain loop)\n");
     bench::PrintTarget("playback", {"curve", rate("curve playback")}, {"plain", rate("plain playback")}, "M/s", 1,
                        bench::AtLeast(0.5));
+    bench::PrintTarget("playback", {"curve", rate("curve playback")}, {"moving index", rate("moving index playback")},
+                       "M/s", 1, bench::AtLeast(0.5));
     bench::PrintTarget("random", {"curve", rate("curve random")}, {"plain", rate("plain random")}, "M/s", 1,
                        bench::AtLeast(1.0 / 3.0));
     // The two loops compute the same segments: their values agree.

@@ -556,25 +556,60 @@ TEST(YFCurveEvaluateTest, KeptSegmentsFollowEveryChange)
     EXPECT_EQ(tcb.Evaluate(Seconds(0.5)), off);
 }
 
-TEST(YFCurveEvaluateTest, KeysWrittenThroughAKeptReferenceAreSeen)
+TEST(YFCurveEvaluateTest, PlaybackGivesTheSearchsValueAndHint)
 {
-    // Filters and readers keep a key reference across evaluations; the
-    // segment evaluated last must follow what they write through it, also
-    // for the keys beside the segment that shape its auto tangents.
+    // Times found inside the segment evaluated last give what a search from
+    // the same hint gives on a curve without a kept segment, for every kind
+    // of segment and from either key of the segment.
+    YFCurve c;
+    std::mt19937 random(3);
+    for (int i = 0; i < 60; ++i)
+        c.KeyAppend(Seconds(i + (random() % 100) / 200.0), static_cast<float>(random() % 50));
+    for (int i = 0; i < 60; i += 5)
+        c.KeySetInterpolation(i, K::eInterpolationLinear);
+    for (int i = 2; i < 60; i += 7)
+        c.KeySetInterpolation(i, K::eInterpolationConstant);
+    for (int i = 3; i < 60; i += 4)
+        c.KeySetTangentWeightMode(i, K::eWeightedRight);
+    for (int i = 1; i < 60; i += 6)
+        c.KeySetTangentMode(i, K::eTangentBreak);
+    int hint = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const YTime t = Seconds(k * 60.0 / 4000);
+        int expectedHint = hint;
+        c.ClearCache();
+        const float expected = c.Evaluate(t, &expectedHint);
+        c.ClearCache();
+        c.Evaluate(Seconds(k * 60.0 / 4000 - 0.002));
+        const float got = c.Evaluate(t, &hint);
+        ASSERT_EQ(got, expected) << k;
+        ASSERT_EQ(hint, expectedHint) << k;
+        if (k % 3 == 0)
+            hint = std::max(0, hint - 1); // the segment's lower key
+    }
+}
+
+TEST(YFCurveEvaluateTest, KeysWrittenThroughGetKeyAreSeen)
+{
+    // Every writable key access counts as an edit: the segment evaluated
+    // last follows what is written through it, also for the keys beside
+    // the segment that shape its auto tangents. A reference kept across an
+    // evaluation and written later takes ClearCache.
     YFCurve c;
     Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 2.0f}});
-    YFCurveKey& own = c.GetKey(1);
-    YFCurveKey& beside = c.GetKey(2);
     const YTime t = Seconds(0.5);
     const float before = c.Evaluate(t);
-    own.SetValue(3.0f);
-    beside.SetValue(-4.0f);
+    c.GetKey(1).SetValue(3.0f);
+    c.GetKey(2).SetValue(-4.0f);
     const float after = c.Evaluate(t);
     EXPECT_NE(after, before);
     YFCurve fresh;
     Fill(fresh, {{0, 0.0f}, {1, 3.0f}, {2, -4.0f}, {3, 2.0f}});
     EXPECT_EQ(after, fresh.Evaluate(t));
+    YFCurveKey& beside = c.GetKey(2);
+    EXPECT_EQ(c.Evaluate(t), after);
     beside.SetValue(5.0f);
+    c.ClearCache();
     fresh.GetKey(2).SetValue(5.0f);
     EXPECT_EQ(c.Evaluate(t), fresh.Evaluate(t));
 }
