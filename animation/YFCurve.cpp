@@ -334,6 +334,37 @@ void YFCurve::KeyShrink()
     }
 }
 
+void YFCurve::ResizeStorage(int count)
+{
+    mCount = 0;
+    if (!mBlocks || count <= 0 || count > kMaxKeys) {
+        FreeStorage();
+        return;
+    }
+    // What a cleared curve grown to `count` holds: a table of just enough
+    // steps and the blocks up to the last key's; the blocks beyond go back.
+    const int capacity = (count + kKeysPerTableStep - 1) / kKeysPerTableStep * kKeysPerTableStep;
+    const int lastNeeded = (count - 1) / kKeysPerBlock;
+    const int entries = mCapacity / kKeysPerBlock;
+    if (entries > lastNeeded + 1) {
+        GiveBlocks(mBlocks + lastNeeded + 1, entries - lastNeeded - 1);
+        std::fill(mBlocks + lastNeeded + 1, mBlocks + entries, nullptr);
+    }
+    mLastBlock = std::min(mLastBlock, lastNeeded);
+    if (capacity != mCapacity) {
+        auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
+        if (!table) {
+            FreeStorage();
+            return;
+        }
+        std::memcpy(table, mBlocks, static_cast<size_t>(std::min(entries, lastNeeded + 1)) * sizeof(YFCurveKey*));
+        FreeCounted(mBlocks, TableBytes(mCapacity));
+        mBlocks = table;
+        mCapacity = capacity;
+    }
+    KeyGrow(count);
+}
+
 bool YFCurve::KeyCheckStorage() const
 {
     if (!mBlocks)

@@ -371,6 +371,9 @@ private:
     class SilentScope;
 
     void FreeStorage();
+    // No keys, and the storage a cleared curve grown to `count` keys has,
+    // made from the blocks already held where they suffice.
+    void ResizeStorage(int count);
     // Frees one key block and counts it off the key memory.
     static void ReleaseBlock(YFCurveKey* block);
     // Segment helpers (YFCurveEvaluate.cpp).

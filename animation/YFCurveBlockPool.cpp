@@ -1,36 +1,49 @@
 // The curves' key block pool: slabs aligned to their size, so that a
-// block's slab is found from its address; each slab keeps a stack of its
-// free block numbers in its first block.
+// block's slab is found from its address. Each slab hands out its blocks
+// in address order first, then those given back (a stack of their numbers
+// in the slab's first blocks).
 #include "animation/YFCurveBlockPool.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/Lock.h"
+#include "platform/PageBlock.h"
 
 namespace yfcurve {
 
 struct BlockPool::Slab {
-    Slab* previous = nullptr; // in the partly used or the free list
+    platform::PageBlock pages; // the slab's own memory
+    Slab* previous = nullptr;  // in the partly used or the free list
     Slab* next = nullptr;
-    int freeCount = 0;
-    int list = 0; // 0 none (every block in use), 1 partly used, 2 wholly free
-    uint8_t freeBlocks[kBlocksPerSlab]; // numbers 1 to kBlocksPerSlab, a stack
+    int list = 0;       // 0 none (every block in use), 1 partly used, 2 wholly free
+    int freeCount = 0;  // blocks on the stack
+    int fresh = kHeaderBlocks; // the first block never handed out
+    uint16_t freeBlocks[kBlocksPerSlab];
 
+    int Available() const { return freeCount + (kHeaderBlocks + kBlocksPerSlab - fresh); }
     char* Block(int number) { return reinterpret_cast<char*>(this) + static_cast<size_t>(number) * kBlockBytes; }
     int Number(const void* block) const
     {
         return static_cast<int>((static_cast<const char*>(block) - reinterpret_cast<const char*>(this)) / kBlockBytes);
     }
+    // A zero-filled block; the slab has one available.
+    char* Hand()
+    {
+        if (fresh < kHeaderBlocks + kBlocksPerSlab)
+            return Block(fresh++); // as the system zeroed it
+        char* block = Block(freeBlocks[--freeCount]);
+        std::memset(block, 0, kBlockBytes);
+        return block;
+    }
 };
 
-static_assert(sizeof(BlockPool::Slab) <= BlockPool::kBlockBytes, "the slab's bookkeeping fits its first block");
-static_assert(BlockPool::kBlocksPerSlab <= 255, "block numbers fit a byte");
+static_assert(sizeof(BlockPool::Slab) <= BlockPool::kHeaderBlocks * BlockPool::kBlockBytes,
+              "the slab's bookkeeping fits its first blocks");
 
 namespace {
 
-// A doubly linked list of slabs.
 struct SlabList {
     BlockPool::Slab* head = nullptr;
     int count = 0;
@@ -40,14 +53,16 @@ struct SlabList {
 
 struct BlockPool::State {
     YCriticalSection lock;
-    SlabList partly; // slabs with used and free blocks
-    SlabList empty;  // slabs with every block free
+    SlabList partly; // slabs with used and available blocks
+    SlabList empty;  // slabs with every block available
     size_t slabs = 0;
     int64_t inUse = 0;
 
+    SlabList& ListOf(int list) { return list == 1 ? partly : empty; }
+
     void Link(Slab* slab, int list)
     {
-        SlabList& l = list == 1 ? partly : empty;
+        SlabList& l = ListOf(list);
         slab->list = list;
         slab->previous = nullptr;
         slab->next = l.head;
@@ -61,7 +76,7 @@ struct BlockPool::State {
     {
         if (slab->list == 0)
             return;
-        SlabList& l = slab->list == 1 ? partly : empty;
+        SlabList& l = ListOf(slab->list);
         if (slab->previous)
             slab->previous->next = slab->next;
         else
@@ -73,17 +88,17 @@ struct BlockPool::State {
         --l.count;
     }
 
-    // A new slab with every block free, on the free list; null without memory.
+    // A new slab with every block available, on the free list; null when
+    // the system gives no memory.
     Slab* NewSlab()
     {
-        void* memory = std::aligned_alloc(kSlabBytes, kSlabBytes);
-        if (!memory)
+        platform::PageBlock pages;
+        if (!pages.Allocate(kSlabBytes))
             return nullptr;
-        Slab* slab = new (memory) Slab;
-        // Handed out from the low addresses up.
-        for (int i = 0; i < kBlocksPerSlab; ++i)
-            slab->freeBlocks[i] = static_cast<uint8_t>(kBlocksPerSlab - i);
-        slab->freeCount = kBlocksPerSlab;
+        if ((reinterpret_cast<uintptr_t>(pages.Data()) & (kSlabBytes - 1)) != 0)
+            return nullptr; // not aligned: its blocks' slab could not be found
+        Slab* slab = new (pages.Data()) Slab;
+        slab->pages = std::move(pages);
         ++slabs;
         Link(slab, 2);
         return slab;
@@ -92,10 +107,10 @@ struct BlockPool::State {
     void FreeSlab(Slab* slab)
     {
         Unlink(slab);
+        platform::PageBlock pages = std::move(slab->pages);
         slab->~Slab();
-        std::free(slab);
         --slabs;
-    }
+    } // the pages go back to the system here
 
     // The slab to take from: a partly used one first, so that free slabs
     // stay whole and can be given back.
@@ -136,13 +151,10 @@ int BlockPool::Take(void** blocks, int count)
         Slab* slab = s.Source();
         if (!slab)
             break;
-        while (given < count && slab->freeCount > 0) {
-            char* block = slab->Block(slab->freeBlocks[--slab->freeCount]);
-            std::memset(block, 0, kBlockBytes);
-            blocks[given++] = block;
-        }
+        while (given < count && slab->Available() > 0)
+            blocks[given++] = slab->Hand();
         s.Unlink(slab);
-        if (slab->freeCount > 0)
+        if (slab->Available() > 0)
             s.Link(slab, 1);
     }
     s.inUse += given;
@@ -158,11 +170,12 @@ void BlockPool::Give(void* const* blocks, int count)
             continue;
         const uintptr_t address = reinterpret_cast<uintptr_t>(blocks[i]);
         Slab* slab = reinterpret_cast<Slab*>(address & ~static_cast<uintptr_t>(kSlabBytes - 1));
-        slab->freeBlocks[slab->freeCount++] = static_cast<uint8_t>(slab->Number(blocks[i]));
+        slab->freeBlocks[slab->freeCount++] = static_cast<uint16_t>(slab->Number(blocks[i]));
         --s.inUse;
-        if (slab->freeCount == 1) {
+        const int available = slab->Available();
+        if (available == 1) {
             s.Link(slab, 1);
-        } else if (slab->freeCount == kBlocksPerSlab) {
+        } else if (available == kBlocksPerSlab) {
             s.Unlink(slab);
             if (static_cast<size_t>(s.empty.count + 1) * kSlabBytes > kRetainedBytes)
                 s.FreeSlab(slab);

@@ -629,7 +629,12 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
 {
     if (&other == this)
         return;
-    {
+    if (withKeys && other.mCount > 0) {
+        // The blocks held are reused: copying a long curve over another
+        // touches no fresh memory.
+        ClearCache();
+        ResizeStorage(other.mCount);
+    } else {
         RaiseOff off(*this);
         KeyClear();
     }
