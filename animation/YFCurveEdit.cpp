@@ -767,7 +767,7 @@ void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool us
     } else {
         ClearCache();
         int firstAdded = -1, lastAdded = -1;
-        const __int128 span = static_cast<__int128>(stop.Get()) - start.Get();
+        const double span = ytick::DifferenceToDouble(start.Get(), stop.Get());
         for (int l = first; l >= 0 && l < other.mCount && other.GetKey(l).GetTime() <= stop; ++l) {
             YFCurveKey k = other.GetKey(l);
             if (mode == eReplaceOffset && std::fabs(a) > 1e-7f) {
@@ -778,8 +778,7 @@ void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool us
                     k.SetValue(k.GetValue() + a);
                 }
             } else if (mode == eReplaceScaled) {
-                const float u = span != 0 ? static_cast<float>(static_cast<double>(static_cast<__int128>(k.GetTime().Get()) - start.Get()) /
-                                                                static_cast<double>(span))
+                const float u = span != 0 ? static_cast<float>(ytick::DifferenceToDouble(start.Get(), k.GetTime().Get()) / span)
                                           : 0.0f;
                 k.SetValue(k.GetValue() * ((1.0f - u) * a + u * b));
             }

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/YCompiler.h"
+#include "kernel/YTickMath.h"
+
 namespace {
 
 const char* const kMessages[] = {"Bad Period", "Bad Interval"};
@@ -18,23 +21,28 @@ bool IsUserOrBreak(const YFCurveKey& k)
 }
 
 // Sample times start + k * period up to stop, and stop itself when asked
-// and not on the grid.
+// and not on the grid (start < stop, period > 0).
 struct SampleTimes {
     SampleTimes(YTime start, YTime stop, YTime period, bool includeStop)
         : mStart(start)
         , mPeriod(period)
         , mStop(stop)
     {
-        const __int128 span = static_cast<__int128>(stop.Get()) - start.Get();
-        const __int128 steps = span / period.Get();
-        mOnGrid = steps + 1;
-        mExtra = includeStop && span % period.Get() > 0;
+        bool part;
+        mSteps = ytick::SpanCount(start.Get(), stop.Get(), period.Get(), &part);
+        mExtra = includeStop && part;
     }
-    __int128 Count() const { return mOnGrid + (mExtra ? 1 : 0); }
-    YTime At(int k) const { return k < mOnGrid ? YTime(mStart.Get() + k * mPeriod.Get()) : mStop; }
+    // The number of samples, held at the top of the range.
+    uint64_t Count() const { return mSteps >= UINT64_MAX - 1 ? UINT64_MAX : mSteps + 1 + (mExtra ? 1 : 0); }
+    YTime At(int k) const
+    {
+        if (static_cast<uint64_t>(k) > mSteps)
+            return mStop;
+        return YTime(ytick::Advance(mStart.Get(), static_cast<uint64_t>(k) * static_cast<uint64_t>(mPeriod.Get())));
+    }
 
     YTime mStart, mPeriod, mStop;
-    __int128 mOnGrid = 0;
+    uint64_t mSteps = 0; // whole periods from start to stop
     bool mExtra = false;
 };
 
@@ -51,8 +59,8 @@ template <class Make>
 bool WriteSamples(YFCurve& destination, const SampleTimes& times, Make make)
 {
     destination.KeyClear();
-    const __int128 wanted = times.Count();
-    if (wanted > YFCurveFilterResample::kMaxSamples)
+    const uint64_t wanted = times.Count();
+    if (wanted > static_cast<uint64_t>(YFCurveFilterResample::kMaxSamples))
         return false;
     const int count = static_cast<int>(wanted);
     destination.ReserveKeys(count);
@@ -87,10 +95,15 @@ void YFCurveFilterResample::Reset()
 
 YTime YFCurveFilterResample::AlignToPeriod(YTime time, YTime period)
 {
-    // Truncation toward zero is already the multiple above for times below 0.
-    const __int128 m = static_cast<__int128>(time.Get() / period.Get()) * period.Get();
-    const __int128 aligned = m < time.Get() ? m + period.Get() : m;
-    return aligned > INT64_MAX ? time : YTime(static_cast<int64_t>(aligned));
+    // Truncation toward zero is already the multiple above for times below
+    // 0; a multiple past the end of the range leaves the time as it is.
+    const int64_t m = time.Get() / period.Get() * period.Get();
+    if (m >= time.Get())
+        return YTime(m);
+    int64_t aligned;
+    if (ybits::AddOverflows(m, period.Get(), &aligned) && period.Get() > 0)
+        return time;
+    return YTime(aligned);
 }
 
 bool YFCurveFilterResample::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
@@ -115,7 +128,7 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
     }
     if (mKeysOnFrame)
         start = AlignToPeriod(start, mPeriod);
-    if (stop <= start || SampleTimes(start, stop, mPeriod, true).Count() > kMaxSamples) {
+    if (stop <= start || SampleTimes(start, stop, mPeriod, true).Count() > static_cast<uint64_t>(kMaxSamples)) {
         GetError().SetLastErrorID(1);
         return false;
     }
@@ -315,7 +328,8 @@ void FCurveResampleInPlace(YFCurve& curve, YTime period, YTime start, YTime stop
     if (stop == YFCurveFilter::PlusInfinity())
         stop = keys > 0 ? curve.KeyGetTime(keys - 1) : start;
     const YTime from = keysOnFrame ? YFCurveFilterResample::AlignToPeriod(start, period) : start;
-    if (stop <= from || SampleTimes(from, stop, period, false).Count() > YFCurveFilterResample::kMaxSamples)
+    if (stop <= from ||
+        SampleTimes(from, stop, period, false).Count() > static_cast<uint64_t>(YFCurveFilterResample::kMaxSamples))
         return;
     YFCurve samples;
     int hint = 0;

@@ -165,6 +165,43 @@ TEST(YFCurveEvaluateTest, KeepSlope)
     EXPECT_EQ(c.Evaluate(Seconds(-4)), -8.0f);
 }
 
+TEST(YFCurveEvaluateTest, KeepSlopeSearchAnswersOutsideTheKeys)
+{
+    // Within the periods the slope covers, a time before the keys gives
+    // -0.5 (hint 0) and one after them count - 0.5 (hint count); past them,
+    // and with the default count 0, the end key holds. The values stay the
+    // slope's.
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 2.0f}, {2, 2.0f}}, K::eInterpolationLinear);
+    c.SetPreExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    struct Case {
+        int count;
+        int64_t time;
+        double index;
+        int hint;
+    };
+    const Case cases[] = {
+        {0, -kSecond, 0.0, 0},          {0, 3 * kSecond, 2.0, 2},
+        {2, -kSecond, -0.5, 0},         {2, 3 * kSecond, 2.5, 3},
+        {2, -5 * kSecond, 0.0, 0},      {2, 7 * kSecond, 2.0, 2},
+        {-1, -1000 * kSecond, -0.5, 0}, {-1, 1000 * kSecond, 2.5, 3},
+        // At the ends of the range: the part period before the range's
+        // first whole one holds, and so does the last tick.
+        {-1, INT64_MIN, 0.0, 0},        {INT_MAX, INT64_MAX - 1, 2.5, 3},
+        {INT_MAX, INT64_MAX, 2.0, 2},
+    };
+    for (const Case& k : cases) {
+        c.SetPreExtrapolationCount(k.count);
+        c.SetPostExtrapolationCount(k.count);
+        int hint = 1;
+        EXPECT_EQ(c.KeyFindExtrapolated(YTime(k.time), &hint), k.index) << k.count << " " << k.time;
+        EXPECT_EQ(hint, k.hint) << k.count << " " << k.time;
+    }
+    c.SetPreExtrapolationCount(-1);
+    EXPECT_EQ(c.Evaluate(Seconds(-1.5)), -3.0f);
+}
+
 TEST(YFCurveEvaluateTest, UnknownExtrapolationTypesActAsConstant)
 {
     YFCurve c;
@@ -205,8 +242,13 @@ TEST(YFCurveEvaluateTest, ExtrapolationNeverLeavesTheKeysAtAnyTime)
                 for (int64_t t : times) {
                     int hint = 0;
                     const double x = c.KeyFindExtrapolated(YTime(t), &hint);
-                    ASSERT_GE(x, 0.0) << type << " " << count << " " << t;
-                    ASSERT_LE(x, 2.0) << type << " " << count << " " << t;
+                    // Keep slope answers a time outside the keys with -0.5 or
+                    // count - 0.5 (its values are the slope's, not a key's).
+                    const bool outside = type == YFCurve::eExtrapolationKeepSlope && (x == -0.5 || x == 2.5);
+                    if (!outside) {
+                        ASSERT_GE(x, 0.0) << type << " " << count << " " << t;
+                        ASSERT_LE(x, 2.0) << type << " " << count << " " << t;
+                    }
                     ASSERT_GE(hint, 0);
                     ASSERT_LE(hint, 3);
                     const float v = c.Evaluate(YTime(t));
