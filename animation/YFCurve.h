@@ -289,14 +289,14 @@ public:
 
     // --- editing ---------------------------------------------------------------------------
     int KeyAdd(YTime time, const YFCurveKey& record, int* index = nullptr);
-    int KeyAddFromCurve(YTime time, const YFCurve& other, int otherIndex, int* index = nullptr);
+    [[nodiscard]] int KeyAddFromCurve(YTime time, const YFCurve& other, int otherIndex, int* index = nullptr);
     int KeyAppend(YTime time, float value);
-    int KeyAddAuto(YTime time, int* hint = nullptr);
-    int KeyInsert(YTime time, int* hint = nullptr);
+    [[nodiscard]] int KeyAddAuto(YTime time, int* hint = nullptr);
+    [[nodiscard]] int KeyInsert(YTime time, int* hint = nullptr);
     [[nodiscard]] int KeySetAtTime(int* index, uint32_t interpolation, uint32_t tangentMode, bool linearBreak,
                      bool fullSet, YTime time = YTime(YTime::kInfinite), double tolerance = 0.0);
     int KeyRemoveAt(int i);
-    bool KeyRemove(int first, int last);
+    [[nodiscard]] bool KeyRemove(int first, int last);
     bool KeyRemoveBetween(YTime a, YTime b);
     int KeyMove(int i, YTime time);
     int KeyOffset(bool selectedOnly, YTime timeOffset, float valueOffset);

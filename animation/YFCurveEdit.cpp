@@ -139,7 +139,7 @@ int YFCurve::KeyAddAuto(YTime time, int* hint)
 int YFCurve::KeyInsert(YTime time, int* hint)
 {
     if (mCount == 0) {
-        KeyAddAuto(time, hint);
+        static_cast<void>(KeyAddAuto(time, hint)); // the empty curve answers 0 whatever the add gave
         return 0;
     }
     int r = static_cast<int>(std::ceil(KeyFind(time, hint)));
