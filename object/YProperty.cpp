@@ -260,6 +260,8 @@ int YProperty::GetInt()
 
 bool YProperty::SetInt(int n)
 {
+    if (!StoresValueType())
+        return false;
     const int type = mDef.valueType;
     if (type == eValueInt || type == eValueEnum) {
         const int32_t value = n;
@@ -294,6 +296,8 @@ double YProperty::GetDouble()
 
 bool YProperty::SetDouble(double x)
 {
+    if (!StoresValueType())
+        return false;
     const int type = mDef.valueType;
     if (IsIntegerKind(type))
         return SetInt(TruncateToInt(x));
@@ -480,6 +484,8 @@ const char* YProperty::GetEnumLabel(int index)
 
 bool YProperty::SetString(const char* text)
 {
+    if (!StoresValueType())
+        return false;
     if (mDef.valueType == eValueCharPtr) {
         SetValue(&text, 0, YTime());
         return true;
@@ -494,6 +500,8 @@ bool YProperty::SetString(const char* text)
 
 YString YProperty::ToString()
 {
+    if (!StoresValueType())
+        return YString("?");
     const int type = mDef.valueType;
     const auto braces = [](const double* components, int count) {
         YString text("{");

@@ -136,6 +136,10 @@ public:
     ~YProperty() override;
 
     // --- Virtual operations, in slot order after those of YPlug.
+    // The reads and writes below pick the C++ type of the value by the
+    // value type id. A typed property whose id names another C++ type than
+    // it holds (StoresValueType) reads as zero and "?", and its writes
+    // change nothing and answer false.
 
     // "int" and "enum": the value; "bool" and "Action": 0 or 1; others 0.
     virtual int GetInt();
@@ -267,10 +271,24 @@ protected:
     // for by a listener meanwhile is dropped.
     void ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
                           YPlug* source, uint32_t propertyFlags, int valueType);
+    // Whether the value type id names the C++ type the property's value is
+    // held in (PropertyStorageKind); a property that holds no value of its
+    // own answers true. Untyped reads and writes, which pick the C++ type
+    // by the id, act only then.
+    bool StoresValueType() const
+    {
+        return mStorageKind == kNoStorage || PropertyStorageKind(mDef.valueType) == mStorageKind;
+    }
+    // Set by the typed properties: the storage kind of what they hold.
+    void SetStorageKind(int kind) { mStorageKind = static_cast<int8_t>(kind); }
+
     YPropertyDef mDef;
     uint32_t mFlags = 0;
 
 private:
+    static constexpr int8_t kNoStorage = -2;
+    int8_t mStorageKind = kNoStorage;
+
     // Stores one limit; the event when it changed.
     bool StoreLimit(double& limit, double value);
 };
