@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "kernel/YBlockArray.h"
 #include "object/YClassId.h"
@@ -189,7 +190,7 @@ public:
     // Stores the filter; bit kTypedChild (0 or 8) registers the plug in its
     // owner's typed-child list, or takes it out of it.
     void SetClassFilter(YPlugFilter* filter, uint32_t typedChildBit);
-    YPlugFilter* GetClassFilter() const { return mClassFilter; }
+    YPlugFilter* GetClassFilter() const;
     // The plug itself for a null filter, the "None" filter or YPlug's;
     // otherwise the typed child with an equal filter, made and registered when
     // missing (null only when memory ran out or the plug has its
@@ -203,10 +204,10 @@ public:
     // From the last typed child to the first: removes it and releases it when
     // it is an owned typed child.
     void RemoveAllChildren();
-    int GetTypedChildCount() const { return mTypedChildren.GetCount(); }
+    int GetTypedChildCount() const { return TypedChildren().GetCount(); }
     YPlug* GetTypedChild(int index) const
     {
-        return mTypedChildren.IsValidIndex(index) ? mTypedChildren.GetAtValue(index) : nullptr;
+        return TypedChildren().IsValidIndex(index) ? TypedChildren().GetAtValue(index) : nullptr;
     }
     bool IsTypedChild() const { return (mFlags & kTypedChild) != 0; }
     // True when the filter is null (accept all) or passes the plug.
@@ -227,8 +228,8 @@ public:
     YHandleCell* GetHandle() const { return mHandle; }
     uint32_t GetSerial() const { return mHandle ? mHandle->serial : 0; }
     YPlugRef GetRef() { return YPlugRef(this); }
-    intptr_t GetUserWord() const { return mUserWord; }
-    void SetUserWord(intptr_t value) { mUserWord = value; }
+    intptr_t GetUserWord() const { return mLists ? mLists->userWord : 0; }
+    void SetUserWord(intptr_t value);
 
     // --- Connections (YPlugConnections.cpp).
     int GetSrcCount() const { return mSourceCount; }
@@ -295,21 +296,32 @@ private:
     // them could not be disconnected (an end refuses the peer now).
     bool DisconnectAllOf(bool sources, YPlugFilter* filter);
 
+    // What few plugs use, made on first use, so that a plug that has none
+    // of it pays one word: typed children, listeners, a class filter other
+    // than the default and the user word.
+    struct Lists {
+        YTypedArray<YPlug*> typedChildren{16}; // owned when flagged kOwnedTypedChild
+        YTypedArray<YPlug*> listeners{4};      // borrowed, oldest first; null: removed during a walk
+        YPlugFilter* classFilter = nullptr;    // borrowed from the class registry
+        intptr_t userWord = 0;                 // tag of the creator's; not read here
+        int listenerWalks = 0;
+        bool listenerHoles = false;
+    };
+    // The lists, made when missing; null when memory ran out.
+    Lists* MakeLists();
+    static const YTypedArray<YPlug*>& NoPlugs();
+    const YTypedArray<YPlug*>& TypedChildren() const { return mLists ? mLists->typedChildren : NoPlugs(); }
+
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
     YPlug* mOwner = nullptr;        // borrowed
-    intptr_t mUserWord = 0;         // tag of the creator's; not read here
     YConnectionEntry* mConnections = nullptr; // owned (malloc): sources, then destinations
+    std::unique_ptr<Lists> mLists;
     int mSourceCount = 0;
     int mDestinationCount = 0;
     int mConnectionCapacity = 0;
-    YTypedArray<YPlug*> mTypedChildren{16}; // owned when flagged kOwnedTypedChild
     uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
     // Kept beside the flags so that any depth of nesting leaves them intact.
     int mLockCount = 0;
-    YPlugFilter* mClassFilter = nullptr;    // borrowed from the class registry
-    YTypedArray<YPlug*> mListeners{4};      // borrowed, oldest first; null: removed during a walk
-    int mListenerWalks = 0;
-    bool mListenerHoles = false;
     // In its owner's typed-child list; a dead owner has cleared it.
     bool mListedByOwner = false;
 };

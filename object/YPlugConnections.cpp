@@ -80,8 +80,8 @@ public:
     static const YConnectionEntry* Sources(const YPlug* p) { return p->mConnections; }
     static const YConnectionEntry* Destinations(const YPlug* p) { return p->mConnections + p->mSourceCount; }
     // Whether the plug is still one of the owner's typed children.
-    static bool IsChildOf(const YPlug* owner, YPlug* child) { return owner->mTypedChildren.Find(child) >= 0; }
-    static const YTypedArray<YPlug*>& Children(const YPlug* owner) { return owner->mTypedChildren; }
+    static bool IsChildOf(const YPlug* owner, YPlug* child) { return owner->TypedChildren().Find(child) >= 0; }
+    static const YTypedArray<YPlug*>& Children(const YPlug* owner) { return owner->TypedChildren(); }
 
     static bool ConnectBefore(YPlug* source, YPlugRef sourceBefore, YPlug* destination, YPlugRef destinationBefore,
                               int type);
@@ -421,11 +421,11 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
         ChildTable dNoted;
         ChildTable sNoted;
         if (dIndex >= 0)
-            for (YPlug* child : d->mTypedChildren)
+            for (YPlug* child : d->TypedChildren())
                 if ((child->mFlags & YPlug::kAcceptsSources) && child->AcceptsPeer(s))
                     dNoted.Add(child, -1);
         if (sIndex >= 0)
-            for (YPlug* child : s->mTypedChildren)
+            for (YPlug* child : s->TypedChildren())
                 if ((child->mFlags & YPlug::kAcceptsDestinations) && child->AcceptsPeer(d))
                     sNoted.Add(child, -1);
         if (dIndex >= 0)
@@ -450,14 +450,14 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
             s->RemoveDstAt(sFormer);
         ChildTable dHeld;
         ChildTable sHeld;
-        for (YPlug* child : d->mTypedChildren) {
+        for (YPlug* child : d->TypedChildren()) {
             const int at = child->FindSrcRef(sRef);
             if (at >= 0) {
                 child->RemoveSrcAt(at);
                 dHeld.Add(child, at);
             }
         }
-        for (YPlug* child : s->mTypedChildren) {
+        for (YPlug* child : s->TypedChildren()) {
             const int at = child->FindDstRef(dRef);
             if (at >= 0) {
                 child->RemoveDstAt(at);

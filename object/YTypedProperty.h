@@ -283,7 +283,7 @@ void YTypedProperty<T>::GetValue(void* out, int, YTime)
 {
     if (!StoresValueType())
         return;
-    const YPropertyGetter& getter = mDef.getter;
+    const YPropertyGetter& getter = mDef->getter;
     if (getter && getter.kind && *getter.kind == typeid(T))
         getter.call(GetOwner(), &mValue);
     if (out && out != &mValue)
@@ -297,7 +297,7 @@ bool YTypedProperty<T>::SetValue(const void* in, int, YTime)
         return false;
     Lock();
     ForwardValueEvent(nullptr, kEventBeforeValueSet, this, in, &mValue, 0);
-    const YPropertySetter& setter = mDef.setter;
+    const YPropertySetter& setter = mDef->setter;
     if (!(setter && setter.kind && *setter.kind == typeid(T) && setter.call(GetOwner(), in)))
         CopyIn(mValue, in);
     const bool answer = ForwardValueEvent(nullptr, kEventAfterValueSet, this, in, nullptr, 0);
@@ -411,7 +411,7 @@ public:
     bool Invoke(int a, int b);
     // callback->OnInvokeShort(value1, a, b); false without a callback.
     bool InvokeShort(int a, int b);
-    void SetListFlag() { mDef.flags |= YPropertyDef::kListKind; }
+    void SetListFlag() { ModifyDefinitionFlag(YPropertyDef::kListKind, true); }
 
 private:
     YPropertyCallback* mCallback = nullptr; // borrowed
