@@ -343,10 +343,10 @@ public:
     // field.offset, outEnd receives the end of the used data; existing
     // blocks are resized (data kept, tags reset). False without memory.
     bool AddBlockField(YBlockField& field, int size, int* outEnd);
-    int GetBlockSize() const { return mBlockSize; }
-    int GetBlockCount() const { return mBlocks.GetCount(); }
+    int GetBlockSize() const { return GetRare().blockSize; }
+    int GetBlockCount() const { return GetRare().blocks.GetCount(); }
     // The data bytes a block holds.
-    int GetBlockDataSize() const { return mBlockSize + 8; }
+    int GetBlockDataSize() const { return GetRare().blockSize + 8; }
     static void SetDefaultContext(const YDefaultContextRecord& record);
     static bool HasDefaultContext();
     static const YDefaultContextRecord& GetDefaultContext();
@@ -370,8 +370,8 @@ public:
     static YObject* GetRootObject(YPlug* plug);
     int PairMergeLists(YMergeContext& context);
     bool IsReplacingRecord(YPlug* plug, YPlug* peer, uint8_t direction) const;
-    int GetReplacementCount() const { return mReplacements.GetCount(); }
-    const YConnectionRecord& GetReplacement(int index) const { return mReplacements.GetAt(index); }
+    int GetReplacementCount() const { return GetRare().replacements.GetCount(); }
+    const YConnectionRecord& GetReplacement(int index) const { return GetRare().replacements.GetAt(index); }
 
     // --- Properties.
     int GetPropertyCount() const { return mProperties.GetCount(); }
@@ -461,13 +461,23 @@ private:
     int mTypeValue = 0;
     uint32_t mSelectionFlags = 0;
     int mSelectionStamp = 0;
-    YTypedArray<YConnectionRecord> mReplacements{16};
-    YTypedArray<YObjectBlock*> mBlocks{16}; // owned (malloc)
-    int mBlockSize = 0;
-    YTypedArray<YProperty*> mProperties{16}; // the owned ones are released by Destroy or the destructor
+    // What few objects use, made on first use, so that the others pay one
+    // word for it: the connection replacements in progress and the value
+    // blocks with their layout.
+    struct Rare {
+        YTypedArray<YConnectionRecord> replacements{16};
+        YTypedArray<YObjectBlock*> blocks{16}; // owned (malloc)
+        int blockSize = 0;
+    };
+    // Null when memory ran out.
+    Rare* MakeRare();
+    static const Rare& NoRare();
+    const Rare& GetRare() const { return mRare ? *mRare : NoRare(); }
+    std::unique_ptr<Rare> mRare;
+    YTypedArray<YProperty*> mProperties{4}; // the owned ones are released by Destroy or the destructor
     // The handle of each listed property, in list order: an object deleted
     // without Destroy tells by them which properties still live.
-    YTypedArray<YPlugRef> mPropertyRefs{16};
+    YTypedArray<YPlugRef> mPropertyRefs{4};
 
     // Names of the listed properties, kept once the list is long enough for
     // name searches to matter (YObjectProperties.cpp). Listed properties

@@ -72,8 +72,8 @@ YPlug::~YPlug()
         mOwner->RemoveTypedChild(this);
     ReleasePlugHandle(this, mHandle);
     mHandle = nullptr;
-    std::free(mConnections);
-    mConnections = nullptr;
+    std::free(mBlock);
+    mBlock = nullptr;
 }
 
 void* YPlug::QueryInterface(uint32_t interfaceId, void*)
@@ -331,17 +331,17 @@ bool YPlug::AddTypedChild(YPlug* child)
     if (!lists || lists->typedChildren.Add(child) < 0)
         return false;
     child->mListedByOwner = true;
-    for (int i = 0; i < mSourceCount; ++i) {
-        const YConnectionEntry& entry = mConnections[i];
+    for (int i = 0; i < SourceCount(); ++i) {
+        const YConnectionEntry& entry = Entries()[i];
         YPlug* peer = entry.peer.Get();
         if (peer && (child->mFlags & kAcceptsSources) && child->AcceptsPeer(peer))
-            child->InsertSrc(child->mSourceCount, entry);
+            child->InsertSrc(child->SourceCount(), entry);
     }
-    for (int i = 0; i < mDestinationCount; ++i) {
-        const YConnectionEntry& entry = mConnections[mSourceCount + i];
+    for (int i = 0; i < DestinationCount(); ++i) {
+        const YConnectionEntry& entry = Entries()[SourceCount() + i];
         YPlug* peer = entry.peer.Get();
         if (peer && (child->mFlags & kAcceptsDestinations) && child->AcceptsPeer(peer))
-            child->InsertDst(child->mDestinationCount, entry);
+            child->InsertDst(child->DestinationCount(), entry);
     }
     return true;
 }

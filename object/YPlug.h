@@ -219,6 +219,8 @@ public:
     // walk: a listener removed then is not called any more.
     void RemoveListener(YPlug* listener);
     int GetListenerCount() const;
+    // Whether any listener was added and not removed (cheaper than the count).
+    bool HasListeners() const { return mLists && mLists->listeners.GetCount() > 0; }
 
     // --- Flags, handle, user word.
     uint32_t GetFlags() const { return mFlags; }
@@ -232,8 +234,8 @@ public:
     void SetUserWord(intptr_t value);
 
     // --- Connections (YPlugConnections.cpp).
-    int GetSrcCount() const { return mSourceCount; }
-    int GetDstCount() const { return mDestinationCount; }
+    int GetSrcCount() const { return SourceCount(); }
+    int GetDstCount() const { return DestinationCount(); }
     // Peer of a source of this plug (class id -1 or YPlug's) or of its typed
     // child for the class (made on first use); null for a stale entry or an
     // index outside the list.
@@ -243,7 +245,7 @@ public:
     YPlug* GetEntryPeer(int arrayIndex) const;
     int GetSrcType(int index) const;
     int GetDstType(int index) const;
-    const YConnectionEntry* GetEntries() const { return mConnections; }
+    const YConnectionEntry* GetEntries() const { return Entries(); }
 
     bool ConnectSrc(YPlug* source, int connectionType = 0);
     bool ConnectDst(YPlug* destination, int connectionType = 0);
@@ -314,11 +316,24 @@ private:
 
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
     YPlug* mOwner = nullptr;        // borrowed
-    YConnectionEntry* mConnections = nullptr; // owned (malloc): sources, then destinations
+    // The connection array with its counts in front (owned, malloc): a plug
+    // without connections pays one word for them.
+    struct ConnectionBlock {
+        int sourceCount;
+        int destinationCount;
+        int capacity;
+        int reserved;
+    };
+    static_assert(sizeof(ConnectionBlock) % alignof(YConnectionEntry) == 0, "entries follow the counts");
+    int SourceCount() const { return mBlock ? mBlock->sourceCount : 0; }
+    int DestinationCount() const { return mBlock ? mBlock->destinationCount : 0; }
+    // Sources, then destinations; null without a block.
+    YConnectionEntry* Entries() const
+    {
+        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock + 1) : nullptr;
+    }
+    ConnectionBlock* mBlock = nullptr;
     std::unique_ptr<Lists> mLists;
-    int mSourceCount = 0;
-    int mDestinationCount = 0;
-    int mConnectionCapacity = 0;
     uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
     // Kept beside the flags so that any depth of nesting leaves them intact.
     int mLockCount = 0;

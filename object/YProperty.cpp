@@ -10,6 +10,7 @@
 
 #include "kernel/YVector.h"
 #include "object/YDataType.h"
+#include "object/YObject.h"
 #include "object/YPlugFilter.h"
 #include "object/YPropertyObjectAccess.h"
 
@@ -811,6 +812,21 @@ YString YProperty::ToString()
     }
 }
 
+bool YProperty::HearsNoValueEvents() const
+{
+    // The events would go to the owner when there is one, else to the
+    // property's own listeners. An owner that is a plain object (not of a
+    // class that may hear them in its own way) passes them on to its
+    // container, its owner and its listeners only.
+    YPlug* owner = GetOwner();
+    if (!owner || (YPlug::GetFlags() & kOwnedTypedChild))
+        return !HasListeners();
+    if (typeid(*owner) != typeid(YObject))
+        return false;
+    const YObject* object = static_cast<const YObject*>(owner);
+    return !object->GetOwner() && !object->HasListeners() && !object->GetContainer().IsValid();
+}
+
 YObject* YProperty::GetOwnerObject() const
 {
     YPlug* owner = GetOwner();
@@ -849,6 +865,10 @@ YProperty* YProperty::GetReferencedProperty()
 int YProperty::GetReferencingCount()
 {
     if (IsTypedChild())
+        return 0;
+    // Without destinations the typed child would list none: it is not made
+    // for the answer.
+    if (GetDstCount() == 0 && !FindTypedChild(YClassId::GetFilter(YProperty::StaticClassId())))
         return 0;
     YPlug* child = PropertyChild(this);
     return child ? child->GetDstCount() : 0;

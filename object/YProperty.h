@@ -309,6 +309,10 @@ protected:
     {
         return mStorageKind == kNoStorage || PropertyStorageKind(mDef->valueType) == mStorageKind;
     }
+    // Whether a value event of this property would reach nobody: no owner
+    // and no listener, or a plain object as owner with no container, owner
+    // or listener. Classes derived from the property are not asked.
+    bool HearsNoValueEvents() const;
     // Set by the typed properties: the storage kind of what they hold.
     void SetStorageKind(int kind) { mStorageKind = static_cast<int8_t>(kind); }
 

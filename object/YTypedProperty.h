@@ -251,6 +251,11 @@ private:
         GetValue(&mValue, index, time);
         return mValue;
     }
+    template <class Accessor>
+    static bool IsBound(const Accessor& accessor)
+    {
+        return accessor && accessor.kind && *accessor.kind == typeid(T);
+    }
     static void CopyOut(void* out, const Value& value);
     static void CopyIn(Value& value, const void* in);
 
@@ -283,8 +288,8 @@ void YTypedProperty<T>::GetValue(void* out, int, YTime)
 {
     if (!StoresValueType())
         return;
-    const YPropertyGetter& getter = mDef->getter;
-    if (getter && getter.kind && *getter.kind == typeid(T))
+    const YPropertyGetter getter = mDef->getter;
+    if (IsBound(getter))
         getter.call(GetOwner(), &mValue);
     if (out && out != &mValue)
         CopyOut(out, mValue);
@@ -295,10 +300,17 @@ bool YTypedProperty<T>::SetValue(const void* in, int, YTime)
 {
     if (!in || !StoresValueType())
         return false;
+    // Events that would reach nobody are not sent (a class derived from
+    // this one may hear them itself).
+    if (!IsBound(mDef->setter) && typeid(*this) == typeid(YTypedProperty) && HearsNoValueEvents()) {
+        CopyIn(mValue, in);
+        return true;
+    }
     Lock();
     ForwardValueEvent(nullptr, kEventBeforeValueSet, this, in, &mValue, 0);
-    const YPropertySetter& setter = mDef->setter;
-    if (!(setter && setter.kind && *setter.kind == typeid(T) && setter.call(GetOwner(), in)))
+    // Read after the event, whose listeners may change the definition.
+    const YPropertySetter setter = mDef->setter;
+    if (!(IsBound(setter) && setter.call(GetOwner(), in)))
         CopyIn(mValue, in);
     const bool answer = ForwardValueEvent(nullptr, kEventAfterValueSet, this, in, nullptr, 0);
     Unlock();
