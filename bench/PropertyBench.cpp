@@ -8,7 +8,7 @@
 //     property found by name, set and read, released; the cycle, and its
 //     set-and-read and release steps on their own.
 //
-//   PropertyBench --figures-only      (only those figures, medians of five rounds)
+//   PropertyBench --figures-only      (only those figures, medians of seven rounds)
 //   PropertyBench --figure=NAME       (one round of one figure, for the rounds above)
 //
 // Then the scaling runs: objects are made with ten
@@ -71,18 +71,18 @@ struct Times {
 Times RunObjects(int n)
 {
     Times t;
-    std::vector<YObject*> objects(static_cast<size_t>(n));
+    std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
     std::unordered_map<std::string, YObject*> byFullName;
     byFullName.reserve(static_cast<size_t>(n));
 
     Clock::time_point start = Clock::now();
     for (int i = 0; i < n; ++i) {
-        YObject* object = new YObject;
+        YPlugPtr<YObject> object(new YObject);
         object->SetFullName(("Rig" + std::to_string(i / 1000) + ":Obj" + std::to_string(i)).c_str());
         for (const Spec& spec : kProperties)
-            object->CreateProperty(spec.name, spec.valueType, nullptr, false, true, nullptr);
-        byFullName.emplace(object->GetFullName(), object);
-        objects[static_cast<size_t>(i)] = object;
+            benchmark::DoNotOptimize(object->CreateProperty(spec.name, spec.valueType, nullptr, false, true, nullptr));
+        byFullName.emplace(object->GetFullName(), object.get());
+        objects[static_cast<size_t>(i)] = std::move(object);
     }
     t.create = bench::SecondsSince(start);
 
@@ -103,7 +103,7 @@ Times RunObjects(int n)
     start = Clock::now();
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-        YObject* object = objects[static_cast<size_t>(i)];
+        YObject* object = objects[static_cast<size_t>(i)].get();
         auto* weight = static_cast<YPropertyDouble*>(object->GetProperty(0));
         auto* count = static_cast<YPropertyInt*>(object->GetProperty(2));
         auto* visible = static_cast<YPropertyBool*>(object->GetProperty(3));
@@ -121,23 +121,23 @@ Times RunObjects(int n)
     benchmark::DoNotOptimize(sum);
 
     start = Clock::now();
-    std::vector<YObject*> holders;
+    std::vector<YPlugPtr<YObject>> holders;
     holders.reserve(static_cast<size_t>(n / kListSize + 1));
     YPropertyObjectList* list = nullptr;
     for (int i = 0; i < n; ++i) {
         if (i % kListSize == 0) {
-            holders.push_back(new YObject);
-            list = CreatePropertyObjectList(holders.back(), "Members", 0, -1, -1, YPlug::kAcceptsSources, 0);
+            holders.emplace_back(new YObject);
+            list = CreatePropertyObjectList(holders.back().get(), "Members", 0, -1, -1, YPlug::kAcceptsSources, 0);
         }
-        list->Add(objects[static_cast<size_t>(i)]);
+        benchmark::DoNotOptimize(list->Add(objects[static_cast<size_t>(i)].get()));
     }
     t.connect = bench::SecondsSince(start);
 
     start = Clock::now();
-    for (YObject* object : objects)
-        object->Release();
-    for (YObject* holder : holders)
-        holder->Release();
+    for (YPlugPtr<YObject>& object : objects)
+        object.reset();
+    for (YPlugPtr<YObject>& holder : holders)
+        holder.reset();
     t.release = bench::SecondsSince(start);
     return t;
 }
@@ -145,15 +145,15 @@ Times RunObjects(int n)
 // Anchor: the same objects made, named and released without properties.
 double RunAnchor(int n)
 {
-    std::vector<YObject*> objects(static_cast<size_t>(n));
+    std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < n; ++i) {
-        objects[static_cast<size_t>(i)] = new YObject;
+        objects[static_cast<size_t>(i)].reset(new YObject);
         objects[static_cast<size_t>(i)]->SetFullName(
             ("Rig" + std::to_string(i / 1000) + ":Obj" + std::to_string(i)).c_str());
     }
-    for (YObject* object : objects)
-        object->Release();
+    for (YPlugPtr<YObject>& object : objects)
+        object.reset();
     return bench::SecondsSince(start);
 }
 
@@ -183,13 +183,13 @@ double RunNameAnchor(int n)
 double RunOneObject(int n)
 {
     const Clock::time_point start = Clock::now();
-    YObject* object = new YObject;
+    YPlugPtr<YObject> object(new YObject);
     for (int i = 0; i < n; ++i)
-        object->CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr);
+        benchmark::DoNotOptimize(object->CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr));
     size_t found = 0;
     for (int i = 0; i < n; ++i)
         found += object->FindProperty(object->GetProperty(i)->GetName()) != nullptr;
-    object->Release();
+    object.reset();
     benchmark::DoNotOptimize(found);
     return bench::SecondsSince(start);
 }
@@ -266,7 +266,7 @@ void ReportScaling()
 // --- Cost figures, each in a fresh process ----------------------------------------
 
 constexpr int kFigureObjects = 100000;
-constexpr int kFigureRounds = 5;
+constexpr int kFigureRounds = 7;
 constexpr const char* kTenNames[] = {"Intensity", "Radius", "Weight", "Falloff", "Spread",
                                      "Height",    "Width",  "Depth",  "Angle",   "Scale"};
 constexpr int kTen = 10;
@@ -295,12 +295,12 @@ struct Cycle {
 Cycle RunObjectCycle(int n)
 {
     Cycle c;
-    std::vector<YObject*> objects(static_cast<size_t>(n));
+    std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
     std::vector<YPropertyDouble*> found(static_cast<size_t>(n) * kTen);
     const double before = ResidentBytes();
     Clock::time_point start = Clock::now();
-    for (YObject*& object : objects) {
-        object = new YObject;
+    for (YPlugPtr<YObject>& object : objects) {
+        object.reset(new YObject);
         for (const char* name : kTenNames)
             benchmark::DoNotOptimize(object->CreateProperty(name, eValueDouble, nullptr, false, true, nullptr));
     }
@@ -323,8 +323,8 @@ Cycle RunObjectCycle(int n)
     benchmark::DoNotOptimize(sum);
 
     start = Clock::now();
-    for (YObject* object : objects)
-        object->Release();
+    for (YPlugPtr<YObject>& object : objects)
+        object.reset();
     c.release = bench::SecondsSince(start);
     return c;
 }
@@ -425,6 +425,17 @@ void ReportCostFigures(const std::string& self)
     const auto median = [&](const char* figure, const char* step) {
         return Median(steps[std::string(figure) + "." + step]);
     };
+    // The ratio of each round's pair, whose two processes ran close
+    // together: on a busy machine their median is steadier than the ratio
+    // of the medians.
+    const auto pairedRatio = [&](const char* step) {
+        const std::vector<double>& objects = steps[std::string("objects.") + step];
+        const std::vector<double>& maps = steps[std::string("maps.") + step];
+        std::vector<double> ratios;
+        for (size_t i = 0; i < objects.size() && i < maps.size(); ++i)
+            ratios.push_back(maps[i] > 0 ? objects[i] / maps[i] : 0);
+        return Median(ratios);
+    };
     const double perObject = 1e9 / kFigureObjects;
     std::printf("\nAn object with ten double properties beside an unordered_map<string, double> per object, %d "
                 "objects, each in a fresh process, medians of %d rounds:\n",
@@ -437,6 +448,8 @@ void ReportCostFigures(const std::string& self)
                        {"map", median("maps", "values") * perObject}, "", 1, bench::AtMost(3));
     bench::PrintTarget("release", {"ns/object", median("objects", "release") * perObject},
                        {"map", median("maps", "release") * perObject}, "", 1, bench::AtMost(3));
+    std::printf("  median of the rounds' own ratios: memory %.2f  cycle %.2f  set and get %.2f  release %.2f\n",
+                pairedRatio("bytes"), pairedRatio("total"), pairedRatio("values"), pairedRatio("release"));
     std::printf("  (create %.1f ns/object, map %.1f; find %.1f, map %.1f)\n", median("objects", "create") * perObject,
                 median("maps", "create") * perObject, median("objects", "find") * perObject,
                 median("maps", "find") * perObject);

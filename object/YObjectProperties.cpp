@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kernel/YObjectIdRegistry.h"
 #include "object/YDataType.h"
 #include "object/YObject.h"
 #include "object/YPlugHold.h"
@@ -611,7 +612,7 @@ void YObject::CopyUserProperties(YObject* other)
     }
     for (const YPlugRef& original : originals) {
         if (YPlug* plug = original.Get())
-            CreatePropertyLike(static_cast<YProperty*>(plug));
+            (void)CreatePropertyLike(static_cast<YProperty*>(plug)); // a copy refused by a hook is left out
     }
 }
 

@@ -191,8 +191,10 @@ bool YPlug::SetOwner(YPlug* owner)
     if (owner) {
         SetOwner(nullptr);
         mOwner = owner;
+        // A full list leaves the plug unlisted (mListedByOwner stays false),
+        // which GetOrCreateChild checks.
         if (IsTypedChild())
-            owner->AddTypedChild(this);
+            (void)owner->AddTypedChild(this);
     } else {
         if (mListedByOwner && mOwner)
             mOwner->RemoveTypedChild(this);
@@ -273,7 +275,7 @@ void YPlug::SetClassFilter(YPlugFilter* filter, uint32_t typedChildBit)
     if (wanted) {
         mFlags |= kTypedChild;
         if (mOwner)
-            mOwner->AddTypedChild(this);
+            (void)mOwner->AddTypedChild(this); // unlisted when the list is full
     } else {
         // Leave the owner's list too: a plug that is no typed child must not
         // stay there, where its pointer would outlive it.

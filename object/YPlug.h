@@ -136,7 +136,7 @@ public:
 
     // A new plug to serve as this plug's typed child for the filter (a plain
     // YPlug here, with OnCreate(null) called).
-    virtual YPlug* Create(YPlugFilter* filter);
+    [[nodiscard]] virtual YPlug* Create(YPlugFilter* filter);
     // Whether a connection between the two plugs is being replaced: the
     // owner's answer, false without owner.
     virtual bool IsReplacing(YPlug* a, YPlug* b);
@@ -199,7 +199,7 @@ public:
     YPlug* FindTypedChild(YPlugFilter* filter) const;
     // Appends the child and copies into it, without notifications, every
     // connection whose peer it accepts. False when the list is full.
-    bool AddTypedChild(YPlug* child);
+    [[nodiscard]] bool AddTypedChild(YPlug* child);
     void RemoveTypedChild(YPlug* child);
     // From the last typed child to the first: removes it and releases it when
     // it is an owned typed child.
@@ -350,3 +350,19 @@ bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType = 0);
 bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
                     int connectionType = 0);
 bool DisconnectPlugs(YPlug* source, YPlug* destination);
+
+// Ends a plug the way its owner does: YPlug::Release (destroy notification,
+// disconnection, deletion, or a mark while the plug is locked). The deleter
+// of the owning pointer below; null is allowed.
+struct YPlugReleaser {
+    void operator()(YPlug* plug) const
+    {
+        if (plug)
+            plug->Release();
+    }
+};
+
+// Owning pointer to a plug made with new: the plug is released, never
+// deleted directly, when the pointer goes or is reset.
+template <class T>
+using YPlugPtr = std::unique_ptr<T, YPlugReleaser>;

@@ -510,6 +510,8 @@ bool YPlug::DisconnectDstAt(int index)
 
 bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
 {
+    if ((sources ? SourceCount() : DestinationCount()) == 0)
+        return true;
     YPlugHold hold(this);
     bool all = true;
     int i = (sources ? SourceCount() : DestinationCount()) - 1;

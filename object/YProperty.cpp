@@ -254,8 +254,16 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         const auto found = mRecords.find(&draft);
         if (found != mRecords.end()) {
-            ++(*found)->users;
-            return *found;
+            // A record whose last user is leaving (its count reached zero
+            // outside the lock) is not taken up again: a new one replaces
+            // it in the table, and the leaving user deletes it.
+            YPropertyDef* record = *found;
+            int users = record->users.load(std::memory_order_relaxed);
+            while (users > 0 && !record->users.compare_exchange_weak(users, users + 1, std::memory_order_relaxed))
+                ;
+            if (users > 0)
+                return record;
+            mRecords.erase(found);
         }
         YPropertyDef* record = TakeOver(draft);
         if (!record)
@@ -303,20 +311,16 @@ public:
             delete record;
             return;
         }
-        std::lock_guard<std::mutex> lock(mMutex);
-        if (--record->users > 0)
+        if (record->users.fetch_sub(1, std::memory_order_acq_rel) > 1)
             return;
-        mRecords.erase(record);
+        {
+            // The table may hold a new record of the same content by now.
+            std::lock_guard<std::mutex> lock(mMutex);
+            const auto found = mRecords.find(record);
+            if (found != mRecords.end() && *found == record)
+                mRecords.erase(found);
+        }
         delete record;
-    }
-
-    // One more use of a shared record.
-    void AddUse(YPropertyDef* record)
-    {
-        if (record == &Blank())
-            return;
-        std::lock_guard<std::mutex> lock(mMutex);
-        ++record->users;
     }
 
 private:

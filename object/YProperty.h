@@ -18,6 +18,7 @@
 // even when a listener releases it meanwhile.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -132,7 +133,7 @@ private:
 
     // The fields of another definition; a name it owns is borrowed from its
     // block (kOwnsName kept), its label copied. False when memory ran out.
-    bool CopyFrom(const YPropertyDef& other);
+    [[nodiscard]] bool CopyFrom(const YPropertyDef& other);
     // Whether records of this content may be shared.
     bool IsShareable() const { return !enumList && index == -1 && !(flags & kTakesPropertyId); }
 
@@ -142,7 +143,7 @@ private:
     std::unique_ptr<char[]> label;
     // Properties using the record, and whether it is a shared record (kept
     // in the table of shared records, never changed).
-    int users = 1;
+    std::atomic<int> users{1};
     bool shared = false;
 };
 
