@@ -386,7 +386,7 @@ TEST(YObjectConnections, ConnectRequestsReachTheCallbackList)
 {
     TestObject a("A"), s("S");
     CallbackLog callbacks;
-    a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
+    (void)a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
     ASSERT_TRUE(ConnectPlugs(&s, &a));
     EXPECT_EQ(callbacks.kinds, (std::vector<int>{1, 4}));
     EXPECT_EQ(callbacks.type, 0x52362);
@@ -408,7 +408,7 @@ TEST(YObjectConnections, ObjectReleasedByItsConnectionListenersGoesSafely)
         callbacks.action = nullptr;
         a->Release();
     };
-    a->AddListener(&callbacks, AsCallback(&CallbackLog::On));
+    (void)a->AddListener(&callbacks, AsCallback(&CallbackLog::On));
     ConnectPlugs(&s, a);
     EXPECT_TRUE(gone);
     EXPECT_EQ(s.GetDstCount(), 0);
@@ -431,7 +431,7 @@ TEST(YObjectConnections, CallbackRemovingItselfWhileFiredDropsTheList)
     TestObject a("A"), s("S");
     CallbackLog callbacks;
     callbacks.action = [&] { a.RemoveListener(&callbacks, AsCallback(&CallbackLog::On)); };
-    a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
+    (void)a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
     ASSERT_TRUE(ConnectPlugs(&s, &a));
     EXPECT_EQ(callbacks.kinds, (std::vector<int>{1}));
     EXPECT_EQ(a.GetListeners(), nullptr);

@@ -143,8 +143,9 @@ TEST(YPropertyValueTypeTest, IdsSharingATypeStayUsable)
         EXPECT_TRUE(property->SetDouble(0.0));
         EXPECT_EQ(property->GetDouble(), 0.0);
         property->SetInt(1);
-        if (row.text)
+        if (row.text) {
             EXPECT_STREQ(property->ToString().Buffer(), row.text);
+        }
     }
 }
 
