@@ -317,6 +317,9 @@ void YObject::DisconnectAll()
     YPlugHold hold(this);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
         YProperty* property = mProperties.GetAtValue(i);
+        // Most properties have no connection: nothing to hold them for.
+        if (property->GetSrcCount() == 0 && property->GetDstCount() == 0)
+            continue;
         YPlugHold holdProperty(property);
         property->DisconnectAllSrc();
         property->DisconnectAllDst();

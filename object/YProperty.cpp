@@ -871,8 +871,9 @@ int YProperty::GetReferencingCount()
     if (IsTypedChild())
         return 0;
     // Without destinations the typed child would list none: it is not made
-    // for the answer.
-    if (GetDstCount() == 0 && !FindTypedChild(YClassId::GetFilter(YProperty::StaticClassId())))
+    // for the answer (and a plug without typed children has none to ask).
+    if (GetDstCount() == 0 &&
+        (GetTypedChildCount() == 0 || !FindTypedChild(YClassId::GetFilter(YProperty::StaticClassId()))))
         return 0;
     YPlug* child = PropertyChild(this);
     return child ? child->GetDstCount() : 0;
