@@ -586,6 +586,9 @@ bool YProperty::CopyValue(YProperty* other)
 {
     if (!other || other == this || other->GetPropertyType() != GetPropertyType())
         return false;
+    // Ids that name another C++ type than the properties hold copy nothing.
+    if (!StoresValueType() || !other->StoresValueType())
+        return false;
     WithValueOf(GetPropertyType(), [&](auto& value) {
         other->GetValue(&value, 0, YTime());
         SetValue(&value, 0, YTime());
