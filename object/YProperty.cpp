@@ -400,6 +400,9 @@ YPropertyDef& YProperty::OwnDefinition()
 
 void YProperty::ModifyDefinitionFlag(uint32_t bits, bool set)
 {
+    // Whether the record owns its name is its own bookkeeping, kept with
+    // the name it owns.
+    bits &= ~YPropertyDef::kOwnsName;
     if (((mDef->flags & bits) == bits && set) || (!(mDef->flags & bits) && !set))
         return;
     ChangeDefinition([&](YPropertyDef& def) { def.ModifyFlag(bits, set); });
