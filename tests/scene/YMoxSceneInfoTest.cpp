@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scene/YMoxSceneInfo.h"
+
+namespace {
+
+TEST(YMoxThumbnail, SizeInBytesByFormatAndSize)
+{
+    struct Case {
+        int32_t format;
+        int32_t size;
+        int bytes;
+    };
+    const Case cases[] = {{0, 64, 12288}, {1, 64, 16384}, {0, 128, 49152}, {1, 128, 65536}, {7, 128, 65536},
+                          {0, 100, 0},    {1, 0, 0},      {1, 256, 0},     {0, -64, 0}};
+    for (const Case& c : cases) {
+        YMoxThumbnail thumbnail;
+        thumbnail.SetDataFormat(c.format);
+        thumbnail.SetSize(c.size);
+        EXPECT_EQ(thumbnail.GetSizeInBytes(), c.bytes) << c.format << " " << c.size;
+        EXPECT_EQ(YMoxThumbnail::ComputeSizeInBytes(c.format, c.size), c.bytes);
+        EXPECT_EQ(thumbnail.GetThumbnailImage() == nullptr, c.bytes == 0);
+    }
+}
+
+TEST(YMoxThumbnail, SetThumbnailImageCopiesTheWholePicture)
+{
+    YMoxThumbnail thumbnail;
+    std::vector<uint8_t> source(65536);
+    for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_FALSE(thumbnail.SetThumbnailImage(source.data())); // size 0
+
+    thumbnail.SetSize(100);
+    EXPECT_TRUE(thumbnail.SetThumbnailImage(source.data())); // nothing to copy
+    EXPECT_EQ(thumbnail.GetThumbnailImage(), nullptr);
+
+    thumbnail.SetSize(64);
+    EXPECT_FALSE(thumbnail.SetThumbnailImage(nullptr));
+    ASSERT_TRUE(thumbnail.SetThumbnailImage(source.data()));
+    EXPECT_EQ(std::vector<uint8_t>(thumbnail.GetThumbnailImage(), thumbnail.GetThumbnailImage() + 12288),
+              std::vector<uint8_t>(source.begin(), source.begin() + 12288));
+}
+
+// Changing the format after the size used to leave a three-byte buffer
+// under a four-byte size: a file filling it wrote past its end.
+TEST(YMoxThumbnail, FormatChangeAfterSizeResizesTheBuffer)
+{
+    std::vector<uint8_t> source(65536, 0xab);
+    YMoxThumbnail thumbnail;
+    thumbnail.SetSize(128);
+    thumbnail.SetDataFormat(1);
+    ASSERT_EQ(thumbnail.GetSizeInBytes(), 65536);
+    ASSERT_TRUE(thumbnail.SetThumbnailImage(source.data()));
+    // Fill through the buffer the way a reader does: every byte is in bounds.
+    uint8_t* pixels = thumbnail.GetThumbnailImage();
+    pixels[thumbnail.GetSizeInBytes() - 1] = 1;
+    EXPECT_EQ(pixels[65534], 0xab);
+
+    thumbnail.SetDataFormat(0);
+    EXPECT_EQ(thumbnail.GetSizeInBytes(), 49152);
+    ASSERT_TRUE(thumbnail.SetThumbnailImage(source.data()));
+    thumbnail.SetDataFormat(2); // another four-byte format: the same buffer size
+    EXPECT_EQ(thumbnail.GetSizeInBytes(), 65536);
+    ASSERT_TRUE(thumbnail.SetThumbnailImage(source.data()));
+}
+
+TEST(YMoxSceneInfo, ClearAndAssignShareTheThumbnailReference)
+{
+    YMoxThumbnail thumbnail;
+    YMoxSceneInfo info;
+    EXPECT_EQ(info.GetSceneThumbnail(), nullptr);
+    info.mTitle = "Title";
+    info.mComment = "Comment";
+    info.SetSceneThumbnail(&thumbnail);
+
+    YMoxSceneInfo copy;
+    copy.mAuthor = "Someone";
+    EXPECT_EQ(&copy.Assign(info), &copy);
+    EXPECT_EQ(copy.GetSceneThumbnail(), &thumbnail);
+    EXPECT_EQ(copy.mTitle, "Title");
+    EXPECT_EQ(copy.mComment, "Comment");
+    EXPECT_TRUE(copy.mAuthor.IsEmpty());
+
+    info.Clear();
+    EXPECT_EQ(info.GetSceneThumbnail(), nullptr);
+    EXPECT_TRUE(info.mTitle.IsEmpty());
+    EXPECT_EQ(copy.GetSceneThumbnail(), &thumbnail);
+}
+
+} // namespace
