@@ -47,6 +47,12 @@
 //   minimum key step                            animation/YFCurve.cpp     no  not reset (every curve sets the same value)
 //   key memory counter                          animation/YFCurve.cpp     atomic  not reset (counts live blocks)
 //   filter utility error holder                 animation/filters/YFCurveFilter.cpp  no  not reset
+// scene
+//   object-manager count, start-up use count of
+//     the process-wide state, the library's own
+//     use taken with the first manager          scene/YMoxObjectManager.cpp,
+//                                               scene/YMoxSdkGlobals.cpp  no  not reset
+//   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  not reset (filled at load)
 // fileio
 //   default I/O notifier                        fileio/YIONotifier.cpp    no  not reset (made on first use)
 //   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset

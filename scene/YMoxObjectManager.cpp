@@ -1,0 +1,522 @@
+#include "scene/YMoxObjectManager.h"
+
+#include <new>
+
+#include "kernel/YImageReaderRegistry.h"
+#include "object/YMoxUserProperty.h"
+#include "scene/YMoxObjectFactories.h"
+#include "scene/YMoxSceneInfo.h"
+#include "scene/YMoxSdkGlobals.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
+
+namespace {
+
+// Message table of the manager, by error code.
+const char* const kManagerMessages[] = {"Object not found"};
+
+// Name prefixes of the kinds found by name (the native file's prefixes).
+constexpr const char* kNodePrefix = "Model::";
+constexpr const char* kMaterialPrefix = "Material::";
+constexpr const char* kTexturePrefix = "Texture::";
+constexpr const char* kVideoPrefix = "Video::";
+constexpr const char* kPosePrefix = "Pose::";
+
+int& ManagerCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// The library's own use of the process-wide state: taken with the first
+// manager and given back when the library is unloaded, so that managers
+// made one after another never shut the class-id registry down between
+// them. It stands in for a use taken at load, which would leave no process
+// in which the registry can be seen unused.
+class LibraryUse {
+public:
+    LibraryUse()
+    {
+        InitializeSdkGlobals();
+        ++ManagerCount();
+    }
+    ~LibraryUse()
+    {
+        --ManagerCount();
+        TerminateSdkGlobals();
+    }
+};
+
+void HoldSdkGlobalsWhileLoaded()
+{
+    static LibraryUse use;
+}
+
+// Deleters of the lists.
+template <class T>
+void DeleteSceneObject(T*, YMoxObject* base)
+{
+    // Every scene object is released before it is deleted, whatever its kind.
+    base->Destroy();
+    delete base;
+}
+
+template <class T>
+void DeleteAttribute(T*, YMoxNodeAttribute* base)
+{
+    delete base;
+}
+
+template <class T>
+void DeleteRecord(T* object, T*)
+{
+    delete object;
+}
+
+template <class T, YMoxRecordFactory<T> YMoxObjectFactories::*kRecord>
+void DeleteThroughFactory(T* object, T*)
+{
+    if (auto destroy = (GetObjectFactories().*kRecord).destroy)
+        destroy(object);
+}
+
+// Lets the node holding the attribute go of it, so that no node keeps a
+// destroyed attribute. Until the node class exists no node holds one, and
+// the attribute's own disconnection is all there is to undo.
+void DetachFromNode(YMoxNodeAttribute* attribute)
+{
+    if (attribute->GetNode())
+        attribute->DisconnectFromNode();
+}
+
+template <class T>
+T* MakeAttribute(const YMoxAttributeFactory<T>& record, YMoxObjectManager* manager)
+{
+    return record.IsSet() ? record.make(manager) : nullptr;
+}
+
+template <class T>
+T* MakeRecord(const YMoxRecordFactory<T>& record, YMoxObjectManager* manager)
+{
+    return record.IsSet() ? record.make(manager) : nullptr;
+}
+
+template <class T, class... Args>
+T* MakeSceneObject(const YMoxSceneObjectFactory<T, Args...>& record, YMoxObjectManager* manager, Args... args)
+{
+    return record.IsSet() ? record.make(manager, args...) : nullptr;
+}
+
+template <class T, class... Args>
+YMoxObject* AsObject(const YMoxSceneObjectFactory<T, Args...>& record, T* object)
+{
+    return object && record.asObject ? record.asObject(object) : nullptr;
+}
+
+template <class T>
+YMoxNodeAttribute* AsAttribute(const YMoxAttributeFactory<T>& record, T* object)
+{
+    return object && record.asAttribute ? record.asAttribute(object) : nullptr;
+}
+
+} // namespace
+
+YMoxObjectFactories& GetObjectFactories()
+{
+    static YMoxObjectFactories factories;
+    return factories;
+}
+
+YMoxObjectManager* YMoxObjectManager::Create() { return new (std::nothrow) YMoxObjectManager(); }
+
+YMoxObjectManager::YMoxObjectManager()
+    : mScenes(nullptr, false),
+      mNodeAttributes(&DeleteAttribute<YMoxNodeAttribute>, false),
+      mNodes(&DeleteSceneObject<YMoxNode>, true),
+      mClusters(&DeleteThroughFactory<YMoxCluster, &YMoxObjectFactories::cluster>, false),
+      mMaterials(&DeleteSceneObject<YMoxMaterial>, true),
+      mShapes(&DeleteAttribute<YMoxShape>, false),
+      mTextures(&DeleteSceneObject<YMoxTexture>, true),
+      mVideos(&DeleteSceneObject<YMoxVideo>, true),
+      mPoses(&DeleteSceneObject<YMoxPose>, true),
+      mUserProperties(&DeleteRecord<YMoxUserProperty>, false),
+      mGenericNodes(&DeleteSceneObject<YMoxGenericNode>, true),
+      mDeformers(&DeleteSceneObject<YMoxDeformer>, false),
+      mThumbnails(&DeleteRecord<YMoxThumbnail>, false),
+      mSceneInfos(&DeleteRecord<YMoxSceneInfo>, false),
+      mGeometryConverters(&DeleteThroughFactory<YMoxGeometryConverter, &YMoxObjectFactories::geometryConverter>,
+                          false),
+      mImageFormatRegistries(&DeleteRecord<YImageReaderRegistry>, false),
+      mExporters(&DeleteThroughFactory<YMoxExporter, &YMoxObjectFactories::exporter>, false),
+      mImporters(&DeleteThroughFactory<YMoxImporter, &YMoxObjectFactories::importer>, false),
+      mError(kManagerMessages, 1)
+{
+    HoldSdkGlobalsWhileLoaded();
+    if (ManagerCount() == 0)
+        InitializeSdkGlobals();
+    ++ManagerCount();
+}
+
+YMoxObjectManager::~YMoxObjectManager()
+{
+    DestroyAllObjects();
+    if (--ManagerCount() == 0)
+        TerminateSdkGlobals();
+}
+
+int YMoxObjectManager::GetManagerCount() { return ManagerCount(); }
+
+// --- factories -----------------------------------------------------------
+
+YMoxNodeAttribute* YMoxObjectManager::NewMesh() { return MakeAttribute(GetObjectFactories().mesh, this); }
+
+YMoxNodeAttribute* YMoxObjectManager::NewPatch() { return MakeAttribute(GetObjectFactories().patch, this); }
+
+YMoxNodeAttribute* YMoxObjectManager::NewNurb() { return MakeAttribute(GetObjectFactories().nurb, this); }
+
+YMoxCluster* YMoxObjectManager::NewCluster() { return MakeRecord(GetObjectFactories().cluster, this); }
+
+YMoxMaterial* YMoxObjectManager::NewMaterial(const char* name)
+{
+    return MakeSceneObject(GetObjectFactories().material, this, name);
+}
+
+YMoxShape* YMoxObjectManager::NewShape() { return MakeAttribute(GetObjectFactories().shape, this); }
+
+YMoxTexture* YMoxObjectManager::NewTexture(const char* name)
+{
+    return MakeSceneObject(GetObjectFactories().texture, this, name);
+}
+
+YMoxVideo* YMoxObjectManager::NewVideo(const char* name)
+{
+    return MakeSceneObject(GetObjectFactories().video, this, name);
+}
+
+YMoxPose* YMoxObjectManager::NewPose(const char* name, int poseType)
+{
+    return MakeSceneObject(GetObjectFactories().pose, this, name, poseType);
+}
+
+YMoxUserProperty* YMoxObjectManager::NewUserProperty(YProperty* property)
+{
+    if (!property)
+        return nullptr;
+    return new (std::nothrow) YMoxUserProperty(0, property);
+}
+
+YMoxUserProperty* YMoxObjectManager::NewUserPropertyByName(const char* name, const char* typeName, const char* label)
+{
+    if (!name || !label)
+        return nullptr;
+    return new (std::nothrow) YMoxUserProperty(0, name, typeName, label);
+}
+
+YMoxDeformer* YMoxObjectManager::NewDeformer(const char* name, const char* typeName)
+{
+    if (!name || !typeName)
+        return nullptr;
+    return MakeSceneObject(GetObjectFactories().deformer, this, name, typeName);
+}
+
+YMoxThumbnail* YMoxObjectManager::NewThumbnail() { return new (std::nothrow) YMoxThumbnail(); }
+
+YMoxSceneInfo* YMoxObjectManager::NewSceneInfo() { return new (std::nothrow) YMoxSceneInfo(); }
+
+YMoxGeometryConverter* YMoxObjectManager::NewGeometryConverter()
+{
+    return MakeRecord(GetObjectFactories().geometryConverter, this);
+}
+
+YImageReaderRegistry* YMoxObjectManager::NewImageFormatRegistry()
+{
+    return new (std::nothrow) YImageReaderRegistry(this);
+}
+
+YMoxExporter* YMoxObjectManager::NewExporter() { return MakeRecord(GetObjectFactories().exporter, this); }
+
+YMoxImporter* YMoxObjectManager::NewImporter() { return MakeRecord(GetObjectFactories().importer, this); }
+
+// --- creation ------------------------------------------------------------
+
+template <class T, class Base>
+T* YMoxObjectManager::Keep(List<T, Base>& list, T* object, Base* base)
+{
+    if (!object)
+        return nullptr;
+    if (!list.Append(object, base))
+        return nullptr;
+    return object;
+}
+
+YMoxNodeAttribute* YMoxObjectManager::CreateMesh()
+{
+    YMoxNodeAttribute* mesh = NewMesh();
+    return Keep(mNodeAttributes, mesh, mesh);
+}
+
+YMoxNodeAttribute* YMoxObjectManager::CreatePatch()
+{
+    YMoxNodeAttribute* patch = NewPatch();
+    return Keep(mNodeAttributes, patch, patch);
+}
+
+YMoxNodeAttribute* YMoxObjectManager::CreateNurb()
+{
+    YMoxNodeAttribute* nurb = NewNurb();
+    return Keep(mNodeAttributes, nurb, nurb);
+}
+
+YMoxCluster* YMoxObjectManager::CreateCluster()
+{
+    YMoxCluster* cluster = NewCluster();
+    return Keep(mClusters, cluster, cluster);
+}
+
+YMoxMaterial* YMoxObjectManager::CreateMaterial(const char* name)
+{
+    YMoxMaterial* material = NewMaterial(BuildPrefixedName(kMaterialPrefix, name));
+    return Keep(mMaterials, material, AsObject(GetObjectFactories().material, material));
+}
+
+YMoxShape* YMoxObjectManager::CreateShape()
+{
+    const auto& record = GetObjectFactories().shape;
+    YMoxShape* shape = MakeAttribute(record, this);
+    return Keep(mShapes, shape, AsAttribute(record, shape));
+}
+
+YMoxTexture* YMoxObjectManager::CreateTexture(const char* name)
+{
+    YMoxTexture* texture = NewTexture(BuildPrefixedName(kTexturePrefix, name));
+    return Keep(mTextures, texture, AsObject(GetObjectFactories().texture, texture));
+}
+
+YMoxVideo* YMoxObjectManager::CreateVideo(const char* name)
+{
+    YMoxVideo* video = NewVideo(BuildPrefixedName(kVideoPrefix, name));
+    return Keep(mVideos, video, AsObject(GetObjectFactories().video, video));
+}
+
+YMoxPose* YMoxObjectManager::CreatePose(const char* name, int poseType)
+{
+    YMoxPose* pose = NewPose(BuildPrefixedName(kPosePrefix, name), poseType);
+    return Keep(mPoses, pose, AsObject(GetObjectFactories().pose, pose));
+}
+
+YMoxUserProperty* YMoxObjectManager::CreateUserProperty(YProperty* property)
+{
+    YMoxUserProperty* userProperty = NewUserProperty(property);
+    return Keep(mUserProperties, userProperty, userProperty);
+}
+
+YMoxUserProperty* YMoxObjectManager::CreateUserPropertyByName(const char* name, const char* typeName,
+                                                              const char* label)
+{
+    YMoxUserProperty* userProperty = NewUserPropertyByName(name, typeName, label);
+    return Keep(mUserProperties, userProperty, userProperty);
+}
+
+YMoxDeformer* YMoxObjectManager::CreateDeformer(const char* name, const char* typeName)
+{
+    YMoxDeformer* deformer = NewDeformer(BuildPrefixedName(GetDeformerNamePrefix(typeName), name), typeName);
+    return Keep(mDeformers, deformer, AsObject(GetObjectFactories().deformer, deformer));
+}
+
+YMoxThumbnail* YMoxObjectManager::CreateThumbnail()
+{
+    YMoxThumbnail* thumbnail = NewThumbnail();
+    return Keep(mThumbnails, thumbnail, thumbnail);
+}
+
+YMoxSceneInfo* YMoxObjectManager::CreateSceneInfo()
+{
+    YMoxSceneInfo* sceneInfo = NewSceneInfo();
+    return Keep(mSceneInfos, sceneInfo, sceneInfo);
+}
+
+YMoxGeometryConverter* YMoxObjectManager::CreateGeometryConverter()
+{
+    YMoxGeometryConverter* converter = NewGeometryConverter();
+    return Keep(mGeometryConverters, converter, converter);
+}
+
+YImageReaderRegistry* YMoxObjectManager::CreateImageFormatRegistry()
+{
+    YImageReaderRegistry* registry = NewImageFormatRegistry();
+    return Keep(mImageFormatRegistries, registry, registry);
+}
+
+YMoxExporter* YMoxObjectManager::CreateExporter()
+{
+    YMoxExporter* exporter = NewExporter();
+    return Keep(mExporters, exporter, exporter);
+}
+
+YMoxImporter* YMoxObjectManager::CreateImporter()
+{
+    YMoxImporter* importer = NewImporter();
+    return Keep(mImporters, importer, importer);
+}
+
+bool YMoxObjectManager::AdoptTexture(YMoxTexture* texture)
+{
+    YMoxObject* base = AsObject(GetObjectFactories().texture, texture);
+    return base && mTextures.Append(texture, base);
+}
+
+// --- destroyers ----------------------------------------------------------
+
+bool YMoxObjectManager::NotFound()
+{
+    mError.SetLastErrorID(eObjectNotFound);
+    return false;
+}
+
+template <class T>
+T* YMoxObjectManager::FoundOrError(T* object)
+{
+    if (!object)
+        NotFound();
+    return object;
+}
+
+template <class T, class Base>
+bool YMoxObjectManager::DestroyIn(List<T, Base>& list, const T* object)
+{
+    auto owned = list.Take(object);
+    if (!owned)
+        return NotFound();
+    owned.Reset();
+    return true;
+}
+
+template <class T>
+bool YMoxObjectManager::DestroyAttributeIn(List<T, YMoxNodeAttribute>& list, const T* attribute)
+{
+    auto owned = list.Take(attribute);
+    if (!owned)
+        return NotFound();
+    DetachFromNode(owned.GetBase());
+    owned.Reset();
+    return true;
+}
+
+bool YMoxObjectManager::DestroyNodeAttribute(YMoxNodeAttribute* attribute)
+{
+    return DestroyAttributeIn(mNodeAttributes, attribute);
+}
+
+bool YMoxObjectManager::DestroyCluster(YMoxCluster* cluster) { return DestroyIn(mClusters, cluster); }
+
+bool YMoxObjectManager::DestroyMaterial(YMoxMaterial* material) { return DestroyIn(mMaterials, material); }
+
+bool YMoxObjectManager::DestroyShape(YMoxShape* shape) { return DestroyAttributeIn(mShapes, shape); }
+
+bool YMoxObjectManager::DestroyTexture(YMoxTexture* texture) { return DestroyIn(mTextures, texture); }
+
+bool YMoxObjectManager::DestroyVideo(YMoxVideo* video) { return DestroyIn(mVideos, video); }
+
+bool YMoxObjectManager::DestroyPose(YMoxPose* pose) { return DestroyIn(mPoses, pose); }
+
+bool YMoxObjectManager::DestroyUserProperty(YMoxUserProperty* userProperty)
+{
+    return DestroyIn(mUserProperties, userProperty);
+}
+
+bool YMoxObjectManager::DestroyDeformer(YMoxDeformer* deformer) { return DestroyIn(mDeformers, deformer); }
+
+bool YMoxObjectManager::DestroyThumbnail(YMoxThumbnail* thumbnail) { return DestroyIn(mThumbnails, thumbnail); }
+
+bool YMoxObjectManager::DestroySceneInfo(YMoxSceneInfo* sceneInfo) { return DestroyIn(mSceneInfos, sceneInfo); }
+
+bool YMoxObjectManager::DestroyGeometryConverter(YMoxGeometryConverter* converter)
+{
+    return DestroyIn(mGeometryConverters, converter);
+}
+
+bool YMoxObjectManager::DestroyImageFormatRegistry(YImageReaderRegistry* registry)
+{
+    return DestroyIn(mImageFormatRegistries, registry);
+}
+
+bool YMoxObjectManager::DestroyExporter(YMoxExporter* exporter) { return DestroyIn(mExporters, exporter); }
+
+bool YMoxObjectManager::DestroyImporter(YMoxImporter* importer) { return DestroyIn(mImporters, importer); }
+
+template <class T, class Base>
+void YMoxObjectManager::DestroyEvery(List<T, Base>& list)
+{
+    while (auto owned = list.TakeFirst()) {
+        if constexpr (std::is_same_v<Base, YMoxNodeAttribute>)
+            DetachFromNode(owned.GetBase());
+        owned.Reset();
+    }
+}
+
+void YMoxObjectManager::DestroyAllObjects()
+{
+    DestroyEvery(mScenes);
+    DestroyEvery(mNodeAttributes);
+    DestroyEvery(mNodes);
+    DestroyEvery(mClusters);
+    DestroyEvery(mMaterials);
+    DestroyEvery(mShapes);
+    DestroyEvery(mTextures);
+    DestroyEvery(mVideos);
+    DestroyEvery(mPoses);
+    DestroyEvery(mUserProperties);
+    DestroyEvery(mGenericNodes);
+    DestroyEvery(mDeformers);
+    DestroyEvery(mThumbnails);
+    DestroyEvery(mSceneInfos);
+    DestroyEvery(mGeometryConverters);
+    DestroyEvery(mImageFormatRegistries);
+    DestroyEvery(mExporters);
+    DestroyEvery(mImporters);
+}
+
+// --- lookups -------------------------------------------------------------
+
+YMoxNode* YMoxObjectManager::FindNode(const char* name, int occurrence)
+{
+    return FoundOrError(mNodes.FindByName(BuildPrefixedName(kNodePrefix, name), occurrence));
+}
+
+YMoxMaterial* YMoxObjectManager::FindMaterial(const char* name, int occurrence)
+{
+    return FoundOrError(mMaterials.FindByName(BuildPrefixedName(kMaterialPrefix, name), occurrence));
+}
+
+YMoxTexture* YMoxObjectManager::FindTexture(const char* name, int occurrence)
+{
+    return FoundOrError(mTextures.FindByName(BuildPrefixedName(kTexturePrefix, name), occurrence));
+}
+
+YMoxVideo* YMoxObjectManager::FindVideo(const char* name, int occurrence)
+{
+    return FoundOrError(mVideos.FindByName(BuildPrefixedName(kVideoPrefix, name), occurrence));
+}
+
+YMoxPose* YMoxObjectManager::FindPose(const char* name)
+{
+    return FoundOrError(name ? mPoses.FindByName(YString(name), 0) : nullptr);
+}
+
+YMoxGenericNode* YMoxObjectManager::FindGenericNode(const char* name)
+{
+    return FoundOrError(name ? mGenericNodes.FindByName(YString(name), 0) : nullptr);
+}
+
+YMoxUserProperty* YMoxObjectManager::FindUserProperty(const char* name)
+{
+    if (!name)
+        return nullptr;
+    // User-property names follow their live properties, which rename
+    // without telling the manager; the list is walked.
+    for (int i = 0; i < mUserProperties.GetCount(); ++i) {
+        YMoxUserProperty* userProperty = mUserProperties.GetAt(i);
+        if (userProperty->GetName() == name)
+            return userProperty;
+    }
+    return nullptr;
+}

@@ -1,0 +1,277 @@
+// The object manager's list of one kind of object: ordered, owning, with
+// removal by pointer in constant time and, for scene objects, an index of
+// current names.
+//
+// Entries keep the order in which they were appended; removing one keeps
+// the order of the others. Each entry holds the object as its own type and
+// as its base (the scene-object or node-attribute base, or the object
+// itself): the base is what the list deletes, names and destroys, so the
+// list needs no complete type of the object's own class, which may live in
+// a higher layer.
+//
+// Removal leaves a hole that indexed access closes lazily: holes in front
+// and at the back cost nothing, a hole in the middle is compacted away by
+// the next indexed access past it (one pass over the list). So walking by
+// index, destroying by pointer in any order and emptying from either end
+// stay linear over a whole list.
+//
+// With a name index (lists whose base is YMoxObject), the list watches the
+// name pair of each of its objects and keeps, per current name, its objects
+// in list order, so that the n-th object of a name is found without a scan.
+//
+// The list owns its objects: each leaves it as an Owned handle that deletes
+// the object through the list's deleter unless the caller keeps it. Not
+// copyable, not movable (objects point back at it as their name watcher).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "kernel/YString.h"
+#include "scene/YMoxObject.h"
+#include "scene/YMoxObjectName.h"
+
+template <class T, class Base>
+class YMoxOwnedList final : private YMoxObjectNameWatcher {
+public:
+    // Deletes an object that leaves the list for good.
+    using Deleter = void (*)(T* object, Base* base);
+
+    // An object taken out of the list; deleted with the handle unless
+    // released first.
+    class Owned {
+    public:
+        Owned() = default;
+        Owned(T* object, Base* base, Deleter deleter) : mObject(object), mBase(base), mDeleter(deleter) {}
+        Owned(Owned&& other) noexcept { *this = std::move(other); }
+        Owned& operator=(Owned&& other) noexcept
+        {
+            if (this != &other) {
+                Reset();
+                std::swap(mObject, other.mObject);
+                std::swap(mBase, other.mBase);
+                std::swap(mDeleter, other.mDeleter);
+            }
+            return *this;
+        }
+        ~Owned() { Reset(); }
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+
+        explicit operator bool() const { return mObject != nullptr; }
+        T* Get() const { return mObject; }
+        Base* GetBase() const { return mBase; }
+        // Deletes the object now.
+        void Reset()
+        {
+            T* object = mObject;
+            mObject = nullptr;
+            if (object && mDeleter)
+                mDeleter(object, mBase);
+        }
+
+    private:
+        T* mObject = nullptr;
+        Base* mBase = nullptr;
+        Deleter mDeleter = nullptr;
+    };
+
+    // indexNames is honoured for lists whose base is YMoxObject.
+    YMoxOwnedList(Deleter deleter, bool indexNames) : mDeleter(deleter), mIndexNames(kNamed && indexNames) {}
+    // Deletes what is left, front first.
+    ~YMoxOwnedList()
+    {
+        while (Owned owned = TakeFirst())
+            owned.Reset();
+    }
+    YMoxOwnedList(const YMoxOwnedList&) = delete;
+    YMoxOwnedList& operator=(const YMoxOwnedList&) = delete;
+
+    int GetCount() const { return static_cast<int>(mLive); }
+    bool IsEmpty() const { return mLive == 0; }
+    bool Contains(const T* object) const { return object && mPositions.count(object) != 0; }
+
+    // The object at index in list order; null out of range.
+    T* GetAt(int index) const
+    {
+        if (index < 0 || static_cast<size_t>(index) >= mLive)
+            return nullptr;
+        size_t slot = mBegin + static_cast<size_t>(index);
+        if (mFirstHole != kNone && slot >= mFirstHole) {
+            Compact();
+            slot = static_cast<size_t>(index);
+        }
+        return mSlots[slot].object;
+    }
+
+    // Appends the object, which the list owns from then on. A null object
+    // or one already listed adds nothing (false).
+    bool Append(T* object, Base* base)
+    {
+        if (!object || !base || Contains(object))
+            return false;
+        const uint64_t sequence = mNextSequence++;
+        mSlots.push_back(Slot{object, base, sequence});
+        mPositions.emplace(object, mSlots.size() - 1);
+        ++mLive;
+        if constexpr (kNamed) {
+            if (mIndexNames) {
+                IndexAdd(base->GetName(), sequence, object);
+                base->GetNames().SetWatcher(this, sequence);
+            }
+        }
+        return true;
+    }
+
+    // Takes the object out (the others keep their order); an empty handle
+    // when it is not listed.
+    Owned Take(const T* object)
+    {
+        auto found = object ? mPositions.find(object) : mPositions.end();
+        if (found == mPositions.end())
+            return Owned();
+        return TakeSlot(found->second);
+    }
+
+    // Takes the first object out; an empty handle when the list is empty.
+    Owned TakeFirst() { return mLive == 0 ? Owned() : TakeSlot(mBegin); }
+
+    // The object numbered occurrence (0 first) among those whose current
+    // name equals the name, in list order; null when there are fewer.
+    T* FindByName(const YString& name, int occurrence) const
+    {
+        if (!mIndexNames || occurrence < 0)
+            return nullptr;
+        auto bucket = mNames.find(Key(name));
+        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.size())
+            return nullptr;
+        return bucket->second[static_cast<size_t>(occurrence)].object;
+    }
+
+private:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr bool kNamed = std::is_same_v<Base, YMoxObject>;
+
+    struct Slot {
+        T* object; // null: a hole
+        Base* base;
+        uint64_t sequence; // grows with every append: list order
+    };
+    struct Named {
+        uint64_t sequence;
+        T* object;
+    };
+    using Bucket = std::vector<Named>; // in list order
+
+    static std::string Key(const YString& name) { return std::string(name.Buffer(), static_cast<size_t>(name.GetLen())); }
+
+    Owned TakeSlot(size_t slot)
+    {
+        Slot taken = mSlots[slot];
+        mPositions.erase(taken.object);
+        if constexpr (kNamed) {
+            if (mIndexNames) {
+                taken.base->GetNames().SetWatcher(nullptr, 0);
+                IndexRemove(taken.base->GetName(), taken.sequence);
+            }
+        }
+        mSlots[slot].object = nullptr;
+        --mLive;
+        CloseHole(slot);
+        return Owned(taken.object, taken.base, mDeleter);
+    }
+
+    // Keeps mBegin on the first live slot, trims holes at the back and
+    // notes the first hole in the middle.
+    void CloseHole(size_t slot)
+    {
+        if (mLive == 0) {
+            mSlots.clear();
+            mBegin = 0;
+            mFirstHole = kNone;
+            return;
+        }
+        if (slot + 1 == mSlots.size()) {
+            while (!mSlots.empty() && !mSlots.back().object)
+                mSlots.pop_back();
+            if (mFirstHole != kNone && mFirstHole >= mSlots.size())
+                mFirstHole = kNone;
+        } else if (slot == mBegin) {
+            ++mBegin;
+            if (mBegin == mFirstHole)
+                Compact();
+        } else if (mFirstHole == kNone || slot < mFirstHole) {
+            mFirstHole = slot;
+        }
+        // Holes in front are never visited; give their room back once
+        // they outweigh the live slots.
+        if (mBegin > 64 && mBegin > mLive)
+            Compact();
+    }
+
+    void Compact() const
+    {
+        size_t out = 0;
+        for (size_t in = mBegin; in < mSlots.size(); ++in) {
+            if (!mSlots[in].object)
+                continue;
+            if (out != in) {
+                mSlots[out] = mSlots[in];
+                mPositions[mSlots[out].object] = out;
+            }
+            ++out;
+        }
+        mSlots.resize(out);
+        mBegin = 0;
+        mFirstHole = kNone;
+    }
+
+    void IndexAdd(const YString& name, uint64_t sequence, T* object)
+    {
+        Bucket& bucket = mNames[Key(name)];
+        auto at = std::upper_bound(bucket.begin(), bucket.end(), sequence,
+                                   [](uint64_t s, const Named& n) { return s < n.sequence; });
+        bucket.insert(at, Named{sequence, object});
+    }
+
+    // Removes the entry of the sequence from the name's bucket and returns
+    // its object (null when it is not there).
+    T* IndexRemove(const YString& name, uint64_t sequence)
+    {
+        auto found = mNames.find(Key(name));
+        if (found == mNames.end())
+            return nullptr;
+        Bucket& bucket = found->second;
+        auto at = std::lower_bound(bucket.begin(), bucket.end(), sequence,
+                                   [](const Named& n, uint64_t s) { return n.sequence < s; });
+        if (at == bucket.end() || at->sequence != sequence)
+            return nullptr;
+        T* object = at->object;
+        bucket.erase(at);
+        if (bucket.empty())
+            mNames.erase(found);
+        return object;
+    }
+
+    void CurrentNameChanged(uint64_t key, const YString& previous, const YString& current) override
+    {
+        if (T* object = IndexRemove(previous, key))
+            IndexAdd(current, key, object);
+    }
+
+    mutable std::vector<Slot> mSlots;
+    mutable std::unordered_map<const T*, size_t> mPositions; // object -> slot
+    mutable size_t mBegin = 0;        // every slot before it is a hole
+    mutable size_t mFirstHole = kNone; // first hole at or after mBegin
+    size_t mLive = 0;
+    uint64_t mNextSequence = 0;
+    std::unordered_map<std::string, Bucket> mNames; // current name -> objects
+    Deleter mDeleter;
+    bool mIndexNames;
+};

@@ -1,0 +1,7 @@
+#include "scene/YMoxSceneClasses.h"
+
+void RegisterSceneClassRecords()
+{
+    // Each property-set class of the scene adds the call of its
+    // StaticClassInfo here, parents before children.
+}

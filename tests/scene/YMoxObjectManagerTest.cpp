@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kernel/YImageReaderRegistry.h"
+#include "kernel/YMemory.h"
+#include "kernel/YUniqueNameList.h"
+#include "object/YClassId.h"
+#include "object/YMoxUserProperty.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneInfo.h"
+#include "scene/YMoxSdkGlobals.h"
+#include "scene/SceneTestSupport.h"
+
+namespace {
+
+using namespace scenetest;
+
+YMoxObject* Object(void* standIn) { return static_cast<YMoxObject*>(reinterpret_cast<StandInObject*>(standIn)); }
+
+class YMoxObjectManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FillFactoryRecords();
+        Log().clear();
+        LiveCount() = 0;
+    }
+    void TearDown() override { ClearFactoryRecords(); }
+
+    void ExpectNotFound()
+    {
+        EXPECT_EQ(manager.GetLastErrorID(), YMoxObjectManager::eObjectNotFound);
+        EXPECT_STREQ(manager.GetLastErrorString(), "Object not found");
+        manager.GetError().ClearLastError();
+    }
+
+    YMoxObjectManager manager;
+};
+
+TEST_F(YMoxObjectManagerTest, CreationNamesObjectsWithTheirKindsPrefix)
+{
+    struct Case {
+        std::function<void*()> create;
+        const char* name;
+    };
+    YMoxObjectManager& m = manager;
+    const Case cases[] = {
+        {[&] { return m.CreateMaterial("Texture::Wood"); }, "Material::Wood"},
+        {[&] { return m.CreateMaterial(""); }, "Material::Name"},
+        {[&] { return m.CreateTexture("Rock"); }, "Texture::Rock"},
+        {[&] { return m.CreateTexture(nullptr); }, "Texture::Name"},
+        {[&] { return m.CreateVideo("a::b::c"); }, "Video::b::c"},
+        {[&] { return m.CreatePose("Model::Bind", 1); }, "Pose::Bind"},
+        {[&] { return m.CreateDeformer("Arm", "cluster"); }, "SubDeformer::Arm"},
+        {[&] { return m.CreateDeformer("Skin Arm", "Skin"); }, "Deformer::Skin Arm"},
+        {[&] { return m.CreateDeformer("Deformer::Leg", "CLUSTER"); }, "SubDeformer::Leg"},
+    };
+    for (const Case& c : cases) {
+        void* made = c.create();
+        ASSERT_NE(made, nullptr) << c.name;
+        EXPECT_EQ(Object(made)->GetName(), c.name);
+        EXPECT_EQ(Object(made)->GetManager(), &manager);
+    }
+    EXPECT_EQ(manager.GetMaterialCount(), 2);
+    EXPECT_EQ(manager.GetTextureCount(), 2);
+    EXPECT_EQ(manager.GetVideoCount(), 1);
+    EXPECT_EQ(manager.GetPoseCount(), 1);
+}
+
+TEST_F(YMoxObjectManagerTest, FindsByNameWithOrWithoutPrefixAndByOccurrence)
+{
+    YMoxMaterial* first = manager.CreateMaterial("Wood");
+    YMoxMaterial* other = manager.CreateMaterial("Stone");
+    YMoxMaterial* second = manager.CreateMaterial("Texture::Wood");
+    struct Case {
+        const char* name;
+        int occurrence;
+        YMoxMaterial* found;
+    };
+    const Case cases[] = {
+        {"Wood", 0, first},        {"Material::Wood", 1, second}, {"Video::Wood", 0, first},
+        {"Wood", 2, nullptr},      {"Wood", -1, nullptr},          {"wood", 0, nullptr},
+        {"Stone", 0, other},       {nullptr, 0, nullptr},          {"Material::Stone", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(manager.FindMaterial(c.name, c.occurrence), c.found) << (c.name ? c.name : "(null)") << c.occurrence;
+        if (!c.found)
+            ExpectNotFound();
+        else
+            EXPECT_EQ(manager.GetLastErrorID(), -1);
+    }
+
+    ASSERT_TRUE(manager.DestroyMaterial(first));
+    EXPECT_EQ(manager.FindMaterial("Wood", 0), second);
+    EXPECT_EQ(manager.FindMaterial("Wood", 1), nullptr);
+
+    YMoxPose* pose = manager.CreatePose("Bind", 0);
+    EXPECT_EQ(manager.FindPose("Pose::Bind"), pose);
+    EXPECT_EQ(manager.FindPose("Bind"), nullptr); // no prefix is added
+    ExpectNotFound();
+    EXPECT_EQ(manager.FindPose(nullptr), nullptr);
+    ExpectNotFound();
+    EXPECT_EQ(manager.FindGenericNode("Anything"), nullptr);
+    ExpectNotFound();
+    EXPECT_EQ(manager.FindNode("Rock", 0), nullptr);
+    ExpectNotFound();
+}
+
+TEST_F(YMoxObjectManagerTest, LookupsFollowRenamesInListOrder)
+{
+    YMoxTexture* a = manager.CreateTexture("A");
+    YMoxTexture* b = manager.CreateTexture("B");
+    YMoxTexture* c = manager.CreateTexture("B");
+    Object(a)->SetName("B"); // a is first in the list: the first B now
+    EXPECT_EQ(manager.FindTexture("B", 0), a);
+    EXPECT_EQ(manager.FindTexture("B", 1), b);
+    EXPECT_EQ(manager.FindTexture("B", 2), c);
+    EXPECT_EQ(manager.FindTexture("A", 0), nullptr);
+
+    Object(b)->SetInitialName("Plain");
+    EXPECT_EQ(manager.FindTexture("B", 1), c);
+    EXPECT_EQ(manager.FindTexture("Plain", 0), nullptr); // the prefix is part of the name
+    YUniqueNameList unique;
+    EXPECT_FALSE(unique.MakeUnique(&Object(a)->GetNames()));
+    EXPECT_TRUE(unique.MakeUnique(&Object(c)->GetNames()));
+    EXPECT_EQ(manager.FindTexture("B1", 0), c);
+    Object(c)->CopyNames(Object(a));
+    EXPECT_EQ(manager.FindTexture("B", 1), c);
+
+    // A destroyed object leaves the index; a new one joins it at the end.
+    ASSERT_TRUE(manager.DestroyTexture(a));
+    YMoxTexture* d = manager.CreateTexture("B");
+    EXPECT_EQ(manager.FindTexture("B", 0), c);
+    EXPECT_EQ(manager.FindTexture("B", 1), d);
+    EXPECT_EQ(manager.GetTexture(0), b);
+    EXPECT_EQ(manager.GetTexture(2), d);
+    EXPECT_EQ(manager.GetTexture(3), nullptr);
+    EXPECT_EQ(manager.GetTexture(-1), nullptr);
+}
+
+TEST_F(YMoxObjectManagerTest, DestroyingTwiceOrWhatItDoesNotHoldFails)
+{
+    YMoxObjectManager elsewhere;
+    struct Case {
+        const char* what;
+        std::function<bool()> destroy;
+    };
+    YMoxObjectManager& m = manager;
+    YMoxNodeAttribute* mesh = m.CreateMesh();
+    YMoxShape* shape = m.CreateShape();
+    YMoxCluster* cluster = m.CreateCluster();
+    YMoxMaterial* material = m.CreateMaterial("m");
+    YMoxTexture* texture = m.CreateTexture("t");
+    YMoxVideo* video = m.CreateVideo("v");
+    YMoxPose* pose = m.CreatePose("p", 0);
+    YMoxUserProperty* userProperty = m.CreateUserPropertyByName("u", "Real", "U");
+    YMoxDeformer* deformer = m.CreateDeformer("d", "Skin");
+    YMoxThumbnail* thumbnail = m.CreateThumbnail();
+    YMoxSceneInfo* sceneInfo = m.CreateSceneInfo();
+    YMoxGeometryConverter* converter = m.CreateGeometryConverter();
+    YImageReaderRegistry* registry = m.CreateImageFormatRegistry();
+    YMoxExporter* exporter = m.CreateExporter();
+    YMoxImporter* importer = m.CreateImporter();
+    YMoxMaterial* foreign = elsewhere.CreateMaterial("f");
+    const Case cases[] = {
+        {"attribute", [&] { return m.DestroyNodeAttribute(mesh); }},
+        {"shape", [&] { return m.DestroyShape(shape); }},
+        {"cluster", [&] { return m.DestroyCluster(cluster); }},
+        {"material", [&] { return m.DestroyMaterial(material); }},
+        {"texture", [&] { return m.DestroyTexture(texture); }},
+        {"video", [&] { return m.DestroyVideo(video); }},
+        {"pose", [&] { return m.DestroyPose(pose); }},
+        {"user property", [&] { return m.DestroyUserProperty(userProperty); }},
+        {"deformer", [&] { return m.DestroyDeformer(deformer); }},
+        {"thumbnail", [&] { return m.DestroyThumbnail(thumbnail); }},
+        {"scene info", [&] { return m.DestroySceneInfo(sceneInfo); }},
+        {"converter", [&] { return m.DestroyGeometryConverter(converter); }},
+        {"registry", [&] { return m.DestroyImageFormatRegistry(registry); }},
+        {"exporter", [&] { return m.DestroyExporter(exporter); }},
+        {"importer", [&] { return m.DestroyImporter(importer); }},
+    };
+    const int live = LiveCount();
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.destroy()) << c.what;
+        EXPECT_EQ(manager.GetLastErrorID(), -1) << c.what;
+        EXPECT_FALSE(c.destroy()) << c.what;
+        ExpectNotFound();
+    }
+    EXPECT_EQ(LiveCount(), live - 11);
+    EXPECT_FALSE(manager.DestroyMaterial(foreign));
+    ExpectNotFound();
+    EXPECT_FALSE(manager.DestroyMaterial(nullptr));
+    ExpectNotFound();
+    EXPECT_EQ(elsewhere.GetMaterial(0), foreign);
+}
+
+TEST_F(YMoxObjectManagerTest, FactoriesRefuseMissingArguments)
+{
+    EXPECT_EQ(manager.CreateUserProperty(nullptr), nullptr);
+    EXPECT_EQ(manager.CreateUserPropertyByName(nullptr, "Real", "label"), nullptr);
+    EXPECT_EQ(manager.CreateUserPropertyByName("name", "Real", nullptr), nullptr);
+    EXPECT_EQ(manager.NewDeformer(nullptr, "Skin"), nullptr);
+    EXPECT_EQ(manager.CreateDeformer("Arm", nullptr), nullptr);
+    EXPECT_EQ(LiveCount(), 0);
+    // The creation operation names the deformer before the factory sees it.
+    YMoxDeformer* unnamed = manager.CreateDeformer(nullptr, "Skin");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(Object(unnamed)->GetName(), "Deformer::Name");
+
+    YMoxUserProperty* untyped = manager.CreateUserPropertyByName("Speed", nullptr, "label");
+    ASSERT_NE(untyped, nullptr);
+    EXPECT_EQ(untyped->GetType(), eUserUnidentified);
+    EXPECT_EQ(manager.FindUserProperty("Speed"), untyped);
+    EXPECT_EQ(manager.FindUserProperty("speed"), nullptr);
+    EXPECT_EQ(manager.FindUserProperty(nullptr), nullptr);
+    EXPECT_EQ(manager.GetLastErrorID(), -1); // user properties record nothing
+}
+
+TEST_F(YMoxObjectManagerTest, KindsWithoutAFactoryRecordMakeNothing)
+{
+    ClearFactoryRecords();
+    EXPECT_EQ(manager.CreateMesh(), nullptr);
+    EXPECT_EQ(manager.CreateShape(), nullptr);
+    EXPECT_EQ(manager.CreateCluster(), nullptr);
+    EXPECT_EQ(manager.CreateMaterial("m"), nullptr);
+    EXPECT_EQ(manager.CreateDeformer("d", "Skin"), nullptr);
+    EXPECT_EQ(manager.CreateExporter(), nullptr);
+    EXPECT_EQ(manager.GetMaterialCount(), 0);
+    EXPECT_EQ(manager.GetClusterCount(), 0);
+    // Kinds of this layer need no record.
+    EXPECT_NE(manager.CreateThumbnail(), nullptr);
+    EXPECT_NE(manager.CreateSceneInfo(), nullptr);
+    EXPECT_NE(manager.CreateImageFormatRegistry(), nullptr);
+}
+
+TEST_F(YMoxObjectManagerTest, DestroyAllObjectsReleasesEveryKindInListOrder)
+{
+    // Made in an order unlike the one of destruction.
+    manager.CreateImporter();
+    manager.CreateDeformer("D", "Skin");
+    manager.CreatePose("P", 0);
+    manager.CreateVideo("V");
+    manager.CreateTexture("T2");
+    manager.CreateTexture("T1");
+    manager.CreateShape();
+    manager.CreateMaterial("M");
+    manager.CreateCluster();
+    manager.CreateNurb();
+    manager.CreateMesh();
+    manager.CreateGeometryConverter();
+    manager.CreateExporter();
+    ASSERT_EQ(LiveCount(), 13);
+    manager.DestroyAllObjects();
+    const std::vector<std::string> expected{
+        "delete attribute 5",  "delete attribute 4", "delete cluster",      "release Material::M",
+        "delete Material::M",  "delete attribute 0", "release Texture::T2", "delete Texture::T2",
+        "release Texture::T1", "delete Texture::T1", "release Video::V",    "delete Video::V",
+        "release Pose::P",     "delete Pose::P",     "release Deformer::D", "delete Deformer::D",
+        "delete converter",    "delete exporter",    "delete importer"};
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(LiveCount(), 0);
+
+    // Still usable.
+    YMoxMaterial* again = manager.CreateMaterial("M");
+    EXPECT_EQ(manager.FindMaterial("M", 0), again);
+}
+
+TEST_F(YMoxObjectManagerTest, ManagerDestroyedWhileHoldingObjectsLeavesNothing)
+{
+    {
+        YMoxObjectManager* held = YMoxObjectManager::Create();
+        ASSERT_NE(held, nullptr);
+        for (int i = 0; i < 50; ++i) {
+            held->CreateMaterial("M");
+            held->CreateDeformer("D", i % 2 ? "Cluster" : "Skin");
+            held->CreateMesh();
+            held->CreateCluster();
+            held->CreateUserPropertyByName("U", "Real", "u");
+        }
+        YMoxSceneInfo* info = held->CreateSceneInfo();
+        YMoxThumbnail* thumbnail = held->CreateThumbnail();
+        thumbnail->SetSize(YMoxThumbnail::kLargeSize);
+        info->SetSceneThumbnail(thumbnail);
+        ASSERT_NE(held->CreateImageFormatRegistry(), nullptr);
+        ASSERT_NE(held->CreateImporter(), nullptr);
+        delete held;
+    }
+    // Heap objects of this layer are checked by the leak sanitizer.
+    EXPECT_EQ(LiveCount(), 0);
+}
+
+TEST(YMoxObjectManagerLifetime, ManagersInARowKeepTheClassRegistry)
+{
+    for (int round = 0; round < 5; ++round) {
+        YMoxObjectManager manager;
+        EXPECT_GE(YMoxObjectManager::GetManagerCount(), 2);
+        EXPECT_GE(GetSdkGlobalsUseCount(), 1);
+    }
+    EXPECT_EQ(YMoxObjectManager::GetManagerCount(), 1); // the library's own use
+    EXPECT_GE(YClassId::GetUseCount(), 1);
+    EXPECT_NE(YClassId::GetFilter(kObjectClassId), nullptr);
+    EXPECT_NE(GetFirstMemoryPool(), nullptr);
+
+    // A balanced start and end around it changes nothing.
+    const int uses = GetSdkGlobalsUseCount();
+    EXPECT_TRUE(InitializeSdkGlobals());
+    TerminateSdkGlobals();
+    EXPECT_EQ(GetSdkGlobalsUseCount(), uses);
+    EXPECT_NE(YClassId::GetFilter(kObjectClassId), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scene/YMoxOwnedList.h"
+
+namespace {
+
+class Item : public YMoxObject {
+public:
+    Item(const char* name, int* live) : YMoxObject(nullptr, name), mLive(live) { ++*mLive; }
+    ~Item() override { --*mLive; }
+    int GetObjectKind() const override { return eMoxKindNode; }
+
+private:
+    int* mLive;
+};
+
+void DeleteItem(Item*, YMoxObject* base) { delete base; }
+
+using ItemList = YMoxOwnedList<Item, YMoxObject>;
+
+// The list against a plain vector: same order, same lookups, after every
+// step of a long run of appends, removals from anywhere, walks and renames.
+TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
+{
+    int live = 0;
+    {
+        ItemList list(&DeleteItem, true);
+        std::vector<Item*> model;
+        std::mt19937 random(7);
+        auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+        const char* names[] = {"a", "b", "c", "d"};
+        for (int step = 0; step < 4000; ++step) {
+            const unsigned what = random() % 10;
+            if (what < 4 || model.empty()) {
+                Item* item = new Item(names[pick(4)], &live);
+                ASSERT_TRUE(list.Append(item, item));
+                model.push_back(item);
+            } else if (what < 6) {
+                const size_t at = pick(model.size());
+                auto owned = list.Take(model[at]);
+                ASSERT_EQ(owned.Get(), model[at]);
+                model.erase(model.begin() + static_cast<long>(at));
+            } else if (what == 6) {
+                auto owned = list.TakeFirst();
+                ASSERT_EQ(owned.Get(), model.front());
+                model.erase(model.begin());
+            } else if (what == 7) {
+                auto owned = list.Take(model.back());
+                model.pop_back();
+            } else if (what == 8) {
+                model[pick(model.size())]->SetInitialName(names[pick(4)]);
+            } else {
+                const size_t at = pick(model.size());
+                ASSERT_EQ(list.GetAt(static_cast<int>(at)), model[at]) << step;
+            }
+            ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
+            if (step % 97 == 0) {
+                for (size_t i = 0; i < model.size(); ++i)
+                    ASSERT_EQ(list.GetAt(static_cast<int>(i)), model[i]) << step;
+                for (const char* name : names) {
+                    std::vector<Item*> same;
+                    for (Item* item : model)
+                        if (item->GetName() == name)
+                            same.push_back(item);
+                    for (size_t n = 0; n <= same.size(); ++n)
+                        ASSERT_EQ(list.FindByName(YString(name), static_cast<int>(n)),
+                                  n < same.size() ? same[n] : nullptr);
+                }
+            }
+        }
+        EXPECT_EQ(live, static_cast<int>(model.size()));
+    }
+    EXPECT_EQ(live, 0); // the list deletes what it still holds
+}
+
+TEST(YMoxOwnedList, RefusesNullAndRepeatsAndKeepsWhatItHandsOut)
+{
+    int live = 0;
+    ItemList list(&DeleteItem, true);
+    Item* item = new Item("x", &live);
+    EXPECT_FALSE(list.Append(nullptr, nullptr));
+    ASSERT_TRUE(list.Append(item, item));
+    EXPECT_FALSE(list.Append(item, item));
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_FALSE(list.Take(nullptr));
+    EXPECT_EQ(list.GetAt(1), nullptr);
+
+    auto owned = list.Take(item);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(item->GetNames().GetWatcher(), nullptr);
+    EXPECT_EQ(list.FindByName(YString("x"), 0), nullptr);
+    item->SetInitialName("y"); // no longer watched by the list
+    EXPECT_EQ(live, 1);
+    owned.Reset();
+    EXPECT_EQ(live, 0);
+}
+
+} // namespace
