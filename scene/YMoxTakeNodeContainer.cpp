@@ -1,0 +1,615 @@
+#include "scene/YMoxTakeNodeContainer.h"
+
+#include <algorithm>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "kernel/YError.h"
+#include "kernel/YVector.h"
+#include "object/YDataType.h"
+#include "object/YMoxPropertyHandler.h"
+#include "object/YMoxUserProperty.h"
+#include "object/YProperty.h"
+#include "object/YPropertyValueType.h"
+
+namespace {
+
+const char* const kIndexOutOfRange = "Index out of range";
+const char* const kUnknownTakeNodeName = "Unknown take node name";
+const char* const kTakeNodeDoesNotExist = "Take node does not exist";
+const char* const kCannotRemoveDefault = "Cannot remove default take node";
+const char* const kTakeNodeExists = "Take node already exists";
+
+// Names of the component channels a property's components get.
+constexpr const char* kComponentNames[] = {"X", "Y", "Z", "toto"};
+constexpr int kMaxChannelComponents = 4;
+// Names of the component channels of a vector or colour user property.
+constexpr int kUserVectorComponents = 3;
+
+bool IsThreeComponentType(int valueType)
+{
+    return valueType == eValueVector3D || valueType == eValueColorRGB;
+}
+
+bool IsFourComponentType(int valueType)
+{
+    return valueType == eValueVector4D || valueType == eValueColorRGBA;
+}
+
+// Components of the property's value: the data type's count, else 3 or 4
+// for the vector and colour value types, else 1.
+int ComponentCountOf(const YProperty* property)
+{
+    if (const YDataType* type = property->GetDataType())
+        return type->GetComponentCount();
+    const int valueType = property->GetPropertyType();
+    return IsThreeComponentType(valueType) ? 3 : (IsFourComponentType(valueType) ? 4 : 1);
+}
+
+// A value read as four doubles: the vector and colour value types (the
+// kinds whose records hold four doubles); false for any other.
+bool ReadComponents(YProperty* property, double out[4])
+{
+    const int valueType = property->GetPropertyType();
+    if (valueType == eValueVector3D || valueType == eValueVector4D) {
+        YVector4 value(0.0, 0.0, 0.0, 1.0);
+        property->GetValue(&value, 0, YTime());
+        std::copy(value.Buffer(), value.Buffer() + 4, out);
+        return true;
+    }
+    if (valueType == eValueColorRGB || valueType == eValueColorRGBA) {
+        YMoxColor value(0.0, 0.0, 0.0, 1.0);
+        property->GetValue(&value, 0, YTime());
+        for (int i = 0; i < 4; ++i)
+            out[i] = value[i];
+        return true;
+    }
+    return false;
+}
+
+void WriteComponents(YProperty* property, const double values[4])
+{
+    const int valueType = property->GetPropertyType();
+    if (valueType == eValueVector3D || valueType == eValueVector4D) {
+        const YVector4 value(values[0], values[1], values[2], values[3]);
+        property->SetValue(&value, 0, YTime());
+    } else if (valueType == eValueColorRGB || valueType == eValueColorRGBA) {
+        const YMoxColor value(values[0], values[1], values[2], values[3]);
+        property->SetValue(&value, 0, YTime());
+    }
+}
+
+// Sets a curve's key-less value with its events held and the pending event
+// dropped, so that no callback (no binding) hears it.
+void SetCurveValueSilently(YFCurve* curve, double value)
+{
+    curve->EnableChangeEvents(false);
+    curve->SetValue(static_cast<float>(value));
+    curve->ResetEventRecord();
+    curve->EnableChangeEvents(true);
+}
+
+// The property component takes the curve's value, by the kind of value the
+// property stores: numbers whole (integer kinds truncated toward zero),
+// vectors and colours one component; other kinds nothing.
+void WriteCurveValueToProperty(YProperty* property, int component, float value)
+{
+    const int valueType = property->GetPropertyType();
+    switch (valueType) {
+    case eValueInt:
+    case eValueBool:
+    case eValueEnum:
+    case eValueFloat:
+    case eValueDouble:
+        (void)property->SetDouble(value);
+        return;
+    default:
+        break;
+    }
+    double values[4];
+    if (component < 0 || component >= std::min(ComponentCountOf(property), 4) || !ReadComponents(property, values))
+        return;
+    values[component] = value;
+    WriteComponents(property, values);
+}
+
+bool IsUserVector(const YMoxUserProperty* userProperty)
+{
+    const int type = userProperty->GetType();
+    return type == eUserVector || type == eUserColor;
+}
+
+// The channel of "Lcl Translation", "Lcl Rotation" or "Lcl Scaling", null
+// for any other name.
+const char* TransformChannelOf(const char* name)
+{
+    const char* channel = GetPropertyChannelName(name);
+    return channel != name ? channel : nullptr;
+}
+
+// The component child index of a channel, made with a curve when missing.
+YFCurveNode* ComponentChannel(YFCurveNode* channel, int index, const char* name)
+{
+    if (YFCurveNode* child = channel->GetChild(index))
+        return child;
+    YFCurveNode* child = YFCurveNode::Create(name, nullptr);
+    child->SetFCurve(YFCurve::Create(), false);
+    channel->AddChild(child);
+    return child;
+}
+
+YFCurve* CurveOf(YFCurveNode* channel)
+{
+    if (!channel->GetFCurve())
+        channel->SetFCurve(YFCurve::Create(), false);
+    return channel->GetFCurve();
+}
+
+} // namespace
+
+void SetChannelFromProperty(YFCurveNode* channel, YProperty* property)
+{
+    if (!channel || !property)
+        return;
+    const int components = ComponentCountOf(property);
+    if (components == 3 || components == 4) {
+        double values[4] = {0.0, 0.0, 0.0, 0.0};
+        if (!ReadComponents(property, values))
+            return;
+        for (int i = 0; i < components && i < channel->GetChildCount(); ++i)
+            if (YFCurve* curve = channel->GetChild(i)->GetFCurve())
+                SetCurveValueSilently(curve, values[i]);
+        return;
+    }
+    if (YFCurve* curve = channel->GetFCurve())
+        SetCurveValueSilently(curve, property->GetDouble());
+}
+
+void SetChannelDefaultsFromUserProperty(YFCurveNode* channel, const YMoxUserProperty* userProperty)
+{
+    if (!channel || !userProperty)
+        return;
+    if (IsUserVector(userProperty)) {
+        double values[kUserVectorComponents] = {0.0, 0.0, 0.0};
+        (void)userProperty->GetVector(values[0], values[1], values[2]);
+        for (int k = 0; k < kUserVectorComponents; ++k) {
+            YFCurveNode* child = ComponentChannel(channel, k, kComponentNames[k]);
+            SetCurveValueSilently(CurveOf(child), values[k]);
+        }
+        return;
+    }
+    double value = 0.0;
+    (void)userProperty->GetDouble(value);
+    SetCurveValueSilently(CurveOf(channel), value);
+}
+
+void OnBoundCurveChanged(YFCurve* curve, YFCurveEventRecord* record, void* data)
+{
+    auto* binding = static_cast<YMoxPropertyChannelBinding*>(data);
+    if (!curve || !record || !binding)
+        return;
+    // Everything is read before anything changes: writing the property may
+    // run listeners that unbind this binding or destroy the curve.
+    const uint32_t events = record->mType;
+    YProperty* property = binding->mProperty;
+    const int component = binding->mComponent;
+    const float value = curve->GetValue();
+    if (events & YFCurve::eEventDestroy) {
+        YMoxPropertyChannelBinding* gone = binding;
+        binding->mContainer->UnbindPropertyChannel(gone);
+    }
+    if ((events & YFCurve::eEventValue) && property)
+        WriteCurveValueToProperty(property, component, value);
+}
+
+YMoxTakeNodeContainer::YMoxTakeNodeContainer(YMoxObjectManager* manager, const char* name, YError* error)
+    : YMoxObject(manager, name), mError(error)
+{
+}
+
+YMoxTakeNodeContainer::~YMoxTakeNodeContainer()
+{
+    // The bindings go first, so that the curves destroyed with the take
+    // nodes have nobody left to tell.
+    UnbindAllPropertyChannels();
+    DeleteAllTakeNodes();
+}
+
+void YMoxTakeNodeContainer::Fail(const char* text)
+{
+    if (mError)
+        mError->SetLastError(0, text);
+}
+
+// ---------------------------------------------------------------------------
+// Take nodes
+
+int YMoxTakeNodeContainer::FindTakeNode(const char* name) const
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < GetTakeNodeCount(); ++i)
+        if (mTakeNodes[i]->GetName() == name)
+            return i;
+    return -1;
+}
+
+YMoxTakeNode* YMoxTakeNodeContainer::GetTakeNode(int index)
+{
+    if (index < 0 || index >= GetTakeNodeCount()) {
+        Fail(kTakeNodeDoesNotExist);
+        return nullptr;
+    }
+    return mTakeNodes[index].get();
+}
+
+const char* YMoxTakeNodeContainer::GetTakeNodeName(int index)
+{
+    YMoxTakeNode* take = GetTakeNode(index);
+    return take ? take->GetName().Buffer() : nullptr;
+}
+
+YMoxTakeNode* YMoxTakeNodeContainer::GetDefaultTakeNode() const
+{
+    return mTakeNodes.empty() ? nullptr : mTakeNodes.front().get();
+}
+
+YMoxTakeNode* YMoxTakeNodeContainer::GetCurrentTakeNode()
+{
+    return GetTakeNode(mCurrentTakeIndex);
+}
+
+const char* YMoxTakeNodeContainer::GetCurrentTakeNodeName()
+{
+    return GetTakeNodeName(mCurrentTakeIndex);
+}
+
+bool YMoxTakeNodeContainer::SetCurrentTakeNodeByIndex(int index)
+{
+    if (index < 0 || index >= GetTakeNodeCount()) {
+        Fail(kIndexOutOfRange);
+        mCurrentTakeIndex = 0;
+        return false;
+    }
+    mCurrentTakeIndex = index;
+    return true;
+}
+
+bool YMoxTakeNodeContainer::SetCurrentTakeNodeByName(const char* name)
+{
+    const int index = FindTakeNode(name);
+    if (index < 0) {
+        Fail(kUnknownTakeNodeName);
+        mCurrentTakeIndex = 0;
+        return false;
+    }
+    mCurrentTakeIndex = index;
+    return true;
+}
+
+YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
+{
+    if (FindTakeNode(name) >= 0) {
+        Fail(kTakeNodeExists);
+        return nullptr;
+    }
+    std::unique_ptr<YMoxTakeNode> take;
+    if (const YMoxTakeNode* defaultTake = GetDefaultTakeNode()) {
+        take = std::make_unique<YMoxTakeNode>(*defaultTake);
+        take->SetName(name);
+    } else {
+        take = std::make_unique<YMoxTakeNode>(name);
+        CreateTakeNodeChannels(take.get());
+    }
+    mTakeNodes.push_back(std::move(take));
+    return mTakeNodes.back().get();
+}
+
+void YMoxTakeNodeContainer::EraseTakeNode(int index)
+{
+    if (index <= mCurrentTakeIndex)
+        --mCurrentTakeIndex;
+    // Out of the list first: the curves' destruction events may reach back
+    // into this container.
+    std::unique_ptr<YMoxTakeNode> take = std::move(mTakeNodes[index]);
+    mTakeNodes.erase(mTakeNodes.begin() + index);
+}
+
+bool YMoxTakeNodeContainer::RemoveTakeNode(int index)
+{
+    if (index == 0) {
+        Fail(kCannotRemoveDefault);
+        return false;
+    }
+    if (index < 0 || index >= GetTakeNodeCount()) {
+        Fail(kIndexOutOfRange);
+        return false;
+    }
+    EraseTakeNode(index);
+    return true;
+}
+
+bool YMoxTakeNodeContainer::RemoveTakeNodeByName(const char* name)
+{
+    const int index = FindTakeNode(name);
+    if (index == 0) {
+        Fail(kCannotRemoveDefault);
+        return false;
+    }
+    if (index < 0) {
+        Fail(kUnknownTakeNodeName);
+        return false;
+    }
+    EraseTakeNode(index);
+    return true;
+}
+
+YMoxTakeNode* YMoxTakeNodeContainer::InitDefaultTakeNode()
+{
+    YMoxTakeNode* take = AddTakeNode(kDefaultTakeName);
+    mCurrentTakeIndex = 0;
+    return take;
+}
+
+void YMoxTakeNodeContainer::DeleteAllTakeNodes()
+{
+    while (!mTakeNodes.empty()) {
+        std::unique_ptr<YMoxTakeNode> last = std::move(mTakeNodes.back());
+        mTakeNodes.pop_back();
+    }
+    mCurrentTakeIndex = -1;
+}
+
+void YMoxTakeNodeContainer::ResetTakeNodes()
+{
+    DeleteAllTakeNodes();
+    InitDefaultTakeNode();
+}
+
+void YMoxTakeNodeContainer::CopyTakeNodes(const YMoxTakeNodeContainer* other)
+{
+    if (!other || other == this)
+        return;
+    CopyNames(other);
+    DeleteAllTakeNodes();
+    mTakeNodes.reserve(other->mTakeNodes.size());
+    for (const std::unique_ptr<YMoxTakeNode>& take : other->mTakeNodes)
+        mTakeNodes.push_back(std::make_unique<YMoxTakeNode>(*take));
+    mCurrentTakeIndex = other->mCurrentTakeIndex;
+}
+
+bool YMoxTakeNodeContainer::GetAnimationInterval(YTime& start, YTime& stop)
+{
+    const YMoxTakeNode* take = mCurrentTakeIndex >= 0 && mCurrentTakeIndex < GetTakeNodeCount()
+                                   ? mTakeNodes[mCurrentTakeIndex].get()
+                                   : nullptr;
+    if (!take)
+        return false;
+    YTime localStart(YTime::kInfinite), localStop(YTime::kMinusInfinite);
+    if (!take->GetAnimationInterval(localStart, localStop))
+        return false;
+    start = std::min(start, localStart);
+    stop = std::max(stop, localStop);
+    return true;
+}
+
+bool YMoxTakeNodeContainer::IsAnimated(const char* group, const char* channel, const char* component)
+{
+    for (size_t i = 1; i < mTakeNodes.size(); ++i)
+        if (mTakeNodes[i]->IsCurveAnimated(group, channel, component))
+            return true;
+    return false;
+}
+
+bool YMoxTakeNodeContainer::IsAnimatedByType(const char* group, const char* channel, const YDataType* dataType)
+{
+    for (size_t i = 1; i < mTakeNodes.size(); ++i)
+        if (mTakeNodes[i]->IsCurveAnimatedByType(group, channel, dataType))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Properties, user properties and channels
+
+void YMoxTakeNodeContainer::GetAnimatableProperties(std::vector<YProperty*>& properties)
+{
+    const YMoxPropertyHandler* set = GetProperties();
+    if (!set)
+        return;
+    properties.reserve(properties.size() + static_cast<size_t>(set->GetPropertyCount()));
+    for (int i = 0; i < set->GetPropertyCount(); ++i)
+        properties.push_back(set->GetProperty(i));
+}
+
+void YMoxTakeNodeContainer::CreateUserProperties()
+{
+    YMoxPropertyHandler* set = GetProperties();
+    if (!set)
+        return;
+    for (int i = 0; i < set->GetPropertyCount(); ++i) {
+        YProperty* property = set->GetProperty(i);
+        if (!property || FindUserPropertyFor(property))
+            continue;
+        if (YMoxUserProperty* userProperty = CreateUserProperty(property)) {
+            AddUserProperty(userProperty);
+            userProperty->SetOwner(set);
+        }
+    }
+}
+
+void YMoxTakeNodeContainer::AddUserPropertyChannels(YMoxUserProperty* userProperty)
+{
+    if (!userProperty)
+        return;
+    if (YMoxPropertyHandler* set = GetProperties())
+        (void)set->CreatePropertyFromUser(userProperty);
+    if (!userProperty->GetFlag(YMoxUserProperty::kAnimatable))
+        return;
+    if (YProperty* live = userProperty->GetProperty())
+        live->ModifyFlag(YProperty::kAnimated, true);
+    for (int i = 0; i < GetTakeNodeCount(); ++i)
+        AddUserPropertyChannel(userProperty, i);
+}
+
+void YMoxTakeNodeContainer::AddUserPropertyChannel(YMoxUserProperty* userProperty, int takeIndex)
+{
+    YFCurveNode* root = mTakeNodes[takeIndex]->GetCurveNode();
+    const YString name = userProperty->GetName();
+    if (const char* transform = TransformChannelOf(name)) {
+        SetChannelDefaultsFromUserProperty(root->Find(transform), userProperty);
+        return;
+    }
+    if (YFCurveNode* existing = root->Find(name)) {
+        SetChannelDefaultsFromUserProperty(existing, userProperty);
+        return;
+    }
+    const bool vector = IsUserVector(userProperty);
+    YFCurveNode* channel = root->FindOrCreate(name, !vector);
+    YProperty* live = userProperty->GetProperty();
+    if (takeIndex == 0 && live) {
+        if (vector) {
+            for (int k = 0; k < kUserVectorComponents; ++k)
+                BindPropertyToChannel(live, k, ComponentChannel(channel, k, kComponentNames[k])->GetFCurve());
+        } else {
+            BindPropertyToChannel(live, 0, channel->GetFCurve());
+        }
+    }
+    SetChannelDefaultsFromUserProperty(channel, userProperty);
+}
+
+void YMoxTakeNodeContainer::RemoveUserPropertyChannels(YMoxUserProperty* userProperty)
+{
+    if (!userProperty)
+        return;
+    // No binding may write into the live property once it is destroyed.
+    UnbindProperty(userProperty->GetProperty());
+    const YString name = userProperty->GetName();
+    for (const std::unique_ptr<YMoxTakeNode>& take : mTakeNodes) {
+        YFCurveNode* channel = take->GetCurveNode()->Find(name);
+        if (channel && channel->GetParent())
+            channel->GetParent()->DeleteChildNode(channel);
+    }
+    if (YMoxPropertyHandler* set = GetProperties())
+        (void)set->DestroyUserPropertyLink(userProperty);
+}
+
+void YMoxTakeNodeContainer::CreatePropertyChannel(YProperty* property, YMoxTakeNode* takeNode)
+{
+    if (!property || !takeNode)
+        return;
+    const bool isDefault = takeNode->GetName().CompareNoCase(kDefaultTakeName) == 0;
+    YFCurveNode* root = takeNode->GetCurveNode();
+    if (root->Find(property->GetName()))
+        return;
+    const int components = ComponentCountOf(property);
+    if (components > kMaxChannelComponents)
+        return;
+    if (components >= 2) {
+        YFCurveNode* channel = root->FindOrCreate(property->GetName(), false);
+        for (int i = 0; i < components; ++i) {
+            YFCurve* curve = ComponentChannel(channel, i, kComponentNames[i])->GetFCurve();
+            if (isDefault && curve)
+                BindPropertyToChannel(property, i, curve);
+        }
+        SetChannelFromProperty(channel, property);
+        return;
+    }
+    YFCurveNode* channel = root->FindOrCreate(property->GetName(), true);
+    if (isDefault)
+        BindPropertyToChannel(property, 0, channel->GetFCurve());
+    SetChannelFromProperty(channel, property);
+}
+
+void YMoxTakeNodeContainer::UpdateChannelDefaults(YMoxUserProperty* userProperty)
+{
+    if (!userProperty || !userProperty->GetFlag(YMoxUserProperty::kAnimatable))
+        return;
+    if (mCurrentTakeIndex < 0 || mCurrentTakeIndex >= GetTakeNodeCount())
+        return;
+    const YString name = userProperty->GetName();
+    const char* channelName = GetPropertyChannelName(name);
+    YFCurveNode* current = mTakeNodes[mCurrentTakeIndex]->GetCurveNode()->Find(channelName);
+    YFCurveNode* inDefault = mTakeNodes.front()->GetCurveNode()->Find(channelName);
+    if (current)
+        SetChannelDefaultsFromUserProperty(current, userProperty);
+    if (inDefault && inDefault != current)
+        SetChannelDefaultsFromUserProperty(inDefault, userProperty);
+}
+
+void YMoxTakeNodeContainer::UpdateDefaultTakeFromProperties()
+{
+    const YMoxTakeNode* take = GetDefaultTakeNode();
+    if (!take)
+        return;
+    std::vector<YProperty*> properties;
+    GetAnimatableProperties(properties);
+    YFCurveNode* root = take->GetCurveNode();
+    for (YProperty* property : properties)
+        if (property)
+            SetChannelFromProperty(root->Find(GetPropertyChannelName(property->GetName())), property);
+}
+
+// ---------------------------------------------------------------------------
+// Bindings
+
+YMoxPropertyChannelBinding* YMoxTakeNodeContainer::BindPropertyToChannel(YProperty* property, int component,
+                                                                         YFCurve* curve)
+{
+    if (!property || !curve)
+        return nullptr;
+    auto binding = std::make_unique<YMoxPropertyChannelBinding>();
+    binding->mProperty = property;
+    binding->mComponent = component;
+    binding->mCurve = curve;
+    binding->mContainer = this;
+    binding->mSlot = GetBindingCount();
+    mBindings.push_back(std::move(binding));
+    YMoxPropertyChannelBinding* made = mBindings.back().get();
+    curve->AddChangeCallback(&OnBoundCurveChanged, made);
+    return made;
+}
+
+YMoxPropertyChannelBinding* YMoxTakeNodeContainer::GetBinding(int index) const
+{
+    return index >= 0 && index < GetBindingCount() ? mBindings[index].get() : nullptr;
+}
+
+void YMoxTakeNodeContainer::UnbindPropertyChannel(YMoxPropertyChannelBinding*& binding)
+{
+    if (!binding)
+        return;
+    // Only a record of this container sits in its slot here.
+    const int slot = binding->mSlot;
+    if (slot < 0 || slot >= GetBindingCount() || mBindings[slot].get() != binding)
+        return;
+    if (binding->mCurve)
+        binding->mCurve->RemoveChangeCallback(&OnBoundCurveChanged, binding);
+    // The last record takes the freed slot: no other record moves.
+    std::unique_ptr<YMoxPropertyChannelBinding> gone = std::move(mBindings[slot]);
+    if (slot != GetBindingCount() - 1) {
+        mBindings[slot] = std::move(mBindings.back());
+        mBindings[slot]->mSlot = slot;
+    }
+    mBindings.pop_back();
+    binding = nullptr;
+}
+
+void YMoxTakeNodeContainer::UnbindAllPropertyChannels()
+{
+    while (!mBindings.empty()) {
+        YMoxPropertyChannelBinding* last = mBindings.back().get();
+        UnbindPropertyChannel(last);
+    }
+}
+
+void YMoxTakeNodeContainer::UnbindProperty(const YProperty* property)
+{
+    if (!property)
+        return;
+    for (int i = GetBindingCount() - 1; i >= 0; --i) {
+        YMoxPropertyChannelBinding* binding = mBindings[i].get();
+        if (binding->mProperty == property)
+            UnbindPropertyChannel(binding);
+    }
+}

@@ -1,0 +1,169 @@
+// Base of every animatable scene object: its takes and the bindings of its
+// properties to the channels of its default take.
+//
+// YMoxTakeNodeContainer owns one take node (YMoxTakeNode.h) per take. The
+// first is always the default take, "Default"; a take added while it exists
+// is a copy of it, and one added without it is built by the subclass
+// (CreateTakeNodeChannels). One take node is current: readers, writers and
+// the plug-in work on its channels.
+//
+// A binding joins one component of a property to one curve of the default
+// take: when the curve's key-less value changes, the property follows. The
+// other way, property values are written into the channel defaults with the
+// curve's events held, so that no binding hears them: values pass one way
+// only. A curve being destroyed unbinds itself. The container owns its
+// bindings and keeps them in a list in which each record knows its slot, so
+// unbinding one costs the same however many there are; the callbacks live in
+// the curves' own listener lists, which stay safe while they fire.
+//
+// The container borrows its subclass's error holder. Failures record code 0
+// with the container's own text there and answer false or null:
+// "Index out of range", "Unknown take node name", "Take node does not
+// exist", "Cannot remove default take node", "Take node already exists".
+// A failed selection of the current take makes index 0 current.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/YTime.h"
+#include "scene/YMoxObject.h"
+#include "scene/YMoxTakeNode.h"
+
+class YDataType;
+class YError;
+class YFCurve;
+class YFCurveNode;
+class YMoxTakeNodeContainer;
+struct YFCurveEventRecord;
+
+// One property component bound to one curve of a default-take channel.
+struct YMoxPropertyChannelBinding {
+    YProperty* mProperty = nullptr;              // borrowed
+    int32_t mComponent = 0;                      // component within the property's value
+    YFCurve* mCurve = nullptr;                   // borrowed: the channel owns it
+    YMoxTakeNodeContainer* mContainer = nullptr; // the owner of the record
+    int32_t mSlot = -1;                          // position in the owner's list
+};
+
+class YMoxTakeNodeContainer : public YMoxObject {
+public:
+    // Name of the default take.
+    static constexpr const char* kDefaultTakeName = "Default";
+
+    // No take node yet: each subclass calls InitDefaultTakeNode once it can
+    // build its channels. The error holder is borrowed.
+    YMoxTakeNodeContainer(YMoxObjectManager* manager, const char* name, YError* error);
+    // Every binding removed, every take node deleted (last first).
+    ~YMoxTakeNodeContainer() override;
+
+    // --- operations of the object base -----------------------------------------
+    // Every property of the property set, in its order.
+    void GetAnimatableProperties(std::vector<YProperty*>& properties) override;
+    void UserPropertyAdded(YMoxUserProperty* userProperty) override { AddUserPropertyChannels(userProperty); }
+    void UserPropertyRemoved(YMoxUserProperty* userProperty) override { RemoveUserPropertyChannels(userProperty); }
+
+    // --- own virtual operations ---------------------------------------------------
+    // The first take node of that name (case-sensitive) becomes current.
+    virtual bool SetCurrentTakeNodeByName(const char* name);
+    virtual bool SetCurrentTakeNodeByIndex(int index);
+    // Widens start and stop by the key range of the current take; false,
+    // both unchanged, without a current take or keys.
+    virtual bool GetAnimationInterval(YTime& start, YTime& stop);
+    // Builds the object's channels in a take node that is not a copy of the
+    // default take.
+    virtual void CreateTakeNodeChannels(YMoxTakeNode* takeNode) = 0;
+    // A user property wrapping one of the object's properties.
+    virtual YMoxUserProperty* CreateUserProperty(YProperty* property) = 0;
+
+    // --- take nodes ------------------------------------------------------------------
+    int GetTakeNodeCount() const { return static_cast<int>(mTakeNodes.size()); }
+    int GetCurrentTakeNodeIndex() const { return mCurrentTakeIndex; }
+    YMoxTakeNode* GetTakeNode(int index);
+    const char* GetTakeNodeName(int index);
+    // The first take node, null (no error) when there is none.
+    YMoxTakeNode* GetDefaultTakeNode() const;
+    YMoxTakeNode* GetCurrentTakeNode();
+    const char* GetCurrentTakeNodeName();
+    // A copy of the default take under the name, or a new take built by
+    // CreateTakeNodeChannels when there is none; appended, the current index
+    // unchanged. Null when a take node has the name (case-sensitive).
+    YMoxTakeNode* AddTakeNode(const char* name);
+    // Removes and deletes a take node other than the default take. The take
+    // that was current stays current; when it is the one removed, the take
+    // before it becomes current.
+    bool RemoveTakeNode(int index);
+    bool RemoveTakeNodeByName(const char* name);
+    // AddTakeNode("Default") made current.
+    YMoxTakeNode* InitDefaultTakeNode();
+    // Every take node deleted, then a new default take.
+    void ResetTakeNodes();
+    // The other's names (same kind only) and deep copies of its take nodes
+    // replace this container's; the current index follows. Bindings are not
+    // made: those of the deleted default take went with its curves.
+    void CopyTakeNodes(const YMoxTakeNodeContainer* other);
+    // Whether the curve at the path has keys on a take node other than the
+    // default take.
+    bool IsAnimated(const char* group, const char* channel, const char* component);
+    bool IsAnimatedByType(const char* group, const char* channel, const YDataType* dataType);
+
+    // --- properties, user properties and channels ------------------------------------
+    // A user property for every property of the property set that none
+    // wraps yet, added to the object and owned by the set.
+    void CreateUserProperties();
+    // The added-user-property hook: the live property, and its channel in
+    // every take (bound in the default take).
+    void AddUserPropertyChannels(YMoxUserProperty* userProperty);
+    // The removed-user-property hook: the channel is deleted from every take
+    // and the live property destroyed, after its bindings are removed.
+    void RemoveUserPropertyChannels(YMoxUserProperty* userProperty);
+    // The channel of one property in one take node, bound in the default
+    // take; nothing when the channel exists. Properties of more than four
+    // components get no channel.
+    void CreatePropertyChannel(YProperty* property, YMoxTakeNode* takeNode);
+    // Writes an animatable user property's value into its channel of the
+    // current and of the default take.
+    void UpdateChannelDefaults(YMoxUserProperty* userProperty);
+    // Writes the value of every animatable property into its default-take
+    // channel.
+    void UpdateDefaultTakeFromProperties();
+    // A new binding, heard through the curve's change callbacks; null for a
+    // null property or curve.
+    YMoxPropertyChannelBinding* BindPropertyToChannel(YProperty* property, int component, YFCurve* curve);
+    // Removes and deletes one of this container's bindings and nulls the
+    // caller's pointer; null and other containers' bindings are left alone.
+    void UnbindPropertyChannel(YMoxPropertyChannelBinding*& binding);
+    void UnbindAllPropertyChannels();
+    int GetBindingCount() const { return static_cast<int>(mBindings.size()); }
+    YMoxPropertyChannelBinding* GetBinding(int index) const;
+
+private:
+    // Records code 0 with the text in the subclass's holder.
+    void Fail(const char* text);
+    int FindTakeNode(const char* name) const;
+    // Removes take index (1 to count - 1) and keeps the current take current.
+    void EraseTakeNode(int index);
+    void DeleteAllTakeNodes();
+    // Every binding of the property, removed.
+    void UnbindProperty(const YProperty* property);
+    // The channel of a user property in one take (i: take index).
+    void AddUserPropertyChannel(YMoxUserProperty* userProperty, int takeIndex);
+
+    std::vector<std::unique_ptr<YMoxTakeNode>> mTakeNodes; // owned; 0 is the default take
+    std::vector<std::unique_ptr<YMoxPropertyChannelBinding>> mBindings; // owned; record i has slot i
+    int32_t mCurrentTakeIndex = -1;
+    YError* mError; // borrowed: the subclass's holder
+};
+
+// Writes the property's value into the channel defaults: a vector of three
+// or four components into the curves of the channel's children, any other
+// value into the channel's own curve; no binding hears it.
+void SetChannelFromProperty(YFCurveNode* channel, YProperty* property);
+// Writes a user property's value into the channel defaults: a vector or
+// colour into the children "X", "Y", "Z" (made, with curves, when missing),
+// any other type into the channel's own curve (made when missing).
+void SetChannelDefaultsFromUserProperty(YFCurveNode* channel, const YMoxUserProperty* userProperty);
+// The change callback of every binding: a value change goes into the bound
+// property component; a curve being destroyed unbinds the binding.
+void OnBoundCurveChanged(YFCurve* curve, YFCurveEventRecord* record, void* binding);

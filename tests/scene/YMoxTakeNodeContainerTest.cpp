@@ -1,0 +1,501 @@
+// Take-node containers: the rules of adding, removing and selecting takes,
+// new takes as copies of the default take, property channels and their
+// one-way bindings, and the channels of user properties.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "kernel/YError.h"
+#include "object/YDataType.h"
+#include "object/YMoxPropertyHandler.h"
+#include "object/YMoxUserProperty.h"
+#include "object/YProperty.h"
+#include "object/YPropertyValueType.h"
+#include "scene/YMoxTakeNodeContainer.h"
+
+namespace {
+
+const char* const kOwnErrors[] = {"Own error"};
+
+// The smallest animatable object: a property set of dynamic properties, a
+// channel per property in takes built without a default take, and user
+// properties wrapping its properties.
+class TestContainer : public YMoxTakeNodeContainer {
+public:
+    explicit TestContainer(bool withDefaultTake = true, bool withErrorHolder = true)
+        : YMoxTakeNodeContainer(nullptr, "Thing", withErrorHolder ? &mOwnError : nullptr)
+    {
+        if (withDefaultTake)
+            InitDefaultTakeNode();
+    }
+    int GetObjectKind() const override { return 10; }
+    YMoxPropertyHandler* GetProperties() override { return &mSet; }
+    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override
+    {
+        ++built;
+        for (int i = 0; i < mSet.GetPropertyCount(); ++i)
+            CreatePropertyChannel(mSet.GetProperty(i), takeNode);
+    }
+    YMoxUserProperty* CreateUserProperty(YProperty* property) override
+    {
+        wrappers.push_back(std::make_unique<YMoxUserProperty>(0, property));
+        return wrappers.back().get();
+    }
+
+    YMoxPropertyHandler& Set() { return mSet; }
+    YError& Error() { return mOwnError; }
+    YFCurveNode* Channel(int take, const char* name) { return GetTakeNode(take)->GetCurveNode()->Find(name); }
+
+    int built = 0;
+    std::vector<std::unique_ptr<YMoxUserProperty>> wrappers;
+
+private:
+    YError mOwnError{kOwnErrors, 1};
+    YMoxPropertyHandler mSet;
+};
+
+// A container whose property set is filled before its default take is made.
+std::unique_ptr<TestContainer> WithProperties(const std::vector<std::pair<const char*, int>>& properties)
+{
+    auto container = std::make_unique<TestContainer>(false);
+    for (const auto& [name, valueType] : properties)
+        EXPECT_NE(container->Set().CreateProperty(name, valueType, nullptr, true, false, nullptr), nullptr) << name;
+    container->InitDefaultTakeNode();
+    return container;
+}
+
+struct EventCounter {
+    static void Count(YFCurve*, YFCurveEventRecord* record, void* data)
+    {
+        auto* counter = static_cast<EventCounter*>(data);
+        ++counter->events;
+        counter->bits |= record->mType;
+    }
+    int events = 0;
+    uint32_t bits = 0;
+};
+
+YTime Seconds(int seconds)
+{
+    return YTime(seconds * YTime::kTicksPerSecond);
+}
+
+TEST(YMoxTakeNodeContainer, NewContainerHasNoTakeNode)
+{
+    TestContainer container(false);
+    EXPECT_EQ(container.GetTakeNodeCount(), 0);
+    EXPECT_EQ(container.GetCurrentTakeNodeIndex(), -1);
+    EXPECT_EQ(container.GetDefaultTakeNode(), nullptr);
+    EXPECT_EQ(container.Error().GetLastErrorID(), -1);
+    EXPECT_EQ(container.GetCurrentTakeNode(), nullptr);
+    EXPECT_EQ(container.Error().GetLastErrorID(), 0);
+    EXPECT_STREQ(container.Error().GetLastErrorString(), "Take node does not exist");
+    YTime start(0), stop(0);
+    EXPECT_FALSE(container.GetAnimationInterval(start, stop));
+}
+
+enum class Op { Add, RemoveAt, RemoveNamed, SelectAt, SelectNamed, GetAt };
+struct Step {
+    Op op;
+    int index;
+    const char* name;
+    bool succeeds;
+    const char* error; // null: no error recorded
+    int current;       // current index afterwards
+    const char* currentName;
+};
+
+// One sequence on takes Default, A, B, C, D: each step's answer, the text
+// it records and the take current afterwards.
+TEST(YMoxTakeNodeContainer, AddRemoveAndSelectRules)
+{
+    TestContainer container;
+    for (const char* name : {"A", "B", "C", "D"})
+        ASSERT_NE(container.AddTakeNode(name), nullptr);
+    const Step steps[] = {
+        {Op::Add, 0, "Default", false, "Take node already exists", 0, "Default"},
+        {Op::SelectNamed, 0, "c", false, "Unknown take node name", 0, "Default"},
+        {Op::SelectNamed, 0, "C", true, nullptr, 3, "C"},
+        // Removing a take below the current one keeps the same take current.
+        {Op::RemoveAt, 1, nullptr, true, nullptr, 2, "C"},
+        {Op::RemoveNamed, 0, "D", true, nullptr, 2, "C"},
+        // Removing the current take makes the one before it current, by
+        // name as by index.
+        {Op::RemoveNamed, 0, "C", true, nullptr, 1, "B"},
+        {Op::RemoveAt, 0, nullptr, false, "Cannot remove default take node", 1, "B"},
+        {Op::RemoveNamed, 0, "Default", false, "Cannot remove default take node", 1, "B"},
+        {Op::RemoveAt, 2, nullptr, false, "Index out of range", 1, "B"},
+        {Op::RemoveAt, -1, nullptr, false, "Index out of range", 1, "B"},
+        {Op::RemoveNamed, 0, "b", false, "Unknown take node name", 1, "B"},
+        {Op::RemoveNamed, 0, nullptr, false, "Unknown take node name", 1, "B"},
+        {Op::GetAt, 2, nullptr, false, "Take node does not exist", 1, "B"},
+        {Op::GetAt, -1, nullptr, false, "Take node does not exist", 1, "B"},
+        {Op::SelectAt, 2, nullptr, false, "Index out of range", 0, "Default"},
+        {Op::SelectAt, 1, nullptr, true, nullptr, 1, "B"},
+        {Op::SelectAt, -1, nullptr, false, "Index out of range", 0, "Default"},
+        {Op::Add, 0, "E", true, nullptr, 0, "Default"},
+        {Op::SelectNamed, 0, "E", true, nullptr, 2, "E"},
+        {Op::RemoveAt, 2, nullptr, true, nullptr, 1, "B"},
+        {Op::RemoveAt, 1, nullptr, true, nullptr, 0, "Default"},
+    };
+    int row = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(row++);
+        container.Error().ClearLastError();
+        bool result = false;
+        switch (step.op) {
+        case Op::Add: result = container.AddTakeNode(step.name) != nullptr; break;
+        case Op::RemoveAt: result = container.RemoveTakeNode(step.index); break;
+        case Op::RemoveNamed: result = container.RemoveTakeNodeByName(step.name); break;
+        case Op::SelectAt: result = container.SetCurrentTakeNodeByIndex(step.index); break;
+        case Op::SelectNamed: result = container.SetCurrentTakeNodeByName(step.name); break;
+        case Op::GetAt: result = container.GetTakeNodeName(step.index) != nullptr; break;
+        }
+        EXPECT_EQ(result, step.succeeds);
+        if (step.error) {
+            EXPECT_EQ(container.Error().GetLastErrorID(), 0);
+            EXPECT_STREQ(container.Error().GetLastErrorString(), step.error);
+        } else {
+            EXPECT_EQ(container.Error().GetLastErrorID(), -1);
+        }
+        EXPECT_EQ(container.GetCurrentTakeNodeIndex(), step.current);
+        EXPECT_STREQ(container.GetCurrentTakeNodeName(), step.currentName);
+    }
+    EXPECT_EQ(container.GetTakeNodeCount(), 1);
+}
+
+TEST(YMoxTakeNodeContainer, NewTakeCopiesTheDefaultTake)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}});
+    EXPECT_EQ(container->built, 1);
+    EXPECT_STREQ(container->GetTakeNodeName(0), "Default");
+    YFCurve* speed = container->Channel(0, "Speed")->GetFCurve();
+    speed->KeyAppend(Seconds(1), 2.0f);
+    speed->KeyAppend(Seconds(4), 3.0f);
+
+    YMoxTakeNode* walk = container->AddTakeNode("Walk");
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(container->built, 1); // a copy, not built again
+    EXPECT_STREQ(walk->GetName(), "Walk");
+    YFCurve* copied = container->Channel(1, "Speed")->GetFCurve();
+    ASSERT_NE(copied, speed);
+    ASSERT_EQ(copied->KeyGetCount(), 2);
+    EXPECT_EQ(copied->KeyGetTime(1), Seconds(4));
+    EXPECT_EQ(copied->KeyGetValue(1), 3.0f);
+    // Only the default take's curves are bound.
+    EXPECT_EQ(container->GetBindingCount(), 1);
+    EXPECT_EQ(container->GetBinding(0)->mCurve, speed);
+
+    // Keys only on the default take do not count as animation.
+    EXPECT_TRUE(container->IsAnimated(nullptr, nullptr, "Speed"));
+    copied->KeyClear();
+    EXPECT_FALSE(container->IsAnimated(nullptr, nullptr, "Speed"));
+
+    ASSERT_TRUE(container->SetCurrentTakeNodeByIndex(0));
+    YTime start(Seconds(2)), stop(Seconds(3));
+    EXPECT_TRUE(container->GetAnimationInterval(start, stop));
+    EXPECT_EQ(start, Seconds(1));
+    EXPECT_EQ(stop, Seconds(4));
+    ASSERT_TRUE(container->SetCurrentTakeNodeByIndex(1));
+    EXPECT_FALSE(container->GetAnimationInterval(start, stop));
+}
+
+TEST(YMoxTakeNodeContainer, ResetAndCopyReplaceEveryTakeNode)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}});
+    container->AddTakeNode("Walk");
+    ASSERT_TRUE(container->SetCurrentTakeNodeByIndex(1));
+    TestContainer other;
+    other.SetName("Other");
+    other.CopyTakeNodes(container.get());
+    EXPECT_STREQ(other.GetName(), "Thing");
+    ASSERT_EQ(other.GetTakeNodeCount(), 2);
+    EXPECT_EQ(other.GetCurrentTakeNodeIndex(), 1);
+    EXPECT_NE(other.Channel(1, "Speed"), nullptr);
+    EXPECT_NE(other.Channel(1, "Speed")->GetFCurve(), container->Channel(1, "Speed")->GetFCurve());
+
+    container->ResetTakeNodes();
+    EXPECT_EQ(container->GetTakeNodeCount(), 1);
+    EXPECT_EQ(container->GetCurrentTakeNodeIndex(), 0);
+    EXPECT_EQ(container->built, 2);
+    // The old default take's binding went with its curve; the new one is bound.
+    ASSERT_EQ(container->GetBindingCount(), 1);
+    EXPECT_EQ(container->GetBinding(0)->mCurve, container->Channel(0, "Speed")->GetFCurve());
+}
+
+// A curve value reaches the bound property component; integer kinds are
+// truncated toward zero, vector components replace one component only.
+TEST(YMoxTakeNodeContainer, CurveValuesReachTheBoundProperty)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}, {"Count", eValueInt}, {"On", eValueBool},
+                                     {"Offset", eValueVector3D}, {"Tint", eValueColorRGB}});
+    YMoxPropertyHandler& set = container->Set();
+    struct Case {
+        const char* channel;
+        const char* property;
+        float value;
+        double expected[3]; // the property's value, or its components
+    } cases[] = {
+        {"Speed", "Speed", 2.5f, {2.5}},
+        {"Count", "Count", -3.75f, {-3.0}},
+        {"On", "On", 0.5f, {0.0}},
+        {"On", "On", 1.5f, {1.0}},
+        {"Offset/Y", "Offset", 4.0f, {0.0, 4.0, 0.0}},
+        {"Tint/Z", "Tint", 0.25f, {0.0, 0.0, 0.25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channel);
+        container->Channel(0, c.channel)->GetFCurve()->SetValue(c.value);
+        YProperty* property = set.FindProperty(c.property);
+        double values[4] = {0, 0, 0, 0};
+        if (property->GetPropertyType() == eValueVector3D) {
+            YVector4 v;
+            property->GetValue(&v, 0, YTime());
+            values[0] = v.x, values[1] = v.y, values[2] = v.z;
+        } else if (property->GetPropertyType() == eValueColorRGB) {
+            YMoxColor v;
+            property->GetValue(&v, 0, YTime());
+            values[0] = v.red, values[1] = v.green, values[2] = v.blue;
+        } else {
+            values[0] = property->GetDouble();
+        }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_DOUBLE_EQ(values[i], c.expected[i]) << i;
+    }
+}
+
+// Property values written into the channels are rounded to float there but
+// never come back: the property keeps its exact value and no callback of the
+// curve hears the write.
+TEST(YMoxTakeNodeContainer, PropertyValuesPassOneWayOnly)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}});
+    YProperty* speed = container->Set().FindProperty("Speed");
+    YFCurve* curve = container->Channel(0, "Speed")->GetFCurve();
+    EventCounter counter;
+    curve->AddChangeCallback(&EventCounter::Count, &counter);
+
+    ASSERT_TRUE(speed->SetDouble(0.1));
+    container->UpdateDefaultTakeFromProperties();
+    EXPECT_EQ(curve->GetValue(), 0.1f);
+    EXPECT_EQ(speed->GetDouble(), 0.1);
+    EXPECT_EQ(counter.events, 0);
+
+    curve->SetValue(0.1f);
+    EXPECT_EQ(counter.events, 1);
+    EXPECT_EQ(speed->GetDouble(), static_cast<double>(0.1f));
+    curve->RemoveChangeCallback(&EventCounter::Count, &counter);
+}
+
+TEST(YMoxTakeNodeContainer, DestroyedCurveUnbindsItself)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}, {"Offset", eValueVector3D}});
+    ASSERT_EQ(container->GetBindingCount(), 4);
+    YFCurveNode* offset = container->Channel(0, "Offset");
+    YFCurve* y = offset->GetChild(1)->GetFCurve();
+    ASSERT_TRUE(offset->DeleteChildNode(offset->GetChild(0)));
+    ASSERT_EQ(container->GetBindingCount(), 3);
+    for (int i = 0; i < container->GetBindingCount(); ++i)
+        EXPECT_EQ(container->GetBinding(i)->mSlot, i);
+    // The remaining bindings still work.
+    y->SetValue(6.0f);
+    YVector4 value;
+    container->Set().FindProperty("Offset")->GetValue(&value, 0, YTime());
+    EXPECT_EQ(value.y, 6.0);
+    container->GetTakeNode(0)->GetCurveNode()->DeleteChildNode(offset);
+    EXPECT_EQ(container->GetBindingCount(), 1);
+    EXPECT_EQ(container->GetBinding(0)->mProperty, container->Set().FindProperty("Speed"));
+}
+
+// A four-component property gets the component channels "X", "Y", "Z" and
+// "toto", each bound and holding its component; one of more components gets
+// no channel.
+TEST(YMoxTakeNodeContainer, ComponentChannelsOfProperties)
+{
+    auto container = std::make_unique<TestContainer>(false);
+    YProperty* tint = container->Set().CreateProperty("Tint", eValueColorRGBA, nullptr, true, false, nullptr);
+    ASSERT_NE(tint, nullptr);
+    const YMoxColor colour(0.25, 0.5, 0.75, 0.125);
+    tint->SetValue(&colour, 0, YTime());
+    ASSERT_NE(container->Set().CreateProperty("Pose", eValueDouble, YDataType::Find("Matrix"), true, false, nullptr),
+              nullptr);
+    container->InitDefaultTakeNode();
+
+    YFCurveNode* channel = container->Channel(0, "Tint");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_EQ(channel->GetChildCount(), 4);
+    EXPECT_EQ(channel->GetFCurve(), nullptr);
+    const char* names[] = {"X", "Y", "Z", "toto"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(channel->GetChild(i)->GetName(), names[i]);
+        EXPECT_EQ(channel->GetChild(i)->GetFCurve()->GetValue(), static_cast<float>(colour[i]));
+        EXPECT_EQ(container->GetBinding(i)->mComponent, i);
+        EXPECT_EQ(container->GetBinding(i)->mCurve, channel->GetChild(i)->GetFCurve());
+    }
+    EXPECT_EQ(container->Channel(0, "Pose"), nullptr);
+    EXPECT_EQ(container->GetBindingCount(), 4);
+
+    // An existing channel is left as it is; the default take is recognised
+    // in any case, other takes are not bound.
+    container->CreatePropertyChannel(tint, container->GetTakeNode(0));
+    EXPECT_EQ(container->GetBindingCount(), 4);
+    YMoxTakeNode lower("default");
+    container->CreatePropertyChannel(tint, &lower);
+    EXPECT_EQ(container->GetBindingCount(), 8);
+    YMoxTakeNode other("Walk");
+    container->CreatePropertyChannel(tint, &other);
+    EXPECT_EQ(container->GetBindingCount(), 8);
+    EXPECT_NE(other.GetCurveNode()->Find("Tint/toto"), nullptr);
+    // The bindings on the local take's curves go with them.
+    container->UnbindAllPropertyChannels();
+    EXPECT_EQ(container->GetBindingCount(), 0);
+}
+
+TEST(YMoxTakeNodeContainer, UserPropertyChannelsInEveryTake)
+{
+    TestContainer container;
+    container.AddTakeNode("Walk");
+    YMoxUserProperty gain(0, "Gain", "Vector", "");
+    gain.ModifyFlag(YMoxUserProperty::kAnimatable, true);
+    container.AddUserProperty(&gain);
+    YProperty* live = gain.GetProperty();
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->IsAnimated());
+    for (int take = 0; take < 2; ++take) {
+        YFCurveNode* channel = container.Channel(take, "Gain");
+        ASSERT_NE(channel, nullptr) << take;
+        ASSERT_EQ(channel->GetChildCount(), 3) << take;
+        EXPECT_STREQ(channel->GetChild(2)->GetName(), "Z");
+    }
+    ASSERT_EQ(container.GetBindingCount(), 3);
+    container.Channel(0, "Gain/Y")->GetFCurve()->SetValue(2.0f);
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(gain.GetVector(x, y, z));
+    EXPECT_EQ(y, 2.0);
+
+    // Values written through the user property reach the channels.
+    gain.SetVector(1.0, 5.0, 3.0);
+    container.UpdateChannelDefaults(&gain);
+    EXPECT_EQ(container.Channel(0, "Gain/Y")->GetFCurve()->GetValue(), 5.0f);
+    ASSERT_TRUE(container.SetCurrentTakeNodeByIndex(1));
+    gain.SetVector(1.0, 7.0, 3.0);
+    container.UpdateChannelDefaults(&gain);
+    EXPECT_EQ(container.Channel(1, "Gain/Y")->GetFCurve()->GetValue(), 7.0f);
+    EXPECT_EQ(container.Channel(0, "Gain/Y")->GetFCurve()->GetValue(), 7.0f);
+}
+
+// Removing a user property deletes its channel in every take and destroys
+// its live property, whose bindings go first: a curve bound to it outside
+// its channel must not write into the destroyed property afterwards.
+TEST(YMoxTakeNodeContainer, RemovedUserPropertyLeavesNoChannelNorBinding)
+{
+    TestContainer container;
+    container.AddTakeNode("Walk");
+    YMoxUserProperty speed(0, "Speed", "Real", "");
+    speed.ModifyFlag(YMoxUserProperty::kAnimatable, true);
+    container.AddUserProperty(&speed);
+    ASSERT_NE(speed.GetProperty(), nullptr);
+    EventCounter heard[2];
+    for (int take = 0; take < 2; ++take)
+        container.Channel(take, "Speed")->GetFCurve()->AddChangeCallback(&EventCounter::Count, &heard[take]);
+    std::unique_ptr<YFCurve> elsewhere(YFCurve::Create());
+    container.BindPropertyToChannel(speed.GetProperty(), 0, elsewhere.get());
+    ASSERT_EQ(container.GetBindingCount(), 2);
+
+    container.RemoveUserProperty(&speed);
+    EXPECT_EQ(speed.GetProperty(), nullptr);
+    EXPECT_EQ(container.Set().FindProperty("Speed"), nullptr);
+    EXPECT_EQ(container.GetBindingCount(), 0);
+    for (int take = 0; take < 2; ++take) {
+        EXPECT_EQ(container.Channel(take, "Speed"), nullptr);
+        EXPECT_TRUE(heard[take].bits & YFCurve::eEventDestroy) << take; // deleted, not kept
+    }
+    elsewhere->SetValue(3.0f);
+    EXPECT_EQ(elsewhere->GetChangeCallbackCount(), 0);
+}
+
+TEST(YMoxTakeNodeContainer, CreatesUserPropertiesForUnwrappedProperties)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}, {"Count", eValueInt}});
+    container->AddUserProperty(container->CreateUserProperty(container->Set().FindProperty("Count")));
+    container->CreateUserProperties();
+    ASSERT_EQ(container->GetUserPropertyCount(), 2);
+    EXPECT_STREQ(container->GetUserProperty(0)->GetName(), "Count");
+    EXPECT_STREQ(container->GetUserProperty(1)->GetName(), "Speed");
+    EXPECT_EQ(container->GetUserProperty(1)->GetOwner(), &container->Set());
+}
+
+TEST(YMoxTakeNodeContainer, IgnoresNullAndForeignArguments)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}});
+    TestContainer other;
+    YFCurve* curve = container->Channel(0, "Speed")->GetFCurve();
+    YProperty* speed = container->Set().FindProperty("Speed");
+    EXPECT_EQ(container->BindPropertyToChannel(nullptr, 0, curve), nullptr);
+    EXPECT_EQ(container->BindPropertyToChannel(speed, 0, nullptr), nullptr);
+    YMoxPropertyChannelBinding* none = nullptr;
+    container->UnbindPropertyChannel(none);
+    // Bindings of another container, in a slot this one has and in one it
+    // has not.
+    YMoxPropertyChannelBinding* foreign[2] = {other.BindPropertyToChannel(speed, 0, curve),
+                                              other.BindPropertyToChannel(speed, 0, curve)};
+    for (YMoxPropertyChannelBinding*& binding : foreign) {
+        container->UnbindPropertyChannel(binding);
+        EXPECT_NE(binding, nullptr);
+    }
+    EXPECT_EQ(other.GetBindingCount(), 2);
+    EXPECT_EQ(container->GetBindingCount(), 1);
+    YMoxPropertyChannelBinding stray; // made by hand: in no list
+    for (int slot : {-1, 0}) {
+        stray.mSlot = slot;
+        YMoxPropertyChannelBinding* pointer = &stray;
+        container->UnbindPropertyChannel(pointer);
+        EXPECT_EQ(pointer, &stray);
+    }
+    EXPECT_EQ(container->GetBindingCount(), 1);
+    other.UnbindPropertyChannel(foreign[0]);
+    EXPECT_EQ(foreign[0], nullptr);
+    other.UnbindAllPropertyChannels();
+    EXPECT_EQ(curve->GetChangeCallbackCount(), 1);
+
+    YFCurveEventRecord record;
+    record.mType = YFCurve::eEventValue | YFCurve::eEventDestroy;
+    YMoxPropertyChannelBinding* binding = container->GetBinding(0);
+    OnBoundCurveChanged(nullptr, &record, binding);
+    OnBoundCurveChanged(curve, nullptr, binding);
+    OnBoundCurveChanged(curve, &record, nullptr);
+    EXPECT_EQ(container->GetBindingCount(), 1);
+    container->AddUserProperty(nullptr);
+    container->AddUserPropertyChannels(nullptr);
+    container->RemoveUserPropertyChannels(nullptr);
+    container->UpdateChannelDefaults(nullptr);
+    container->CreatePropertyChannel(nullptr, container->GetTakeNode(0));
+    SetChannelFromProperty(nullptr, speed);
+    SetChannelDefaultsFromUserProperty(container->Channel(0, "Speed"), nullptr);
+
+    // Copying from nothing or from itself keeps the take nodes.
+    YMoxTakeNode* take = container->GetTakeNode(0);
+    container->CopyTakeNodes(nullptr);
+    container->CopyTakeNodes(container.get());
+    EXPECT_EQ(container->GetTakeNode(0), take);
+
+    // Without take nodes there is no channel to update.
+    TestContainer empty(false);
+    YMoxUserProperty user(0, "Speed", "Real", "");
+    user.ModifyFlag(YMoxUserProperty::kAnimatable, true);
+    empty.UpdateChannelDefaults(&user);
+    empty.UpdateDefaultTakeFromProperties();
+    EXPECT_EQ(empty.GetTakeNodeCount(), 0);
+
+    // Without an error holder failures are only answered.
+    TestContainer silent(true, false);
+    YTime start(0), stop(0);
+    EXPECT_FALSE(silent.GetAnimationInterval(start, stop));
+    EXPECT_EQ(silent.AddTakeNode("Default"), nullptr);
+}
+
+} // namespace
