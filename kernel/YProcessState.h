@@ -53,6 +53,7 @@
 //     use taken with the first manager          scene/YMoxObjectManager.cpp,
 //                                               scene/YMoxSdkGlobals.cpp  no  not reset
 //   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  not reset (filled at load)
+//   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  no  not reset (set at load)
 // fileio
 //   default I/O notifier                        fileio/YIONotifier.cpp    no  not reset (made on first use)
 //   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset

@@ -11,6 +11,11 @@
 // The object manager makes, owns and deletes every attribute; the attribute
 // borrows its node and its manager and releases nothing when deleted:
 // detaching is the node's business. Not copyable.
+//
+// A node is the take-node container it derives from; the attribute reaches
+// the take nodes through the access function that the node class installs
+// (SetNodeTakeNodesAccess), so that this base needs no complete node type.
+// Without one, attaching and detaching visit no take node.
 #pragma once
 
 #include <vector>
@@ -71,7 +76,15 @@ public:
     YMoxNode* GetNode() const { return mNode; }
     YMoxObjectManager* GetManager() const { return mManager; }
 
+    // The node as its take-node container.
+    using NodeTakeNodesAccess = YMoxTakeNodeContainer* (*)(YMoxNode* node);
+    // Installs the access (null: none); process-wide, set at start-up.
+    static void SetNodeTakeNodesAccess(NodeTakeNodesAccess access);
+
 private:
+    // The take nodes of the node, or null without access.
+    static YMoxTakeNodeContainer* TakeNodesOf(YMoxNode* node);
+
     YMoxNode* mNode = nullptr;        // borrowed; null when detached
     YMoxObjectManager* mManager;      // borrowed
 };

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kernel/YError.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxTakeNodeContainer.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
+
+namespace {
+
+using namespace scenetest;
+
+const char* const kNodeErrors[] = {"Node error"};
+
+// Stands for a node: a take-node container with a default take and two more.
+class StandInNode : public YMoxTakeNodeContainer {
+public:
+    StandInNode() : YMoxTakeNodeContainer(nullptr, "Model::Node", &mError)
+    {
+        InitDefaultTakeNode();
+        AddTakeNode("Walk");
+        AddTakeNode("Run");
+    }
+    int GetObjectKind() const override { return eMoxKindNode; }
+    void CreateTakeNodeChannels(YMoxTakeNode*) override {}
+    YMoxUserProperty* CreateUserProperty(YProperty*) override { return nullptr; }
+
+    YMoxNode* AsNode() { return reinterpret_cast<YMoxNode*>(this); }
+
+private:
+    YError mError{kNodeErrors, 1};
+};
+
+YMoxTakeNodeContainer* StandInTakeNodes(YMoxNode* node) { return reinterpret_cast<StandInNode*>(node); }
+
+// Logs the take-node hooks it hears.
+class HookedAttribute : public YMoxNodeAttribute {
+public:
+    explicit HookedAttribute(YMoxObjectManager* manager) : YMoxNodeAttribute(manager) {}
+    ~HookedAttribute() override { Log().push_back("delete"); }
+    int GetAttributeType() const override { return eMoxAttributeCamera; }
+    void TakeNodeAdded(YMoxTakeNode* takeNode) override { Log().push_back("added " + std::string(takeNode->GetName())); }
+    void TakeNodeRemoved(YMoxTakeNode* takeNode) override
+    {
+        Log().push_back("removed " + std::string(takeNode->GetName()));
+    }
+};
+
+// Keeps every operation of the base.
+class PlainAttribute : public YMoxNodeAttribute {
+public:
+    PlainAttribute() : YMoxNodeAttribute(nullptr) {}
+    int GetAttributeType() const override { return eMoxAttributeOptical; }
+};
+
+class YMoxNodeAttributeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        YMoxNodeAttribute::SetNodeTakeNodesAccess(&StandInTakeNodes);
+        Log().clear();
+    }
+    void TearDown() override { YMoxNodeAttribute::SetNodeTakeNodesAccess(nullptr); }
+};
+
+TEST_F(YMoxNodeAttributeTest, ConnectAndDisconnectVisitEveryTakeNodeDefaultFirst)
+{
+    StandInNode node;
+    HookedAttribute attribute(nullptr);
+    EXPECT_EQ(attribute.GetNode(), nullptr);
+    attribute.DisconnectFromNode(); // detached: nothing
+    EXPECT_TRUE(Log().empty());
+
+    attribute.ConnectToNode(node.AsNode());
+    EXPECT_EQ(attribute.GetNode(), node.AsNode());
+    attribute.DisconnectFromNode();
+    EXPECT_EQ(attribute.GetNode(), nullptr);
+    attribute.DisconnectFromNode();
+    const std::vector<std::string> expected{"added Default", "added Walk", "added Run",
+                                            "removed Default", "removed Walk", "removed Run"};
+    EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(YMoxNodeAttributeTest, WithoutTakeNodeAccessOnlyTheNodeIsRemembered)
+{
+    YMoxNodeAttribute::SetNodeTakeNodesAccess(nullptr);
+    StandInNode node;
+    HookedAttribute attribute(nullptr);
+    attribute.ConnectToNode(node.AsNode());
+    EXPECT_EQ(attribute.GetNode(), node.AsNode());
+    attribute.DisconnectFromNode();
+    EXPECT_EQ(attribute.GetNode(), nullptr);
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(YMoxNodeAttributeTest, BaseOperationsAnswerNothing)
+{
+    PlainAttribute attribute;
+    std::vector<YProperty*> properties;
+    attribute.GetAnimatableProperties(properties);
+    EXPECT_TRUE(properties.empty());
+    EXPECT_TRUE(attribute.GetTypeName().IsEmpty());
+    EXPECT_EQ(attribute.GetTypeFlags().GetCount(), 0);
+    EXPECT_EQ(attribute.GetAttributeType(), 10);
+    StandInNode node;
+    attribute.ConnectToNode(node.AsNode()); // the base hooks do nothing
+    attribute.DisconnectFromNode();
+}
+
+// Destroying an attribute that a node still holds detaches it first, so
+// that its channels leave the node's take nodes before it goes.
+TEST_F(YMoxNodeAttributeTest, ManagerDetachesAnAttachedAttributeBeforeDeletingIt)
+{
+    YMoxObjectManager manager;
+    GetObjectFactories().mesh = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return new HookedAttribute(m); },
+                                 [](YMoxNodeAttribute* a) { return a; }};
+    // A shape is handed over as its attribute base.
+    GetObjectFactories().shape = {
+        [](YMoxObjectManager* m) { return reinterpret_cast<YMoxShape*>(static_cast<YMoxNodeAttribute*>(new HookedAttribute(m))); },
+        [](YMoxShape* s) { return reinterpret_cast<YMoxNodeAttribute*>(s); }};
+    StandInNode node;
+    for (int round = 0; round < 4; ++round) {
+        Log().clear();
+        YMoxShape* shape = round >= 2 ? manager.CreateShape() : nullptr;
+        YMoxNodeAttribute* attribute = shape ? reinterpret_cast<YMoxNodeAttribute*>(shape) : manager.CreateMesh();
+        ASSERT_NE(attribute, nullptr);
+        EXPECT_EQ(attribute->GetManager(), &manager);
+        attribute->ConnectToNode(node.AsNode());
+        if (round == 0)
+            ASSERT_TRUE(manager.DestroyNodeAttribute(attribute));
+        else if (round == 2)
+            ASSERT_TRUE(manager.DestroyShape(shape));
+        else
+            manager.DestroyAllObjects();
+        const std::vector<std::string> expected{"added Default",   "added Walk",   "added Run", "removed Default",
+                                                "removed Walk",    "removed Run",  "delete"};
+        EXPECT_EQ(Log(), expected) << round;
+    }
+    ClearFactoryRecords();
+}
+
+} // namespace
