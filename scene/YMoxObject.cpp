@@ -1,6 +1,7 @@
 #include "scene/YMoxObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "object/YMoxUserProperty.h"
@@ -139,15 +140,16 @@ YString GetNameAfterLastColon(const char* name)
 
 YString BuildPrefixedName(const char* prefix, const char* name)
 {
-    YString rest(name ? name : "");
-    const int separator = rest.Find(kNameSeparator);
-    if (separator >= 0)
-        rest = rest.Mid(separator + 2);
-    if (rest.IsEmpty())
+    const char* rest = name ? name : "";
+    if (const char* separator = std::strstr(rest, kNameSeparator))
+        rest = separator + 2;
+    if (!*rest)
         rest = kEmptyNameStandIn;
     if (!prefix || !*prefix)
-        return rest;
-    return YString(prefix) + rest;
+        return YString(rest);
+    YString built(prefix);
+    built += rest;
+    return built;
 }
 
 const char* GetDeformerNamePrefix(const char* typeName)

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -149,9 +150,9 @@ public:
         if (!mIndexNames || occurrence < 0)
             return nullptr;
         auto bucket = mNames.find(Key(name));
-        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.size())
+        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.entries.size())
             return nullptr;
-        return bucket->second[static_cast<size_t>(occurrence)].object;
+        return bucket->second.entries[static_cast<size_t>(occurrence)].object;
     }
 
 private:
@@ -167,9 +168,18 @@ private:
         uint64_t sequence;
         T* object;
     };
-    using Bucket = std::vector<Named>; // in list order
+    // The objects of one name, in list order. The map's key views the
+    // bucket's own copy of the name, which stays put in the map's node, so
+    // lookups need no copy of the name they look for.
+    struct Bucket {
+        std::string name;
+        std::vector<Named> entries;
+    };
 
-    static std::string Key(const YString& name) { return std::string(name.Buffer(), static_cast<size_t>(name.GetLen())); }
+    static std::string_view Key(const YString& name)
+    {
+        return std::string_view(name.Buffer(), static_cast<size_t>(name.GetLen()));
+    }
 
     Owned TakeSlot(size_t slot)
     {
@@ -234,10 +244,18 @@ private:
 
     void IndexAdd(const YString& name, uint64_t sequence, T* object)
     {
-        Bucket& bucket = mNames[Key(name)];
-        auto at = std::upper_bound(bucket.begin(), bucket.end(), sequence,
+        auto found = mNames.find(Key(name));
+        if (found == mNames.end()) {
+            // Emplaced under a temporary key, then re-keyed by the copy the
+            // bucket keeps (the node and so the copy never move).
+            auto node = mNames.extract(mNames.emplace(Key(name), Bucket{std::string(Key(name)), {}}).first);
+            node.key() = node.mapped().name;
+            found = mNames.insert(std::move(node)).position;
+        }
+        std::vector<Named>& entries = found->second.entries;
+        auto at = std::upper_bound(entries.begin(), entries.end(), sequence,
                                    [](uint64_t s, const Named& n) { return s < n.sequence; });
-        bucket.insert(at, Named{sequence, object});
+        entries.insert(at, Named{sequence, object});
     }
 
     // Removes the entry of the sequence from the name's bucket and returns
@@ -247,14 +265,14 @@ private:
         auto found = mNames.find(Key(name));
         if (found == mNames.end())
             return nullptr;
-        Bucket& bucket = found->second;
-        auto at = std::lower_bound(bucket.begin(), bucket.end(), sequence,
+        std::vector<Named>& entries = found->second.entries;
+        auto at = std::lower_bound(entries.begin(), entries.end(), sequence,
                                    [](const Named& n, uint64_t s) { return n.sequence < s; });
-        if (at == bucket.end() || at->sequence != sequence)
+        if (at == entries.end() || at->sequence != sequence)
             return nullptr;
         T* object = at->object;
-        bucket.erase(at);
-        if (bucket.empty())
+        entries.erase(at);
+        if (entries.empty())
             mNames.erase(found);
         return object;
     }
@@ -271,7 +289,7 @@ private:
     mutable size_t mFirstHole = kNone; // first hole at or after mBegin
     size_t mLive = 0;
     uint64_t mNextSequence = 0;
-    std::unordered_map<std::string, Bucket> mNames; // current name -> objects
+    std::unordered_map<std::string_view, Bucket> mNames; // current name -> objects
     Deleter mDeleter;
     bool mIndexNames;
 };
