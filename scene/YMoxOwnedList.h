@@ -96,12 +96,12 @@ public:
 
     int GetCount() const { return static_cast<int>(mLive); }
     bool IsEmpty() const { return mLive == 0; }
-    bool Contains(const T* object) const { return object && mPositions.count(object) != 0; }
+    bool Contains(const T* object) const { return mPositions.count(object) != 0; }
 
     // The object at index in list order; null out of range.
     T* GetAt(int index) const
     {
-        if (index < 0 || static_cast<size_t>(index) >= mLive)
+        if (static_cast<size_t>(index) >= mLive) // a negative index too
             return nullptr;
         size_t slot = mBegin + static_cast<size_t>(index);
         if (mFirstHole != kNone && slot >= mFirstHole) {
@@ -134,7 +134,7 @@ public:
     // when it is not listed.
     Owned Take(const T* object)
     {
-        auto found = object ? mPositions.find(object) : mPositions.end();
+        auto found = mPositions.find(object);
         if (found == mPositions.end())
             return Owned();
         return TakeSlot(found->second);
@@ -147,9 +147,10 @@ public:
     // name equals the name, in list order; null when there are fewer.
     T* FindByName(const YString& name, int occurrence) const
     {
-        if (!mIndexNames || occurrence < 0)
+        if (!mIndexNames)
             return nullptr;
         auto bucket = mNames.find(Key(name));
+        // A negative occurrence counts as too large.
         if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.entries.size())
             return nullptr;
         return bucket->second.entries[static_cast<size_t>(occurrence)].object;

@@ -41,7 +41,7 @@ void YMoxNodeAttribute::SetNodeTakeNodesAccess(NodeTakeNodesAccess access) { Acc
 
 YMoxTakeNodeContainer* YMoxNodeAttribute::TakeNodesOf(YMoxNode* node)
 {
-    return node && Access() ? Access()(node) : nullptr;
+    return Access() ? Access()(node) : nullptr;
 }
 
 void YMoxNodeAttribute::TakeNodeAdded(YMoxTakeNode*) {}

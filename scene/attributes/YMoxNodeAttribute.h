@@ -76,7 +76,7 @@ public:
     YMoxNode* GetNode() const { return mNode; }
     YMoxObjectManager* GetManager() const { return mManager; }
 
-    // The node as its take-node container.
+    // The node as its take-node container (null for null).
     using NodeTakeNodesAccess = YMoxTakeNodeContainer* (*)(YMoxNode* node);
     // Installs the access (null: none); process-wide, set at start-up.
     static void SetNodeTakeNodesAccess(NodeTakeNodesAccess access);

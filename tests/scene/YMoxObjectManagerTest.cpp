@@ -28,7 +28,12 @@ protected:
         Log().clear();
         LiveCount() = 0;
     }
-    void TearDown() override { ClearFactoryRecords(); }
+    // Objects of the records go before the records.
+    void TearDown() override
+    {
+        manager.DestroyAllObjects();
+        ClearFactoryRecords();
+    }
 
     void ExpectNotFound()
     {
@@ -98,6 +103,7 @@ TEST_F(YMoxObjectManagerTest, FindsByNameWithOrWithoutPrefixAndByOccurrence)
     EXPECT_EQ(manager.FindMaterial("Wood", 1), nullptr);
 
     YMoxPose* pose = manager.CreatePose("Bind", 0);
+    Object(manager.CreatePose("Unnamed", 0))->SetInitialName("");
     EXPECT_EQ(manager.FindPose("Pose::Bind"), pose);
     EXPECT_EQ(manager.FindPose("Bind"), nullptr); // no prefix is added
     ExpectNotFound();
@@ -215,7 +221,8 @@ TEST_F(YMoxObjectManagerTest, FactoriesRefuseMissingArguments)
     EXPECT_EQ(untyped->GetType(), eUserUnidentified);
     EXPECT_EQ(manager.FindUserProperty("Speed"), untyped);
     EXPECT_EQ(manager.FindUserProperty("speed"), nullptr);
-    EXPECT_EQ(manager.FindUserProperty(nullptr), nullptr);
+    ASSERT_NE(manager.CreateUserPropertyByName("", "Real", "empty"), nullptr);
+    EXPECT_EQ(manager.FindUserProperty(nullptr), nullptr); // not the one named ""
     EXPECT_EQ(manager.GetLastErrorID(), -1); // user properties record nothing
 }
 

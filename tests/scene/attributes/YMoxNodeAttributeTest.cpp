@@ -34,7 +34,12 @@ private:
     YError mError{kNodeErrors, 1};
 };
 
-YMoxTakeNodeContainer* StandInTakeNodes(YMoxNode* node) { return reinterpret_cast<StandInNode*>(node); }
+YMoxTakeNodeContainer* StandInTakeNodes(YMoxNode* node)
+{
+    if (!node)
+        Log().push_back("asked for no node");
+    return reinterpret_cast<StandInNode*>(node);
+}
 
 // Logs the take-node hooks it hears.
 class HookedAttribute : public YMoxNodeAttribute {
