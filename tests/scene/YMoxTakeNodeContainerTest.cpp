@@ -207,7 +207,7 @@ TEST(YMoxTakeNodeContainer, NewTakeCopiesTheDefaultTake)
 TEST(YMoxTakeNodeContainer, ResetAndCopyReplaceEveryTakeNode)
 {
     auto container = WithProperties({{"Speed", eValueDouble}});
-    container->AddTakeNode("Walk");
+    ASSERT_NE(container->AddTakeNode("Walk"), nullptr);
     ASSERT_TRUE(container->SetCurrentTakeNodeByIndex(1));
     TestContainer other;
     other.SetName("Other");
@@ -358,7 +358,7 @@ TEST(YMoxTakeNodeContainer, ComponentChannelsOfProperties)
 TEST(YMoxTakeNodeContainer, UserPropertyChannelsInEveryTake)
 {
     TestContainer container;
-    container.AddTakeNode("Walk");
+    ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
     YMoxUserProperty gain(0, "Gain", "Vector", "");
     gain.ModifyFlag(YMoxUserProperty::kAnimatable, true);
     container.AddUserProperty(&gain);
@@ -394,7 +394,7 @@ TEST(YMoxTakeNodeContainer, UserPropertyChannelsInEveryTake)
 TEST(YMoxTakeNodeContainer, RemovedUserPropertyLeavesNoChannelNorBinding)
 {
     TestContainer container;
-    container.AddTakeNode("Walk");
+    ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
     YMoxUserProperty speed(0, "Speed", "Real", "");
     speed.ModifyFlag(YMoxUserProperty::kAnimatable, true);
     container.AddUserProperty(&speed);
