@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "kernel/YTime.h"
+#include "object/YPlugRef.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxTakeNode.h"
 
@@ -40,7 +41,11 @@ struct YFCurveEventRecord;
 
 // One property component bound to one curve of a default-take channel.
 struct YMoxPropertyChannelBinding {
-    YProperty* mProperty = nullptr;              // borrowed
+    // The bound property, or null once it is destroyed.
+    YProperty* GetProperty() const;
+    void SetProperty(YProperty* property);
+
+    YPlugRef mProperty;                          // weak: a destroyed property is never written
     int32_t mComponent = 0;                      // component within the property's value
     YFCurve* mCurve = nullptr;                   // borrowed: the channel owns it
     YMoxTakeNodeContainer* mContainer = nullptr; // the owner of the record
