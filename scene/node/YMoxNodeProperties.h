@@ -226,6 +226,13 @@ private:
     YMoxNode* mNode; // borrowed; the owner
 };
 
+#undef Y_MOX_NODE_MEMBER
+#undef Y_MOX_NODE_MEMBER_Transform
+#undef Y_MOX_NODE_MEMBER_Display
+#undef Y_MOX_NODE_MEMBER_List
+#undef Y_MOX_NODE_MEMBER_Animated
+#undef Y_MOX_NODE_PLAIN_MEMBER
+
 template <class T>
 void YMoxNodeProperties::StoreWithoutEvents(YTypedProperty<T>& property,
                                             const typename YTypedProperty<T>::Value& value)

@@ -118,10 +118,10 @@ TEST(YMoxNodeProperties, ListsTheNodeVocabularyInOrderWithDefaultsAndFlags)
         EXPECT_EQ(property->IsAnimated(), (row.flags & kAnimatable) != 0);
         EXPECT_EQ(property->IsObjectList(), (row.flags & kList) != 0);
         EXPECT_EQ(property->TestDefinitionFlag(YPropertyDef::kListKind), (row.flags & kList) != 0);
-        EXPECT_EQ(property->GetDataType(),
-                  (row.flags & kAnimatable) ? YDataType::Find(row.name) : property->GetDataType());
-        if (row.flags & kAnimatable)
-            EXPECT_NE(property->GetDataType(), nullptr);
+        if (row.flags & kAnimatable) {
+            EXPECT_NE(YDataType::Find(row.name), nullptr);
+            EXPECT_EQ(property->GetDataType(), YDataType::Find(row.name));
+        }
         switch (row.valueType) {
         case 13:
             EXPECT_TRUE(SameXYZW(VectorOf(property), YVector4(row.x, row.y, row.z, 1.0)));
@@ -152,6 +152,38 @@ TEST(YMoxNodeProperties, VectorSetterStoresXYZAndGetterAnswersWOne)
     EXPECT_EQ(set->GetAxisLen(), 2.5);
     EXPECT_TRUE(set->FindProperty("InheritType")->SetInt(2));
     EXPECT_EQ(set->GetInheritType(), eInheritRrs);
+}
+
+TEST(YMoxNodeProperties, TransformResetRestoresTransformRowsAndBothPivotSetsOnly)
+{
+    NodeSet set;
+    set->SetGeometricScaling(YVector4(2, 2, 2, 1));
+    set->SetRotationMin(YVector4(-5, 0, 0, 1));
+    set->SetScalingMaxZ(true);
+    set->SetRotationOrder(eEulerZYX);
+    set->SetInheritType(eInheritRrs);
+    set->SetRotationStiffnessY(3);
+    set->SetShow(false);
+    const YVector4 moved(4, 5, 6, 1);
+    ASSERT_TRUE(set->FindProperty("Lcl Translation")->SetValue(&moved, 0, YTime()));
+    for (int i = 0; i < kMoxPivotSetCount; ++i) {
+        set->GetPivotSet(i)->state = ePivotActive;
+        set->GetPivotSet(i)->preRotation = YVector4(1, 2, 3, 4);
+    }
+    set->ResetTransformProperties();
+    EXPECT_TRUE(SameXYZW(set->GetGeometricScaling(), YVector4(1, 1, 1, 1)));
+    EXPECT_TRUE(SameXYZW(set->GetRotationMin(), YVector4(0, 0, 0, 1)));
+    EXPECT_FALSE(set->GetScalingMaxZ());
+    EXPECT_EQ(set->GetRotationOrder(), eEulerXYZ);
+    EXPECT_EQ(set->GetInheritType(), eInheritRrSs);
+    EXPECT_EQ(set->GetRotationStiffnessY(), 0);
+    for (int i = 0; i < kMoxPivotSetCount; ++i) {
+        EXPECT_EQ(set->GetPivotSet(i)->state, ePivotReference);
+        EXPECT_TRUE(SameXYZW(set->GetPivotSet(i)->preRotation, YVector4(0, 0, 0, 1)));
+    }
+    // Not transform rows.
+    EXPECT_FALSE(set->GetShow());
+    EXPECT_TRUE(SameXYZW(VectorOf(set->FindProperty("Lcl Translation")), moved));
 }
 
 TEST(YMoxNodeProperties, EnumTextsComeFromTheNamingFunctions)
