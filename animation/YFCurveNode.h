@@ -378,7 +378,13 @@ private:
     // answering their own layer with the id.
     double* EvaluateLayerValues(double* values, YTime time, int layerId, int* hint, bool cached);
     double* WriteHeldTotal(double* values) const;
-    bool ApplyLayerBelow(double* values, int written, YTime time, bool useCandidates);
+    // The steps of EvaluateEx: the quaternion a quaternion chain's top
+    // gathers from its channels (x, y, z, w), the values of the other nodes'
+    // channels, and their combination with the values of the layer below
+    // (the gathered quaternion, when given, in place of the values).
+    void EvaluateQuaternion(double quaternion[4], YTime time, int* hint, bool useCandidates);
+    double* EvaluateChannels(double* values, YTime time, int* hint, bool useCandidates);
+    void CombineWithLayerBelow(double* values, int written, YTime time, bool useCandidates, double* quaternion);
     void HoldTotal(const double* values, int written, YTime time);
     YTime WarpTime(YTime time, bool useCandidates);
     bool RotationByQuaternions(double out[3], YTime time, int* hint, bool useCandidates);
