@@ -399,6 +399,13 @@ private:
     // Room for the values of any node of this node's layer chain.
     int ChainValueCount() const;
     double* ComputeNeutral(double* values) const;
+    // The steps of ComputeLayerValue, one per family of layer types: the
+    // values of layer id that make the chain's combination the wanted ones
+    // (n values; v: scratch room for the values of any node of the chain).
+    // The sums answer false where no factor reaches a wanted value.
+    bool LayerValueOfSums(double* out, const double* wanted, YTime time, int id, int n, double* v, int* hint);
+    void LayerValueOfRotations(double* out, const double* wanted, YTime time, int id, double* v, int* hint);
+    void LayerValueOfQuaternions(double* out, const double* wanted, YTime time, int id, double* v, int* hint);
     const double* SetSpecificOnNode(YTime time, const double* values);
     YFCurveNode* LayerForId(int id, bool notify);
     const double* SetTotalOnNode(YTime time, const double* values, int depth);
