@@ -7,6 +7,7 @@
 
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveNodeValues.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YRotation.h"
 
@@ -457,6 +458,8 @@ bool YFCurveNode::AnswersHeldTotal(YTime time) const
     return GetFlag(eFlagHeldTotalAlways) && CanHoldTotal();
 }
 
+// Its steps are inlined into it (Y_ALWAYS_INLINE below): every node of a tree
+// runs it at every evaluated time.
 double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useCandidates)
 {
     int localHint = 0;
@@ -491,7 +494,7 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
     return out;
 }
 
-void YFCurveNode::EvaluateQuaternion(double quaternion[4], YTime time, int* hint, bool useCandidates)
+Y_ALWAYS_INLINE void YFCurveNode::EvaluateQuaternion(double quaternion[4], YTime time, int* hint, bool useCandidates)
 {
     // The channels write over the identity, with room for all they write.
     int room = 4;
@@ -508,7 +511,7 @@ void YFCurveNode::EvaluateQuaternion(double quaternion[4], YTime time, int* hint
     std::copy(q, q + 4, quaternion);
 }
 
-double* YFCurveNode::EvaluateChannels(double* out, YTime time, int* hint, bool useCandidates)
+Y_ALWAYS_INLINE double* YFCurveNode::EvaluateChannels(double* out, YTime time, int* hint, bool useCandidates)
 {
     if (mLayerType == eLayerRotation)
         return EvaluateRotation(out, time, hint, useCandidates);
@@ -518,7 +521,7 @@ double* YFCurveNode::EvaluateChannels(double* out, YTime time, int* hint, bool u
     return out;
 }
 
-void YFCurveNode::CombineWithLayerBelow(double* values, int written, YTime time, bool useCandidates,
+Y_ALWAYS_INLINE void YFCurveNode::CombineWithLayerBelow(double* values, int written, YTime time, bool useCandidates,
                                         double* quaternion)
 {
     yfcurvenode::ValueBuffer below(mLayer->GetValueCount());
