@@ -382,8 +382,22 @@ private:
     double FindIndex(YTime time, int& hint) const;
     double DeltaSeconds(int a, int b) const;
     void SegmentDerivatives(int i, double& right, double& left) const;
-    void ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes,
-                     bool addBoundaryKeys, int mode, float a, float b, bool mirror, bool mirrorAfter);
+    // Replacing a span (YFCurveEdit.cpp), step by step: where the span's
+    // keys lie in the source curve, the flat keys an empty source leaves at
+    // its ends, the source's keys added, the offset around them, and the
+    // derivatives the span's ends keep.
+    struct SpanEdit;
+    void ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys,
+                     const SpanEdit& edit);
+    // The first key at or after start (-1 without keys); without
+    // useGivenTimes, start and stop become the times of the span's first and
+    // last keys. Infinities stand for the times of the curve's ends.
+    int LocateSpan(YTime& start, YTime& stop, bool useGivenTimes) const;
+    void SetSpanBoundaryKeys(YTime start, YTime stop, float value);
+    void AddSpanKeys(const YFCurve& other, int first, YTime start, YTime stop, const SpanEdit& edit,
+                     int& firstAdded, int& lastAdded);
+    void OffsetAroundSpan(int firstAdded, int lastAdded, const SpanEdit& edit);
+    void KeepSpanDerivatives(int g, YTime start, YTime stop, int lastAdded, double dLeft, double dRight);
     void MoveKeysUp(int from);
     int MoveKey(int i, YTime time, bool followerTakesMovedSide);
     // Reading (YFCurveStore.cpp).

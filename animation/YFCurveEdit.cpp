@@ -679,9 +679,17 @@ YFCurve* YFCurve::Clone(YTime start, YTime stop) const
 
 // --- replacing a span --------------------------------------------------------------------------------------
 
-namespace {
+// How the keys taken into a span change: plain, offset (a inside the span, b
+// after it, each value mirrored about its offset when asked) or scaled (by a
+// at the start of the span to b at its end).
+struct YFCurve::SpanEdit {
+    enum EMode { ePlain, eOffset, eScaled };
+    EMode mode;
+    float a, b;
+    bool mirror, mirrorAfter;
+};
 
-enum EReplaceMode { eReplacePlain, eReplaceOffset, eReplaceScaled };
+namespace {
 
 void NegateSlopes(YFCurveKey& k)
 {
@@ -697,145 +705,168 @@ void NegateNextLeft(YFCurveKey& k)
         k.SetDataFloat(1, -k.GetDataFloat(1));
 }
 
+// The key's value plus offset, or mirrored about offset (its slopes turned).
+void OffsetKey(YFCurveKey& k, float offset, bool mirror)
+{
+    if (mirror) {
+        k.SetValue(offset - k.GetValue());
+        NegateSlopes(k);
+    } else {
+        k.SetValue(k.GetValue() + offset);
+    }
+}
+
+bool Offsets(float offset) { return std::fabs(offset) > 1e-7f; }
+
 } // namespace
 
 void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys,
-                          int mode, float a, float b, bool mirror, bool mirrorAfter)
+                          const SpanEdit& edit)
 {
     if (&other == this) {
         // The span is emptied before the keys are read: replace from a copy.
         YFCurve copy;
         copy.CopyFrom(*this, true);
-        ReplaceSpan(copy, start, stop, useGivenTimes, addBoundaryKeys, mode, a, b, mirror, mirrorAfter);
+        ReplaceSpan(copy, start, stop, useGivenTimes, addBoundaryKeys, edit);
         return;
     }
     BeginKeyChanges();
-    const bool otherKeys = other.mCount > 0;
-    int first = -1, last = -1;
-    if (otherKeys) {
-        const YTime s = start == kMinusInfinity ? other.GetKey(0).GetTime() : start;
-        const YTime e = stop == kPlusInfinity ? other.GetKey(other.mCount - 1).GetTime() : stop;
-        int hint = 0;
-        first = std::min(static_cast<int>(std::ceil(other.FindIndex(s, hint))), other.mCount - 1);
-        last = std::min(static_cast<int>(std::floor(other.FindIndex(e, hint))), other.mCount - 1);
-        first = std::max(first, 0);
-        if (!useGivenTimes && first <= last && last >= 0) {
-            start = other.GetKey(first).GetTime();
-            stop = other.GetKey(last).GetTime();
-        }
-    }
+    const int first = other.LocateSpan(start, stop, useGivenTimes);
     double x = KeyFind(start);
     const int g = x < 0.0 ? 0 : static_cast<int>(std::ceil(x));
     const double dLeft = EvaluateLeftDerivative(start);
     const double dRight = EvaluateRightDerivative(stop);
     KeyRemoveBetween(OneTickBefore(start), OneTickAfter(stop));
-    if (!otherKeys) {
-        if (addBoundaryKeys) {
-            const uint32_t cubic = YFCurveKey::eInterpolationCubic, user = YFCurveKey::eTangentUser;
-            // A time one tick outside that reaches plus infinity leaves the
-            // cache empty and sets no key.
-            if (start != kMinusInfinity) {
-                EvaluateCached(OneTickBefore(start));
-                static_cast<void>(KeySetAtTime(nullptr, cubic, user, false, true));
-            }
-            if (stop != kPlusInfinity) {
-                EvaluateCached(OneTickAfter(stop));
-                static_cast<void>(KeySetAtTime(nullptr, cubic, user, false, true));
-            }
-            int startKey = -1, stopKey = -1;
-            SetCache(start, other.mValue);
-            if (KeySetAtTime(&startKey, cubic, user, false, true) != 0)
-                startKey = -1;
-            SetCache(stop, other.mValue);
-            if (KeySetAtTime(&stopKey, cubic, user, false, true) != 0)
-                stopKey = -1;
-            if (start != kMinusInfinity && startKey >= 0) {
-                int hint = 0;
-                startKey = static_cast<int>(FindIndex(start, hint));
-                if (startKey > 0)
-                    GetKey(startKey - 1).SetDataFloat(1, 0.0f);
-                GetKey(startKey).SetDataFloat(0, 0.0f);
-            }
-            if (stop != kPlusInfinity && stopKey >= 0) {
-                int hint = 0;
-                stopKey = static_cast<int>(FindIndex(stop, hint));
-                GetKey(stopKey).SetDataFloat(0, 0.0f);
-                if (stopKey > 0)
-                    GetKey(stopKey - 1).SetDataFloat(1, 0.0f);
-            }
-        }
+    if (other.mCount == 0) {
+        if (addBoundaryKeys)
+            SetSpanBoundaryKeys(start, stop, other.mValue);
     } else {
         ClearCache();
         int firstAdded = -1, lastAdded = -1;
-        const double span = ytick::DifferenceToDouble(start.Get(), stop.Get());
-        for (int l = first; l >= 0 && l < other.mCount && other.GetKey(l).GetTime() <= stop; ++l) {
-            YFCurveKey k = other.GetKey(l);
-            if (mode == eReplaceOffset && std::fabs(a) > 1e-7f) {
-                if (mirror) {
-                    k.SetValue(a - k.GetValue());
-                    NegateSlopes(k);
-                } else {
-                    k.SetValue(k.GetValue() + a);
-                }
-            } else if (mode == eReplaceScaled) {
-                const float u = span != 0 ? static_cast<float>(ytick::DifferenceToDouble(start.Get(), k.GetTime().Get()) / span)
-                                          : 0.0f;
-                k.SetValue(k.GetValue() * ((1.0f - u) * a + u * b));
-            }
-            const int w = KeyAdd(k.GetTime(), k);
-            if (w < 0)
-                break;
-            if (firstAdded < 0 || w < firstAdded)
-                firstAdded = w;
-            lastAdded = w;
-        }
-        if (mode == eReplaceOffset && lastAdded >= 0) {
-            if (std::fabs(a) > 1e-7f && mirror && firstAdded > 0)
-                NegateNextLeft(GetKey(firstAdded - 1));
-            if (std::fabs(b) > 1e-7f) {
-                for (int i = lastAdded + 1; i < mCount; ++i) {
-                    YFCurveKey& k = GetKey(i);
-                    if (mirrorAfter) {
-                        k.SetValue(b - k.GetValue());
-                        NegateSlopes(k);
-                    } else {
-                        k.SetValue(k.GetValue() + b);
-                    }
-                }
-                if (mirrorAfter)
-                    NegateNextLeft(GetKey(lastAdded));
-            }
-        }
-        if (start != kMinusInfinity && g < mCount && GetKey(g).GetTime() <= stop) {
-            const int target = GetKey(g).GetTime() >= start ? g : g + 1;
-            if (target < mCount &&
-                (GetKey(target).GetTangentMode() & (YFCurveKey::eTangentUser | YFCurveKey::eTangentAuto)))
-                KeySetLeftDerivative(target, static_cast<float>(dLeft));
-        }
-        if (stop != kPlusInfinity && lastAdded >= 0 &&
-            (GetKey(lastAdded).GetTangentMode() & (YFCurveKey::eTangentUser | YFCurveKey::eTangentAuto)))
-            KeySetRightDerivative(lastAdded, static_cast<float>(dRight));
+        AddSpanKeys(other, first, start, stop, edit, firstAdded, lastAdded);
+        if (edit.mode == SpanEdit::eOffset && lastAdded >= 0)
+            OffsetAroundSpan(firstAdded, lastAdded, edit);
+        KeepSpanDerivatives(g, start, stop, lastAdded, dLeft, dRight);
     }
     ClearCache();
     RaiseChangeEvent(eEventKeys, -1);
     EndKeyChanges();
 }
 
+int YFCurve::LocateSpan(YTime& start, YTime& stop, bool useGivenTimes) const
+{
+    if (mCount == 0)
+        return -1;
+    const YTime s = start == kMinusInfinity ? GetKey(0).GetTime() : start;
+    const YTime e = stop == kPlusInfinity ? GetKey(mCount - 1).GetTime() : stop;
+    int hint = 0;
+    int first = std::min(static_cast<int>(std::ceil(FindIndex(s, hint))), mCount - 1);
+    const int last = std::min(static_cast<int>(std::floor(FindIndex(e, hint))), mCount - 1);
+    first = std::max(first, 0);
+    if (!useGivenTimes && first <= last && last >= 0) {
+        start = GetKey(first).GetTime();
+        stop = GetKey(last).GetTime();
+    }
+    return first;
+}
+
+void YFCurve::SetSpanBoundaryKeys(YTime start, YTime stop, float value)
+{
+    const uint32_t cubic = YFCurveKey::eInterpolationCubic, user = YFCurveKey::eTangentUser;
+    // A time one tick outside that reaches plus infinity leaves the
+    // cache empty and sets no key.
+    if (start != kMinusInfinity) {
+        EvaluateCached(OneTickBefore(start));
+        static_cast<void>(KeySetAtTime(nullptr, cubic, user, false, true));
+    }
+    if (stop != kPlusInfinity) {
+        EvaluateCached(OneTickAfter(stop));
+        static_cast<void>(KeySetAtTime(nullptr, cubic, user, false, true));
+    }
+    int startKey = -1, stopKey = -1;
+    SetCache(start, value);
+    if (KeySetAtTime(&startKey, cubic, user, false, true) != 0)
+        startKey = -1;
+    SetCache(stop, value);
+    if (KeySetAtTime(&stopKey, cubic, user, false, true) != 0)
+        stopKey = -1;
+    if (start != kMinusInfinity && startKey >= 0) {
+        int hint = 0;
+        startKey = static_cast<int>(FindIndex(start, hint));
+        if (startKey > 0)
+            GetKey(startKey - 1).SetDataFloat(1, 0.0f);
+        GetKey(startKey).SetDataFloat(0, 0.0f);
+    }
+    if (stop != kPlusInfinity && stopKey >= 0) {
+        int hint = 0;
+        stopKey = static_cast<int>(FindIndex(stop, hint));
+        GetKey(stopKey).SetDataFloat(0, 0.0f);
+        if (stopKey > 0)
+            GetKey(stopKey - 1).SetDataFloat(1, 0.0f);
+    }
+}
+
+void YFCurve::AddSpanKeys(const YFCurve& other, int first, YTime start, YTime stop, const SpanEdit& edit,
+                          int& firstAdded, int& lastAdded)
+{
+    const double span = ytick::DifferenceToDouble(start.Get(), stop.Get());
+    for (int l = first; l >= 0 && l < other.mCount && other.GetKey(l).GetTime() <= stop; ++l) {
+        YFCurveKey k = other.GetKey(l);
+        if (edit.mode == SpanEdit::eOffset && Offsets(edit.a)) {
+            OffsetKey(k, edit.a, edit.mirror);
+        } else if (edit.mode == SpanEdit::eScaled) {
+            const float u = span != 0 ? static_cast<float>(ytick::DifferenceToDouble(start.Get(), k.GetTime().Get()) / span)
+                                      : 0.0f;
+            k.SetValue(k.GetValue() * ((1.0f - u) * edit.a + u * edit.b));
+        }
+        const int w = KeyAdd(k.GetTime(), k);
+        if (w < 0)
+            break;
+        if (firstAdded < 0 || w < firstAdded)
+            firstAdded = w;
+        lastAdded = w;
+    }
+}
+
+void YFCurve::OffsetAroundSpan(int firstAdded, int lastAdded, const SpanEdit& edit)
+{
+    if (Offsets(edit.a) && edit.mirror && firstAdded > 0)
+        NegateNextLeft(GetKey(firstAdded - 1));
+    if (!Offsets(edit.b))
+        return;
+    for (int i = lastAdded + 1; i < mCount; ++i)
+        OffsetKey(GetKey(i), edit.b, edit.mirrorAfter);
+    if (edit.mirrorAfter)
+        NegateNextLeft(GetKey(lastAdded));
+}
+
+void YFCurve::KeepSpanDerivatives(int g, YTime start, YTime stop, int lastAdded, double dLeft, double dRight)
+{
+    const uint32_t keeps = YFCurveKey::eTangentUser | YFCurveKey::eTangentAuto;
+    if (start != kMinusInfinity && g < mCount && GetKey(g).GetTime() <= stop) {
+        const int target = GetKey(g).GetTime() >= start ? g : g + 1;
+        if (target < mCount && (GetKey(target).GetTangentMode() & keeps))
+            KeySetLeftDerivative(target, static_cast<float>(dLeft));
+    }
+    if (stop != kPlusInfinity && lastAdded >= 0 && (GetKey(lastAdded).GetTangentMode() & keeps))
+        KeySetRightDerivative(lastAdded, static_cast<float>(dRight));
+}
+
 void YFCurve::Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys)
 {
-    ReplaceSpan(other, start, stop, useGivenTimes, addBoundaryKeys, eReplacePlain, 0.0f, 0.0f, false, false);
+    ReplaceSpan(other, start, stop, useGivenTimes, addBoundaryKeys, {SpanEdit::ePlain, 0.0f, 0.0f, false, false});
 }
 
 void YFCurve::ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset, float offsetAfter,
                             bool mirror, bool mirrorAfter, bool useGivenTimes, bool addBoundaryKeys)
 {
-    ReplaceSpan(other, start, stop, useGivenTimes, addBoundaryKeys, eReplaceOffset, valueOffset, offsetAfter, mirror,
-                mirrorAfter);
+    ReplaceSpan(other, start, stop, useGivenTimes, addBoundaryKeys,
+                {SpanEdit::eOffset, valueOffset, offsetAfter, mirror, mirrorAfter});
 }
 
 void YFCurve::ReplaceScaled(const YFCurve& other, YTime start, YTime stop, float scaleAtStart, float scaleAtStop,
                             bool useGivenTimes, bool addBoundaryKeys)
 {
-    ReplaceSpan(other, start, stop, useGivenTimes, addBoundaryKeys, eReplaceScaled, scaleAtStart, scaleAtStop, false,
-                false);
+    ReplaceSpan(other, start, stop, useGivenTimes, addBoundaryKeys,
+                {SpanEdit::eScaled, scaleAtStart, scaleAtStop, false, false});
 }

@@ -378,7 +378,13 @@ private:
     // answering their own layer with the id.
     double* EvaluateLayerValues(double* values, YTime time, int layerId, int* hint, bool cached);
     double* WriteHeldTotal(double* values) const;
-    bool ApplyLayerBelow(double* values, int written, YTime time, bool useCandidates);
+    // The steps of EvaluateEx: the quaternion a quaternion chain's top
+    // gathers from its channels (x, y, z, w), the values of the other nodes'
+    // channels, and their combination with the values of the layer below
+    // (the gathered quaternion, when given, in place of the values).
+    void EvaluateQuaternion(double quaternion[4], YTime time, int* hint, bool useCandidates);
+    double* EvaluateChannels(double* values, YTime time, int* hint, bool useCandidates);
+    void CombineWithLayerBelow(double* values, int written, YTime time, bool useCandidates, double* quaternion);
     void HoldTotal(const double* values, int written, YTime time);
     YTime WarpTime(YTime time, bool useCandidates);
     bool RotationByQuaternions(double out[3], YTime time, int* hint, bool useCandidates);
@@ -393,6 +399,13 @@ private:
     // Room for the values of any node of this node's layer chain.
     int ChainValueCount() const;
     double* ComputeNeutral(double* values) const;
+    // The steps of ComputeLayerValue, one per family of layer types: the
+    // values of layer id that make the chain's combination the wanted ones
+    // (n values; v: scratch room for the values of any node of the chain).
+    // The sums answer false where no factor reaches a wanted value.
+    bool LayerValueOfSums(double* out, const double* wanted, YTime time, int id, int n, double* v, int* hint);
+    void LayerValueOfRotations(double* out, const double* wanted, YTime time, int id, double* v, int* hint);
+    void LayerValueOfQuaternions(double* out, const double* wanted, YTime time, int id, double* v, int* hint);
     const double* SetSpecificOnNode(YTime time, const double* values);
     YFCurveNode* LayerForId(int id, bool notify);
     const double* SetTotalOnNode(YTime time, const double* values, int depth);

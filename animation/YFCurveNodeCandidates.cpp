@@ -322,101 +322,115 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
     if (mLayerType == eLayerRotation)
         n = own + 3;
     yfcurvenode::ValueBuffer scratch(ChainValueCount());
-    double* v = scratch.Data();
-
     switch (mLayerType) {
     case eLayerAdditive0:
     case eLayerAdditive:
-    case eLayerScaling: {
-        const bool scaling = mLayerType == eLayerScaling;
-        std::vector<double> combined(static_cast<size_t>(n), scaling ? 1.0 : 0.0);
-        for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
-            if (node->mLayerId == id)
-                continue;
-            const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
-            for (int j = 0; j < n && j < written; ++j)
-                combined[j] = scaling ? combined[j] * v[j] : combined[j] + v[j];
-        }
-        bool reached = true;
-        // The layer's present values, kept where no factor reaches the wanted one.
-        YFCurveNode* target = FindLayer(id);
-        int present = 0;
-        if (scaling && target)
-            present = static_cast<int>(target->EvaluateLayer(v, time, id, hint) - v);
-        for (int j = 0; j < n; ++j) {
-            if (!scaling) {
-                out[j] = wanted[j] - combined[j];
-            } else if (combined[j] != 0.0) {
-                out[j] = wanted[j] / combined[j];
-            } else {
-                out[j] = j < present ? v[j] : 1.0;
-                reached = false;
-            }
-        }
-        return reached;
-    }
-    case eLayerRotation: {
-        const YRotationOrder order(mRotationOrder);
-        YMathMatrix above, below; // the layers above the target and below it
-        for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
-            if (node->mLayerId == id)
-                continue;
-            const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
-            if (written < own + 3)
-                continue;
-            YMathMatrix m;
-            order.EulerToMatrix(m, YMathVector3(v[own], v[own + 1], v[own + 2]));
-            if (node->mLayerId < id)
-                above = Then(m, above); // M_{b-1} x ... x M_0
-            else
-                below = Then(m, below); // M_k x ... x M_{b+1}
-        }
-        YMathMatrix w;
-        order.EulerToMatrix(w, YMathVector3(wanted[own], wanted[own + 1], wanted[own + 2]));
-        const YMathMatrix layer = Then(Then(Transposed(below), w), Transposed(above));
-        YMathVector3 angles;
-        order.MatrixToEuler(angles, layer);
-        if (own)
-            out[0] = wanted[0];
-        out[own] = angles.x;
-        out[own + 1] = angles.y;
-        out[own + 2] = angles.z;
+    case eLayerScaling:
+        return LayerValueOfSums(out, wanted, time, id, n, scratch.Data(), hint);
+    case eLayerRotation:
+        LayerValueOfRotations(out, wanted, time, id, scratch.Data(), hint);
         return true;
-    }
-    case eLayerQuaternion: {
-        Quat target(wanted[own], wanted[own + 1], wanted[own + 2], wanted[own + 3]);
-        double current[4] = {0, 0, 0, 1};
-        for (int i = 0; i < 4 && i < GetChildCount(); ++i)
-            if (mChildren[i] && mChildren[i]->mFCurve)
-                current[i] = mChildren[i]->mFCurve->Evaluate(time);
-        if (target.x * current[0] + target.y * current[1] + target.z * current[2] + target.w * current[3] < 0)
-            target = Quat(-target.x, -target.y, -target.z, -target.w);
-        Quat before(0, 0, 0, 1), after(0, 0, 0, 1);
-        for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
-            if (node->mLayerId == id)
-                continue;
-            const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
-            if (written < own + 4)
-                continue;
-            const Quat q(v[own], v[own + 1], v[own + 2], v[own + 3]);
-            if (node->mLayerId < id)
-                before = Product(before, q);
-            else
-                after = Product(after, q);
-        }
-        const Quat layer = Product(Product(Conjugate(before), target), Conjugate(after));
-        if (own)
-            out[0] = wanted[0];
-        out[own] = layer.x;
-        out[own + 1] = layer.y;
-        out[own + 2] = layer.z;
-        out[own + 3] = layer.w;
+    case eLayerQuaternion:
+        LayerValueOfQuaternions(out, wanted, time, id, scratch.Data(), hint);
         return true;
-    }
     default:
         std::copy(wanted, wanted + n, out);
         return true;
     }
+}
+
+bool YFCurveNode::LayerValueOfSums(double* out, const double* wanted, YTime time, int id, int n, double* v,
+                                   int* hint)
+{
+    const bool scaling = mLayerType == eLayerScaling;
+    std::vector<double> combined(static_cast<size_t>(n), scaling ? 1.0 : 0.0);
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+        if (node->mLayerId == id)
+            continue;
+        const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
+        for (int j = 0; j < n && j < written; ++j)
+            combined[j] = scaling ? combined[j] * v[j] : combined[j] + v[j];
+    }
+    bool reached = true;
+    // The layer's present values, kept where no factor reaches the wanted one.
+    YFCurveNode* target = FindLayer(id);
+    int present = 0;
+    if (scaling && target)
+        present = static_cast<int>(target->EvaluateLayer(v, time, id, hint) - v);
+    for (int j = 0; j < n; ++j) {
+        if (!scaling) {
+            out[j] = wanted[j] - combined[j];
+        } else if (combined[j] != 0.0) {
+            out[j] = wanted[j] / combined[j];
+        } else {
+            out[j] = j < present ? v[j] : 1.0;
+            reached = false;
+        }
+    }
+    return reached;
+}
+
+void YFCurveNode::LayerValueOfRotations(double* out, const double* wanted, YTime time, int id, double* v, int* hint)
+{
+    const int own = mFCurve ? 1 : 0;
+    const YRotationOrder order(mRotationOrder);
+    YMathMatrix above, below; // the layers above the target and below it
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+        if (node->mLayerId == id)
+            continue;
+        const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
+        if (written < own + 3)
+            continue;
+        YMathMatrix m;
+        order.EulerToMatrix(m, YMathVector3(v[own], v[own + 1], v[own + 2]));
+        if (node->mLayerId < id)
+            above = Then(m, above); // M_{b-1} x ... x M_0
+        else
+            below = Then(m, below); // M_k x ... x M_{b+1}
+    }
+    YMathMatrix w;
+    order.EulerToMatrix(w, YMathVector3(wanted[own], wanted[own + 1], wanted[own + 2]));
+    const YMathMatrix layer = Then(Then(Transposed(below), w), Transposed(above));
+    YMathVector3 angles;
+    order.MatrixToEuler(angles, layer);
+    if (own)
+        out[0] = wanted[0];
+    out[own] = angles.x;
+    out[own + 1] = angles.y;
+    out[own + 2] = angles.z;
+}
+
+void YFCurveNode::LayerValueOfQuaternions(double* out, const double* wanted, YTime time, int id, double* v,
+                                          int* hint)
+{
+    const int own = mFCurve ? 1 : 0;
+    Quat target(wanted[own], wanted[own + 1], wanted[own + 2], wanted[own + 3]);
+    double current[4] = {0, 0, 0, 1};
+    for (int i = 0; i < 4 && i < GetChildCount(); ++i)
+        if (mChildren[i] && mChildren[i]->mFCurve)
+            current[i] = mChildren[i]->mFCurve->Evaluate(time);
+    if (target.x * current[0] + target.y * current[1] + target.z * current[2] + target.w * current[3] < 0)
+        target = Quat(-target.x, -target.y, -target.z, -target.w);
+    Quat before(0, 0, 0, 1), after(0, 0, 0, 1);
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+        if (node->mLayerId == id)
+            continue;
+        const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
+        if (written < own + 4)
+            continue;
+        const Quat q(v[own], v[own + 1], v[own + 2], v[own + 3]);
+        if (node->mLayerId < id)
+            before = Product(before, q);
+        else
+            after = Product(after, q);
+    }
+    const Quat layer = Product(Product(Conjugate(before), target), Conjugate(after));
+    if (own)
+        out[0] = wanted[0];
+    out[own] = layer.x;
+    out[own + 1] = layer.y;
+    out[own + 2] = layer.z;
+    out[own + 3] = layer.w;
 }
 
 // ---------------------------------------------------------------------------

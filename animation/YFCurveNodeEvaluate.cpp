@@ -7,6 +7,7 @@
 
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveNodeValues.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YRotation.h"
 
@@ -300,6 +301,68 @@ void WriteEulerAngles(double out[3], const YRotationOrder& order, const YMathMat
     out[2] = angles.z;
 }
 
+// --- combination with the layer below, by layer type --------------------------------
+
+// A curve's own value with the first value below: added or multiplied.
+inline void CombineFirstValue(int layerType, double* value, double below)
+{
+    if (layerType == YFCurveNode::eLayerAdditive0 || layerType == YFCurveNode::eLayerAdditive)
+        *value += below;
+    else if (layerType == YFCurveNode::eLayerScaling)
+        *value *= below;
+}
+
+// The first count channel values with the values below: added, or
+// multiplied for a scaling layer.
+inline void CombineChannelValues(int layerType, double* values, const double* below, int count)
+{
+    if (layerType == YFCurveNode::eLayerScaling) {
+        for (int j = count - 1; j >= 0; --j)
+            values[j] *= below[j];
+    } else {
+        for (int j = count - 1; j >= 0; --j)
+            values[j] += below[j];
+    }
+}
+
+// Three Euler angles turned after the angles below, in one rotation order.
+void CombineRotations(const YRotationOrder& order, double values[3], const double below[3])
+{
+    const YMathMatrix own = OrderMatrix(order, values);
+    const YMathMatrix lower = OrderMatrix(order, below);
+    YMathMatrix combined;
+    MatrixMult33(combined, own, lower); // the layer below first, then this node
+    YMathVector3 angles;
+    order.MatrixToEuler(angles, combined);
+    values[0] = angles.x;
+    values[1] = angles.y;
+    values[2] = angles.z;
+}
+
+// A quaternion (x, y, z, w) times the one below.
+void TurnQuaternion(double q[4], const double below[4])
+{
+    Quat turned(q[0], q[1], q[2], q[3]);
+    QuaternionMultiply(turned, turned, Quat(below[0], below[1], below[2], below[3]));
+    q[0] = turned.x;
+    q[1] = turned.y;
+    q[2] = turned.z;
+    q[3] = turned.w;
+}
+
+// The XYZ Euler angles of a quaternion (x, y, z, w); the end of the three.
+double* WriteQuaternionAngles(double* out, const double q[4])
+{
+    YMathMatrix m;
+    QuaternionToMatrix(m, Quat(q[0], q[1], q[2], q[3]));
+    YMathVector3 angles;
+    MatrixToEulerXYZ(angles, m);
+    out[0] = angles.x;
+    out[1] = angles.y;
+    out[2] = angles.z;
+    return out + 3;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -395,6 +458,8 @@ bool YFCurveNode::AnswersHeldTotal(YTime time) const
     return GetFlag(eFlagHeldTotalAlways) && CanHoldTotal();
 }
 
+// Its steps are inlined into it (Y_ALWAYS_INLINE below): every node of a tree
+// runs it at every evaluated time.
 double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useCandidates)
 {
     int localHint = 0;
@@ -410,115 +475,86 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
         *out++ = useCandidates ? mFCurve->EvaluateCached(time, hint) : mFCurve->Evaluate(time, hint);
     double* channels = out;
 
+    // The top of a quaternion chain gathers its channels' quaternion, turns
+    // it by the layers below and writes it as three angles.
     const bool quaternionTop = mLayerType == eLayerQuaternion && mLayerId == 0;
-    Quat quaternion(0.0, 0.0, 0.0, 1.0); // until the children answer
-    if (quaternionTop) {
-        int room = 4;
-        for (const YFCurveNode* child : mChildren)
-            if (child)
-                room += child->GetValueCount();
-        yfcurvenode::ValueBuffer buffer(room);
-        double* q = buffer.Data();
-        q[0] = q[1] = q[2] = 0.0;
-        q[3] = 1.0;
-        double* end = q;
-        for (YFCurveNode* child : mChildren)
-            if (child)
-                end = child->EvaluateEx(end, time, hint, useCandidates);
-        quaternion.x = q[0];
-        quaternion.y = q[1];
-        quaternion.z = q[2];
-        quaternion.w = q[3];
-    } else if (mLayerType == eLayerRotation) {
-        out = EvaluateRotation(out, time, hint, useCandidates);
-    } else {
-        for (YFCurveNode* child : mChildren)
-            if (child)
-                out = child->EvaluateEx(out, time, hint, useCandidates);
-    }
-
-    if (mLayer) {
-        yfcurvenode::ValueBuffer below(mLayer->GetValueCount());
-        double* layer = below.Data();
-        int layerHint = 0;
-        const int layerCount = static_cast<int>(mLayer->EvaluateEx(layer, time, &layerHint, useCandidates) - layer);
-        if (mFCurve) {
-            if (layerCount > 0) {
-                if (mLayerType == eLayerAdditive0 || mLayerType == eLayerAdditive)
-                    start[0] += layer[0];
-                else if (mLayerType == eLayerScaling)
-                    start[0] *= layer[0];
-            }
-        } else {
-            const int written = static_cast<int>(out - start);
-            const int m = std::min({mLayer->GetChildCount(), written, layerCount});
-            switch (mLayerType) {
-            case eLayerAdditive0:
-            case eLayerAdditive:
-                for (int j = m - 1; j >= 0; --j)
-                    start[j] += layer[j];
-                break;
-            case eLayerScaling:
-                for (int j = m - 1; j >= 0; --j)
-                    start[j] *= layer[j];
-                break;
-            case eLayerRotation:
-                if (written >= 3 && layerCount >= 3) {
-                    const YRotationOrder order(mRotationOrder);
-                    const YMathMatrix own = OrderMatrix(order, start);
-                    const YMathMatrix lower = OrderMatrix(order, layer);
-                    YMathMatrix combined;
-                    MatrixMult33(combined, own, lower); // the layer below first, then this node
-                    YMathVector3 angles;
-                    order.MatrixToEuler(angles, combined);
-                    start[0] = angles.x;
-                    start[1] = angles.y;
-                    start[2] = angles.z;
-                }
-                break;
-            case eLayerQuaternion:
-                if (layerCount >= 4) {
-                    Quat l;
-                    l.x = layer[0];
-                    l.y = layer[1];
-                    l.z = layer[2];
-                    l.w = layer[3];
-                    if (quaternionTop) {
-                        QuaternionMultiply(quaternion, quaternion, l);
-                    } else if (written >= 4) {
-                        Quat q;
-                        q.x = start[0];
-                        q.y = start[1];
-                        q.z = start[2];
-                        q.w = start[3];
-                        QuaternionMultiply(q, q, l);
-                        start[0] = q.x;
-                        start[1] = q.y;
-                        start[2] = q.z;
-                        start[3] = q.w;
-                    }
-                }
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
-    if (quaternionTop) {
-        YMathMatrix m;
-        QuaternionToMatrix(m, quaternion);
-        YMathVector3 angles;
-        MatrixToEulerXYZ(angles, m);
-        channels[0] = angles.x;
-        channels[1] = angles.y;
-        channels[2] = angles.z;
-        out = channels + 3;
-    }
+    double quaternion[4] = {0.0, 0.0, 0.0, 1.0}; // x, y, z, w
+    if (quaternionTop)
+        EvaluateQuaternion(quaternion, time, hint, useCandidates);
+    else
+        out = EvaluateChannels(out, time, hint, useCandidates);
+    if (mLayer)
+        CombineWithLayerBelow(start, static_cast<int>(out - start), time, useCandidates,
+                              quaternionTop ? quaternion : nullptr);
+    if (quaternionTop)
+        out = WriteQuaternionAngles(channels, quaternion);
 
     if (useCandidates && mLayerId == 0)
         HoldTotal(start, static_cast<int>(out - start), time);
     return out;
+}
+
+Y_ALWAYS_INLINE void YFCurveNode::EvaluateQuaternion(double quaternion[4], YTime time, int* hint, bool useCandidates)
+{
+    // The channels write over the identity, with room for all they write.
+    int room = 4;
+    for (const YFCurveNode* child : mChildren)
+        if (child)
+            room += child->GetValueCount();
+    yfcurvenode::ValueBuffer buffer(room);
+    double* q = buffer.Data();
+    std::copy(quaternion, quaternion + 4, q);
+    double* end = q;
+    for (YFCurveNode* child : mChildren)
+        if (child)
+            end = child->EvaluateEx(end, time, hint, useCandidates);
+    std::copy(q, q + 4, quaternion);
+}
+
+Y_ALWAYS_INLINE double* YFCurveNode::EvaluateChannels(double* out, YTime time, int* hint, bool useCandidates)
+{
+    if (mLayerType == eLayerRotation)
+        return EvaluateRotation(out, time, hint, useCandidates);
+    for (YFCurveNode* child : mChildren)
+        if (child)
+            out = child->EvaluateEx(out, time, hint, useCandidates);
+    return out;
+}
+
+Y_ALWAYS_INLINE void YFCurveNode::CombineWithLayerBelow(double* values, int written, YTime time, bool useCandidates,
+                                        double* quaternion)
+{
+    yfcurvenode::ValueBuffer below(mLayer->GetValueCount());
+    double* layer = below.Data();
+    int layerHint = 0;
+    const int layerCount = static_cast<int>(mLayer->EvaluateEx(layer, time, &layerHint, useCandidates) - layer);
+    if (mFCurve) {
+        // A curve combines its own value with the first value below.
+        if (layerCount > 0)
+            CombineFirstValue(mLayerType, values, layer[0]);
+        return;
+    }
+    switch (mLayerType) {
+    case eLayerAdditive0:
+    case eLayerAdditive:
+    case eLayerScaling:
+        CombineChannelValues(mLayerType, values, layer, std::min({mLayer->GetChildCount(), written, layerCount}));
+        break;
+    case eLayerRotation:
+        if (written >= 3 && layerCount >= 3)
+            CombineRotations(YRotationOrder(mRotationOrder), values, layer);
+        break;
+    case eLayerQuaternion:
+        if (layerCount >= 4) {
+            if (quaternion)
+                TurnQuaternion(quaternion, layer);
+            else if (written >= 4)
+                TurnQuaternion(values, layer);
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 double* YFCurveNode::EvaluateRotation(double* values, YTime time, int* hint, bool useCandidates)

@@ -49,9 +49,11 @@ class WarpTable {
 public:
     WarpTable(YFCurveNode* own, YFCurveNode* fromFile)
     {
-        mSet.Add(reinterpret_cast<void*>(static_cast<intptr_t>(kOwnWarpId)), own);
+        // Short of memory a warp is missing from the table, and the reader
+        // meets an id it cannot resolve: one more input it must survive.
+        static_cast<void>(mSet.Add(reinterpret_cast<void*>(static_cast<intptr_t>(kOwnWarpId)), own));
         if (fromFile)
-            mSet.Add(reinterpret_cast<void*>(static_cast<intptr_t>(kFileWarpId)), fromFile);
+            static_cast<void>(mSet.Add(reinterpret_cast<void*>(static_cast<intptr_t>(kFileWarpId)), fromFile));
         SetTimeWarpSet(&mSet);
     }
     ~WarpTable() { SetTimeWarpSet(nullptr); }

@@ -324,8 +324,9 @@ void FCurveNodeSeeds(SeedFolder& out)
     YFCurveNodePtr plain(MakeTransform(nullptr, nullptr));
     YFCurveNodePtr warped(MakeTransform(fileWarp.get(), ownWarp.get()));
     YPairSet table;
-    table.Add(reinterpret_cast<void*>(static_cast<intptr_t>(7)), fileWarp.get());
-    table.Add(reinterpret_cast<void*>(static_cast<intptr_t>(1)), ownWarp.get());
+    if (table.Add(reinterpret_cast<void*>(static_cast<intptr_t>(7)), fileWarp.get()) != 0 ||
+        table.Add(reinterpret_cast<void*>(static_cast<intptr_t>(1)), ownWarp.get()) != 0)
+        std::exit(1);
     SetTimeWarpSet(&table);
     for (bool binary : {true, false})
         for (bool shortNames : {false, true}) {
@@ -397,6 +398,15 @@ void SettingsFileSeeds(SeedFolder& out)
 
 // --- settings store ----------------------------------------------------------
 
+// Stops seed making at a registry call that fails: its seed would be wrong.
+void MustSucceed(uint32_t code)
+{
+    if (code != platform::kRegSuccess) {
+        std::fprintf(stderr, "could not write a seed registry store: error %u\n", static_cast<unsigned>(code));
+        std::exit(1);
+    }
+}
+
 void RegistrySeeds(SeedFolder& out)
 {
     using namespace platform;
@@ -404,24 +414,25 @@ void RegistrySeeds(SeedFolder& out)
     setenv("MOX_REGISTRY_ROOT", dir.Path().c_str(), 1);
     const std::string store = dir.File(std::string(RegGetHiveName(kRegCurrentUser)) + ".reg");
     RegKey key = 0;
-    RegCreateKey(kRegCurrentUser, "Software\\Mox\\Settings", "class\ttext", 0, kRegKeyAllAccess, &key,
-                 nullptr);
+    MustSucceed(RegCreateKey(kRegCurrentUser, "Software\\Mox\\Settings", "class\ttext", 0, kRegKeyAllAccess, &key,
+                             nullptr));
     out.Add(ReadBytes(store));
     const char text[] = "C:\\scenes\\a%b\tc\r\n";
-    RegSetValue(key, "Path", kRegString, text, sizeof text);
+    MustSucceed(RegSetValue(key, "Path", kRegString, text, sizeof text));
     const uint32_t word = 42;
-    RegSetValue(key, "Count", kRegDword, &word, sizeof word);
+    MustSucceed(RegSetValue(key, "Count", kRegDword, &word, sizeof word));
     const uint64_t quad = UINT64_C(0x0102030405060708);
-    RegSetValue(key, "Big", kRegQword, &quad, sizeof quad);
+    MustSucceed(RegSetValue(key, "Big", kRegQword, &quad, sizeof quad));
     const char binary[] = {0, 1, '\n', '%', static_cast<char>(0xFF)};
-    RegSetValue(key, "Bytes", kRegBinary, binary, sizeof binary);
+    MustSucceed(RegSetValue(key, "Bytes", kRegBinary, binary, sizeof binary));
     const char multi[] = "one\0two\0";
-    RegSetValue(key, "List", kRegMultiString, multi, sizeof multi);
-    RegSetValue(key, "", kRegExpandString, "%HOME%", 7);
-    RegCloseKey(key);
-    RegCreateKey(kRegCurrentUser, "Software\\Mox\\Recent Files\\1", nullptr, 0, kRegKeyAllAccess, &key, nullptr);
-    RegSetValue(key, "File", kRegString, "a.mox", 6);
-    RegCloseKey(key);
+    MustSucceed(RegSetValue(key, "List", kRegMultiString, multi, sizeof multi));
+    MustSucceed(RegSetValue(key, "", kRegExpandString, "%HOME%", 7));
+    MustSucceed(RegCloseKey(key));
+    MustSucceed(
+        RegCreateKey(kRegCurrentUser, "Software\\Mox\\Recent Files\\1", nullptr, 0, kRegKeyAllAccess, &key, nullptr));
+    MustSucceed(RegSetValue(key, "File", kRegString, "a.mox", 6));
+    MustSucceed(RegCloseKey(key));
     out.Add(ReadBytes(store));
     unsetenv("MOX_REGISTRY_ROOT");
 }

@@ -56,7 +56,7 @@ void WalkKey(RegKey key, int depth, int& budget)
         if (RegOpenKey(key, name.c_str(), kRegKeyRead, &child) != kRegSuccess)
             continue;
         WalkKey(child, depth + 1, budget);
-        RegCloseKey(child);
+        static_cast<void>(RegCloseKey(child)); // the walk only reads: a failed close changes nothing it sees
     }
 }
 

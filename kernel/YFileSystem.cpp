@@ -132,7 +132,7 @@ bool YDirIterator::OpenCreate(const char* path)
 {
     const YString clean = CleanPath(path);
     if (clean.IsOk() && !clean.IsEmpty())
-        platform::FsMakeFolder(clean);
+        (void)platform::FsMakeFolder(clean); // an existing folder is fine; Open tells whether it can be read
     return Open(path);
 }
 

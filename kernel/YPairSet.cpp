@@ -31,8 +31,10 @@ YPairSet& YPairSet::operator=(const YPairSet& other)
     mBlockSize = other.mBlockSize;
     // The other's pairs, put in key order here (the other may be const and
     // unsorted).
+    // A copy cannot report: short of memory it keeps the pairs that fit.
     for (int i = 0; i < other.mCount; ++i)
-        Add(other.mItems[i].key, other.mItems[i].value);
+        if (Add(other.mItems[i].key, other.mItems[i].value) != kDone)
+            break;
     Sort();
     return *this;
 }

@@ -22,27 +22,27 @@ public:
     ~YPairSet();
 
     // Appends the pair; returns 0 (1 when memory cannot be had).
-    int Add(void* key, void* value);
+    [[nodiscard]] int Add(void* key, void* value);
     // Value of a pair with that key, or null; index receives its sorted
     // index or -1.
     void* Get(const void* key, int* index = nullptr);
     // Replaces the value of a pair with that key: 0, or 1 when it is absent.
-    int SetValue(const void* key, void* value);
+    [[nodiscard]] int SetValue(const void* key, void* value);
     // Removes a pair with that key: 0, or 1 when Get gives null (the key is
     // absent or its value is null).
-    int Remove(const void* key);
+    [[nodiscard]] int Remove(const void* key);
     // Removes every pair holding the value: 0 when at least one was removed,
     // else 1.
-    int RemoveValue(const void* value);
+    [[nodiscard]] int RemoveValue(const void* value);
     // Removes the pair at an index of the current order: 0, or 1 for an index
     // outside 0 to count - 1. Callers sort first.
-    int RemoveAt(int index);
+    [[nodiscard]] int RemoveAt(int index);
     // Value at a sorted index, or null outside 0 to count - 1; key receives
     // the pair's key or null.
     void* GetFromIndex(int index, void** key = nullptr);
     // Exchanges key and value in every pair, then sorts by the new keys;
     // returns 0.
-    int SwapKeysAndValues();
+    [[nodiscard]] int SwapKeysAndValues();
     // Frees the array; count 0.
     void Clear();
     // Sorts the pairs if an addition left them unsorted.

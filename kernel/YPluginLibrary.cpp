@@ -134,7 +134,8 @@ void* GetProcFromLibrary(const char* path, const char* exportName)
     if (!library)
         return nullptr;
     void* address = platform::DlSymbol(library, exportName);
-    platform::DlClose(library);
+    // A release that fails leaves the library loaded, which asks nothing of us.
+    (void)platform::DlClose(library);
     return address;
 }
 
@@ -145,8 +146,10 @@ int UnloadLibraryByName(const char* path)
     void* library = platform::DlOpen(path, true);
     if (!library)
         return kNotDone;
-    platform::DlClose(library);
-    platform::DlClose(library);
+    // The answer is whether the library was loaded; a release that fails
+    // leaves it loaded, which the caller cannot mend either.
+    (void)platform::DlClose(library);
+    (void)platform::DlClose(library);
     return kDone;
 }
 
@@ -184,7 +187,7 @@ void YPluginLibrary::CallEntry(const char* exportName)
     const YLibraryEntry entry = AsEntry(platform::DlSymbol(library, exportName));
     if (entry)
         entry(0);
-    platform::DlClose(library);
+    (void)platform::DlClose(library); // a failed release leaves the library loaded, nothing more
 }
 
 void YPluginLibrary::OnOpen(YCallbackSender, YEventRecord*)

@@ -19,7 +19,7 @@ YRegistry::~YRegistry()
 void YRegistry::CloseSubKey()
 {
     if (mSubKey)
-        RegCloseKey(mSubKey);
+        (void)RegCloseKey(mSubKey); // the handle is forgotten whatever the close answers
     mSubKey = 0;
 }
 

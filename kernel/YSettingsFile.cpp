@@ -280,14 +280,16 @@ bool YSettingsFile::Commit(const std::string& text)
         return false;
     // The backup is made afresh: never written through a link or a file
     // someone left in its place.
-    platform::FsRemoveFile(mBackupPath);
+    // Usually there is none; one that cannot be removed makes the exclusive
+    // open below fail.
+    (void)platform::FsRemoveFile(mBackupPath);
     std::FILE* backup = std::fopen(mBackupPath, "wbx");
     if (!backup)
         return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), backup) == text.size() &&
                          platform::SysFlushToDisk(backup);
     if (std::fclose(backup) != 0 || !written || RenameFile(mBackupPath, mPath)) {
-        platform::FsRemoveFile(mBackupPath);
+        (void)platform::FsRemoveFile(mBackupPath); // tidying after a failure already answered
         return false;
     }
     return true;

@@ -260,7 +260,7 @@ int GetOSVersionString(char* buffer, int size)
         return kDone;
     int major = 0;
     int minor = 0;
-    platform::SysGetOSVersion(&major, &minor);
+    (void)platform::SysGetOSVersion(&major, &minor); // both stay 0 when unknown: "0. 0"
     std::snprintf(buffer, static_cast<size_t>(size), "%d.%2d", major, minor);
     return kDone;
 }
@@ -364,7 +364,9 @@ void AddClassIdToSet(int classId)
     if (!gClassIds)
         gClassIds = new (std::nothrow) YPairSet(20);
     if (gClassIds)
-        gClassIds->Add(IdKey(classId), IdValue(classId));
+        // Short of memory the id is missing from the set, as when the set
+        // itself cannot be made: the set answers no for it.
+        (void)gClassIds->Add(IdKey(classId), IdValue(classId));
 }
 
 void AddClassNameToSet(const char* className)

@@ -87,8 +87,17 @@ public:
         return *this;
     }
     Wide& operator-=(const Wide& o) { return *this += -o; }
+    // The product modulo 2^128: exact whenever the true product fits.
+    Wide& operator*=(const Wide& o)
+    {
+        Wide w = UnsignedProduct(mLow, o.mLow);
+        w.mHigh = static_cast<int64_t>(static_cast<uint64_t>(w.mHigh) + static_cast<uint64_t>(mHigh) * o.mLow +
+                                       mLow * static_cast<uint64_t>(o.mHigh));
+        return *this = w;
+    }
     friend Wide operator+(Wide a, const Wide& b) { return a += b; }
     friend Wide operator-(Wide a, const Wide& b) { return a -= b; }
+    friend Wide operator*(Wide a, const Wide& b) { return a *= b; }
 
     friend bool operator<(const Wide& a, const Wide& b)
     {
@@ -112,6 +121,9 @@ public:
         return static_cast<int64_t>(mLow);
     }
 
+    // The value modulo 2^64, as a 64-bit sum of ticks wraps.
+    int64_t Wrapped() const { return static_cast<int64_t>(mLow); }
+
     // The quotient toward zero by a divisor of 1 to 2^32 - 1.
     Wide DividedBy(uint32_t divisor) const
     {
@@ -131,6 +143,8 @@ public:
         q.mLow = (quotient[2] << 32) | quotient[3];
         return negative ? -q : q;
     }
+    // What is left after DividedBy: it takes the sign of the value.
+    Wide RemainderBy(uint32_t divisor) const { return *this - DividedBy(divisor) * Wide(divisor); }
 
     // The nearest double (ties to even), as a conversion of the exact value.
     double ToDouble() const

@@ -7,6 +7,7 @@
 
 #include "kernel/YAscii.h"
 #include "kernel/YString.h"
+#include "kernel/YTickMath.h"
 
 namespace {
 
@@ -116,13 +117,13 @@ inline int64_t FloorDiv(int64_t t, int64_t d)
 // time far beyond the 64-bit range, which must be seen rather than wrapped.
 // Every part the readers take has at most kMaxTimeText digits, so no sum
 // below comes near the 128-bit range.
-using Wide = __int128;
+using ytick::Wide;
 
 // (residual x frame + 99) / 100 truncated toward zero: the ticks of a part of
 // a frame, rounded up so that splitting the time gives the residual back.
 inline Wide ResidualTicks(Wide residual, int64_t frame)
 {
-    return (residual * frame + 99) / 100;
+    return (residual * frame + 99).DividedBy(100);
 }
 
 // Ticks of a time code in a mode (see YTime::SetTime), exact.
@@ -142,8 +143,8 @@ Wide TimeCodeTicks(const ModeInfo& info, Wide hours, Wide minutes, Wide seconds,
     default: {
         // Labels 0 and 1 are skipped at the start of every minute that is
         // not a multiple of ten; both land on label 2.
-        const Wide q = minutes / 10;
-        const Wide u = minutes % 10;
+        const Wide q = minutes.DividedBy(10);
+        const Wide u = minutes.RemainderBy(10);
         Wide x;
         if (u == 0) {
             x = seconds * n + frames;
@@ -219,7 +220,7 @@ bool ReadInt(const char* text, Wide& value, bool* negative = nullptr)
         *negative = minus;
     if (*text < '0' || *text > '9')
         return false;
-    constexpr Wide kCap = static_cast<Wide>(1000000000000000000LL) * 1000000000000LL; // 10^30
+    const Wide kCap = Wide::Product(1000000000000000000LL, 1000000000000LL); // 10^30
     Wide magnitude = 0;
     for (; *text >= '0' && *text <= '9'; ++text)
         if (magnitude < kCap)
@@ -240,7 +241,7 @@ Wide AtoI(const char* text)
 Wide DecimalHundredths(Wide value, size_t tokenLength)
 {
     while (value > 99 || value < -99)
-        value /= 10;
+        value = value.DividedBy(10);
     if (tokenLength == 1)
         value *= 10;
     return value;
@@ -273,9 +274,9 @@ void CopyTimeText(char* work, const char* text)
 // beyond the finite range is refused, never wrapped round to the other end.
 bool FiniteTextTicks(Wide exact, int64_t frame, int64_t& ticks)
 {
-    if (exact > kHighestFiniteTicks || exact <= static_cast<Wide>(YTime::kMinusInfiniteLowest) - frame)
+    if (exact > kHighestFiniteTicks || exact <= Wide(YTime::kMinusInfiniteLowest) - frame)
         return false;
-    ticks = exact < kLowestFiniteTicks ? kLowestFiniteTicks : static_cast<int64_t>(exact);
+    ticks = exact < kLowestFiniteTicks ? kLowestFiniteTicks : exact.Wrapped();
     return true;
 }
 
@@ -351,7 +352,7 @@ void YTime::SetTime(int hours, int minutes, int seconds, int frames, int fields,
         return;
     // Wraps as every other sum of times.
     mTicks = Wrap(static_cast<uint64_t>(
-        TimeCodeTicks(*info, hours, minutes, seconds, frames, fields, residual)));
+        TimeCodeTicks(*info, hours, minutes, seconds, frames, fields, residual).Wrapped()));
 }
 
 bool YTime::GetTime(int64_t& hours, int64_t& minutes, int64_t& seconds, int64_t& frames,

@@ -12,10 +12,10 @@ namespace platform {
 // or null. With alreadyLoadedOnly, answers the handle of a library the
 // process has loaded already (one more reference) without loading or
 // running anything, or null when it is not loaded.
-void* DlOpen(const char* path, bool alreadyLoadedOnly = false);
+[[nodiscard]] void* DlOpen(const char* path, bool alreadyLoadedOnly = false);
 // The address of an exported symbol, or null.
-void* DlSymbol(void* handle, const char* name);
+[[nodiscard]] void* DlSymbol(void* handle, const char* name);
 // Releases one reference; true on success.
-bool DlClose(void* handle);
+[[nodiscard]] bool DlClose(void* handle);
 
 } // namespace platform

@@ -24,7 +24,7 @@ namespace platform {
 // vsnprintf under the "C" locale (a "." decimal point whatever the process
 // locale): the length of the full text, or a negative value on failure. At
 // most size - 1 bytes and a terminator are written.
-int FsFormatV(char* buffer, size_t size, const char* format, va_list args);
+[[nodiscard]] int FsFormatV(char* buffer, size_t size, const char* format, va_list args);
 
 // --- file status --------------------------------------------------------------
 
@@ -41,76 +41,76 @@ struct FsStatus {
 
 // Status of a path; a symbolic link is followed when follow is true and
 // reported as kFsLink otherwise. False (kind kFsMissing) when it cannot be read.
-bool FsGetStatus(const char* path, FsStatus* status, bool follow);
+[[nodiscard]] bool FsGetStatus(const char* path, FsStatus* status, bool follow);
 
 // --- folders ------------------------------------------------------------------
 
 // Creates one folder (mode 0777 before the process umask). 0 on success,
 // 1 when something of that name already exists, -1 on failure.
-int FsMakeFolder(const char* path);
+[[nodiscard]] int FsMakeFolder(const char* path);
 // Removes an empty folder: true on success.
-bool FsRemoveEmptyFolder(const char* path);
+[[nodiscard]] bool FsRemoveEmptyFolder(const char* path);
 // Removes a file or a symbolic link (never what the link points to).
-bool FsRemoveFile(const char* path);
+[[nodiscard]] bool FsRemoveFile(const char* path);
 
 // Empties and removes a folder without ever following a symbolic link: links
 // inside are removed as links, and the folder itself must not be a link.
 // recursive false: only the non-folder entries are removed, subfolders stay
 // (so the folder is removed only when it had none). true: subfolders go too.
 // True when the folder itself was removed.
-bool FsRemoveFolder(const char* path, bool recursive);
+[[nodiscard]] bool FsRemoveFolder(const char* path, bool recursive);
 
 // --- scans --------------------------------------------------------------------
 
 struct FsScan; // an open folder scan
 
 // Starts a scan of a folder: null when it cannot be read.
-FsScan* FsScanOpen(const char* folder);
+[[nodiscard]] FsScan* FsScanOpen(const char* folder);
 // Next entry in the system's order ("." and ".." included): its name and
 // kind (kFsLink for a symbolic link, whatever it points to). False at the end.
-bool FsScanNext(FsScan* scan, std::string* name, FsKind* kind);
+[[nodiscard]] bool FsScanNext(FsScan* scan, std::string* name, FsKind* kind);
 void FsScanClose(FsScan* scan);
 
 // --- files --------------------------------------------------------------------
 
 // Kind of the file an open stream reads or writes (kFsMissing when its
 // status cannot be read).
-FsKind FsStreamKind(std::FILE* stream);
+[[nodiscard]] FsKind FsStreamKind(std::FILE* stream);
 
 // Sets the length of an open stream's file (flushed first): 0 or -1.
-int FsTruncate(std::FILE* stream, int64_t size);
+[[nodiscard]] int FsTruncate(std::FILE* stream, int64_t size);
 
 // Reads up to n bytes at offset from the file an open stream has open
 // (its pending output flushed first), leaving the stream's position alone.
 // The count read: short at the end of the file or when the read fails.
-size_t FsReadAt(std::FILE* stream, int64_t offset, void* buffer, size_t n);
+[[nodiscard]] size_t FsReadAt(std::FILE* stream, int64_t offset, void* buffer, size_t n);
 
 // Creates a new file exclusively (mode 0600) named folder + "/" + prefix +
 // six random characters + suffix, and opens it for reading and writing
 // ("w+b"). The path is returned in *path. Null when no file could be made.
-std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
-                                 const char* suffix, std::string* path);
+[[nodiscard]] std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix, const char* suffix,
+                                               std::string* path);
 
 // Moves a folder out of its name in one step (a rename) to a new name beside
 // it: its path, ".removing-" and six random characters. The folder is then
 // gone from its own name at once and can be removed at leisure. A symbolic
 // link is not moved. The new path in *aside; true on success.
-bool FsMoveFolderAside(const char* path, std::string* aside);
+[[nodiscard]] bool FsMoveFolderAside(const char* path, std::string* aside);
 
 // Flushes a file's bytes and its status to the disk (fsync) before the caller
 // relies on them, e.g. before renaming it over another file. A symbolic link
 // is not followed. True on success.
-bool FsSyncFile(const char* path);
+[[nodiscard]] bool FsSyncFile(const char* path);
 // Flushes a folder's entries (a rename or removal inside it) to the disk; a
 // symbolic link to a folder is followed.
-bool FsSyncFolder(const char* path);
+[[nodiscard]] bool FsSyncFolder(const char* path);
 
 // Gives the file at path the permission bits a file written in place of
 // target would have: those of target when it is a file, otherwise those of a
 // newly created file (0666 less the process umask). Used when a file is
 // written under a temporary name (mode 0600) and then renamed over target.
 // True on success.
-bool FsSetReplacementMode(const char* path, const char* target);
+[[nodiscard]] bool FsSetReplacementMode(const char* path, const char* target);
 
 // --- temporaries of ended writers ----------------------------------------------
 
@@ -129,10 +129,10 @@ void FsRemoveEndedWritersTemporaries(const char* folder, const char* prefix, con
 // --- process ------------------------------------------------------------------
 
 // The current folder; false when it cannot be read.
-bool FsGetCurrentFolder(std::string* folder);
+[[nodiscard]] bool FsGetCurrentFolder(std::string* folder);
 // Value of an environment variable, null when unset.
 const char* FsGetEnvironment(const char* name);
 // Local time of a time stamp (seconds since 1970 UTC); false on failure.
-bool FsLocalTime(int64_t seconds, std::tm* out);
+[[nodiscard]] bool FsLocalTime(int64_t seconds, std::tm* out);
 
 } // namespace platform

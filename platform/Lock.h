@@ -18,7 +18,7 @@ public:
     void Enter();
     void Leave();
     // True when the lock was taken (it must then be left).
-    bool TryEnter();
+    [[nodiscard]] bool TryEnter();
 
 private:
     std::recursive_mutex mMutex;

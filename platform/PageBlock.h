@@ -30,13 +30,13 @@ public:
 
     // Replaces the block by a new one of size zeroed bytes (a size of 0
     // holds no block). False, holding nothing, when the system refuses.
-    bool Allocate(uint64_t size);
+    [[nodiscard]] bool Allocate(uint64_t size);
     // As Allocate, but the bytes are unspecified (the caller writes what it
     // reads): a large block given back earlier may be used again, and this
     // one is kept for that when given back. Blocks of Allocate are never
     // kept: what they held (deciphered bytes, say) goes back to the system
     // with them.
-    bool AllocateForFill(uint64_t size);
+    [[nodiscard]] bool AllocateForFill(uint64_t size);
     void Release();
 
     unsigned char* Data() const { return mData; }

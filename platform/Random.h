@@ -10,6 +10,6 @@ namespace platform {
 
 // Fills n bytes from the system's random source (getrandom, else
 // /dev/urandom). False when the source could not deliver them all.
-bool FillRandomBytes(void* buffer, size_t n);
+[[nodiscard]] bool FillRandomBytes(void* buffer, size_t n);
 
 } // namespace platform

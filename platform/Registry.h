@@ -122,33 +122,33 @@ std::string RegGetComputerName();
 // Connects to a predefined hive of a computer: null, "" or this computer's
 // name (optionally behind "\\") gives the hive itself; any other computer
 // fails with kRegErrorBadNetPath.
-uint32_t RegConnect(const char* machine, RegKey hive, RegKey* result);
+[[nodiscard]] uint32_t RegConnect(const char* machine, RegKey hive, RegKey* result);
 
 // Creates (with the intermediate keys) or opens a sub key; an empty path
 // opens the parent again. disposition may be null. Paths with empty
 // components (a leading or doubled "\\") fail with kRegErrorBadPathName,
 // components longer than kRegMaxKeyNameLength or more components than
 // kRegMaxKeyDepth with kRegErrorInvalidParameter.
-uint32_t RegCreateKey(RegKey parent, const char* path, const char* className, uint32_t options,
-                      uint32_t access, RegKey* result, uint32_t* disposition);
-uint32_t RegOpenKey(RegKey parent, const char* path, uint32_t access, RegKey* result);
+[[nodiscard]] uint32_t RegCreateKey(RegKey parent, const char* path, const char* className, uint32_t options,
+                                    uint32_t access, RegKey* result, uint32_t* disposition);
+[[nodiscard]] uint32_t RegOpenKey(RegKey parent, const char* path, uint32_t access, RegKey* result);
 // Predefined hives close successfully and stay usable.
-uint32_t RegCloseKey(RegKey key);
-uint32_t RegQueryInfoKey(RegKey key, RegKeyInfo* info);
+[[nodiscard]] uint32_t RegCloseKey(RegKey key);
+[[nodiscard]] uint32_t RegQueryInfoKey(RegKey key, RegKeyInfo* info);
 
 // Reads a value (name null or "" is the key's default value). With data
 // null only type and size are answered; a buffer smaller than the value
 // gives kRegErrorMoreData with the needed size. type and size may be null
 // when data is null.
-uint32_t RegQueryValue(RegKey key, const char* name, uint32_t* type, void* data, uint32_t* size);
-uint32_t RegSetValue(RegKey key, const char* name, uint32_t type, const void* data, uint32_t size);
-uint32_t RegDeleteValue(RegKey key, const char* name);
+[[nodiscard]] uint32_t RegQueryValue(RegKey key, const char* name, uint32_t* type, void* data, uint32_t* size);
+[[nodiscard]] uint32_t RegSetValue(RegKey key, const char* name, uint32_t type, const void* data, uint32_t size);
+[[nodiscard]] uint32_t RegDeleteValue(RegKey key, const char* name);
 // Deletes a sub key that has no sub keys of its own.
-uint32_t RegDeleteKey(RegKey parent, const char* path);
+[[nodiscard]] uint32_t RegDeleteKey(RegKey parent, const char* path);
 
 // Enumeration by index (values in the order they were first written, sub
 // keys in case-insensitive name order); kRegErrorNoMoreItems past the end.
-uint32_t RegEnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type, std::string* data);
-uint32_t RegEnumKey(RegKey key, uint32_t index, std::string* name);
+[[nodiscard]] uint32_t RegEnumValue(RegKey key, uint32_t index, std::string* name, uint32_t* type, std::string* data);
+[[nodiscard]] uint32_t RegEnumKey(RegKey key, uint32_t index, std::string* name);
 
 } // namespace platform

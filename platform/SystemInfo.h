@@ -15,7 +15,7 @@ namespace platform {
 
 // Major and minor number of the running kernel's release ("6.1.0-13" gives
 // 6 and 1); false (both 0) when it cannot be read.
-bool SysGetOSVersion(int* major, int* minor);
+[[nodiscard]] bool SysGetOSVersion(int* major, int* minor);
 
 // Processors online; at least 1.
 int SysGetProcessorCount();
@@ -26,15 +26,15 @@ int SysGetProcessorCount();
 std::string SysGetUserConfigFolder();
 
 // The local date and time now, with the milliseconds of the second.
-bool SysGetLocalNow(std::tm* local, int* milliseconds);
+[[nodiscard]] bool SysGetLocalNow(std::tm* local, int* milliseconds);
 
 // Sets the system clock to a local date and time. False when the fields do
 // not name a time or the process may not set the clock.
-bool SysSetLocalClock(const std::tm& local, int milliseconds);
+[[nodiscard]] bool SysSetLocalClock(const std::tm& local, int milliseconds);
 
 // Flushes an open stream and asks the system to put its bytes on the disk
 // before returning (so that a file renamed over another after it is never
 // found half written); true on success.
-bool SysFlushToDisk(std::FILE* stream);
+[[nodiscard]] bool SysFlushToDisk(std::FILE* stream);
 
 } // namespace platform

@@ -67,6 +67,122 @@ struct Channels {
     }
 };
 
+using Killer = YFCurveFilterGimbleKiller;
+
+// True when curves 1 and 2 have the x curve's key times from key first on.
+bool SameKeyTimes(YFCurve* const walk[3], int first, int count)
+{
+    const YFCurve& x = *walk[0];
+    for (int c = 1; c < 3; ++c) {
+        bool matched = walk[c]->KeyGetCount() >= count;
+        for (int k = first; matched && k < count; ++k)
+            matched = walk[c]->KeyGetTime(k) == x.KeyGetTime(k);
+        if (!matched)
+            return false;
+    }
+    return true;
+}
+
+// One key between previous (at u seconds) and the orientation a (at v): a
+// part of the rotation from the one to the other, the fraction halving from
+// one half until the step is small enough or the time too close to u. Its
+// angles, and its time into t.
+YMathVector3 PartTurn(const Order& order, const YMathVector3& previous, const YMathMatrix& a, double u, double v,
+                      double& t)
+{
+    YMathMatrix b, d, g, c;
+    order.ToMatrix(b, previous);
+    MatrixMultiply33(d, b, a);
+    YMathQuaternion q;
+    QuaternionFromMatrix(q, d);
+    double f = 0.5;
+    YMathVector3 e;
+    for (;;) {
+        t = (1.0 - f) * u + f * v;
+        const YMathQuaternion part(f * q.x, f * q.y, f * q.z, 1.0 - f + f * q.w);
+        QuaternionToMatrix(g, part);
+        MatrixMult33(c, b, g); // the part of the rotation, then the previous orientation
+        e = order.Unroll(order.ToEuler(c), previous);
+        if (!(Distance2(e, previous) >= Killer::kLargeJump && t - u >= Killer::kMinimumGap))
+            return e;
+        f *= 0.5;
+    }
+}
+
+// The keys from key first on, each brought next to the one before it, with
+// keys put in between where the angles still jump. Key first is copied
+// whole.
+Channels KeysWithoutJumps(YFCurve* const walk[3], int first, int count, const Order& order)
+{
+    const YFCurve& x = *walk[0];
+    auto triple = [&](int k) {
+        return YMathVector3(walk[0]->KeyGetValue(k), walk[1]->KeyGetValue(k), walk[2]->KeyGetValue(k));
+    };
+    Channels out;
+    for (int c = 0; c < 3; ++c) {
+        out.keys[c].reserve(static_cast<size_t>(count - first));
+        out.keys[c].push_back(walk[c]->GetKey(first));
+    }
+    YMathVector3 previous = triple(first);
+    double u = x.KeyGetTime(first).GetSecondDouble();
+    for (int k = first + 1; k < count; ++k) {
+        YMathVector3 next = triple(k);
+        const double v = x.KeyGetTime(k).GetSecondDouble();
+        YMathMatrix a;
+        order.ToMatrix(a, next);
+        for (;;) {
+            next = order.Unroll(next, previous);
+            if (Distance2(next, previous) < Killer::kLargeJump || v - u < Killer::kMinimumGap)
+                break;
+            double t;
+            const YMathVector3 e = PartTurn(order, previous, a, u, v, t);
+            out.Add(t, e);
+            previous = e;
+            u = t;
+        }
+        out.Add(x.KeyGetTime(k), next);
+        previous = next;
+        u = v;
+    }
+    return out;
+}
+
+// The curves the walk reads (walk: the curves themselves until then). The
+// walk reads the three curves key index by key index. With synchronize set
+// it walks copies that share their key times over all time, so that an
+// index names one time on all three even where the curves' keys differ
+// outside the span; only the span's keys go back. False when the copies
+// cannot be synchronized.
+bool SynchronizeWalk(bool synchronize, YFCurve* const curves[3], YFCurve* walk[3], std::unique_ptr<YFCurve> copies[3])
+{
+    YFCurveFilterKeySync sync;
+    if (!synchronize || !sync.NeedApply(walk, 3))
+        return true;
+    for (int c = 0; c < 3; ++c) {
+        copies[c].reset(curves[c]->Clone(YFCurveFilter::MinusInfinity(), YFCurveFilter::PlusInfinity()));
+        walk[c] = copies[c].get();
+    }
+    return sync.Apply(walk, 3);
+}
+
+// A new curve with the settings of curve and the keys; null when the
+// memory for them cannot be had.
+std::unique_ptr<YFCurve> CurveOfKeys(const YFCurve& curve, const std::vector<YFCurveKey>& keys)
+{
+    std::unique_ptr<YFCurve> made(YFCurve::Create());
+    made->CopyFrom(curve, false);
+    const int n = static_cast<int>(keys.size());
+    made->ReserveKeys(n);
+    if (made->GetCapacity() < n) {
+        made->KeySetCount(0);
+        return nullptr;
+    }
+    for (int i = 0; i < n; ++i)
+        made->GetKey(i) = keys[static_cast<size_t>(i)];
+    made->KeySetCount(n);
+    return made;
+}
+
 } // namespace
 
 YFCurveFilterGimbleKiller::YFCurveFilterGimbleKiller()
@@ -125,103 +241,31 @@ bool YFCurveFilterGimbleKiller::ApplyRotation(YFCurve* const curves[3], int orde
         GetError().SetLastErrorID(0);
         return false;
     }
-    // The walk reads the three curves key index by key index. With
-    // synchronize keys set it walks copies that share their key times over
-    // all time, so that an index names one time on all three even where the
-    // curves' keys differ outside the span; only the span's keys go back.
     YFCurve* walk[3] = {curves[0], curves[1], curves[2]};
     std::unique_ptr<YFCurve> copies[3];
-    YFCurveFilterKeySync sync;
-    if (mSynchronizeKeys && sync.NeedApply(walk, 3)) {
-        for (int c = 0; c < 3; ++c) {
-            copies[c].reset(curves[c]->Clone(MinusInfinity(), PlusInfinity()));
-            walk[c] = copies[c].get();
-        }
-        if (!sync.Apply(walk, 3)) {
-            GetError().SetLastErrorID(1);
-            return false;
-        }
+    if (!SynchronizeWalk(mSynchronizeKeys, curves, walk, copies)) {
+        GetError().SetLastErrorID(1);
+        return false;
     }
-    YFCurve& x = *walk[0];
-    const int count = x.KeyGetCount();
-    const int first = GetStartKey(x);
+    const int count = walk[0]->KeyGetCount();
+    const int first = GetStartKey(*walk[0]);
     // Curves left as they are must have the x curve's key times from the
     // first key walked on.
-    for (int c = 1; c < 3; ++c) {
-        bool matched = walk[c]->KeyGetCount() >= count;
-        for (int k = first; matched && k < count; ++k)
-            matched = walk[c]->KeyGetTime(k) == x.KeyGetTime(k);
-        if (!matched) {
-            GetError().SetLastErrorID(1);
-            return false;
-        }
+    if (!SameKeyTimes(walk, first, count)) {
+        GetError().SetLastErrorID(1);
+        return false;
     }
-    const Order order{orderCode};
-    auto triple = [&](int k) {
-        return YMathVector3(walk[0]->KeyGetValue(k), walk[1]->KeyGetValue(k), walk[2]->KeyGetValue(k));
-    };
-
-    // The new keys start with key `first`, copied whole; the keys before it
-    // stay as they are.
-    Channels out;
-    for (int c = 0; c < 3; ++c) {
-        out.keys[c].reserve(static_cast<size_t>(count - first));
-        out.keys[c].push_back(walk[c]->GetKey(first));
-    }
-    YMathVector3 previous = triple(first);
-    double u = x.KeyGetTime(first).GetSecondDouble();
-    for (int k = first + 1; k < count; ++k) {
-        YMathVector3 next = triple(k);
-        const double v = x.KeyGetTime(k).GetSecondDouble();
-        YMathMatrix a;
-        order.ToMatrix(a, next);
-        for (;;) {
-            next = order.Unroll(next, previous);
-            if (Distance2(next, previous) < kLargeJump || v - u < kMinimumGap)
-                break;
-            // The rotation from the previous orientation to the next, taken
-            // in part: the fraction halves until the step is small enough.
-            YMathMatrix b, d, g, c;
-            order.ToMatrix(b, previous);
-            MatrixMultiply33(d, b, a);
-            YMathQuaternion q;
-            QuaternionFromMatrix(q, d);
-            double f = 0.5, t;
-            YMathVector3 e;
-            for (;;) {
-                t = (1.0 - f) * u + f * v;
-                const YMathQuaternion part(f * q.x, f * q.y, f * q.z, 1.0 - f + f * q.w);
-                QuaternionToMatrix(g, part);
-                MatrixMult33(c, b, g); // the part of the rotation, then the previous orientation
-                e = order.Unroll(order.ToEuler(c), previous);
-                if (!(Distance2(e, previous) >= kLargeJump && t - u >= kMinimumGap))
-                    break;
-                f *= 0.5;
-            }
-            out.Add(t, e);
-            previous = e;
-            u = t;
-        }
-        out.Add(x.KeyGetTime(k), next);
-        previous = next;
-        u = v;
-    }
-
+    // The new keys start with key `first`; the keys before it stay as they
+    // are.
+    const Channels out = KeysWithoutJumps(walk, first, count, Order{orderCode});
     std::unique_ptr<YFCurve> made[3];
     YFCurve* result[3];
     for (int c = 0; c < 3; ++c) {
-        made[c].reset(YFCurve::Create());
-        made[c]->CopyFrom(*curves[c], false);
-        const int n = static_cast<int>(out.keys[c].size());
-        made[c]->ReserveKeys(n);
-        if (made[c]->GetCapacity() < n) {
-            made[c]->KeySetCount(0);
+        made[c] = CurveOfKeys(*curves[c], out.keys[c]);
+        if (!made[c]) {
             GetError().SetLastErrorID(1);
             return false;
         }
-        for (int i = 0; i < n; ++i)
-            made[c]->GetKey(i) = out.keys[c][static_cast<size_t>(i)];
-        made[c]->KeySetCount(n);
         result[c] = made[c].get();
     }
     ReplaceRotationKeys(curves, result, GetStartTime(), GetStopTime(), orderCode, false, true);

@@ -125,6 +125,127 @@ void WriteSample(YFCurve& to, int i, YTime t, float value, uint32_t interpolatio
     to.GetKey(i) = key;
 }
 
+
+// --- one transform, step by step ------------------------------------------------
+
+// Component i of a setup, or the identity when it takes no part.
+YMathMatrix Component(const YTransformSetup& setup, int i)
+{
+    return setup.mIdentity[i] ? YMathMatrix() : setup.mComponents[i];
+}
+
+// The translation a source pivot (component 8) moves the transform by: the
+// rotation taken about the pivot, between the rotation offsets (3 or 9
+// before, 4 or 10 after).
+YMathMatrix PivotMove(const YTransformSetup& source, const YMathMatrix& rotation)
+{
+    const YMathMatrix* C = source.mComponents;
+    const bool* idC = source.mIdentity;
+    YMathMatrix q = !idC[3] ? C[3] : Component(source, 9);
+    Then(q, rotation);
+    if (!idC[4])
+        Then(q, C[4]);
+    else if (!idC[10])
+        Then(q, C[10]);
+    Then(q, C[8]);
+    YMathMatrix moved;
+    MatrixSetTranslation(moved, q[3][0], q[3][1], q[3][2]);
+    return moved;
+}
+
+// Without destination components: the scaling, then the rotation and
+// translation of what the scaling leaves.
+void DecomposePlain(const YMathMatrix& m, YMathVector3& t, YMathVector3& r, YMathVector3& s)
+{
+    s = Scaling(m);
+    YMathMatrix n;
+    MatrixMultAffine(n, m, Diagonal(Ratio(1.0, s.x), Ratio(1.0, s.y), Ratio(1.0, s.z)));
+    MatrixGetRotation(r, n);
+    MatrixGetTranslation(t, n);
+}
+
+// The composition applies 7 and 6 first and 1 and 0 last, so their inverses
+// go in front of and after M in the opposite order: 6, 7, M, then 0 before 1.
+YMathMatrix WithoutOuterComponents(const YTransformSetup& d, const YMathMatrix& m)
+{
+    YMathMatrix c = Component(d, 6);
+    if (!d.mIdentity[7])
+        MatrixMultAffine(c, d.mComponents[7], c);
+    MatrixMultAffine(c, m, c);
+    if (!d.mIdentity[0])
+        MatrixMultAffine(c, d.mComponents[0], c);
+    if (!d.mIdentity[1])
+        MatrixMultAffine(c, d.mComponents[1], c);
+    return c;
+}
+
+// The wanted scaling as a diagonal matrix. c's scaling is the wanted one
+// times the scalings of 2 to 5; the inverted components carry the
+// reciprocals, so their product takes them out.
+YMathMatrix WantedScaling(const YTransformSetup& d, const YMathMatrix& c)
+{
+    YMathVector3 k(1.0, 1.0, 1.0);
+    for (int i : {5, 4, 3, 2}) {
+        if (d.mIdentity[i])
+            continue;
+        const YMathVector3 ks = Scaling(d.mComponents[i]);
+        k = YMathVector3(k.x * ks.x, k.y * ks.y, k.z * ks.z);
+    }
+    const YMathVector3 cs = Scaling(c);
+    return Diagonal(cs.x * k.x, cs.y * k.y, cs.z * k.z);
+}
+
+// c with the wanted scaling and the components 4 and 5 taken off.
+void TakeOffScaling(const YTransformSetup& d, YMathMatrix& c, const YMathMatrix& scaling)
+{
+    YMathMatrix e = Component(d, 4);
+    if (!d.mIdentity[5])
+        MatrixMultAffine(e, d.mComponents[5], e);
+    MatrixMultAffine(e, Diagonal(Ratio(1.0, scaling[0][0]), Ratio(1.0, scaling[1][1]), Ratio(1.0, scaling[2][2])),
+                     e);
+    MatrixMultAffine(c, c, e);
+}
+
+// c now turns by the wanted rotation, then by 3 and 2: the inverted 2 and
+// then 3 after it leave the wanted rotation.
+YMathMatrix WantedRotation(const YTransformSetup& d, const YMathMatrix& c)
+{
+    YMathMatrix g = RotationOf(c);
+    if (!d.mIdentity[2])
+        MatrixMult33(g, RotationOf(d.mComponents[2]), g);
+    if (!d.mIdentity[3])
+        MatrixMult33(g, RotationOf(d.mComponents[3]), g);
+    return g;
+}
+
+// The translation left once the rotation and the components 2 and 3 are
+// taken off c.
+YMathVector3 WantedTranslation(const YTransformSetup& d, YMathMatrix c, const YMathMatrix& rotation)
+{
+    YMathMatrix e = Component(d, 2);
+    if (!d.mIdentity[3])
+        MatrixMultAffine(e, d.mComponents[3], e);
+    MatrixMultAffine(e, Inverse(rotation), e);
+    MatrixMultAffine(c, c, e);
+    YMathVector3 t;
+    MatrixGetTranslation(t, c);
+    return t;
+}
+
+// With destination components: each part of the transform with the
+// components around it taken off.
+void DecomposeWithComponents(const YTransformSetup& d, const YMathMatrix& m, YMathVector3& t, YMathVector3& r,
+                             YMathVector3& s)
+{
+    YMathMatrix c = WithoutOuterComponents(d, m);
+    const YMathMatrix scaling = WantedScaling(d, c);
+    s = Scaling(scaling);
+    TakeOffScaling(d, c, scaling);
+    const YMathMatrix rotation = WantedRotation(d, c);
+    MatrixToEulerXYZ(r, rotation);
+    t = WantedTranslation(d, c, rotation);
+}
+
 } // namespace
 
 // --- setups ------------------------------------------------------------------------------------
@@ -311,36 +432,40 @@ bool YFCurveFilterMatrixConverter::Convert(YFCurveNode& node)
 
 void YFCurveFilterMatrixConverter::ConvertTransform(const double in[9], double out[9])
 {
+    const YMathMatrix m = ComposeWithSource(in);
+    YMathVector3 t, r, s;
+    if (mDestination.mAllIdentity)
+        DecomposePlain(m, t, r, s);
+    else
+        DecomposeWithComponents(mDestination, m, t, r, s);
+    if (mDestinationOrder.GetOrder() != kYRotationOrderXYZ) {
+        YMathMatrix rotation;
+        MatrixSetRotation(rotation, r);
+        mDestinationOrder.MatrixToEuler(r, rotation);
+    }
+    const double result[9] = {t.x, t.y, t.z, r.x, r.y, r.z, s.x, s.y, s.z};
+    std::copy(result, result + 9, out);
+}
+
+YMathMatrix YFCurveFilterMatrixConverter::ComposeWithSource(const double in[9])
+{
     const YMathMatrix* C = mSource.mComponents;
     const bool* idC = mSource.mIdentity;
-    const YMathMatrix* D = mDestination.mComponents;
-    const bool* idD = mDestination.mIdentity;
-    const YMathMatrix identity;
-
     YMathMatrix tm, rm, sm = Diagonal(in[6], in[7], in[8]);
     MatrixSetTranslation(tm, in[0], in[1], in[2]);
     mSourceOrder.EulerToMatrix(rm, YMathVector3(in[3], in[4], in[5]));
 
-    // Composition with the source components (identities skipped).
+    // Identities are skipped.
     auto then = [&](YMathMatrix& m, int i) {
         if (!idC[i])
             Then(m, C[i]);
     };
-    YMathMatrix m = idC[0] ? identity : C[0];
+    YMathMatrix m = Component(mSource, 0);
     then(m, 1);
     Then(m, tm);
     then(m, 2);
     if (!idC[8]) {
-        YMathMatrix q = !idC[3] ? C[3] : (!idC[9] ? C[9] : identity);
-        Then(q, rm);
-        if (!idC[4])
-            Then(q, C[4]);
-        else if (!idC[10])
-            Then(q, C[10]);
-        Then(q, C[8]);
-        YMathMatrix moved;
-        MatrixSetTranslation(moved, q[3][0], q[3][1], q[3][2]);
-        Then(m, moved);
+        Then(m, PivotMove(mSource, rm));
         mWriteTranslation = true;
     }
     then(m, 11);
@@ -360,69 +485,5 @@ void YFCurveFilterMatrixConverter::ConvertTransform(const double in[9], double o
         mWriteTranslation = true;
     }
     then(m, 7);
-
-    // Decomposition with the destination components.
-    YMathVector3 t, r, s;
-    if (mDestination.mAllIdentity) {
-        s = Scaling(m);
-        YMathMatrix n;
-        MatrixMultAffine(n, m, Diagonal(Ratio(1.0, s.x), Ratio(1.0, s.y), Ratio(1.0, s.z)));
-        MatrixGetRotation(r, n);
-        MatrixGetTranslation(t, n);
-    } else {
-        // The composition applies 7 and 6 first and 1 and 0 last, so their
-        // inverses go in front of and after M in the opposite order: 6, 7,
-        // M, then 0 before 1.
-        YMathMatrix c = idD[6] ? identity : D[6];
-        if (!idD[7])
-            MatrixMultAffine(c, D[7], c);
-        MatrixMultAffine(c, m, c);
-        if (!idD[0])
-            MatrixMultAffine(c, D[0], c);
-        if (!idD[1])
-            MatrixMultAffine(c, D[1], c);
-
-        // c's scaling is the wanted one times the scalings of 2 to 5; the
-        // inverted components carry the reciprocals, so their product takes
-        // them out.
-        YMathVector3 k(1.0, 1.0, 1.0);
-        for (int i : {5, 4, 3, 2}) {
-            if (idD[i])
-                continue;
-            const YMathVector3 ks = Scaling(D[i]);
-            k = YMathVector3(k.x * ks.x, k.y * ks.y, k.z * ks.z);
-        }
-        const YMathVector3 cs = Scaling(c);
-        const YMathMatrix a = Diagonal(cs.x * k.x, cs.y * k.y, cs.z * k.z);
-        s = Scaling(a);
-
-        YMathMatrix e = idD[4] ? identity : D[4];
-        if (!idD[5])
-            MatrixMultAffine(e, D[5], e);
-        MatrixMultAffine(e, Diagonal(Ratio(1.0, a[0][0]), Ratio(1.0, a[1][1]), Ratio(1.0, a[2][2])), e);
-        MatrixMultAffine(c, c, e);
-
-        // c now turns by the wanted rotation, then by 3 and 2: the inverted
-        // 2 and then 3 after it leave the wanted rotation.
-        YMathMatrix g = RotationOf(c);
-        if (!idD[2])
-            MatrixMult33(g, RotationOf(D[2]), g);
-        if (!idD[3])
-            MatrixMult33(g, RotationOf(D[3]), g);
-        MatrixToEulerXYZ(r, g);
-
-        e = idD[2] ? identity : D[2];
-        if (!idD[3])
-            MatrixMultAffine(e, D[3], e);
-        MatrixMultAffine(e, Inverse(g), e);
-        MatrixMultAffine(c, c, e);
-        MatrixGetTranslation(t, c);
-    }
-    if (mDestinationOrder.GetOrder() != kYRotationOrderXYZ) {
-        YMathMatrix rotation;
-        MatrixSetRotation(rotation, r);
-        mDestinationOrder.MatrixToEuler(r, rotation);
-    }
-    const double result[9] = {t.x, t.y, t.z, r.x, r.y, r.z, s.x, s.y, s.z};
-    std::copy(result, result + 9, out);
+    return m;
 }

@@ -82,6 +82,9 @@ public:
 
 private:
     bool Convert(YFCurveNode& node);
+    // The full transform of a sample: translation, rotation and scaling
+    // composed with the source components.
+    YMathMatrix ComposeWithSource(const double in[9]);
 
     YTransformSetup mSource;
     YTransformSetup mDestination;

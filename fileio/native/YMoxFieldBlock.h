@@ -386,6 +386,11 @@ private:
     void Reset(uint64_t start, uint64_t limit);
     bool ParseBinary();
     bool ParseAscii();
+    // The steps of ParseAscii: the slice [first, last) of the text's token
+    // index that holds this block (false, damage recorded, when none does),
+    // then its names, values and nested blocks read into occurrences.
+    bool LocateAsciiTokens(uint32_t& first, uint32_t& last);
+    void ReadAsciiTokens(uint32_t first, uint32_t last);
     // Walks the value list of a record: null when it holds count
     // well-formed values, else why not, with *bad the offset in the list of
     // the value at fault.

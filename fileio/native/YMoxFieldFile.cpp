@@ -502,6 +502,128 @@ YTime SecondsToTime(double seconds)
     return t;
 }
 
+// "%.15g" by the standard conversion at that precision: exact, and slower.
+size_t FormatPrecise(double value, char* out, size_t size)
+{
+    return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::general, 15).ptr - out);
+}
+
+// The significant digits of a decimal number, its sign and the decimal
+// exponent of its first digit.
+struct DecimalDigits {
+    char digits[24];
+    size_t count = 0;
+    int exponent = 0;
+    bool negative = false;
+};
+
+// Reads the scientific form to_chars writes ("-d.ddde-XX"); false when it
+// has no exponent.
+bool ReadScientific(const char* p, const char* end, DecimalDigits& d)
+{
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    while (p < end && *p != 'e') {
+        if (*p != '.') {
+            if (d.count == sizeof d.digits)
+                break;
+            d.digits[d.count++] = *p;
+        }
+        ++p;
+    }
+    if (p >= end)
+        return false;
+    const char* e = p + 1;
+    const bool negativeExponent = e < end && *e == '-';
+    if (e < end && (*e == '+' || *e == '-'))
+        ++e;
+    while (e < end)
+        d.exponent = d.exponent * 10 + (*e++ - '0');
+    if (negativeExponent)
+        d.exponent = -d.exponent;
+    return true;
+}
+
+// 16 or 17 digits rounded to 15, trailing zeros dropped. Rounding them gives
+// the digits of the exact value unless they lie within a few units of the
+// midpoint: false then, and the exact value must decide.
+bool RoundTo15Digits(DecimalDigits& d)
+{
+    const int rest = (d.digits[15] - '0') * 10 + (d.count > 16 ? d.digits[16] - '0' : 0);
+    if (rest >= 48 && rest <= 52)
+        return false;
+    d.count = 15;
+    if (rest > 50) {
+        int i = 14;
+        while (i >= 0 && d.digits[i] == '9')
+            d.digits[i--] = '0';
+        if (i >= 0) {
+            ++d.digits[i];
+        } else {
+            d.digits[0] = '1';
+            for (int k = 1; k < 15; ++k)
+                d.digits[k] = '0';
+            ++d.exponent;
+        }
+    }
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        --d.count;
+    return true;
+}
+
+// "%g" uses the scientific form below 1e-4 and from 1e15 on.
+bool TakesScientificForm(int exponent) { return exponent < -4 || exponent >= 15; }
+
+// "d.ddde+XX" as "%g" writes it (at least two exponent digits).
+size_t WriteScientific(const DecimalDigits& d, char* out)
+{
+    size_t k = 0;
+    if (d.negative)
+        out[k++] = '-';
+    out[k++] = d.digits[0];
+    if (d.count > 1) {
+        out[k++] = '.';
+        for (size_t i = 1; i < d.count; ++i)
+            out[k++] = d.digits[i];
+    }
+    out[k++] = 'e';
+    out[k++] = d.exponent < 0 ? '-' : '+';
+    const int e = d.exponent < 0 ? -d.exponent : d.exponent;
+    if (e >= 100)
+        out[k++] = static_cast<char>('0' + e / 100);
+    out[k++] = static_cast<char>('0' + (e / 10) % 10);
+    out[k++] = static_cast<char>('0' + e % 10);
+    return k;
+}
+
+// "ddd.ddd" or "0.000ddd" as "%g" writes it.
+size_t WriteFixed(const DecimalDigits& d, char* out)
+{
+    size_t k = 0;
+    if (d.negative)
+        out[k++] = '-';
+    if (d.exponent >= 0) {
+        const size_t whole = static_cast<size_t>(d.exponent) + 1;
+        for (size_t i = 0; i < whole; ++i)
+            out[k++] = i < d.count ? d.digits[i] : '0';
+        if (d.count > whole) {
+            out[k++] = '.';
+            for (size_t i = whole; i < d.count; ++i)
+                out[k++] = d.digits[i];
+        }
+    } else {
+        out[k++] = '0';
+        out[k++] = '.';
+        for (int i = -1; i > d.exponent; --i)
+            out[k++] = '0';
+        for (size_t i = 0; i < d.count; ++i)
+            out[k++] = d.digits[i];
+    }
+    return k;
+}
+
 // "%.15g" of any double, whatever the locale. The shortest text that reads
 // back as the value has the same digits as "%.15g" whenever it has at most
 // 15 of them (15-digit decimals lie farther apart than doubles); longer ones
@@ -511,108 +633,24 @@ size_t FormatDouble15Slow(double value, char* out, size_t size)
 {
     char sci[40];
     const auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
-    const char* p = sci;
-    const char* end = r.ptr;
     // Subnormal values carry fewer digits: they take the precision path.
     if (r.ec != std::errc() || !std::isfinite(value) || (value != 0.0 && std::fabs(value) < 2.2250738585072014e-308))
-        return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::general, 15).ptr - out);
-    char digits[24];
-    size_t nd = 0;
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
-    while (p < end && *p != 'e') {
-        if (*p != '.') {
-            if (nd == sizeof digits)
-                break;
-            digits[nd++] = *p;
-        }
-        ++p;
-    }
-    if (p >= end)
-        return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::general, 15).ptr - out);
-    int exponent = 0;
-    {
-        const char* e = p + 1;
-        const bool negativeExponent = e < end && *e == '-';
-        if (e < end && (*e == '+' || *e == '-'))
-            ++e;
-        while (e < end)
-            exponent = exponent * 10 + (*e++ - '0');
-        if (negativeExponent)
-            exponent = -exponent;
-    }
-    if (nd > 15) {
-        // 16 or 17 digits: rounding them to 15 gives the digits of the
-        // exact value unless they lie within a few units of the midpoint,
-        // where the exact value decides (precision path).
-        int rest = (digits[15] - '0') * 10 + (nd > 16 ? digits[16] - '0' : 0);
-        if (rest >= 48 && rest <= 52)
-            return static_cast<size_t>(std::to_chars(out, out + size, value, std::chars_format::general, 15).ptr - out);
-        nd = 15;
-        if (rest > 50) {
-            int i = 14;
-            while (i >= 0 && digits[i] == '9')
-                digits[i--] = '0';
-            if (i >= 0) {
-                ++digits[i];
-            } else {
-                digits[0] = '1';
-                for (int k = 1; k < 15; ++k)
-                    digits[k] = '0';
-                ++exponent;
-            }
-        }
-        while (nd > 1 && digits[nd - 1] == '0')
-            --nd;
-        if (exponent < -4 || exponent >= 15) {
-            size_t k = 0;
-            if (negative)
-                out[k++] = '-';
-            out[k++] = digits[0];
-            if (nd > 1) {
-                out[k++] = '.';
-                for (size_t i = 1; i < nd; ++i)
-                    out[k++] = digits[i];
-            }
-            out[k++] = 'e';
-            out[k++] = exponent < 0 ? '-' : '+';
-            const int e = exponent < 0 ? -exponent : exponent;
-            if (e >= 100)
-                out[k++] = static_cast<char>('0' + e / 100);
-            out[k++] = static_cast<char>('0' + (e / 10) % 10);
-            out[k++] = static_cast<char>('0' + e % 10);
-            return k;
-        }
-    } else if (exponent < -4 || exponent >= 15) {
+        return FormatPrecise(value, out, size);
+    DecimalDigits d;
+    if (!ReadScientific(sci, r.ptr, d))
+        return FormatPrecise(value, out, size);
+    if (d.count > 15) {
+        if (!RoundTo15Digits(d))
+            return FormatPrecise(value, out, size);
+        if (TakesScientificForm(d.exponent))
+            return WriteScientific(d, out);
+    } else if (TakesScientificForm(d.exponent)) {
         // The scientific form is the same text as "%.15g" gives.
-        const size_t n = static_cast<size_t>(end - sci);
+        const size_t n = static_cast<size_t>(r.ptr - sci);
         std::memcpy(out, sci, n);
         return n;
     }
-    size_t k = 0;
-    if (negative)
-        out[k++] = '-';
-    if (exponent >= 0) {
-        const size_t whole = static_cast<size_t>(exponent) + 1;
-        for (size_t i = 0; i < whole; ++i)
-            out[k++] = i < nd ? digits[i] : '0';
-        if (nd > whole) {
-            out[k++] = '.';
-            for (size_t i = whole; i < nd; ++i)
-                out[k++] = digits[i];
-        }
-    } else {
-        out[k++] = '0';
-        out[k++] = '.';
-        for (int i = -1; i > exponent; --i)
-            out[k++] = '0';
-        for (size_t i = 0; i < nd; ++i)
-            out[k++] = digits[i];
-    }
-    return k;
+    return WriteFixed(d, out);
 }
 
 // Powers of ten that a 64-bit significand holds exactly (5^27 < 2^64).

@@ -509,7 +509,41 @@ void YMoxFieldBlock::AddAsciiValues(YMoxFieldOccurrence& occ, uint32_t first, ui
     occ.count += count;
 }
 
+namespace {
+
+// The end of the values that follow token t (single values and runs taken
+// at once, up to the first other token or last); their count into count.
+inline uint32_t ValueRunEnd(const YMoxAsciiIndex& index, uint32_t t, uint32_t last, uint32_t& count)
+{
+    uint32_t run = t;
+    count = 0;
+    while (run < last) {
+        const YMoxAsciiIndex::EKind k = index.Kind(run);
+        if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted || k == YMoxAsciiIndex::kQuotedPairs) {
+            ++count;
+            ++run;
+        } else if (k == YMoxAsciiIndex::kRun) {
+            count += index.tokens[run + 1].kindAux;
+            run += 2;
+        } else {
+            break;
+        }
+    }
+    return run;
+}
+
+} // namespace
+
 bool YMoxFieldBlock::ParseAscii()
+{
+    uint32_t first = 0, last = 0;
+    if (!LocateAsciiTokens(first, last))
+        return false;
+    ReadAsciiTokens(first, last);
+    return true;
+}
+
+bool YMoxFieldBlock::LocateAsciiTokens(uint32_t& first, uint32_t& last)
 {
     YMoxFieldSource& source = *mImage;
     if (mStart > source.End())
@@ -520,7 +554,6 @@ bool YMoxFieldBlock::ParseAscii()
     // opens the block, else the text is scanned from its start.
     const std::shared_ptr<YMoxAsciiIndex> scanned = mParent ? mParent->mIndex : source.CachedAsciiIndex();
     const int64_t open = scanned ? scanned->FindOpen(mStart) : -1;
-    uint32_t first = 0, last = 0;
     if (open >= 0) {
         mIndex = scanned;
         first = static_cast<uint32_t>(open) + 1;
@@ -529,8 +562,14 @@ bool YMoxFieldBlock::ParseAscii()
         if (mParent)
             return Damaged("block not opened by a brace of its parent's text", mStart);
         mIndex = source.AsciiIndex(mStart);
+        first = 0;
         last = static_cast<uint32_t>(mIndex->tokens.size());
     }
+    return true;
+}
+
+void YMoxFieldBlock::ReadAsciiTokens(uint32_t first, uint32_t last)
+{
     const YMoxAsciiIndex& index = *mIndex;
     const char* text = reinterpret_cast<const char*>(mBytes);
 
@@ -566,21 +605,8 @@ bool YMoxFieldBlock::ParseAscii()
         case YMoxAsciiIndex::kRun: {
             if (current < 0)
                 startOccurrence();
-            // The values that follow, taken at once.
-            uint32_t run = t;
             uint32_t count = 0;
-            while (run < last) {
-                const YMoxAsciiIndex::EKind k = index.Kind(run);
-                if (k == YMoxAsciiIndex::kValue || k == YMoxAsciiIndex::kQuoted || k == YMoxAsciiIndex::kQuotedPairs) {
-                    ++count;
-                    ++run;
-                } else if (k == YMoxAsciiIndex::kRun) {
-                    count += index.tokens[run + 1].kindAux;
-                    run += 2;
-                } else {
-                    break;
-                }
-            }
+            const uint32_t run = ValueRunEnd(index, t, last, count);
             AddAsciiValues(mParsed[static_cast<size_t>(current)], t, run, count);
             t = run - 1;
             break;
@@ -595,7 +621,6 @@ bool YMoxFieldBlock::ParseAscii()
             break;
         }
     }
-    return true;
 }
 
 bool YMoxFieldBlock::EnterRun()

@@ -77,7 +77,10 @@ bool OpenNewFile(YFile& file, const std::string& path)
 void SyncFolderOf(const std::string& path)
 {
     const std::string folder = moxpath::WithoutTrailingSeparator(moxpath::FolderOf(path));
-    platform::FsSyncFolder(folder.empty() ? "." : folder.c_str());
+    // The new file already stands under its name: a folder that cannot be
+    // synced only leaves the rename to the system's own schedule, and there
+    // is nothing left to undo.
+    (void)platform::FsSyncFolder(folder.empty() ? "." : folder.c_str());
 }
 
 // Removes the project data a scene kept beside its file; a message when it

@@ -320,8 +320,10 @@ int64_t YMoxStream::VPrintf(const char* format, va_list args)
     // Longer than the work area: formatted once more into a buffer of its
     // exact size, so that no text is ever cut or overruns the work area.
     std::unique_ptr<char[]> large(new char[static_cast<size_t>(length) + 1]);
-    platform::FsFormatV(large.get(), static_cast<size_t>(length) + 1, format, again);
+    const int repeated = platform::FsFormatV(large.get(), static_cast<size_t>(length) + 1, format, again);
     va_end(again);
+    if (repeated != length)
+        return -1;
     return static_cast<int64_t>(Write(large.get(), static_cast<size_t>(length)));
 }
 

@@ -72,7 +72,10 @@ class WarpTable {
 public:
     WarpTable() { SetTimeWarpSet(&mSet); }
     ~WarpTable() { SetTimeWarpSet(nullptr); }
-    void Add(int id, YFCurveNode* node) { mSet.Add(reinterpret_cast<void*>(static_cast<intptr_t>(id)), node); }
+    void Add(int id, YFCurveNode* node)
+    {
+        ASSERT_EQ(mSet.Add(reinterpret_cast<void*>(static_cast<intptr_t>(id)), node), 0);
+    }
 
 private:
     YPairSet mSet;

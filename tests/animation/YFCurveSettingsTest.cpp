@@ -59,9 +59,9 @@ TEST(YFCurveSettingsTest, TimeWarpLookupsFindTheFirstEntry)
     auto node = [](int i) { return reinterpret_cast<YFCurveNode*>(&nodes[i]); };
     auto key = [](int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); };
     YPairSet set;
-    set.Add(key(7), node(0));
-    set.Add(key(3), node(1));
-    set.Add(key(9), node(1));
+    ASSERT_EQ(set.Add(key(7), node(0)), 0);
+    ASSERT_EQ(set.Add(key(3), node(1)), 0);
+    ASSERT_EQ(set.Add(key(9), node(1)), 0);
     SetTimeWarpSet(&set);
     EXPECT_EQ(FindTimeWarpById(7), node(0));
     EXPECT_EQ(FindTimeWarpById(3), node(1));
@@ -80,7 +80,7 @@ TEST(YFCurveSettingsTest, ProcessStateResetRestoresTheDefaults)
 {
     static int warp;
     YPairSet set;
-    set.Add(reinterpret_cast<void*>(static_cast<intptr_t>(1)), &warp);
+    ASSERT_EQ(set.Add(reinterpret_cast<void*>(static_cast<intptr_t>(1)), &warp), 0);
     SetCurveSamplingPeriod(YTime(5));
     SetImportRotationFilter(0);
     SetUnrollThreshold(0.5);

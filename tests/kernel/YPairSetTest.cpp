@@ -12,8 +12,8 @@ TEST(YPairSetTest, FindsPairsByKeyAddress)
 {
     YPairSet set;
     EXPECT_EQ(set.Add(Obj(5), Obj(0)), 0);
-    set.Add(Obj(1), Obj(2));
-    set.Add(Obj(3), Obj(4));
+    ASSERT_EQ(set.Add(Obj(1), Obj(2)), 0);
+    ASSERT_EQ(set.Add(Obj(3), Obj(4)), 0);
     int index = -2;
     EXPECT_EQ(set.Get(Obj(3), &index), Obj(4));
     EXPECT_EQ(index, 1);
@@ -29,8 +29,8 @@ TEST(YPairSetTest, FindsPairsByKeyAddress)
 TEST(YPairSetTest, SetValueAndRemove)
 {
     YPairSet set;
-    set.Add(Obj(1), nullptr);
-    set.Add(Obj(2), Obj(5));
+    ASSERT_EQ(set.Add(Obj(1), nullptr), 0);
+    ASSERT_EQ(set.Add(Obj(2), Obj(5)), 0);
     EXPECT_EQ(set.SetValue(Obj(2), Obj(6)), 0);
     EXPECT_EQ(set.Get(Obj(2)), Obj(6));
     EXPECT_EQ(set.SetValue(Obj(3), Obj(6)), 1);
@@ -48,10 +48,10 @@ TEST(YPairSetTest, SetValueAndRemove)
 TEST(YPairSetTest, RemoveValueRemovesEveryPairHoldingIt)
 {
     YPairSet set(2);
-    set.Add(Obj(0), Obj(7));
-    set.Add(Obj(4), Obj(6));
-    set.Add(Obj(2), Obj(7));
-    set.Add(Obj(1), Obj(7));
+    ASSERT_EQ(set.Add(Obj(0), Obj(7)), 0);
+    ASSERT_EQ(set.Add(Obj(4), Obj(6)), 0);
+    ASSERT_EQ(set.Add(Obj(2), Obj(7)), 0);
+    ASSERT_EQ(set.Add(Obj(1), Obj(7)), 0);
     EXPECT_EQ(set.RemoveValue(Obj(7)), 0);
     EXPECT_EQ(set.GetCount(), 1);
     EXPECT_EQ(set.Get(Obj(4)), Obj(6));
@@ -61,8 +61,8 @@ TEST(YPairSetTest, RemoveValueRemovesEveryPairHoldingIt)
 TEST(YPairSetTest, SwapKeysAndValuesRekeysTheSet)
 {
     YPairSet set;
-    set.Add(Obj(0), Obj(6));
-    set.Add(Obj(1), Obj(3));
+    ASSERT_EQ(set.Add(Obj(0), Obj(6)), 0);
+    ASSERT_EQ(set.Add(Obj(1), Obj(3)), 0);
     EXPECT_EQ(set.SwapKeysAndValues(), 0);
     EXPECT_EQ(set.Get(Obj(6)), Obj(0));
     EXPECT_EQ(set.Get(Obj(3)), Obj(1));
@@ -76,7 +76,7 @@ TEST(YPairSetTest, PairsOfOneKeyKeepTheOrderTheyWereAddedIn)
 {
     YPairSet set(3);
     for (int i = 0; i < 200; ++i) {
-        set.Add(Obj(i % 2 ? 3 : 5), reinterpret_cast<void*>(static_cast<intptr_t>(100 + i)));
+        ASSERT_EQ(set.Add(Obj(i % 2 ? 3 : 5), reinterpret_cast<void*>(static_cast<intptr_t>(100 + i))), 0);
         if (i > 150 && i % 4 == 0)
             set.Get(Obj(0)); // sorts and merges what was added so far
     }
@@ -96,10 +96,10 @@ TEST(YPairSetTest, LookupsBetweenAdditionsSeeEveryPair)
     YPairSet set;
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(set.Get(Obj(i)), nullptr);
-        set.Add(Obj(i), Obj(7 - i));
+        ASSERT_EQ(set.Add(Obj(i), Obj(7 - i)), 0);
         EXPECT_EQ(set.Get(Obj(i)), Obj(7 - i));
     }
-    set.Add(Obj(2), Obj(0));
+    ASSERT_EQ(set.Add(Obj(2), Obj(0)), 0);
     EXPECT_EQ(set.Get(Obj(2)), Obj(5));
     EXPECT_EQ(set.SetValue(Obj(2), Obj(1)), 0);
     EXPECT_EQ(set.Remove(Obj(2)), 0);
@@ -114,12 +114,12 @@ TEST(YPairSetTest, CopiesTakeThePairsAndTheBlockSize)
 {
     YPairSet set(5);
     for (int i = 7; i >= 0; --i)
-        set.Add(Obj(i), Obj(7 - i));
+        ASSERT_EQ(set.Add(Obj(i), Obj(7 - i)), 0);
     const YPairSet copy(set);
     EXPECT_EQ(copy.GetBlockSize(), 5);
     EXPECT_EQ(copy.GetCount(), 8);
     YPairSet assigned(1);
-    assigned.Add(Obj(0), Obj(0));
+    ASSERT_EQ(assigned.Add(Obj(0), Obj(0)), 0);
     assigned = copy;
     assigned = assigned;
     EXPECT_EQ(assigned.GetCount(), 8);

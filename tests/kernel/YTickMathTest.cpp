@@ -62,6 +62,30 @@ TEST(YTickMathTest, WideIsExact)
     EXPECT_EQ((-big).ToDouble(), -std::ldexp(1.0, 126));
 }
 
+TEST(YTickMathTest, WideProductsAndRemaindersAreExact)
+{
+    const Wide twoTo64 = Wide::FromUnsigned(UINT64_MAX) + Wide(1);
+    // (2^64 + 1) x 2^32 = 2^96 + 2^32: the high words take part.
+    const Wide twoTo96 = Wide::Product(INT64_C(1) << 48, INT64_C(1) << 48);
+    EXPECT_EQ((twoTo64 + Wide(1)) * Wide(INT64_C(1) << 32), twoTo96 + Wide(INT64_C(1) << 32));
+    EXPECT_EQ(-(twoTo64 + Wide(1)) * Wide(-(INT64_C(1) << 32)), twoTo96 + Wide(INT64_C(1) << 32));
+    EXPECT_EQ(-twoTo64 * Wide(3), -(twoTo64 + twoTo64 + twoTo64));
+    EXPECT_EQ(Wide(1000000000000000LL) * Wide(1000000000000000LL),
+              Wide::Product(1000000000000000000LL, 1000000000000LL)); // 10^30
+    EXPECT_EQ(Wide(-3) * Wide(5), Wide(-15));
+    const Wide big = Wide::Product(INT64_MAX, INT64_MAX); // 2^126 - 2^64 + 1
+    EXPECT_EQ(big * Wide(-1), -big);
+    // Remainders take the value's sign, as the quotient goes toward zero.
+    EXPECT_EQ(Wide(17).RemainderBy(10), Wide(7));
+    EXPECT_EQ(Wide(-17).RemainderBy(10), Wide(-7));
+    EXPECT_EQ(big.RemainderBy(10), Wide(9));
+    EXPECT_EQ((-big).RemainderBy(10), Wide(-9));
+    // The low 64 bits, as a sum of ticks wraps.
+    EXPECT_EQ((twoTo64 + Wide(5)).Wrapped(), 5);
+    EXPECT_EQ((Wide(INT64_MAX) + Wide(1)).Wrapped(), INT64_MIN);
+    EXPECT_EQ(Wide(-1).Wrapped(), -1);
+}
+
 TEST(YTickMathTest, SecondsAndSpans)
 {
     EXPECT_EQ(ytick::kTicksPerSecond, YTime::kTicksPerSecond);

@@ -75,7 +75,7 @@ TEST(RegistryStoreFolder, WithoutAnyFolderReadsEmptyAndRefusesChanges)
     RegKeyInfo info;
     EXPECT_EQ(RegQueryInfoKey(key, &info), kRegSuccess);
     EXPECT_EQ(info.subKeyCount, 0u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_EQ(RegCreateKey(kRegCurrentUser, "A", "", 0, kRegKeyAllAccess, &key, nullptr), kRegErrorCantWrite);
     EXPECT_FALSE(std::filesystem::exists("/HKEY_CURRENT_USER.reg.tmp." + std::to_string(getpid())));
     if (home)
@@ -110,7 +110,7 @@ TEST_F(RegistryStore, CreatesKeysWithIntermediatesAndReportsDisposition)
 
     key = Create("SOFTWARE\\maker\\plugins", &disposition); // names ignore case
     EXPECT_EQ(disposition, kRegOpenedExistingKey);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
 
     RegKey opened = 0;
     EXPECT_EQ(RegOpenKey(kRegCurrentUser, "software\\MAKER", kRegKeyRead, &opened), kRegSuccess);
@@ -118,7 +118,7 @@ TEST_F(RegistryStore, CreatesKeysWithIntermediatesAndReportsDisposition)
     EXPECT_EQ(RegEnumKey(opened, 0, &name), kRegSuccess);
     EXPECT_EQ(name, "Plugins"); // case as created
     EXPECT_EQ(RegEnumKey(opened, 1, &name), kRegErrorNoMoreItems);
-    RegCloseKey(opened);
+    EXPECT_EQ(RegCloseKey(opened), kRegSuccess);
 
     EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Software\\Missing", kRegKeyRead, &opened), kRegErrorFileNotFound);
     EXPECT_EQ(opened, 0u);
@@ -158,13 +158,13 @@ TEST_F(RegistryStore, ReportsKeyInformation)
     ASSERT_EQ(RegCreateKey(kRegCurrentUser, "Root", "RootClass", 0, kRegKeyAllAccess, &parent, nullptr),
               kRegSuccess);
     RegKey child = 0;
-    RegCreateKey(parent, "Child", "LongerClass", 0, kRegKeyAllAccess, &child, nullptr);
-    RegCloseKey(child);
-    RegCreateKey(parent, "Another", "", 0, kRegKeyAllAccess, &child, nullptr);
-    RegCloseKey(child);
+    EXPECT_EQ(RegCreateKey(parent, "Child", "LongerClass", 0, kRegKeyAllAccess, &child, nullptr), kRegSuccess);
+    EXPECT_EQ(RegCloseKey(child), kRegSuccess);
+    EXPECT_EQ(RegCreateKey(parent, "Another", "", 0, kRegKeyAllAccess, &child, nullptr), kRegSuccess);
+    EXPECT_EQ(RegCloseKey(child), kRegSuccess);
     const uint32_t number = 7;
-    RegSetValue(parent, "n", kRegDword, &number, 4);
-    RegSetValue(parent, "LongName", kRegString, "abcdefghi", 10);
+    EXPECT_EQ(RegSetValue(parent, "n", kRegDword, &number, 4), kRegSuccess);
+    EXPECT_EQ(RegSetValue(parent, "LongName", kRegString, "abcdefghi", 10), kRegSuccess);
 
     RegKeyInfo info;
     ASSERT_EQ(RegQueryInfoKey(parent, &info), kRegSuccess);
@@ -179,7 +179,7 @@ TEST_F(RegistryStore, ReportsKeyInformation)
 
     // Sub keys enumerate in name order, values in the order first written.
     std::string name;
-    RegEnumKey(parent, 0, &name);
+    EXPECT_EQ(RegEnumKey(parent, 0, &name), kRegSuccess);
     EXPECT_EQ(name, "Another");
     uint32_t type = 0;
     std::string data;
@@ -188,7 +188,7 @@ TEST_F(RegistryStore, ReportsKeyInformation)
     EXPECT_EQ(type, kRegDword);
     EXPECT_EQ(data, std::string("\x07\0\0\0", 4));
     EXPECT_EQ(RegEnumValue(parent, 2, &name, &type, &data), kRegErrorNoMoreItems);
-    RegCloseKey(parent);
+    EXPECT_EQ(RegCloseKey(parent), kRegSuccess);
 }
 
 TEST_F(RegistryStore, QueriesValuesWithWindowsSizeRules)
@@ -211,13 +211,13 @@ TEST_F(RegistryStore, QueriesValuesWithWindowsSizeRules)
 
     EXPECT_EQ(RegDeleteValue(key, "text"), kRegSuccess);
     EXPECT_EQ(RegDeleteValue(key, "text"), kRegErrorFileNotFound);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
 }
 
 TEST_F(RegistryStore, HonoursAccessAndDeletedKeys)
 {
     RegKey writable = Create("Guarded\\Inner");
-    RegCloseKey(writable);
+    EXPECT_EQ(RegCloseKey(writable), kRegSuccess);
     RegKey readOnly = 0;
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "Guarded", kRegKeyRead, &readOnly), kRegSuccess);
     EXPECT_EQ(RegSetValue(readOnly, "x", kRegDword, "\0\0\0\0", 4), kRegErrorAccessDenied);
@@ -229,17 +229,17 @@ TEST_F(RegistryStore, HonoursAccessAndDeletedKeys)
     RegKeyInfo info;
     EXPECT_EQ(RegQueryInfoKey(inner, &info), kRegErrorKeyDeleted);
     EXPECT_EQ(RegSetValue(inner, "x", kRegDword, "\0\0\0\0", 4), kRegErrorKeyDeleted);
-    RegCloseKey(inner);
-    RegCloseKey(readOnly);
+    EXPECT_EQ(RegCloseKey(inner), kRegSuccess);
+    EXPECT_EQ(RegCloseKey(readOnly), kRegSuccess);
 }
 
 TEST_F(RegistryStore, WritesTheDocumentedTextFormat)
 {
     RegKey key = Create("Soft\tware");
     const uint32_t value = 42;
-    RegSetValue(key, "yShowUI", kRegDword, &value, 4);
-    RegSetValue(key, "100%\nsure", kRegString, "a\tb", 4);
-    RegCloseKey(key);
+    EXPECT_EQ(RegSetValue(key, "yShowUI", kRegDword, &value, 4), kRegSuccess);
+    EXPECT_EQ(RegSetValue(key, "100%\nsure", kRegString, "a\tb", 4), kRegSuccess);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
 
     const std::string text = ReadAll(StoreFile());
     EXPECT_EQ(text.compare(0, 15, "MOX-REGISTRY\t1\n"), 0);
@@ -255,7 +255,7 @@ TEST_F(RegistryStore, WritesTheDocumentedTextFormat)
     uint32_t size = sizeof buffer;
     EXPECT_EQ(RegQueryValue(again, "100%\nSURE", nullptr, buffer, &size), kRegSuccess);
     EXPECT_STREQ(buffer, "a\tb");
-    RegCloseKey(again);
+    EXPECT_EQ(RegCloseKey(again), kRegSuccess);
 }
 
 TEST_F(RegistryStore, CorruptStoreReadsAsEmptyAndIsKeptAside)
@@ -268,7 +268,7 @@ TEST_F(RegistryStore, CorruptStoreReadsAsEmptyAndIsKeptAside)
     EXPECT_EQ(info.subKeyCount, 0u);
 
     key = Create("Fresh");
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_TRUE(std::filesystem::exists(StoreFile() + ".corrupt"));
     EXPECT_EQ(ReadAll(StoreFile()).compare(0, 13, "MOX-REGISTRY\t"), 0);
 }
@@ -296,13 +296,13 @@ TEST_F(RegistryStore, DamagedLinesAreSkipped)
     RegKey key = 0;
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "Good", kRegKeyRead, &key), kRegSuccess);
     RegKeyInfo info;
-    RegQueryInfoKey(key, &info);
+    EXPECT_EQ(RegQueryInfoKey(key, &info), kRegSuccess);
     EXPECT_EQ(info.valueCount, 1u);
     EXPECT_EQ(info.lastWriteTime, 5);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Deep\\Er", kRegKeyRead, &key), kRegErrorFileNotFound);
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "A\\B", kRegKeyRead, &key), kRegSuccess);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Orphan\\Child", kRegKeyRead, &key), kRegErrorFileNotFound);
     EXPECT_EQ(RegOpenKey(kRegCurrentUser, "Orphan", kRegKeyRead, &key), kRegErrorFileNotFound);
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "A\\B\\C", kRegKeyRead, &key), kRegSuccess);
@@ -310,7 +310,7 @@ TEST_F(RegistryStore, DamagedLinesAreSkipped)
     uint32_t size = sizeof buffer;
     EXPECT_EQ(RegQueryValue(key, "z", nullptr, buffer, &size), kRegSuccess);
     EXPECT_STREQ(buffer, "z");
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_EQ(RegQueryInfoKey(kRegCurrentUser, &info), kRegSuccess);
     EXPECT_EQ(info.valueCount, 0u); // the orphan value went nowhere
 }
@@ -350,7 +350,7 @@ TEST_F(RegistryStore, HostileStoreLoadsInLinearTime)
     uint32_t value = 0, size = 4;
     EXPECT_EQ(RegQueryValue(key, "v4999", nullptr, &value, &size), kRegSuccess);
     EXPECT_EQ(value, 2u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     // Three loads of the store; a search per value or a copy of the path per
     // component would take minutes.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
@@ -362,7 +362,7 @@ TEST_F(RegistryStore, HostileStoreLoadsInLinearTime)
     ASSERT_EQ(RegOpenKey(kRegCurrentUser, "Typed", kRegKeyRead, &key), kRegSuccess);
     ASSERT_EQ(RegQueryInfoKey(key, &info), kRegSuccess);
     EXPECT_EQ(info.valueCount, 0u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
 }
 
 // A link planted where the temporary file goes must not lead the write
@@ -373,7 +373,7 @@ TEST_F(RegistryStore, WriteDoesNotFollowAPlantedLink)
     WriteAll(victim, "precious");
     std::filesystem::create_symlink(victim, StoreFile() + ".tmp." + std::to_string(getpid()));
     RegKey key = Create("Linked");
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_EQ(ReadAll(victim), "precious");
     EXPECT_NE(ReadAll(StoreFile()).find("\nK\tLinked\t"), std::string::npos);
 }
@@ -393,7 +393,7 @@ TEST_F(RegistryStore, WriteRemovesTemporariesOfEndedWritersOnly)
     std::filesystem::create_symlink(victim, link);
 
     RegKey key = Create("Swept");
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(live));       // its writer may still rename it
     EXPECT_TRUE(std::filesystem::is_symlink(link));   // links are left alone
@@ -418,7 +418,7 @@ TEST_F(RegistryStore, WriteLeavesAloneWhatNoEndedWriterOfThisUserMade)
     const bool gaveAway = chown(foreign.c_str(), geteuid() + 4242, getegid()) == 0;
 
     RegKey key = Create("Kept");
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
     EXPECT_TRUE(std::filesystem::exists(leadingZero));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     if (gaveAway) {
@@ -443,7 +443,7 @@ TEST_F(RegistryStore, FailedWriteKeepsThePreviousStore)
     uint32_t read = 0, size = 4;
     EXPECT_EQ(RegQueryValue(key, "v", nullptr, &read, &size), kRegSuccess);
     EXPECT_EQ(read, 1u);
-    RegCloseKey(key);
+    EXPECT_EQ(RegCloseKey(key), kRegSuccess);
 }
 
 } // namespace
