@@ -32,19 +32,19 @@ struct Times {
 Times RunObjects(int n)
 {
     YObjectIdRegistry* registry = CreateObjectIdRegistry();
-    std::vector<YObject*> objects(static_cast<size_t>(n));
+    std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
     Times t;
     Clock::time_point start = Clock::now();
-    for (YObject*& object : objects) {
-        object = new YObject;
+    for (YPlugPtr<YObject>& object : objects) {
+        object.reset(new YObject);
         object->SetName("Cube");
         object->OnCreate(registry);
     }
     t.create = Seconds(start, Clock::now());
     benchmark::DoNotOptimize(objects.back()->GetId());
     start = Clock::now();
-    for (YObject* object : objects)
-        object->Release();
+    for (YPlugPtr<YObject>& object : objects)
+        object.reset();
     t.release = Seconds(start, Clock::now());
     DestroyObjectIdRegistry(registry);
     return t;

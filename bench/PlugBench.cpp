@@ -56,12 +56,12 @@ StepTimes RunCycle(int n)
 {
     CountingListener first;
     CountingListener second;
-    std::vector<YPlug*> plugs(static_cast<size_t>(n));
+    std::vector<YPlugPtr<YPlug>> plugs(static_cast<size_t>(n));
     StepTimes t;
 
     Clock::time_point start = Clock::now();
-    for (YPlug*& plug : plugs) {
-        plug = new YPlug;
+    for (YPlugPtr<YPlug>& plug : plugs) {
+        plug.reset(new YPlug);
         plug->AddListener(&first);
         plug->AddListener(&second);
     }
@@ -74,22 +74,22 @@ StepTimes RunCycle(int n)
     const int half = n / 2;
     for (int i = 0; i < half; ++i)
         if (i % kGroup != 0)
-            ConnectPlugs(plugs[i - 1], plugs[i]);
+            ConnectPlugs(plugs[i - 1].get(), plugs[i].get());
     for (int i = half; i < n; ++i)
         if ((i - half) % kGroup != 0)
-            ConnectPlugs(plugs[i], plugs[half + (i - half) / kGroup * kGroup]);
+            ConnectPlugs(plugs[i].get(), plugs[half + (i - half) / kGroup * kGroup].get());
     end = Clock::now();
     t.connect = Seconds(start, end);
 
     start = Clock::now();
-    for (YPlug* plug : plugs)
-        plug->ForwardEvent(nullptr, kEventSelected, plug, nullptr, nullptr, 0);
+    for (const YPlugPtr<YPlug>& plug : plugs)
+        plug->ForwardEvent(nullptr, kEventSelected, plug.get(), nullptr, nullptr, 0);
     end = Clock::now();
     t.fire = Seconds(start, end);
 
     start = Clock::now();
-    for (YPlug* plug : plugs)
-        plug->Release();
+    for (YPlugPtr<YPlug>& plug : plugs)
+        plug.reset();
     end = Clock::now();
     t.destroy = Seconds(start, end);
 

@@ -1,4 +1,17 @@
-// Objects with dynamic properties at scale: objects are made with ten
+// Objects with dynamic properties at scale. First the cost figures of an
+// object with ten double properties, each beside an unordered_map<string,
+// double> per object holding the same ten values (the plainest store a
+// caller could use instead), each measured in a process of its own so that
+// first touch of memory and the allocator count:
+//   - resident memory per object;
+//   - a cycle over 100,000 objects: made with their properties, each
+//     property found by name, set and read, released; the cycle, and its
+//     set-and-read and release steps on their own.
+//
+//   PropertyBench --figures-only      (only those figures, medians of seven rounds)
+//   PropertyBench --figure=NAME       (one round of one figure, for the rounds above)
+//
+// Then the scaling runs: objects are made with ten
 // properties of mixed value types (two of them under one name, so one gets
 // a numbered name), found by full name and their properties by name, set
 // and read through the typed properties, connected into object lists of a
@@ -16,6 +29,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,18 +71,18 @@ struct Times {
 Times RunObjects(int n)
 {
     Times t;
-    std::vector<YObject*> objects(static_cast<size_t>(n));
+    std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
     std::unordered_map<std::string, YObject*> byFullName;
     byFullName.reserve(static_cast<size_t>(n));
 
     Clock::time_point start = Clock::now();
     for (int i = 0; i < n; ++i) {
-        YObject* object = new YObject;
+        YPlugPtr<YObject> object(new YObject);
         object->SetFullName(("Rig" + std::to_string(i / 1000) + ":Obj" + std::to_string(i)).c_str());
         for (const Spec& spec : kProperties)
-            object->CreateProperty(spec.name, spec.valueType, nullptr, false, true, nullptr);
-        byFullName.emplace(object->GetFullName(), object);
-        objects[static_cast<size_t>(i)] = object;
+            benchmark::DoNotOptimize(object->CreateProperty(spec.name, spec.valueType, nullptr, false, true, nullptr));
+        byFullName.emplace(object->GetFullName(), object.get());
+        objects[static_cast<size_t>(i)] = std::move(object);
     }
     t.create = bench::SecondsSince(start);
 
@@ -84,7 +103,7 @@ Times RunObjects(int n)
     start = Clock::now();
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-        YObject* object = objects[static_cast<size_t>(i)];
+        YObject* object = objects[static_cast<size_t>(i)].get();
         auto* weight = static_cast<YPropertyDouble*>(object->GetProperty(0));
         auto* count = static_cast<YPropertyInt*>(object->GetProperty(2));
         auto* visible = static_cast<YPropertyBool*>(object->GetProperty(3));
@@ -102,23 +121,23 @@ Times RunObjects(int n)
     benchmark::DoNotOptimize(sum);
 
     start = Clock::now();
-    std::vector<YObject*> holders;
+    std::vector<YPlugPtr<YObject>> holders;
     holders.reserve(static_cast<size_t>(n / kListSize + 1));
     YPropertyObjectList* list = nullptr;
     for (int i = 0; i < n; ++i) {
         if (i % kListSize == 0) {
-            holders.push_back(new YObject);
-            list = CreatePropertyObjectList(holders.back(), "Members", 0, -1, -1, YPlug::kAcceptsSources, 0);
+            holders.emplace_back(new YObject);
+            list = CreatePropertyObjectList(holders.back().get(), "Members", 0, -1, -1, YPlug::kAcceptsSources, 0);
         }
-        list->Add(objects[static_cast<size_t>(i)]);
+        benchmark::DoNotOptimize(list->Add(objects[static_cast<size_t>(i)].get()));
     }
     t.connect = bench::SecondsSince(start);
 
     start = Clock::now();
-    for (YObject* object : objects)
-        object->Release();
-    for (YObject* holder : holders)
-        holder->Release();
+    for (YPlugPtr<YObject>& object : objects)
+        object.reset();
+    for (YPlugPtr<YObject>& holder : holders)
+        holder.reset();
     t.release = bench::SecondsSince(start);
     return t;
 }
@@ -126,15 +145,15 @@ Times RunObjects(int n)
 // Anchor: the same objects made, named and released without properties.
 double RunAnchor(int n)
 {
-    std::vector<YObject*> objects(static_cast<size_t>(n));
+    std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < n; ++i) {
-        objects[static_cast<size_t>(i)] = new YObject;
+        objects[static_cast<size_t>(i)].reset(new YObject);
         objects[static_cast<size_t>(i)]->SetFullName(
             ("Rig" + std::to_string(i / 1000) + ":Obj" + std::to_string(i)).c_str());
     }
-    for (YObject* object : objects)
-        object->Release();
+    for (YPlugPtr<YObject>& object : objects)
+        object.reset();
     return bench::SecondsSince(start);
 }
 
@@ -164,13 +183,13 @@ double RunNameAnchor(int n)
 double RunOneObject(int n)
 {
     const Clock::time_point start = Clock::now();
-    YObject* object = new YObject;
+    YPlugPtr<YObject> object(new YObject);
     for (int i = 0; i < n; ++i)
-        object->CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr);
+        benchmark::DoNotOptimize(object->CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr));
     size_t found = 0;
     for (int i = 0; i < n; ++i)
         found += object->FindProperty(object->GetProperty(i)->GetName()) != nullptr;
-    object->Release();
+    object.reset();
     benchmark::DoNotOptimize(found);
     return bench::SecondsSince(start);
 }
@@ -244,9 +263,213 @@ void ReportScaling()
                 many / few, manyAnchor / fewAnchor);
 }
 
+// --- Cost figures, each in a fresh process ----------------------------------------
+
+constexpr int kFigureObjects = 100000;
+constexpr int kFigureRounds = 7;
+constexpr const char* kTenNames[] = {"Intensity", "Radius", "Weight", "Falloff", "Spread",
+                                     "Height",    "Width",  "Depth",  "Angle",   "Scale"};
+constexpr int kTen = 10;
+
+// Resident memory of this process in bytes (Linux /proc), 0 when unknown.
+double ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atof(line.c_str() + 6) * 1024.0;
+    }
+    return 0;
+}
+
+// The steps of one cycle, in seconds, and the resident bytes the made
+// objects took.
+struct Cycle {
+    double create = 0, find = 0, values = 0, release = 0, bytes = 0;
+    double Total() const { return create + find + values + release; }
+};
+
+// The objects: each made with ten double properties, then each property
+// found by name, set and read through its typed face, then released.
+Cycle RunObjectCycle(int n)
+{
+    Cycle c;
+    std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
+    std::vector<YPropertyDouble*> found(static_cast<size_t>(n) * kTen);
+    const double before = ResidentBytes();
+    Clock::time_point start = Clock::now();
+    for (YPlugPtr<YObject>& object : objects) {
+        object.reset(new YObject);
+        for (const char* name : kTenNames)
+            benchmark::DoNotOptimize(object->CreateProperty(name, eValueDouble, nullptr, false, true, nullptr));
+    }
+    c.create = bench::SecondsSince(start);
+    c.bytes = ResidentBytes() - before;
+
+    start = Clock::now();
+    for (size_t i = 0; i < objects.size(); ++i)
+        for (int k = 0; k < kTen; ++k)
+            found[i * kTen + static_cast<size_t>(k)] = static_cast<YPropertyDouble*>(objects[i]->FindProperty(kTenNames[k]));
+    c.find = bench::SecondsSince(start);
+
+    start = Clock::now();
+    double sum = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        found[i]->Set(static_cast<double>(i));
+        sum += found[i]->Get();
+    }
+    c.values = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(sum);
+
+    start = Clock::now();
+    for (YPlugPtr<YObject>& object : objects)
+        object.reset();
+    c.release = bench::SecondsSince(start);
+    return c;
+}
+
+// The anchor: the same steps on a hash map per object.
+Cycle RunMapCycle(int n)
+{
+    using Map = std::unordered_map<std::string, double>;
+    Cycle c;
+    std::vector<Map*> maps(static_cast<size_t>(n));
+    std::vector<double*> found(static_cast<size_t>(n) * kTen);
+    const double before = ResidentBytes();
+    Clock::time_point start = Clock::now();
+    for (Map*& map : maps) {
+        map = new Map;
+        for (const char* name : kTenNames)
+            map->emplace(name, 0.0);
+    }
+    c.create = bench::SecondsSince(start);
+    c.bytes = ResidentBytes() - before;
+
+    start = Clock::now();
+    for (size_t i = 0; i < maps.size(); ++i)
+        for (int k = 0; k < kTen; ++k)
+            found[i * kTen + static_cast<size_t>(k)] = &maps[i]->find(kTenNames[k])->second;
+    c.find = bench::SecondsSince(start);
+
+    start = Clock::now();
+    double sum = 0;
+    for (size_t i = 0; i < found.size(); ++i) {
+        *found[i] = static_cast<double>(i);
+        benchmark::ClobberMemory();
+        sum += *found[i];
+    }
+    c.values = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(sum);
+
+    start = Clock::now();
+    for (Map* map : maps)
+        delete map;
+    c.release = bench::SecondsSince(start);
+    return c;
+}
+
+// One round of a figure ("objects" or "maps"), printed as one line of
+// numbers for the parent process.
+int RunFigure(const char* name)
+{
+    Cycle c;
+    if (std::strcmp(name, "objects") == 0)
+        c = RunObjectCycle(kFigureObjects);
+    else if (std::strcmp(name, "maps") == 0)
+        c = RunMapCycle(kFigureObjects);
+    else
+        return 1;
+    std::printf("%.9g %.9g %.9g %.9g %.9g\n", c.create, c.find, c.values, c.release, c.bytes);
+    return 0;
+}
+
+// Runs one round of the figure in a fresh process of this program.
+bool RunFresh(const std::string& self, const char* figure, Cycle& c)
+{
+    const std::string out = bench::ScratchFile(std::string("figure_") + figure);
+    const std::string command = "'" + self + "' --figure=" + figure + " > '" + out + "'";
+    const int status = std::system(command.c_str());
+    std::ifstream in(out);
+    const bool read = status == 0 && static_cast<bool>(in >> c.create >> c.find >> c.values >> c.release >> c.bytes);
+    std::remove(out.c_str());
+    return read;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Rounds of both figures, alternating, and the medians of each step.
+void ReportCostFigures(const std::string& self)
+{
+    std::map<std::string, std::vector<double>> steps;
+    for (int round = 0; round < kFigureRounds; ++round) {
+        for (const char* figure : {"objects", "maps"}) {
+            Cycle c;
+            if (!RunFresh(self, figure, c)) {
+                std::printf("round %d of %s failed\n", round, figure);
+                return;
+            }
+            const std::string f(figure);
+            steps[f + ".create"].push_back(c.create);
+            steps[f + ".find"].push_back(c.find);
+            steps[f + ".values"].push_back(c.values);
+            steps[f + ".release"].push_back(c.release);
+            steps[f + ".total"].push_back(c.Total());
+            steps[f + ".bytes"].push_back(c.bytes);
+        }
+    }
+    const auto median = [&](const char* figure, const char* step) {
+        return Median(steps[std::string(figure) + "." + step]);
+    };
+    // The ratio of each round's pair, whose two processes ran close
+    // together: on a busy machine their median is steadier than the ratio
+    // of the medians.
+    const auto pairedRatio = [&](const char* step) {
+        const std::vector<double>& objects = steps[std::string("objects.") + step];
+        const std::vector<double>& maps = steps[std::string("maps.") + step];
+        std::vector<double> ratios;
+        for (size_t i = 0; i < objects.size() && i < maps.size(); ++i)
+            ratios.push_back(maps[i] > 0 ? objects[i] / maps[i] : 0);
+        return Median(ratios);
+    };
+    const double perObject = 1e9 / kFigureObjects;
+    std::printf("\nAn object with ten double properties beside an unordered_map<string, double> per object, %d "
+                "objects, each in a fresh process, medians of %d rounds:\n",
+                kFigureObjects, kFigureRounds);
+    bench::PrintTarget("memory", {"bytes/object", median("objects", "bytes") / kFigureObjects},
+                       {"map", median("maps", "bytes") / kFigureObjects}, "", 0, bench::AtMost(2));
+    bench::PrintTarget("cycle", {"ns/object", median("objects", "total") * perObject},
+                       {"map", median("maps", "total") * perObject}, "", 1, bench::AtMost(3));
+    bench::PrintTarget("set and get", {"ns/object", median("objects", "values") * perObject},
+                       {"map", median("maps", "values") * perObject}, "", 1, bench::AtMost(3));
+    bench::PrintTarget("release", {"ns/object", median("objects", "release") * perObject},
+                       {"map", median("maps", "release") * perObject}, "", 1, bench::AtMost(3));
+    std::printf("  median of the rounds' own ratios: memory %.2f  cycle %.2f  set and get %.2f  release %.2f\n",
+                pairedRatio("bytes"), pairedRatio("total"), pairedRatio("values"), pairedRatio("release"));
+    std::printf("  (create %.1f ns/object, map %.1f; find %.1f, map %.1f)\n", median("objects", "create") * perObject,
+                median("maps", "create") * perObject, median("objects", "find") * perObject,
+                median("maps", "find") * perObject);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunBenchmarks(argc, argv, ReportScaling);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--figure=", 9) == 0)
+            return RunFigure(argv[i] + 9);
+        if (std::strcmp(argv[i], "--figures-only") == 0) {
+            ReportCostFigures(argv[0]);
+            return 0;
+        }
+    }
+    const std::string self(argv[0]);
+    return bench::RunBenchmarks(argc, argv, [&self] {
+        ReportCostFigures(self);
+        ReportScaling();
+    });
 }

@@ -6,11 +6,11 @@
 // are in use is kept in YBitSets, and two tables lead from an object id or a
 // property id back to its holder.
 //
-// The registry sees an object through YObjectIdClient, which the object
-// layer implements: it names the object, stores the registry and id the
-// object is given, and lists the object's properties with their definition
-// flags and the 16-bit index field that receives a property id. Only
-// properties whose flags carry kPropertyTakesId take part.
+// The registry sees an object through YObjectIdClient (YObjectIdClient.h),
+// which the object layer implements: it names the object, stores the
+// registry and id the object is given, and lists the object's properties
+// with their definition flags and the 16-bit index field that receives a
+// property id. Only properties whose flags carry kPropertyTakesId take part.
 //
 // The registry's critical section is not taken by AssignId and ReleaseId: a
 // caller that shares a registry between threads brackets them with Lock and
@@ -23,34 +23,10 @@
 
 #include "kernel/YBitSet.h"
 #include "kernel/YBlockArray.h"
+#include "kernel/YObjectIdClient.h"
 #include "platform/Lock.h"
 
-class YObjectIdRegistry;
 class YObjectIdContext;
-
-// One property as the registry sees it.
-struct YObjectIdProperty {
-    void* property;   // kept in the property table
-    uint32_t flags;   // definition flags
-    int16_t* index;   // the definition's index field (-1: no property id)
-};
-
-// What the registry needs of an object.
-class YObjectIdClient {
-public:
-    // The pointer the object table keeps for this object.
-    virtual void* GetIdObject() = 0;
-    virtual YObjectIdRegistry* GetIdRegistry() const = 0;
-    virtual int GetId() const = 0;
-    // Stores the registry and id given to the object (null and -1 when the
-    // registry takes them back).
-    virtual void SetIdRegistration(YObjectIdRegistry* registry, int id) = 0;
-    virtual int GetIdPropertyCount() const = 0;
-    virtual YObjectIdProperty GetIdProperty(int index) = 0;
-
-protected:
-    ~YObjectIdClient() = default;
-};
 
 class YObjectIdRegistry {
 public:

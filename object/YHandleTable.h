@@ -32,7 +32,7 @@ public:
 
     // Takes a free cell (adding a page when none is left) and stores the
     // serial and the plug in it; null when memory ran out.
-    YHandleCell* TakeCell(uint32_t serial, YPlug* plug);
+    [[nodiscard]] YHandleCell* TakeCell(uint32_t serial, YPlug* plug);
     // Marks the cell dead and puts it back on the free list.
     void ReturnCell(YHandleCell* cell);
 
@@ -41,7 +41,7 @@ public:
     void MakeLock();
 
 private:
-    bool AddPage();
+    [[nodiscard]] bool AddPage();
 
     YTypedArray<YHandleCell*> mPages{16}; // owned pages of kPageCells cells
     YHandleCell* mFreeHead = nullptr;
@@ -66,5 +66,5 @@ void SetPlugSerialCounter(uint32_t serial);
 // Used by the plug constructor and destructor: take a cell with a fresh
 // serial (counting the plug) and give it back (when the last plug goes, the
 // plugs' use of the table ends).
-YHandleCell* AcquirePlugHandle(YPlug* plug);
+[[nodiscard]] YHandleCell* AcquirePlugHandle(YPlug* plug);
 void ReleasePlugHandle(YPlug* plug, YHandleCell* cell);

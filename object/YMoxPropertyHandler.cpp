@@ -12,7 +12,7 @@ YProperty* YMoxPropertyHandler::CreateProperty(const char* name, int valueType, 
 {
     YProperty* property = YObject::CreateProperty(name, valueType, dataType, false, userDefined, target);
     if (property && animatable)
-        property->GetDefinition().ModifyFlag(YPropertyDef::kAnimatable, true);
+        property->ModifyDefinitionFlag(YPropertyDef::kAnimatable, true);
     return property;
 }
 
@@ -37,15 +37,14 @@ bool YMoxPropertyHandler::CreatePropertyFromUser(YMoxUserProperty* userProperty)
         (void)DestroyPropertyByPointer(property);
         return false;
     }
-    YPropertyDef& definition = property->GetDefinition();
     if (userProperty->GetFlag(YMoxUserProperty::kAnimatable)) {
-        definition.ModifyFlag(YPropertyDef::kAnimatable, true);
+        property->ModifyDefinitionFlag(YPropertyDef::kAnimatable, true);
         property->ModifyFlag(YProperty::kAnimated, true);
     }
     if (userProperty->GetFlag(YMoxUserProperty::kUserDefined))
-        definition.ModifyFlag(YPropertyDef::kUserDefined, true);
+        property->ModifyDefinitionFlag(YPropertyDef::kUserDefined, true);
     if (userProperty->GetFlag(YMoxUserProperty::kThirdFlag))
-        definition.ModifyFlag(YPropertyDef::kUserFlag, true);
+        property->ModifyDefinitionFlag(YPropertyDef::kUserFlag, true);
     const YString label = userProperty->GetLabel(true);
     // Only memory running out refuses a label; the property is made all the same.
     if (!label.IsEmpty())

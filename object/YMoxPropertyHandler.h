@@ -21,7 +21,7 @@ public:
 
     // As YObject's, except that the animatable flag is set only on a
     // property that was made.
-    YProperty* CreateProperty(const char* name, int valueType, const YDataType* dataType, bool animatable,
+    [[nodiscard]] YProperty* CreateProperty(const char* name, int valueType, const YDataType* dataType, bool animatable,
                               bool userDefined, YProperty* target) override;
 
     // Heard after each value change made through a user property whose

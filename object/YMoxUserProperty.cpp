@@ -167,7 +167,7 @@ void YMoxUserProperty::ModifyFlag(uint32_t flags, bool on)
     if (YProperty* property = GetProperty()) {
         for (const auto& pair : kFlagPairs) {
             if (flags & pair.user)
-                property->GetDefinition().ModifyFlag(pair.definition, on);
+                property->ModifyDefinitionFlag(pair.definition, on);
         }
     }
 }

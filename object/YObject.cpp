@@ -184,14 +184,30 @@ YObject::~YObject()
     FreeBlocks();
 }
 
+YObject::Rare* YObject::MakeRare()
+{
+    if (!mRare)
+        mRare.reset(new (std::nothrow) Rare);
+    return mRare.get();
+}
+
+const YObject::Rare& YObject::NoRare()
+{
+    static const Rare none;
+    return none;
+}
+
 void YObject::FreeBlocks()
 {
-    for (int i = mBlocks.GetCount() - 1; i >= 0; --i) {
-        YObjectBlock* block = mBlocks.GetAtValue(i);
+    if (!mRare)
+        return;
+    YTypedArray<YObjectBlock*>& blocks = mRare->blocks;
+    for (int i = blocks.GetCount() - 1; i >= 0; --i) {
+        YObjectBlock* block = blocks.GetAtValue(i);
         ReleaseBlock(block);
         std::free(block);
     }
-    mBlocks.Clear();
+    blocks.Clear();
 }
 
 void* YObject::QueryInterface(uint32_t interfaceId, void* reserved)
@@ -604,17 +620,20 @@ YObjectBlock* YObject::GetBlock(int index)
 {
     if (index < 0 || index >= kMaxBlocks)
         return nullptr;
-    while (mBlocks.GetCount() <= index) {
+    Rare* rare = MakeRare();
+    if (!rare)
+        return nullptr;
+    while (rare->blocks.GetCount() <= index) {
         YObjectBlock* block = AllocateBlock(GetBlockDataSize());
         if (!block)
             return nullptr;
-        if (mBlocks.Add(block) < 0) {
+        if (rare->blocks.Add(block) < 0) {
             std::free(block);
             return nullptr;
         }
         InitBlock(block, nullptr);
     }
-    return mBlocks.GetAtValue(index);
+    return rare->blocks.GetAtValue(index);
 }
 
 YObjectBlock* YObject::GetBlockFor(const YBlockContext* record, int contextSelector)
@@ -643,7 +662,10 @@ bool YObject::AddBlockField(YBlockField& field, int size, int* outEnd)
 {
     if (size < 0)
         return false;
-    int offset = mBlockSize;
+    Rare* rare = MakeRare();
+    if (!rare)
+        return false;
+    int offset = rare->blockSize;
     if (size % 8 == 0)
         offset = (offset + 7) & ~7;
     else if (size % 4 == 0)
@@ -658,8 +680,8 @@ bool YObject::AddBlockField(YBlockField& field, int size, int* outEnd)
     const size_t newBytes = sizeof(YObjectBlock) + static_cast<size_t>(newSize + 8);
     // Every block is resized before the layout changes, so a failure leaves
     // the blocks readable with the old layout.
-    for (int i = 0; i < mBlocks.GetCount(); ++i) {
-        void* grown = std::realloc(mBlocks.GetAtValue(i), newBytes);
+    for (int i = 0; i < rare->blocks.GetCount(); ++i) {
+        void* grown = std::realloc(rare->blocks.GetAtValue(i), newBytes);
         if (!grown)
             return false;
         auto* block = static_cast<YObjectBlock*>(grown);
@@ -667,12 +689,12 @@ bool YObject::AddBlockField(YBlockField& field, int size, int* outEnd)
         if (newBytes > oldBytes)
             std::memset(reinterpret_cast<unsigned char*>(block) + oldBytes, 0, newBytes - oldBytes);
         block->contextTag = -1;
-        mBlocks.SetAt(i, block);
+        rare->blocks.SetAt(i, block);
     }
     field.offset = offset;
-    mBlockSize = static_cast<int>(newSize);
+    rare->blockSize = static_cast<int>(newSize);
     if (outEnd)
-        *outEnd = mBlockSize - 12;
+        *outEnd = rare->blockSize - 12;
     return true;
 }
 

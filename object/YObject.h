@@ -28,7 +28,7 @@
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YCallbackList.h"
-#include "kernel/YObjectIdRegistry.h"
+#include "kernel/YObjectIdClient.h"
 #include "kernel/YString.h"
 #include "object/YPlug.h"
 #include "object/YPropertyObjectAccess.h"
@@ -230,7 +230,7 @@ public:
     // name: a taken name gets " 0", " 1", ... Limits 0 and 100; animatable
     // sets the definition's animatable flag. Null for other value types and
     // for a user-defined property when kNoUserProperties is set.
-    virtual YProperty* CreateProperty(const char* name, int valueType, const YDataType* dataType, bool animatable,
+    [[nodiscard]] virtual YProperty* CreateProperty(const char* name, int valueType, const YDataType* dataType, bool animatable,
                                       bool userDefined, YProperty* target);
     // Appends the property (hooks 8 before, 11 after); always -1.
     virtual int AddProperty(YProperty* property);
@@ -248,10 +248,10 @@ public:
     // without one, "<owner's name>.<target's name>"; it takes the target's
     // limits. Null for a null or object-typed target, or when the link was
     // not made.
-    virtual YProperty* CreateReferenceProperty(YProperty* target, const char* name);
+    [[nodiscard]] virtual YProperty* CreateReferenceProperty(YProperty* target, const char* name);
     // A property made like the given one (name, type, flags, limits, the
     // target of a reference); null for null.
-    virtual YProperty* CreatePropertyLike(YProperty* property);
+    [[nodiscard]] virtual YProperty* CreatePropertyLike(YProperty* property);
     // kCopyPropertyValues, then kCopyUserProperties, then
     // kCopyUserPropertyValues, as flags asks.
     virtual void CopyFrom(YObject* other, uint32_t flags);
@@ -327,7 +327,7 @@ public:
     // --- Callback list (made by the first AddListener; mask kAllEvents).
     using YPlug::AddListener;
     using YPlug::RemoveListener;
-    bool AddListener(YCallbackTarget* user, YCallback callback);
+    [[nodiscard]] bool AddListener(YCallbackTarget* user, YCallback callback);
     bool RemoveListener(YCallbackTarget* user, YCallback callback);
     YCallbackList* GetListeners() const { return mListeners.get(); }
 
@@ -342,11 +342,11 @@ public:
     // Adds a field of size bytes to the layout: its aligned offset goes to
     // field.offset, outEnd receives the end of the used data; existing
     // blocks are resized (data kept, tags reset). False without memory.
-    bool AddBlockField(YBlockField& field, int size, int* outEnd);
-    int GetBlockSize() const { return mBlockSize; }
-    int GetBlockCount() const { return mBlocks.GetCount(); }
+    [[nodiscard]] bool AddBlockField(YBlockField& field, int size, int* outEnd);
+    int GetBlockSize() const { return GetRare().blockSize; }
+    int GetBlockCount() const { return GetRare().blocks.GetCount(); }
     // The data bytes a block holds.
-    int GetBlockDataSize() const { return mBlockSize + 8; }
+    int GetBlockDataSize() const { return GetRare().blockSize + 8; }
     static void SetDefaultContext(const YDefaultContextRecord& record);
     static bool HasDefaultContext();
     static const YDefaultContextRecord& GetDefaultContext();
@@ -370,8 +370,8 @@ public:
     static YObject* GetRootObject(YPlug* plug);
     int PairMergeLists(YMergeContext& context);
     bool IsReplacingRecord(YPlug* plug, YPlug* peer, uint8_t direction) const;
-    int GetReplacementCount() const { return mReplacements.GetCount(); }
-    const YConnectionRecord& GetReplacement(int index) const { return mReplacements.GetAt(index); }
+    int GetReplacementCount() const { return GetRare().replacements.GetCount(); }
+    const YConnectionRecord& GetReplacement(int index) const { return GetRare().replacements.GetAt(index); }
 
     // --- Properties.
     int GetPropertyCount() const { return mProperties.GetCount(); }
@@ -444,30 +444,41 @@ private:
     // The destructor's part for properties still listed (see ~YObject).
     void ReleaseListedProperties();
 
+    // Words first, then the 32-bit fields in pairs, so that nothing pads.
     YObjectIdRegistry* mIdRegistry = nullptr; // borrowed
-    int mId = -2;
     YPlugRef mContainer;
     std::unique_ptr<YString> mName;
     std::unique_ptr<YString> mInitialName;
     std::unique_ptr<YString> mNamespace;
     std::unique_ptr<YString> mInitialNamespace;
     std::unique_ptr<YString> mFullName;
-    bool mFullNameDirty = true;
     std::unique_ptr<YCallbackList> mListeners;
-    bool mFlag = false;
+    std::unique_ptr<YString> mTypeName;
+    int mId = -2;
     uint32_t mObjectFlags = kDefaultObjectFlags;
     uint32_t mStateFlags = 0;
-    std::unique_ptr<YString> mTypeName;
     int mTypeValue = 0;
     uint32_t mSelectionFlags = 0;
     int mSelectionStamp = 0;
-    YTypedArray<YConnectionRecord> mReplacements{16};
-    YTypedArray<YObjectBlock*> mBlocks{16}; // owned (malloc)
-    int mBlockSize = 0;
-    YTypedArray<YProperty*> mProperties{16}; // the owned ones are released by Destroy or the destructor
+    bool mFullNameDirty = true;
+    bool mFlag = false;
+    // What few objects use, made on first use, so that the others pay one
+    // word for it: the connection replacements in progress and the value
+    // blocks with their layout.
+    struct Rare {
+        YTypedArray<YConnectionRecord> replacements{16};
+        YTypedArray<YObjectBlock*> blocks{16}; // owned (malloc)
+        int blockSize = 0;
+    };
+    // Null when memory ran out.
+    Rare* MakeRare();
+    static const Rare& NoRare();
+    const Rare& GetRare() const { return mRare ? *mRare : NoRare(); }
+    std::unique_ptr<Rare> mRare;
+    YTypedArray<YProperty*> mProperties{4}; // the owned ones are released by Destroy or the destructor
     // The handle of each listed property, in list order: an object deleted
     // without Destroy tells by them which properties still live.
-    YTypedArray<YPlugRef> mPropertyRefs{16};
+    YTypedArray<YPlugRef> mPropertyRefs{4};
 
     // Names of the listed properties, kept once the list is long enough for
     // name searches to matter (YObjectProperties.cpp). Listed properties

@@ -109,7 +109,7 @@ void HandOver(YPlug* from, YPlug* to, int direction, YObject* root, YMergeContex
 
 bool YObject::IsReplacingRecord(YPlug* plug, YPlug* peer, uint8_t direction) const
 {
-    for (const YConnectionRecord& record : mReplacements)
+    for (const YConnectionRecord& record : GetRare().replacements)
         if (record.plug == plug && record.peer == peer && record.direction == direction)
             return true;
     return false;
@@ -117,7 +117,7 @@ bool YObject::IsReplacingRecord(YPlug* plug, YPlug* peer, uint8_t direction) con
 
 bool YObject::IsReplacing(YPlug* a, YPlug* b)
 {
-    for (const YConnectionRecord& record : mReplacements)
+    for (const YConnectionRecord& record : GetRare().replacements)
         if ((record.plug == a && record.peer == b) || (record.plug == b && record.peer == a))
             return true;
     return false;
@@ -166,16 +166,17 @@ bool YObject::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* p
     switch (event) {
     case kEventBeforeReplaceOnSource:
     case kEventBeforeReplaceOnDestination:
-        mReplacements.Add(YConnectionRecord{plug, peer, reinterpret_cast<intptr_t>(extra),
-                                            static_cast<uint8_t>(event == kEventBeforeReplaceOnSource ? 1 : 0)});
+        if (Rare* rare = MakeRare())
+            rare->replacements.Add(YConnectionRecord{plug, peer, reinterpret_cast<intptr_t>(extra),
+                                                     static_cast<uint8_t>(event == kEventBeforeReplaceOnSource ? 1 : 0)});
         break;
     case kEventAfterReplaceOnSource:
     case kEventAfterReplaceOnDestination: {
         const uint8_t direction = event == kEventAfterReplaceOnSource ? 1 : 0;
-        for (int i = 0; i < mReplacements.GetCount(); ++i) {
-            const YConnectionRecord& record = mReplacements.GetAt(i);
+        for (int i = 0; mRare && i < mRare->replacements.GetCount(); ++i) {
+            const YConnectionRecord& record = mRare->replacements.GetAt(i);
             if (record.plug == plug && record.peer == peer && record.direction == direction) {
-                mReplacements.RemoveAt(i);
+                mRare->replacements.RemoveAt(i);
                 break;
             }
         }
@@ -316,6 +317,9 @@ void YObject::DisconnectAll()
     YPlugHold hold(this);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
         YProperty* property = mProperties.GetAtValue(i);
+        // Most properties have no connection: nothing to hold them for.
+        if (property->GetSrcCount() == 0 && property->GetDstCount() == 0)
+            continue;
         YPlugHold holdProperty(property);
         property->DisconnectAllSrc();
         property->DisconnectAllDst();

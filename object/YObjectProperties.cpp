@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kernel/YObjectIdRegistry.h"
 #include "object/YDataType.h"
 #include "object/YObject.h"
 #include "object/YPlugHold.h"
@@ -419,11 +420,11 @@ void YObject::TakeOutProperty(int index)
     UnlistProperty(index);
     // The registry's table must not keep naming a property that left its
     // object (Destroy empties the list before the object's ids go back).
-    YPropertyDef& definition = property->GetDefinition();
+    const YPropertyDef& definition = static_cast<const YProperty*>(property)->GetDefinition();
     if (mIdRegistry && (definition.flags & YPropertyDef::kTakesPropertyId) && definition.index >= 0 &&
         mIdRegistry->GetProperty(definition.index) == property) {
         mIdRegistry->ReleasePropertyId(definition.index);
-        definition.index = -1;
+        property->GetDefinition().index = -1;
     }
 }
 
@@ -501,7 +502,7 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     if (!ref.IsValid())
         return nullptr;
     if (animatable)
-        property->GetDefinition().ModifyFlag(YPropertyDef::kAnimatable, true);
+        property->ModifyDefinitionFlag(YPropertyDef::kAnimatable, true);
     return property;
 }
 
@@ -529,7 +530,7 @@ YProperty* YObject::CreateReferenceProperty(YProperty* target, const char* name)
         return nullptr;
     }
     if (named)
-        property->GetDefinition().ModifyFlag(YPropertyDef::kNamedReference, true);
+        property->ModifyDefinitionFlag(YPropertyDef::kNamedReference, true);
     // A listener of the limit change may destroy the property or the target.
     const YPlugRef ref(property);
     property->SetLimits(target->GetMinLimit(), target->GetMaxLimit());
@@ -611,7 +612,7 @@ void YObject::CopyUserProperties(YObject* other)
     }
     for (const YPlugRef& original : originals) {
         if (YPlug* plug = original.Get())
-            CreatePropertyLike(static_cast<YProperty*>(plug));
+            (void)CreatePropertyLike(static_cast<YProperty*>(plug)); // a copy refused by a hook is left out
     }
 }
 
@@ -695,6 +696,10 @@ YObjectIdProperty YObject::GetIdProperty(int index)
     YProperty* property = GetProperty(index);
     if (!property)
         return YObjectIdProperty{nullptr, 0, nullptr};
-    YPropertyDef& definition = property->GetDefinition();
-    return YObjectIdProperty{property, definition.flags, &definition.index};
+    // Only properties that take an id hand out their index field (and with
+    // it a definition of their own); the registry passes over the others.
+    const uint32_t flags = static_cast<const YProperty*>(property)->GetDefinition().flags;
+    if (!(flags & YPropertyDef::kTakesPropertyId))
+        return YObjectIdProperty{property, flags, nullptr};
+    return YObjectIdProperty{property, flags, &property->GetDefinition().index};
 }

@@ -23,8 +23,41 @@ YClassInfo& YPlug::StaticClassInfo()
 
 YPlug::YPlug()
 {
-    mClassFilter = YClassId::GetFilter(kNoClassId);
+    // Plugs take the registry's "None" filter; those made before it exists
+    // (the first filters) keep none.
+    if (!YClassId::GetFilter(kNoClassId) && MakeLists())
+        mLists->classFilter = nullptr;
     mHandle = AcquirePlugHandle(this);
+}
+
+YPlug::Lists* YPlug::MakeLists()
+{
+    if (!mLists) {
+        mLists.reset(new (std::nothrow) Lists);
+        if (mLists)
+            mLists->classFilter = YClassId::GetFilter(kNoClassId);
+    }
+    return mLists.get();
+}
+
+const YTypedArray<YPlug*>& YPlug::NoPlugs()
+{
+    static const YTypedArray<YPlug*> none(1);
+    return none;
+}
+
+YPlugFilter* YPlug::GetClassFilter() const
+{
+    // A plug that never set a filter keeps the registry's "None" filter.
+    return mLists ? mLists->classFilter : YClassId::GetFilter(kNoClassId);
+}
+
+void YPlug::SetUserWord(intptr_t value)
+{
+    if (value == 0 && !mLists)
+        return;
+    if (Lists* lists = MakeLists())
+        lists->userWord = value;
 }
 
 YPlug::~YPlug()
@@ -39,8 +72,8 @@ YPlug::~YPlug()
         mOwner->RemoveTypedChild(this);
     ReleasePlugHandle(this, mHandle);
     mHandle = nullptr;
-    std::free(mConnections);
-    mConnections = nullptr;
+    std::free(mBlock);
+    mBlock = nullptr;
 }
 
 void* YPlug::QueryInterface(uint32_t interfaceId, void*)
@@ -91,31 +124,33 @@ bool YPlug::HasOwner(int) { return mOwner != nullptr; }
 template <class Call>
 void YPlug::NotifyListeners(Call call)
 {
-    if (mListeners.GetCount() == 0)
+    if (!mLists || mLists->listeners.GetCount() == 0)
         return;
+    Lists& lists = *mLists;
     // Locked so that a listener may release this plug; slots of listeners
     // removed meanwhile are nulled, not closed, so indexes hold until the
     // outermost walk ends. Listeners added meanwhile wait for the next event.
     Lock();
-    ++mListenerWalks;
-    const int count = mListeners.GetCount();
+    ++lists.listenerWalks;
+    const int count = lists.listeners.GetCount();
     for (int i = 0; i < count; ++i) {
-        if (YPlug* listener = mListeners.GetAtValue(i))
+        if (YPlug* listener = lists.listeners.GetAtValue(i))
             call(listener);
     }
-    if (--mListenerWalks == 0 && mListenerHoles)
+    if (--lists.listenerWalks == 0 && lists.listenerHoles)
         CompactListeners();
     Unlock();
 }
 
 void YPlug::CompactListeners()
 {
+    YTypedArray<YPlug*>& listeners = mLists->listeners;
     int kept = 0;
-    for (int i = 0; i < mListeners.GetCount(); ++i)
-        if (YPlug* listener = mListeners.GetAtValue(i))
-            mListeners.SetAt(kept++, listener);
-    mListeners.SetCount(kept);
-    mListenerHoles = false;
+    for (int i = 0; i < listeners.GetCount(); ++i)
+        if (YPlug* listener = listeners.GetAtValue(i))
+            listeners.SetAt(kept++, listener);
+    listeners.SetCount(kept);
+    mLists->listenerHoles = false;
 }
 
 bool YPlug::ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1,
@@ -156,8 +191,10 @@ bool YPlug::SetOwner(YPlug* owner)
     if (owner) {
         SetOwner(nullptr);
         mOwner = owner;
+        // A full list leaves the plug unlisted (mListedByOwner stays false),
+        // which GetOrCreateChild checks.
         if (IsTypedChild())
-            owner->AddTypedChild(this);
+            (void)owner->AddTypedChild(this);
     } else {
         if (mListedByOwner && mOwner)
             mOwner->RemoveTypedChild(this);
@@ -220,18 +257,25 @@ void YPlug::Unlock()
         Release();
 }
 
-bool YPlug::AcceptsPeer(YPlug* peer) const { return !mClassFilter || mClassFilter->IsValid(peer); }
+bool YPlug::AcceptsPeer(YPlug* peer) const
+{
+    const YPlugFilter* filter = GetClassFilter();
+    return !filter || filter->IsValid(peer);
+}
 
 void YPlug::SetClassFilter(YPlugFilter* filter, uint32_t typedChildBit)
 {
-    mClassFilter = filter;
+    if (mLists || filter != YClassId::GetFilter(kNoClassId)) {
+        if (Lists* lists = MakeLists())
+            lists->classFilter = filter;
+    }
     const bool wanted = (typedChildBit & kTypedChild) != 0;
     if (wanted == IsTypedChild())
         return;
     if (wanted) {
         mFlags |= kTypedChild;
         if (mOwner)
-            mOwner->AddTypedChild(this);
+            (void)mOwner->AddTypedChild(this); // unlisted when the list is full
     } else {
         // Leave the owner's list too: a plug that is no typed child must not
         // stay there, where its pointer would outlive it.
@@ -250,9 +294,11 @@ YPlug* YPlug::FindTypedChild(YPlugFilter* filter) const
     const YPlugFilter* plugs = YClassId::GetFilter(kPlugClassId);
     if ((all && filter->IsEqual(all)) || (plugs && filter->IsEqual(plugs)))
         return self;
-    for (int i = mTypedChildren.GetCount() - 1; i >= 0; --i) {
-        YPlug* child = mTypedChildren.GetAtValue(i);
-        if (child->mClassFilter && filter->IsEqual(child->mClassFilter))
+    const YTypedArray<YPlug*>& children = TypedChildren();
+    for (int i = children.GetCount() - 1; i >= 0; --i) {
+        YPlug* child = children.GetAtValue(i);
+        const YPlugFilter* childFilter = child->GetClassFilter();
+        if (childFilter && filter->IsEqual(childFilter))
             return child;
     }
     return nullptr;
@@ -262,7 +308,7 @@ YPlug* YPlug::GetOrCreateChild(YPlugFilter* filter)
 {
     if (YPlug* found = FindTypedChild(filter))
         return found;
-    if (mTypedChildren.GetCount() >= kMaxTypedChildren)
+    if (GetTypedChildCount() >= kMaxTypedChildren)
         return nullptr;
     YPlug* child = Create(filter);
     if (!child)
@@ -270,7 +316,7 @@ YPlug* YPlug::GetOrCreateChild(YPlugFilter* filter)
     AddChild(child);
     child->SetClassFilter(filter, kTypedChild);
     child->mFlags |= kOwnedTypedChild;
-    if (mTypedChildren.Find(child) < 0) {
+    if (TypedChildren().Find(child) < 0) {
         // The list could not take it (memory): nobody would own it.
         child->mOwner = nullptr;
         child->Release();
@@ -281,39 +327,42 @@ YPlug* YPlug::GetOrCreateChild(YPlugFilter* filter)
 
 bool YPlug::AddTypedChild(YPlug* child)
 {
-    if (!child || child == this || mTypedChildren.GetCount() >= kMaxTypedChildren)
+    if (!child || child == this || GetTypedChildCount() >= kMaxTypedChildren)
         return false;
-    if (mTypedChildren.Add(child) < 0)
+    Lists* lists = MakeLists();
+    if (!lists || lists->typedChildren.Add(child) < 0)
         return false;
     child->mListedByOwner = true;
-    for (int i = 0; i < mSourceCount; ++i) {
-        const YConnectionEntry& entry = mConnections[i];
+    for (int i = 0; i < SourceCount(); ++i) {
+        const YConnectionEntry& entry = Entries()[i];
         YPlug* peer = entry.peer.Get();
         if (peer && (child->mFlags & kAcceptsSources) && child->AcceptsPeer(peer))
-            child->InsertSrc(child->mSourceCount, entry);
+            child->InsertSrc(child->SourceCount(), entry);
     }
-    for (int i = 0; i < mDestinationCount; ++i) {
-        const YConnectionEntry& entry = mConnections[mSourceCount + i];
+    for (int i = 0; i < DestinationCount(); ++i) {
+        const YConnectionEntry& entry = Entries()[SourceCount() + i];
         YPlug* peer = entry.peer.Get();
         if (peer && (child->mFlags & kAcceptsDestinations) && child->AcceptsPeer(peer))
-            child->InsertDst(child->mDestinationCount, entry);
+            child->InsertDst(child->DestinationCount(), entry);
     }
     return true;
 }
 
 void YPlug::RemoveTypedChild(YPlug* child)
 {
-    if (child && mTypedChildren.Remove(child))
-        child->mListedByOwner = mTypedChildren.Find(child) >= 0;
+    if (child && mLists && mLists->typedChildren.Remove(child))
+        child->mListedByOwner = mLists->typedChildren.Find(child) >= 0;
 }
 
 void YPlug::RemoveAllChildren()
 {
     // A released child's handlers may release this plug: it dies at the end.
+    if (!mLists)
+        return;
     Lock();
-    int i = mTypedChildren.GetCount() - 1;
+    int i = mLists->typedChildren.GetCount() - 1;
     while (i >= 0) {
-        YPlug* child = mTypedChildren.RemoveAt(i);
+        YPlug* child = mLists->typedChildren.RemoveAt(i);
         child->mListedByOwner = false;
         if (child->mFlags & kOwnedTypedChild) {
             // Dropped for good: it no longer points back at this plug, which
@@ -321,7 +370,7 @@ void YPlug::RemoveAllChildren()
             child->mOwner = nullptr;
             child->Release();
         }
-        const int count = mTypedChildren.GetCount();
+        const int count = mLists->typedChildren.GetCount();
         i = (i < count ? i : count) - 1;
     }
     Unlock();
@@ -329,22 +378,25 @@ void YPlug::RemoveAllChildren()
 
 void YPlug::AddListener(YPlug* listener)
 {
-    if (listener)
-        mListeners.Add(listener);
+    if (!listener)
+        return;
+    if (Lists* lists = MakeLists())
+        lists->listeners.Add(listener);
 }
 
 void YPlug::RemoveListener(YPlug* listener)
 {
-    if (!listener)
+    if (!listener || !mLists)
         return;
-    for (int i = mListeners.GetCount() - 1; i >= 0; --i) {
-        if (mListeners.GetAtValue(i) != listener)
+    Lists& lists = *mLists;
+    for (int i = lists.listeners.GetCount() - 1; i >= 0; --i) {
+        if (lists.listeners.GetAtValue(i) != listener)
             continue;
-        if (mListenerWalks > 0) {
-            mListeners.SetAt(i, nullptr);
-            mListenerHoles = true;
+        if (lists.listenerWalks > 0) {
+            lists.listeners.SetAt(i, nullptr);
+            lists.listenerHoles = true;
         } else {
-            mListeners.RemoveAt(i);
+            lists.listeners.RemoveAt(i);
         }
         return;
     }
@@ -353,7 +405,7 @@ void YPlug::RemoveListener(YPlug* listener)
 int YPlug::GetListenerCount() const
 {
     int count = 0;
-    for (YPlug* listener : mListeners)
+    for (YPlug* listener : mLists ? mLists->listeners : NoPlugs())
         count += listener != nullptr;
     return count;
 }

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "kernel/YBlockArray.h"
 #include "object/YClassId.h"
@@ -135,7 +136,7 @@ public:
 
     // A new plug to serve as this plug's typed child for the filter (a plain
     // YPlug here, with OnCreate(null) called).
-    virtual YPlug* Create(YPlugFilter* filter);
+    [[nodiscard]] virtual YPlug* Create(YPlugFilter* filter);
     // Whether a connection between the two plugs is being replaced: the
     // owner's answer, false without owner.
     virtual bool IsReplacing(YPlug* a, YPlug* b);
@@ -189,7 +190,7 @@ public:
     // Stores the filter; bit kTypedChild (0 or 8) registers the plug in its
     // owner's typed-child list, or takes it out of it.
     void SetClassFilter(YPlugFilter* filter, uint32_t typedChildBit);
-    YPlugFilter* GetClassFilter() const { return mClassFilter; }
+    YPlugFilter* GetClassFilter() const;
     // The plug itself for a null filter, the "None" filter or YPlug's;
     // otherwise the typed child with an equal filter, made and registered when
     // missing (null only when memory ran out or the plug has its
@@ -198,15 +199,15 @@ public:
     YPlug* FindTypedChild(YPlugFilter* filter) const;
     // Appends the child and copies into it, without notifications, every
     // connection whose peer it accepts. False when the list is full.
-    bool AddTypedChild(YPlug* child);
+    [[nodiscard]] bool AddTypedChild(YPlug* child);
     void RemoveTypedChild(YPlug* child);
     // From the last typed child to the first: removes it and releases it when
     // it is an owned typed child.
     void RemoveAllChildren();
-    int GetTypedChildCount() const { return mTypedChildren.GetCount(); }
+    int GetTypedChildCount() const { return TypedChildren().GetCount(); }
     YPlug* GetTypedChild(int index) const
     {
-        return mTypedChildren.IsValidIndex(index) ? mTypedChildren.GetAtValue(index) : nullptr;
+        return TypedChildren().IsValidIndex(index) ? TypedChildren().GetAtValue(index) : nullptr;
     }
     bool IsTypedChild() const { return (mFlags & kTypedChild) != 0; }
     // True when the filter is null (accept all) or passes the plug.
@@ -218,6 +219,8 @@ public:
     // walk: a listener removed then is not called any more.
     void RemoveListener(YPlug* listener);
     int GetListenerCount() const;
+    // Whether any listener was added and not removed (cheaper than the count).
+    bool HasListeners() const { return mLists && mLists->listeners.GetCount() > 0; }
 
     // --- Flags, handle, user word.
     uint32_t GetFlags() const { return mFlags; }
@@ -227,12 +230,12 @@ public:
     YHandleCell* GetHandle() const { return mHandle; }
     uint32_t GetSerial() const { return mHandle ? mHandle->serial : 0; }
     YPlugRef GetRef() { return YPlugRef(this); }
-    intptr_t GetUserWord() const { return mUserWord; }
-    void SetUserWord(intptr_t value) { mUserWord = value; }
+    intptr_t GetUserWord() const { return mLists ? mLists->userWord : 0; }
+    void SetUserWord(intptr_t value);
 
     // --- Connections (YPlugConnections.cpp).
-    int GetSrcCount() const { return mSourceCount; }
-    int GetDstCount() const { return mDestinationCount; }
+    int GetSrcCount() const { return SourceCount(); }
+    int GetDstCount() const { return DestinationCount(); }
     // Peer of a source of this plug (class id -1 or YPlug's) or of its typed
     // child for the class (made on first use); null for a stale entry or an
     // index outside the list.
@@ -242,7 +245,7 @@ public:
     YPlug* GetEntryPeer(int arrayIndex) const;
     int GetSrcType(int index) const;
     int GetDstType(int index) const;
-    const YConnectionEntry* GetEntries() const { return mConnections; }
+    const YConnectionEntry* GetEntries() const { return Entries(); }
 
     bool ConnectSrc(YPlug* source, int connectionType = 0);
     bool ConnectDst(YPlug* destination, int connectionType = 0);
@@ -295,21 +298,45 @@ private:
     // them could not be disconnected (an end refuses the peer now).
     bool DisconnectAllOf(bool sources, YPlugFilter* filter);
 
+    // What few plugs use, made on first use, so that a plug that has none
+    // of it pays one word: typed children, listeners, a class filter other
+    // than the default and the user word.
+    struct Lists {
+        YTypedArray<YPlug*> typedChildren{16}; // owned when flagged kOwnedTypedChild
+        YTypedArray<YPlug*> listeners{4};      // borrowed, oldest first; null: removed during a walk
+        YPlugFilter* classFilter = nullptr;    // borrowed from the class registry
+        intptr_t userWord = 0;                 // tag of the creator's; not read here
+        int listenerWalks = 0;
+        bool listenerHoles = false;
+    };
+    // The lists, made when missing; null when memory ran out.
+    Lists* MakeLists();
+    static const YTypedArray<YPlug*>& NoPlugs();
+    const YTypedArray<YPlug*>& TypedChildren() const { return mLists ? mLists->typedChildren : NoPlugs(); }
+
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
     YPlug* mOwner = nullptr;        // borrowed
-    intptr_t mUserWord = 0;         // tag of the creator's; not read here
-    YConnectionEntry* mConnections = nullptr; // owned (malloc): sources, then destinations
-    int mSourceCount = 0;
-    int mDestinationCount = 0;
-    int mConnectionCapacity = 0;
-    YTypedArray<YPlug*> mTypedChildren{16}; // owned when flagged kOwnedTypedChild
+    // The connection array with its counts in front (owned, malloc): a plug
+    // without connections pays one word for them.
+    struct ConnectionBlock {
+        int sourceCount;
+        int destinationCount;
+        int capacity;
+        int reserved;
+    };
+    static_assert(sizeof(ConnectionBlock) % alignof(YConnectionEntry) == 0, "entries follow the counts");
+    int SourceCount() const { return mBlock ? mBlock->sourceCount : 0; }
+    int DestinationCount() const { return mBlock ? mBlock->destinationCount : 0; }
+    // Sources, then destinations; null without a block.
+    YConnectionEntry* Entries() const
+    {
+        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock + 1) : nullptr;
+    }
+    ConnectionBlock* mBlock = nullptr;
+    std::unique_ptr<Lists> mLists;
     uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
     // Kept beside the flags so that any depth of nesting leaves them intact.
     int mLockCount = 0;
-    YPlugFilter* mClassFilter = nullptr;    // borrowed from the class registry
-    YTypedArray<YPlug*> mListeners{4};      // borrowed, oldest first; null: removed during a walk
-    int mListenerWalks = 0;
-    bool mListenerHoles = false;
     // In its owner's typed-child list; a dead owner has cleared it.
     bool mListedByOwner = false;
 };
@@ -323,3 +350,19 @@ bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType = 0);
 bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
                     int connectionType = 0);
 bool DisconnectPlugs(YPlug* source, YPlug* destination);
+
+// Ends a plug the way its owner does: YPlug::Release (destroy notification,
+// disconnection, deletion, or a mark while the plug is locked). The deleter
+// of the owning pointer below; null is allowed.
+struct YPlugReleaser {
+    void operator()(YPlug* plug) const
+    {
+        if (plug)
+            plug->Release();
+    }
+};
+
+// Owning pointer to a plug made with new: the plug is released, never
+// deleted directly, when the pointer goes or is reset.
+template <class T>
+using YPlugPtr = std::unique_ptr<T, YPlugReleaser>;

@@ -77,11 +77,11 @@ struct ChildTable {
 
 class YPlugConnector {
 public:
-    static const YConnectionEntry* Sources(const YPlug* p) { return p->mConnections; }
-    static const YConnectionEntry* Destinations(const YPlug* p) { return p->mConnections + p->mSourceCount; }
+    static const YConnectionEntry* Sources(const YPlug* p) { return p->Entries(); }
+    static const YConnectionEntry* Destinations(const YPlug* p) { return p->Entries() + p->SourceCount(); }
     // Whether the plug is still one of the owner's typed children.
-    static bool IsChildOf(const YPlug* owner, YPlug* child) { return owner->mTypedChildren.Find(child) >= 0; }
-    static const YTypedArray<YPlug*>& Children(const YPlug* owner) { return owner->mTypedChildren; }
+    static bool IsChildOf(const YPlug* owner, YPlug* child) { return owner->TypedChildren().Find(child) >= 0; }
+    static const YTypedArray<YPlug*>& Children(const YPlug* owner) { return owner->TypedChildren(); }
 
     static bool ConnectBefore(YPlug* source, YPlugRef sourceBefore, YPlug* destination, YPlugRef destinationBefore,
                               int type);
@@ -117,8 +117,8 @@ int YPlug::FindSrcRef(const YPlugRef& peer) const
 {
     if (IsEmpty(peer))
         return -1;
-    for (int i = mSourceCount - 1; i >= 0; --i)
-        if (mConnections[i].peer == peer)
+    for (int i = SourceCount() - 1; i >= 0; --i)
+        if (Entries()[i].peer == peer)
             return i;
     return -1;
 }
@@ -127,8 +127,8 @@ int YPlug::FindDstRef(const YPlugRef& peer) const
 {
     if (IsEmpty(peer))
         return -1;
-    const YConnectionEntry* destinations = mConnections + mSourceCount;
-    for (int i = mDestinationCount - 1; i >= 0; --i)
+    const YConnectionEntry* destinations = Entries() + SourceCount();
+    for (int i = DestinationCount() - 1; i >= 0; --i)
         if (destinations[i].peer == peer)
             return i;
     return -1;
@@ -136,31 +136,36 @@ int YPlug::FindDstRef(const YPlugRef& peer) const
 
 bool YPlug::ReserveEntry()
 {
-    const int used = mSourceCount + mDestinationCount;
-    if (used < mConnectionCapacity)
+    const int used = SourceCount() + DestinationCount();
+    const int held = mBlock ? mBlock->capacity : 0;
+    if (used < held)
         return true;
     // Doubling keeps long lists linear to build.
-    const int capacity = mConnectionCapacity < 2 ? 2 : mConnectionCapacity * 2;
-    void* grown = std::realloc(static_cast<void*>(mConnections), sizeof(YConnectionEntry) * capacity);
+    const int capacity = held < 2 ? 2 : held * 2;
+    const size_t bytes = sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(capacity);
+    void* grown = std::realloc(static_cast<void*>(mBlock), bytes);
     if (!grown)
         return false;
-    mConnections = static_cast<YConnectionEntry*>(grown);
-    mConnectionCapacity = capacity;
+    const bool made = !mBlock;
+    mBlock = static_cast<ConnectionBlock*>(grown);
+    if (made)
+        *mBlock = ConnectionBlock{0, 0, 0, 0};
+    mBlock->capacity = capacity;
     return true;
 }
 
 void YPlug::InsertEntry(int arrayIndex, const YConnectionEntry& entry)
 {
-    const int used = mSourceCount + mDestinationCount;
-    std::memmove(static_cast<void*>(mConnections + arrayIndex + 1), mConnections + arrayIndex,
+    const int used = SourceCount() + DestinationCount();
+    std::memmove(static_cast<void*>(Entries() + arrayIndex + 1), Entries() + arrayIndex,
                  sizeof(YConnectionEntry) * (used - arrayIndex));
-    mConnections[arrayIndex] = entry;
+    Entries()[arrayIndex] = entry;
 }
 
 void YPlug::RemoveEntry(int arrayIndex)
 {
-    const int used = mSourceCount + mDestinationCount;
-    std::memmove(static_cast<void*>(mConnections + arrayIndex), mConnections + arrayIndex + 1,
+    const int used = SourceCount() + DestinationCount();
+    std::memmove(static_cast<void*>(Entries() + arrayIndex), Entries() + arrayIndex + 1,
                  sizeof(YConnectionEntry) * (used - arrayIndex - 1));
 }
 
@@ -168,10 +173,10 @@ bool YPlug::InsertSrc(int index, const YConnectionEntry& entry)
 {
     if (!ReserveEntry())
         return false;
-    if (index < 0 || index > mSourceCount)
-        index = mSourceCount;
+    if (index < 0 || index > SourceCount())
+        index = SourceCount();
     InsertEntry(index, entry);
-    ++mSourceCount;
+    ++mBlock->sourceCount;
     return true;
 }
 
@@ -179,23 +184,23 @@ bool YPlug::InsertDst(int index, const YConnectionEntry& entry)
 {
     if (!ReserveEntry())
         return false;
-    if (index < 0 || index > mDestinationCount)
-        index = mDestinationCount;
-    InsertEntry(mSourceCount + index, entry);
-    ++mDestinationCount;
+    if (index < 0 || index > DestinationCount())
+        index = DestinationCount();
+    InsertEntry(SourceCount() + index, entry);
+    ++mBlock->destinationCount;
     return true;
 }
 
 void YPlug::RemoveSrcAt(int index)
 {
     RemoveEntry(index);
-    --mSourceCount;
+    --mBlock->sourceCount;
 }
 
 void YPlug::RemoveDstAt(int index)
 {
-    RemoveEntry(mSourceCount + index);
-    --mDestinationCount;
+    RemoveEntry(SourceCount() + index);
+    --mBlock->destinationCount;
 }
 
 // --- Reading -----------------------------------------------------------------
@@ -207,28 +212,28 @@ YPlug* YPlug::GetSrc(int index, int classId)
         YPlug* child = filter ? GetOrCreateChild(filter) : nullptr;
         return child ? child->GetSrc(index) : nullptr;
     }
-    return index >= 0 && index < mSourceCount ? mConnections[index].peer.Get() : nullptr;
+    return index >= 0 && index < SourceCount() ? Entries()[index].peer.Get() : nullptr;
 }
 
 YPlug* YPlug::GetDst(int index) const
 {
-    return index >= 0 && index < mDestinationCount ? mConnections[mSourceCount + index].peer.Get() : nullptr;
+    return index >= 0 && index < DestinationCount() ? Entries()[SourceCount() + index].peer.Get() : nullptr;
 }
 
 YPlug* YPlug::GetEntryPeer(int arrayIndex) const
 {
-    return arrayIndex >= 0 && arrayIndex < mSourceCount + mDestinationCount ? mConnections[arrayIndex].peer.Get()
+    return arrayIndex >= 0 && arrayIndex < SourceCount() + DestinationCount() ? Entries()[arrayIndex].peer.Get()
                                                                             : nullptr;
 }
 
 int YPlug::GetSrcType(int index) const
 {
-    return index >= 0 && index < mSourceCount ? mConnections[index].type : 0;
+    return index >= 0 && index < SourceCount() ? Entries()[index].type : 0;
 }
 
 int YPlug::GetDstType(int index) const
 {
-    return index >= 0 && index < mDestinationCount ? mConnections[mSourceCount + index].type : 0;
+    return index >= 0 && index < DestinationCount() ? Entries()[SourceCount() + index].type : 0;
 }
 
 bool YPlug::IsConnectedSrc(YPlug* plug) const { return plug && FindSrcRef(YPlugRef(plug)) >= 0; }
@@ -287,12 +292,12 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
 
     int dIndex = d->FindSrcRef(dBefore);
     if (dIndex < 0)
-        dIndex = d->mSourceCount;
+        dIndex = d->SourceCount();
     int sIndex = -1;
     if (!oneWay) {
         sIndex = s->FindDstRef(sBefore);
         if (sIndex < 0)
-            sIndex = s->mDestinationCount;
+            sIndex = s->DestinationCount();
     }
 
     // Typed children that mirror the new entry: those that accept the peer
@@ -305,15 +310,15 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
     for (int i = 0; i < dAsked.count; ++i) {
         YPlug* child = dAsked.plug[i];
         if (IsChildOf(d, child) && child->RequestSource(s) && IsChildOf(d, child))
-            dChildren.Add(child, MirroredIndex(Sources(d), d->mSourceCount, Sources(child), child->mSourceCount, dIndex));
+            dChildren.Add(child, MirroredIndex(Sources(d), d->SourceCount(), Sources(child), child->SourceCount(), dIndex));
     }
     if (!oneWay) {
         sAsked.AddAll(s);
         for (int i = 0; i < sAsked.count; ++i) {
             YPlug* child = sAsked.plug[i];
             if (IsChildOf(s, child) && child->RequestDestination(d) && IsChildOf(s, child))
-                sChildren.Add(child, MirroredIndex(Destinations(s), s->mDestinationCount, Destinations(child),
-                                                   child->mDestinationCount, sIndex));
+                sChildren.Add(child, MirroredIndex(Destinations(s), s->DestinationCount(), Destinations(child),
+                                                   child->DestinationCount(), sIndex));
         }
     }
     for (int i = 0; i < dChildren.count; ++i)
@@ -328,23 +333,23 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
         return false;
     const YConnectionEntry toSource{YPlugRef(s), type};
     const YConnectionEntry toDestination{YPlugRef(d), type};
-    dIndex = std::min(dIndex, d->mSourceCount);
+    dIndex = std::min(dIndex, d->SourceCount());
     d->InsertSrc(dIndex, toSource);
     if (!oneWay) {
-        sIndex = std::min(sIndex, s->mDestinationCount);
+        sIndex = std::min(sIndex, s->DestinationCount());
         s->InsertDst(sIndex, toDestination);
     }
     for (int i = 0; i < dChildren.count; ++i) {
         YPlug* child = dChildren.plug[i];
         int& at = dChildren.index[i];
-        at = std::min(at, child->mSourceCount);
+        at = std::min(at, child->SourceCount());
         if (!child->InsertSrc(at, toSource))
             at = -2; // no room: this child does not mirror
     }
     for (int i = 0; i < sChildren.count; ++i) {
         YPlug* child = sChildren.plug[i];
         int& at = sChildren.index[i];
-        at = std::min(at, child->mDestinationCount);
+        at = std::min(at, child->DestinationCount());
         if (!child->InsertDst(at, toDestination))
             at = -2;
     }
@@ -421,11 +426,11 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
         ChildTable dNoted;
         ChildTable sNoted;
         if (dIndex >= 0)
-            for (YPlug* child : d->mTypedChildren)
+            for (YPlug* child : d->TypedChildren())
                 if ((child->mFlags & YPlug::kAcceptsSources) && child->AcceptsPeer(s))
                     dNoted.Add(child, -1);
         if (sIndex >= 0)
-            for (YPlug* child : s->mTypedChildren)
+            for (YPlug* child : s->TypedChildren())
                 if ((child->mFlags & YPlug::kAcceptsDestinations) && child->AcceptsPeer(d))
                     sNoted.Add(child, -1);
         if (dIndex >= 0)
@@ -450,14 +455,14 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
             s->RemoveDstAt(sFormer);
         ChildTable dHeld;
         ChildTable sHeld;
-        for (YPlug* child : d->mTypedChildren) {
+        for (YPlug* child : d->TypedChildren()) {
             const int at = child->FindSrcRef(sRef);
             if (at >= 0) {
                 child->RemoveSrcAt(at);
                 dHeld.Add(child, at);
             }
         }
-        for (YPlug* child : s->mTypedChildren) {
+        for (YPlug* child : s->TypedChildren()) {
             const int at = child->FindDstRef(dRef);
             if (at >= 0) {
                 child->RemoveDstAt(at);
@@ -505,9 +510,11 @@ bool YPlug::DisconnectDstAt(int index)
 
 bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
 {
+    if ((sources ? SourceCount() : DestinationCount()) == 0)
+        return true;
     YPlugHold hold(this);
     bool all = true;
-    int i = (sources ? mSourceCount : mDestinationCount) - 1;
+    int i = (sources ? SourceCount() : DestinationCount()) - 1;
     while (i >= 0) {
         YPlug* peer = sources ? GetSrc(i) : GetDst(i);
         if (peer && (!filter || filter->IsValid(peer))) {
@@ -516,7 +523,7 @@ bool YPlug::DisconnectAllOf(bool sources, YPlugFilter* filter)
                 all = false;
         }
         // Handlers may have removed further entries.
-        const int count = sources ? mSourceCount : mDestinationCount;
+        const int count = sources ? SourceCount() : DestinationCount();
         i = std::min(i, count) - 1;
     }
     return all;
@@ -555,10 +562,10 @@ void YPlugConnector::NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* r
 
 YPlugRef YPlugConnector::EntryRef(const YPlug* plug, bool sources, int index)
 {
-    const int count = sources ? plug->mSourceCount : plug->mDestinationCount;
+    const int count = sources ? plug->SourceCount() : plug->DestinationCount();
     if (index < 0 || index >= count)
         return YPlugRef();
-    return plug->mConnections[(sources ? 0 : plug->mSourceCount) + index].peer;
+    return plug->Entries()[(sources ? 0 : plug->SourceCount()) + index].peer;
 }
 
 bool YPlugConnector::Replace(YPlug* keep, bool keepIsDestination, YPlug* old, YPlug* replacement, int replacementIndex)
@@ -612,7 +619,7 @@ bool YPlug::SetDstAt(int index, YPlug* plug)
 {
     if (index < 0)
         return false;
-    if (index >= mDestinationCount)
+    if (index >= DestinationCount())
         return ConnectDst(plug, 0);
     YPlug* old = GetDst(index);
     return old && ReplaceDst(old, plug, -1);
@@ -622,7 +629,7 @@ bool YPlug::SetSrcAt(int index, YPlug* plug)
 {
     if (index < 0)
         return false;
-    if (index >= mSourceCount)
+    if (index >= SourceCount())
         return ConnectSrc(plug, 0);
     YPlug* old = GetSrc(index);
     return old && ReplaceSrc(old, plug, -1);
@@ -632,13 +639,13 @@ bool YPlug::SetSrcAt(int index, YPlug* plug)
 
 bool YPlug::MoveSrc(int from, int to)
 {
-    if (from < 0 || from >= mSourceCount || to < 0 || to >= mSourceCount || from == to)
+    if (from < 0 || from >= SourceCount() || to < 0 || to >= SourceCount() || from == to)
         return false;
     if (IsTypedChild() && mOwner) {
         // The owner holds the order; this plug's entries follow it.
         YPlug* owner = mOwner;
-        const int ownerFrom = owner->FindSrcRef(mConnections[from].peer);
-        const int ownerTo = owner->FindSrcRef(mConnections[to].peer);
+        const int ownerFrom = owner->FindSrcRef(Entries()[from].peer);
+        const int ownerTo = owner->FindSrcRef(Entries()[to].peer);
         return owner->MoveSrc(ownerFrom, ownerTo);
     }
     return MoveSrcTo(from, to >= from ? to + 1 : to);
@@ -653,11 +660,11 @@ bool YPlug::MoveSrcPlug(YPlug* from, YPlug* to)
 
 bool YPlug::MoveSrcTo(int index, int beforeIndex)
 {
-    if (index < 0 || index >= mSourceCount || beforeIndex < 0 || beforeIndex > mSourceCount ||
+    if (index < 0 || index >= SourceCount() || beforeIndex < 0 || beforeIndex > SourceCount() ||
         beforeIndex == index || beforeIndex == index + 1)
         return false;
     YPlugHold hold(this);
-    const YConnectionEntry moved = mConnections[index];
+    const YConnectionEntry moved = Entries()[index];
     // Children first, while this plug's order still tells where their
     // entries belong.
     ChildTable children;
@@ -669,18 +676,18 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
         const int at = child->FindSrcRef(moved.peer);
         if (at < 0)
             continue;
-        const int to = MirroredIndex(mConnections, mSourceCount, child->mConnections, child->mSourceCount, beforeIndex);
+        const int to = MirroredIndex(Entries(), SourceCount(), child->Entries(), child->SourceCount(), beforeIndex);
         child->MoveSrcTo(at, to);
     }
     ForwardConnectRequest(nullptr, kEventBeforeMoveSource, this, index, moved.peer.Get(), moved.type, nullptr);
     // A handler may have changed the list.
-    if (index >= mSourceCount || mConnections[index].peer != moved.peer) {
+    if (index >= SourceCount() || Entries()[index].peer != moved.peer) {
         index = FindSrcRef(moved.peer);
         if (index < 0)
             return false;
     }
     RemoveSrcAt(index);
-    beforeIndex = std::min(beforeIndex, mSourceCount + 1);
+    beforeIndex = std::min(beforeIndex, SourceCount() + 1);
     if (index < beforeIndex)
         --beforeIndex;
     InsertSrc(beforeIndex, moved);
@@ -690,7 +697,7 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
 
 bool YPlug::SwapSrc(int a, int b)
 {
-    if (a < 0 || a >= mSourceCount || b < 0 || b >= mSourceCount)
+    if (a < 0 || a >= SourceCount() || b < 0 || b >= SourceCount())
         return false;
     // Swapping an entry with itself changes nothing (two moves would).
     if (a == b)

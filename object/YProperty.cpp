@@ -2,10 +2,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <string_view>
+#include <unordered_set>
 
 #include "kernel/YVector.h"
 #include "object/YDataType.h"
+#include "object/YObject.h"
 #include "object/YPlugFilter.h"
 #include "object/YPropertyObjectAccess.h"
 
@@ -152,7 +157,7 @@ bool YPropertyDef::SetName(const char* text)
             *out++ = *c;
     *out = '\0';
     ownedName = std::move(copy);
-    name = ownedName.get();
+    name = nameBlock = ownedName.get();
     flags |= kOwnsName;
     return true;
 }
@@ -161,16 +166,17 @@ void YPropertyDef::SetBorrowedName(const char* text)
 {
     // Borrowing (part of) the definition's own copy would free what it
     // borrows: the copy stays, and the name points into it.
-    if (text && ownedName) {
+    if (text && nameBlock && (flags & kOwnsName)) {
         const uintptr_t at = reinterpret_cast<uintptr_t>(text);
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(ownedName.get());
-        if (at >= begin && at <= begin + std::strlen(ownedName.get())) {
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(nameBlock);
+        if (at >= begin && at <= begin + std::strlen(nameBlock)) {
             name = text;
             return;
         }
     }
     name = text ? text : YString::GetEmptyString().Buffer();
     ownedName.reset();
+    nameBlock = nullptr;
     flags &= ~kOwnsName;
 }
 
@@ -195,25 +201,246 @@ void YPropertyDef::SetUserData(const YPropertyLabelFunction& function)
     ModifyFlag(kHasUserData, static_cast<bool>(function));
 }
 
+bool YPropertyDef::CopyFrom(const YPropertyDef& other)
+{
+    if (other.label && !SetLabel(other.label.get()))
+        return false;
+    if (other.enumList) {
+        enumList.reset(new (std::nothrow) YStringList);
+        if (!enumList)
+            return false;
+        for (int i = 0; i < other.enumList->GetCount(); ++i)
+            enumList->Add(other.enumList->GetStringAt(i));
+    }
+    flags = other.flags;
+    dataType = other.dataType;
+    getter = other.getter;
+    setter = other.setter;
+    minimum = other.minimum;
+    maximum = other.maximum;
+    valueType = other.valueType;
+    labelFunction = other.labelFunction;
+    index = other.index;
+    name = other.name;
+    nameBlock = other.nameBlock;
+    return true;
+}
+
+// The shared definition records, one per distinct content. Properties of
+// any thread make and drop them, so the table is locked.
+class YPropertyDefTable {
+public:
+    // The blank definition every property starts with; never counted.
+    static YPropertyDef& Blank()
+    {
+        static YPropertyDef* blank = [] {
+            YPropertyDef* def = new YPropertyDef;
+            def->shared = true;
+            return def;
+        }();
+        return *blank;
+    }
+
+    static YPropertyDefTable& Get()
+    {
+        static YPropertyDefTable* table = new YPropertyDefTable; // outlives every static property
+        return *table;
+    }
+
+    // The shared record of the draft's content, made (taking the draft's
+    // name and label) when there is none; null when memory ran out.
+    YPropertyDef* Share(YPropertyDef& draft)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mRecords.find(&draft);
+        if (found != mRecords.end()) {
+            // A record whose last user is leaving (its count reached zero
+            // outside the lock) is not taken up again: a new one replaces
+            // it in the table, and the leaving user deletes it.
+            YPropertyDef* record = *found;
+            int users = record->users.load(std::memory_order_relaxed);
+            while (users > 0 && !record->users.compare_exchange_weak(users, users + 1, std::memory_order_relaxed))
+                ;
+            if (users > 0)
+                return record;
+            mRecords.erase(found);
+        }
+        YPropertyDef* record = TakeOver(draft);
+        if (!record)
+            return nullptr;
+        record->shared = true;
+        if (!mRecords.insert(record).second) {
+            delete record;
+            return nullptr;
+        }
+        return record;
+    }
+
+    // A record of its own with the draft's content (taking its name, label
+    // and list); null when memory ran out.
+    static YPropertyDef* TakeOver(YPropertyDef& draft)
+    {
+        std::unique_ptr<YPropertyDef> record(new (std::nothrow) YPropertyDef);
+        if (!record || !record->CopyFrom(draft))
+            return nullptr;
+        record->label = std::move(draft.label);
+        record->enumList = std::move(draft.enumList);
+        if (draft.flags & YPropertyDef::kOwnsName) {
+            if (draft.ownedName) {
+                record->ownedName = std::move(draft.ownedName);
+            } else {
+                const size_t length = std::strlen(draft.nameBlock);
+                record->ownedName.reset(new (std::nothrow) char[length + 1]);
+                if (!record->ownedName)
+                    return nullptr;
+                std::memcpy(record->ownedName.get(), draft.nameBlock, length + 1);
+            }
+            record->nameBlock = record->ownedName.get();
+            record->name = record->nameBlock + (draft.name - draft.nameBlock);
+            draft.nameBlock = nullptr;
+        }
+        return record.release();
+    }
+
+    // Drops one use of the record (nothing for the blank one).
+    void Release(YPropertyDef* record)
+    {
+        if (record == &Blank())
+            return;
+        if (!record->shared) {
+            delete record;
+            return;
+        }
+        if (record->users.fetch_sub(1, std::memory_order_acq_rel) > 1)
+            return;
+        {
+            // The table may hold a new record of the same content by now.
+            std::lock_guard<std::mutex> lock(mMutex);
+            const auto found = mRecords.find(record);
+            if (found != mRecords.end() && *found == record)
+                mRecords.erase(found);
+        }
+        delete record;
+    }
+
+private:
+    // The name as compared: the text of an owned name, the address of a
+    // borrowed one.
+    static bool OwnsName(const YPropertyDef* d) { return (d->flags & YPropertyDef::kOwnsName) != 0; }
+
+    struct Hash {
+        size_t operator()(const YPropertyDef* d) const
+        {
+            size_t h = OwnsName(d) ? std::hash<std::string_view>()(d->name)
+                                   : std::hash<const void*>()(d->name);
+            const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+            mix(static_cast<size_t>(d->valueType));
+            mix(d->flags);
+            mix(std::hash<const void*>()(d->dataType));
+            return h;
+        }
+    };
+    struct Equal {
+        static bool SameText(const char* a, const char* b)
+        {
+            return a == b || (a && b && std::strcmp(a, b) == 0);
+        }
+        bool operator()(const YPropertyDef* a, const YPropertyDef* b) const
+        {
+            if (a->flags != b->flags || a->valueType != b->valueType || a->dataType != b->dataType ||
+                a->getter.call != b->getter.call || a->getter.kind != b->getter.kind ||
+                a->setter.call != b->setter.call || a->setter.kind != b->setter.kind ||
+                a->labelFunction.call != b->labelFunction.call || a->index != b->index ||
+                std::memcmp(&a->minimum, &b->minimum, sizeof(double)) != 0 ||
+                std::memcmp(&a->maximum, &b->maximum, sizeof(double)) != 0 || a->enumList || b->enumList ||
+                !SameText(a->label.get(), b->label.get()))
+                return false;
+            if (!OwnsName(a))
+                return a->name == b->name;
+            return a->name - a->nameBlock == b->name - b->nameBlock && std::strcmp(a->nameBlock, b->nameBlock) == 0;
+        }
+    };
+
+    std::mutex mMutex;
+    std::unordered_set<YPropertyDef*, Hash, Equal> mRecords;
+};
+
 // --- Property -----------------------------------------------------------------
 
-YProperty::YProperty() = default;
+YProperty::YProperty() : mDef(&YPropertyDefTable::Blank()) {}
 
-YProperty::~YProperty() = default;
+YProperty::~YProperty() { YPropertyDefTable::Get().Release(mDef); }
+
+void YProperty::AdoptDefinition(YPropertyDef& draft)
+{
+    YPropertyDef* record = draft.IsShareable() ? YPropertyDefTable::Get().Share(draft)
+                                               : YPropertyDefTable::TakeOver(draft);
+    if (!record)
+        return;
+    YPropertyDefTable::Get().Release(mDef);
+    mDef = record;
+}
+
+YPropertyDef& YProperty::OwnDefinition()
+{
+    if (!mDef->shared)
+        return *mDef;
+    YPropertyDef draft;
+    YPropertyDef* own = draft.CopyFrom(*mDef) ? YPropertyDefTable::TakeOver(draft) : nullptr;
+    if (!own) {
+        // Without memory for a record of its own, the property has nothing
+        // to hand out but a blank scratch record; its definition stays.
+        static thread_local YPropertyDef scratch;
+        return scratch;
+    }
+    YPropertyDefTable::Get().Release(mDef);
+    mDef = own;
+    return *mDef;
+}
+
+void YProperty::ModifyDefinitionFlag(uint32_t bits, bool set)
+{
+    if (((mDef->flags & bits) == bits && set) || (!(mDef->flags & bits) && !set))
+        return;
+    ChangeDefinition([&](YPropertyDef& def) { def.ModifyFlag(bits, set); });
+}
+
+void YProperty::SetPropertyType(int valueType)
+{
+    if (mDef->valueType != valueType)
+        ChangeDefinition([&](YPropertyDef& def) { def.valueType = valueType; });
+}
+
+void YProperty::SetDataType(const YDataType* type)
+{
+    if (mDef->dataType != type)
+        ChangeDefinition([&](YPropertyDef& def) { def.dataType = type; });
+}
+
+bool YProperty::SetLabel(const char* text)
+{
+    bool stored = true;
+    ChangeDefinition([&](YPropertyDef& def) { stored = def.SetLabel(text); });
+    return stored;
+}
 
 void YProperty::Bind(const char* name, YPlug* owner, const YPropertyGetter& getter, const YPropertySetter& setter)
 {
     if (owner)
         owner->AddChild(this);
-    mDef.SetBorrowedName(name);
-    mDef.getter = getter;
-    mDef.setter = setter;
+    ChangeDefinition([&](YPropertyDef& def) {
+        def.SetBorrowedName(name);
+        def.getter = getter;
+        def.setter = setter;
+    });
 }
 
 void YProperty::InitNameAndType(const char* name, int valueType)
 {
-    mDef.SetBorrowedName(name);
-    mDef.valueType = valueType;
+    ChangeDefinition([&](YPropertyDef& def) {
+        def.SetBorrowedName(name);
+        def.valueType = valueType;
+    });
 }
 
 void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
@@ -224,16 +451,33 @@ void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType
     // so such a release is dropped instead of ending the property under its
     // own constructor.
     Lock();
+    // The definition is built in a record of the property's own and shared
+    // once it is complete.
+    YPropertyDef* own = &OwnDefinition();
+    if (own != mDef)
+        own = nullptr;
     mFlags = propertyFlags;
     Bind(name, owner);
     // Bind only borrowed the caller's text; a property made at run time must
     // own its name even when the owner refuses the rename.
-    if (!SetName(name, false) && !(mDef.flags & YPropertyDef::kOwnsName) && !mDef.SetName(name))
-        mDef.SetBorrowedName(nullptr);
-    mDef.valueType = valueType;
-    mDef.ModifyFlag(YPropertyDef::kUserDefined, userDefined);
-    mDef.flags |= YPropertyDef::kSeparateObject;
-    mDef.dataType = dataType;
+    if (!SetName(name, false) && !(mDef->flags & YPropertyDef::kOwnsName)) {
+        ChangeDefinition([&](YPropertyDef& def) {
+            if (!def.SetName(name))
+                def.SetBorrowedName(nullptr);
+        });
+    }
+    ChangeDefinition([&](YPropertyDef& def) {
+        def.valueType = valueType;
+        def.ModifyFlag(YPropertyDef::kUserDefined, userDefined);
+        def.flags |= YPropertyDef::kSeparateObject;
+        def.dataType = dataType;
+    });
+    if (own && mDef == own && own->IsShareable()) {
+        if (YPropertyDef* shared = YPropertyDefTable::Get().Share(*own)) {
+            mDef = shared;
+            delete own;
+        }
+    }
     if (source)
         ConnectSrc(source, 0);
     if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner))
@@ -244,7 +488,7 @@ void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType
 
 int YProperty::GetInt()
 {
-    const int type = mDef.valueType;
+    const int type = mDef->valueType;
     if (type == eValueInt || type == eValueEnum) {
         int32_t value = 0;
         GetValue(&value, 0, YTime());
@@ -260,7 +504,9 @@ int YProperty::GetInt()
 
 bool YProperty::SetInt(int n)
 {
-    const int type = mDef.valueType;
+    if (!StoresValueType())
+        return false;
+    const int type = mDef->valueType;
     if (type == eValueInt || type == eValueEnum) {
         const int32_t value = n;
         SetValue(&value, 0, YTime());
@@ -276,7 +522,7 @@ bool YProperty::SetInt(int n)
 
 double YProperty::GetDouble()
 {
-    const int type = mDef.valueType;
+    const int type = mDef->valueType;
     if (IsIntegerKind(type))
         return GetInt();
     if (type == eValueFloat) {
@@ -294,7 +540,9 @@ double YProperty::GetDouble()
 
 bool YProperty::SetDouble(double x)
 {
-    const int type = mDef.valueType;
+    if (!StoresValueType())
+        return false;
+    const int type = mDef->valueType;
     if (IsIntegerKind(type))
         return SetInt(TruncateToInt(x));
     if (type == eValueFloat) {
@@ -321,7 +569,7 @@ bool YProperty::SetName(const char* name, bool makeUnique)
     Lock();
     bool renamed = ForwardEvent(nullptr, kEventBeforeRename, this, wanted.Buffer(), current.Buffer(), 0);
     if (renamed)
-        renamed = mDef.SetName(wanted.Buffer());
+        ChangeDefinition([&](YPropertyDef& def) { renamed = def.SetName(wanted.Buffer()); });
     if (renamed) {
         const YString stored(GetName());
         ForwardEvent(nullptr, kEventAfterRename, this, wanted.Buffer(), stored.Buffer(), 0);
@@ -419,8 +667,8 @@ int GetPropertyTypeFromName(const char* name)
 
 const YDataType* YProperty::GetDataType() const
 {
-    if (mDef.dataType)
-        return mDef.dataType;
+    if (mDef->dataType)
+        return mDef->dataType;
     // The named type that stands for a value type without a data type of
     // its own.
     static const struct {
@@ -429,33 +677,36 @@ const YDataType* YProperty::GetDataType() const
     } kDefaults[] = {{eValueDouble, "Number"},   {eValueTime, "Time"},      {eValueVector3D, "Vector"},
                      {eValueVector4D, "Vector4"}, {eValueColorRGB, "Color"}, {eValueColorRGBA, "ColorAndAlpha"}};
     for (const auto& entry : kDefaults)
-        if (entry.valueType == mDef.valueType)
+        if (entry.valueType == mDef->valueType)
             return YDataType::Find(entry.dataType);
     return nullptr;
 }
 
 bool YProperty::SetLimits(double minimum, double maximum)
 {
-    if (SameLimit(minimum, mDef.minimum) && SameLimit(maximum, mDef.maximum))
+    if (SameLimit(minimum, mDef->minimum) && SameLimit(maximum, mDef->maximum))
         return true;
-    mDef.minimum = minimum;
-    mDef.maximum = maximum;
+    ChangeDefinition([&](YPropertyDef& def) {
+        def.minimum = minimum;
+        def.maximum = maximum;
+    });
     NotifyLimitsChanged();
     return true;
 }
 
-bool YProperty::StoreLimit(double& limit, double value)
+bool YProperty::StoreLimit(double YPropertyDef::*limit, double value)
 {
-    const bool changed = !SameLimit(value, limit);
-    limit = value;
+    const bool changed = !SameLimit(value, (*mDef).*limit);
+    if (std::memcmp(&((*mDef).*limit), &value, sizeof(double)) != 0)
+        ChangeDefinition([&](YPropertyDef& def) { def.*limit = value; });
     if (changed)
         NotifyLimitsChanged();
     return true;
 }
 
-bool YProperty::SetMinLimit(double minimum) { return StoreLimit(mDef.minimum, minimum); }
+bool YProperty::SetMinLimit(double minimum) { return StoreLimit(&YPropertyDef::minimum, minimum); }
 
-bool YProperty::SetMaxLimit(double maximum) { return StoreLimit(mDef.maximum, maximum); }
+bool YProperty::SetMaxLimit(double maximum) { return StoreLimit(&YPropertyDef::maximum, maximum); }
 
 void YProperty::NotifyLimitsChanged()
 {
@@ -466,25 +717,30 @@ void YProperty::NotifyLimitsChanged()
 
 YStringList* YProperty::GetEnumList(bool create)
 {
-    if (!mDef.enumList && create)
-        mDef.enumList.reset(new (std::nothrow) YStringList);
-    return mDef.enumList.get();
+    if (!mDef->enumList && create) {
+        YPropertyDef& own = OwnDefinition();
+        if (&own == mDef)
+            own.enumList.reset(new (std::nothrow) YStringList);
+    }
+    return mDef->enumList.get();
 }
 
 const char* YProperty::GetEnumLabel(int index)
 {
-    if (!IsUserDefined() && TestDefinitionFlag(YPropertyDef::kHasUserData) && mDef.labelFunction)
-        return mDef.labelFunction.call(GetOwner(), index);
-    return mDef.enumList ? mDef.enumList->GetStringAt(index) : nullptr;
+    if (!IsUserDefined() && TestDefinitionFlag(YPropertyDef::kHasUserData) && mDef->labelFunction)
+        return mDef->labelFunction.call(GetOwner(), index);
+    return mDef->enumList ? mDef->enumList->GetStringAt(index) : nullptr;
 }
 
 bool YProperty::SetString(const char* text)
 {
-    if (mDef.valueType == eValueCharPtr) {
+    if (!StoresValueType())
+        return false;
+    if (mDef->valueType == eValueCharPtr) {
         SetValue(&text, 0, YTime());
         return true;
     }
-    if (mDef.valueType == eValueString) {
+    if (mDef->valueType == eValueString) {
         const YString value(text);
         SetValue(&value, 0, YTime());
         return true;
@@ -494,7 +750,9 @@ bool YProperty::SetString(const char* text)
 
 YString YProperty::ToString()
 {
-    const int type = mDef.valueType;
+    if (!StoresValueType())
+        return YString("?");
+    const int type = mDef->valueType;
     const auto braces = [](const double* components, int count) {
         YString text("{");
         for (int i = 0; i < count; ++i) {
@@ -558,6 +816,21 @@ YString YProperty::ToString()
     }
 }
 
+bool YProperty::HearsNoValueEvents() const
+{
+    // The events would go to the owner when there is one, else to the
+    // property's own listeners. An owner that is a plain object (not of a
+    // class that may hear them in its own way) passes them on to its
+    // container, its owner and its listeners only.
+    YPlug* owner = GetOwner();
+    if (!owner || (YPlug::GetFlags() & kOwnedTypedChild))
+        return !HasListeners();
+    if (typeid(*owner) != typeid(YObject))
+        return false;
+    const YObject* object = static_cast<const YObject*>(owner);
+    return !object->GetOwner() && !object->HasListeners() && !object->GetContainer().IsValid();
+}
+
 YObject* YProperty::GetOwnerObject() const
 {
     YPlug* owner = GetOwner();
@@ -596,6 +869,11 @@ YProperty* YProperty::GetReferencedProperty()
 int YProperty::GetReferencingCount()
 {
     if (IsTypedChild())
+        return 0;
+    // Without destinations the typed child would list none: it is not made
+    // for the answer (and a plug without typed children has none to ask).
+    if (GetDstCount() == 0 &&
+        (GetTypedChildCount() == 0 || !FindTypedChild(YClassId::GetFilter(YProperty::StaticClassId()))))
         return 0;
     YPlug* child = PropertyChild(this);
     return child ? child->GetDstCount() : 0;

@@ -18,6 +18,7 @@
 // even when a listener releases it meanwhile.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <typeinfo>
@@ -63,7 +64,18 @@ struct YPropertyLabelFunction {
     explicit operator bool() const { return call != nullptr; }
 };
 
-// The definition embedded in every property.
+// A property's definition: what does not vary between the objects that
+// carry the property (name, label, data type, value type id, limits, flags,
+// enumeration labels, the owner's getter and setter).
+//
+// Properties share their definitions: a definition record is made once for
+// each distinct content and counted by the properties that use it, so that a
+// hundred thousand objects with the same property keep one record. A shared
+// record never changes; a property that changes its definition moves to the
+// record of the new content (YProperty::ChangeDefinition). A property that
+// hands its definition out for changing (YProperty::GetDefinition, or
+// GetEnumList, whose list callers fill) first takes a record of its own,
+// which it keeps; so do properties with an enumeration list or a property id.
 class YPropertyDef {
 public:
     // Definition flags.
@@ -116,9 +128,23 @@ public:
     int16_t index = -1;
 
 private:
-    const char* name;                   // ownedName's text, or borrowed
+    friend class YProperty;
+    friend class YPropertyDefTable;
+
+    // The fields of another definition; a name it owns is borrowed from its
+    // block (kOwnsName kept), its label copied. False when memory ran out.
+    [[nodiscard]] bool CopyFrom(const YPropertyDef& other);
+    // Whether records of this content may be shared.
+    bool IsShareable() const { return !enumList && index == -1 && !(flags & kTakesPropertyId); }
+
+    const char* name;                   // in nameBlock, or borrowed
+    const char* nameBlock = nullptr;    // start of the owned text (ownedName's, or a shared record's)
     std::unique_ptr<char[]> ownedName;  // with kOwnsName
     std::unique_ptr<char[]> label;
+    // Properties using the record, and whether it is a shared record (kept
+    // in the table of shared records, never changed).
+    std::atomic<int> users{1};
+    bool shared = false;
 };
 
 class YProperty : public YPlug {
@@ -136,6 +162,10 @@ public:
     ~YProperty() override;
 
     // --- Virtual operations, in slot order after those of YPlug.
+    // The reads and writes below pick the C++ type of the value by the
+    // value type id. A typed property whose id names another C++ type than
+    // it holds (StoresValueType) reads as zero and "?", and its writes
+    // change nothing and answer false.
 
     // "int" and "enum": the value; "bool" and "Action": 0 or 1; others 0.
     virtual int GetInt();
@@ -170,8 +200,13 @@ public:
     virtual bool CopyFrom(YProperty* other);
 
     // --- Definition and binding.
-    YPropertyDef& GetDefinition() { return mDef; }
-    const YPropertyDef& GetDefinition() const { return mDef; }
+    // The definition for changing: the property first takes a record of its
+    // own, which it keeps (see YPropertyDef).
+    YPropertyDef& GetDefinition() { return OwnDefinition(); }
+    const YPropertyDef& GetDefinition() const { return *mDef; }
+    // Sets or clears definition flags (the property keeps sharing its
+    // definition with those of the same content).
+    void ModifyDefinitionFlag(uint32_t bits, bool set);
     // Makes the owner this property's owner (YPlug::AddChild), borrows the
     // name and keeps getter and setter (either may be empty).
     void Bind(const char* name, YPlug* owner, const YPropertyGetter& getter = YPropertyGetter(),
@@ -180,9 +215,9 @@ public:
     void InitNameAndType(const char* name, int valueType);
 
     // --- Names and labels.
-    const char* GetName() const { return mDef.GetName(); }
-    const char* GetLabel() const { return mDef.GetLabel(); }
-    [[nodiscard]] bool SetLabel(const char* text) { return mDef.SetLabel(text); }
+    const char* GetName() const { return mDef->GetName(); }
+    const char* GetLabel() const { return mDef->GetLabel(); }
+    [[nodiscard]] bool SetLabel(const char* text);
     // Adjusts the name to one that no other property of the owning object
     // carries (case-sensitive): blanks around it dropped, an empty name
     // becoming "1"; a taken name gets " 1", " 2", ... or, when it ends in
@@ -203,30 +238,30 @@ public:
     bool IsAnimated() const { return HasFlag(kAnimated); }
 
     // --- Definition flags.
-    bool TestDefinitionFlag(uint32_t bits) const { return (mDef.flags & bits) != 0; }
+    bool TestDefinitionFlag(uint32_t bits) const { return (mDef->flags & bits) != 0; }
     bool IsAnimatable() const { return TestDefinitionFlag(YPropertyDef::kAnimatable); }
     bool IsObjectList() const { return TestDefinitionFlag(YPropertyDef::kObjectList); }
     bool IsUserDefined() const { return TestDefinitionFlag(YPropertyDef::kUserDefined); }
 
     // --- Types.
-    int GetPropertyType() const { return mDef.valueType; }
-    void SetPropertyType(int valueType) { mDef.valueType = valueType; }
+    int GetPropertyType() const { return mDef->valueType; }
+    void SetPropertyType(int valueType);
     // Name of the property's value type id; null outside the table.
-    const char* GetPropertyTypeName() const { return GetPropertyTypeName(mDef.valueType); }
+    const char* GetPropertyTypeName() const { return GetPropertyTypeName(mDef->valueType); }
     static const char* GetPropertyTypeName(int valueType);
     // The definition's data type, else the named type of the value type
     // ("Number", "Time", "Vector", "Vector4", "Color", "ColorAndAlpha"), else
     // null.
     const YDataType* GetDataType() const;
-    void SetDataType(const YDataType* type) { mDef.dataType = type; }
+    void SetDataType(const YDataType* type);
 
     // --- Limits. Each answers true; a change raises kEventLimitsChanged once.
     // NaN compares equal to anything here.
     bool SetLimits(double minimum, double maximum);
     bool SetMinLimit(double minimum);
     bool SetMaxLimit(double maximum);
-    double GetMinLimit() const { return mDef.minimum; }
-    double GetMaxLimit() const { return mDef.maximum; }
+    double GetMinLimit() const { return mDef->minimum; }
+    double GetMaxLimit() const { return mDef->maximum; }
     void NotifyLimitsChanged();
 
     // --- Enumerations.
@@ -249,7 +284,7 @@ public:
     // --- Owner and references.
     // The owner when it is an object (its object interface), else null.
     YObject* GetOwnerObject() const;
-    bool IsReference() const { return mDef.valueType == eValueReference; }
+    bool IsReference() const { return mDef->valueType == eValueReference; }
     // A property that is no reference answers itself; a reference its first
     // source that is a property, or null.
     YProperty* GetReferencedProperty();
@@ -267,12 +302,56 @@ protected:
     // for by a listener meanwhile is dropped.
     void ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
                           YPlug* source, uint32_t propertyFlags, int valueType);
-    YPropertyDef mDef;
+    // Whether the value type id names the C++ type the property's value is
+    // held in (PropertyStorageKind); a property that holds no value of its
+    // own answers true. Untyped reads and writes, which pick the C++ type
+    // by the id, act only then.
+    bool StoresValueType() const
+    {
+        return mStorageKind == kNoStorage || PropertyStorageKind(mDef->valueType) == mStorageKind;
+    }
+    // Whether a value event of this property would reach nobody: no owner
+    // and no listener, or a plain object as owner with no container, owner
+    // or listener. Classes derived from the property are not asked.
+    bool HearsNoValueEvents() const;
+    // Set by the typed properties: the storage kind of what they hold.
+    void SetStorageKind(int kind) { mStorageKind = static_cast<int8_t>(kind); }
+
+    // Applies the change to the definition: in place when the property has
+    // a record of its own, else to a copy of the shared one, after which
+    // the property moves to the shared record of the new content.
+    template <class Change>
+    void ChangeDefinition(Change change)
+    {
+        if (!mDef->shared) {
+            change(*mDef);
+            return;
+        }
+        YPropertyDef draft;
+        if (!draft.CopyFrom(*mDef))
+            return;
+        change(draft);
+        AdoptDefinition(draft);
+    }
+    // Moves the property to the record of the draft's content (a shared
+    // one, or one of its own when the content is not shareable).
+    void AdoptDefinition(YPropertyDef& draft);
+    // The property's own record, made from the shared one when needed.
+    YPropertyDef& OwnDefinition();
+
+private:
+    static constexpr int8_t kNoStorage = -2;
+    // Declared before the flags so that it fills the plug's last word.
+    int8_t mStorageKind = kNoStorage;
+
+protected:
     uint32_t mFlags = 0;
+    // Counted use of a shared record, or the property's own record (owned).
+    YPropertyDef* mDef;
 
 private:
     // Stores one limit; the event when it changed.
-    bool StoreLimit(double& limit, double value);
+    bool StoreLimit(double YPropertyDef::*limit, double value);
 };
 
 // The value type id of a name ("Vector3D" -> 13); exact comparison; 0 when no

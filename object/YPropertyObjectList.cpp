@@ -10,7 +10,7 @@ Y_CLASS_IMPLEMENT(YPropertyObjectList, YProperty)
 YPropertyObjectList::YPropertyObjectList()
 {
     SetPropertyType(eValueObject);
-    mDef.flags |= YPropertyDef::kSeparateObject | YPropertyDef::kListKind | YPropertyDef::kObjectList;
+    ModifyDefinitionFlag(YPropertyDef::kSeparateObject | YPropertyDef::kListKind | YPropertyDef::kObjectList, true);
 }
 
 bool YPropertyObjectList::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index,

@@ -81,7 +81,7 @@ private:
 // typed child for the class, showing the owner's matching connections.
 // Finally the owner takes it into its property list. Null when memory ran
 // out.
-YPropertyObjectList* CreatePropertyObjectList(YPlug* owner, const char* name, uint32_t typedChildBit, int classId,
+[[nodiscard]] YPropertyObjectList* CreatePropertyObjectList(YPlug* owner, const char* name, uint32_t typedChildBit, int classId,
                                               int userValue, uint32_t plugFlags, uint32_t propertyFlags);
 // Same length and, index by index, the same objects.
 bool ListsEqual(YPropertyObjectList* a, YPropertyObjectList* b);

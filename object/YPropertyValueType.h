@@ -38,3 +38,17 @@ constexpr const char* kPropertyValueTypeNames[kPropertyValueTypeCount] = {
     "YTime",   "YString",  "object",   "event",    "stringlist", "Vector4D", "Vector3D",
     "ColorRGB", "ColorRGBA", "Action", "Reference", "VectorElement",
 };
+
+// The C++ type a value of the id is stored in, as the id that names it:
+// "enum" values are stored as "int" and "Action" values as "bool"; every
+// other id names a type of its own. -1 for an id outside the table.
+constexpr int PropertyStorageKind(int valueType)
+{
+    if (valueType < 0 || valueType >= kPropertyValueTypeCount)
+        return -1;
+    if (valueType == eValueEnum)
+        return eValueInt;
+    if (valueType == eValueAction)
+        return eValueBool;
+    return valueType;
+}

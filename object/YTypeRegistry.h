@@ -75,8 +75,8 @@ int Unregister(const char* path, const char* name, int version);
 // Calls the creator of that version with (a, b, c) and answers its object;
 // null when the path, name, version or creator is absent. The entry
 // remembers the object as the one it made last.
-YPlug* Create(const char* path, const char* name, intptr_t a, intptr_t b, intptr_t c, int version = 0);
-YPlug* CreateByIndex(int pathIndex, int nameIndex, intptr_t a, intptr_t b, intptr_t c, int version = 0);
+[[nodiscard]] YPlug* Create(const char* path, const char* name, intptr_t a, intptr_t b, intptr_t c, int version = 0);
+[[nodiscard]] YPlug* CreateByIndex(int pathIndex, int nameIndex, intptr_t a, intptr_t b, intptr_t c, int version = 0);
 
 int GetPathCount();
 // The path of a node, or null.

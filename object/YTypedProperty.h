@@ -24,6 +24,13 @@
 //   any enumeration type E   E            6 "enum" (32-bit enumerations only)
 // The untyped operations of YProperty (GetValue, SetValue) take pointers to
 // Value. A property is owned by the object it belongs to.
+//
+// Failures: the value type id may be changed after the property is made
+// (SetPropertyType, a definition read from a file). While the id names
+// another C++ type than the kind stores ("int" and "enum", "bool" and
+// "Action" count as one), GetValue, SetValue and Assign do nothing and
+// SetValue answers false, so the untyped reads of YProperty, which pick
+// the C++ type by the id, give zero or "?" and its writes answer false.
 #pragma once
 
 #include <cstring>
@@ -170,7 +177,11 @@ public:
 
     // An unbound property of the kind's value type holding the start value
     // (zero; Vector3D and ColorRGB (0, 0, 0, 1)).
-    YTypedProperty() : mValue(Traits::Initial()) { InitType(); }
+    YTypedProperty() : mValue(Traits::Initial())
+    {
+        SetStorageKind(PropertyStorageKind(Traits::kType));
+        InitType();
+    }
     // A property made at run time: named (an owned copy, with rename
     // events), given to the owner as its child and then into its property
     // list, user-defined when asked, connected to the source when given.
@@ -178,6 +189,7 @@ public:
                    uint32_t propertyFlags)
         : mValue(Traits::Initial())
     {
+        SetStorageKind(PropertyStorageKind(Traits::kType));
         ConstructDynamic(owner, name, dataType, userDefined, source, propertyFlags, Traits::kType);
     }
 
@@ -208,7 +220,8 @@ public:
     bool Set(const Value& value, int, YTime time) { return SetValue(&value, 0, time); }
 
     // Other's value set on this property (events, setter) and stored here
-    // as well, setter or not.
+    // as well, setter or not; nothing when either id does not name the
+    // kind's type.
     void Assign(YTypedProperty& other);
 
     // Getter and setter of this kind from member functions of the owner's
@@ -237,6 +250,11 @@ private:
     {
         GetValue(&mValue, index, time);
         return mValue;
+    }
+    template <class Accessor>
+    static bool IsBound(const Accessor& accessor)
+    {
+        return accessor && accessor.kind && *accessor.kind == typeid(T);
     }
     static void CopyOut(void* out, const Value& value);
     static void CopyIn(Value& value, const void* in);
@@ -268,8 +286,10 @@ void YTypedProperty<T>::CopyIn(Value& value, const void* in)
 template <class T>
 void YTypedProperty<T>::GetValue(void* out, int, YTime)
 {
-    const YPropertyGetter& getter = mDef.getter;
-    if (getter && getter.kind && *getter.kind == typeid(T))
+    if (!StoresValueType())
+        return;
+    const YPropertyGetter getter = mDef->getter;
+    if (IsBound(getter))
         getter.call(GetOwner(), &mValue);
     if (out && out != &mValue)
         CopyOut(out, mValue);
@@ -278,12 +298,19 @@ void YTypedProperty<T>::GetValue(void* out, int, YTime)
 template <class T>
 bool YTypedProperty<T>::SetValue(const void* in, int, YTime)
 {
-    if (!in)
+    if (!in || !StoresValueType())
         return false;
+    // Events that would reach nobody are not sent (a class derived from
+    // this one may hear them itself).
+    if (!IsBound(mDef->setter) && typeid(*this) == typeid(YTypedProperty) && HearsNoValueEvents()) {
+        CopyIn(mValue, in);
+        return true;
+    }
     Lock();
     ForwardValueEvent(nullptr, kEventBeforeValueSet, this, in, &mValue, 0);
-    const YPropertySetter& setter = mDef.setter;
-    if (!(setter && setter.kind && *setter.kind == typeid(T) && setter.call(GetOwner(), in)))
+    // Read after the event, whose listeners may change the definition.
+    const YPropertySetter setter = mDef->setter;
+    if (!(IsBound(setter) && setter.call(GetOwner(), in)))
         CopyIn(mValue, in);
     const bool answer = ForwardValueEvent(nullptr, kEventAfterValueSet, this, in, nullptr, 0);
     Unlock();
@@ -293,6 +320,8 @@ bool YTypedProperty<T>::SetValue(const void* in, int, YTime)
 template <class T>
 void YTypedProperty<T>::Assign(YTypedProperty& other)
 {
+    if (!StoresValueType() || !other.StoresValueType())
+        return;
     Value value = Traits::Initial();
     other.GetValue(&value, 0, YTime());
     // A listener may release this property during the write; it stays until
@@ -394,7 +423,7 @@ public:
     bool Invoke(int a, int b);
     // callback->OnInvokeShort(value1, a, b); false without a callback.
     bool InvokeShort(int a, int b);
-    void SetListFlag() { mDef.flags |= YPropertyDef::kListKind; }
+    void SetListFlag() { ModifyDefinitionFlag(YPropertyDef::kListKind, true); }
 
 private:
     YPropertyCallback* mCallback = nullptr; // borrowed

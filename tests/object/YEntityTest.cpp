@@ -736,7 +736,7 @@ TEST(YEntity, CreateEntityNamesTheNewEntity)
 
 TEST(YEntity, DestroyDropsTheSelectionAndEveryMember)
 {
-    auto* entity = new YEntity;
+    YPlugPtr<YEntity> entity(new YEntity);
     Owned a("A"), b("B");
     entity->AddMember(a.Ref());
     entity->AddMember(b.Ref());
@@ -747,7 +747,6 @@ TEST(YEntity, DestroyDropsTheSelectionAndEveryMember)
     EXPECT_FALSE(a->GetContainer().IsValid());
     EXPECT_FALSE(b->GetContainer().IsValid());
     EXPECT_EQ(entity->FindMemberByName("A"), nullptr);
-    entity->Release();
 }
 
 } // namespace

@@ -214,10 +214,10 @@ TEST(YMoxPropertyHandler, ChangesWhileLiveStayWithTheRecordExceptTheLabel)
 
 TEST(YMoxPropertyHandler, LivePropertiesDieWithTheirSet)
 {
-    auto* handler = new CountingHandler;
+    YPlugPtr<CountingHandler> handler(new CountingHandler);
     YMoxUserProperty user(0, "Speed", "Real", "");
     ASSERT_TRUE(handler->CreatePropertyFromUser(&user));
-    handler->Release();
+    handler.reset();
     EXPECT_EQ(user.GetProperty(), nullptr);
     EXPECT_EQ(user.GetOwner(), nullptr);
     user.SetDouble(1.0);

@@ -145,12 +145,12 @@ TEST(YObjectConnections, PropertyConnectionsReachTheObject)
 TEST(YObjectConnections, DestroyingObjectsHearNoPropertyDisconnections)
 {
     Log log;
-    auto* a = new TestObject("A", &log);
+    YPlugPtr<TestObject> a(new TestObject("A", &log));
     TestObject s("S", &log);
     YProperty* weight = AddProperty(*a, "Weight");
     ASSERT_TRUE(ConnectPlugs(&s, weight));
     log.clear();
-    a->Release();
+    a.reset();
     // Before the disconnection, not after it.
     EXPECT_EQ(Filter(log, "A connect Weight"), (Log{"A connect Weight:2:S"}));
     EXPECT_EQ(s.GetDstCount(), 0);
@@ -386,7 +386,7 @@ TEST(YObjectConnections, ConnectRequestsReachTheCallbackList)
 {
     TestObject a("A"), s("S");
     CallbackLog callbacks;
-    a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
+    (void)a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
     ASSERT_TRUE(ConnectPlugs(&s, &a));
     EXPECT_EQ(callbacks.kinds, (std::vector<int>{1, 4}));
     EXPECT_EQ(callbacks.type, 0x52362);
@@ -408,7 +408,7 @@ TEST(YObjectConnections, ObjectReleasedByItsConnectionListenersGoesSafely)
         callbacks.action = nullptr;
         a->Release();
     };
-    a->AddListener(&callbacks, AsCallback(&CallbackLog::On));
+    (void)a->AddListener(&callbacks, AsCallback(&CallbackLog::On));
     ConnectPlugs(&s, a);
     EXPECT_TRUE(gone);
     EXPECT_EQ(s.GetDstCount(), 0);
@@ -431,7 +431,7 @@ TEST(YObjectConnections, CallbackRemovingItselfWhileFiredDropsTheList)
     TestObject a("A"), s("S");
     CallbackLog callbacks;
     callbacks.action = [&] { a.RemoveListener(&callbacks, AsCallback(&CallbackLog::On)); };
-    a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
+    (void)a.AddListener(&callbacks, AsCallback(&CallbackLog::On));
     ASSERT_TRUE(ConnectPlugs(&s, &a));
     EXPECT_EQ(callbacks.kinds, (std::vector<int>{1}));
     EXPECT_EQ(a.GetListeners(), nullptr);
@@ -547,7 +547,7 @@ TEST(YObjectConnections, ObjectDeletedOutrightTakesItsOwnedPropertiesAlong)
 TEST(YObjectConnections, PropertiesLeavingTheirObjectGiveBackTheirIds)
 {
     YObjectIdRegistry* registry = CreateObjectIdRegistry();
-    auto* object = new TestObject("A");
+    YPlugPtr<TestObject> object(new TestObject("A"));
     YProperty* first = AddProperty(*object, "First");
     YProperty* plain = AddProperty(*object, "Plain");
     YProperty* third = AddProperty(*object, "Third");
@@ -562,7 +562,7 @@ TEST(YObjectConnections, PropertiesLeavingTheirObjectGiveBackTheirIds)
     // One property destroyed on its own, then the whole object.
     EXPECT_EQ(object->DestroyProperty(2), 0);
     EXPECT_EQ(registry->GetProperty(1), nullptr);
-    object->Release();
+    object.reset();
     EXPECT_EQ(registry->GetProperty(0), nullptr);
     EXPECT_EQ(registry->GetPropertyIds().GetCount(), 0);
     EXPECT_EQ(registry->GetObjectIds().GetCount(), 0);

@@ -108,13 +108,13 @@ TEST(YObjectList, InsertAtPastTheEndAnswersTheIndexUsed)
 TEST(YObjectList, StaleEntriesAreSkippedCountedAndDropped)
 {
     Fixture f;
-    auto* gone = new TestObject("Gone");
+    YPlugPtr<TestObject> gone(new TestObject("Gone"));
     gone->SetNamespace("ns");
     f.list.Add(YPlugRef(&f.a));
-    f.list.Add(YPlugRef(gone));
-    const YPlugRef goneRef(gone);
+    f.list.Add(YPlugRef(gone.get()));
+    const YPlugRef goneRef(gone.get());
     EXPECT_EQ(f.list.IndexOfName("ns:Gone"), 1);
-    gone->Release();
+    gone.reset();
     EXPECT_EQ(f.list.IndexOfName("ns:Gone"), -1);
     EXPECT_FALSE(f.list.FindByName("ns:Gone")->IsValid());
     EXPECT_EQ(f.list.IndexOf(goneRef), -1);

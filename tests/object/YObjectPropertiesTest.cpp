@@ -115,20 +115,20 @@ TEST(YObjectProperties, TakenNamesGetTheLowestFreeNumber)
     EXPECT_EQ(Names(object), std::vector<std::string>({"Weight", "Weight 0", "Weight 1"}));
     // A name that is taken only in another case is free; a null name is the
     // empty one.
-    object.CreateProperty("weight", eValueInt, nullptr, false, false, nullptr);
-    object.CreateProperty(nullptr, eValueInt, nullptr, false, false, nullptr);
-    object.CreateProperty("", eValueInt, nullptr, false, false, nullptr);
+    (void)object.CreateProperty("weight", eValueInt, nullptr, false, false, nullptr);
+    (void)object.CreateProperty(nullptr, eValueInt, nullptr, false, false, nullptr);
+    (void)object.CreateProperty("", eValueInt, nullptr, false, false, nullptr);
     EXPECT_EQ(object.GetProperty(3)->GetName(), std::string("weight"));
     EXPECT_EQ(object.GetProperty(4)->GetName(), std::string(""));
     EXPECT_EQ(object.GetProperty(5)->GetName(), std::string(" 0"));
     // Names are stored without double quotes, and unique in that form.
-    object.CreateProperty("\"Quoted\"", eValueInt, nullptr, false, false, nullptr);
-    object.CreateProperty("Quo\"ted", eValueInt, nullptr, false, false, nullptr);
+    (void)object.CreateProperty("\"Quoted\"", eValueInt, nullptr, false, false, nullptr);
+    (void)object.CreateProperty("Quo\"ted", eValueInt, nullptr, false, false, nullptr);
     EXPECT_EQ(object.GetProperty(6)->GetName(), std::string("Quoted"));
     EXPECT_EQ(object.GetProperty(7)->GetName(), std::string("Quoted 0"));
     // Names of any length.
     const std::string longName(5000, 'n');
-    object.CreateProperty(longName.c_str(), eValueInt, nullptr, false, false, nullptr);
+    (void)object.CreateProperty(longName.c_str(), eValueInt, nullptr, false, false, nullptr);
     YProperty* second = object.CreateProperty(longName.c_str(), eValueInt, nullptr, false, false, nullptr);
     EXPECT_EQ(second->GetName(), longName + " 0");
     EXPECT_EQ(object.FindProperty((longName + " 0").c_str()), second);
@@ -282,9 +282,9 @@ TEST(YObjectProperties, RemovingAPropertyDestroysTheReferencesToIt)
     YProperty* weight = cube.CreateProperty("Weight", eValueDouble, nullptr, false, false, nullptr);
     YProperty* size = cube.CreateProperty("Size", eValueDouble, nullptr, false, false, nullptr);
     YProperty* toWeight = a.CreateReferenceProperty(weight, nullptr);
-    b.CreateReferenceProperty(weight, "W");
-    b.CreateReferenceProperty(weight, "W2");
-    a.CreateReferenceProperty(size, nullptr);
+    (void)b.CreateReferenceProperty(weight, "W");
+    (void)b.CreateReferenceProperty(weight, "W2");
+    (void)a.CreateReferenceProperty(size, nullptr);
     ASSERT_EQ(weight->GetReferencingCount(), 3);
     // Removing a reference destroys nothing else.
     ASSERT_EQ(a.DestroyPropertyByPointer(toWeight), 0);
@@ -319,7 +319,7 @@ TEST(YObjectProperties, UserPropertiesAreCountedFoundAndDestroyed)
     YObject object;
     YProperty* plain = object.CreateProperty("Plain", eValueInt, nullptr, false, false, nullptr);
     YProperty* u0 = object.CreateProperty("U", eValueInt, nullptr, false, true, nullptr);
-    object.CreateProperty("Plain2", eValueInt, nullptr, false, false, nullptr);
+    (void)object.CreateProperty("Plain2", eValueInt, nullptr, false, false, nullptr);
     YProperty* u1 = object.CreateProperty("U", eValueDouble, nullptr, false, true, nullptr);
     EXPECT_EQ(object.GetUserPropertyCount(), 2);
     EXPECT_EQ(object.GetUserProperty(0), u0);
@@ -345,8 +345,8 @@ TEST(YObjectProperties, UserPropertiesReferringToAndLinkedToAProperty)
     YObject cube, object;
     YProperty* weight = cube.CreateProperty("Weight", eValueDouble, nullptr, false, false, nullptr);
     YProperty* first = object.CreateReferenceProperty(weight, "First");
-    object.CreateProperty("Own", eValueInt, nullptr, false, true, nullptr);
-    object.CreateReferenceProperty(weight, "Third");
+    (void)object.CreateProperty("Own", eValueInt, nullptr, false, true, nullptr);
+    (void)object.CreateReferenceProperty(weight, "Third");
     YProperty* own = object.GetUserProperty(1);
     EXPECT_EQ(object.IndexOfUserPropertyFor(weight), 2);
     EXPECT_EQ(object.IndexOfUserPropertyFor(own), 1);
@@ -434,8 +434,8 @@ TEST(YObjectProperties, CopiesUserPropertiesAndTheirValues)
 TEST(YObjectProperties, CopyingItsOwnUserPropertiesCopiesThoseItHadOnce)
 {
     YObject object;
-    object.CreateProperty("U", eValueInt, nullptr, false, true, nullptr);
-    object.CreateProperty("V", eValueInt, nullptr, false, true, nullptr);
+    (void)object.CreateProperty("U", eValueInt, nullptr, false, true, nullptr);
+    (void)object.CreateProperty("V", eValueInt, nullptr, false, true, nullptr);
     object.CopyUserProperties(&object);
     EXPECT_EQ(Names(object), std::vector<std::string>({"U", "V", "U 0", "V 0"}));
     object.CopyUserProperties(nullptr);
@@ -519,7 +519,7 @@ TEST(YObjectProperties, APropertyOwnedElsewhereIsFoundUnderItsNewNameOnly)
     YObject other;
     YObject object;
     for (int i = 0; i < 40; ++i)
-        object.CreateProperty("P", eValueInt, nullptr, false, false, nullptr);
+        (void)object.CreateProperty("P", eValueInt, nullptr, false, false, nullptr);
     YProperty* foreign = other.CreateProperty("Foreign", eValueInt, nullptr, false, false, nullptr);
     object.AddProperty(foreign);
     EXPECT_EQ(object.FindProperty("Foreign"), foreign);
@@ -574,7 +574,7 @@ TEST(YObjectProperties, ASetDeletedWithoutDestroyDropsItsLongListCleanly)
         for (int i = 0; i < 5; ++i)
             dynamic.emplace_back(set.CreateProperty("Member 1", eValueDouble, nullptr, false, true, nullptr));
         EXPECT_STREQ(static_cast<YProperty*>(dynamic.back().Get())->GetName(), "Member 1 4");
-        other.CreateReferenceProperty(set.FindProperty("Member 1 0"), "Link");
+        (void)other.CreateReferenceProperty(set.FindProperty("Member 1 0"), "Link");
         EXPECT_EQ(other.GetPropertyCount(), 1);
     }
     for (const YPlugRef& ref : dynamic)
@@ -692,7 +692,7 @@ TEST(YObjectProperties, ValueCopiesPairPropertiesOfOneNameAtOneIndex)
         {"Moving", "Moving", true, 0.0}, // animatable
     };
     for (const auto& c : cases) {
-        into.CreateProperty(c.mine, eValueDouble, nullptr, c.animatable, false, nullptr);
+        (void)into.CreateProperty(c.mine, eValueDouble, nullptr, c.animatable, false, nullptr);
         from.CreateProperty(c.theirs, eValueDouble, nullptr, c.animatable, false, nullptr)->SetDouble(7.0);
     }
     into.CopyPropertyValues(&from);

@@ -202,13 +202,13 @@ TEST(YObjectSet, ReleaseDeletesWithoutNotification1)
 {
     Log log;
     TestObject watcher("Watcher", &log);
-    auto* set = new YObjectSet;
+    YPlugPtr<YObjectSet> set(new YObjectSet);
     set->SetName("Set");
-    auto* object = new TestObject("Object");
-    ConnectPlugs(set, &watcher);
-    ConnectPlugs(object, &watcher);
-    set->Release();
-    object->Release();
+    YPlugPtr<TestObject> object(new TestObject("Object"));
+    ConnectPlugs(set.get(), &watcher);
+    ConnectPlugs(object.get(), &watcher);
+    set.reset();
+    object.reset();
     EXPECT_EQ(moxtest::Filter(log, "Watcher hears"), (Log{"Watcher hears Object:1"}));
 }
 

@@ -457,7 +457,7 @@ TEST(YObject, ReleasedByItsOwnListenersLeavesNothingDangling)
     struct Target : YCallbackTarget {
         void On(YCallbackSender, YEventRecord*) {}
     } target;
-    second->AddListener(&target, AsCallback(&Target::On));
+    (void)second->AddListener(&target, AsCallback(&Target::On));
     second->SetContainer(YPlugRef(&box));
     delete second;
     EXPECT_EQ(listener.GetSrcCount(), 0);

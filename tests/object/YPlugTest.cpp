@@ -406,4 +406,31 @@ TEST(YPlugTest, IsReplacingAsksTheOwner)
     plug.SetOwner(nullptr);
 }
 
+
+TEST(YPlugTest, OwningPointerReleasesItsPlug)
+{
+    EventLog log;
+    bool deleted = false;
+    {
+        YPlugPtr<EventPlug> plug(new EventPlug("P", &log));
+        plug->WatchDeletion(&deleted);
+    }
+    // Released, not deleted: the plug heard its own destroy event first.
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(log, (EventLog{"P:23:P"}));
+
+    // A locked plug is only marked, and goes at its last unlock.
+    deleted = false;
+    auto* held = new EventPlug("H", nullptr);
+    held->WatchDeletion(&deleted);
+    held->Lock();
+    YPlugPtr<EventPlug>(held).reset();
+    EXPECT_FALSE(deleted);
+    held->Unlock();
+    EXPECT_TRUE(deleted);
+
+    YPlugPtr<YPlug> none;
+    none.reset();
+}
+
 } // namespace
