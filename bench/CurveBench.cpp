@@ -182,7 +182,8 @@ double StoreAndRetrieve(const YFCurve& c)
         if (!f.ProjectCreate(path.c_str(), true))
             return 0;
         c.Store(f);
-        f.ProjectClose();
+        if (!f.ProjectClose())
+            return 0;
     }
     YMoxFieldFile f;
     if (!f.ProjectOpen(path.c_str()))
