@@ -59,9 +59,6 @@ YFCurve::~YFCurve()
     mDeliverEvents = 1;
     mRaiseEvents = 1;
     RaiseChangeEvent(eEventDestroy, -1);
-    mCallbacks.clear();
-    for (DeliveryFrame* frame = mDelivery; frame; frame = frame->outer)
-        frame->destroyed = true;
 }
 
 YFCurve* YFCurve::Create() { return new YFCurve(); }
@@ -345,47 +342,30 @@ void YFCurve::Deliver()
 {
     // The callbacks get a copy of the record, which is reset before they
     // run: a callback that changes the curve raises and delivers its own
-    // events. They are called from a snapshot of the list; one removed by an
-    // earlier callback of the same delivery is skipped.
+    // events. A callback removed by an earlier one of the same delivery is
+    // skipped; one added waits for the next delivery.
     YFCurveEventRecord record = mPending;
     mPending.Reset();
-    if (mCallbacks.empty())
-        return;
-    const std::vector<Callback> snapshot = mCallbacks;
-    const uint32_t removals = mCallbackRemovals;
-    DeliveryFrame frame;
-    frame.outer = mDelivery;
-    mDelivery = &frame;
-    for (const Callback& c : snapshot) {
-        if (mCallbackRemovals != removals) {
-            const bool present = std::any_of(mCallbacks.begin(), mCallbacks.end(), [&](const Callback& k) {
-                return k.function == c.function && k.data == c.data;
-            });
-            if (!present)
-                continue;
-        }
+    // A false answer means a callback destroyed the curve; nothing of it is
+    // touched after the walk either way.
+    (void)mCallbacks.Walk(YWalkOrder::kOldestFirst, [&](const Callback& c) {
         YFCurveEventRecord copy = record;
         c.function(this, &copy, c.data);
-        if (frame.destroyed)
-            return; // the curve is gone: touch nothing of it
-    }
-    mDelivery = frame.outer;
+        return true;
+    });
 }
 
 void YFCurve::AddChangeCallback(YFCurveCallback callback, void* data)
 {
-    mCallbacks.push_back({callback, data});
+    mCallbacks.Add({callback, data});
 }
 
 void YFCurve::RemoveChangeCallback(YFCurveCallback callback, void* data)
 {
-    for (size_t i = mCallbacks.size(); i-- > 0;) {
-        if (mCallbacks[i].function == callback && mCallbacks[i].data == data) {
-            mCallbacks.erase(mCallbacks.begin() + static_cast<long>(i));
-            ++mCallbackRemovals;
-            return;
-        }
-    }
+    const int index =
+        mCallbacks.FindNewest([&](const Callback& c) { return c.function == callback && c.data == data; });
+    if (index >= 0)
+        mCallbacks.RemoveAt(index);
 }
 
 // --- selection ------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "animation/YFCurveKey.h"
+#include "kernel/YListenerList.h"
 #include "kernel/YTime.h"
 
 class YMoxFieldFile;
@@ -176,7 +177,7 @@ public:
     const YFCurveEventRecord& GetPendingEvent() const { return mPending; }
     void AddChangeCallback(YFCurveCallback callback, void* data);
     void RemoveChangeCallback(YFCurveCallback callback, void* data);
-    int GetChangeCallbackCount() const { return static_cast<int>(mCallbacks.size()); }
+    int GetChangeCallbackCount() const { return mCallbacks.GetCount(); }
     uint32_t GetChangeCount() const { return mChangeCounter & 0xFFFF; }
     uint32_t GetChangeCounter() const { return mChangeCounter; }
 
@@ -345,12 +346,6 @@ private:
         YFCurveCallback function;
         void* data;
     };
-    // One delivery in progress; the destructor marks every open one so that
-    // a callback that destroyed the curve ends the delivery safely.
-    struct DeliveryFrame {
-        bool destroyed = false;
-        DeliveryFrame* outer = nullptr;
-    };
 
     void Deliver();
     // Silences recording for the life of the object.
@@ -398,9 +393,8 @@ private:
     YTime mCacheTime{YTime::kInfinite};
     float mCacheValue = 0.0f;
     YFCurveEventRecord mPending;
-    std::vector<Callback> mCallbacks;
-    uint32_t mCallbackRemovals = 0;      // grows on every removal
-    DeliveryFrame* mDelivery = nullptr;  // innermost delivery in progress
+    // Destroying the curve ends the deliveries running on it.
+    YListenerList<Callback> mCallbacks;
     mutable SegmentCache mSegment;
 };
 

@@ -13,6 +13,7 @@
 
 #include "kernel/YFileSystem.h"
 #include "kernel/YPairSet.h"
+#include "kernel/YResult.h"
 #include "kernel/YSettingsFile.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -254,12 +255,12 @@ YString GetComputerNameString()
 int GetOSVersionString(char* buffer, int size)
 {
     if (!buffer || size <= 0)
-        return 0;
+        return kDone;
     int major = 0;
     int minor = 0;
     platform::SysGetOSVersion(&major, &minor);
     std::snprintf(buffer, static_cast<size_t>(size), "%d.%2d", major, minor);
-    return 0;
+    return kDone;
 }
 
 int GetProcessorCount()
@@ -279,14 +280,25 @@ int GetSerialPortNumber(int index)
 {
     DecidePortMode();
     if (gPortMode == PortMode::kList)
-        return index >= 0 && index < static_cast<int>(gPortList.size()) ? gPortList[index] : -1;
+        return index >= 0 && index < static_cast<int>(gPortList.size()) ? gPortList[index] : kNoIndex;
     const std::vector<int> ports = ListDevicePorts();
-    return index >= 0 && index < static_cast<int>(ports.size()) ? ports[index] : -1;
+    return index >= 0 && index < static_cast<int>(ports.size()) ? ports[index] : kNoIndex;
 }
 
 void SetSerialDeviceFolder(const char* folder)
 {
     DeviceFolder() = folder && *folder ? folder : "/dev";
+}
+
+void ResetSystemValues()
+{
+    gFlag1 = false;
+    gFlag2 = false;
+    gCounter = 0;
+    gSystemText[0] = '\0';
+    gPortMode = PortMode::kUndecided;
+    gPortList.clear();
+    DeviceFolder() = "/dev";
 }
 
 void YDateTimeStamp::Clear()
