@@ -561,7 +561,7 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
         return;
     // A span that would take more samples than any curve can hold (key
     // times of a damaged file) is not sampled.
-    if ((static_cast<__int128>(stop.Get()) - start.Get()) / period.Get() + 1 > YFCurveFilterResample::kMaxSamples)
+    if (ytick::SpanQuotient(start.Get(), stop.Get(), period.Get()) + 1 > YFCurveFilterResample::kMaxSamples)
         return;
     const bool snap = options && options->mSnapToKeys && options->mSnapWindow > YTime(0);
     MergeSampling m;
