@@ -374,6 +374,74 @@ void ClearNextLeftWeight(YFCurveKey* p)
     p->SetDataFloat(3, kOneThird);
 }
 
+// Copies key `from` into slot `to` (no-op when they are one).
+void CopyKey(YFCurve& c, int from, int to)
+{
+    if (from != to)
+        c.GetKey(to) = c.GetKey(from);
+}
+
+// The left side of key w after the damaged keys ending at key `top`, taken
+// as a removal of key `top` takes it: with that key and the one before it
+// in the two slots before key w.
+YFCurveTangentInfo LeftSideAfterRun(YFCurve& c, int top, int w)
+{
+    CopyKey(c, top, w - 1);
+    CopyKey(c, top - 1, w - 2);
+    return c.KeyGetLeftTangentInfo(w);
+}
+
+// Removes the damaged keys (indices ascending, below the count) in one pass
+// from the last key to the first, and returns the number kept. The kept
+// keys gather at the end of the storage, each moved once, and move to the
+// front once at the end: removing them one at a time would move every key
+// after each, quadratic in the count. A kept key after a run of damaged
+// ones keeps its left side as a removal keeps it: taken with the damaged
+// key before it and set with the kept key now before it, each time with the
+// two keys before it and the kept keys after it in place.
+int DropDamagedKeys(YFCurve& c, const std::vector<int>& damaged)
+{
+    const int n = c.KeyGetCount();
+    c.BeginKeyChanges();
+    int w = n;       // the kept keys so far fill slots w to n - 1
+    int top = -1;    // the last damaged key of a run before key w, if any
+    bool firstKeyTakesSide = false;
+    YFCurveTangentInfo firstKeySide;
+    auto next = damaged.rbegin();
+    for (int r = n - 1; r >= 0; --r) {
+        if (next != damaged.rend() && *next == r) {
+            ++next;
+            if (top < 0 && w < n)
+                top = r;
+            continue;
+        }
+        if (top < 0) {
+            CopyKey(c, r, --w);
+            continue;
+        }
+        const YFCurveTangentInfo side = LeftSideAfterRun(c, top, w);
+        top = -1;
+        CopyKey(c, r, w - 1);
+        if (r > 0) {
+            CopyKey(c, r - 1, w - 2);
+            c.KeySetLeftTangentInfo(w, side);
+        } else {
+            // The first key: set once the keys are at the front.
+            firstKeyTakesSide = true;
+            firstKeySide = side;
+        }
+        --w;
+    }
+    const int kept = n - w;
+    for (int i = 0; i < kept; ++i)
+        CopyKey(c, w + i, i);
+    c.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    c.KeySetCount(kept);
+    if (firstKeyTakesSide)
+        c.KeySetLeftTangentInfo(1, firstKeySide);
+    return kept;
+}
+
 } // namespace
 
 int YFCurve::RetrieveDefault(YMoxFieldFile& f, bool defaultOnly, bool withColor)
@@ -420,8 +488,11 @@ int YFCurve::Retrieve(YMoxFieldFile& f, bool defaultOnly, bool withColor)
         }
         f.FieldReadEnd();
     }
-    for (auto it = damaged.rbegin(); it != damaged.rend(); ++it)
-        KeyRemoveAt(*it);
+    if (!damaged.empty()) {
+        const float firstValue = GetKey(0).GetValue();
+        if (DropDamagedKeys(*this, damaged) == 0)
+            mValue = firstValue; // as removing the last key leaves it
+    }
     if (version < 4000 && mCount > 0)
         ConvertLegacyKeys();
     return 0;

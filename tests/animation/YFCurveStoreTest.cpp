@@ -603,6 +603,89 @@ TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
     EXPECT_EQ(c->KeyGetValue(1), 4.0f);
 }
 
+void UserKey(YMoxFieldFile& f, int64_t t, double v, double right, double nextLeft)
+{
+    f.FieldWriteInt64(t);
+    f.FieldWriteDouble(v);
+    f.FieldWriteChar('U');
+    f.FieldWriteChar('s');
+    f.FieldWriteDouble(right);
+    f.FieldWriteDouble(nextLeft);
+    f.FieldWriteChar('n');
+}
+
+TEST(YFCurveStoreTest, AKeptKeyAfterDroppedKeysKeepsTheLeftSideItWasReadWith)
+{
+    // Keys out of order are read whole and dropped; the kept key after them
+    // keeps the left side it had with the dropped key before it, held by
+    // the kept key now before it (a user key's two sides are one slope).
+    moxtest::TempDir dir;
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 6, [](YMoxFieldFile& k) {
+        UserKey(k, kSecond, 1.0, 0.5, 2.0);
+        UserKey(k, kSecond / 2, 9.0, 5.0, 7.0); // before the key ahead of it
+        UserKey(k, 2 * kSecond, 3.0, 1.5, 4.0);
+        LinearKey(k, 2 * kSecond, 8.0);         // at the time of the key ahead
+        LinearKey(k, 3 * kSecond, 5.0);
+        LinearKey(k, kSecond, 6.0);             // a dropped last key
+    });
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    const struct {
+        int64_t time;
+        float value;
+        uint32_t interpolation;
+        float right, nextLeft;
+    } expected[] = {
+        {kSecond, 1.0f, K::eInterpolationCubic, 0.5f, 7.0f},
+        {2 * kSecond, 3.0f, K::eInterpolationCubic, 7.0f, -3.0f},
+        {3 * kSecond, 5.0f, K::eInterpolationLinear, 0.0f, 0.0f},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const K& key = c->GetKey(i);
+        EXPECT_EQ(key.GetTime().Get(), expected[i].time) << i;
+        EXPECT_EQ(key.GetValue(), expected[i].value) << i;
+        EXPECT_EQ(key.GetInterpolation(), expected[i].interpolation) << i;
+        if (i < 2) {
+            EXPECT_EQ(key.GetTangentMode(), uint32_t(K::eTangentUser)) << i;
+            EXPECT_EQ(key.GetDataFloat(0), expected[i].right) << i;
+            EXPECT_EQ(key.GetDataFloat(1), expected[i].nextLeft) << i;
+        }
+    }
+    EXPECT_EQ(c->GetValue(), 4.0f);
+    EXPECT_TRUE(c->KeyCheckStorage());
+}
+
+TEST(YFCurveStoreTest, ACurveOfDroppedKeysOnlyTakesTheFirstKeysValue)
+{
+    moxtest::TempDir dir;
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 3, [](YMoxFieldFile& k) {
+        LinearKey(k, INT64_MIN, 9.0);
+        LinearKey(k, INT64_MIN, 8.0);
+        LinearKey(k, INT64_MIN, 7.0);
+    });
+    EXPECT_EQ(c->KeyGetCount(), 0);
+    EXPECT_EQ(c->GetValue(), 9.0f);
+}
+
+TEST(YFCurveStoreTest, DroppingEveryOtherKeyOfALargeCurveTakesLinearTime)
+{
+    // Half a million keys, every second one out of order: dropping them one
+    // at a time would move the keys after each, for minutes.
+    constexpr int kPairs = 250000;
+    moxtest::TempDir dir;
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 2 * kPairs, [](YMoxFieldFile& k) {
+        for (int i = 0; i < kPairs; ++i) {
+            LinearKey(k, (i + 1) * kSecond, i);
+            LinearKey(k, 0, -1.0);
+        }
+    });
+    ASSERT_EQ(c->KeyGetCount(), kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+        ASSERT_EQ(c->KeyGetTime(i).Get(), (i + 1) * kSecond) << i;
+        ASSERT_EQ(c->KeyGetValue(i), static_cast<float>(i)) << i;
+    }
+    EXPECT_TRUE(c->KeyCheckStorage());
+}
+
 TEST(YFCurveStoreTest, AKeyListThatStartsWithoutATimeHoldsNoKeys)
 {
     moxtest::TempDir dir;
