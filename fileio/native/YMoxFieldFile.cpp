@@ -1118,6 +1118,66 @@ void YMoxFieldFile::FieldWriteTimeSpan(const YTimeSpan& span)
     FieldWriteTime(span.GetStop());
 }
 
+void YMoxFieldFile::FieldWriteValues(const YMoxValue* values, size_t count)
+{
+    size_t i = 0;
+    while (i < count) {
+        if (mBinary && mRawRemaining == 0 && mOpenFieldCount != 0 && CanWrite())
+            i = WriteFittingValues(values, i, count);
+        // The value that did not fit (and every value of an ASCII file, of
+        // no open field or after an error) takes the single write, which
+        // flushes, formats or fails.
+        if (i < count)
+            WriteOneValue(values[i++]);
+    }
+}
+
+size_t YMoxFieldFile::WriteFittingValues(const YMoxValue* values, size_t first, size_t count)
+{
+    if (!mOut)
+        return first;
+    unsigned char* const start = mOut.get() + mOutSize;
+    unsigned char* o = start;
+    size_t room = kOutputChunk - mOutSize;
+    Slot& slot = mSlots[mDepth];
+    uint32_t length = slot.length;
+    size_t i = first;
+    for (; i < count; ++i) {
+        const char type = values[i].GetType();
+        const uint32_t n = type == moxfmt::kChar ? 1 : type == moxfmt::kInt ? 4 : 8;
+        if (room < 1 + n || length > kMaxValueListLength - 1 - n)
+            break;
+        o[0] = static_cast<unsigned char>(type);
+        const uint64_t bits = values[i].GetBits();
+        if (n == 1)
+            o[1] = static_cast<unsigned char>(bits);
+        else if (n == 4)
+            moxcodec::Store32(o + 1, static_cast<uint32_t>(bits), mSwapped);
+        else
+            moxcodec::Store64(o + 1, bits, mSwapped);
+        o += 1 + n;
+        room -= 1 + n;
+        length += 1 + n;
+    }
+    const auto written = static_cast<uint32_t>(i - first);
+    mOutSize += static_cast<size_t>(o - start);
+    slot.count += written;
+    slot.length = length;
+    mOpenFieldCount += static_cast<int>(written);
+    return i;
+}
+
+void YMoxFieldFile::WriteOneValue(const YMoxValue& value)
+{
+    const uint64_t bits = value.GetBits();
+    switch (value.GetType()) {
+    case moxfmt::kChar: FieldWriteChar(static_cast<char>(bits)); break;
+    case moxfmt::kInt: FieldWriteInt(static_cast<int32_t>(static_cast<uint32_t>(bits))); break;
+    case moxfmt::kInt64: FieldWriteInt64(static_cast<int64_t>(bits)); break;
+    default: FieldWriteDouble(moxcodec::BitsDouble(bits)); break;
+    }
+}
+
 bool YMoxFieldFile::FieldWriteRawHeader(uint32_t length)
 {
     if (!CanWrite())

@@ -70,6 +70,27 @@ struct YMoxCreationTime {
 // (version % 1000) / 100 and version % 100.
 void SplitFileVersion(int version, int* major, int* minor, int* revision);
 
+// One fixed-size value of a run written by FieldWriteValues: a character,
+// a 32-bit or 64-bit integer or a double, made only through the named
+// constructors so that its type and payload always agree.
+class YMoxValue {
+public:
+    static YMoxValue Char(char v) { return YMoxValue(moxfmt::kChar, static_cast<unsigned char>(v)); }
+    static YMoxValue Int(int32_t v) { return YMoxValue(moxfmt::kInt, static_cast<uint32_t>(v)); }
+    static YMoxValue Int64(int64_t v) { return YMoxValue(moxfmt::kInt64, static_cast<uint64_t>(v)); }
+    static YMoxValue Double(double v) { return YMoxValue(moxfmt::kDouble, moxcodec::DoubleBits(v)); }
+    YMoxValue() = default;
+    char GetType() const { return mType; }
+    // The payload's bits: the character or integer zero-extended, the
+    // double's bit pattern.
+    uint64_t GetBits() const { return mBits; }
+
+private:
+    YMoxValue(char type, uint64_t bits) : mBits(bits), mType(type) {}
+    uint64_t mBits = 0;
+    char mType = moxfmt::kChar;
+};
+
 class YMoxFieldFile {
 public:
     // Error codes (the table texts follow them in that order).
@@ -173,6 +194,10 @@ public:
     void FieldWriteDouble(double value);
     void FieldWriteTime(YTime time);
     void FieldWriteTimeSpan(const YTimeSpan& span);
+    // A run of values written as the typed writes would write them one
+    // after another (the same bytes and the same errors), with one check of
+    // the file and of the buffer's room for as many values as fit.
+    void FieldWriteValues(const YMoxValue* values, size_t count);
     void FieldWriteRaw(const void* data, uint32_t length);
     [[nodiscard]] bool FieldWriteRawHeader(uint32_t length);
     [[nodiscard]] bool FieldWriteRawBytes(const void* data, uint32_t length);
@@ -337,6 +362,11 @@ private:
         ++mOpenFieldCount;
     }
     void ValueListTooLong();
+    // The values of a run from `first` that fit the output buffer and the
+    // value list's length, encoded at once; returns the index of the first
+    // value left.
+    size_t WriteFittingValues(const YMoxValue* values, size_t first, size_t count);
+    void WriteOneValue(const YMoxValue& value);
     // Output is gathered in memory and handed to the stream in pieces of
     // this size; record headers still in the buffer are patched there.
     static constexpr size_t kOutputChunk = 1 << 18;

@@ -241,6 +241,30 @@ TEST(YFCurveStoreTest, WritesHandCheckedBinaryRecords)
     EXPECT_EQ(b.substr(DocumentStart(b), expected.size()), expected);
 }
 
+TEST(YFCurveStoreTest, WritesTheRecordOfALongCurve)
+{
+    // More values than the writer gathers before it hands them on.
+    constexpr int kKeys = 600;
+    moxtest::TempDir dir;
+    YFCurve c;
+    std::string keys;
+    for (int i = 0; i < kKeys; ++i) {
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i));
+        const bool linear = i % 2 == 0;
+        c.KeySetInterpolation(i, linear ? K::eInterpolationLinear : K::eInterpolationConstant);
+        if (!linear)
+            c.KeySetConstantMode(i, K::eConstantNext);
+        keys += L(i * kSecond) + D(i) + (linear ? C('L') : C('C') + C('n'));
+    }
+    const std::string b = moxtest::ReadAll(WriteFile(dir, true, [&](YMoxFieldFile& f) { c.Store(f); }));
+    const size_t at = DocumentStart(b);
+    std::string expected = Record(at, "Default", 1, D(0.0));
+    expected += Record(at + expected.size(), "KeyVer", 1, I(4004));
+    expected += Record(at + expected.size(), "KeyCount", 1, I(kKeys));
+    expected += Record(at + expected.size(), "Key", kKeys / 2 * 7, keys);
+    EXPECT_TRUE(b.substr(at, expected.size()) == expected);
+}
+
 TEST(YFCurveStoreTest, AutoKeysAsUserKeys)
 {
     moxtest::TempDir dir;
