@@ -260,7 +260,7 @@ int RunFigure(const std::string& figure)
     const double rate = FigureRate(figure);
     if (!(rate > 0))
         return 1;
-    bench::PrintFigure(1.0 / rate); // seconds per evaluation
+    bench::PrintFigure(kSamples / rate); // seconds of the 10 million evaluations
     return 0;
 }
 
@@ -269,7 +269,7 @@ void PrintFreshFigures()
     std::printf("\nEvaluation in fresh processes (millions of evaluations per second, median of 5 runs each)\n");
     const std::vector<double> t =
         bench::MedianInFreshProcesses({"playback", "moving-index", "random", "upper-bound"}, 5);
-    const auto rate = [&t](size_t i) { return t[i] > 0 ? 1e-6 / t[i] : 0.0; };
+    const auto rate = [&t](size_t i) { return t[i] > 0 ? kSamples / t[i] / 1e6 : 0.0; };
     bench::PrintTarget("playback", {"curve", rate(0)}, {"moving index", rate(1)}, "M/s", 1, bench::AtLeast(0.5));
     bench::PrintTarget("random", {"curve", rate(2)}, {"upper_bound", rate(3)}, "M/s", 1, bench::AtLeast(0.5));
 }

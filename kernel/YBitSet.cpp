@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YMemory.h"
 #include "kernel/YResult.h"
 #include "kernel/YString.h"
@@ -132,11 +133,6 @@ void ReleaseDirectory(YBitSet::Directory* directory)
     for (int i = 0; i < directory->used; ++i)
         ReleaseSegment(directory->Slots()[i]);
     FreeBlock(directory);
-}
-
-int CountTrailingZeros(uint32_t word)
-{
-    return __builtin_ctz(word);
 }
 
 } // namespace
@@ -369,7 +365,7 @@ int YBitSet::GetCount() const
         for (int i = 0; i < mDirectory->used; ++i) {
             const Segment* segment = mDirectory->Slots()[i];
             for (int k = 0; k < segment->count; ++k)
-                count += __builtin_popcount(segment->Words()[k]);
+                count += ybits::PopCount32(segment->Words()[k]);
         }
     }
     mCount = static_cast<int>(count);
@@ -386,7 +382,7 @@ int YBitSet::GetHighestBit() const
             const uint32_t word = segment->Words()[k];
             if (word)
                 return static_cast<int>((static_cast<int64_t>(segment->start) + k) * kWordBits + 31
-                                        - __builtin_clz(word));
+                                        - ybits::CountLeadingZeros32(word));
         }
     }
     return kNoIndex;
@@ -546,7 +542,7 @@ int YBitSet::FindBitFrom(int* out, int64_t position, int64_t last, bool wantSet)
             if (position > wordStartBit)
                 word &= ~uint32_t(0) << (position - wordStartBit);
             if (word) {
-                const int64_t found = wordStartBit + CountTrailingZeros(word);
+                const int64_t found = wordStartBit + ybits::CountTrailingZeros32(word);
                 if (found > last)
                     return kNotDone;
                 *out = static_cast<int>(found);

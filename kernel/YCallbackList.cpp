@@ -53,11 +53,12 @@ int YCallbackList::Clear()
 int YCallbackList::Fire(YCallbackSender sender, YEventRecord* event)
 {
     // The answer only tells whether the list survived; nothing of it is
-    // touched after the walk either way.
-    (void)mEntries.Walk(YWalkOrder::kOldestFirst, [&](const Entry& entry) {
-        (entry.user->*entry.callback)(sender, event);
-        return !(event && event->handled);
-    });
+    // touched after the walk either way. The handled byte is read only while
+    // the list lives: a record may go with the list's owner.
+    (void)mEntries.WalkWhile(
+        YWalkOrder::kOldestFirst,
+        [&](const Entry& entry) { (entry.user->*entry.callback)(sender, event); },
+        [&] { return !(event && event->handled); });
     return kDone;
 }
 

@@ -102,14 +102,26 @@ public:
     template <class Visit>
     [[nodiscard]] bool Walk(YWalkOrder order, Visit&& visit)
     {
+        bool goOn = true;
+        return WalkWhile(
+            order, [&](const Entry& entry) { goOn = visit(entry); }, [&] { return goOn; });
+    }
+
+    // As Walk, but visit answers nothing and goOn() decides after each call
+    // whether the walk goes on. goOn runs only while the list lives, so it
+    // may read what the list's owner holds (an event record of the owner
+    // that the call may have destroyed together with the list).
+    template <class Visit, class GoOn>
+    [[nodiscard]] bool WalkWhile(YWalkOrder order, Visit&& visit, GoOn&& goOn)
+    {
         Frame frame(this, order);
         while (frame.HasNext()) {
             const Entry entry = mEntries[static_cast<std::size_t>(frame.next)];
             frame.next += frame.step;
-            const bool goOn = visit(entry);
+            visit(entry);
             if (!frame.list)
                 return false;
-            if (!goOn)
+            if (!goOn())
                 break;
         }
         return true;

@@ -13,6 +13,7 @@
 //   serial-port mode and list                   kernel/YSystem.cpp        no  undecided, read again
 //   serial device folder                        kernel/YSystem.cpp        no  "/dev"
 //   system flags 1 and 2, busy counter          kernel/YSystem.cpp        no  false, false, 0
+//   system text                                 kernel/YSystem.cpp        no  empty
 //   second path, settings folder                kernel/YSystem.cpp        no  not reset (set by the host)
 //   class-name lookup, class-id set, names of
 //     classes not yet registered                kernel/YSystem.cpp        no  not reset (filled at load)
@@ -23,8 +24,10 @@
 //   memory-pool list, default allocator         kernel/YMemory.cpp        pools lock themselves; not reset
 //   bit-set segment pool                        kernel/YBitSet.cpp        no  not reset
 //   plug-in library records, library path       kernel/YPluginLibrary.cpp no  not reset
+//   text of the last library file name asked    kernel/YPluginLibrary.cpp no  not reset
 //   image-reader registry                       kernel/YImageReaderRegistry.cpp  no  not reset
 //   the spare byte of invalid strings           kernel/YString.cpp        no  never holds state
+//   the spare slot of out-of-range name lookups kernel/YNameMap.cpp       no  never holds state
 //   this list of resets                         kernel/YProcessState.cpp  no  -
 // object (each owner registers its reset)
 //   data-type registry                          object/YDataType.cpp      no  not reset (filled at load)
@@ -46,7 +49,8 @@
 //   filter utility error holder                 animation/filters/YFCurveFilter.cpp  no  not reset
 // fileio
 //   default I/O notifier                        fileio/YIONotifier.cpp    no  not reset (made on first use)
-//   field-file password byte                    fileio/native/YMoxFieldFileContainer.cpp  no  not reset
+//   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset
+//   text of the last temporary file name asked  fileio/native/YMoxFieldFileMedia.cpp  no  not reset
 //
 // A lower layer cannot reach the values of a higher one, so each owner
 // registers its reset here, usually from a static initialiser:

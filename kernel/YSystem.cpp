@@ -97,8 +97,10 @@ void DecidePortMode()
         return;
     gPortMode = PortMode::kDevices;
     YSettingsFile settings("@Application.txt", false);
-    settings.GetOrSetDefault("Serial Ports", "AvailablePorts", "Test",
-                             "Available option \"Test\" or list (ex: 1,3,4)");
+    // Writing the default is a courtesy to the user; when it fails the
+    // value read below is still "Test", the default.
+    static_cast<void>(settings.GetOrSetDefault("Serial Ports", "AvailablePorts", "Test",
+                                               "Available option \"Test\" or list (ex: 1,3,4)"));
     const YString value = settings.GetValue("Serial Ports", "AvailablePorts", "Test");
     if (value.CompareNoCase("Test") == 0)
         return;

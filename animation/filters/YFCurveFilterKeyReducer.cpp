@@ -29,6 +29,41 @@ struct Segment {
     int stage; // 0: to measure; 1: first half done; 2: second half done
 };
 
+
+// The source key in [a, b) farthest from the segment's curve, with its
+// squared distance in *worst; -1 (and 0) when every key lies on the curve.
+int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* worst)
+{
+    int hint = 0;
+    int farthest = -1;
+    *worst = 0.0;
+    for (int j = a; j < b; ++j) {
+        const YFCurveKey& k = source.GetKey(j);
+        const double e = segment.Evaluate(k.GetTime(), &hint) - k.GetValue();
+        if (e * e > *worst) {
+            *worst = e * e;
+            farthest = j;
+        }
+    }
+    return farthest;
+}
+
+// Moves the fit's keys, made at their source key's place, together at the
+// front of the fit curve and drops the rest.
+void KeepPresentKeys(YFCurve& h, const std::vector<char>& present)
+{
+    int w = 0;
+    for (int i = 0; i < static_cast<int>(present.size()); ++i) {
+        if (!present[static_cast<size_t>(i)])
+            continue;
+        if (w != i)
+            h.GetKey(w) = h.GetKey(i);
+        ++w;
+    }
+    h.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    h.KeySetCount(w);
+}
+
 } // namespace
 
 YFCurveFilterKeyReducer::YFCurveFilterKeyReducer()
@@ -133,17 +168,8 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             segment.GetKey(0) = key(f.a);
             segment.GetKey(1) = key(f.b);
             segment.KeySetCount(2);
-            int hint = 0;
             double worst = 0.0;
-            int g = -1;
-            for (int j = f.a; j < f.b; ++j) {
-                const YFCurveKey& k = source.GetKey(j);
-                const double e = segment.Evaluate(k.GetTime(), &hint) - k.GetValue();
-                if (e * e > worst) {
-                    worst = e * e;
-                    g = j;
-                }
-            }
+            const int g = FarthestKey(segment, source, f.a, f.b, &worst);
             if (!(worst > limit)) {
                 work.pop_back();
                 continue;
@@ -177,15 +203,6 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
         --mDepth;
         work.pop_back();
     }
-    int w = 0;
-    for (int i = 0; i < span; ++i) {
-        if (!present[static_cast<size_t>(i)])
-            continue;
-        if (w != i)
-            h.GetKey(w) = h.GetKey(i);
-        ++w;
-    }
-    h.RaiseChangeEvent(YFCurve::eEventKeys, -1);
-    h.KeySetCount(w);
+    KeepPresentKeys(h, present);
     return true;
 }

@@ -144,7 +144,7 @@ public:
     const std::shared_ptr<YMoxAsciiIndex>& CachedAsciiIndex() const { return mIndex; }
 
 private:
-    bool Load();
+    [[nodiscard]] bool Load();
 
     // Reads [mBase, end) into mBytes; the count of bytes past mBase read.
     uint64_t ReadDirect(uint64_t end);

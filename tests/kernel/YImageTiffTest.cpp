@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "kernel/YImage.h"
+#include "support/EndedProcess.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -670,17 +671,6 @@ TEST_F(YImageTiffTest, FailedWriteLeavesNoFileBehind)
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         names += entry.path().filename().string() + ";";
     EXPECT_EQ(names, "target.tif;");
-}
-
-// The number of a process that has ended.
-pid_t EndedProcess()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
 }
 
 // A write removes the temporary files that writers killed midway left in

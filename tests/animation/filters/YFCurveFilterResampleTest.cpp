@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "animation/filters/YFCurveFilterResample.h"
@@ -100,6 +101,8 @@ TEST(YFCurveFilterResample, KeysOnFrameMoveTheFirstSampleUp)
     EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(20), YTime(10)).Get(), 20);
     EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(5), YTime(10)).Get(), 10);
     EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(-15), YTime(10)).Get(), -10);
+    // No multiple of the period above the time fits the range: the time stays.
+    EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(INT64_MAX - 5), YTime(10)).Get(), INT64_MAX - 5);
 
     auto c = MakeSecondsCurve({0.0f, 1.0f});
     YFCurveFilterResample f;

@@ -242,6 +242,16 @@ TEST(YMoxFieldFileContainerTest, RefusesSectionWithDamagedIdentity)
     YMoxFieldFile f;
     EXPECT_FALSE(f.ProjectOpen(path.c_str()));
     EXPECT_EQ(f.GetLastErrorID(), 0);
+    // The text says why and where: the section's end (its null record),
+    // outside any field.
+    const std::string prefix = "File is corrupted : section identity and its copy behind the section disagree at byte ";
+    const std::string message = f.GetLastErrorString();
+    ASSERT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+    const std::string offset = message.substr(prefix.size());
+    ASSERT_FALSE(offset.empty());
+    EXPECT_EQ(offset.find_first_not_of("0123456789"), std::string::npos) << message;
+    EXPECT_GT(std::stoul(offset), id);
+    EXPECT_LT(std::stoul(offset), b.size());
     EXPECT_TRUE(f.IsOpen());
 }
 
