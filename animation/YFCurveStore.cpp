@@ -50,36 +50,7 @@ int ExtrapolationType(char letter)
     }
 }
 
-// The values of the "Key" field gathered into runs, each handed to the file
-// in one call: the file then checks itself and its buffer once per run
-// instead of once per value.
-class KeyOut {
-public:
-    explicit KeyOut(YMoxFieldFile& f) : mFile(f) {}
-    void Char(char c) { Add(YMoxValue::Char(c)); }
-    void Int64(int64_t v) { Add(YMoxValue::Int64(v)); }
-    void Double(double v) { Add(YMoxValue::Double(v)); }
-    void Flush()
-    {
-        mFile.FieldWriteValues(mRun, mCount);
-        mCount = 0;
-    }
-
-private:
-    void Add(const YMoxValue& v)
-    {
-        if (mCount == kRun)
-            Flush();
-        mRun[mCount++] = v;
-    }
-
-    static constexpr size_t kRun = 512;
-    YMoxFieldFile& mFile;
-    YMoxValue mRun[kRun];
-    size_t mCount = 0;
-};
-
-void WriteWeightPart(KeyOut& out, const YFCurveKey& k)
+void WriteWeightPart(YMoxValueWriter& out, const YFCurveKey& k)
 {
     const uint32_t w = k.GetTangentWeightMode();
     const bool right = (w & YFCurveKey::eWeightedRight) != 0;
@@ -104,7 +75,7 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
 // a plain one whose right parameter is 0; 'a' holds no parameters and no
 // weights. 'a' and 'd' also clear the previous key's next-left weight when
 // read, so that key's weight leaves 'p' as the only form.
-void WriteAutoKey(KeyOut& out, const YFCurve& curve, int i)
+void WriteAutoKey(YMoxValueWriter& out, const YFCurve& curve, int i)
 {
     const YFCurveKey& k = curve.GetKey(i);
     const float right = k.GetDataFloat(0), nextLeft = k.GetDataFloat(1);
@@ -133,7 +104,7 @@ void WriteAutoKey(KeyOut& out, const YFCurve& curve, int i)
 
 // An auto key written as a user key: its derivatives instead of its
 // parameters.
-void WriteAutoKeyAsUser(KeyOut& out, const YFCurve& curve, int i)
+void WriteAutoKeyAsUser(YMoxValueWriter& out, const YFCurve& curve, int i)
 {
     const YFCurveKey& k = curve.GetKey(i);
     const int last = curve.KeyGetCount() - 1;
@@ -155,7 +126,7 @@ void WriteAutoKeyAsUser(KeyOut& out, const YFCurve& curve, int i)
 }
 
 // The tangent part of a cubic key.
-void WriteCubicKey(KeyOut& out, const YFCurve& curve, int i, bool autoAsUser)
+void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, bool autoAsUser)
 {
     const YFCurveKey& k = curve.GetKey(i);
     const uint32_t mode = k.GetTangentMode();
@@ -186,7 +157,7 @@ void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
 {
     const bool ticks = f.GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion;
     const int count = curve.KeyGetCount();
-    KeyOut out(f);
+    YMoxValueWriter out(f);
     for (int i = 0; i < count; ++i) {
         const YFCurveKey& k = curve.GetKey(i);
         if (ticks)
@@ -211,7 +182,7 @@ void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
                          : 's');
         }
     }
-    out.Flush();
+    out.Finish();
 }
 
 void WriteExtrapolation(YMoxFieldFile& f, const char* name, int type, int count)

@@ -1118,64 +1118,49 @@ void YMoxFieldFile::FieldWriteTimeSpan(const YTimeSpan& span)
     FieldWriteTime(span.GetStop());
 }
 
-void YMoxFieldFile::FieldWriteValues(const YMoxValue* values, size_t count)
+// --- writing: the value writer's window ---------------------------------------------------
+
+void YMoxFieldFile::OpenWriterWindow(YMoxValueWriter& writer)
 {
-    size_t i = 0;
-    while (i < count) {
-        if (mBinary && mRawRemaining == 0 && mOpenFieldCount != 0 && CanWrite())
-            i = WriteFittingValues(values, i, count);
-        // The value that did not fit (and every value of an ASCII file, of
-        // no open field or after an error) takes the single write, which
-        // flushes, formats or fails.
-        if (i < count)
-            WriteOneValue(values[i++]);
-    }
+    // Called after a typed write: unless that failed, the field is open, no
+    // raw value is unfinished and the buffer exists. CanWrite also settles
+    // another writer's window. A byte-swapped file (one appended to in its
+    // own order) takes the typed writes.
+    if (!CanWrite() || !mBinary || mSwapped)
+        return;
+    const Slot& slot = mSlots[mDepth];
+    const size_t listRoom = slot.length < kMaxValueListLength ? kMaxValueListLength - slot.length : 0;
+    const size_t bufferRoom = kOutputChunk - mOutSize;
+    writer.mStart = writer.mAt = mOut.get() + mOutSize;
+    writer.mEnd = writer.mAt + (listRoom < bufferRoom ? listRoom : bufferRoom);
+    writer.mCount = 0;
+    mWriter = &writer;
 }
 
-size_t YMoxFieldFile::WriteFittingValues(const YMoxValue* values, size_t first, size_t count)
+void YMoxFieldFile::SettleWriter()
 {
-    if (!mOut)
-        return first;
-    unsigned char* const start = mOut.get() + mOutSize;
-    unsigned char* o = start;
-    size_t room = kOutputChunk - mOutSize;
+    YMoxValueWriter& w = *mWriter;
+    mWriter = nullptr;
+    mOutSize = static_cast<size_t>(w.mAt - mOut.get());
     Slot& slot = mSlots[mDepth];
-    uint32_t length = slot.length;
-    size_t i = first;
-    for (; i < count; ++i) {
-        const char type = values[i].GetType();
-        const uint32_t n = type == moxfmt::kChar ? 1 : type == moxfmt::kInt ? 4 : 8;
-        if (room < 1 + n || length > kMaxValueListLength - 1 - n)
-            break;
-        o[0] = static_cast<unsigned char>(type);
-        const uint64_t bits = values[i].GetBits();
-        if (n == 1)
-            o[1] = static_cast<unsigned char>(bits);
-        else if (n == 4)
-            moxcodec::Store32(o + 1, static_cast<uint32_t>(bits), mSwapped);
-        else
-            moxcodec::Store64(o + 1, bits, mSwapped);
-        o += 1 + n;
-        room -= 1 + n;
-        length += 1 + n;
-    }
-    const auto written = static_cast<uint32_t>(i - first);
-    mOutSize += static_cast<size_t>(o - start);
-    slot.count += written;
-    slot.length = length;
-    mOpenFieldCount += static_cast<int>(written);
-    return i;
+    slot.count += w.mCount;
+    slot.length += static_cast<uint32_t>(w.mAt - w.mStart);
+    mOpenFieldCount += static_cast<int>(w.mCount);
+    w.mStart = w.mAt = w.mEnd = nullptr;
+    w.mCount = 0;
 }
 
-void YMoxFieldFile::WriteOneValue(const YMoxValue& value)
+void YMoxFieldFile::WriteValueSlow(YMoxValueWriter& writer, char type, uint64_t bits)
 {
-    const uint64_t bits = value.GetBits();
-    switch (value.GetType()) {
+    // The typed write settles the window (through CanWrite), then flushes,
+    // formats or fails as it always does.
+    switch (type) {
     case moxfmt::kChar: FieldWriteChar(static_cast<char>(bits)); break;
     case moxfmt::kInt: FieldWriteInt(static_cast<int32_t>(static_cast<uint32_t>(bits))); break;
     case moxfmt::kInt64: FieldWriteInt64(static_cast<int64_t>(bits)); break;
     default: FieldWriteDouble(moxcodec::BitsDouble(bits)); break;
     }
+    OpenWriterWindow(writer);
 }
 
 bool YMoxFieldFile::FieldWriteRawHeader(uint32_t length)

@@ -70,26 +70,7 @@ struct YMoxCreationTime {
 // (version % 1000) / 100 and version % 100.
 void SplitFileVersion(int version, int* major, int* minor, int* revision);
 
-// One fixed-size value of a run written by FieldWriteValues: a character,
-// a 32-bit or 64-bit integer or a double, made only through the named
-// constructors so that its type and payload always agree.
-class YMoxValue {
-public:
-    static YMoxValue Char(char v) { return YMoxValue(moxfmt::kChar, static_cast<unsigned char>(v)); }
-    static YMoxValue Int(int32_t v) { return YMoxValue(moxfmt::kInt, static_cast<uint32_t>(v)); }
-    static YMoxValue Int64(int64_t v) { return YMoxValue(moxfmt::kInt64, static_cast<uint64_t>(v)); }
-    static YMoxValue Double(double v) { return YMoxValue(moxfmt::kDouble, moxcodec::DoubleBits(v)); }
-    YMoxValue() = default;
-    char GetType() const { return mType; }
-    // The payload's bits: the character or integer zero-extended, the
-    // double's bit pattern.
-    uint64_t GetBits() const { return mBits; }
-
-private:
-    YMoxValue(char type, uint64_t bits) : mBits(bits), mType(type) {}
-    uint64_t mBits = 0;
-    char mType = moxfmt::kChar;
-};
+class YMoxValueWriter;
 
 class YMoxFieldFile {
 public:
@@ -194,10 +175,6 @@ public:
     void FieldWriteDouble(double value);
     void FieldWriteTime(YTime time);
     void FieldWriteTimeSpan(const YTimeSpan& span);
-    // A run of values written as the typed writes would write them one
-    // after another (the same bytes and the same errors), with one check of
-    // the file and of the buffer's room for as many values as fit.
-    void FieldWriteValues(const YMoxValue* values, size_t count);
     void FieldWriteRaw(const void* data, uint32_t length);
     [[nodiscard]] bool FieldWriteRawHeader(uint32_t length);
     [[nodiscard]] bool FieldWriteRawBytes(const void* data, uint32_t length);
@@ -331,7 +308,14 @@ private:
     void MakeTimeText(const YMoxCreationTime& t, unsigned char out[16]) const;
 
     // binary writing
-    bool CanWrite() const { return mWritingSection && mStream && !mError.HasError(); }
+    // Whether writes go on; a value writer's window is taken back first, so
+    // that whatever the caller writes next lands behind its values.
+    bool CanWrite()
+    {
+        if (Y_UNLIKELY(mWriter != nullptr))
+            SettleWriter();
+        return mWritingSection && mStream && !mError.HasError();
+    }
     // Room for n more output bytes (flushing first when needed); null when
     // the output failed.
     unsigned char* Reserve(size_t n)
@@ -362,11 +346,16 @@ private:
         ++mOpenFieldCount;
     }
     void ValueListTooLong();
-    // The values of a run from `first` that fit the output buffer and the
-    // value list's length, encoded at once; returns the index of the first
-    // value left.
-    size_t WriteFittingValues(const YMoxValue* values, size_t first, size_t count);
-    void WriteOneValue(const YMoxValue& value);
+    // The value writer's window: the room of the output buffer that its
+    // values may fill, no more than the value list may still grow, handed
+    // out when a binary field is open and writable (nothing otherwise).
+    // Settling takes the values written into it into the buffer's size and
+    // the field's counts and closes the window.
+    void OpenWriterWindow(YMoxValueWriter& writer);
+    void SettleWriter();
+    // A value that did not fit the writer's window (or found none): the
+    // typed write of its kind, then a new window.
+    Y_NOINLINE void WriteValueSlow(YMoxValueWriter& writer, char type, uint64_t bits);
     // Output is gathered in memory and handed to the stream in pieces of
     // this size; record headers still in the buffer are patched there.
     static constexpr size_t kOutputChunk = 1 << 18;
@@ -458,6 +447,7 @@ private:
 
     // writing state
     std::unique_ptr<unsigned char[]> mOut; // pending output (kOutputChunk bytes)
+    YMoxValueWriter* mWriter = nullptr;    // borrowed: the writer whose window is open
     size_t mOutSize = 0;
     uint64_t mOutBase = 0;
     Slot mSlots[200];
@@ -469,6 +459,84 @@ private:
     int mContinuationIndent = 0;
     int mColumn = 0;
     bool mAsciiLineOpen = false;
+
+    friend class YMoxValueWriter;
+};
+
+// Fixed-size values (characters, 32- and 64-bit integers, doubles) added to
+// the open field one after another, each with the bytes and the errors of
+// the typed write of its kind. In a binary file a value goes straight into
+// the file's output buffer, within a window the file hands out, with one
+// check of the room left; everything else (ASCII text, a full buffer, a
+// value list at its longest, no open field, an error) takes the typed write.
+// The writer borrows the file. Any other call on the file takes the window
+// back first, so values written through both keep their order; a writer
+// outliving its file must not write again.
+class YMoxValueWriter {
+public:
+    explicit YMoxValueWriter(YMoxFieldFile& file) : mFile(file) {}
+    ~YMoxValueWriter() { Finish(); }
+    YMoxValueWriter(const YMoxValueWriter&) = delete;
+    YMoxValueWriter& operator=(const YMoxValueWriter&) = delete;
+
+    void Char(char value)
+    {
+        if (Y_LIKELY(mEnd - mAt >= 2)) {
+            mAt[0] = static_cast<unsigned char>(moxfmt::kChar);
+            mAt[1] = static_cast<unsigned char>(value);
+            Advance(2);
+            return;
+        }
+        mFile.WriteValueSlow(*this, moxfmt::kChar, static_cast<unsigned char>(value));
+    }
+    void Int(int32_t value) { Fixed32(moxfmt::kInt, static_cast<uint32_t>(value)); }
+    void Int64(int64_t value) { Fixed64(moxfmt::kInt64, static_cast<uint64_t>(value)); }
+    void Double(double value) { Fixed64(moxfmt::kDouble, moxcodec::DoubleBits(value)); }
+    // Hands the values written so far to the file (as any other call on
+    // the file does); writing may go on after it.
+    void Finish()
+    {
+        if (mAt)
+            mFile.SettleWriter();
+    }
+
+private:
+    friend class YMoxFieldFile;
+
+    void Fixed32(char letter, uint32_t bits)
+    {
+        if (Y_LIKELY(mEnd - mAt >= 5)) {
+            mAt[0] = static_cast<unsigned char>(letter);
+            moxcodec::Store32(mAt + 1, bits, false);
+            Advance(5);
+            return;
+        }
+        mFile.WriteValueSlow(*this, letter, bits);
+    }
+    void Fixed64(char letter, uint64_t bits)
+    {
+        if (Y_LIKELY(mEnd - mAt >= 9)) {
+            mAt[0] = static_cast<unsigned char>(letter);
+            moxcodec::Store64(mAt + 1, bits, false);
+            Advance(9);
+            return;
+        }
+        mFile.WriteValueSlow(*this, letter, bits);
+    }
+    void Advance(int n)
+    {
+        mAt += n;
+        ++mCount;
+    }
+
+    YMoxFieldFile& mFile;
+    // The window (null when none is open: every value takes the typed
+    // write): its first byte, the next byte to fill and its end, all
+    // borrowed from the file's output buffer; the values in it so far.
+    unsigned char* mStart = nullptr;
+    unsigned char* mAt = nullptr;
+    unsigned char* mEnd = nullptr;
+    uint32_t mCount = 0;
 };
 
 // Selecting a field and finishing it run once per record read: kept in the

@@ -1,5 +1,5 @@
-// Runs of values written in one call: the same bytes, text and errors as
-// the single typed writes.
+// Values added through a value writer: the same bytes, text and errors as
+// the single typed writes, in order with the writes made beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,85 +45,112 @@ Bytes Write(const moxtest::TempDir& dir, const char* name, bool binary, F fill)
     return ReadBytes(path);
 }
 
-// Each value through its own typed write.
-void WriteOneByOne(YMoxFieldFile& f, const std::vector<YMoxValue>& values)
+// One value of a test run: its kind and its payload.
+struct Value {
+    char type;
+    int64_t bits;
+};
+
+void WriteSingle(YMoxFieldFile& f, const Value& v)
 {
-    for (const YMoxValue& v : values) {
-        const uint64_t b = v.GetBits();
-        switch (v.GetType()) {
-        case 'C': f.FieldWriteChar(static_cast<char>(b)); break;
-        case 'I': f.FieldWriteInt(static_cast<int32_t>(static_cast<uint32_t>(b))); break;
-        case 'L': f.FieldWriteInt64(static_cast<int64_t>(b)); break;
-        default: {
-            double d;
-            std::memcpy(&d, &b, 8);
-            f.FieldWriteDouble(d);
-        }
-        }
+    switch (v.type) {
+    case 'C': f.FieldWriteChar(static_cast<char>(v.bits)); break;
+    case 'I': f.FieldWriteInt(static_cast<int32_t>(v.bits)); break;
+    case 'L': f.FieldWriteInt64(v.bits); break;
+    default: f.FieldWriteDouble(static_cast<double>(v.bits) * 0.25); break;
     }
 }
 
-// Every kind, sizes that do not divide the output buffer's size.
-std::vector<YMoxValue> MixedValues(int count)
+void WriteThrough(YMoxValueWriter& w, const Value& v)
 {
-    std::vector<YMoxValue> v;
-    for (int i = 0; v.size() < static_cast<size_t>(count); ++i) {
-        v.push_back(YMoxValue::Int64(int64_t(i) * 1539538600 - 7));
-        v.push_back(YMoxValue::Double(i * 0.25 - 3.0));
-        v.push_back(YMoxValue::Char(static_cast<char>('a' + i % 26)));
-        v.push_back(YMoxValue::Int(-i));
+    switch (v.type) {
+    case 'C': w.Char(static_cast<char>(v.bits)); break;
+    case 'I': w.Int(static_cast<int32_t>(v.bits)); break;
+    case 'L': w.Int64(v.bits); break;
+    default: w.Double(static_cast<double>(v.bits) * 0.25); break;
+    }
+}
+
+// Every kind, in an order whose sizes do not divide the output buffer's.
+std::vector<Value> MixedValues(int count)
+{
+    std::vector<Value> v;
+    for (int64_t i = 0; v.size() < static_cast<size_t>(count); ++i) {
+        v.push_back({'L', i * 1539538600 - 7});
+        v.push_back({'D', i - 12});
+        v.push_back({'C', 'a' + i % 26});
+        v.push_back({'I', -i});
     }
     v.resize(static_cast<size_t>(count));
     return v;
 }
 
-TEST(YMoxFieldFileValuesTest, WritesHandCheckedBytes)
+TEST(YMoxFieldFileValuesTest, WritesHandCheckedBytesAndText)
 {
     moxtest::TempDir dir;
-    const YMoxValue run[] = {YMoxValue::Char('x'), YMoxValue::Int(-2), YMoxValue::Int64(0x0102030405060708LL),
-                             YMoxValue::Double(2.5)};
-    const Bytes b = Write(dir, "hand.mox", true, [&](YMoxFieldFile& f) {
+    const auto fill = [](YMoxFieldFile& f) {
         f.FieldWriteBegin("V");
-        f.FieldWriteValues(run, 4);
+        YMoxValueWriter w(f);
+        w.Char('x');
+        w.Int(-2);
+        w.Int64(0x0102030405060708LL);
+        w.Double(2.5);
+        w.Finish();
         f.FieldWriteEnd();
-    });
+    };
+    const Bytes b = Write(dir, "hand.mox", true, fill);
     // The record: end offset, 4 values, 25 bytes of values, the name, the
-    // values (letter and little-endian payload each).
-    const Bytes values = {'C', 'x',
-                          'I', 0xFE, 0xFF, 0xFF, 0xFF,
-                          'L', 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
-                          'D', 0, 0, 0, 0, 0, 0, 0x04, 0x40};
-    Bytes tail = {4, 0, 0, 0, 25, 0, 0, 0, 1, 'V'};
-    tail.insert(tail.end(), values.begin(), values.end());
+    // values (letter and little-endian payload each), then the null record.
+    Bytes tail = {4, 0, 0, 0, 25, 0, 0, 0, 1, 'V',
+                  'C', 'x',
+                  'I', 0xFE, 0xFF, 0xFF, 0xFF,
+                  'L', 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
+                  'D', 0, 0, 0, 0, 0, 0, 0x04, 0x40,
+                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const auto at = std::search(b.begin(), b.end(), tail.begin(), tail.end());
     ASSERT_NE(at, b.end());
     const size_t start = static_cast<size_t>(at - b.begin()) - 4;
     const uint32_t end = b[start] | (b[start + 1] << 8) | (b[start + 2] << 16) | (uint32_t(b[start + 3]) << 24);
-    EXPECT_EQ(end, start + 4 + tail.size());
+    EXPECT_EQ(end, start + 4 + tail.size() - 13);
+
+    const Bytes a = Write(dir, "hand.txt.mox", false, fill);
+    const std::string text(a.begin(), a.end());
+    EXPECT_NE(text.find("\nV: x,-2,72623859790382856,2.5\n"), std::string::npos) << text;
 }
 
 TEST(YMoxFieldFileValuesTest, WritesWhatTheSingleWritesWrite)
 {
     moxtest::TempDir dir;
-    // Runs across many output buffers, and a run of one value; in both
-    // encodings.
-    const std::vector<YMoxValue> values = MixedValues(200001);
+    // Values across many output buffers, typed writes and a second writer
+    // between them, a field of one value; in both encodings.
+    const std::vector<Value> values = MixedValues(200001);
+    const size_t between = 77777;
     for (bool binary : {true, false}) {
         const Bytes single = Write(dir, "single.mox", binary, [&](YMoxFieldFile& f) {
             f.FieldWriteBegin("Run");
-            WriteOneByOne(f, values);
+            for (const Value& v : values)
+                WriteSingle(f, v);
             f.FieldWriteEnd();
             f.FieldWriteBegin("One");
-            WriteOneByOne(f, {values[1]});
+            WriteSingle(f, values[1]);
             f.FieldWriteEnd();
         });
         const Bytes run = Write(dir, "run.mox", binary, [&](YMoxFieldFile& f) {
             f.FieldWriteBegin("Run");
-            f.FieldWriteValues(values.data(), 7);
-            f.FieldWriteValues(values.data() + 7, values.size() - 7);
+            YMoxValueWriter w(f);
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (i % between == 5) {
+                    WriteSingle(f, values[i]);
+                } else if (i % between == 9) {
+                    YMoxValueWriter other(f);
+                    WriteThrough(other, values[i]);
+                } else {
+                    WriteThrough(w, values[i]);
+                }
+            }
             f.FieldWriteEnd();
             f.FieldWriteBegin("One");
-            f.FieldWriteValues(&values[1], 1);
+            WriteThrough(w, values[1]);
             f.FieldWriteEnd();
         });
         EXPECT_EQ(single.size(), run.size()) << binary;
@@ -136,7 +163,7 @@ TEST(YMoxFieldFileValuesTest, FailsAsTheSingleWritesFail)
     moxtest::TempDir dir;
     // Enough values to fill the output buffer, which a write that went on
     // after the error would flush.
-    const std::vector<YMoxValue> values = MixedValues(100000);
+    const std::vector<Value> values = MixedValues(100000);
     struct Case {
         const char* name;
         void (*before)(YMoxFieldFile&);
@@ -162,10 +189,13 @@ TEST(YMoxFieldFileValuesTest, FailsAsTheSingleWritesFail)
             YMoxFieldFile f;
             ASSERT_TRUE(Create(f, path, true));
             c.before(f);
-            if (way)
-                f.FieldWriteValues(values.data(), values.size());
-            else
-                WriteOneByOne(f, values);
+            YMoxValueWriter w(f);
+            for (const Value& v : values) {
+                if (way)
+                    WriteThrough(w, v);
+                else
+                    WriteSingle(f, v);
+            }
             texts[way] = f.GetLastErrorString();
             EXPECT_FALSE(f.ProjectClose()) << c.name;
             files[way] = ReadBytes(path);
@@ -173,6 +203,70 @@ TEST(YMoxFieldFileValuesTest, FailsAsTheSingleWritesFail)
         EXPECT_NE(texts[0], "") << c.name;
         EXPECT_EQ(texts[0], texts[1]) << c.name;
         EXPECT_TRUE(files[0] == files[1]) << c.name;
+    }
+}
+
+TEST(YMoxFieldFileValuesTest, ClosingTheFileEndsTheWindow)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("closed.mox");
+    YMoxFieldFile f;
+    ASSERT_TRUE(Create(f, path, true));
+    f.FieldWriteBegin("V");
+    YMoxValueWriter w(f);
+    w.Double(1.0);
+    w.Double(2.0);
+    // The file takes the values when it closes, and the writer leaves the
+    // closed file alone: its next value is refused as the typed write's.
+    EXPECT_TRUE(f.ProjectClose());
+    w.Double(3.0);
+    EXPECT_EQ(f.GetLastErrorID(), -1);
+    w.Finish();
+    const Bytes b = ReadBytes(path);
+    const Bytes record = {2, 0, 0, 0, 18, 0, 0, 0, 1, 'V', 'D', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
+                          'D', 0, 0, 0, 0, 0, 0, 0, 0x40};
+    EXPECT_NE(std::search(b.begin(), b.end(), record.begin(), record.end()), b.end());
+}
+
+// A value list at its longest: a raw value fills all but a few bytes of it
+// (written to the null device, so nothing of its 2 GiB is kept); the values
+// that still fit are taken and the next one fails as its typed write fails.
+TEST(YMoxFieldFileValuesTest, StopsAtTheLongestValueList)
+{
+    const uint32_t kLongest = 0x7FFFFFFF;
+    const uint32_t kLeft = 9 * 3 + 4; // three doubles and a few bytes
+    std::vector<unsigned char> zeros(64u << 20);
+    for (int way = 0; way < 2; ++way) {
+        YMoxFieldFile f;
+        ASSERT_TRUE(Create(f, "/dev/null", true));
+        f.FieldWriteBegin("V");
+        const uint32_t raw = kLongest - 5 - kLeft;
+        ASSERT_TRUE(f.FieldWriteRawHeader(raw));
+        // The bytes go straight to the device but for the last piece, which
+        // stays in the output buffer with the values: the device takes no
+        // byte past the 2 GiB position, where the longest list ends.
+        const uint32_t kBuffered = 1 << 16;
+        for (uint32_t left = raw; left > 0;) {
+            const uint32_t piece =
+                left > kBuffered ? std::min<uint32_t>(left - kBuffered, static_cast<uint32_t>(zeros.size())) : left;
+            ASSERT_TRUE(f.FieldWriteRawBytes(zeros.data(), piece)) << left;
+            left -= piece;
+        }
+        YMoxValueWriter w(f);
+        for (int i = 0; i < 3; ++i) {
+            if (way)
+                w.Double(i);
+            else
+                f.FieldWriteDouble(i);
+            EXPECT_EQ(f.GetLastErrorID(), -1) << way << " " << i;
+        }
+        if (way)
+            w.Double(3);
+        else
+            f.FieldWriteDouble(3);
+        EXPECT_EQ(f.GetLastErrorID(), YMoxFieldFile::eInvalidData) << way;
+        EXPECT_STREQ(f.GetLastErrorString(), "Write field error : file passes the 2 GiB limit of record offsets");
+        EXPECT_FALSE(f.ProjectClose());
     }
 }
 
