@@ -75,21 +75,21 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
 // a plain one whose right parameter is 0; 'a' holds no parameters and no
 // weights. 'a' and 'd' also clear the previous key's next-left weight when
 // read, so that key's weight leaves 'p' as the only form.
-void WriteAutoKey(YMoxValueWriter& out, const YFCurve& curve, int i)
+void WriteAutoKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                  const YFCurveKey* previous)
 {
-    const YFCurveKey& k = curve.GetKey(i);
     const float right = k.GetDataFloat(0), nextLeft = k.GetDataFloat(1);
     char letter = 'p';
     if (k.GetTangentMode() == YFCurveKey::eTangentAutoBreak) {
         letter = 'q';
     } else {
         const bool previousWeighted =
-            i > 0 && (curve.GetKey(i - 1).GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
+            previous && (previous->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
         if (right == 0.0f && nextLeft == 0.0f && k.GetTangentWeightMode() == 0 && !previousWeighted) {
             out.Char('a');
             return;
         }
-        if (i > 0 && right == 0.0f && AutoSidesDiffer(curve, i)) {
+        if (previous && right == 0.0f && AutoSidesDiffer(curve, i)) {
             out.Char('d');
             out.Double(nextLeft);
             WriteWeightPart(out, k);
@@ -126,9 +126,9 @@ void WriteAutoKeyAsUser(YMoxValueWriter& out, const YFCurve& curve, int i)
 }
 
 // The tangent part of a cubic key.
-void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, bool autoAsUser)
+void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                   const YFCurveKey* previous, bool autoAsUser)
 {
-    const YFCurveKey& k = curve.GetKey(i);
     const uint32_t mode = k.GetTangentMode();
     if (mode == YFCurveKey::eTangentTCB) {
         out.Char('t');
@@ -139,7 +139,7 @@ void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, bool autoA
         if (autoAsUser)
             WriteAutoKeyAsUser(out, curve, i);
         else
-            WriteAutoKey(out, curve, i);
+            WriteAutoKey(out, curve, i, k, previous);
     } else {
         // User and break keys; a cubic key of no known mode is written as a
         // user key with a flat right side, keeping the stored left side of
@@ -151,35 +151,49 @@ void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, bool autoA
     }
 }
 
-// Every key into the open "Key" field. The time form is the section's: ticks
-// ('L') above the seconds-time version, else seconds.
+// Key i, k, after previous (null for the first key): time, value,
+// interpolation letter and the tangent part.
+void WriteKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous,
+              bool ticks, bool autoAsUser)
+{
+    if (ticks)
+        out.Int64(k.GetTime().Get());
+    else
+        out.Double(k.GetTime().GetSecondDouble());
+    out.Double(k.GetValue());
+    const uint32_t interpolation = k.GetInterpolation();
+    if (interpolation == YFCurveKey::eInterpolationCubic) {
+        out.Char('U');
+        WriteCubicKey(out, curve, i, k, previous, autoAsUser);
+    } else if (interpolation == YFCurveKey::eInterpolationLinear) {
+        out.Char('L');
+    } else {
+        // Constant, and also a key whose interpolation was never set:
+        // every key carries a letter, or the reader would take the next
+        // key's time for it.
+        out.Char('C');
+        out.Char(interpolation == YFCurveKey::eInterpolationConstant &&
+                         k.GetConstantMode() == YFCurveKey::eConstantNext
+                     ? 'n'
+                     : 's');
+    }
+}
+
+// Every key into the open "Key" field, block by block (the keys of a block
+// lie side by side). The time form is the section's: ticks ('L') above the
+// seconds-time version, else seconds.
 void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
 {
     const bool ticks = f.GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion;
     const int count = curve.KeyGetCount();
     YMoxValueWriter out(f);
-    for (int i = 0; i < count; ++i) {
-        const YFCurveKey& k = curve.GetKey(i);
-        if (ticks)
-            out.Int64(k.GetTime().Get());
-        else
-            out.Double(k.GetTime().GetSecondDouble());
-        out.Double(k.GetValue());
-        const uint32_t interpolation = k.GetInterpolation();
-        if (interpolation == YFCurveKey::eInterpolationCubic) {
-            out.Char('U');
-            WriteCubicKey(out, curve, i, autoAsUser);
-        } else if (interpolation == YFCurveKey::eInterpolationLinear) {
-            out.Char('L');
-        } else {
-            // Constant, and also a key whose interpolation was never set:
-            // every key carries a letter, or the reader would take the next
-            // key's time for it.
-            out.Char('C');
-            out.Char(interpolation == YFCurveKey::eInterpolationConstant &&
-                             k.GetConstantMode() == YFCurveKey::eConstantNext
-                         ? 'n'
-                         : 's');
+    const YFCurveKey* previous = nullptr;
+    for (int first = 0; first < count; first += YFCurve::kKeysPerBlock) {
+        const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
+        const int n = std::min(count - first, YFCurve::kKeysPerBlock);
+        for (int j = 0; j < n; ++j) {
+            WriteKey(out, curve, first + j, block[j], previous, ticks, autoAsUser);
+            previous = &block[j];
         }
     }
     out.Finish();
