@@ -50,16 +50,16 @@ int ExtrapolationType(char letter)
     }
 }
 
-void WriteWeightPart(YMoxFieldFile& f, const YFCurveKey& k)
+void WriteWeightPart(YMoxValueWriter& out, const YFCurveKey& k)
 {
     const uint32_t w = k.GetTangentWeightMode();
     const bool right = (w & YFCurveKey::eWeightedRight) != 0;
     const bool left = (w & YFCurveKey::eWeightedNextLeft) != 0;
-    f.FieldWriteChar(right && left ? 'a' : right ? 'r' : left ? 'l' : 'n');
+    out.Char(right && left ? 'a' : right ? 'r' : left ? 'l' : 'n');
     if (right)
-        f.FieldWriteDouble(k.GetDataFloat(2));
+        out.Double(k.GetDataFloat(2));
     if (left)
-        f.FieldWriteDouble(k.GetDataFloat(3));
+        out.Double(k.GetDataFloat(3));
 }
 
 // An auto key's left and right parameters that do not cancel: its two sides
@@ -75,112 +75,128 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
 // a plain one whose right parameter is 0; 'a' holds no parameters and no
 // weights. 'a' and 'd' also clear the previous key's next-left weight when
 // read, so that key's weight leaves 'p' as the only form.
-void WriteAutoKey(YMoxFieldFile& f, const YFCurve& curve, int i)
+void WriteAutoKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                  const YFCurveKey* previous)
 {
-    const YFCurveKey& k = curve.GetKey(i);
     const float right = k.GetDataFloat(0), nextLeft = k.GetDataFloat(1);
     char letter = 'p';
     if (k.GetTangentMode() == YFCurveKey::eTangentAutoBreak) {
         letter = 'q';
     } else {
         const bool previousWeighted =
-            i > 0 && (curve.GetKey(i - 1).GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
+            previous && (previous->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
         if (right == 0.0f && nextLeft == 0.0f && k.GetTangentWeightMode() == 0 && !previousWeighted) {
-            f.FieldWriteChar('a');
+            out.Char('a');
             return;
         }
-        if (i > 0 && right == 0.0f && AutoSidesDiffer(curve, i)) {
-            f.FieldWriteChar('d');
-            f.FieldWriteDouble(nextLeft);
-            WriteWeightPart(f, k);
+        if (previous && right == 0.0f && AutoSidesDiffer(curve, i)) {
+            out.Char('d');
+            out.Double(nextLeft);
+            WriteWeightPart(out, k);
             return;
         }
     }
-    f.FieldWriteChar(letter);
-    f.FieldWriteDouble(right);
-    f.FieldWriteDouble(nextLeft);
-    WriteWeightPart(f, k);
+    out.Char(letter);
+    out.Double(right);
+    out.Double(nextLeft);
+    WriteWeightPart(out, k);
 }
 
 // An auto key written as a user key: its derivatives instead of its
 // parameters.
-void WriteAutoKeyAsUser(YMoxFieldFile& f, const YFCurve& curve, int i)
+void WriteAutoKeyAsUser(YMoxValueWriter& out, const YFCurve& curve, int i)
 {
     const YFCurveKey& k = curve.GetKey(i);
     const int last = curve.KeyGetCount() - 1;
     const float leftAuto = i > 0 ? curve.GetKey(i - 1).GetDataFloat(1) : 0.0f;
     const double nextLeft = i < last ? curve.KeyGetLeftDerivative(i + 1) : 0.0;
     if (leftAuto != 0.0f || k.GetDataFloat(0) != 0.0f) {
-        f.FieldWriteChar(k.GetTangentMode() == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
-        f.FieldWriteDouble(curve.KeyGetRightDerivative(i));
-        f.FieldWriteDouble(nextLeft);
-        WriteWeightPart(f, k);
+        out.Char(k.GetTangentMode() == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
+        out.Double(curve.KeyGetRightDerivative(i));
+        out.Double(nextLeft);
+        WriteWeightPart(out, k);
     } else if (i < last && curve.GetKey(i + 1).IsCubic() &&
                (curve.GetKey(i + 1).GetTangentMode() & YFCurveKey::eTangentUser)) {
-        f.FieldWriteChar('d');
-        f.FieldWriteDouble(nextLeft);
-        WriteWeightPart(f, k);
+        out.Char('d');
+        out.Double(nextLeft);
+        WriteWeightPart(out, k);
     } else {
-        f.FieldWriteChar('a');
+        out.Char('a');
     }
 }
 
 // The tangent part of a cubic key.
-void WriteCubicKey(YMoxFieldFile& f, const YFCurve& curve, int i, bool autoAsUser)
+void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                   const YFCurveKey* previous, bool autoAsUser)
 {
-    const YFCurveKey& k = curve.GetKey(i);
     const uint32_t mode = k.GetTangentMode();
     if (mode == YFCurveKey::eTangentTCB) {
-        f.FieldWriteChar('t');
-        f.FieldWriteDouble(k.GetDataDirect(0));
-        f.FieldWriteDouble(k.GetDataDirect(1));
-        f.FieldWriteDouble(k.GetDataDirect(2));
+        out.Char('t');
+        out.Double(k.GetDataDirect(0));
+        out.Double(k.GetDataDirect(1));
+        out.Double(k.GetDataDirect(2));
     } else if (IsAuto(mode)) {
         if (autoAsUser)
-            WriteAutoKeyAsUser(f, curve, i);
+            WriteAutoKeyAsUser(out, curve, i);
         else
-            WriteAutoKey(f, curve, i);
+            WriteAutoKey(out, curve, i, k, previous);
     } else {
         // User and break keys; a cubic key of no known mode is written as a
         // user key with a flat right side, keeping the stored left side of
         // the next key, so that it reads back in step.
-        f.FieldWriteChar(mode == YFCurveKey::eTangentBreak ? 'b' : 's');
-        f.FieldWriteDouble(IsUserOrBreak(mode) ? k.GetDataFloat(0) : 0.0f);
-        f.FieldWriteDouble(k.GetDataFloat(1));
-        WriteWeightPart(f, k);
+        out.Char(mode == YFCurveKey::eTangentBreak ? 'b' : 's');
+        out.Double(IsUserOrBreak(mode) ? k.GetDataFloat(0) : 0.0f);
+        out.Double(k.GetDataFloat(1));
+        WriteWeightPart(out, k);
     }
 }
 
-// Every key into the open "Key" field. The time form is the section's: ticks
-// ('L') above the seconds-time version, else seconds.
+// Key i, k, after previous (null for the first key): time, value,
+// interpolation letter and the tangent part.
+void WriteKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous,
+              bool ticks, bool autoAsUser)
+{
+    if (ticks)
+        out.Int64(k.GetTime().Get());
+    else
+        out.Double(k.GetTime().GetSecondDouble());
+    out.Double(k.GetValue());
+    const uint32_t interpolation = k.GetInterpolation();
+    if (interpolation == YFCurveKey::eInterpolationCubic) {
+        out.Char('U');
+        WriteCubicKey(out, curve, i, k, previous, autoAsUser);
+    } else if (interpolation == YFCurveKey::eInterpolationLinear) {
+        out.Char('L');
+    } else {
+        // Constant, and also a key whose interpolation was never set:
+        // every key carries a letter, or the reader would take the next
+        // key's time for it.
+        out.Char('C');
+        out.Char(interpolation == YFCurveKey::eInterpolationConstant &&
+                         k.GetConstantMode() == YFCurveKey::eConstantNext
+                     ? 'n'
+                     : 's');
+    }
+}
+
+// Every key into the open "Key" field, block by block (the keys of a block
+// lie side by side). The time form is the section's: ticks ('L') above the
+// seconds-time version, else seconds.
 void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
 {
     const bool ticks = f.GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion;
     const int count = curve.KeyGetCount();
-    for (int i = 0; i < count; ++i) {
-        const YFCurveKey& k = curve.GetKey(i);
-        if (ticks)
-            f.FieldWriteInt64(k.GetTime().Get());
-        else
-            f.FieldWriteTime(k.GetTime());
-        f.FieldWriteDouble(k.GetValue());
-        const uint32_t interpolation = k.GetInterpolation();
-        if (interpolation == YFCurveKey::eInterpolationCubic) {
-            f.FieldWriteChar('U');
-            WriteCubicKey(f, curve, i, autoAsUser);
-        } else if (interpolation == YFCurveKey::eInterpolationLinear) {
-            f.FieldWriteChar('L');
-        } else {
-            // Constant, and also a key whose interpolation was never set:
-            // every key carries a letter, or the reader would take the next
-            // key's time for it.
-            f.FieldWriteChar('C');
-            f.FieldWriteChar(interpolation == YFCurveKey::eInterpolationConstant &&
-                                     k.GetConstantMode() == YFCurveKey::eConstantNext
-                                 ? 'n'
-                                 : 's');
+    YMoxValueWriter out(f);
+    const YFCurveKey* previous = nullptr;
+    for (int first = 0; first < count; first += YFCurve::kKeysPerBlock) {
+        const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
+        const int n = std::min(count - first, YFCurve::kKeysPerBlock);
+        for (int j = 0; j < n; ++j) {
+            WriteKey(out, curve, first + j, block[j], previous, ticks, autoAsUser);
+            previous = &block[j];
         }
     }
+    out.Finish();
 }
 
 void WriteExtrapolation(YMoxFieldFile& f, const char* name, int type, int count)

@@ -1156,6 +1156,51 @@ void YMoxFieldFile::FieldWriteTimeSpan(const YTimeSpan& span)
     FieldWriteTime(span.GetStop());
 }
 
+// --- writing: the value writer's window ---------------------------------------------------
+
+void YMoxFieldFile::OpenWriterWindow(YMoxValueWriter& writer)
+{
+    // Called after a typed write: unless that failed, the field is open, no
+    // raw value is unfinished and the buffer exists. CanWrite also settles
+    // another writer's window. A byte-swapped file (one appended to in its
+    // own order) takes the typed writes.
+    if (!CanWrite() || !mBinary || mSwapped)
+        return;
+    const Slot& slot = mSlots[mDepth];
+    const size_t listRoom = slot.length < kMaxValueListLength ? kMaxValueListLength - slot.length : 0;
+    const size_t bufferRoom = kOutputChunk - mOutSize;
+    writer.mStart = writer.mAt = mOut.get() + mOutSize;
+    writer.mEnd = writer.mAt + (listRoom < bufferRoom ? listRoom : bufferRoom);
+    writer.mCount = 0;
+    mWriter = &writer;
+}
+
+void YMoxFieldFile::SettleWriter()
+{
+    YMoxValueWriter& w = *mWriter;
+    mWriter = nullptr;
+    mOutSize = static_cast<size_t>(w.mAt - mOut.get());
+    Slot& slot = mSlots[mDepth];
+    slot.count += w.mCount;
+    slot.length += static_cast<uint32_t>(w.mAt - w.mStart);
+    mOpenFieldCount += static_cast<int>(w.mCount);
+    w.mStart = w.mAt = w.mEnd = nullptr;
+    w.mCount = 0;
+}
+
+void YMoxFieldFile::WriteValueSlow(YMoxValueWriter& writer, char type, uint64_t bits)
+{
+    // The typed write settles the window (through CanWrite), then flushes,
+    // formats or fails as it always does.
+    switch (type) {
+    case moxfmt::kChar: FieldWriteChar(static_cast<char>(bits)); break;
+    case moxfmt::kInt: FieldWriteInt(static_cast<int32_t>(static_cast<uint32_t>(bits))); break;
+    case moxfmt::kInt64: FieldWriteInt64(static_cast<int64_t>(bits)); break;
+    default: FieldWriteDouble(moxcodec::BitsDouble(bits)); break;
+    }
+    OpenWriterWindow(writer);
+}
+
 bool YMoxFieldFile::FieldWriteRawHeader(uint32_t length)
 {
     if (!CanWrite())

@@ -70,6 +70,8 @@ struct YMoxCreationTime {
 // (version % 1000) / 100 and version % 100.
 void SplitFileVersion(int version, int* major, int* minor, int* revision);
 
+class YMoxValueWriter;
+
 class YMoxFieldFile {
 public:
     // Error codes (the table texts follow them in that order).
@@ -306,7 +308,14 @@ private:
     void MakeTimeText(const YMoxCreationTime& t, unsigned char out[16]) const;
 
     // binary writing
-    bool CanWrite() const { return mWritingSection && mStream && !mError.HasError(); }
+    // Whether writes go on; a value writer's window is taken back first, so
+    // that whatever the caller writes next lands behind its values.
+    bool CanWrite()
+    {
+        if (Y_UNLIKELY(mWriter != nullptr))
+            SettleWriter();
+        return mWritingSection && mStream && !mError.HasError();
+    }
     // Room for n more output bytes (flushing first when needed); null when
     // the output failed.
     unsigned char* Reserve(size_t n)
@@ -337,6 +346,16 @@ private:
         ++mOpenFieldCount;
     }
     void ValueListTooLong();
+    // The value writer's window: the room of the output buffer that its
+    // values may fill, no more than the value list may still grow, handed
+    // out when a binary field is open and writable (nothing otherwise).
+    // Settling takes the values written into it into the buffer's size and
+    // the field's counts and closes the window.
+    void OpenWriterWindow(YMoxValueWriter& writer);
+    void SettleWriter();
+    // A value that did not fit the writer's window (or found none): the
+    // typed write of its kind, then a new window.
+    Y_NOINLINE void WriteValueSlow(YMoxValueWriter& writer, char type, uint64_t bits);
     // Output is gathered in memory and handed to the stream in pieces of
     // this size; record headers still in the buffer are patched there.
     static constexpr size_t kOutputChunk = 1 << 18;
@@ -428,6 +447,7 @@ private:
 
     // writing state
     std::unique_ptr<unsigned char[]> mOut; // pending output (kOutputChunk bytes)
+    YMoxValueWriter* mWriter = nullptr;    // borrowed: the writer whose window is open
     size_t mOutSize = 0;
     uint64_t mOutBase = 0;
     Slot mSlots[200];
@@ -439,6 +459,84 @@ private:
     int mContinuationIndent = 0;
     int mColumn = 0;
     bool mAsciiLineOpen = false;
+
+    friend class YMoxValueWriter;
+};
+
+// Fixed-size values (characters, 32- and 64-bit integers, doubles) added to
+// the open field one after another, each with the bytes and the errors of
+// the typed write of its kind. In a binary file a value goes straight into
+// the file's output buffer, within a window the file hands out, with one
+// check of the room left; everything else (ASCII text, a full buffer, a
+// value list at its longest, no open field, an error) takes the typed write.
+// The writer borrows the file. Any other call on the file takes the window
+// back first, so values written through both keep their order; a writer
+// outliving its file must not write again.
+class YMoxValueWriter {
+public:
+    explicit YMoxValueWriter(YMoxFieldFile& file) : mFile(file) {}
+    ~YMoxValueWriter() { Finish(); }
+    YMoxValueWriter(const YMoxValueWriter&) = delete;
+    YMoxValueWriter& operator=(const YMoxValueWriter&) = delete;
+
+    void Char(char value)
+    {
+        if (Y_LIKELY(mEnd - mAt >= 2)) {
+            mAt[0] = static_cast<unsigned char>(moxfmt::kChar);
+            mAt[1] = static_cast<unsigned char>(value);
+            Advance(2);
+            return;
+        }
+        mFile.WriteValueSlow(*this, moxfmt::kChar, static_cast<unsigned char>(value));
+    }
+    void Int(int32_t value) { Fixed32(moxfmt::kInt, static_cast<uint32_t>(value)); }
+    void Int64(int64_t value) { Fixed64(moxfmt::kInt64, static_cast<uint64_t>(value)); }
+    void Double(double value) { Fixed64(moxfmt::kDouble, moxcodec::DoubleBits(value)); }
+    // Hands the values written so far to the file (as any other call on
+    // the file does); writing may go on after it.
+    void Finish()
+    {
+        if (mAt)
+            mFile.SettleWriter();
+    }
+
+private:
+    friend class YMoxFieldFile;
+
+    void Fixed32(char letter, uint32_t bits)
+    {
+        if (Y_LIKELY(mEnd - mAt >= 5)) {
+            mAt[0] = static_cast<unsigned char>(letter);
+            moxcodec::Store32(mAt + 1, bits, false);
+            Advance(5);
+            return;
+        }
+        mFile.WriteValueSlow(*this, letter, bits);
+    }
+    void Fixed64(char letter, uint64_t bits)
+    {
+        if (Y_LIKELY(mEnd - mAt >= 9)) {
+            mAt[0] = static_cast<unsigned char>(letter);
+            moxcodec::Store64(mAt + 1, bits, false);
+            Advance(9);
+            return;
+        }
+        mFile.WriteValueSlow(*this, letter, bits);
+    }
+    void Advance(int n)
+    {
+        mAt += n;
+        ++mCount;
+    }
+
+    YMoxFieldFile& mFile;
+    // The window (null when none is open: every value takes the typed
+    // write): its first byte, the next byte to fill and its end, all
+    // borrowed from the file's output buffer; the values in it so far.
+    unsigned char* mStart = nullptr;
+    unsigned char* mAt = nullptr;
+    unsigned char* mEnd = nullptr;
+    uint32_t mCount = 0;
 };
 
 // Selecting a field and finishing it run once per record read: kept in the

@@ -1103,6 +1103,8 @@ bool YMoxFieldFile::CreateFile(const char* path, bool binary, bool encrypted,
 
 bool YMoxFieldFile::FinishSection()
 {
+    if (mWriter)
+        SettleWriter();
     if (mWritingSection && mSelectedSection >= 0) {
         // A raw value still owed bytes: its record would end short and
         // the records behind it would make the file unreadable, so the

@@ -241,6 +241,116 @@ TEST(YFCurveStoreTest, WritesHandCheckedBinaryRecords)
     EXPECT_EQ(b.substr(DocumentStart(b), expected.size()), expected);
 }
 
+TEST(YFCurveStoreTest, WritesTheRecordOfALongCurve)
+{
+    // Keys filling more than one output buffer of the file.
+    constexpr int kKeys = 20000;
+    moxtest::TempDir dir;
+    YFCurve c;
+    std::string keys;
+    for (int i = 0; i < kKeys; ++i) {
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i));
+        const bool linear = i % 2 == 0;
+        c.KeySetInterpolation(i, linear ? K::eInterpolationLinear : K::eInterpolationConstant);
+        if (!linear)
+            c.KeySetConstantMode(i, K::eConstantNext);
+        keys += L(i * kSecond) + D(i) + (linear ? C('L') : C('C') + C('n'));
+    }
+    const std::string b = moxtest::ReadAll(WriteFile(dir, true, [&](YMoxFieldFile& f) { c.Store(f); }));
+    const size_t at = DocumentStart(b);
+    std::string expected = Record(at, "Default", 1, D(0.0));
+    expected += Record(at + expected.size(), "KeyVer", 1, I(4004));
+    expected += Record(at + expected.size(), "KeyCount", 1, I(kKeys));
+    expected += Record(at + expected.size(), "Key", kKeys / 2 * 7, keys);
+    EXPECT_TRUE(b.substr(at, expected.size()) == expected);
+}
+
+// Keys of every kind in a repeating pattern of sixteen, as a scene's curves
+// mix them: auto keys with and without parameters, user, weighted break,
+// linear, constant and TCB keys.
+void FillMixedKeys(YFCurve& c, int keys)
+{
+    for (int i = 0; i < keys; ++i)
+        c.KeyAppend(YTime(i * kSecond / 30 + (i * 7919) % 1000), static_cast<float>((i * 37) % 201) * 0.05f - 5.0f);
+    for (int i = 0; i < keys; ++i) {
+        K& k = c.GetKey(i);
+        switch (i % 16) {
+        case 1:
+        case 5:
+            k.SetDataFloat(0, 0.25f * static_cast<float>(i % 9));
+            k.SetDataFloat(1, -0.25f * static_cast<float>(i % 9));
+            break;
+        case 3:
+            k.SetTangentMode(K::eTangentUser);
+            k.SetDataFloat(0, 1.5f);
+            k.SetDataFloat(1, -0.5f);
+            break;
+        case 7:
+            k.SetTangentMode(K::eTangentBreak);
+            k.SetDataFloat(0, 0.75f);
+            k.SetDataFloat(1, 2.0f);
+            k.SetTangentWeightMode(K::eWeightedRight);
+            k.SetDataFloat(2, 0.5f);
+            break;
+        case 9: k.SetInterpolation(K::eInterpolationLinear); break;
+        case 11: k.SetInterpolation(K::eInterpolationConstant); break;
+        case 13: k.SetTCB(k.GetTime(), k.GetValue(), 0.25f, -0.5f, 0.125f); break;
+        case 15:
+            k.SetTangentMode(K::eTangentAutoBreak);
+            k.SetDataFloat(0, 0.5f);
+            k.SetDataFloat(1, 0.0f);
+            k.SetTangentWeightMode(K::eWeightedAll);
+            k.SetDataFloat(2, 0.25f);
+            k.SetDataFloat(3, 0.75f);
+            break;
+        default: break;
+        }
+    }
+}
+
+// The curves of the written-curves fixture, each in a block of its own:
+// every letter, the same with auto keys as user keys, and 64 mixed keys in
+// both forms.
+void WriteFixtureCurves(YMoxFieldFile& f)
+{
+    YFCurve letters;
+    FillEveryLetter(letters);
+    YFCurve mixed;
+    FillMixedKeys(mixed, 64);
+    mixed.SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    const auto store = [&f](const char* name, const YFCurve& c, bool autoAsUser) {
+        f.FieldWriteBegin(name);
+        f.FieldWriteBlockBegin();
+        c.Store(f, false, true, autoAsUser);
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    };
+    store("Letters", letters, false);
+    store("LettersAsUser", letters, true);
+    store("Mixed", mixed, false);
+    store("MixedAsUser", mixed, true);
+}
+
+TEST(YFCurveStoreTest, WritesTheBytesOfTheFixture)
+{
+    // The fixture holds what the writer wrote for these curves when it
+    // wrote one value at a time; the file at a fixed creation time.
+    moxtest::TempDir dir;
+    const std::string path = dir.File("written_curves.mox");
+    YMoxFieldFile f;
+    YMoxCreationTime t;
+    t.mYear = 2026, t.mMonth = 12, t.mDay = 14, t.mHour = 18, t.mMinute = 30, t.mSecond = 0, t.mMillisecond = 0;
+    f.SetCreationTime(t);
+    ASSERT_TRUE(f.CreateFile(path.c_str(), true));
+    WriteFixtureCurves(f);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+    ASSERT_TRUE(f.ProjectClose());
+    const std::string written = moxtest::ReadAll(path);
+    const std::string fixture = moxtest::ReadAll(moxtest::DataPath("animation/written_curves.mox"));
+    EXPECT_EQ(written.size(), fixture.size());
+    EXPECT_TRUE(written == fixture);
+}
+
 TEST(YFCurveStoreTest, AutoKeysAsUserKeys)
 {
     moxtest::TempDir dir;

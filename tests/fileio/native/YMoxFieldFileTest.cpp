@@ -421,6 +421,10 @@ TEST(YMoxFieldFileTest, AppendsToBigEndianFileInItsByteOrder)
         f.FieldWriteBegin("Added");
         f.FieldWriteInt(0x0A0B0C0D);
         f.FieldWriteDouble(-6.5);
+        YMoxValueWriter w(f);
+        w.Int(0x01020304);
+        w.Int(0x05060708);
+        w.Finish();
         f.FieldWriteEnd();
         ASSERT_TRUE(f.ProjectClose()) << f.GetLastErrorString();
     }
@@ -432,6 +436,8 @@ TEST(YMoxFieldFileTest, AppendsToBigEndianFileInItsByteOrder)
     const size_t added = Find(b, "Added");
     ASSERT_NE(added, std::string::npos);
     EXPECT_EQ(Slice(b, added + 5, 5), (Bytes{'I', 0x0A, 0x0B, 0x0C, 0x0D}));
+    // A value writer's values too.
+    EXPECT_EQ(Slice(b, added + 5 + 5 + 9, 10), (Bytes{'I', 0x01, 0x02, 0x03, 0x04, 'I', 0x05, 0x06, 0x07, 0x08}));
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     EXPECT_TRUE(f.IsByteSwapped());
@@ -442,6 +448,8 @@ TEST(YMoxFieldFileTest, AppendsToBigEndianFileInItsByteOrder)
     ASSERT_TRUE(f.FieldReadBegin("Added"));
     EXPECT_EQ(f.FieldReadInt(), 0x0A0B0C0D);
     EXPECT_EQ(f.FieldReadDouble(), -6.5);
+    EXPECT_EQ(f.FieldReadInt(), 0x01020304);
+    EXPECT_EQ(f.FieldReadInt(), 0x05060708);
 }
 
 TEST(YMoxFieldFileTest, RefusesDamagedRecords)

@@ -1,0 +1,273 @@
+// Values added through a value writer: the same bytes, text and errors as
+// the single typed writes, in order with the writes made beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file made at a fixed time, so that two files of one content are equal.
+bool Create(YMoxFieldFile& f, const std::string& path, bool binary)
+{
+    YMoxCreationTime t;
+    t.mYear = 2024, t.mMonth = 1, t.mDay = 2, t.mHour = 3, t.mMinute = 4, t.mSecond = 5, t.mMillisecond = 6;
+    f.SetCreationTime(t);
+    return f.CreateFile(path.c_str(), binary);
+}
+
+// The file written by fill into a fresh document of the given encoding.
+template <class F>
+Bytes Write(const moxtest::TempDir& dir, const char* name, bool binary, F fill)
+{
+    const std::string path = dir.File(name);
+    YMoxFieldFile f;
+    EXPECT_TRUE(Create(f, path, binary));
+    fill(f);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+    EXPECT_TRUE(f.ProjectClose());
+    return ReadBytes(path);
+}
+
+// One value of a test run: its kind and its payload.
+struct Value {
+    char type;
+    int64_t bits;
+};
+
+void WriteSingle(YMoxFieldFile& f, const Value& v)
+{
+    switch (v.type) {
+    case 'C': f.FieldWriteChar(static_cast<char>(v.bits)); break;
+    case 'I': f.FieldWriteInt(static_cast<int32_t>(v.bits)); break;
+    case 'L': f.FieldWriteInt64(v.bits); break;
+    default: f.FieldWriteDouble(static_cast<double>(v.bits) * 0.25); break;
+    }
+}
+
+void WriteThrough(YMoxValueWriter& w, const Value& v)
+{
+    switch (v.type) {
+    case 'C': w.Char(static_cast<char>(v.bits)); break;
+    case 'I': w.Int(static_cast<int32_t>(v.bits)); break;
+    case 'L': w.Int64(v.bits); break;
+    default: w.Double(static_cast<double>(v.bits) * 0.25); break;
+    }
+}
+
+// Every kind, in an order whose sizes do not divide the output buffer's.
+std::vector<Value> MixedValues(int count)
+{
+    std::vector<Value> v;
+    for (int64_t i = 0; v.size() < static_cast<size_t>(count); ++i) {
+        v.push_back({'L', i * 1539538600 - 7});
+        v.push_back({'D', i - 12});
+        v.push_back({'C', 'a' + i % 26});
+        v.push_back({'I', -i});
+    }
+    v.resize(static_cast<size_t>(count));
+    return v;
+}
+
+TEST(YMoxFieldFileValuesTest, WritesHandCheckedBytesAndText)
+{
+    moxtest::TempDir dir;
+    const auto fill = [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("V");
+        YMoxValueWriter w(f);
+        w.Char('x');
+        w.Int(-2);
+        w.Int64(0x0102030405060708LL);
+        w.Double(2.5);
+        w.Finish();
+        f.FieldWriteEnd();
+    };
+    const Bytes b = Write(dir, "hand.mox", true, fill);
+    // The record: end offset, 4 values, 25 bytes of values, the name, the
+    // values (letter and little-endian payload each), then the null record.
+    Bytes tail = {4, 0, 0, 0, 25, 0, 0, 0, 1, 'V',
+                  'C', 'x',
+                  'I', 0xFE, 0xFF, 0xFF, 0xFF,
+                  'L', 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
+                  'D', 0, 0, 0, 0, 0, 0, 0x04, 0x40,
+                  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto at = std::search(b.begin(), b.end(), tail.begin(), tail.end());
+    ASSERT_NE(at, b.end());
+    const size_t start = static_cast<size_t>(at - b.begin()) - 4;
+    const uint32_t end = b[start] | (b[start + 1] << 8) | (b[start + 2] << 16) | (uint32_t(b[start + 3]) << 24);
+    EXPECT_EQ(end, start + 4 + tail.size() - 13);
+
+    const Bytes a = Write(dir, "hand.txt.mox", false, fill);
+    const std::string text(a.begin(), a.end());
+    EXPECT_NE(text.find("\nV: x,-2,72623859790382856,2.5\n"), std::string::npos) << text;
+}
+
+TEST(YMoxFieldFileValuesTest, WritesWhatTheSingleWritesWrite)
+{
+    moxtest::TempDir dir;
+    // Values across many output buffers, typed writes and a second writer
+    // between them, a field of one value; in both encodings.
+    const std::vector<Value> values = MixedValues(200001);
+    const size_t between = 77777;
+    for (bool binary : {true, false}) {
+        const Bytes single = Write(dir, "single.mox", binary, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Run");
+            for (const Value& v : values)
+                WriteSingle(f, v);
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("One");
+            WriteSingle(f, values[1]);
+            f.FieldWriteEnd();
+        });
+        const Bytes run = Write(dir, "run.mox", binary, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Run");
+            YMoxValueWriter w(f);
+            for (size_t i = 0; i < values.size(); ++i) {
+                if (i % between == 5) {
+                    WriteSingle(f, values[i]);
+                } else if (i % between == 9) {
+                    YMoxValueWriter other(f);
+                    WriteThrough(other, values[i]);
+                } else {
+                    WriteThrough(w, values[i]);
+                }
+            }
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("One");
+            WriteThrough(w, values[1]);
+            f.FieldWriteEnd();
+        });
+        EXPECT_EQ(single.size(), run.size()) << binary;
+        EXPECT_TRUE(single == run) << binary;
+    }
+}
+
+TEST(YMoxFieldFileValuesTest, FailsAsTheSingleWritesFail)
+{
+    moxtest::TempDir dir;
+    // Enough values to fill the output buffer, which a write that went on
+    // after the error would flush.
+    const std::vector<Value> values = MixedValues(100000);
+    struct Case {
+        const char* name;
+        void (*before)(YMoxFieldFile&);
+    };
+    const Case cases[] = {
+        {"no field open", [](YMoxFieldFile&) {}},
+        {"after an error",
+         [](YMoxFieldFile& f) {
+             f.FieldWriteBegin("A");
+             f.FieldWriteBegin("B");
+         }},
+        {"raw value unfinished",
+         [](YMoxFieldFile& f) {
+             f.FieldWriteBegin("R");
+             static_cast<void>(f.FieldWriteRawHeader(4));
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string texts[2];
+        Bytes files[2];
+        for (int way = 0; way < 2; ++way) {
+            const std::string path = dir.File(way ? "run.mox" : "single.mox");
+            YMoxFieldFile f;
+            ASSERT_TRUE(Create(f, path, true));
+            c.before(f);
+            YMoxValueWriter w(f);
+            for (const Value& v : values) {
+                if (way)
+                    WriteThrough(w, v);
+                else
+                    WriteSingle(f, v);
+            }
+            texts[way] = f.GetLastErrorString();
+            EXPECT_FALSE(f.ProjectClose()) << c.name;
+            files[way] = ReadBytes(path);
+        }
+        EXPECT_NE(texts[0], "") << c.name;
+        EXPECT_EQ(texts[0], texts[1]) << c.name;
+        EXPECT_TRUE(files[0] == files[1]) << c.name;
+    }
+}
+
+TEST(YMoxFieldFileValuesTest, ClosingTheFileEndsTheWindow)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("closed.mox");
+    YMoxFieldFile f;
+    ASSERT_TRUE(Create(f, path, true));
+    f.FieldWriteBegin("V");
+    YMoxValueWriter w(f);
+    w.Double(1.0);
+    w.Double(2.0);
+    // The file takes the values when it closes, and the writer leaves the
+    // closed file alone: its next value is refused as the typed write's.
+    EXPECT_TRUE(f.ProjectClose());
+    w.Double(3.0);
+    EXPECT_EQ(f.GetLastErrorID(), -1);
+    w.Finish();
+    const Bytes b = ReadBytes(path);
+    const Bytes record = {2, 0, 0, 0, 18, 0, 0, 0, 1, 'V', 'D', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F,
+                          'D', 0, 0, 0, 0, 0, 0, 0, 0x40};
+    EXPECT_NE(std::search(b.begin(), b.end(), record.begin(), record.end()), b.end());
+}
+
+// A value list at its longest: a raw value fills all but a few bytes of it
+// (written to the null device, so nothing of its 2 GiB is kept); the values
+// that still fit are taken and the next one fails as its typed write fails.
+TEST(YMoxFieldFileValuesTest, StopsAtTheLongestValueList)
+{
+    const uint32_t kLongest = 0x7FFFFFFF;
+    const uint32_t kLeft = 9 * 3 + 4; // three doubles and a few bytes
+    std::vector<unsigned char> zeros(64u << 20);
+    for (int way = 0; way < 2; ++way) {
+        YMoxFieldFile f;
+        ASSERT_TRUE(Create(f, "/dev/null", true));
+        f.FieldWriteBegin("V");
+        const uint32_t raw = kLongest - 5 - kLeft;
+        ASSERT_TRUE(f.FieldWriteRawHeader(raw));
+        // The bytes go straight to the device but for the last piece, which
+        // stays in the output buffer with the values: the device takes no
+        // byte past the 2 GiB position, where the longest list ends.
+        const uint32_t kBuffered = 1 << 16;
+        for (uint32_t left = raw; left > 0;) {
+            const uint32_t piece =
+                left > kBuffered ? std::min<uint32_t>(left - kBuffered, static_cast<uint32_t>(zeros.size())) : left;
+            ASSERT_TRUE(f.FieldWriteRawBytes(zeros.data(), piece)) << left;
+            left -= piece;
+        }
+        YMoxValueWriter w(f);
+        for (int i = 0; i < 3; ++i) {
+            if (way)
+                w.Double(i);
+            else
+                f.FieldWriteDouble(i);
+            EXPECT_EQ(f.GetLastErrorID(), -1) << way << " " << i;
+        }
+        if (way)
+            w.Double(3);
+        else
+            f.FieldWriteDouble(3);
+        EXPECT_EQ(f.GetLastErrorID(), YMoxFieldFile::eInvalidData) << way;
+        EXPECT_STREQ(f.GetLastErrorString(), "Write field error : file passes the 2 GiB limit of record offsets");
+        EXPECT_FALSE(f.ProjectClose());
+    }
+}
+
+} // namespace
