@@ -402,6 +402,10 @@ void YObject::DestroyReferencesTo(YProperty* property)
 {
     if (!property || property->IsReference())
         return;
+    // Only destinations or typed children can lead to references: most
+    // properties have neither, and nothing need be held for them.
+    if (property->GetDstCount() == 0 && property->GetTypedChildCount() == 0)
+        return;
     YPlugHold hold(property);
     for (int i = property->GetReferencingCount() - 1; i >= 0;
          i = std::min(i, property->GetReferencingCount()) - 1) {
