@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "animation/YFCurveBlockPool.h"
+
 namespace {
 
 // Bytes of key blocks and block tables of every curve.
@@ -34,6 +36,46 @@ void FreeCounted(void* p, size_t bytes)
     gKeyMemory.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed);
 }
 
+// Key blocks come from the shared pool; the key memory counts them as
+// their own allocations.
+int TakeBlocks(YFCurveKey** blocks, int count)
+{
+    void* taken[64];
+    int given = 0;
+    while (given < count) {
+        const int wanted = std::min(count - given, 64);
+        const int n = yfcurve::BlockPool::Get().Take(taken, wanted);
+        for (int i = 0; i < n; ++i)
+            blocks[given + i] = static_cast<YFCurveKey*>(taken[i]);
+        given += n;
+        if (n < wanted)
+            break;
+    }
+    gKeyMemory.fetch_add(static_cast<int64_t>(given) * YFCurve::kBlockBytes, std::memory_order_relaxed);
+    return given;
+}
+
+// Gives back the blocks of a table's entries (null entries skipped).
+void GiveBlocks(YFCurveKey* const* blocks, int count)
+{
+    int64_t given = 0;
+    void* batch[64];
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!blocks[i])
+            continue;
+        batch[n++] = blocks[i];
+        if (n == 64) {
+            yfcurve::BlockPool::Get().Give(batch, n);
+            given += n;
+            n = 0;
+        }
+    }
+    yfcurve::BlockPool::Get().Give(batch, n);
+    given += n;
+    gKeyMemory.fetch_sub(given * YFCurve::kBlockBytes, std::memory_order_relaxed);
+}
+
 size_t TableBytes(int capacity)
 {
     return static_cast<size_t>(capacity / YFCurve::kKeysPerBlock) * sizeof(YFCurveKey*);
@@ -59,9 +101,6 @@ YFCurve::~YFCurve()
     mDeliverEvents = 1;
     mRaiseEvents = 1;
     RaiseChangeEvent(eEventDestroy, -1);
-    mCallbacks.clear();
-    for (DeliveryFrame* frame = mDelivery; frame; frame = frame->outer)
-        frame->destroyed = true;
 }
 
 YFCurve* YFCurve::Create() { return new YFCurve(); }
@@ -169,13 +208,12 @@ void YFCurve::KeyMulValue(int i, float factor)
     RaiseChangeEvent(eEventKeyValue, i);
 }
 
-void YFCurve::ReleaseBlock(YFCurveKey* block) { FreeCounted(block, kBlockBytes); }
+void YFCurve::ReleaseBlock(YFCurveKey* block) { GiveBlocks(&block, 1); }
 
 void YFCurve::FreeStorage()
 {
     if (mBlocks) {
-        for (int b = 0; b < mCapacity / kKeysPerBlock; ++b)
-            FreeCounted(mBlocks[b], kBlockBytes);
+        GiveBlocks(mBlocks, mCapacity / kKeysPerBlock);
         FreeCounted(mBlocks, TableBytes(mCapacity));
     }
     mBlocks = nullptr;
@@ -241,20 +279,21 @@ void YFCurve::KeyGrow(int count)
         mBlocks = table;
         mCapacity = capacity;
     }
+    // The missing blocks up to the one of the last key, taken together.
     const int lastNeeded = (count - 1) / kKeysPerBlock;
     while (mLastBlock < lastNeeded) {
-        if (!EnsureBlock(mLastBlock + 1))
+        if (mBlocks[mLastBlock + 1]) {
+            ++mLastBlock;
+            continue;
+        }
+        int missing = 1;
+        while (mLastBlock + missing < lastNeeded && !mBlocks[mLastBlock + missing + 1])
+            ++missing;
+        const int taken = TakeBlocks(mBlocks + mLastBlock + 1, missing);
+        mLastBlock += taken;
+        if (taken < missing)
             return;
-        ++mLastBlock;
     }
-}
-
-bool YFCurve::EnsureBlock(int block)
-{
-    if (mBlocks[block])
-        return true;
-    mBlocks[block] = static_cast<YFCurveKey*>(AllocateCounted(kBlockBytes));
-    return mBlocks[block] != nullptr;
 }
 
 void YFCurve::KeyShrink()
@@ -268,7 +307,7 @@ void YFCurve::KeyShrink()
     const int lastUsed = (mCount - 1) / kKeysPerBlock;
     int freed = 0;
     for (int b = lastUsed + 1; b <= mLastBlock && mBlocks[b]; ++b) {
-        FreeCounted(mBlocks[b], kBlockBytes);
+        ReleaseBlock(mBlocks[b]);
         mBlocks[b] = nullptr;
         ++freed;
     }
@@ -284,13 +323,43 @@ void YFCurve::KeyShrink()
         // are all that moves.
         const int keep = std::min(mLastBlock + 1, capacity / kKeysPerBlock);
         std::memcpy(table, mBlocks, static_cast<size_t>(keep) * sizeof(YFCurveKey*));
-        for (int b = keep; b < mCapacity / kKeysPerBlock; ++b)
-            FreeCounted(mBlocks[b], kBlockBytes);
+        GiveBlocks(mBlocks + keep, mCapacity / kKeysPerBlock - keep);
         FreeCounted(mBlocks, TableBytes(mCapacity));
         mBlocks = table;
         mCapacity = capacity;
         mLastBlock = std::min(mLastBlock, keep - 1);
     }
+}
+
+void YFCurve::ResizeStorage(int count)
+{
+    mCount = 0;
+    if (!mBlocks || count <= 0 || count > kMaxKeys) {
+        FreeStorage();
+        return;
+    }
+    // What a cleared curve grown to `count` holds: a table of just enough
+    // steps and the blocks up to the last key's; the blocks beyond go back.
+    const int capacity = (count + kKeysPerTableStep - 1) / kKeysPerTableStep * kKeysPerTableStep;
+    const int lastNeeded = (count - 1) / kKeysPerBlock;
+    const int entries = mCapacity / kKeysPerBlock;
+    if (entries > lastNeeded + 1) {
+        GiveBlocks(mBlocks + lastNeeded + 1, entries - lastNeeded - 1);
+        std::fill(mBlocks + lastNeeded + 1, mBlocks + entries, nullptr);
+    }
+    mLastBlock = std::min(mLastBlock, lastNeeded);
+    if (capacity != mCapacity) {
+        auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
+        if (!table) {
+            FreeStorage();
+            return;
+        }
+        std::memcpy(table, mBlocks, static_cast<size_t>(std::min(entries, lastNeeded + 1)) * sizeof(YFCurveKey*));
+        FreeCounted(mBlocks, TableBytes(mCapacity));
+        mBlocks = table;
+        mCapacity = capacity;
+    }
+    KeyGrow(count);
 }
 
 bool YFCurve::KeyCheckStorage() const
@@ -345,47 +414,30 @@ void YFCurve::Deliver()
 {
     // The callbacks get a copy of the record, which is reset before they
     // run: a callback that changes the curve raises and delivers its own
-    // events. They are called from a snapshot of the list; one removed by an
-    // earlier callback of the same delivery is skipped.
+    // events. A callback removed by an earlier one of the same delivery is
+    // skipped; one added waits for the next delivery.
     YFCurveEventRecord record = mPending;
     mPending.Reset();
-    if (mCallbacks.empty())
-        return;
-    const std::vector<Callback> snapshot = mCallbacks;
-    const uint32_t removals = mCallbackRemovals;
-    DeliveryFrame frame;
-    frame.outer = mDelivery;
-    mDelivery = &frame;
-    for (const Callback& c : snapshot) {
-        if (mCallbackRemovals != removals) {
-            const bool present = std::any_of(mCallbacks.begin(), mCallbacks.end(), [&](const Callback& k) {
-                return k.function == c.function && k.data == c.data;
-            });
-            if (!present)
-                continue;
-        }
+    // A false answer means a callback destroyed the curve; nothing of it is
+    // touched after the walk either way.
+    (void)mCallbacks.Walk(YWalkOrder::kOldestFirst, [&](const Callback& c) {
         YFCurveEventRecord copy = record;
         c.function(this, &copy, c.data);
-        if (frame.destroyed)
-            return; // the curve is gone: touch nothing of it
-    }
-    mDelivery = frame.outer;
+        return true;
+    });
 }
 
 void YFCurve::AddChangeCallback(YFCurveCallback callback, void* data)
 {
-    mCallbacks.push_back({callback, data});
+    mCallbacks.Add({callback, data});
 }
 
 void YFCurve::RemoveChangeCallback(YFCurveCallback callback, void* data)
 {
-    for (size_t i = mCallbacks.size(); i-- > 0;) {
-        if (mCallbacks[i].function == callback && mCallbacks[i].data == data) {
-            mCallbacks.erase(mCallbacks.begin() + static_cast<long>(i));
-            ++mCallbackRemovals;
-            return;
-        }
-    }
+    const int index =
+        mCallbacks.FindNewest([&](const Callback& c) { return c.function == callback && c.data == data; });
+    if (index >= 0)
+        mCallbacks.RemoveAt(index);
 }
 
 // --- selection ------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "animation/YFCurveKey.h"
+#include "kernel/YListenerList.h"
 #include "kernel/YTime.h"
 
 class YMoxFieldFile;
@@ -100,7 +101,14 @@ public:
     // --- keys --------------------------------------------------------------------
     int KeyGetCount() const { return mCount; }
     // A key to read or write in place.
-    YFCurveKey& GetKey(int index) { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
+    // The writable form counts as an edit of the keys (the kept segment of
+    // the evaluation is made again); a reference kept across an evaluation
+    // and written later needs ClearCache.
+    YFCurveKey& GetKey(int index)
+    {
+        ++mKeyEdits;
+        return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock];
+    }
     const YFCurveKey& GetKey(int index) const { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
     YFCurveKey KeyGet(int index) const { return GetKey(index); }
     // 0, or 1 when the record's time would break the order (key unchanged).
@@ -176,7 +184,7 @@ public:
     const YFCurveEventRecord& GetPendingEvent() const { return mPending; }
     void AddChangeCallback(YFCurveCallback callback, void* data);
     void RemoveChangeCallback(YFCurveCallback callback, void* data);
-    int GetChangeCallbackCount() const { return static_cast<int>(mCallbacks.size()); }
+    int GetChangeCallbackCount() const { return mCallbacks.GetCount(); }
     uint32_t GetChangeCount() const { return mChangeCounter & 0xFFFF; }
     uint32_t GetChangeCounter() const { return mChangeCounter; }
 
@@ -257,6 +265,7 @@ public:
         mCacheTime = YTime(YTime::kInfinite);
         mCacheValue = 0.0f;
         mSegment.index = -1;
+        ++mKeyEdits;
     }
     void SetCache(YTime time, float value)
     {
@@ -281,14 +290,14 @@ public:
 
     // --- editing ---------------------------------------------------------------------------
     int KeyAdd(YTime time, const YFCurveKey& record, int* index = nullptr);
-    int KeyAddFromCurve(YTime time, const YFCurve& other, int otherIndex, int* index = nullptr);
+    [[nodiscard]] int KeyAddFromCurve(YTime time, const YFCurve& other, int otherIndex, int* index = nullptr);
     int KeyAppend(YTime time, float value);
-    int KeyAddAuto(YTime time, int* hint = nullptr);
-    int KeyInsert(YTime time, int* hint = nullptr);
+    [[nodiscard]] int KeyAddAuto(YTime time, int* hint = nullptr);
+    [[nodiscard]] int KeyInsert(YTime time, int* hint = nullptr);
     [[nodiscard]] int KeySetAtTime(int* index, uint32_t interpolation, uint32_t tangentMode, bool linearBreak,
                      bool fullSet, YTime time = YTime(YTime::kInfinite), double tolerance = 0.0);
     int KeyRemoveAt(int i);
-    bool KeyRemove(int first, int last);
+    [[nodiscard]] bool KeyRemove(int first, int last);
     bool KeyRemoveBetween(YTime a, YTime b);
     int KeyMove(int i, YTime time);
     int KeyOffset(bool selectedOnly, YTime timeOffset, float valueOffset);
@@ -323,21 +332,27 @@ public:
     [[nodiscard]] static YFCurve* RetrieveNewCurve(YMoxFieldFile& file, bool defaultOnly = false, bool withColor = false);
 
 private:
-    // Control values of the cubic segment evaluated last (index -1: none),
-    // with copies of the keys they come from (the segment's two keys and
-    // the one on each side): keys can be written in place through GetKey at
-    // any time, so the copies are compared before the values are used.
+    // The segment evaluated last (index -1: none): its key times, the
+    // times of the first and last keys, and what its value at a fraction
+    // needs. It holds while the key edit count and the key count are those
+    // it was made with (and, when a TCB key is among its keys, the TCB
+    // switch): playback finds its time inside it by comparing ticks. Every
+    // ClearCache also bumps the edit count.
     struct SegmentCache {
+        enum EKind : uint8_t { eHold, eLinear, eCubic, eWeighted, eZero };
+        uint64_t edits = ~uint64_t(0);
         int index = -1;
         int count = 0;
+        int64_t start = 0, end = 0;  // ticks of keys index and index + 1
+        int64_t first = 0, last = 0; // ticks of the first and last keys
+        double span = 0.0;           // seconds from start to end
+        EKind kind = eZero;
         bool tcbSwitch = false;
-        bool weighted = false;
+        bool switchMatters = false;
+        bool quick = false; // playback may find a time in it by ticks alone
         float control[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         float rightWeight = 0.0f;
         float leftWeight = 0.0f;
-        int firstKey = 0;
-        int keyCount = 0;
-        YFCurveKey keys[4]; // keys i - 1 to i + 2, where they exist
     };
     const YFCurveKey& KeyAt(int index) const { return GetKey(index); }
 
@@ -345,25 +360,24 @@ private:
         YFCurveCallback function;
         void* data;
     };
-    // One delivery in progress; the destructor marks every open one so that
-    // a callback that destroyed the curve ends the delivery safely.
-    struct DeliveryFrame {
-        bool destroyed = false;
-        DeliveryFrame* outer = nullptr;
-    };
 
     void Deliver();
     // Silences recording for the life of the object.
     class SilentScope;
 
     void FreeStorage();
+    // No keys, and the storage a cleared curve grown to `count` keys has,
+    // made from the blocks already held where they suffice.
+    void ResizeStorage(int count);
     // Frees one key block and counts it off the key memory.
     static void ReleaseBlock(YFCurveKey* block);
-    bool EnsureBlock(int block);
     // Segment helpers (YFCurveEvaluate.cpp).
     float EvaluateSegment(int i, double fraction) const;
-    bool IsSegmentKept(int i, bool tcbSwitch) const;
-    void KeepSegmentKeys(int i) const;
+    void KeepSegment(int i) const;
+    float SegmentValue(double fraction) const;
+    // Evaluate after a search for the key (the time is not inside the kept
+    // segment).
+    float EvaluateSearched(YTime time, int& hint);
     // The key search with an explicit hint; only the hint changes.
     double FindIndex(YTime time, int& hint) const;
     double DeltaSeconds(int a, int b) const;
@@ -398,10 +412,10 @@ private:
     YTime mCacheTime{YTime::kInfinite};
     float mCacheValue = 0.0f;
     YFCurveEventRecord mPending;
-    std::vector<Callback> mCallbacks;
-    uint32_t mCallbackRemovals = 0;      // grows on every removal
-    DeliveryFrame* mDelivery = nullptr;  // innermost delivery in progress
+    // Destroying the curve ends the deliveries running on it.
+    YListenerList<Callback> mCallbacks;
     mutable SegmentCache mSegment;
+    uint64_t mKeyEdits = 0; // grows with every writable key access and ClearCache
 };
 
 // Auto-tangent blends of two neighbour slopes and their inverses.

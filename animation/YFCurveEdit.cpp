@@ -139,7 +139,7 @@ int YFCurve::KeyAddAuto(YTime time, int* hint)
 int YFCurve::KeyInsert(YTime time, int* hint)
 {
     if (mCount == 0) {
-        KeyAddAuto(time, hint);
+        static_cast<void>(KeyAddAuto(time, hint)); // the empty curve answers 0 whatever the add gave
         return 0;
     }
     int r = static_cast<int>(std::ceil(KeyFind(time, hint)));
@@ -629,7 +629,12 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
 {
     if (&other == this)
         return;
-    {
+    if (withKeys && other.mCount > 0) {
+        // The blocks held are reused: copying a long curve over another
+        // touches no fresh memory.
+        ClearCache();
+        ResizeStorage(other.mCount);
+    } else {
         RaiseOff off(*this);
         KeyClear();
     }
@@ -762,7 +767,7 @@ void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool us
     } else {
         ClearCache();
         int firstAdded = -1, lastAdded = -1;
-        const __int128 span = static_cast<__int128>(stop.Get()) - start.Get();
+        const double span = ytick::DifferenceToDouble(start.Get(), stop.Get());
         for (int l = first; l >= 0 && l < other.mCount && other.GetKey(l).GetTime() <= stop; ++l) {
             YFCurveKey k = other.GetKey(l);
             if (mode == eReplaceOffset && std::fabs(a) > 1e-7f) {
@@ -773,8 +778,7 @@ void YFCurve::ReplaceSpan(const YFCurve& other, YTime start, YTime stop, bool us
                     k.SetValue(k.GetValue() + a);
                 }
             } else if (mode == eReplaceScaled) {
-                const float u = span != 0 ? static_cast<float>(static_cast<double>(static_cast<__int128>(k.GetTime().Get()) - start.Get()) /
-                                                                static_cast<double>(span))
+                const float u = span != 0 ? static_cast<float>(ytick::DifferenceToDouble(start.Get(), k.GetTime().Get()) / span)
                                           : 0.0f;
                 k.SetValue(k.GetValue() * ((1.0f - u) * a + u * b));
             }

@@ -7,6 +7,7 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveInternal.h"
 #include "animation/YFCurveSettings.h"
+#include "kernel/YCompiler.h"
 
 using namespace yfcurve;
 
@@ -26,6 +27,20 @@ float Bezier(float p0, float p1, float p2, float p3, float f)
     const float a = Lerp(p0, p1, f), b = Lerp(p1, p2, f), c = Lerp(p2, p3, f);
     const float d = Lerp(a, b, f), e = Lerp(b, c, f);
     return Lerp(d, e, f);
+}
+
+// Whole periods before the first key that still repeat the keys: the
+// limit T0 - N * P (N the count read as unsigned), or, when that lies
+// before the range, the last period boundary inside it. A time k whole
+// periods before T0 holds the first key when k reaches the result.
+// `room` is T0 - INT64_MIN.
+uint64_t PeriodsBefore(int count, uint64_t room, uint64_t period)
+{
+    const uint64_t n = static_cast<uint32_t>(count);
+    const uint64_t fit = room / period; // periods between the range's start and T0
+    if (n <= fit)
+        return n;
+    return fit == 0 ? 0 : fit - 1;
 }
 
 } // namespace
@@ -104,92 +119,116 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
     if (mCount == 0)
         return -1.0;
     int& h = hint ? *hint : mHint;
-    const YTime t0 = KeyAt(0).GetTime();
-    const YTime t1 = KeyAt(mCount - 1).GetTime();
-    if (time >= t0 && time <= t1)
+    const int64_t t0 = KeyAt(0).GetTime().Get();
+    const int64_t t1 = KeyAt(mCount - 1).GetTime().Get();
+    const int64_t t = time.Get();
+    if (t >= t0 && t <= t1)
         return KeyFind(time, hint);
-    // Exact 128-bit tick arithmetic: no count or span can overflow it.
-    const __int128 period = static_cast<__int128>(t1.Get()) - t0.Get();
-    if (time < t0) {
-        // Types outside 1 to 4 hold the end value, as constant does; so do
-        // a single key and keys without a span.
-        if (mPreType == eExtrapolationConstant || !IsExtrapolationType(mPreType) || period <= 0 ||
-            mPreType == eExtrapolationKeepSlope) {
+    // Unsigned spans: a period or a distance may reach 2^64 - 1 ticks.
+    // Types outside 1 to 4 hold the end value, as constant does; so do a
+    // single key and keys without a span.
+    if (t < t0) {
+        if (mPreType == eExtrapolationConstant || !IsExtrapolationType(mPreType) || t1 <= t0) {
             h = 0;
             return 0.0;
         }
-        const __int128 n = static_cast<uint32_t>(mPreCount);
-        __int128 limit = t0.Get() - n * period;
-        if (limit < INT64_MIN) {
-            const __int128 m = (static_cast<__int128>(INT64_MIN) - t0.Get()) / period;
-            limit = t0.Get() + (m + 1) * period;
-        }
-        if (time.Get() <= limit) {
+        const uint64_t period = ytick::Distance(t0, t1);
+        const uint64_t d = ytick::Distance(t, t0); // > 0
+        const uint64_t k = d / period;             // whole periods before the first key
+        if (k >= PeriodsBefore(mPreCount, ytick::Distance(INT64_MIN, t0), period)) {
             h = 0;
             return 0.0;
         }
-        const __int128 d = static_cast<__int128>(t0.Get()) - time.Get(); // > 0
-        const __int128 k = d / period;
-        const int64_t r = static_cast<int64_t>(-(d - k * period)); // -P < r <= 0
+        // Keep slope: a time outside the keys (the value is the slope's).
+        if (mPreType == eExtrapolationKeepSlope)
+            return KeyFind(time, hint);
+        const uint64_t r = d % period; // the time is r ticks before a period's end
         if (mPreType == eExtrapolationMirror && k % 2 == 0)
-            return KeyFind(YTime(t0.Get() - r), hint);
-        return KeyFind(YTime(t1.Get() + r), hint);
+            return KeyFind(YTime(ytick::Advance(t0, r)), hint);
+        return KeyFind(YTime(ytick::Retreat(t1, r)), hint);
     }
-    if (mPostType == eExtrapolationConstant || !IsExtrapolationType(mPostType) || period <= 0 ||
-        mPostType == eExtrapolationKeepSlope) {
+    if (mPostType == eExtrapolationConstant || !IsExtrapolationType(mPostType) || t1 <= t0) {
         h = mCount - 1;
         return mCount - 1;
     }
-    const __int128 m = static_cast<uint32_t>(mPostCount);
-    __int128 limit = t1.Get() + m * period;
-    if (limit > INT64_MAX)
-        limit = INT64_MAX;
-    if (time.Get() >= limit) {
+    const uint64_t period = ytick::Distance(t0, t1);
+    const uint64_t d = ytick::Distance(t1, t); // > 0
+    const uint64_t k = d / period;
+    // The limit T1 + M * P, held at the end of the range: M periods fit
+    // before it when M * P <= INT64_MAX - T1.
+    const uint64_t m = static_cast<uint32_t>(mPostCount);
+    const bool held = m <= ytick::Distance(t1, INT64_MAX) / period ? k >= m : t == INT64_MAX;
+    if (held) {
         h = mCount - 1;
         return mCount - 1;
     }
-    const __int128 d = static_cast<__int128>(time.Get()) - t1.Get(); // > 0
-    const __int128 k = d / period;
-    const int64_t r = static_cast<int64_t>(d - k * period); // 0 <= r < P
+    if (mPostType == eExtrapolationKeepSlope)
+        return KeyFind(time, hint);
+    const uint64_t r = d % period; // 0 <= r < P
     if (mPostType == eExtrapolationMirror && k % 2 == 0)
-        return KeyFind(YTime(t1.Get() - r), hint);
-    return KeyFind(YTime(t0.Get() + r), hint);
+        return KeyFind(YTime(ytick::Retreat(t1, r)), hint);
+    return KeyFind(YTime(ytick::Advance(t0, r)), hint);
 }
 
 // --- values --------------------------------------------------------------------------------------
 
 float YFCurve::Evaluate(YTime time, int* hint)
 {
+    // Playback: a time inside the segment evaluated last is found there by
+    // comparing ticks, with the fractional index and hint the search gives.
+    int& h = hint ? *hint : mHint;
+    const SegmentCache& s = mSegment;
+    const int64_t t = time.Get();
+    if (Y_UNLIKELY(s.edits != mKeyEdits || s.count != mCount || !s.quick || !(t > s.start && t < s.end)))
+        return EvaluateSearched(time, h);
+    // From the segment's lower key the search walks up and leaves the hint
+    // on the upper key; from the upper key it walks down and leaves it on
+    // the lower one. From anywhere else it might end elsewhere.
+    const int from = std::max(0, std::min(h, mCount - 1));
+    if (Y_UNLIKELY(from != s.index && from != s.index + 1))
+        return EvaluateSearched(time, h);
+    // A fractional index that rounds to a whole one gives that key's value,
+    // which the general path gives.
+    const double lower = s.index;
+    const double x = lower + static_cast<double>(t - s.start) / static_cast<double>(YTime::kTicksPerSecond) / s.span;
+    if (Y_UNLIKELY(!(x > lower && x < lower + 1.0)))
+        return EvaluateSearched(time, h);
+    h = from == s.index ? s.index + 1 : s.index;
+    const double f = x - lower;
+    if (Y_LIKELY(s.kind == SegmentCache::eCubic))
+        return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], static_cast<float>(f));
+    return SegmentValue(f);
+}
+
+Y_NOINLINE float YFCurve::EvaluateSearched(YTime time, int& h)
+{
     if (mCount > 1) {
         const YTime t0 = KeyAt(0).GetTime();
         const YTime t1 = KeyAt(mCount - 1).GetTime();
         if (time >= t0 && time <= t1)
-            return EvaluateIndex(FindIndex(time, hint ? *hint : mHint));
-        const __int128 period = static_cast<__int128>(t1.Get()) - t0.Get();
+            return EvaluateIndex(FindIndex(time, h));
+        const ytick::Wide period = ytick::Difference(t0.Get(), t1.Get());
+        const double tick = static_cast<double>(YTime::kTicksPerSecond);
         // Keep slope: the end derivative goes on for the count's periods;
         // -1, and any other negative count, without limit.
         if (mPreType == eExtrapolationKeepSlope && time < t0) {
-            const __int128 span = mPreCount < 0 ? period * 0 : static_cast<__int128>(mPreCount) * period;
             const bool unlimited = mPreCount < 0;
-            const __int128 reach = static_cast<__int128>(t0.Get()) - time.Get();
-            const double seconds = unlimited || reach <= span
-                                       ? Seconds(t0, time)
-                                       : -static_cast<double>(span) / static_cast<double>(YTime::kTicksPerSecond);
+            const ytick::Wide span = unlimited ? ytick::Wide(0) : ytick::Wide::Product(mPreCount, period);
+            const ytick::Wide reach = ytick::Difference(time.Get(), t0.Get());
+            const double seconds = unlimited || reach <= span ? Seconds(t0, time) : -span.ToDouble() / tick;
             const float step = static_cast<float>(KeyGetRightDerivative(0) * seconds);
             return KeyAt(0).GetValue() + step;
         }
         if (mPostType == eExtrapolationKeepSlope && time > t1) {
             const bool unlimited = mPostCount < 0;
-            const __int128 span = unlimited ? 0 : static_cast<__int128>(mPostCount) * period;
-            const __int128 reach = static_cast<__int128>(time.Get()) - t1.Get();
-            const double seconds = unlimited || reach <= span
-                                       ? Seconds(t1, time)
-                                       : static_cast<double>(span) / static_cast<double>(YTime::kTicksPerSecond);
+            const ytick::Wide span = unlimited ? ytick::Wide(0) : ytick::Wide::Product(mPostCount, period);
+            const ytick::Wide reach = ytick::Difference(t1.Get(), time.Get());
+            const double seconds = unlimited || reach <= span ? Seconds(t1, time) : span.ToDouble() / tick;
             const float step = static_cast<float>(seconds * KeyGetLeftDerivative(mCount - 1));
             return KeyAt(mCount - 1).GetValue() + step;
         }
     }
-    return EvaluateIndex(KeyFindExtrapolated(time, hint));
+    return EvaluateIndex(KeyFindExtrapolated(time, &h));
 }
 
 float YFCurve::EvaluateIndex(double x)
@@ -213,79 +252,92 @@ float YFCurve::EvaluateIndex(double x)
 
 float YFCurve::EvaluateSegment(int i, double f) const
 {
-    // Only cubic segments are kept, and only while their keys are unchanged.
-    const bool tcbSwitch = GetTcbLeftDerivativeSwitch();
-    SegmentCache& s = mSegment;
-    const bool kept = IsSegmentKept(i, tcbSwitch);
-    if (kept && !s.weighted)
+    const SegmentCache& s = mSegment;
+    const bool kept = s.index == i && s.edits == mKeyEdits && s.count == mCount &&
+                      (!s.switchMatters || s.tcbSwitch == GetTcbLeftDerivativeSwitch());
+    if (!kept)
+        KeepSegment(i);
+    return SegmentValue(f);
+}
+
+float YFCurve::SegmentValue(double f) const
+{
+    const SegmentCache& s = mSegment;
+    switch (s.kind) {
+    case SegmentCache::eHold:
+        return s.control[0];
+    case SegmentCache::eLinear:
+        return static_cast<float>(s.control[0] + f * s.control[1]);
+    case SegmentCache::eCubic:
         return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], static_cast<float>(f));
-    const int j = i + 1;
-    const YFCurveKey& ki = GetKey(i);
-    const YFCurveKey& kj = GetKey(j);
-    switch (ki.GetInterpolation()) {
-    case YFCurveKey::eInterpolationConstant:
-        return ki.GetConstantMode() == YFCurveKey::eConstantNext ? kj.GetValue() : ki.GetValue();
-    case YFCurveKey::eInterpolationLinear:
-        return static_cast<float>(ki.GetValue() + f * (kj.GetValue() - ki.GetValue()));
-    case YFCurveKey::eInterpolationCubic:
-        break;
+    case SegmentCache::eWeighted: {
+        const YFCurveWeightedTime parameters{s.rightWeight, s.leftWeight, static_cast<float>(f)};
+        const float tau = 1.0f - SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
+        return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], tau);
+    }
     default:
         return 0.0f;
     }
-    if (!kept) {
-        const double delta = DeltaSeconds(i, j);
-        const float vi = ki.GetValue(), vj = kj.GetValue();
-        double di, ej;
-        SegmentDerivatives(i, di, ej);
-        s.weighted = (ki.GetFlags() & YFCurveKey::eWeightedAll) != 0;
-        s.control[0] = vi;
-        s.control[3] = vj;
-        if (!s.weighted) {
-            s.control[1] = static_cast<float>(vi + di * delta / 3.0);
-            s.control[2] = static_cast<float>(vj - ej * delta / 3.0);
-        } else {
-            s.rightWeight = KeyGetRightTangentWeight(i);
-            s.leftWeight = KeyGetLeftTangentWeight(j);
-            s.control[1] = static_cast<float>(vi + di * delta * s.rightWeight);
-            s.control[2] = static_cast<float>(vj - ej * delta * s.leftWeight);
-        }
-        s.tcbSwitch = tcbSwitch;
-        s.index = i;
-        KeepSegmentKeys(i);
-    }
-    float tau = static_cast<float>(f);
-    if (s.weighted) {
-        const YFCurveWeightedTime parameters{s.rightWeight, s.leftWeight, tau};
-        tau = 1.0f - SecantSolve(WeightedTimeResidual, 0.0f, 1.0f, parameters);
-    }
-    return Bezier(s.control[0], s.control[1], s.control[2], s.control[3], tau);
 }
 
-bool YFCurve::IsSegmentKept(int i, bool tcbSwitch) const
+void YFCurve::KeepSegment(int i) const
 {
-    const SegmentCache& s = mSegment;
-    if (s.index != i || s.count != mCount || s.tcbSwitch != tcbSwitch)
-        return false;
-    // Keys of one block lie side by side: one comparison covers them.
-    const int lastKey = s.firstKey + s.keyCount - 1;
-    if (s.firstKey / kKeysPerBlock == lastKey / kKeysPerBlock)
-        return std::memcmp(s.keys, &GetKey(s.firstKey), s.keyCount * sizeof(YFCurveKey)) == 0;
-    for (int k = 0; k < s.keyCount; ++k) {
-        if (std::memcmp(&s.keys[k], &GetKey(s.firstKey + k), sizeof(YFCurveKey)) != 0)
-            return false;
-    }
-    return true;
-}
-
-void YFCurve::KeepSegmentKeys(int i) const
-{
-    // The derivatives of keys i and i + 1 read the keys beside them too.
     SegmentCache& s = mSegment;
+    const int j = i + 1;
+    const YFCurveKey& ki = KeyAt(i);
+    const YFCurveKey& kj = KeyAt(j);
+    s.index = i;
+    s.edits = mKeyEdits;
     s.count = mCount;
-    s.firstKey = std::max(0, i - 1);
-    s.keyCount = std::min(mCount - 1, i + 2) - s.firstKey + 1;
-    for (int k = 0; k < s.keyCount; ++k)
-        std::memcpy(static_cast<void*>(&s.keys[k]), &GetKey(s.firstKey + k), sizeof(YFCurveKey));
+    s.start = ki.GetTime().Get();
+    s.end = kj.GetTime().Get();
+    s.first = KeyAt(0).GetTime().Get();
+    s.last = KeyAt(mCount - 1).GetTime().Get();
+    s.span = Seconds(ki.GetTime(), kj.GetTime());
+    // The TCB switch changes derivatives only where a TCB key is among the
+    // keys the segment's derivatives read.
+    s.tcbSwitch = GetTcbLeftDerivativeSwitch();
+    s.switchMatters = false;
+    for (int k = std::max(0, i - 1); k <= std::min(mCount - 1, i + 2); ++k)
+        s.switchMatters = s.switchMatters || KeyAt(k).GetTangentMode() == YFCurveKey::eTangentTCB;
+    // Times inside the segment are inside the keys' range too (always so
+    // for keys in order), the switch cannot change the values, and the
+    // span fits 64 bits, so no difference inside it overflows.
+    int64_t ticks;
+    s.quick = s.first <= s.start && s.end <= s.last && !s.switchMatters &&
+              !ybits::SubOverflows(s.end, s.start, &ticks);
+    const float vi = ki.GetValue(), vj = kj.GetValue();
+    switch (ki.GetInterpolation()) {
+    case YFCurveKey::eInterpolationConstant:
+        s.kind = SegmentCache::eHold;
+        s.control[0] = ki.GetConstantMode() == YFCurveKey::eConstantNext ? vj : vi;
+        return;
+    case YFCurveKey::eInterpolationLinear:
+        s.kind = SegmentCache::eLinear;
+        s.control[0] = vi;
+        s.control[1] = vj - vi;
+        return;
+    case YFCurveKey::eInterpolationCubic:
+        break;
+    default:
+        s.kind = SegmentCache::eZero;
+        return;
+    }
+    double di, ej;
+    SegmentDerivatives(i, di, ej);
+    s.control[0] = vi;
+    s.control[3] = vj;
+    if ((ki.GetFlags() & YFCurveKey::eWeightedAll) == 0) {
+        s.kind = SegmentCache::eCubic;
+        s.control[1] = static_cast<float>(vi + di * s.span / 3.0);
+        s.control[2] = static_cast<float>(vj - ej * s.span / 3.0);
+    } else {
+        s.kind = SegmentCache::eWeighted;
+        s.rightWeight = KeyGetRightTangentWeight(i);
+        s.leftWeight = KeyGetLeftTangentWeight(j);
+        s.control[1] = static_cast<float>(vi + di * s.span * s.rightWeight);
+        s.control[2] = static_cast<float>(vj - ej * s.span * s.leftWeight);
+    }
 }
 
 void YFCurve::SegmentDerivatives(int i, double& right, double& left) const
@@ -475,17 +527,18 @@ YTime YFCurve::KeyGetAveragePeriod(bool* evenly, YTime* lastInterval, YTime* lar
         return YTime(0);
     YTime tolerance;
     tolerance.SetSecondDouble(0.0001);
-    __int128 sum = 0;
+    ytick::Wide sum = 0;
     int64_t mean = 0;
     YTime widest(0);
+    const ytick::Wide low = -tolerance.Get(), high = tolerance.Get();
     for (int i = 1; i < mCount; ++i) {
         const YTime interval = yfcurve::SatSub(GetKey(i).GetTime(), GetKey(i - 1).GetTime());
         sum += interval.Get();
-        mean = static_cast<int64_t>(sum / i);
-        // Wide: an interval that saturated at the end of the time range has
+        mean = sum.DividedBy(static_cast<uint32_t>(i)).Saturated();
+        // Exact: an interval that saturated at the end of the time range has
         // no room for the tolerance above it.
-        const __int128 gap = static_cast<__int128>(interval.Get()) - mean;
-        const bool even = gap > -tolerance.Get() && gap < tolerance.Get();
+        const ytick::Wide gap = ytick::Difference(mean, interval.Get());
+        const bool even = gap > low && gap < high;
         if (evenly)
             *evenly = even;
         if (even && lastInterval)
@@ -523,7 +576,7 @@ int YFCurve::KeyGetSpacing(YTime* firstTime, YTime* step) const
         if (k.IsCubic() && mode != YFCurveKey::eTangentAuto && mode != YFCurveKey::eTangentAutoBreak)
             return 0;
         if (i >= 2) {
-            const __int128 diff = static_cast<__int128>(k.GetTime().Get()) - p.GetTime().Get() - s.Get();
+            const ytick::Wide diff = ytick::Difference(p.GetTime().Get(), k.GetTime().Get()) - s.Get();
             if (diff > 1 || diff < -1)
                 result = 1;
         }
@@ -626,17 +679,17 @@ YTime YFCurve::KeyGetTimeAtPeriodIndex(int j) const
     if (mCount < 2)
         return t0;
     const PeriodPlace place = PlacePeriodIndex(mCount, mPreType, mPreCount, mPostType, mPostCount, j);
-    const __int128 l = mCount - 1;
-    const __int128 first = t0.Get(), last = GetKey(mCount - 1).GetTime().Get();
-    const __int128 p = last - first;
-    const __int128 keyTime = GetKey(place.key).GetTime().Get();
+    const int l = mCount - 1;
+    const int64_t first = t0.Get(), last = GetKey(mCount - 1).GetTime().Get();
+    const ytick::Wide p = ytick::Difference(first, last);
+    const int64_t keyTime = GetKey(place.key).GetTime().Get();
     const int type = place.region == 1 ? mPreType : mPostType;
     if (place.region == 2)
         return GetKey(place.key).GetTime();
-    __int128 offset = 0;
+    ytick::Wide offset = 0;
     if ((place.region == 1 || place.region == 3) &&
              (type == eExtrapolationRepetition || type == eExtrapolationMirror))
-        offset = place.reversed ? last - keyTime : keyTime - first;
-    const __int128 t = first - static_cast<__int128>(mPreCount) * p + (j / l) * p + offset;
-    return YTime(yfcurve::Saturate(t));
+        offset = place.reversed ? ytick::Difference(keyTime, last) : ytick::Difference(first, keyTime);
+    const ytick::Wide t = ytick::Wide(first) - ytick::Wide::Product(mPreCount, p) + ytick::Wide::Product(j / l, p) + offset;
+    return YTime(t.Saturated());
 }

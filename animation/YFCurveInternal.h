@@ -8,30 +8,15 @@
 #include <cstdint>
 
 #include "animation/YFCurve.h"
+#include "kernel/YTickMath.h"
 #include "kernel/YTime.h"
 
 namespace yfcurve {
 
-inline int64_t Saturate(__int128 v)
-{
-    if (v > INT64_MAX)
-        return INT64_MAX;
-    if (v < INT64_MIN)
-        return INT64_MIN;
-    return static_cast<int64_t>(v);
-}
-
-inline YTime SatSub(YTime a, YTime b) { return YTime(Saturate(static_cast<__int128>(a.Get()) - b.Get())); }
-inline YTime SatAdd(YTime a, YTime b) { return YTime(Saturate(static_cast<__int128>(a.Get()) + b.Get())); }
+inline YTime SatSub(YTime a, YTime b) { return YTime(ytick::SaturatingSub(a.Get(), b.Get())); }
+inline YTime SatAdd(YTime a, YTime b) { return YTime(ytick::SaturatingAdd(a.Get(), b.Get())); }
 // Seconds between two ticks (b - a), exact up to the double's precision.
-inline double Seconds(YTime a, YTime b)
-{
-    int64_t d;
-    if (__builtin_expect(!__builtin_sub_overflow(b.Get(), a.Get(), &d), 1))
-        return static_cast<double>(d) / static_cast<double>(YTime::kTicksPerSecond);
-    return static_cast<double>(static_cast<__int128>(b.Get()) - a.Get()) /
-           static_cast<double>(YTime::kTicksPerSecond);
-}
+inline double Seconds(YTime a, YTime b) { return ytick::SecondsBetween(a.Get(), b.Get()); }
 
 // Secant slope between keys a and b: the value step in single precision
 // over the span in seconds.

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/YListenerList.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
 
@@ -17,32 +18,12 @@ struct YFCurveNodeCallbacks {
     struct Entry {
         YFCurveNodeCallback function;
         void* data;
-        uint64_t serial; // tells a re-added pair from the one a delivery saw
     };
-    // One delivery in progress; the holder's destruction ends every open one.
-    struct Delivery {
-        bool ended = false;
-        Delivery* outer = nullptr;
-    };
-
-    ~YFCurveNodeCallbacks()
-    {
-        for (Delivery* d = delivery; d; d = d->outer)
-            d->ended = true;
-    }
-    bool Contains(uint64_t serial) const
-    {
-        for (const Entry& e : entries)
-            if (e.serial == serial)
-                return true;
-        return false;
-    }
 
     YFCurveNodeEventRecord record;
-    std::vector<Entry> entries;
+    // Destroying the holder ends the deliveries running on it.
+    YListenerList<Entry> entries;
     bool enabled = true;
-    uint64_t nextSerial = 1;
-    Delivery* delivery = nullptr; // innermost delivery in progress
 };
 
 namespace {
@@ -192,8 +173,7 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
 YFCurveNode::~YFCurveNode()
 {
     NotifyChange(eChangeDestroy);
-    delete mCallbacks;
-    mCallbacks = nullptr;
+    mCallbacks.reset();
     Clear();
     if (mParent) {
         std::vector<YFCurveNode*>& siblings = mParent->mChildren;
@@ -350,21 +330,14 @@ YFCurveNode* YFCurveNode::GetReferenceEnd()
 
 void YFCurveNode::Clear()
 {
-    for (int i = GetChildCount() - 1; i >= 0; --i) {
-        if (i >= GetChildCount())
-            continue;
-        if (AreChildrenReferences())
-            RemoveChild(i);
-        else
+    // Owned children are destroyed, borrowed ones only let go.
+    for (int i = GetChildCount() - 1; i >= 0; --i)
+        if (i < GetChildCount())
             DeleteChild(i);
-    }
     mChildren.clear();
-    YFCurve* curve = mFCurve;
-    mFCurve = nullptr;
-    YFCurve::Destroy(curve);
-    YFCurveNode* layer = mLayer;
-    mLayer = nullptr;
-    Release(layer);
+    // Each is taken off the node before it goes (destruction may call back).
+    mFCurve.reset();
+    Release(mLayer.release());
     YFCurveNode* warp = mTimeWarp;
     mTimeWarp = nullptr;
     Release(warp);
@@ -374,7 +347,7 @@ void YFCurveNode::Clear()
 int YFCurveNode::AddChild(YFCurveNode* node)
 {
     if (!node)
-        return -1;
+        return kNoIndex;
     if (!AreChildrenReferences())
         node->SetParent(this);
     mChildren.push_back(node);
@@ -384,7 +357,7 @@ int YFCurveNode::AddChild(YFCurveNode* node)
 int YFCurveNode::AddChildSorted(YFCurveNode* node)
 {
     if (!node)
-        return -1;
+        return kNoIndex;
     const char* name = node->GetName();
     int at = 0;
     while (at < GetChildCount() && CompareLowerAscii(mChildren[at]->GetName(), name) < 0)
@@ -393,25 +366,27 @@ int YFCurveNode::AddChildSorted(YFCurveNode* node)
     return at;
 }
 
-void YFCurveNode::RemoveChild(int index)
-{
-    if (index < 0 || index >= GetChildCount())
-        return;
-    YFCurveNode* child = mChildren[index];
-    if (!AreChildrenReferences() && child && child->mParent == this)
-        child->SetParent(nullptr);
-    mChildren.erase(mChildren.begin() + index);
-}
-
-void YFCurveNode::DeleteChild(int index)
+void YFCurveNode::ReleaseChild(int index, bool destroy)
 {
     if (index < 0 || index >= GetChildCount())
         return;
     YFCurveNode* child = mChildren[index];
     const bool owned = !AreChildrenReferences();
-    RemoveChild(index);
-    if (owned)
+    if (owned && child && child->mParent == this)
+        child->SetParent(nullptr);
+    mChildren.erase(mChildren.begin() + index);
+    if (owned && destroy)
         Destroy(child);
+}
+
+void YFCurveNode::RemoveChild(int index)
+{
+    ReleaseChild(index, false);
+}
+
+void YFCurveNode::DeleteChild(int index)
+{
+    ReleaseChild(index, true);
 }
 
 bool YFCurveNode::DeleteChildNode(YFCurveNode* node)
@@ -433,7 +408,7 @@ int YFCurveNode::FindChild(const YFCurveNode* node) const
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] == node)
             return i;
-    return -1;
+    return kNoIndex;
 }
 
 int YFCurveNode::FindChildByName(const char* name) const
@@ -441,7 +416,7 @@ int YFCurveNode::FindChildByName(const char* name) const
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] && SameNameNoCase(mChildren[i]->GetName(), name))
             return i;
-    return -1;
+    return kNoIndex;
 }
 
 YFCurveNode* YFCurveNode::GetChildByDataType(const YDataType* dataType) const
@@ -527,7 +502,7 @@ bool YFCurveNode::GetTRSCurves(YFCurve** translation, YFCurve** rotation, YFCurv
             return false;
         for (int i = 0; i < 3; ++i) {
             YFCurveNode* axis = node->Find(kAxes[i]);
-            YFCurve* curve = axis ? axis->mFCurve : nullptr;
+            YFCurve* curve = axis ? axis->mFCurve.get() : nullptr;
             if (!curve)
                 return false;
             if (part.out)
@@ -564,16 +539,14 @@ bool YFCurveNode::HasAllFCurves() const
 
 YFCurve* YFCurveNode::SetFCurve(YFCurve* curve, bool destroyOld)
 {
-    if (curve == mFCurve)
+    if (curve == mFCurve.get())
         return nullptr;
-    YFCurve* old = mFCurve;
-    mFCurve = curve;
-    if (destroyOld) {
-        YFCurve::Destroy(old);
-        old = nullptr;
-    }
+    std::unique_ptr<YFCurve> old = std::move(mFCurve);
+    mFCurve.reset(curve);
+    if (destroyOld)
+        old.reset();
     NotifyChange(eChangeCurve);
-    return old;
+    return old.release(); // the caller's from now on
 }
 
 bool YFCurveNode::CanSetExtrapolation(bool respectLock) const
@@ -707,21 +680,21 @@ void YFCurveNode::SetTagged(bool value, bool withChildren, bool withLayers, int 
 {
     if (withLayers && mLayer)
         mLayer->SetTagged(value, withChildren, true, childIndex);
-    if (childIndex == -1) {
+    if (childIndex == kNoIndex) {
         mFlags = value ? (mFlags | eFlagTagged) : (mFlags & ~uint32_t(eFlagTagged));
         if (withChildren)
             for (YFCurveNode* child : mChildren)
                 if (child)
-                    child->SetTagged(value, true, false, -1);
+                    child->SetTagged(value, true, false, kNoIndex);
     } else if (YFCurveNode* child = GetChild(childIndex)) {
-        child->SetTagged(value, withChildren, false, -1);
+        child->SetTagged(value, withChildren, false, kNoIndex);
     }
     NotifyChange(eChangeTag);
 }
 
 void YFCurveNode::ApplyLock(int delta)
 {
-    for (YFCurveNode* node = this; node; node = node->mLayer) {
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
         node->mLockCount += delta;
         for (YFCurveNode* child : node->mChildren)
             if (child)
@@ -745,53 +718,42 @@ void YFCurveNode::Unlock()
 void YFCurveNode::AddChangeCallback(YFCurveNodeCallback callback, void* data)
 {
     if (!mCallbacks)
-        mCallbacks = new YFCurveNodeCallbacks;
-    mCallbacks->entries.push_back({callback, data, mCallbacks->nextSerial++});
+        mCallbacks = std::make_unique<YFCurveNodeCallbacks>();
+    mCallbacks->entries.Add({callback, data});
 }
 
 void YFCurveNode::RemoveChangeCallback(YFCurveNodeCallback callback, void* data)
 {
     if (!mCallbacks)
         return;
-    std::vector<YFCurveNodeCallbacks::Entry>& entries = mCallbacks->entries;
-    for (int i = static_cast<int>(entries.size()) - 1; i >= 0; --i) {
-        if (entries[i].function == callback && entries[i].data == data) {
-            entries.erase(entries.begin() + i);
-            return;
-        }
+    YListenerList<YFCurveNodeCallbacks::Entry>& entries = mCallbacks->entries;
+    const int index = entries.FindNewest([&](const YFCurveNodeCallbacks::Entry& e) {
+        return e.function == callback && e.data == data;
+    });
+    if (index >= 0) {
+        entries.RemoveAt(index);
+        return;
     }
-    if (entries.empty()) {
-        delete mCallbacks;
-        mCallbacks = nullptr;
-    }
+    if (entries.IsEmpty())
+        mCallbacks.reset();
 }
 
 int YFCurveNode::GetChangeCallbackCount() const
 {
-    return mCallbacks ? static_cast<int>(mCallbacks->entries.size()) : 0;
+    return mCallbacks ? mCallbacks->entries.GetCount() : 0;
 }
 
 bool YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
 {
-    YFCurveNodeCallbacks* holder = mCallbacks;
-    YFCurveNodeCallbacks::Delivery frame;
-    frame.outer = holder->delivery;
-    holder->delivery = &frame;
     // The callbacks present when the delivery starts, each called only while
     // it is still registered: callbacks may remove others or themselves, add
     // new ones (called from the next change on) or destroy this node, which
     // ends the delivery.
-    const std::vector<YFCurveNodeCallbacks::Entry> present = holder->entries;
-    const int count = static_cast<int>(present.size());
-    for (int n = 0; n < count && !frame.ended; ++n) {
-        const YFCurveNodeCallbacks::Entry& e = present[newestFirst ? count - 1 - n : n];
-        if (holder->Contains(e.serial))
-            e.function(this, record, e.data);
-    }
-    if (frame.ended)
-        return false;
-    holder->delivery = frame.outer;
-    return true;
+    const YWalkOrder order = newestFirst ? YWalkOrder::kNewestFirst : YWalkOrder::kOldestFirst;
+    return mCallbacks->entries.Walk(order, [&](const YFCurveNodeCallbacks::Entry& e) {
+        e.function(this, record, e.data);
+        return true;
+    });
 }
 
 void YFCurveNode::NotifyChange(uint32_t bits)

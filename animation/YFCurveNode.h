@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
+#include "kernel/YResult.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 
@@ -196,7 +197,7 @@ public:
     bool HasAllFCurves() const;
 
     // --- curve and time warp -----------------------------------------------------------
-    YFCurve* GetFCurve() const { return mFCurve; }
+    YFCurve* GetFCurve() const { return mFCurve.get(); }
     YFCurve* SetFCurve(YFCurve* curve, bool destroyOld);
     void ReplaceFCurve(YFCurve* curve) { SetFCurve(curve, true); }
     bool SetPreExtrapolationType(int type, bool respectLock);
@@ -225,7 +226,7 @@ public:
     bool HasTaggedFCurve() const { return IsTagged() && mFCurve != nullptr; }
     bool AreChildrenReferences() const { return GetFlag(eFlagChildrenReferences); }
     void SetChildrenReferences(bool on) { SetFlag(eFlagChildrenReferences, on); }
-    void SetTagged(bool value, bool withChildren, bool withLayers, int childIndex = -1);
+    void SetTagged(bool value, bool withChildren, bool withLayers, int childIndex = kNoIndex);
     void Lock();
     void Unlock();
     bool IsLocked() const { return mLockCount != 0; }
@@ -250,7 +251,7 @@ public:
     void SetLayerType(int type, YFCurveNode* newChannelLayerTop = nullptr);
     int GetLayerId() const { return mLayerId; }
     void SetLayerId(int id) { mLayerId = id; }
-    YFCurveNode* GetLayer() const { return mLayer; }
+    YFCurveNode* GetLayer() const { return mLayer.get(); }
     void SetLayer(YFCurveNode* node, bool destroyOld);
     YFCurveNode* GetLayerTop() const { return mLayerTop; }
     void SetLayerTop(YFCurveNode* node) { mLayerTop = node; }
@@ -263,6 +264,9 @@ public:
     YFCurveNode* FindEffectiveLayer(int id, int* effectiveId);
     void AddLayer(int id);
     YFCurveNode* CreateLayerBelow(int id, bool destroyOld);
+    // A new layer of the id right below this node; the former layer below
+    // goes under it.
+    YFCurveNode* InsertLayerBelow(int id);
     YFCurveNode* DetachLayer(int id, bool destroy);
     YFCurveNode* GetLayerFrom(int id, YFCurveNode* source);
     void CopyNodeFrom(YFCurveNode* source, bool moveCurves);
@@ -360,6 +364,11 @@ private:
     // Drops one count of a shared node (time warp or layer) and destroys it
     // when that was the last.
     static void Release(YFCurveNode* node);
+    // Takes child index out of the children: an owned child loses its
+    // parent and, with destroy set, is destroyed; a borrowed one (children
+    // are references) is only taken out. The one place that asks whether
+    // the children are owned when they go.
+    void ReleaseChild(int index, bool destroy);
     // False when the holder went away during the delivery.
     bool DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst);
     void ApplyLock(int delta);
@@ -405,9 +414,9 @@ private:
     uint32_t mFlags = 0x60;
     int32_t mReferenceCount = 0;
     std::vector<YFCurveNode*> mChildren;   // owned unless eFlagChildrenReferences
-    YFCurve* mFCurve = nullptr;            // owned
+    std::unique_ptr<YFCurve> mFCurve;
     YFCurveNode* mTimeWarp = nullptr;      // counted
-    YFCurveNode* mLayer = nullptr;         // owned (counted, made at 0)
+    std::unique_ptr<YFCurveNode> mLayer;   // counted too, made at 0 (Clear releases it)
     YFCurveNode* mLayerTop = nullptr;      // borrowed (this node for a base)
     YFCurveNode* mLink = nullptr;          // borrowed
     YFCurveNode* mReference = nullptr;     // borrowed
@@ -421,7 +430,7 @@ private:
     static constexpr int kHeldTotalValues = 4;
     double mCandidateTotalValue[kHeldTotalValues] = {0, 0, 0, 0};
     YTime mCandidateTotalTime{YTime::kInfinite};
-    YFCurveNodeCallbacks* mCallbacks = nullptr; // owned, made on first use
+    std::unique_ptr<YFCurveNodeCallbacks> mCallbacks; // made on first use
     int32_t mLockCount = 0;
 };
 

@@ -89,7 +89,7 @@ int YFCurveNode::ChainValueCount() const
 {
     // Room for any layer's values and for a quaternion's four.
     int count = 0;
-    for (const YFCurveNode* node = this; node; node = node->mLayer)
+    for (const YFCurveNode* node = this; node; node = node->mLayer.get())
         count = std::max(count, node->GetValueCount());
     return count + 4;
 }
@@ -130,7 +130,7 @@ double* YFCurveNode::ComputeNeutral(double* values) const
 double* YFCurveNode::GetCandidate(double* values, YTime& time, int layerId)
 {
     const int id = GetEffectiveLayerId(layerId);
-    for (YFCurveNode* node = this; node; node = node->mLayer) {
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
         if (node->mSpecificCandidateMethod == eCandidateHeld) {
             if (id == node->mLayerId) {
                 node->ResolveTotalCandidate(id);
@@ -163,16 +163,8 @@ double* YFCurveNode::GetCandidate(double* values, YTime& time, int layerId)
 YFCurveNode* YFCurveNode::LayerForId(int id, bool notify)
 {
     if (mLayer && mLayer->mLayerId <= id)
-        return mLayer;
-    YFCurveNode* layer;
-    if (mLayer) {
-        YFCurveNode* former = mLayer;
-        layer = CreateLayerBelow(id, false);
-        if (layer)
-            layer->mLayer = former;
-    } else {
-        layer = CreateLayerBelow(id, true);
-    }
+        return mLayer.get();
+    YFCurveNode* layer = mLayer ? InsertLayerBelow(id) : CreateLayerBelow(id, true);
     if (layer && notify && mLayerTop)
         mLayerTop->NotifyChange(eChangeLayers);
     return layer;
@@ -338,7 +330,7 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
     case eLayerScaling: {
         const bool scaling = mLayerType == eLayerScaling;
         std::vector<double> combined(static_cast<size_t>(n), scaling ? 1.0 : 0.0);
-        for (YFCurveNode* node = this; node; node = node->mLayer) {
+        for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
             if (node->mLayerId == id)
                 continue;
             const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
@@ -366,7 +358,7 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
     case eLayerRotation: {
         const YRotationOrder order(mRotationOrder);
         YMathMatrix above, below; // the layers above the target and below it
-        for (YFCurveNode* node = this; node; node = node->mLayer) {
+        for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
             if (node->mLayerId == id)
                 continue;
             const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
@@ -400,7 +392,7 @@ bool YFCurveNode::ComputeLayerValue(double* out, const double* wanted, YTime tim
         if (target.x * current[0] + target.y * current[1] + target.z * current[2] + target.w * current[3] < 0)
             target = Quat(-target.x, -target.y, -target.z, -target.w);
         Quat before(0, 0, 0, 1), after(0, 0, 0, 1);
-        for (YFCurveNode* node = this; node; node = node->mLayer) {
+        for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
             if (node->mLayerId == id)
                 continue;
             const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
@@ -449,7 +441,7 @@ void YFCurveNode::KeyCandidates(int* hint, int layerId, const uint8_t* mask, uin
                                 uint32_t tangentMode, bool linearBreak, bool fullSet, YTime time, double tolerance)
 {
     const int id = GetEffectiveLayerId(layerId);
-    for (YFCurveNode* node = this; node && node->mLayerId <= id; node = node->mLayer) {
+    for (YFCurveNode* node = this; node && node->mLayerId <= id; node = node->mLayer.get()) {
         if (node->mLayerId == id) {
             node->KeyCandidatesOnNode(hint, mask, interpolation, tangentMode, linearBreak, fullSet, time, tolerance);
             return;
@@ -562,11 +554,11 @@ void YFCurveNode::ResetCandidates(int layerId, bool withLayers)
     while (node->mLayerId != id) {
         if (!node->mLayer || node->mLayer->mLayerId > id)
             return;
-        node = node->mLayer;
+        node = node->mLayer.get();
     }
     node->ResetNodeCandidates();
     if (withLayers)
-        for (YFCurveNode* layer = node->mLayer; layer; layer = layer->mLayer)
+        for (YFCurveNode* layer = node->mLayer.get(); layer; layer = layer->mLayer.get())
             layer->ResetNodeCandidates();
 }
 
@@ -597,7 +589,7 @@ void YFCurveNode::TakeNodeState(YFCurveNodeCandidateState& state)
 void YFCurveNode::TakeCandidateState(YFCurveNodeCandidateState& state)
 {
     YFCurveNodeCandidateState* snapshot = &state;
-    for (YFCurveNode* node = this; node; node = node->mLayer) {
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
         node->TakeNodeState(*snapshot);
         if (node->mLayer) {
             snapshot->mLayerState = new YFCurveNodeCandidateState;
@@ -625,18 +617,18 @@ void YFCurveNode::RestoreCandidateState(const YFCurveNodeCandidateState& state, 
 {
     if (mLayerId == 0 && removeExtraLayers) {
         const YFCurveNodeCandidateState* saved = state.mLayerState;
-        YFCurveNode* layer = mLayer;
+        YFCurveNode* layer = mLayer.get();
         while (layer) {
             while (saved && saved->mLayerId < layer->mLayerId)
                 saved = saved->mLayerState;
-            YFCurveNode* next = layer->mLayer;
+            YFCurveNode* next = layer->mLayer.get();
             if (!saved || saved->mLayerId != layer->mLayerId)
                 DetachLayer(layer->mLayerId, true);
             layer = next;
         }
     }
     const YFCurveNodeCandidateState* saved = &state;
-    for (YFCurveNode* node = this; node && saved; node = node->mLayer, saved = saved->mLayerState)
+    for (YFCurveNode* node = this; node && saved; node = node->mLayer.get(), saved = saved->mLayerState)
         node->RestoreNodeState(*saved);
 }
 

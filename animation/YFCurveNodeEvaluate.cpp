@@ -113,6 +113,193 @@ YTime AddSeconds(YTime time, double seconds)
     return YTime(time.Get() + delta.Get());
 }
 
+// --- the quaternion evaluator of rotation nodes, step by step ----------------------
+
+// Where a time falls among the keys of a rotation node's three Euler
+// curves: the floor and ceiling key of each curve (index 0 is X, whose keys
+// lead), and the X key times before, at the floor, at the ceiling and after
+// (made up one span away where there is no such key).
+struct RotationSpan {
+    YFCurve* curve[3];
+    double k[3]; // the time as a fractional key index of each curve
+    int f[3];
+    int c[3];
+    bool hasBefore;
+    bool hasAfter;
+    YTime t[4];
+    int64_t span; // ticks from the floor to the ceiling key
+};
+
+// Fills the span; false when the time does not lie strictly between two of
+// the first usableKeys keys of X.
+bool LocateRotationSpan(RotationSpan& s, YTime time, int* hint, int usableKeys)
+{
+    YFCurve& cx = *s.curve[0];
+    int localHints[2] = {0, 0};
+    s.k[0] = cx.KeyFindExtrapolated(time, hint);
+    s.k[1] = s.curve[1]->KeyFindExtrapolated(time, &localHints[0]);
+    s.k[2] = s.curve[2]->KeyFindExtrapolated(time, &localHints[1]);
+    const double fxd = std::floor(s.k[0]);
+    const double cxd = std::ceil(s.k[0]);
+    const int n = usableKeys;
+    if (fxd == cxd || fxd < 0 || cxd < 0 || fxd >= n || cxd >= n)
+        return false;
+    s.f[0] = static_cast<int>(fxd);
+    s.c[0] = static_cast<int>(cxd);
+    for (int i = 1; i < 3; ++i) {
+        s.f[i] = static_cast<int>(std::floor(s.k[i]));
+        s.c[i] = static_cast<int>(std::ceil(s.k[i]));
+    }
+    const int fX = s.f[0];
+    const int cX = s.c[0];
+    s.hasBefore = fX - 1 >= 0;
+    s.hasAfter = cX + 1 < n;
+    s.t[1] = cx.KeyGetTime(fX);
+    s.t[2] = cx.KeyGetTime(cX);
+    s.span = s.t[2].Get() - s.t[1].Get();
+    s.t[0] = s.hasBefore ? cx.KeyGetTime(fX - 1) : YTime(s.t[1].Get() - s.span);
+    s.t[3] = s.hasAfter ? cx.KeyGetTime(cX + 1) : YTime(s.t[2].Get() + s.span);
+    return true;
+}
+
+// The rotations at the four key times as quaternions relative to the one at
+// the floor key (r1, handed back), each on the side of the one before. A
+// missing key before or after mirrors the turn of the span.
+void RelativeQuaternions(const RotationSpan& s, const YRotationOrder& order, YMathMatrix& r1, Quat q[4])
+{
+    const int starts[4] = {s.f[0] - 1, s.f[0], s.c[0], s.c[0] + 1};
+    YMathMatrix r[4];
+    for (int j = 0; j < 4; ++j) {
+        double v[3];
+        for (int i = 0; i < 3; ++i)
+            v[i] = CurveValue(s.curve[i], s.t[j], starts[j]);
+        r[j] = OrderMatrix(order, v);
+    }
+    r1 = r[1];
+    YMathMatrix relative[4];
+    for (int j = 0; j < 4; ++j)
+        MatrixMultiply33(relative[j], r1, r[j]);
+    if (!s.hasBefore)
+        MatrixTranspose33(relative[0], relative[2]);
+    if (!s.hasAfter)
+        MatrixMult33(relative[3], relative[2], relative[2]);
+    for (int j = 0; j < 4; ++j)
+        QuaternionFromMatrix(q[j], relative[j]);
+    for (int j = 1; j < 4; ++j)
+        if (Dot(q[j], q[j - 1]) < 0)
+            q[j] = Negated(q[j]);
+}
+
+// A control point from the channels' own tangents: each channel's Bezier
+// tangent of its key at keyTime (X always has one), or its value at `at`
+// when it has no key there, as a quaternion relative to r1.
+Quat TangentControl(const RotationSpan& s, const YMathMatrix& r1, bool right, const int key[3], YTime keyTime,
+                    YTime at)
+{
+    double v[3];
+    for (int i = 0; i < 3; ++i) {
+        YFCurve& cv = *s.curve[i];
+        const bool onKey =
+            i == 0 || (key[i] >= 0 && key[i] < cv.KeyGetCount() && cv.KeyGetTime(key[i]) == keyTime);
+        if (onKey)
+            v[i] = right ? cv.KeyGetRightBezierTangent(key[i]) : cv.KeyGetLeftBezierTangent(key[i]);
+        else
+            v[i] = CurveValue(&cv, at, 0);
+    }
+    YMathMatrix m;
+    MatrixSetRotation(m, v[0], v[1], v[2]);
+    return RelativeQuaternion(m, r1);
+}
+
+// The control point after the floor key, by its tangent mode; slope holds
+// the slopes of the three spans around the bracket, d a third of the span
+// in seconds.
+Quat OutControl(const RotationSpan& s, const Quat q[4], const Quat slope[3], double d, const YMathMatrix& r1)
+{
+    const YFCurve& cx = *s.curve[0];
+    const int fX = s.f[0];
+    const uint32_t outMode = cx.KeyGetTangentMode(fX);
+    if (outMode == YFCurveKey::eTangentTCB) {
+        const Tcb k = KeyTcb(cx, fX);
+        const Quat second = Scaled((1 - k.bias) * (1 - k.continuity), slope[1]);
+        const Quat first =
+            s.t[1].Get() - s.t[0].Get() > 0 ? Scaled((1 + k.bias) * (1 + k.continuity), slope[0]) : second;
+        return Combine(q[1], d * (1 - k.tension) / 2, Combine(first, 1.0, second));
+    }
+    if (outMode & YFCurveKey::eTangentAuto) {
+        double pc[3] = {cx.KeyGetRightAuto(fX), 0.0, 0.0};
+        for (int i = 1; i < 3; ++i)
+            if (s.f[i] > 0 && s.f[i] < s.curve[i]->KeyGetCount() && s.curve[i]->KeyGetTime(s.f[i]) == s.t[1])
+                pc[i] = s.curve[i]->KeyGetRightAuto(s.f[i]);
+        return Combine(q[1], d, AutoTangent(true, pc, slope[0], slope[1]));
+    }
+    return TangentControl(s, r1, true, s.f, s.t[1], AddSeconds(s.t[1], d));
+}
+
+// The control point before the ceiling key, as OutControl.
+Quat InControl(const RotationSpan& s, const Quat q[4], const Quat slope[3], double d, const YMathMatrix& r1)
+{
+    const YFCurve& cx = *s.curve[0];
+    const int cX = s.c[0];
+    const uint32_t inMode = cx.KeyGetTangentMode(cX);
+    if (inMode == YFCurveKey::eTangentTCB) {
+        const Tcb k = KeyTcb(cx, cX);
+        const Quat first = Scaled((1 - k.continuity) * (1 + k.bias), slope[1]);
+        const Quat second =
+            s.t[3].Get() - s.t[2].Get() > 0 ? Scaled((1 + k.continuity) * (1 - k.bias), slope[2]) : first;
+        return Combine(q[2], -d * (1 - k.tension) / 2, Combine(first, 1.0, second));
+    }
+    if (inMode & YFCurveKey::eTangentAuto) {
+        double pc[3] = {cx.KeyGetLeftAuto(cX), 0.0, 0.0};
+        for (int i = 1; i < 3; ++i) {
+            const int last = s.curve[i]->KeyGetCount() - 1;
+            if (s.c[i] >= 0 && s.c[i] < last && s.curve[i]->KeyGetTime(s.c[i]) == s.t[2])
+                pc[i] = s.curve[i]->KeyGetLeftAuto(s.c[i]);
+        }
+        return Combine(q[2], -d, AutoTangent(false, pc, slope[1], slope[2]));
+    }
+    return TangentControl(s, r1, false, s.c, s.t[2], AddSeconds(s.t[2], -d));
+}
+
+// The cubic quaternion curve of the bracket at fraction u: its control
+// points from the tangents, each on the side of its neighbour, then de
+// Casteljau in four dimensions.
+Quat CubicQuaternion(const RotationSpan& s, const Quat q[4], const YMathMatrix& r1, double u)
+{
+    const Quat slope[3] = {Slope(q[0], q[1], s.t[0], s.t[1]), Slope(q[1], q[2], s.t[1], s.t[2]),
+                           Slope(q[2], q[3], s.t[2], s.t[3])};
+    const double d = YTime(s.span).GetSecondDouble() / 3.0;
+    Quat c1 = OutControl(s, q, slope, d, r1);
+    Quat c2 = InControl(s, q, slope, d, r1);
+    if (Dot(q[1], c1) < 0)
+        c1 = Negated(c1);
+    if (Dot(c2, c1) < 0)
+        c2 = Negated(c2);
+    Quat q2 = q[2];
+    if (Dot(q2, c2) < 0)
+        q2 = Negated(q2);
+    const Quat a1 = Lerp(q[1], c1, u);
+    const Quat a2 = Lerp(c1, c2, u);
+    const Quat a3 = Lerp(c2, q2, u);
+    const Quat b1 = Lerp(a1, a2, u);
+    const Quat b2 = Lerp(a2, a3, u);
+    return Lerp(b1, b2, u);
+}
+
+// The Euler angles of the relative turn p applied before r1.
+void WriteEulerAngles(double out[3], const YRotationOrder& order, const YMathMatrix& r1, const Quat& p)
+{
+    YMathMatrix turned;
+    QuaternionToMatrix(turned, p);
+    YMathMatrix absolute;
+    MatrixMult33(absolute, r1, turned); // the relative turn, then r1
+    YMathVector3 angles;
+    order.MatrixToEuler(angles, absolute);
+    out[0] = angles.x;
+    out[1] = angles.y;
+    out[2] = angles.z;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -365,160 +552,26 @@ bool YFCurveNode::RotationByQuaternions(double out[3], YTime time, int* hint, bo
 {
     if (GetChildCount() < 3)
         return false;
-    YFCurveNode* channel[3] = {mChildren[0], mChildren[1], mChildren[2]};
-    YFCurve* curve[3];
+    RotationSpan s;
     for (int i = 0; i < 3; ++i) {
-        curve[i] = channel[i] ? channel[i]->mFCurve : nullptr;
-        if (!curve[i])
+        s.curve[i] = mChildren[i] ? mChildren[i]->mFCurve.get() : nullptr;
+        if (!s.curve[i])
             return false;
     }
-    YFCurve& cx = *curve[0];
+    const YFCurve& cx = *s.curve[0];
     if (cx.KeyGetCount() <= 1)
         return false;
-
-    double k[3];
-    int localHints[2] = {0, 0};
-    k[0] = cx.KeyFindExtrapolated(time, hint);
-    k[1] = curve[1]->KeyFindExtrapolated(time, &localHints[0]);
-    k[2] = curve[2]->KeyFindExtrapolated(time, &localHints[1]);
-    const double fxd = std::floor(k[0]);
-    const double cxd = std::ceil(k[0]);
-    const int n = std::min(channel[0]->KeyGetCount(false), cx.KeyGetCount());
-    if (fxd == cxd || fxd < 0 || cxd < 0 || fxd >= n || cxd >= n)
+    const int usableKeys = std::min(mChildren[0]->KeyGetCount(false), cx.KeyGetCount());
+    if (!LocateRotationSpan(s, time, hint, usableKeys))
         return false;
-    const int fX = static_cast<int>(fxd);
-    const int cX = static_cast<int>(cxd);
-    int f[3] = {fX, 0, 0};
-    int c[3] = {cX, 0, 0};
-    for (int i = 1; i < 3; ++i) {
-        f[i] = static_cast<int>(std::floor(k[i]));
-        c[i] = static_cast<int>(std::ceil(k[i]));
-    }
-
-    const bool hasBefore = fX - 1 >= 0;
-    const bool hasAfter = cX + 1 < n;
-    YTime t[4];
-    t[1] = cx.KeyGetTime(fX);
-    t[2] = cx.KeyGetTime(cX);
-    const int64_t span = t[2].Get() - t[1].Get();
-    t[0] = hasBefore ? cx.KeyGetTime(fX - 1) : YTime(t[1].Get() - span);
-    t[3] = hasAfter ? cx.KeyGetTime(cX + 1) : YTime(t[2].Get() + span);
-    const int starts[4] = {fX - 1, fX, cX, cX + 1};
-
     const YRotationOrder order(mRotationOrder);
-    YMathMatrix r[4];
-    for (int j = 0; j < 4; ++j) {
-        double v[3];
-        for (int i = 0; i < 3; ++i)
-            v[i] = CurveValue(curve[i], t[j], starts[j]);
-        r[j] = OrderMatrix(order, v);
-    }
-    const YMathMatrix r1 = r[1];
-    YMathMatrix relative[4];
-    for (int j = 0; j < 4; ++j)
-        MatrixMultiply33(relative[j], r1, r[j]);
-    if (!hasBefore)
-        MatrixTranspose33(relative[0], relative[2]);
-    if (!hasAfter)
-        MatrixMult33(relative[3], relative[2], relative[2]);
+    YMathMatrix r1;
     Quat q[4];
-    for (int j = 0; j < 4; ++j)
-        QuaternionFromMatrix(q[j], relative[j]);
-    if (Dot(q[1], q[0]) < 0)
-        q[1] = Negated(q[1]);
-    if (Dot(q[2], q[1]) < 0)
-        q[2] = Negated(q[2]);
-    if (Dot(q[3], q[2]) < 0)
-        q[3] = Negated(q[3]);
-
-    const double u = k[0] - fX;
-    Quat p;
-    if (cx.KeyGetInterpolation(fX) != YFCurveKey::eInterpolationCubic) {
-        p = Lerp(q[1], q[2], u);
-    } else {
-        const Quat s0 = Slope(q[0], q[1], t[0], t[1]);
-        const Quat s1 = Slope(q[1], q[2], t[1], t[2]);
-        const Quat s2 = Slope(q[2], q[3], t[2], t[3]);
-        const double d = YTime(span).GetSecondDouble() / 3.0;
-
-        // Control value of a channel's key bracket, or the curve's value at
-        // `at` when its key is not at the bracket time.
-        auto controlAngles = [&](bool right, int key[3], YTime keyTime, YTime at) {
-            double v[3];
-            for (int i = 0; i < 3; ++i) {
-                YFCurve& cv = *curve[i];
-                const bool onKey = i == 0 || (key[i] >= 0 && key[i] < cv.KeyGetCount() && cv.KeyGetTime(key[i]) == keyTime);
-                if (onKey)
-                    v[i] = right ? cv.KeyGetRightBezierTangent(key[i]) : cv.KeyGetLeftBezierTangent(key[i]);
-                else
-                    v[i] = CurveValue(&cv, at, 0);
-            }
-            YMathMatrix m;
-            MatrixSetRotation(m, v[0], v[1], v[2]);
-            return RelativeQuaternion(m, r1);
-        };
-
-        Quat c1;
-        const uint32_t outMode = cx.KeyGetTangentMode(fX);
-        if (outMode == YFCurveKey::eTangentTCB) {
-            const Tcb k = KeyTcb(cx, fX);
-            const Quat second = Scaled((1 - k.bias) * (1 - k.continuity), s1);
-            const Quat first = t[1].Get() - t[0].Get() > 0 ? Scaled((1 + k.bias) * (1 + k.continuity), s0) : second;
-            c1 = Combine(q[1], d * (1 - k.tension) / 2, Combine(first, 1.0, second));
-        } else if (outMode & YFCurveKey::eTangentAuto) {
-            double pc[3] = {cx.KeyGetRightAuto(fX), 0.0, 0.0};
-            for (int i = 1; i < 3; ++i)
-                if (f[i] > 0 && f[i] < curve[i]->KeyGetCount() && curve[i]->KeyGetTime(f[i]) == t[1])
-                    pc[i] = curve[i]->KeyGetRightAuto(f[i]);
-            c1 = Combine(q[1], d, AutoTangent(true, pc, s0, s1));
-        } else {
-            c1 = controlAngles(true, f, t[1], AddSeconds(t[1], d));
-        }
-
-        Quat c2;
-        const uint32_t inMode = cx.KeyGetTangentMode(cX);
-        if (inMode == YFCurveKey::eTangentTCB) {
-            const Tcb k = KeyTcb(cx, cX);
-            const Quat first = Scaled((1 - k.continuity) * (1 + k.bias), s1);
-            const Quat second = t[3].Get() - t[2].Get() > 0 ? Scaled((1 + k.continuity) * (1 - k.bias), s2) : first;
-            c2 = Combine(q[2], -d * (1 - k.tension) / 2, Combine(first, 1.0, second));
-        } else if (inMode & YFCurveKey::eTangentAuto) {
-            double pc[3] = {cx.KeyGetLeftAuto(cX), 0.0, 0.0};
-            for (int i = 1; i < 3; ++i) {
-                const int last = curve[i]->KeyGetCount() - 1;
-                if (c[i] >= 0 && c[i] < last && curve[i]->KeyGetTime(c[i]) == t[2])
-                    pc[i] = curve[i]->KeyGetLeftAuto(c[i]);
-            }
-            c2 = Combine(q[2], -d, AutoTangent(false, pc, s1, s2));
-        } else {
-            c2 = controlAngles(false, c, t[2], AddSeconds(t[2], -d));
-        }
-
-        if (Dot(q[1], c1) < 0)
-            c1 = Negated(c1);
-        if (Dot(c2, c1) < 0)
-            c2 = Negated(c2);
-        Quat q2 = q[2];
-        if (Dot(q2, c2) < 0)
-            q2 = Negated(q2);
-        // de Casteljau in four dimensions.
-        const Quat a1 = Lerp(q[1], c1, u);
-        const Quat a2 = Lerp(c1, c2, u);
-        const Quat a3 = Lerp(c2, q2, u);
-        const Quat b1 = Lerp(a1, a2, u);
-        const Quat b2 = Lerp(a2, a3, u);
-        p = Lerp(b1, b2, u);
-    }
-
-    YMathMatrix turned;
-    QuaternionToMatrix(turned, p);
-    YMathMatrix absolute;
-    MatrixMult33(absolute, r1, turned); // the relative turn, then r1
-    YMathVector3 angles;
-    order.MatrixToEuler(angles, absolute);
-    out[0] = angles.x;
-    out[1] = angles.y;
-    out[2] = angles.z;
+    RelativeQuaternions(s, order, r1, q);
+    const double u = s.k[0] - s.f[0];
+    const Quat p = cx.KeyGetInterpolation(s.f[0]) != YFCurveKey::eInterpolationCubic ? Lerp(q[1], q[2], u)
+                                                                                    : CubicQuaternion(s, q, r1, u);
+    WriteEulerAngles(out, order, r1, p);
     return true;
 }
 

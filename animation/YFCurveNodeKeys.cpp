@@ -81,15 +81,15 @@ int KeyAt(const YFCurve& curve, double k, double tolerance)
     double r;
     if (tolerance == 0.0) {
         if (k != std::floor(k))
-            return -1;
+            return kNoIndex;
         r = k;
     } else {
         r = std::round(k);
         if (!(std::fabs(r - k) < tolerance))
-            return -1;
+            return kNoIndex;
     }
     if (r < 0 || r > curve.KeyGetCount() - 1)
-        return -1;
+        return kNoIndex;
     return static_cast<int>(r);
 }
 
@@ -174,7 +174,7 @@ int YFCurveNode::KeyGetCount(bool withLayers) const
 int YFCurveNode::KeyGetCountOfChild(int index) const
 {
     int count = 0;
-    for (const YFCurveNode* node = this; node; node = node->mLayer)
+    for (const YFCurveNode* node = this; node; node = node->mLayer.get())
         if (const YFCurveNode* child = node->GetChild(index))
             count += child->KeyGetCount(false);
     return count;

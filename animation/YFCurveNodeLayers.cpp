@@ -35,10 +35,10 @@ double YFCurveNode::GetNeutralValue(int channel) const
 
 void YFCurveNode::SetLayer(YFCurveNode* node, bool destroyOld)
 {
-    if (node == mLayer)
+    if (node == mLayer.get())
         return;
-    YFCurveNode* old = mLayer;
-    mLayer = node;
+    YFCurveNode* old = mLayer.release(); // the caller's unless destroyed here
+    mLayer.reset(node);
     if (destroyOld)
         Destroy(old);
     if (mLayerTop)
@@ -47,7 +47,7 @@ void YFCurveNode::SetLayer(YFCurveNode* node, bool destroyOld)
 
 YFCurveNode* YFCurveNode::FindLayer(int id)
 {
-    for (YFCurveNode* node = this; node; node = node->mLayer) {
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
         if (node->mLayerId == id)
             return node;
         if (node->mLayerId > id)
@@ -62,7 +62,7 @@ YFCurveNode* YFCurveNode::FindLayerAbove(int id)
         return nullptr;
     YFCurveNode* node = this;
     while (node->mLayer && node->mLayer->mLayerId < id)
-        node = node->mLayer;
+        node = node->mLayer.get();
     return node;
 }
 
@@ -96,13 +96,22 @@ YFCurveNode* YFCurveNode::CreateLayerBelow(int id, bool destroyOld)
         layer->mFCurve->SetColor(mFCurve->GetColor());
     }
     for (int i = 0; i < children; ++i) {
-        YFCurve* own = mChildren[i] ? mChildren[i]->mFCurve : nullptr;
+        YFCurve* own = mChildren[i] ? mChildren[i]->mFCurve.get() : nullptr;
         YFCurveNode* copy = layer->GetChild(i);
         if (own && copy && copy->mFCurve) {
             copy->mFCurve->SetValue(static_cast<float>(GetNeutralValue(i)));
             copy->mFCurve->SetColor(own->GetColor());
         }
     }
+    return layer;
+}
+
+YFCurveNode* YFCurveNode::InsertLayerBelow(int id)
+{
+    YFCurveNode* former = mLayer.get();
+    YFCurveNode* layer = CreateLayerBelow(id, false); // lets go of former, alive
+    if (layer)
+        layer->mLayer.reset(former);
     return layer;
 }
 
@@ -118,17 +127,13 @@ void YFCurveNode::AddLayer(int id)
         YFCurveNode* above = this;
         if (mLayerId < id)
             while (above->mLayer && above->mLayer->mLayerId < id)
-                above = above->mLayer;
+                above = above->mLayer.get();
         if (above->mLayer && above->mLayer->mLayerId <= id)
             return;
-        if (!above->mLayer) {
+        if (!above->mLayer)
             above->CreateLayerBelow(id, true);
-        } else {
-            YFCurveNode* former = above->mLayer;
-            YFCurveNode* layer = above->CreateLayerBelow(id, false);
-            if (layer)
-                layer->mLayer = former;
-        }
+        else
+            above->InsertLayerBelow(id);
     }
     if (mLayerTop)
         mLayerTop->NotifyChange(eChangeLayers);
@@ -139,9 +144,8 @@ YFCurveNode* YFCurveNode::DetachLayer(int id, bool destroy)
     YFCurveNode* above = FindLayerAbove(id);
     if (!above || !above->mLayer || above->mLayer->mLayerId != id)
         return nullptr;
-    YFCurveNode* layer = above->mLayer;
-    above->mLayer = layer->mLayer;
-    layer->mLayer = nullptr;
+    YFCurveNode* layer = above->mLayer.release();
+    above->mLayer = std::move(layer->mLayer);
     layer->mLayerTop = this;
     if (destroy) {
         Destroy(layer);
@@ -167,10 +171,10 @@ void YFCurveNode::CopyNodeFrom(YFCurveNode* source, bool moveCurves)
     if (!source || source == this)
         return;
     TakeCandidateStateFrom(*source);
-    if (YFCurve* curve = source->mFCurve) {
+    if (YFCurve* curve = source->mFCurve.get()) {
         if (moveCurves) {
-            source->SetFCurve(nullptr, false);
-            SetFCurve(curve, true);
+            YFCurve* taken = source->SetFCurve(nullptr, false); // the curve, now ours
+            SetFCurve(taken, true);
         } else if (mFCurve) {
             mFCurve->CopyFrom(*curve, true);
         } else {
@@ -197,13 +201,13 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
 {
     if (!source || source == this)
         return;
-    YFCurveNode* s = source->mLayer;
+    YFCurveNode* s = source->mLayer.get();
     if (!s) {
         if (mLayer)
             SetLayer(nullptr, true);
         return;
     }
-    YFCurveNode* l = mLayer;
+    YFCurveNode* l = mLayer.get(); // always this node's layer below
     while (!(l && l->mLayerId == s->mLayerId)) {
         if (!AreLayersEnabled())
             return;
@@ -212,15 +216,11 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
             if (mLayerTop)
                 mLayerTop->NotifyChange(eChangeLayers);
         } else if (s->mLayerId < l->mLayerId) {
-            YFCurveNode* former = l;
-            l = CreateLayerBelow(s->mLayerId, false);
-            if (l)
-                l->mLayer = former;
+            l = InsertLayerBelow(s->mLayerId);
             if (mLayerTop)
                 mLayerTop->NotifyChange(eChangeLayers);
         } else {
-            YFCurveNode* next = l->mLayer;
-            l->mLayer = nullptr;
+            YFCurveNode* next = l->mLayer.release();
             SetLayer(next, true);
             l = next;
         }
@@ -256,13 +256,13 @@ YFCurveNode* YFCurveNode::CopyTreeWithLayers(YTime start, YTime stop)
 
 void YFCurveNode::SetRotationOrder(int order)
 {
-    for (YFCurveNode* node = this; node; node = node->mLayer)
+    for (YFCurveNode* node = this; node; node = node->mLayer.get())
         node->mRotationOrder = order;
 }
 
 void YFCurveNode::SetQuaternionInterpolation(bool value)
 {
-    for (YFCurveNode* node = this; node; node = node->mLayer) {
+    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
         node->mQuaternionInterpolation = value ? 1 : 0;
         if (node->mLayerTop) {
             node->mLayerTop->ResetCandidates(0, true);

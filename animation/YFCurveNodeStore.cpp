@@ -320,7 +320,7 @@ void YFCurveNode::RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool c
 
     if (mFCurve) {
         // Read again in place; without a "Default" field the curve stays.
-        YFCurve* same = YFCurve::RetrieveCurve(file, mFCurve, defaultOnly, withColor);
+        YFCurve* same = YFCurve::RetrieveCurve(file, mFCurve.get(), defaultOnly, withColor);
         static_cast<void>(same);
     } else if (YFCurve* curve = YFCurve::RetrieveCurve(file, nullptr, defaultOnly, withColor)) {
         if (mChildren.empty())

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/YPairSet.h"
+#include "kernel/YProcessState.h"
 
 namespace {
 
@@ -16,6 +17,15 @@ bool gUnrollUseThreshold = false;
 bool gImportConstantKeyReducer = true;
 bool gTcbLeftDerivativeSwitch = false;
 YPairSet* gTimeWarpSet = nullptr; // borrowed from the reader or writer
+const bool kSettingsReset = RegisterProcessStateReset("curve settings", [] {
+    gSamplingPeriod = YTime(kDefaultSamplingPeriod);
+    gImportRotationFilter = 2;
+    gUnrollThreshold = 0.25;
+    gUnrollUseThreshold = false;
+    gImportConstantKeyReducer = true;
+    gTcbLeftDerivativeSwitch = false;
+    gTimeWarpSet = nullptr;
+});
 
 // The table keeps ids in the key pointers.
 void* IdKey(int id) { return reinterpret_cast<void*>(static_cast<intptr_t>(id)); }

@@ -7,6 +7,7 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveInternal.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFileFormat.h"
 
 using namespace yfcurve;
 
@@ -101,6 +102,87 @@ void WriteAutoKey(YMoxFieldFile& f, const YFCurve& curve, int i)
     WriteWeightPart(f, k);
 }
 
+// An auto key written as a user key: its derivatives instead of its
+// parameters.
+void WriteAutoKeyAsUser(YMoxFieldFile& f, const YFCurve& curve, int i)
+{
+    const YFCurveKey& k = curve.GetKey(i);
+    const int last = curve.KeyGetCount() - 1;
+    const float leftAuto = i > 0 ? curve.GetKey(i - 1).GetDataFloat(1) : 0.0f;
+    const double nextLeft = i < last ? curve.KeyGetLeftDerivative(i + 1) : 0.0;
+    if (leftAuto != 0.0f || k.GetDataFloat(0) != 0.0f) {
+        f.FieldWriteChar(k.GetTangentMode() == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
+        f.FieldWriteDouble(curve.KeyGetRightDerivative(i));
+        f.FieldWriteDouble(nextLeft);
+        WriteWeightPart(f, k);
+    } else if (i < last && curve.GetKey(i + 1).IsCubic() &&
+               (curve.GetKey(i + 1).GetTangentMode() & YFCurveKey::eTangentUser)) {
+        f.FieldWriteChar('d');
+        f.FieldWriteDouble(nextLeft);
+        WriteWeightPart(f, k);
+    } else {
+        f.FieldWriteChar('a');
+    }
+}
+
+// The tangent part of a cubic key.
+void WriteCubicKey(YMoxFieldFile& f, const YFCurve& curve, int i, bool autoAsUser)
+{
+    const YFCurveKey& k = curve.GetKey(i);
+    const uint32_t mode = k.GetTangentMode();
+    if (mode == YFCurveKey::eTangentTCB) {
+        f.FieldWriteChar('t');
+        f.FieldWriteDouble(k.GetDataDirect(0));
+        f.FieldWriteDouble(k.GetDataDirect(1));
+        f.FieldWriteDouble(k.GetDataDirect(2));
+    } else if (IsAuto(mode)) {
+        if (autoAsUser)
+            WriteAutoKeyAsUser(f, curve, i);
+        else
+            WriteAutoKey(f, curve, i);
+    } else {
+        // User and break keys; a cubic key of no known mode is written as a
+        // user key with a flat right side, keeping the stored left side of
+        // the next key, so that it reads back in step.
+        f.FieldWriteChar(mode == YFCurveKey::eTangentBreak ? 'b' : 's');
+        f.FieldWriteDouble(IsUserOrBreak(mode) ? k.GetDataFloat(0) : 0.0f);
+        f.FieldWriteDouble(k.GetDataFloat(1));
+        WriteWeightPart(f, k);
+    }
+}
+
+// Every key into the open "Key" field. The time form is the section's: ticks
+// ('L') above the seconds-time version, else seconds.
+void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
+{
+    const bool ticks = f.GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion;
+    const int count = curve.KeyGetCount();
+    for (int i = 0; i < count; ++i) {
+        const YFCurveKey& k = curve.GetKey(i);
+        if (ticks)
+            f.FieldWriteInt64(k.GetTime().Get());
+        else
+            f.FieldWriteTime(k.GetTime());
+        f.FieldWriteDouble(k.GetValue());
+        const uint32_t interpolation = k.GetInterpolation();
+        if (interpolation == YFCurveKey::eInterpolationCubic) {
+            f.FieldWriteChar('U');
+            WriteCubicKey(f, curve, i, autoAsUser);
+        } else if (interpolation == YFCurveKey::eInterpolationLinear) {
+            f.FieldWriteChar('L');
+        } else {
+            // Constant, and also a key whose interpolation was never set:
+            // every key carries a letter, or the reader would take the next
+            // key's time for it.
+            f.FieldWriteChar('C');
+            f.FieldWriteChar(interpolation == YFCurveKey::eInterpolationConstant &&
+                                     k.GetConstantMode() == YFCurveKey::eConstantNext
+                                 ? 'n'
+                                 : 's');
+        }
+    }
+}
+
 void WriteExtrapolation(YMoxFieldFile& f, const char* name, int type, int count)
 {
     if (type == 0 || (type == YFCurve::eExtrapolationConstant && count == 0))
@@ -134,62 +216,7 @@ int YFCurve::Store(YMoxFieldFile& f, bool defaultOnly, bool withColor, bool auto
         f.FieldWriteInt(mCount);
         f.FieldWriteEnd();
         f.FieldWriteBegin(kFieldKey);
-        for (int i = 0; i < mCount; ++i) {
-            const YFCurveKey& k = GetKey(i);
-            f.FieldWriteTime(k.GetTime());
-            f.FieldWriteDouble(k.GetValue());
-            const uint32_t interpolation = k.GetInterpolation();
-            if (interpolation == YFCurveKey::eInterpolationLinear) {
-                f.FieldWriteChar('L');
-                continue;
-            }
-            if (interpolation != YFCurveKey::eInterpolationCubic) {
-                // Constant, and also a key whose interpolation was never
-                // set: every key carries a letter, or the reader would take
-                // the next key's time for it.
-                f.FieldWriteChar('C');
-                f.FieldWriteChar(interpolation == YFCurveKey::eInterpolationConstant &&
-                                         k.GetConstantMode() == YFCurveKey::eConstantNext
-                                     ? 'n'
-                                     : 's');
-                continue;
-            }
-            f.FieldWriteChar('U');
-            const uint32_t mode = k.GetTangentMode();
-            if (mode == YFCurveKey::eTangentTCB) {
-                f.FieldWriteChar('t');
-                f.FieldWriteDouble(k.GetDataDirect(0));
-                f.FieldWriteDouble(k.GetDataDirect(1));
-                f.FieldWriteDouble(k.GetDataDirect(2));
-            } else if (IsAuto(mode) && !autoAsUser) {
-                WriteAutoKey(f, *this, i);
-            } else if (IsAuto(mode)) {
-                const float leftAuto = i > 0 ? GetKey(i - 1).GetDataFloat(1) : 0.0f;
-                const double nextLeft = i < mCount - 1 ? KeyGetLeftDerivative(i + 1) : 0.0;
-                if (leftAuto != 0.0f || k.GetDataFloat(0) != 0.0f) {
-                    f.FieldWriteChar(mode == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
-                    f.FieldWriteDouble(KeyGetRightDerivative(i));
-                    f.FieldWriteDouble(nextLeft);
-                    WriteWeightPart(f, k);
-                } else if (i < mCount - 1 && GetKey(i + 1).IsCubic() &&
-                           (GetKey(i + 1).GetTangentMode() & YFCurveKey::eTangentUser)) {
-                    f.FieldWriteChar('d');
-                    f.FieldWriteDouble(nextLeft);
-                    WriteWeightPart(f, k);
-                } else {
-                    f.FieldWriteChar('a');
-                }
-            } else {
-                // User and break keys; a cubic key of no known mode is
-                // written as a user key with a flat right side, keeping the
-                // stored left side of the next key, so that it reads back in
-                // step.
-                f.FieldWriteChar(mode == YFCurveKey::eTangentBreak ? 'b' : 's');
-                f.FieldWriteDouble(IsUserOrBreak(mode) ? k.GetDataFloat(0) : 0.0f);
-                f.FieldWriteDouble(k.GetDataFloat(1));
-                WriteWeightPart(f, k);
-            }
-        }
+        WriteKeys(f, *this, autoAsUser);
         f.FieldWriteEnd();
         WriteExtrapolation(f, kFieldPre, mPreType, mPreCount);
         WriteExtrapolation(f, kFieldPost, mPostType, mPostCount);
@@ -205,24 +232,40 @@ int YFCurve::Store(YMoxFieldFile& f, bool defaultOnly, bool withColor, bool auto
 
 // --- reading -----------------------------------------------------------------------------------------
 
-namespace {
-
-} // namespace
-
-// The values of the "Key" field, never read past their end.
+// The values of the "Key" field, never read past their end. In a binary
+// file the values left are counted here and the next value's type letter is
+// looked at once, so that a key costs one look and one inline read per
+// value.
 class yfcurve::KeyValues {
 public:
-    explicit KeyValues(YMoxFieldFile& f) : mFile(f), mBinary(f.IsBinary()) {}
+    explicit KeyValues(YMoxFieldFile& f)
+        : mFile(f), mBinary(f.IsBinary()), mLeft(mBinary ? f.FieldReadGetRemainingCount() : 0)
+    {
+    }
     bool Binary() const { return mBinary; }
-    bool Any() const { return mFile.FieldReadGetRemainingCount() > 0; }
-    // The type letter of the next value (binary files), 0 at the end.
-    char Type() const { return Any() ? mFile.FieldReadGetType() : 0; }
+    bool Any() const { return mBinary ? mLeft > 0 : mFile.FieldReadGetRemainingCount() > 0; }
+    // The type letter of the next value (binary files; 'S' at the end).
+    char Type()
+    {
+        if (mType == 0)
+            mType = mFile.FieldReadGetType();
+        return mType;
+    }
     // A number of the key. The values ending, or in a binary file a value
     // that is no number (the next key's time or letter), leave it unread
     // and mark the key short.
     double Double()
     {
-        if (!Any() || (mBinary && !IsNumber(Type()))) {
+        if (mBinary) {
+            const char type = Type();
+            if (type != 'D' && type != 'F' && type != 'I') {
+                mShort = true;
+                return 0.0;
+            }
+            Took();
+            return mFile.FieldReadDouble();
+        }
+        if (!Any()) {
             mShort = true;
             return 0.0;
         }
@@ -232,11 +275,10 @@ public:
     // A character of the key, under the same rule.
     char Char()
     {
-        if (!Any() || (mBinary && Type() != 'C')) {
+        char c = 0;
+        if (!Letter(c))
             mShort = true;
-            return 0;
-        }
-        return mFile.FieldReadChar();
+        return c;
     }
     // Whether a value was missing since the last call.
     bool TakeShort()
@@ -248,19 +290,43 @@ public:
     // A letter: in a binary file only a 'C' value is taken as one.
     bool Letter(char& c)
     {
-        if (!Any() || (mBinary && Type() != 'C'))
+        if (mBinary) {
+            if (Type() != 'C')
+                return false;
+            Took();
+        } else if (!Any()) {
             return false;
+        }
         c = mFile.FieldReadChar();
         return true;
     }
-    YTime Time() { return mFile.FieldReadTime(); }
-    void Drop() { mFile.FieldReadDouble(); }
+    // A time: in a binary file ticks ('L') or seconds.
+    YTime Time()
+    {
+        if (!mBinary)
+            return mFile.FieldReadTime();
+        const char type = Type();
+        Took();
+        return type == 'L' ? YTime(mFile.FieldReadInt64()) : mFile.FieldReadTime();
+    }
+    // Skips one value of a binary file.
+    void Drop()
+    {
+        Took();
+        mFile.FieldReadDouble();
+    }
 
 private:
-    static bool IsNumber(char type) { return type == 'D' || type == 'F' || type == 'I'; }
+    void Took()
+    {
+        --mLeft;
+        mType = 0;
+    }
 
     YMoxFieldFile& mFile;
     bool mBinary;
+    int64_t mLeft;    // binary values not read yet
+    char mType = 0;   // the next value's letter once looked at
     bool mShort = false;
 };
 
@@ -306,6 +372,74 @@ void ClearNextLeftWeight(YFCurveKey* p)
         return;
     p->SetTangentWeightMode(0, YFCurveKey::eWeightedNextLeft);
     p->SetDataFloat(3, kOneThird);
+}
+
+// Copies key `from` into slot `to` (no-op when they are one).
+void CopyKey(YFCurve& c, int from, int to)
+{
+    if (from != to)
+        c.GetKey(to) = c.GetKey(from);
+}
+
+// The left side of key w after the damaged keys ending at key `top`, taken
+// as a removal of key `top` takes it: with that key and the one before it
+// in the two slots before key w.
+YFCurveTangentInfo LeftSideAfterRun(YFCurve& c, int top, int w)
+{
+    CopyKey(c, top, w - 1);
+    CopyKey(c, top - 1, w - 2);
+    return c.KeyGetLeftTangentInfo(w);
+}
+
+// Removes the damaged keys (indices ascending, below the count) in one pass
+// from the last key to the first, and returns the number kept. The kept
+// keys gather at the end of the storage, each moved once, and move to the
+// front once at the end: removing them one at a time would move every key
+// after each, quadratic in the count. A kept key after a run of damaged
+// ones keeps its left side as a removal keeps it: taken with the damaged
+// key before it and set with the kept key now before it, each time with the
+// two keys before it and the kept keys after it in place.
+int DropDamagedKeys(YFCurve& c, const std::vector<int>& damaged)
+{
+    const int n = c.KeyGetCount();
+    c.BeginKeyChanges();
+    int w = n;       // the kept keys so far fill slots w to n - 1
+    int top = -1;    // the last damaged key of a run before key w, if any
+    bool firstKeyTakesSide = false;
+    YFCurveTangentInfo firstKeySide;
+    auto next = damaged.rbegin();
+    for (int r = n - 1; r >= 0; --r) {
+        if (next != damaged.rend() && *next == r) {
+            ++next;
+            if (top < 0 && w < n)
+                top = r;
+            continue;
+        }
+        if (top < 0) {
+            CopyKey(c, r, --w);
+            continue;
+        }
+        const YFCurveTangentInfo side = LeftSideAfterRun(c, top, w);
+        top = -1;
+        CopyKey(c, r, w - 1);
+        if (r > 0) {
+            CopyKey(c, r - 1, w - 2);
+            c.KeySetLeftTangentInfo(w, side);
+        } else {
+            // The first key: set once the keys are at the front.
+            firstKeyTakesSide = true;
+            firstKeySide = side;
+        }
+        --w;
+    }
+    const int kept = n - w;
+    for (int i = 0; i < kept; ++i)
+        CopyKey(c, w + i, i);
+    c.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    c.KeySetCount(kept);
+    if (firstKeyTakesSide)
+        c.KeySetLeftTangentInfo(1, firstKeySide);
+    return kept;
 }
 
 } // namespace
@@ -354,8 +488,11 @@ int YFCurve::Retrieve(YMoxFieldFile& f, bool defaultOnly, bool withColor)
         }
         f.FieldReadEnd();
     }
-    for (auto it = damaged.rbegin(); it != damaged.rend(); ++it)
-        KeyRemoveAt(*it);
+    if (!damaged.empty()) {
+        const float firstValue = GetKey(0).GetValue();
+        if (DropDamagedKeys(*this, damaged) == 0)
+            mValue = firstValue; // as removing the last key leaves it
+    }
     if (version < 4000 && mCount > 0)
         ConvertLegacyKeys();
     return 0;
@@ -383,6 +520,48 @@ void YFCurve::ReadExtrapolation(YMoxFieldFile& f)
     }
 }
 
+namespace {
+
+// A key as reading starts it: no flags, both weights 1/3, both velocities 0.
+YFCurveKey FreshKey()
+{
+    YFCurveKey k;
+    k.SetDataFloat(2, kOneThird);
+    k.SetDataFloat(3, kOneThird);
+    k.SetDataFloat(4, 0.0f);
+    k.SetDataFloat(5, 0.0f);
+    return k;
+}
+
+// The time and value of a key into k; false when either is damaged. A
+// binary file first drops the values up to the next time (those of a
+// damaged key); when they end before one, the time reads as nothing and
+// the value is missing.
+bool ReadTimeAndValue(KeyValues& in, char timeLetter, YFCurveKey& k)
+{
+    bool good = true;
+    if (in.Binary()) {
+        while (in.Type() != timeLetter && in.Any())
+            in.Drop();
+    }
+    const YTime time = in.Time();
+    if (time == YTime(INT64_MIN))
+        good = false;
+    k.SetTime(time);
+    if (in.Binary() && in.Type() != 'D' && in.Type() != 'F')
+        good = false;
+    else
+        k.SetValue(in.Float());
+    return good;
+}
+
+bool FollowsAutoKey(const YFCurveKey* p)
+{
+    return p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto);
+}
+
+} // namespace
+
 void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector<int>& damaged)
 {
     if (!f.FieldReadBegin(kFieldKey))
@@ -401,45 +580,26 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     // starts with anything else holds no keys that can be read.
     if (in.Binary() && timeLetter != 'L' && timeLetter != 'D' && timeLetter != 'F')
         n = 0;
+    const YFCurveKey fresh = FreshKey();
     char previousLetter = 0;
-    int lastGood = -1;
+    bool anyGood = false;
+    YTime lastGoodTime;
     int read = 0;
     for (int i = 0; i < n; ++i) {
         if (!in.Any())
             break;
         read = i + 1;
         YFCurveKey& k = GetKey(i);
-        YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
-        k = YFCurveKey();
-        bool bad = false;
-        YTime time(YTime::kInfinite);
-        if (in.Binary()) {
-            while (in.Type() != timeLetter && in.Any())
-                in.Drop();
-            if (in.Type() != timeLetter)
-                bad = true;
-            else
-                time = in.Time();
-        } else {
-            time = in.Time();
-        }
-        if (time == YTime(INT64_MIN))
-            bad = true;
-        k.SetTime(time);
-        k.SetDataFloat(2, kOneThird);
-        k.SetDataFloat(3, kOneThird);
-        k.SetDataFloat(4, 0.0f);
-        k.SetDataFloat(5, 0.0f);
-        if (in.Binary() && in.Type() != 'D' && in.Type() != 'F')
-            bad = true;
-        else
-            k.SetValue(in.Float());
+        const YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+        k = fresh;
+        bool bad = !ReadTimeAndValue(in, timeLetter, k);
         // A text file has no value types to resynchronise on: a damaged key
         // is read to its end there, so that the next key starts in step. A
-        // binary file skips to the next time instead.
+        // binary file skips to the next time instead. A missing letter (0)
+        // is an unknown one.
         char letter = 0;
-        if ((!bad || !in.Binary()) && !in.Letter(letter))
-            bad = true;
+        if (!bad || !in.Binary())
+            in.Letter(letter);
         switch (letter) {
         case 'A':
         case 'C':
@@ -449,13 +609,13 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
             if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
                 mode = in.Char();
             k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
-            if (version < 4004 && p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto))
+            if (version < 4004 && FollowsAutoKey(p))
                 KeySetLeftAuto(i, 100.0f);
             break;
         }
         case 'L':
             k.SetInterpolation(YFCurveKey::eInterpolationLinear);
-            if (version < 4004 && p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto))
+            if (version < 4004 && FollowsAutoKey(p))
                 KeySetLeftAuto(i, 100.0f);
             break;
         case 'U':
@@ -476,12 +636,14 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         previousLetter = letter;
         if (in.TakeShort())
             bad = true;
-        if (lastGood >= 0 && GetKey(lastGood).GetTime() >= k.GetTime())
+        if (anyGood && lastGoodTime >= k.GetTime())
             bad = true;
-        if (bad)
+        if (bad) {
             damaged.push_back(i);
-        else
-            lastGood = i;
+        } else {
+            anyGood = true;
+            lastGoodTime = k.GetTime();
+        }
     }
     f.FieldReadEnd();
     // Keys the values ran out before are not there.

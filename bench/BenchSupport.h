@@ -121,3 +121,70 @@ int RunBenchmarks(int argc, char** argv, Report report)
 }
 
 } // namespace bench
+
+// --- figures measured in a fresh process -------------------------------------------------------
+//
+// A program that measures some figures each in a process of its own (so
+// that first touch of memory and the allocator's state count as they would
+// for a real caller) runs itself again with "--figure=<name>"; that run
+// measures one figure, prints "figure <seconds>" and ends.
+
+#include <filesystem>
+#include <vector>
+
+namespace bench {
+
+// The figure asked for on the command line ("" when none).
+inline std::string FigureArgument(int argc, char** argv)
+{
+    const std::string prefix = "--figure=";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.compare(0, prefix.size(), prefix) == 0)
+            return a.substr(prefix.size());
+    }
+    return "";
+}
+
+// What the run of one figure prints.
+inline void PrintFigure(double seconds) { std::printf("figure %.9f\n", seconds); }
+
+// Seconds of one figure measured by a fresh run of this program; 0 when
+// the run failed.
+inline double MeasureInFreshProcess(const std::string& figure)
+{
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error)
+        return 0.0;
+    const std::string command = "'" + self + "' --figure=" + figure;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return 0.0;
+    double seconds = 0.0;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "figure %lf", &seconds) == 1)
+            break;
+    while (std::fgets(line, sizeof line, pipe)) {
+    }
+    return pclose(pipe) == 0 ? seconds : 0.0;
+}
+
+// The median of `rounds` fresh runs of each figure, the figures taking
+// turns so that a busy spell of the shared machine touches all alike.
+inline std::vector<double> MedianInFreshProcesses(const std::vector<std::string>& figures, int rounds)
+{
+    std::vector<std::vector<double>> runs(figures.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t f = 0; f < figures.size(); ++f)
+            runs[f].push_back(MeasureInFreshProcess(figures[f]));
+    std::vector<double> medians;
+    for (std::vector<double>& v : runs) {
+        std::sort(v.begin(), v.end());
+        medians.push_back(v.empty() ? 0.0 : v[v.size() / 2]);
+    }
+    return medians;
+}
+
+} // namespace bench

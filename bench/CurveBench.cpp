@@ -1,16 +1,19 @@
 // Curve evaluation and key storage speed: a 10,000-key cubic curve
-// evaluated at 10 million increasing times (playback) and at 10 million
-// random times, next to a plain loop that evaluates the same cubic segments
-// from a flat array found with std::upper_bound (the limit); then appending
+// evaluated at 10 million increasing times (playback, with the index hint)
+// and at 10 million random times, next to plain loops that evaluate the
+// same cubic segments from flat arrays of times and control values, found
+// by a moving index (playback) or with std::upper_bound; then appending
 // keys and storing and retrieving them in the binary file at two sizes, to
 // show that both grow linearly.
 //
 //   CurveBench [--benchmark_filter=...]
+//   CurveBench --figure=playback|moving-index|random|upper-bound
 //
 // After the runs the program prints each rate beside its anchor from the
-// same run and the targets: playback at least half the plain loop's rate,
-// random times at least a third, and ten times the keys in at most twelve
-// times the time.
+// same run and the targets: playback and random times at least half their
+// plain loop's rate, and ten times the keys in at most twelve times the
+// time. Then it measures the four evaluation loops again, each in fresh
+// runs of itself (--figure), and prints their medians the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -99,6 +102,24 @@ float PlainEvaluate(const FlatCurve& f, int64_t t)
     return Lerp(Lerp(a, b, u), Lerp(b, c, u), u);
 }
 
+// The same value found by a moving index: the tightest loop over increasing
+// times. The index is the segment of the previous time.
+float PlainPlayback(const FlatCurve& f, int64_t t, int& i)
+{
+    const int last = static_cast<int>(f.times.size()) - 1;
+    while (i < last && f.times[static_cast<size_t>(i) + 1] <= t)
+        ++i;
+    if (t < f.times.front())
+        return f.control.front();
+    if (i >= last)
+        return f.control.back();
+    const float* p = &f.control[4 * static_cast<size_t>(i)];
+    const float u = static_cast<float>(static_cast<double>(t - f.times[static_cast<size_t>(i)]) / YTime::kTicksPerSecond /
+                                       f.span[static_cast<size_t>(i)]);
+    const float a = Lerp(p[0], p[1], u), b = Lerp(p[1], p[2], u), c = Lerp(p[2], p[3], u);
+    return Lerp(Lerp(a, b, u), Lerp(b, c, u), u);
+}
+
 const std::vector<int64_t>& Times(bool random)
 {
     static std::vector<int64_t> playback, shuffled;
@@ -153,12 +174,20 @@ void RunPlain(benchmark::State& state, const std::string& name, bool random)
     Run(state, name, random, [&f](int64_t t, int&) { return PlainEvaluate(f, t); });
 }
 
+void RunMovingIndex(benchmark::State& state, const std::string& name)
+{
+    const FlatCurve& f = TheFlatCurve();
+    Run(state, name, false, [&f](int64_t t, int& index) { return PlainPlayback(f, t, index); });
+}
+
+void BM_MovingIndexPlayback(benchmark::State& state) { RunMovingIndex(state, "moving index playback"); }
 void BM_CurvePlayback(benchmark::State& state) { RunCurve(state, "curve playback", false); }
 void BM_PlainPlayback(benchmark::State& state) { RunPlain(state, "plain playback", false); }
 void BM_CurveRandom(benchmark::State& state) { RunCurve(state, "curve random", true); }
 void BM_PlainRandom(benchmark::State& state) { RunPlain(state, "plain random", true); }
 
 BENCHMARK(BM_PlainPlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MovingIndexPlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurvePlayback)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PlainRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CurveRandom)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -182,7 +211,8 @@ double StoreAndRetrieve(const YFCurve& c)
         if (!f.ProjectCreate(path.c_str(), true))
             return 0;
         c.Store(f);
-        f.ProjectClose();
+        if (!f.ProjectClose())
+            return 0;
     }
     YMoxFieldFile f;
     if (!f.ProjectOpen(path.c_str()))
@@ -191,14 +221,69 @@ double StoreAndRetrieve(const YFCurve& c)
     return back ? back->KeyGetCount() : 0;
 }
 
+// --- evaluation figures, each in a fresh process ----------------------------------------------
+
+// Evaluations per second of one loop over the 10 million times, the best of
+// three passes: "playback" and "random" are the curve's, "moving-index" and
+// "upper-bound" the plain loops over the flat arrays.
+double FigureRate(const std::string& figure)
+{
+    const bool random = figure == "random" || figure == "upper-bound";
+    const std::vector<int64_t>& times = Times(random);
+    YFCurve& c = TheCurve();
+    const FlatCurve& f = TheFlatCurve();
+    double best = 1e300;
+    for (int pass = 0; pass < 3; ++pass) {
+        const Clock::time_point start = Clock::now();
+        float sum = 0;
+        int hint = 0;
+        if (figure == "playback" || figure == "random") {
+            for (int64_t t : times)
+                sum += c.Evaluate(YTime(t), &hint);
+        } else if (figure == "moving-index") {
+            for (int64_t t : times)
+                sum += PlainPlayback(f, t, hint);
+        } else if (figure == "upper-bound") {
+            for (int64_t t : times)
+                sum += PlainEvaluate(f, t);
+        } else {
+            return 0.0;
+        }
+        benchmark::DoNotOptimize(sum);
+        best = std::min(best, bench::SecondsSince(start));
+    }
+    return kSamples / best;
+}
+
+int RunFigure(const std::string& figure)
+{
+    const double rate = FigureRate(figure);
+    if (!(rate > 0))
+        return 1;
+    bench::PrintFigure(kSamples / rate); // seconds of the 10 million evaluations
+    return 0;
+}
+
+void PrintFreshFigures()
+{
+    std::printf("\nEvaluation in fresh processes (millions of evaluations per second, median of 5 runs each)\n");
+    const std::vector<double> t =
+        bench::MedianInFreshProcesses({"playback", "moving-index", "random", "upper-bound"}, 5);
+    const auto rate = [&t](size_t i) { return t[i] > 0 ? kSamples / t[i] / 1e6 : 0.0; };
+    bench::PrintTarget("playback", {"curve", rate(0)}, {"moving index", rate(1)}, "M/s", 1, bench::AtLeast(0.5));
+    bench::PrintTarget("random", {"curve", rate(2)}, {"upper_bound", rate(3)}, "M/s", 1, bench::AtLeast(0.5));
+}
+
 void PrintSummary()
 {
     const auto rate = [](const char* name) { return gRates[name] / 1e6; };
     std::printf("\nEvaluation (millions of evaluations per second, this run; anchor: the plain loop)\n");
     bench::PrintTarget("playback", {"curve", rate("curve playback")}, {"plain", rate("plain playback")}, "M/s", 1,
                        bench::AtLeast(0.5));
+    bench::PrintTarget("playback", {"curve", rate("curve playback")}, {"moving index", rate("moving index playback")},
+                       "M/s", 1, bench::AtLeast(0.5));
     bench::PrintTarget("random", {"curve", rate("curve random")}, {"plain", rate("plain random")}, "M/s", 1,
-                       bench::AtLeast(1.0 / 3.0));
+                       bench::AtLeast(0.5));
     // The two loops compute the same segments: their values agree.
     double worst = 0;
     YFCurve& c = TheCurve();
@@ -234,6 +319,9 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
+    const std::string figure = bench::FigureArgument(argc, argv);
+    if (!figure.empty())
+        return RunFigure(figure);
     return bench::RunBenchmarks(
         argc, argv,
         [] {
@@ -241,5 +329,8 @@ int main(int argc, char** argv)
             Times(false);
             Times(true);
         },
-        PrintSummary);
+        [] {
+            PrintSummary();
+            PrintFreshFigures();
+        });
 }

@@ -1,26 +1,32 @@
-// Field file throughput on a scene-like file, each figure beside an anchor
-// measured in the same run:
+// Field file throughput on scene-shaped files, each figure beside an anchor
+// measured in the same run, each measured in a process of its own:
 //
 //   FieldFileBench [--benchmark_filter=...]
 //
-// With MOX_BENCH_SUMMARY_ONLY set in the environment the memory and
-// scaling reports after the summary are left out.
+// MOX_BENCH_ROUNDS (default 3) sets how many times every figure is measured;
+// the summary gives the median of the rounds. With MOX_FIELDFILE_BENCH_FILES
+// set to a path prefix the scene files are kept there (and used again).
 //
-// The file: thousands of object blocks ("Model"), each with a nested
-// property block of named fields and a nested layer block, and long numeric
-// arrays (vertices, polygon indices, normals) that make about 60% of the
-// bytes. The reader works as an importer does: it enters every block, reads
-// each field by name, copies the arrays out and returns to the parent.
+// The file: object blocks ("Model") as a modelling tool exports them, each
+// with a nested property block of named fields (strings and single numbers),
+// mesh arrays of full-precision doubles (random values with 17 significant
+// digits) and integers, and nested layer blocks. The reader works as the
+// native reader does: it enters every block, reads each property with single
+// reads, each array with one value count and one named array read, and
+// returns to the parent.
 //
-// Anchors:
-// - binary read: the warm file read as cat reads it (unbuffered 128 KiB
-//   reads into one reused buffer);
-// - ASCII read: std::from_chars over the same numbers, held in memory as
-//   one comma-separated text;
-// - binary write: the same bytes written with one unbuffered write.
-// Each rate is bytes of the file per second. After the runs the program
-// prints one line per target (figure, anchor, ratio, met or not), the memory
-// held while reading and how time grows with the file.
+// Figures and anchors (rates are bytes of the file per second):
+// - binary read against read(2) of the same file into fresh pages that the
+//   reading process owns (a block of the file's size, new for every read);
+// - binary read of a file 16 times larger against the normal file: time of
+//   one read of each, both read four times in a process of their own;
+// - ASCII read (17-digit numbers) against std::from_chars over the same
+//   numbers, held in memory as one comma-separated text;
+// - binary write against the same bytes written with one write(2);
+// - memory held while reading against the file's size.
+// Every benchmark runs in a fresh process (this program started again with
+// a filter), so that first touch of memory and the allocator count as they
+// do for an importer.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -28,37 +34,49 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "platform/PageBlock.h"
 
 namespace {
 
-constexpr int kObjects = 4500;   // about 55 MB binary
-constexpr int kProperties = 50;  // named fields of each property block
-constexpr int kVertices = 300;   // doubles (x, y, z of 100 points)
-constexpr int kIndices = 400;    // integers
-constexpr int kNormals = 300;    // doubles
+constexpr int kObjects = 1300;     // about 55 MB binary
+constexpr int kLargeFactor = 16;   // the large file: 16 times the objects
+constexpr int kProperties = 40;    // named fields of each property block
+constexpr int kVertices = 600;     // doubles (x, y, z of 200 points)
+constexpr int kIndices = 800;      // integers
+constexpr int kNormals = 2400;     // doubles (one normal per polygon vertex)
+constexpr int kUVs = 400;          // doubles
+constexpr int kUVIndices = 800;    // integers
 
-std::string BenchFile(bool binary, int objects = kObjects)
+// Environment variable that makes the program one measuring child: it holds
+// the scratch file prefix the parent chose.
+const char kChildVariable[] = "MOX_FIELDFILE_BENCH_CHILD";
+
+std::string gPrefix;
+
+std::string BenchFile(const char* kind)
 {
-    return bench::ScratchFile(std::string(binary ? "mox_scene_b" : "mox_scene_a") +
-                              (objects == kObjects ? "" : "_" + std::to_string(objects)) + ".mox");
+    return gPrefix + kind + ".mox";
 }
 
-const char* Encoding(bool binary)
-{
-    return binary ? "binary" : "ascii";
-}
+std::string BinaryFile() { return BenchFile("_b"); }
+std::string LargeFile() { return BenchFile("_b16"); }
+std::string AsciiFile() { return BenchFile("_a"); }
 
 using bench::Clock;
 
-// Bytes per second of each benchmark (all its iterations), for the summary.
+// Bytes per second of each benchmark (all its iterations).
 std::map<std::string, double> gRates;
 
 void Record(benchmark::State& state, const std::string& name, int64_t bytesPerRun, Clock::time_point start)
@@ -82,118 +100,324 @@ int64_t FileSize(const std::string& path)
     return in ? static_cast<int64_t>(in.tellg()) : 0;
 }
 
-// --- the scene --------------------------------------------------------------
-
-const char* const kPropertyNames[5] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility",
-                                       "Color"};
-
-void WriteScene(YMoxFieldFile& f, int objects)
+[[noreturn]] void Fail(const char* what, const YMoxFieldFile& f)
 {
-    std::string name;
-    for (int o = 0; o < objects; ++o) {
-        name = "Model::Mesh" + std::to_string(o);
-        f.FieldWriteObjectBegin("Model", name.c_str(), "Mesh");
-        f.FieldWriteBegin("Version");
-        f.FieldWriteInt(232);
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("Properties");
-        f.FieldWriteBlockBegin();
-        for (int p = 0; p < kProperties; ++p) {
-            f.FieldWriteBegin("Property");
-            f.FieldWriteString(kPropertyNames[p % 5]);
-            f.FieldWriteString("Vector3D");
-            f.FieldWriteString("A+");
-            f.FieldWriteDouble(o * 0.5 + p);
-            f.FieldWriteDouble(-0.25 * p);
-            f.FieldWriteDouble(1.0 / (p + 1));
-            f.FieldWriteEnd();
-        }
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("Shading");
-        f.FieldWriteChar('Y');
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("Culling");
-        f.FieldWriteString("CullingOff");
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("Vertices");
-        for (int k = 0; k < kVertices; ++k)
-            f.FieldWriteDouble(o + k * 0.013671875);
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("PolygonVertexIndex");
-        for (int k = 0; k < kIndices; ++k)
-            f.FieldWriteInt(k % 4 == 3 ? -(k / 4) - 1 : k / 4 + o);
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("LayerElementNormal");
-        f.FieldWriteInt(0);
-        f.FieldWriteBlockBegin();
-        f.FieldWriteBegin("Version");
-        f.FieldWriteInt(101);
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("MappingInformationType");
-        f.FieldWriteString("ByPolygonVertex");
-        f.FieldWriteEnd();
-        f.FieldWriteBegin("Normals");
-        for (int k = 0; k < kNormals; ++k)
-            f.FieldWriteDouble(k * -0.0078125 + 0.5);
-        f.FieldWriteEnd();
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-        f.FieldWriteObjectEnd();
-    }
+    std::fprintf(stderr, "%s failed: %s\n", what, f.GetLastErrorString());
+    std::exit(1);
 }
 
-// Reads the scene as an importer does; returns a checksum so that nothing
-// is optimised away.
+// --- the scene --------------------------------------------------------------
+
+// Property kinds: the type text and the values that follow the three texts.
+struct PropertyKind {
+    const char* name;
+    const char* type;
+    int doubles;
+    bool integer;
+    bool text;
+};
+const PropertyKind kKinds[6] = {
+    {"Lcl Translation", "Lcl Translation", 3, false, false},
+    {"Lcl Rotation", "Lcl Rotation", 3, false, false},
+    {"Visibility", "Visibility", 1, false, false},
+    {"Show", "bool", 0, true, false},
+    {"Color", "ColorRGB", 3, false, false},
+    {"Description", "KString", 0, false, true},
+};
+
+// Random doubles whose shortest text has 17 significant digits, and small
+// integers, made once: writing a value costs a load, not a draw.
+struct ValuePool {
+    static constexpr size_t kSize = 1 << 20;
+    std::vector<double> doubles;
+    std::vector<uint32_t> ints;
+    ValuePool() : doubles(kSize), ints(kSize)
+    {
+        std::mt19937_64 random(20261214);
+        std::uniform_real_distribution<double> d(-1000.0, 1000.0);
+        for (size_t i = 0; i < kSize; ++i) {
+            doubles[i] = d(random);
+            ints[i] = static_cast<uint32_t>(random() >> 33);
+        }
+    }
+};
+
+const ValuePool& Pool()
+{
+    static const ValuePool pool;
+    return pool;
+}
+
+// The values of one object: a stretch of the pool chosen by the object's
+// number, the same for every encoding.
+class Values {
+public:
+    explicit Values(int object) : mPool(Pool()), mAt(static_cast<size_t>(object) * 7919u) {}
+    double Next() { return mPool.doubles[mAt++ & (ValuePool::kSize - 1)]; }
+    int32_t NextInt(int32_t limit)
+    {
+        return static_cast<int32_t>(mPool.ints[mAt++ & (ValuePool::kSize - 1)] % static_cast<uint32_t>(limit));
+    }
+
+private:
+    const ValuePool& mPool;
+    size_t mAt;
+};
+
+// Writes the scene through an emitter: Begin(name), Int, Double, String,
+// Char, BlockBegin, BlockEnd, End; the same scene in every encoding.
+template <class Emit>
+void EmitObject(Emit& e, int o)
+{
+    Values v(o);
+    const std::string name = "Model::Mesh" + std::to_string(o);
+    e.Begin("Model");
+    e.String(name.c_str());
+    e.String("Mesh");
+    e.BlockBegin();
+    e.Begin("Version");
+    e.Int(232);
+    e.End();
+    e.Begin("Properties");
+    e.BlockBegin();
+    for (int p = 0; p < kProperties; ++p) {
+        const PropertyKind& k = kKinds[p % 6];
+        e.Begin("Property");
+        e.String(k.name);
+        e.String(k.type);
+        e.String("A+");
+        for (int d = 0; d < k.doubles; ++d)
+            e.Double(v.Next());
+        if (k.integer)
+            e.Int(v.NextInt(2));
+        if (k.text)
+            e.String("exported by the modelling tool");
+        e.End();
+    }
+    e.BlockEnd();
+    e.End();
+    e.Begin("Shading");
+    e.Char('Y');
+    e.End();
+    e.Begin("Culling");
+    e.String("CullingOff");
+    e.End();
+    e.Begin("Vertices");
+    for (int k = 0; k < kVertices; ++k)
+        e.Double(v.Next());
+    e.End();
+    e.Begin("PolygonVertexIndex");
+    for (int k = 0; k < kIndices; ++k)
+        e.Int(k % 4 == 3 ? -v.NextInt(kVertices / 3) - 1 : v.NextInt(kVertices / 3));
+    e.End();
+    e.Begin("LayerElementNormal");
+    e.Int(0);
+    e.BlockBegin();
+    e.Begin("Version");
+    e.Int(101);
+    e.End();
+    e.Begin("MappingInformationType");
+    e.String("ByPolygonVertex");
+    e.End();
+    e.Begin("Normals");
+    for (int k = 0; k < kNormals; ++k)
+        e.Double(v.Next());
+    e.End();
+    e.BlockEnd();
+    e.End();
+    e.Begin("LayerElementUV");
+    e.Int(0);
+    e.BlockBegin();
+    e.Begin("UV");
+    for (int k = 0; k < kUVs; ++k)
+        e.Double(v.Next());
+    e.End();
+    e.Begin("UVIndex");
+    for (int k = 0; k < kUVIndices; ++k)
+        e.Int(v.NextInt(kUVs / 2));
+    e.End();
+    e.BlockEnd();
+    e.End();
+    e.BlockEnd();
+    e.End();
+}
+
+// Through the field file's writer.
+struct FieldFileEmit {
+    YMoxFieldFile& f;
+    void Begin(const char* name) { f.FieldWriteBegin(name); }
+    void Int(int32_t value) { f.FieldWriteInt(value); }
+    void Double(double value) { f.FieldWriteDouble(value); }
+    void String(const char* text) { f.FieldWriteString(text); }
+    void Char(char value) { f.FieldWriteChar(value); }
+    void BlockBegin() { f.FieldWriteBlockBegin(); }
+    void BlockEnd() { f.FieldWriteBlockEnd(); }
+    void End() { f.FieldWriteEnd(); }
+};
+
+// As text that a modelling tool writes: the field file's ASCII layout, with
+// every double in its shortest exact form (17 digits for random values).
+struct TextEmit {
+    std::string out;
+    int depth = 0;
+    int values = 0;
+    int column = 0;
+    void Indent()
+    {
+        out.append(static_cast<size_t>(depth) * 4, ' ');
+    }
+    void Begin(const char* name)
+    {
+        Indent();
+        out += name;
+        out += ": ";
+        values = 0;
+        column = depth * 4;
+    }
+    void Value(const char* text, size_t n)
+    {
+        if (values++ > 0)
+            out += ',';
+        out.append(text, n);
+        column += static_cast<int>(n) + 1;
+        if (column > 120) {
+            out += '\n';
+            out.append(static_cast<size_t>(depth * depth + 4), ' ');
+            column = depth * depth + 4;
+        }
+    }
+    void Int(int32_t value)
+    {
+        char text[16];
+        Value(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+    }
+    void Double(double value)
+    {
+        char text[32];
+        Value(text, static_cast<size_t>(std::to_chars(text, text + sizeof text, value).ptr - text));
+    }
+    void String(const char* text)
+    {
+        const std::string quoted = std::string(values > 0 ? " \"" : "\"") + text + "\"";
+        Value(quoted.data(), quoted.size());
+    }
+    void Char(char value) { Value(&value, 1); }
+    void BlockBegin()
+    {
+        out += " {\n";
+        ++depth;
+        values = -1; // the field's line is closed
+    }
+    void BlockEnd()
+    {
+        --depth;
+        Indent();
+        out += "}";
+    }
+    void End() { out += '\n'; }
+};
+
+void WriteBinary(const std::string& path, int objects)
+{
+    YMoxFieldFile f;
+    if (!f.ProjectCreate(path.c_str(), true))
+        Fail("create", f);
+    FieldFileEmit e{f};
+    for (int o = 0; o < objects; ++o)
+        EmitObject(e, o);
+    if (!f.ProjectClose())
+        Fail("write", f);
+}
+
+// The field file's own header and identity fields, then the scene as text.
+void WriteAscii(const std::string& path, int objects)
+{
+    {
+        YMoxFieldFile f;
+        if (!f.ProjectCreate(path.c_str(), false))
+            Fail("create", f);
+        if (!f.ProjectClose())
+            Fail("write", f);
+    }
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) {
+        std::fprintf(stderr, "cannot append to %s\n", path.c_str());
+        std::exit(1);
+    }
+    TextEmit e;
+    for (int o = 0; o < objects; ++o) {
+        EmitObject(e, o);
+        std::fwrite(e.out.data(), 1, e.out.size(), file);
+        e.out.clear();
+    }
+    std::fclose(file);
+}
+
+// Reads the scene as the native reader does; returns a checksum so that
+// nothing is optimised away.
 double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
 {
     double sum = 0;
-    std::vector<double> vertices, normals;
-    std::vector<int32_t> indices;
+    std::vector<double> doubles;
+    std::vector<int32_t> ints;
+    // One value count and one named array read per array.
+    auto readDoubles = [&](const char* name) {
+        if (f.FieldReadBegin(name))
+            doubles.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
+        f.FieldReadNamedDoubleArray(name, doubles.data(), nullptr, static_cast<int>(doubles.size()));
+        if (!doubles.empty())
+            sum += doubles.front() + doubles.back();
+    };
+    auto readInts = [&](const char* name) {
+        if (f.FieldReadBegin(name))
+            ints.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
+        f.FieldReadNamedIntArray(name, ints.data(), nullptr, static_cast<int>(ints.size()));
+        if (!ints.empty())
+            sum += ints.front() + ints.back();
+    };
     while (f.FieldReadBegin("Model")) {
-        sum += static_cast<double>(std::string(f.FieldReadString()).size());
+        sum += static_cast<double>(std::strlen(f.FieldReadString()));
+        sum += static_cast<double>(std::strlen(f.FieldReadString()));
         if (f.FieldReadBlockBegin()) {
-            sum += static_cast<double>(std::string(f.FieldReadNamedString("Type", "")).size());
             sum += f.FieldReadNamedInt("Version", 0);
             if (f.FieldReadBegin("Properties") && f.FieldReadBlockBegin()) {
                 if (probe)
                     probe();
                 while (f.FieldReadBegin("Property")) {
                     sum += static_cast<double>(f.FieldReadString()[0]);
+                    const char* type = f.FieldReadString();
+                    sum += static_cast<double>(type[0]);
                     sum += static_cast<double>(f.FieldReadString()[0]);
-                    sum += static_cast<double>(f.FieldReadString()[0]);
-                    sum += f.FieldReadDouble() + f.FieldReadDouble() + f.FieldReadDouble();
+                    if (std::strcmp(type, "bool") == 0)
+                        sum += f.FieldReadInt();
+                    else if (std::strcmp(type, "KString") == 0)
+                        sum += static_cast<double>(f.FieldReadString()[0]);
+                    else if (std::strcmp(type, "Visibility") == 0)
+                        sum += f.FieldReadDouble();
+                    else
+                        sum += f.FieldReadDouble() + f.FieldReadDouble() + f.FieldReadDouble();
                     f.FieldReadEnd();
                 }
                 f.FieldReadBlockEnd();
             }
             f.FieldReadEnd();
             sum += f.FieldReadNamedChar("Shading", 0);
-            sum += static_cast<double>(std::string(f.FieldReadNamedString("Culling", "")).size());
-            // Each array's count from the selected field; the named read
-            // takes the same occurrence again (selecting does not move the
-            // cursor).
-            if (f.FieldReadBegin("Vertices"))
-                vertices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
-            f.FieldReadNamedDoubleArray("Vertices", vertices.data(), nullptr, static_cast<int>(vertices.size()));
-            if (f.FieldReadBegin("PolygonVertexIndex"))
-                indices.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
-            f.FieldReadNamedIntArray("PolygonVertexIndex", indices.data(), nullptr, static_cast<int>(indices.size()));
+            sum += static_cast<double>(std::strlen(f.FieldReadNamedString("Culling", "")));
+            readDoubles("Vertices");
+            readInts("PolygonVertexIndex");
             if (f.FieldReadBegin("LayerElementNormal") && f.FieldReadBlockBegin()) {
                 sum += f.FieldReadNamedInt("Version", 0);
-                sum += static_cast<double>(std::string(f.FieldReadNamedString("MappingInformationType", "")).size());
-                if (f.FieldReadBegin("Normals"))
-                    normals.resize(static_cast<size_t>(f.FieldReadGetValueCount()));
-                f.FieldReadNamedDoubleArray("Normals", normals.data(), nullptr, static_cast<int>(normals.size()));
+                sum += static_cast<double>(std::strlen(f.FieldReadNamedString("MappingInformationType", "")));
+                readDoubles("Normals");
                 f.FieldReadBlockEnd();
             }
             f.FieldReadEnd();
-            if (!vertices.empty())
-                sum += vertices.front() + vertices.back();
-            if (!indices.empty())
-                sum += indices.front() + indices.back();
-            if (!normals.empty())
-                sum += normals.front() + normals.back();
+            if (f.FieldReadBegin("LayerElementUV") && f.FieldReadBlockBegin()) {
+                readDoubles("UV");
+                readInts("UVIndex");
+                f.FieldReadBlockEnd();
+            }
+            f.FieldReadEnd();
         }
         f.FieldReadBlockEnd();
         f.FieldReadEnd();
@@ -201,87 +425,115 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
     return sum;
 }
 
-void Write(bool binary, int objects = kObjects)
+double Read(const std::string& path)
 {
     YMoxFieldFile f;
-    if (!f.ProjectCreate(BenchFile(binary, objects).c_str(), binary)) {
-        std::fprintf(stderr, "create failed: %s\n", f.GetLastErrorString());
-        std::exit(1);
-    }
-    WriteScene(f, objects);
-    if (!f.ProjectClose()) {
-        std::fprintf(stderr, "write failed: %s\n", f.GetLastErrorString());
-        std::exit(1);
-    }
-}
-
-double Read(bool binary, int objects = kObjects)
-{
-    YMoxFieldFile f;
-    if (!f.ProjectOpen(BenchFile(binary, objects).c_str())) {
-        std::fprintf(stderr, "open failed: %s\n", f.GetLastErrorString());
-        std::exit(1);
-    }
+    if (!f.ProjectOpen(path.c_str()))
+        Fail("open", f);
     const double sum = ReadScene(f);
-    if (f.GetLastErrorID() != -1) {
-        std::fprintf(stderr, "read failed: %s\n", f.GetLastErrorString());
-        std::exit(1);
-    }
+    if (f.GetLastErrorID() != -1)
+        Fail("read", f);
     return sum;
 }
 
-void EnsureFile(bool binary)
-{
-    if (FileSize(BenchFile(binary)) == 0)
-        Write(binary);
-}
+// --- benchmarks (each run in a child process) -------------------------------
 
-// --- benchmarks -----------------------------------------------------------------
-
-void BM_Write(benchmark::State& state, bool binary)
+void BM_WriteBinary(benchmark::State& state)
 {
+    const std::string path = BenchFile("_bw");
+    Pool();
     const Clock::time_point start = Clock::now();
     for (auto _ : state)
-        Write(binary);
-    Record(state, std::string("write ") + Encoding(binary), FileSize(BenchFile(binary)), start);
+        WriteBinary(path, kObjects);
+    Record(state, "write binary", FileSize(path), start);
+    std::remove(path.c_str());
 }
 
-void BM_Read(benchmark::State& state, bool binary)
+// Anchor of the binary write: the same bytes with one unbuffered write.
+void BM_WriteSyscall(benchmark::State& state)
 {
-    EnsureFile(binary);
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Read(binary));
-    Record(state, std::string("read ") + Encoding(binary), FileSize(BenchFile(binary)), start);
-}
-
-// Anchor of the binary read: the warm file read as cat reads it.
-void BM_Cat(benchmark::State& state, bool binary)
-{
-    EnsureFile(binary);
-    std::vector<char> buffer(128 << 10);
+    const std::string bytes = ReadWhole(BinaryFile());
+    const std::string path = BinaryFile() + ".copy";
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        std::FILE* file = std::fopen(BenchFile(binary).c_str(), "rb");
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file) {
+            state.SkipWithError("the copy cannot be created");
+            break;
+        }
+        std::setvbuf(file, nullptr, _IONBF, 0);
+        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+    }
+    Record(state, "write(2)", static_cast<int64_t>(bytes.size()), start);
+    std::remove(path.c_str());
+}
+
+void BM_ReadBinary(benchmark::State& state)
+{
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Read(BinaryFile()));
+    Record(state, "read binary", FileSize(BinaryFile()), start);
+}
+
+// The scaling pair: the normal and the large file, each read the same
+// number of times in a fresh process, so that first touch of memory weighs
+// on both alike.
+void BM_ReadScaled(benchmark::State& state)
+{
+    const bool large = state.range(0) != 1;
+    const std::string path = large ? LargeFile() : BinaryFile();
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Read(path));
+    Record(state, large ? "read binary 16x" : "read binary 1x", FileSize(path), start);
+}
+
+// Anchor of the binary read: the file read with unbuffered reads into a
+// block of its size taken fresh from the system for each read (new pages,
+// asked for as large pages, first touched by the read), as a reader that
+// owns the bytes it hands out must at least do.
+void BM_ReadSyscall(benchmark::State& state)
+{
+    const int64_t size = FileSize(BinaryFile());
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        platform::PageBlock pages;
+        if (!pages.Allocate(static_cast<uint64_t>(size))) {
+            state.SkipWithError("no memory for the file");
+            break;
+        }
+        unsigned char* const block = pages.Data();
+        std::FILE* file = std::fopen(BinaryFile().c_str(), "rb");
         if (!file) {
             state.SkipWithError("the scene file cannot be opened");
             break;
         }
         std::setvbuf(file, nullptr, _IONBF, 0);
         size_t total = 0, n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+        while (total < static_cast<size_t>(size) &&
+               (n = std::fread(block + total, 1, static_cast<size_t>(size) - total, file)) > 0)
             total += n;
         std::fclose(file);
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(block[total / 2]);
     }
-    Record(state, std::string("cat ") + Encoding(binary), FileSize(BenchFile(binary)), start);
+    Record(state, "read(2)", size, start);
+}
+
+void BM_ReadAscii(benchmark::State& state)
+{
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Read(AsciiFile()));
+    Record(state, "read ascii", FileSize(AsciiFile()), start);
 }
 
 // The numbers of the ASCII file (every unquoted value that starts with a
 // digit or a sign) as one comma-separated text.
 std::string NumbersOfAsciiFile()
 {
-    const std::string text = ReadWhole(BenchFile(false));
+    const std::string text = ReadWhole(AsciiFile());
     std::string numbers;
     numbers.reserve(text.size());
     size_t i = 0;
@@ -314,7 +566,6 @@ std::string NumbersOfAsciiFile()
 // Anchor of the ASCII read: from_chars over the same numbers in memory.
 void BM_FromChars(benchmark::State& state)
 {
-    EnsureFile(false);
     const std::string numbers = NumbersOfAsciiFile();
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
@@ -329,67 +580,24 @@ void BM_FromChars(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    Record(state, "from_chars", FileSize(BenchFile(false)), start);
+    Record(state, "from_chars", FileSize(AsciiFile()), start);
 }
 
-// Anchor of the binary write: the same bytes with one unbuffered write.
-void BM_WriteSyscall(benchmark::State& state)
-{
-    EnsureFile(true);
-    const std::string bytes = ReadWhole(BenchFile(true));
-    const std::string path = BenchFile(true) + ".copy";
-    const Clock::time_point start = Clock::now();
-    for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) {
-            state.SkipWithError("the copy cannot be created");
-            break;
-        }
-        std::setvbuf(file, nullptr, _IONBF, 0);
-        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
-        std::fclose(file);
-    }
-    Record(state, "write(2)", static_cast<int64_t>(bytes.size()), start);
-    std::remove(path.c_str());
-}
-
-BENCHMARK_CAPTURE(BM_Write, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteSyscall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Read, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Cat, binary, true)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Write, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Read, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadSyscall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadScaled)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(4);
+BENCHMARK(BM_ReadScaled)->Unit(benchmark::kMillisecond)->Arg(kLargeFactor)->Iterations(4);
+BENCHMARK(BM_ReadAscii)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK_CAPTURE(BM_Cat, ascii, false)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// --- summary ----------------------------------------------------------------------
-
-double Rate(const std::string& name)
-{
-    const auto it = gRates.find(name);
-    return it == gRates.end() ? 0.0 : it->second / 1e6; // MB/s
-}
-
-// A rate of ours (named `name`, measured as `figure`) beside its anchor's.
-void PrintRate(const char* label, const char* name, const char* figure, const char* anchorName, const char* anchor)
-{
-    bench::PrintTarget(label, {name, Rate(figure)}, {anchorName, Rate(anchor)}, "MB/s", 0, bench::AtLeast(0.5));
-}
-
-void PrintSummary()
-{
-    std::printf("\nSummary (MB/s of the file, this run; each figure beside its anchor):\n");
-    PrintRate("binary read", "reader", "read binary", "cat", "cat binary");
-    PrintRate("ascii read", "reader", "read ascii", "from_chars", "from_chars");
-    PrintRate("binary write", "writer", "write binary", "write(2)", "write(2)");
-    if (Rate("write ascii") > 0)
-        std::printf("  %-13s %8.0f MB/s   (no target; cat of the ASCII file %.0f MB/s)\n", "ascii write",
-                    Rate("write ascii"), Rate("cat ascii"));
-}
+// --- memory -----------------------------------------------------------------------
 
 // Bytes of heap the process holds (small blocks in use plus mapped large
 // blocks). Freed memory does not count, so the growth over a read is what
-// the reader holds; the file's own bytes (read into pages outside the heap) are added to it.
+// the reader holds; the file's own bytes (read into pages outside the heap)
+// are added to it.
 int64_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -402,54 +610,165 @@ void Probe()
     gPeak = std::max(gPeak, HeapBytes());
 }
 
-void ReportReadMemory(bool binary)
+// Held while reading: the reader's heap growth plus the file's bytes.
+void MeasureReadMemory(const std::string& path, const char* name)
 {
-    EnsureFile(binary);
     const int64_t before = HeapBytes();
     gPeak = before;
     {
         YMoxFieldFile f;
-        f.ProjectOpen(BenchFile(binary).c_str());
+        if (!f.ProjectOpen(path.c_str()))
+            Fail("open", f);
         Probe();
         ReadScene(f, Probe);
         Probe();
     }
-    const double size = static_cast<double>(FileSize(BenchFile(binary)));
-    const double heap = static_cast<double>(gPeak - before);
-    // Held while reading: the reader's heap growth plus the file's bytes.
-    bench::PrintTarget((std::string(Encoding(binary)) + " memory").c_str(), {"heap + file", (heap + size) / 1e6},
-                       {"file", size / 1e6}, "MB", 1, bench::AtMost(2));
+    gRates[name] = static_cast<double>(gPeak - before + FileSize(path));
 }
 
-// A tenth of the objects against all of them: linear growth gives about 10.
-void ReportScaling(bool binary)
+// --- the measuring children and the summary -------------------------------------------
+
+// One measurement: what a child runs, and the figures it reports.
+struct Step {
+    const char* filter; // benchmark name, or a memory step
+    std::vector<const char*> figures;
+};
+const Step kSteps[] = {
+    {"BM_WriteBinary/", {"write binary"}},
+    {"BM_WriteSyscall/", {"write(2)"}},
+    {"BM_ReadBinary/", {"read binary"}},
+    {"BM_ReadSyscall/", {"read(2)"}},
+    {"BM_ReadScaled/1/", {"read binary 1x"}},
+    {"BM_ReadScaled/16/", {"read binary 16x"}},
+    {"BM_ReadAscii/", {"read ascii"}},
+    {"BM_FromChars/", {"from_chars"}},
+    {"memory", {"binary memory", "ascii memory"}},
+};
+
+// In a child: the measurement asked for, each figure printed as "@<name>=<value>".
+int RunChild(int argc, char** argv)
 {
-    const int small = kObjects / 10;
-    const double writeSmall = bench::BestOf(3, [&] { Write(binary, small); });
-    const double writeFull = bench::BestOf(3, [&] { Write(binary, kObjects); });
-    const double readSmall = bench::BestOf(3, [&] { benchmark::DoNotOptimize(Read(binary, small)); });
-    const double readFull = bench::BestOf(3, [&] { benchmark::DoNotOptimize(Read(binary, kObjects)); });
-    const std::string encoding = Encoding(binary);
-    bench::PrintTarget((encoding + " write").c_str(), {"10x file", writeFull}, {"1x file", writeSmall}, "s", 3,
-                       bench::AtMost(12));
-    bench::PrintTarget((encoding + " read").c_str(), {"10x file", readFull}, {"1x file", readSmall}, "s", 3,
-                       bench::AtMost(12));
-    std::remove(BenchFile(binary, small).c_str());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (std::getenv("MOX_FIELDFILE_BENCH_MEMORY")) {
+        MeasureReadMemory(BinaryFile(), "binary memory");
+        MeasureReadMemory(AsciiFile(), "ascii memory");
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    for (const auto& rate : gRates)
+        std::printf("@%s=%.17g\n", rate.first.c_str(), rate.second);
+    return 0;
+}
+
+// Runs one step in a fresh process; its figures into results.
+void RunStep(const std::string& self, const Step& step, std::map<std::string, std::vector<double>>& results)
+{
+    const bool memory = std::strcmp(step.filter, "memory") == 0;
+    const std::string command = std::string(kChildVariable) + "='" + gPrefix + "' " +
+                                (memory ? "MOX_FIELDFILE_BENCH_MEMORY=1 " : "") + "'" + self + "'" +
+                                " --benchmark_filter='^" + (memory ? "none$" : std::string(step.filter) + ".*$") +
+                                "' 2>&1";
+    std::FILE* child = popen(command.c_str(), "r");
+    if (!child)
+        return;
+    char line[512];
+    while (std::fgets(line, sizeof line, child)) {
+        if (line[0] != '@')
+            continue;
+        char* equals = std::strchr(line, '=');
+        if (!equals)
+            continue;
+        *equals = 0;
+        results[line + 1].push_back(std::strtod(equals + 1, nullptr));
+    }
+    pclose(child);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void PrintSummary(const std::map<std::string, std::vector<double>>& results, int rounds)
+{
+    auto get = [&](const char* name) {
+        const auto it = results.find(name);
+        return it == results.end() ? 0.0 : Median(it->second);
+    };
+    const double mb = 1e6;
+    std::printf("\nSummary (medians of %d rounds, each figure measured in a fresh process beside its anchor):\n",
+                rounds);
+    bench::PrintTarget("binary read", {"reader", get("read binary") / mb}, {"read(2)", get("read(2)") / mb}, "MB/s",
+                       0, bench::AtLeast(0.5));
+    bench::PrintTarget("ascii read", {"reader", get("read ascii") / mb}, {"from_chars", get("from_chars") / mb},
+                       "MB/s", 0, bench::AtLeast(0.5));
+    bench::PrintTarget("binary write", {"writer", get("write binary") / mb}, {"write(2)", get("write(2)") / mb},
+                       "MB/s", 0, bench::AtLeast(0.5));
+    // Time of one read: bytes over rate.
+    const double small = static_cast<double>(FileSize(BinaryFile()));
+    const double large = static_cast<double>(FileSize(LargeFile()));
+    if (get("read binary 1x") > 0 && get("read binary 16x") > 0)
+        bench::PrintTarget("binary 16x", {"16x file", large / get("read binary 16x")},
+                           {"1x file", small / get("read binary 1x")}, "s", 3, bench::AtMost(18));
+    bench::PrintTarget("binary memory", {"heap + file", get("binary memory") / mb}, {"file", small / mb}, "MB", 1,
+                       bench::AtMost(2));
+    bench::PrintTarget("ascii memory", {"heap + file", get("ascii memory") / mb},
+                       {"file", static_cast<double>(FileSize(AsciiFile())) / mb}, "MB", 1, bench::AtMost(2));
+    std::printf("  files: binary %.1f MB, binary 16x %.1f MB, ascii %.1f MB\n", small / mb, large / mb,
+                static_cast<double>(FileSize(AsciiFile())) / mb);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::RunBenchmarks(argc, argv, [] {
-        PrintSummary();
-        if (std::getenv("MOX_BENCH_SUMMARY_ONLY") == nullptr) {
-            ReportReadMemory(true);
-            ReportReadMemory(false);
-            ReportScaling(true);
-            ReportScaling(false);
+    if (const char* prefix = std::getenv(kChildVariable)) {
+        gPrefix = prefix;
+        return RunChild(argc, argv);
+    }
+    // The parent: the files, then every step in a child, round after round.
+    std::string filter;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--benchmark_filter=", 19) == 0)
+            filter = argv[i] + 19;
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", argv[i]);
+            return 1;
         }
-        std::remove(BenchFile(true).c_str());
-        std::remove(BenchFile(false).c_str());
-    });
+    }
+    // MOX_FIELDFILE_BENCH_FILES names the files' prefix: they are kept, and
+    // used again when present (for profiling one child by hand).
+    const char* kept = std::getenv("MOX_FIELDFILE_BENCH_FILES");
+    gPrefix = kept ? kept : bench::ScratchFile("mox_scene");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const char* roundsText = std::getenv("MOX_BENCH_ROUNDS");
+    const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : 3);
+    if (!kept || FileSize(BinaryFile()) == 0)
+        WriteBinary(BinaryFile(), kObjects);
+    if (!kept || FileSize(LargeFile()) == 0)
+        WriteBinary(LargeFile(), kObjects * kLargeFactor);
+    if (!kept || FileSize(AsciiFile()) == 0)
+        WriteAscii(AsciiFile(), kObjects);
+    std::map<std::string, std::vector<double>> results;
+    for (int r = 0; r < rounds; ++r) {
+        for (const Step& step : kSteps) {
+            if (!filter.empty() && std::string(step.filter).find(filter) == std::string::npos)
+                continue;
+            RunStep(self, step, results);
+        }
+        std::printf("round %d done\n", r + 1);
+        std::fflush(stdout);
+    }
+    PrintSummary(results, rounds);
+    if (!kept)
+        for (const std::string& path : {BinaryFile(), LargeFile(), AsciiFile()})
+            std::remove(path.c_str());
+    return 0;
 }

@@ -6,13 +6,19 @@
 // merges layers.
 //
 //   FilterBench [--benchmark_filter=...]
+//   FilterBench --figure=key-reducer:<keys>|resample:<keys>
 //
 // After the runs the program prints, for each filter, its rate in keys per
 // second (keys of one curve) beside the anchor measured in the same run (one
 // plain pass that evaluates the same curve at every key time), and its
 // growth: the time at 1,000,000 keys over the time at 100,000 keys, which
 // must stay at most 12 (linear or n log n; a filter that moved the keys once
-// per removed or inserted key would show about 100).
+// per removed or inserted key would show about 100). Last, the key reducer
+// (precision 0.02) and the resample filter at one frame on one fresh noisy
+// curve of 1,000,000 keys and of ten times that, each run in fresh runs of
+// the program itself (--figure) so that first touch of memory and the
+// allocator count: the time at 10,000,000 keys at most twelve times the
+// time at 1,000,000.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -286,10 +292,64 @@ void PrintSummary()
     }
 }
 
+// --- growth figures, each in a fresh process ---------------------------------------------------
+
+// The key reducer at a precision of 0.02 and the resample filter at one
+// frame on one fresh noisy curve of n keys: the time of ten times the keys
+// beside the time at n.
+const char* const kGrowthFilters[] = {"key-reducer", "resample"};
+constexpr int kGrowthBase = 1000000;
+
+// One figure "<filter>:<keys>" in this process: the curve is made untimed,
+// the filter's run on it is timed.
+int RunFigure(const std::string& figure)
+{
+    const size_t colon = figure.find(':');
+    if (colon == std::string::npos)
+        return 1;
+    const std::string name = figure.substr(0, colon);
+    const int n = std::atoi(figure.c_str() + colon + 1);
+    if (n < 2)
+        return 1;
+    YFCurve curve;
+    Fill(curve, n, 17u, false);
+    const Clock::time_point start = Clock::now();
+    if (name == "key-reducer") {
+        YFCurveFilterKeyReducer f;
+        f.SetPrecision(0.02);
+        f.Apply(curve);
+    } else if (name == "resample") {
+        YFCurveFilterResample f;
+        f.Apply(curve);
+    } else {
+        return 1;
+    }
+    const double seconds = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(curve.KeyGetCount());
+    bench::PrintFigure(seconds);
+    return 0;
+}
+
+void PrintGrowthFigures()
+{
+    std::printf("\nGrowth at %d keys and ten times that (seconds, median of 3 fresh processes each; anchor: the "
+                "filter at %d keys)\n",
+                kGrowthBase, kGrowthBase);
+    for (const char* name : kGrowthFilters) {
+        const std::string base = std::string(name) + ":" + std::to_string(kGrowthBase);
+        const std::string large = std::string(name) + ":" + std::to_string(10 * kGrowthBase);
+        const std::vector<double> t = bench::MedianInFreshProcesses({base, large}, 3);
+        bench::PrintTarget(name, {"10M keys", t[1]}, {"1M keys", t[0]}, "s", 3, bench::AtMost(12));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const std::string figure = bench::FigureArgument(argc, argv);
+    if (!figure.empty())
+        return RunFigure(figure);
     return bench::RunBenchmarks(
         argc, argv,
         [] {
@@ -297,5 +357,8 @@ int main(int argc, char** argv)
             Sources(kLarge);
             Register();
         },
-        PrintSummary);
+        [] {
+            PrintSummary();
+            PrintGrowthFigures();
+        });
 }

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "animation/YFCurve.h"
@@ -41,17 +40,17 @@ YTime Offset(YTime t, int64_t delta)
 }
 
 // A plain auto key whose right parameter is not 0 and whose left one does
-// not cancel it has no written form that keeps it plain: it reads back
-// broken (its parameters, and so its shape, stay). A known, open fault
-// (open/fcurve/); with MOX_FUZZ_TOLERATE_AUTO_SIDES set (scripts/fuzz sets it
-// while the fault is open) that change is let pass.
-bool TolerateAutoSides(const YFCurve& written, int i, uint32_t readMode)
+// not cancel it is written with the letter that reads such a key as broken:
+// it comes back auto-break with the same parameters, and so the same shape
+// (the evaluations below check the shape).
+bool ReadsBackBroken(const YFCurve& written, const YFCurve& read, int i)
 {
-    static const bool tolerate = std::getenv("MOX_FUZZ_TOLERATE_AUTO_SIDES") != nullptr;
-    const YFCurveKey& k = written.GetKey(i);
-    return tolerate && i > 0 && k.GetTangentMode() == YFCurveKey::eTangentAuto &&
-           readMode == YFCurveKey::eTangentAutoBreak && k.GetDataFloat(0) != 0.0f &&
-           std::fabs(written.KeyGetRightAuto(i) + written.KeyGetLeftAuto(i)) > 0.001;
+    const YFCurveKey& a = written.GetKey(i);
+    const YFCurveKey& b = read.GetKey(i);
+    return i > 0 && a.GetTangentMode() == YFCurveKey::eTangentAuto &&
+           b.GetTangentMode() == YFCurveKey::eTangentAutoBreak && a.GetDataFloat(0) != 0.0f &&
+           std::fabs(written.KeyGetRightAuto(i) + written.KeyGetLeftAuto(i)) > 0.001 &&
+           SameFloat(a.GetDataFloat(0), b.GetDataFloat(0)) && SameFloat(a.GetDataFloat(1), b.GetDataFloat(1));
 }
 
 // Type 0 (no known type, as an unknown letter reads) is not written, and
@@ -182,7 +181,7 @@ void CheckSameCurve(YFCurve& written, YFCurve& read, const std::vector<YTime>& t
         if (a.GetInterpolation() == YFCurveKey::eInterpolationConstant && a.GetConstantMode() != b.GetConstantMode())
             Fail("a constant key's mode changed through a file");
         if (a.GetInterpolation() == YFCurveKey::eInterpolationCubic && a.GetTangentMode() != b.GetTangentMode() &&
-            !TolerateAutoSides(written, i, b.GetTangentMode())) {
+            !ReadsBackBroken(written, read, i)) {
             std::fprintf(stderr, "key %d\n", i);
             PrintKeys("written", written);
             PrintKeys("read", read);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         if (curve.RetrieveDefault(file, false, true) != 0)
             return 0;
-        file.ProjectClose();
+        static_cast<void>(file.ProjectClose());
     }
     moxfuzz::CheckCurve(curve);
     const std::vector<YTime> times = moxfuzz::CurveTimes(curve);

@@ -242,7 +242,7 @@ void ReadIntoTransform(const uint8_t* data, size_t size, YFCurveNode* ownWarp)
     WarpTable table(ownWarp, nullptr);
     for (int i = 0; i < kMaxTrees && YFCurveNode::RetrieveChild(file, top.get(), false, true, true); ++i) {
     }
-    file.ProjectClose();
+    static_cast<void>(file.ProjectClose());
     Exercise(top.get(), TreeTimes(top.get()));
 }
 

@@ -135,14 +135,14 @@ uint64_t WalkFile(YMoxFieldFile& f, size_t size)
     d.Add(f.CheckPassword("pw"));
     d.Add(f.CheckPassword("wrong"));
     Walk(f, 0, d, budget);
-    f.FinishSection();
+    static_cast<void>(f.FinishSection());
     const int sections = f.GetSectionCount();
     d.Add(static_cast<uint32_t>(sections));
     for (int s = 0; s < sections; ++s) {
         d.Add(static_cast<uint32_t>(f.GetSectionVersion(s + 1)));
         if (f.SelectAppendedSection(s)) {
             Walk(f, 0, d, budget);
-            f.FinishSection();
+            static_cast<void>(f.FinishSection());
         }
     }
     return d.value;
@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fromMemory = WalkFile(f, size);
         else
             CheckFailure(f);
-        f.ProjectClose();
+        static_cast<void>(f.ProjectClose());
     }
 
     // From a file, opened by scene name as a program opens it.
@@ -187,6 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         CheckFailure(f);
     }
-    f.ProjectClose();
+    static_cast<void>(f.ProjectClose());
     return 0;
 }

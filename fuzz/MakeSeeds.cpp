@@ -143,11 +143,11 @@ std::string MakeScene(const moxtest::TempDir& dir, const SceneKind& k, int model
         std::exit(1);
     }
     if (k.password)
-        f.WritePassword("pw");
+        static_cast<void>(f.WritePassword("pw"));
     WriteContent(f, models);
     if (k.appended) {
-        f.FinishSection();
-        f.AppendSection(false);
+        static_cast<void>(f.FinishSection());
+        static_cast<void>(f.AppendSection(false));
         f.FieldWriteBegin("Summary");
         f.FieldWriteInt(1);
         f.FieldWriteBlockBegin();

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YMemory.h"
+#include "kernel/YResult.h"
 #include "kernel/YString.h"
 
 // Segment: {first word, word count, reference count}, then the words.
@@ -131,11 +133,6 @@ void ReleaseDirectory(YBitSet::Directory* directory)
     for (int i = 0; i < directory->used; ++i)
         ReleaseSegment(directory->Slots()[i]);
     FreeBlock(directory);
-}
-
-int CountTrailingZeros(uint32_t word)
-{
-    return __builtin_ctz(word);
 }
 
 } // namespace
@@ -368,7 +365,7 @@ int YBitSet::GetCount() const
         for (int i = 0; i < mDirectory->used; ++i) {
             const Segment* segment = mDirectory->Slots()[i];
             for (int k = 0; k < segment->count; ++k)
-                count += __builtin_popcount(segment->Words()[k]);
+                count += ybits::PopCount32(segment->Words()[k]);
         }
     }
     mCount = static_cast<int>(count);
@@ -378,17 +375,17 @@ int YBitSet::GetCount() const
 int YBitSet::GetHighestBit() const
 {
     if (!mDirectory)
-        return -1;
+        return kNoIndex;
     for (int i = mDirectory->used - 1; i >= 0; --i) {
         const Segment* segment = mDirectory->Slots()[i];
         for (int k = segment->count - 1; k >= 0; --k) {
             const uint32_t word = segment->Words()[k];
             if (word)
                 return static_cast<int>((static_cast<int64_t>(segment->start) + k) * kWordBits + 31
-                                        - __builtin_clz(word));
+                                        - ybits::CountLeadingZeros32(word));
         }
     }
-    return -1;
+    return kNoIndex;
 }
 
 int64_t YBitSet::GetEndBit() const
@@ -490,14 +487,14 @@ int YBitSet::FindBit(int* out, const int* from, const int* to, const unsigned ch
     int dummy;
     if (!out)
         out = &dummy;
-    *out = -1;
+    *out = kNoIndex;
     const int64_t start = from && *from > 0 ? *from : 0;
     const int64_t last = to ? static_cast<int64_t>(*to) : GetEndBit() - 1;
     if (start > last)
-        return 1;
+        return kNotDone;
     if (!wanted) {
         *out = static_cast<int>(start);
-        return 0;
+        return kDone;
     }
 
     const bool wantSet = *wanted != 0;
@@ -508,13 +505,13 @@ int YBitSet::FindBit(int* out, const int* from, const int* to, const unsigned ch
     const bool fromHint = !wantSet && start <= hintBit;
     if (fromHint) {
         if (hintBit > last)
-            return 1;
+            return kNotDone;
         position = hintBit;
     }
     const int found = FindBitFrom(out, position, last, wantSet);
     if (fromHint) {
         // Every bit from the hint to the result (or to last) is set.
-        const int64_t firstUnknown = found == 0 ? *out : last + 1;
+        const int64_t firstUnknown = found == kDone ? *out : last + 1;
         mClearWordHint = static_cast<int>(firstUnknown >> kWordShift);
     }
     return found;
@@ -531,7 +528,7 @@ int YBitSet::FindBitFrom(int* out, int64_t position, int64_t last, bool wantSet)
             if (!wantSet) {
                 // A clear bit in the gap before this segment.
                 *out = static_cast<int>(position);
-                return 0;
+                return kDone;
             }
             position = segmentStartBit;
             if (position > last)
@@ -545,23 +542,23 @@ int YBitSet::FindBitFrom(int* out, int64_t position, int64_t last, bool wantSet)
             if (position > wordStartBit)
                 word &= ~uint32_t(0) << (position - wordStartBit);
             if (word) {
-                const int64_t found = wordStartBit + CountTrailingZeros(word);
+                const int64_t found = wordStartBit + ybits::CountTrailingZeros32(word);
                 if (found > last)
-                    return 1;
+                    return kNotDone;
                 *out = static_cast<int>(found);
-                return 0;
+                return kDone;
             }
             position = wordStartBit + kWordBits;
             if (position > last)
-                return 1;
+                return kNotDone;
         }
     }
     // Past the last segment every bit is clear.
     if (!wantSet && position <= last && position <= INT32_MAX) {
         *out = static_cast<int>(position);
-        return 0;
+        return kDone;
     }
-    return 1;
+    return kNotDone;
 }
 
 void YBitSet::ForEachBit(BitFunction function, const int* from, const int* to,

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel/YResult.h"
+
 namespace {
 
 // Blocks to hold when an array of blockCount blocks overflows. Small arrays
@@ -75,7 +77,7 @@ int YBlockArray::InsertAt(int index, const void* element)
         index = mCount;
     if (mCount >= GetCapacity() &&
         !ReallocBlocks(GrownBlockCount(mBlockCount, mBlockCount + 1, mBlockSize)))
-        return -1;
+        return kNoIndex;
     if (index < mCount)
         std::memmove(GetElement(index + 1), GetElement(index), Bytes(mCount - index));
     std::memcpy(GetElement(index), element, mElementSize);

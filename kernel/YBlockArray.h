@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "kernel/YResult.h"
+
 class YBlockArray {
 public:
     // A block size below 1 becomes 1.
@@ -170,28 +172,28 @@ public:
     T GetLast() const { return GetAtValue(mCount - 1); }
     void SetLast(T value) { SetAt(mCount - 1, value); }
 
-    int Find(T value) const { return FindAfter(-1, value); }
+    int Find(T value) const { return FindAfter(kNoIndex, value); }
     // First equal element from index + 1 upward; any index is accepted.
     int FindAfter(int index, T value) const
     {
         if (index >= mCount)
-            return -1;
+            return kNoIndex;
         const T* data = GetArray();
         for (int i = index < 0 ? 0 : index + 1; i < mCount; ++i)
             if (data[i] == value)
                 return i;
-        return -1;
+        return kNoIndex;
     }
     // First equal element from index - 1 downward to 0; any index is accepted.
     int FindBefore(int index, T value) const
     {
         if (index <= 0)
-            return -1;
+            return kNoIndex;
         const T* data = GetArray();
         for (int i = (index > mCount ? mCount : index) - 1; i >= 0; --i)
             if (data[i] == value)
                 return i;
-        return -1;
+        return kNoIndex;
     }
 
     T* GetArray() { return reinterpret_cast<T*>(mData); }

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "kernel/YBlockArray.h"
+#include "kernel/YListenerList.h"
 
 // Base of every object whose member functions are registered as callbacks.
 class YCallbackTarget {
@@ -102,26 +102,7 @@ private:
         uint32_t mask;
     };
 
-    // A running walk, on the stack of Fire, FireMasked or Drain. Walks of one
-    // list form a chain (innermost first) that every change adjusts.
-    struct Walk {
-        Walk* outer;
-        YCallbackList* list; // null once the list is destroyed
-        int current;
-        int lower;
-    };
+    static void Delete(Entry& entry);
 
-    enum class WalkKind { kFire, kMasked };
-
-    int Insert(Entry* entry);
-    // Takes the entry at index out of the array and adjusts the walks; the
-    // caller deletes it.
-    Entry* Detach(int index);
-    static void Delete(Entry* entry);
-    void WalkEntries(WalkKind kind, YCallbackSender sender, YEventRecord* event, uint32_t mask);
-    void Push(Walk& walk);
-    void Pop(Walk& walk);
-
-    YTypedArray<Entry*> mEntries; // index 0 newest, last index oldest
-    Walk* mWalks = nullptr;       // innermost running walk
+    YListenerList<Entry> mEntries; // oldest first
 };

@@ -198,3 +198,11 @@ void ReleaseEventGlobals()
     gDeferredCallsAvailable = false;
     delete calls;
 }
+
+void ResetEventGlobals()
+{
+    ReleaseEventGlobals();
+    gChannelsAvailable = true;
+    gPostedEventsAvailable = true;
+    gDeferredCallsAvailable = true;
+}

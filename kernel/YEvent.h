@@ -98,3 +98,6 @@ void FlushPostedEvents();
 // Destroys the posted-event list, the channel map and the deferred-call list
 // for good.
 void ReleaseEventGlobals();
+// Destroys them as ReleaseEventGlobals does, then lets the getters make them
+// again (process-state reset for tests).
+void ResetEventGlobals();

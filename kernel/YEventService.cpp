@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "kernel/YResult.h"
+
 namespace {
 
 YEventService* gService = nullptr;
@@ -60,6 +62,12 @@ void YEventService::Destroy()
     gService = nullptr;
 }
 
+void YEventService::Reset()
+{
+    Destroy();
+    gServiceAvailable = true;
+}
+
 void* YEventService::QueryInterface(int id, intptr_t)
 {
     switch (id) {
@@ -81,17 +89,17 @@ void YEventService::Release()
 int YEventService::AddListener(int eventId, YCallbackTarget* user, YCallback callback, uint32_t)
 {
     if (eventId != kEventId || !user || !callback)
-        return 1;
+        return kNotDone;
     mListeners.Add(user, callback);
-    return 0;
+    return kDone;
 }
 
 int YEventService::RemoveListener(int eventId, YCallbackTarget* user, YCallback callback)
 {
     if (eventId != kEventId)
-        return 1;
+        return kNotDone;
     mListeners.Remove(user, callback);
-    return 0;
+    return kDone;
 }
 
 void YEventService::FireEvent(void* object, int32_t value)

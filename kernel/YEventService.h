@@ -60,6 +60,9 @@ public:
     static void Unsubscribe(YCallbackTarget* user, YCallback callback);
     // Releases the service and forgets it for good.
     static void Destroy();
+    // Releases the service and lets Get make a new one (process-state reset
+    // for tests).
+    static void Reset();
 
     void* QueryInterface(int id, intptr_t word) override;
     // Deletes the service.

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YString.h"
 
 class YFile {
@@ -40,9 +41,9 @@ public:
     // line-end translation on this platform. An open file is closed first. The
     // name is recorded also when the open fails. A folder is not a file: its
     // open fails.
-    virtual bool Open(const char* name, const char* mode);
+    [[nodiscard]] virtual bool Open(const char* name, const char* mode);
     // Kind 0 "r", 1 "w", 2 "w+", 3 "a" (others refused), binary or text.
-    virtual bool Open(const char* name, int kind, bool text);
+    [[nodiscard]] virtual bool Open(const char* name, int kind, bool text);
     // Closes the stream. False when buffered data could not be written out
     // (disk full, failed device): a write that did not land is not success.
     // Closing a closed file does nothing and answers true.
@@ -78,7 +79,7 @@ public:
     // system unchanged, so Seek(2, n) goes to size + n: pass a negative n to
     // land before the end. The memory file differs on purpose: its Seek(2, n)
     // goes to size - n (see YMemoryFile::Seek). True when the stream moved.
-    virtual bool Seek(int origin, int64_t offset);
+    [[nodiscard]] virtual bool Seek(int origin, int64_t offset);
     virtual int64_t Tell();
     virtual bool SeekSet(int64_t offset);
     virtual bool IsOpen() const;
@@ -92,15 +93,11 @@ public:
     // "C" locale. The result is the number of bytes stored; it is below the
     // formatted length when the write fell short, and -1 when the text could
     // not be formatted. 0 on a closed file.
-    virtual int64_t Printf(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-        ;
+    virtual int64_t Printf(const char* format, ...) Y_PRINTF_FORMAT(2, 3);
     virtual int64_t VPrintf(const char* format, va_list args);
     // Sets the file's length (flushing first). 0 on success, -1 on failure or
     // when the file is not open.
-    virtual int Truncate(int64_t size);
+    [[nodiscard]] virtual int Truncate(int64_t size);
 
     // Wider typed reads for binary formats, same rules as ReadInt32.
     virtual int64_t ReadInt64(int64_t* value, bool swap);
@@ -116,17 +113,17 @@ public:
     bool WriteUInt32(uint32_t value, bool swap);
     bool WriteInt64(int64_t value, bool swap);
     bool WriteUInt64(uint64_t value, bool swap);
-    bool WriteFloat(float value, bool swap);
-    bool WriteDouble(double value, bool swap);
-    bool WriteChar(char value);
+    [[nodiscard]] bool WriteFloat(float value, bool swap);
+    [[nodiscard]] bool WriteDouble(double value, bool swap);
+    [[nodiscard]] bool WriteChar(char value);
 
     // Pushes buffered output to the system. False when that failed.
-    bool Flush();
+    [[nodiscard]] bool Flush();
 
     // Takes over an open stream (the temporary-file functions use it to hand
     // out a file they created exclusively); the file object owns and closes it
     // from now on. An open file is closed first. False for a null stream.
-    bool AdoptStream(std::FILE* stream, const char* name);
+    [[nodiscard]] bool AdoptStream(std::FILE* stream, const char* name);
 
 protected:
     // What fetching the bytes of one typed read gave.
@@ -164,7 +161,7 @@ public:
     using YFile::Open;
     // Attaches a block of size bytes, position 0. A null block or a negative
     // size is refused and nothing changes. A previous block is just dropped.
-    virtual bool Open(void* block, int64_t size);
+    [[nodiscard]] virtual bool Open(void* block, int64_t size);
     // Detaches the block (untouched). False when a write had been cut short.
     bool Close() override;
 
@@ -194,8 +191,8 @@ public:
     int64_t VPrintf(const char* format, va_list args) override;
 
     // A memory file has no name on disk: these do nothing and answer false.
-    virtual bool Rename(const char* oldName, const char* newName);
-    virtual bool Remove(const char* name, int32_t a, int32_t b);
+    [[nodiscard]] virtual bool Rename(const char* oldName, const char* newName);
+    [[nodiscard]] virtual bool Remove(const char* name, int32_t a, int32_t b);
 
     // The attached block, its size and the position (for callers that hand
     // the written bytes on).

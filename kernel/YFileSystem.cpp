@@ -320,7 +320,8 @@ bool CreateTemporaryFile(YFile& file, const char* folder, const char* prefix, co
     std::string name;
     std::FILE* stream = CreateExclusive(folder, prefix, suffix, &name);
     if (!stream) {
-        file.AdoptStream(nullptr, "");
+        // Closes whatever the file held; with no stream the answer is false.
+        static_cast<void>(file.AdoptStream(nullptr, ""));
         return false;
     }
     return file.AdoptStream(stream, name.c_str());

@@ -43,10 +43,10 @@ public:
     // folder part is normalised (CleanPath; a "\" separates too). False when
     // the folder cannot be read, the path climbs above its root or no entry
     // matches. An open scan is closed first.
-    bool Open(const char* path);
+    [[nodiscard]] bool Open(const char* path);
     // Creates the folder (its CleanPath form, one level; an existing folder
     // is fine), then Open with the path as given.
-    bool OpenCreate(const char* path);
+    [[nodiscard]] bool OpenCreate(const char* path);
     // Moves to the next matching entry; false at the end.
     bool Next();
     void Close();
@@ -79,25 +79,25 @@ private:
 // subfolder, could not be read, or the path climbs above its root). Links inside are removed as links:
 // their targets are never touched. The scanner argument is accepted for
 // callers that keep one; it is not used.
-int DeleteFolder(YDirIterator& scanner, const char* path);
+[[nodiscard]] int DeleteFolder(YDirIterator& scanner, const char* path);
 int DeleteFolder(const char* path);
 // Empties and removes a folder; with recursive its subfolders go too
 // (without following links), otherwise they stay and the folder with them.
 // The path is normalised first, as for DeleteFolder. True when the folder
 // could NOT be removed.
-bool DeleteFolderTree(const char* path, bool recursive);
+[[nodiscard]] bool DeleteFolderTree(const char* path, bool recursive);
 // True when the folder cannot be read or holds nothing but "." and "..".
 bool IsFolderEmpty(const char* path);
 // Creates every missing folder of the path's folder part; the text after the
 // last separator is a file name and is not created ("x/y/" creates x and
 // x/y). True when the folder exists afterwards. Drive and network paths
 // written on Windows cannot be made here: false.
-bool CreateFolderPath(const char* path);
+[[nodiscard]] bool CreateFolderPath(const char* path);
 
 // The temporary folder with a trailing "/": $TMPDIR, else "/tmp". Writes it
 // into buffer and returns its length; 0 (nothing written) when it does not
 // fit in size bytes with its terminator.
-int GetTemporaryFolder(int size, char* buffer);
+[[nodiscard]] int GetTemporaryFolder(int size, char* buffer);
 YString GetTemporaryFolder();
 // Creates a new, empty file exclusively (mode 0600, never an existing or
 // predictable name) in folder (the temporary folder when null or empty),
@@ -108,7 +108,7 @@ YString MakeTemporaryFileName(const char* folder, const char* prefix,
                               const char* suffix = nullptr);
 // The same, but the new file is handed over open for reading and writing
 // ("w+b") in file, whose GetFileName is the new name. False on failure.
-bool CreateTemporaryFile(YFile& file, const char* folder, const char* prefix,
+[[nodiscard]] bool CreateTemporaryFile(YFile& file, const char* folder, const char* prefix,
                          const char* suffix = nullptr);
 
 // False for null and the empty text; otherwise true when the path is a
@@ -128,9 +128,9 @@ bool IsHiddenPath(const char* path);
 // only when every byte read was written and the destination was closed
 // cleanly; false also for an empty source (the destination is then empty)
 // and when both name the same file (which is left alone).
-bool CopyFileContents(const char* destination, const char* source);
+[[nodiscard]] bool CopyFileContents(const char* destination, const char* source);
 // Renames (an existing destination is replaced). True when it FAILED.
-bool RenameFile(const char* oldPath, const char* newPath);
+[[nodiscard]] bool RenameFile(const char* oldPath, const char* newPath);
 // Size in bytes; 0 when the status cannot be read.
 int64_t GetFileSizeBytes(const char* path);
 // Last modification, seconds since 1970-01-01 UTC; 0 when unknown.

@@ -23,6 +23,12 @@ constexpr uint16_t kCompressionDeflate = COMPRESSION_ADOBE_DEFLATE; // 8
 constexpr uint16_t kPhotometricRGB = PHOTOMETRIC_RGB;               // 2
 constexpr uint16_t kPhotometricYCbCr = PHOTOMETRIC_YCBCR;           // 6
 
+// A writer's temporary file beside its target: the prefix, the writer's
+// number, then the tail with its six random characters.
+const char* const kTemporaryPrefix = ".tiff-";
+const char* const kTemporaryTail = "-??????.tmp";
+const char* const kTemporarySuffix = ".tmp";
+
 // Largest number of bytes a compressed strip may expand to per byte of file.
 // LZW, the most expanding of the codecs read, stays below this; a header
 // that claims more pixels than its file could ever decode to is refused
@@ -333,8 +339,13 @@ bool WriteTiffImage(const YString& path, bool deflate, YImage& image)
     if (IsFileReadOnly(path))
         return Fail(image, YImage::eOpenFailed, kWhat, path, "the file is read-only");
     const YString folder = GetFolderPath(path);
-    const YString temporary =
-        MakeTemporaryFileName(folder.IsEmpty() ? "." : folder.Buffer(), ".tiff-", ".tmp");
+    const char* const folderName = folder.IsEmpty() ? "." : folder.Buffer();
+    // The temporary file is named ".tiff-<writer>-XXXXXX.tmp", so that a
+    // later write into the folder can tell the temporaries of writers killed
+    // midway, and remove them, from those of writers still at work.
+    platform::FsRemoveEndedWritersTemporaries(folderName, kTemporaryPrefix, kTemporaryTail);
+    const std::string prefix = kTemporaryPrefix + std::to_string(platform::FsWriterNumber()) + "-";
+    const YString temporary = MakeTemporaryFileName(folderName, prefix.c_str(), kTemporarySuffix);
     if (!temporary.IsOk())
         return Fail(image, YImage::eOpenFailed, kWhat, path, "no temporary file beside it");
 

@@ -6,6 +6,7 @@
 
 #include "kernel/YAscii.h"
 #include "kernel/YLazySort.h"
+#include "kernel/YResult.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ int YNameMap::Clear()
     mCount = 0;
     mBlockCount = 0;
     mSortedCount = 0;
-    return 0;
+    return kDone;
 }
 
 int YNameMap::Add(const char* name, void* value)
@@ -98,12 +99,12 @@ int YNameMap::Locate(const char* name) const
     if (at < mSortedCount && Compare(mItems[at].name, name) == 0)
         return at;
     if (mSortedCount == mCount)
-        return -1;
+        return kNoIndex;
     const uint32_t hash = NameHash(name);
     for (int i = mSortedCount; i < mCount; ++i)
         if (mItems[i].hash == hash && Compare(mItems[i].name, name) == 0)
             return i;
-    return -1;
+    return kNoIndex;
 }
 
 void* YNameMap::Find(const char* name, int* index)

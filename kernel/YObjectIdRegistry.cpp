@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "kernel/YResult.h"
+
 namespace {
 
 YObjectIdRegistry* sCurrentRegistry = nullptr;
@@ -17,11 +19,11 @@ int TakeLowestFreeId(YBitSet& set, int limit)
     if (set.FindBit(&id, nullptr, nullptr, &clear) != 0) {
         const int highest = set.GetHighestBit();
         if (highest == INT32_MAX)
-            return -1;
+            return kNoIndex;
         id = highest + 1;
     }
     if (id > limit || !set.SetBit(id))
-        return -1;
+        return kNoIndex;
     return id;
 }
 
@@ -45,10 +47,10 @@ int AssignIn(YBitSet& ids, YTypedArray<T>& table, T value, int limit)
 {
     const int id = TakeLowestFreeId(ids, limit);
     if (id < 0)
-        return -1;
+        return kNoIndex;
     if (!StoreAt(table, id, value)) {
         ids.ClearBit(id);
-        return -1;
+        return kNoIndex;
     }
     return id;
 }
@@ -138,7 +140,7 @@ int YObjectIdRegistry::AssignId(YObjectIdClient& object)
 
     const int id = AssignObjectId(object.GetIdObject());
     if (id < 0)
-        return -1;
+        return kNoIndex;
     object.SetIdRegistration(this, id);
 
     const int count = object.GetIdPropertyCount();

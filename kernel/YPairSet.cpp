@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kernel/YLazySort.h"
+#include "kernel/YResult.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ void YPairSet::Clear()
 int YPairSet::Add(void* key, void* value)
 {
     if (!ylazysort::EnsureRoom(mItems, mCount, mBlockCount, mBlockSize))
-        return 1;
+        return kNotDone;
     mItems[mCount].key = key;
     mItems[mCount].value = value;
     ++mCount;
-    return 0;
+    return kDone;
 }
 
 void YPairSet::Sort()
@@ -88,7 +89,7 @@ int YPairSet::Locate(const void* key)
     for (int i = mSortedCount; i < mCount; ++i)
         if (mItems[i].key == key)
             return i;
-    return -1;
+    return kNoIndex;
 }
 
 void* YPairSet::Get(const void* key, int* index)
@@ -112,16 +113,16 @@ int YPairSet::SetValue(const void* key, void* value)
 {
     const int at = Locate(key);
     if (at < 0)
-        return 1;
+        return kNotDone;
     mItems[at].value = value;
-    return 0;
+    return kDone;
 }
 
 int YPairSet::Remove(const void* key)
 {
     const int at = Locate(key);
     if (at < 0 || !mItems[at].value)
-        return 1;
+        return kNotDone;
     return RemoveAt(at);
 }
 
@@ -136,15 +137,15 @@ int YPairSet::RemoveValue(const void* value)
     const bool removed = kept != mCount;
     mCount = kept;
     mSortedCount = kept;
-    return removed ? 0 : 1;
+    return removed ? kDone : kNotDone;
 }
 
 int YPairSet::RemoveAt(int index)
 {
     if (index < 0 || index >= mCount)
-        return 1;
+        return kNotDone;
     ylazysort::EraseAt(mItems, index, mCount, mSortedCount);
-    return 0;
+    return kDone;
 }
 
 void* YPairSet::GetFromIndex(int index, void** key)
@@ -165,5 +166,5 @@ int YPairSet::SwapKeysAndValues()
         std::swap(mItems[i].key, mItems[i].value);
     mSortedCount = 0;
     Sort();
-    return 0;
+    return kDone;
 }

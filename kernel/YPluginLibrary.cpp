@@ -6,6 +6,7 @@
 
 #include "kernel/YFileSystem.h"
 #include "kernel/YNotifierAccess.h"
+#include "kernel/YResult.h"
 #include "platform/DynamicLibrary.h"
 
 const char* const kLibraryInitExport = "LIBRARY_INIT";
@@ -86,7 +87,7 @@ int LoadPluginLibrary(const char* path, intptr_t argument)
     CurrentLibraryPath() = path ? path : "";
     void* library = platform::DlOpen(path);
     if (!library)
-        return 1;
+        return kNotDone;
     const YLibraryEntry init = AsEntry(platform::DlSymbol(library, kLibraryInitExport));
     return init ? init(argument) : 1;
 }
@@ -143,10 +144,10 @@ int UnloadLibraryByName(const char* path)
     // held elsewhere, never one that does not exist.
     void* library = platform::DlOpen(path, true);
     if (!library)
-        return 1;
+        return kNotDone;
     platform::DlClose(library);
     platform::DlClose(library);
-    return 0;
+    return kDone;
 }
 
 // --- library records -----------------------------------------------------------------

@@ -32,7 +32,7 @@ public:
     YRegistry& operator=(const YRegistry&) = delete;
 
     // Connects to a predefined hive; machine null means this computer.
-    bool Connect(platform::RegKey hive, const char* machine = nullptr);
+    [[nodiscard]] bool Connect(platform::RegKey hive, const char* machine = nullptr);
     // Closes the sub key, then the hive; resets every member on success.
     bool Close();
     // Empties the strings and zeroes handles and counters; closes nothing.
@@ -42,28 +42,28 @@ public:
     // security attributes are accepted for the interface's sake and not
     // used. disposition (may be null) receives platform::kRegCreatedNewKey
     // or platform::kRegOpenedExistingKey.
-    bool CreateKey(const char* path, const char* className = nullptr, uint32_t options = 0,
+    [[nodiscard]] bool CreateKey(const char* path, const char* className = nullptr, uint32_t options = 0,
                    uint32_t access = platform::kRegKeyAllAccess, const void* security = nullptr,
                    uint32_t* disposition = nullptr);
     // Opens a sub key, then reads its information.
-    bool OpenKey(const char* path, uint32_t access = platform::kRegKeyRead);
+    [[nodiscard]] bool OpenKey(const char* path, uint32_t access = platform::kRegKeyRead);
     // Reads the open sub key's information into the counters and class name.
     bool QueryInfo();
 
     // The system's value query on the sub key (size in bytes, in and out).
-    bool ReadValue(const char* name, uint32_t* type, void* data, uint32_t* size);
+    [[nodiscard]] bool ReadValue(const char* name, uint32_t* type, void* data, uint32_t* size);
     // A DWORD value; value is unchanged on failure (a value of another type
     // or size fails with 1630).
-    bool ReadDword(const char* name, uint32_t* value);
+    [[nodiscard]] bool ReadDword(const char* name, uint32_t* value);
     // A string value (text up to its first zero byte); the string is emptied
     // on failure. Longer texts than the 2,048-byte buffer are read whole.
-    bool ReadString(const char* name, YString& value);
-    bool WriteDword(const char* name, uint32_t value);
-    bool WriteDword(const char* name, int value);
+    [[nodiscard]] bool ReadString(const char* name, YString& value);
+    [[nodiscard]] bool WriteDword(const char* name, uint32_t value);
+    [[nodiscard]] bool WriteDword(const char* name, int value);
     // Writes a string value of length + 1 bytes (the text and its zero).
-    bool WriteString(const char* name, const char* text);
-    bool WriteStringValue(const char* name, const char* text);
-    bool WriteValue(const char* name, uint32_t type, const void* data, uint32_t size);
+    [[nodiscard]] bool WriteString(const char* name, const char* text);
+    [[nodiscard]] bool WriteStringValue(const char* name, const char* text);
+    [[nodiscard]] bool WriteValue(const char* name, uint32_t type, const void* data, uint32_t size);
 
     // Enumeration of the open sub key's values and sub keys by index (past
     // the end: false with 259).

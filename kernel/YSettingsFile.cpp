@@ -309,8 +309,9 @@ const char* YSettingsFile::GetValue(const char* section, const char* key, const 
         CopyValue(mValue, defaultValue);
     std::string text;
     bool missing = false;
-    // A file too large to rewrite is still read as far as it goes.
-    ReadText(&text, &missing);
+    // A file too large to rewrite is still read as far as it goes, and a
+    // file that cannot be read reads as empty: the value stays the default.
+    static_cast<void>(ReadText(&text, &missing));
     bool found = false;
     if (section && key) {
         bool inSection = false;
@@ -433,7 +434,9 @@ void YSettingsFile::Load()
         return;
     std::string text;
     bool missing = false;
-    ReadText(&text, &missing);
+    // A file that cannot be read (or only in part) fills the cache with what
+    // could be read: the cache then answers the defaults.
+    static_cast<void>(ReadText(&text, &missing));
     YNameMap* current = nullptr;
     ForEachLine(text, [&](std::string_view line) {
         const std::string_view meaning = Meaning(line);

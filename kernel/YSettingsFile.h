@@ -74,7 +74,7 @@ public:
     [[nodiscard]] bool SetValue(const char* section, const char* key, const char* value,
                                 const char* comment = nullptr);
     // True when the key exists; otherwise SetValue with the default.
-    bool GetOrSetDefault(const char* section, const char* key, const char* defaultValue,
+    [[nodiscard]] bool GetOrSetDefault(const char* section, const char* key, const char* defaultValue,
                          const char* comment);
     // Cached: empties the cache (written back at destruction); uncached:
     // replaces the file with an empty one. False when the file could not be
@@ -88,12 +88,12 @@ public:
 private:
     void BuildPaths(const char* name, const char* folder);
     void Load();
-    bool WriteBack();
+    [[nodiscard]] bool WriteBack();
     // Replaces the file's text through the backup file.
-    bool Commit(const std::string& text);
+    [[nodiscard]] bool Commit(const std::string& text);
     // The file's text; false when it is missing (missing set) or cannot be
     // read whole.
-    bool ReadText(std::string* text, bool* missing) const;
+    [[nodiscard]] bool ReadText(std::string* text, bool* missing) const;
     void FreeCache();
 
     YString mPath;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kernel/YAscii.h"
+#include "kernel/YResult.h"
 
 // Shared zero bytes. They are writable storage so that a caller writing a
 // terminator through the pointer view of an empty string does no harm, but
@@ -104,11 +105,11 @@ int YString::AllocBuffer(int64_t n, char** oldBlock)
     if (n == 0) {
         mData = mInline;
         mInline[0] = 0;
-        return 0;
+        return kDone;
     }
     if (n < 0 || n > kMaxLength) {
         mData = sInvalidSentinel;
-        return 1;
+        return kNotDone;
     }
     if (n + 1 <= kInlineSize) {
         mData = mInline;
@@ -116,21 +117,21 @@ int YString::AllocBuffer(int64_t n, char** oldBlock)
         char* block = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
         if (!block) {
             mData = sInvalidSentinel;
-            return 1;
+            return kNotDone;
         }
         mData = block;
     }
     mLength = static_cast<uint32_t>(n);
     mCapacity = static_cast<uint32_t>(n);
     mData[n] = 0;
-    return 0;
+    return kDone;
 }
 
 int YString::AssignBytes(const char* bytes, int64_t n)
 {
     if (!bytes) {
         MakeInvalid();
-        return 1;
+        return kNotDone;
     }
     // A part of our own inline text would be overwritten while it is copied
     // into the same buffer; take it aside first.
@@ -169,14 +170,14 @@ int YString::ConcatBytes(const char* a, int64_t na, const char* b, int64_t nb)
 int YString::AppendBytes(const char* bytes, int64_t n)
 {
     if (!IsOk())
-        return 1;
+        return kNotDone;
     if (n <= 0)
-        return 0;
+        return kDone;
     const int64_t len = mLength;
     const int64_t newLen = len + n;
     if (newLen > kMaxLength) {
         MakeInvalid();
-        return 1;
+        return kNotDone;
     }
     if (newLen <= static_cast<int64_t>(mCapacity) && mData != sEmptySentinel) {
         std::memmove(mData + len, bytes, static_cast<size_t>(n));
@@ -193,7 +194,7 @@ int YString::AppendBytes(const char* bytes, int64_t n)
         char* block = static_cast<char*>(std::realloc(mData, static_cast<size_t>(newLen) + 1));
         if (!block) {
             MakeInvalid();
-            return 1;
+            return kNotDone;
         }
         mData = block;
         std::memcpy(mData + len, aliased ? block + offset : bytes, static_cast<size_t>(n));
@@ -201,7 +202,7 @@ int YString::AppendBytes(const char* bytes, int64_t n)
         char* block = static_cast<char*>(std::malloc(static_cast<size_t>(newLen) + 1));
         if (!block) {
             MakeInvalid();
-            return 1;
+            return kNotDone;
         }
         // The inline text and any source inside it stay intact until here.
         std::memcpy(block, mData, static_cast<size_t>(len));
@@ -211,14 +212,14 @@ int YString::AppendBytes(const char* bytes, int64_t n)
     mLength = static_cast<uint32_t>(newLen);
     mCapacity = static_cast<uint32_t>(newLen);
     mData[newLen] = 0;
-    return 0;
+    return kDone;
 }
 
 int YString::CopyPart(YString& dest, int first, int count) const
 {
     if (!IsOk() || count < 0 || static_cast<uint32_t>(first) > mLength) {
         dest.MakeInvalid();
-        return 1;
+        return kNotDone;
     }
     int64_t remaining = static_cast<int64_t>(mLength) - first;
     int64_t n = count < remaining ? count : remaining;
@@ -517,7 +518,7 @@ int YString::Find(char c, int start) const
     uint32_t s = static_cast<uint32_t>(start) > mLength ? mLength : static_cast<uint32_t>(start);
     // The terminator takes part, so a search for the zero byte ends there.
     const void* p = std::memchr(mData + s, c, static_cast<size_t>(mLength - s) + 1);
-    return p ? static_cast<int>(static_cast<const char*>(p) - mData) : -1;
+    return p ? static_cast<int>(static_cast<const char*>(p) - mData) : kNoIndex;
 }
 
 int YString::ReverseFind(char c) const
@@ -528,20 +529,20 @@ int YString::ReverseFind(char c) const
         if (mData[i] == c)
             return static_cast<int>(i);
     }
-    return -1;
+    return kNoIndex;
 }
 
 int YString::FindOneOf(const char* set, int start) const
 {
     if (!set)
-        return -1;
+        return kNoIndex;
     ByteSet members(set);
     uint32_t s = static_cast<uint32_t>(start) > mLength ? mLength : static_cast<uint32_t>(start);
     for (uint32_t i = s; i < mLength; ++i) {
         if (members.Has(mData[i]))
             return static_cast<int>(i);
     }
-    return -1;
+    return kNoIndex;
 }
 
 int YString::Find(const char* pattern, int start) const
@@ -551,7 +552,7 @@ int YString::Find(const char* pattern, int start) const
     uint32_t s = static_cast<uint32_t>(start) > mLength ? mLength : static_cast<uint32_t>(start);
     std::string_view text(mData, mLength);
     size_t pos = text.find(pattern, s);
-    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+    return pos == std::string_view::npos ? kNoIndex : static_cast<int>(pos);
 }
 
 bool YString::FindAndReplace(const char* pattern, const char* replacement, int start)

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/YAscii.h"
+#include "kernel/YResult.h"
 
 // ---------------------------------------------------------------------------
 // YStringListBase
@@ -27,7 +28,7 @@ int YStringListBase::InsertAt(int index, const char* text, int userValue)
 {
     YStringListItem* item = new (std::nothrow) YStringListItem(text, userValue);
     if (!item)
-        return -1;
+        return kNoIndex;
     int used = mItems.InsertAt(index, item);
     if (used < 0)
         delete item;
@@ -182,7 +183,7 @@ int YStringList::Find(const char* text) const
         if (mItems[i]->mString.Compare(text) == 0)
             return i;
     }
-    return -1;
+    return kNoIndex;
 }
 
 int YStringList::FindUserValue(int value) const
@@ -192,7 +193,7 @@ int YStringList::FindUserValue(int value) const
         if (mItems[i]->mUserValue == value)
             return i;
     }
-    return -1;
+    return kNoIndex;
 }
 
 int YStringList::GetUserValueOf(const char* text) const
@@ -248,7 +249,7 @@ int YStringList::AddItem(YStringListItem* item)
 int YStringList::InsertItem(int index, YStringListItem* item)
 {
     if (!item)
-        return -1;
+        return kNoIndex;
     const int used = mItems.InsertAt(index, item);
     if (used < 0)
         delete item;
@@ -262,7 +263,7 @@ int YStringList::FindItem(const YStringListItem* item) const
         if (mItems[i] == item)
             return i;
     }
-    return -1;
+    return kNoIndex;
 }
 
 bool YStringList::RemoveItem(YStringListItem* item)

@@ -13,6 +13,7 @@
 
 #include "kernel/YFileSystem.h"
 #include "kernel/YPairSet.h"
+#include "kernel/YResult.h"
 #include "kernel/YSettingsFile.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -96,8 +97,10 @@ void DecidePortMode()
         return;
     gPortMode = PortMode::kDevices;
     YSettingsFile settings("@Application.txt", false);
-    settings.GetOrSetDefault("Serial Ports", "AvailablePorts", "Test",
-                             "Available option \"Test\" or list (ex: 1,3,4)");
+    // Writing the default is a courtesy to the user; when it fails the
+    // value read below is still "Test", the default.
+    static_cast<void>(settings.GetOrSetDefault("Serial Ports", "AvailablePorts", "Test",
+                                               "Available option \"Test\" or list (ex: 1,3,4)"));
     const YString value = settings.GetValue("Serial Ports", "AvailablePorts", "Test");
     if (value.CompareNoCase("Test") == 0)
         return;
@@ -254,12 +257,12 @@ YString GetComputerNameString()
 int GetOSVersionString(char* buffer, int size)
 {
     if (!buffer || size <= 0)
-        return 0;
+        return kDone;
     int major = 0;
     int minor = 0;
     platform::SysGetOSVersion(&major, &minor);
     std::snprintf(buffer, static_cast<size_t>(size), "%d.%2d", major, minor);
-    return 0;
+    return kDone;
 }
 
 int GetProcessorCount()
@@ -279,14 +282,25 @@ int GetSerialPortNumber(int index)
 {
     DecidePortMode();
     if (gPortMode == PortMode::kList)
-        return index >= 0 && index < static_cast<int>(gPortList.size()) ? gPortList[index] : -1;
+        return index >= 0 && index < static_cast<int>(gPortList.size()) ? gPortList[index] : kNoIndex;
     const std::vector<int> ports = ListDevicePorts();
-    return index >= 0 && index < static_cast<int>(ports.size()) ? ports[index] : -1;
+    return index >= 0 && index < static_cast<int>(ports.size()) ? ports[index] : kNoIndex;
 }
 
 void SetSerialDeviceFolder(const char* folder)
 {
     DeviceFolder() = folder && *folder ? folder : "/dev";
+}
+
+void ResetSystemValues()
+{
+    gFlag1 = false;
+    gFlag2 = false;
+    gCounter = 0;
+    gSystemText[0] = '\0';
+    gPortMode = PortMode::kUndecided;
+    gPortList.clear();
+    DeviceFolder() = "/dev";
 }
 
 void YDateTimeStamp::Clear()

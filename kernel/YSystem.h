@@ -40,6 +40,11 @@ bool IsAnySystemFlagSet();
 void ResetSystemCounter();
 bool IsSystemCounterPositive();
 
+// Puts the flags, the counter, the system text, the serial-port list (read
+// again on next use) and the device folder back to their start
+// (process-state reset for tests).
+void ResetSystemValues();
+
 // The process-wide text holds at most kSystemTextLength characters and always
 // ends with a terminator; a longer text is cut. Null sets the empty text.
 constexpr int kSystemTextLength = 1024;

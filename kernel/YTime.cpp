@@ -617,13 +617,14 @@ bool YTime::SetTimeString(const char* text, int mode, int protocol)
         return false;
     if (!ResolveMode(mode))
         return false;
-    // Checked before the length: minus infinity in format 6 of time codes
-    // is longer than any other text.
-    if (ReadInfinity(text, mTicks))
-        return true;
+    // The length is checked first, blanks included: a longer text is
+    // refused whatever it holds, also an infinity padded with blanks. Every
+    // printed infinity is shorter.
     const size_t length = std::strlen(text);
     if (length == 0 || length > kMaxTimeText)
         return false;
+    if (ReadInfinity(text, mTicks))
+        return true;
     if (ResolveProtocol(protocol) == eTimeCode)
         return SetTimeCodeText(text, mode);
     return SetFrameCountText(text, mode);

@@ -149,10 +149,10 @@ public:
     // Reads a time code or frame count; every text GetTimeString prints reads
     // back (the infinity texts as the infinities). False, time unchanged, for
     // a null or empty text, a text of 22 characters or more (longer than any
-    // printed text), a frame-count text without a leading integer, a text
-    // naming a time beyond the finite range (it never wraps round), or a mode
-    // outside 1 to 13.
-    bool SetTimeString(const char* text, int mode = eDefaultMode, int protocol = eDefaultProtocol);
+    // printed text, blanks counted, also around an infinity), a frame-count
+    // text without a leading integer, a text naming a time beyond the finite
+    // range (it never wraps round), or a mode outside 1 to 13.
+    [[nodiscard]] bool SetTimeString(const char* text, int mode = eDefaultMode, int protocol = eDefaultProtocol);
 
     // --- process-wide settings ------------------------------------------------
     static int GetGlobalTimeMode();
@@ -168,8 +168,8 @@ public:
 private:
     static constexpr uint64_t U(int64_t v) { return static_cast<uint64_t>(v); }
     static constexpr int64_t Wrap(uint64_t v) { return static_cast<int64_t>(v); }
-    bool SetTimeCodeText(const char* text, int mode);
-    bool SetFrameCountText(const char* text, int mode);
+    [[nodiscard]] bool SetTimeCodeText(const char* text, int mode);
+    [[nodiscard]] bool SetFrameCountText(const char* text, int mode);
 
     int64_t mTicks;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "kernel/YObjectNameAccess.h"
+#include "kernel/YResult.h"
 
 YUniqueNameList::YUniqueNameList() : mRecords(16) {}
 
@@ -65,6 +66,6 @@ const YString& YUniqueNameList::GetName(int index) const
 int YUniqueNameList::GetUseCount(int index) const
 {
     if (!mRecords.IsValidIndex(index))
-        return -1;
+        return kNoIndex;
     return mRecords.GetAtValue(index)->useCount;
 }

@@ -11,6 +11,7 @@
 
 #include "kernel/YNameMap.h"
 #include "kernel/YNumberText.h"
+#include "kernel/YProcessState.h"
 #include "kernel/YSettingsFile.h"
 #include "kernel/YTime.h"
 #include "object/YPropertyValueType.h"
@@ -30,6 +31,7 @@ constexpr int kRegistryBlock = 20;
 
 // Decimals of printed numbers; -1 until first needed.
 int gDecimals = -1;
+const bool kDecimalsReset = RegisterProcessStateReset("data-type decimals", [] { gDecimals = -1; });
 constexpr int kDefaultDecimals = 2;
 
 // The "Decimal" entry of section "NumericField" in "@Application.txt", as a

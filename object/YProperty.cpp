@@ -400,6 +400,9 @@ YPropertyDef& YProperty::OwnDefinition()
 
 void YProperty::ModifyDefinitionFlag(uint32_t bits, bool set)
 {
+    // Whether the record owns its name is its own bookkeeping, kept with
+    // the name it owns.
+    bits &= ~YPropertyDef::kOwnsName;
     if (((mDef->flags & bits) == bits && set) || (!(mDef->flags & bits) && !set))
         return;
     ChangeDefinition([&](YPropertyDef& def) { def.ModifyFlag(bits, set); });
@@ -585,6 +588,9 @@ bool YProperty::SetValue(const void*, int, YTime) { return false; }
 bool YProperty::CopyValue(YProperty* other)
 {
     if (!other || other == this || other->GetPropertyType() != GetPropertyType())
+        return false;
+    // Ids that name another C++ type than the properties hold copy nothing.
+    if (!StoresValueType() || !other->StoresValueType())
         return false;
     WithValueOf(GetPropertyType(), [&](auto& value) {
         other->GetValue(&value, 0, YTime());

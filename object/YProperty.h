@@ -204,8 +204,9 @@ public:
     // own, which it keeps (see YPropertyDef).
     YPropertyDef& GetDefinition() { return OwnDefinition(); }
     const YPropertyDef& GetDefinition() const { return *mDef; }
-    // Sets or clears definition flags (the property keeps sharing its
-    // definition with those of the same content).
+    // Sets or clears definition flags other than kOwnsName, which follows
+    // the name (the property keeps sharing its definition with those of
+    // the same content).
     void ModifyDefinitionFlag(uint32_t bits, bool set);
     // Makes the owner this property's owner (YPlug::AddChild), borrows the
     // name and keeps getter and setter (either may be empty).

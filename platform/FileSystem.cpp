@@ -1,13 +1,16 @@
 #include "platform/FileSystem.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -262,6 +265,70 @@ std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
     if (path)
         *path = buffer.data();
     return stream;
+}
+
+namespace {
+
+// Whether name is prefix, a writer's number and tail ('?' in tail: one ASCII
+// letter or digit); the number in *pid.
+bool ParseTemporaryName(const char* name, const char* prefix, const char* tail, pid_t* pid)
+{
+    const size_t prefixLength = std::strlen(prefix);
+    if (std::strncmp(name, prefix, prefixLength) != 0)
+        return false;
+    const char* p = name + prefixLength;
+    if (*p < '1' || *p > '9')
+        return false;
+    long number = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        number = number * 10 + (*p - '0');
+        if (number > std::numeric_limits<pid_t>::max())
+            return false;
+    }
+    for (; *tail; ++tail, ++p) {
+        const bool matches = *tail == '?' ? std::isalnum(static_cast<unsigned char>(*p)) != 0 : *p == *tail;
+        if (!*p || !matches)
+            return false;
+    }
+    if (*p)
+        return false;
+    *pid = static_cast<pid_t>(number);
+    return true;
+}
+
+// Whether the process of that number has ended: not one that exists (this
+// one among them), not one whose existence cannot be told.
+bool WriterEnded(pid_t pid)
+{
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+long FsWriterNumber()
+{
+    return static_cast<long>(getpid());
+}
+
+void FsRemoveEndedWritersTemporaries(const char* folder, const char* prefix, const char* tail)
+{
+    if (!folder || !*folder || !prefix || !tail)
+        return;
+    DIR* dir = opendir(folder);
+    if (!dir)
+        return;
+    while (const dirent* entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        pid_t pid = 0;
+        if (!ParseTemporaryName(name, prefix, tail, &pid) || !WriterEnded(pid))
+            continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != geteuid())
+            continue;
+        unlinkat(dirfd(dir), name, 0);
+    }
+    closedir(dir);
 }
 
 bool FsMoveFolderAside(const char* path, std::string* aside)

@@ -112,6 +112,20 @@ bool FsSyncFolder(const char* path);
 // True on success.
 bool FsSetReplacementMode(const char* path, const char* target);
 
+// --- temporaries of ended writers ----------------------------------------------
+
+// The number a writer puts into the names of its temporary files: this
+// process's id.
+long FsWriterNumber();
+// Removes from folder the temporary files of writers that have ended. A
+// writer's temporary file is named prefix, its number (decimal as
+// std::to_string writes it: no sign, no leading zero), then tail, in which
+// each '?' stands for one ASCII letter or digit; no other name is touched.
+// A file is kept when its number is this process's, or names a process
+// that exists (or one whose existence cannot be told); only regular files
+// of this user go, removed by name: a link is never followed, nor removed.
+void FsRemoveEndedWritersTemporaries(const char* folder, const char* prefix, const char* tail);
+
 // --- process ------------------------------------------------------------------
 
 // The current folder; false when it cannot be read.

@@ -12,13 +12,12 @@
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileSystem.h"
 #include "platform/SystemInfo.h"
 
 namespace platform {
@@ -438,51 +437,19 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-// Removes the temporary files ("<store>.tmp.<pid>") of writers that died
-// between creating one and renaming it. Runs under the hive's lock, so no
-// live writer of this hive is between those steps; still, a file whose
-// process exists (or whose number now belongs to another process) is kept.
-// Only regular files of this user go, removed by name: a link is never
-// followed, nor removed.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& storeName)
-{
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return;
-    const std::string prefix = storeName + ".tmp.";
-    const pid_t self = getpid();
-    while (const dirent* entry = readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
-            continue;
-        // Only the names a writer makes: the number as written by
-        // std::to_string, no sign and no leading zero.
-        const char* digits = name + prefix.size();
-        const char* end = digits + std::strlen(digits);
-        if (*digits < '1' || *digits > '9')
-            continue;
-        pid_t pid = 0;
-        const std::from_chars_result number = std::from_chars(digits, end, pid);
-        if (number.ec != std::errc() || number.ptr != end || pid <= 0 || pid == self)
-            continue;
-        if (kill(pid, 0) == 0 || errno != ESRCH)
-            continue;
-        struct stat info {};
-        if (fstatat(dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != geteuid())
-            continue;
-        unlinkat(dirfd(dir), name, 0);
-    }
-    closedir(dir);
-}
-
 // Writes the store through a temporary file renamed over it.
 uint32_t SaveHive(int hiveIndex, const Hive& hive)
 {
     const std::string path = StorePath(hiveIndex);
     if (path.empty())
         return kRegErrorCantWrite;
-    RemoveStaleTemporaries(RegGetStoreFolder(), std::string(kHiveNames[hiveIndex]) + ".reg");
+    // The temporary files ("<store>.tmp.<pid>") of writers that died between
+    // creating one and renaming it. This runs under the hive's lock, so no
+    // live writer of this hive is between those steps; still, a file whose
+    // process exists (or whose number now belongs to another process) is
+    // kept.
+    FsRemoveEndedWritersTemporaries(RegGetStoreFolder().c_str(),
+                                    (std::string(kHiveNames[hiveIndex]) + ".reg.tmp.").c_str(), "");
     // The temporary file is always made afresh: never through a link or
     // into a file someone left there (the folder may be a shared one).
     const std::string temporary = path + ".tmp." + std::to_string(getpid());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "animation/YFCurveNode.h"
+#include "kernel/YTickMath.h"
 
 namespace {
 
@@ -229,11 +230,10 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
             gUtilityError.SetLastError(4, "YFCurveFilter, Bad sampling period.");
             return destination;
         }
-        const __int128 gap = i + 1 < count ? static_cast<__int128>(source.KeyGetTime(i + 1).Get()) -
-                                                 source.KeyGetTime(i).Get()
-                                           : 0;
-        const __int128 samples = gap > 0 ? (gap + period.Get() - 1) / period.Get() : 1;
-        total += static_cast<int64_t>(std::min<__int128>(samples, kFCurveMaxSamples + 1));
+        const int64_t from = source.KeyGetTime(i).Get();
+        const int64_t to = i + 1 < count ? source.KeyGetTime(i + 1).Get() : from;
+        const uint64_t samples = to > from ? ytick::CoveringSpanCount(from, to, period.Get()) : 1;
+        total += static_cast<int64_t>(std::min<uint64_t>(samples, kFCurveMaxSamples + 1));
     }
     if (total > kFCurveMaxSamples) {
         gUtilityError.SetLastError(4, "YFCurveFilter, Too many keys to sample.");

@@ -120,7 +120,7 @@ bool YFCurveFilterConstantKeyReducer::Apply(YFCurve& curve)
         if (n != keys.GetCount()) {
             keys.Remove(d, d + n - 1);
         } else if (mKeepOneKey) {
-            curve.KeyRemove(first + 1, last);
+            static_cast<void>(curve.KeyRemove(first + 1, last)); // a valid range of keys: removed
         } else {
             // Every key is removable: the curve keeps their value without keys.
             const float value = curve.KeyGetValue(0);

@@ -29,6 +29,41 @@ struct Segment {
     int stage; // 0: to measure; 1: first half done; 2: second half done
 };
 
+
+// The source key in [a, b) farthest from the segment's curve, with its
+// squared distance in *worst; -1 (and 0) when every key lies on the curve.
+int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* worst)
+{
+    int hint = 0;
+    int farthest = -1;
+    *worst = 0.0;
+    for (int j = a; j < b; ++j) {
+        const YFCurveKey& k = source.GetKey(j);
+        const double e = segment.Evaluate(k.GetTime(), &hint) - k.GetValue();
+        if (e * e > *worst) {
+            *worst = e * e;
+            farthest = j;
+        }
+    }
+    return farthest;
+}
+
+// Moves the fit's keys, made at their source key's place, together at the
+// front of the fit curve and drops the rest.
+void KeepPresentKeys(YFCurve& h, const std::vector<char>& present)
+{
+    int w = 0;
+    for (int i = 0; i < static_cast<int>(present.size()); ++i) {
+        if (!present[static_cast<size_t>(i)])
+            continue;
+        if (w != i)
+            h.GetKey(w) = h.GetKey(i);
+        ++w;
+    }
+    h.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    h.KeySetCount(w);
+}
+
 } // namespace
 
 YFCurveFilterKeyReducer::YFCurveFilterKeyReducer()
@@ -87,10 +122,11 @@ bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
         Fail(1, "KeyReducer, Invalid Time Span. No key were changed by filter.");
         return false;
     }
-    YFCurve source, fit;
-    source.CopyFrom(curve, true);
+    // The fit reads the curve in place; the splice reads what it needs of
+    // it before writing the fit's keys into it.
+    YFCurve fit;
     fit.CopyFrom(curve, false);
-    if (!Fit(source, fit, start, stop) || !FCurveSplice(source, fit, curve)) {
+    if (!Fit(curve, fit, start, stop) || !FCurveSplice(curve, fit, curve)) {
         Fail(1, "KeyReducer, No key were changed by filter.");
         return false;
     }
@@ -102,17 +138,25 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
     mDepth = 0;
     const int a = static_cast<int>(std::floor(s.KeyFind(start)));
     const int b = static_cast<int>(std::ceil(s.KeyFind(stop)));
-    // The fit's keys by source index; a segment of the fit is evaluated on
-    // a scratch curve holding its two end keys, which is all its shape
-    // depends on.
-    std::vector<YFCurveKey> keys(static_cast<size_t>(b - a + 1));
-    std::vector<char> present(keys.size(), 0);
-    auto key = [&](int i) -> YFCurveKey& { return keys[static_cast<size_t>(i - a)]; };
-    key(a) = FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
-                    static_cast<float>(s.KeyGetLeftDerivative(b)));
-    key(b) = FitKey(s, b, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
-    present[0] = present[keys.size() - 1] = 1;
+    // The fit's keys are made in the fit curve at their source key's place
+    // (less `a`) and moved together at the end; `present` marks them.
+    const int span = b - a + 1;
+    h.ReserveKeys(span);
+    if (h.GetCapacity() < span) {
+        h.KeySetCount(0);
+        return false;
+    }
+    std::vector<char> present(static_cast<size_t>(span), 0);
+    auto key = [&](int i) -> YFCurveKey& { return h.GetKey(i - a); };
+    auto add = [&](int i, const YFCurveKey& k) {
+        key(i) = k;
+        present[static_cast<size_t>(i - a)] = 1;
+    };
+    add(a, FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
+                  static_cast<float>(s.KeyGetLeftDerivative(b))));
+    add(b, FitKey(s, b, YFCurveKey::eTangentAuto, 0.0f, 0.0f));
 
+    const YFCurve& source = s;
     YFCurve segment;
     segment.KeyGrow(2);
     const double limit = mPrecision * mPrecision;
@@ -124,16 +168,8 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             segment.GetKey(0) = key(f.a);
             segment.GetKey(1) = key(f.b);
             segment.KeySetCount(2);
-            int hint = 0;
             double worst = 0.0;
-            int g = -1;
-            for (int j = f.a; j < f.b; ++j) {
-                const double e = segment.Evaluate(s.KeyGetTime(j), &hint) - s.KeyGetValue(j);
-                if (e * e > worst) {
-                    worst = e * e;
-                    g = j;
-                }
-            }
+            const int g = FarthestKey(segment, source, f.a, f.b, &worst);
             if (!(worst > limit)) {
                 work.pop_back();
                 continue;
@@ -141,9 +177,9 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             ++mDepth;
             const double r = s.KeyGetRightDerivative(g), l = s.KeyGetLeftDerivative(g);
             const uint32_t mode = r == l ? YFCurveKey::eTangentUser : YFCurveKey::eTangentBreak;
-            key(g) = FitKey(s, g, mode, static_cast<float>(r), key(f.a).GetDataFloat(1));
+            const float previousLeft = key(f.a).GetDataFloat(1);
+            add(g, FitKey(s, g, mode, static_cast<float>(r), previousLeft));
             key(f.a).SetDataFloat(1, static_cast<float>(l));
-            present[static_cast<size_t>(g - a)] = 1;
             f.g = g;
             f.stage = 1;
             if (g - f.a > 1) {
@@ -167,20 +203,6 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
         --mDepth;
         work.pop_back();
     }
-
-    int n = 0;
-    for (char p : present)
-        n += p;
-    h.ReserveKeys(n);
-    if (h.GetCapacity() < n) {
-        h.KeySetCount(0);
-        return false;
-    }
-    int w = 0;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (present[i])
-            h.GetKey(w++) = keys[i];
-    h.RaiseChangeEvent(YFCurve::eEventKeys, -1);
-    h.KeySetCount(n);
+    KeepPresentKeys(h, present);
     return true;
 }

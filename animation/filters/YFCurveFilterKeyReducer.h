@@ -35,7 +35,7 @@ private:
     template <class Reduce, class Synchronize>
     bool ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize);
     // False when the fit's keys find no room (the curve stays as it is).
-    bool Fit(YFCurve& source, YFCurve& fit, YTime start, YTime stop);
+    [[nodiscard]] bool Fit(YFCurve& source, YFCurve& fit, YTime start, YTime stop);
 
     double mPrecision = 1.0;
     int mDepth = 0; // segments being refined inside each other

@@ -52,7 +52,7 @@ public:
             Insert(t);
         } else if (mDone.empty()) {
             // Before the first key (the curve is whole here).
-            mCurve.KeyInsert(t);
+            static_cast<void>(mCurve.KeyInsert(t)); // the key is then at index 0
             mCurve.KeySetValue(0, value);
             mDone.push_back(mCurve.GetKey(0));
             mNext = 1;

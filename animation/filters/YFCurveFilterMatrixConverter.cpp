@@ -269,12 +269,12 @@ bool YFCurveFilterMatrixConverter::Convert(YFCurveNode& node)
             start = YTime((start.Get() / mPeriod.Get()) * mPeriod.Get());
         YTime tolerance;
         tolerance.SetSecondDouble(0.025 * mPeriod.GetSecondDouble());
-        const __int128 span = stop > start ? static_cast<__int128>(stop.Get()) - start.Get() : 0;
-        const __int128 room = span / mPeriod.Get() + 2;
-        if (room > YFCurveFilterResample::kMaxSamples) {
+        const uint64_t whole = stop > start ? ytick::SpanCount(start.Get(), stop.Get(), mPeriod.Get()) : 0;
+        if (whole > static_cast<uint64_t>(YFCurveFilterResample::kMaxSamples) - 2) {
             Fail(1, "MatrixConverter, Invalid sampling period. No key were changed by filter.");
             return false;
         }
+        const int room = static_cast<int>(whole) + 2;
         for (auto& c : made) {
             c->ReserveKeys(static_cast<int>(room));
             if (c->GetCapacity() < room) {

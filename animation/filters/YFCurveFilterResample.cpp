@@ -3,6 +3,9 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/YCompiler.h"
+#include "kernel/YTickMath.h"
+
 namespace {
 
 const char* const kMessages[] = {"Bad Period", "Bad Interval"};
@@ -18,23 +21,28 @@ bool IsUserOrBreak(const YFCurveKey& k)
 }
 
 // Sample times start + k * period up to stop, and stop itself when asked
-// and not on the grid.
+// and not on the grid (start < stop, period > 0).
 struct SampleTimes {
     SampleTimes(YTime start, YTime stop, YTime period, bool includeStop)
         : mStart(start)
         , mPeriod(period)
         , mStop(stop)
     {
-        const __int128 span = static_cast<__int128>(stop.Get()) - start.Get();
-        const __int128 steps = span / period.Get();
-        mOnGrid = steps + 1;
-        mExtra = includeStop && span % period.Get() > 0;
+        bool part;
+        mSteps = ytick::SpanCount(start.Get(), stop.Get(), period.Get(), &part);
+        mExtra = includeStop && part;
     }
-    __int128 Count() const { return mOnGrid + (mExtra ? 1 : 0); }
-    YTime At(int k) const { return k < mOnGrid ? YTime(mStart.Get() + k * mPeriod.Get()) : mStop; }
+    // The number of samples, held at the top of the range.
+    uint64_t Count() const { return mSteps >= UINT64_MAX - 1 ? UINT64_MAX : mSteps + 1 + (mExtra ? 1 : 0); }
+    YTime At(int k) const
+    {
+        if (static_cast<uint64_t>(k) > mSteps)
+            return mStop;
+        return YTime(ytick::Advance(mStart.Get(), static_cast<uint64_t>(k) * static_cast<uint64_t>(mPeriod.Get())));
+    }
 
     YTime mStart, mPeriod, mStop;
-    __int128 mOnGrid = 0;
+    uint64_t mSteps = 0; // whole periods from start to stop
     bool mExtra = false;
 };
 
@@ -51,8 +59,8 @@ template <class Make>
 bool WriteSamples(YFCurve& destination, const SampleTimes& times, Make make)
 {
     destination.KeyClear();
-    const __int128 wanted = times.Count();
-    if (wanted > YFCurveFilterResample::kMaxSamples)
+    const uint64_t wanted = times.Count();
+    if (wanted > static_cast<uint64_t>(YFCurveFilterResample::kMaxSamples))
         return false;
     const int count = static_cast<int>(wanted);
     destination.ReserveKeys(count);
@@ -87,10 +95,15 @@ void YFCurveFilterResample::Reset()
 
 YTime YFCurveFilterResample::AlignToPeriod(YTime time, YTime period)
 {
-    // Truncation toward zero is already the multiple above for times below 0.
-    const __int128 m = static_cast<__int128>(time.Get() / period.Get()) * period.Get();
-    const __int128 aligned = m < time.Get() ? m + period.Get() : m;
-    return aligned > INT64_MAX ? time : YTime(static_cast<int64_t>(aligned));
+    // Truncation toward zero is already the multiple above for times below
+    // 0; a multiple past the end of the range leaves the time as it is.
+    const int64_t m = time.Get() / period.Get() * period.Get();
+    if (m >= time.Get())
+        return YTime(m);
+    int64_t aligned;
+    if (ybits::AddOverflows(m, period.Get(), &aligned) && period.Get() > 0)
+        return time;
+    return YTime(aligned);
 }
 
 bool YFCurveFilterResample::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
@@ -115,20 +128,21 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
     }
     if (mKeysOnFrame)
         start = AlignToPeriod(start, mPeriod);
-    if (stop <= start || SampleTimes(start, stop, mPeriod, true).Count() > kMaxSamples) {
+    if (stop <= start || SampleTimes(start, stop, mPeriod, true).Count() > static_cast<uint64_t>(kMaxSamples)) {
         GetError().SetLastErrorID(1);
         return false;
     }
-    YFCurve source, samples;
-    source.CopyFrom(curve, true);
+    // The curve is read in place while it is sampled and spliced: nothing
+    // changes it before the splice, which reads what it needs first.
+    YFCurve samples;
     samples.CopyFrom(curve, false);
-    const bool sampled = mKeepSlopes ? FCurveSampleWithSlopes(source, samples, start, stop, mPeriod, true)
-                                     : FCurveSample(source, samples, start, stop, mPeriod, kCubic, kAuto, true);
+    const bool sampled = mKeepSlopes ? FCurveSampleWithSlopes(curve, samples, start, stop, mPeriod, true)
+                                     : FCurveSample(curve, samples, start, stop, mPeriod, kCubic, kAuto, true);
     if (!sampled) {
         GetError().SetLastErrorID(1);
         return false;
     }
-    if (!FCurveSplice(source, samples, curve)) {
+    if (!FCurveSplice(curve, samples, curve)) {
         GetError().SetLastErrorID(1);
         return false;
     }
@@ -177,16 +191,90 @@ bool FCurveSampleWithSlopes(YFCurve& source, YFCurve& destination, YTime start, 
 
 // --- splicing ------------------------------------------------------------------------------------
 
+namespace {
+
+// Where the samples go among the source's keys, and the slopes of the
+// source at the joins, all read before the target changes.
+struct SplicePlan {
+    int n = 0;     // source keys kept before the samples
+    int d = 0;     // the last source key the samples replace
+    int count = 0; // keys of the result
+    bool breakAtEnd = false;
+    float endRight = 0.0f, endNextLeft = 0.0f, endLeft = 0.0f;
+    bool leftAtStart = false;
+    float startLeft = 0.0f;
+};
+
+SplicePlan PlanSplice(YFCurve& a, const YFCurve& b)
+{
+    // One hint from 0 for all the searches, as on a fresh copy of the source.
+    int hint = 0;
+    SplicePlan p;
+    const int na = a.KeyGetCount(), nb = b.KeyGetCount();
+    const YTime bFirst = b.KeyGetTime(0), bLast = b.KeyGetTime(nb - 1);
+    p.n = static_cast<int>(std::ceil(a.KeyFind(bFirst, &hint)));
+    p.d = static_cast<int>(std::floor(a.KeyFind(bLast, &hint)));
+    p.count = na + p.n + nb - p.d - 1;
+    p.breakAtEnd = p.d >= 0 && p.d < na - 1 && IsUserOrBreak(a.GetKey(p.d));
+    if (p.breakAtEnd) {
+        p.endRight = static_cast<float>(a.EvaluateRightDerivative(bLast, &hint));
+        p.endNextLeft = a.GetKey(p.d).GetDataFloat(1);
+        if (p.n + nb - 1 > 0)
+            p.endLeft = static_cast<float>(a.EvaluateLeftDerivative(bLast, &hint));
+    }
+    p.leftAtStart = p.n - 1 >= 0 && p.n < na && IsUserOrBreak(a.GetKey(p.n - 1));
+    if (p.leftAtStart)
+        p.startLeft = static_cast<float>(a.EvaluateLeftDerivative(bFirst, &hint));
+    return p;
+}
+
+// Writes the keys of the splice into the target: the source's keys before
+// the samples, the samples, the source's keys after them. The target may
+// be the source itself: its keys after the samples move first, from the
+// far end when they move up.
+bool WriteSplice(const YFCurve& a, const YFCurve& b, YFCurve& c, const SplicePlan& p)
+{
+    const int na = a.KeyGetCount(), nb = b.KeyGetCount();
+    c.ReserveKeys(p.count);
+    if (c.GetCapacity() < p.count) {
+        c.KeySetCount(c.KeyGetCount());
+        return false;
+    }
+    const int shift = p.n + nb - (p.d + 1);
+    if (&c == &a) {
+        if (shift > 0) {
+            for (int i = na - 1; i > p.d; --i)
+                c.GetKey(i + shift) = c.GetKey(i);
+        } else if (shift < 0) {
+            for (int i = p.d + 1; i < na; ++i)
+                c.GetKey(i + shift) = c.GetKey(i);
+        }
+    } else {
+        for (int i = 0; i < p.n; ++i)
+            c.GetKey(i) = a.GetKey(i);
+        for (int i = p.d + 1; i < na; ++i)
+            c.GetKey(i + shift) = a.GetKey(i);
+    }
+    for (int i = 0; i < nb; ++i)
+        c.GetKey(p.n + i) = b.GetKey(i);
+    return true;
+}
+
+} // namespace
+
 bool FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
 {
-    // The target may be one of the inputs: splice from copies then.
-    if (&c == &a || &c == &b) {
+    const int na = a.KeyGetCount(), nb = b.KeyGetCount();
+    // The target may be one of the inputs: a target that is the samples
+    // splices from copies; one that is the source is spliced in place
+    // where the samples fall among its keys, from copies otherwise.
+    const bool covers = na > 0 && nb > 0 && b.KeyGetTime(0) <= a.KeyGetTime(0) && b.KeyGetTime(nb - 1) >= a.KeyGetTime(na - 1);
+    if (&c == &b || (&c == &a && !(na > 0 && nb > 0))) {
         YFCurve a2, b2;
         a2.CopyFrom(a, true);
         b2.CopyFrom(b, true);
         return FCurveSplice(a2, b2, c);
     }
-    const int na = a.KeyGetCount(), nb = b.KeyGetCount();
     if (na == 0) {
         if (nb > 0)
             c.CopyFrom(b, true);
@@ -196,52 +284,36 @@ bool FCurveSplice(YFCurve& a, YFCurve& b, YFCurve& c)
         c.CopyFrom(a, true);
         return true;
     }
-    const YTime bFirst = b.KeyGetTime(0), bLast = b.KeyGetTime(nb - 1);
-    if (bFirst <= a.KeyGetTime(0) && bLast >= a.KeyGetTime(na - 1)) {
+    if (covers) {
         c.CopyFrom(b, true);
         return true;
     }
-    const int n = static_cast<int>(std::ceil(a.KeyFind(bFirst)));
-    const int d = static_cast<int>(std::floor(a.KeyFind(bLast)));
-    const int count = na + n + nb - d - 1;
-    // The target's blocks are written over in place (its old keys are
-    // not read: the source is another curve).
-    c.ReserveKeys(count);
-    if (c.GetCapacity() < count) {
-        c.KeySetCount(c.KeyGetCount());
+    const SplicePlan p = PlanSplice(a, b);
+    if (!WriteSplice(a, b, c, p))
         return false;
-    }
-    int w = 0;
-    for (int i = 0; i < n; ++i)
-        c.GetKey(w++) = a.GetKey(i);
-    for (int i = 0; i < nb; ++i)
-        c.GetKey(w++) = b.GetKey(i);
-    for (int i = d + 1; i < na; ++i)
-        c.GetKey(w++) = a.GetKey(i);
     // Joins: explicit slopes across them come from the source's shape.
-    const int lastSample = n + nb - 1;
-    const bool breakAtEnd = d >= 0 && d < na - 1 && IsUserOrBreak(a.GetKey(d));
-    if (breakAtEnd) {
+    const int lastSample = p.n + nb - 1;
+    if (p.breakAtEnd) {
         YFCurveKey& s = c.GetKey(lastSample);
         s.SetInterpolation(kCubic);
         s.SetTangentMode(YFCurveKey::eTangentBreak);
-        s.SetDataFloat(0, static_cast<float>(a.EvaluateRightDerivative(bLast)));
-        s.SetDataFloat(1, a.GetKey(d).GetDataFloat(1));
+        s.SetDataFloat(0, p.endRight);
+        s.SetDataFloat(1, p.endNextLeft);
     }
     c.RaiseChangeEvent(YFCurve::eEventKeys, -1);
-    c.KeySetCount(count);
-    if (breakAtEnd && lastSample > 0) {
+    c.KeySetCount(p.count);
+    if (p.breakAtEnd && lastSample > 0) {
         // A break key reads its left side as a slope, where the auto sample
         // before it keeps an auto parameter: the last sample arrives with
         // the source's slope rather than flat.
-        c.KeySetLeftDerivative(lastSample, static_cast<float>(a.EvaluateLeftDerivative(bLast)));
+        c.KeySetLeftDerivative(lastSample, p.endLeft);
         c.RaiseChangeEvent(YFCurve::eEventKeys, lastSample - 1);
     }
-    if (n - 1 >= 0 && n < na && IsUserOrBreak(a.GetKey(n - 1))) {
+    if (p.leftAtStart) {
         // Stored as the first sample reads its left side (an auto sample
         // keeps it as an auto parameter).
-        c.KeySetLeftDerivative(n, static_cast<float>(a.EvaluateLeftDerivative(bFirst)));
-        c.RaiseChangeEvent(YFCurve::eEventKeys, n - 1);
+        c.KeySetLeftDerivative(p.n, p.startLeft);
+        c.RaiseChangeEvent(YFCurve::eEventKeys, p.n - 1);
     }
     return true;
 }
@@ -256,7 +328,8 @@ void FCurveResampleInPlace(YFCurve& curve, YTime period, YTime start, YTime stop
     if (stop == YFCurveFilter::PlusInfinity())
         stop = keys > 0 ? curve.KeyGetTime(keys - 1) : start;
     const YTime from = keysOnFrame ? YFCurveFilterResample::AlignToPeriod(start, period) : start;
-    if (stop <= from || SampleTimes(from, stop, period, false).Count() > YFCurveFilterResample::kMaxSamples)
+    if (stop <= from ||
+        SampleTimes(from, stop, period, false).Count() > static_cast<uint64_t>(YFCurveFilterResample::kMaxSamples))
         return;
     YFCurve samples;
     int hint = 0;

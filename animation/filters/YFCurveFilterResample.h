@@ -11,6 +11,7 @@
 #pragma once
 
 #include "animation/filters/YFCurveFilter.h"
+#include "kernel/YTickMath.h"
 
 class YFCurveFilterResample : public YFCurveFilter {
 public:

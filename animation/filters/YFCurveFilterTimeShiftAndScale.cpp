@@ -1,5 +1,7 @@
 #include "animation/filters/YFCurveFilterTimeShiftAndScale.h"
 
+#include "kernel/YCompiler.h"
+
 namespace {
 const char* const kMessages[] = {"No key", "Left unchanged"};
 } // namespace
@@ -32,10 +34,11 @@ bool YFCurveFilterTimeShiftAndScale::Apply(YFCurve& curve)
     // when it would leave the finite times (they would wrap around or stick
     // at infinity, and the keys would lose their order).
     const auto moved = [&](YTime time, const YTime* previous, YTime& out) {
-        const __int128 shifted = static_cast<__int128>(time.Get()) + mShift.Get();
-        if (shifted <= YTime::kMinusInfinite || shifted >= YTime::kInfinite)
+        int64_t shifted;
+        if (ybits::AddOverflows(time.Get(), mShift.Get(), &shifted) || shifted <= YTime::kMinusInfinite ||
+            shifted >= YTime::kInfinite)
             return false;
-        YTime t(static_cast<int64_t>(shifted));
+        YTime t(shifted);
         if (scales)
             t.SetSecondDouble(t.GetSecondDouble() * mScale);
         // Keys closer than the scaled tick stay apart.

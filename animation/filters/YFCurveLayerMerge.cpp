@@ -125,6 +125,221 @@ YTime Warped(YFCurveNode* warp, YTime t, std::vector<double>& v)
     return out;
 }
 
+// --- merging, step by step ----------------------------------------------------------------------
+
+// One merge while it samples: the node and its layers, the trees the samples
+// go to (merged, and with snapping the snapped one that keeps only the
+// samples at layer keys), the source with the layers around the merged id,
+// the time warp, and the sample before.
+struct MergeSampling {
+    YFCurveNode* node = nullptr;
+    const std::vector<int>* layerIds = nullptr;
+    YFCurveNode* source = nullptr;
+    int n = 0; // values a sample has
+    YFCurveNodePtr merged;
+    YFCurveNodePtr snapped;
+    std::vector<YFCurve*> layerCurves; // the layers' channel curves, for snapping
+    std::vector<int> layerIndices;     // a key index into each of them
+    YFCurveNode* warp = nullptr;
+    std::vector<double> warpValues;
+    std::vector<YFCurveNode*> below;
+    std::vector<YFCurveNode*> above;
+    bool rotation = false; // Euler channels kept continuous
+    double v[kBufferValues];
+    double previous[kBufferValues];
+    bool havePrevious = false;
+    int hint = 0;
+    int sourceHint = 0;
+};
+
+// The result trees, the curves snapping follows, the time warp and the
+// layers around the id.
+void PrepareSampling(MergeSampling& m, bool snap, bool useTimeWarp, int layerId)
+{
+    YFCurveNode* node = m.node;
+    m.merged.reset(node->CloneEx(false, false, false, -1));
+    m.merged->EnsureFCurves();
+    if (snap) {
+        m.snapped.reset(node->CloneEx(false, false, false, -1));
+        m.snapped->EnsureFCurves();
+        for (YFCurveNode* l = node; l; l = l->GetLayer()) {
+            std::vector<YFCurveNode*> leaves;
+            Leaves(*l, leaves);
+            for (size_t i = 0; i < leaves.size() && i < static_cast<size_t>(kMaxValues); ++i)
+                if (YFCurve* c = leaves[i]->GetFCurve())
+                    m.layerCurves.push_back(c);
+        }
+        m.layerIndices.assign(m.layerCurves.size(), 0);
+    }
+    m.warp = useTimeWarp ? node->GetTimeWarp() : nullptr;
+    m.warpValues.resize(m.warp ? static_cast<size_t>(std::max(1, m.warp->GetValueCount())) : 0);
+    if (m.source)
+        CollectLayersAroundId(*node, m.layerIds, layerId, m.below, m.above);
+    m.rotation = m.merged->GetLayerType() == YFCurveNode::eLayerRotation && m.merged->GetChildCount() == 3 &&
+                 !m.merged->GetFCurve();
+}
+
+// The node's value at t (or, with a source, the value the layer must hold)
+// appended as a key to the merged tree, and to the snapped one at a layer
+// key.
+void SampleAt(MergeSampling& m, YTime t, bool atLayerKey)
+{
+    const int n = m.n;
+    const YTime l = Warped(m.warp, t, m.warpValues);
+    if (!m.source) {
+        NeutralLayerValues(*m.node, m.v);
+        EvaluateLayerChain(*m.node, m.v, l, m.layerIds, &m.hint);
+    } else {
+        double total[kBufferValues];
+        NeutralLayerValues(*m.node, total);
+        EvaluateOwnLayer(*m.source, total, l, &m.sourceHint);
+        ExtractLayerValue(*m.node, m.v, total, l, m.below, m.above, m.havePrevious ? m.previous : nullptr);
+        std::copy(m.v, m.v + n, m.previous);
+        m.havePrevious = true;
+    }
+    for (YFCurveNode* tree : {m.merged.get(), atLayerKey ? m.snapped.get() : nullptr}) {
+        if (!tree)
+            continue;
+        double w[kBufferValues];
+        std::copy(m.v, m.v + n, w);
+        if (tree->GetChildCount() > 0) {
+            if (m.rotation && !m.source) {
+                double continuous[3] = {w[0], w[1], w[2]};
+                tree->MakeEulerContinuous(continuous, w, t);
+                std::copy(continuous, continuous + 3, w);
+            }
+            tree->KeyAppendFromValues(t, w, false);
+        } else if (YFCurve* curve = tree->GetFCurve()) {
+            curve->KeyAppend(t, static_cast<float>(w[0]));
+        }
+    }
+}
+
+// Samples the grid start, start + period, ... up to stop; with snapping
+// (a window above 0) also the times a window before, on and a window after
+// each layer key, each taken once, in time order.
+void SampleSpan(MergeSampling& m, YTime start, YTime stop, YTime period, bool snap, YTime window)
+{
+    YTime next = start;
+    bool gridDone = false;
+    YTime last(YTime::kMinusInfinite);
+    bool any = false;
+    YTime key = snap ? GetNextLayerKeyTime(YTime(YTime::kMinusInfinite), m.layerCurves, m.layerIndices)
+                     : YTime(YTime::kInfinite);
+    for (;;) {
+        YTime t = gridDone ? YTime(YTime::kInfinite) : next;
+        bool atKey = false;
+        while (snap && key != YTime(YTime::kInfinite)) {
+            const YTime candidates[3] = {key - window, key, key + window};
+            bool found = false;
+            for (int c = 0; c < 3; ++c) {
+                if ((any && candidates[c] <= last) || candidates[c] < start || candidates[c] > stop)
+                    continue;
+                if (candidates[c] <= t) {
+                    t = candidates[c];
+                    atKey = c == 1;
+                }
+                found = true;
+                break;
+            }
+            if (found)
+                break;
+            key = GetNextLayerKeyTime(key, m.layerCurves, m.layerIndices);
+        }
+        if (t == YTime(YTime::kInfinite) || t > stop)
+            break;
+        SampleAt(m, t, atKey);
+        last = t;
+        any = true;
+        if (!gridDone && t == next) {
+            if (stop - next < period)
+                gridDone = true; // the next step would pass the stop (or the end of time)
+            else
+                next += period;
+        }
+    }
+}
+
+// The snapped result's tangents fitted to the samples and its keys refined
+// where it misses them, as the options say; it becomes the result unless
+// every sample is to be kept.
+void FinishSnapped(MergeSampling& m, const YLayerMergeOptions& options, YTime window)
+{
+    if (options.mFitTangents)
+        FitNodeTangents(*m.snapped, *m.merged, window, options.mTangentTolerance);
+    if (options.mRefine)
+        RefineNodeKeys(*m.snapped, *m.merged, options.mRefineTolerance, options.mRefineDivisions,
+                       options.mFitRefinedTangents, window, options.mTangentTolerance);
+    if (!options.mKeepAllSamples)
+        m.merged.swap(m.snapped);
+}
+
+// Resets (flag 2) or removes (flag 4) the merged layers: the listed ones,
+// or without a list every layer but, where the flags keep it, the one the
+// result goes to.
+void ResetOrRemoveLayers(YFCurveNode& node, const std::vector<int>* layerIds, int layerId, uint32_t flags,
+                         YTime start, YTime stop)
+{
+    if (flags & eLayerMergeResetLayers) {
+        const bool skipOwn = (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) != 0;
+        for (YFCurveNode* l = &node; l; l = l->GetLayer()) {
+            if (layerIds ? !Listed(layerIds, l->GetLayerId()) : (skipOwn && l->GetLayerId() == layerId))
+                continue;
+            ResetLayer(*l, start, stop);
+        }
+    } else if (flags & eLayerMergeRemoveLayers) {
+        const bool keepOwn = (flags & eLayerMergeIntoSpan) != 0;
+        YFCurveNode* above = &node;
+        while (YFCurveNode* l = above->GetLayer()) {
+            if (Listed(layerIds, l->GetLayerId()) && !(keepOwn && l->GetLayerId() == layerId)) {
+                above->SetLayer(l->GetLayer(), false);
+                l->SetLayer(nullptr, false);
+                YFCurveNode::Destroy(l);
+            } else {
+                above = l;
+            }
+        }
+        // The top layer stays; listed, its own keys are cleared instead.
+        if (layerIds && Listed(layerIds, node.GetLayerId()) && !(keepOwn && node.GetLayerId() == layerId)) {
+            std::vector<YFCurveNode*> own;
+            Leaves(node, own);
+            for (YFCurveNode* leaf : own)
+                if (YFCurve* curve = leaf->GetFCurve())
+                    curve->KeyClear();
+        }
+    }
+}
+
+// Hands the result curves to the target's leaves, or writes them into the
+// layer with the id: over the span (flag 8) or in place of its curves, which
+// lend their colour and tag (flag 16).
+void WriteMergedCurves(YFCurveNode& node, YFCurveNode* target, int layerId, uint32_t flags, YFCurveNode& merged,
+                       const std::vector<YFCurveNode*>& results, YTime start, YTime stop)
+{
+    if (target) {
+        std::vector<YFCurveNode*> leaves;
+        Leaves(*target, leaves);
+        for (size_t i = 0; i < leaves.size() && i < results.size(); ++i)
+            leaves[i]->ReplaceFCurve(results[i]->SetFCurve(nullptr, false));
+    } else if (flags & eLayerMergeIntoSpan) {
+        if (YFCurveNode* layer = LayerForId(node, layerId))
+            layer->ReplaceKeys(&merged, start, stop, false, true);
+    } else if (flags & eLayerMergeReplaceCurves) {
+        if (YFCurveNode* layer = LayerForId(node, layerId)) {
+            std::vector<YFCurveNode*> leaves;
+            Leaves(*layer, leaves);
+            for (size_t i = 0; i < leaves.size() && i < results.size(); ++i) {
+                YFCurve* result = results[i]->SetFCurve(nullptr, false);
+                if (const YFCurve* old = leaves[i]->GetFCurve()) {
+                    result->SetColor(old->GetColor());
+                    result->SetTag(old->GetTag());
+                }
+                leaves[i]->ReplaceFCurve(result);
+            }
+        }
+    }
+}
+
 } // namespace
 
 // --- settings ------------------------------------------------------------------------------------
@@ -346,174 +561,24 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
         return;
     // A span that would take more samples than any curve can hold (key
     // times of a damaged file) is not sampled.
-    if ((static_cast<__int128>(stop.Get()) - start.Get()) / period.Get() + 1 > YFCurveFilterResample::kMaxSamples)
+    if (ytick::SpanQuotient(start.Get(), stop.Get(), period.Get()) + 1 > YFCurveFilterResample::kMaxSamples)
         return;
     const bool snap = options && options->mSnapToKeys && options->mSnapWindow > YTime(0);
-    YFCurveNodePtr merged(node->CloneEx(false, false, false, -1));
-    merged->EnsureFCurves();
-    YFCurveNodePtr snapped;
-    std::vector<YFCurve*> layerCurves;
-    std::vector<int> layerIndices;
-    if (snap) {
-        snapped.reset(node->CloneEx(false, false, false, -1));
-        snapped->EnsureFCurves();
-        for (YFCurveNode* l = node; l; l = l->GetLayer()) {
-            std::vector<YFCurveNode*> leaves;
-            Leaves(*l, leaves);
-            for (size_t i = 0; i < leaves.size() && i < static_cast<size_t>(kMaxValues); ++i)
-                if (YFCurve* c = leaves[i]->GetFCurve())
-                    layerCurves.push_back(c);
-        }
-        layerIndices.assign(layerCurves.size(), 0);
-    }
-    YFCurveNode* warp = useTimeWarp ? node->GetTimeWarp() : nullptr;
-    std::vector<double> warpValues(warp ? static_cast<size_t>(std::max(1, warp->GetValueCount())) : 0);
-    std::vector<YFCurveNode*> below, above;
-    if (source)
-        CollectLayersAroundId(*node, layerIds, layerId, below, above);
-
-    const bool rotation = merged->GetLayerType() == YFCurveNode::eLayerRotation && merged->GetChildCount() == 3 &&
-                          !merged->GetFCurve();
-    double v[kBufferValues], previous[kBufferValues];
-    bool havePrevious = false;
-    int hint = 0, sourceHint = 0;
-    auto sample = [&](YTime t, bool atLayerKey) {
-        const YTime l = Warped(warp, t, warpValues);
-        if (!source) {
-            NeutralLayerValues(*node, v);
-            EvaluateLayerChain(*node, v, l, layerIds, &hint);
-        } else {
-            double total[kBufferValues];
-            NeutralLayerValues(*node, total);
-            EvaluateOwnLayer(*source, total, l, &sourceHint);
-            ExtractLayerValue(*node, v, total, l, below, above, havePrevious ? previous : nullptr);
-            std::copy(v, v + n, previous);
-            havePrevious = true;
-        }
-        for (YFCurveNode* tree : {merged.get(), atLayerKey ? snapped.get() : nullptr}) {
-            if (!tree)
-                continue;
-            double w[kBufferValues];
-            std::copy(v, v + n, w);
-            if (tree->GetChildCount() > 0) {
-                if (rotation && !source) {
-                    double continuous[3] = {w[0], w[1], w[2]};
-                    tree->MakeEulerContinuous(continuous, w, t);
-                    std::copy(continuous, continuous + 3, w);
-                }
-                tree->KeyAppendFromValues(t, w, false);
-            } else if (YFCurve* curve = tree->GetFCurve()) {
-                curve->KeyAppend(t, static_cast<float>(w[0]));
-            }
-        }
-    };
-
-    // The grid start, start + period, ... up to stop; with snapping also the
-    // times a window before, on and a window after each layer key, each
-    // taken once, in time order.
+    MergeSampling m;
+    m.node = node;
+    m.layerIds = layerIds;
+    m.source = source;
+    m.n = n;
+    PrepareSampling(m, snap, useTimeWarp, layerId);
     const YTime window = snap ? options->mSnapWindow : YTime(0);
-    YTime next = start;
-    bool gridDone = false;
-    YTime last(YTime::kMinusInfinite);
-    bool any = false;
-    YTime key = snap ? GetNextLayerKeyTime(YTime(YTime::kMinusInfinite), layerCurves, layerIndices)
-                     : YTime(YTime::kInfinite);
-    for (;;) {
-        YTime t = gridDone ? YTime(YTime::kInfinite) : next;
-        bool atKey = false;
-        while (snap && key != YTime(YTime::kInfinite)) {
-            const YTime candidates[3] = {key - window, key, key + window};
-            bool found = false;
-            for (int c = 0; c < 3; ++c) {
-                if ((any && candidates[c] <= last) || candidates[c] < start || candidates[c] > stop)
-                    continue;
-                if (candidates[c] <= t) {
-                    t = candidates[c];
-                    atKey = c == 1;
-                }
-                found = true;
-                break;
-            }
-            if (found)
-                break;
-            key = GetNextLayerKeyTime(key, layerCurves, layerIndices);
-        }
-        if (t == YTime(YTime::kInfinite) || t > stop)
-            break;
-        sample(t, atKey);
-        last = t;
-        any = true;
-        if (!gridDone && t == next) {
-            if (stop - next < period)
-                gridDone = true; // the next step would pass the stop (or the end of time)
-            else
-                next += period;
-        }
-    }
-
-    if (snap) {
-        if (options->mFitTangents)
-            FitNodeTangents(*snapped, *merged, window, options->mTangentTolerance);
-        if (options->mRefine)
-            RefineNodeKeys(*snapped, *merged, options->mRefineTolerance, options->mRefineDivisions,
-                           options->mFitRefinedTangents, window, options->mTangentTolerance);
-        if (!options->mKeepAllSamples)
-            merged.swap(snapped);
-    }
+    SampleSpan(m, start, stop, period, snap, window);
+    if (snap)
+        FinishSnapped(m, *options, window);
 
     std::vector<YFCurveNode*> results;
-    Leaves(*merged, results);
-
-    if (flags & eLayerMergeResetLayers) {
-        const bool skipOwn = (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) != 0;
-        for (YFCurveNode* l = node; l; l = l->GetLayer()) {
-            if (layerIds ? !Listed(layerIds, l->GetLayerId()) : (skipOwn && l->GetLayerId() == layerId))
-                continue;
-            ResetLayer(*l, start, stop);
-        }
-    } else if (flags & eLayerMergeRemoveLayers) {
-        const bool keepOwn = (flags & eLayerMergeIntoSpan) != 0;
-        YFCurveNode* above = node;
-        while (YFCurveNode* l = above->GetLayer()) {
-            if (Listed(layerIds, l->GetLayerId()) && !(keepOwn && l->GetLayerId() == layerId)) {
-                above->SetLayer(l->GetLayer(), false);
-                l->SetLayer(nullptr, false);
-                YFCurveNode::Destroy(l);
-            } else {
-                above = l;
-            }
-        }
-        // The top layer stays; listed, its own keys are cleared instead.
-        if (layerIds && Listed(layerIds, node->GetLayerId()) && !(keepOwn && node->GetLayerId() == layerId)) {
-            std::vector<YFCurveNode*> own;
-            Leaves(*node, own);
-            for (YFCurveNode* leaf : own)
-                if (YFCurve* curve = leaf->GetFCurve())
-                    curve->KeyClear();
-        }
-    }
-    if (target) {
-        std::vector<YFCurveNode*> leaves;
-        Leaves(*target, leaves);
-        for (size_t i = 0; i < leaves.size() && i < results.size(); ++i)
-            leaves[i]->ReplaceFCurve(results[i]->SetFCurve(nullptr, false));
-    } else if (flags & eLayerMergeIntoSpan) {
-        if (YFCurveNode* layer = LayerForId(*node, layerId))
-            layer->ReplaceKeys(merged.get(), start, stop, false, true);
-    } else if (flags & eLayerMergeReplaceCurves) {
-        if (YFCurveNode* layer = LayerForId(*node, layerId)) {
-            std::vector<YFCurveNode*> leaves;
-            Leaves(*layer, leaves);
-            for (size_t i = 0; i < leaves.size() && i < results.size(); ++i) {
-                YFCurve* result = results[i]->SetFCurve(nullptr, false);
-                if (const YFCurve* old = leaves[i]->GetFCurve()) {
-                    result->SetColor(old->GetColor());
-                    result->SetTag(old->GetTag());
-                }
-                leaves[i]->ReplaceFCurve(result);
-            }
-        }
-    }
+    Leaves(*m.merged, results);
+    ResetOrRemoveLayers(*node, layerIds, layerId, flags, start, stop);
+    WriteMergedCurves(*node, target, layerId, flags, *m.merged, results, start, stop);
 }
 
 // --- snapping, tangent fitting and refinement ----------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <nettle/twofish.h>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YString.h"
 
 namespace {
@@ -393,7 +394,7 @@ int YMoxCryptStream::Seek(int origin, int64_t offset)
     else if (origin == kFromEnd)
         base = GetPhysicalEnd();
     int64_t target;
-    if (__builtin_add_overflow(base, offset, &target)) {
+    if (ybits::AddOverflows(base, offset, &target)) {
         mCryptError = true;
         return -1;
     }

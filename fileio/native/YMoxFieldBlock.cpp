@@ -6,8 +6,10 @@
 #include <cstring>
 
 #include "fileio/native/YMoxByteCodec.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
+#include "kernel/YCompiler.h"
 
 namespace {
 
@@ -232,11 +234,29 @@ void YMoxFieldBlock::CloseChild()
 
 bool YMoxFieldBlock::Parse()
 {
+    mDamage = YMoxFieldDamage();
     if (!mImage || !mBytes)
-        return false;
+        return Damaged("no bytes to read", mStart);
     const bool ok = mBinary ? ParseBinary() : ParseAscii();
     GroupOccurrences();
     return ok;
+}
+
+const std::string& YMoxFieldBlock::GetOwnerName() const
+{
+    static const std::string kNone;
+    return mParent && mParent->mSelField ? mParent->mSelField->name : kNone;
+}
+
+bool YMoxFieldBlock::Damaged(const char* why, uint64_t offset, const char* name, size_t nameLength)
+{
+    mDamage.why = why;
+    mDamage.offset = offset;
+    if (name)
+        mDamage.field.assign(name, nameLength);
+    else
+        mDamage.field = GetOwnerName();
+    return false;
 }
 
 int32_t YMoxFieldBlock::Lookup(const char* name, size_t length)
@@ -479,10 +499,11 @@ void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
     // than when the next one is entered.
     const uint64_t offset = static_cast<uint64_t>(at - mBytes) + kReadAhead;
     if (offset < mImageEnd)
-        __builtin_prefetch(mBytes + offset);
+        Y_PREFETCH(mBytes + offset);
 }
 
-bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const
+const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count,
+                                        uint64_t* bad) const
 {
     uint64_t pos = 0;
     uint32_t i = 0;
@@ -521,22 +542,23 @@ bool YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32
         i += static_cast<uint32_t>(k);
     }
     for (; i < count; ++i) {
+        *bad = pos;
         if (pos >= length)
-            return false;
+            return "value list shorter than its count";
         const unsigned char letter = p[pos];
         uint64_t size = kFixedPayload[letter];
         if (size == 0) {
             if (!IsLengthPrefixed(letter))
-                return false; // no such value kind
+                return "unknown value letter";
             if (length - pos < 5)
-                return false;
+                return "value length cut short";
             size = 4 + static_cast<uint64_t>(moxcodec::Load32(p + pos + 1, mSwapped));
         }
         if (size > length - pos - 1)
-            return false;
+            return "value longer than its value list";
         pos += 1 + size;
     }
-    return true;
+    return nullptr;
 }
 
 bool YMoxFieldBlock::ParseBinary()
@@ -546,7 +568,7 @@ bool YMoxFieldBlock::ParseBinary()
     uint64_t pos = mStart;
     for (;;) {
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
-            return false;
+            return Damaged("record header cut short", pos);
         const unsigned char* h = mBytes + pos;
         ReadAhead(h);
         const uint32_t end = moxcodec::Load32(h, mSwapped);
@@ -561,11 +583,18 @@ bool YMoxFieldBlock::ParseBinary()
         const uint64_t valuesEnd = values + length;
         // End offsets only go forward and stay inside the block's bytes: no
         // cycle, no read past the record.
-        if (end < valuesEnd || end > limit)
-            return false;
-        if (!CheckValues(mBytes + values, length, count))
-            return false;
-        const uint32_t field = FieldFor(reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize), nameLength);
+        const char* name = reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize);
+        if (end < valuesEnd || end > limit) {
+            // The name as far as it lies inside the block.
+            const size_t shown = static_cast<size_t>(
+                std::min<uint64_t>(nameLength, limit - pos - moxfmt::kRecordHeaderSize));
+            return Damaged(end < valuesEnd ? "record ends before the end of its values" : "record ends past its block", pos,
+                           name, shown);
+        }
+        uint64_t bad = 0;
+        if (const char* why = CheckValues(mBytes + values, length, count, &bad))
+            return Damaged(why, values + bad, name, nameLength);
+        const uint32_t field = FieldFor(name, nameLength);
         ++mFields[field].count;
         // Filled in place: a copy built on the stack would be read back
         // whole before its parts were stored.

@@ -1,4 +1,5 @@
-// Parsed blocks of a native file (private to the field file).
+// Parsed blocks of a native file (private to the field file; included by
+// its public header only for the inline typed reads).
 //
 // A block is one level of the field tree as read from a file: its fields by
 // name, each with its occurrences in file order, and the read cursors. Only
@@ -6,17 +7,10 @@
 // at a time; a child is parsed when it is entered and put aside (its work
 // areas kept for the next child) when it is left.
 //
-// The bytes of a file are held once, in one piece, by a YMoxFieldSource
-// shared by every block of the file: a copy of the file read through the
-// open stream, the caller's buffer, or (encrypted files) the deciphered
-// bytes. Blocks refer to names
-// and values by file offset, so parsing copies no value. Every offset,
-// length and count read from the file is checked against the bytes that are
-// really there before use.
-//
-// ASCII text is scanned once into a flat index of tokens (names, values,
-// braces); every level is a slice of that index, each nested block a jump
-// over its slice, so no level reads the text of another.
+// Blocks read the bytes of their file, held once by a YMoxFieldSource
+// (YMoxFieldFileInternal.h), by file offset. Every offset, length and
+// count read from the file is checked against the bytes that are really
+// there before use.
 #pragma once
 
 #include <cstddef>
@@ -24,154 +18,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YAscii.h"
-#include "platform/PageBlock.h"
 
-class YMoxStream;
-
-// The flat token index of an ASCII text (see YMoxFieldFileAscii.cpp).
-struct YMoxAsciiIndex {
-    enum EKind : uint32_t {
-        kName = 0,        // a name (the token before ':')
-        kValue = 1,       // an unquoted value
-        kQuoted = 2,      // a quoted value (its content)
-        kQuotedPairs = 3, // a quoted value whose content holds doubled quotes
-        kOpen = 4,        // '{': offset just past it; aux the index of its '}'
-        kClose = 5,       // '}'
-        kQuotedName = 6,  // a quoted name (its content, quotes still doubled)
-        kRun = 7,         // plain values separated by ',' on one line; the next
-                          // token holds the run's text length and value count
-    };
-    // Length (or, for kOpen, the matching close) in the low 29 bits, the
-    // kind in the high 3; a length that does not fit is kept in mLong.
-    static constexpr uint32_t kAuxBits = 29;
-    static constexpr uint32_t kAuxMask = (1u << kAuxBits) - 1;
-    struct Token {
-        uint32_t offset;
-        uint32_t kindAux;
-    };
-    uint64_t start = 0;
-    std::vector<Token> tokens;
-    std::unordered_map<uint32_t, uint32_t> longAux; // token index -> aux that did not fit
-
-    EKind Kind(uint32_t t) const { return static_cast<EKind>(tokens[t].kindAux >> kAuxBits); }
-    uint32_t Aux(uint32_t t) const
-    {
-        const uint32_t a = tokens[t].kindAux & kAuxMask;
-        return a != kAuxMask ? a : longAux.at(t);
-    }
-    void Add(EKind kind, uint32_t offset, uint32_t aux)
-    {
-        if (aux >= kAuxMask) {
-            longAux[static_cast<uint32_t>(tokens.size())] = aux;
-            aux = kAuxMask;
-        }
-        Push(offset, (static_cast<uint32_t>(kind) << kAuxBits) | aux);
-    }
-    // A run of count plain values: the text [offset, offset + length).
-    void AddRun(uint32_t offset, uint32_t length, uint32_t count)
-    {
-        Push(offset, static_cast<uint32_t>(kRun) << kAuxBits);
-        Push(length, count);
-    }
-    // Written in place field by field: a token made on the stack and
-    // copied whole is read back before its two halves have left the store
-    // buffer, which stalls every push.
-    void Push(uint32_t offset, uint32_t kindAux)
-    {
-        Token& t = tokens.emplace_back();
-        t.offset = offset;
-        t.kindAux = kindAux;
-    }
-    void SetAux(uint32_t t, uint32_t aux)
-    {
-        const uint32_t kind = tokens[t].kindAux & ~kAuxMask;
-        if (aux >= kAuxMask) {
-            longAux[t] = aux;
-            aux = kAuxMask;
-        }
-        tokens[t].kindAux = kind | aux;
-    }
-    // Scans text[start, end) (positions relative to the file) up to the
-    // brace that closes the level begun at start, or the end.
-    void Build(const char* text, uint64_t start, uint64_t end);
-    // Index of the kOpen token whose block starts at offset; -1 when none.
-    int64_t FindOpen(uint64_t offset) const;
-    std::vector<uint32_t> opens; // kOpen token indices in text order
-};
-
-// Turns each doubled quote of a quoted ASCII text's content into one quote,
-// in place. Returns the new length.
-size_t UndoubleQuotes(char* text, size_t n);
-
-// The bytes of a file (or of its enciphered part) from a base offset on, in
-// one piece. A file's bytes are read once into memory the source owns, so
-// that nothing done to the file by others later (shortened, replaced,
-// renamed) can fault a read. Pointers returned by Get stay valid until
-// Refresh; those of bytes marked lent, until the source dies.
-class YMoxFieldSource {
-public:
-    // Over a caller's buffer (borrowed).
-    YMoxFieldSource(const unsigned char* data, uint64_t size);
-    // Over a stream (borrowed), from base to the stream's end. direct: the
-    // stream reads the file's bytes unchanged, so they are read from its
-    // open file at their positions; else in order through the stream
-    // (deciphered on the way).
-    YMoxFieldSource(YMoxStream* stream, uint64_t base, bool direct);
-    YMoxFieldSource(const YMoxFieldSource&) = delete;
-    YMoxFieldSource& operator=(const YMoxFieldSource&) = delete;
-
-    // Takes the file again (after writes). False when it cannot be read:
-    // the source then holds no bytes.
-    bool Refresh();
-    // Pointers into the current bytes were handed out to the caller: these
-    // bytes are kept, even past Refresh, until the source dies.
-    void MarkLent() { mLent = true; }
-    // False when the file's bytes could not be read (the source is empty).
-    bool IsLoaded() const { return mLoaded; }
-    uint64_t Base() const { return mBase; }
-    uint64_t End() const { return mEnd; }
-    bool Covers(uint64_t offset, uint64_t n) const
-    {
-        return offset >= mBase && offset <= mEnd && n <= mEnd - offset;
-    }
-    // n bytes at the offset; null when they are not all in the source.
-    const unsigned char* Get(uint64_t offset, uint64_t n) const
-    {
-        return Covers(offset, n) ? mData + offset : nullptr;
-    }
-    // The byte at offset, unchecked: callers check Covers.
-    const unsigned char* At(uint64_t offset) const { return mData + offset; }
-
-    // The token index of the ASCII text whose level starts at start: made
-    // on first use and kept for the blocks that follow.
-    std::shared_ptr<YMoxAsciiIndex> AsciiIndex(uint64_t start);
-    // The token index made last, if any.
-    const std::shared_ptr<YMoxAsciiIndex>& CachedAsciiIndex() const { return mIndex; }
-
-private:
-    bool Load();
-
-    // Reads [mBase, end) into mBytes; the count of bytes past mBase read.
-    uint64_t ReadDirect(uint64_t end);
-    uint64_t ReadInOrder(uint64_t end);
-
-    YMoxStream* mStream = nullptr; // borrowed; null for a memory source
-    bool mDirect = false;
-    uint64_t mBase = 0;
-    uint64_t mEnd = 0;
-    const unsigned char* mData = nullptr; // the byte at offset 0 (those below mBase unused)
-    platform::PageBlock mBytes;           // the file's bytes, read from the stream
-    std::vector<platform::PageBlock> mRetired; // earlier bytes that were lent
-    bool mLent = false;                   // mBytes were lent (MarkLent)
-    std::shared_ptr<YMoxAsciiIndex> mIndex;
-    bool mLoaded = true;
-};
+// The bytes of a file and the token index of its ASCII text
+// (YMoxFieldFileInternal.h).
+class YMoxFieldSource;
+struct YMoxAsciiIndex;
 
 // One occurrence of a name. Binary: the value list's file offset, length and
 // count. ASCII: the index of its first value token and the value count; the
@@ -187,6 +43,16 @@ struct YMoxFieldOccurrence {
     uint32_t recordEnd = 0;
     int32_t scratch = -1; // index of the last string returned, -1 none
     uint32_t field = 0;   // while parsing: the field it belongs to
+};
+
+// Where and why a block failed to parse: a fixed reason, the file offset of
+// the damaged record or value, and the name of the field it belongs to (the
+// damaged record's own name when its header could be read, else the field
+// whose block holds it; empty at the top level).
+struct YMoxFieldDamage {
+    const char* why = nullptr;
+    uint64_t offset = 0;
+    std::string field;
 };
 
 // All occurrences of one name: mOccurrences[first .. first + count) of the
@@ -209,8 +75,11 @@ public:
     YMoxFieldBlock& operator=(const YMoxFieldBlock&) = delete;
 
     // Parses this level. False when the bytes are damaged (error 0 for the
-    // caller); what was read stays.
-    bool Parse();
+    // caller, GetDamage saying where); what was read stays.
+    [[nodiscard]] bool Parse();
+    const YMoxFieldDamage& GetDamage() const { return mDamage; }
+    // The name of the field whose block this is; empty at the top level.
+    const std::string& GetOwnerName() const;
 
     // The child block at start, made current by the caller: a block put
     // aside earlier is used again.
@@ -517,9 +386,13 @@ private:
     void Reset(uint64_t start, uint64_t limit);
     bool ParseBinary();
     bool ParseAscii();
-    // Walks the value list of a record; false when it does not hold count
-    // well-formed values.
-    bool CheckValues(const unsigned char* p, uint32_t length, uint32_t count) const;
+    // Walks the value list of a record: null when it holds count
+    // well-formed values, else why not, with *bad the offset in the list of
+    // the value at fault.
+    const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad) const;
+    // Records the damage (why, at offset, in the named field, or in the
+    // owner's field when name is null); always false.
+    bool Damaged(const char* why, uint64_t offset, const char* name = nullptr, size_t nameLength = 0);
     // Asks for the bytes a fixed distance past at (a byte of the block).
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
@@ -545,6 +418,7 @@ private:
     uint64_t mStart;
     uint64_t mLimit; // the block's bytes lie below this offset
     uint64_t mNullOffset = 0;
+    YMoxFieldDamage mDamage;
     bool mBinary;
     bool mSwapped;
     int mDepth;

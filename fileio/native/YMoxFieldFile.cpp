@@ -10,8 +10,10 @@
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFieldBlock.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YFile.h"
 #include "kernel/YNumberText.h"
 #include "kernel/YPath.h"
@@ -26,7 +28,7 @@ const char kTooDeep[] = "Write field error : blocks nested more than 199 deep";
 const char kNoBlock[] = "Write field error : no block open";
 const char kTooLarge[] = "Write field error : file passes the 2 GiB limit of record offsets";
 const char kRawIncomplete[] = "Write field error : raw value shorter than its length";
-const char kTooDeepRead[] = "File is corrupted : blocks nested more than 199 deep";
+const char kTooDeepRead[] = "blocks nested more than 199 deep";
 
 
 // Largest end offset a record may carry (the stream's position limit).
@@ -73,7 +75,7 @@ inline unsigned LeadingDigits(const char* p, uint64_t* value)
     constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
     constexpr uint64_t kThrees = 0x3030303030303030ull;
     const uint64_t other = ((w & kHigh) ^ kThrees) | (((w + 0x0606060606060606ull) & kHigh) ^ kThrees);
-    const unsigned n = other != 0 ? static_cast<unsigned>(__builtin_ctzll(other)) / 8 : 8;
+    const unsigned n = other != 0 ? static_cast<unsigned>(ybits::CountTrailingZeros64(other)) / 8 : 8;
     if (n == 0) {
         *value = 0;
         return 0;
@@ -237,6 +239,37 @@ inline bool ParseDecimalFast(const char* p, const char* end, double* value, cons
     return true;
 }
 
+// m / 10^k for the up to 19 digits of a number with k of them behind the
+// point, when m is too large for a double to hold exactly (17-digit texts
+// of full-precision values): in extended precision m and 10^k (k <= 19) are
+// exact, so the quotient is rounded once, to 64 significant bits. Rounding
+// that again to 53 bits gives the correctly rounded double unless the
+// quotient lies exactly halfway between two doubles (its low 11 bits
+// 0x400), where the true value may lie on either side: false then, and
+// where extended precision is not at hand, for the full conversion.
+inline bool DivideExtended(uint64_t m, ptrdiff_t k, double* value)
+{
+#if LDBL_MANT_DIG == 64 && defined(__x86_64__)
+    static const long double kPow10Extended[20] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                   1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+    if (k < 0 || k > 19)
+        return false;
+    const long double q = static_cast<long double>(m) / kPow10Extended[k];
+    uint64_t significand;
+    std::memcpy(&significand, &q, sizeof significand);
+    if ((significand & 0x7FF) == 0x400)
+        return false;
+    *value = static_cast<double>(q);
+    return true;
+#else
+    static_cast<void>(m);
+    static_cast<void>(k);
+    static_cast<void>(value);
+    return false;
+#endif
+}
+
 // The number as the writer writes most of them: an optional '-', digits,
 // optionally '.' and more digits, 19 digits at most, no blank and no
 // exponent, of a value that one exact division or none gives (as in
@@ -258,11 +291,16 @@ inline const char* ParsePlainDecimal(const char* p, const char* end, double* val
         digits -= scale;
     }
     // At most 19 digits: the scale is within 10^-19, an exact power.
-    if (digits == 0 || digits > 19 || m > (uint64_t(1) << 53) || (p < end && (*p == 'e' || *p == 'E')))
+    if (digits == 0 || digits > 19 || (p < end && (*p == 'e' || *p == 'E')))
         return nullptr;
-    double d = static_cast<double>(m);
-    if (scale != 0)
-        d /= kPow10[-scale];
+    double d;
+    if (m <= (uint64_t(1) << 53)) {
+        d = static_cast<double>(m);
+        if (scale != 0)
+            d /= kPow10[-scale];
+    } else if (!DivideExtended(m, -scale, &d)) {
+        return nullptr;
+    }
     *value = negative ? -d : d;
     return p;
 }
@@ -286,7 +324,7 @@ inline double ParseReal(const char* text, size_t n, const char** stop = nullptr)
 
 // Every text ParsePlainDecimal leaves: blanks, '+', exponents, long or
 // exotic numbers, no number at all.
-__attribute__((noinline)) double ParseRealText(const char* text, size_t n, const char** stop)
+Y_NOINLINE double ParseRealText(const char* text, size_t n, const char** stop)
 {
     const char* end = text + n;
     bool negative = false;
@@ -696,9 +734,9 @@ size_t FormatDouble15(double value, char* out, size_t size)
     const uint64_t w1 = EightDigits(v * 10u);
     size_t nd;
     if (const uint64_t x = w1 ^ 0x3030303030303030ull)
-        nd = 16 - static_cast<size_t>(__builtin_clzll(x) / 8);
+        nd = 16 - static_cast<size_t>(ybits::CountLeadingZeros64(x) / 8);
     else
-        nd = 8 - static_cast<size_t>(__builtin_clzll(w0 ^ 0x3030303030303030ull) / 8); // digit 0 is never '0'
+        nd = 8 - static_cast<size_t>(ybits::CountLeadingZeros64(w0 ^ 0x3030303030303030ull) / 8); // digit 0 is never '0'
     if (size < 32)
         return FormatDouble15Slow(value, out, size);
     size_t k = 0;
@@ -1133,8 +1171,9 @@ void YMoxFieldFile::FieldWriteRaw(const void* data, uint32_t length)
         mError.SetLastError(eInvalidData, kNullValue);
         return;
     }
+    // A failure stays in the error holder, which the caller reads.
     if (FieldWriteRawHeader(length))
-        FieldWriteRawBytes(data, length);
+        static_cast<void>(FieldWriteRawBytes(data, length));
 }
 
 bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alternativePath)
@@ -1177,7 +1216,9 @@ bool YMoxFieldFile::FieldWriteEmbeddedFile(const char* path, const char* alterna
         const size_t got = file.Read(chunk.data(), want);
         if (got == 0)
             break;
-        FieldWriteRawBytes(chunk.data(), static_cast<uint32_t>(got));
+        // A failed write stays in the error holder, answered below; the
+        // copy goes on so that a short file is still told apart.
+        static_cast<void>(FieldWriteRawBytes(chunk.data(), static_cast<uint32_t>(got)));
         left -= got;
     }
     if (left != 0) {
@@ -1496,14 +1537,37 @@ bool YMoxFieldFile::FieldReadBlockBegin()
     // Every refusal leaves the new (empty) child current, as a failed parse
     // does, so that the caller's FieldReadBlockEnd returns to this level.
     if (mCurrent->GetDepth() >= moxfmt::kMaxDepth) {
-        mError.SetLastError(eCorrupted, kTooDeepRead);
+        RecordDamage(kTooDeepRead, occ.nested, mCurrent->GetOwnerName());
         return false;
     }
     if (!mCurrent->Parse()) {
-        mError.SetLastErrorID(eCorrupted);
+        RecordDamage(*mCurrent);
         return false;
     }
     return true;
+}
+
+void YMoxFieldFile::RecordDamage(const char* why, uint64_t offset, const std::string& field)
+{
+    std::string message = mError.GetErrorString(eCorrupted);
+    message += " : ";
+    message += why;
+    message += " at byte ";
+    message += std::to_string(offset);
+    if (!field.empty()) {
+        // Control bytes of a damaged name would cut or garble the text.
+        message += " in '";
+        for (const char c : field)
+            message += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+        message += '\'';
+    }
+    mError.SetLastError(eCorrupted, message.c_str());
+}
+
+void YMoxFieldFile::RecordDamage(const YMoxFieldBlock& block)
+{
+    const YMoxFieldDamage& damage = block.GetDamage();
+    RecordDamage(damage.why ? damage.why : "block unreadable", damage.offset, damage.field);
 }
 
 void YMoxFieldFile::FieldReadBlockEnd()

@@ -37,6 +37,7 @@
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFileFormat.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YError.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
@@ -102,46 +103,46 @@ public:
     // Opens a scene by name: ".mox" is added unless the extension is "mox";
     // when the data folder exists, its "Project.txt" (else "Project.bin") is
     // read instead. Read-write when possible, else read-only.
-    bool ProjectOpen(const char* name, bool checkCrc = false, bool selectFirst = true,
+    [[nodiscard]] bool ProjectOpen(const char* name, bool checkCrc = false, bool selectFirst = true,
                      YMoxFileHeaderInfo* info = nullptr);
     // Opens exactly that path; a file without a recognisable header is taken
     // as ASCII of version 1000.
-    bool OpenFile(const char* path, bool checkCrc = false, bool selectFirst = true,
+    [[nodiscard]] bool OpenFile(const char* path, bool checkCrc = false, bool selectFirst = true,
                   YMoxFileHeaderInfo* info = nullptr);
     // Opens over a caller's buffer (borrowed; it must stay unchanged while
     // the file is open).
-    bool OpenMemory(const void* buffer, int64_t size, bool checkCrc = false,
+    [[nodiscard]] bool OpenMemory(const void* buffer, int64_t size, bool checkCrc = false,
                     bool selectFirst = true, YMoxFileHeaderInfo* info = nullptr);
     // Creates a scene file: ".mox" is added unless the extension is "mox" or
     // "tmp"; an existing file of that name and the files of its data folder
     // are deleted (a "tmp" name, the temporary file of a safe save, keeps the
     // data folder for SafeSaveCommit). Writes the header, header extension
     // and section 0's identity fields.
-    bool ProjectCreate(const char* path, bool binary, bool encrypted = false,
+    [[nodiscard]] bool ProjectCreate(const char* path, bool binary, bool encrypted = false,
                        const YMoxFileHeaderInfo* info = nullptr);
     // The same at exactly that path, deleting nothing and keeping the
     // creation time the object holds.
-    bool CreateFile(const char* path, bool binary, bool encrypted = false,
+    [[nodiscard]] bool CreateFile(const char* path, bool binary, bool encrypted = false,
                     const YMoxFileHeaderInfo* info = nullptr);
     // Finishes the open section, closes the stream and resets the object.
     // False when the last bytes could not be written.
-    bool ProjectClose();
+    [[nodiscard]] bool ProjectClose();
 
     int GetSectionCount() const; // appended sections (entries minus one)
-    bool SelectSection(int index);
-    bool SelectAppendedSection(int index) { return SelectSection(index + 1); }
-    bool SelectFirstSection() { return SelectSection(0); }
+    [[nodiscard]] bool SelectSection(int index);
+    [[nodiscard]] bool SelectAppendedSection(int index) { return SelectSection(index + 1); }
+    [[nodiscard]] bool SelectFirstSection() { return SelectSection(0); }
     int GetSectionVersion(int index) const; // 0 out of range
     // The selected or written section, -1 when none.
     int GetSelectedSection() const { return mSelectedSection; }
     // Version of the selected or written section (the file version when none).
     int GetCurrentSectionVersion() const;
-    bool AppendSection(bool rewriteLast = false);
-    bool FinishSection();
-    bool RemoveLastSection();
+    [[nodiscard]] bool AppendSection(bool rewriteLast = false);
+    [[nodiscard]] bool FinishSection();
+    [[nodiscard]] bool RemoveLastSection();
 
-    bool WritePassword(const char* password);
-    bool CheckPassword(const char* password);
+    [[nodiscard]] bool WritePassword(const char* password);
+    [[nodiscard]] bool CheckPassword(const char* password);
     bool IsProtected() const { return mProtected; }
     // The password scramble's 5-character key and first-byte constant: one
     // process-wide setting, the same for writing and reading.
@@ -173,9 +174,9 @@ public:
     void FieldWriteTime(YTime time);
     void FieldWriteTimeSpan(const YTimeSpan& span);
     void FieldWriteRaw(const void* data, uint32_t length);
-    bool FieldWriteRawHeader(uint32_t length);
-    bool FieldWriteRawBytes(const void* data, uint32_t length);
-    bool FieldWriteEmbeddedFile(const char* path, const char* alternativePath);
+    [[nodiscard]] bool FieldWriteRawHeader(uint32_t length);
+    [[nodiscard]] bool FieldWriteRawBytes(const void* data, uint32_t length);
+    [[nodiscard]] bool FieldWriteEmbeddedFile(const char* path, const char* alternativePath);
     void FieldWriteEnd();
     void FieldWriteBlockBegin();
     void FieldWriteBlockEnd();
@@ -189,12 +190,12 @@ public:
     int FieldReadGetNameCount() const;
     int FieldReadGetInstanceCount(const char* name);
     const char* FieldReadGetName(int index);
-    bool FieldReadBegin(const char* name);
-    bool FieldReadBeginInstance(const char* name, int occurrence);
-    bool FieldReadBeginByIndex(int nameIndex, int occurrence);
+    [[nodiscard]] bool FieldReadBegin(const char* name);
+    [[nodiscard]] bool FieldReadBeginInstance(const char* name, int occurrence);
+    [[nodiscard]] bool FieldReadBeginByIndex(int nameIndex, int occurrence);
     void FieldReadEnd();
     bool FieldReadIsBlock() const;
-    bool FieldReadBlockBegin();
+    [[nodiscard]] bool FieldReadBlockBegin();
     void FieldReadBlockEnd();
     int FieldReadGetValueCount() const;
     int FieldReadGetRemainingCount() const;
@@ -251,7 +252,7 @@ public:
     // file into the destination folder (the media folder when empty). On
     // success path holds the file written or found, relativePath its path
     // relative to the project folder.
-    virtual bool ExtractEmbeddedMedia(YString& path, YString& relativePath,
+    [[nodiscard]] virtual bool ExtractEmbeddedMedia(YString& path, YString& relativePath,
                                       const char* destinationFolder, bool* written);
     // Replaces path (".mox" added unless its extension is "mox") by its
     // temporary file. True when a message was produced (formatted into the
@@ -272,6 +273,9 @@ private:
 
     // container
     void Reset();
+    // Closes what the object held before it opens or creates another file:
+    // a failure to finish it is replaced by the new file's state.
+    void CloseBeforeReuse() { static_cast<void>(ProjectClose()); }
     bool OpenStream(const char* path, bool tryReadWrite);
     bool ReadFileHeader(bool strict, bool checkCrc, bool selectFirst, YMoxFileHeaderInfo* info);
     bool ReadHeaderExtension(YMoxFieldBlock* block, YMoxFileHeaderInfo* info);
@@ -279,7 +283,15 @@ private:
     // Takes the file's bytes again after this object wrote to it; false
     // (and nothing of the old bytes kept) when they cannot be read.
     bool RefreshImage();
-    bool StartEncryptedReading(uint64_t blockOffset, bool checkCrc);
+    // The steps of ReadFileHeader: the binary header or the ASCII first
+    // line (version, byte order); the header extension block of either
+    // encoding, if any (*after: the offset past it); the key block of an
+    // enciphered file (*after moved past it) and the cipher stream over the
+    // rest, whose bytes become the image.
+    bool RecognizeHeader(bool strict);
+    std::unique_ptr<YMoxFieldBlock> FindBinaryExtension(uint64_t* after);
+    std::unique_ptr<YMoxFieldBlock> FindAsciiExtension();
+    bool StartEncryptedReading(uint64_t* after, bool checkCrc);
     void WalkFooters();
     bool CreateInternal(const char* path, bool binary, bool encrypted,
                         const YMoxFileHeaderInfo* info);
@@ -359,29 +371,35 @@ private:
     void AsciiValueText(const char* text, size_t n, bool isString);
     // Kept out of line so that the inline binary paths of the typed writes
     // stay small.
-    __attribute__((noinline)) void AsciiWriteDouble(double value);
-    __attribute__((noinline)) void AsciiWriteFloat(float value);
-    __attribute__((noinline)) void AsciiWriteInteger(int64_t value);
-    __attribute__((noinline)) void AsciiWriteChar(char value);
+    Y_NOINLINE void AsciiWriteDouble(double value);
+    Y_NOINLINE void AsciiWriteFloat(float value);
+    Y_NOINLINE void AsciiWriteInteger(int64_t value);
+    Y_NOINLINE void AsciiWriteChar(char value);
     void AsciiQuoteName(const char* name);
 
     // reading
     YMoxFieldBlock* Current() const { return mCurrent; }
     // Every case of the typed reads but a binary value of the read's own
     // letter (the inline fast paths below the class).
-    __attribute__((noinline)) char FieldReadCharSlow();
-    __attribute__((noinline)) int32_t FieldReadIntSlow();
-    __attribute__((noinline)) int64_t FieldReadInt64Slow();
-    __attribute__((noinline)) float FieldReadFloatSlow();
-    __attribute__((noinline)) double FieldReadDoubleSlow();
+    Y_NOINLINE char FieldReadCharSlow();
+    Y_NOINLINE int32_t FieldReadIntSlow();
+    Y_NOINLINE int64_t FieldReadInt64Slow();
+    Y_NOINLINE float FieldReadFloatSlow();
+    Y_NOINLINE double FieldReadDoubleSlow();
     bool ReadTimeFromText(const char* text, YTime* time) const;
+    // Error 0 with its text, the reason, the byte offset and the field
+    // ("File is corrupted : <why> at byte <offset> in '<field>'"; no field
+    // part for damage outside any field).
+    void RecordDamage(const char* why, uint64_t offset, const std::string& field);
+    void RecordDamage(const YMoxFieldBlock& block);
 
     // --- state ---
     YError mError;
     int mVersion = 6000;
     int mMode = eModeRead;
-    YMoxStream* mRawStream = nullptr;     // owned
-    YMoxStream* mStream = nullptr;        // the raw stream or an owned cipher stream over it
+    std::unique_ptr<YMoxStream> mRawStream;    // the file's (or the buffer's) stream
+    std::unique_ptr<YMoxStream> mCipherStream; // over mRawStream, for an enciphered file
+    YMoxStream* mStream = nullptr;             // borrowed: mCipherStream if any, else mRawStream
     bool mBinary = false;
     bool mSwapped = false;
     bool mEncrypted = false;

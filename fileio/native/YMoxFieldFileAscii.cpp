@@ -21,8 +21,10 @@
 #endif
 
 #include "fileio/native/YMoxFieldBlock.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YAscii.h"
+#include "kernel/YCompiler.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ inline const char* FindByte(const char* p, const char* e, char b)
         const int mask =
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted));
         if (mask != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(mask));
+            return p + ybits::CountTrailingZeros32(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
@@ -85,7 +87,7 @@ inline uint64_t SkipBlanks(const char* text, uint64_t pos, uint64_t end)
         std::memcpy(&w, text + pos, 8);
         const uint64_t other = w ^ 0x2020202020202020ull; // nonzero bytes: no ' '
         if (other != 0) {
-            pos += static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+            pos += static_cast<unsigned>(ybits::CountTrailingZeros64(other)) / 8;
             break;
         }
         pos += 8;
@@ -146,7 +148,7 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
     // in one word. A piece that holds a possible stop goes on below.
     while (e - p >= 64) {
         if (e - p > kScanAhead)
-            __builtin_prefetch(p + kScanAhead);
+            Y_PREFETCH(p + kScanAhead);
         uint64_t candidates = 0, commaBits = 0;
         for (int k = 0; k < 4; ++k) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
@@ -169,7 +171,7 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
         // comes from memory when the hardware's own read-ahead stops at
         // each small page: it is asked for well ahead of the scan.
         if (e - p > kScanAhead)
-            __builtin_prefetch(p + kScanAhead);
+            Y_PREFETCH(p + kScanAhead);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Signed compares: bytes of 0x80 and above count as below '+'.
         const __m128i candidates = _mm_or_si128(
@@ -178,9 +180,9 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
         unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(candidates));
         const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma)));
         // A few candidates are plain characters ('!', '|', ...).
-        while (stops != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[__builtin_ctz(stops)])])
+        while (stops != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[ybits::CountTrailingZeros32(stops)])])
             stops &= stops - 1;
-        const unsigned before = stops != 0 ? (1u << __builtin_ctz(stops)) - 1 : 0xFFFFu;
+        const unsigned before = stops != 0 ? (1u << ybits::CountTrailingZeros32(stops)) - 1 : 0xFFFFu;
         const unsigned within = commaBits & before;
         for (unsigned w = within; w != 0; w &= w - 1)
             ++n;
@@ -189,7 +191,7 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
         if (stops != 0) {
             *commas = n;
             *adjacent = twice;
-            return p + __builtin_ctz(stops);
+            return p + ybits::CountTrailingZeros32(stops);
         }
         previousComma = (commaBits & 0x8000u) != 0;
         p += 16;
@@ -212,6 +214,238 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
     return p;
 }
 
+// Look-ahead cache for blanks inside a token: the first look-ahead stop at
+// or after from is at at.
+struct LookAhead {
+    uint64_t from = 0;
+    uint64_t at = 0;
+    bool valid = false;
+};
+
+// The start of the next line that holds anything but blanks or a comment
+// (a line starting with ';'); end when none.
+inline uint64_t SkipBlankAndCommentLines(const char* text, uint64_t pos, uint64_t end)
+{
+    for (;;) {
+        pos = SkipBlanks(text, pos, end);
+        if (pos >= end || text[pos] != ';')
+            return pos;
+        const void* nl = std::memchr(text + pos, '\n', static_cast<size_t>(end - pos));
+        pos = nl ? static_cast<uint64_t>(static_cast<const char*>(nl) - text) + 1 : end;
+    }
+}
+
+// What a step of a line did, and where the scan goes on.
+enum class LineStep {
+    kGoOn,    // a token was taken; the line goes on at next
+    kLineEnd, // a token was taken and its line ended; the next line at next
+    kGeneral, // nothing taken: the general scan takes the text at pos
+};
+struct LineResult {
+    LineStep step;
+    uint64_t next;
+};
+
+// Most of a file is runs of plain values separated by ',' (the value lists
+// of numbers) and plain names ended by ':': taken here, a run as one token.
+// Anything else (quotes, blanks in a token, empty values, braces) is left
+// to the general scan.
+Y_ALWAYS_INLINE LineResult TakePlain(YMoxAsciiIndex& index, const char* text, uint64_t pos, uint64_t end)
+{
+    if (pos >= end || kTokenStops.stop[static_cast<unsigned char>(text[pos])])
+        return {LineStep::kGeneral, pos};
+    uint32_t commas = 0;
+    bool adjacent = false;
+    const uint64_t q = static_cast<uint64_t>(ScanRun(text + pos, text + end, &commas, &adjacent) - text);
+    const char t = q < end ? text[q] : '\n';
+    if (adjacent)
+        return {LineStep::kGeneral, pos};
+    if (commas == 0) {
+        if (t != ':' && t != '\n')
+            return {LineStep::kGeneral, pos};
+        index.Add(t == ':' ? YMoxAsciiIndex::kName : YMoxAsciiIndex::kValue, static_cast<uint32_t>(pos),
+                  static_cast<uint32_t>(q - pos));
+        return {t == '\n' ? LineStep::kLineEnd : LineStep::kGoOn, q + 1};
+    }
+    uint64_t runEnd = q;
+    uint32_t count = commas + 1;
+    uint64_t after = q;
+    if (text[q - 1] == ',') {
+        runEnd = q - 1; // a trailing ','
+        count = commas;
+    } else if (t != '\n') {
+        // The last token ends otherwise (a name, a blank, a quote): the
+        // general scan takes it.
+        uint64_t last = q - 1;
+        while (text[last] != ',')
+            --last;
+        runEnd = last;
+        count = commas;
+        after = last + 1;
+    }
+    if (count == 1)
+        index.Add(YMoxAsciiIndex::kValue, static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos));
+    else
+        index.AddRun(static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos), count);
+    if (after == q && t == '\n')
+        return {LineStep::kLineEnd, after + 1};
+    return {LineStep::kGoOn, after};
+}
+
+// One token of the general scan: where it lies (the quoted content when
+// there is one), the delimiter that ended it (' ' for a blank, a line end,
+// a brace or the end of the text) and where the scan goes on.
+struct ScannedToken {
+    uint64_t start = 0;
+    uint64_t length = 0;
+    bool quoted = false;
+    bool pairs = false; // the quoted content holds doubled quotes
+    char delimiter = ' ';
+    uint64_t next = 0;
+};
+
+// The token at pos, up to its delimiter; a ':' behind blanks inside an
+// unquoted name is found through the look-ahead.
+ScannedToken ScanToken(const char* text, uint64_t pos, uint64_t end, LookAhead& look)
+{
+    ScannedToken token;
+    uint64_t j = pos;
+    uint64_t qs = 0, qe = 0;
+    bool nonBlank = false;
+    uint64_t tokenEnd = end;
+    bool consume = false;
+    while (j < end) {
+        if (!kTokenStops.stop[static_cast<unsigned char>(text[j])]) {
+            do
+                ++j;
+            while (j < end && !kTokenStops.stop[static_cast<unsigned char>(text[j])]);
+            nonBlank = true;
+            if (j >= end)
+                break;
+        }
+        const char d = text[j];
+        if (d == '"') {
+            bool hasPairs = false;
+            const uint64_t k = ClosingQuote(text, j, end, &hasPairs);
+            if (!token.quoted) {
+                token.quoted = true;
+                token.pairs = hasPairs;
+                qs = j + 1;
+                qe = k;
+            }
+            j = k < end && text[k] == '"' ? k + 1 : k;
+            nonBlank = true;
+            continue;
+        }
+        if (d == '@' || d == ':' || d == ',') {
+            token.delimiter = d;
+            tokenEnd = j;
+            consume = true;
+            break;
+        }
+        if ((d == ' ' || d == '\t' || d == '\v' || d == '\f') && nonBlank) {
+            // An unquoted name may hold blanks: the token runs on to a ':'
+            // that comes before any other stop.
+            if (!look.valid || j + 1 < look.from || j + 1 > look.at) {
+                uint64_t k = j + 1;
+                while (k < end && !kLookStops.stop[static_cast<unsigned char>(text[k])])
+                    ++k;
+                look.from = j + 1;
+                look.at = k;
+                look.valid = true;
+            }
+            if (look.at < end && text[look.at] == ':') {
+                token.delimiter = ':';
+                tokenEnd = look.at;
+                consume = true;
+                break;
+            }
+        }
+        // A blank, a line end or a brace: the token ends here.
+        tokenEnd = j;
+        break;
+    }
+    if (j >= end && tokenEnd == end)
+        token.delimiter = ' ';
+    if (token.quoted) {
+        token.start = qs;
+        token.length = qe - qs;
+    } else {
+        token.start = pos;
+        token.length = tokenEnd - pos;
+        while (token.length > 0 && IsSpaceAscii(text[token.start + token.length - 1]))
+            --token.length;
+    }
+    token.next = consume ? tokenEnd + 1 : tokenEnd;
+    return token;
+}
+
+// A token of the general scan into the index: a name before ':', else a
+// value unless it is empty and unquoted. A token before '@' is a value like
+// any other: block offsets come only from braces.
+void AddScanned(YMoxAsciiIndex& index, const ScannedToken& token)
+{
+    const uint32_t offset = static_cast<uint32_t>(token.start);
+    const uint32_t n = static_cast<uint32_t>(token.length);
+    if (token.delimiter == ':')
+        index.Add(token.quoted ? YMoxAsciiIndex::kQuotedName : YMoxAsciiIndex::kName, offset, n);
+    else if (token.length > 0 || token.quoted)
+        index.Add(!token.quoted ? YMoxAsciiIndex::kValue
+                  : token.pairs ? YMoxAsciiIndex::kQuotedPairs
+                                : YMoxAsciiIndex::kQuoted,
+                  offset, n);
+}
+
+// The tokens of one line from pos (not blank, not a comment): kLineEnd and
+// where the next line starts (or end), kGeneral when a '}' closes the level
+// being indexed.
+Y_ALWAYS_INLINE LineResult IndexLine(YMoxAsciiIndex& index, const char* text, uint64_t pos, uint64_t end,
+                                     std::vector<uint32_t>& stack, LookAhead& look)
+{
+    for (;;) {
+        const LineResult plain = TakePlain(index, text, pos, end);
+        pos = plain.next;
+        if (plain.step == LineStep::kLineEnd)
+            break;
+        if (plain.step == LineStep::kGoOn)
+            continue;
+        while (pos < end && IsLineBlank(text[pos]))
+            ++pos;
+        if (pos >= end)
+            break;
+        const char c = text[pos];
+        if (c == '\n') {
+            ++pos;
+            break;
+        }
+        if (c == '{') {
+            const uint32_t t = static_cast<uint32_t>(index.tokens.size());
+            index.Add(YMoxAsciiIndex::kOpen, static_cast<uint32_t>(pos + 1), 0);
+            index.opens.push_back(t);
+            stack.push_back(t);
+            ++pos;
+            continue;
+        }
+        if (c == '}') {
+            if (stack.empty())
+                return {LineStep::kGeneral, pos}; // the brace that closes the level
+            index.SetAux(stack.back(), static_cast<uint32_t>(index.tokens.size()));
+            stack.pop_back();
+            index.Add(YMoxAsciiIndex::kClose, static_cast<uint32_t>(pos), 0);
+            ++pos;
+            continue;
+        }
+        if (c == ':' || c == ',' || c == '@') {
+            ++pos; // an empty token
+            continue;
+        }
+        const ScannedToken token = ScanToken(text, pos, end, look);
+        AddScanned(index, token);
+        pos = token.next;
+    }
+    return {LineStep::kLineEnd, pos};
+}
+
 } // namespace
 
 void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
@@ -220,186 +454,22 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
     tokens.clear();
     opens.clear();
     longAux.clear();
-    std::vector<uint32_t> stack; // open braces not yet closed
     // Written text holds about one token for every 20 bytes: room for that
     // many up front spares the copies (and the fresh pages) of a growing
     // index. Only the part used is ever touched.
     if (end > from)
         tokens.reserve(static_cast<size_t>((end - from) / 16) + 16);
-    // Look-ahead cache for blanks inside a token: the first look-ahead stop
-    // at or after lookFrom is at lookAt.
-    uint64_t lookFrom = 0, lookAt = 0;
-    bool lookValid = false;
+    std::vector<uint32_t> stack; // open braces not yet closed
+    LookAhead look;
     uint64_t pos = from;
     while (pos < end) {
-        // A line: blank and comment lines are skipped.
-        pos = SkipBlanks(text, pos, end);
+        pos = SkipBlankAndCommentLines(text, pos, end);
         if (pos >= end)
             break;
-        if (text[pos] == ';') {
-            const void* nl = std::memchr(text + pos, '\n', static_cast<size_t>(end - pos));
-            pos = nl ? static_cast<uint64_t>(static_cast<const char*>(nl) - text) + 1 : end;
-            continue;
-        }
-        for (;;) {
-            // Most of a file is runs of plain values separated by ',' (the
-            // value lists of numbers) and plain names ended by ':': taken
-            // here, a run as one token. Anything else (quotes, blanks in a
-            // token, empty values, braces) takes the general scan below.
-            if (pos < end && !kTokenStops.stop[static_cast<unsigned char>(text[pos])]) {
-                uint32_t commas = 0;
-                bool adjacent = false;
-                const uint64_t q = static_cast<uint64_t>(ScanRun(text + pos, text + end, &commas, &adjacent) - text);
-                const char t = q < end ? text[q] : '\n';
-                if (!adjacent && commas == 0 && (t == ':' || t == '\n')) {
-                    Add(t == ':' ? kName : kValue, static_cast<uint32_t>(pos), static_cast<uint32_t>(q - pos));
-                    pos = q + 1;
-                    if (t == '\n')
-                        break;
-                    continue;
-                }
-                if (!adjacent && commas > 0) {
-                    uint64_t runEnd = q;
-                    uint32_t count = commas + 1;
-                    uint64_t next = q;
-                    if (text[q - 1] == ',') {
-                        runEnd = q - 1; // a trailing ','
-                        count = commas;
-                    } else if (t != '\n') {
-                        // The last token ends otherwise (a name, a blank, a
-                        // quote): the general scan takes it.
-                        uint64_t last = q - 1;
-                        while (text[last] != ',')
-                            --last;
-                        runEnd = last;
-                        count = commas;
-                        next = last + 1;
-                    }
-                    if (count == 1)
-                        Add(kValue, static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos));
-                    else
-                        AddRun(static_cast<uint32_t>(pos), static_cast<uint32_t>(runEnd - pos), count);
-                    pos = next;
-                    if (next == q && t == '\n') {
-                        ++pos;
-                        break;
-                    }
-                    continue;
-                }
-            }
-            while (pos < end && IsLineBlank(text[pos]))
-                ++pos;
-            if (pos >= end)
-                break;
-            const char c = text[pos];
-            if (c == '\n') {
-                ++pos;
-                break;
-            }
-            if (c == '{') {
-                const uint32_t t = static_cast<uint32_t>(tokens.size());
-                Add(kOpen, static_cast<uint32_t>(pos + 1), 0);
-                opens.push_back(t);
-                stack.push_back(t);
-                ++pos;
-                continue;
-            }
-            if (c == '}') {
-                if (stack.empty())
-                    return; // the brace that closes the level
-                SetAux(stack.back(), static_cast<uint32_t>(tokens.size()));
-                stack.pop_back();
-                Add(kClose, static_cast<uint32_t>(pos), 0);
-                ++pos;
-                continue;
-            }
-            if (c == ':' || c == ',' || c == '@') {
-                ++pos; // an empty token
-                continue;
-            }
-            // One token from pos: the quoted content when there is one,
-            // else the text up to its delimiter.
-            uint64_t j = pos;
-            bool quoted = false;
-            bool pairs = false; // the quoted content holds doubled quotes
-            uint64_t qs = 0, qe = 0;
-            bool nonBlank = false;
-            char delimiter = ' ';
-            uint64_t tokenEnd = end;
-            bool consume = false;
-            while (j < end) {
-                if (!kTokenStops.stop[static_cast<unsigned char>(text[j])]) {
-                    do
-                        ++j;
-                    while (j < end && !kTokenStops.stop[static_cast<unsigned char>(text[j])]);
-                    nonBlank = true;
-                    if (j >= end)
-                        break;
-                }
-                const char d = text[j];
-                if (d == '"') {
-                    bool hasPairs = false;
-                    const uint64_t k = ClosingQuote(text, j, end, &hasPairs);
-                    if (!quoted) {
-                        quoted = true;
-                        pairs = hasPairs;
-                        qs = j + 1;
-                        qe = k;
-                    }
-                    j = k < end && text[k] == '"' ? k + 1 : k;
-                    nonBlank = true;
-                    continue;
-                }
-                if (d == '@' || d == ':' || d == ',') {
-                    delimiter = d;
-                    tokenEnd = j;
-                    consume = true;
-                    break;
-                }
-                if (d == ' ' || d == '\t' || d == '\v' || d == '\f') {
-                    if (nonBlank) {
-                        // An unquoted name may hold blanks: the token runs
-                        // on to a ':' that comes before any other stop.
-                        if (!lookValid || j + 1 < lookFrom || j + 1 > lookAt) {
-                            uint64_t k = j + 1;
-                            while (k < end && !kLookStops.stop[static_cast<unsigned char>(text[k])])
-                                ++k;
-                            lookFrom = j + 1;
-                            lookAt = k;
-                            lookValid = true;
-                        }
-                        if (lookAt < end && text[lookAt] == ':') {
-                            delimiter = ':';
-                            tokenEnd = lookAt;
-                            consume = true;
-                            break;
-                        }
-                    }
-                }
-                // A blank, a line end or a brace: the token ends here.
-                tokenEnd = j;
-                break;
-            }
-            if (j >= end && tokenEnd == end)
-                delimiter = ' ';
-            uint64_t tokenStart = qs;
-            uint64_t length = qe - qs;
-            if (!quoted) {
-                tokenStart = pos;
-                length = tokenEnd - pos;
-                while (length > 0 && IsSpaceAscii(text[tokenStart + length - 1]))
-                    --length;
-            }
-            const uint32_t offset = static_cast<uint32_t>(tokenStart);
-            const uint32_t n = static_cast<uint32_t>(length);
-            // A token before '@' is a value like any other: block offsets
-            // come only from braces.
-            if (delimiter == ':')
-                Add(quoted ? kQuotedName : kName, offset, n);
-            else if (length > 0 || quoted)
-                Add(!quoted ? kValue : pairs ? kQuotedPairs : kQuoted, offset, n);
-            pos = consume ? tokenEnd + 1 : tokenEnd;
-        }
+        const LineResult line = IndexLine(*this, text, pos, end, stack, look);
+        if (line.step != LineStep::kLineEnd)
+            return;
+        pos = line.next;
     }
     // Blocks left open run to the end of the text.
     for (uint32_t t : stack)
@@ -443,7 +513,7 @@ bool YMoxFieldBlock::ParseAscii()
 {
     YMoxFieldSource& source = *mImage;
     if (mStart > source.End())
-        return false;
+        return Damaged("block starts past the text", mStart);
     // A nested block is a slice of its parent's index: its offset came from
     // a brace of that index. A root block (a section, the header extension)
     // is a slice of the index already made for the text when a brace of it
@@ -457,7 +527,7 @@ bool YMoxFieldBlock::ParseAscii()
         last = mIndex->Aux(static_cast<uint32_t>(open));
     } else {
         if (mParent)
-            return false; // not a block of the parent's text
+            return Damaged("block not opened by a brace of its parent's text", mStart);
         mIndex = source.AsciiIndex(mStart);
         last = static_cast<uint32_t>(mIndex->tokens.size());
     }
@@ -589,7 +659,7 @@ uint32_t YMoxFieldBlock::FindCommas(const char* p, const char* e, const char** a
         unsigned bits = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
         for (; bits != 0 && k < max; bits &= bits - 1)
-            at[k++] = p + __builtin_ctz(bits);
+            at[k++] = p + ybits::CountTrailingZeros32(bits);
         p += 16;
     }
     if (k == max)

@@ -13,6 +13,7 @@
 #include "fileio/native/YMoxCryptStream.h"
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFieldFilePaths.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
@@ -268,7 +269,8 @@ YMoxFieldFile::YMoxFieldFile() : mError(kErrorTable, eErrorCount)
 
 YMoxFieldFile::~YMoxFieldFile()
 {
-    ProjectClose();
+    // Nobody is left to read the error of a close from the destructor.
+    static_cast<void>(ProjectClose());
 }
 
 void YMoxFieldFile::SetPasswordScrambleKey(const char key[5])
@@ -312,10 +314,10 @@ void YMoxFieldFile::Reset()
     mRoot.reset();
     mKeptRoot0.reset();
     mImage.reset();
-    if (mStream && mStream != mRawStream)
-        delete mStream;
-    delete mRawStream;
-    mStream = mRawStream = nullptr;
+    // The cipher stream works over the raw one: it goes first.
+    mStream = nullptr;
+    mCipherStream.reset();
+    mRawStream.reset();
     mVersion = moxfmt::kDefaultVersion;
     mMode = eModeRead;
     mBinary = mSwapped = mEncrypted = false;
@@ -351,13 +353,14 @@ bool YMoxFieldFile::ProjectClose()
         // upgrade) fails now, is not reported as closed cleanly.
         const bool writing = mWritingSection;
         const bool hadError = mError.HasError();
+        // A failure shows in the error holder, tested just below.
         if (mSelectedSection >= 0 || mWritingSection)
-            FinishSection();
+            static_cast<void>(FinishSection());
         if ((writing && hadError) || (!hadError && mError.HasError()))
             ok = false;
         if (!FlushOutput())
             ok = false;
-        if (mStream != mRawStream && !mStream->Close())
+        if (mCipherStream && !mCipherStream->Close())
             ok = false;
         if (mRawStream && !mRawStream->Close())
             ok = false;
@@ -372,9 +375,10 @@ bool YMoxFieldFile::ProjectClose()
 
 bool YMoxFieldFile::OpenStream(const char* path, bool tryReadWrite)
 {
-    delete mRawStream;
-    mRawStream = new YMoxStream();
-    mStream = mRawStream;
+    mStream = nullptr;
+    mCipherStream.reset();
+    mRawStream = std::make_unique<YMoxStream>();
+    mStream = mRawStream.get();
     if (tryReadWrite && mRawStream->Open(path, "r+b")) {
         mMode = eModeReadWrite;
         return true;
@@ -389,7 +393,7 @@ bool YMoxFieldFile::OpenStream(const char* path, bool tryReadWrite)
 bool YMoxFieldFile::ProjectOpen(const char* name, bool checkCrc, bool selectFirst,
                                 YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!name) {
         mError.SetLastError(eNotOpened, "Unable to open file (null)");
@@ -436,7 +440,7 @@ bool YMoxFieldFile::ProjectOpen(const char* name, bool checkCrc, bool selectFirs
 bool YMoxFieldFile::OpenFile(const char* path, bool checkCrc, bool selectFirst,
                              YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!path || !OpenStream(path, true)) {
         const std::string text = std::string("Unable to open file ") + (path ? path : "(null)");
@@ -452,10 +456,10 @@ bool YMoxFieldFile::OpenFile(const char* path, bool checkCrc, bool selectFirst,
 bool YMoxFieldFile::OpenMemory(const void* buffer, int64_t size, bool checkCrc, bool selectFirst,
                                YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
-    mRawStream = new YMoxStream();
-    mStream = mRawStream;
+    mRawStream = std::make_unique<YMoxStream>();
+    mStream = mRawStream.get();
     if (!buffer || size < 0 || size > YMoxStream::kMaxPosition ||
         !mRawStream->Open(const_cast<void*>(buffer), size)) {
         mError.SetLastError(eNotOpened, "Unable to open file (memory)");
@@ -469,10 +473,10 @@ bool YMoxFieldFile::OpenMemory(const void* buffer, int64_t size, bool checkCrc, 
 
 bool YMoxFieldFile::LoadImage(uint64_t start)
 {
-    if (mMemorySource && mStream == mRawStream)
+    if (mMemorySource && !mCipherStream)
         mImage = std::make_shared<YMoxFieldSource>(static_cast<const unsigned char*>(mMemorySource), mMemorySize);
     else
-        mImage = std::make_shared<YMoxFieldSource>(mStream, start, mStream == mRawStream);
+        mImage = std::make_shared<YMoxFieldSource>(mStream, start, !mCipherStream);
     mImageStale = false;
     if (!mImage->IsLoaded()) {
         mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");
@@ -500,10 +504,47 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
         info->mCameraResolutionPresent = false;
         info->mCreationTimePresent = false;
     }
-    if (!LoadImage(0))
+    if (!LoadImage(0) || !RecognizeHeader(strict))
         return false;
-    YMoxFieldSource& image = *mImage;
 
+    uint64_t after = mBinary ? moxfmt::kBinaryHeaderSize : 0;
+    std::unique_ptr<YMoxFieldBlock> extension = mBinary ? FindBinaryExtension(&after) : FindAsciiExtension();
+    bool headerOk = true;
+    if (extension) {
+        if (!extension->Parse()) {
+            RecordDamage(*extension);
+            return false;
+        }
+        headerOk = ReadHeaderExtension(extension.get(), info);
+        extension.reset();
+    }
+
+    int major, minor, revision;
+    SplitFileVersion(mVersion, &major, &minor, &revision);
+    if (major >= moxfmt::kFirstUnsupportedMajor) {
+        char message[160];
+        std::snprintf(message, sizeof message, "MOX file version %d.%d.%d is not supported in this product",
+                      major, minor, revision);
+        mError.SetLastError(eVersionTooNew, message);
+        mSections.assign(1, Section{0, mVersion});
+        return false;
+    }
+    if (!headerOk)
+        return false;
+    if (mEncrypted && !StartEncryptedReading(&after, checkCrc))
+        return false;
+
+    mSections.assign(1, Section{static_cast<uint32_t>(after), mVersion});
+    if (mBinary)
+        WalkFooters();
+    if (selectFirst)
+        return SelectSection(0);
+    return true;
+}
+
+bool YMoxFieldFile::RecognizeHeader(bool strict)
+{
+    const YMoxFieldSource& image = *mImage;
     uint32_t headerVersion = 0;
     bool recognised = false;
     const char* head = reinterpret_cast<const char*>(image.Get(0, moxfmt::kBinaryHeaderSize));
@@ -531,110 +572,87 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
         headerVersion = moxfmt::kUnknownAsciiVersion;
     }
     if (headerVersion > 0x7FFFFFFFu) {
-        headerVersion = 0x7FFFFFFFu; // refused below as too new
+        headerVersion = 0x7FFFFFFFu; // refused later as too new
     }
     mVersion = static_cast<int>(headerVersion);
-
-    // Header extension.
-    uint64_t after = mBinary ? moxfmt::kBinaryHeaderSize : 0;
-    std::unique_ptr<YMoxFieldBlock> extension;
-    if (mBinary) {
-        const uint64_t at = moxfmt::kBinaryHeaderSize;
-        const unsigned char* h = image.Get(at, moxfmt::kRecordHeaderSize);
-        if (h) {
-            const uint32_t end = moxcodec::Load32(h, mSwapped);
-            const uint32_t length = moxcodec::Load32(h + 8, mSwapped);
-            const uint32_t nameLength = h[12];
-            const uint64_t valuesEnd = at + moxfmt::kRecordHeaderSize + nameLength + length;
-            const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
-            h = image.Get(at, moxfmt::kRecordHeaderSize + nameLength);
-            if (h && nameLength == wanted &&
-                std::memcmp(h + moxfmt::kRecordHeaderSize, moxfmt::kHeaderExtensionName, wanted) == 0 &&
-                valuesEnd < end && end <= image.End()) {
-                extension.reset(new YMoxFieldBlock(mImage, valuesEnd, end, true, mSwapped, nullptr));
-                after = end;
-                const unsigned char* next = image.Get(after, moxfmt::kNullRecordSize);
-                if (next && moxcodec::Load32(next, mSwapped) == 0)
-                    after += moxfmt::kNullRecordSize;
-            }
-        }
-    } else {
-        // Only the first field of the text is considered: when it has the
-        // extension's name, the block it opens is the extension. The index
-        // made here serves the section's root block too.
-        const std::shared_ptr<YMoxAsciiIndex> index = image.AsciiIndex(0);
-        const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
-        const uint32_t count = static_cast<uint32_t>(index->tokens.size());
-        bool named = false;
-        for (uint32_t t = 0; t < count; t += index->Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1) {
-            const YMoxAsciiIndex::EKind kind = index->Kind(t);
-            if (kind == YMoxAsciiIndex::kName || kind == YMoxAsciiIndex::kQuotedName) {
-                if (named)
-                    break;
-                named = true;
-                if (index->Aux(t) != wanted ||
-                    std::memcmp(image.At(index->tokens[t].offset), moxfmt::kHeaderExtensionName, wanted) != 0)
-                    break;
-            } else if (kind == YMoxAsciiIndex::kOpen) {
-                if (named)
-                    extension.reset(new YMoxFieldBlock(mImage, index->tokens[t].offset, image.End(),
-                                                       false, false, nullptr));
-                break;
-            }
-        }
-    }
-    bool headerOk = true;
-    if (extension) {
-        if (!extension->Parse()) {
-            mError.SetLastErrorID(eCorrupted);
-            return false;
-        }
-        headerOk = ReadHeaderExtension(extension.get(), info);
-        extension.reset();
-    }
-
-    int major, minor, revision;
-    SplitFileVersion(mVersion, &major, &minor, &revision);
-    if (major >= moxfmt::kFirstUnsupportedMajor) {
-        char message[160];
-        std::snprintf(message, sizeof message, "MOX file version %d.%d.%d is not supported in this product",
-                      major, minor, revision);
-        mError.SetLastError(eVersionTooNew, message);
-        mSections.assign(1, Section{0, mVersion});
-        return false;
-    }
-    if (!headerOk)
-        return false;
-
-    if (mEncrypted) {
-        if (checkCrc) {
-            YMoxCrcStream crc(0, mRawStream, YMoxStream::kReading, false);
-            if (!crc.IsCrcValid()) {
-                mError.SetLastErrorID(eCrcFailed);
-                return false;
-            }
-        }
-        const unsigned char* block = image.Get(after, moxfmt::kRandomBlockSize);
-        if (!block) {
-            mError.SetLastErrorID(eCorrupted);
-            return false;
-        }
-        unsigned char key[moxfmt::kKeySize];
-        std::memcpy(key, block + moxfmt::kKeyOffsetInRandomBlock, sizeof key);
-        after += moxfmt::kRandomBlockSize;
-        mRawStream->SetPosition(static_cast<int64_t>(after));
-        mStream = new YMoxCryptStream(key, static_cast<int32_t>(after), mRawStream,
-                                      YMoxStream::kReading, false);
-        if (!LoadImage(after))
-            return false;
-    }
-
-    mSections.assign(1, Section{static_cast<uint32_t>(after), mVersion});
-    if (mBinary)
-        WalkFooters();
-    if (selectFirst)
-        return SelectSection(0);
     return true;
+}
+
+std::unique_ptr<YMoxFieldBlock> YMoxFieldFile::FindBinaryExtension(uint64_t* after)
+{
+    const YMoxFieldSource& image = *mImage;
+    const uint64_t at = moxfmt::kBinaryHeaderSize;
+    const unsigned char* h = image.Get(at, moxfmt::kRecordHeaderSize);
+    if (!h)
+        return nullptr;
+    const uint32_t end = moxcodec::Load32(h, mSwapped);
+    const uint32_t length = moxcodec::Load32(h + 8, mSwapped);
+    const uint32_t nameLength = h[12];
+    const uint64_t valuesEnd = at + moxfmt::kRecordHeaderSize + nameLength + length;
+    const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
+    h = image.Get(at, moxfmt::kRecordHeaderSize + nameLength);
+    if (!h || nameLength != wanted ||
+        std::memcmp(h + moxfmt::kRecordHeaderSize, moxfmt::kHeaderExtensionName, wanted) != 0 ||
+        valuesEnd >= end || end > image.End())
+        return nullptr;
+    *after = end;
+    const unsigned char* next = image.Get(end, moxfmt::kNullRecordSize);
+    if (next && moxcodec::Load32(next, mSwapped) == 0)
+        *after += moxfmt::kNullRecordSize;
+    return std::unique_ptr<YMoxFieldBlock>(new YMoxFieldBlock(mImage, valuesEnd, end, true, mSwapped, nullptr));
+}
+
+std::unique_ptr<YMoxFieldBlock> YMoxFieldFile::FindAsciiExtension()
+{
+    // Only the first field of the text is considered: when it has the
+    // extension's name, the block it opens is the extension. The index made
+    // here serves the section's root block too.
+    YMoxFieldSource& image = *mImage;
+    const std::shared_ptr<YMoxAsciiIndex> index = image.AsciiIndex(0);
+    const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
+    const uint32_t count = static_cast<uint32_t>(index->tokens.size());
+    bool named = false;
+    for (uint32_t t = 0; t < count; t += index->Kind(t) == YMoxAsciiIndex::kRun ? 2 : 1) {
+        const YMoxAsciiIndex::EKind kind = index->Kind(t);
+        if (kind == YMoxAsciiIndex::kName || kind == YMoxAsciiIndex::kQuotedName) {
+            if (named)
+                return nullptr;
+            named = true;
+            if (index->Aux(t) != wanted ||
+                std::memcmp(image.At(index->tokens[t].offset), moxfmt::kHeaderExtensionName, wanted) != 0)
+                return nullptr;
+        } else if (kind == YMoxAsciiIndex::kOpen) {
+            if (!named)
+                return nullptr;
+            return std::unique_ptr<YMoxFieldBlock>(
+                new YMoxFieldBlock(mImage, index->tokens[t].offset, image.End(), false, false, nullptr));
+        }
+    }
+    return nullptr;
+}
+
+bool YMoxFieldFile::StartEncryptedReading(uint64_t* after, bool checkCrc)
+{
+    if (checkCrc) {
+        YMoxCrcStream crc(0, mRawStream.get(), YMoxStream::kReading, false);
+        if (!crc.IsCrcValid()) {
+            mError.SetLastErrorID(eCrcFailed);
+            return false;
+        }
+    }
+    const unsigned char* block = mImage->Get(*after, moxfmt::kRandomBlockSize);
+    if (!block) {
+        RecordDamage("key block cut short", *after, std::string());
+        return false;
+    }
+    unsigned char key[moxfmt::kKeySize];
+    std::memcpy(key, block + moxfmt::kKeyOffsetInRandomBlock, sizeof key);
+    *after += moxfmt::kRandomBlockSize;
+    mRawStream->SetPosition(static_cast<int64_t>(*after));
+    mCipherStream = std::make_unique<YMoxCryptStream>(key, static_cast<int32_t>(*after), mRawStream.get(),
+                                                      YMoxStream::kReading, false);
+    mStream = mCipherStream.get();
+    return LoadImage(*after);
 }
 
 bool YMoxFieldFile::ReadHeaderExtension(YMoxFieldBlock* block, YMoxFileHeaderInfo* info)
@@ -830,8 +848,13 @@ bool YMoxFieldFile::SelectSection(int index)
     } else {
         std::unique_ptr<YMoxFieldBlock> block(new YMoxFieldBlock(
             mImage, mSections[index].start, mImage->End(), mBinary, mSwapped, nullptr));
-        if (!block->Parse() || (mBinary && !CheckSectionIdentity(block.get(), index))) {
-            mError.SetLastErrorID(eCorrupted);
+        if (!block->Parse()) {
+            RecordDamage(*block);
+            return false;
+        }
+        if (mBinary && !CheckSectionIdentity(block.get(), index)) {
+            RecordDamage("section identity and its copy behind the section disagree", block->GetNullRecordOffset(),
+                         std::string());
             return false;
         }
         root = block.get();
@@ -948,8 +971,10 @@ bool YMoxFieldFile::WriteFileHeader(const YMoxFileHeaderInfo* info)
         if (!FlushOutput())
             return false;
         const uint64_t start = OutputPosition();
-        mStream = new YMoxCryptStream(block + moxfmt::kKeyOffsetInRandomBlock, static_cast<int32_t>(start),
-                                      mRawStream, YMoxStream::kWriting, false);
+        mCipherStream = std::make_unique<YMoxCryptStream>(block + moxfmt::kKeyOffsetInRandomBlock,
+                                                          static_cast<int32_t>(start), mRawStream.get(),
+                                                          YMoxStream::kWriting, false);
+        mStream = mCipherStream.get();
         BeginOutputAt(start);
     }
     CheckStreamError();
@@ -1029,8 +1054,8 @@ bool YMoxFieldFile::CreateInternal(const char* path, bool binary, bool encrypted
     mVersion = moxfmt::kDefaultVersion;
     if (info && (info->mFileVersion == moxfmt::kVersion5800 || info->mFileVersion == moxfmt::kVersion6000))
         mVersion = info->mFileVersion;
-    mRawStream = new YMoxStream();
-    mStream = mRawStream;
+    mRawStream = std::make_unique<YMoxStream>();
+    mStream = mRawStream.get();
     mPath = mOpenedPath = path;
     mProjectFolder = moxpath::FolderOf(mPath);
     mShortName = moxpath::LastComponent(mPath);
@@ -1042,7 +1067,7 @@ bool YMoxFieldFile::CreateInternal(const char* path, bool binary, bool encrypted
 bool YMoxFieldFile::ProjectCreate(const char* path, bool binary, bool encrypted,
                                   const YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!path) {
         mError.SetLastError(eNotCreated, "Unable to create file (null)");
@@ -1067,7 +1092,7 @@ bool YMoxFieldFile::ProjectCreate(const char* path, bool binary, bool encrypted,
 bool YMoxFieldFile::CreateFile(const char* path, bool binary, bool encrypted,
                                const YMoxFileHeaderInfo* info)
 {
-    ProjectClose();
+    CloseBeforeReuse();
     mError.ClearLastError();
     if (!path) {
         mError.SetLastError(eNotCreated, "Unable to create file (null)");

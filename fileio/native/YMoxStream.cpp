@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YFile.h"
 #include "platform/FileSystem.h"
 
@@ -214,7 +215,7 @@ int YMoxStream::Seek(int origin, int64_t offset)
             base = -1;
     }
     int64_t target = -1;
-    if (base < 0 || __builtin_add_overflow(base, offset, &target) ||
+    if (base < 0 || ybits::AddOverflows(base, offset, &target) ||
         YMoxStream::SetPosition(target) != 0) {
         // Refused: the file stays where it stood.
         if (old >= 0 && FilePosition() != old) {

@@ -26,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kernel/YCompiler.h"
+
 class YFile;
 
 class YMoxStream {
@@ -112,11 +114,7 @@ public:
     // the process locale. Texts up to kPrintfBufferSize - 1 bytes use a fixed
     // work area; longer ones are written whole. The result is the number of
     // bytes written, -1 when the format could not be applied.
-    int64_t Printf(const char* format, ...)
-#if defined(__GNUC__)
-        __attribute__((format(printf, 2, 3)))
-#endif
-        ;
+    int64_t Printf(const char* format, ...) Y_PRINTF_FORMAT(2, 3);
     virtual int64_t VPrintf(const char* format, va_list args);
     // Sets the file's length; 0 on success, -1 on failure or when not open.
     virtual int Truncate(int64_t length);

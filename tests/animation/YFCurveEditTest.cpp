@@ -2,6 +2,7 @@
 // copying and replacing spans.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <random>
 #include <vector>
@@ -424,3 +425,32 @@ TEST(YFCurveEditTest, ReplacingASpanWithKeys)
 }
 
 } // namespace
+
+TEST(YFCurveEditTest, CopyingOverAHeldCurveLeavesTheStorageOfAFreshCopy)
+{
+    // The copy reuses the blocks the target holds; its keys, its storage
+    // and the key memory it holds end as a copy into an empty curve leaves
+    // them.
+    for (int held : {0, 10, 3000, 5000}) {
+        for (int copied : {30, 1601, 4000}) {
+            YFCurve source, target, fresh;
+            for (int i = 0; i < copied; ++i)
+                source.KeyAppend(YTime(i), static_cast<float>(i));
+            for (int i = 0; i < held; ++i)
+                target.KeyAppend(YTime(i), -1.0f);
+            fresh.CopyFrom(source, true);
+            target.CopyFrom(source, true);
+            EXPECT_EQ(target.GetCapacity(), fresh.GetCapacity()) << held << " " << copied;
+            EXPECT_EQ(target.GetLastBlock(), fresh.GetLastBlock()) << held << " " << copied;
+            EXPECT_TRUE(target.KeyCheckStorage());
+            ASSERT_EQ(target.KeyGetCount(), copied);
+            for (int i = 0; i < copied; ++i)
+                ASSERT_EQ(std::memcmp(&target.GetKey(i), &fresh.GetKey(i), sizeof(YFCurveKey)), 0) << i;
+            const int64_t before = YFCurve::GetKeyMemory();
+            target.KeyClear();
+            const int64_t freed = before - YFCurve::GetKeyMemory();
+            fresh.KeyClear();
+            EXPECT_EQ(freed, before - freed - YFCurve::GetKeyMemory()) << held << " " << copied;
+        }
+    }
+}

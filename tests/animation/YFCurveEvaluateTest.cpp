@@ -165,6 +165,43 @@ TEST(YFCurveEvaluateTest, KeepSlope)
     EXPECT_EQ(c.Evaluate(Seconds(-4)), -8.0f);
 }
 
+TEST(YFCurveEvaluateTest, KeepSlopeSearchAnswersOutsideTheKeys)
+{
+    // Within the periods the slope covers, a time before the keys gives
+    // -0.5 (hint 0) and one after them count - 0.5 (hint count); past them,
+    // and with the default count 0, the end key holds. The values stay the
+    // slope's.
+    YFCurve c;
+    Fill(c, {{0, 0.0f}, {1, 2.0f}, {2, 2.0f}}, K::eInterpolationLinear);
+    c.SetPreExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    c.SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    struct Case {
+        int count;
+        int64_t time;
+        double index;
+        int hint;
+    };
+    const Case cases[] = {
+        {0, -kSecond, 0.0, 0},          {0, 3 * kSecond, 2.0, 2},
+        {2, -kSecond, -0.5, 0},         {2, 3 * kSecond, 2.5, 3},
+        {2, -5 * kSecond, 0.0, 0},      {2, 7 * kSecond, 2.0, 2},
+        {-1, -1000 * kSecond, -0.5, 0}, {-1, 1000 * kSecond, 2.5, 3},
+        // At the ends of the range: the part period before the range's
+        // first whole one holds, and so does the last tick.
+        {-1, INT64_MIN, 0.0, 0},        {INT_MAX, INT64_MAX - 1, 2.5, 3},
+        {INT_MAX, INT64_MAX, 2.0, 2},
+    };
+    for (const Case& k : cases) {
+        c.SetPreExtrapolationCount(k.count);
+        c.SetPostExtrapolationCount(k.count);
+        int hint = 1;
+        EXPECT_EQ(c.KeyFindExtrapolated(YTime(k.time), &hint), k.index) << k.count << " " << k.time;
+        EXPECT_EQ(hint, k.hint) << k.count << " " << k.time;
+    }
+    c.SetPreExtrapolationCount(-1);
+    EXPECT_EQ(c.Evaluate(Seconds(-1.5)), -3.0f);
+}
+
 TEST(YFCurveEvaluateTest, UnknownExtrapolationTypesActAsConstant)
 {
     YFCurve c;
@@ -205,8 +242,13 @@ TEST(YFCurveEvaluateTest, ExtrapolationNeverLeavesTheKeysAtAnyTime)
                 for (int64_t t : times) {
                     int hint = 0;
                     const double x = c.KeyFindExtrapolated(YTime(t), &hint);
-                    ASSERT_GE(x, 0.0) << type << " " << count << " " << t;
-                    ASSERT_LE(x, 2.0) << type << " " << count << " " << t;
+                    // Keep slope answers a time outside the keys with -0.5 or
+                    // count - 0.5 (its values are the slope's, not a key's).
+                    const bool outside = type == YFCurve::eExtrapolationKeepSlope && (x == -0.5 || x == 2.5);
+                    if (!outside) {
+                        ASSERT_GE(x, 0.0) << type << " " << count << " " << t;
+                        ASSERT_LE(x, 2.0) << type << " " << count << " " << t;
+                    }
                     ASSERT_GE(hint, 0);
                     ASSERT_LE(hint, 3);
                     const float v = c.Evaluate(YTime(t));
@@ -556,25 +598,60 @@ TEST(YFCurveEvaluateTest, KeptSegmentsFollowEveryChange)
     EXPECT_EQ(tcb.Evaluate(Seconds(0.5)), off);
 }
 
-TEST(YFCurveEvaluateTest, KeysWrittenThroughAKeptReferenceAreSeen)
+TEST(YFCurveEvaluateTest, PlaybackGivesTheSearchsValueAndHint)
 {
-    // Filters and readers keep a key reference across evaluations; the
-    // segment evaluated last must follow what they write through it, also
-    // for the keys beside the segment that shape its auto tangents.
+    // Times found inside the segment evaluated last give what a search from
+    // the same hint gives on a curve without a kept segment, for every kind
+    // of segment and from either key of the segment.
+    YFCurve c;
+    std::mt19937 random(3);
+    for (int i = 0; i < 60; ++i)
+        c.KeyAppend(Seconds(i + (random() % 100) / 200.0), static_cast<float>(random() % 50));
+    for (int i = 0; i < 60; i += 5)
+        c.KeySetInterpolation(i, K::eInterpolationLinear);
+    for (int i = 2; i < 60; i += 7)
+        c.KeySetInterpolation(i, K::eInterpolationConstant);
+    for (int i = 3; i < 60; i += 4)
+        c.KeySetTangentWeightMode(i, K::eWeightedRight);
+    for (int i = 1; i < 60; i += 6)
+        c.KeySetTangentMode(i, K::eTangentBreak);
+    int hint = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const YTime t = Seconds(k * 60.0 / 4000);
+        int expectedHint = hint;
+        c.ClearCache();
+        const float expected = c.Evaluate(t, &expectedHint);
+        c.ClearCache();
+        c.Evaluate(Seconds(k * 60.0 / 4000 - 0.002));
+        const float got = c.Evaluate(t, &hint);
+        ASSERT_EQ(got, expected) << k;
+        ASSERT_EQ(hint, expectedHint) << k;
+        if (k % 3 == 0)
+            hint = std::max(0, hint - 1); // the segment's lower key
+    }
+}
+
+TEST(YFCurveEvaluateTest, KeysWrittenThroughGetKeyAreSeen)
+{
+    // Every writable key access counts as an edit: the segment evaluated
+    // last follows what is written through it, also for the keys beside
+    // the segment that shape its auto tangents. A reference kept across an
+    // evaluation and written later takes ClearCache.
     YFCurve c;
     Fill(c, {{0, 0.0f}, {1, 1.0f}, {2, 0.0f}, {3, 2.0f}});
-    YFCurveKey& own = c.GetKey(1);
-    YFCurveKey& beside = c.GetKey(2);
     const YTime t = Seconds(0.5);
     const float before = c.Evaluate(t);
-    own.SetValue(3.0f);
-    beside.SetValue(-4.0f);
+    c.GetKey(1).SetValue(3.0f);
+    c.GetKey(2).SetValue(-4.0f);
     const float after = c.Evaluate(t);
     EXPECT_NE(after, before);
     YFCurve fresh;
     Fill(fresh, {{0, 0.0f}, {1, 3.0f}, {2, -4.0f}, {3, 2.0f}});
     EXPECT_EQ(after, fresh.Evaluate(t));
+    YFCurveKey& beside = c.GetKey(2);
+    EXPECT_EQ(c.Evaluate(t), after);
     beside.SetValue(5.0f);
+    c.ClearCache();
     fresh.GetKey(2).SetValue(5.0f);
     EXPECT_EQ(c.Evaluate(t), fresh.Evaluate(t));
 }

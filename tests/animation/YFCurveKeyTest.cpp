@@ -345,6 +345,38 @@ TEST(YFCurveKeyTest, CallbacksMayRemoveAndAddCallbacksWhileDelivering)
     YFCurve::Destroy(curve);
 }
 
+// Moves a later callback to the newest place once, while delivering.
+struct ReAdd {
+    bool moved = false;
+    int laterCalls = 0;
+    static void First(YFCurve* c, YFCurveEventRecord*, void* data)
+    {
+        auto* r = static_cast<ReAdd*>(data);
+        if (r->moved)
+            return;
+        r->moved = true;
+        c->RemoveChangeCallback(Later, data);
+        c->AddChangeCallback(Later, data);
+    }
+    static void Later(YFCurve*, YFCurveEventRecord*, void* data) { ++static_cast<ReAdd*>(data)->laterCalls; }
+};
+
+TEST(YFCurveKeyTest, ACallbackRemovedAndAddedAgainWaitsForTheNextDelivery)
+{
+    // The same pair added again is a new entry, which the running delivery
+    // does not reach.
+    ReAdd r;
+    YFCurve curve;
+    curve.AddChangeCallback(ReAdd::First, &r);
+    curve.AddChangeCallback(ReAdd::Later, &r);
+    curve.SetValue(1.0f);
+    EXPECT_EQ(r.laterCalls, 0);
+    curve.SetValue(2.0f);
+    EXPECT_EQ(r.laterCalls, 1);
+    curve.RemoveChangeCallback(ReAdd::First, &r);
+    curve.RemoveChangeCallback(ReAdd::Later, &r);
+}
+
 TEST(YFCurveKeyTest, ACallbackMayDestroyItsOwnCurve)
 {
     Reentrant r;

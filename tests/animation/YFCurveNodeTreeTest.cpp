@@ -196,6 +196,17 @@ TEST(YFCurveNodeTree, DeleteChildNodeDestroysOnlyItsOwnChildren)
     EXPECT_FALSE(top->DeleteChildNode(nullptr));
 }
 
+TEST(YFCurveNodeTree, RemoveAndDeleteChildIgnoreIndicesOutOfRange)
+{
+    NodePtr top(YFCurveNode::Create("top", nullptr));
+    top->AddChild(Leaf("a"));
+    for (int index : {-1, 1, 1000}) {
+        top->RemoveChild(index);
+        top->DeleteChild(index);
+    }
+    EXPECT_EQ(Names(*top), (std::vector<std::string>{"a"}));
+}
+
 TEST(YFCurveNodeTree, DestroyedChildLeavesItsParent)
 {
     NodePtr top(YFCurveNode::Create("top", nullptr));

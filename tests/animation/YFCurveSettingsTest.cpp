@@ -5,6 +5,7 @@
 
 #include "animation/YFCurveSettings.h"
 #include "kernel/YPairSet.h"
+#include "kernel/YProcessState.h"
 
 namespace {
 
@@ -73,6 +74,29 @@ TEST(YFCurveSettingsTest, TimeWarpLookupsFindTheFirstEntry)
     EXPECT_FALSE(FindTimeWarpId(id, nullptr));
     SetTimeWarpSet(nullptr);
     EXPECT_EQ(FindTimeWarpById(7), nullptr);
+}
+
+TEST(YFCurveSettingsTest, ProcessStateResetRestoresTheDefaults)
+{
+    static int warp;
+    YPairSet set;
+    set.Add(reinterpret_cast<void*>(static_cast<intptr_t>(1)), &warp);
+    SetCurveSamplingPeriod(YTime(5));
+    SetImportRotationFilter(0);
+    SetUnrollThreshold(0.5);
+    SetUnrollUseThreshold(true);
+    SetImportConstantKeyReducer(false);
+    SetTcbLeftDerivativeSwitch(true);
+    SetTimeWarpSet(&set);
+    ASSERT_NE(FindTimeWarpById(1), nullptr);
+    EXPECT_TRUE(ResetProcessStateOf("curve settings"));
+    EXPECT_EQ(GetCurveSamplingPeriod().Get(), 1539538600LL);
+    EXPECT_EQ(GetImportRotationFilter(), 2);
+    EXPECT_EQ(GetUnrollThreshold(), 0.25);
+    EXPECT_FALSE(GetUnrollUseThreshold());
+    EXPECT_TRUE(GetImportConstantKeyReducer());
+    EXPECT_FALSE(GetTcbLeftDerivativeSwitch());
+    EXPECT_EQ(FindTimeWarpById(1), nullptr); // the table is forgotten
 }
 
 } // namespace

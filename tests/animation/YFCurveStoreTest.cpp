@@ -330,6 +330,38 @@ TEST_P(AutoKeyForm, KeepsModeParametersAndWeights)
 INSTANTIATE_TEST_SUITE_P(Table, AutoKeyForm, ::testing::ValuesIn(kAutoKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(YFCurveStoreTest, PlainAutoKeyWithARightParameterAndSidesThatDifferReadsBackBroken)
+{
+    // Key 1's right parameter is 2 and its left one (key 0's data1) 30: they
+    // do not cancel, and no letter holds such a key plain ('d' drops the
+    // right parameter). It is written 'p' and reads back auto-break with the
+    // same parameters, and so the same curve.
+    moxtest::TempDir dir;
+    YFCurve c;
+    for (int i = 0; i < 3; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    c.KeySetDataFloat(0, 1, 30.0f);
+    c.KeySetDataFloat(1, 0, 2.0f);
+    c.KeySetDataFloat(1, 1, 5.0f);
+    const std::string text = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); })));
+    EXPECT_NE(text.find("46186158000,1,U,p,2,5,n,"), std::string::npos) << text;
+    for (bool binary : {true, false}) {
+        std::unique_ptr<YFCurve> back = ReadFile(WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f); }));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->KeyGetCount(), 3);
+        EXPECT_EQ(back->KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak)) << binary;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(back->KeyGetTangentMode(i) & ~uint32_t(K::eTangentBreakBit), c.KeyGetTangentMode(i)) << i;
+            EXPECT_EQ(back->KeyGetDataFloat(i, 0), c.KeyGetDataFloat(i, 0)) << i;
+            EXPECT_EQ(back->KeyGetDataFloat(i, 1), c.KeyGetDataFloat(i, 1)) << i;
+            EXPECT_EQ(back->KeyGetRightDerivative(i), c.KeyGetRightDerivative(i)) << i;
+            EXPECT_EQ(back->KeyGetLeftDerivative(i), c.KeyGetLeftDerivative(i)) << i;
+        }
+        for (int s = -5; s < 25; ++s)
+            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+    }
+}
+
 TEST(YFCurveStoreTest, KeysWithoutInterpolationStillCarryALetter)
 {
     moxtest::TempDir dir;
@@ -532,6 +564,20 @@ TEST(YFCurveStoreTest, DropsADamagedBinaryKeyAndReadsTheNext)
     EXPECT_EQ(c->KeyGetValue(2), 4.0f);
 }
 
+TEST(YFCurveStoreTest, AFirstKeyAtTheSmallestTimeIsDropped)
+{
+    moxtest::TempDir dir;
+    for (bool binary : {true, false}) {
+        std::unique_ptr<YFCurve> c = ReadKeys(dir, binary, 4004, 2, [](YMoxFieldFile& k) {
+            LinearKey(k, INT64_MIN, 9.0);
+            LinearKey(k, kSecond, 2.0);
+        });
+        ASSERT_EQ(c->KeyGetCount(), 1) << binary;
+        EXPECT_EQ(c->KeyGetTime(0).Get(), kSecond);
+        EXPECT_EQ(c->KeyGetValue(0), 2.0f);
+    }
+}
+
 TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
 {
     // Keys whose tangent values stop early: the next key's time and
@@ -555,6 +601,89 @@ TEST(YFCurveStoreTest, ABinaryKeyShortOfValuesLeavesTheNextKeyAlone)
     EXPECT_EQ(c->KeyGetValue(0), 2.0f);
     EXPECT_EQ(c->KeyGetTime(1).Get(), 3 * kSecond);
     EXPECT_EQ(c->KeyGetValue(1), 4.0f);
+}
+
+void UserKey(YMoxFieldFile& f, int64_t t, double v, double right, double nextLeft)
+{
+    f.FieldWriteInt64(t);
+    f.FieldWriteDouble(v);
+    f.FieldWriteChar('U');
+    f.FieldWriteChar('s');
+    f.FieldWriteDouble(right);
+    f.FieldWriteDouble(nextLeft);
+    f.FieldWriteChar('n');
+}
+
+TEST(YFCurveStoreTest, AKeptKeyAfterDroppedKeysKeepsTheLeftSideItWasReadWith)
+{
+    // Keys out of order are read whole and dropped; the kept key after them
+    // keeps the left side it had with the dropped key before it, held by
+    // the kept key now before it (a user key's two sides are one slope).
+    moxtest::TempDir dir;
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 6, [](YMoxFieldFile& k) {
+        UserKey(k, kSecond, 1.0, 0.5, 2.0);
+        UserKey(k, kSecond / 2, 9.0, 5.0, 7.0); // before the key ahead of it
+        UserKey(k, 2 * kSecond, 3.0, 1.5, 4.0);
+        LinearKey(k, 2 * kSecond, 8.0);         // at the time of the key ahead
+        LinearKey(k, 3 * kSecond, 5.0);
+        LinearKey(k, kSecond, 6.0);             // a dropped last key
+    });
+    ASSERT_EQ(c->KeyGetCount(), 3);
+    const struct {
+        int64_t time;
+        float value;
+        uint32_t interpolation;
+        float right, nextLeft;
+    } expected[] = {
+        {kSecond, 1.0f, K::eInterpolationCubic, 0.5f, 7.0f},
+        {2 * kSecond, 3.0f, K::eInterpolationCubic, 7.0f, -3.0f},
+        {3 * kSecond, 5.0f, K::eInterpolationLinear, 0.0f, 0.0f},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const K& key = c->GetKey(i);
+        EXPECT_EQ(key.GetTime().Get(), expected[i].time) << i;
+        EXPECT_EQ(key.GetValue(), expected[i].value) << i;
+        EXPECT_EQ(key.GetInterpolation(), expected[i].interpolation) << i;
+        if (i < 2) {
+            EXPECT_EQ(key.GetTangentMode(), uint32_t(K::eTangentUser)) << i;
+            EXPECT_EQ(key.GetDataFloat(0), expected[i].right) << i;
+            EXPECT_EQ(key.GetDataFloat(1), expected[i].nextLeft) << i;
+        }
+    }
+    EXPECT_EQ(c->GetValue(), 4.0f);
+    EXPECT_TRUE(c->KeyCheckStorage());
+}
+
+TEST(YFCurveStoreTest, ACurveOfDroppedKeysOnlyTakesTheFirstKeysValue)
+{
+    moxtest::TempDir dir;
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 3, [](YMoxFieldFile& k) {
+        LinearKey(k, INT64_MIN, 9.0);
+        LinearKey(k, INT64_MIN, 8.0);
+        LinearKey(k, INT64_MIN, 7.0);
+    });
+    EXPECT_EQ(c->KeyGetCount(), 0);
+    EXPECT_EQ(c->GetValue(), 9.0f);
+}
+
+TEST(YFCurveStoreTest, DroppingEveryOtherKeyOfALargeCurveTakesLinearTime)
+{
+    // Half a million keys, every second one out of order: dropping them one
+    // at a time would move the keys after each, for minutes.
+    constexpr int kPairs = 250000;
+    moxtest::TempDir dir;
+    std::unique_ptr<YFCurve> c = ReadKeys(dir, true, 4004, 2 * kPairs, [](YMoxFieldFile& k) {
+        for (int i = 0; i < kPairs; ++i) {
+            LinearKey(k, (i + 1) * kSecond, i);
+            LinearKey(k, 0, -1.0);
+        }
+    });
+    ASSERT_EQ(c->KeyGetCount(), kPairs);
+    for (int i = 0; i < kPairs; ++i) {
+        ASSERT_EQ(c->KeyGetTime(i).Get(), (i + 1) * kSecond) << i;
+        ASSERT_EQ(c->KeyGetValue(i), static_cast<float>(i)) << i;
+    }
+    EXPECT_TRUE(c->KeyCheckStorage());
 }
 
 TEST(YFCurveStoreTest, AKeyListThatStartsWithoutATimeHoldsNoKeys)

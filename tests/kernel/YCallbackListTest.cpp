@@ -179,6 +179,21 @@ TEST_F(CallbackListTest, CallbackThatDestroysTheListEndsTheWalk)
     EXPECT_EQ(log, "AB");
 }
 
+TEST_F(CallbackListTest, CallbackThatDestroysTheOwnerOfTheRecordEndsTheWalk)
+{
+    // The record goes with the list's owner: its handled byte is not read.
+    struct Owner {
+        YCallbackList list;
+        YEventRecord record;
+    };
+    auto* owner = new Owner;
+    owner->list.Add(&a, kOnEvent);
+    owner->list.Add(&b, kOnEvent);
+    a.action = [owner](YEventRecord*) { delete owner; };
+    owner->list.Fire(0, &owner->record); // the sanitizers catch any later touch
+    EXPECT_EQ(log, "A");
+}
+
 TEST_F(CallbackListTest, NestedWalkThatDestroysTheListEndsBothWalks)
 {
     auto* owned = new YCallbackList;

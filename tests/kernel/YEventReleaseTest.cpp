@@ -1,11 +1,12 @@
-// The process-wide event objects are released for good: this program holds
-// one test, since after the release nothing can make them again.
+// The process-wide event objects are released for good: nothing but the
+// process-state reset makes them again.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "kernel/YEvent.h"
 #include "kernel/YEventService.h"
+#include "kernel/YProcessState.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ TEST(EventRelease, ReleasedGlobalsAndServiceStayGone)
     YEventService::Subscribe(&counter, callback);
     YEventService::Unsubscribe(&counter, callback);
     EXPECT_EQ(counter.calls, 0);
+
+    // The reset (for tests) lets the getters make them again.
+    ResetProcessState();
+    EXPECT_NE(GetEventChannels(), nullptr);
+    EXPECT_NE(GetPostedEventList(), nullptr);
+    EXPECT_NE(YEventService::Get(), nullptr);
+    EXPECT_TRUE(listener.Listen("Channel", &counter, callback));
+    EXPECT_TRUE(FireEventChannel("Channel", 0, nullptr));
+    EXPECT_EQ(counter.calls, 1);
 }
 
 } // namespace

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "kernel/YImage.h"
+#include "support/EndedProcess.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -667,6 +671,63 @@ TEST_F(YImageTiffTest, FailedWriteLeavesNoFileBehind)
     for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
         names += entry.path().filename().string() + ";";
     EXPECT_EQ(names, "target.tif;");
+}
+
+// A write removes the temporary files that writers killed midway left in
+// its folder, and nothing else.
+TEST_F(YImageTiffTest, WriteRemovesTemporariesOfEndedWritersOnly)
+{
+    YImage written;
+    ASSERT_TRUE(written.Init(2, 2, true, YImage::ePixelRGB, 3));
+    Fill(written, 0);
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string victim = dir.File("victim.txt");
+    WriteAll(victim, "precious");
+    struct Row {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {".tiff-" + dead + "-aB3xY9.tmp", true},                        // a writer that ended
+        {".tiff-" + std::to_string(getppid()) + "-aB3xY9.tmp", false},  // a live writer
+        {".tiff-" + std::to_string(getpid()) + "-aB3xY9.tmp", false},   // this process
+        {".tiff-0" + dead + "-aB3xY9.tmp", false},                      // not a number a writer writes
+        {".tiff-" + dead + "x-aB3xY9.tmp", false},
+        {".tiff-99999999999-aB3xY9.tmp", false},                        // beyond any process number
+        {".tiff-" + dead + "-aB3xY.tmp", false},                        // a tail of another form
+        {".tiff-" + dead + "-aB3xY9.tmp.bak", false},
+        {".tiff-" + dead + "-aB.xY9.tmp", false},
+        {"other-" + dead + "-aB3xY9.tmp", false},                       // another writer's prefix
+        {"picture.tif", false},
+    };
+    for (const Row& row : rows)
+        WriteAll(dir.File(row.name), "half an image");
+    // A link named as a stale temporary is neither followed nor removed.
+    const std::string link = dir.File(".tiff-" + std::to_string(EndedProcess()) + "-aB3xY9.tmp");
+    std::filesystem::create_symlink(victim, link);
+    // Neither is a folder, nor (where this process may give one away)
+    // another user's file.
+    const std::string folder = dir.File(".tiff-" + std::to_string(EndedProcess()) + "-aB3xY9.tmp");
+    std::filesystem::create_directory(folder);
+    const std::string foreign = dir.File(".tiff-" + std::to_string(EndedProcess()) + "-aB3xY9.tmp");
+    WriteAll(foreign, "someone else's");
+    const bool gaveAway = chown(foreign.c_str(), geteuid() + 4242, getegid()) == 0;
+
+    ASSERT_TRUE(WriteTiffImage(dir.File("new.tif").c_str(), false, written));
+    for (const Row& row : rows)
+        EXPECT_EQ(std::filesystem::exists(dir.File(row.name)), !row.removed) << row.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadAll(victim), "precious");
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    if (gaveAway) {
+        EXPECT_TRUE(std::filesystem::exists(foreign));
+    }
+    // The write's own temporary file is gone: of this process's names only
+    // the one made above is left.
+    const std::string own = ".tiff-" + std::to_string(getpid()) + "-";
+    int owned = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        owned += entry.path().filename().string().compare(0, own.size(), own) == 0 ? 1 : 0;
+    EXPECT_EQ(owned, 1);
 }
 
 // The written file has the permissions of a file opened for writing in its

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "kernel/YFileSystem.h"
+#include "kernel/YProcessState.h"
 #include "kernel/YSettingsFile.h"
 #include "kernel/YSystem.h"
 #include "support/FileBytes.h"
@@ -246,8 +247,30 @@ TEST(SystemTest, ClassNamesTurnIntoIdsAtTheNextQuery)
     ReleaseClassIdSets();
 }
 
-// --- serial ports: the mode is chosen once per process, so each case runs in
-// a process of its own ---------------------------------------------------------------
+// --- serial ports: the mode is chosen once per process; each case starts and
+// ends with the process-state reset ---------------------------------------------------
+
+// Points the settings and the device listing at a case's folders and puts
+// the process-wide values back afterwards.
+class PortScope {
+public:
+    PortScope(const std::string& settings, const std::string& devices) : mSaved(GetSettingsFolder().GetBuffer())
+    {
+        EXPECT_TRUE(ResetProcessStateOf("system values"));
+        SetSettingsFolder(settings.c_str());
+        SetSerialDeviceFolder(devices.c_str());
+    }
+    ~PortScope()
+    {
+        ResetProcessStateOf("system values");
+        SetSettingsFolder(mSaved.c_str());
+    }
+    PortScope(const PortScope&) = delete;
+    PortScope& operator=(const PortScope&) = delete;
+
+private:
+    std::string mSaved;
+};
 
 // The ports as "count:n,n,n" with -1 for the index past the end.
 std::string ListPorts()
@@ -259,7 +282,7 @@ std::string ListPorts()
     return text;
 }
 
-void ExpectPortsInChild(const std::string& settingsText, const std::string& expected)
+void ExpectPorts(const std::string& settingsText, const std::string& expected)
 {
     moxtest::TempDir settings;
     moxtest::TempDir devices;
@@ -268,60 +291,46 @@ void ExpectPortsInChild(const std::string& settingsText, const std::string& expe
     const std::string file = settings.File(HostName() + ".Application.txt");
     if (!settingsText.empty())
         WriteAll(file, settingsText);
-    EXPECT_EXIT(
-        {
-            SetSettingsFolder(settings.Path().c_str());
-            SetSerialDeviceFolder(devices.Path().c_str());
-            const std::string got = ListPorts();
-            if (got != expected) {
-                std::fprintf(stderr, "ports %s, expected %s\n", got.c_str(), expected.c_str());
-                std::_Exit(1);
-            }
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    PortScope scope(settings.Path(), devices.Path());
+    EXPECT_EQ(ListPorts(), expected);
 }
 
 TEST(SerialPortTest, ListModeSortsTheNumbers)
 {
-    ExpectPortsInChild("[Serial Ports]\nAvailablePorts = 3,1,4\n", "3:1,3,4,-1");
+    ExpectPorts("[Serial Ports]\nAvailablePorts = 3,1,4\n", "3:1,3,4,-1");
 }
 
 TEST(SerialPortTest, TestInAnyCaseListsTheDevices)
 {
     // ttyS by number, then ttyUSB, then ttyACM; other names are not ports.
-    ExpectPortsInChild("[Serial Ports]\nAvailablePorts = test\n", "5:0,2,10,1,0,-1");
+    ExpectPorts("[Serial Ports]\nAvailablePorts = test\n", "5:0,2,10,1,0,-1");
 }
 
 TEST(SerialPortTest, MissingEntryIsWrittenWithItsDefault)
 {
     moxtest::TempDir settings;
     const std::string file = settings.File(HostName() + ".Application.txt");
-    EXPECT_EXIT(
-        {
-            SetSettingsFolder(settings.Path().c_str());
-            SetSerialDeviceFolder(settings.Path().c_str()); // holds no devices
-            std::_Exit(GetSerialPortCount() == 0 && GetSerialPortNumber(0) == -1 ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    {
+        PortScope scope(settings.Path(), settings.Path()); // holds no devices
+        EXPECT_EQ(GetSerialPortCount(), 0);
+        EXPECT_EQ(GetSerialPortNumber(0), -1);
+    }
     EXPECT_EQ(ReadAll(file),
               "[Serial Ports]\nAvailablePorts = Test ; Available option \"Test\" or list (ex: 1,3,4)\n\n");
 }
 
-TEST(SerialPortTest, ListIsReadOnceAndKeptForTheProcess)
+TEST(SerialPortTest, ListIsReadOnceAndKeptUntilTheReset)
 {
     moxtest::TempDir settings;
     const std::string file = settings.File(HostName() + ".Application.txt");
     WriteAll(file, "[Serial Ports]\nAvailablePorts = 2, 9\n");
-    EXPECT_EXIT(
-        {
-            SetSettingsFolder(settings.Path().c_str());
-            const bool first = GetSerialPortCount() == 2 && GetSerialPortNumber(1) == 9;
-            WriteAll(file, "[Serial Ports]\nAvailablePorts = 5\n");
-            const bool kept = GetSerialPortCount() == 2 && GetSerialPortNumber(0) == 2;
-            std::_Exit(first && kept ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    PortScope scope(settings.Path(), settings.Path());
+    EXPECT_EQ(ListPorts(), "2:2,9,-1");
+    WriteAll(file, "[Serial Ports]\nAvailablePorts = 5\n");
+    EXPECT_EQ(ListPorts(), "2:2,9,-1");
+    EXPECT_TRUE(ResetProcessStateOf("system values"));
+    SetSettingsFolder(settings.Path().c_str());
+    EXPECT_EQ(ListPorts(), "1:5,-1");
 }
 
 } // namespace

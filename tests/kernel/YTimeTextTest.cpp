@@ -177,11 +177,15 @@ TEST_F(YTimeTextTest, RefusesTextsItCannotRead)
 {
     // Longer than any printed text; in range but for the length.
     const std::string tooLong = std::string(21, '0') + "1";
+    // Infinities that only blanks make too long.
+    const std::string paddedInfinity = "--- (--)" + std::string(7, '\t') + std::string(7, '\r');
+    const std::string paddedMinusInfinity = std::string(3, ' ') + "- ---:--:--.-- (--)";
     struct Row {
         const char* text;
         int protocol;
     } rows[] = {
         {"", 0}, {"", 1}, {tooLong.c_str(), 0}, {tooLong.c_str(), 1},
+        {paddedInfinity.c_str(), 1}, {paddedInfinity.c_str(), 0}, {paddedMinusInfinity.c_str(), 0},
         {"abc", 1}, {"- 10", 1}, {"-.5", 1}, {nullptr, 0}, {nullptr, 1},
     };
     for (const Row& row : rows) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kernel/YProcessState.h"
 #include "kernel/YSettingsFile.h"
 #include "kernel/YSystem.h"
 #include "object/YDataType.h"
@@ -98,6 +99,24 @@ TEST(YDataTypeDecimalsTest, KeepsTheDecimalsReadFirst)
             std::_Exit(first == "3.142" && second == "3.142" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(YDataTypeDecimalsTest, ProcessStateResetReadsTheDecimalsAgain)
+{
+    moxtest::TempDir folder;
+    const std::string saved = GetSettingsFolder().GetBuffer();
+    SetSettingsFolder(folder.Path().c_str());
+    YSettingsFile settings("@Application.txt", folder.Path().c_str());
+    ASSERT_TRUE(settings.SetValue("NumericField", "Decimal", "3"));
+    EXPECT_TRUE(ResetProcessStateOf("data-type decimals"));
+    const double pi = 3.14159;
+    EXPECT_EQ(Print("Number", &pi), "3.142");
+    ASSERT_TRUE(settings.SetValue("NumericField", "Decimal", "5"));
+    EXPECT_EQ(Print("Number", &pi), "3.142");
+    EXPECT_TRUE(ResetProcessStateOf("data-type decimals"));
+    EXPECT_EQ(Print("Number", &pi), "3.14159");
+    SetSettingsFolder(saved.c_str());
+    ResetProcessStateOf("data-type decimals");
 }
 
 } // namespace

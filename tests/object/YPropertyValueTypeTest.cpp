@@ -120,6 +120,11 @@ TEST(YPropertyValueTypeTest, CopiesBetweenForeignIdsChangeNothing)
     target.SetPropertyType(eValueString);
     target.Assign(source);
     EXPECT_EQ(target.GetStored(), 1.0);
+
+    // Both given the same foreign id: equal ids, and still nothing to copy.
+    source.SetPropertyType(eValueString);
+    EXPECT_FALSE(target.CopyValue(&source));
+    EXPECT_EQ(target.GetStored(), 1.0);
 }
 
 TEST(YPropertyValueTypeTest, IdsSharingATypeStayUsable)

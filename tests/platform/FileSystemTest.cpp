@@ -6,6 +6,10 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/FileSystem.h"
 #include "support/TempDir.h"
 
@@ -90,6 +94,35 @@ TEST(FileSystemTest, ReadsAnOpenStreamsFileAtAnOffset)
     EXPECT_EQ(0u, platform::FsReadAt(stream, -1, b, 1));
     EXPECT_EQ(0u, platform::FsReadAt(nullptr, 0, b, 1));
     std::fclose(stream);
+}
+
+// A writer's number that names a process this user may not signal (process
+// 1, another user's) cannot be told ended: its temporary file is kept. Run
+// in a child that is not the superuser, who may signal every process.
+TEST(FileSystemTest, KeepsTheTemporaryOfAWriterThatCannotBeToldEnded)
+{
+    moxtest::TempDir dir;
+    const uid_t nobody = 65534;
+    const bool root = geteuid() == 0;
+    if (root && chown(dir.Path().c_str(), nobody, nobody) != 0)
+        GTEST_SKIP() << "the folder cannot be given away";
+    const std::string name = dir.File(".w-1-a.tmp");
+    const pid_t child = fork();
+    if (child == 0) {
+        if ((root && setuid(nobody) != 0) || !(std::ofstream(name) << "half"))
+            _exit(2);
+        struct stat info {};
+        if (stat(name.c_str(), &info) != 0 || info.st_uid != geteuid())
+            _exit(2);
+        platform::FsRemoveEndedWritersTemporaries(dir.Path().c_str(), ".w-", "-?.tmp");
+        _exit(fs::exists(name) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace

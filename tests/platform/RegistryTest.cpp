@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/Registry.h"
+#include "support/EndedProcess.h"
 #include "support/FileBytes.h"
 #include "support/RegistryStore.h"
 #include "support/TempDir.h"
@@ -375,17 +376,6 @@ TEST_F(RegistryStore, WriteDoesNotFollowAPlantedLink)
     RegCloseKey(key);
     EXPECT_EQ(ReadAll(victim), "precious");
     EXPECT_NE(ReadAll(StoreFile()).find("\nK\tLinked\t"), std::string::npos);
-}
-
-// The number of a process that has ended.
-pid_t EndedProcess()
-{
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
 }
 
 TEST_F(RegistryStore, WriteRemovesTemporariesOfEndedWritersOnly)

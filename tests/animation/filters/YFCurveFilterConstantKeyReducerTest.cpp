@@ -32,7 +32,7 @@ void ReduceOneRunAtATime(YFCurve& curve, double threshold, int first, int last)
                 break;
         }
         if (n > 0) {
-            curve.KeyRemove(d, d + n - 1);
+            static_cast<void>(curve.KeyRemove(d, d + n - 1));
             last -= n;
         }
     }

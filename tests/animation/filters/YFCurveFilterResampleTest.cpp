@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "animation/filters/YFCurveFilterResample.h"
 #include "FilterTestCurves.h"
@@ -99,6 +101,8 @@ TEST(YFCurveFilterResample, KeysOnFrameMoveTheFirstSampleUp)
     EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(20), YTime(10)).Get(), 20);
     EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(5), YTime(10)).Get(), 10);
     EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(-15), YTime(10)).Get(), -10);
+    // No multiple of the period above the time fits the range: the time stays.
+    EXPECT_EQ(YFCurveFilterResample::AlignToPeriod(YTime(INT64_MAX - 5), YTime(10)).Get(), INT64_MAX - 5);
 
     auto c = MakeSecondsCurve({0.0f, 1.0f});
     YFCurveFilterResample f;
@@ -259,4 +263,32 @@ TEST(YFCurveFilterResample, NodeFormResamplesEveryCurve)
     EXPECT_TRUE(f.Apply(*node, true));
     EXPECT_EQ(node->GetChild(0)->GetFCurve()->KeyGetCount(), 31);
     EXPECT_EQ(node->GetChild(1)->GetFCurve()->KeyGetCount(), 61);
+}
+
+TEST(YFCurveFilterResample, SpliceIntoTheSourceItselfGivesTheSplice)
+{
+    // Samples fewer than, as many as and more than the keys they replace,
+    // with user and break keys at the joins: the source spliced in place
+    // holds what a splice into another curve gives, across block bounds.
+    struct Case {
+        double from, to;
+        int samples;
+    };
+    for (const Case k : {Case{1.3, 8.7, 3}, Case{2.5, 5.5, 3}, Case{0.5, 2.5, 60}, Case{3.2, 70.8, 5}}) {
+        CurvePtr a(new YFCurve);
+        for (int i = 0; i < 80; ++i)
+            a->KeyAppend(Seconds(i), static_cast<float>((i * 7) % 11));
+        for (int i = 0; i < 80; i += 3)
+            a->KeySetTangentMode(i, i % 2 ? YFCurveKey::eTangentBreak : YFCurveKey::eTangentUser);
+        YFCurve b;
+        for (int s = 0; s < k.samples; ++s)
+            b.KeyAppend(Seconds(k.from + (k.to - k.from) * s / (k.samples - 1)), static_cast<float>(s));
+        YFCurve other;
+        ASSERT_TRUE(FCurveSplice(*a, b, other));
+        ASSERT_TRUE(FCurveSplice(*a, b, *a));
+        ASSERT_EQ(a->KeyGetCount(), other.KeyGetCount()) << k.from;
+        for (int i = 0; i < other.KeyGetCount(); ++i)
+            EXPECT_EQ(std::memcmp(&a->GetKey(i), &other.GetKey(i), sizeof(YFCurveKey)), 0) << k.from << " " << i;
+        EXPECT_TRUE(a->KeyCheckStorage());
+    }
 }

@@ -456,3 +456,53 @@ TEST(YMoxFieldFileAsciiNumberTest, IntegersAtTheEdgeOfSixtyFourBits)
 }
 
 } // namespace
+
+namespace {
+
+// Full-precision values as a modelling tool writes them (17 to 19
+// significant digits), read in a run and one by one: exactly the nearest
+// double. The first texts lie so close to a point halfway between two
+// doubles that rounding them first to 64 significant bits lands on that
+// point, and rounding again would go the wrong way.
+TEST(YMoxFieldFileAsciiNumberTest, ReadsFullPrecisionTextsExactly)
+{
+    std::vector<std::string> texts = {"83024.90143607448408", "146683944.6050682813", "6407.60518374740559",
+                                      "9007199254740993", "9007199254740995", "-0.12345678901234567"};
+    const double expected[] = {0x1.4450e6c483bb5p+16, 0x1.17c705135cb83p+27, 0x1.9079aed52732dp+12};
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> d(-1000.0, 1000.0);
+    for (int i = 0; i < 20000; ++i) {
+        char buffer[40];
+        const double v = d(rng);
+        const auto r = i % 2 ? std::to_chars(buffer, buffer + sizeof buffer, v)
+                             : std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 15 + i % 5);
+        texts.emplace_back(buffer, r.ptr);
+    }
+    moxtest::TempDir dir;
+    const std::string path = dir.File("full.mox");
+    std::string text = "; MOX 6.0.0 project file\nRun: ";
+    for (size_t i = 0; i < texts.size(); ++i)
+        text += (i ? "," : "") + texts[i];
+    text += "\nApart: ";
+    for (size_t i = 0; i < texts.size(); ++i)
+        text += (i ? ", " : "") + texts[i];
+    text += "\n";
+    std::ofstream(path, std::ios::binary) << text;
+
+    YMoxFieldFile file;
+    ASSERT_TRUE(file.ProjectOpen(path.c_str())) << file.GetLastErrorString();
+    std::vector<double> run(texts.size());
+    file.FieldReadNamedDoubleArray("Run", run.data(), nullptr, static_cast<int>(run.size()));
+    ASSERT_TRUE(file.FieldReadBegin("Apart"));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        double reference = 0;
+        std::from_chars(texts[i].data(), texts[i].data() + texts[i].size(), reference);
+        if (i < std::size(expected)) {
+            ASSERT_EQ(Bits(reference), Bits(expected[i])) << texts[i];
+        }
+        EXPECT_EQ(Bits(run[i]), Bits(reference)) << texts[i];
+        EXPECT_EQ(Bits(file.FieldReadDouble()), Bits(reference)) << texts[i];
+    }
+}
+
+} // namespace

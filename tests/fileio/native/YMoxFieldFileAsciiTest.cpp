@@ -557,6 +557,8 @@ TEST(YMoxFieldFileAsciiTest, RefusesBlocksNestedTooDeepAndStaysInStep)
     ASSERT_TRUE(f.FieldReadBegin("B"));
     EXPECT_FALSE(f.FieldReadBlockBegin());
     EXPECT_EQ(f.GetLastErrorID(), 0);
+    // The 200th block opens behind 25 + 199 * 5 + 4 bytes ("B: {\n" each).
+    EXPECT_STREQ(f.GetLastErrorString(), "File is corrupted : blocks nested more than 199 deep at byte 1024 in 'B'");
     f.FieldReadBlockEnd();
     EXPECT_EQ(f.FieldReadNamedInt("N", -1), 199);
     for (int level = 198; level >= 0; --level) {
@@ -1098,7 +1100,7 @@ TEST(YMoxFieldFileAsciiTest, LargeFileReadAfterALargerOneEndsAtItsOwnEnd)
     {
         YMoxFieldFile file;
         ASSERT_TRUE(file.ProjectOpen(larger.c_str())) << file.GetLastErrorString();
-        file.ProjectClose();
+        EXPECT_TRUE(file.ProjectClose());
     }
     YMoxFieldFile file;
     ASSERT_TRUE(file.ProjectOpen(smaller.c_str())) << file.GetLastErrorString();

@@ -127,10 +127,10 @@ TEST_P(ContainerEncodings, KeepsAppendedSectionsWithTheirVersions)
     EXPECT_EQ(f.FieldReadNamedInt("Main", 0), 1);
     EXPECT_EQ(f.FieldReadNamedInt("Summary", -1), -1);
     EXPECT_FALSE(f.SelectAppendedSection(0)); // one is still selected
-    f.FinishSection();
+    EXPECT_TRUE(f.FinishSection());
     ASSERT_TRUE(f.SelectAppendedSection(1));
     EXPECT_EQ(f.FieldReadNamedInt("Summary", 0), 11);
-    f.FinishSection();
+    EXPECT_TRUE(f.FinishSection());
     EXPECT_FALSE(f.SelectSection(5));
     EXPECT_EQ(f.GetLastErrorID(), 7);
     ASSERT_TRUE(f.SelectFirstSection());
@@ -155,10 +155,10 @@ TEST(YMoxFieldFileContainerTest, EncryptedFileRefusesAppendingAndMissingCheckVal
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
     EXPECT_EQ(f.FieldReadNamedInt("A", 0), 5);
-    f.FinishSection();
+    EXPECT_TRUE(f.FinishSection());
     EXPECT_EQ(f.GetOpenMode(), YMoxFieldFile::eModeReadWrite);
     EXPECT_FALSE(f.AppendSection(false));
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
     // No check value is stored: asking for one fails with error 6.
     EXPECT_FALSE(f.ProjectOpen(path.c_str(), true));
     EXPECT_EQ(f.GetLastErrorID(), 6);
@@ -172,7 +172,7 @@ TEST(YMoxFieldFileContainerTest, RewritesAndRemovesTheLastSectionReadWrite)
         YMoxFieldFile f;
         ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
         WriteInt(f, "Main", 1);
-        f.FinishSection();
+        EXPECT_TRUE(f.FinishSection());
         ASSERT_TRUE(f.AppendSection());
         WriteInt(f, "Summary", 1);
         ASSERT_TRUE(f.ProjectClose());
@@ -181,7 +181,7 @@ TEST(YMoxFieldFileContainerTest, RewritesAndRemovesTheLastSectionReadWrite)
     {
         YMoxFieldFile f;
         ASSERT_TRUE(f.ProjectOpen(path.c_str()));
-        f.FinishSection();
+        EXPECT_TRUE(f.FinishSection());
         ASSERT_TRUE(f.AppendSection(true));
         WriteInt(f, "Summary", 2);
         ASSERT_TRUE(f.ProjectClose());
@@ -191,12 +191,12 @@ TEST(YMoxFieldFileContainerTest, RewritesAndRemovesTheLastSectionReadWrite)
         YMoxFieldFile f;
         ASSERT_TRUE(f.ProjectOpen(path.c_str()));
         ASSERT_EQ(f.GetSectionCount(), 1);
-        f.FinishSection();
+        EXPECT_TRUE(f.FinishSection());
         ASSERT_TRUE(f.SelectAppendedSection(0));
         EXPECT_EQ(f.FieldReadNamedInt("Summary", 0), 2);
-        f.FinishSection();
+        EXPECT_TRUE(f.FinishSection());
         ASSERT_TRUE(f.RemoveLastSection());
-        f.ProjectClose();
+        EXPECT_TRUE(f.ProjectClose());
     }
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(path.c_str()));
@@ -211,7 +211,7 @@ TEST(YMoxFieldFileContainerTest, RefusesTooNewMajorVersion)
     {
         YMoxFieldFile f;
         ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
-        f.ProjectClose();
+        EXPECT_TRUE(f.ProjectClose());
     }
     Bytes b = ReadBytes(path);
     const size_t at = Find(b, "MOXVersion") + 10;
@@ -233,7 +233,7 @@ TEST(YMoxFieldFileContainerTest, RefusesSectionWithDamagedIdentity)
         YMoxFieldFile f;
         ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
         WriteInt(f, "A", 1);
-        f.ProjectClose();
+        EXPECT_TRUE(f.ProjectClose());
     }
     Bytes b = ReadBytes(path);
     const size_t id = Find(b, "FileId") + 6 + 5;
@@ -242,6 +242,16 @@ TEST(YMoxFieldFileContainerTest, RefusesSectionWithDamagedIdentity)
     YMoxFieldFile f;
     EXPECT_FALSE(f.ProjectOpen(path.c_str()));
     EXPECT_EQ(f.GetLastErrorID(), 0);
+    // The text says why and where: the section's end (its null record),
+    // outside any field.
+    const std::string prefix = "File is corrupted : section identity and its copy behind the section disagree at byte ";
+    const std::string message = f.GetLastErrorString();
+    ASSERT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+    const std::string offset = message.substr(prefix.size());
+    ASSERT_FALSE(offset.empty());
+    EXPECT_EQ(offset.find_first_not_of("0123456789"), std::string::npos) << message;
+    EXPECT_GT(std::stoul(offset), id);
+    EXPECT_LT(std::stoul(offset), b.size());
     EXPECT_TRUE(f.IsOpen());
 }
 
@@ -377,7 +387,7 @@ TEST(YMoxFieldFileContainerTest, UpgradesLegacyFileInPlace)
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     EXPECT_EQ(f.FieldReadNamedInt("Old", 0), 9);
     EXPECT_EQ(f.FieldReadGetInstanceCount("CreationTime"), 1);
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
     EXPECT_EQ(ReadBytes(path), b); // upgraded once only
 }
 
@@ -461,7 +471,7 @@ TEST(YMoxFieldFileContainerTest, AppendedSectionFooterHoldsItsLengthAndVersion)
         ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
         ASSERT_EQ(f.GetSectionCount(), 1);
         EXPECT_EQ(f.GetSectionVersion(1), version ? 4500 : 4000);
-        f.FinishSection();
+        EXPECT_TRUE(f.FinishSection());
         ASSERT_TRUE(f.SelectAppendedSection(0));
         EXPECT_EQ(f.FieldReadNamedInt("Summary", 0), 2);
     }

@@ -123,26 +123,37 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedRecord)
     const Bytes doubles = Cat({Bytes{'D', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}, Bytes{'D', 0, 0, 0, 0, 0, 0, 0, 0x40}});
     // Positions in the file: the header is 27 bytes, a record "A" starts there.
     const uint32_t values = 27 + 13 + 1;
+    // Each refusal says why, at which byte and in which field.
     struct Case {
         const char* what;
         Bytes file;
+        const char* message;
     } cases[] = {
-        {"record header cut short (no null record)", Root(Rec("A", 2, two), false)},
-        {"end offset before its values", Root(Rec("A", 2, two, values + 9))},
-        {"end offset going backwards", Root(Rec("A", 2, two, 10))},
-        {"end offset past the bytes", Root(Rec("A", 2, two, 100000))},
-        {"end offset and values past the bytes", Root(WithLength(Rec("A", 2, Int(1), 100000), 10), false)},
-        {"value list shorter than its count", Root(Rec("A", 3, two))},
-        {"unknown value letter", Root(Rec("A", 2, Cat({Int(1), Bytes{'Q', 0, 0, 0, 0}})))},
-        {"string length cut off at the end of the bytes", Root(Rec("A", 2, Cat({Int(1), Bytes{'S', 9, 0}})), false)},
-        {"string longer than the value list", Root(Rec("A", 1, Bytes{'S', 100, 0, 0, 0, 'x'}))},
-        {"fixed-size run past the value list at the end of the bytes", Root(Rec("A", 3, doubles), false)},
+        {"record header cut short (no null record)", Root(Rec("A", 2, two), false),
+         "record header cut short at byte 51"},
+        {"end offset before its values", Root(Rec("A", 2, two, values + 9)),
+         "record ends before the end of its values at byte 27 in 'A'"},
+        {"end offset going backwards", Root(Rec("A", 2, two, 10)), "record ends before the end of its values at byte 27 in 'A'"},
+        {"end offset past the bytes", Root(Rec("A", 2, two, 100000)), "record ends past its block at byte 27 in 'A'"},
+        {"end offset and values past the bytes", Root(WithLength(Rec("A", 2, Int(1), 100000), 10), false),
+         "record ends past its block at byte 27 in 'A'"},
+        {"value list shorter than its count", Root(Rec("A", 3, two)),
+         "value list shorter than its count at byte 51 in 'A'"},
+        {"unknown value letter", Root(Rec("A", 2, Cat({Int(1), Bytes{'Q', 0, 0, 0, 0}}))),
+         "unknown value letter at byte 46 in 'A'"},
+        {"string length cut off at the end of the bytes", Root(Rec("A", 2, Cat({Int(1), Bytes{'S', 9, 0}})), false),
+         "value length cut short at byte 46 in 'A'"},
+        {"string longer than the value list", Root(Rec("A", 1, Bytes{'S', 100, 0, 0, 0, 'x'})),
+         "value longer than its value list at byte 41 in 'A'"},
+        {"fixed-size run past the value list at the end of the bytes", Root(Rec("A", 3, doubles), false),
+         "value list shorter than its count at byte 59 in 'A'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Opened o(c.file);
         EXPECT_FALSE(o.ok);
         EXPECT_EQ(o.file.GetLastErrorID(), 0);
+        EXPECT_EQ(std::string(o.file.GetLastErrorString()), std::string("File is corrupted : ") + c.message);
     }
     // The same records undamaged open.
     Opened good(Root(Rec("A", 2, two)));
@@ -186,17 +197,23 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
     constexpr int64_t kAtRootNull = 1 << 30;
     constexpr int64_t kAtOwnName = 1 << 29;
     // "P" holds a nested block with one record "C"; "Z" follows at the top.
+    // The child record starts at byte 41 (header 27, "P" 14).
     struct Case {
         const char* what;
         bool refused;
         Record child;
+        std::string message;
     } cases[] = {
-        {"undamaged", false, Rec("C", 1, Int(7))},
-        {"child ends past its parent's record", true, Rec("C", 1, Int(7), kAtRootNull)},
+        {"undamaged", false, Rec("C", 1, Int(7)), ""},
+        {"child ends past its parent's record", true, Rec("C", 1, Int(7), kAtRootNull),
+         "record ends past its block at byte 41 in 'C'"},
         // A name of 13 zero bytes, and the end offset pointing back at them:
-        // a null record inside the record itself.
-        {"child's end offset back inside its own record", true, Rec(std::string(13, '\0'), 1, Int(7), kAtOwnName)},
-        {"child's value list shorter than its count", true, Rec("C", 2, Int(7))},
+        // a null record inside the record itself. The name's control bytes
+        // are shown as '?'.
+        {"child's end offset back inside its own record", true, Rec(std::string(13, '\0'), 1, Int(7), kAtOwnName),
+         "record ends before the end of its values at byte 41 in '" + std::string(13, '?') + "'"},
+        {"child's value list shorter than its count", true, Rec("C", 2, Int(7)),
+         "value list shorter than its count at byte 60 in 'C'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,6 +249,9 @@ TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
             EXPECT_EQ(o.file.FieldReadNamedInt("C", 0), 7);
         }
         EXPECT_EQ(o.file.GetLastErrorID(), c.refused ? 0 : -1);
+        if (c.refused) {
+            EXPECT_EQ(std::string(o.file.GetLastErrorString()), std::string("File is corrupted : ") + c.message);
+        }
         o.file.FieldReadBlockEnd();
         EXPECT_EQ(o.file.FieldReadNamedInt("Z", 0), 1);
     }

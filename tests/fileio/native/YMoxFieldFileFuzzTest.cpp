@@ -29,8 +29,9 @@ Bytes MakeValidFile(const moxtest::TempDir& dir, bool binary, bool encrypted)
     const std::string path = dir.File(binary ? (encrypted ? "e.mox" : "b.mox") : "a.mox");
     YMoxFieldFile f;
     EXPECT_TRUE(f.ProjectCreate(path.c_str(), binary, encrypted));
-    if (binary)
-        f.WritePassword("pw");
+    if (binary) {
+        EXPECT_TRUE(f.WritePassword("pw"));
+    }
     for (int m = 0; m < 4; ++m) {
         f.FieldWriteObjectBegin("Model", ("Model::Node" + std::to_string(m)).c_str(), "Mesh");
         f.FieldWriteBegin("Vertices");
@@ -63,8 +64,8 @@ Bytes MakeValidFile(const moxtest::TempDir& dir, bool binary, bool encrypted)
         f.FieldWriteObjectEnd();
     }
     if (binary) {
-        f.FinishSection();
-        f.AppendSection(false);
+        EXPECT_TRUE(f.FinishSection());
+        EXPECT_TRUE(f.AppendSection(false));
         f.FieldWriteBegin("Summary");
         f.FieldWriteInt(1);
         f.FieldWriteEnd();
@@ -135,13 +136,14 @@ void Walk(YMoxFieldFile& f, bool opened, uint32_t* sink)
         EXPECT_TRUE(code >= 0 && code <= 12) << code;
         return;
     }
-    f.CheckPassword("pw");
+    // Damaged bytes may fail any of these: only that nothing breaks counts.
+    static_cast<void>(f.CheckPassword("pw"));
     Walk(f, 0, sink);
-    f.FinishSection();
+    static_cast<void>(f.FinishSection());
     for (int s = 0; s < f.GetSectionCount(); ++s) {
         if (f.SelectAppendedSection(s)) {
             Walk(f, 0, sink);
-            f.FinishSection();
+            static_cast<void>(f.FinishSection());
         }
     }
 }

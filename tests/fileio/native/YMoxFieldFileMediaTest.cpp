@@ -112,7 +112,7 @@ TEST(YMoxFieldFileMediaTest, PathQueriesFollowTheKernelRules)
     // A dot in a folder name is no extension.
     EXPECT_STREQ(YMoxFieldFile::GetTempFileName("C:\\x.d\\scene"), "C:\\x.d\\scene.tmp");
     EXPECT_STREQ(f.GetSideFolder(".mxm", false), "");
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
 }
 
 TEST(YMoxFieldFileMediaTest, ReadsProjectFromDataFolder)
@@ -125,10 +125,10 @@ TEST(YMoxFieldFileMediaTest, ReadsProjectFromDataFolder)
     EXPECT_STREQ(f.FieldReadNamedString("From", ""), "data folder");
     EXPECT_STREQ(f.GetFileName(), "Project");
     EXPECT_EQ(std::string(f.GetProjectFolder()), dir.File("p.mxd/"));
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
     // Creating the scene deletes its project data.
     ASSERT_TRUE(f.ProjectCreate(dir.File("p").c_str(), true));
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
     EXPECT_FALSE(fs::exists(dir.File("p.mxd")));
 }
 
@@ -305,7 +305,7 @@ TEST(YMoxFieldFileMediaTest, SafeSaveKeepsOldDataFolderUntilTheSwap)
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
     EXPECT_STREQ(f.FieldReadNamedString("From", ""), "old data");
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
 
     // A successful save gives the new scene, and the old data folder no
     // longer stands in for it.
@@ -315,7 +315,7 @@ TEST(YMoxFieldFileMediaTest, SafeSaveKeepsOldDataFolderUntilTheSwap)
     EXPECT_FALSE(fs::exists(dir.File("s.mxd")));
     ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
     EXPECT_STREQ(f.FieldReadNamedString("From", ""), "new scene");
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
 
     // A data folder left without its scene file goes too once a new file
     // takes the name: it would otherwise be read instead.
@@ -327,7 +327,7 @@ TEST(YMoxFieldFileMediaTest, SafeSaveKeepsOldDataFolderUntilTheSwap)
     EXPECT_FALSE(YMoxFieldFile::SafeSaveCommit(scene.c_str(), message, sizeof message));
     ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
     EXPECT_STREQ(f.FieldReadNamedString("From", ""), "newest");
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
 }
 
 TEST(YMoxFieldFileMediaTest, SafeSaveTakesTheOldDataFolderAwayInOneStep)
@@ -351,7 +351,7 @@ TEST(YMoxFieldFileMediaTest, SafeSaveTakesTheOldDataFolderAwayInOneStep)
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectOpen(scene.c_str()));
     EXPECT_STREQ(f.FieldReadNamedString("From", ""), "new scene");
-    f.ProjectClose();
+    EXPECT_TRUE(f.ProjectClose());
     // The message names what remains on disk, beside the scene.
     const std::string text = message;
     const std::string head = "Failed at remove the older version of the file ";

@@ -217,7 +217,7 @@ TEST(YMoxFieldFileReviewTest, RoundTripsEveryKindInEveryEncoding)
         if (binary && !encrypted) {
             ASSERT_EQ(f.GetSectionCount(), 40);
             for (int s = 39; s >= 0; --s) {
-                f.FinishSection();
+                EXPECT_TRUE(f.FinishSection());
                 ASSERT_TRUE(f.SelectAppendedSection(s)) << s;
                 ASSERT_TRUE(f.FieldReadBegin("Section"));
                 EXPECT_EQ(f.FieldReadInt(), s);

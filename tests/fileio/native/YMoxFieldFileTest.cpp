@@ -436,7 +436,7 @@ TEST(YMoxFieldFileTest, AppendsToBigEndianFileInItsByteOrder)
     ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
     EXPECT_TRUE(f.IsByteSwapped());
     ExpectHandBuiltValues(f);
-    f.FinishSection();
+    EXPECT_TRUE(f.FinishSection());
     ASSERT_EQ(f.GetSectionCount(), 1);
     ASSERT_TRUE(f.SelectAppendedSection(0)) << f.GetLastErrorString();
     ASSERT_TRUE(f.FieldReadBegin("Added"));
@@ -448,16 +448,20 @@ TEST(YMoxFieldFileTest, RefusesDamagedRecords)
 {
     const Bytes good = HandBuiltFile(false);
     const size_t first = 27; // "Numbers" record
+    // Its values start at byte 47 and end at 75.
     struct Case {
         const char* what;
         size_t at;
         uint32_t value;
+        const char* message;
     } cases[] = {
-        {"end offset going backwards", first, 10},
-        {"end offset past the file", first, 100000},
-        {"end offset before its values", first, static_cast<uint32_t>(first + 14)},
-        {"value list longer than the record", first + 8, 200},
-        {"absurd value count", first + 4, 0x7FFFFFFF},
+        {"end offset going backwards", first, 10, "record ends before the end of its values at byte 27 in 'Numbers'"},
+        {"end offset past the file", first, 100000, "record ends past its block at byte 27 in 'Numbers'"},
+        {"end offset before its values", first, static_cast<uint32_t>(first + 14),
+         "record ends before the end of its values at byte 27 in 'Numbers'"},
+        {"value list longer than the record", first + 8, 200,
+         "record ends before the end of its values at byte 27 in 'Numbers'"},
+        {"absurd value count", first + 4, 0x7FFFFFFF, "value list shorter than its count at byte 75 in 'Numbers'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -467,7 +471,7 @@ TEST(YMoxFieldFileTest, RefusesDamagedRecords)
         YMoxFieldFile f;
         EXPECT_FALSE(f.OpenMemory(bad.data(), static_cast<int64_t>(bad.size())));
         EXPECT_EQ(f.GetLastErrorID(), 0);
-        EXPECT_STREQ(f.GetLastErrorString(), "File is corrupted");
+        EXPECT_EQ(std::string(f.GetLastErrorString()), std::string("File is corrupted : ") + c.message);
     }
     // An unknown value letter.
     Bytes bad = good;
@@ -475,6 +479,7 @@ TEST(YMoxFieldFileTest, RefusesDamagedRecords)
     YMoxFieldFile f;
     EXPECT_FALSE(f.OpenMemory(bad.data(), static_cast<int64_t>(bad.size())));
     EXPECT_EQ(f.GetLastErrorID(), 0);
+    EXPECT_STREQ(f.GetLastErrorString(), "File is corrupted : unknown value letter at byte 47 in 'Numbers'");
 }
 
 TEST(YMoxFieldFileTest, RefusesNestedBlockPastItsRecord)
@@ -817,7 +822,7 @@ TEST(YMoxFieldFileTest, StopsWritingAfterFirstError)
     g.FieldWriteBegin("B");
     EXPECT_EQ(g.GetLastErrorID(), 10);
     EXPECT_STREQ(g.GetLastErrorString(), "Begin Field error last field not closed");
-    g.ProjectClose();
+    EXPECT_FALSE(g.ProjectClose()); // the error is reported by the close too
 
     YMoxFieldFile h;
     ASSERT_TRUE(h.ProjectCreate(path.c_str(), true));

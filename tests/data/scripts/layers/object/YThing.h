@@ -1,2 +1,3 @@
 #pragma once
 #include "fileio/native/YMoxStream.h"
+#include "fileio/native/YMoxFieldFileInternal.h"

@@ -1,3 +1,4 @@
 #pragma once
 #include "fileio/native/YMoxStream.h"
 #include "fileio/native/YMoxReader.h"
+#include "fileio/native/YMoxFieldFileInternal.h"

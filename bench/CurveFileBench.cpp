@@ -1,0 +1,452 @@
+// Curve file speed: a 1,000,000-key curve (and one of ten times the keys)
+// read from and written to a binary field file, each beside an anchor
+// measured in the same run:
+//
+//   CurveFileBench [--benchmark_filter=...]
+//
+// - reading: open the file and read the curve, against read(2) of the same
+//   file into freshly allocated pages;
+// - writing: create the file, store the curve and close it, against
+//   write(2) of the same bytes into a new file.
+// Every measurement runs in a fresh process (this program started again
+// with --measure=...), so that first touch of memory and the allocator
+// count as they do in an application that reads one scene. Each figure is
+// the median of its runs. The curve mixes the key kinds of a real scene:
+// auto keys with and without parameters, user, break, weighted, linear,
+// constant and TCB keys. After the runs the program prints each rate
+// beside its anchor with the targets, the same read repeated in its process
+// (no target: where first touch of fresh pages is dear, as on a virtual
+// machine, the fresh figures are mostly page faults on both sides), and
+// the memory the read curve holds per key (heap held after the file is
+// closed, and the peak resident size of the reading process).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "bench/BenchSupport.h"
+#include "fileio/native/YMoxFieldFile.h"
+
+namespace {
+
+constexpr int kKeys = 1000000;
+constexpr int64_t kStep = YTime::kTicksPerSecond / 30;
+
+std::string CurveFile(int keys)
+{
+    return bench::ScratchFile("mox_curve_file_" + std::to_string(keys) + ".mox");
+}
+
+std::string CopyFile(int keys)
+{
+    return bench::ScratchFile("mox_curve_file_" + std::to_string(keys) + "_written.mox");
+}
+
+int64_t FileSize(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return 0;
+    std::fseek(f, 0, SEEK_END);
+    const int64_t n = std::ftell(f);
+    std::fclose(f);
+    return n;
+}
+
+int64_t HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+int64_t PeakResidentBytes()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+[[noreturn]] void Die(const char* what, const std::string& path)
+{
+    std::fprintf(stderr, "%s: %s\n", what, path.c_str());
+    std::exit(1);
+}
+
+// --- the curve ----------------------------------------------------------------------
+
+void BuildCurve(YFCurve& c, int keys)
+{
+    c.ReserveKeys(keys);
+    for (int i = 0; i < keys; ++i)
+        c.KeyAppend(YTime(i * kStep + (i * 7919) % 1000), static_cast<float>((i * 37) % 201) * 0.05f - 5.0f);
+    for (int i = 0; i < keys; ++i) {
+        YFCurveKey& k = c.GetKey(i);
+        switch (i % 16) {
+        case 1:
+        case 5:
+            k.SetDataFloat(0, 0.25f * static_cast<float>(i % 9));
+            k.SetDataFloat(1, -0.25f * static_cast<float>(i % 9));
+            break;
+        case 3:
+            k.SetTangentMode(YFCurveKey::eTangentUser);
+            k.SetDataFloat(0, 1.5f);
+            k.SetDataFloat(1, -0.5f);
+            break;
+        case 7:
+            k.SetTangentMode(YFCurveKey::eTangentBreak);
+            k.SetDataFloat(0, 0.75f);
+            k.SetDataFloat(1, 2.0f);
+            k.SetTangentWeightMode(YFCurveKey::eWeightedRight);
+            k.SetDataFloat(2, 0.5f);
+            break;
+        case 9:
+            k.SetInterpolation(YFCurveKey::eInterpolationLinear);
+            break;
+        case 11:
+            k.SetInterpolation(YFCurveKey::eInterpolationConstant);
+            break;
+        case 13:
+            k.SetTCB(k.GetTime(), k.GetValue(), 0.25f, -0.5f, 0.125f);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void WriteCurve(const YFCurve& c, const std::string& path)
+{
+    YMoxFieldFile f;
+    if (!f.ProjectCreate(path.c_str(), true))
+        Die("the curve file cannot be created", path);
+    f.FieldWriteBegin("Curve");
+    f.FieldWriteBlockBegin();
+    c.Store(f);
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    if (!f.ProjectClose())
+        Die("the curve file cannot be written", path);
+}
+
+std::unique_ptr<YFCurve> ReadCurve(const std::string& path)
+{
+    YMoxFieldFile f;
+    if (!f.ProjectOpen(path.c_str()) || !f.FieldReadBegin("Curve") || !f.FieldReadBlockBegin())
+        Die("the curve file cannot be opened", path);
+    std::unique_ptr<YFCurve> c(YFCurve::RetrieveNewCurve(f));
+    if (!c)
+        Die("the curve file holds no curve", path);
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    return c;
+}
+
+
+std::string ReadBytes(const std::string& path)
+{
+    std::string bytes(static_cast<size_t>(FileSize(path)), '\0');
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f || std::fread(&bytes[0], 1, bytes.size(), f) != bytes.size())
+        Die("the file cannot be read", path);
+    std::fclose(f);
+    return bytes;
+}
+
+// --- one measurement, in its own process ---------------------------------------------------
+
+// What a measuring process prints: seconds, and for the curve read the heap
+// held per key and the peak resident bytes per key.
+struct Measurement {
+    double seconds = 0;
+    double heapPerKey = 0;
+    double peakPerKey = 0;
+    // The same step once more in the same process, its memory warm.
+    double warmSeconds = 0;
+};
+
+// The files a measuring process works on: the curve file and the file
+// written.
+struct Files {
+    std::string curve;
+    std::string out;
+};
+
+Measurement MeasureCurveRead(int keys, const Files& files)
+{
+    const std::string& path = files.curve;
+    const int64_t heapBefore = HeapBytes();
+    const bench::Clock::time_point start = bench::Clock::now();
+    std::unique_ptr<YFCurve> c = ReadCurve(path);
+    Measurement m;
+    m.seconds = bench::SecondsSince(start);
+    if (c->KeyGetCount() != keys)
+        Die("the curve read back holds another key count", path);
+    m.heapPerKey = static_cast<double>(HeapBytes() - heapBefore) / keys;
+    m.peakPerKey = static_cast<double>(PeakResidentBytes()) / keys;
+    c.reset();
+    const bench::Clock::time_point again = bench::Clock::now();
+    c = ReadCurve(path);
+    m.warmSeconds = bench::SecondsSince(again);
+    return m;
+}
+
+// The whole file into the buffer with read(2); false when it falls short.
+bool ReadWhole(const std::string& path, char* buffer, size_t size)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (fd >= 0 && done < size) {
+        const ssize_t n = read(fd, buffer + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    if (fd >= 0)
+        close(fd);
+    return done == size;
+}
+
+Measurement MeasureSyscallRead(const Files& files)
+{
+    const std::string& path = files.curve;
+    const size_t size = static_cast<size_t>(FileSize(path));
+    Measurement m;
+    const bench::Clock::time_point start = bench::Clock::now();
+    std::unique_ptr<char[]> buffer(new char[size]);
+    const bool whole = ReadWhole(path, buffer.get(), size);
+    m.seconds = bench::SecondsSince(start);
+    const bench::Clock::time_point again = bench::Clock::now();
+    const bool wholeAgain = ReadWhole(path, buffer.get(), size);
+    m.warmSeconds = bench::SecondsSince(again);
+    if (!whole || !wholeAgain)
+        Die("read(2) fell short", path);
+    benchmark::DoNotOptimize(buffer[size - 1]);
+    return m;
+}
+
+Measurement MeasureCurveWrite(const Files& files)
+{
+    const std::unique_ptr<YFCurve> c = ReadCurve(files.curve);
+    const std::string& path = files.out;
+    std::remove(path.c_str());
+    const bench::Clock::time_point start = bench::Clock::now();
+    WriteCurve(*c, path);
+    Measurement m;
+    m.seconds = bench::SecondsSince(start);
+    if (FileSize(path) != FileSize(files.curve))
+        Die("the curve written has another size", path);
+    return m;
+}
+
+Measurement MeasureSyscallWrite(const Files& files)
+{
+    const std::string bytes = ReadBytes(files.curve);
+    const std::string& path = files.out;
+    std::remove(path.c_str());
+    const bench::Clock::time_point start = bench::Clock::now();
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    if (fd < 0 || close(fd) != 0 || done != bytes.size())
+        Die("write(2) failed", path);
+    Measurement m;
+    m.seconds = bench::SecondsSince(start);
+    return m;
+}
+
+// Builds the curve and writes its file (the benchmarks' input).
+Measurement MakeFile(int keys, const Files& files)
+{
+    YFCurve c;
+    BuildCurve(c, keys);
+    WriteCurve(c, files.curve);
+    Measurement m;
+    m.seconds = 1;
+    return m;
+}
+
+enum class Kind { eCurveRead, eSyscallRead, eCurveWrite, eSyscallWrite, eMake };
+const char* const kKindNames[] = {"curve-read", "read2", "curve-write", "write2", "make"};
+
+// argv: --measure=<kind> <keys> <curve file> <file written>.
+int RunMeasurement(char** argv)
+{
+    const char* name = argv[1] + std::strlen("--measure=");
+    const int keys = std::atoi(argv[2]);
+    const Files files{argv[3], argv[4]};
+    if (keys <= 0)
+        return 2;
+    Measurement m;
+    if (std::strcmp(name, kKindNames[0]) == 0)
+        m = MeasureCurveRead(keys, files);
+    else if (std::strcmp(name, kKindNames[1]) == 0)
+        m = MeasureSyscallRead(files);
+    else if (std::strcmp(name, kKindNames[2]) == 0)
+        m = MeasureCurveWrite(files);
+    else if (std::strcmp(name, kKindNames[3]) == 0)
+        m = MeasureSyscallWrite(files);
+    else if (std::strcmp(name, kKindNames[4]) == 0)
+        m = MakeFile(keys, files);
+    else
+        return 2;
+    std::printf("%.9f %.3f %.3f %.9f\n", m.seconds, m.heapPerKey, m.peakPerKey, m.warmSeconds);
+    return 0;
+}
+
+// This program's path, for starting it again.
+const std::string& SelfPath()
+{
+    static const std::string path = [] {
+        char buffer[4096];
+        const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        return std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0);
+    }();
+    return path;
+}
+
+// Runs one measurement in a fresh process of this program.
+Measurement Spawn(Kind kind, int keys)
+{
+    const std::string command = "'" + SelfPath() + "' --measure=" + std::string(kKindNames[static_cast<int>(kind)]) + " " +
+                                std::to_string(keys) + " '" + CurveFile(keys) + "' '" + CopyFile(keys) + "'";
+    std::FILE* child = popen(command.c_str(), "r");
+    Measurement m;
+    if (!child ||
+        std::fscanf(child, "%lf %lf %lf %lf", &m.seconds, &m.heapPerKey, &m.peakPerKey, &m.warmSeconds) != 4)
+        m = Measurement();
+    if (child && pclose(child) != 0)
+        m = Measurement();
+    return m;
+}
+
+// --- benchmarks ------------------------------------------------------------------------
+
+// The curve file is made by a process of its own, so that this one never
+// holds the curve's memory.
+void EnsureFile(int keys)
+{
+    if (FileSize(CurveFile(keys)) == 0 && Spawn(Kind::eMake, keys).seconds <= 0)
+        Die("the curve file cannot be made", CurveFile(keys));
+}
+
+// Every run of each (kind, keys), for the medians of the summary.
+std::map<std::pair<Kind, int>, std::vector<Measurement>> gRuns;
+
+void BM_Measure(benchmark::State& state, Kind kind)
+{
+    const int keys = static_cast<int>(state.range(0));
+    EnsureFile(keys);
+    for (auto _ : state) {
+        const Measurement m = Spawn(kind, keys);
+        if (m.seconds <= 0) {
+            state.SkipWithError("the measuring process failed");
+            break;
+        }
+        state.SetIterationTime(m.seconds);
+        gRuns[{kind, keys}].push_back(m);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FileSize(CurveFile(keys)));
+}
+
+// Seven fresh processes per figure at 1M keys, three at 10M.
+void Small(benchmark::internal::Benchmark* b)
+{
+    b->Arg(kKeys)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+void Large(benchmark::internal::Benchmark* b)
+{
+    b->Arg(kKeys * 10)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_Measure, curve_read, Kind::eCurveRead)->Apply(Small);
+BENCHMARK_CAPTURE(BM_Measure, read2, Kind::eSyscallRead)->Apply(Small);
+BENCHMARK_CAPTURE(BM_Measure, curve_write, Kind::eCurveWrite)->Apply(Small);
+BENCHMARK_CAPTURE(BM_Measure, write2, Kind::eSyscallWrite)->Apply(Small);
+BENCHMARK_CAPTURE(BM_Measure, curve_read, Kind::eCurveRead)->Apply(Large);
+BENCHMARK_CAPTURE(BM_Measure, read2, Kind::eSyscallRead)->Apply(Large);
+BENCHMARK_CAPTURE(BM_Measure, curve_write, Kind::eCurveWrite)->Apply(Large);
+BENCHMARK_CAPTURE(BM_Measure, write2, Kind::eSyscallWrite)->Apply(Large);
+
+// --- summary ----------------------------------------------------------------------------
+
+Measurement Median(Kind kind, int keys)
+{
+    std::vector<Measurement> runs = gRuns[{kind, keys}];
+    if (runs.empty())
+        return Measurement();
+    std::sort(runs.begin(), runs.end(), [](const Measurement& a, const Measurement& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
+}
+
+// MB/s of the file's bytes, of the fresh or the warm step.
+double Rate(Kind kind, int keys, bool warm = false)
+{
+    std::vector<double> times;
+    for (const Measurement& m : gRuns[{kind, keys}])
+        times.push_back(warm ? m.warmSeconds : m.seconds);
+    std::sort(times.begin(), times.end());
+    const double seconds = times.empty() ? 0.0 : times[times.size() / 2];
+    return seconds > 0 ? static_cast<double>(FileSize(CurveFile(keys))) / seconds / 1e6 : 0.0;
+}
+
+void PrintSummary()
+{
+    std::printf("\nSummary (MB/s of the file, medians of fresh processes; each figure beside its anchor):\n");
+    for (const int keys : {kKeys, kKeys * 10}) {
+        const std::string read = "read " + std::to_string(keys / 1000000) + "M";
+        const std::string write = "write " + std::to_string(keys / 1000000) + "M";
+        bench::PrintTarget(read.c_str(), {"curve", Rate(Kind::eCurveRead, keys)},
+                           {"read(2)", Rate(Kind::eSyscallRead, keys)}, "MB/s", 0, bench::AtLeast(0.25));
+        bench::PrintTarget(write.c_str(), {"curve", Rate(Kind::eCurveWrite, keys)},
+                           {"write(2)", Rate(Kind::eSyscallWrite, keys)}, "MB/s", 0, bench::AtLeast(0.5));
+    }
+    std::printf("Read again in the same process (no target; the reader's freed memory may come back as fresh "
+                "pages):\n");
+    for (const int keys : {kKeys, kKeys * 10}) {
+        const std::string read = "read " + std::to_string(keys / 1000000) + "M";
+        const double curve = Rate(Kind::eCurveRead, keys, true), anchor = Rate(Kind::eSyscallRead, keys, true);
+        if (curve > 0 && anchor > 0)
+            std::printf("  %-13s curve %.0f MB/s   read(2) %.0f MB/s   ratio %.2f\n", read.c_str(), curve, anchor,
+                        curve / anchor);
+    }
+    for (const int keys : {kKeys, kKeys * 10}) {
+        const Measurement m = Median(Kind::eCurveRead, keys);
+        if (m.seconds > 0)
+            std::printf("  memory %dM keys: %.1f bytes per key held by the curve, %.1f bytes per key peak resident "
+                        "while reading (file %.1f bytes per key)\n",
+                        keys / 1000000, m.heapPerKey, m.peakPerKey,
+                        static_cast<double>(FileSize(CurveFile(keys))) / keys);
+    }
+    for (const int keys : {kKeys, kKeys * 10}) {
+        std::remove(CurveFile(keys).c_str());
+        std::remove(CopyFile(keys).c_str());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A measuring process: the parent names its kind, the key count and
+    // the files.
+    if (argc == 5 && std::strncmp(argv[1], "--measure=", 10) == 0)
+        return RunMeasurement(argv);
+    return bench::RunBenchmarks(argc, argv, PrintSummary);
+}

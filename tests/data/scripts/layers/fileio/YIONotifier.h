@@ -1,0 +1,2 @@
+#pragma once
+#include "fileio/native/../native/YMoxFieldFileInternal.h"

@@ -1,0 +1,96 @@
+#include "kernel/YTickMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/YTime.h"
+
+namespace {
+
+using ytick::Wide;
+
+TEST(YTickMathTest, SaturatingSumsHoldAtTheEnds)
+{
+    struct Case {
+        int64_t a, b, sum, difference;
+    };
+    const Case cases[] = {
+        {1, 2, 3, -1},
+        {INT64_MAX, 1, INT64_MAX, INT64_MAX - 1},
+        {INT64_MIN, -1, INT64_MIN, INT64_MIN + 1},
+        {INT64_MAX, INT64_MIN, -1, INT64_MAX},
+        {INT64_MIN, INT64_MAX, -1, INT64_MIN},
+        {-5, INT64_MIN, INT64_MIN, INT64_MAX - 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ytick::SaturatingAdd(c.a, c.b), c.sum) << c.a << " " << c.b;
+        EXPECT_EQ(ytick::SaturatingSub(c.a, c.b), c.difference) << c.a << " " << c.b;
+    }
+    EXPECT_EQ(ytick::SaturatingDivide(INT64_MIN, -1), INT64_MAX);
+    EXPECT_EQ(ytick::SaturatingDivide(-7, 2), -3);
+    EXPECT_EQ(ytick::SaturatingMultiplyAdd(INT64_MAX - 10, 3, 4), INT64_MAX);
+    EXPECT_EQ(ytick::SaturatingMultiplyAdd(-10, 3, -4), -22);
+    EXPECT_EQ(ytick::SaturatingMultiplyAdd(0, INT64_MIN, 2), INT64_MIN);
+}
+
+TEST(YTickMathTest, WideIsExact)
+{
+    const Wide big = Wide::Product(INT64_MAX, INT64_MAX); // 2^126 - 2^64 + 1
+    EXPECT_GT(big, Wide(INT64_MAX));
+    EXPECT_EQ(big.Saturated(), INT64_MAX);
+    EXPECT_EQ((-big).Saturated(), INT64_MIN);
+    EXPECT_EQ(Wide::Product(INT64_MIN, -1) - Wide(1), Wide(INT64_MAX));
+    EXPECT_EQ(Wide::Product(-3, 5), Wide(-15));
+    EXPECT_EQ((Wide(INT64_MIN) - Wide(1) + Wide(1)).Saturated(), INT64_MIN);
+    EXPECT_LT(Wide(-1), Wide(0));
+    EXPECT_EQ(ytick::Difference(INT64_MIN, INT64_MAX), Wide::FromUnsigned(UINT64_MAX));
+    EXPECT_EQ(Wide::Product(3, ytick::Difference(INT64_MIN, INT64_MAX)).DividedBy(3),
+              Wide::FromUnsigned(UINT64_MAX));
+    EXPECT_EQ(Wide(-7).DividedBy(2), Wide(-3)); // toward zero
+    EXPECT_EQ(big.DividedBy(1), big);
+    // Conversions round as the exact value would: doubles are 4,096 apart
+    // just above 2^64, so 2^64 + 2,049 rounds up, 2^64 + 2,048 and
+    // 2^64 + 6,144 are ties that go to the even neighbour.
+    const Wide twoTo64 = Wide::FromUnsigned(UINT64_MAX) + Wide(1);
+    const double d64 = 18446744073709551616.0;
+    EXPECT_EQ((twoTo64 + Wide(1)).ToDouble(), d64);
+    EXPECT_EQ((twoTo64 + Wide(2049)).ToDouble(), d64 + 4096.0);
+    EXPECT_EQ((twoTo64 + Wide(2048)).ToDouble(), d64);
+    EXPECT_EQ((twoTo64 + Wide(6144)).ToDouble(), d64 + 8192.0);
+    EXPECT_EQ(Wide(-5).ToDouble(), -5.0);
+    EXPECT_EQ((-big).ToDouble(), -std::ldexp(1.0, 126));
+}
+
+TEST(YTickMathTest, SecondsAndSpans)
+{
+    EXPECT_EQ(ytick::kTicksPerSecond, YTime::kTicksPerSecond);
+    EXPECT_EQ(ytick::SecondsBetween(0, 3 * ytick::kTicksPerSecond), 3.0);
+    EXPECT_EQ(ytick::SecondsBetween(INT64_MIN, INT64_MAX), 18446744073709551615.0 / ytick::kTicksPerSecond);
+    EXPECT_EQ(ytick::SecondsBetween(INT64_MAX, INT64_MIN), -18446744073709551615.0 / ytick::kTicksPerSecond);
+    EXPECT_EQ(ytick::DifferenceToDouble(-1, INT64_MAX), 9223372036854775808.0);
+    EXPECT_EQ(ytick::Distance(INT64_MIN, INT64_MAX), UINT64_MAX);
+    EXPECT_EQ(ytick::Advance(INT64_MIN, UINT64_MAX), INT64_MAX);
+    EXPECT_EQ(ytick::Retreat(INT64_MAX, UINT64_MAX), INT64_MIN);
+    struct Case {
+        int64_t start, stop, period;
+        uint64_t whole;
+        bool part;
+    };
+    const Case cases[] = {
+        {0, 10, 3, 3, true}, {0, 9, 3, 3, false}, {5, 5, 7, 0, false}, {INT64_MIN, INT64_MAX, 1, UINT64_MAX, false},
+        {INT64_MIN, INT64_MAX, INT64_MAX, 2, true},
+    };
+    for (const Case& c : cases) {
+        bool part = !c.part;
+        EXPECT_EQ(ytick::SpanCount(c.start, c.stop, c.period, &part), c.whole) << c.start << " " << c.period;
+        EXPECT_EQ(part, c.part);
+        EXPECT_EQ(ytick::CoveringSpanCount(c.start, c.stop, c.period), c.whole + (c.part ? 1 : 0)) << c.start;
+    }
+    EXPECT_EQ(ytick::SpanQuotient(10, 0, 3), Wide(-3));
+    EXPECT_EQ(ytick::SpanQuotient(0, 10, -3), Wide(-3));
+    EXPECT_EQ(ytick::SpanQuotient(INT64_MIN, INT64_MAX, 1), Wide::FromUnsigned(UINT64_MAX));
+    EXPECT_EQ(ytick::SpanQuotient(INT64_MAX, INT64_MIN, INT64_MIN), Wide(1));
+}
+
+} // namespace
