@@ -31,6 +31,7 @@
 #include "kernel/YObjectIdClient.h"
 #include "kernel/YString.h"
 #include "object/YPlug.h"
+#include "object/YProperty.h"
 #include "object/YPropertyObjectAccess.h"
 
 class YDataType;
@@ -375,9 +376,11 @@ public:
 
     // --- Properties.
     int GetPropertyCount() const { return mProperties.GetCount(); }
+    // Null for an index outside the list, and for the entry of a property
+    // that is gone (a member of a derived class, while the object dies).
     YProperty* GetProperty(int index) const
     {
-        return mProperties.IsValidIndex(index) ? mProperties.GetAtValue(index) : nullptr;
+        return mProperties.IsValidIndex(index) ? PropertyAt(index) : nullptr;
     }
     int IndexOfProperty(const YProperty* property) const;
     // The first property whose name equals name exactly, or null.
@@ -475,10 +478,12 @@ private:
     static const Rare& NoRare();
     const Rare& GetRare() const { return mRare ? *mRare : NoRare(); }
     std::unique_ptr<Rare> mRare;
-    YTypedArray<YProperty*> mProperties{4}; // the owned ones are released by Destroy or the destructor
-    // The handle of each listed property, in list order: an object deleted
-    // without Destroy tells by them which properties still live.
-    YTypedArray<YPlugRef> mPropertyRefs{4};
+    // The listed properties in list order, each by its handle, so that an
+    // object deleted without Destroy tells which of them still live. The
+    // owned ones are released by Destroy or the destructor.
+    YTypedArray<YPlugRef> mProperties{4};
+    // The property of an entry (0 <= index < count), null when it is gone.
+    YProperty* PropertyAt(int index) const { return static_cast<YProperty*>(mProperties.GetAt(index).Get()); }
 
     // Names of the listed properties, kept once the list is long enough for
     // name searches to matter (YObjectProperties.cpp). Listed properties

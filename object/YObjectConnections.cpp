@@ -140,9 +140,11 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
 {
     YPlugHold hold(this);
     // A property destroyed on its own (not through DestroyProperty) leaves
-    // the list, which must not keep a pointer to it.
+    // the list, which must not keep it; one that no list holds (as
+    // DestroyProperty leaves it) needs no search.
     if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
-        const int at = IndexOfProperty(AsProperty(plug));
+        const YProperty* property = AsProperty(plug);
+        const int at = property && property->mListings > 0 ? IndexOfProperty(property) : -1;
         if (at >= 0)
             TakeOutProperty(at);
     }
@@ -304,9 +306,11 @@ bool YObject::HasOwner(int force)
 {
     if (force != 0 || GetSrcCount() > 0 || GetDstCount() > 1 || (GetDstCount() == 1 && !mContainer.IsValid()))
         return false;
-    for (YProperty* property : mProperties)
-        if (property->GetSrcCount() > 0 || property->GetDstCount() > 0)
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        const YProperty* property = PropertyAt(i);
+        if (property && (property->GetSrcCount() > 0 || property->GetDstCount() > 0))
             return false;
+    }
     return true;
 }
 
@@ -316,9 +320,9 @@ void YObject::DisconnectAll()
 {
     YPlugHold hold(this);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
-        YProperty* property = mProperties.GetAtValue(i);
+        YProperty* property = PropertyAt(i);
         // Most properties have no connection: nothing to hold them for.
-        if (property->GetSrcCount() == 0 && property->GetDstCount() == 0)
+        if (!property || (property->GetSrcCount() == 0 && property->GetDstCount() == 0))
             continue;
         YPlugHold holdProperty(property);
         property->DisconnectAllSrc();
@@ -378,9 +382,11 @@ bool YObject::HasConnections(int flags) const
     };
     if (has(this))
         return true;
-    for (YProperty* property : mProperties)
-        if (has(property))
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        const YProperty* property = PropertyAt(i);
+        if (property && has(property))
             return true;
+    }
     return false;
 }
 
@@ -517,8 +523,8 @@ void YObject::HandOverConnections(int direction, YObject* receiver, YMergeContex
     YObject* root = GetRootObject(this);
     HandOver(this, receiver, direction, root, context);
     for (int i = 0; i < mProperties.GetCount(); ++i) {
-        YProperty* property = mProperties.GetAtValue(i);
-        if (property->IsTypedChild())
+        YProperty* property = PropertyAt(i);
+        if (!property || property->IsTypedChild())
             continue;
         for (int k = 0; k < receiver->GetPropertyCount(); ++k) {
             YProperty* target = receiver->GetProperty(k);
