@@ -239,6 +239,13 @@ bool YPlug::ExtraQuery() { return true; }
 
 void YPlug::DisconnectAll()
 {
+    // Most plugs have neither connections nor typed children: no handler
+    // can run, and the steps below would find nothing to do.
+    if (SourceCount() == 0 && DestinationCount() == 0 && GetTypedChildCount() == 0) {
+        Lock();
+        Unlock();
+        return;
+    }
     // A handler may release this plug between the steps: it dies at the end.
     Lock();
     if (!IsTypedChild()) {
@@ -247,14 +254,6 @@ void YPlug::DisconnectAll()
     }
     RemoveAllChildren();
     Unlock();
-}
-
-void YPlug::Lock() { ++mLockCount; }
-
-void YPlug::Unlock()
-{
-    if (mLockCount > 0 && --mLockCount == 0 && (mFlags & kDestroyPending))
-        Release();
 }
 
 bool YPlug::AcceptsPeer(YPlug* peer) const

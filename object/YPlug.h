@@ -179,9 +179,13 @@ public:
     // Disconnects every source and destination (not for a typed child, whose
     // entries are its owner's), then drops the typed children.
     void DisconnectAll();
-    void Lock();
+    void Lock() { ++mLockCount; }
     // The last Unlock of a plug released meanwhile destroys it.
-    void Unlock();
+    void Unlock()
+    {
+        if (mLockCount > 0 && --mLockCount == 0 && (mFlags & kDestroyPending))
+            Release();
+    }
     int GetLockCount() const { return mLockCount; }
     void SetLockCount(int count) { mLockCount = count < 0 ? 0 : count; }
 
@@ -204,7 +208,7 @@ public:
     // From the last typed child to the first: removes it and releases it when
     // it is an owned typed child.
     void RemoveAllChildren();
-    int GetTypedChildCount() const { return TypedChildren().GetCount(); }
+    int GetTypedChildCount() const { return mLists ? mLists->typedChildren.GetCount() : 0; }
     YPlug* GetTypedChild(int index) const
     {
         return TypedChildren().IsValidIndex(index) ? TypedChildren().GetAtValue(index) : nullptr;

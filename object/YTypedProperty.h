@@ -280,7 +280,7 @@ private:
 };
 
 template <class T>
-void YTypedProperty<T>::CopyOut(void* out, const Value& value)
+inline void YTypedProperty<T>::CopyOut(void* out, const Value& value)
 {
     if constexpr (std::is_enum<Value>::value)
         std::memcpy(out, &value, sizeof(Value)); // the caller may hold an int32_t
@@ -289,7 +289,7 @@ void YTypedProperty<T>::CopyOut(void* out, const Value& value)
 }
 
 template <class T>
-void YTypedProperty<T>::CopyIn(Value& value, const void* in)
+inline void YTypedProperty<T>::CopyIn(Value& value, const void* in)
 {
     if constexpr (std::is_enum<Value>::value) {
         std::memcpy(&value, in, sizeof(Value));
