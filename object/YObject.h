@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YCallbackList.h"
@@ -345,7 +346,7 @@ public:
     // blocks are resized (data kept, tags reset). False without memory.
     [[nodiscard]] bool AddBlockField(YBlockField& field, int size, int* outEnd);
     int GetBlockSize() const { return GetRare().blockSize; }
-    int GetBlockCount() const { return GetRare().blocks.GetCount(); }
+    int GetBlockCount() const { return static_cast<int>(GetRare().blocks.size()); }
     // The data bytes a block holds.
     int GetBlockDataSize() const { return GetRare().blockSize + 8; }
     static void SetDefaultContext(const YDefaultContextRecord& record);
@@ -428,6 +429,10 @@ protected:
     void Notify(int id, const char* text);
     // ForwardEvent(null chain, event, this, first, second, 0).
     void RaiseEvent(int event, const char* first, const char* second);
+    // InvalidateFullName at a depth of namespace owners below the first
+    // object: the objects this one encloses follow at depth + 1, up to the
+    // deepest chain of owners the object walks, so that a cycle ends.
+    void InvalidateFullNameAt(bool recursive, int depth);
 
 public:
     // The ids and fields of one kind of name change (YObject.cpp).
@@ -468,9 +473,10 @@ private:
     // What few objects use, made on first use, so that the others pay one
     // word for it: the connection replacements in progress and the value
     // blocks with their layout.
+    using BlockPtr = std::unique_ptr<YObjectBlock, YMallocDeleter>;
     struct Rare {
         YTypedArray<YConnectionRecord> replacements{16};
-        YTypedArray<YObjectBlock*> blocks{16}; // owned (malloc)
+        std::vector<BlockPtr> blocks; // realloc resizes them with the layout
         int blockSize = 0;
     };
     // Null when memory ran out.

@@ -72,8 +72,7 @@ YPlug::~YPlug()
         mOwner->RemoveTypedChild(this);
     ReleasePlugHandle(this, mHandle);
     mHandle = nullptr;
-    std::free(mBlock);
-    mBlock = nullptr;
+    mBlock.reset();
 }
 
 void* YPlug::QueryInterface(uint32_t interfaceId, void*)

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "kernel/YBlockArray.h"
@@ -54,6 +55,12 @@ struct YConnectionRecord {
 struct YConnectionEntry {
     YPlugRef peer;
     int type;
+};
+
+// Deleter of blocks obtained with malloc or realloc (which the object model
+// grows in place, as new and delete could not).
+struct YMallocDeleter {
+    void operator()(void* block) const { std::free(block); }
 };
 
 // Event codes raised through the three notification operations.
@@ -320,8 +327,8 @@ private:
 
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
     YPlug* mOwner = nullptr;        // borrowed
-    // The connection array with its counts in front (owned, malloc): a plug
-    // without connections pays one word for them.
+    // The connection array with its counts in front (realloc grows it): a
+    // plug without connections pays one word for them.
     struct ConnectionBlock {
         int sourceCount;
         int destinationCount;
@@ -334,9 +341,9 @@ private:
     // Sources, then destinations; null without a block.
     YConnectionEntry* Entries() const
     {
-        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock + 1) : nullptr;
+        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock.get() + 1) : nullptr;
     }
-    ConnectionBlock* mBlock = nullptr;
+    std::unique_ptr<ConnectionBlock, YMallocDeleter> mBlock;
     std::unique_ptr<Lists> mLists;
     uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
     // Kept beside the flags so that any depth of nesting leaves them intact.

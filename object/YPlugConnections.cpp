@@ -143,11 +143,13 @@ bool YPlug::ReserveEntry()
     // Doubling keeps long lists linear to build.
     const int capacity = held < 2 ? 2 : held * 2;
     const size_t bytes = sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(capacity);
-    void* grown = std::realloc(static_cast<void*>(mBlock), bytes);
+    void* grown = std::realloc(static_cast<void*>(mBlock.get()), bytes);
     if (!grown)
         return false;
     const bool made = !mBlock;
-    mBlock = static_cast<ConnectionBlock*>(grown);
+    // realloc freed the old block or kept it as the new one.
+    (void)mBlock.release();
+    mBlock.reset(static_cast<ConnectionBlock*>(grown));
     if (made)
         *mBlock = ConnectionBlock{0, 0, 0, 0};
     mBlock->capacity = capacity;

@@ -504,6 +504,20 @@ TEST(YObject, NamespaceOwnersEncloseTheNamespacesOfTheirSources)
     EXPECT_STREQ(owned.GetNamespace(), "mid");
 }
 
+TEST(YObject, ACycleOfNamespaceOwnersEndsTheInvalidation)
+{
+    NestedObject first, second;
+    ASSERT_TRUE(ConnectPlugs(&first, &second));
+    ASSERT_TRUE(ConnectPlugs(&second, &first));
+    (void)second.GetFullName();
+    first.InvalidateFullName(true);
+    EXPECT_TRUE(second.IsFullNameDirty());
+    // The depth starts again with each change.
+    (void)second.GetFullName();
+    second.InvalidateFullName(true);
+    EXPECT_TRUE(first.IsFullNameDirty());
+}
+
 } // namespace
 
 namespace {
