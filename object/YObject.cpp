@@ -162,8 +162,10 @@ YObject::YObject() = default;
 YObject::YObject(const char* fullName, const YPlugRef& container)
 {
     SetFullName(fullName);
+    // A container that refuses the object leaves it without one: the object
+    // is made all the same, as a constructor cannot fail.
     if (YPlug* plug = container.Get())
-        plug->ConnectSrc(this);
+        (void)plug->ConnectSrc(this);
 }
 
 YObject::~YObject()
@@ -175,8 +177,9 @@ YObject::~YObject()
     // a property of a derived class that is already gone in the list.
     ReleaseListedProperties();
     DisconnectObjectSources();
+    // A dying object cannot stay: a refusal leaves a stale entry behind.
     if (YPlug* container = mContainer.Get())
-        container->DisconnectSrc(this);
+        (void)container->DisconnectSrc(this);
     // An object deleted without Destroy gives its id back here, so that the
     // registry's table never names a deleted object.
     if (mIdRegistry)

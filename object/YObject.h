@@ -354,8 +354,8 @@ public:
     static const YDefaultContextRecord& GetDefaultContext();
 
     // --- Sources by reference.
-    bool ConnectSourceRef(const YPlugRef& ref);
-    bool DisconnectSourceRef(const YPlugRef& ref);
+    [[nodiscard]] bool ConnectSourceRef(const YPlugRef& ref);
+    [[nodiscard]] bool DisconnectSourceRef(const YPlugRef& ref);
 
     // --- Connections (YObjectConnections.cpp).
     void DisconnectObjectSources();

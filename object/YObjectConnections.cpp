@@ -89,15 +89,17 @@ void HandOver(YPlug* from, YPlug* to, int direction, YObject* root, YMergeContex
         if (!skip) {
             YPlugHold holdPeer(peer);
             const bool present = sources ? to->IsConnectedSrc(peer) : to->IsConnectedDst(peer);
+            // A merge hands over what the ends accept; a refused
+            // connection stays where it was.
             if (present || NamedInContext(YObject::GetRootObject(peer), context)) {
                 if (sources)
-                    from->DisconnectSrc(peer);
+                    (void)from->DisconnectSrc(peer);
                 else
-                    from->DisconnectDst(peer);
+                    (void)from->DisconnectDst(peer);
             } else if (sources) {
-                peer->ReplaceDst(from, to, receiverCount);
+                (void)peer->ReplaceDst(from, to, receiverCount);
             } else {
-                peer->ReplaceSrc(from, to, receiverCount);
+                (void)peer->ReplaceSrc(from, to, receiverCount);
             }
         }
         const int count = sources ? from->GetSrcCount() : from->GetDstCount();
@@ -318,6 +320,8 @@ bool YObject::HasOwner(int force)
 
 void YObject::DisconnectAll()
 {
+    // Disconnects what the ends let go; a connection an end refuses to give
+    // up stays, which the callers (destruction among them) cannot change.
     YPlugHold hold(this);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
         YProperty* property = PropertyAt(i);
@@ -325,14 +329,14 @@ void YObject::DisconnectAll()
         if (!property || (property->GetSrcCount() == 0 && property->GetDstCount() == 0))
             continue;
         YPlugHold holdProperty(property);
-        property->DisconnectAllSrc();
-        property->DisconnectAllDst();
+        (void)property->DisconnectAllSrc();
+        (void)property->DisconnectAllDst();
     }
-    DisconnectAllSrc();
+    (void)DisconnectAllSrc();
     for (int i = GetDstCount() - 1; i >= 0; i = std::min(i, GetDstCount()) - 1) {
         YPlug* destination = GetDst(i);
         if (destination && destination != mContainer.Get())
-            DisconnectDst(destination);
+            (void)DisconnectDst(destination);
     }
 }
 
@@ -341,7 +345,7 @@ void YObject::DisconnectObjectSources()
     YPlugHold hold(this);
     for (int i = GetSrcCount() - 1; i >= 0; i = std::min(i, GetSrcCount()) - 1)
         if (YObject* source = FromPlug(GetSrc(i)))
-            DisconnectSrc(source);
+            (void)DisconnectSrc(source); // a refused one stays; the walk goes on
 }
 
 void YObject::DisconnectFromDestinations()
@@ -350,7 +354,7 @@ void YObject::DisconnectFromDestinations()
     for (int i = GetDstCount() - 1; i >= 0; i = std::min(i, GetDstCount()) - 1)
         if (YObject* destination = FromPlug(GetDst(i))) {
             YPlugHold holdDestination(destination);
-            destination->DisconnectSrc(this);
+            (void)destination->DisconnectSrc(this); // a refused one stays; the walk goes on
         }
 }
 

@@ -420,9 +420,11 @@ int YObject::DestroyProperty(int index)
         if (ref.IsValid() && property->GetOwner() == this && IndexOfProperty(property) < 0)
             property->SetOwner(nullptr);
     } else {
+        // The member stays with its object; what its ends refuse to let go
+        // stays connected, and the removal is done all the same.
         YPlugHold holdProperty(property);
-        property->DisconnectAllSrc();
-        property->DisconnectAllDst();
+        (void)property->DisconnectAllSrc();
+        (void)property->DisconnectAllDst();
     }
     return 0;
 }

@@ -247,9 +247,11 @@ void YPlug::DisconnectAll()
     }
     // A handler may release this plug between the steps: it dies at the end.
     Lock();
+    // What an end refuses to give up stays connected; the callers (the
+    // plug's end among them) cannot do more about it.
     if (!IsTypedChild()) {
-        DisconnectAllSrc();
-        DisconnectAllDst();
+        (void)DisconnectAllSrc();
+        (void)DisconnectAllDst();
     }
     RemoveAllChildren();
     Unlock();

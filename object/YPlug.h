@@ -258,26 +258,26 @@ public:
     int GetDstType(int index) const;
     const YConnectionEntry* GetEntries() const { return Entries(); }
 
-    bool ConnectSrc(YPlug* source, int connectionType = 0);
-    bool ConnectDst(YPlug* destination, int connectionType = 0);
-    bool ConnectSrcAt(int index, YPlug* source, int connectionType = 0);
-    bool ConnectDstAt(int index, YPlug* destination, int connectionType = 0);
-    bool DisconnectSrc(YPlug* source);
-    bool DisconnectDst(YPlug* destination);
-    bool DisconnectSrcAt(int index);
-    bool DisconnectDstAt(int index);
-    bool DisconnectAllSrc();
-    bool DisconnectAllDst();
-    bool DisconnectAllSrcOfClass(int classId);
-    bool DisconnectAllDstOfClass(int classId);
-    bool ReplaceSrc(YPlug* oldSource, YPlug* newSource, int newDestinationIndex = -1);
-    bool ReplaceDst(YPlug* oldDestination, YPlug* newDestination, int newSourceIndex = -1);
-    bool SetSrcAt(int index, YPlug* plug);
-    bool SetDstAt(int index, YPlug* plug);
-    bool MoveSrc(int from, int to);
-    bool MoveSrcPlug(YPlug* from, YPlug* to);
-    bool MoveSrcTo(int index, int beforeIndex);
-    bool SwapSrc(int a, int b);
+    [[nodiscard]] bool ConnectSrc(YPlug* source, int connectionType = 0);
+    [[nodiscard]] bool ConnectDst(YPlug* destination, int connectionType = 0);
+    [[nodiscard]] bool ConnectSrcAt(int index, YPlug* source, int connectionType = 0);
+    [[nodiscard]] bool ConnectDstAt(int index, YPlug* destination, int connectionType = 0);
+    [[nodiscard]] bool DisconnectSrc(YPlug* source);
+    [[nodiscard]] bool DisconnectDst(YPlug* destination);
+    [[nodiscard]] bool DisconnectSrcAt(int index);
+    [[nodiscard]] bool DisconnectDstAt(int index);
+    [[nodiscard]] bool DisconnectAllSrc();
+    [[nodiscard]] bool DisconnectAllDst();
+    [[nodiscard]] bool DisconnectAllSrcOfClass(int classId);
+    [[nodiscard]] bool DisconnectAllDstOfClass(int classId);
+    [[nodiscard]] bool ReplaceSrc(YPlug* oldSource, YPlug* newSource, int newDestinationIndex = -1);
+    [[nodiscard]] bool ReplaceDst(YPlug* oldDestination, YPlug* newDestination, int newSourceIndex = -1);
+    [[nodiscard]] bool SetSrcAt(int index, YPlug* plug);
+    [[nodiscard]] bool SetDstAt(int index, YPlug* plug);
+    [[nodiscard]] bool MoveSrc(int from, int to);
+    [[nodiscard]] bool MoveSrcPlug(YPlug* from, YPlug* to);
+    [[nodiscard]] bool MoveSrcTo(int index, int beforeIndex);
+    [[nodiscard]] bool SwapSrc(int a, int b);
     bool IsConnectedSrc(YPlug* plug) const;
     bool IsConnectedDst(YPlug* plug) const;
     // The checks a connection makes on each end before it is made: the
@@ -353,14 +353,14 @@ private:
 };
 
 // Connects the source to the destination (the new entries go at the ends).
-bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType = 0);
+[[nodiscard]] bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType = 0);
 // As ConnectPlugs, the new destination entry going before the source's
 // destination at sourceIndex and the new source entry before the
 // destination's source at destinationIndex (at the end for -1 or an index
 // outside the list).
-bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
+[[nodiscard]] bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
                     int connectionType = 0);
-bool DisconnectPlugs(YPlug* source, YPlug* destination);
+[[nodiscard]] bool DisconnectPlugs(YPlug* source, YPlug* destination);
 
 // Ends a plug the way its owner does: YPlug::Release (destroy notification,
 // disconnection, deletion, or a mark while the plug is locked). The deleter

@@ -679,7 +679,9 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
         if (at < 0)
             continue;
         const int to = MirroredIndex(Entries(), SourceCount(), child->Entries(), child->SourceCount(), beforeIndex);
-        child->MoveSrcTo(at, to);
+        // The child follows the owner's order as far as it can; its answer
+        // does not change the owner's move.
+        (void)child->MoveSrcTo(at, to);
     }
     ForwardConnectRequest(nullptr, kEventBeforeMoveSource, this, index, moved.peer.Get(), moved.type, nullptr);
     // A handler may have changed the list.
@@ -708,7 +710,9 @@ bool YPlug::SwapSrc(int a, int b)
     const int hi = std::max(a, b);
     // A handler of the first move may release this plug.
     YPlugHold hold(this);
-    MoveSrc(hi, lo);
-    MoveSrc(lo + 1, hi);
+    // The swap answers for its indexes; a handler that changes the list
+    // between the two moves decides what the second one finds.
+    (void)MoveSrc(hi, lo);
+    (void)MoveSrc(lo + 1, hi);
     return true;
 }

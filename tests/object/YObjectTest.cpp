@@ -247,7 +247,7 @@ TEST(YObject, NotificationsReachContainerThenDestinationObjects)
 
     // A listener that disconnects the next one during the walk: it is not
     // told, and nothing dangles.
-    listener1.onObjectEvent = [&](int) { DisconnectPlugs(&a, &listener2); };
+    listener1.onObjectEvent = [&](int) { (void)DisconnectPlugs(&a, &listener2); };
     log.clear();
     a.RaiseObjectEvent(20, YPlugRef(), nullptr, -1);
     EXPECT_EQ(Filter(log, "L1 hears"), (Log{"L1 hears A:20"}));
