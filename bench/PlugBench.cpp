@@ -72,13 +72,16 @@ StepTimes RunCycle(int n)
     // lists, every plug of a group a source of the group's first plug.
     start = Clock::now();
     const int half = n / 2;
+    int refused = 0;
     for (int i = 0; i < half; ++i)
         if (i % kGroup != 0)
-            ConnectPlugs(plugs[i - 1].get(), plugs[i].get());
+            refused += !ConnectPlugs(plugs[i - 1].get(), plugs[i].get());
     for (int i = half; i < n; ++i)
         if ((i - half) % kGroup != 0)
-            ConnectPlugs(plugs[i].get(), plugs[half + (i - half) / kGroup * kGroup].get());
+            refused += !ConnectPlugs(plugs[i].get(), plugs[half + (i - half) / kGroup * kGroup].get());
     end = Clock::now();
+    if (refused > 0)
+        std::fprintf(stderr, "%d connections refused\n", refused);
     t.connect = Seconds(start, end);
 
     start = Clock::now();

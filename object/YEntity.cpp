@@ -131,7 +131,9 @@ bool YEntity::OnDestinationRequest(int kind, const YPlugRef& peerRef, int)
             YObject* former = peer->GetContainerObject();
             if (former && former != this) {
                 YPlugHold holdFormer(former);
-                former->DisconnectSrc(peer);
+                // The peer joins this entity whether or not its former one
+                // lets it go (it then stays listed there as well).
+                (void)former->DisconnectSrc(peer);
             }
             peer->SetContainer(YPlugRef(this));
             mJoined[peer] = YPlugRef(peer);
@@ -258,7 +260,9 @@ bool YEntity::OnMemberNotification(const YPlugRef& memberRef, int id, const YPlu
         break;
     case kNoteDestroyed:
         if (isMember) {
-            DisconnectSrc(member);
+            // A member that refuses to leave is gone all the same; its
+            // entry goes stale.
+            (void)DisconnectSrc(member);
             repost = false;
         } else {
             repost = member && member->GetContainer().IsValid();
@@ -284,7 +288,9 @@ bool YEntity::OnMemberNotification(const YPlugRef& memberRef, int id, const YPlu
         if (mSelection && member) {
             YPlug* selection = mSelection.get();
             YPlugHold holdSelection(selection);
-            ConnectPlugs(member, selection);
+            // The selection list may refuse the member: it is then just not
+            // listed as selected.
+            (void)ConnectPlugs(member, selection);
         }
         break;
     case kNoteUnselected:
@@ -416,7 +422,8 @@ bool YEntity::AddMember(const YPlugRef& ref)
         if (object == this || object->HasAncestor(self))
             continue; // it belongs here already
         YPlugHold holdObject(object);
-        ConnectSrc(object);
+        // An object that refuses to join is left out; the walk goes on.
+        (void)ConnectSrc(object);
         if (object->IsA(YObjectSet::StaticClassId())) {
             const std::vector<YPlugRef> sources = SourcesOfClass(object, kNoClassId);
             pending.insert(pending.end(), sources.rbegin(), sources.rend());
@@ -439,7 +446,7 @@ bool YEntity::RemoveMember(const YPlugRef& ref)
             continue;
         YPlugHold holdObject(object);
         if (IsMember(object))
-            DisconnectSrc(object);
+            (void)DisconnectSrc(object); // one that refuses to leave stays; the walk goes on
         if (object->IsA(YObjectSet::StaticClassId())) {
             const std::vector<YPlugRef> sources = SourcesOfClass(object, kNoClassId);
             pending.insert(pending.end(), sources.rbegin(), sources.rend());
@@ -550,7 +557,7 @@ void YEntity::RebuildSelection()
     for (int i = 0; i < GetSrcCount(); ++i) {
         YObject* member = FromPlug(GetSrc(i));
         if (member && member->IsSelected())
-            ConnectPlugs(member, selection);
+            (void)ConnectPlugs(member, selection); // a refused member is just not listed as selected
     }
 }
 

@@ -1,6 +1,7 @@
 #include "object/YHandleTable.h"
 
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -39,10 +40,10 @@ YHandleTable::~YHandleTable()
         delete[] page;
 }
 
-void YHandleTable::MakeLock()
+void YHandleLock::WaitWhileHeld() const
 {
-    if (!mLock)
-        mLock.reset(new (std::nothrow) YCriticalSection);
+    while (mHeld.load(std::memory_order_relaxed))
+        std::this_thread::yield();
 }
 
 bool YHandleTable::AddPage()
@@ -95,10 +96,8 @@ YHandleTable* GetHandleTable()
 void InitializeHandleTable()
 {
     HandleGlobals& g = Globals();
-    if (g.useCount++ == 0) {
-        if (YHandleTable* table = GetHandleTable())
-            table->MakeLock();
-    }
+    if (g.useCount++ == 0)
+        (void)GetHandleTable();
 }
 
 void TerminateHandleTable()
@@ -125,14 +124,12 @@ YHandleCell* AcquirePlugHandle(YPlug* plug)
     YHandleTable* table = GetHandleTable();
     if (!table)
         return nullptr;
-    YCriticalSection* lock = table->GetLock();
-    if (lock)
-        lock->Enter();
+    YHandleLock* lock = table->GetLock();
+    lock->Enter();
     ++g.livePlugs;
     g.serialCounter = NextSerial(g.serialCounter);
     YHandleCell* cell = table->TakeCell(g.serialCounter, plug);
-    if (lock)
-        lock->Leave();
+    lock->Leave();
     return cell;
 }
 
@@ -141,15 +138,13 @@ void ReleasePlugHandle(YPlug* plug, YHandleCell* cell)
     HandleGlobals& g = Globals();
     YHandleTable* table = g.table;
     if (table) {
-        YCriticalSection* lock = table->GetLock();
-        if (lock)
-            lock->Enter();
+        YHandleLock* lock = table->GetLock();
+        lock->Enter();
         if (cell && cell->serial != YHandleTable::kDeadSerial && cell->plug == plug)
             table->ReturnCell(cell);
         if (g.livePlugs > 0)
             --g.livePlugs;
-        if (lock)
-            lock->Leave();
+        lock->Leave();
     }
     if (g.livePlugs == 0)
         TerminateHandleTable();

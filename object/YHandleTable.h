@@ -7,16 +7,40 @@
 // lives while plugs are alive or the class registry holds a use of it
 // (YClassId::Initialize); the last release destroys it with its pages.
 //
-// A critical section guards the free list and the page list during plug
+// A lock guards the free list, the page list and the counters during plug
 // construction and destruction; nothing else in the object model is locked.
+// It is held for a few instructions (a page made now and then), so a thread
+// that finds it taken yields until it is free instead of sleeping on a
+// system lock: taking and leaving it cost one atomic exchange and a store.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "kernel/YBlockArray.h"
 #include "object/YPlugRef.h"
-#include "platform/Lock.h"
+
+// The handle table's lock: not recursive (nothing done under it takes it
+// again).
+class YHandleLock {
+public:
+    YHandleLock() = default;
+    YHandleLock(const YHandleLock&) = delete;
+    YHandleLock& operator=(const YHandleLock&) = delete;
+
+    void Enter()
+    {
+        while (mHeld.exchange(true, std::memory_order_acquire))
+            WaitWhileHeld();
+    }
+    void Leave() { mHeld.store(false, std::memory_order_release); }
+
+private:
+    void WaitWhileHeld() const;
+
+    std::atomic<bool> mHeld{false};
+};
 
 class YHandleTable {
 public:
@@ -37,20 +61,19 @@ public:
     void ReturnCell(YHandleCell* cell);
 
     int GetPageCount() const { return mPages.GetCount(); }
-    YCriticalSection* GetLock() const { return mLock.get(); }
-    void MakeLock();
+    YHandleLock* GetLock() { return &mLock; }
 
 private:
     [[nodiscard]] bool AddPage();
 
     YTypedArray<YHandleCell*> mPages{16}; // owned pages of kPageCells cells
     YHandleCell* mFreeHead = nullptr;
-    std::unique_ptr<YCriticalSection> mLock;
+    YHandleLock mLock;
 };
 
 // The table, made on first use (without a lock: start-up is single-threaded).
 YHandleTable* GetHandleTable();
-// Takes one use of the table; the first use makes its lock.
+// Takes one use of the table (made when missing).
 void InitializeHandleTable();
 // Drops one use; at zero the table, its pages and its lock are destroyed.
 void TerminateHandleTable();

@@ -162,8 +162,10 @@ YObject::YObject() = default;
 YObject::YObject(const char* fullName, const YPlugRef& container)
 {
     SetFullName(fullName);
+    // A container that refuses the object leaves it without one: the object
+    // is made all the same, as a constructor cannot fail.
     if (YPlug* plug = container.Get())
-        plug->ConnectSrc(this);
+        (void)plug->ConnectSrc(this);
 }
 
 YObject::~YObject()
@@ -175,8 +177,9 @@ YObject::~YObject()
     // a property of a derived class that is already gone in the list.
     ReleaseListedProperties();
     DisconnectObjectSources();
+    // A dying object cannot stay: a refusal leaves a stale entry behind.
     if (YPlug* container = mContainer.Get())
-        container->DisconnectSrc(this);
+        (void)container->DisconnectSrc(this);
     // An object deleted without Destroy gives its id back here, so that the
     // registry's table never names a deleted object.
     if (mIdRegistry)
@@ -201,13 +204,11 @@ void YObject::FreeBlocks()
 {
     if (!mRare)
         return;
-    YTypedArray<YObjectBlock*>& blocks = mRare->blocks;
-    for (int i = blocks.GetCount() - 1; i >= 0; --i) {
-        YObjectBlock* block = blocks.GetAtValue(i);
-        ReleaseBlock(block);
-        std::free(block);
-    }
-    blocks.Clear();
+    std::vector<BlockPtr>& blocks = mRare->blocks;
+    // Blocks are only ever added (a hook may add some): indexes hold.
+    for (size_t i = blocks.size(); i-- > 0;)
+        ReleaseBlock(blocks[i].get());
+    blocks.clear();
 }
 
 void* YObject::QueryInterface(uint32_t interfaceId, void* reserved)
@@ -376,7 +377,9 @@ void YObject::SetFullName(const char* fullName)
     SetName(parts.name);
 }
 
-void YObject::InvalidateFullName(bool recursive)
+void YObject::InvalidateFullName(bool recursive) { InvalidateFullNameAt(recursive, 0); }
+
+void YObject::InvalidateFullNameAt(bool recursive, int depth)
 {
     mFullNameDirty = true;
     const int ownerClass = GetNamespaceOwnerClass();
@@ -384,18 +387,15 @@ void YObject::InvalidateFullName(bool recursive)
         return;
     // The objects this one owns as namespace owner compute their namespaces
     // from this one's; the depth guard ends a cycle of owners.
-    static int depth = 0;
     if (depth >= kMaxChainDepth)
         return;
     YPlug* view = ClassView(ownerClass);
     if (!view)
         return;
     YPlugHold hold(view);
-    ++depth;
     for (int i = 0; i < view->GetSrcCount(); ++i)
         if (YObject* owned = FromPlug(view->GetSrc(i)))
-            owned->InvalidateFullName(true);
-    --depth;
+            owned->InvalidateFullNameAt(true, depth + 1);
 }
 
 YObject* YObject::NamespaceOwnerOf(int classId)
@@ -623,17 +623,19 @@ YObjectBlock* YObject::GetBlock(int index)
     Rare* rare = MakeRare();
     if (!rare)
         return nullptr;
-    while (rare->blocks.GetCount() <= index) {
-        YObjectBlock* block = AllocateBlock(GetBlockDataSize());
+    while (static_cast<int>(rare->blocks.size()) <= index) {
+        BlockPtr block(AllocateBlock(GetBlockDataSize()));
         if (!block)
             return nullptr;
-        if (rare->blocks.Add(block) < 0) {
-            std::free(block);
+        YObjectBlock* made = block.get();
+        try {
+            rare->blocks.push_back(std::move(block));
+        } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        InitBlock(block, nullptr);
+        InitBlock(made, nullptr);
     }
-    return rare->blocks.GetAtValue(index);
+    return rare->blocks[static_cast<size_t>(index)].get();
 }
 
 YObjectBlock* YObject::GetBlockFor(const YBlockContext* record, int contextSelector)
@@ -680,16 +682,18 @@ bool YObject::AddBlockField(YBlockField& field, int size, int* outEnd)
     const size_t newBytes = sizeof(YObjectBlock) + static_cast<size_t>(newSize + 8);
     // Every block is resized before the layout changes, so a failure leaves
     // the blocks readable with the old layout.
-    for (int i = 0; i < rare->blocks.GetCount(); ++i) {
-        void* grown = std::realloc(rare->blocks.GetAtValue(i), newBytes);
+    for (BlockPtr& owned : rare->blocks) {
+        void* grown = std::realloc(owned.get(), newBytes);
         if (!grown)
             return false;
-        auto* block = static_cast<YObjectBlock*>(grown);
+        // realloc freed the old block or kept it as the new one.
+        (void)owned.release();
+        owned.reset(static_cast<YObjectBlock*>(grown));
+        YObjectBlock* block = owned.get();
         block->data = reinterpret_cast<unsigned char*>(block + 1);
         if (newBytes > oldBytes)
             std::memset(reinterpret_cast<unsigned char*>(block) + oldBytes, 0, newBytes - oldBytes);
         block->contextTag = -1;
-        rare->blocks.SetAt(i, block);
     }
     field.offset = offset;
     rare->blockSize = static_cast<int>(newSize);

@@ -25,12 +25,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YCallbackList.h"
 #include "kernel/YObjectIdClient.h"
 #include "kernel/YString.h"
 #include "object/YPlug.h"
+#include "object/YProperty.h"
 #include "object/YPropertyObjectAccess.h"
 
 class YDataType;
@@ -344,7 +346,7 @@ public:
     // blocks are resized (data kept, tags reset). False without memory.
     [[nodiscard]] bool AddBlockField(YBlockField& field, int size, int* outEnd);
     int GetBlockSize() const { return GetRare().blockSize; }
-    int GetBlockCount() const { return GetRare().blocks.GetCount(); }
+    int GetBlockCount() const { return static_cast<int>(GetRare().blocks.size()); }
     // The data bytes a block holds.
     int GetBlockDataSize() const { return GetRare().blockSize + 8; }
     static void SetDefaultContext(const YDefaultContextRecord& record);
@@ -352,8 +354,8 @@ public:
     static const YDefaultContextRecord& GetDefaultContext();
 
     // --- Sources by reference.
-    bool ConnectSourceRef(const YPlugRef& ref);
-    bool DisconnectSourceRef(const YPlugRef& ref);
+    [[nodiscard]] bool ConnectSourceRef(const YPlugRef& ref);
+    [[nodiscard]] bool DisconnectSourceRef(const YPlugRef& ref);
 
     // --- Connections (YObjectConnections.cpp).
     void DisconnectObjectSources();
@@ -375,9 +377,11 @@ public:
 
     // --- Properties.
     int GetPropertyCount() const { return mProperties.GetCount(); }
+    // Null for an index outside the list, and for the entry of a property
+    // that is gone (a member of a derived class, while the object dies).
     YProperty* GetProperty(int index) const
     {
-        return mProperties.IsValidIndex(index) ? mProperties.GetAtValue(index) : nullptr;
+        return mProperties.IsValidIndex(index) ? PropertyAt(index) : nullptr;
     }
     int IndexOfProperty(const YProperty* property) const;
     // The first property whose name equals name exactly, or null.
@@ -425,6 +429,10 @@ protected:
     void Notify(int id, const char* text);
     // ForwardEvent(null chain, event, this, first, second, 0).
     void RaiseEvent(int event, const char* first, const char* second);
+    // InvalidateFullName at a depth of namespace owners below the first
+    // object: the objects this one encloses follow at depth + 1, up to the
+    // deepest chain of owners the object walks, so that a cycle ends.
+    void InvalidateFullNameAt(bool recursive, int depth);
 
 public:
     // The ids and fields of one kind of name change (YObject.cpp).
@@ -465,9 +473,10 @@ private:
     // What few objects use, made on first use, so that the others pay one
     // word for it: the connection replacements in progress and the value
     // blocks with their layout.
+    using BlockPtr = std::unique_ptr<YObjectBlock, YMallocDeleter>;
     struct Rare {
         YTypedArray<YConnectionRecord> replacements{16};
-        YTypedArray<YObjectBlock*> blocks{16}; // owned (malloc)
+        std::vector<BlockPtr> blocks; // realloc resizes them with the layout
         int blockSize = 0;
     };
     // Null when memory ran out.
@@ -475,10 +484,12 @@ private:
     static const Rare& NoRare();
     const Rare& GetRare() const { return mRare ? *mRare : NoRare(); }
     std::unique_ptr<Rare> mRare;
-    YTypedArray<YProperty*> mProperties{4}; // the owned ones are released by Destroy or the destructor
-    // The handle of each listed property, in list order: an object deleted
-    // without Destroy tells by them which properties still live.
-    YTypedArray<YPlugRef> mPropertyRefs{4};
+    // The listed properties in list order, each by its handle, so that an
+    // object deleted without Destroy tells which of them still live. The
+    // owned ones are released by Destroy or the destructor.
+    YTypedArray<YPlugRef> mProperties{4};
+    // The property of an entry (0 <= index < count), null when it is gone.
+    YProperty* PropertyAt(int index) const { return static_cast<YProperty*>(mProperties.GetAt(index).Get()); }
 
     // Names of the listed properties, kept once the list is long enough for
     // name searches to matter (YObjectProperties.cpp). Listed properties

@@ -89,15 +89,17 @@ void HandOver(YPlug* from, YPlug* to, int direction, YObject* root, YMergeContex
         if (!skip) {
             YPlugHold holdPeer(peer);
             const bool present = sources ? to->IsConnectedSrc(peer) : to->IsConnectedDst(peer);
+            // A merge hands over what the ends accept; a refused
+            // connection stays where it was.
             if (present || NamedInContext(YObject::GetRootObject(peer), context)) {
                 if (sources)
-                    from->DisconnectSrc(peer);
+                    (void)from->DisconnectSrc(peer);
                 else
-                    from->DisconnectDst(peer);
+                    (void)from->DisconnectDst(peer);
             } else if (sources) {
-                peer->ReplaceDst(from, to, receiverCount);
+                (void)peer->ReplaceDst(from, to, receiverCount);
             } else {
-                peer->ReplaceSrc(from, to, receiverCount);
+                (void)peer->ReplaceSrc(from, to, receiverCount);
             }
         }
         const int count = sources ? from->GetSrcCount() : from->GetDstCount();
@@ -140,9 +142,11 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
 {
     YPlugHold hold(this);
     // A property destroyed on its own (not through DestroyProperty) leaves
-    // the list, which must not keep a pointer to it.
+    // the list, which must not keep it; one that no list holds (as
+    // DestroyProperty leaves it) needs no search.
     if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
-        const int at = IndexOfProperty(AsProperty(plug));
+        const YProperty* property = AsProperty(plug);
+        const int at = property && property->mListings > 0 ? IndexOfProperty(property) : -1;
         if (at >= 0)
             TakeOutProperty(at);
     }
@@ -304,9 +308,11 @@ bool YObject::HasOwner(int force)
 {
     if (force != 0 || GetSrcCount() > 0 || GetDstCount() > 1 || (GetDstCount() == 1 && !mContainer.IsValid()))
         return false;
-    for (YProperty* property : mProperties)
-        if (property->GetSrcCount() > 0 || property->GetDstCount() > 0)
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        const YProperty* property = PropertyAt(i);
+        if (property && (property->GetSrcCount() > 0 || property->GetDstCount() > 0))
             return false;
+    }
     return true;
 }
 
@@ -314,21 +320,23 @@ bool YObject::HasOwner(int force)
 
 void YObject::DisconnectAll()
 {
+    // Disconnects what the ends let go; a connection an end refuses to give
+    // up stays, which the callers (destruction among them) cannot change.
     YPlugHold hold(this);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
-        YProperty* property = mProperties.GetAtValue(i);
+        YProperty* property = PropertyAt(i);
         // Most properties have no connection: nothing to hold them for.
-        if (property->GetSrcCount() == 0 && property->GetDstCount() == 0)
+        if (!property || (property->GetSrcCount() == 0 && property->GetDstCount() == 0))
             continue;
         YPlugHold holdProperty(property);
-        property->DisconnectAllSrc();
-        property->DisconnectAllDst();
+        (void)property->DisconnectAllSrc();
+        (void)property->DisconnectAllDst();
     }
-    DisconnectAllSrc();
+    (void)DisconnectAllSrc();
     for (int i = GetDstCount() - 1; i >= 0; i = std::min(i, GetDstCount()) - 1) {
         YPlug* destination = GetDst(i);
         if (destination && destination != mContainer.Get())
-            DisconnectDst(destination);
+            (void)DisconnectDst(destination);
     }
 }
 
@@ -337,7 +345,7 @@ void YObject::DisconnectObjectSources()
     YPlugHold hold(this);
     for (int i = GetSrcCount() - 1; i >= 0; i = std::min(i, GetSrcCount()) - 1)
         if (YObject* source = FromPlug(GetSrc(i)))
-            DisconnectSrc(source);
+            (void)DisconnectSrc(source); // a refused one stays; the walk goes on
 }
 
 void YObject::DisconnectFromDestinations()
@@ -346,7 +354,7 @@ void YObject::DisconnectFromDestinations()
     for (int i = GetDstCount() - 1; i >= 0; i = std::min(i, GetDstCount()) - 1)
         if (YObject* destination = FromPlug(GetDst(i))) {
             YPlugHold holdDestination(destination);
-            destination->DisconnectSrc(this);
+            (void)destination->DisconnectSrc(this); // a refused one stays; the walk goes on
         }
 }
 
@@ -378,9 +386,11 @@ bool YObject::HasConnections(int flags) const
     };
     if (has(this))
         return true;
-    for (YProperty* property : mProperties)
-        if (has(property))
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        const YProperty* property = PropertyAt(i);
+        if (property && has(property))
             return true;
+    }
     return false;
 }
 
@@ -517,8 +527,8 @@ void YObject::HandOverConnections(int direction, YObject* receiver, YMergeContex
     YObject* root = GetRootObject(this);
     HandOver(this, receiver, direction, root, context);
     for (int i = 0; i < mProperties.GetCount(); ++i) {
-        YProperty* property = mProperties.GetAtValue(i);
-        if (property->IsTypedChild())
+        YProperty* property = PropertyAt(i);
+        if (!property || property->IsTypedChild())
             continue;
         for (int k = 0; k < receiver->GetPropertyCount(); ++k) {
             YProperty* target = receiver->GetProperty(k);

@@ -23,6 +23,10 @@ namespace {
 // Lists shorter than this are searched by walking them, which costs less
 // than keeping an index up to date.
 constexpr int kIndexedPropertyCount = 32;
+// Lists up to this many entries grow by kPropertyListStep, longer ones
+// double.
+constexpr int kSmallPropertyList = 16;
+constexpr int kPropertyListStep = 4;
 
 bool IsOwnedProperty(const YProperty* property)
 {
@@ -212,19 +216,28 @@ void YObject::PropertyNameIndexDeleter::operator()(PropertyNameIndex* index) con
 
 void YObject::ListProperty(YProperty* property)
 {
-    if (mProperties.Add(property) < 0)
+    // The entry is the property's handle: one without (memory ran out when
+    // it was made) could not be told from a property that is gone.
+    const YPlugRef ref(property);
+    if (!ref.IsValid())
         return;
-    if (mPropertyRefs.Add(YPlugRef(property)) < 0) {
-        mProperties.RemoveLast();
+    // Short lists grow by a few entries, long ones double, so that a set
+    // of many properties is not copied again for every few of them.
+    const int count = mProperties.GetCount();
+    if (count == mProperties.GetCapacity())
+        (void)mProperties.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count * 2);
+    if (mProperties.Add(ref) < 0)
         return;
-    }
+    if (property->mListings < UINT16_MAX)
+        ++property->mListings;
     if (mPropertyNames) {
         mPropertyNames->Add(property, HearsRenamesOf(property));
     } else if (mProperties.GetCount() >= kIndexedPropertyCount) {
         mPropertyNames.reset(new (std::nothrow) PropertyNameIndex);
         if (mPropertyNames) {
-            for (YProperty* listed : mProperties)
-                mPropertyNames->Add(listed, HearsRenamesOf(listed));
+            for (int i = 0; i < mProperties.GetCount(); ++i)
+                if (YProperty* listed = PropertyAt(i))
+                    mPropertyNames->Add(listed, HearsRenamesOf(listed));
         }
     }
 }
@@ -238,13 +251,17 @@ bool YObject::HearsRenamesOf(const YProperty* property) const
 
 void YObject::UnlistProperty(int index)
 {
-    // The property may be gone already (see ReleaseListedProperties): the
-    // index forgets it by its address only.
-    const YProperty* property = mProperties.GetAtValue(index);
+    YProperty* property = PropertyAt(index);
     mProperties.RemoveAt(index);
-    mPropertyRefs.RemoveAt(index);
-    if (mPropertyNames)
+    if (property && property->mListings < UINT16_MAX)
+        --property->mListings;
+    // The entry of a property that is gone (see ReleaseListedProperties)
+    // no longer tells which property the name index counted for it: the
+    // index goes, and searches walk the list until it is made again.
+    if (mPropertyNames && property)
         mPropertyNames->Remove(property);
+    else
+        mPropertyNames.reset();
     if (mProperties.GetCount() == 0)
         mPropertyNames.reset();
 }
@@ -269,8 +286,9 @@ YProperty* YObject::FindProperty(const char* name) const
         if (indexed->only && std::strcmp(indexed->only->GetName(), name) == 0)
             return indexed->only;
     }
-    for (YProperty* property : mProperties) {
-        if (std::strcmp(property->GetName(), name) == 0) {
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        YProperty* property = PropertyAt(i);
+        if (property && std::strcmp(property->GetName(), name) == 0) {
             if (indexed)
                 indexed->only = indexed->count == 1 ? property : nullptr;
             return property;
@@ -315,7 +333,6 @@ int YObject::IndexOfProperty(const YProperty* property) const
 {
     if (!property)
         return -1;
-    YProperty* key = const_cast<YProperty*>(property);
     if (mPropertyNames) {
         // A long list answers "not listed" from its index, and finds a
         // property listed once from the end, where the newest ones and the
@@ -323,10 +340,18 @@ int YObject::IndexOfProperty(const YProperty* property) const
         const auto it = mPropertyNames->listed.find(property);
         if (it == mPropertyNames->listed.end())
             return -1;
-        if (it->second.times == 1)
-            return mProperties.FindBefore(mProperties.GetCount(), key);
+        if (it->second.times == 1) {
+            for (int i = mProperties.GetCount() - 1; i >= 0; --i)
+                if (PropertyAt(i) == property)
+                    return i;
+            return -1;
+        }
     }
-    return mProperties.Find(key);
+    // Compared by address, so that the property itself is not read.
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+        if (PropertyAt(i) == property)
+            return i;
+    return -1;
 }
 
 bool YObject::AddOwnedProperty(YProperty* property)
@@ -355,16 +380,20 @@ int YObject::RemoveProperty(int index)
 {
     if (index < 0 || index >= mProperties.GetCount())
         return 1;
+    YProperty* property = PropertyAt(index);
+    if (!property) {
+        // The entry of a property that is gone: nothing to tell about it.
+        UnlistProperty(index);
+        return 0;
+    }
     YPlugHold hold(this);
-    YProperty* property = mProperties.GetAtValue(index);
     YPlugHold holdProperty(property);
     const bool owned = IsOwnedProperty(property);
     OnPropertyListChanged(9, property, owned, 0);
     DestroyReferencesTo(property);
     // The hooks and the references' owners may have changed the list.
-    const int at = index < mProperties.GetCount() && mProperties.GetAtValue(index) == property
-                       ? index
-                       : mProperties.Find(property);
+    const int at = index < mProperties.GetCount() && PropertyAt(index) == property ? index
+                                                                                  : IndexOfProperty(property);
     if (at >= 0)
         TakeOutProperty(at);
     OnPropertyListChanged(12, property, owned, 0);
@@ -391,9 +420,11 @@ int YObject::DestroyProperty(int index)
         if (ref.IsValid() && property->GetOwner() == this && IndexOfProperty(property) < 0)
             property->SetOwner(nullptr);
     } else {
+        // The member stays with its object; what its ends refuse to let go
+        // stays connected, and the removal is done all the same.
         YPlugHold holdProperty(property);
-        property->DisconnectAllSrc();
-        property->DisconnectAllDst();
+        (void)property->DisconnectAllSrc();
+        (void)property->DisconnectAllDst();
     }
     return 0;
 }
@@ -401,6 +432,10 @@ int YObject::DestroyProperty(int index)
 void YObject::DestroyReferencesTo(YProperty* property)
 {
     if (!property || property->IsReference())
+        return;
+    // Only destinations or typed children can lead to references: most
+    // properties have neither, and nothing need be held for them.
+    if (property->GetDstCount() == 0 && property->GetTypedChildCount() == 0)
         return;
     YPlugHold hold(property);
     for (int i = property->GetReferencingCount() - 1; i >= 0;
@@ -416,8 +451,10 @@ void YObject::DestroyReferencesTo(YProperty* property)
 
 void YObject::TakeOutProperty(int index)
 {
-    YProperty* property = mProperties.GetAtValue(index);
+    YProperty* property = PropertyAt(index);
     UnlistProperty(index);
+    if (!property)
+        return;
     // The registry's table must not keep naming a property that left its
     // object (Destroy empties the list before the object's ids go back).
     const YPropertyDef& definition = static_cast<const YProperty*>(property)->GetDefinition();
@@ -436,12 +473,12 @@ void YObject::ReleaseListedProperties()
     // ones are released), and one that still lives stops naming this object
     // as its owner.
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
-        const YPlugRef ref = mPropertyRefs.GetAtValue(i);
-        if (!ref.IsValid()) {
+        const YPlugRef ref = mProperties.GetAtValue(i);
+        YProperty* property = PropertyAt(i);
+        if (!property) {
             UnlistProperty(i);
             continue;
         }
-        YProperty* property = mProperties.GetAtValue(i);
         DestroyProperty(i);
         if (ref.IsValid() && property->GetOwner() == this)
             property->SetOwner(nullptr);
@@ -569,8 +606,10 @@ YProperty* YObject::CreatePropertyLike(YProperty* property)
 int YObject::GetUserPropertyCount() const
 {
     int count = 0;
-    for (YProperty* property : mProperties)
-        count += property->IsUserDefined() ? 1 : 0;
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        const YProperty* property = PropertyAt(i);
+        count += property && property->IsUserDefined() ? 1 : 0;
+    }
     return count;
 }
 
@@ -578,8 +617,9 @@ YProperty* YObject::GetUserProperty(int n) const
 {
     if (n < 0)
         return nullptr;
-    for (YProperty* property : mProperties) {
-        if (property->IsUserDefined() && n-- == 0)
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        YProperty* property = PropertyAt(i);
+        if (property && property->IsUserDefined() && n-- == 0)
             return property;
     }
     return nullptr;
@@ -606,8 +646,9 @@ void YObject::CopyUserProperties(YObject* other)
     // The user properties the other object has now; making the copies may
     // change its list (it may be this object).
     YTypedArray<YPlugRef> originals(16);
-    for (YProperty* property : other->mProperties) {
-        if (property->IsUserDefined())
+    for (int i = 0; i < other->mProperties.GetCount(); ++i) {
+        YProperty* property = other->PropertyAt(i);
+        if (property && property->IsUserDefined())
             originals.Add(YPlugRef(property));
     }
     for (const YPlugRef& original : originals) {
@@ -620,8 +661,9 @@ int YObject::IndexOfUserPropertyFor(const YProperty* property) const
 {
     int found = -1;
     int n = 0;
-    for (YProperty* candidate : mProperties) {
-        if (!candidate->IsUserDefined())
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        YProperty* candidate = PropertyAt(i);
+        if (!candidate || !candidate->IsUserDefined())
             continue;
         if (candidate->GetReferencedProperty() == property)
             found = n;
@@ -635,8 +677,8 @@ YProperty* YObject::FindUserPropertyLinkedTo(const YProperty* property) const
     if (!property)
         return nullptr;
     for (int i = mProperties.GetCount() - 1; i >= 0; --i) {
-        YProperty* candidate = mProperties.GetAtValue(i);
-        if (candidate->IsUserDefined() && candidate->IsConnectedSrc(const_cast<YProperty*>(property)))
+        YProperty* candidate = PropertyAt(i);
+        if (candidate && candidate->IsUserDefined() && candidate->IsConnectedSrc(const_cast<YProperty*>(property)))
             return candidate;
     }
     return nullptr;

@@ -129,18 +129,20 @@ void YObjectSet::Release(int)
 }
 
 
+// The member operations below answer nothing: a member whose end refuses
+// to leave stays a member.
 void YObjectSet::DisconnectMembersOfClass(int classId)
 {
     if (IsAnyClass(classId))
-        DisconnectAllSrc();
+        (void)DisconnectAllSrc();
     else
-        DisconnectAllSrcOfClass(classId);
+        (void)DisconnectAllSrcOfClass(classId);
 }
 
 void YObjectSet::DisconnectMembersOfExactClass(int classId)
 {
     if (IsAnyClass(classId)) {
-        DisconnectAllSrc();
+        (void)DisconnectAllSrc();
         return;
     }
     YPlugHold hold(this);
@@ -148,13 +150,13 @@ void YObjectSet::DisconnectMembersOfExactClass(int classId)
     for (int i = GetSrcCount() - 1; i >= 0; i = std::min(i, GetSrcCount()) - 1) {
         YPlug* member = GetSrc(i);
         if (member && member->GetClassId() == classId)
-            DisconnectSrc(member);
+            (void)DisconnectSrc(member);
     }
 }
 
 void YObjectSet::DisconnectAllMembers()
 {
-    DisconnectAllSrc();
+    (void)DisconnectAllSrc();
 }
 
 YPlugRef YObjectSet::GetMember(int index, int classId)
@@ -199,6 +201,6 @@ void YObjectSet::AddMembersFromList(const YGenericObjectList& list)
     for (int i = 0; i < list.GetCount(); ++i) {
         const YPlugRef* item = list.GetItem(i);
         if (YPlug* plug = item ? item->Get() : nullptr)
-            ConnectSrc(plug);
+            (void)ConnectSrc(plug); // an item that refuses to join is left out
     }
 }

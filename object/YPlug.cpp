@@ -72,8 +72,7 @@ YPlug::~YPlug()
         mOwner->RemoveTypedChild(this);
     ReleasePlugHandle(this, mHandle);
     mHandle = nullptr;
-    std::free(mBlock);
-    mBlock = nullptr;
+    mBlock.reset();
 }
 
 void* YPlug::QueryInterface(uint32_t interfaceId, void*)
@@ -239,22 +238,23 @@ bool YPlug::ExtraQuery() { return true; }
 
 void YPlug::DisconnectAll()
 {
+    // Most plugs have neither connections nor typed children: no handler
+    // can run, and the steps below would find nothing to do.
+    if (SourceCount() == 0 && DestinationCount() == 0 && GetTypedChildCount() == 0) {
+        Lock();
+        Unlock();
+        return;
+    }
     // A handler may release this plug between the steps: it dies at the end.
     Lock();
+    // What an end refuses to give up stays connected; the callers (the
+    // plug's end among them) cannot do more about it.
     if (!IsTypedChild()) {
-        DisconnectAllSrc();
-        DisconnectAllDst();
+        (void)DisconnectAllSrc();
+        (void)DisconnectAllDst();
     }
     RemoveAllChildren();
     Unlock();
-}
-
-void YPlug::Lock() { ++mLockCount; }
-
-void YPlug::Unlock()
-{
-    if (mLockCount > 0 && --mLockCount == 0 && (mFlags & kDestroyPending))
-        Release();
 }
 
 bool YPlug::AcceptsPeer(YPlug* peer) const

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "kernel/YBlockArray.h"
@@ -54,6 +55,12 @@ struct YConnectionRecord {
 struct YConnectionEntry {
     YPlugRef peer;
     int type;
+};
+
+// Deleter of blocks obtained with malloc or realloc (which the object model
+// grows in place, as new and delete could not).
+struct YMallocDeleter {
+    void operator()(void* block) const { std::free(block); }
 };
 
 // Event codes raised through the three notification operations.
@@ -179,9 +186,13 @@ public:
     // Disconnects every source and destination (not for a typed child, whose
     // entries are its owner's), then drops the typed children.
     void DisconnectAll();
-    void Lock();
+    void Lock() { ++mLockCount; }
     // The last Unlock of a plug released meanwhile destroys it.
-    void Unlock();
+    void Unlock()
+    {
+        if (mLockCount > 0 && --mLockCount == 0 && (mFlags & kDestroyPending))
+            Release();
+    }
     int GetLockCount() const { return mLockCount; }
     void SetLockCount(int count) { mLockCount = count < 0 ? 0 : count; }
 
@@ -204,7 +215,7 @@ public:
     // From the last typed child to the first: removes it and releases it when
     // it is an owned typed child.
     void RemoveAllChildren();
-    int GetTypedChildCount() const { return TypedChildren().GetCount(); }
+    int GetTypedChildCount() const { return mLists ? mLists->typedChildren.GetCount() : 0; }
     YPlug* GetTypedChild(int index) const
     {
         return TypedChildren().IsValidIndex(index) ? TypedChildren().GetAtValue(index) : nullptr;
@@ -247,26 +258,26 @@ public:
     int GetDstType(int index) const;
     const YConnectionEntry* GetEntries() const { return Entries(); }
 
-    bool ConnectSrc(YPlug* source, int connectionType = 0);
-    bool ConnectDst(YPlug* destination, int connectionType = 0);
-    bool ConnectSrcAt(int index, YPlug* source, int connectionType = 0);
-    bool ConnectDstAt(int index, YPlug* destination, int connectionType = 0);
-    bool DisconnectSrc(YPlug* source);
-    bool DisconnectDst(YPlug* destination);
-    bool DisconnectSrcAt(int index);
-    bool DisconnectDstAt(int index);
-    bool DisconnectAllSrc();
-    bool DisconnectAllDst();
-    bool DisconnectAllSrcOfClass(int classId);
-    bool DisconnectAllDstOfClass(int classId);
-    bool ReplaceSrc(YPlug* oldSource, YPlug* newSource, int newDestinationIndex = -1);
-    bool ReplaceDst(YPlug* oldDestination, YPlug* newDestination, int newSourceIndex = -1);
-    bool SetSrcAt(int index, YPlug* plug);
-    bool SetDstAt(int index, YPlug* plug);
-    bool MoveSrc(int from, int to);
-    bool MoveSrcPlug(YPlug* from, YPlug* to);
-    bool MoveSrcTo(int index, int beforeIndex);
-    bool SwapSrc(int a, int b);
+    [[nodiscard]] bool ConnectSrc(YPlug* source, int connectionType = 0);
+    [[nodiscard]] bool ConnectDst(YPlug* destination, int connectionType = 0);
+    [[nodiscard]] bool ConnectSrcAt(int index, YPlug* source, int connectionType = 0);
+    [[nodiscard]] bool ConnectDstAt(int index, YPlug* destination, int connectionType = 0);
+    [[nodiscard]] bool DisconnectSrc(YPlug* source);
+    [[nodiscard]] bool DisconnectDst(YPlug* destination);
+    [[nodiscard]] bool DisconnectSrcAt(int index);
+    [[nodiscard]] bool DisconnectDstAt(int index);
+    [[nodiscard]] bool DisconnectAllSrc();
+    [[nodiscard]] bool DisconnectAllDst();
+    [[nodiscard]] bool DisconnectAllSrcOfClass(int classId);
+    [[nodiscard]] bool DisconnectAllDstOfClass(int classId);
+    [[nodiscard]] bool ReplaceSrc(YPlug* oldSource, YPlug* newSource, int newDestinationIndex = -1);
+    [[nodiscard]] bool ReplaceDst(YPlug* oldDestination, YPlug* newDestination, int newSourceIndex = -1);
+    [[nodiscard]] bool SetSrcAt(int index, YPlug* plug);
+    [[nodiscard]] bool SetDstAt(int index, YPlug* plug);
+    [[nodiscard]] bool MoveSrc(int from, int to);
+    [[nodiscard]] bool MoveSrcPlug(YPlug* from, YPlug* to);
+    [[nodiscard]] bool MoveSrcTo(int index, int beforeIndex);
+    [[nodiscard]] bool SwapSrc(int a, int b);
     bool IsConnectedSrc(YPlug* plug) const;
     bool IsConnectedDst(YPlug* plug) const;
     // The checks a connection makes on each end before it is made: the
@@ -316,8 +327,8 @@ private:
 
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
     YPlug* mOwner = nullptr;        // borrowed
-    // The connection array with its counts in front (owned, malloc): a plug
-    // without connections pays one word for them.
+    // The connection array with its counts in front (realloc grows it): a
+    // plug without connections pays one word for them.
     struct ConnectionBlock {
         int sourceCount;
         int destinationCount;
@@ -330,9 +341,9 @@ private:
     // Sources, then destinations; null without a block.
     YConnectionEntry* Entries() const
     {
-        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock + 1) : nullptr;
+        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock.get() + 1) : nullptr;
     }
-    ConnectionBlock* mBlock = nullptr;
+    std::unique_ptr<ConnectionBlock, YMallocDeleter> mBlock;
     std::unique_ptr<Lists> mLists;
     uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
     // Kept beside the flags so that any depth of nesting leaves them intact.
@@ -342,14 +353,14 @@ private:
 };
 
 // Connects the source to the destination (the new entries go at the ends).
-bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType = 0);
+[[nodiscard]] bool ConnectPlugs(YPlug* source, YPlug* destination, int connectionType = 0);
 // As ConnectPlugs, the new destination entry going before the source's
 // destination at sourceIndex and the new source entry before the
 // destination's source at destinationIndex (at the end for -1 or an index
 // outside the list).
-bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
+[[nodiscard]] bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex,
                     int connectionType = 0);
-bool DisconnectPlugs(YPlug* source, YPlug* destination);
+[[nodiscard]] bool DisconnectPlugs(YPlug* source, YPlug* destination);
 
 // Ends a plug the way its owner does: YPlug::Release (destroy notification,
 // disconnection, deletion, or a mark while the plug is locked). The deleter

@@ -87,6 +87,14 @@ public:
                               int type);
     static bool Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPlugRef& dBefore, int type);
     static bool Disconnect(YPlug* s, YPlug* d);
+    // The before-disconnection events of a disconnection: on each end that
+    // lists the other (at dIndex or sIndex, -1 when it does not), then on
+    // the typed children of those ends that accept the other end.
+    static void NotifyBeforeDisconnect(YPlug* s, YPlug* d, int dIndex, int sIndex);
+    // Takes out the entries that name the other end (found again: handlers
+    // may have changed every list) on both ends and their typed children,
+    // then raises the after-disconnection events where entries went.
+    static void RemoveAndNotifyAfterDisconnect(YPlug* s, YPlug* d, const YPlugRef& sRef, const YPlugRef& dRef);
     // Raises a replacement event on one end and then on each of its typed
     // children.
     static void NotifyReplace(YPlug* end, int event, YPlug* other, YPlug* replacement);
@@ -143,11 +151,13 @@ bool YPlug::ReserveEntry()
     // Doubling keeps long lists linear to build.
     const int capacity = held < 2 ? 2 : held * 2;
     const size_t bytes = sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(capacity);
-    void* grown = std::realloc(static_cast<void*>(mBlock), bytes);
+    void* grown = std::realloc(static_cast<void*>(mBlock.get()), bytes);
     if (!grown)
         return false;
     const bool made = !mBlock;
-    mBlock = static_cast<ConnectionBlock*>(grown);
+    // realloc freed the old block or kept it as the new one.
+    (void)mBlock.release();
+    mBlock.reset(static_cast<ConnectionBlock*>(grown));
     if (made)
         *mBlock = ConnectionBlock{0, 0, 0, 0};
     mBlock->capacity = capacity;
@@ -422,72 +432,75 @@ bool YPlugConnector::Disconnect(YPlug* s, YPlug* d)
     s->Lock();
     d->OnDisconnectBegin();
     s->OnDisconnectBegin();
-    {
-        ChildTable dNoted;
-        ChildTable sNoted;
-        if (dIndex >= 0)
-            for (YPlug* child : d->TypedChildren())
-                if ((child->mFlags & YPlug::kAcceptsSources) && child->AcceptsPeer(s))
-                    dNoted.Add(child, -1);
-        if (sIndex >= 0)
-            for (YPlug* child : s->TypedChildren())
-                if ((child->mFlags & YPlug::kAcceptsDestinations) && child->AcceptsPeer(d))
-                    sNoted.Add(child, -1);
-        if (dIndex >= 0)
-            d->ForwardConnectRequest(nullptr, kEventBeforeDisconnectSource, d, dIndex, s, 0, nullptr);
-        if (sIndex >= 0)
-            s->ForwardConnectRequest(nullptr, kEventBeforeDisconnectDestination, s, sIndex, d, 0, nullptr);
-        for (int i = 0; i < dNoted.count; ++i)
-            dNoted.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeDisconnectSource, dNoted.plug[i], -1, s, 0,
-                                                  nullptr);
-        for (int i = 0; i < sNoted.count; ++i)
-            sNoted.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeDisconnectDestination, sNoted.plug[i], -1, d,
-                                                  0, nullptr);
-    }
-
-    // Handlers may have changed every list: find the entries again.
-    {
-        const int dFormer = d->FindSrcRef(sRef);
-        if (dFormer >= 0)
-            d->RemoveSrcAt(dFormer);
-        const int sFormer = s->FindDstRef(dRef);
-        if (sFormer >= 0)
-            s->RemoveDstAt(sFormer);
-        ChildTable dHeld;
-        ChildTable sHeld;
-        for (YPlug* child : d->TypedChildren()) {
-            const int at = child->FindSrcRef(sRef);
-            if (at >= 0) {
-                child->RemoveSrcAt(at);
-                dHeld.Add(child, at);
-            }
-        }
-        for (YPlug* child : s->TypedChildren()) {
-            const int at = child->FindDstRef(dRef);
-            if (at >= 0) {
-                child->RemoveDstAt(at);
-                sHeld.Add(child, at);
-            }
-        }
-
-        if (dFormer >= 0)
-            d->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, d, dFormer, s, 0, nullptr);
-        if (sFormer >= 0)
-            s->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, s, sFormer, d, 0, nullptr);
-        for (int i = 0; i < dHeld.count; ++i)
-            dHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, dHeld.plug[i], dHeld.index[i], s,
-                                                 0, nullptr);
-        for (int i = 0; i < sHeld.count; ++i)
-            sHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, sHeld.plug[i],
-                                                 sHeld.index[i], d, 0, nullptr);
-    }
-
+    NotifyBeforeDisconnect(s, d, dIndex, sIndex);
+    RemoveAndNotifyAfterDisconnect(s, d, sRef, dRef);
     d->OnDisconnectEnd();
     s->OnDisconnectEnd();
     // A release requested meanwhile happens now, the destination's first.
     d->Unlock();
     s->Unlock();
     return true;
+}
+
+void YPlugConnector::NotifyBeforeDisconnect(YPlug* s, YPlug* d, int dIndex, int sIndex)
+{
+    ChildTable dNoted;
+    ChildTable sNoted;
+    if (dIndex >= 0)
+        for (YPlug* child : d->TypedChildren())
+            if ((child->mFlags & YPlug::kAcceptsSources) && child->AcceptsPeer(s))
+                dNoted.Add(child, -1);
+    if (sIndex >= 0)
+        for (YPlug* child : s->TypedChildren())
+            if ((child->mFlags & YPlug::kAcceptsDestinations) && child->AcceptsPeer(d))
+                sNoted.Add(child, -1);
+    if (dIndex >= 0)
+        d->ForwardConnectRequest(nullptr, kEventBeforeDisconnectSource, d, dIndex, s, 0, nullptr);
+    if (sIndex >= 0)
+        s->ForwardConnectRequest(nullptr, kEventBeforeDisconnectDestination, s, sIndex, d, 0, nullptr);
+    for (int i = 0; i < dNoted.count; ++i)
+        dNoted.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeDisconnectSource, dNoted.plug[i], -1, s, 0,
+                                              nullptr);
+    for (int i = 0; i < sNoted.count; ++i)
+        sNoted.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeDisconnectDestination, sNoted.plug[i], -1, d,
+                                              0, nullptr);
+}
+
+void YPlugConnector::RemoveAndNotifyAfterDisconnect(YPlug* s, YPlug* d, const YPlugRef& sRef, const YPlugRef& dRef)
+{
+    const int dFormer = d->FindSrcRef(sRef);
+    if (dFormer >= 0)
+        d->RemoveSrcAt(dFormer);
+    const int sFormer = s->FindDstRef(dRef);
+    if (sFormer >= 0)
+        s->RemoveDstAt(sFormer);
+    ChildTable dHeld;
+    ChildTable sHeld;
+    for (YPlug* child : d->TypedChildren()) {
+        const int at = child->FindSrcRef(sRef);
+        if (at >= 0) {
+            child->RemoveSrcAt(at);
+            dHeld.Add(child, at);
+        }
+    }
+    for (YPlug* child : s->TypedChildren()) {
+        const int at = child->FindDstRef(dRef);
+        if (at >= 0) {
+            child->RemoveDstAt(at);
+            sHeld.Add(child, at);
+        }
+    }
+
+    if (dFormer >= 0)
+        d->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, d, dFormer, s, 0, nullptr);
+    if (sFormer >= 0)
+        s->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, s, sFormer, d, 0, nullptr);
+    for (int i = 0; i < dHeld.count; ++i)
+        dHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectSource, dHeld.plug[i], dHeld.index[i], s,
+                                             0, nullptr);
+    for (int i = 0; i < sHeld.count; ++i)
+        sHeld.plug[i]->ForwardConnectRequest(nullptr, kEventAfterDisconnectDestination, sHeld.plug[i],
+                                             sHeld.index[i], d, 0, nullptr);
 }
 
 bool DisconnectPlugs(YPlug* source, YPlug* destination) { return YPlugConnector::Disconnect(source, destination); }
@@ -677,7 +690,9 @@ bool YPlug::MoveSrcTo(int index, int beforeIndex)
         if (at < 0)
             continue;
         const int to = MirroredIndex(Entries(), SourceCount(), child->Entries(), child->SourceCount(), beforeIndex);
-        child->MoveSrcTo(at, to);
+        // The child follows the owner's order as far as it can; its answer
+        // does not change the owner's move.
+        (void)child->MoveSrcTo(at, to);
     }
     ForwardConnectRequest(nullptr, kEventBeforeMoveSource, this, index, moved.peer.Get(), moved.type, nullptr);
     // A handler may have changed the list.
@@ -706,7 +721,9 @@ bool YPlug::SwapSrc(int a, int b)
     const int hi = std::max(a, b);
     // A handler of the first move may release this plug.
     YPlugHold hold(this);
-    MoveSrc(hi, lo);
-    MoveSrc(lo + 1, hi);
+    // The swap answers for its indexes; a handler that changes the list
+    // between the two moves decides what the second one finds.
+    (void)MoveSrc(hi, lo);
+    (void)MoveSrc(lo + 1, hi);
     return true;
 }

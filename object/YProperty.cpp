@@ -481,8 +481,10 @@ void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType
             delete own;
         }
     }
+    // A source that refuses the link leaves the property unlinked; its
+    // maker checks (CreateReferenceProperty takes such a property back).
     if (source)
-        ConnectSrc(source, 0);
+        (void)ConnectSrc(source, 0);
     if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner))
         access->AddOwnedProperty(this);
     SetLockCount(GetLockCount() - 1);

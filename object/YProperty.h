@@ -341,9 +341,15 @@ protected:
     YPropertyDef& OwnDefinition();
 
 private:
+    friend class YObject;
+
     static constexpr int8_t kNoStorage = -2;
     // Declared before the flags so that it fills the plug's last word.
     int8_t mStorageKind = kNoStorage;
+    // Entries of objects' property lists that name this property, kept by
+    // YObject: at zero no list holds it, and its destroy event needs no
+    // search. A count that reaches the largest value stays there.
+    uint16_t mListings = 0;
 
 protected:
     uint32_t mFlags = 0;

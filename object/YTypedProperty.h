@@ -38,6 +38,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 #include "kernel/YVector.h"
@@ -214,7 +215,16 @@ public:
     const Value& Get(int, YTime time) { return Read(0, time); }
     operator Value() { return Get(); }
 
-    bool Set(const Value& value) { return SetValue(&value, 0, YTime()); }
+    bool Set(const Value& value)
+    {
+        // The write SetValue makes when no one would hear its events, without
+        // the virtual call.
+        if (Y_LIKELY(IsExactly() && !mDef->setter.call && StoresValueType() && HearsNoValueEvents())) {
+            CopyIn(mValue, &value);
+            return true;
+        }
+        return SetValue(&value, 0, YTime());
+    }
     bool Set(const Value& value, int index) { return SetValue(&value, index, YTime()); }
     bool Set(const Value& value, YTime time) { return SetValue(&value, 0, time); }
     bool Set(const Value& value, int, YTime time) { return SetValue(&value, 0, time); }
@@ -248,9 +258,16 @@ public:
 private:
     const Value& Read(int index, YTime time)
     {
+        // A property of exactly this class without a bound getter reads its
+        // stored value, as GetValue would, without the virtual call.
+        if (Y_LIKELY(IsExactly() && !mDef->getter.call))
+            return mValue;
         GetValue(&mValue, index, time);
         return mValue;
     }
+    // Whether the property is of this class and not of a derived one (whose
+    // reads and writes may do more).
+    bool IsExactly() const { return typeid(*this) == typeid(YTypedProperty); }
     template <class Accessor>
     static bool IsBound(const Accessor& accessor)
     {
@@ -263,7 +280,7 @@ private:
 };
 
 template <class T>
-void YTypedProperty<T>::CopyOut(void* out, const Value& value)
+inline void YTypedProperty<T>::CopyOut(void* out, const Value& value)
 {
     if constexpr (std::is_enum<Value>::value)
         std::memcpy(out, &value, sizeof(Value)); // the caller may hold an int32_t
@@ -272,7 +289,7 @@ void YTypedProperty<T>::CopyOut(void* out, const Value& value)
 }
 
 template <class T>
-void YTypedProperty<T>::CopyIn(Value& value, const void* in)
+inline void YTypedProperty<T>::CopyIn(Value& value, const void* in)
 {
     if constexpr (std::is_enum<Value>::value) {
         std::memcpy(&value, in, sizeof(Value));
@@ -302,7 +319,7 @@ bool YTypedProperty<T>::SetValue(const void* in, int, YTime)
         return false;
     // Events that would reach nobody are not sent (a class derived from
     // this one may hear them itself).
-    if (!IsBound(mDef->setter) && typeid(*this) == typeid(YTypedProperty) && HearsNoValueEvents()) {
+    if (!IsBound(mDef->setter) && IsExactly() && HearsNoValueEvents()) {
         CopyIn(mValue, in);
         return true;
     }

@@ -1,9 +1,7 @@
-// The number of decimals comes from the settings file once per process, so
-// each setting is tried in a child process of its own.
+// The number of decimals comes from the settings file once per process
+// until the process state is reset: each setting is tried after a reset.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "kernel/YProcessState.h"
@@ -27,37 +25,29 @@ std::string Print(const char* typeName, const double* values, int length = 4096)
     return std::string(buffer.c_str());
 }
 
-// Runs in a child process: stores "Decimal" (unless null) in the settings
-// folder, prints a Number and a Vector and ends with 0 when the texts are the
-// expected ones (else reports them and ends with 1).
-[[noreturn]] void PrintInChild(const std::string& folder, const char* decimalSetting,
-                               int decimals, const std::string& number, const std::string& vector)
-{
-    SetSettingsFolder(folder.c_str());
-    if (decimalSetting) {
-        YSettingsFile settings("@Application.txt", folder.c_str());
-        if (!settings.SetValue("NumericField", "Decimal", decimalSetting))
-            std::_Exit(2);
-    }
-    const double pi = 3.14159;
-    const double v[3] = {1, -2.5, 3};
-    const std::string gotNumber = Print("Number", &pi);
-    const std::string gotVector = Print("Vector", v);
-    const bool ok = moxtest::CommaLocaleActive() && YDataType::GetDecimals() == decimals &&
-                    gotNumber == number && gotVector == vector;
-    if (!ok)
-        std::fprintf(stderr, "decimals %d, number '%s', vector '%s'\n", YDataType::GetDecimals(),
-                     gotNumber.c_str(), gotVector.c_str());
-    std::_Exit(ok ? 0 : 1);
-}
-
+// Points the settings at a fresh folder holding "Decimal" (unless null),
+// makes the decimals be read again, and checks a Number and a Vector as
+// printed; the settings folder and the decimals are put back after.
 void ExpectPrinted(const char* decimalSetting, int decimals, const std::string& number,
                    const std::string& vector)
 {
     SCOPED_TRACE(decimalSetting ? decimalSetting : "(none)");
     moxtest::TempDir folder;
-    EXPECT_EXIT(PrintInChild(folder.Path(), decimalSetting, decimals, number, vector),
-                ::testing::ExitedWithCode(0), "");
+    const std::string saved = GetSettingsFolder().GetBuffer();
+    SetSettingsFolder(folder.Path().c_str());
+    if (decimalSetting) {
+        YSettingsFile settings("@Application.txt", folder.Path().c_str());
+        EXPECT_TRUE(settings.SetValue("NumericField", "Decimal", decimalSetting));
+    }
+    EXPECT_TRUE(ResetProcessStateOf("data-type decimals"));
+    const double pi = 3.14159;
+    const double v[3] = {1, -2.5, 3};
+    EXPECT_TRUE(moxtest::CommaLocaleActive());
+    EXPECT_EQ(YDataType::GetDecimals(), decimals);
+    EXPECT_EQ(Print("Number", &pi), number);
+    EXPECT_EQ(Print("Vector", v), vector);
+    SetSettingsFolder(saved.c_str());
+    ResetProcessStateOf("data-type decimals");
 }
 
 TEST(YDataTypeDecimalsTest, ReadsTheDecimalsFromTheSettingsFile)
@@ -85,20 +75,17 @@ TEST(YDataTypeDecimalsTest, OddSettingsGiveNoDecimalsOrAllOfThem)
 TEST(YDataTypeDecimalsTest, KeepsTheDecimalsReadFirst)
 {
     moxtest::TempDir folder;
-    EXPECT_EXIT(
-        {
-            SetSettingsFolder(folder.Path().c_str());
-            YSettingsFile settings("@Application.txt", folder.Path().c_str());
-            if (!settings.SetValue("NumericField", "Decimal", "3"))
-                std::_Exit(2);
-            const double pi = 3.14159;
-            const std::string first = Print("Number", &pi);
-            if (!settings.SetValue("NumericField", "Decimal", "5"))
-                std::_Exit(2);
-            const std::string second = Print("Number", &pi);
-            std::_Exit(first == "3.142" && second == "3.142" ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "");
+    const std::string saved = GetSettingsFolder().GetBuffer();
+    SetSettingsFolder(folder.Path().c_str());
+    YSettingsFile settings("@Application.txt", folder.Path().c_str());
+    ASSERT_TRUE(settings.SetValue("NumericField", "Decimal", "3"));
+    EXPECT_TRUE(ResetProcessStateOf("data-type decimals"));
+    const double pi = 3.14159;
+    EXPECT_EQ(Print("Number", &pi), "3.142");
+    ASSERT_TRUE(settings.SetValue("NumericField", "Decimal", "5"));
+    EXPECT_EQ(Print("Number", &pi), "3.142");
+    SetSettingsFolder(saved.c_str());
+    ResetProcessStateOf("data-type decimals");
 }
 
 TEST(YDataTypeDecimalsTest, ProcessStateResetReadsTheDecimalsAgain)

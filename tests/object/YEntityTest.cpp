@@ -286,13 +286,13 @@ TEST(YEntity, ConnectListenersHearTheDestinationSideOnly)
     entity.AddMember(a.Ref());
     entity.AddMember(b.Ref());
     Listener listener(entity);
-    ConnectPlugs(a.object, b.object);
+    EXPECT_TRUE(ConnectPlugs(a.object, b.object));
     // The source side's copies (1, 3 and 5) are dropped; the new source "A"
     // is already a member, so nothing else joins.
     EXPECT_EQ(listener.Lines("connect"), (Log{"connect 0:B:A:-1", "connect 2:B:A:-1", "connect 4:B:A:0"}));
     EXPECT_TRUE(listener.Heard("note B:4:A"));
     listener.log.clear();
-    DisconnectPlugs(a.object, b.object);
+    EXPECT_TRUE(DisconnectPlugs(a.object, b.object));
     EXPECT_EQ(listener.Lines("connect"), (Log{"connect 6:B:A:0", "connect 8:B:A:0"}));
 }
 
@@ -331,7 +331,7 @@ TEST(YEntity, ASourceOfAMemberJoinsTheEntity)
     YEntity entity;
     Owned model("Model"), material("Material");
     entity.AddMember(model.Ref());
-    ConnectPlugs(material.object, model.object);
+    EXPECT_TRUE(ConnectPlugs(material.object, model.object));
     EXPECT_EQ(material->GetContainerObject(), &entity);
     EXPECT_EQ(entity.FindMemberByName("Material"), material.object);
 }
@@ -342,8 +342,8 @@ TEST(YEntity, AddingAnObjectSetAddsItsSources)
     auto* set = new YObjectSet;
     set->SetName("Set");
     Owned a("A"), b("B");
-    set->ConnectSrc(a.object);
-    set->ConnectSrc(b.object);
+    EXPECT_TRUE(set->ConnectSrc(a.object));
+    EXPECT_TRUE(set->ConnectSrc(b.object));
     entity.AddMember(YPlugRef(set));
     EXPECT_EQ(entity.GetSrcCount(), 3);
     EXPECT_EQ(entity.GetMember(1).Get(), a.object);
@@ -364,8 +364,8 @@ TEST(YEntity, SetsThatHoldEachOtherAreAddedOnce)
 {
     YEntity entity;
     YObjectSet first, second;
-    first.ConnectSrc(&second);
-    second.ConnectSrc(&first);
+    EXPECT_TRUE(first.ConnectSrc(&second));
+    EXPECT_TRUE(second.ConnectSrc(&first));
     // Each set is entered once, so the walk ends.
     entity.AddMember(YPlugRef(&first));
     EXPECT_EQ(entity.GetSrcCount(), 2);
@@ -389,9 +389,9 @@ TEST(YEntity, SetsThatRefuseToJoinAndHoldEachOtherEndTheWalk)
     YEntity entity;
     RefusingSet first, second;
     Owned a("A");
-    first.ConnectSrc(&second);
-    second.ConnectSrc(&first);
-    second.ConnectSrc(a.object);
+    EXPECT_TRUE(first.ConnectSrc(&second));
+    EXPECT_TRUE(second.ConnectSrc(&first));
+    EXPECT_TRUE(second.ConnectSrc(a.object));
     entity.AddMember(YPlugRef(&first));
     ASSERT_EQ(entity.GetSrcCount(), 1);
     EXPECT_EQ(entity.GetSrc(0), a.object);
@@ -403,7 +403,7 @@ TEST(YEntity, LeavingKeepsAContainerClaimedElsewhere)
     Owned a("A");
     entity.AddMember(a.Ref());
     a->SetContainer(YPlugRef(&other));
-    entity.DisconnectSrc(a.object);
+    EXPECT_TRUE(entity.DisconnectSrc(a.object));
     EXPECT_EQ(a->GetContainerObject(), &other);
     a->SetContainer(YPlugRef());
 }
@@ -539,14 +539,14 @@ TEST(YEntity, DestroysOnlyDisposableMembers)
     Owned lone("Lone"), linked("Linked"), outside("Outside");
     entity.AddMember(lone.Ref());
     entity.AddMember(linked.Ref());
-    ConnectPlugs(linked.object, outside.object);
+    EXPECT_TRUE(ConnectPlugs(linked.object, outside.object));
     entity.DestroyDisposableMembers(0, kNoClassId);
     EXPECT_TRUE(lone.deleted);
     EXPECT_FALSE(linked.deleted);
     EXPECT_EQ(entity.GetSrcCount(), 1);
     EXPECT_EQ(entity.FindMemberByName("Lone"), nullptr);
     // force makes nothing disposable.
-    DisconnectPlugs(linked.object, outside.object);
+    EXPECT_TRUE(DisconnectPlugs(linked.object, outside.object));
     entity.DestroyDisposableMembers(1, kNoClassId);
     EXPECT_FALSE(linked.deleted);
 }
@@ -688,8 +688,8 @@ TEST(YEntity, NamespaceOwnersKeepTheNamesOfTheObjectsTheyEnclose)
     first.SetFullName("arm:Hand");
     second.SetFullName("arm:Hand");
     entity.AddMember(YPlugRef(&rig));
-    ConnectPlugs(&first, &rig);
-    ConnectPlugs(&second, &rig);
+    EXPECT_TRUE(ConnectPlugs(&first, &rig));
+    EXPECT_TRUE(ConnectPlugs(&second, &rig));
     // Sources of a member join; inside their owner their namespaces are
     // made unique below the owner's.
     EXPECT_EQ(first.GetContainerObject(), &entity);
@@ -706,7 +706,7 @@ TEST(YEntity, NamespaceOwnersKeepTheNamesOfTheObjectsTheyEnclose)
     EXPECT_EQ(entity.FindMemberByName("arm 1:Hand"), &second);
 
     // A source leaving its owner gives its names up.
-    DisconnectPlugs(&first, &rig);
+    EXPECT_TRUE(DisconnectPlugs(&first, &rig));
     EXPECT_EQ(entity.FindMemberByName("arm:Hand"), nullptr);
     EXPECT_EQ(first.GetContainerObject(), &entity);
     entity.DisconnectAllMembers();

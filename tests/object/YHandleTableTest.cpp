@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "object/YHandleTable.h"
@@ -94,6 +96,37 @@ TEST(YHandleTableTest, LivePlugsHoldOneUseOfTheTable)
     }
     EXPECT_EQ(GetLivePlugCount(), live);
     ASSERT_NE(GetHandleTable()->GetLock(), nullptr);
+}
+
+TEST(YHandleTableTest, ThreadsMakingAndEndingPlugsAtOnceGetCellsOfTheirOwn)
+{
+    const int live = GetLivePlugCount();
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 200;
+    constexpr int kBatch = 64;
+    std::vector<int> sharedCells(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &sharedCells] {
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<std::unique_ptr<YPlug>> plugs;
+                std::set<YHandleCell*> cells;
+                for (int i = 0; i < kBatch; ++i) {
+                    plugs.emplace_back(new YPlug);
+                    cells.insert(plugs.back()->GetHandle());
+                }
+                // A cell another thread took as well would be owned twice.
+                sharedCells[t] += kBatch - static_cast<int>(cells.size());
+                for (const std::unique_ptr<YPlug>& plug : plugs)
+                    sharedCells[t] += plug->GetHandle()->plug != plug.get();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(sharedCells[t], 0) << "thread " << t;
+    EXPECT_EQ(GetLivePlugCount(), live);
 }
 
 } // namespace

@@ -301,12 +301,12 @@ TEST(YObjectConnections, DisconnectingAndReleasingSourceObjects)
     bool gone1 = false, gone2 = false;
     s1->deleted = &gone1;
     s2->deleted = &gone2;
-    ConnectPlugs(s1, &a);
-    ConnectPlugs(&plug, &a);
-    ConnectPlugs(s2, &a);
-    ConnectPlugs(&a, &d1);
-    ConnectPlugs(&a, &d2);
-    ConnectPlugs(&plug, &d1);
+    EXPECT_TRUE(ConnectPlugs(s1, &a));
+    EXPECT_TRUE(ConnectPlugs(&plug, &a));
+    EXPECT_TRUE(ConnectPlugs(s2, &a));
+    EXPECT_TRUE(ConnectPlugs(&a, &d1));
+    EXPECT_TRUE(ConnectPlugs(&a, &d2));
+    EXPECT_TRUE(ConnectPlugs(&plug, &d1));
     a.DisconnectFromDestinations();
     EXPECT_EQ(a.GetDstCount(), 0);
     EXPECT_EQ(d1.GetSrcCount(), 1);
@@ -316,7 +316,7 @@ TEST(YObjectConnections, DisconnectingAndReleasingSourceObjects)
     ASSERT_EQ(a.GetSrcCount(), 1);
     EXPECT_EQ(a.GetSrc(0), &plug);
     TestObject s3("S3");
-    ConnectPlugs(&s3, &a);
+    EXPECT_TRUE(ConnectPlugs(&s3, &a));
     a.DisconnectObjectSources();
     ASSERT_EQ(a.GetSrcCount(), 1);
     EXPECT_EQ(a.GetSrc(0), &plug);
@@ -328,9 +328,9 @@ TEST(YObjectConnections, SearchesAmongSourcesAndDestinations)
     YObjectList list;
     list.SetName("L");
     b.SetNamespace("ns");
-    ConnectPlugs(&b, &a);
-    ConnectPlugs(&list, &a);
-    ConnectPlugs(&c, &a);
+    EXPECT_TRUE(ConnectPlugs(&b, &a));
+    EXPECT_TRUE(ConnectPlugs(&list, &a));
+    EXPECT_TRUE(ConnectPlugs(&c, &a));
     EXPECT_EQ(a.IndexOfSource(YPlugRef(&c)), 2);
     EXPECT_EQ(a.IndexOfSource(YPlugRef(&d)), -1);
     EXPECT_EQ(a.FindSourceByName("B", 0, -1).Get(), &b);
@@ -344,14 +344,14 @@ TEST(YObjectConnections, SearchesAmongSourcesAndDestinations)
     EXPECT_EQ(b.GetDestinationObject(1, -1), nullptr);
 
     // d -> c -> a: reached directly with flag 1, through c with flag 2.
-    ConnectPlugs(&d, &c);
+    EXPECT_TRUE(ConnectPlugs(&d, &c));
     EXPECT_TRUE(a.IsReachedFrom(YPlugRef(&c), 1, -1));
     EXPECT_FALSE(a.IsReachedFrom(YPlugRef(&d), 1, -1));
     EXPECT_TRUE(a.IsReachedFrom(YPlugRef(&d), 3, -1));
     EXPECT_FALSE(a.IsReachedFrom(YPlugRef(&d), 3, YObjectList::StaticClassId()));
     EXPECT_FALSE(a.IsReachedFrom(YPlugRef(), 3, -1));
     // A cycle that does not lead to the object ends.
-    ConnectPlugs(&c, &d);
+    EXPECT_TRUE(ConnectPlugs(&c, &d));
     EXPECT_FALSE(b.IsReachedFrom(YPlugRef(&d), 3, -1));
 
     YProperty* weight = AddProperty(a, "Weight");
@@ -372,9 +372,9 @@ TEST(YObjectConnections, DestinationsMayDeclineAnObject)
 {
     Choosy picky("P");
     TestObject a("A"), b("B");
-    ConnectPlugs(&a, &picky);
+    EXPECT_TRUE(ConnectPlugs(&a, &picky));
     YProperty* weight = AddProperty(picky, "Weight");
-    ConnectPlugs(&b, weight);
+    EXPECT_TRUE(ConnectPlugs(&b, weight));
     EXPECT_TRUE(a.AcceptedByDestinations());
     picky.refused = &b;
     // Through the property, its owner decides.
@@ -402,14 +402,14 @@ TEST(YObjectConnections, ObjectReleasedByItsConnectionListenersGoesSafely)
     auto* a = new TestObject("A");
     bool gone = false;
     a->deleted = &gone;
-    ConnectPlugs(a, &other);
+    EXPECT_TRUE(ConnectPlugs(a, &other));
     CallbackLog callbacks;
     callbacks.action = [&] {
         callbacks.action = nullptr;
         a->Release();
     };
     (void)a->AddListener(&callbacks, AsCallback(&CallbackLog::On));
-    ConnectPlugs(&s, a);
+    EXPECT_TRUE(ConnectPlugs(&s, a));
     EXPECT_TRUE(gone);
     EXPECT_EQ(s.GetDstCount(), 0);
     EXPECT_EQ(other.GetSrcCount(), 0);
@@ -417,7 +417,7 @@ TEST(YObjectConnections, ObjectReleasedByItsConnectionListenersGoesSafely)
     // An object whose listener object releases it on notification 1.
     auto* b = new TestObject("B");
     TestObject listener("L");
-    ConnectPlugs(b, &listener);
+    EXPECT_TRUE(ConnectPlugs(b, &listener));
     listener.onObjectEvent = [&](int id) {
         if (id == kNoteDestroyed)
             b->Release();
@@ -442,7 +442,7 @@ TEST(YObjectConnections, PropertyReleasedOnItsOwnLeavesTheList)
     TestObject a("A"), s("S");
     YProperty* weight = AddProperty(a, "Weight");
     YProperty* height = AddProperty(a, "Height");
-    ConnectPlugs(&s, weight);
+    EXPECT_TRUE(ConnectPlugs(&s, weight));
     weight->Release();
     ASSERT_EQ(a.GetPropertyCount(), 1);
     EXPECT_EQ(a.GetProperty(0), height);
@@ -453,16 +453,16 @@ TEST(YObjectConnections, PropertyReleasedOnItsOwnLeavesTheList)
 TEST(YObjectConnections, HandOverMovesConnectionsToTheReceiver)
 {
     TestObject giver("G"), receiver("R"), s0("S0"), s1("S1"), s2("S2"), d("D"), e("E");
-    ConnectPlugs(&s0, &receiver);
-    ConnectPlugs(&s1, &giver);
-    ConnectPlugs(&s2, &giver);
-    ConnectPlugs(&s0, &giver); // already a source of the receiver
-    ConnectPlugs(&giver, &d);
-    ConnectPlugs(&giver, &e);
+    EXPECT_TRUE(ConnectPlugs(&s0, &receiver));
+    EXPECT_TRUE(ConnectPlugs(&s1, &giver));
+    EXPECT_TRUE(ConnectPlugs(&s2, &giver));
+    EXPECT_TRUE(ConnectPlugs(&s0, &giver)); // already a source of the receiver
+    EXPECT_TRUE(ConnectPlugs(&giver, &d));
+    EXPECT_TRUE(ConnectPlugs(&giver, &e));
     YProperty* from = AddProperty(giver, "Weight");
     YProperty* to = AddProperty(receiver, "Weight");
     TestObject p("P");
-    ConnectPlugs(&p, from);
+    EXPECT_TRUE(ConnectPlugs(&p, from));
 
     YObjectList named, others;
     named.Add(YPlugRef(&s2));
@@ -637,9 +637,11 @@ TEST(YObjectConnections, ObjectsReleasedFromTheirOwnNotifications)
         {kNoteCurrentNamespaceChanged, [](TestObject& o, TestObject&) { o.SetCurrentNamespace("ns"); }},
         {kNoteBeginUpdate, [](TestObject& o, TestObject&) { o.BeginUpdate(); }},
         {kNoteFlagOn, [](TestObject& o, TestObject&) { o.SetFlag(true); }},
-        {kNoteBeforeSourceConnect, [](TestObject& o, TestObject& s) { ConnectPlugs(&s, &o); }},
-        {kNoteSourceConnected, [](TestObject& o, TestObject& s) { ConnectPlugs(&s, &o); }},
-        {kNoteSourcesChanged, [](TestObject& o, TestObject& s) { ConnectPlugs(&s, &o); }},
+        // Made from inside the handler: the test is about what dies, not
+        // about the connection's answer.
+        {kNoteBeforeSourceConnect, [](TestObject& o, TestObject& s) { (void)ConnectPlugs(&s, &o); }},
+        {kNoteSourceConnected, [](TestObject& o, TestObject& s) { (void)ConnectPlugs(&s, &o); }},
+        {kNoteSourcesChanged, [](TestObject& o, TestObject& s) { (void)ConnectPlugs(&s, &o); }},
         {kNoteDestroyed, [](TestObject& o, TestObject&) { o.Release(); }},
     };
     for (const Case& c : cases) {
@@ -694,7 +696,7 @@ TEST(YObjectConnections, ObjectReleasedWhileItsPropertyIsBusy)
             object->Release();
         }
     };
-    DisconnectPlugs(weight, input);
+    EXPECT_TRUE(DisconnectPlugs(weight, input));
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(weightRef.IsValid());
     EXPECT_EQ(input->GetSrcCount(), 0);

@@ -197,7 +197,7 @@ TEST(YObjectList, ReentrantListenersAndListenersThatGo)
     list.Add(YPlugRef(first));
     list.Add(YPlugRef(second));
     TestObject watcher("W");
-    ConnectPlugs(second, &watcher);
+    EXPECT_TRUE(ConnectPlugs(second, &watcher));
     watcher.onObjectEvent = [&](int id) {
         if (id == kNoteDestroyed && list.GetCount() == 2)
             first->Release();
@@ -209,9 +209,9 @@ TEST(YObjectList, ReentrantListenersAndListenersThatGo)
 TEST(YObjectList, CollectsSourcesDepthFirst)
 {
     TestObject a("A"), b("B"), c("C"), d("D");
-    ConnectPlugs(&b, &a);
-    ConnectPlugs(&c, &a);
-    ConnectPlugs(&d, &b);
+    EXPECT_TRUE(ConnectPlugs(&b, &a));
+    EXPECT_TRUE(ConnectPlugs(&c, &a));
+    EXPECT_TRUE(ConnectPlugs(&d, &b));
     YObjectList list;
     CollectSources(&a, list, kObjectClassId);
     ASSERT_EQ(list.GetCount(), 4);
@@ -221,10 +221,10 @@ TEST(YObjectList, CollectsSourcesDepthFirst)
     EXPECT_EQ(order, "ABDC");
 
     // Only the objects of the class; a cycle ends.
-    ConnectPlugs(&a, &d);
+    EXPECT_TRUE(ConnectPlugs(&a, &d));
     YObjectList lists;
     YObjectList inner;
-    ConnectPlugs(&inner, &c);
+    EXPECT_TRUE(ConnectPlugs(&inner, &c));
     CollectSources(&a, lists, YObjectList::StaticClassId());
     ASSERT_EQ(lists.GetCount(), 1);
     EXPECT_EQ(lists.GetAt(0).Get(), &inner);
@@ -312,9 +312,9 @@ TEST(YObjectList, CollectorsGoOnWhenTheListReleasesWhatItHears)
         a->deleted = &aGone;
         b->deleted = &bGone;
         TestObject c("C"), d("D");
-        ConnectPlugs(b, a);
-        ConnectPlugs(&c, a);
-        ConnectPlugs(&d, b);
+        EXPECT_TRUE(ConnectPlugs(b, a));
+        EXPECT_TRUE(ConnectPlugs(&c, a));
+        EXPECT_TRUE(ConnectPlugs(&d, b));
         YObjectList list;
         ListListener listener;
         list.SetListener(&listener);

@@ -564,6 +564,46 @@ public:
     YPropertyInt members[40];
 };
 
+// A base whose destructor runs after the members of the class derived from
+// it are gone, and looks at its list then.
+class ListWatcher : public YObject {
+public:
+    ~ListWatcher() override
+    {
+        seenCount = GetPropertyCount();
+        seenFirst = GetProperty(0);
+        seenFound = FindProperty("Member");
+    }
+    static int seenCount;
+    static YProperty* seenFirst;
+    static YProperty* seenFound;
+};
+int ListWatcher::seenCount = -1;
+YProperty* ListWatcher::seenFirst = nullptr;
+YProperty* ListWatcher::seenFound = nullptr;
+
+class ShortSet : public ListWatcher {
+public:
+    ShortSet()
+    {
+        member.Bind("Member", this);
+        AddProperty(&member);
+    }
+    YPropertyInt member;
+};
+
+TEST(YObjectProperties, TheEntryOfAMemberThatWentFirstReadsAsNone)
+{
+    ListWatcher::seenFirst = ListWatcher::seenFound = reinterpret_cast<YProperty*>(1);
+    {
+        ShortSet set;
+        ASSERT_EQ(set.GetProperty(0), &set.member);
+    }
+    EXPECT_EQ(ListWatcher::seenCount, 1);
+    EXPECT_EQ(ListWatcher::seenFirst, nullptr);
+    EXPECT_EQ(ListWatcher::seenFound, nullptr);
+}
+
 TEST(YObjectProperties, ASetDeletedWithoutDestroyDropsItsLongListCleanly)
 {
     YObject other;

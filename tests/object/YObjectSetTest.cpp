@@ -121,9 +121,9 @@ struct Members {
     {
         subset.SetName("Subset");
         entity.SetName("Entity");
-        set.ConnectSrc(&plain);
-        set.ConnectSrc(&subset);
-        set.ConnectSrc(&entity);
+        EXPECT_TRUE(set.ConnectSrc(&plain));
+        EXPECT_TRUE(set.ConnectSrc(&subset));
+        EXPECT_TRUE(set.ConnectSrc(&entity));
     }
 };
 
@@ -151,7 +151,7 @@ TEST(YObjectSet, NonObjectsAreCollectedAsNullReferences)
 {
     YObjectSet set;
     YPlug plug;
-    set.ConnectSrc(&plug);
+    EXPECT_TRUE(set.ConnectSrc(&plug));
     YObjectList list;
     set.CollectMembers(list);
     ASSERT_EQ(list.GetCount(), 1);
@@ -205,8 +205,8 @@ TEST(YObjectSet, ReleaseDeletesWithoutNotification1)
     YPlugPtr<YObjectSet> set(new YObjectSet);
     set->SetName("Set");
     YPlugPtr<TestObject> object(new TestObject("Object"));
-    ConnectPlugs(set.get(), &watcher);
-    ConnectPlugs(object.get(), &watcher);
+    EXPECT_TRUE(ConnectPlugs(set.get(), &watcher));
+    EXPECT_TRUE(ConnectPlugs(object.get(), &watcher));
     set.reset();
     object.reset();
     EXPECT_EQ(moxtest::Filter(log, "Watcher hears"), (Log{"Watcher hears Object:1"}));

@@ -247,7 +247,7 @@ TEST(YObject, NotificationsReachContainerThenDestinationObjects)
 
     // A listener that disconnects the next one during the walk: it is not
     // told, and nothing dangles.
-    listener1.onObjectEvent = [&](int) { DisconnectPlugs(&a, &listener2); };
+    listener1.onObjectEvent = [&](int) { (void)DisconnectPlugs(&a, &listener2); };
     log.clear();
     a.RaiseObjectEvent(20, YPlugRef(), nullptr, -1);
     EXPECT_EQ(Filter(log, "L1 hears"), (Log{"L1 hears A:20"}));
@@ -502,6 +502,20 @@ TEST(YObject, NamespaceOwnersEncloseTheNamespacesOfTheirSources)
     // A namespace given with the owner's prefix keeps only what follows.
     owned.SetNamespace("top:mid");
     EXPECT_STREQ(owned.GetNamespace(), "mid");
+}
+
+TEST(YObject, ACycleOfNamespaceOwnersEndsTheInvalidation)
+{
+    NestedObject first, second;
+    ASSERT_TRUE(ConnectPlugs(&first, &second));
+    ASSERT_TRUE(ConnectPlugs(&second, &first));
+    (void)second.GetFullName();
+    first.InvalidateFullName(true);
+    EXPECT_TRUE(second.IsFullNameDirty());
+    // The depth starts again with each change.
+    (void)second.GetFullName();
+    second.InvalidateFullName(true);
+    EXPECT_TRUE(first.IsFullNameDirty());
 }
 
 } // namespace

@@ -260,8 +260,8 @@ TEST_F(ConnectionsTest, DisconnectAllSurvivesHandlersRemovingFurtherSources)
         ASSERT_TRUE(d.ConnectSrc(p));
     d.onConnectEvent = [&](int event, YPlug*, int, YPlug* peer) {
         if (event == kEventAfterDisconnectSource && peer == &e) {
-            d.DisconnectSrc(&b);
-            d.DisconnectSrc(&a);
+            EXPECT_TRUE(d.DisconnectSrc(&b));
+            EXPECT_TRUE(d.DisconnectSrc(&a));
         }
     };
     EXPECT_TRUE(d.DisconnectAllSrc());
@@ -433,7 +433,7 @@ TEST_F(ConnectionsTest, HandlersConnectingMeanwhileKeepListsSound)
     d.onConnectEvent = [&](int event, YPlug*, int, YPlug* peer) {
         if (event == kEventBeforeConnectSource && peer == &x && !done) {
             done = true;
-            d.DisconnectAllSrc();
+            EXPECT_TRUE(d.DisconnectAllSrc());
         }
     };
     EXPECT_TRUE(d.ConnectSrcAt(1, &x));

@@ -75,7 +75,7 @@ TEST(YPlugReentryTest, PlugReleasedBetweenTheTwoMovesOfASwap)
             plug->Release();
         }
     };
-    plug->SwapSrc(0, 2);
+    EXPECT_TRUE(plug->SwapSrc(0, 2));
     EXPECT_TRUE(deleted);
     EXPECT_EQ(a.GetDstCount(), 0);
 }
@@ -210,8 +210,9 @@ TEST(YPlugReentryTest, MovedSourceDisconnectedBeforeTheMove)
     for (EventPlug* p : {&a, &b, &c})
         ASSERT_TRUE(d.ConnectSrc(p));
     d.onConnectEvent = [&](int event, YPlug*, int, YPlug*) {
-        if (event == kEventBeforeMoveSource)
-            d.DisconnectSrc(&a);
+        if (event == kEventBeforeMoveSource) {
+            EXPECT_TRUE(d.DisconnectSrc(&a));
+        }
     };
     EXPECT_FALSE(d.MoveSrc(0, 2));
     EXPECT_EQ(SourceNames(d), (Names{"B", "C"}));

@@ -389,7 +389,7 @@ TEST(YPlugTest, SettingTheBitWithAnOwnerRegistersAndCopies)
     EXPECT_TRUE(plug.SetOwner(nullptr));
     EXPECT_EQ(owner.GetTypedChildCount(), 0);
     plug.SetClassFilter(FilterOf(TestNode::StaticClassId()), 0);
-    plug.DisconnectAllSrc();
+    EXPECT_TRUE(plug.DisconnectAllSrc());
 }
 
 TEST(YPlugTest, IsReplacingAsksTheOwner)

@@ -399,6 +399,32 @@ TEST(YPropertyTypedTest, ReadWithIndexAndTimePassesIndexZero)
     EXPECT_EQ(property.indexes, (std::vector<int>{4, 0, 0}));
 }
 
+// Counts the reads and writes that reach the virtual operations.
+class AccessCounter : public YPropertyDouble {
+public:
+    void GetValue(void* out, int index, YTime time) override
+    {
+        ++reads;
+        YPropertyDouble::GetValue(out, index, time);
+    }
+    bool SetValue(const void* in, int index, YTime time) override
+    {
+        ++writes;
+        return YPropertyDouble::SetValue(in, index, time);
+    }
+    int reads = 0;
+    int writes = 0;
+};
+
+TEST(YPropertyTypedTest, PlainReadAndWriteOfADerivedClassReachItsOverrides)
+{
+    AccessCounter property;
+    EXPECT_TRUE(property.Set(3.0));
+    EXPECT_EQ(property.Get(), 3.0);
+    EXPECT_EQ(property.writes, 1);
+    EXPECT_EQ(property.reads, 1);
+}
+
 TEST(YPropertyTypedTest, AccessorsWithoutAKindAreNeverCalled)
 {
     static int calls = 0;
