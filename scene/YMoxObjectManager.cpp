@@ -447,7 +447,9 @@ template <class T, class Base>
 void YMoxObjectManager::DestroyEvery(List<T, Base>& list)
 {
     while (auto owned = list.TakeFirst()) {
-        if constexpr (std::is_same_v<Base, YMoxNodeAttribute>)
+        // Node attributes go before the nodes and are detached on the way;
+        // shapes go after them, detached beforehand.
+        if constexpr (std::is_same_v<T, YMoxNodeAttribute>)
             DetachFromNode(owned.GetBase());
         owned.Reset();
     }
@@ -457,6 +459,10 @@ void YMoxObjectManager::DestroyAllObjects()
 {
     DestroyEvery(mScenes);
     DestroyEvery(mNodeAttributes);
+    // Shapes go after the nodes; a shape a node still holds lets go of it
+    // now, while the node is alive.
+    for (int i = 0; i < mShapes.GetCount(); ++i)
+        DetachFromNode(mShapes.GetBaseAt(i));
     DestroyEvery(mNodes);
     DestroyEvery(mClusters);
     DestroyEvery(mMaterials);

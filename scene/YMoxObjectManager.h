@@ -175,7 +175,7 @@ protected:
     // For subclasses that make textures of their own class: appends the
     // texture, which the manager owns from then on. False (nothing taken)
     // for null, for a texture already held or without a texture record.
-    bool AdoptTexture(YMoxTexture* texture);
+    [[nodiscard]] bool AdoptTexture(YMoxTexture* texture);
 
 private:
     template <class T, class Base>

@@ -13,7 +13,9 @@
 // and at the back cost nothing, a hole in the middle is compacted away by
 // the next indexed access past it (one pass over the list). So walking by
 // index, destroying by pointer in any order and emptying from either end
-// stay linear over a whole list.
+// stay linear over a whole list; a walk from the front that removes
+// objects as it goes pays one pass per removal (walk from the back for
+// that).
 //
 // With a name index (lists whose base is YMoxObject), the list watches the
 // name pair of each of its objects and keeps, per current name, its objects
@@ -101,19 +103,19 @@ public:
     // The object at index in list order; null out of range.
     T* GetAt(int index) const
     {
-        if (static_cast<size_t>(index) >= mLive) // a negative index too
-            return nullptr;
-        size_t slot = mBegin + static_cast<size_t>(index);
-        if (mFirstHole != kNone && slot >= mFirstHole) {
-            Compact();
-            slot = static_cast<size_t>(index);
-        }
-        return mSlots[slot].object;
+        const Slot* slot = SlotAt(index);
+        return slot ? slot->object : nullptr;
+    }
+    // The same object as its base; null out of range.
+    Base* GetBaseAt(int index) const
+    {
+        const Slot* slot = SlotAt(index);
+        return slot ? slot->base : nullptr;
     }
 
     // Appends the object, which the list owns from then on. A null object
     // or one already listed adds nothing (false).
-    bool Append(T* object, Base* base)
+    [[nodiscard]] bool Append(T* object, Base* base)
     {
         if (!object || !base || Contains(object))
             return false;
@@ -176,6 +178,19 @@ private:
         std::string name;
         std::vector<Named> entries;
     };
+
+    // The live slot at index in list order; null out of range.
+    const Slot* SlotAt(int index) const
+    {
+        if (static_cast<size_t>(index) >= mLive) // a negative index too
+            return nullptr;
+        size_t slot = mBegin + static_cast<size_t>(index);
+        if (mFirstHole != kNone && slot >= mFirstHole) {
+            Compact();
+            slot = static_cast<size_t>(index);
+        }
+        return &mSlots[slot];
+    }
 
     static std::string_view Key(const YString& name)
     {

@@ -147,4 +147,35 @@ TEST_F(YMoxNodeAttributeTest, ManagerDetachesAnAttachedAttributeBeforeDeletingIt
     ClearFactoryRecords();
 }
 
+// Shapes go after the nodes: a shape leaves the node that holds it before
+// the node goes (here the cluster step, next after the nodes, deletes it),
+// never reaching back into a deleted node.
+TEST_F(YMoxNodeAttributeTest, DestroyAllObjectsLeavesTheGoneNodeOfAShapeAlone)
+{
+    static StandInNode* node = nullptr;
+    node = new StandInNode();
+    GetObjectFactories().shape = {
+        [](YMoxObjectManager* m) { return reinterpret_cast<YMoxShape*>(static_cast<YMoxNodeAttribute*>(new HookedAttribute(m))); },
+        [](YMoxShape* s) { return reinterpret_cast<YMoxNodeAttribute*>(s); }};
+    GetObjectFactories().cluster = {[](YMoxObjectManager*) { return reinterpret_cast<YMoxCluster*>(new char); },
+                                    [](YMoxCluster* c) {
+                                        delete reinterpret_cast<char*>(c);
+                                        delete node;
+                                        node = nullptr;
+                                    }};
+    {
+        YMoxObjectManager manager;
+        YMoxShape* shape = manager.CreateShape();
+        ASSERT_NE(shape, nullptr);
+        ASSERT_NE(manager.CreateCluster(), nullptr);
+        reinterpret_cast<YMoxNodeAttribute*>(shape)->ConnectToNode(node->AsNode());
+        Log().clear();
+        manager.DestroyAllObjects();
+        EXPECT_EQ(node, nullptr);
+        const std::vector<std::string> expected{"removed Default", "removed Walk", "removed Run", "delete"};
+        EXPECT_EQ(Log(), expected);
+    }
+    ClearFactoryRecords();
+}
+
 } // namespace
