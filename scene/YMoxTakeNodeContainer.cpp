@@ -19,6 +19,7 @@ const char* const kUnknownTakeNodeName = "Unknown take node name";
 const char* const kTakeNodeDoesNotExist = "Take node does not exist";
 const char* const kCannotRemoveDefault = "Cannot remove default take node";
 const char* const kTakeNodeExists = "Take node already exists";
+const char* const kTakeNodeNameMissing = "Take node has no name";
 
 // Names of the component channels a property's components get.
 constexpr const char* kComponentNames[] = {"X", "Y", "Z", "toto"};
@@ -299,6 +300,10 @@ bool YMoxTakeNodeContainer::SetCurrentTakeNodeByName(const char* name)
 
 YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
 {
+    if (!name) {
+        Fail(kTakeNodeNameMissing);
+        return nullptr;
+    }
     if (FindTakeNode(name) >= 0) {
         Fail(kTakeNodeExists);
         return nullptr;

@@ -118,6 +118,7 @@ TEST(YMoxTakeNodeContainer, AddRemoveAndSelectRules)
         ASSERT_NE(container.AddTakeNode(name), nullptr);
     const Step steps[] = {
         {Op::Add, 0, "Default", false, "Take node already exists", 0, "Default"},
+        {Op::Add, 0, nullptr, false, "Take node has no name", 0, "Default"},
         {Op::SelectNamed, 0, "c", false, "Unknown take node name", 0, "Default"},
         {Op::SelectNamed, 0, "C", true, nullptr, 3, "C"},
         // Removing a take below the current one keeps the same take current.
