@@ -92,9 +92,14 @@ void SetCurveValueSilently(YFCurve* curve, double value)
 
 // The property component takes the curve's value, by the kind of value the
 // property stores: numbers whole (integer kinds truncated toward zero),
-// vectors and colours one component; other kinds nothing.
+// vectors and colours one component; other kinds nothing. A typed value
+// (every number, vector and colour of a data type) takes only a component
+// its type has.
 void WriteCurveValueToProperty(YProperty* property, int component, float value)
 {
+    const YDataType* type = property->GetDataType();
+    if (type && (component < 0 || component >= std::min(type->GetComponentCount(), kMaxChannelComponents)))
+        return;
     const int valueType = property->GetPropertyType();
     switch (valueType) {
     case eValueInt:
@@ -107,8 +112,8 @@ void WriteCurveValueToProperty(YProperty* property, int component, float value)
     default:
         break;
     }
-    double values[4];
-    if (component < 0 || component >= std::min(ComponentCountOf(property), 4) || !ReadComponents(property, values))
+    double values[kMaxChannelComponents];
+    if (!type || !ReadComponents(property, values))
         return;
     values[component] = value;
     WriteComponents(property, values);

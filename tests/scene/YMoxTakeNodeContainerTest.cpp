@@ -269,6 +269,46 @@ TEST(YMoxTakeNodeContainer, CurveValuesReachTheBoundProperty)
     }
 }
 
+// A binding to a component the property's value does not have writes
+// nothing.
+TEST(YMoxTakeNodeContainer, CurveValuesOutsideThePropertysComponentsAreDropped)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}, {"Offset", eValueVector3D}, {"Tint", eValueColorRGBA}});
+    const struct {
+        const char* property;
+        int component;
+    } cases[] = {{"Speed", 1}, {"Speed", -1}, {"Offset", 3}, {"Offset", -1}, {"Tint", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.component));
+        YProperty* property = container->Set().FindProperty(c.property);
+        YVector4 before(0.125, 0.25, 0.5, 0.75);
+        if (property->GetPropertyType() == eValueDouble) {
+            ASSERT_TRUE(property->SetDouble(0.125));
+        } else if (property->GetPropertyType() == eValueVector3D) {
+            property->SetValue(&before, 0, YTime());
+        } else {
+            const YMoxColor colour(before.x, before.y, before.z, before.w);
+            property->SetValue(&colour, 0, YTime());
+        }
+        std::unique_ptr<YFCurve> curve(YFCurve::Create());
+        ASSERT_NE(container->BindPropertyToChannel(property, c.component, curve.get()), nullptr);
+        curve->SetValue(9.0f);
+        if (property->GetPropertyType() == eValueDouble) {
+            EXPECT_EQ(property->GetDouble(), 0.125);
+        } else if (property->GetPropertyType() == eValueVector3D) {
+            YVector4 after;
+            property->GetValue(&after, 0, YTime());
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(after[i], before[i]) << i;
+        } else {
+            YMoxColor after;
+            property->GetValue(&after, 0, YTime());
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(after[i], before[i]) << i;
+        }
+    }
+}
+
 // Property values written into the channels are rounded to float there but
 // never come back: the property keeps its exact value and no callback of the
 // curve hears the write.
