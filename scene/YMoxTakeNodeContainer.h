@@ -107,8 +107,10 @@ public:
     // Every take node deleted, then a new default take.
     void ResetTakeNodes();
     // The other's names (same kind only) and deep copies of its take nodes
-    // replace this container's; the current index follows. Bindings are not
-    // made: those of the deleted default take went with its curves.
+    // replace this container's; the current index follows. Each property
+    // bound to a channel of the deleted default take is bound to the channel
+    // of the same path in the copied default take, when it has a curve
+    // there; other bindings stay as they are.
     void CopyTakeNodes(const YMoxTakeNodeContainer* other);
     // Whether the curve at the path has keys on a take node other than the
     // default take.

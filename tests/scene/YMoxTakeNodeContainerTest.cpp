@@ -228,6 +228,36 @@ TEST(YMoxTakeNodeContainer, ResetAndCopyReplaceEveryTakeNode)
     EXPECT_EQ(container->GetBinding(0)->mCurve, container->Channel(0, "Speed")->GetFCurve());
 }
 
+// A copy of another container's takes keeps this object's properties bound
+// to the channels of its (copied) default take; bindings elsewhere stay.
+TEST(YMoxTakeNodeContainer, CopiedDefaultTakeDrivesThisObjectsProperties)
+{
+    auto source = WithProperties({{"Speed", eValueDouble}, {"Offset", eValueVector3D}});
+    auto target = WithProperties({{"Speed", eValueDouble}, {"Offset", eValueVector3D}});
+    std::unique_ptr<YFCurve> elsewhere(YFCurve::Create());
+    YProperty* speed = target->Set().FindProperty("Speed");
+    ASSERT_NE(target->BindPropertyToChannel(speed, 0, elsewhere.get()), nullptr);
+    source->Channel(0, "Speed")->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
+
+    target->CopyTakeNodes(source.get());
+    ASSERT_EQ(target->GetBindingCount(), 5);
+    YFCurve* copied = target->Channel(0, "Speed")->GetFCurve();
+    ASSERT_EQ(copied->KeyGetCount(), 1);
+    copied->SetValue(7.0f);
+    EXPECT_EQ(speed->GetDouble(), 7.0);
+    EXPECT_EQ(source->Set().FindProperty("Speed")->GetDouble(), 0.0);
+    target->Channel(0, "Offset/Z")->GetFCurve()->SetValue(5.0f);
+    YVector4 offset;
+    target->Set().FindProperty("Offset")->GetValue(&offset, 0, YTime());
+    EXPECT_EQ(offset.z, 5.0);
+    EXPECT_EQ(offset.x, 0.0);
+    elsewhere->SetValue(3.0f);
+    EXPECT_EQ(speed->GetDouble(), 3.0);
+    // The source's curves drive only the source's properties.
+    source->Channel(0, "Speed")->GetFCurve()->SetValue(1.0f);
+    EXPECT_EQ(speed->GetDouble(), 3.0);
+}
+
 // A curve value reaches the bound property component; integer kinds are
 // truncated toward zero, vector components replace one component only.
 TEST(YMoxTakeNodeContainer, CurveValuesReachTheBoundProperty)
