@@ -210,9 +210,10 @@ bool YMoxTakeNode::TransformTranslationCurves(YVector4 rotation)
     YMoxXMatrix matrix;
     matrix.SetR(rotation);
 
+    // The key-less values rotated; each curve takes its component once every
+    // key is made, so that a curve without keys evaluates to its original
+    // value at every merged time.
     YVector4 last = matrix.MultT(YVector4(curves[0]->GetValue(), curves[1]->GetValue(), curves[2]->GetValue()));
-    for (int axis = 0; axis < 3; ++axis)
-        curves[axis]->SetValue(static_cast<float>(last[axis]));
 
     // The keys of every axis at the merged key times, made before any curve
     // changes so that every time evaluates the original animation.

@@ -1,6 +1,7 @@
 #include "scene/YMoxTakeNodeContainer.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
@@ -19,6 +20,7 @@ const char* const kUnknownTakeNodeName = "Unknown take node name";
 const char* const kTakeNodeDoesNotExist = "Take node does not exist";
 const char* const kCannotRemoveDefault = "Cannot remove default take node";
 const char* const kTakeNodeExists = "Take node already exists";
+const char* const kTakeNodeNameMissing = "Take node has no name";
 
 // Names of the component channels a property's components get.
 constexpr const char* kComponentNames[] = {"X", "Y", "Z", "toto"};
@@ -91,9 +93,14 @@ void SetCurveValueSilently(YFCurve* curve, double value)
 
 // The property component takes the curve's value, by the kind of value the
 // property stores: numbers whole (integer kinds truncated toward zero),
-// vectors and colours one component; other kinds nothing.
+// vectors and colours one component; other kinds nothing. A typed value
+// (every number, vector and colour of a data type) takes only a component
+// its type has.
 void WriteCurveValueToProperty(YProperty* property, int component, float value)
 {
+    const YDataType* type = property->GetDataType();
+    if (type && (component < 0 || component >= std::min(type->GetComponentCount(), kMaxChannelComponents)))
+        return;
     const int valueType = property->GetPropertyType();
     switch (valueType) {
     case eValueInt:
@@ -106,8 +113,8 @@ void WriteCurveValueToProperty(YProperty* property, int component, float value)
     default:
         break;
     }
-    double values[4];
-    if (component < 0 || component >= std::min(ComponentCountOf(property), 4) || !ReadComponents(property, values))
+    double values[kMaxChannelComponents];
+    if (!type || !ReadComponents(property, values))
         return;
     values[component] = value;
     WriteComponents(property, values);
@@ -143,6 +150,75 @@ YFCurve* CurveOf(YFCurveNode* channel)
     if (!channel->GetFCurve())
         channel->SetFCurve(YFCurve::Create(), false);
     return channel->GetFCurve();
+}
+
+// A binding to a curve of the default take, with the channel named by the
+// names from below the root down to it, so that it can be made again on a
+// copy of another default take.
+struct YChannelBindingPath {
+    YPlugRef property;
+    int component = 0;
+    std::vector<YString> names;
+};
+
+// Every channel of the tree with a curve, by its curve.
+void CollectCurveChannels(const YFCurveNode* node, std::unordered_map<const YFCurve*, const YFCurveNode*>& channels)
+{
+    if (const YFCurve* curve = node->GetFCurve())
+        channels.emplace(curve, node);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (const YFCurveNode* child = node->GetChild(i))
+            CollectCurveChannels(child, channels);
+}
+
+// The bindings of the container's default-take curves, with their paths.
+std::vector<YChannelBindingPath> DefaultTakeBindingPaths(const YMoxTakeNodeContainer& container)
+{
+    std::vector<YChannelBindingPath> paths;
+    const YMoxTakeNode* take = container.GetDefaultTakeNode();
+    if (!take || container.GetBindingCount() == 0)
+        return paths;
+    std::unordered_map<const YFCurve*, const YFCurveNode*> channels;
+    CollectCurveChannels(take->GetCurveNode(), channels);
+    for (int i = 0; i < container.GetBindingCount(); ++i) {
+        const YMoxPropertyChannelBinding* binding = container.GetBinding(i);
+        const auto found = channels.find(binding->mCurve);
+        if (found == channels.end())
+            continue;
+        YChannelBindingPath path{binding->mProperty, binding->mComponent, {}};
+        for (const YFCurveNode* node = found->second; node->GetParent(); node = node->GetParent())
+            path.names.emplace_back(node->GetName());
+        std::reverse(path.names.begin(), path.names.end());
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+// The channel at the names below the root, or null.
+YFCurveNode* ChannelAt(YFCurveNode* root, const std::vector<YString>& names)
+{
+    YFCurveNode* node = root;
+    for (const YString& name : names) {
+        if (!node)
+            return nullptr;
+        node = node->GetChild(node->FindChildByName(name));
+    }
+    return node;
+}
+
+// Binds each recorded property component, while its property lives, to the
+// curve at its channel path in the container's default take.
+void RebindDefaultTake(YMoxTakeNodeContainer& container, const std::vector<YChannelBindingPath>& bound)
+{
+    const YMoxTakeNode* take = container.GetDefaultTakeNode();
+    if (!take)
+        return;
+    for (const YChannelBindingPath& path : bound) {
+        const YFCurveNode* channel = ChannelAt(take->GetCurveNode(), path.names);
+        if (channel && channel->GetFCurve())
+            container.BindPropertyToChannel(static_cast<YProperty*>(path.property.Get()), path.component,
+                                            channel->GetFCurve());
+    }
 }
 
 } // namespace
@@ -299,6 +375,10 @@ bool YMoxTakeNodeContainer::SetCurrentTakeNodeByName(const char* name)
 
 YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
 {
+    if (!name) {
+        Fail(kTakeNodeNameMissing);
+        return nullptr;
+    }
     if (FindTakeNode(name) >= 0) {
         Fail(kTakeNodeExists);
         return nullptr;
@@ -381,11 +461,15 @@ void YMoxTakeNodeContainer::CopyTakeNodes(const YMoxTakeNodeContainer* other)
     if (!other || other == this)
         return;
     CopyNames(other);
+    // The properties bound to the default take's channels are bound again
+    // to the same channels of the copied default take.
+    const std::vector<YChannelBindingPath> bound = DefaultTakeBindingPaths(*this);
     DeleteAllTakeNodes();
     mTakeNodes.reserve(other->mTakeNodes.size());
     for (const std::unique_ptr<YMoxTakeNode>& take : other->mTakeNodes)
         mTakeNodes.push_back(std::make_unique<YMoxTakeNode>(*take));
     mCurrentTakeIndex = other->mCurrentTakeIndex;
+    RebindDefaultTake(*this, bound);
 }
 
 bool YMoxTakeNodeContainer::GetAnimationInterval(YTime& start, YTime& stop)

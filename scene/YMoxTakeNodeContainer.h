@@ -19,7 +19,8 @@
 // The container borrows its subclass's error holder. Failures record code 0
 // with the container's own text there and answer false or null:
 // "Index out of range", "Unknown take node name", "Take node does not
-// exist", "Cannot remove default take node", "Take node already exists".
+// exist", "Cannot remove default take node", "Take node already exists",
+// and "Take node has no name" for a take added without a name.
 // A failed selection of the current take makes index 0 current.
 #pragma once
 
@@ -93,7 +94,8 @@ public:
     const char* GetCurrentTakeNodeName();
     // A copy of the default take under the name, or a new take built by
     // CreateTakeNodeChannels when there is none; appended, the current index
-    // unchanged. Null when a take node has the name (case-sensitive).
+    // unchanged. Null when a take node has the name (case-sensitive) or the
+    // name is null.
     [[nodiscard]] YMoxTakeNode* AddTakeNode(const char* name);
     // Removes and deletes a take node other than the default take. The take
     // that was current stays current; when it is the one removed, the take
@@ -105,8 +107,10 @@ public:
     // Every take node deleted, then a new default take.
     void ResetTakeNodes();
     // The other's names (same kind only) and deep copies of its take nodes
-    // replace this container's; the current index follows. Bindings are not
-    // made: those of the deleted default take went with its curves.
+    // replace this container's; the current index follows. Each property
+    // bound to a channel of the deleted default take is bound to the channel
+    // of the same path in the copied default take, when it has a curve
+    // there; other bindings stay as they are.
     void CopyTakeNodes(const YMoxTakeNodeContainer* other);
     // Whether the curve at the path has keys on a take node other than the
     // default take.

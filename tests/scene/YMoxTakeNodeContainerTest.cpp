@@ -118,6 +118,7 @@ TEST(YMoxTakeNodeContainer, AddRemoveAndSelectRules)
         ASSERT_NE(container.AddTakeNode(name), nullptr);
     const Step steps[] = {
         {Op::Add, 0, "Default", false, "Take node already exists", 0, "Default"},
+        {Op::Add, 0, nullptr, false, "Take node has no name", 0, "Default"},
         {Op::SelectNamed, 0, "c", false, "Unknown take node name", 0, "Default"},
         {Op::SelectNamed, 0, "C", true, nullptr, 3, "C"},
         // Removing a take below the current one keeps the same take current.
@@ -227,6 +228,36 @@ TEST(YMoxTakeNodeContainer, ResetAndCopyReplaceEveryTakeNode)
     EXPECT_EQ(container->GetBinding(0)->mCurve, container->Channel(0, "Speed")->GetFCurve());
 }
 
+// A copy of another container's takes keeps this object's properties bound
+// to the channels of its (copied) default take; bindings elsewhere stay.
+TEST(YMoxTakeNodeContainer, CopiedDefaultTakeDrivesThisObjectsProperties)
+{
+    auto source = WithProperties({{"Speed", eValueDouble}, {"Offset", eValueVector3D}});
+    auto target = WithProperties({{"Speed", eValueDouble}, {"Offset", eValueVector3D}});
+    std::unique_ptr<YFCurve> elsewhere(YFCurve::Create());
+    YProperty* speed = target->Set().FindProperty("Speed");
+    ASSERT_NE(target->BindPropertyToChannel(speed, 0, elsewhere.get()), nullptr);
+    source->Channel(0, "Speed")->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
+
+    target->CopyTakeNodes(source.get());
+    ASSERT_EQ(target->GetBindingCount(), 5);
+    YFCurve* copied = target->Channel(0, "Speed")->GetFCurve();
+    ASSERT_EQ(copied->KeyGetCount(), 1);
+    copied->SetValue(7.0f);
+    EXPECT_EQ(speed->GetDouble(), 7.0);
+    EXPECT_EQ(source->Set().FindProperty("Speed")->GetDouble(), 0.0);
+    target->Channel(0, "Offset/Z")->GetFCurve()->SetValue(5.0f);
+    YVector4 offset;
+    target->Set().FindProperty("Offset")->GetValue(&offset, 0, YTime());
+    EXPECT_EQ(offset.z, 5.0);
+    EXPECT_EQ(offset.x, 0.0);
+    elsewhere->SetValue(3.0f);
+    EXPECT_EQ(speed->GetDouble(), 3.0);
+    // The source's curves drive only the source's properties.
+    source->Channel(0, "Speed")->GetFCurve()->SetValue(1.0f);
+    EXPECT_EQ(speed->GetDouble(), 3.0);
+}
+
 // A curve value reaches the bound property component; integer kinds are
 // truncated toward zero, vector components replace one component only.
 TEST(YMoxTakeNodeContainer, CurveValuesReachTheBoundProperty)
@@ -265,6 +296,46 @@ TEST(YMoxTakeNodeContainer, CurveValuesReachTheBoundProperty)
         }
         for (int i = 0; i < 3; ++i)
             EXPECT_DOUBLE_EQ(values[i], c.expected[i]) << i;
+    }
+}
+
+// A binding to a component the property's value does not have writes
+// nothing.
+TEST(YMoxTakeNodeContainer, CurveValuesOutsideThePropertysComponentsAreDropped)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}, {"Offset", eValueVector3D}, {"Tint", eValueColorRGBA}});
+    const struct {
+        const char* property;
+        int component;
+    } cases[] = {{"Speed", 1}, {"Speed", -1}, {"Offset", 3}, {"Offset", -1}, {"Tint", 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.component));
+        YProperty* property = container->Set().FindProperty(c.property);
+        YVector4 before(0.125, 0.25, 0.5, 0.75);
+        if (property->GetPropertyType() == eValueDouble) {
+            ASSERT_TRUE(property->SetDouble(0.125));
+        } else if (property->GetPropertyType() == eValueVector3D) {
+            property->SetValue(&before, 0, YTime());
+        } else {
+            const YMoxColor colour(before.x, before.y, before.z, before.w);
+            property->SetValue(&colour, 0, YTime());
+        }
+        std::unique_ptr<YFCurve> curve(YFCurve::Create());
+        ASSERT_NE(container->BindPropertyToChannel(property, c.component, curve.get()), nullptr);
+        curve->SetValue(9.0f);
+        if (property->GetPropertyType() == eValueDouble) {
+            EXPECT_EQ(property->GetDouble(), 0.125);
+        } else if (property->GetPropertyType() == eValueVector3D) {
+            YVector4 after;
+            property->GetValue(&after, 0, YTime());
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(after[i], before[i]) << i;
+        } else {
+            YMoxColor after;
+            property->GetValue(&after, 0, YTime());
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(after[i], before[i]) << i;
+        }
     }
 }
 

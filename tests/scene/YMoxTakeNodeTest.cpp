@@ -253,6 +253,30 @@ TEST(YMoxTakeNode, TransformTranslationCurvesRebuildsMergedKeys)
     }
 }
 
+// X and Y have keys, Z none: a quarter turn about X maps (x, y, 5) to
+// (x, -5, y) at every key time; the key-less Z counts with its value before
+// the turn.
+TEST(YMoxTakeNode, TransformTranslationCurvesUsesKeylessValuesBeforeTheTurn)
+{
+    YMoxTakeNode take("Take 001");
+    YFCurveNode* t = take.GetCurveNode()->FindOrCreate("Transform", false)->FindOrCreate("T", false);
+    YFCurve* x = AddLeaf(t, "X")->GetFCurve();
+    YFCurve* y = AddLeaf(t, "Y")->GetFCurve();
+    YFCurve* z = AddLeaf(t, "Z")->GetFCurve();
+    AddKey(x, Seconds(0), 1.0f);
+    AddKey(y, Seconds(0), 2.0f);
+    z->SetValue(5.0f);
+
+    ASSERT_TRUE(take.TransformTranslationCurves(YVector4(90.0, 0.0, 0.0)));
+    const float expected[3] = {1.0f, -5.0f, 2.0f};
+    YFCurve* curves[3] = {x, y, z};
+    for (int axis = 0; axis < 3; ++axis) {
+        ASSERT_EQ(curves[axis]->KeyGetCount(), 1) << axis;
+        EXPECT_NEAR(curves[axis]->KeyGetValue(0), expected[axis], 1e-5) << axis;
+        EXPECT_NEAR(curves[axis]->GetValue(), expected[axis], 1e-5) << axis;
+    }
+}
+
 TEST(YMoxTakeNode, TransformTranslationCurvesWithoutKeysRotatesTheValues)
 {
     YMoxTakeNode take("Take 001");
