@@ -136,7 +136,7 @@ private:                                                                        
 #define Y_MOX_NODE_MEMBER_List(Kind, Member)                                                    \
 public:                                                                                         \
     YObject* Get##Member(int index) { return m##Member.GetAt(index); }                          \
-    bool Set##Member(int index, YPlug* object) { return m##Member.SetAt(index, object); }       \
+    [[nodiscard]] bool Set##Member(int index, YPlug* object) { return m##Member.SetAt(index, object); } \
     YPropertyObjectList& Member##Property() { return m##Member; }                               \
                                                                                                 \
 private:                                                                                        \
