@@ -112,7 +112,7 @@ void YMoxNodeProperties::CopyPropertiesIntoPivotSet0()
     // the seven orders, and Euler XYZ for anything else, so that every
     // reader of the set may look the order up in a table.
     const int order = GetRotationOrder();
-    set.rotationOrder = order >= 0 && order < kMoxRotationOrderCount ? order : eEulerXYZ;
+    set.rotationOrder = IsRotationOrder(order) ? order : eEulerXYZ;
     set.rotationSpaceForLimitOnly = GetRotationSpaceForLimitOnly();
     set.state = ePivotActive;
     set.globalMatrixValid = false;
