@@ -136,7 +136,7 @@ private:                                                                        
 #define Y_MOX_NODE_MEMBER_List(Kind, Member)                                                    \
 public:                                                                                         \
     YObject* Get##Member(int index) { return m##Member.GetAt(index); }                          \
-    bool Set##Member(int index, YPlug* object) { return m##Member.SetAt(index, object); }       \
+    [[nodiscard]] bool Set##Member(int index, YPlug* object) { return m##Member.SetAt(index, object); } \
     YPropertyObjectList& Member##Property() { return m##Member; }                               \
                                                                                                 \
 private:                                                                                        \
@@ -189,11 +189,11 @@ public:
 
     // Called after a node's properties were read: when any pivot property
     // is away from its default (1e-6) or "RotationOrder" is not 0, pivot
-    // set 0 takes the eleven vectors, the order and the limit-only flag and
-    // is switched on, and pivot set 1 is reset; both lose their cached
-    // matrix. Then, when the limits differ from the limit properties
-    // (vectors by x, y, z within 1e-6, flags exactly), the limits take every
-    // limit property.
+    // set 0 takes the eleven vectors, the order (Euler XYZ for a value
+    // outside the seven orders) and the limit-only flag and is switched on,
+    // and pivot set 1 is reset; both lose their cached matrix. Then, when
+    // the limits differ from the limit properties (vectors by x, y, z
+    // within 1e-6, flags exactly), the limits take every limit property.
     void CopyPivotPropertiesToPivotSet(YMoxNodeLimits& limits);
     // Called before a node's properties are written: x, y, z of pivot set
     // 0's vectors, its order and limit-only flag, and the limits into the

@@ -108,7 +108,11 @@ void YMoxNodeProperties::CopyPropertiesIntoPivotSet0()
     const PivotVectorRow* rows = PivotVectorRows(count);
     for (int i = 0; i < count; ++i)
         set.*rows[i].field = (this->*rows[i].property).GetStored();
-    set.rotationOrder = GetRotationOrder();
+    // A file may hold any number as the order; the set takes only one of
+    // the seven orders, and Euler XYZ for anything else, so that every
+    // reader of the set may look the order up in a table.
+    const int order = GetRotationOrder();
+    set.rotationOrder = IsRotationOrder(order) ? order : eEulerXYZ;
     set.rotationSpaceForLimitOnly = GetRotationSpaceForLimitOnly();
     set.state = ePivotActive;
     set.globalMatrixValid = false;

@@ -16,7 +16,7 @@ const YVector4 kUnitScaling(1.0, 1.0, 1.0, 1.0);
 
 const char* GetRotationOrderName(int value)
 {
-    return value >= 0 && value < kMoxRotationOrderCount ? kRotationOrderNames[value] : nullptr;
+    return IsRotationOrder(value) ? kRotationOrderNames[value] : nullptr;
 }
 
 YMoxPivotSet::YMoxPivotSet() { Reset(); }

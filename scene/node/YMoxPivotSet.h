@@ -31,6 +31,9 @@ enum EMoxRotationOrder : int32_t {
 // Number of rotation orders (0 to kMoxRotationOrderCount - 1).
 constexpr int kMoxRotationOrderCount = 7;
 
+// Whether the value is one of the rotation orders (a file may hold any).
+constexpr bool IsRotationOrder(int value) { return value >= 0 && value < kMoxRotationOrderCount; }
+
 // The text of a rotation order ("Euler XYZ" ... "Spheric XYZ"), the enum
 // text of "RotationOrder"; null for any other value.
 const char* GetRotationOrderName(int value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,6 +123,22 @@ TEST(YMoxNodePropertiesPivots, CopyTakesOrderAndLimitOnlyFlag)
     EXPECT_EQ(s0.rotationOrder, eSphericXYZ);
     EXPECT_TRUE(s0.rotationSpaceForLimitOnly);
     EXPECT_TRUE(Equal4(s0.preRotation, 10, 20, 30, 1));
+}
+
+TEST(YMoxNodePropertiesPivots, OrderOutsideTheSevenStartsTheCopyAsEulerXYZ)
+{
+    for (int order : {7, 99, -1, INT32_MIN, INT32_MAX}) {
+        SCOPED_TRACE(order);
+        Node node;
+        node.set->GetPivotSet(0)->rotationOrder = eEulerZYX;
+        ASSERT_TRUE(node.set->FindProperty("RotationOrder")->SetInt(order));
+        node.set->CopyPivotPropertiesToPivotSet(node.limits);
+        const YMoxPivotSet& s0 = *node.set->GetPivotSet(0);
+        EXPECT_EQ(s0.rotationOrder, eEulerXYZ);
+        EXPECT_EQ(s0.state, ePivotActive);
+        EXPECT_NE(GetRotationOrderName(s0.rotationOrder), nullptr);
+        EXPECT_EQ(node.set->FindProperty("RotationOrder")->GetInt(), order); // the property keeps what was read
+    }
 }
 
 // The limit properties of each kind, as the copies pair them with the limits.
