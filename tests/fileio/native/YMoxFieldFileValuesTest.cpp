@@ -206,6 +206,35 @@ TEST(YMoxFieldFileValuesTest, FailsAsTheSingleWritesFail)
     }
 }
 
+TEST(YMoxFieldFileValuesTest, FailsAtTheSameValueWhenTheDeviceIsFull)
+{
+    // The first flush of the output buffer fails: the values the writer
+    // holds at that moment are part of that flush, so the error comes at the
+    // same value as with the typed writes, and nothing is written after it.
+    int failedAt[2] = {-1, -1};
+    std::string texts[2];
+    for (int way = 0; way < 2; ++way) {
+        YMoxFieldFile f;
+        ASSERT_TRUE(Create(f, "/dev/full", true));
+        f.FieldWriteBegin("V");
+        YMoxValueWriter w(f);
+        for (int i = 0; i < 100000 && failedAt[way] < 0; ++i) {
+            if (way)
+                w.Double(i);
+            else
+                f.FieldWriteDouble(i);
+            if (f.GetLastErrorID() != -1)
+                failedAt[way] = i;
+        }
+        texts[way] = f.GetLastErrorString();
+        EXPECT_EQ(f.GetLastErrorID(), YMoxFieldFile::eNoSpace) << way;
+        EXPECT_FALSE(f.ProjectClose());
+    }
+    EXPECT_GT(failedAt[0], 0);
+    EXPECT_EQ(failedAt[0], failedAt[1]);
+    EXPECT_EQ(texts[0], texts[1]);
+}
+
 TEST(YMoxFieldFileValuesTest, ClosingTheFileEndsTheWindow)
 {
     moxtest::TempDir dir;
