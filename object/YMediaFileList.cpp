@@ -84,8 +84,10 @@ void YMediaFileList::Clear()
         // Only an empty folder goes (and never through a link): anything
         // else in it stays untouched.
         const std::string folder = FolderPartOf(entry.path);
+        // A folder that stays (not empty, or not removable) is left as it
+        // is: removing it only tidies up after the files.
         if (!folder.empty())
-            platform::FsRemoveEmptyFolder((entry.base + folder).c_str());
+            (void)platform::FsRemoveEmptyFolder((entry.base + folder).c_str());
     }
 }
 

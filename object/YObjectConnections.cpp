@@ -490,7 +490,10 @@ int YObject::PairMergeLists(YMergeContext& context)
     const int count = context.first->GetCount();
     for (int i = 0; i < count; ++i) {
         YPlug* key = context.second && i < context.second->GetCount() ? context.second->GetAt(i).Get() : nullptr;
-        context.pairs.Add(key, context.first->GetAt(i).Get());
+        // Out of memory ends the pairing: the merge then works with the
+        // pairs made so far, which the count returned says.
+        if (context.pairs.Add(key, context.first->GetAt(i).Get()) != 0)
+            break;
     }
     return context.pairs.GetCount();
 }

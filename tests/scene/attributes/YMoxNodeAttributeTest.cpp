@@ -21,8 +21,8 @@ public:
     StandInNode() : YMoxTakeNodeContainer(nullptr, "Model::Node", &mError)
     {
         InitDefaultTakeNode();
-        AddTakeNode("Walk");
-        AddTakeNode("Run");
+        EXPECT_NE(AddTakeNode("Walk"), nullptr);
+        EXPECT_NE(AddTakeNode("Run"), nullptr);
     }
     int GetObjectKind() const override { return eMoxKindNode; }
     void CreateTakeNodeChannels(YMoxTakeNode*) override {}
