@@ -75,14 +75,17 @@ public:
     Wide operator-() const
     {
         Wide w;
+        // In unsigned words, so that -2^127 wraps to itself as the words would.
         w.mLow = ~mLow + 1;
-        w.mHigh = ~mHigh + (w.mLow == 0 ? 1 : 0);
+        w.mHigh = static_cast<int64_t>(~static_cast<uint64_t>(mHigh) + (w.mLow == 0 ? 1 : 0));
         return w;
     }
     Wide& operator+=(const Wide& o)
     {
+        // The high words add as unsigned words: a carry into a high word of
+        // INT64_MAX must not overflow when the sum itself fits.
         const uint64_t low = mLow + o.mLow;
-        mHigh += o.mHigh + (low < mLow ? 1 : 0);
+        mHigh = static_cast<int64_t>(static_cast<uint64_t>(mHigh) + static_cast<uint64_t>(o.mHigh) + (low < mLow ? 1 : 0));
         mLow = low;
         return *this;
     }

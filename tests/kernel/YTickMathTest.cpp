@@ -86,6 +86,22 @@ TEST(YTickMathTest, WideProductsAndRemaindersAreExact)
     EXPECT_EQ(Wide(-1).Wrapped(), -1);
 }
 
+TEST(YTickMathTest, WideIsExactAtTheEndsOfItsRange)
+{
+    const Wide twoTo126 = Wide::Product(INT64_MIN, INT64_MIN);
+    const Wide highest = twoTo126 - Wide(1) + twoTo126; // 2^127 - 1
+    const Wide lowest = -highest - Wide(1);             // -2^127
+    // A carry into a high word of INT64_MAX, the sum still in range.
+    EXPECT_EQ(Wide(-1) + highest, twoTo126 - Wide(2) + twoTo126);
+    EXPECT_EQ(highest - Wide(1), twoTo126 - Wide(2) + twoTo126);
+    EXPECT_EQ(-highest.RemainderBy(10), Wide(-7));
+    EXPECT_EQ((-highest).RemainderBy(10), Wide(-7));
+    // -2^127 has no positive counterpart, yet its quotients and remainders do.
+    EXPECT_EQ(lowest.DividedBy(2), -twoTo126);
+    EXPECT_EQ(lowest.RemainderBy(10), Wide(-8));
+    EXPECT_EQ(lowest.DividedBy(1), lowest);
+}
+
 TEST(YTickMathTest, SecondsAndSpans)
 {
     EXPECT_EQ(ytick::kTicksPerSecond, YTime::kTicksPerSecond);
