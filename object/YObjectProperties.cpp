@@ -103,7 +103,9 @@ DynamicKind DynamicKindOf(int valueType)
 struct YObject::PropertyNameIndex {
     struct Name {
         int count = 0;              // list entries carrying the name
-        YProperty* only = nullptr;  // the one of them, when known
+        // The one of them, when known, by its handle: a member of a derived
+        // class that is gone while the object dies reads as null.
+        YPlugRef only;
     };
     struct Listed {
         std::string name;     // the name the property is counted under
@@ -177,7 +179,7 @@ private:
     void Count(const std::string& name, YProperty* property, int times)
     {
         Name& entry = names[name];
-        entry.only = entry.count == 0 && times == 1 ? property : nullptr;
+        entry.only = entry.count == 0 && times == 1 ? YPlugRef(property) : YPlugRef();
         entry.count += times;
         // A numbered name taken at the first free number moves it on.
         std::string base;
@@ -197,7 +199,7 @@ private:
         if (it == names.end())
             return;
         it->second.count -= times;
-        it->second.only = nullptr; // which one is left is not known
+        it->second.only.Clear(); // which one is left is not known
         if (it->second.count > 0)
             return;
         names.erase(it);
@@ -283,14 +285,15 @@ YProperty* YObject::FindProperty(const char* name) const
             return nullptr;
         indexed = &it->second;
         // The index hears every rename, but a name is checked all the same.
-        if (indexed->only && std::strcmp(indexed->only->GetName(), name) == 0)
-            return indexed->only;
+        YProperty* only = static_cast<YProperty*>(indexed->only.Get());
+        if (only && std::strcmp(only->GetName(), name) == 0)
+            return only;
     }
     for (int i = 0; i < mProperties.GetCount(); ++i) {
         YProperty* property = PropertyAt(i);
         if (property && std::strcmp(property->GetName(), name) == 0) {
             if (indexed)
-                indexed->only = indexed->count == 1 ? property : nullptr;
+                indexed->only = indexed->count == 1 ? YPlugRef(property) : YPlugRef();
             return property;
         }
     }

@@ -106,8 +106,14 @@ YPropertyObjectList* CreatePropertyObjectList(YPlug* owner, const char* name, ui
         // Without an owned copy the list would keep the caller's text.
         list->GetDefinition().SetBorrowedName(nullptr);
     }
-    if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner))
-        access->AddOwnedProperty(list);
+    // The owner's property list is the list's only owner: one it could not
+    // take (no handle for the list when memory ran out) is given back.
+    if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner)) {
+        if (!access->AddOwnedProperty(list)) {
+            list->Release();
+            return nullptr;
+        }
+    }
     return list;
 }
 

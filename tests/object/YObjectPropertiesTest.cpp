@@ -604,6 +604,35 @@ TEST(YObjectProperties, TheEntryOfAMemberThatWentFirstReadsAsNone)
     EXPECT_EQ(ListWatcher::seenFound, nullptr);
 }
 
+// As ShortSet, with a list long enough to keep a name index.
+class LongSet : public ListWatcher {
+public:
+    LongSet()
+    {
+        for (int i = 0; i < 39; ++i) {
+            names[i] = "Other " + std::to_string(i);
+            others[i].Bind(names[i].c_str(), this);
+            AddProperty(&others[i]);
+        }
+        member.Bind("Member", this);
+        AddProperty(&member);
+    }
+    std::string names[39];
+    YPropertyInt others[39];
+    YPropertyInt member;
+};
+
+TEST(YObjectProperties, TheIndexedNameOfAMemberThatWentFirstFindsNone)
+{
+    ListWatcher::seenFound = reinterpret_cast<YProperty*>(1);
+    {
+        LongSet set;
+        ASSERT_EQ(set.FindProperty("Member"), &set.member);
+    }
+    EXPECT_EQ(ListWatcher::seenCount, 40);
+    EXPECT_EQ(ListWatcher::seenFound, nullptr);
+}
+
 TEST(YObjectProperties, ASetDeletedWithoutDestroyDropsItsLongListCleanly)
 {
     YObject other;
