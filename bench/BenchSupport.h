@@ -130,6 +130,8 @@ int RunBenchmarks(int argc, char** argv, Report report)
 // measures one figure, prints "figure <seconds>" and ends.
 
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <vector>
 
 namespace bench {
@@ -171,6 +173,33 @@ inline double MeasureInFreshProcess(const std::string& figure)
     return pclose(pipe) == 0 ? seconds : 0.0;
 }
 
+// The middle value of the values (the upper middle one of an even count);
+// 0 for none.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs `self --figure=<figure>` in a fresh process and reads the numbers it
+// prints into `numbers`, in order; false when the run fails or prints fewer.
+inline bool ReadFreshRun(const std::string& self, const char* figure, std::initializer_list<double*> numbers)
+{
+    const std::string out = ScratchFile(std::string("figure_") + figure);
+    const std::string command = "'" + self + "' --figure=" + figure + " > '" + out + "'";
+    const int status = std::system(command.c_str());
+    bool read = status == 0;
+    {
+        std::ifstream in(out);
+        for (double* number : numbers)
+            read = read && static_cast<bool>(in >> *number);
+    }
+    std::remove(out.c_str());
+    return read;
+}
+
 // The median of `rounds` fresh runs of each figure, the figures taking
 // turns so that a busy spell of the shared machine touches all alike.
 inline std::vector<double> MedianInFreshProcesses(const std::vector<std::string>& figures, int rounds)
@@ -180,10 +209,8 @@ inline std::vector<double> MedianInFreshProcesses(const std::vector<std::string>
         for (size_t f = 0; f < figures.size(); ++f)
             runs[f].push_back(MeasureInFreshProcess(figures[f]));
     std::vector<double> medians;
-    for (std::vector<double>& v : runs) {
-        std::sort(v.begin(), v.end());
-        medians.push_back(v.empty() ? 0.0 : v[v.size() / 2]);
-    }
+    for (std::vector<double>& v : runs)
+        medians.push_back(Median(std::move(v)));
     return medians;
 }
 

@@ -185,21 +185,10 @@ int RunFigure(const char* name)
     return 0;
 }
 
+// Runs one round of the figure in a fresh process of this program.
 bool RunFresh(const std::string& self, const char* figure, Cycle& c)
 {
-    const std::string out = bench::ScratchFile(std::string("figure_") + figure);
-    const std::string command = "'" + self + "' --figure=" + figure + " > '" + out + "'";
-    const int status = std::system(command.c_str());
-    std::ifstream in(out);
-    const bool read = status == 0 && static_cast<bool>(in >> c.make >> c.release >> c.bytes);
-    std::remove(out.c_str());
-    return read;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return bench::ReadFreshRun(self, figure, {&c.make, &c.release, &c.bytes});
 }
 
 void ReportFigures(const std::string& self)
@@ -217,7 +206,7 @@ void ReportFigures(const std::string& self)
             steps[std::string(figure) + ".bytes"].push_back(c.bytes);
         }
     }
-    const auto median = [&](const char* key) { return Median(steps[key]); };
+    const auto median = [&](const char* key) { return bench::Median(steps[key]); };
     std::printf("\nNode property sets beside a plain struct of the same values, %d per process, each in a fresh "
                 "process, medians of %d rounds:\n",
                 kSets, kRounds);

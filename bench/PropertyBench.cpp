@@ -387,19 +387,7 @@ int RunFigure(const char* name)
 // Runs one round of the figure in a fresh process of this program.
 bool RunFresh(const std::string& self, const char* figure, Cycle& c)
 {
-    const std::string out = bench::ScratchFile(std::string("figure_") + figure);
-    const std::string command = "'" + self + "' --figure=" + figure + " > '" + out + "'";
-    const int status = std::system(command.c_str());
-    std::ifstream in(out);
-    const bool read = status == 0 && static_cast<bool>(in >> c.create >> c.find >> c.values >> c.release >> c.bytes);
-    std::remove(out.c_str());
-    return read;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return bench::ReadFreshRun(self, figure, {&c.create, &c.find, &c.values, &c.release, &c.bytes});
 }
 
 // Rounds of both figures, alternating, and the medians of each step.
@@ -423,7 +411,7 @@ void ReportCostFigures(const std::string& self)
         }
     }
     const auto median = [&](const char* figure, const char* step) {
-        return Median(steps[std::string(figure) + "." + step]);
+        return bench::Median(steps[std::string(figure) + "." + step]);
     };
     // The ratio of each round's pair, whose two processes ran close
     // together: on a busy machine their median is steadier than the ratio
@@ -434,7 +422,7 @@ void ReportCostFigures(const std::string& self)
         std::vector<double> ratios;
         for (size_t i = 0; i < objects.size() && i < maps.size(); ++i)
             ratios.push_back(maps[i] > 0 ? objects[i] / maps[i] : 0);
-        return Median(ratios);
+        return bench::Median(ratios);
     };
     const double perObject = 1e9 / kFigureObjects;
     std::printf("\nAn object with ten double properties beside an unordered_map<string, double> per object, %d "
