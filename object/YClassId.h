@@ -19,7 +19,11 @@
 // A registered class puts Y_CLASS_DECLARE(Class) in its body and
 // Y_CLASS_IMPLEMENT(Class, Base) in its source; YObject uses
 // Y_CLASS_IMPLEMENT_RECORD(YObject, YPlug, YObjectClassInfo()) so that it
-// takes the record fixed at id 1 below.
+// takes the record fixed at id 1 below. A class whose id must not depend on
+// the order of the units' static initialisers uses
+// Y_CLASS_IMPLEMENT_EXPLICIT(Class, Base) instead: its record registers at
+// the first StaticClassInfo call, which one start-up function makes for
+// each such class in a fixed order.
 #pragma once
 
 class YClassIdFilter;
@@ -89,21 +93,34 @@ public:                                                                      \
     const YClassInfo* GetClassInfo() const override { return &StaticClassInfo(); }
 
 // The class's record is the given expression; it answers is-a for its own id
-// and then asks its base, and registers at load.
-#define Y_CLASS_IMPLEMENT_RECORD(Class, Base, record)                        \
+// and then asks its base. Registers at the first StaticClassInfo call.
+#define Y_CLASS_IMPLEMENT_RECORD_ON_DEMAND(Class, Base, record)              \
     YClassInfo& Class::StaticClassInfo() { return record; }                  \
     bool Class::IsA(int classId) const                                       \
     {                                                                        \
         return classId == StaticClassId() || Base::IsA(classId);             \
-    }                                                                        \
+    }
+
+// As above, and registers at load.
+#define Y_CLASS_IMPLEMENT_RECORD(Class, Base, record)                        \
+    Y_CLASS_IMPLEMENT_RECORD_ON_DEMAND(Class, Base, record)                  \
     [[maybe_unused]] static const int kRegistered##Class = Class::StaticClassId();
 
-#define Y_CLASS_IMPLEMENT_ID(Class, Base, wantedId)                          \
+#define Y_CLASS_RECORD_FUNCTION(Class, Base, wantedId)                       \
     static YClassInfo& ClassRecord##Class()                                  \
     {                                                                        \
         static YClassInfo info(#Class, &Base::StaticClassInfo(), wantedId);  \
         return info;                                                         \
-    }                                                                        \
+    }
+
+#define Y_CLASS_IMPLEMENT_ID(Class, Base, wantedId)                          \
+    Y_CLASS_RECORD_FUNCTION(Class, Base, wantedId)                           \
     Y_CLASS_IMPLEMENT_RECORD(Class, Base, ClassRecord##Class())
 
 #define Y_CLASS_IMPLEMENT(Class, Base) Y_CLASS_IMPLEMENT_ID(Class, Base, kNoClassId)
+
+// A class record without load-time registration: the class takes the next
+// free id when its StaticClassInfo (or StaticClassId) is first called.
+#define Y_CLASS_IMPLEMENT_EXPLICIT(Class, Base)                              \
+    Y_CLASS_RECORD_FUNCTION(Class, Base, kNoClassId)                         \
+    Y_CLASS_IMPLEMENT_RECORD_ON_DEMAND(Class, Base, ClassRecord##Class())

@@ -88,7 +88,7 @@ public:
 
     // Widens start and stop by the key range of every curve of the tree;
     // false (both unchanged) when the tree has no key.
-    bool GetAnimationInterval(YTime& start, YTime& stop) const;
+    [[nodiscard]] bool GetAnimationInterval(YTime& start, YTime& stop) const;
 
     // The curve at the path (null names skip their level), or null with
     // code 0.
@@ -113,7 +113,7 @@ public:
     // three translation curves, the translation evaluated there become
     // cubic keys with automatic tangents on all three curves. False, and
     // nothing changed, when a translation curve is missing.
-    bool TransformTranslationCurves(YVector4 rotation);
+    [[nodiscard]] bool TransformTranslationCurves(YVector4 rotation);
 
     YError& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetLastErrorID(); }

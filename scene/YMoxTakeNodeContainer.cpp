@@ -147,6 +147,16 @@ YFCurve* CurveOf(YFCurveNode* channel)
 
 } // namespace
 
+YProperty* YMoxPropertyChannelBinding::GetProperty() const
+{
+    return static_cast<YProperty*>(mProperty.Get());
+}
+
+void YMoxPropertyChannelBinding::SetProperty(YProperty* property)
+{
+    mProperty.Set(property);
+}
+
 void SetChannelFromProperty(YFCurveNode* channel, YProperty* property)
 {
     if (!channel || !property)
@@ -191,7 +201,7 @@ void OnBoundCurveChanged(YFCurve* curve, YFCurveEventRecord* record, void* data)
     // Everything is read before anything changes: writing the property may
     // run listeners that unbind this binding or destroy the curve.
     const uint32_t events = record->mType;
-    YProperty* property = binding->mProperty;
+    YProperty* property = binding->GetProperty();
     const int component = binding->mComponent;
     const float value = curve->GetValue();
     if (events & YFCurve::eEventDestroy) {
@@ -559,7 +569,7 @@ YMoxPropertyChannelBinding* YMoxTakeNodeContainer::BindPropertyToChannel(YProper
     if (!property || !curve)
         return nullptr;
     auto binding = std::make_unique<YMoxPropertyChannelBinding>();
-    binding->mProperty = property;
+    binding->SetProperty(property);
     binding->mComponent = component;
     binding->mCurve = curve;
     binding->mContainer = this;
@@ -609,7 +619,7 @@ void YMoxTakeNodeContainer::UnbindProperty(const YProperty* property)
         return;
     for (int i = GetBindingCount() - 1; i >= 0; --i) {
         YMoxPropertyChannelBinding* binding = mBindings[i].get();
-        if (binding->mProperty == property)
+        if (binding->GetProperty() == property)
             UnbindPropertyChannel(binding);
     }
 }

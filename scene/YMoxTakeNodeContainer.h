@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "kernel/YTime.h"
+#include "object/YPlugRef.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxTakeNode.h"
 
@@ -40,7 +41,11 @@ struct YFCurveEventRecord;
 
 // One property component bound to one curve of a default-take channel.
 struct YMoxPropertyChannelBinding {
-    YProperty* mProperty = nullptr;              // borrowed
+    // The bound property, or null once it is destroyed.
+    YProperty* GetProperty() const;
+    void SetProperty(YProperty* property);
+
+    YPlugRef mProperty;                          // weak: a destroyed property is never written
     int32_t mComponent = 0;                      // component within the property's value
     YFCurve* mCurve = nullptr;                   // borrowed: the channel owns it
     YMoxTakeNodeContainer* mContainer = nullptr; // the owner of the record
@@ -66,11 +71,11 @@ public:
 
     // --- own virtual operations ---------------------------------------------------
     // The first take node of that name (case-sensitive) becomes current.
-    virtual bool SetCurrentTakeNodeByName(const char* name);
-    virtual bool SetCurrentTakeNodeByIndex(int index);
+    [[nodiscard]] virtual bool SetCurrentTakeNodeByName(const char* name);
+    [[nodiscard]] virtual bool SetCurrentTakeNodeByIndex(int index);
     // Widens start and stop by the key range of the current take; false,
     // both unchanged, without a current take or keys.
-    virtual bool GetAnimationInterval(YTime& start, YTime& stop);
+    [[nodiscard]] virtual bool GetAnimationInterval(YTime& start, YTime& stop);
     // Builds the object's channels in a take node that is not a copy of the
     // default take.
     virtual void CreateTakeNodeChannels(YMoxTakeNode* takeNode) = 0;
@@ -89,12 +94,12 @@ public:
     // A copy of the default take under the name, or a new take built by
     // CreateTakeNodeChannels when there is none; appended, the current index
     // unchanged. Null when a take node has the name (case-sensitive).
-    YMoxTakeNode* AddTakeNode(const char* name);
+    [[nodiscard]] YMoxTakeNode* AddTakeNode(const char* name);
     // Removes and deletes a take node other than the default take. The take
     // that was current stays current; when it is the one removed, the take
     // before it becomes current.
-    bool RemoveTakeNode(int index);
-    bool RemoveTakeNodeByName(const char* name);
+    [[nodiscard]] bool RemoveTakeNode(int index);
+    [[nodiscard]] bool RemoveTakeNodeByName(const char* name);
     // AddTakeNode("Default") made current.
     YMoxTakeNode* InitDefaultTakeNode();
     // Every take node deleted, then a new default take.

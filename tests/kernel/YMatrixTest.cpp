@@ -575,6 +575,54 @@ TEST(YMatrixInverseTest, Transpose33AndMultiply33)
     EXPECT_TRUE(MatrixNear(intoB, expected, 1e-12, 3, 3));
 }
 
+// Integer matrices worked by hand, so each product element is exact.
+TEST(YMatrixInverseTest, RowAndTransposeHelpersGiveHandWorkedElements)
+{
+    YMathMatrix a, b;
+    const double av[3][3] = {{1, 2, 0}, {0, 1, 3}, {2, 0, 1}};
+    const double bv[3][3] = {{1, 0, 1}, {2, 1, 0}, {0, 3, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            a.m[r][c] = av[r][c];
+            b.m[r][c] = bv[r][c];
+        }
+    MatrixSetTranslation(a, 7, 8, 9);
+    a.m[0][3] = 4;
+
+    // Row i of b dotted with row j of a.
+    YMathMatrix out = Translation(5, 6, 7);
+    MatrixMultiply33(out, a, b);
+    const double product[3][3] = {{1, 3, 3}, {4, 1, 4}, {6, 6, 1}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(out.m[r][c], product[r][c]) << r << "," << c;
+    EXPECT_EQ(out.m[3][0], 5); // the translation row stays
+
+    // Row i times scale[i]; translation and column 3 stay.
+    YMathMatrix scaled = Translation(5, 6, 7);
+    MatrixScaleRows33(scaled, a, YMathVector3(2, -1, 0.5));
+    const double rows[3][3] = {{2, 4, 0}, {0, -1, -3}, {1, 0, 0.5}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(scaled.m[r][c], rows[r][c]) << r << "," << c;
+    EXPECT_EQ(scaled.m[3][1], 6);
+    EXPECT_EQ(scaled.m[0][3], 0);
+
+    // Transpose in place: the translation row and column 3 stay.
+    MatrixTranspose33(a, a);
+    EXPECT_EQ(a.m[0][1], 0);
+    EXPECT_EQ(a.m[1][0], 2);
+    EXPECT_EQ(a.m[2][1], 3);
+    EXPECT_EQ(a.m[0][2], 2);
+    EXPECT_EQ(a.m[3][2], 9);
+    EXPECT_EQ(a.m[0][3], 4);
+
+    // (1, 2, 3) times a's transposed block, with and without the translation.
+    YMathVector3 p;
+    EXPECT_TRUE(VectorNear(MatrixRotateVector(p, a, YMathVector3(1, 2, 3)), YMathVector3(5, 11, 5), 0));
+    EXPECT_TRUE(VectorNear(MatrixTransformPoint(p, a, YMathVector3(1, 2, 3)), YMathVector3(12, 19, 14), 0));
+}
+
 TEST(YMatrixInverseTest, PointsAndVectors)
 {
     YMathMatrix m = Rotation(0, 0, 90);

@@ -32,6 +32,27 @@ class TestTypedProperty : public TestProperty {
 };
 Y_CLASS_IMPLEMENT(TestTypedProperty, TestProperty)
 
+// Registered by its first StaticClassInfo call only.
+class TestExplicitClass : public TestProperty {
+    Y_CLASS_DECLARE(TestExplicitClass)
+};
+Y_CLASS_IMPLEMENT_EXPLICIT(TestExplicitClass, TestProperty)
+
+TEST(YClassIdTest, ExplicitRecordRegistersAtItsFirstCallNotAtLoad)
+{
+    EXPECT_EQ(YClassId::FindByName("TestExplicitClass"), 0);
+    const int before = YClassId::RegisterName("ProbeBeforeExplicitClass");
+    const int id = TestExplicitClass::StaticClassId();
+    EXPECT_EQ(id, before + 1);
+    EXPECT_EQ(YClassId::FindByName("TestExplicitClass"), id);
+    EXPECT_EQ(TestExplicitClass::StaticClassId(), id);
+    EXPECT_EQ(TestExplicitClass::StaticClassInfo().parent, &TestProperty::StaticClassInfo());
+    TestExplicitClass plug;
+    EXPECT_TRUE(plug.IsA(id));
+    EXPECT_TRUE(plug.IsA(TestProperty::StaticClassId()));
+    EXPECT_FALSE(plug.IsA(TestNode::StaticClassId()));
+}
+
 TEST(YClassIdTest, FixedIdsAndDistinctCountedIds)
 {
     EXPECT_EQ(YPlug::StaticClassId(), 2);

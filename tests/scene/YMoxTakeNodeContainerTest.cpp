@@ -207,7 +207,7 @@ TEST(YMoxTakeNodeContainer, NewTakeCopiesTheDefaultTake)
 TEST(YMoxTakeNodeContainer, ResetAndCopyReplaceEveryTakeNode)
 {
     auto container = WithProperties({{"Speed", eValueDouble}});
-    container->AddTakeNode("Walk");
+    ASSERT_NE(container->AddTakeNode("Walk"), nullptr);
     ASSERT_TRUE(container->SetCurrentTakeNodeByIndex(1));
     TestContainer other;
     other.SetName("Other");
@@ -308,7 +308,19 @@ TEST(YMoxTakeNodeContainer, DestroyedCurveUnbindsItself)
     EXPECT_EQ(value.y, 6.0);
     container->GetTakeNode(0)->GetCurveNode()->DeleteChildNode(offset);
     EXPECT_EQ(container->GetBindingCount(), 1);
-    EXPECT_EQ(container->GetBinding(0)->mProperty, container->Set().FindProperty("Speed"));
+    EXPECT_EQ(container->GetBinding(0)->GetProperty(), container->Set().FindProperty("Speed"));
+}
+
+// A binding names its property weakly: once the property set destroys the
+// property, the curve's values go nowhere.
+TEST(YMoxTakeNodeContainer, DestroyedPropertyIsNotWritten)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}});
+    ASSERT_EQ(container->Set().DestroyProperty(0), 0);
+    ASSERT_EQ(container->GetBindingCount(), 1);
+    EXPECT_EQ(container->GetBinding(0)->GetProperty(), nullptr);
+    container->Channel(0, "Speed")->GetFCurve()->SetValue(4.0f);
+    EXPECT_EQ(container->Set().GetPropertyCount(), 0);
 }
 
 // A four-component property gets the component channels "X", "Y", "Z" and
@@ -358,7 +370,7 @@ TEST(YMoxTakeNodeContainer, ComponentChannelsOfProperties)
 TEST(YMoxTakeNodeContainer, UserPropertyChannelsInEveryTake)
 {
     TestContainer container;
-    container.AddTakeNode("Walk");
+    ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
     YMoxUserProperty gain(0, "Gain", "Vector", "");
     gain.ModifyFlag(YMoxUserProperty::kAnimatable, true);
     container.AddUserProperty(&gain);
@@ -394,7 +406,7 @@ TEST(YMoxTakeNodeContainer, UserPropertyChannelsInEveryTake)
 TEST(YMoxTakeNodeContainer, RemovedUserPropertyLeavesNoChannelNorBinding)
 {
     TestContainer container;
-    container.AddTakeNode("Walk");
+    ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
     YMoxUserProperty speed(0, "Speed", "Real", "");
     speed.ModifyFlag(YMoxUserProperty::kAnimatable, true);
     container.AddUserProperty(&speed);

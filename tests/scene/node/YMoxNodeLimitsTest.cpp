@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "scene/node/YMoxNodeLimits.h"
+#include "scene/node/YMoxNodeProperties.h"
+
+namespace {
+
+bool Zero4(const YVector4& v) { return v.x == 0 && v.y == 0 && v.z == 0 && v.w == 0; }
+
+TEST(YMoxNodeLimits, NewLimitsAreOffAndZeroAndClearTheNodesRotationActive)
+{
+    YPlugPtr<YMoxNodeProperties> set(new YMoxNodeProperties(nullptr));
+    set->SetRotationActive(true);
+    const YMoxNodeLimits limits(set.get());
+    EXPECT_FALSE(set->GetRotationActive());
+    EXPECT_EQ(limits.GetNodeProperties(), set.get());
+    EXPECT_EQ(limits.GetNode(), nullptr); // the set's owner
+    EXPECT_FALSE(limits.GetTranslationActive());
+    EXPECT_FALSE(limits.GetRotationActive());
+    EXPECT_FALSE(limits.GetScalingActive());
+    for (const YMoxLimits* kind : {&limits.translation, &limits.rotation, &limits.scaling}) {
+        bool x = true, y = true, z = true;
+        kind->GetMinEnable(x, y, z);
+        EXPECT_FALSE(x || y || z);
+        kind->GetMaxEnable(x, y, z);
+        EXPECT_FALSE(x || y || z);
+        EXPECT_FALSE(kind->IsAnyEnabled());
+        EXPECT_TRUE(Zero4(kind->GetMin()));
+        EXPECT_TRUE(Zero4(kind->GetMax()));
+    }
+}
+
+TEST(YMoxNodeLimits, AnyOfTheSixSwitchesEnablesTheKind)
+{
+    for (int which = 0; which < 6; ++which) {
+        YMoxLimits limits;
+        const bool s[6] = {which == 0, which == 1, which == 2, which == 3, which == 4, which == 5};
+        limits.SetMinEnable(s[0], s[1], s[2]);
+        limits.SetMaxEnable(s[3], s[4], s[5]);
+        EXPECT_TRUE(limits.IsAnyEnabled()) << which;
+        bool got[6];
+        limits.GetMinEnable(got[0], got[1], got[2]);
+        limits.GetMaxEnable(got[3], got[4], got[5]);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(got[i], s[i]) << which << " " << i;
+    }
+    YMoxLimits limits;
+    limits.SetMin(YVector4(1, 2, 3, 4));
+    limits.SetMax(YVector4(5, 6, 7, 8));
+    EXPECT_FALSE(limits.IsAnyEnabled());
+    EXPECT_EQ(limits.GetMin().w, 4);
+    EXPECT_EQ(limits.GetMax().z, 7);
+}
+
+TEST(YMoxNodeLimits, RotationActiveWritesThroughToTheNodeAlsoFromACopy)
+{
+    YPlugPtr<YMoxNodeProperties> set(new YMoxNodeProperties(nullptr));
+    YMoxNodeLimits limits(set.get());
+    limits.SetRotationActive(true);
+    EXPECT_TRUE(limits.GetRotationActive());
+    EXPECT_TRUE(set->GetRotationActive());
+
+    YMoxNodeLimits copy(limits);
+    copy.rotation.SetMin(YVector4(1, 1, 1, 1));
+    copy.SetRotationActive(false);
+    EXPECT_FALSE(set->GetRotationActive());
+    EXPECT_TRUE(limits.GetRotationActive());
+    EXPECT_EQ(limits.rotation.GetMin().x, 0);
+
+    YMoxNodeLimits assigned(nullptr);
+    assigned = limits;
+    EXPECT_EQ(assigned.GetNodeProperties(), set.get());
+    EXPECT_TRUE(assigned.GetRotationActive());
+
+    // Limits of no node change only their flag.
+    YMoxNodeLimits free(nullptr);
+    free.SetRotationActive(true);
+    EXPECT_TRUE(free.GetRotationActive());
+    EXPECT_FALSE(set->GetRotationActive());
+    EXPECT_EQ(free.GetNode(), nullptr);
+}
+
+} // namespace

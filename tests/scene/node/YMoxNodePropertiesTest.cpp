@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "object/YClassId.h"
+#include "object/YDataType.h"
+#include "object/YPropertyObjectList.h"
+#include "scene/node/YMoxNodeLimits.h"
+#include "scene/node/YMoxNodeProperties.h"
+
+namespace {
+
+// A set as the node makes it: constructed, then its transform reset.
+struct NodeSet {
+    NodeSet() : set(new YMoxNodeProperties(nullptr)) { set->ResetTransformProperties(); }
+    YPlugPtr<YMoxNodeProperties> set;
+    YMoxNodeProperties* operator->() const { return set.get(); }
+};
+
+YVector4 VectorOf(YProperty* property)
+{
+    YVector4 v(-9, -9, -9, 1); // reads move x, y, z only
+    property->GetValue(&v, 0, YTime());
+    return v;
+}
+
+bool SameXYZW(const YVector4& a, const YVector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+enum RowFlags : unsigned {
+    kStored = 0,
+    kNotStored = 1,  // property flag 16
+    kAnimatable = 2, // definition flag 2 and property flag 8, data type of its name
+    kList = 4,       // definition flags 4 and 8
+};
+
+struct Row {
+    const char* name;
+    int valueType;
+    double x, y, z; // the value (bool, enum and double in x)
+    unsigned flags;
+};
+
+// The node's vocabulary: every property in list order with its value after
+// construction and transform reset.
+constexpr Row kRows[] = {
+    {"QuaternionInterpolate", 2, 0, 0, 0, kStored},
+    {"RotationOffset", 13, 0, 0, 0, kStored},
+    {"RotationPivot", 13, 0, 0, 0, kStored},
+    {"RotationPivotUpdateOffset", 13, 0, 0, 0, kNotStored},
+    {"ScalingOffset", 13, 0, 0, 0, kStored},
+    {"ScalingPivot", 13, 0, 0, 0, kStored},
+    {"ScalingPivotUpdateOffset", 13, 0, 0, 0, kNotStored},
+    {"TranslationActive", 2, 0, 0, 0, kStored},
+    {"TranslationMin", 13, 0, 0, 0, kStored},
+    {"TranslationMax", 13, 0, 0, 0, kStored},
+    {"TranslationMinX", 2, 0, 0, 0, kStored},
+    {"TranslationMinY", 2, 0, 0, 0, kStored},
+    {"TranslationMinZ", 2, 0, 0, 0, kStored},
+    {"TranslationMaxX", 2, 0, 0, 0, kStored},
+    {"TranslationMaxY", 2, 0, 0, 0, kStored},
+    {"TranslationMaxZ", 2, 0, 0, 0, kStored},
+    {"RotationOrder", 6, 0, 0, 0, kStored},
+    {"RotationSpaceForLimitOnly", 2, 0, 0, 0, kStored},
+    {"RotationStiffnessX", 4, 0, 0, 0, kStored},
+    {"RotationStiffnessY", 4, 0, 0, 0, kStored},
+    {"RotationStiffnessZ", 4, 0, 0, 0, kStored},
+    {"AxisLen", 4, 0, 0, 0, kStored},
+    {"PreRotation", 13, 0, 0, 0, kStored},
+    {"PostRotation", 13, 0, 0, 0, kStored},
+    {"RotationActive", 2, 0, 0, 0, kStored},
+    {"RotationMin", 13, 0, 0, 0, kStored},
+    {"RotationMax", 13, 0, 0, 0, kStored},
+    {"RotationMinX", 2, 0, 0, 0, kStored},
+    {"RotationMinY", 2, 0, 0, 0, kStored},
+    {"RotationMinZ", 2, 0, 0, 0, kStored},
+    {"RotationMaxX", 2, 0, 0, 0, kStored},
+    {"RotationMaxY", 2, 0, 0, 0, kStored},
+    {"RotationMaxZ", 2, 0, 0, 0, kStored},
+    {"InheritType", 6, 0, 0, 0, kStored},
+    {"ScalingActive", 2, 0, 0, 0, kStored},
+    {"ScalingMin", 13, 0, 0, 0, kStored},
+    {"ScalingMax", 13, 0, 0, 0, kStored},
+    {"ScalingMinX", 2, 0, 0, 0, kStored},
+    {"ScalingMinY", 2, 0, 0, 0, kStored},
+    {"ScalingMinZ", 2, 0, 0, 0, kStored},
+    {"ScalingMaxX", 2, 0, 0, 0, kStored},
+    {"ScalingMaxY", 2, 0, 0, 0, kStored},
+    {"ScalingMaxZ", 2, 0, 0, 0, kStored},
+    {"GeometricTranslation", 13, 0, 0, 0, kStored},
+    {"GeometricRotation", 13, 0, 0, 0, kStored},
+    {"GeometricScaling", 13, 1, 1, 1, kStored},
+    {"LookAtProperty", 9, 0, 0, 0, kList},
+    {"UpVectorProperty", 9, 0, 0, 0, kList},
+    {"Show", 2, 1, 0, 0, kStored},
+    {"NegativePercentShapeSupport", 2, 1, 0, 0, kStored},
+    {"Lcl Translation", 13, 0, 0, 0, kAnimatable},
+    {"Lcl Rotation", 13, 0, 0, 0, kAnimatable},
+    {"Lcl Scaling", 13, 1, 1, 1, kAnimatable},
+    {"Visibility", 4, 1, 0, 0, kAnimatable},
+};
+
+TEST(YMoxNodeProperties, ListsTheNodeVocabularyInOrderWithDefaultsAndFlags)
+{
+    NodeSet set;
+    constexpr int kCount = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
+    static_assert(kCount == 54, "fifty-four node properties");
+    ASSERT_EQ(set->GetPropertyCount(), kCount);
+    EXPECT_EQ(kMoxNodePropertyCount, kCount);
+    for (int i = 0; i < kCount; ++i) {
+        const Row& row = kRows[i];
+        SCOPED_TRACE(row.name);
+        YProperty* property = set->GetProperty(i);
+        ASSERT_NE(property, nullptr);
+        EXPECT_STREQ(property->GetName(), row.name);
+        EXPECT_EQ(property->GetPropertyType(), row.valueType);
+        EXPECT_EQ(property->HasFlag(YProperty::kNotSaved), (row.flags & kNotStored) != 0);
+        EXPECT_EQ(property->IsAnimatable(), (row.flags & kAnimatable) != 0);
+        EXPECT_EQ(property->IsAnimated(), (row.flags & kAnimatable) != 0);
+        EXPECT_EQ(property->IsObjectList(), (row.flags & kList) != 0);
+        EXPECT_EQ(property->TestDefinitionFlag(YPropertyDef::kListKind), (row.flags & kList) != 0);
+        if (row.flags & kAnimatable) {
+            EXPECT_NE(YDataType::Find(row.name), nullptr);
+            EXPECT_EQ(property->GetDataType(), YDataType::Find(row.name));
+        }
+        switch (row.valueType) {
+        case 13:
+            EXPECT_TRUE(SameXYZW(VectorOf(property), YVector4(row.x, row.y, row.z, 1.0)));
+            break;
+        case 9:
+            EXPECT_EQ(static_cast<YPropertyObjectList*>(property)->GetCount(), 0);
+            break;
+        default:
+            EXPECT_EQ(property->GetDouble(), row.x);
+        }
+    }
+}
+
+TEST(YMoxNodeProperties, VectorSetterStoresXYZAndGetterAnswersWOne)
+{
+    NodeSet set;
+    EXPECT_TRUE(SameXYZW(set->GetGeometricScaling(), YVector4(1, 1, 1, 1)));
+    set->SetGeometricScaling(YVector4(2, 3, 4, 7));
+    EXPECT_TRUE(SameXYZW(set->GetGeometricScaling(), YVector4(2, 3, 4, 1)));
+    YProperty* property = set->FindProperty("GeometricScaling");
+    EXPECT_TRUE(SameXYZW(VectorOf(property), YVector4(2, 3, 4, 1)));
+
+    // A write through the property system reaches the set's value.
+    const YVector4 written(5, 6, 7, 1);
+    EXPECT_TRUE(property->SetValue(&written, 0, YTime()));
+    EXPECT_TRUE(SameXYZW(set->GetGeometricScaling(), written));
+    EXPECT_TRUE(set->FindProperty("AxisLen")->SetDouble(2.5));
+    EXPECT_EQ(set->GetAxisLen(), 2.5);
+    EXPECT_TRUE(set->FindProperty("InheritType")->SetInt(2));
+    EXPECT_EQ(set->GetInheritType(), eInheritRrs);
+}
+
+TEST(YMoxNodeProperties, TransformResetRestoresTransformRowsAndBothPivotSetsOnly)
+{
+    NodeSet set;
+    set->SetGeometricScaling(YVector4(2, 2, 2, 1));
+    set->SetRotationMin(YVector4(-5, 0, 0, 1));
+    set->SetScalingMaxZ(true);
+    set->SetRotationOrder(eEulerZYX);
+    set->SetInheritType(eInheritRrs);
+    set->SetRotationStiffnessY(3);
+    set->SetShow(false);
+    const YVector4 moved(4, 5, 6, 1);
+    ASSERT_TRUE(set->FindProperty("Lcl Translation")->SetValue(&moved, 0, YTime()));
+    for (int i = 0; i < kMoxPivotSetCount; ++i) {
+        set->GetPivotSet(i)->state = ePivotActive;
+        set->GetPivotSet(i)->preRotation = YVector4(1, 2, 3, 4);
+    }
+    set->ResetTransformProperties();
+    EXPECT_TRUE(SameXYZW(set->GetGeometricScaling(), YVector4(1, 1, 1, 1)));
+    EXPECT_TRUE(SameXYZW(set->GetRotationMin(), YVector4(0, 0, 0, 1)));
+    EXPECT_FALSE(set->GetScalingMaxZ());
+    EXPECT_EQ(set->GetRotationOrder(), eEulerXYZ);
+    EXPECT_EQ(set->GetInheritType(), eInheritRrSs);
+    EXPECT_EQ(set->GetRotationStiffnessY(), 0);
+    for (int i = 0; i < kMoxPivotSetCount; ++i) {
+        EXPECT_EQ(set->GetPivotSet(i)->state, ePivotReference);
+        EXPECT_TRUE(SameXYZW(set->GetPivotSet(i)->preRotation, YVector4(0, 0, 0, 1)));
+    }
+    // Not transform rows.
+    EXPECT_FALSE(set->GetShow());
+    EXPECT_TRUE(SameXYZW(VectorOf(set->FindProperty("Lcl Translation")), moved));
+}
+
+TEST(YMoxNodeProperties, EnumTextsComeFromTheNamingFunctions)
+{
+    const struct {
+        const char* property;
+        int value;
+        const char* text; // null: no text
+    } cases[] = {
+        {"RotationOrder", 0, "Euler XYZ"}, {"RotationOrder", 1, "Euler XZY"}, {"RotationOrder", 2, "Euler YZX"},
+        {"RotationOrder", 3, "Euler YXZ"}, {"RotationOrder", 4, "Euler ZXY"}, {"RotationOrder", 5, "Euler ZYX"},
+        {"RotationOrder", 6, "Spheric XYZ"}, {"RotationOrder", 7, nullptr}, {"RotationOrder", -1, nullptr},
+        {"InheritType", 0, "RrSs"},          {"InheritType", 1, "RrSs"},     {"InheritType", 2, "Rrs"},
+        {"InheritType", 3, nullptr},         {"InheritType", -1, nullptr},
+    };
+    NodeSet set;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.value));
+        YProperty* property = set->FindProperty(c.property);
+        const char* direct = std::strcmp(c.property, "RotationOrder") == 0 ? GetRotationOrderName(c.value)
+                                                                           : GetInheritTypeName(c.value);
+        const char* label = property->GetEnumLabel(c.value);
+        if (c.text) {
+            ASSERT_NE(direct, nullptr);
+            ASSERT_NE(label, nullptr);
+            EXPECT_STREQ(direct, c.text);
+            EXPECT_STREQ(label, c.text);
+        } else {
+            EXPECT_EQ(direct, nullptr);
+            EXPECT_EQ(label, nullptr);
+        }
+    }
+}
+
+TEST(YMoxNodeProperties, RegistersUnderItsNameBelowThePropertyHandler)
+{
+    const int id = YMoxNodeProperties::RegisterClassRecord();
+    EXPECT_EQ(YMoxNodeProperties::RegisterClassRecord(), id);
+    EXPECT_EQ(YClassId::FindByName("YMoxNodeProperties"), id);
+    EXPECT_EQ(YMoxNodeProperties::StaticClassInfo().parent, &YMoxPropertyHandler::StaticClassInfo());
+    NodeSet set;
+    EXPECT_EQ(set->GetClassId(), id);
+    EXPECT_STREQ(set->GetClassName(), "YMoxNodeProperties");
+    for (int other : {id, YMoxPropertyHandler::StaticClassId(), YObject::StaticClassId(), YPlug::StaticClassId()})
+        EXPECT_TRUE(set->IsA(other)) << other;
+    EXPECT_FALSE(set->IsA(YProperty::StaticClassId()));
+    EXPECT_EQ(set->GetNode(), nullptr);
+}
+
+TEST(YMoxNodeProperties, TargetListsTakeNodePropertySetsAsSourcesOnly)
+{
+    NodeSet set, target;
+    YPlugPtr<YMoxPropertyHandler> notANode(new YMoxPropertyHandler);
+    YPropertyObjectList& lookAt = set->LookAtPropertyProperty();
+    EXPECT_FALSE(lookAt.ConnectSrc(notANode.get()));
+    EXPECT_EQ(lookAt.GetCount(), 0);
+    EXPECT_TRUE(set->SetLookAtProperty(0, target.set.get()));
+    EXPECT_EQ(set->GetLookAtProperty(0), target.set.get());
+    EXPECT_EQ(set->GetUpVectorProperty(0), nullptr);
+    EXPECT_TRUE(set->UpVectorPropertyProperty().ConnectSrc(target.set.get()));
+    EXPECT_EQ(set->GetUpVectorProperty(0), target.set.get());
+    // Never a source of anything.
+    EXPECT_FALSE(target->LookAtPropertyProperty().ConnectSrc(&set->UpVectorPropertyProperty()));
+    EXPECT_FALSE(notANode->ConnectSrc(&lookAt));
+}
+
+TEST(YMoxNodeProperties, PivotSetIndexOutsideTheTwoSetsAnswersNull)
+{
+    NodeSet set;
+    const YMoxNodeProperties& constSet = *set.set;
+    EXPECT_NE(set->GetPivotSet(0), set->GetPivotSet(1));
+    for (int index : {-1, 2, 1000}) {
+        EXPECT_EQ(set->GetPivotSet(index), nullptr) << index;
+        EXPECT_EQ(constSet.GetPivotSet(index), nullptr) << index;
+    }
+}
+
+TEST(YMoxNodeProperties, StiffnessAndQuaternionAccessors)
+{
+    NodeSet set;
+    set->SetRotationStiffness(YVector4(1, 2, 3, 9));
+    EXPECT_TRUE(SameXYZW(set->GetRotationStiffness(), YVector4(1, 2, 3, 1)));
+    EXPECT_EQ(set->FindProperty("RotationStiffnessY")->GetDouble(), 2);
+    set->SetQuaternionInterpolateValue(true);
+    EXPECT_TRUE(set->GetQuaternionInterpolate());
+    EXPECT_TRUE(set->GetQuaternionInterpolateValue());
+}
+
+TEST(YMoxNodeProperties, DestroyReleasesTheRunTimePropertiesOnly)
+{
+    YPlugPtr<YMoxNodeProperties> set(new YMoxNodeProperties(nullptr));
+    YPlugRef scaling(set->FindProperty("Lcl Scaling"));
+    YPlugRef show(set->FindProperty("Show"));
+    ASSERT_TRUE(scaling.IsValid());
+    set->Destroy();
+    EXPECT_EQ(set->GetPropertyCount(), 0);
+    EXPECT_FALSE(scaling.IsValid());
+    EXPECT_TRUE(show.IsValid()); // a member: ends with the set
+}
+
+} // namespace
