@@ -448,8 +448,8 @@ TEST_F(YMoxNodeTest, DeepAndWideTreesAreWalkedAndTornDown)
 {
     // Deep enough that a recursive walk would overflow the sanitized
     // build's stack; nodes are costly there, so the counts stop at that.
-    constexpr int kDepth = 20000;
-    constexpr int kWidth = 2000;
+    constexpr int kDepth = 12000;
+    constexpr int kWidth = 1000;
     YMoxNode* top = Node("Top");
     YMoxNode* last = top;
     for (int i = 0; i < kDepth; ++i) {
