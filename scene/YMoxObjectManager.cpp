@@ -90,12 +90,17 @@ void DetachFromNode(YMoxNodeAttribute* attribute)
 }
 
 // The sub-tree of a node, breadth first and then reversed, so that every
-// node comes after all of its descendants; gathered without recursion.
-std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root)
+// node comes after all of its descendants; gathered without recursion. A
+// node that held() refuses is listed but not entered: its destruction fails
+// and leaves its own sub-tree alone.
+template <class Held>
+std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root, Held held)
 {
     std::vector<YMoxNode*> preOrder{root};
     for (size_t i = 0; i < preOrder.size(); ++i) {
         YMoxNode* node = preOrder[i];
+        if (!held(node))
+            continue;
         // Reversed below, each parent's children go from its last one,
         // whose connection sits at the end of the parent's list: cheap.
         for (int c = 0; c < node->GetChildCount(); ++c)
@@ -453,7 +458,8 @@ bool YMoxObjectManager::DestroyNode(YMoxNode* node, bool recursive)
     if (!recursive)
         return DestroyOneNode(node, false);
     bool result = true;
-    for (YMoxNode* each : SubTreeDeepestFirst(node))
+    const auto held = [this](const YMoxNode* each) { return mNodes.Contains(each); };
+    for (YMoxNode* each : SubTreeDeepestFirst(node, held))
         if (!DestroyOneNode(each, true))
             result = false;
     return result;

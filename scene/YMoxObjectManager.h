@@ -101,7 +101,8 @@ public:
     // node's attribute go too; without, only the node: its children lose
     // their parent and its attribute stays with the manager, detached.
     // False ("Object not found") when the node is not held; false when any
-    // node or attribute of the sub-tree was not held.
+    // node or attribute of the sub-tree was not held; a node not held is
+    // left with its own sub-tree.
     [[nodiscard]] virtual bool DestroyNode(YMoxNode* node, bool recursive);
     // An attribute still held by a node is detached from it first.
     [[nodiscard]] virtual bool DestroyNodeAttribute(YMoxNodeAttribute* attribute);

@@ -262,6 +262,28 @@ TEST_F(YMoxNodeTest, DestroyNodeRecursiveTakesTheSubTreeAndItsAttributes)
     EXPECT_EQ(LiveCount(), 0);
 }
 
+// A node the manager does not hold ends the walk down its branch: it answers
+// false, and neither it nor its own sub-tree is touched.
+TEST_F(YMoxNodeTest, DestroyNodeRecursiveStopsAtANodeItDoesNotHold)
+{
+    YMoxObjectManager other;
+    YMoxNode* root = Node("Root");
+    YMoxNode* held = Node("Held");
+    YMoxNode* foreign = other.CreateNode("Foreign");
+    YMoxNode* below = Node("Below");
+    ASSERT_TRUE(root->AddChild(held));
+    ASSERT_TRUE(root->AddChild(foreign));
+    ASSERT_TRUE(foreign->AddChild(below));
+
+    EXPECT_FALSE(manager.DestroyNode(root, true));
+    EXPECT_EQ(manager.GetLastErrorID(), YMoxObjectManager::eObjectNotFound);
+    EXPECT_EQ(manager.GetNodeCount(), 1);
+    EXPECT_EQ(manager.GetNode(0), below);
+    EXPECT_EQ(foreign->GetParent(), nullptr);
+    EXPECT_EQ(below->GetParent(), foreign);
+    EXPECT_EQ(other.GetNodeCount(), 1);
+}
+
 // One table: every fixed channel of a take, its value, colour and kind.
 TEST_F(YMoxNodeTest, EveryTakeHoldsTheTransformAndVisibilityChannels)
 {
