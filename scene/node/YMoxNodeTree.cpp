@@ -2,6 +2,7 @@
 // through the set's view filtered to node property sets, so that a child or
 // the parent is found by index without a scan. Sub-tree walks keep their own
 // stack.
+#include <unordered_set>
 #include <vector>
 
 #include "object/YClassId.h"
@@ -70,19 +71,48 @@ private:
     std::vector<std::pair<const YMoxNode*, int>> mStack;
 };
 
+// A walk over a node and all of its ancestors, each once, through every
+// parent a node has (a set joined straight to several parents has more than
+// one), handing out one node per step.
+class AncestorCursor {
+public:
+    explicit AncestorCursor(const YMoxNode* start) : mPending{start}, mSeen{start} {}
+    // The next node, or null at the end.
+    const YMoxNode* Next()
+    {
+        if (mPending.empty())
+            return nullptr;
+        const YMoxNode* node = mPending.back();
+        mPending.pop_back();
+        const YPlug* sets = node->GetNodeProperties();
+        for (int i = 0; sets && i < sets->GetDstCount(); ++i) {
+            const YMoxNode* parent = YMoxNode::FromPlug(sets->GetDst(i));
+            if (parent && mSeen.insert(parent).second)
+                mPending.push_back(parent);
+        }
+        return node;
+    }
+
+private:
+    std::vector<const YMoxNode*> mPending;
+    std::unordered_set<const YMoxNode*> mSeen;
+};
+
 } // namespace
 
 bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
 {
-    // Walks up from this node and down through child's sub-tree in step,
-    // stopping when either walk ends: a cycle shows in both.
-    const YMoxNode* up = this;
+    // Walks up from this node through every ancestor and down through
+    // child's sub-tree in step, stopping when either walk ends: a cycle
+    // shows in both.
+    AncestorCursor up(this);
     SubTreeCursor down(child);
+    const YMoxNode* above = up.Next();
     const YMoxNode* below = down.Next();
-    while (up && below) {
-        if (up == child || below == this)
+    while (above && below) {
+        if (above == child || below == this)
             return true;
-        up = up->GetParent();
+        above = up.Next();
         below = down.Next();
     }
     return false;

@@ -173,6 +173,29 @@ TEST_F(YMoxNodeTest, AddChildRefusesCyclesAndKeepsTheOldParent)
     EXPECT_EQ(a->GetParent(), nullptr);
 }
 
+// A node joined to a second parent straight through the sets still has
+// that parent looked at: making its far ancestor its child is refused.
+TEST_F(YMoxNodeTest, AddChildRefusesACycleThroughASecondParent)
+{
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    ASSERT_TRUE(a->AddChild(b));
+    YMoxNode* top = Node("Top");
+    YMoxNode* last = top;
+    for (int i = 0; i < 4; ++i) {
+        YMoxNode* next = Node("Link");
+        ASSERT_TRUE(last->AddChild(next));
+        last = next;
+    }
+    ASSERT_TRUE(last->GetProperties()->ConnectSrc(b->GetProperties()));
+    ASSERT_EQ(b->GetParent(), a);
+
+    EXPECT_FALSE(b->AddChild(top));
+    EXPECT_EQ(b->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_EQ(b->GetChildCount(), 0);
+}
+
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
 {
     YMoxNode* node = Node("Camera");
