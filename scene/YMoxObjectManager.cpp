@@ -1,6 +1,7 @@
 #include "scene/YMoxObjectManager.h"
 
 #include <new>
+#include <vector>
 
 #include "kernel/YImageReaderRegistry.h"
 #include "object/YMoxUserProperty.h"
@@ -8,6 +9,7 @@
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/node/YMoxNode.h"
 
 namespace {
 
@@ -80,12 +82,33 @@ void DeleteThroughFactory(T* object, T*)
 }
 
 // Lets the node holding the attribute go of it, so that no node keeps a
-// destroyed attribute. Until the node class exists no node holds one, and
-// the attribute's own disconnection is all there is to undo.
+// destroyed attribute.
 void DetachFromNode(YMoxNodeAttribute* attribute)
 {
-    if (attribute->GetNode())
-        attribute->DisconnectFromNode();
+    if (YMoxNode* node = attribute->GetNode())
+        (void)node->SetNodeAttribute(nullptr);
+}
+
+// The sub-tree of a node, breadth first and then reversed, so that every
+// node comes after all of its descendants; gathered without recursion. A
+// node that held() refuses is listed but not entered: its destruction fails
+// and leaves its own sub-tree alone.
+template <class Held>
+std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root, Held held)
+{
+    std::vector<YMoxNode*> preOrder{root};
+    for (size_t i = 0; i < preOrder.size(); ++i) {
+        YMoxNode* node = preOrder[i];
+        if (!held(node))
+            continue;
+        // Reversed below, each parent's children go from its last one,
+        // whose connection sits at the end of the parent's list: cheap.
+        for (int c = 0; c < node->GetChildCount(); ++c)
+            if (YMoxNode* child = node->GetChild(c))
+                preOrder.push_back(child);
+    }
+    // Breadth-first order reversed puts every node after its descendants.
+    return std::vector<YMoxNode*>(preOrder.rbegin(), preOrder.rend());
 }
 
 template <class T>
@@ -167,6 +190,8 @@ int YMoxObjectManager::GetManagerCount() { return ManagerCount(); }
 
 // --- factories -----------------------------------------------------------
 
+YMoxNode* YMoxObjectManager::NewNode(const char* name) { return new (std::nothrow) YMoxNode(this, name); }
+
 YMoxNodeAttribute* YMoxObjectManager::NewMesh() { return MakeAttribute(GetObjectFactories().mesh, this); }
 
 YMoxNodeAttribute* YMoxObjectManager::NewPatch() { return MakeAttribute(GetObjectFactories().patch, this); }
@@ -246,6 +271,12 @@ T* YMoxObjectManager::Keep(List<T, Base>& list, T* object, Base* base)
     if (!list.Append(object, base))
         return nullptr;
     return object;
+}
+
+YMoxNode* YMoxObjectManager::CreateNode(const char* name)
+{
+    YMoxNode* node = NewNode(BuildPrefixedName(kNodePrefix, name));
+    return Keep(mNodes, node, static_cast<YMoxObject*>(node));
 }
 
 YMoxNodeAttribute* YMoxObjectManager::CreateMesh()
@@ -404,6 +435,34 @@ bool YMoxObjectManager::DestroyAttributeIn(List<T, YMoxNodeAttribute>& list, con
 bool YMoxObjectManager::DestroyNodeAttribute(YMoxNodeAttribute* attribute)
 {
     return DestroyAttributeIn(mNodeAttributes, attribute);
+}
+
+bool YMoxObjectManager::DestroyOneNode(YMoxNode* node, bool withAttribute)
+{
+    auto owned = mNodes.Take(node);
+    if (!owned)
+        return NotFound();
+    bool result = true;
+    // Without withAttribute the node's destructor only detaches it.
+    if (withAttribute)
+        if (YMoxNodeAttribute* attribute = node->SetNodeAttribute(nullptr))
+            result = DestroyNodeAttribute(attribute);
+    owned.Reset();
+    return result;
+}
+
+bool YMoxObjectManager::DestroyNode(YMoxNode* node, bool recursive)
+{
+    if (!mNodes.Contains(node))
+        return NotFound();
+    if (!recursive)
+        return DestroyOneNode(node, false);
+    bool result = true;
+    const auto held = [this](const YMoxNode* each) { return mNodes.Contains(each); };
+    for (YMoxNode* each : SubTreeDeepestFirst(node, held))
+        if (!DestroyOneNode(each, true))
+            result = false;
+    return result;
 }
 
 bool YMoxObjectManager::DestroyCluster(YMoxCluster* cluster) { return DestroyIn(mClusters, cluster); }

@@ -92,7 +92,18 @@ public:
     virtual YMoxExporter* NewExporter();
     virtual YMoxImporter* NewImporter();
 
+    // Makes a node named "Model::" + name. The plug-in's manager makes its
+    // own node class here.
+    virtual YMoxNode* NewNode(const char* name);
+
     // --- destroyers: true when the object was held and is gone --------------
+    // With recursive, the node's whole sub-tree (deepest first) and each
+    // node's attribute go too; without, only the node: its children lose
+    // their parent and its attribute stays with the manager, detached.
+    // False ("Object not found") when the node is not held; false when any
+    // node or attribute of the sub-tree was not held; a node not held is
+    // left with its own sub-tree.
+    [[nodiscard]] virtual bool DestroyNode(YMoxNode* node, bool recursive);
     // An attribute still held by a node is detached from it first.
     [[nodiscard]] virtual bool DestroyNodeAttribute(YMoxNodeAttribute* attribute);
     [[nodiscard]] virtual bool DestroyCluster(YMoxCluster* cluster);
@@ -128,6 +139,7 @@ public:
     virtual void DestroyAllObjects();
 
     // --- creation: the new object, or null (nothing appended) ---------------
+    YMoxNode* CreateNode(const char* name);            // "Model::" + name
     YMoxNodeAttribute* CreateMesh();
     YMoxNodeAttribute* CreatePatch();
     YMoxNodeAttribute* CreateNurb();
@@ -196,12 +208,15 @@ private:
     // The same for node attributes, detached first from a node holding one.
     template <class T>
     bool DestroyAttributeIn(List<T, YMoxNodeAttribute>& list, const T* attribute);
+    // Takes one node out of the list, detaches and destroys its attribute
+    // when asked, and deletes it; false when it is not held.
+    bool DestroyOneNode(YMoxNode* node, bool withAttribute);
     // Empties a list, front first, the way its destroyer would.
     template <class T, class Base>
     void DestroyEvery(List<T, Base>& list);
 
     // Owned lists, in the order DestroyAllObjects empties them (scenes
-    // first). Scenes, nodes and generic nodes are made by their creation
+    // first). Scenes and generic nodes are made by their creation
     // operations once their classes exist.
     List<YMoxScene, YMoxScene> mScenes;
     List<YMoxNodeAttribute, YMoxNodeAttribute> mNodeAttributes;

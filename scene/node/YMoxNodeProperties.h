@@ -170,6 +170,14 @@ public:
 
     YMoxNode* GetNode() const { return mNode; }
 
+    // The connection hook (YMoxNodePropertiesHook.cpp): a node property set
+    // asking to become a source of this set is refused when the connection
+    // would close a cycle of nodes, with code 6 on this set's node.
+    bool ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
+                               int connectionType, YPlug* extra) override;
+    // Passes the value on to the owner node's channel defaults.
+    void UserPropertyChanged(YMoxUserProperty* userProperty) override;
+
     // The pivot set of an index (EMoxPivotSetIndex), or null outside 0 .. 1.
     YMoxPivotSet* GetPivotSet(int index);
     const YMoxPivotSet* GetPivotSet(int index) const;

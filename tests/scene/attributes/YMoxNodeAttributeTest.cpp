@@ -8,6 +8,7 @@
 #include "scene/YMoxTakeNodeContainer.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/node/YMoxNode.h"
 
 namespace {
 
@@ -126,20 +127,27 @@ TEST_F(YMoxNodeAttributeTest, ManagerDetachesAnAttachedAttributeBeforeDeletingIt
     GetObjectFactories().shape = {
         [](YMoxObjectManager* m) { return reinterpret_cast<YMoxShape*>(static_cast<YMoxNodeAttribute*>(new HookedAttribute(m))); },
         [](YMoxShape* s) { return reinterpret_cast<YMoxNodeAttribute*>(s); }};
-    StandInNode node;
+    // A real node: the manager detaches through the node that holds it.
+    YMoxNodeAttribute::SetNodeTakeNodesAccess([](YMoxNode* n) -> YMoxTakeNodeContainer* { return n; });
     for (int round = 0; round < 4; ++round) {
+        YMoxNode* node = manager.CreateNode("Node");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->AddTakeNode("Walk"), nullptr);
+        ASSERT_NE(node->AddTakeNode("Run"), nullptr);
         Log().clear();
         YMoxShape* shape = round >= 2 ? manager.CreateShape() : nullptr;
         YMoxNodeAttribute* attribute = shape ? reinterpret_cast<YMoxNodeAttribute*>(shape) : manager.CreateMesh();
         ASSERT_NE(attribute, nullptr);
         EXPECT_EQ(attribute->GetManager(), &manager);
-        attribute->ConnectToNode(node.AsNode());
+        ASSERT_EQ(node->SetNodeAttribute(attribute), nullptr);
         if (round == 0)
             ASSERT_TRUE(manager.DestroyNodeAttribute(attribute));
         else if (round == 2)
             ASSERT_TRUE(manager.DestroyShape(shape));
         else
             manager.DestroyAllObjects();
+        if (round % 2 == 0)
+            EXPECT_EQ(node->GetNodeAttribute(), nullptr);
         const std::vector<std::string> expected{"added Default",   "added Walk",   "added Run", "removed Default",
                                                 "removed Walk",    "removed Run",  "delete"};
         EXPECT_EQ(Log(), expected) << round;

@@ -1,0 +1,278 @@
+// The node: the element of the scene graph.
+//
+// YMoxNode is a named scene object (kind 1, prefix "Model::") that owns its
+// property set (YMoxNodeProperties) and its limits, may carry one node
+// attribute saying what it is (null, marker, skeleton, mesh, camera, ...),
+// and sits in a tree of nodes. As a take-node container it owns one take
+// node per take, the first "Default"; every take node holds the channels
+// "Transform" ("T", "R", "S", each "X", "Y", "Z") and "Visibility", bound to
+// the node's animatable properties on the default take.
+//
+// Parent, children and the look-at and up-vector targets are not pointers:
+// they are connections of the property sets. The children are the sources
+// of the set that are node property sets, in connection order; the parent is
+// the first such destination. Connections to other kinds of objects do not
+// disturb the tree. The set's connection hook refuses any connection that
+// would close a cycle (code 6 on the would-be parent).
+//
+// Nodes are made, owned and deleted by the object manager; the node borrows
+// its attribute (the manager owns attributes) and its scene registry. Every
+// walk over a sub-tree uses an explicit stack, so any depth is safe. One
+// thread at a time; not copyable.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/YError.h"
+#include "kernel/YVector.h"
+#include "object/YPlug.h"
+#include "scene/YMoxTakeNodeContainer.h"
+
+class YMoxCharacterSlots;
+class YMoxNodeAttribute;
+class YMoxNodeLimits;
+class YMoxNodeProperties;
+class YMoxSceneRegistry;
+
+class YMoxNode : public YMoxTakeNodeContainer {
+public:
+    // Codes of the node's error holder.
+    enum EError : int {
+        eTakeNodeError = 0,
+        eNodeNameClash = 1,
+        eMaterialNameClash = 2,
+        eTextureNameClash = 3,
+        eVideoNameClash = 4,
+        eNotAChild = 5,
+        eCyclicGraph = 6,
+        eIndexOutOfRange = 7,
+    };
+
+    // Made by the object manager with the prefixed name: property set,
+    // limits, transform reset, default take with its channels, visible,
+    // shading 3, a user property for every property.
+    YMoxNode(YMoxObjectManager* manager, const char* name);
+    // Empties the character slots pointing at the node, deletes the limits,
+    // releases the property set (every connection cut).
+    ~YMoxNode() override;
+
+    // --- operations of the object base ----------------------------------------------
+    // The property set's destroy operation: every connection cut.
+    void Destroy() override;
+    int GetObjectKind() const override { return eMoxKindNode; }
+    YMoxPropertyHandler* GetProperties() override;
+    // Every property of the set in list order, then the attribute's.
+    void GetAnimatableProperties(std::vector<YProperty*>& properties) override;
+    // The attribute's type name, or "Null" without one.
+    YString GetTypeName() const override;
+    // A copy of the attribute's flags, or the one entry "Null" (user value 0).
+    YStringList GetTypeFlags() const override;
+
+    // --- operations of the take-node container ----------------------------------------
+    // Invalidate the take matrix caches, then select (even when it fails).
+    [[nodiscard]] bool SetCurrentTakeNodeByName(const char* name) override;
+    [[nodiscard]] bool SetCurrentTakeNodeByIndex(int index) override;
+    // Widens start and stop by the key range of the sub-tree's current
+    // takes; false, both unchanged, when no node of it has a key.
+    [[nodiscard]] bool GetAnimationInterval(YTime& start, YTime& stop) override;
+    // The transform and visibility channels (bound on "Default"), the
+    // channels of the other animatable properties, then the attribute's.
+    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
+    // A user property made by the manager wrapping the property.
+    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
+
+    // --- tree ---------------------------------------------------------------------------
+    // Makes node a child of this node, moving it from its old parent. False,
+    // nothing changed, for null, when the connection would close a cycle
+    // (code 6 here) or when either set refuses it.
+    [[nodiscard]] bool AddChild(YMoxNode* node);
+    // Disconnects node from this node; returns node in every case.
+    YMoxNode* RemoveChild(YMoxNode* node);
+    YMoxNode* GetParent() const;
+    // Children, or with recursive every descendant.
+    int GetChildCount(bool recursive = false) const;
+    // The child at index; null outside 0 .. count - 1.
+    YMoxNode* GetChild(int index) const;
+    // The first child (with recursive: descendant, depth first, pre-order)
+    // whose current (or initial) name is BuildPrefixedName("Model::", name).
+    YMoxNode* FindChild(const char* name, bool recursive = true, bool byInitialName = false) const;
+    // Whether node is this node or one of its ancestors.
+    bool IsSelfOrAncestor(const YMoxNode* node) const;
+    // Whether making child a child of this node would close a cycle: child
+    // is this node or one of its ancestors. Costs at most twice the smaller
+    // of this node's depth and the size of child's sub-tree.
+    bool WouldCloseCycle(const YMoxNode* child) const;
+
+    // --- targets ---------------------------------------------------------------------------
+    // The node becomes the target, replacing an earlier one. False for null,
+    // and when the connection is refused (the earlier target then stays).
+    [[nodiscard]] bool SetLookAtNode(YMoxNode* node);
+    YMoxNode* GetLookAtNode() const;
+    [[nodiscard]] bool SetUpVectorNode(YMoxNode* node);
+    YMoxNode* GetUpVectorNode() const;
+    void SetPostTargetRotation(const YVector4& rotation) { mPostTargetRotation = rotation; }
+    YVector4 GetPostTargetRotation() const { return mPostTargetRotation; }
+    void SetUpTargetRotation(const YVector4& rotation) { mUpTargetRotation = rotation; }
+    YVector4 GetUpTargetRotation() const { return mUpTargetRotation; }
+
+    // --- attribute -------------------------------------------------------------------------
+    // Sets the attribute (taking it from a node that held it) and returns
+    // the one it replaced, which the caller destroys through the manager;
+    // null, nothing changed, when it is the current one.
+    YMoxNodeAttribute* SetNodeAttribute(YMoxNodeAttribute* attribute);
+    YMoxNodeAttribute* GetNodeAttribute() const { return mAttribute; }
+    // The attribute when its type matches, else null.
+    YMoxNodeAttribute* GetNull() const;
+    YMoxNodeAttribute* GetMarker() const;
+    YMoxNodeAttribute* GetSkeleton() const;
+    // Mesh, nurb or patch.
+    YMoxNodeAttribute* GetGeometry() const;
+    YMoxNodeAttribute* GetMesh() const;
+    YMoxNodeAttribute* GetNurb() const;
+    YMoxNodeAttribute* GetPatch() const;
+    YMoxNodeAttribute* GetCamera() const;
+    YMoxNodeAttribute* GetCameraSwitcher() const;
+    YMoxNodeAttribute* GetLight() const;
+    YMoxNodeAttribute* GetOptical() const;
+
+    // Marker type of a marker attribute, answered by the marker class once
+    // it exists; until then no attribute reports one (0).
+    using MarkerTypeAccess = int (*)(const YMoxNodeAttribute* marker);
+    static void SetMarkerTypeAccess(MarkerTypeAccess access);
+
+    // --- visibility and display -------------------------------------------------------------
+    // "Show" through its value setter, "Visibility" 1.0 or 0.0.
+    void SetVisibility(bool visible);
+    // "Visibility" is not 0.0 ("Show" is not read).
+    bool GetVisibility() const;
+    // The user property "Visibility"; nothing, or 1.0, without it.
+    void SetVisibilityValue(double value);
+    double GetVisibilityValue() const;
+    void SetShadingMode(int mode) { mShadingMode = mode; }
+    int GetShadingMode() const { return mShadingMode; }
+    void SetMultiLayer(bool flag) { mMultiLayer = flag; }
+    bool GetMultiLayer() const { return mMultiLayer; }
+    void SetMultiTake(bool flag) { mMultiTake = flag ? 1 : 0; }
+    bool GetMultiTake() const { return mMultiTake != 0; }
+    // 0 off, 1 on counter-clockwise, 2 on clockwise.
+    void SetCullingMode(int mode) { mCullingMode = mode; }
+    int GetCullingMode() const { return mCullingMode; }
+
+    // --- transform properties ----------------------------------------------------------------
+    // Through the user properties: the setters also write the default and
+    // current take's channel defaults; the getters leave the output alone
+    // without the user property.
+    void SetLclTranslation(const YVector4& v);
+    YVector4& GetLclTranslation(YVector4& v) const;
+    void SetLclRotation(const YVector4& v);
+    YVector4& GetLclRotation(YVector4& v) const;
+    void SetLclScaling(const YVector4& v);
+    YVector4& GetLclScaling(YVector4& v) const;
+    // Direct writes and reads of the values, without events.
+    void SetRotationActiveValue(bool flag);
+    void SetInheritType(int type);
+    int& GetInheritType(int& type) const;
+    // The transform rows and both pivot sets to their defaults.
+    void ResetTransformProperties();
+    YMoxNodeLimits& GetLimits() { return *mLimits; }
+    YMoxNodeProperties* GetNodeProperties() const { return mProperties.get(); }
+
+    // --- takes ---------------------------------------------------------------------------
+    // Widens start and stop by the key range of the current take of this
+    // node and of every descendant; true when any of them has a key.
+    bool GetSubTreeAnimationInterval(YTime& start, YTime& stop);
+    // Grows each time the take matrix caches are invalidated; the transform
+    // evaluation keeps the stamp its caches were filled at.
+    uint32_t GetTakeCacheStamp() const { return mTakeCacheStamp; }
+    // Grows each time the evaluation matrices' stamps are reset.
+    uint32_t GetEvaluationStamp() const { return mEvaluationStamp; }
+
+    // --- copying, child names, selection -----------------------------------------------------
+    // Copies another node's targets, attribute, display, pivots, limits,
+    // culling and takes into this one; returns this node.
+    YMoxNode* CopyNode(YMoxNode* other);
+    void AddChildName(const char* text);
+    // Null outside the list.
+    const char* GetChildName(int index) const;
+    int GetChildNameCount() const { return static_cast<int>(mChildNames.size()); }
+    void SetSelected(bool selected, bool recursive = false);
+    bool IsSelected(bool recursive = false) const;
+
+    // --- scene registry ---------------------------------------------------------------------
+    // The registry the node is attached to, or null. Attaching a sub-tree to
+    // a registry, and the connection hook's attaching and detaching of
+    // children, come with the scene registry.
+    YMoxSceneRegistry* GetSceneRegistry() const { return mSceneRegistry; }
+
+    // --- character references ------------------------------------------------------------------
+    // Appends a record; its position.
+    int AddCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex);
+    // The first equal record; -1 for none or a null owner.
+    int FindCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex) const;
+    // Removes the first equal record; its position or -1.
+    int RemoveCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex);
+    int GetCharacterReferenceCount() const { return static_cast<int>(mCharacterReferences.size()); }
+    // False out of range or with a missing output.
+    bool GetCharacterReference(int position, YMoxCharacterSlots** owner, int* kind, int* index,
+                               int* subIndex) const;
+
+    // --- errors ----------------------------------------------------------------------------------
+    YError& GetError() { return mError; }
+    int GetLastErrorID() const { return mError.GetLastErrorID(); }
+    const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
+
+    // The node owning a node property set, or null for any other plug.
+    static YMoxNode* FromPlug(YPlug* plug);
+
+private:
+    struct CharacterReference {
+        YMoxCharacterSlots* owner; // borrowed: the character outlives its references
+        int32_t kind;
+        int32_t index;
+        int32_t subIndex;
+        bool operator==(const CharacterReference& other) const
+        {
+            return owner == other.owner && kind == other.kind && index == other.index && subIndex == other.subIndex;
+        }
+    };
+
+    // The set's view of its connections to node property sets; null when
+    // memory ran out.
+    YPlug* TreePlug() const;
+    // The first source of a target list property, as a node.
+    YMoxNode* GetTarget(const char* propertyName) const;
+    // Connects the node as the list property's only source.
+    bool SetTarget(const char* propertyName, YMoxNode* node);
+    YMoxNodeAttribute* AttributeOfType(int type) const;
+    // "MultiLayer" and "MultiTake" from the attribute.
+    void UpdateFlagsFromAttribute();
+    void InvalidateTakeMatrixCaches() { ++mTakeCacheStamp; }
+    // CopyNode's steps.
+    void CopyAttributeFrom(const YMoxNode* other);
+    void CopyPivotsFrom(const YMoxNode* other);
+    void CopyLimitsFrom(const YMoxNode* other);
+    // CreateTakeNodeChannels' steps.
+    void AddTransformChannels(YMoxTakeNode* takeNode, bool bind);
+    void AddVisibilityChannel(YMoxTakeNode* takeNode, bool bind);
+    void SetUserVector(const char* name, const YVector4& v);
+    YVector4& GetUserVector(const char* name, YVector4& v) const;
+
+    YPlugPtr<YMoxNodeProperties> mProperties;
+    std::vector<YString> mChildNames;
+    YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
+    YVector4 mPostTargetRotation{0.0, 0.0, 0.0, 0.0};
+    YVector4 mUpTargetRotation{0.0, 0.0, 0.0, 0.0};
+    YMoxNodeAttribute* mAttribute = nullptr; // borrowed: the manager owns it
+    int32_t mShadingMode = 3;
+    bool mMultiLayer = false;
+    int32_t mMultiTake = 1;
+    uint32_t mTakeCacheStamp = 0;
+    uint32_t mEvaluationStamp = 0;
+    std::unique_ptr<YMoxNodeLimits> mLimits;
+    bool mSelected = false;
+    std::vector<CharacterReference> mCharacterReferences;
+    YError mError;
+    int32_t mCullingMode = 0;
+};

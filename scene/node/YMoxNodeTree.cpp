@@ -1,0 +1,259 @@
+// The node's tree and targets: connections of the property sets read
+// through the set's view filtered to node property sets, so that a child or
+// the parent is found by index without a scan. Sub-tree walks keep their own
+// stack.
+#include <unordered_set>
+#include <vector>
+
+#include "object/YClassId.h"
+#include "object/YPlugFilter.h"
+#include "object/YProperty.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
+
+namespace {
+
+// Names of the target lists.
+constexpr const char* kLookAtProperty = "LookAtProperty";
+constexpr const char* kUpVectorProperty = "UpVectorProperty";
+constexpr const char* kNodePrefix = "Model::";
+
+// Walks a sub-tree depth first in pre-order from its root, without
+// recursion; Visit answers true to stop.
+template <class Visit>
+bool WalkSubTree(const YMoxNode* root, Visit visit)
+{
+    // Each entry: a node and the index of its next child to enter.
+    std::vector<std::pair<const YMoxNode*, int>> stack;
+    if (visit(root))
+        return true;
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+        auto& [node, next] = stack.back();
+        YMoxNode* child = next < node->GetChildCount() ? node->GetChild(next) : nullptr;
+        if (next >= node->GetChildCount()) {
+            stack.pop_back();
+            continue;
+        }
+        ++next;
+        if (!child)
+            continue;
+        if (visit(child))
+            return true;
+        stack.emplace_back(child, 0);
+    }
+    return false;
+}
+
+// A pre-order walk of a sub-tree that hands out one node per step.
+class SubTreeCursor {
+public:
+    explicit SubTreeCursor(const YMoxNode* root) : mNext(root) {}
+    // The next node, or null at the end.
+    const YMoxNode* Next()
+    {
+        const YMoxNode* node = mNext;
+        if (node)
+            mStack.emplace_back(node, 0);
+        mNext = nullptr;
+        while (!mNext && !mStack.empty()) {
+            auto& [top, next] = mStack.back();
+            if (next >= top->GetChildCount())
+                mStack.pop_back();
+            else
+                mNext = top->GetChild(next++);
+        }
+        return node;
+    }
+
+private:
+    const YMoxNode* mNext;
+    std::vector<std::pair<const YMoxNode*, int>> mStack;
+};
+
+// A walk over a node and all of its ancestors, each once, through every
+// parent a node has (a set joined straight to several parents has more than
+// one), handing out one node per step.
+class AncestorCursor {
+public:
+    explicit AncestorCursor(const YMoxNode* start) : mPending{start}, mSeen{start} {}
+    // The next node, or null at the end.
+    const YMoxNode* Next()
+    {
+        if (mPending.empty())
+            return nullptr;
+        const YMoxNode* node = mPending.back();
+        mPending.pop_back();
+        const YPlug* sets = node->GetNodeProperties();
+        for (int i = 0; sets && i < sets->GetDstCount(); ++i) {
+            const YMoxNode* parent = YMoxNode::FromPlug(sets->GetDst(i));
+            if (parent && mSeen.insert(parent).second)
+                mPending.push_back(parent);
+        }
+        return node;
+    }
+
+private:
+    std::vector<const YMoxNode*> mPending;
+    std::unordered_set<const YMoxNode*> mSeen;
+};
+
+} // namespace
+
+bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
+{
+    // Walks up from this node through every ancestor and down through
+    // child's sub-tree in step, stopping when either walk ends: a cycle
+    // shows in both.
+    AncestorCursor up(this);
+    SubTreeCursor down(child);
+    const YMoxNode* above = up.Next();
+    const YMoxNode* below = down.Next();
+    while (above && below) {
+        if (above == child || below == this)
+            return true;
+        above = up.Next();
+        below = down.Next();
+    }
+    return false;
+}
+
+YPlug* YMoxNode::TreePlug() const
+{
+    YPlugFilter* filter = YClassId::GetFilter(YMoxNodeProperties::StaticClassId());
+    return mProperties && filter ? mProperties->GetOrCreateChild(filter) : nullptr;
+}
+
+// --- tree -----------------------------------------------------------------------------
+
+bool YMoxNode::IsSelfOrAncestor(const YMoxNode* node) const
+{
+    for (const YMoxNode* up = this; up; up = up->GetParent())
+        if (up == node)
+            return true;
+    return false;
+}
+
+bool YMoxNode::AddChild(YMoxNode* node)
+{
+    if (!node)
+        return false;
+    YMoxNodeProperties* childSet = node->mProperties.get();
+    // Every refusal is heard before the node leaves its old parent, so that
+    // a refused move leaves it where it was. The set's hook refuses cycles.
+    if (!mProperties->RequestSource(childSet) || !childSet->RequestDestination(mProperties.get()))
+        return false;
+    if (YMoxNode* oldParent = node->GetParent())
+        oldParent->RemoveChild(node);
+    return mProperties->ConnectSrc(childSet, 0);
+}
+
+YMoxNode* YMoxNode::RemoveChild(YMoxNode* node)
+{
+    if (node)
+        (void)mProperties->DisconnectSrc(node->mProperties.get());
+    return node;
+}
+
+YMoxNode* YMoxNode::GetParent() const
+{
+    YPlug* tree = TreePlug();
+    if (!tree)
+        return nullptr;
+    for (int i = 0; i < tree->GetDstCount(); ++i)
+        if (YMoxNode* parent = FromPlug(tree->GetDst(i)))
+            return parent;
+    return nullptr;
+}
+
+YMoxNode* YMoxNode::GetChild(int index) const
+{
+    YPlug* tree = TreePlug();
+    return tree ? FromPlug(tree->GetSrc(index)) : nullptr;
+}
+
+int YMoxNode::GetChildCount(bool recursive) const
+{
+    YPlug* tree = TreePlug();
+    if (!recursive)
+        return tree ? tree->GetSrcCount() : 0;
+    int count = -1; // the walk visits this node too
+    WalkSubTree(this, [&count](const YMoxNode*) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+YMoxNode* YMoxNode::FindChild(const char* name, bool recursive, bool byInitialName) const
+{
+    const YString wanted = BuildPrefixedName(kNodePrefix, name);
+    auto matches = [&](const YMoxNode* node) {
+        return (byInitialName ? node->GetInitialName() : node->GetName()) == wanted;
+    };
+    if (!recursive) {
+        for (int i = 0; i < GetChildCount(); ++i)
+            if (YMoxNode* child = GetChild(i); child && matches(child))
+                return child;
+        return nullptr;
+    }
+    const YMoxNode* found = nullptr;
+    WalkSubTree(this, [&](const YMoxNode* node) {
+        if (node != this && matches(node))
+            found = node;
+        return found != nullptr;
+    });
+    return const_cast<YMoxNode*>(found);
+}
+
+// --- selection --------------------------------------------------------------------------
+
+void YMoxNode::SetSelected(bool selected, bool recursive)
+{
+    if (!recursive) {
+        mSelected = selected;
+        return;
+    }
+    WalkSubTree(this, [selected](const YMoxNode* node) {
+        const_cast<YMoxNode*>(node)->mSelected = selected;
+        return false;
+    });
+}
+
+bool YMoxNode::IsSelected(bool recursive) const
+{
+    if (!recursive)
+        return mSelected;
+    return WalkSubTree(this, [](const YMoxNode* node) { return node->mSelected; });
+}
+
+// --- targets ------------------------------------------------------------------------------
+
+YMoxNode* YMoxNode::GetTarget(const char* propertyName) const
+{
+    YProperty* list = mProperties->FindProperty(propertyName);
+    return list ? FromPlug(list->GetSrc(0)) : nullptr;
+}
+
+bool YMoxNode::SetTarget(const char* propertyName, YMoxNode* node)
+{
+    if (!node)
+        return false;
+    YProperty* list = mProperties->FindProperty(propertyName);
+    if (!list)
+        return false;
+    YMoxNodeProperties* targetSet = node->mProperties.get();
+    if (list->IsConnectedSrc(targetSet) && GetTarget(propertyName) == node)
+        return true;
+    if (!list->RequestSource(targetSet) || !targetSet->RequestDestination(list))
+        return false;
+    // One target at a time: the new one replaces any earlier one.
+    if (!list->DisconnectAllSrc())
+        return false;
+    return list->ConnectSrc(targetSet, 0);
+}
+
+bool YMoxNode::SetLookAtNode(YMoxNode* node) { return SetTarget(kLookAtProperty, node); }
+YMoxNode* YMoxNode::GetLookAtNode() const { return GetTarget(kLookAtProperty); }
+bool YMoxNode::SetUpVectorNode(YMoxNode* node) { return SetTarget(kUpVectorProperty, node); }
+YMoxNode* YMoxNode::GetUpVectorNode() const { return GetTarget(kUpVectorProperty); }

@@ -1,0 +1,563 @@
+// Nodes: a new node's state, the tree and its refusals, targets, the
+// attribute and its flags, the channels of every take, key ranges over a
+// sub-tree, copying, character references, and trees that are deep, wide
+// and torn down by the manager.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "object/YHandleTable.h"
+#include "object/YMoxUserProperty.h"
+#include "object/YProperty.h"
+#include "scene/YMoxCharacterSlots.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeLimits.h"
+#include "scene/node/YMoxNodeProperties.h"
+
+namespace {
+
+using namespace scenetest;
+
+class YMoxNodeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FillFactoryRecords();
+        Log().clear();
+        LiveCount() = 0;
+    }
+    void TearDown() override { ClearFactoryRecords(); }
+
+    YMoxNode* Node(const char* name)
+    {
+        YMoxNode* node = manager.CreateNode(name);
+        EXPECT_NE(node, nullptr);
+        return node;
+    }
+
+    YMoxObjectManager manager;
+};
+
+std::vector<std::string> ChildNames(const YMoxNode* node)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        names.emplace_back(node->GetChild(i)->GetName().Buffer());
+    return names;
+}
+
+TEST_F(YMoxNodeTest, NewNodeIsAVisibleRootWithTheDefaultTake)
+{
+    YMoxNode* node = Node("Cube");
+    EXPECT_STREQ(node->GetName().Buffer(), "Model::Cube");
+    EXPECT_EQ(manager.FindNode("Cube", 0), node);
+    EXPECT_EQ(node->GetParent(), nullptr);
+    EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_EQ(node->GetChild(0), nullptr);
+    EXPECT_TRUE(node->GetVisibility());
+    EXPECT_TRUE(node->GetNodeProperties()->GetShow());
+    EXPECT_DOUBLE_EQ(node->GetVisibilityValue(), 1.0);
+    EXPECT_EQ(node->GetShadingMode(), 3);
+    EXPECT_TRUE(node->GetMultiTake());
+    EXPECT_FALSE(node->GetMultiLayer());
+    ASSERT_EQ(node->GetTakeNodeCount(), 1);
+    EXPECT_STREQ(node->GetTakeNodeName(0), "Default");
+    EXPECT_STREQ(node->GetTypeName().Buffer(), "Null");
+    const YStringList flags = node->GetTypeFlags();
+    ASSERT_EQ(flags.GetCount(), 1);
+    EXPECT_STREQ(flags.GetStringAt(0), "Null");
+    EXPECT_EQ(node->GetProperties()->GetPropertyCount(), node->GetUserPropertyCount());
+}
+
+TEST_F(YMoxNodeTest, AddChildMovesANodeAndCountsDescendants)
+{
+    YMoxNode* root = Node("Root");
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    YMoxNode* other = Node("Other");
+    ASSERT_TRUE(root->AddChild(a));
+    ASSERT_TRUE(root->AddChild(b));
+    for (const char* name : {"A1", "A2", "A3"})
+        ASSERT_TRUE(a->AddChild(Node(name)));
+    EXPECT_EQ(root->GetChildCount(true), 5);
+    EXPECT_EQ(root->GetChildCount(false), 2);
+    EXPECT_EQ(a->GetParent(), root);
+
+    ASSERT_TRUE(other->AddChild(a));
+    EXPECT_EQ(a->GetParent(), other);
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Model::B"}));
+    EXPECT_EQ(other->GetChildCount(true), 4);
+    EXPECT_EQ(root->RemoveChild(b), b);
+    EXPECT_EQ(b->GetParent(), nullptr);
+    EXPECT_EQ(root->RemoveChild(nullptr), nullptr);
+    EXPECT_FALSE(root->AddChild(nullptr));
+}
+
+// Other objects connected to the set are not children.
+TEST_F(YMoxNodeTest, OnlyNodePropertySetsCountAsChildren)
+{
+    YMoxNode* root = Node("Root");
+    YMoxPropertyHandler stranger;
+    ASSERT_TRUE(root->GetProperties()->ConnectSrc(&stranger));
+    ASSERT_TRUE(root->AddChild(Node("Child")));
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"Model::Child"}));
+    stranger.DisconnectAll();
+}
+
+TEST_F(YMoxNodeTest, FindChildBuildsTheNodeNameAndSearchesDepthFirst)
+{
+    YMoxNode* root = Node("Root");
+    YMoxNode* a = Node("A");
+    YMoxNode* deep = Node("Twin");
+    YMoxNode* later = Node("Twin");
+    ASSERT_TRUE(root->AddChild(a));
+    ASSERT_TRUE(a->AddChild(deep));
+    ASSERT_TRUE(root->AddChild(later));
+    YMoxNode* unnamed = Node("");
+    ASSERT_TRUE(later->AddChild(unnamed));
+    a->SetName("Renamed");
+
+    struct Case {
+        const char* name;
+        bool recursive;
+        bool byInitialName;
+        YMoxNode* expected;
+    };
+    const Case cases[] = {
+        {"Twin", true, false, deep},         // pre-order: A's sub-tree before the later child
+        {"Twin", false, false, later},       // children only
+        {"Model::Twin", true, false, deep},  // prefix kept
+        {"Other::Twin", true, false, deep},  // any prefix replaced
+        {"Renamed", false, false, a},        // current name
+        {"A", false, false, nullptr},
+        {"Model::A", false, true, a},        // initial name
+        {"", true, false, unnamed},          // empty: "Model::Name"
+        {"Missing", true, false, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(root->FindChild(c.name, c.recursive, c.byInitialName), c.expected) << c.name;
+    EXPECT_EQ(deep->FindChild("Twin"), nullptr);
+}
+
+// A refused move changes nothing: the node stays with its old parent.
+TEST_F(YMoxNodeTest, AddChildRefusesCyclesAndKeepsTheOldParent)
+{
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    YMoxNode* c = Node("C");
+    ASSERT_TRUE(a->AddChild(b));
+    ASSERT_TRUE(b->AddChild(c));
+    struct Case {
+        YMoxNode* parent;
+        YMoxNode* child;
+    };
+    const Case cases[] = {{a, a}, {c, b}, {c, a}, {b, a}};
+    for (const Case& k : cases) {
+        YMoxNode* oldParent = k.child->GetParent();
+        k.parent->GetError().ClearLastError();
+        EXPECT_FALSE(k.parent->AddChild(k.child)) << k.parent->GetName().Buffer();
+        EXPECT_EQ(k.parent->GetLastErrorID(), YMoxNode::eCyclicGraph);
+        EXPECT_STREQ(k.parent->GetLastErrorString(),
+                     "Operation with a target of the entity would generate a cyclic graph");
+        EXPECT_EQ(k.child->GetParent(), oldParent);
+    }
+    EXPECT_EQ(a->GetChildCount(true), 2);
+    // A direct connection of the sets is refused the same way.
+    EXPECT_FALSE(c->GetProperties()->ConnectSrc(a->GetProperties()));
+    EXPECT_EQ(a->GetParent(), nullptr);
+}
+
+// A node joined to a second parent straight through the sets still has
+// that parent looked at: making its far ancestor its child is refused.
+TEST_F(YMoxNodeTest, AddChildRefusesACycleThroughASecondParent)
+{
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    ASSERT_TRUE(a->AddChild(b));
+    YMoxNode* top = Node("Top");
+    YMoxNode* last = top;
+    for (int i = 0; i < 4; ++i) {
+        YMoxNode* next = Node("Link");
+        ASSERT_TRUE(last->AddChild(next));
+        last = next;
+    }
+    ASSERT_TRUE(last->GetProperties()->ConnectSrc(b->GetProperties()));
+    ASSERT_EQ(b->GetParent(), a);
+
+    EXPECT_FALSE(b->AddChild(top));
+    EXPECT_EQ(b->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_EQ(b->GetChildCount(), 0);
+}
+
+TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
+{
+    YMoxNode* node = Node("Camera");
+    YMoxNode* first = Node("First");
+    YMoxNode* second = Node("Second");
+    YMoxNode* up = Node("Up");
+    EXPECT_FALSE(node->SetLookAtNode(nullptr));
+    EXPECT_EQ(node->GetLookAtNode(), nullptr);
+    ASSERT_TRUE(node->SetLookAtNode(first));
+    ASSERT_TRUE(node->SetLookAtNode(first));
+    ASSERT_TRUE(node->SetLookAtNode(second));
+    EXPECT_EQ(node->GetLookAtNode(), second);
+    EXPECT_EQ(first->GetProperties()->GetDstCount(), 0);
+    ASSERT_TRUE(node->SetUpVectorNode(up));
+    EXPECT_EQ(node->GetUpVectorNode(), up);
+    EXPECT_EQ(node->GetLookAtNode(), second);
+    // Targets are not children.
+    EXPECT_EQ(node->GetChildCount(), 0);
+}
+
+TEST_F(YMoxNodeTest, AttributeMovesBetweenNodesAndSetsTheTakeFlags)
+{
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    StandInAttribute light(&manager, eMoxAttributeLight);
+    StandInAttribute camera(&manager, eMoxAttributeCamera);
+    StandInAttribute mesh(&manager, eMoxAttributeMesh);
+
+    EXPECT_EQ(a->SetNodeAttribute(&light), nullptr);
+    EXPECT_FALSE(a->GetMultiTake());
+    EXPECT_EQ(a->GetLight(), &light);
+    EXPECT_EQ(a->GetCamera(), nullptr);
+    EXPECT_EQ(a->SetNodeAttribute(&light), nullptr); // the same: nothing
+    EXPECT_EQ(light.GetNode(), a);
+
+    EXPECT_EQ(b->SetNodeAttribute(&light), nullptr);
+    EXPECT_EQ(a->GetNodeAttribute(), nullptr);
+    EXPECT_TRUE(a->GetMultiTake());
+    EXPECT_EQ(light.GetNode(), b);
+
+    EXPECT_EQ(b->SetNodeAttribute(&mesh), &light);
+    EXPECT_EQ(light.GetNode(), nullptr);
+    EXPECT_TRUE(b->GetMultiTake());
+    EXPECT_EQ(b->GetGeometry(), &mesh);
+    EXPECT_EQ(b->GetMesh(), &mesh);
+    EXPECT_EQ(b->SetNodeAttribute(&camera), &mesh);
+    EXPECT_FALSE(b->GetMultiTake());
+    EXPECT_EQ(b->GetGeometry(), nullptr);
+    EXPECT_EQ(b->SetNodeAttribute(nullptr), &camera);
+}
+
+// No node keeps an attribute the manager destroyed, and no attribute names
+// a destroyed node.
+TEST_F(YMoxNodeTest, DestroyingAttributesOrNodesDetachesThemFirst)
+{
+    YMoxNode* node = Node("Holder");
+    YMoxNodeAttribute* mesh = manager.CreateMesh();
+    ASSERT_EQ(node->SetNodeAttribute(mesh), nullptr);
+    ASSERT_TRUE(manager.DestroyNodeAttribute(mesh));
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+
+    YMoxNodeAttribute* kept = manager.CreateMesh();
+    ASSERT_EQ(node->SetNodeAttribute(kept), nullptr);
+    ASSERT_TRUE(manager.DestroyNode(node, false));
+    EXPECT_EQ(kept->GetNode(), nullptr);
+    EXPECT_EQ(LiveCount(), 1); // the attribute stays with the manager
+    EXPECT_FALSE(manager.DestroyNode(node, false));
+    EXPECT_EQ(manager.GetLastErrorID(), YMoxObjectManager::eObjectNotFound);
+}
+
+TEST_F(YMoxNodeTest, DestroyNodeRecursiveTakesTheSubTreeAndItsAttributes)
+{
+    YMoxNode* keep = Node("Keep");
+    YMoxNode* root = Node("Root");
+    YMoxNode* child = Node("Child");
+    ASSERT_TRUE(keep->AddChild(root));
+    ASSERT_TRUE(root->AddChild(child));
+    ASSERT_TRUE(child->AddChild(Node("Grandchild")));
+    ASSERT_EQ(child->SetNodeAttribute(manager.CreateMesh()), nullptr);
+    YMoxNode* orphan = Node("Orphan");
+    ASSERT_TRUE(root->AddChild(orphan));
+    ASSERT_TRUE(manager.DestroyNode(orphan, false));
+
+    ASSERT_TRUE(manager.DestroyNode(root, true));
+    EXPECT_EQ(manager.GetNodeCount(), 1);
+    EXPECT_EQ(keep->GetChildCount(), 0);
+    EXPECT_EQ(LiveCount(), 0);
+}
+
+// A node the manager does not hold ends the walk down its branch: it answers
+// false, and neither it nor its own sub-tree is touched.
+TEST_F(YMoxNodeTest, DestroyNodeRecursiveStopsAtANodeItDoesNotHold)
+{
+    YMoxObjectManager other;
+    YMoxNode* root = Node("Root");
+    YMoxNode* held = Node("Held");
+    YMoxNode* foreign = other.CreateNode("Foreign");
+    YMoxNode* below = Node("Below");
+    ASSERT_TRUE(root->AddChild(held));
+    ASSERT_TRUE(root->AddChild(foreign));
+    ASSERT_TRUE(foreign->AddChild(below));
+
+    EXPECT_FALSE(manager.DestroyNode(root, true));
+    EXPECT_EQ(manager.GetLastErrorID(), YMoxObjectManager::eObjectNotFound);
+    EXPECT_EQ(manager.GetNodeCount(), 1);
+    EXPECT_EQ(manager.GetNode(0), below);
+    EXPECT_EQ(foreign->GetParent(), nullptr);
+    EXPECT_EQ(below->GetParent(), foreign);
+    EXPECT_EQ(other.GetNodeCount(), 1);
+}
+
+// One table: every fixed channel of a take, its value, colour and kind.
+TEST_F(YMoxNodeTest, EveryTakeHoldsTheTransformAndVisibilityChannels)
+{
+    YMoxNode* node = Node("Channels");
+    node->SetLclTranslation(YVector4(1.0, 2.0, 3.0));
+    node->SetLclScaling(YVector4(4.0, 5.0, 6.0));
+    YMoxTakeNode* walk = node->AddTakeNode("Walk");
+    ASSERT_NE(walk, nullptr);
+    struct Row {
+        const char* path;
+        int layerKind;
+        float value;
+        float color[3];
+    };
+    const Row rows[] = {
+        {"Transform/T", 1, 0, {}},          {"Transform/T/X", 0, 1, {1, 0, 0}},
+        {"Transform/T/Y", 0, 2, {0, 1, 0}}, {"Transform/T/Z", 0, 3, {0, 0, 1}},
+        {"Transform/R", 2, 0, {}},          {"Transform/R/X", 0, 0, {1, 0, 0}},
+        {"Transform/S", 3, 0, {}},          {"Transform/S/Z", 0, 6, {0, 0, 1}},
+        {"Visibility", 1, 1, {0.75f, 0, 0}},
+    };
+    for (YMoxTakeNode* take : {node->GetDefaultTakeNode(), walk}) {
+        YFCurveNode* root = take->GetCurveNode();
+        ASSERT_EQ(root->GetChildCount(), 2);
+        EXPECT_STREQ(root->GetChild(0)->GetName(), "Transform");
+        EXPECT_STREQ(root->GetChild(1)->GetName(), "Visibility");
+        for (const Row& row : rows) {
+            YFCurveNode* channel = root->Find(row.path);
+            ASSERT_NE(channel, nullptr) << row.path;
+            EXPECT_EQ(channel->GetLayerType(), row.layerKind) << row.path;
+            if (YFCurve* curve = channel->GetFCurve()) {
+                EXPECT_FLOAT_EQ(curve->GetValue(), row.value) << row.path;
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_FLOAT_EQ(curve->GetColor()[i], row.color[i]) << row.path;
+            }
+        }
+    }
+    // Bound on the default take only.
+    YVector4 t;
+    walk->GetCurveNode()->Find("Transform/T/X")->GetFCurve()->SetValue(9.0f);
+    EXPECT_DOUBLE_EQ(node->GetLclTranslation(t).x, 1.0);
+    node->GetDefaultTakeNode()->GetCurveNode()->Find("Transform/T/X")->GetFCurve()->SetValue(7.0f);
+    EXPECT_DOUBLE_EQ(node->GetLclTranslation(t).x, 7.0);
+}
+
+TEST_F(YMoxNodeTest, TakeSelectionInvalidatesTheCachesEvenWhenItFails)
+{
+    YMoxNode* node = Node("Takes");
+    ASSERT_NE(node->AddTakeNode("Walk"), nullptr);
+    const uint32_t stamp = node->GetTakeCacheStamp();
+    EXPECT_TRUE(node->SetCurrentTakeNodeByName("Walk"));
+    EXPECT_FALSE(node->SetCurrentTakeNodeByName("Missing"));
+    EXPECT_EQ(node->GetLastErrorID(), YMoxNode::eTakeNodeError);
+    EXPECT_FALSE(node->SetCurrentTakeNodeByIndex(5));
+    EXPECT_EQ(node->GetTakeCacheStamp(), stamp + 3);
+}
+
+TEST_F(YMoxNodeTest, AnimationIntervalSpansTheKeysOfTheSubTree)
+{
+    YMoxNode* root = Node("Root");
+    YMoxNode* child = Node("Child");
+    ASSERT_TRUE(root->AddChild(child));
+    YTime start(20), stop(30);
+    EXPECT_FALSE(root->GetAnimationInterval(start, stop));
+    EXPECT_EQ(start, YTime(20));
+    EXPECT_EQ(stop, YTime(30));
+
+    YFCurve* curve = child->GetCurrentTakeNode()->GetCurveNode()->Find("Transform/R/Y")->GetFCurve();
+    ASSERT_GE(curve->KeyInsert(YTime(10)), 0);
+    ASSERT_GE(curve->KeyInsert(YTime(50)), 0);
+    EXPECT_TRUE(root->GetAnimationInterval(start, stop));
+    EXPECT_EQ(start, YTime(10));
+    EXPECT_EQ(stop, YTime(50));
+}
+
+TEST_F(YMoxNodeTest, CopyNodeTakesSettingsAndOwnLimits)
+{
+    YMoxNode* source = Node("Source");
+    YMoxNode* target = Node("Target");
+    YMoxNode* aim = Node("Aim");
+    ASSERT_TRUE(source->SetLookAtNode(aim));
+    source->SetShadingMode(5);
+    source->SetCullingMode(2);
+    source->SetVisibility(false);
+    source->GetLimits().rotation.SetMax(YVector4(1, 2, 3, 0));
+    source->GetLimits().SetRotationActive(true);
+    source->GetNodeProperties()->GetPivotSet(0)->rotationPivot = YVector4(4, 5, 6, 1);
+    ASSERT_NE(source->AddTakeNode("Run"), nullptr);
+    ASSERT_EQ(target->SetNodeAttribute(manager.CreateMesh()), nullptr);
+
+    EXPECT_EQ(target->CopyNode(nullptr), target);
+    EXPECT_EQ(target->CopyNode(target), target);
+    EXPECT_EQ(target->CopyNode(source), target);
+    EXPECT_EQ(target->GetLookAtNode(), aim);
+    EXPECT_EQ(target->GetShadingMode(), 5);
+    EXPECT_EQ(target->GetCullingMode(), 2);
+    EXPECT_FALSE(target->GetVisibility());
+    EXPECT_EQ(target->GetNodeAttribute(), nullptr); // the source has none
+    EXPECT_EQ(LiveCount(), 0);
+    EXPECT_EQ(target->GetTakeNodeCount(), 2);
+    EXPECT_TRUE(target->GetNodeProperties()->GetRotationActive());
+    EXPECT_DOUBLE_EQ(target->GetNodeProperties()->GetPivotSet(0)->rotationPivot.y, 5.0);
+    target->GetLimits().rotation.SetMax(YVector4(7, 7, 7, 0));
+    EXPECT_DOUBLE_EQ(source->GetLimits().rotation.GetMax().x, 1.0);
+}
+
+// Accessors of properties whose user property was removed fall back.
+TEST_F(YMoxNodeTest, AccessorsWithoutTheirUserPropertiesFallBack)
+{
+    YMoxNode* node = Node("Bare");
+    node->SetVisibilityValue(0.25);
+    EXPECT_DOUBLE_EQ(node->GetVisibilityValue(), 0.25);
+    for (const char* name : {"Visibility", "Lcl Translation"}) {
+        YMoxUserProperty* userProperty = node->FindUserProperty(name);
+        ASSERT_NE(userProperty, nullptr) << name;
+        node->RemoveUserProperty(userProperty);
+    }
+    EXPECT_EQ(node->GetProperties()->FindProperty("Visibility"), nullptr);
+    node->SetVisibilityValue(0.5);
+    EXPECT_DOUBLE_EQ(node->GetVisibilityValue(), 1.0);
+    node->SetVisibility(true);
+    EXPECT_FALSE(node->GetVisibility());
+    YVector4 unchanged(7.0, 8.0, 9.0, 1.0);
+    node->SetLclTranslation(YVector4(1.0, 1.0, 1.0));
+    EXPECT_DOUBLE_EQ(node->GetLclTranslation(unchanged).y, 8.0);
+}
+
+// Records the slots a destroyed node empties.
+class SlotLog : public YMoxCharacterSlots {
+public:
+    void ClearNodeSlot(int kind, int index, int subIndex) override
+    {
+        cleared.push_back(std::to_string(kind) + ":" + std::to_string(index) + ":" + std::to_string(subIndex));
+    }
+    std::vector<std::string> cleared;
+};
+
+TEST_F(YMoxNodeTest, CharacterReferencesAreRecordedAndClearedByTheDestructor)
+{
+    SlotLog character;
+    YMoxNode* node = Node("Hips");
+    EXPECT_EQ(node->AddCharacterReference(&character, 0, 4, 0), 0);
+    EXPECT_EQ(node->AddCharacterReference(&character, 3, 2, 1), 1);
+    EXPECT_EQ(node->AddCharacterReference(&character, 2, 7, 0), 2);
+    EXPECT_EQ(node->FindCharacterReference(&character, 3, 2, 1), 1);
+    EXPECT_EQ(node->FindCharacterReference(nullptr, 0, 4, 0), -1);
+    EXPECT_EQ(node->RemoveCharacterReference(&character, 2, 7, 0), 2);
+    EXPECT_EQ(node->RemoveCharacterReference(&character, 2, 7, 0), -1);
+    YMoxCharacterSlots* owner = nullptr;
+    int kind = -1, index = -1, subIndex = -1;
+    EXPECT_TRUE(node->GetCharacterReference(1, &owner, &kind, &index, &subIndex));
+    EXPECT_EQ(owner, &character);
+    EXPECT_EQ(kind * 100 + index * 10 + subIndex, 321);
+    EXPECT_FALSE(node->GetCharacterReference(2, &owner, &kind, &index, &subIndex));
+    EXPECT_FALSE(node->GetCharacterReference(0, &owner, nullptr, &index, &subIndex));
+
+    ASSERT_TRUE(manager.DestroyNode(node, false));
+    EXPECT_EQ(character.cleared, (std::vector<std::string>{"3:2:1", "0:4:0"}));
+}
+
+TEST_F(YMoxNodeTest, ChildNamesAndSelection)
+{
+    YMoxNode* root = Node("Root");
+    YMoxNode* child = Node("Child");
+    YMoxNode* grandchild = Node("Grandchild");
+    ASSERT_TRUE(root->AddChild(child));
+    ASSERT_TRUE(child->AddChild(grandchild));
+    root->AddChildName("Model::Child");
+    EXPECT_EQ(root->GetChildNameCount(), 1);
+    EXPECT_STREQ(root->GetChildName(0), "Model::Child");
+    EXPECT_EQ(root->GetChildName(1), nullptr);
+
+    EXPECT_FALSE(root->IsSelected(true));
+    grandchild->SetSelected(true);
+    EXPECT_FALSE(root->IsSelected(false));
+    EXPECT_TRUE(root->IsSelected(true));
+    root->SetSelected(false, true);
+    EXPECT_FALSE(grandchild->IsSelected());
+}
+
+// A chain as deep as a large scene and a node with as many children: every
+// walk and the teardown stay linear and use no recursion.
+TEST_F(YMoxNodeTest, DeepAndWideTreesAreWalkedAndTornDown)
+{
+    // Deep enough that a recursive walk would overflow the sanitized
+    // build's stack; nodes are costly there, so the counts stop at that.
+    constexpr int kDepth = 12000;
+    constexpr int kWidth = 1000;
+    YMoxNode* top = Node("Top");
+    YMoxNode* last = top;
+    for (int i = 0; i < kDepth; ++i) {
+        YMoxNode* next = Node("Link");
+        ASSERT_TRUE(last->AddChild(next));
+        last = next;
+    }
+    last->SetName("Bottom");
+    EXPECT_EQ(top->GetChildCount(true), kDepth);
+    EXPECT_EQ(top->FindChild("Bottom"), last);
+    EXPECT_FALSE(top->IsSelected(true));
+    EXPECT_FALSE(last->AddChild(top));
+
+    YMoxNode* wide = Node("Wide");
+    for (int i = 0; i < kWidth; ++i)
+        ASSERT_TRUE(wide->AddChild(Node("Leaf")));
+    int walked = 0;
+    for (int i = 0; i < wide->GetChildCount(); ++i)
+        walked += wide->GetChild(i) != nullptr;
+    EXPECT_EQ(walked, kWidth);
+
+    ASSERT_TRUE(manager.DestroyNode(wide, true));
+    EXPECT_EQ(manager.GetNodeCount(), kDepth + 1);
+    manager.DestroyAllObjects();
+    EXPECT_EQ(manager.GetNodeCount(), 0);
+}
+
+// A manager going with trees, attributes and takes leaves no plug and no
+// attribute behind (the leak checker sees the rest), and a re-parented
+// tree torn down node by node leaves no connection behind.
+TEST_F(YMoxNodeTest, AManagerDestroyedWithTreesLeavesNothing)
+{
+    const int plugsBefore = GetLivePlugCount();
+    {
+        YMoxObjectManager local;
+        YMoxNode* root = local.CreateNode("Root");
+        YMoxNode* child = local.CreateNode("Child");
+        YMoxNode* moved = local.CreateNode("Moved");
+        ASSERT_TRUE(root->AddChild(child));
+        ASSERT_TRUE(child->AddChild(moved));
+        ASSERT_TRUE(root->AddChild(moved));
+        ASSERT_TRUE(moved->SetLookAtNode(child));
+        ASSERT_EQ(child->SetNodeAttribute(local.CreateMesh()), nullptr);
+        ASSERT_NE(root->AddTakeNode("Walk"), nullptr);
+        EXPECT_EQ(LiveCount(), 1);
+        EXPECT_GT(GetLivePlugCount(), plugsBefore);
+    }
+    EXPECT_EQ(LiveCount(), 0);
+    EXPECT_EQ(GetLivePlugCount(), plugsBefore);
+
+    YMoxNode* root = Node("Root");
+    YMoxNode* child = Node("Child");
+    YMoxNode* grandchild = Node("Grandchild");
+    ASSERT_TRUE(root->AddChild(child));
+    ASSERT_TRUE(child->AddChild(grandchild));
+    ASSERT_TRUE(root->AddChild(grandchild));
+    ASSERT_TRUE(grandchild->SetUpVectorNode(child));
+    ASSERT_TRUE(manager.DestroyNode(child, false));
+    EXPECT_EQ(root->GetChildCount(), 1);
+    EXPECT_EQ(grandchild->GetUpVectorNode(), nullptr);
+    ASSERT_TRUE(manager.DestroyNode(grandchild, false));
+    EXPECT_EQ(root->GetProperties()->GetSrcCount(), 0);
+    EXPECT_EQ(root->GetProperties()->GetDstCount(), 0);
+}
+
+} // namespace
