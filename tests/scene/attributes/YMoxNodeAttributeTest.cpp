@@ -146,8 +146,9 @@ TEST_F(YMoxNodeAttributeTest, ManagerDetachesAnAttachedAttributeBeforeDeletingIt
             ASSERT_TRUE(manager.DestroyShape(shape));
         else
             manager.DestroyAllObjects();
-        if (round % 2 == 0)
+        if (round % 2 == 0) {
             EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+        }
         const std::vector<std::string> expected{"added Default",   "added Walk",   "added Run", "removed Default",
                                                 "removed Walk",    "removed Run",  "delete"};
         EXPECT_EQ(Log(), expected) << round;
