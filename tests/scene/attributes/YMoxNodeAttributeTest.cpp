@@ -161,26 +161,24 @@ TEST_F(YMoxNodeAttributeTest, ManagerDetachesAnAttachedAttributeBeforeDeletingIt
 // never reaching back into a deleted node.
 TEST_F(YMoxNodeAttributeTest, DestroyAllObjectsLeavesTheGoneNodeOfAShapeAlone)
 {
-    static StandInNode* node = nullptr;
-    node = new StandInNode();
+    // Nodes go before shapes: a shape a node held must be detached while
+    // that node still lives, and never reach the node once it is gone.
     GetObjectFactories().shape = {
         [](YMoxObjectManager* m) { return reinterpret_cast<YMoxShape*>(static_cast<YMoxNodeAttribute*>(new HookedAttribute(m))); },
         [](YMoxShape* s) { return reinterpret_cast<YMoxNodeAttribute*>(s); }};
-    GetObjectFactories().cluster = {[](YMoxObjectManager*) { return reinterpret_cast<YMoxCluster*>(new char); },
-                                    [](YMoxCluster* c) {
-                                        delete reinterpret_cast<char*>(c);
-                                        delete node;
-                                        node = nullptr;
-                                    }};
+    YMoxNodeAttribute::SetNodeTakeNodesAccess([](YMoxNode* n) -> YMoxTakeNodeContainer* { return n; });
     {
         YMoxObjectManager manager;
+        YMoxNode* node = manager.CreateNode("Node");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->AddTakeNode("Walk"), nullptr);
+        ASSERT_NE(node->AddTakeNode("Run"), nullptr);
         YMoxShape* shape = manager.CreateShape();
         ASSERT_NE(shape, nullptr);
-        ASSERT_NE(manager.CreateCluster(), nullptr);
-        reinterpret_cast<YMoxNodeAttribute*>(shape)->ConnectToNode(node->AsNode());
+        auto* attribute = reinterpret_cast<YMoxNodeAttribute*>(shape);
+        ASSERT_EQ(node->SetNodeAttribute(attribute), nullptr);
         Log().clear();
         manager.DestroyAllObjects();
-        EXPECT_EQ(node, nullptr);
         const std::vector<std::string> expected{"removed Default", "removed Walk", "removed Run", "delete"};
         EXPECT_EQ(Log(), expected);
     }
