@@ -8,7 +8,11 @@
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
+#include "scene/attributes/YMoxLight.h"
+#include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/attributes/YMoxNull.h"
+#include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
 
 namespace {
@@ -192,6 +196,16 @@ int YMoxObjectManager::GetManagerCount() { return ManagerCount(); }
 
 YMoxNode* YMoxObjectManager::NewNode(const char* name) { return new (std::nothrow) YMoxNode(this, name); }
 
+YMoxNull* YMoxObjectManager::NewNull() { return new (std::nothrow) YMoxNull(this); }
+
+YMoxMarker* YMoxObjectManager::NewMarker() { return new (std::nothrow) YMoxMarker(this); }
+
+YMoxLight* YMoxObjectManager::NewLight() { return new (std::nothrow) YMoxLight(this); }
+
+YMoxSkeleton* YMoxObjectManager::NewSkeleton() { return new (std::nothrow) YMoxSkeleton(this); }
+
+YMoxOptical* YMoxObjectManager::NewOptical() { return new (std::nothrow) YMoxOptical(this); }
+
 YMoxNodeAttribute* YMoxObjectManager::NewMesh() { return MakeAttribute(GetObjectFactories().mesh, this); }
 
 YMoxNodeAttribute* YMoxObjectManager::NewPatch() { return MakeAttribute(GetObjectFactories().patch, this); }
@@ -278,6 +292,23 @@ YMoxNode* YMoxObjectManager::CreateNode(const char* name)
     YMoxNode* node = NewNode(BuildPrefixedName(kNodePrefix, name));
     return Keep(mNodes, node, static_cast<YMoxObject*>(node));
 }
+
+template <class T>
+T* YMoxObjectManager::KeepAttribute(T* attribute)
+{
+    YMoxNodeAttribute* base = attribute;
+    return Keep(mNodeAttributes, base, base) ? attribute : nullptr;
+}
+
+YMoxNull* YMoxObjectManager::CreateNull() { return KeepAttribute(NewNull()); }
+
+YMoxMarker* YMoxObjectManager::CreateMarker() { return KeepAttribute(NewMarker()); }
+
+YMoxLight* YMoxObjectManager::CreateLight() { return KeepAttribute(NewLight()); }
+
+YMoxSkeleton* YMoxObjectManager::CreateSkeleton() { return KeepAttribute(NewSkeleton()); }
+
+YMoxOptical* YMoxObjectManager::CreateOptical() { return KeepAttribute(NewOptical()); }
 
 YMoxNodeAttribute* YMoxObjectManager::CreateMesh()
 {

@@ -41,13 +41,18 @@ class YMoxExporter;
 class YMoxGenericNode;
 class YMoxGeometryConverter;
 class YMoxImporter;
+class YMoxLight;
+class YMoxMarker;
 class YMoxMaterial;
 class YMoxNode;
 class YMoxNodeAttribute;
+class YMoxNull;
+class YMoxOptical;
 class YMoxPose;
 class YMoxScene;
 class YMoxSceneInfo;
 class YMoxShape;
+class YMoxSkeleton;
 class YMoxTexture;
 class YMoxThumbnail;
 class YMoxUserProperty;
@@ -70,9 +75,14 @@ public:
     YMoxObjectManager& operator=(const YMoxObjectManager&) = delete;
 
     // --- factories: make one object, or null -------------------------------
+    virtual YMoxNull* NewNull();
+    virtual YMoxMarker* NewMarker();
+    virtual YMoxLight* NewLight();
+    virtual YMoxSkeleton* NewSkeleton();
     virtual YMoxNodeAttribute* NewMesh();
     virtual YMoxNodeAttribute* NewPatch();
     virtual YMoxNodeAttribute* NewNurb();
+    virtual YMoxOptical* NewOptical();
     virtual YMoxCluster* NewCluster();
     virtual YMoxMaterial* NewMaterial(const char* name);
     virtual YMoxShape* NewShape();
@@ -140,9 +150,14 @@ public:
 
     // --- creation: the new object, or null (nothing appended) ---------------
     YMoxNode* CreateNode(const char* name);            // "Model::" + name
+    YMoxNull* CreateNull();
+    YMoxMarker* CreateMarker();
+    YMoxLight* CreateLight();
+    YMoxSkeleton* CreateSkeleton();
     YMoxNodeAttribute* CreateMesh();
     YMoxNodeAttribute* CreatePatch();
     YMoxNodeAttribute* CreateNurb();
+    YMoxOptical* CreateOptical();
     YMoxCluster* CreateCluster();
     YMoxMaterial* CreateMaterial(const char* name);   // "Material::" + name
     // Made through the shape record itself, not NewShape.
@@ -201,6 +216,10 @@ private:
     // Appends an object made by a factory; null when there was none.
     template <class T, class Base>
     T* Keep(List<T, Base>& list, T* object, Base* base);
+    // Appends an attribute made by a factory to the attributes; null when
+    // there was none.
+    template <class T>
+    T* KeepAttribute(T* attribute);
     // Takes the object out of its list and deletes it; "Object not found"
     // when it is not there.
     template <class T, class Base>

@@ -137,8 +137,8 @@ public:
     YMoxNodeAttribute* GetLight() const;
     YMoxNodeAttribute* GetOptical() const;
 
-    // Marker type of a marker attribute, answered by the marker class once
-    // it exists; until then no attribute reports one (0).
+    // Marker type of a marker attribute, answered through the access the
+    // scene installs at start-up; without one no attribute reports one (0).
     using MarkerTypeAccess = int (*)(const YMoxNodeAttribute* marker);
     static void SetMarkerTypeAccess(MarkerTypeAccess access);
 

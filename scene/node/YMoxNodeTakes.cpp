@@ -7,7 +7,11 @@
 #include "object/YDataType.h"
 #include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/attributes/YMoxLight.h"
+#include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/attributes/YMoxNull.h"
+#include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxNodeProperties.h"
@@ -53,6 +57,43 @@ YFCurveNode* MakeCurveChannel(const char* name, const YDataType* dataType, int l
     curve->SetColor(color);
     channel->SetFCurve(curve, false);
     return channel;
+}
+
+// A new attribute of the type made through the manager, for the kinds of
+// this layer that copy their contents; null for others.
+YMoxNodeAttribute* MakeAttributeOfType(YMoxObjectManager* manager, int type)
+{
+    switch (type) {
+    case eMoxAttributeNull:
+        return manager->CreateNull();
+    case eMoxAttributeMarker:
+        return manager->CreateMarker();
+    case eMoxAttributeSkeleton:
+        return manager->CreateSkeleton();
+    case eMoxAttributeLight:
+        return manager->CreateLight();
+    default:
+        return nullptr;
+    }
+}
+
+// Copies an attribute's contents into one of the same class through the
+// class's copy; nothing for classes without one here.
+template <class T>
+bool CopyAs(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
+{
+    auto* target = dynamic_cast<T*>(to);
+    const auto* source = dynamic_cast<const T*>(from);
+    if (!target || !source)
+        return false;
+    (void)target->Copy(*source);
+    return true;
+}
+
+void CopyAttributeContents(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
+{
+    (void)(CopyAs<YMoxNull>(to, from) || CopyAs<YMoxMarker>(to, from) || CopyAs<YMoxSkeleton>(to, from) ||
+           CopyAs<YMoxLight>(to, from));
 }
 
 } // namespace
@@ -175,18 +216,24 @@ void YMoxNode::CopyAttributeFrom(const YMoxNode* other)
 {
     const YMoxNodeAttribute* source = other->GetNodeAttribute();
     const int type = source ? source->GetAttributeType() : -1;
-    // An attribute of the same type is kept (the switcher only onto a
-    // switcher). The attribute types' own copies and the making of a missing
-    // attribute through the manager come with the attribute classes; until
-    // then a node whose attribute cannot take the other's loses it.
+    // An attribute of the same type takes the other's contents where its
+    // class has a copy (the switcher only onto a switcher); the contents of
+    // the kinds whose classes live elsewhere stay as they are.
     if (mAttribute && mAttribute->GetAttributeType() == type && type != eMoxAttributeShape &&
-        type != eMoxAttributeOptical)
+        type != eMoxAttributeOptical) {
+        CopyAttributeContents(mAttribute, source);
         return;
+    }
     if (type == eMoxAttributeCameraSwitcher)
         return;
-    YMoxNodeAttribute* removed = SetNodeAttribute(nullptr);
+    // A kind the manager makes here replaces the attribute and takes the
+    // other's contents; any other leaves the node without attribute.
+    YMoxNodeAttribute* made = GetManager() ? MakeAttributeOfType(GetManager(), type) : nullptr;
+    YMoxNodeAttribute* removed = SetNodeAttribute(made);
     if (removed && GetManager())
         (void)GetManager()->DestroyNodeAttribute(removed);
+    if (made)
+        CopyAttributeContents(made, source);
 }
 
 void YMoxNode::CopyPivotsFrom(const YMoxNode* other)

@@ -13,6 +13,11 @@
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/attributes/YMoxLight.h"
+#include "scene/attributes/YMoxMarker.h"
+#include "scene/attributes/YMoxNull.h"
+#include "scene/attributes/YMoxSkeleton.h"
+#include "scene/node/YMoxNode.h"
 
 namespace {
 
@@ -317,6 +322,27 @@ TEST(YMoxObjectManagerLifetime, ManagersInARowKeepTheClassRegistry)
     TerminateSdkGlobals();
     EXPECT_EQ(GetSdkGlobalsUseCount(), uses);
     EXPECT_NE(YClassId::GetFilter(kObjectClassId), nullptr);
+}
+
+TEST(YMoxObjectManager, MakesAndOwnsTheSceneAttributes)
+{
+    YMoxObjectManager manager;
+    const std::pair<YMoxNodeAttribute*, int> made[] = {
+        {manager.CreateNull(), eMoxAttributeNull},         {manager.CreateMarker(), eMoxAttributeMarker},
+        {manager.CreateSkeleton(), eMoxAttributeSkeleton}, {manager.CreateLight(), eMoxAttributeLight},
+        {manager.CreateOptical(), eMoxAttributeOptical},
+    };
+    YMoxNode* node = manager.CreateNode("Holder");
+    for (const auto& [attribute, type] : made) {
+        ASSERT_NE(attribute, nullptr);
+        EXPECT_EQ(attribute->GetAttributeType(), type);
+        EXPECT_EQ(attribute->GetManager(), &manager);
+    }
+    (void)node->SetNodeAttribute(made[3].first);
+    // A held attribute is detached first.
+    EXPECT_TRUE(manager.DestroyNodeAttribute(made[3].first));
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+    EXPECT_TRUE(manager.DestroyNodeAttribute(made[0].first));
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+// Checks shared by the attributes' tests: a property set's list against a
+// table, and a node with takes whose channels can be counted.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "object/YDataType.h"
+#include "object/YObject.h"
+#include "object/YProperty.h"
+#include "object/YPropertyValueType.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/node/YMoxNode.h"
+
+namespace attrtest {
+
+// One row of a property list: name, value type, data type (null: none),
+// value (x, y, z; one number uses x), whether animatable, and the property
+// flags among 1, 8 (animated) and 16 (not saved).
+struct PropertyRow {
+    const char* name;
+    int valueType;
+    const char* dataType;
+    double value[3];
+    bool animatable;
+    uint32_t flags;
+};
+
+constexpr uint32_t kCheckedFlags = 0x1 | YProperty::kAnimated | YProperty::kNotSaved;
+
+template <size_t N>
+void ExpectPropertyTable(YObject* set, const PropertyRow (&rows)[N])
+{
+    ASSERT_EQ(set->GetPropertyCount(), static_cast<int>(N));
+    for (size_t i = 0; i < N; ++i) {
+        const PropertyRow& row = rows[i];
+        YProperty* property = set->GetProperty(static_cast<int>(i));
+        SCOPED_TRACE(row.name);
+        EXPECT_STREQ(property->GetName(), row.name);
+        EXPECT_EQ(property->GetPropertyType(), row.valueType);
+        const YDataType* dataType = property->GetDataType();
+        if (row.dataType) {
+            EXPECT_EQ(dataType, YDataType::Find(row.dataType));
+        }
+        EXPECT_EQ(property->IsAnimatable(), row.animatable);
+        EXPECT_EQ(property->GetFlags() & kCheckedFlags, row.flags);
+        if (row.valueType == eValueColorRGB) {
+            YMoxColor color(0.0, 0.0, 0.0, 0.0);
+            property->GetValue(&color, 0, YTime());
+            EXPECT_EQ(color.red, row.value[0]);
+            EXPECT_EQ(color.green, row.value[1]);
+            EXPECT_EQ(color.blue, row.value[2]);
+        } else if (row.valueType == eValueVector3D) {
+            YVector4 v;
+            property->GetValue(&v, 0, YTime());
+            EXPECT_EQ(v, YVector4(row.value[0], row.value[1], row.value[2], 1.0));
+        } else if (row.valueType != eValueObject) {
+            EXPECT_EQ(property->GetDouble(), row.value[0]);
+        }
+    }
+}
+
+// The names of the root channels of a take node, in order.
+inline std::vector<std::string> RootChannels(YMoxTakeNode* takeNode)
+{
+    std::vector<std::string> names;
+    YFCurveNode* root = takeNode->GetCurveNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        names.push_back(root->GetChild(i)->GetName());
+    return names;
+}
+
+// How many root channels of the take node have the data type of the name.
+inline int CountByType(YMoxTakeNode* takeNode, const char* dataType)
+{
+    int count = 0;
+    YFCurveNode* root = takeNode->GetCurveNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        if (root->GetChild(i)->GetDataType() == YDataType::Find(dataType))
+            ++count;
+    return count;
+}
+
+// A node of the manager with the default take and two more.
+inline YMoxNode* NodeWithTakes(YMoxObjectManager& manager, const char* name)
+{
+    YMoxNode* node = manager.CreateNode(name);
+    EXPECT_NE(node->AddTakeNode("Walk"), nullptr);
+    EXPECT_NE(node->AddTakeNode("Run"), nullptr);
+    return node;
+}
+
+} // namespace attrtest
