@@ -26,8 +26,6 @@ void YMoxSceneLightSettings::ResetToDefaults()
 
 void YMoxSceneLightSettings::Assign(const YMoxSceneLightSettings& other)
 {
-    if (&other == this)
-        return;
     mAmbientColor = other.mAmbientColor;
     mFogEnable = other.mFogEnable;
     mFogColor = other.mFogColor;

@@ -259,8 +259,6 @@ double YMoxLight::GetDefaultFog() const { return GetDefaultValue(ETakeChannel::e
 
 YMoxLight* YMoxLight::Copy(const YMoxLight& other)
 {
-    if (&other == this)
-        return this;
     SetLightType(other.GetLightType());
     SetCastLight(other.GetCastLight());
     mFileName = other.mFileName;

@@ -94,9 +94,8 @@ void YMoxMarker::TakeNodeRemoved(YMoxTakeNode* takeNode)
 {
     YFCurveNode* root = takeNode->GetCurveNode();
     for (const MarkerChannel& row : kMarkerChannels)
-        if (row.markerType == mType)
-            if (YFCurveNode* channel = root->GetChildByDataType(YDataType::Find(row.name)))
-                (void)root->DeleteChildNode(channel);
+        if (row.markerType == mType) // a channel already gone is not found
+            (void)root->DeleteChildNode(root->GetChildByDataType(YDataType::Find(row.name)));
     YMoxNodeAttribute::TakeNodeRemoved(takeNode);
 }
 
@@ -208,8 +207,6 @@ void YMoxMarker::SetDefaultIKReachRotation(double value)
 
 YMoxMarker* YMoxMarker::Copy(const YMoxMarker& other)
 {
-    if (&other == this)
-        return this;
     // Through the type change while attached, so that the channels of every
     // take node follow the copied type.
     if (GetNode())

@@ -100,6 +100,9 @@ TEST(YMoxSceneTimeSettings, MarkersAndTheReferenceIndex)
     ASSERT_EQ(copy.GetTimeMarkerCount(), 2);
     EXPECT_STREQ(copy.GetTimeMarker(1)->name.Buffer(), "Changed");
     EXPECT_EQ(copy.GetReferenceTimeIndex(), 1);
+    copy.Assign(copy); // onto itself: nothing lost
+    EXPECT_EQ(copy.GetTimeMarkerCount(), 2);
+    EXPECT_EQ(copy.GetReferenceTimeIndex(), 1);
 
     settings.RemoveAllTimeMarkers();
     EXPECT_EQ(settings.GetTimeMarkerCount(), 0);

@@ -149,6 +149,12 @@ TEST(YMoxLight, ChannelsOnEveryTakeBoundOnTheDefaultOnly)
     EXPECT_EQ(other.GetIntensity()->GetValue(), 100.0f);
     light->TakeNodeRemoved(&upper);
     EXPECT_EQ(node->GetBindingCount(), bindingsBefore + 6);
+    // A light without a node makes the channels and binds nothing.
+    YMoxLight* loose = manager.CreateLight();
+    YMoxTakeNode looseDefault("Default");
+    loose->TakeNodeAdded(&looseDefault);
+    ASSERT_NE(looseDefault.GetFog(), nullptr);
+    EXPECT_EQ(looseDefault.GetFog()->GetValue(), 50.0f);
 
     // Detaching removes the four channels from every take, also when one is
     // gone already.

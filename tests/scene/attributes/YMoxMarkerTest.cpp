@@ -2,6 +2,7 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "scene/SceneTestSupport.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/attributes/AttributeTestSupport.h"
 #include "scene/attributes/YMoxMarker.h"
@@ -88,6 +89,18 @@ TEST(YMoxMarker, ChannelsFollowTheTypeOnEveryTake)
     EXPECT_EQ(color[0], 0.75f);
     EXPECT_EQ(color[1], 0.0f);
     EXPECT_FALSE(node->GetMultiTake());
+    // The node asks a marker for its type; an attribute of the marker type
+    // that is no YMoxMarker counts as a plain marker.
+    YMoxNode* effector = manager.CreateNode("Effector");
+    YMoxMarker* ik = manager.CreateMarker();
+    ik->SetMarkerType(eMoxMarkerIKEffector);
+    (void)effector->SetNodeAttribute(ik);
+    EXPECT_TRUE(effector->GetMultiLayer());
+    scenetest::StandInAttribute standIn(&manager, eMoxAttributeMarker);
+    (void)effector->SetNodeAttribute(&standIn);
+    EXPECT_FALSE(effector->GetMultiLayer());
+    EXPECT_TRUE(effector->GetMultiTake());
+    (void)effector->SetNodeAttribute(nullptr);
 
     marker->SetMarkerType(eMoxMarkerIKEffector);
     ExpectChannels(node, 0, 1);

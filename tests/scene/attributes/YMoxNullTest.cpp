@@ -3,6 +3,7 @@
 #include <string>
 
 #include "object/YClassId.h"
+#include "scene/SceneTestSupport.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/attributes/AttributeTestSupport.h"
 #include "scene/attributes/YMoxNull.h"
@@ -124,6 +125,21 @@ TEST(YMoxNull, CopyNodeMakesOrKeepsANullAndCopiesIt)
     (void)source->SetNodeAttribute(manager.CreateOptical());
     target->CopyNode(source);
     EXPECT_EQ(target->GetNodeAttribute(), nullptr);
+
+    // An attribute of the null type that is no YMoxNull has nothing to copy
+    // from or into.
+    YMoxNull* kept = manager.CreateNull();
+    kept->SetSize(3.0);
+    (void)target->SetNodeAttribute(kept);
+    scenetest::StandInAttribute standIn(&manager, eMoxAttributeNull);
+    YMoxNode* foreign = manager.CreateNode("Foreign");
+    (void)foreign->SetNodeAttribute(&standIn);
+    target->CopyNode(foreign);
+    EXPECT_EQ(target->GetNodeAttribute(), kept);
+    EXPECT_EQ(kept->GetSize(), 3.0);
+    foreign->CopyNode(target);
+    EXPECT_EQ(foreign->GetNodeAttribute(), &standIn);
+    (void)foreign->SetNodeAttribute(nullptr);
 }
 
 } // namespace

@@ -103,6 +103,9 @@ TEST(YMoxSkeleton, CopyTakesTheValuesOfTheTypeAndTheMarks)
     EXPECT_EQ(copy->GetColor(), YMoxColor(0.0, 0.5, 1.0));
     EXPECT_EQ(copy->GetSize(), 20.0);
     EXPECT_TRUE(ColorSaved(copy));
+    EXPECT_EQ(copy->Copy(*copy), copy); // onto itself: nothing lost
+    EXPECT_EQ(copy->GetLimbLength(), 3.0);
+    EXPECT_TRUE(copy->IsLimbLengthSet());
 
     // A root whose limb length and colour sit in the properties: the size
     // only, and the marks of the root (type never set explicitly).
