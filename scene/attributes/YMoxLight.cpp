@@ -144,11 +144,8 @@ void YMoxLight::TakeNodeAdded(YMoxTakeNode* takeNode)
 void YMoxLight::TakeNodeRemoved(YMoxTakeNode* takeNode)
 {
     YFCurveNode* root = takeNode->GetCurveNode();
-    for (const char* name : kLightRootChannels) {
-        const int index = root->FindChildByName(name);
-        if (index >= 0)
-            root->DeleteChild(index);
-    }
+    for (const char* name : kLightRootChannels)
+        root->DeleteChild(root->FindChildByName(name)); // a channel already gone is not found
     YMoxNodeAttribute::TakeNodeRemoved(takeNode);
 }
 
