@@ -177,7 +177,7 @@ bool YMoxLight::GetDrawFrontFacingVolumetricLight() const { return mProperties->
 
 bool YMoxLight::SetFileName(const char* name)
 {
-    mFileName = YString(name ? name : "");
+    mFileName = YString(name);
     return true;
 }
 

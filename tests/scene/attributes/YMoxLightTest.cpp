@@ -81,6 +81,8 @@ TEST(YMoxLight, PlainValuesAndTypeTexts)
     EXPECT_EQ(copy->GetDefaultIntensity(), 100.0); // animated values are not copied
     EXPECT_TRUE(copy->SetFileName(""));
     EXPECT_EQ(copy->GetFileName(), nullptr);
+    EXPECT_TRUE(light->SetFileName(nullptr));
+    EXPECT_EQ(light->GetFileName(), nullptr);
 
     // The gobo list holds light property sets.
     YMoxLightProperties* set = light->GetProperties();
