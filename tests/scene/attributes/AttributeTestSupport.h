@@ -19,9 +19,10 @@
 
 namespace attrtest {
 
-// One row of a property list: name, value type, data type (null: none),
-// value (x, y, z; one number uses x), whether animatable, and the property
-// flags among 1, 8 (animated) and 16 (not saved).
+// One row of a property list: name, value type, data type of the
+// definition (null: none of its own), value (x, y, z; one number uses x),
+// whether animatable, and the property flags among 1, 8 (animated) and 16
+// (not saved).
 struct PropertyRow {
     const char* name;
     int valueType;
@@ -43,10 +44,10 @@ void ExpectPropertyTable(YObject* set, const PropertyRow (&rows)[N])
         SCOPED_TRACE(row.name);
         EXPECT_STREQ(property->GetName(), row.name);
         EXPECT_EQ(property->GetPropertyType(), row.valueType);
-        const YDataType* dataType = property->GetDataType();
-        if (row.dataType) {
-            EXPECT_EQ(dataType, YDataType::Find(row.dataType));
-        }
+        // The definition's own data type: a row without one names a property
+        // that only has the named type of its value type.
+        const YDataType* dataType = static_cast<const YProperty*>(property)->GetDefinition().dataType;
+        EXPECT_EQ(dataType, row.dataType ? YDataType::Find(row.dataType) : nullptr);
         EXPECT_EQ(property->IsAnimatable(), row.animatable);
         EXPECT_EQ(property->GetFlags() & kCheckedFlags, row.flags);
         if (row.valueType == eValueColorRGB) {

@@ -37,6 +37,18 @@ TEST(YMoxLight, PropertyTableAndDefaults)
     };
     ExpectPropertyTable(light->GetProperties(), rows);
     EXPECT_STREQ(light->GetProperties()->GetClassName(), "YMoxLightProperties");
+    // The gobo list: a list kind of objects, a member of the set, made of
+    // its sources, holding light property sets.
+    YPropertyObjectList& gobo = light->GetProperties()->GoboProperty();
+    const uint32_t listFlags = YPropertyDef::kSeparateObject | YPropertyDef::kListKind | YPropertyDef::kObjectList;
+    EXPECT_EQ(gobo.GetDefinition().flags & listFlags, YPropertyDef::kListKind | YPropertyDef::kObjectList);
+    constexpr uint32_t kSideBits = YPlug::kAcceptsSources | YPlug::kAcceptsDestinations | YPlug::kOneWayDestination;
+    EXPECT_EQ(gobo.YPlug::GetFlags() & kSideBits, YPlug::kAcceptsSources);
+    int userValue = 0;
+    int classId = 0;
+    gobo.GetClass(userValue, classId);
+    EXPECT_EQ(userValue, 1);
+    EXPECT_EQ(classId, YMoxLightProperties::StaticClassId());
     EXPECT_EQ(light->GetAttributeType(), eMoxAttributeLight);
     EXPECT_STREQ(light->GetTypeName().Buffer(), "Light");
     ASSERT_EQ(light->GetTypeFlags().GetCount(), 1);

@@ -6,6 +6,7 @@
 #include "scene/SceneTestSupport.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/attributes/AttributeTestSupport.h"
+#include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 
@@ -140,6 +141,22 @@ TEST(YMoxNull, CopyNodeMakesOrKeepsANullAndCopiesIt)
     foreign->CopyNode(target);
     EXPECT_EQ(foreign->GetNodeAttribute(), &standIn);
     (void)foreign->SetNodeAttribute(nullptr);
+}
+
+TEST(YMoxNull, CopyNodeOntoANodeWithoutManagerMakesNoAttribute)
+{
+    YMoxObjectManager manager;
+    YMoxNode* source = manager.CreateNode("Source");
+    (void)source->SetNodeAttribute(manager.CreateNull());
+    // With nobody to make a null, the node only lets go of its light, which
+    // its own manager keeps.
+    YMoxNode loose(nullptr, "Loose");
+    YMoxLight* light = manager.CreateLight();
+    (void)loose.SetNodeAttribute(light);
+    loose.CopyNode(source);
+    EXPECT_EQ(loose.GetNodeAttribute(), nullptr);
+    EXPECT_EQ(light->GetNode(), nullptr);
+    EXPECT_TRUE(manager.DestroyNodeAttribute(light));
 }
 
 } // namespace
