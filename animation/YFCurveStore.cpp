@@ -576,20 +576,83 @@ bool FollowsAutoKey(const YFCurveKey* p)
     return p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto);
 }
 
+// Keys must come in strictly rising time: a key at or before the last good
+// one is damaged.
+class KeyOrder {
+public:
+    // Whether the key is damaged; a good one becomes the last good key.
+    bool Damaged(YTime time, bool bad)
+    {
+        if (mAnyGood && mLastGoodTime >= time)
+            bad = true;
+        if (!bad) {
+            mAnyGood = true;
+            mLastGoodTime = time;
+        }
+        return bad;
+    }
+
+private:
+    bool mAnyGood = false;
+    YTime mLastGoodTime;
+};
+
 } // namespace
+
+int YFCurve::SizeKeysToRead(YMoxFieldFile& f, int announced)
+{
+    // The count never sizes memory beyond the keys the values can hold.
+    const int64_t present = f.FieldReadGetRemainingCount();
+    const int n = static_cast<int>(std::min<int64_t>(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey));
+    KeyClear();
+    ReserveKeys(n);
+    KeySetCount(n);
+    ReserveKeys(n);
+    return mCount; // what the storage really holds
+}
+
+bool YFCurve::ReadKeyKind(KeyValues& in, int i, char letter, char previousLetter, int version)
+{
+    YFCurveKey& k = GetKey(i);
+    const YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+    switch (letter) {
+    case 'A':
+    case 'C':
+    case 'Z': {
+        k.SetInterpolation(YFCurveKey::eInterpolationConstant);
+        char mode = 's';
+        if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
+            mode = in.Char();
+        k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
+        if (version < 4004 && FollowsAutoKey(p))
+            KeySetLeftAuto(i, 100.0f);
+        return true;
+    }
+    case 'L':
+        k.SetInterpolation(YFCurveKey::eInterpolationLinear);
+        if (version < 4004 && FollowsAutoKey(p))
+            KeySetLeftAuto(i, 100.0f);
+        return true;
+    case 'U':
+        return ReadTangent(in, i, version);
+    case 'B':
+    case 'H':
+    case 'I':
+    case 'O':
+    case 'R':
+    case 'T':
+        ReadLegacyCubic(in, i, letter, previousLetter);
+        return true;
+    default:
+        return false;
+    }
+}
 
 void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector<int>& damaged)
 {
     if (!f.FieldReadBegin(kFieldKey))
         return;
-    // The count never sizes memory beyond the keys the values can hold.
-    const int64_t present = f.FieldReadGetRemainingCount();
-    int n = static_cast<int>(std::min<int64_t>(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey));
-    KeyClear();
-    ReserveKeys(n);
-    KeySetCount(n);
-    ReserveKeys(n);
-    n = mCount; // what the storage really holds
+    int n = SizeKeysToRead(f, announced);
     KeyValues in(f);
     const char timeLetter = in.Binary() ? in.Type() : 0;
     // A binary time is ticks ('L') or seconds ('D', 'F'); a key list that
@@ -598,15 +661,11 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         n = 0;
     const YFCurveKey fresh = FreshKey();
     char previousLetter = 0;
-    bool anyGood = false;
-    YTime lastGoodTime;
+    KeyOrder order;
     int read = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!in.Any())
-            break;
+    for (int i = 0; i < n && in.Any(); ++i) {
         read = i + 1;
         YFCurveKey& k = GetKey(i);
-        const YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
         k = fresh;
         bool bad = !ReadTimeAndValue(in, timeLetter, k);
         // A text file has no value types to resynchronise on: a damaged key
@@ -616,50 +675,12 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         char letter = 0;
         if (!bad || !in.Binary())
             in.Letter(letter);
-        switch (letter) {
-        case 'A':
-        case 'C':
-        case 'Z': {
-            k.SetInterpolation(YFCurveKey::eInterpolationConstant);
-            char mode = 's';
-            if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
-                mode = in.Char();
-            k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
-            if (version < 4004 && FollowsAutoKey(p))
-                KeySetLeftAuto(i, 100.0f);
-            break;
-        }
-        case 'L':
-            k.SetInterpolation(YFCurveKey::eInterpolationLinear);
-            if (version < 4004 && FollowsAutoKey(p))
-                KeySetLeftAuto(i, 100.0f);
-            break;
-        case 'U':
-            bad = !ReadTangent(in, i, version) || bad;
-            break;
-        case 'B':
-        case 'H':
-        case 'I':
-        case 'O':
-        case 'R':
-        case 'T':
-            ReadLegacyCubic(in, i, letter, previousLetter);
-            break;
-        default:
-            bad = true;
-            break;
-        }
+        bad = !ReadKeyKind(in, i, letter, previousLetter, version) || bad;
         previousLetter = letter;
         if (in.TakeShort())
             bad = true;
-        if (anyGood && lastGoodTime >= k.GetTime())
-            bad = true;
-        if (bad) {
+        if (order.Damaged(k.GetTime(), bad))
             damaged.push_back(i);
-        } else {
-            anyGood = true;
-            lastGoodTime = k.GetTime();
-        }
     }
     f.FieldReadEnd();
     // Keys the values ran out before are not there.
