@@ -402,11 +402,6 @@ private:
     int MoveKey(int i, YTime time, bool followerTakesMovedSide);
     // Reading (YFCurveStore.cpp).
     void ReadKeys(YMoxFieldFile& file, int version, int announced, std::vector<int>& damaged);
-    // ReadKeys' steps: storage for the keys the values can hold (the count
-    // it holds), and the interpolation a key's letter names, with what
-    // follows the letter; false for a damaged key.
-    int SizeKeysToRead(YMoxFieldFile& file, int announced);
-    bool ReadKeyKind(yfcurve::KeyValues& in, int i, char letter, char previousLetter, int version);
     bool ReadTangent(yfcurve::KeyValues& in, int i, int version);
     void ReadLegacyCubic(yfcurve::KeyValues& in, int i, char letter, char previousLetter);
     void ReadExtrapolation(YMoxFieldFile& file);

@@ -597,62 +597,44 @@ private:
     YTime mLastGoodTime;
 };
 
-} // namespace
-
-int YFCurve::SizeKeysToRead(YMoxFieldFile& f, int announced)
+// Storage for the keys the values can hold: the count never sizes memory
+// beyond them. Returns the count the storage really holds.
+int SizeKeysToRead(YFCurve& c, YMoxFieldFile& f, int announced)
 {
-    // The count never sizes memory beyond the keys the values can hold.
     const int64_t present = f.FieldReadGetRemainingCount();
     const int n = static_cast<int>(std::min<int64_t>(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey));
-    KeyClear();
-    ReserveKeys(n);
-    KeySetCount(n);
-    ReserveKeys(n);
-    return mCount; // what the storage really holds
+    c.KeyClear();
+    c.ReserveKeys(n);
+    c.KeySetCount(n);
+    c.ReserveKeys(n);
+    return c.KeyGetCount();
 }
 
-bool YFCurve::ReadKeyKind(KeyValues& in, int i, char letter, char previousLetter, int version)
+// A constant key: its mode follows the letter in files from version 4004.
+void ReadConstantKey(KeyValues& in, YFCurveKey& k, int version)
 {
-    YFCurveKey& k = GetKey(i);
-    const YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
-    switch (letter) {
-    case 'A':
-    case 'C':
-    case 'Z': {
-        k.SetInterpolation(YFCurveKey::eInterpolationConstant);
-        char mode = 's';
-        if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
-            mode = in.Char();
-        k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
-        if (version < 4004 && FollowsAutoKey(p))
-            KeySetLeftAuto(i, 100.0f);
-        return true;
-    }
-    case 'L':
-        k.SetInterpolation(YFCurveKey::eInterpolationLinear);
-        if (version < 4004 && FollowsAutoKey(p))
-            KeySetLeftAuto(i, 100.0f);
-        return true;
-    case 'U':
-        return ReadTangent(in, i, version);
-    case 'B':
-    case 'H':
-    case 'I':
-    case 'O':
-    case 'R':
-    case 'T':
-        ReadLegacyCubic(in, i, letter, previousLetter);
-        return true;
-    default:
-        return false;
-    }
+    k.SetInterpolation(YFCurveKey::eInterpolationConstant);
+    char mode = 's';
+    if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
+        mode = in.Char();
+    k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
 }
+
+// Before version 4004, a constant or linear key after an auto key (p) ends
+// the auto span: its left auto parameter is 100.
+void EndAutoSpan(YFCurve& c, int i, const YFCurveKey* p, int version)
+{
+    if (version < 4004 && FollowsAutoKey(p))
+        c.KeySetLeftAuto(i, 100.0f);
+}
+
+} // namespace
 
 void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector<int>& damaged)
 {
     if (!f.FieldReadBegin(kFieldKey))
         return;
-    int n = SizeKeysToRead(f, announced);
+    int n = SizeKeysToRead(*this, f, announced);
     KeyValues in(f);
     const char timeLetter = in.Binary() ? in.Type() : 0;
     // A binary time is ticks ('L') or seconds ('D', 'F'); a key list that
@@ -666,6 +648,7 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     for (int i = 0; i < n && in.Any(); ++i) {
         read = i + 1;
         YFCurveKey& k = GetKey(i);
+        const YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
         k = fresh;
         bool bad = !ReadTimeAndValue(in, timeLetter, k);
         // A text file has no value types to resynchronise on: a damaged key
@@ -675,7 +658,32 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         char letter = 0;
         if (!bad || !in.Binary())
             in.Letter(letter);
-        bad = !ReadKeyKind(in, i, letter, previousLetter, version) || bad;
+        switch (letter) {
+        case 'A':
+        case 'C':
+        case 'Z':
+            ReadConstantKey(in, k, version);
+            EndAutoSpan(*this, i, p, version);
+            break;
+        case 'L':
+            k.SetInterpolation(YFCurveKey::eInterpolationLinear);
+            EndAutoSpan(*this, i, p, version);
+            break;
+        case 'U':
+            bad = !ReadTangent(in, i, version) || bad;
+            break;
+        case 'B':
+        case 'H':
+        case 'I':
+        case 'O':
+        case 'R':
+        case 'T':
+            ReadLegacyCubic(in, i, letter, previousLetter);
+            break;
+        default:
+            bad = true;
+            break;
+        }
         previousLetter = letter;
         if (in.TakeShort())
             bad = true;
