@@ -266,9 +266,6 @@ TEST(YFCurveStoreTest, WritesTheRecordOfALongCurve)
     EXPECT_TRUE(b.substr(at, expected.size()) == expected);
 }
 
-// Keys of every kind in a repeating pattern of sixteen, as a scene's curves
-// mix them: auto keys with and without parameters, user, weighted break,
-// linear, constant and TCB keys.
 // The curves of the written-curves fixture, each in a block of its own:
 // every letter, the same with auto keys as user keys, and 64 mixed keys in
 // both forms.
@@ -310,6 +307,26 @@ TEST(YFCurveStoreTest, WritesTheBytesOfTheFixture)
     const std::string fixture = moxtest::ReadAll(moxtest::DataPath("animation/written_curves.mox"));
     EXPECT_EQ(written.size(), fixture.size());
     EXPECT_TRUE(written == fixture);
+}
+
+TEST(YFCurveStoreTest, MixedKeysOfACurveAsLongAsTheBenchmarksStayOnTheirFrames)
+{
+    // Past 271182 keys the shift's product leaves 32 bits; it wraps, so the
+    // shift may be negative, and each key stays within 1000 ticks of its
+    // frame.
+    constexpr int kKeys = 300000;
+    YFCurve c;
+    moxtest::FillMixedKeys(c, kKeys, false);
+    ASSERT_EQ(c.KeyGetCount(), kKeys);
+    int late = 0;
+    int early = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        const int64_t shift = c.KeyGetTime(i).Get() - int64_t(i) * (kSecond / 30);
+        late += shift > -1000 && shift < 0;
+        early += shift >= 0 && shift < 1000;
+    }
+    EXPECT_GT(late, 0);
+    EXPECT_EQ(late + early, kKeys);
 }
 
 TEST(YFCurveStoreTest, AutoKeysAsUserKeys)

@@ -7,18 +7,22 @@
 
 namespace moxtest {
 
-// Appends keys one frame (1/30 s) apart, each moved by under 1000 ticks,
-// with values in [-5, 5]; by position modulo 16 a key is auto with
-// parameters (1, 5), user (3), break weighted on the right (7), linear (9),
-// constant (11), TCB (13), and, with autoBreak, auto-break weighted on both
-// sides (15); the rest stay plain auto keys.
+// Appends keys one frame (1/30 s) apart, each moved by under 1000 ticks
+// either way, with values in [-5, 5]; by position modulo 16 a key is auto
+// with parameters (1, 5), user (3), break weighted on the right (7), linear
+// (9), constant (11), TCB (13), and, with autoBreak, auto-break weighted on
+// both sides (15); the rest stay plain auto keys.
 inline void FillMixedKeys(YFCurve& c, int keys, bool autoBreak = true)
 {
     using K = YFCurveKey;
     c.ReserveKeys(keys);
     const int64_t step = YTime::kTicksPerSecond / 30;
-    for (int i = 0; i < keys; ++i)
-        c.KeyAppend(YTime(i * step + (i * 7919) % 1000), static_cast<float>((i * 37) % 201) * 0.05f - 5.0f);
+    for (int i = 0; i < keys; ++i) {
+        // The product wraps in 32 bits (as it always has, so the keys stay
+        // the same), in unsigned arithmetic where wrapping is defined.
+        const int shift = static_cast<int32_t>(static_cast<uint32_t>(i) * 7919u) % 1000;
+        c.KeyAppend(YTime(i * step + shift), static_cast<float>((i * 37) % 201) * 0.05f - 5.0f);
+    }
     for (int i = 0; i < keys; ++i) {
         K& k = c.GetKey(i);
         switch (i % 16) {
