@@ -411,6 +411,18 @@ private:
     const double* SetTotalOnNode(YTime time, const double* values, int depth);
     void KeyCandidatesOnNode(int* hint, const uint8_t* mask, uint32_t interpolation, uint32_t tangentMode,
                              bool linearBreak, bool fullSet, YTime time, double tolerance);
+    // KeyCandidate's steps: the values to key into w and the time to key
+    // them at (false when there are none: no candidate is held and no time
+    // given), the layer keyed, and the layer's value that gives them (or
+    // its neutral value), its angles kept nearest the present ones.
+    struct CandidateLayer;
+    bool WantedCandidate(double* w, YTime time, YTime& keyTime);
+    CandidateLayer CandidateLayerOf(int id);
+    void UnrollOntoPresent(double* v, const double* angles, double* present, YTime keyTime, int id,
+                           const CandidateLayer& target);
+    void KeyedLayerValue(double* v, const double* w, double* present, YTime keyTime, int id, int* hint,
+                         const CandidateLayer& target);
+    void NeutralLayerValue(double* v, double* present, YTime keyTime, int id, const CandidateLayer& target);
     void ResetNodeCandidates();
     void TakeNodeState(YFCurveNodeCandidateState& state);
     void RestoreNodeState(const YFCurveNodeCandidateState& state);

@@ -463,21 +463,21 @@ void YFCurveNode::KeyCandidates(int* hint, int layerId, const uint8_t* mask, uin
     }
 }
 
-void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool neutral, uint32_t interpolation,
-                               uint32_t tangentMode, bool linearBreak, bool fullSet, YTime time, double tolerance)
-{
-    const int id = GetEffectiveLayerId(layerId);
-    const int own = mFCurve ? 1 : 0;
-    const int room = ChainValueCount();
-    yfcurvenode::ValueBuffer wanted(room);
-    yfcurvenode::ValueBuffer values(room);
-    yfcurvenode::ValueBuffer presentValues(room);
-    double* present = presentValues.Data();
-    double* w = wanted.Data();
-    double* v = values.Data();
+// The layer a candidate is keyed on, with what decides how its angles are
+// kept near those the layer has.
+struct YFCurveNode::CandidateLayer {
+    YFCurveNode* layer;
+    bool rotation;
+    // The candidate was resolved (or held) for this layer already.
+    bool resolved;
+    // The rotation order unrolls angles, about these axes.
+    bool unroll;
+    int axes[3];
+};
 
+bool YFCurveNode::WantedCandidate(double* w, YTime time, YTime& keyTime)
+{
     const bool held = HasTotalCandidate();
-    YTime keyTime = time;
     if (held) {
         if (mSpecificCandidateMethod == eCandidateNone) {
             YTime cached;
@@ -493,7 +493,7 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
         if (time == YTime(YTime::kInfinite)) {
             if (mLayerTop)
                 mLayerTop->ResetCandidates(0, true);
-            return;
+            return false;
         }
         Evaluate(w, time);
         if (mLayerTop)
@@ -504,38 +504,71 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
     const bool quaternion = mLayerType == eLayerQuaternion;
     const bool fromCaches = held && mSpecificCandidateMethod == eCandidateNone;
     if (quaternion && !fromCaches)
-        AnglesToComponents(w + own);
-    YFCurveNode* layer = FindLayer(id);
-    const bool rotation = mLayerType == eLayerRotation;
-    const bool resolved = mSpecificCandidateMethod == eCandidateHeld || mSpecificCandidateMethod == eCandidateResolved;
-    int axes[3];
-    const bool unroll = mRotationOrder != kYRotationOrderSphericXYZ && CurveNodeOrderAxes(mRotationOrder, axes);
-    if (!neutral) {
-        ComputeLayerValue(v, w, keyTime, id, hint);
-        if (rotation && layer) {
-            if (resolved) {
-                if (EvaluateLayer(present, keyTime, id) - present >= own + 3 && unroll) {
-                    double turned[3];
-                    UnrollEulerKey(turned, v + own, present + own, axes);
-                    std::copy(turned, turned + 3, v + own);
-                }
-            } else {
-                EvaluateLayerCached(v, keyTime, id);
-            }
-        } else if (!rotation && mSpecificCandidateMethod == eCandidateNone && layer) {
-            EvaluateLayerCached(v, keyTime, id);
-        }
-    } else {
-        ComputeNeutral(v);
-        if (rotation && resolved && layer) {
-            if (EvaluateLayer(present, keyTime, id) - present >= own + 3 && unroll) {
-                const double zero[3] = {0, 0, 0};
-                double turned[3];
-                UnrollEulerKey(turned, zero, present + own, axes);
-                std::copy(turned, turned + 3, v + own);
-            }
-        }
+        AnglesToComponents(w + (mFCurve ? 1 : 0));
+    return true;
+}
+
+YFCurveNode::CandidateLayer YFCurveNode::CandidateLayerOf(int id)
+{
+    CandidateLayer target;
+    target.layer = FindLayer(id);
+    target.rotation = mLayerType == eLayerRotation;
+    target.resolved = mSpecificCandidateMethod == eCandidateHeld || mSpecificCandidateMethod == eCandidateResolved;
+    target.unroll = mRotationOrder != kYRotationOrderSphericXYZ && CurveNodeOrderAxes(mRotationOrder, target.axes);
+    return target;
+}
+
+void YFCurveNode::UnrollOntoPresent(double* v, const double* angles, double* present, YTime keyTime, int id,
+                                    const CandidateLayer& target)
+{
+    const int own = mFCurve ? 1 : 0;
+    if (EvaluateLayer(present, keyTime, id) - present >= own + 3 && target.unroll) {
+        double turned[3];
+        UnrollEulerKey(turned, angles, present + own, target.axes);
+        std::copy(turned, turned + 3, v + own);
     }
+}
+
+void YFCurveNode::KeyedLayerValue(double* v, const double* w, double* present, YTime keyTime, int id, int* hint,
+                                  const CandidateLayer& target)
+{
+    ComputeLayerValue(v, w, keyTime, id, hint);
+    if (target.rotation && target.layer) {
+        if (target.resolved)
+            UnrollOntoPresent(v, v + (mFCurve ? 1 : 0), present, keyTime, id, target);
+        else
+            EvaluateLayerCached(v, keyTime, id);
+    } else if (!target.rotation && mSpecificCandidateMethod == eCandidateNone && target.layer) {
+        EvaluateLayerCached(v, keyTime, id);
+    }
+}
+
+void YFCurveNode::NeutralLayerValue(double* v, double* present, YTime keyTime, int id, const CandidateLayer& target)
+{
+    ComputeNeutral(v);
+    if (target.rotation && target.resolved && target.layer) {
+        const double zero[3] = {0, 0, 0};
+        UnrollOntoPresent(v, zero, present, keyTime, id, target);
+    }
+}
+
+void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool neutral, uint32_t interpolation,
+                               uint32_t tangentMode, bool linearBreak, bool fullSet, YTime time, double tolerance)
+{
+    const int id = GetEffectiveLayerId(layerId);
+    const int room = ChainValueCount();
+    yfcurvenode::ValueBuffer wanted(room);
+    yfcurvenode::ValueBuffer values(room);
+    yfcurvenode::ValueBuffer presentValues(room);
+    double* v = values.Data();
+    YTime keyTime = time;
+    if (!WantedCandidate(wanted.Data(), time, keyTime))
+        return;
+    const CandidateLayer target = CandidateLayerOf(id);
+    if (!neutral)
+        KeyedLayerValue(v, wanted.Data(), presentValues.Data(), keyTime, id, hint, target);
+    else
+        NeutralLayerValue(v, presentValues.Data(), keyTime, id, target);
     YFCurveNode* node = this;
     while (node && node->mLayerId != id)
         node = node->LayerForId(id, true);

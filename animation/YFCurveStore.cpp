@@ -576,20 +576,65 @@ bool FollowsAutoKey(const YFCurveKey* p)
     return p && p->IsCubic() && (p->GetTangentMode() & YFCurveKey::eTangentAuto);
 }
 
+// Keys must come in strictly rising time: a key at or before the last good
+// one is damaged.
+class KeyOrder {
+public:
+    // Whether the key is damaged; a good one becomes the last good key.
+    bool Damaged(YTime time, bool bad)
+    {
+        if (mAnyGood && mLastGoodTime >= time)
+            bad = true;
+        if (!bad) {
+            mAnyGood = true;
+            mLastGoodTime = time;
+        }
+        return bad;
+    }
+
+private:
+    bool mAnyGood = false;
+    YTime mLastGoodTime;
+};
+
+// Storage for the keys the values can hold: the count never sizes memory
+// beyond them. Returns the count the storage really holds.
+int SizeKeysToRead(YFCurve& c, YMoxFieldFile& f, int announced)
+{
+    const int64_t present = f.FieldReadGetRemainingCount();
+    const int n = static_cast<int>(std::min<int64_t>(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey));
+    c.KeyClear();
+    c.ReserveKeys(n);
+    c.KeySetCount(n);
+    c.ReserveKeys(n);
+    return c.KeyGetCount();
+}
+
+// A constant key: its mode follows the letter in files from version 4004.
+void ReadConstantKey(KeyValues& in, YFCurveKey& k, int version)
+{
+    k.SetInterpolation(YFCurveKey::eInterpolationConstant);
+    char mode = 's';
+    if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
+        mode = in.Char();
+    k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
+}
+
+// Before version 4004, a constant or linear key after an auto key (p) ends
+// the auto span: its left auto parameter is 100.
+void EndAutoSpan(YFCurve& c, int i, const YFCurveKey* p, int version)
+{
+    if (version < 4004 && FollowsAutoKey(p))
+        c.KeySetLeftAuto(i, 100.0f);
+}
+
 } // namespace
 
 void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector<int>& damaged)
 {
     if (!f.FieldReadBegin(kFieldKey))
         return;
-    // The count never sizes memory beyond the keys the values can hold.
-    const int64_t present = f.FieldReadGetRemainingCount();
-    int n = static_cast<int>(std::min<int64_t>(announced, (present + kMinValuesPerKey - 1) / kMinValuesPerKey));
-    KeyClear();
-    ReserveKeys(n);
-    KeySetCount(n);
-    ReserveKeys(n);
-    n = mCount; // what the storage really holds
+    int n = SizeKeysToRead(*this, f, announced);
     KeyValues in(f);
     const char timeLetter = in.Binary() ? in.Type() : 0;
     // A binary time is ticks ('L') or seconds ('D', 'F'); a key list that
@@ -598,12 +643,9 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         n = 0;
     const YFCurveKey fresh = FreshKey();
     char previousLetter = 0;
-    bool anyGood = false;
-    YTime lastGoodTime;
+    KeyOrder order;
     int read = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!in.Any())
-            break;
+    for (int i = 0; i < n && in.Any(); ++i) {
         read = i + 1;
         YFCurveKey& k = GetKey(i);
         const YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
@@ -619,20 +661,13 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         switch (letter) {
         case 'A':
         case 'C':
-        case 'Z': {
-            k.SetInterpolation(YFCurveKey::eInterpolationConstant);
-            char mode = 's';
-            if (version >= 4004 && in.Any() && (!in.Binary() || in.Type() == 'C'))
-                mode = in.Char();
-            k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
-            if (version < 4004 && FollowsAutoKey(p))
-                KeySetLeftAuto(i, 100.0f);
+        case 'Z':
+            ReadConstantKey(in, k, version);
+            EndAutoSpan(*this, i, p, version);
             break;
-        }
         case 'L':
             k.SetInterpolation(YFCurveKey::eInterpolationLinear);
-            if (version < 4004 && FollowsAutoKey(p))
-                KeySetLeftAuto(i, 100.0f);
+            EndAutoSpan(*this, i, p, version);
             break;
         case 'U':
             bad = !ReadTangent(in, i, version) || bad;
@@ -652,14 +687,8 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         previousLetter = letter;
         if (in.TakeShort())
             bad = true;
-        if (anyGood && lastGoodTime >= k.GetTime())
-            bad = true;
-        if (bad) {
+        if (order.Damaged(k.GetTime(), bad))
             damaged.push_back(i);
-        } else {
-            anyGood = true;
-            lastGoodTime = k.GetTime();
-        }
     }
     f.FieldReadEnd();
     // Keys the values ran out before are not there.

@@ -37,11 +37,11 @@
 #include "animation/YFCurve.h"
 #include "bench/BenchSupport.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "support/MixedKeyCurve.h"
 
 namespace {
 
 constexpr int kKeys = 1000000;
-constexpr int64_t kStep = YTime::kTicksPerSecond / 30;
 
 std::string CurveFile(int keys)
 {
@@ -84,46 +84,6 @@ int64_t PeakResidentBytes()
 }
 
 // --- the curve ----------------------------------------------------------------------
-
-void BuildCurve(YFCurve& c, int keys)
-{
-    c.ReserveKeys(keys);
-    for (int i = 0; i < keys; ++i)
-        c.KeyAppend(YTime(i * kStep + (i * 7919) % 1000), static_cast<float>((i * 37) % 201) * 0.05f - 5.0f);
-    for (int i = 0; i < keys; ++i) {
-        YFCurveKey& k = c.GetKey(i);
-        switch (i % 16) {
-        case 1:
-        case 5:
-            k.SetDataFloat(0, 0.25f * static_cast<float>(i % 9));
-            k.SetDataFloat(1, -0.25f * static_cast<float>(i % 9));
-            break;
-        case 3:
-            k.SetTangentMode(YFCurveKey::eTangentUser);
-            k.SetDataFloat(0, 1.5f);
-            k.SetDataFloat(1, -0.5f);
-            break;
-        case 7:
-            k.SetTangentMode(YFCurveKey::eTangentBreak);
-            k.SetDataFloat(0, 0.75f);
-            k.SetDataFloat(1, 2.0f);
-            k.SetTangentWeightMode(YFCurveKey::eWeightedRight);
-            k.SetDataFloat(2, 0.5f);
-            break;
-        case 9:
-            k.SetInterpolation(YFCurveKey::eInterpolationLinear);
-            break;
-        case 11:
-            k.SetInterpolation(YFCurveKey::eInterpolationConstant);
-            break;
-        case 13:
-            k.SetTCB(k.GetTime(), k.GetValue(), 0.25f, -0.5f, 0.125f);
-            break;
-        default:
-            break;
-        }
-    }
-}
 
 void WriteCurve(const YFCurve& c, const std::string& path)
 {
@@ -274,7 +234,7 @@ Measurement MeasureSyscallWrite(const Files& files)
 Measurement MakeFile(int keys, const Files& files)
 {
     YFCurve c;
-    BuildCurve(c, keys);
+    moxtest::FillMixedKeys(c, keys, false);
     WriteCurve(c, files.curve);
     Measurement m;
     m.seconds = 1;

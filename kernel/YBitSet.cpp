@@ -228,69 +228,108 @@ int YBitSet::FindSegmentFrom(int64_t word) const
     return low;
 }
 
+// Slots [first, last] of the segments that merge with a new range (last <
+// first when none does).
+struct YBitSet::MergeSpan {
+    int first;
+    int last;
+};
+
+namespace {
+
+// A new segment covering the segments of slots [mergeFirst, mergeLast] and
+// [first, end), holding their bits, in slot mergeFirst; the slots after it
+// move down. Null when memory ran out (nothing changed).
+YBitSet::Segment* MergeSegments(YBitSet::Directory* directory, int mergeFirst, int mergeLast, int64_t first,
+                                int64_t end)
+{
+    YBitSet::Segment** slots = directory->Slots();
+    const int64_t newStart = slots[mergeFirst]->start < first ? slots[mergeFirst]->start : first;
+    const int64_t newEnd = slots[mergeLast]->End() > end ? slots[mergeLast]->End() : end;
+    YBitSet::Segment* merged = NewSegment(newStart, newEnd - newStart);
+    if (!merged)
+        return nullptr;
+    for (int i = mergeFirst; i <= mergeLast; ++i) {
+        const YBitSet::Segment* part = slots[i];
+        uint32_t* target = merged->Words() + (part->start - newStart);
+        for (int k = 0; k < part->count; ++k)
+            target[k] |= part->Words()[k];
+        ReleaseSegment(slots[i]);
+    }
+    slots[mergeFirst] = merged;
+    const int removed = mergeLast - mergeFirst;
+    for (int i = mergeFirst + 1; i + removed < directory->used; ++i)
+        slots[i] = slots[i + removed];
+    for (int i = directory->used - removed; i < directory->used; ++i)
+        slots[i] = nullptr;
+    directory->used -= removed;
+    return merged;
+}
+
+} // namespace
+
 YBitSet::Segment* YBitSet::EnsureRange(int word, int count)
 {
     if (!MakeDirectoryPrivate())
         return nullptr;
-    Directory* directory = mDirectory;
-    Segment** slots = directory->Slots();
     const int64_t first = word;
     const int64_t end = first + count;
-
     // A segment covering the whole range already.
     const int at = FindSegmentFrom(first);
-    if (at < directory->used && slots[at]->start <= first && end <= slots[at]->End())
+    Segment* const* slots = mDirectory->Slots();
+    if (at < mDirectory->used && slots[at]->start <= first && end <= slots[at]->End())
         return MakeSegmentPrivate(at);
+    const MergeSpan span = FindMergeSpan(first, count);
+    if (CanGrowInPlace(span, first, end))
+        return GrowInPlace(span.first, end);
+    if (span.last >= span.first)
+        return MergeSegments(mDirectory, span.first, span.last, first, end);
+    return InsertSegment(first, count);
+}
 
-    // Segments overlapping the window around the range merge with it.
+// Segments overlapping the window around the range merge with it.
+YBitSet::MergeSpan YBitSet::FindMergeSpan(int64_t first, int64_t count) const
+{
     const int64_t windowStart = first - kMergeWindow > 0 ? first - kMergeWindow : 0;
     const int64_t windowLength = count + 2 * kMergeWindow > 3 ? count + 2 * kMergeWindow : 3;
     const int64_t windowEnd = windowStart + windowLength;
-    int mergeFirst = FindSegmentFrom(windowStart);
-    int mergeLast = mergeFirst - 1;
-    while (mergeLast + 1 < directory->used && slots[mergeLast + 1]->start < windowEnd)
-        ++mergeLast;
+    MergeSpan span;
+    span.first = FindSegmentFrom(windowStart);
+    span.last = span.first - 1;
+    while (span.last + 1 < mDirectory->used && mDirectory->Slots()[span.last + 1]->start < windowEnd)
+        ++span.last;
+    return span;
+}
 
-    // One segment starting at or before the range, with room in its block
-    // for the words up to the range's end: it grows in place.
-    if (mergeLast == mergeFirst && slots[mergeFirst]->start <= first && slots[mergeFirst]->End() < end &&
-        end - slots[mergeFirst]->start <= CapacityFor(slots[mergeFirst]->count)) {
-        Segment* grown = MakeSegmentPrivate(mergeFirst);
-        if (!grown)
-            return nullptr;
-        const int64_t oldCount = grown->count;
-        grown->count = static_cast<int32_t>(end - grown->start);
-        std::memset(grown->Words() + oldCount, 0, static_cast<size_t>(grown->count - oldCount) * sizeof(uint32_t));
-        return grown;
-    }
+// One segment starting at or before the range, with room in its block for
+// the words up to the range's end: it grows in place.
+bool YBitSet::CanGrowInPlace(MergeSpan span, int64_t first, int64_t end) const
+{
+    if (span.last != span.first)
+        return false;
+    const Segment* segment = mDirectory->Slots()[span.first];
+    return segment->start <= first && segment->End() < end && end - segment->start <= CapacityFor(segment->count);
+}
 
-    if (mergeLast >= mergeFirst) {
-        const int64_t newStart = slots[mergeFirst]->start < first ? slots[mergeFirst]->start : first;
-        const int64_t newEnd = slots[mergeLast]->End() > end ? slots[mergeLast]->End() : end;
-        Segment* merged = NewSegment(newStart, newEnd - newStart);
-        if (!merged)
-            return nullptr;
-        for (int i = mergeFirst; i <= mergeLast; ++i) {
-            const Segment* part = slots[i];
-            uint32_t* target = merged->Words() + (part->start - newStart);
-            for (int k = 0; k < part->count; ++k)
-                target[k] |= part->Words()[k];
-            ReleaseSegment(slots[i]);
-        }
-        slots[mergeFirst] = merged;
-        const int removed = mergeLast - mergeFirst;
-        for (int i = mergeFirst + 1; i + removed < directory->used; ++i)
-            slots[i] = slots[i + removed];
-        for (int i = directory->used - removed; i < directory->used; ++i)
-            slots[i] = nullptr;
-        directory->used -= removed;
-        return merged;
-    }
+YBitSet::Segment* YBitSet::GrowInPlace(int slot, int64_t end)
+{
+    Segment* grown = MakeSegmentPrivate(slot);
+    if (!grown)
+        return nullptr;
+    const int64_t oldCount = grown->count;
+    grown->count = static_cast<int32_t>(end - grown->start);
+    std::memset(grown->Words() + oldCount, 0, static_cast<size_t>(grown->count - oldCount) * sizeof(uint32_t));
+    return grown;
+}
 
-    // A new segment of exactly the range, at its sorted position.
+// A new segment of exactly the range, at its sorted position; the directory
+// doubles when it is full.
+YBitSet::Segment* YBitSet::InsertSegment(int64_t first, int64_t count)
+{
     Segment* fresh = NewSegment(first, count);
     if (!fresh)
         return nullptr;
+    Directory* directory = mDirectory;
     if (directory->used == directory->slots) {
         Directory* grown = NewDirectory(directory->slots * 2);
         if (!grown) {
@@ -298,11 +337,11 @@ YBitSet::Segment* YBitSet::EnsureRange(int word, int count)
             return nullptr;
         }
         grown->used = directory->used;
-        std::memcpy(grown->Slots(), slots, static_cast<size_t>(directory->used) * sizeof(void*));
+        std::memcpy(grown->Slots(), directory->Slots(), static_cast<size_t>(directory->used) * sizeof(void*));
         FreeBlock(directory);
         mDirectory = directory = grown;
-        slots = grown->Slots();
     }
+    Segment** slots = directory->Slots();
     const int position = FindSegmentFrom(first);
     for (int i = directory->used; i > position; --i)
         slots[i] = slots[i - 1];
@@ -409,57 +448,76 @@ bool YBitSet::Combine(int operation, const YBitSet& other)
             Clear();
         return true;
     }
+    if (operation == kAnd || operation == kAndNot)
+        return Mask(operation, other);
+    return Merge(operation, other);
+}
 
-    if (operation == kAnd || operation == kAndNot) {
-        if (!mDirectory)
-            return true;
-        if (!other.mDirectory) {
-            if (operation == kAnd)
-                Clear();
-            return true;
-        }
-        if (!MakeDirectoryPrivate())
-            return false;
-        Changed();
-        const Directory* theirs = other.mDirectory;
-        int j = 0;
-        for (int i = 0; i < mDirectory->used; ++i) {
-            Segment* mine = MakeSegmentPrivate(i);
-            if (!mine)
-                return false;
-            uint32_t* words = mine->Words();
-            int64_t position = mine->start;
-            const int64_t end = mine->End();
-            while (j < theirs->used && theirs->Slots()[j]->End() <= position)
-                ++j;
-            while (position < end) {
-                const Segment* segment = j < theirs->used ? theirs->Slots()[j] : nullptr;
-                if (segment && segment->start <= position) {
-                    // Words present in both sets.
-                    const int64_t stop = segment->End() < end ? segment->End() : end;
-                    for (int64_t w = position; w < stop; ++w) {
-                        const uint32_t value = segment->Words()[w - segment->start];
-                        words[w - mine->start] &= operation == kAnd ? value : ~value;
-                    }
-                    position = stop;
-                    if (segment->End() <= position)
-                        ++j;
-                } else {
-                    // Words present only in this set: all their bits leave
-                    // an intersection, none leaves a difference.
-                    const int64_t stop = segment && segment->start < end ? segment->start : end;
-                    if (operation == kAnd)
-                        std::memset(words + (position - mine->start), 0,
-                                    static_cast<size_t>(stop - position) * sizeof(uint32_t));
-                    position = stop;
-                }
+namespace {
+
+// Masks the words of one segment with the other set's segments, from slot
+// j of theirs on (j moves past the segments that end inside this one).
+void MaskSegment(YBitSet::Segment* mine, const YBitSet::Directory* theirs, int& j, int operation)
+{
+    uint32_t* words = mine->Words();
+    int64_t position = mine->start;
+    const int64_t end = mine->End();
+    while (j < theirs->used && theirs->Slots()[j]->End() <= position)
+        ++j;
+    while (position < end) {
+        const YBitSet::Segment* segment = j < theirs->used ? theirs->Slots()[j] : nullptr;
+        if (segment && segment->start <= position) {
+            // Words present in both sets.
+            const int64_t stop = segment->End() < end ? segment->End() : end;
+            for (int64_t w = position; w < stop; ++w) {
+                const uint32_t value = segment->Words()[w - segment->start];
+                words[w - mine->start] &= operation == YBitSet::kAnd ? value : ~value;
             }
+            position = stop;
+            if (segment->End() <= position)
+                ++j;
+        } else {
+            // Words present only in this set: all their bits leave an
+            // intersection, none leaves a difference.
+            const int64_t stop = segment && segment->start < end ? segment->start : end;
+            if (operation == YBitSet::kAnd)
+                std::memset(words + (position - mine->start), 0,
+                            static_cast<size_t>(stop - position) * sizeof(uint32_t));
+            position = stop;
         }
+    }
+}
+
+} // namespace
+
+// Intersection and difference: only the words of this set's segments can
+// change.
+bool YBitSet::Mask(int operation, const YBitSet& other)
+{
+    if (!mDirectory)
+        return true;
+    if (!other.mDirectory) {
+        if (operation == kAnd)
+            Clear();
         return true;
     }
+    if (!MakeDirectoryPrivate())
+        return false;
+    Changed();
+    int j = 0;
+    for (int i = 0; i < mDirectory->used; ++i) {
+        Segment* mine = MakeSegmentPrivate(i);
+        if (!mine)
+            return false;
+        MaskSegment(mine, other.mDirectory, j, operation);
+    }
+    return true;
+}
 
-    // Union and symmetric difference: every segment of the other gets a
-    // covering segment here, then the words are combined.
+// Union and symmetric difference: every segment of the other gets a
+// covering segment here, then the words are combined.
+bool YBitSet::Merge(int operation, const YBitSet& other)
+{
     if (!other.mDirectory)
         return true;
     // Segments shared with the other set are copied before they change, so

@@ -111,6 +111,18 @@ private:
     // A private segment covering words [word, word + count), made or grown
     // as needed; null when memory ran out.
     Segment* EnsureRange(int word, int count);
+    // EnsureRange's steps: the slots of the segments near enough to merge
+    // with the range, growing the one segment in place when its block has
+    // room, or a new segment at its sorted place.
+    struct MergeSpan;
+    MergeSpan FindMergeSpan(int64_t first, int64_t count) const;
+    bool CanGrowInPlace(MergeSpan span, int64_t first, int64_t end) const;
+    Segment* GrowInPlace(int slot, int64_t end);
+    Segment* InsertSegment(int64_t first, int64_t count);
+    // Combine's two families: kAnd and kAndNot change only this set's
+    // words; kOr and kXor add segments for the other's.
+    bool Mask(int operation, const YBitSet& other);
+    bool Merge(int operation, const YBitSet& other);
     // Index of the first used slot whose segment ends after word.
     int FindSegmentFrom(int64_t word) const;
     int64_t GetEndBit() const;

@@ -321,84 +321,114 @@ bool ReadTiffImage(const YString& path, YImage& image, bool deleteAfterRead)
     return true;
 }
 
+namespace {
+
+const char* const kCannotWrite = "Cannot write TIFF image";
+
+// A new temporary file name beside the target (not ok when none can be
+// made). It is named ".tiff-<writer>-XXXXXX.tmp", so that a later write
+// into the folder can tell the temporaries of writers killed midway, and
+// remove them, from those of writers still at work.
+YString TemporaryBeside(const YString& path)
+{
+    const YString folder = GetFolderPath(path);
+    const char* const folderName = folder.IsEmpty() ? "." : folder.Buffer();
+    platform::FsRemoveEndedWritersTemporaries(folderName, kTemporaryPrefix, kTemporaryTail);
+    const std::string prefix = kTemporaryPrefix + std::to_string(platform::FsWriterNumber()) + "-";
+    return MakeTemporaryFileName(folderName, prefix.c_str(), kTemporarySuffix);
+}
+
+// The tags of an 8-bit contiguous image written one row per strip.
+void SetWriteTags(TIFF* tiff, YImage& image, int samples, bool ycbcr, bool deflate)
+{
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.GetWidth()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.GetHeight()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, deflate ? kCompressionDeflate : kCompressionNone);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, ycbcr ? kPhotometricYCbCr : kPhotometricRGB);
+    if (ycbcr) // the samples are at full resolution, not the format's default 2 x 2
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(1), uint16_t(1));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0);
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0);
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t(0));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    if (samples == 4) {
+        const uint16_t alpha[1] = {EXTRASAMPLE_ASSOCALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), alpha);
+    }
+}
+
+// The rows written before the first that fails (the height when all are).
+uint32_t WriteRows(TIFF* tiff, YImage& image)
+{
+    const uint32_t height = uint32_t(image.GetHeight());
+    const int rowBytes = image.GetRowBytes();
+    uint32_t row = 0;
+    for (; row < height; ++row) {
+        if (TIFFWriteScanline(tiff, image.GetPixels() + int64_t(row) * rowBytes, row, 0) != 1) {
+            TIFFErrorExtR(tiff, "WriteFile", "failure in WriteScanline\n");
+            break;
+        }
+    }
+    return row;
+}
+
+// Writes the whole image into the temporary file; removes it and fails
+// through the image (naming the target) when any of it is not written.
+bool WriteTemporary(const YString& temporary, const YString& path, bool deflate, YImage& image, int samples,
+                    bool ycbcr)
+{
+    TiffFile file(temporary, "w");
+    TIFF* tiff = file.Get();
+    if (!tiff) {
+        RemoveFile(temporary);
+        return Fail(image, YImage::eOpenFailed, kCannotWrite, path, "", &file);
+    }
+    SetWriteTags(tiff, image, samples, ycbcr, deflate);
+    const uint32_t height = uint32_t(image.GetHeight());
+    const uint32_t row = WriteRows(tiff, image);
+    const bool written = row == height && TIFFFlush(tiff) == 1;
+    file.Close();
+    if (!written) {
+        RemoveFile(temporary);
+        return Fail(image, YImage::eWriteFailed, kCannotWrite, path,
+                    "row " + Number(row) + " of " + Number(height) + " not written", &file);
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteTiffImage(const YString& path, bool deflate, YImage& image)
 {
     image.GetError().ClearLastError();
-    const char* const kWhat = "Cannot write TIFF image";
     if (!image.IsValid() || !image.GetPixels())
-        return Fail(image, YImage::eNoPixels, kWhat, path, "the image holds no pixels");
+        return Fail(image, YImage::eNoPixels, kCannotWrite, path, "the image holds no pixels");
     const int samples = image.GetBytesPerPixel();
     const bool ycbcr = image.GetPixelFormat() == YImage::ePixelYCbCr;
     if (ycbcr ? samples != 3 : (samples != 3 && samples != 4))
-        return Fail(image, YImage::eUnsupported, kWhat, path,
+        return Fail(image, YImage::eUnsupported, kCannotWrite, path,
                     Number(uint64_t(samples)) + " bytes per pixel");
 
     // The rows go to a new file beside the target, which replaces the target
     // only once it is complete. A read-only target is left alone, as an open
     // of it for writing would be refused.
     if (IsFileReadOnly(path))
-        return Fail(image, YImage::eOpenFailed, kWhat, path, "the file is read-only");
-    const YString folder = GetFolderPath(path);
-    const char* const folderName = folder.IsEmpty() ? "." : folder.Buffer();
-    // The temporary file is named ".tiff-<writer>-XXXXXX.tmp", so that a
-    // later write into the folder can tell the temporaries of writers killed
-    // midway, and remove them, from those of writers still at work.
-    platform::FsRemoveEndedWritersTemporaries(folderName, kTemporaryPrefix, kTemporaryTail);
-    const std::string prefix = kTemporaryPrefix + std::to_string(platform::FsWriterNumber()) + "-";
-    const YString temporary = MakeTemporaryFileName(folderName, prefix.c_str(), kTemporarySuffix);
+        return Fail(image, YImage::eOpenFailed, kCannotWrite, path, "the file is read-only");
+    const YString temporary = TemporaryBeside(path);
     if (!temporary.IsOk())
-        return Fail(image, YImage::eOpenFailed, kWhat, path, "no temporary file beside it");
-
-    bool written = false;
-    {
-        TiffFile file(temporary, "w");
-        TIFF* tiff = file.Get();
-        if (!tiff) {
-            RemoveFile(temporary);
-            return Fail(image, YImage::eOpenFailed, kWhat, path, "", &file);
-        }
-        const uint32_t height = uint32_t(image.GetHeight());
-        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.GetWidth()));
-        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
-        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-        TIFFSetField(tiff, TIFFTAG_COMPRESSION, deflate ? kCompressionDeflate : kCompressionNone);
-        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, ycbcr ? kPhotometricYCbCr : kPhotometricRGB);
-        if (ycbcr) // the samples are at full resolution, not the format's default 2 x 2
-            TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, uint16_t(1), uint16_t(1));
-        TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_TOPLEFT));
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
-        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-        TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0);
-        TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0);
-        TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, uint32_t(0));
-        TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-        if (samples == 4) {
-            const uint16_t alpha[1] = {EXTRASAMPLE_ASSOCALPHA};
-            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), alpha);
-        }
-
-        const int rowBytes = image.GetRowBytes();
-        uint32_t row = 0;
-        for (; row < height; ++row) {
-            if (TIFFWriteScanline(tiff, image.GetPixels() + int64_t(row) * rowBytes, row, 0) != 1) {
-                TIFFErrorExtR(tiff, "WriteFile", "failure in WriteScanline\n");
-                break;
-            }
-        }
-        written = row == height && TIFFFlush(tiff) == 1;
-        file.Close();
-        if (!written) {
-            RemoveFile(temporary);
-            return Fail(image, YImage::eWriteFailed, kWhat, path,
-                        "row " + Number(row) + " of " + Number(height) + " not written", &file);
-        }
-    }
+        return Fail(image, YImage::eOpenFailed, kCannotWrite, path, "no temporary file beside it");
+    if (!WriteTemporary(temporary, path, deflate, image, samples, ycbcr))
+        return false;
     // The new file gets the permissions the target had, or those of a newly
     // created file, not the private ones of a temporary file.
     if (!platform::FsSetReplacementMode(temporary, path) || RenameFile(temporary, path)) {
         RemoveFile(temporary);
-        return Fail(image, YImage::eWriteFailed, kWhat, path, "cannot put the file in place");
+        return Fail(image, YImage::eWriteFailed, kCannotWrite, path, "cannot put the file in place");
     }
     return true;
 }

@@ -235,95 +235,143 @@ void YEntity::RenameNotes(YObject* object, int id, int depth)
     }
 }
 
-bool YEntity::OnMemberNotification(const YPlugRef& memberRef, int id, const YPlugRef& objectRef, const char* text,
-                                   int value)
+// What a member notification is about, resolved once before it is handled.
+struct YEntity::MemberNote {
+    const YPlugRef& memberRef;
+    const YPlugRef& objectRef;
+    YObject* member;
+    YObject* object;
+    const char* text;
+    int value;
+    bool isMember;
+    // The class of the objects that enclose the object's namespace.
+    int objectOwnerClass;
+};
+
+void YEntity::PassNoteOutward(const YPlugRef& memberRef, int id, const YPlugRef& objectRef, const char* text,
+                              int value)
 {
-    YPlugHold hold(this);
     if (YObject* outer = GetContainerObject()) {
         YPlugHold holdOuter(outer);
         if (YObjectContainer* container = outer->GetObjectContainer())
             container->OnMemberNotification(memberRef, id, objectRef, text, value);
     }
-    YObject* member = FromRef(memberRef);
-    YObject* object = FromRef(objectRef);
-    YPlugHold holdMember(member);
-    YPlugHold holdObject(object);
-    const bool isMember = IsMember(member);
-    // The class of the objects that enclose the object's namespace.
-    const int objectOwnerClass = object ? object->GetNamespaceOwnerClass() : kNoClassId;
-    bool repost = true;
+}
 
+bool YEntity::OnMemberDestroyed(const MemberNote& note)
+{
+    if (!note.isMember)
+        return note.member && note.member->GetContainer().IsValid();
+    // A member that refuses to leave is gone all the same; its entry goes
+    // stale.
+    (void)DisconnectSrc(note.member);
+    return false;
+}
+
+void YEntity::OnMemberAdded(const MemberNote& note)
+{
+    if (IsMember(note.object) && !note.object->GetNamespaceOwner())
+        AddMemberName(note.object);
+}
+
+void YEntity::OnMemberRemoved(const MemberNote& note)
+{
+    if (IsMember(note.object) &&
+        (note.objectOwnerClass == kNoClassId || note.object->GetDestinationObject(0, note.objectOwnerClass)))
+        RemoveMemberName(note.object);
+}
+
+void YEntity::OnSourceConnected(const MemberNote& note)
+{
+    if (!note.isMember)
+        return;
+    AddMember(note.objectRef);
+    if (note.object && note.objectOwnerClass != kNoClassId && note.member->IsA(note.objectOwnerClass))
+        RenameNotes(note.object, kNoteAddMemberName, 0);
+}
+
+void YEntity::OnBeforeSourceDisconnect(const MemberNote& note)
+{
+    if (IsMember(note.object) && note.objectOwnerClass != kNoClassId && note.member &&
+        note.member->IsA(note.objectOwnerClass))
+        RenameNotes(note.object, kNoteRemoveMemberName, 0);
+}
+
+void YEntity::OnMemberSelected(const MemberNote& note)
+{
+    if (!mSelection || !note.member)
+        return;
+    YPlug* selection = mSelection.get();
+    YPlugHold holdSelection(selection);
+    // The selection list may refuse the member: it is then just not listed
+    // as selected.
+    (void)ConnectPlugs(note.member, selection);
+}
+
+// A rename or namespace change of a member: its name leaves the table before
+// and comes back after, with those of the objects it encloses.
+void YEntity::OnMemberRenaming(const MemberNote& note, int id)
+{
+    if (!note.isMember)
+        return;
+    switch (id) {
+    case kNoteBeforeRename:
+        OnMemberNotification(note.memberRef, kNoteRemoveMemberName, note.objectRef, note.text, note.value);
+        break;
+    case kNoteBeforeNamespaceChange:
+        RenameNotes(note.member, kNoteRemoveMemberName, 0);
+        break;
+    case kNoteRenamed:
+        OnMemberNotification(note.memberRef, kNoteAddMemberName, note.objectRef, note.text, -1);
+        break;
+    case kNoteNamespaceChanged:
+        RenameNotes(note.member, kNoteAddMemberName, 0);
+        break;
+    case kNoteRemoveMemberName:
+        RemoveMemberName(note.member);
+        break;
+    case kNoteAddMemberName:
+        AddMemberName(note.member);
+        break;
+    default:
+        break;
+    }
+}
+
+bool YEntity::HandleMemberNote(const MemberNote& note, int id)
+{
     switch (id) {
     case 0:
     case kNoteReselected:
-        repost = false;
-        break;
+        return false;
     case kNoteDestroyed:
-        if (isMember) {
-            // A member that refuses to leave is gone all the same; its
-            // entry goes stale.
-            (void)DisconnectSrc(member);
-            repost = false;
-        } else {
-            repost = member && member->GetContainer().IsValid();
-        }
-        break;
+        return OnMemberDestroyed(note);
     case kNoteMemberAdded:
-        if (IsMember(object) && !object->GetNamespaceOwner())
-            AddMemberName(object);
-        break;
+        OnMemberAdded(note);
+        return true;
     case kNoteMemberRemoved:
-        if (IsMember(object) &&
-            (objectOwnerClass == kNoClassId || object->GetDestinationObject(0, objectOwnerClass)))
-            RemoveMemberName(object);
-        break;
+        OnMemberRemoved(note);
+        return true;
     case kNoteSourceConnected:
-        if (isMember) {
-            AddMember(objectRef);
-            if (object && objectOwnerClass != kNoClassId && member->IsA(objectOwnerClass))
-                RenameNotes(object, kNoteAddMemberName, 0);
-        }
-        break;
+        OnSourceConnected(note);
+        return true;
+    case kNoteBeforeSourceDisconnect:
+        OnBeforeSourceDisconnect(note);
+        return true;
     case kNoteSelected:
-        if (mSelection && member) {
-            YPlug* selection = mSelection.get();
-            YPlugHold holdSelection(selection);
-            // The selection list may refuse the member: it is then just not
-            // listed as selected.
-            (void)ConnectPlugs(member, selection);
-        }
-        break;
+        OnMemberSelected(note);
+        return true;
     case kNoteUnselected:
         DropSelection();
-        break;
+        return true;
     case kNoteBeforeRename:
-        if (isMember)
-            OnMemberNotification(memberRef, kNoteRemoveMemberName, objectRef, text, value);
-        break;
     case kNoteBeforeNamespaceChange:
-        if (isMember)
-            RenameNotes(member, kNoteRemoveMemberName, 0);
-        break;
     case kNoteRenamed:
-        if (isMember)
-            OnMemberNotification(memberRef, kNoteAddMemberName, objectRef, text, -1);
-        break;
     case kNoteNamespaceChanged:
-        if (isMember)
-            RenameNotes(member, kNoteAddMemberName, 0);
-        break;
     case kNoteRemoveMemberName:
-        if (isMember)
-            RemoveMemberName(member);
-        break;
     case kNoteAddMemberName:
-        if (isMember)
-            AddMemberName(member);
-        break;
-    case kNoteBeforeSourceDisconnect:
-        if (IsMember(object) && objectOwnerClass != kNoClassId && member && member->IsA(objectOwnerClass))
-            RenameNotes(object, kNoteRemoveMemberName, 0);
-        break;
+        OnMemberRenaming(note, id);
+        return true;
     case kNoteSourceDisconnected:
     case kNoteBeforeCurrentNameChange:
     case kNoteCurrentNameChanged:
@@ -331,12 +379,30 @@ bool YEntity::OnMemberNotification(const YPlugRef& memberRef, int id, const YPlu
     case kNoteEndUpdate:
     case kNoteCurrentMemberSet:
     case kNoteSourcesChanged:
-        break;
+        return true;
     default:
-        repost = isMember;
-        break;
+        return note.isMember;
     }
-    if (repost)
+}
+
+bool YEntity::OnMemberNotification(const YPlugRef& memberRef, int id, const YPlugRef& objectRef, const char* text,
+                                   int value)
+{
+    YPlugHold hold(this);
+    PassNoteOutward(memberRef, id, objectRef, text, value);
+    YObject* member = FromRef(memberRef);
+    YObject* object = FromRef(objectRef);
+    YPlugHold holdMember(member);
+    YPlugHold holdObject(object);
+    const MemberNote note{memberRef,
+                          objectRef,
+                          member,
+                          object,
+                          text,
+                          value,
+                          IsMember(member),
+                          object ? object->GetNamespaceOwnerClass() : kNoClassId};
+    if (HandleMemberNote(note, id))
         FireNotification(memberRef, objectRef, id, value);
     return true;
 }

@@ -179,6 +179,19 @@ private:
     bool RepostEvent(YCallbackList& list, YEntityEventRecord& record, int event, YPlug* plug, const void* value1,
                      const void* value2, intptr_t value3);
     void FireNotification(const YPlugRef& member, const YPlugRef& object, int id, int value);
+    // OnMemberNotification's steps: the notification goes to the container
+    // around this entity first, then one handler per kind keeps names,
+    // selection and membership up to date and says whether to re-post it.
+    struct MemberNote;
+    void PassNoteOutward(const YPlugRef& member, int id, const YPlugRef& object, const char* text, int value);
+    bool HandleMemberNote(const MemberNote& note, int id);
+    bool OnMemberDestroyed(const MemberNote& note);
+    void OnMemberAdded(const MemberNote& note);
+    void OnMemberRemoved(const MemberNote& note);
+    void OnSourceConnected(const MemberNote& note);
+    void OnBeforeSourceDisconnect(const MemberNote& note);
+    void OnMemberSelected(const MemberNote& note);
+    void OnMemberRenaming(const MemberNote& note, int id);
     void RebuildSelection();
     void DropSelection();
     static SelectionPlug MakeSelectionPlug();

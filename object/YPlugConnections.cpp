@@ -86,6 +86,20 @@ public:
     static bool ConnectBefore(YPlug* source, YPlugRef sourceBefore, YPlug* destination, YPlugRef destinationBefore,
                               int type);
     static bool Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPlugRef& dBefore, int type);
+    // Make's steps. The index at which a new entry goes: that of the entry
+    // found (the new one goes before it), else the end.
+    static int InsertionIndex(int found, int count) { return found < 0 ? count : found; }
+    // Asks each typed child of the end whether it takes the other end;
+    // those that do join mirroring with the index of their own entry.
+    static void AskSourceChildren(YPlug* d, YPlug* s, int dIndex, ChildTable& asked, ChildTable& mirroring);
+    static void AskDestinationChildren(YPlug* s, YPlug* d, int sIndex, ChildTable& asked, ChildTable& mirroring);
+    // Inserts the entry into each mirroring child's sources (asSource) or
+    // destinations; a child without room gets the index kNotMirrored.
+    static void MirrorInChildren(ChildTable& children, const YConnectionEntry& entry, bool asSource);
+    // Raises the connection event on each child: before the connection is
+    // made (index -1), or after (made) on each child that mirrors it.
+    static void TellChildren(const ChildTable& children, int event, YPlug* peer, int type, bool made);
+    static constexpr int kNotMirrored = -2;
     static bool Disconnect(YPlug* s, YPlug* d);
     // The before-disconnection events of a disconnection: on each end that
     // lists the other (at dIndex or sIndex, -1 when it does not), then on
@@ -299,44 +313,20 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
     d->ForwardConnectRequest(nullptr, kEventBeforeConnectSource, d, -1, s, type, nullptr);
     if (!oneWay)
         s->ForwardConnectRequest(nullptr, kEventBeforeConnectDestination, s, -1, d, type, nullptr);
+    int dIndex = InsertionIndex(d->FindSrcRef(dBefore), d->SourceCount());
+    int sIndex = oneWay ? -1 : InsertionIndex(s->FindDstRef(sBefore), s->DestinationCount());
 
-    int dIndex = d->FindSrcRef(dBefore);
-    if (dIndex < 0)
-        dIndex = d->SourceCount();
-    int sIndex = -1;
-    if (!oneWay) {
-        sIndex = s->FindDstRef(sBefore);
-        if (sIndex < 0)
-            sIndex = s->DestinationCount();
-    }
-
-    // Typed children that mirror the new entry: those that accept the peer
-    // and agree to the request; a refusal only keeps that child out.
+    // The asked children stay locked until the connection is made, as the
+    // mirroring ones do.
     ChildTable dAsked;
     ChildTable sAsked;
     ChildTable dChildren;
     ChildTable sChildren;
-    dAsked.AddAll(d);
-    for (int i = 0; i < dAsked.count; ++i) {
-        YPlug* child = dAsked.plug[i];
-        if (IsChildOf(d, child) && child->RequestSource(s) && IsChildOf(d, child))
-            dChildren.Add(child, MirroredIndex(Sources(d), d->SourceCount(), Sources(child), child->SourceCount(), dIndex));
-    }
-    if (!oneWay) {
-        sAsked.AddAll(s);
-        for (int i = 0; i < sAsked.count; ++i) {
-            YPlug* child = sAsked.plug[i];
-            if (IsChildOf(s, child) && child->RequestDestination(d) && IsChildOf(s, child))
-                sChildren.Add(child, MirroredIndex(Destinations(s), s->DestinationCount(), Destinations(child),
-                                                   child->DestinationCount(), sIndex));
-        }
-    }
-    for (int i = 0; i < dChildren.count; ++i)
-        dChildren.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeConnectSource, dChildren.plug[i], -1, s, type,
-                                                 nullptr);
-    for (int i = 0; i < sChildren.count; ++i)
-        sChildren.plug[i]->ForwardConnectRequest(nullptr, kEventBeforeConnectDestination, sChildren.plug[i], -1, d,
-                                                 type, nullptr);
+    AskSourceChildren(d, s, dIndex, dAsked, dChildren);
+    if (!oneWay)
+        AskDestinationChildren(s, d, sIndex, sAsked, sChildren);
+    TellChildren(dChildren, kEventBeforeConnectSource, s, type, false);
+    TellChildren(sChildren, kEventBeforeConnectDestination, d, type, false);
 
     // Room first, so that a failure leaves both ends as they were.
     if (!d->ReserveEntry() || (!oneWay && !s->ReserveEntry()))
@@ -349,33 +339,62 @@ bool YPlugConnector::Make(YPlug* s, const YPlugRef& sBefore, YPlug* d, const YPl
         sIndex = std::min(sIndex, s->DestinationCount());
         s->InsertDst(sIndex, toDestination);
     }
-    for (int i = 0; i < dChildren.count; ++i) {
-        YPlug* child = dChildren.plug[i];
-        int& at = dChildren.index[i];
-        at = std::min(at, child->SourceCount());
-        if (!child->InsertSrc(at, toSource))
-            at = -2; // no room: this child does not mirror
-    }
-    for (int i = 0; i < sChildren.count; ++i) {
-        YPlug* child = sChildren.plug[i];
-        int& at = sChildren.index[i];
-        at = std::min(at, child->DestinationCount());
-        if (!child->InsertDst(at, toDestination))
-            at = -2;
-    }
+    MirrorInChildren(dChildren, toSource, true);
+    MirrorInChildren(sChildren, toDestination, false);
 
     d->ForwardConnectRequest(nullptr, kEventAfterConnectSource, d, dIndex, s, type, nullptr);
     if (!oneWay)
         s->ForwardConnectRequest(nullptr, kEventAfterConnectDestination, s, sIndex, d, type, nullptr);
-    for (int i = 0; i < dChildren.count; ++i)
-        if (dChildren.index[i] != -2)
-            dChildren.plug[i]->ForwardConnectRequest(nullptr, kEventAfterConnectSource, dChildren.plug[i],
-                                                     dChildren.index[i], s, type, nullptr);
-    for (int i = 0; i < sChildren.count; ++i)
-        if (sChildren.index[i] != -2)
-            sChildren.plug[i]->ForwardConnectRequest(nullptr, kEventAfterConnectDestination, sChildren.plug[i],
-                                                     sChildren.index[i], d, type, nullptr);
+    TellChildren(dChildren, kEventAfterConnectSource, s, type, true);
+    TellChildren(sChildren, kEventAfterConnectDestination, d, type, true);
     return true;
+}
+
+// Typed children that mirror the new entry: those that accept the peer and
+// agree to the request; a refusal only keeps that child out.
+void YPlugConnector::AskSourceChildren(YPlug* d, YPlug* s, int dIndex, ChildTable& asked, ChildTable& mirroring)
+{
+    asked.AddAll(d);
+    for (int i = 0; i < asked.count; ++i) {
+        YPlug* child = asked.plug[i];
+        if (IsChildOf(d, child) && child->RequestSource(s) && IsChildOf(d, child))
+            mirroring.Add(child,
+                          MirroredIndex(Sources(d), d->SourceCount(), Sources(child), child->SourceCount(), dIndex));
+    }
+}
+
+void YPlugConnector::AskDestinationChildren(YPlug* s, YPlug* d, int sIndex, ChildTable& asked,
+                                            ChildTable& mirroring)
+{
+    asked.AddAll(s);
+    for (int i = 0; i < asked.count; ++i) {
+        YPlug* child = asked.plug[i];
+        if (IsChildOf(s, child) && child->RequestDestination(d) && IsChildOf(s, child))
+            mirroring.Add(child, MirroredIndex(Destinations(s), s->DestinationCount(), Destinations(child),
+                                               child->DestinationCount(), sIndex));
+    }
+}
+
+void YPlugConnector::MirrorInChildren(ChildTable& children, const YConnectionEntry& entry, bool asSource)
+{
+    for (int i = 0; i < children.count; ++i) {
+        YPlug* child = children.plug[i];
+        int& at = children.index[i];
+        at = std::min(at, asSource ? child->SourceCount() : child->DestinationCount());
+        const bool inserted = asSource ? child->InsertSrc(at, entry) : child->InsertDst(at, entry);
+        if (!inserted)
+            at = kNotMirrored;
+    }
+}
+
+void YPlugConnector::TellChildren(const ChildTable& children, int event, YPlug* peer, int type, bool made)
+{
+    for (int i = 0; i < children.count; ++i) {
+        if (made && children.index[i] == kNotMirrored)
+            continue;
+        children.plug[i]->ForwardConnectRequest(nullptr, event, children.plug[i], made ? children.index[i] : -1,
+                                                peer, type, nullptr);
+    }
 }
 
 bool ConnectPlugsAt(YPlug* source, int sourceIndex, YPlug* destination, int destinationIndex, int connectionType)

@@ -213,14 +213,16 @@ bool FCurveCountKeyTypes(const YFCurve& curve, YFCurveKeyTypeCount& counts)
     return true;
 }
 
-YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t interpolation, uint32_t tangentMode,
-                               YTime period)
+namespace {
+
+// The keys a conversion makes, counted before anything is touched: false
+// (with the reason) for a period that cannot advance, or one so short that
+// the samples would not fit in memory.
+bool CountConvertedKeys(const YFCurve& source, uint32_t interpolation, uint32_t tangentMode, YTime period,
+                        int64_t& total)
 {
     const int count = source.KeyGetCount();
-    // The keys the conversion makes, counted before anything is touched: a
-    // period that cannot advance, or one so short that the samples would
-    // not fit in memory, leaves the destination as it is.
-    int64_t total = 0;
+    total = 0;
     for (int i = 0; i < count && total <= kFCurveMaxSamples; ++i) {
         if (!NeedsSampling(source.GetKey(i), interpolation, tangentMode)) {
             ++total;
@@ -228,7 +230,7 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
         }
         if (period <= YTime(0)) {
             gUtilityError.SetLastError(4, "YFCurveFilter, Bad sampling period.");
-            return destination;
+            return false;
         }
         const int64_t from = source.KeyGetTime(i).Get();
         const int64_t to = i + 1 < count ? source.KeyGetTime(i + 1).Get() : from;
@@ -237,8 +239,93 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
     }
     if (total > kFCurveMaxSamples) {
         gUtilityError.SetLastError(4, "YFCurveFilter, Too many keys to sample.");
-        return destination;
+        return false;
     }
+    return true;
+}
+
+// Keys of the curve's values every period from t while before next (at
+// least the one at t).
+void SampleKeys(YFCurve& from, YTime t, YTime next, YTime period, uint32_t interpolation,
+                uint32_t tangentMode, std::vector<YFCurveKey>& keys)
+{
+    YTime u = t;
+    int hint = 0;
+    do {
+        YFCurveKey key;
+        key.Set(u, from.Evaluate(u, &hint), interpolation, tangentMode, 0.0f, 0.0f, YFCurveKey::eWeightedNone,
+                1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+        keys.push_back(key);
+        u += period;
+    } while (u < next && u > t);
+}
+
+// Key i as a cubic key of the tangent mode, keeping the slopes out of it
+// and into the next key.
+YFCurveKey DirectlyConverted(const YFCurve& from, int i, uint32_t tangentMode)
+{
+    const YFCurveKey& key = from.GetKey(i);
+    const bool last = i + 1 >= from.KeyGetCount();
+    const float right = last ? 0.0f : static_cast<float>(from.KeyGetRightDerivative(i));
+    const float nextLeft = last ? 0.0f : static_cast<float>(from.KeyGetLeftDerivative(i + 1));
+    YFCurveKey converted;
+    converted.Set(key.GetTime(), key.GetValue(), kCubic, tangentMode, right, nextLeft, YFCurveKey::eWeightedNone,
+                  1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+    return converted;
+}
+
+// Every key the conversion makes lies between its source key and the next
+// one, so the keys come out in time order.
+std::vector<YFCurveKey> ConvertedKeys(YFCurve& from, uint32_t interpolation, uint32_t tangentMode,
+                                      YTime period, int64_t total)
+{
+    std::vector<YFCurveKey> keys;
+    keys.reserve(static_cast<size_t>(total));
+    const int count = from.KeyGetCount();
+    for (int i = 0; i < count; ++i) {
+        const YFCurveKey& key = from.GetKey(i);
+        const YTime t = key.GetTime();
+        const YTime next = i + 1 < count ? from.KeyGetTime(i + 1) : t;
+        if (key.GetInterpolation() != interpolation) {
+            SampleKeys(from, t, next, period, interpolation, tangentMode, keys);
+        } else if (interpolation == kCubic && key.GetTangentMode() != tangentMode) {
+            if (ConvertsDirectly(key.GetTangentMode(), tangentMode))
+                keys.push_back(DirectlyConverted(from, i, tangentMode));
+            else
+                SampleKeys(from, t, next, period, kCubic, tangentMode, keys);
+        } else {
+            keys.push_back(key); // already of the wanted type: unchanged
+        }
+    }
+    return keys;
+}
+
+// The destination takes the settings of from and the keys, written once.
+void StoreConvertedKeys(YFCurve& destination, const YFCurve& from, const std::vector<YFCurveKey>& keys)
+{
+    destination.CopyFrom(from, false);
+    const int n = static_cast<int>(keys.size());
+    destination.ReserveKeys(n);
+    if (destination.GetCapacity() < n) {
+        destination.KeySetCount(0);
+        gUtilityError.SetLastError(4, "YFCurveFilter, No room for the converted keys.");
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        destination.GetKey(i) = keys[static_cast<size_t>(i)];
+    destination.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+    destination.KeySetCount(n);
+}
+
+} // namespace
+
+YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t interpolation, uint32_t tangentMode,
+                               YTime period)
+{
+    // A conversion that cannot be made leaves the destination as it is.
+    int64_t total = 0;
+    if (!CountConvertedKeys(source, interpolation, tangentMode, period, total))
+        return destination;
     // The source is read while the destination changes: work from a copy
     // when they are the same curve.
     std::unique_ptr<YFCurve> own;
@@ -248,55 +335,8 @@ YFCurve& FCurveConvertKeyTypes(YFCurve& source, YFCurve& destination, uint32_t i
         own->CopyFrom(source, true);
         from = own.get();
     }
-    // Every key the conversion makes lies between its source key and the
-    // next one, so the keys come out in time order and are written once.
-    std::vector<YFCurveKey> keys;
-    keys.reserve(static_cast<size_t>(total));
-    auto sample = [&](YTime t, YTime next, uint32_t interp) {
-        YTime u = t;
-        int hint = 0;
-        do {
-            YFCurveKey key;
-            key.Set(u, from->Evaluate(u, &hint), interp, tangentMode, 0.0f, 0.0f, YFCurveKey::eWeightedNone,
-                    1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
-            keys.push_back(key);
-            u += period;
-        } while (u < next && u > t);
-    };
-    for (int i = 0; i < count; ++i) {
-        const YFCurveKey& key = from->GetKey(i);
-        const YTime t = key.GetTime();
-        const YTime next = i + 1 < count ? from->KeyGetTime(i + 1) : t;
-        if (key.GetInterpolation() != interpolation) {
-            sample(t, next, interpolation);
-        } else if (interpolation == kCubic && key.GetTangentMode() != tangentMode) {
-            if (ConvertsDirectly(key.GetTangentMode(), tangentMode)) {
-                const bool last = i + 1 >= count;
-                const float right = last ? 0.0f : static_cast<float>(from->KeyGetRightDerivative(i));
-                const float nextLeft = last ? 0.0f : static_cast<float>(from->KeyGetLeftDerivative(i + 1));
-                YFCurveKey converted;
-                converted.Set(t, key.GetValue(), kCubic, tangentMode, right, nextLeft, YFCurveKey::eWeightedNone,
-                              1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
-                keys.push_back(converted);
-            } else {
-                sample(t, next, kCubic);
-            }
-        } else {
-            keys.push_back(key); // already of the wanted type: unchanged
-        }
-    }
-    destination.CopyFrom(*from, false);
-    const int n = static_cast<int>(keys.size());
-    destination.ReserveKeys(n);
-    if (destination.GetCapacity() < n) {
-        destination.KeySetCount(0);
-        gUtilityError.SetLastError(4, "YFCurveFilter, No room for the converted keys.");
-        return destination;
-    }
-    for (int i = 0; i < n; ++i)
-        destination.GetKey(i) = keys[static_cast<size_t>(i)];
-    destination.RaiseChangeEvent(YFCurve::eEventKeys, -1);
-    destination.KeySetCount(n);
+    const std::vector<YFCurveKey> keys = ConvertedKeys(*from, interpolation, tangentMode, period, total);
+    StoreConvertedKeys(destination, *from, keys);
     return destination;
 }
 

@@ -273,6 +273,10 @@ private:
         int32_t version;
     };
 
+    // ExtractEmbeddedMedia's ends: path and relativePath name the media
+    // file (true), or name a file found where the media could have been.
+    bool PointAtMedia(YString& path, YString& relativePath, const std::string& media);
+    bool FindExistingMedia(YString& path, YString& relativePath, const std::string& t, const std::string& recorded);
     // container
     void Reset();
     // Closes what the object held before it opens or creates another file:

@@ -170,6 +170,86 @@ const char* YMoxFieldFile::GetTempFileName(const char* path)
     return sTemp.c_str();
 }
 
+namespace {
+
+// The folder media are extracted into: the destination folder when one is
+// given, else the scene's media folder, else the temporary folder.
+std::string MediaFolder(const std::string& scenePath, const char* destinationFolder)
+{
+    if (destinationFolder && *destinationFolder) {
+        std::string d = WithSeparator(destinationFolder);
+        MakeFolder(d);
+        return d;
+    }
+    if (!scenePath.empty()) {
+        const std::string media = moxpath::SideFolder(scenePath, moxfmt::kMediaFolderExtension);
+        if (MakeFolder(media))
+            return media;
+    }
+    return moxpath::ToStd(GetTemporaryFolder());
+}
+
+// Opens a new file for the name in folder d, numbered past the names in
+// use, into t; when it cannot be made there, and nothing stands under that
+// name, in the temporary folder. The error an open left is cleared.
+bool OpenMediaTarget(YFile& file, std::string& t, const std::string& d, const std::string& name,
+                     const std::unordered_set<std::string>& used, YError& error)
+{
+    t = UniqueTarget(d, name, used);
+    if (OpenNewFile(file, t))
+        return true;
+    error.ClearLastError();
+    if (IsFile(t))
+        return false;
+    const std::string alternative = UniqueTarget(moxpath::ToStd(GetTemporaryFolder()), name, used);
+    if (!OpenNewFile(file, alternative))
+        return false;
+    t = alternative;
+    return true;
+}
+
+// Writes the data into the opened file t; a file left empty or partly
+// written is removed again.
+bool WriteMediaFile(YFile& file, const std::string& t, const void* data, uint32_t length, bool* written)
+{
+    bool ok = true;
+    if (length > 0 && data)
+        ok = file.Write(data, length) == length;
+    ok = file.Close() && ok;
+    if (written)
+        *written = true;
+    if (length > 0 && ok)
+        return true;
+    RemoveFile(YString(t.c_str()));
+    if (written)
+        *written = false;
+    return false;
+}
+
+} // namespace
+
+bool YMoxFieldFile::PointAtMedia(YString& path, YString& relativePath, const std::string& media)
+{
+    path = media.c_str();
+    relativePath = GetRelativeFilePath(media.c_str());
+    return true;
+}
+
+// A file that could not be written may be there already: where it was to
+// go, where the scene recorded it, or at its recorded relative path.
+bool YMoxFieldFile::FindExistingMedia(YString& path, YString& relativePath, const std::string& t,
+                                      const std::string& recorded)
+{
+    const std::string joined =
+        relativePath.IsOk() && !relativePath.IsEmpty()
+            ? moxpath::ToStd(MakeAbsolutePath(GetCurrentPath(), relativePath.Buffer()))
+            : std::string();
+    for (const std::string& candidate : {t, recorded, joined})
+        if (!candidate.empty() && IsFile(candidate))
+            return PointAtMedia(path, relativePath, candidate);
+    return false;
+}
+
 bool YMoxFieldFile::ExtractEmbeddedMedia(YString& path, YString& relativePath,
                                          const char* destinationFolder, bool* written)
 {
@@ -184,75 +264,18 @@ bool YMoxFieldFile::ExtractEmbeddedMedia(YString& path, YString& relativePath,
     const std::string name = moxpath::LastComponent(recorded);
     if (name.empty() || name == "." || name == "..")
         return false;
-
-    std::string d;
-    if (!destinationFolder || !*destinationFolder) {
-        if (!mPath.empty()) {
-            const std::string media = moxpath::SideFolder(mPath, moxfmt::kMediaFolderExtension);
-            if (MakeFolder(media))
-                d = media;
-        }
-        if (d.empty())
-            d = moxpath::ToStd(GetTemporaryFolder());
-    } else {
-        d = WithSeparator(destinationFolder);
-        MakeFolder(d);
-    }
-
+    const std::string d = MediaFolder(mPath, destinationFolder);
     const std::string recordedKey = LowerCase(recorded);
-    if (mMediaNames.count(recordedKey)) {
-        const std::string t = d + name;
-        path = t.c_str();
-        relativePath = GetRelativeFilePath(t.c_str());
-        return true;
-    }
+    if (mMediaNames.count(recordedKey))
+        return PointAtMedia(path, relativePath, d + name);
 
-    std::string t = UniqueTarget(d, name, mMediaNames);
     YFile file;
-    bool opened = OpenNewFile(file, t);
-    if (!opened) {
-        mError.ClearLastError();
-        if (!IsFile(t)) {
-            const std::string alternative =
-                UniqueTarget(moxpath::ToStd(GetTemporaryFolder()), name, mMediaNames);
-            if (OpenNewFile(file, alternative)) {
-                opened = true;
-                t = alternative;
-            }
-        }
-    }
-    if (opened) {
-        mMediaNames.insert(recordedKey);
-        mMediaNames.insert(LowerCase(t));
-        bool ok = true;
-        if (length > 0 && data)
-            ok = file.Write(data, length) == length;
-        ok = file.Close() && ok;
-        if (written)
-            *written = true;
-        if (length > 0 && ok) {
-            path = t.c_str();
-            relativePath = GetRelativeFilePath(t.c_str());
-            return true;
-        }
-        RemoveFile(YString(t.c_str()));
-        if (written)
-            *written = false;
-        return false;
-    }
-
-    const std::string joined =
-        relativePath.IsOk() && !relativePath.IsEmpty()
-            ? moxpath::ToStd(MakeAbsolutePath(GetCurrentPath(), relativePath.Buffer()))
-            : std::string();
-    for (const std::string& candidate : {t, recorded, joined}) {
-        if (!candidate.empty() && IsFile(candidate)) {
-            path = candidate.c_str();
-            relativePath = GetRelativeFilePath(candidate.c_str());
-            return true;
-        }
-    }
-    return false;
+    std::string t;
+    if (!OpenMediaTarget(file, t, d, name, mMediaNames, mError))
+        return FindExistingMedia(path, relativePath, t, recorded);
+    mMediaNames.insert(recordedKey);
+    mMediaNames.insert(LowerCase(t));
+    return WriteMediaFile(file, t, data, length, written) && PointAtMedia(path, relativePath, t);
 }
 
 bool YMoxFieldFile::SafeSaveCommit(const char* path, char* message, size_t messageSize)

@@ -13,6 +13,7 @@
 #include "animation/YFCurve.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "support/FileBytes.h"
+#include "support/MixedKeyCurve.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
 
@@ -265,49 +266,6 @@ TEST(YFCurveStoreTest, WritesTheRecordOfALongCurve)
     EXPECT_TRUE(b.substr(at, expected.size()) == expected);
 }
 
-// Keys of every kind in a repeating pattern of sixteen, as a scene's curves
-// mix them: auto keys with and without parameters, user, weighted break,
-// linear, constant and TCB keys.
-void FillMixedKeys(YFCurve& c, int keys)
-{
-    for (int i = 0; i < keys; ++i)
-        c.KeyAppend(YTime(i * kSecond / 30 + (i * 7919) % 1000), static_cast<float>((i * 37) % 201) * 0.05f - 5.0f);
-    for (int i = 0; i < keys; ++i) {
-        K& k = c.GetKey(i);
-        switch (i % 16) {
-        case 1:
-        case 5:
-            k.SetDataFloat(0, 0.25f * static_cast<float>(i % 9));
-            k.SetDataFloat(1, -0.25f * static_cast<float>(i % 9));
-            break;
-        case 3:
-            k.SetTangentMode(K::eTangentUser);
-            k.SetDataFloat(0, 1.5f);
-            k.SetDataFloat(1, -0.5f);
-            break;
-        case 7:
-            k.SetTangentMode(K::eTangentBreak);
-            k.SetDataFloat(0, 0.75f);
-            k.SetDataFloat(1, 2.0f);
-            k.SetTangentWeightMode(K::eWeightedRight);
-            k.SetDataFloat(2, 0.5f);
-            break;
-        case 9: k.SetInterpolation(K::eInterpolationLinear); break;
-        case 11: k.SetInterpolation(K::eInterpolationConstant); break;
-        case 13: k.SetTCB(k.GetTime(), k.GetValue(), 0.25f, -0.5f, 0.125f); break;
-        case 15:
-            k.SetTangentMode(K::eTangentAutoBreak);
-            k.SetDataFloat(0, 0.5f);
-            k.SetDataFloat(1, 0.0f);
-            k.SetTangentWeightMode(K::eWeightedAll);
-            k.SetDataFloat(2, 0.25f);
-            k.SetDataFloat(3, 0.75f);
-            break;
-        default: break;
-        }
-    }
-}
-
 // The curves of the written-curves fixture, each in a block of its own:
 // every letter, the same with auto keys as user keys, and 64 mixed keys in
 // both forms.
@@ -316,7 +274,7 @@ void WriteFixtureCurves(YMoxFieldFile& f)
     YFCurve letters;
     FillEveryLetter(letters);
     YFCurve mixed;
-    FillMixedKeys(mixed, 64);
+    moxtest::FillMixedKeys(mixed, 64);
     mixed.SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
     const auto store = [&f](const char* name, const YFCurve& c, bool autoAsUser) {
         f.FieldWriteBegin(name);
@@ -349,6 +307,26 @@ TEST(YFCurveStoreTest, WritesTheBytesOfTheFixture)
     const std::string fixture = moxtest::ReadAll(moxtest::DataPath("animation/written_curves.mox"));
     EXPECT_EQ(written.size(), fixture.size());
     EXPECT_TRUE(written == fixture);
+}
+
+TEST(YFCurveStoreTest, MixedKeysOfACurveAsLongAsTheBenchmarksStayOnTheirFrames)
+{
+    // Past 271182 keys the shift's product leaves 32 bits; it wraps, so the
+    // shift may be negative, and each key stays within 1000 ticks of its
+    // frame.
+    constexpr int kKeys = 300000;
+    YFCurve c;
+    moxtest::FillMixedKeys(c, kKeys, false);
+    ASSERT_EQ(c.KeyGetCount(), kKeys);
+    int late = 0;
+    int early = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        const int64_t shift = c.KeyGetTime(i).Get() - int64_t(i) * (kSecond / 30);
+        late += shift > -1000 && shift < 0;
+        early += shift >= 0 && shift < 1000;
+    }
+    EXPECT_GT(late, 0);
+    EXPECT_EQ(late + early, kKeys);
 }
 
 TEST(YFCurveStoreTest, AutoKeysAsUserKeys)
