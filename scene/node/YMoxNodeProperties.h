@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "object/YMoxPropertyHandler.h"
 #include "object/YPropertyObjectList.h"
@@ -179,6 +180,7 @@ public:
     void UserPropertyChanged(YMoxUserProperty* userProperty) override;
 
     // The pivot set of an index (EMoxPivotSetIndex), or null outside 0 .. 1.
+    // A set is made on first use; until then it reads as a reset set.
     YMoxPivotSet* GetPivotSet(int index);
     const YMoxPivotSet* GetPivotSet(int index) const;
 
@@ -230,7 +232,8 @@ private:
 
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_MEMBER)
 
-    YMoxPivotSet mPivotSets[kMoxPivotSetCount];
+    // Null until asked for: most nodes never use their pivot sets.
+    std::unique_ptr<YMoxPivotSet> mPivotSets[kMoxPivotSetCount];
     YMoxNode* mNode; // borrowed; the owner
 };
 
