@@ -33,9 +33,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
-#include <string>
+#include <memory>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -162,9 +165,9 @@ public:
             return nullptr;
         auto bucket = mNames.find(name);
         // A negative occurrence counts as too large.
-        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.entries.size())
+        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.Count())
             return nullptr;
-        return bucket->second.entries[static_cast<size_t>(occurrence)].object;
+        return bucket->second.At(static_cast<size_t>(occurrence));
     }
 
 private:
@@ -206,13 +209,130 @@ private:
         uint64_t sequence;
         T* object;
     };
-    // The objects of one name, in list order. The map's key views the
-    // bucket's own copy of the name, which stays put in the map's node, so
-    // lookups need no copy of the name they look for.
+    // The objects of one name, in list order: the first inline, the others
+    // behind it. The map's key views the bucket's own copy of the name,
+    // inline when short, which stays put in the map's node: a lookup needs
+    // no copy of the name it looks for and reads one node.
     struct Bucket {
-        std::string name;
-        std::vector<Named> entries;
+        static constexpr size_t kInlineName = 40;
+
+        explicit Bucket(std::string_view text) : length(text.size())
+        {
+            if (length > kInlineName)
+                heap.reset(new char[length]);
+            std::memcpy(heap ? heap.get() : inlineName, text.data(), length);
+        }
+        std::string_view Name() const { return std::string_view(heap ? heap.get() : inlineName, length); }
+        size_t Count() const { return first.object ? 1 + more.size() : 0; }
+        T* At(size_t n) const { return n == 0 ? first.object : more[n - 1].object; }
+        // Files the entry at its place in list order.
+        void Insert(Named entry)
+        {
+            if (!first.object) {
+                first = entry;
+                return;
+            }
+            if (entry.sequence < first.sequence)
+                std::swap(entry, first);
+            more.insert(std::upper_bound(more.begin(), more.end(), entry.sequence,
+                                         [](uint64_t s, const Named& n) { return s < n.sequence; }),
+                        entry);
+        }
+        // Takes out the entry of the sequence; its object, or null when it is
+        // not there.
+        T* Remove(uint64_t sequence)
+        {
+            if (first.object && first.sequence == sequence) {
+                T* object = first.object;
+                first = more.empty() ? Named{0, nullptr} : more.front();
+                if (!more.empty())
+                    more.erase(more.begin());
+                return object;
+            }
+            auto at = std::lower_bound(more.begin(), more.end(), sequence,
+                                       [](const Named& n, uint64_t s) { return n.sequence < s; });
+            if (at == more.end() || at->sequence != sequence)
+                return nullptr;
+            T* object = at->object;
+            more.erase(at);
+            return object;
+        }
+
+        char inlineName[kInlineName];
+        std::unique_ptr<char[]> heap; // names longer than kInlineName
+        size_t length;
+        Named first{0, nullptr}; // null object: no entry
+        std::vector<Named> more;
     };
+
+    // Blocks of the name map's node size, carved from chunks the list keeps
+    // until it goes and handed out again once freed: the nodes of many
+    // names lie together, so a lookup touches little memory.
+    class NodeChunks {
+    public:
+        // Null for any other size than the first one asked for.
+        void* Take(size_t size)
+        {
+            if (mSize == 0)
+                mSize = (size + kAlign - 1) / kAlign * kAlign;
+            if (size > mSize || size + kAlign <= mSize)
+                return nullptr;
+            if (void* block = mFree) {
+                mFree = *static_cast<void**>(block);
+                return block;
+            }
+            if (mChunks.empty() || mUsed == kBlocksPerChunk) {
+                mChunks.emplace_back(new unsigned char[kBlocksPerChunk * mSize]);
+                mUsed = 0;
+            }
+            return mChunks.back().get() + mSize * mUsed++;
+        }
+        // False for a block of another size, which did not come from here.
+        bool Give(void* block, size_t size)
+        {
+            if (mSize == 0 || size > mSize || size + kAlign <= mSize)
+                return false;
+            *static_cast<void**>(block) = mFree;
+            mFree = block;
+            return true;
+        }
+
+    private:
+        static constexpr size_t kAlign = alignof(std::max_align_t);
+        static constexpr size_t kBlocksPerChunk = 64;
+        std::vector<std::unique_ptr<unsigned char[]>> mChunks;
+        size_t mSize = 0; // block size, set by the first request
+        size_t mUsed = 0; // blocks handed out of the last chunk
+        void* mFree = nullptr;
+    };
+    template <class U>
+    struct NodeAllocator {
+        using value_type = U;
+        explicit NodeAllocator(NodeChunks* from) : chunks(from) {}
+        template <class V>
+        NodeAllocator(const NodeAllocator<V>& other) : chunks(other.chunks)
+        {
+        }
+        U* allocate(size_t n)
+        {
+            if (void* block = n == 1 ? chunks->Take(sizeof(U)) : nullptr)
+                return static_cast<U*>(block);
+            return static_cast<U*>(::operator new(n * sizeof(U)));
+        }
+        void deallocate(U* block, size_t n)
+        {
+            if (n != 1 || !chunks->Give(block, sizeof(U)))
+                ::operator delete(block);
+        }
+        template <class V>
+        bool operator==(const NodeAllocator<V>& other) const { return chunks == other.chunks; }
+        template <class V>
+        bool operator!=(const NodeAllocator<V>& other) const { return chunks != other.chunks; }
+        NodeChunks* chunks;
+    };
+    using NameMap = std::unordered_map<std::string_view, Bucket, std::hash<std::string_view>,
+                                       std::equal_to<std::string_view>,
+                                       NodeAllocator<std::pair<const std::string_view, Bucket>>>;
 
     // The live slot at index in list order; null out of range.
     const Slot* SlotAt(int index) const
@@ -400,14 +520,14 @@ private:
         if (found == mNames.end()) {
             // Emplaced under a temporary key, then re-keyed by the copy the
             // bucket keeps (the node and so the copy never move).
-            auto node = mNames.extract(mNames.emplace(Key(name), Bucket{std::string(Key(name)), {}}).first);
-            node.key() = node.mapped().name;
+            auto node = mNames.extract(
+                mNames.emplace(std::piecewise_construct, std::forward_as_tuple(Key(name)),
+                               std::forward_as_tuple(Key(name)))
+                    .first);
+            node.key() = node.mapped().Name();
             found = mNames.insert(std::move(node)).position;
         }
-        std::vector<Named>& entries = found->second.entries;
-        auto at = std::upper_bound(entries.begin(), entries.end(), sequence,
-                                   [](uint64_t s, const Named& n) { return s < n.sequence; });
-        entries.insert(at, Named{sequence, object});
+        found->second.Insert(Named{sequence, object});
     }
 
     // Removes the entry of the sequence from the name's bucket and returns
@@ -417,14 +537,8 @@ private:
         auto found = mNames.find(Key(name));
         if (found == mNames.end())
             return nullptr;
-        std::vector<Named>& entries = found->second.entries;
-        auto at = std::lower_bound(entries.begin(), entries.end(), sequence,
-                                   [](const Named& n, uint64_t s) { return n.sequence < s; });
-        if (at == entries.end() || at->sequence != sequence)
-            return nullptr;
-        T* object = at->object;
-        entries.erase(at);
-        if (entries.empty())
+        T* object = found->second.Remove(sequence);
+        if (found->second.Count() == 0)
             mNames.erase(found);
         return object;
     }
@@ -441,7 +555,9 @@ private:
     size_t mBegin = 0;                   // every slot before it is a hole
     size_t mLive = 0;
     uint64_t mNextSequence = 0;
-    std::unordered_map<std::string_view, Bucket> mNames; // current name -> objects
+    NodeChunks mNameNodes;                                        // before the map that uses them
+    NameMap mNames{0, std::hash<std::string_view>(), std::equal_to<std::string_view>(),
+                   NodeAllocator<std::pair<const std::string_view, Bucket>>(&mNameNodes)}; // current name -> objects
     Deleter mDeleter;
     bool mIndexNames;
 };
