@@ -8,7 +8,8 @@
 // null attribute and a few keys on the translation, rotation and scaling
 // curves of its default take. The steps, each timed:
 //   - build: nodes made, attached, keyed and joined into the tree;
-//   - find: every name looked up through the manager;
+//   - find: every name looked up through the manager (the fastest of three
+//     passes);
 //   - reparent: every node but the root moved under another node of the
 //     depth above (a legal place: depths never change, so no node lands in
 //     its own sub-tree);
@@ -53,6 +54,8 @@ constexpr int kLargeScene = 100000;
 constexpr int kSmallScene = 10000;
 constexpr int kDepth = 20;
 constexpr int kKeysPerCurve = 3;
+// Lookups are short and the machine is shared: the fastest of a few passes.
+constexpr int kFindPasses = 3;
 constexpr double kNodeBudget = 8192;
 
 // A null attribute, made through the mesh record as the attribute layer's
@@ -152,11 +155,11 @@ Steps RunScene(int count)
     }
     s.build = bench::SecondsSince(start);
 
-    start = bench::Clock::now();
-    for (int i = 0; i < count; ++i)
-        if (manager.FindNode(shape.names[static_cast<size_t>(i)].c_str(), 0) != nodes[static_cast<size_t>(i)])
-            std::abort();
-    s.find = bench::SecondsSince(start);
+    s.find = bench::BestOf(kFindPasses, [&] {
+        for (int i = 0; i < count; ++i)
+            if (manager.FindNode(shape.names[static_cast<size_t>(i)].c_str(), 0) != nodes[static_cast<size_t>(i)])
+                std::abort();
+    });
 
     start = bench::Clock::now();
     for (int i = 1; i < count; ++i)
@@ -219,11 +222,11 @@ Steps RunAnchor(int count)
     }
     s.build = bench::SecondsSince(start);
 
-    start = bench::Clock::now();
-    for (int i = 0; i < count; ++i)
-        if (byName.find(shape.names[static_cast<size_t>(i)])->second != i)
-            std::abort();
-    s.find = bench::SecondsSince(start);
+    s.find = bench::BestOf(kFindPasses, [&] {
+        for (int i = 0; i < count; ++i)
+            if (byName.find(shape.names[static_cast<size_t>(i)])->second != i)
+                std::abort();
+    });
 
     start = bench::Clock::now();
     for (int i = 1; i < count; ++i) {
