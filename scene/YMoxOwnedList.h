@@ -22,8 +22,11 @@
 // in list order, so that the n-th object of a name is found without a scan.
 //
 // The list owns its objects: each leaves it as an Owned handle that deletes
-// the object through the list's deleter unless the caller keeps it. Not
-// copyable, not movable (objects point back at it as their name watcher).
+// the object through the list's deleter unless the caller keeps it. A list
+// made without a deleter only borrows its objects; one of them destroyed
+// while listed (its name record tells the list) leaves the list then, and
+// the list's drop listener hears of it. Not copyable, not movable (objects
+// point back at it as their name watcher).
 #pragma once
 
 #include <algorithm>
@@ -45,6 +48,16 @@ class YMoxOwnedList final : private YMoxObjectNameWatcher {
 public:
     // Deletes an object that leaves the list for good.
     using Deleter = void (*)(T* object, Base* base);
+
+    // Hears of an object that left the list because it was destroyed; the
+    // object must not be touched, its pointer serves only as a key.
+    class DropListener {
+    public:
+        virtual void ObjectDropped(T* object) = 0;
+
+    protected:
+        ~DropListener() = default;
+    };
 
     // An object taken out of the list; deleted with the handle unless
     // released first.
@@ -96,6 +109,9 @@ public:
     YMoxOwnedList(const YMoxOwnedList&) = delete;
     YMoxOwnedList& operator=(const YMoxOwnedList&) = delete;
 
+    // The listener (borrowed; null: none) of objects destroyed while listed.
+    void SetDropListener(DropListener* listener) { mDropListener = listener; }
+
     int GetCount() const { return static_cast<int>(mLive); }
     bool IsEmpty() const { return mLive == 0; }
     bool Contains(const T* object) const { return mPositions.count(object) != 0; }
@@ -113,20 +129,48 @@ public:
         return slot ? slot->base : nullptr;
     }
 
-    // Appends the object, which the list owns from then on. A null object
-    // or one already listed adds nothing (false).
-    [[nodiscard]] bool Append(T* object, Base* base)
+    // The number the list's user keeps with the object (given to Append);
+    // null when the object is not listed. Valid until the list changes or
+    // is read by index.
+    int64_t* FindUserValue(const T* object)
+    {
+        auto found = mPositions.find(object);
+        return found == mPositions.end() ? nullptr : &mSlots[found->second].userValue;
+    }
+    const int64_t* FindUserValue(const T* object) const
+    {
+        return const_cast<YMoxOwnedList*>(this)->FindUserValue(object);
+    }
+
+    // The object's index in list order; -1 when it is not listed.
+    int IndexOf(const T* object) const
+    {
+        auto found = mPositions.find(object);
+        if (found == mPositions.end())
+            return -1;
+        size_t slot = found->second;
+        if (mFirstHole != kNone && slot > mFirstHole) {
+            Compact();
+            slot = mPositions.find(object)->second;
+        }
+        return static_cast<int>(slot - mBegin);
+    }
+
+    // Appends the object, which the list owns from then on, with the
+    // user's value. A null object or one already listed adds nothing
+    // (false).
+    [[nodiscard]] bool Append(T* object, Base* base, int64_t userValue = 0)
     {
         if (!object || !base || Contains(object))
             return false;
         const uint64_t sequence = mNextSequence++;
-        mSlots.push_back(Slot{object, base, sequence});
+        mSlots.push_back(Slot{object, base, sequence, userValue});
         mPositions.emplace(object, mSlots.size() - 1);
         ++mLive;
         if constexpr (kNamed) {
             if (mIndexNames) {
                 IndexAdd(base->GetName(), sequence, object);
-                base->GetNames().SetWatcher(this, sequence);
+                base->GetNames().AddWatcher(this, sequence);
             }
         }
         return true;
@@ -152,10 +196,7 @@ public:
         if (!mIndexNames)
             return nullptr;
         auto bucket = mNames.find(Key(name));
-        // A negative occurrence counts as too large.
-        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.entries.size())
-            return nullptr;
-        return bucket->second.entries[static_cast<size_t>(occurrence)].object;
+        return bucket == mNames.end() ? nullptr : bucket->second.At(occurrence);
     }
 
 private:
@@ -166,17 +207,64 @@ private:
         T* object; // null: a hole
         Base* base;
         uint64_t sequence; // grows with every append: list order
+        int64_t userValue;
     };
     struct Named {
         uint64_t sequence;
         T* object;
     };
-    // The objects of one name, in list order. The map's key views the
-    // bucket's own copy of the name, which stays put in the map's node, so
-    // lookups need no copy of the name they look for.
+    // The objects of one name, in list order; most names have one object,
+    // kept in place. The map's key views the bucket's own copy of the name,
+    // which stays put in the map's node, so lookups need no copy of the
+    // name they look for.
     struct Bucket {
         std::string name;
-        std::vector<Named> entries;
+        Named first{0, nullptr}; // null: no object
+        std::vector<Named> more; // after first, in list order
+
+        // The object of the occurrence; null past the last (a negative
+        // occurrence too).
+        T* At(int occurrence) const
+        {
+            if (occurrence == 0)
+                return first.object;
+            const size_t index = static_cast<size_t>(occurrence) - 1;
+            return occurrence > 0 && index < more.size() ? more[index].object : nullptr;
+        }
+        void Insert(Named named)
+        {
+            if (!first.object) {
+                first = named;
+                return;
+            }
+            if (named.sequence < first.sequence)
+                std::swap(named, first);
+            auto at = std::upper_bound(more.begin(), more.end(), named.sequence,
+                                       [](uint64_t s, const Named& n) { return s < n.sequence; });
+            more.insert(at, named);
+        }
+        // Takes the entry of the sequence out; its object, or null.
+        T* Erase(uint64_t sequence)
+        {
+            if (first.object && first.sequence == sequence) {
+                T* object = first.object;
+                if (more.empty()) {
+                    first = Named{0, nullptr};
+                } else {
+                    first = more.front();
+                    more.erase(more.begin());
+                }
+                return object;
+            }
+            auto at = std::lower_bound(more.begin(), more.end(), sequence,
+                                       [](const Named& n, uint64_t s) { return n.sequence < s; });
+            if (at == more.end() || at->sequence != sequence)
+                return nullptr;
+            T* object = at->object;
+            more.erase(at);
+            return object;
+        }
+        bool IsEmpty() const { return !first.object; }
     };
 
     // The live slot at index in list order; null out of range.
@@ -200,17 +288,23 @@ private:
     Owned TakeSlot(size_t slot)
     {
         Slot taken = mSlots[slot];
-        mPositions.erase(taken.object);
         if constexpr (kNamed) {
             if (mIndexNames) {
-                taken.base->GetNames().SetWatcher(nullptr, 0);
+                taken.base->GetNames().RemoveWatcher(this);
                 IndexRemove(taken.base->GetName(), taken.sequence);
             }
         }
+        ForgetSlot(slot);
+        return Owned(taken.object, taken.base, mDeleter);
+    }
+
+    // Makes the slot a hole, without touching its object.
+    void ForgetSlot(size_t slot)
+    {
+        mPositions.erase(mSlots[slot].object);
         mSlots[slot].object = nullptr;
         --mLive;
         CloseHole(slot);
-        return Owned(taken.object, taken.base, mDeleter);
     }
 
     // Keeps mBegin on the first live slot, trims holes at the back and
@@ -264,14 +358,12 @@ private:
         if (found == mNames.end()) {
             // Emplaced under a temporary key, then re-keyed by the copy the
             // bucket keeps (the node and so the copy never move).
-            auto node = mNames.extract(mNames.emplace(Key(name), Bucket{std::string(Key(name)), {}}).first);
+            Bucket bucket{std::string(Key(name)), Named{0, nullptr}, {}};
+            auto node = mNames.extract(mNames.emplace(Key(name), std::move(bucket)).first);
             node.key() = node.mapped().name;
             found = mNames.insert(std::move(node)).position;
         }
-        std::vector<Named>& entries = found->second.entries;
-        auto at = std::upper_bound(entries.begin(), entries.end(), sequence,
-                                   [](uint64_t s, const Named& n) { return s < n.sequence; });
-        entries.insert(at, Named{sequence, object});
+        found->second.Insert(Named{sequence, object});
     }
 
     // Removes the entry of the sequence from the name's bucket and returns
@@ -281,14 +373,8 @@ private:
         auto found = mNames.find(Key(name));
         if (found == mNames.end())
             return nullptr;
-        std::vector<Named>& entries = found->second.entries;
-        auto at = std::lower_bound(entries.begin(), entries.end(), sequence,
-                                   [](const Named& n, uint64_t s) { return n.sequence < s; });
-        if (at == entries.end() || at->sequence != sequence)
-            return nullptr;
-        T* object = at->object;
-        entries.erase(at);
-        if (entries.empty())
+        T* object = found->second.Erase(sequence);
+        if (found->second.IsEmpty())
             mNames.erase(found);
         return object;
     }
@@ -299,6 +385,19 @@ private:
             IndexAdd(current, key, object);
     }
 
+    // An object destroyed while listed: the name and the key find its slot
+    // without touching it.
+    void WatchedNameDestroyed(uint64_t key, const YString& current) override
+    {
+        T* object = IndexRemove(current, key);
+        auto found = object ? mPositions.find(object) : mPositions.end();
+        if (found == mPositions.end())
+            return;
+        ForgetSlot(found->second);
+        if (mDropListener)
+            mDropListener->ObjectDropped(object);
+    }
+
     mutable std::vector<Slot> mSlots;
     mutable std::unordered_map<const T*, size_t> mPositions; // object -> slot
     mutable size_t mBegin = 0;        // every slot before it is a hole
@@ -307,5 +406,6 @@ private:
     uint64_t mNextSequence = 0;
     std::unordered_map<std::string_view, Bucket> mNames; // current name -> objects
     Deleter mDeleter;
+    DropListener* mDropListener = nullptr; // borrowed
     bool mIndexNames;
 };

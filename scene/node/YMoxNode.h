@@ -227,6 +227,9 @@ public:
     static YMoxNode* FromPlug(YPlug* plug);
 
 private:
+    // The registry sets and clears the node's registry member.
+    friend class YMoxSceneRegistry;
+
     struct CharacterReference {
         YMoxCharacterSlots* owner; // borrowed: the character outlives its references
         int32_t kind;
