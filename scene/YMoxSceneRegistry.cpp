@@ -49,11 +49,9 @@ int DeformerTypeOf(const YMoxObject& deformer)
 YMoxSceneRegistry::YMoxSceneRegistry(YMoxObjectManager* manager)
     : mNodes(nullptr, true), mError(kRegistryErrors, static_cast<int>(std::size(kRegistryErrors)))
 {
-    YMoxNode* root = manager ? manager->CreateNode(kRootNodeName) : nullptr;
-    if (root && AddNode(root)) {
-        root->mSceneRegistry = this;
-        mRoot = root;
-    }
+    // A lone new node brings no clash: attaching it as the root succeeds.
+    if (YMoxNode* root = manager ? manager->CreateNode(kRootNodeName) : nullptr)
+        (void)root->SetSceneRegistry(this, true);
 }
 
 YMoxSceneRegistry::~YMoxSceneRegistry()

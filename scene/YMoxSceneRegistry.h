@@ -166,6 +166,9 @@ public:
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
 
 private:
+    // A node replacing the root sets it.
+    friend class YMoxNode;
+
     // Records the code and answers false.
     bool Fail(int code);
     // Get by index of a shared-object list.
