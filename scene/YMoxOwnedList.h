@@ -26,8 +26,11 @@
 // in list order, so that the n-th object of a name is found without a scan.
 //
 // The list owns its objects: each leaves it as an Owned handle that deletes
-// the object through the list's deleter unless the caller keeps it. Not
-// copyable, not movable (objects point back at it as their name watcher).
+// the object through the list's deleter unless the caller keeps it. A list
+// made without a deleter only borrows its objects; one of them destroyed
+// while listed (its name record tells the list) leaves the list then, and
+// the list's drop listener hears of it. Not copyable, not movable (objects
+// point back at it as their name watcher).
 #pragma once
 
 #include <algorithm>
@@ -53,6 +56,16 @@ class YMoxOwnedList final : private YMoxObjectNameWatcher {
 public:
     // Deletes an object that leaves the list for good.
     using Deleter = void (*)(T* object, Base* base);
+
+    // Hears of an object that left the list because it was destroyed; the
+    // object must not be touched, its pointer serves only as a key.
+    class DropListener {
+    public:
+        virtual void ObjectDropped(T* object) = 0;
+
+    protected:
+        ~DropListener() = default;
+    };
 
     // An object taken out of the list; deleted with the handle unless
     // released first.
@@ -104,6 +117,9 @@ public:
     YMoxOwnedList(const YMoxOwnedList&) = delete;
     YMoxOwnedList& operator=(const YMoxOwnedList&) = delete;
 
+    // The listener (borrowed; null: none) of objects destroyed while listed.
+    void SetDropListener(DropListener* listener) { mDropListener = listener; }
+
     int GetCount() const { return static_cast<int>(mLive); }
     bool IsEmpty() const { return mLive == 0; }
     bool Contains(const T* object) const { return object && FindSlot(object) != kNoSlot; }
@@ -121,14 +137,41 @@ public:
         return slot ? BaseOf(*slot) : nullptr;
     }
 
-    // Appends the object, which the list owns from then on. A null object
-    // or one already listed adds nothing (false).
-    [[nodiscard]] bool Append(T* object, Base* base)
+    // The number the list's user keeps with the object (given to Append);
+    // null when the object is not listed. Valid until the list changes.
+    // Lists whose slots keep a base of their own or names only.
+    int64_t* FindUserValue(const T* object)
+    {
+        static_assert(kFullSlots, "bare slots keep no user value");
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        return slot == kNoSlot ? nullptr : &mSlots[slot].userValue;
+    }
+    const int64_t* FindUserValue(const T* object) const
+    {
+        return const_cast<YMoxOwnedList*>(this)->FindUserValue(object);
+    }
+
+    // The object's index in list order; -1 when it is not listed.
+    int IndexOf(const T* object) const
+    {
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        if (slot == kNoSlot)
+            return -1;
+        // Without holes past the first live slot, the index counts from it.
+        if (mLiveCounts.empty() || mSlots.size() - mBegin == mLive)
+            return static_cast<int>(slot - mBegin);
+        return static_cast<int>(LiveBefore(slot));
+    }
+
+    // Appends the object, which the list owns from then on, with the
+    // user's value (kept only by lists whose slots keep a base of their own
+    // or names). A null object or one already listed adds nothing (false).
+    [[nodiscard]] bool Append(T* object, Base* base, int64_t userValue = 0)
     {
         if (!object || !base || Contains(object))
             return false;
         const uint64_t sequence = mNextSequence++;
-        mSlots.push_back(MakeSlot(object, base, sequence));
+        mSlots.push_back(MakeSlot(object, base, sequence, userValue));
         if (!mLiveCounts.empty())
             AppendLiveCount();
         ++mLive;
@@ -139,7 +182,7 @@ public:
         if constexpr (kNamed) {
             if (mIndexNames) {
                 IndexAdd(base->GetName(), sequence, object);
-                base->GetNames().SetWatcher(this, sequence);
+                base->GetNames().AddWatcher(this, sequence);
             }
         }
         return true;
@@ -178,23 +221,25 @@ private:
     static constexpr size_t kKeptHoles = 64;
 
     // What a slot keeps: the object (null: a hole) and, where it is another
-    // pointer or names are indexed, the base and the append sequence, which
-    // grows with every append (list order).
+    // pointer or names are indexed, the base, the append sequence, which
+    // grows with every append (list order), and the user's value.
     static constexpr bool kFullSlots = kNamed || !std::is_same_v<T, Base>;
     struct FullSlot {
         T* object;
         Base* base;
         uint64_t sequence;
+        int64_t userValue;
     };
     struct BareSlot {
         T* object;
     };
     using Slot = std::conditional_t<kFullSlots, FullSlot, BareSlot>;
 
-    static Slot MakeSlot(T* object, [[maybe_unused]] Base* base, [[maybe_unused]] uint64_t sequence)
+    static Slot MakeSlot(T* object, [[maybe_unused]] Base* base, [[maybe_unused]] uint64_t sequence,
+                         [[maybe_unused]] int64_t userValue)
     {
         if constexpr (kFullSlots)
-            return Slot{object, base, sequence};
+            return Slot{object, base, sequence, userValue};
         else
             return Slot{object};
     }
@@ -353,17 +398,23 @@ private:
     Owned TakeSlot(size_t slot)
     {
         const Slot taken = mSlots[slot];
-        TableErase(slot);
         if constexpr (kNamed) {
             if (mIndexNames) {
-                taken.base->GetNames().SetWatcher(nullptr, 0);
+                taken.base->GetNames().RemoveWatcher(this);
                 IndexRemove(taken.base->GetName(), taken.sequence);
             }
         }
+        ForgetSlot(slot);
+        return Owned(taken.object, BaseOf(taken), mDeleter);
+    }
+
+    // Makes the slot a hole, without touching its object.
+    void ForgetSlot(size_t slot)
+    {
+        TableErase(slot);
         mSlots[slot].object = nullptr;
         --mLive;
         CloseHole(slot);
-        return Owned(taken.object, BaseOf(taken), mDeleter);
     }
 
     // Counts the hole out of the tree, keeps mBegin on the first live slot,
@@ -549,6 +600,19 @@ private:
             IndexAdd(current, key, object);
     }
 
+    // An object destroyed while listed: the name and the key find its slot
+    // without touching it.
+    void WatchedNameDestroyed(uint64_t key, const YString& current) override
+    {
+        T* object = IndexRemove(current, key);
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        if (slot == kNoSlot)
+            return;
+        ForgetSlot(slot);
+        if (mDropListener)
+            mDropListener->ObjectDropped(object);
+    }
+
     std::vector<Slot> mSlots;
     std::vector<int32_t> mLiveCounts; // Fenwick tree over the slots (entry 0 unused), or empty
     std::vector<uint32_t> mTable;        // slots of the live objects by address; kFree
@@ -559,5 +623,6 @@ private:
     NameMap mNames{0, std::hash<std::string_view>(), std::equal_to<std::string_view>(),
                    NodeAllocator<std::pair<const std::string_view, Bucket>>(&mNameNodes)}; // current name -> objects
     Deleter mDeleter;
+    DropListener* mDropListener = nullptr; // borrowed
     bool mIndexNames;
 };

@@ -172,8 +172,10 @@ public:
     YMoxNode* GetNode() const { return mNode; }
 
     // The connection hook (YMoxNodePropertiesHook.cpp): a node property set
-    // asking to become a source of this set is refused when the connection
-    // would close a cycle of nodes, with code 6 on this set's node.
+    // asking to become a source of this set is refused when its node may
+    // not become a child of this set's node (YMoxNode::RefusesChild), with
+    // code 6 on this set's node; a child connected joins this node's scene
+    // registry with its sub-tree, a child disconnected leaves it.
     bool ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
                                int connectionType, YPlug* extra) override;
     // Passes the value on to the owner node's channel defaults.

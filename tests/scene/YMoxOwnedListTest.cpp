@@ -61,8 +61,10 @@ TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
             }
             ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
             if (step % 97 == 0) {
-                for (size_t i = 0; i < model.size(); ++i)
+                for (size_t i = 0; i < model.size(); ++i) {
                     ASSERT_EQ(list.GetAt(static_cast<int>(i)), model[i]) << step;
+                    ASSERT_EQ(list.IndexOf(model[i]), static_cast<int>(i)) << step;
+                }
                 for (const char* name : names) {
                     std::vector<Item*> same;
                     for (Item* item : model)
@@ -93,12 +95,46 @@ TEST(YMoxOwnedList, RefusesNullAndRepeatsAndKeepsWhatItHandsOut)
 
     auto owned = list.Take(item);
     EXPECT_TRUE(list.IsEmpty());
-    EXPECT_EQ(item->GetNames().GetWatcher(), nullptr);
+    EXPECT_EQ(item->GetNames().GetWatcherCount(), 0);
     EXPECT_EQ(list.FindByName(YString("x"), 0), nullptr);
     item->SetInitialName("y"); // no longer watched by the list
     EXPECT_EQ(live, 1);
     owned.Reset();
     EXPECT_EQ(live, 0);
+}
+
+// A list without deleter borrows: an object destroyed while listed leaves
+// it (the listener hears), and each object keeps the user's value.
+TEST(YMoxOwnedList, ABorrowingListLetsDestroyedObjectsGo)
+{
+    struct Dropped : ItemList::DropListener {
+        void ObjectDropped(Item* object) override { objects.push_back(object); }
+        std::vector<Item*> objects;
+    } dropped;
+    int live = 0;
+    ItemList list(nullptr, true);
+    list.SetDropListener(&dropped);
+    auto* first = new Item("a", &live);
+    auto* second = new Item("a", &live);
+    Item kept("b", &live);
+    ASSERT_TRUE(list.Append(first, first, 11));
+    ASSERT_TRUE(list.Append(second, second));
+    ASSERT_TRUE(list.Append(&kept, &kept, -5));
+    *list.FindUserValue(second) = 22;
+    EXPECT_EQ(list.FindUserValue(nullptr), nullptr);
+
+    delete first;
+    EXPECT_EQ(dropped.objects, std::vector<Item*>{first});
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_FALSE(list.Contains(first));
+    EXPECT_EQ(list.FindByName(YString("a"), 0), second);
+    EXPECT_EQ(list.IndexOf(&kept), 1);
+    EXPECT_EQ(*list.FindUserValue(second), 22);
+    EXPECT_EQ(*list.FindUserValue(&kept), -5);
+    (void)list.TakeFirst(); // borrowed: nothing deleted
+    EXPECT_EQ(live, 2);
+    delete second;
+    EXPECT_EQ(dropped.objects.size(), 1u);
 }
 
 } // namespace
@@ -141,8 +177,11 @@ TEST(YMoxOwnedList, IndexedAccessAfterRemovalsMatchesAVector)
             model.erase(model.begin() + at);
             EXPECT_FALSE(list.Contains(taken));
             ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
-            for (size_t i = 0; i < model.size(); ++i)
+            for (size_t i = 0; i < model.size(); ++i) {
                 ASSERT_EQ(list.GetAt(static_cast<int>(i)), model[i]) << c.what << step;
+                ASSERT_EQ(list.IndexOf(model[i]), static_cast<int>(i)) << c.what << step;
+            }
+            EXPECT_EQ(list.IndexOf(nullptr), -1);
             EXPECT_EQ(list.GetAt(static_cast<int>(model.size())), nullptr);
             EXPECT_EQ(list.GetAt(-1), nullptr);
             if (step % 50 == 49) { // appends between removals
