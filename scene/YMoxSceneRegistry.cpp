@@ -84,6 +84,9 @@ bool YMoxSceneRegistry::RemoveNode(YMoxNode* node)
     // A list without owner hands back a handle that deletes nothing.
     if (!mNodes.Take(node))
         return Fail(eNodeNotListed);
+    // The node no longer points at a registry that may go before it.
+    if (node->mSceneRegistry == this)
+        node->mSceneRegistry = nullptr;
     if (node == mRoot)
         mRoot = nullptr;
     return true;
