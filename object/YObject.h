@@ -491,10 +491,10 @@ private:
     // The property of an entry (0 <= index < count), null when it is gone.
     YProperty* PropertyAt(int index) const { return static_cast<YProperty*>(mProperties.GetAt(index).Get()); }
 
-    // Names of the listed properties, kept once the list is long enough for
-    // name searches to matter (YObjectProperties.cpp). Listed properties
-    // change their names through YProperty::SetName, whose rename event
-    // reaches their owner.
+    // A hash index of the listed properties' names, kept once the list is
+    // long enough for name searches to matter (YObjectProperties.cpp).
+    // Listed properties change their names through YProperty::SetName,
+    // whose rename events reach their owner.
     struct PropertyNameIndex;
     struct PropertyNameIndexDeleter {
         void operator()(PropertyNameIndex* index) const;
@@ -507,8 +507,13 @@ private:
     // object, name searches walk the list instead.
     bool HearsRenamesOf(const YProperty* property) const;
     void ListProperty(YProperty* property);
+    void MakePropertyNameIndex();
     void UnlistProperty(int index);
+    // Before and after a rename of a listed property (YObjectConnections.cpp).
+    void PropertyRenaming(YProperty* property);
     void PropertyRenamed(YProperty* property);
+    // The last entry of the property, compared by address; -1 for none.
+    int LastIndexOfProperty(const YProperty* property) const;
     YString UniquePropertyName(const char* name);
 };
 

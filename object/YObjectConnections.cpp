@@ -150,6 +150,8 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
         if (at >= 0)
             TakeOutProperty(at);
     }
+    if (event == kEventBeforeRename && plug != this && plug && plug->GetOwner() == this)
+        PropertyRenaming(AsProperty(plug));
     if (event == kEventAfterRename && plug != this && plug && plug->GetOwner() == this)
         PropertyRenamed(AsProperty(plug));
     if (YObject* containerObject = GetContainerObject()) {

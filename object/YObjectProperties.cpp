@@ -9,7 +9,9 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "kernel/YObjectIdRegistry.h"
 #include "object/YDataType.h"
@@ -100,117 +102,148 @@ DynamicKind DynamicKindOf(int valueType)
 
 // --- Name index ------------------------------------------------------------------
 
+// A hash table of list positions by name, with the hash of each listed
+// entry's name kept per position: about 12 bytes per property. A name
+// search probes the table and reads the names of the properties it meets,
+// so an entry whose property is gone never answers. Entries whose
+// properties' renames may not reach this object make the index untrusted
+// while they are listed (searches walk the list instead).
 struct YObject::PropertyNameIndex {
-    struct Name {
-        int count = 0;              // list entries carrying the name
-        // The one of them, when known, by its handle: a member of a derived
-        // class that is gone while the object dies reads as null.
-        YPlugRef only;
-    };
-    struct Listed {
-        std::string name;     // the name the property is counted under
-        int times = 0;        // list entries of the property
-        bool unheard = false; // its renames may not reach this object
-    };
-    std::unordered_map<std::string, Name> names;
-    std::unordered_map<const YProperty*, Listed> listed;
-    // Listed properties whose renames may not reach this object (owned by
-    // another plug when listed, or taken by one since): while there are
-    // any, the names are not trusted and searches walk the list.
-    int unheard = 0;
-    // For each name whose numbered names were searched: every "name n" with
-    // n below the value is taken.
-    std::unordered_map<std::string, unsigned long long> firstFree;
+    static constexpr int32_t kEmpty = -1;
+    static constexpr int32_t kRemoved = -2;
+    static constexpr uint32_t kUnheard = 1; // low bit of a key; the rest is the name's hash
+    static constexpr size_t kMinSlots = 64;
 
-    bool IsTaken(const std::string& name) const { return names.count(name) != 0; }
+    // Per list position: the hash of the name the entry is filed under,
+    // with kUnheard.
+    std::vector<uint32_t> keys;
+    // Open addressing, linear probing: list positions, kEmpty or kRemoved.
+    std::vector<int32_t> slots;
+    size_t filled = 0; // slots not empty (positions and removed ones)
+    int unheard = 0;
+    // Whether a property may be listed more than once; until then a
+    // property's entry is found by a search from the end.
+    bool repeated = false;
+    // For each name whose numbered names were searched: every "name n" with
+    // n below the value is taken. Made by the first such search.
+    std::unique_ptr<std::unordered_map<std::string, unsigned long long>> firstFree;
+
+    static uint32_t HashOf(const char* name)
+    {
+        return static_cast<uint32_t>(std::hash<std::string_view>()(std::string_view(name))) & ~kUnheard;
+    }
 
     bool IsTrusted() const { return unheard == 0; }
 
-    void Add(YProperty* property, bool heard)
+    size_t Home(uint32_t key) const { return (key >> 1) & (slots.size() - 1); }
+
+    // Appends the entry of the next list position.
+    void Add(const YProperty* property, bool heard)
     {
-        Listed& entry = listed[property];
-        if (entry.times++ == 0)
-            entry.name = property->GetName();
-        if (!heard)
-            MarkUnheard(entry);
-        Count(entry.name, property, 1);
+        const uint32_t key = (property ? HashOf(property->GetName()) : 0) | (heard ? 0 : kUnheard);
+        keys.push_back(key);
+        unheard += heard ? 0 : 1;
+        if ((filled + 1) * 4 > slots.size() * 3)
+            Rebuild(keys.size());
+        else
+            Insert(static_cast<int32_t>(keys.size() - 1));
     }
 
-    void Remove(const YProperty* property)
+    // Drops the entry of a list position; the later ones move down by one.
+    void Remove(int position)
     {
-        const auto it = listed.find(property);
-        if (it == listed.end())
-            return;
-        Uncount(it->second.name, 1);
-        if (--it->second.times == 0) {
-            unheard -= it->second.unheard ? 1 : 0;
-            listed.erase(it);
+        const size_t at = Find(position);
+        if (at < slots.size())
+            slots[at] = kRemoved;
+        unheard -= (keys[static_cast<size_t>(position)] & kUnheard) ? 1 : 0;
+        keys.erase(keys.begin() + position);
+        if (static_cast<size_t>(position) != keys.size()) {
+            for (int32_t& slot : slots)
+                slot -= slot > position ? 1 : 0;
+        }
+        // Removed slots lengthen every probe: once they outnumber the
+        // entries, the table is made again for the entries left.
+        if (filled - keys.size() > keys.size() + kMinSlots / 4)
+            Rebuild(keys.size());
+    }
+
+    // Files the entry of a list position under its property's new name.
+    void Rename(int position, const YProperty* property)
+    {
+        const size_t at = Find(position);
+        if (at < slots.size())
+            slots[at] = kRemoved;
+        uint32_t& key = keys[static_cast<size_t>(position)];
+        key = HashOf(property->GetName()) | (key & kUnheard);
+        Insert(position);
+    }
+
+    // The first listed property of the name, or null.
+    template <class PropertyAt>
+    int Search(const char* name, PropertyAt propertyAt) const
+    {
+        const uint32_t hash = HashOf(name);
+        int first = -1;
+        for (size_t at = Home(hash);; at = (at + 1) & (slots.size() - 1)) {
+            const int32_t position = slots[at];
+            if (position == kEmpty)
+                return first;
+            if (position < 0 || (keys[static_cast<size_t>(position)] & ~kUnheard) != hash ||
+                (first >= 0 && position > first))
+                continue;
+            const YProperty* property = propertyAt(position);
+            if (property && std::strcmp(property->GetName(), name) == 0)
+                first = position;
         }
     }
 
-    void Rename(YProperty* property)
+    // Lowers the first free number of the name's base when the name is a
+    // numbered one given up.
+    void NameFreed(const char* name)
     {
-        const auto it = listed.find(property);
-        if (it == listed.end() || it->second.name == property->GetName())
+        if (!firstFree)
             return;
-        Uncount(it->second.name, it->second.times);
-        it->second.name = property->GetName();
-        Count(it->second.name, property, it->second.times);
-    }
-
-    // A free "name n", the lowest n.
-    std::string FreeNumberedName(const std::string& name)
-    {
-        unsigned long long& n = firstFree[name];
-        while (IsTaken(NumberedName(name, n)))
-            ++n;
-        return NumberedName(name, n);
+        std::string base;
+        unsigned long long n = 0;
+        if (SplitNumberedName(name, base, n)) {
+            const auto free = firstFree->find(base);
+            if (free != firstFree->end() && n < free->second)
+                free->second = n;
+        }
     }
 
 private:
-    void MarkUnheard(Listed& entry)
+    // The slot holding the position, or slots.size() when none does.
+    size_t Find(int position) const
     {
-        if (!entry.unheard) {
-            entry.unheard = true;
-            ++unheard;
+        const int32_t wanted = static_cast<int32_t>(position);
+        for (size_t at = Home(keys[static_cast<size_t>(position)]);; at = (at + 1) & (slots.size() - 1)) {
+            if (slots[at] == wanted)
+                return at;
+            if (slots[at] == kEmpty)
+                return slots.size();
         }
     }
 
-    void Count(const std::string& name, YProperty* property, int times)
+    void Insert(int32_t position)
     {
-        Name& entry = names[name];
-        entry.only = entry.count == 0 && times == 1 ? YPlugRef(property) : YPlugRef();
-        entry.count += times;
-        // A numbered name taken at the first free number moves it on.
-        std::string base;
-        unsigned long long n = 0;
-        if (SplitNumberedName(name, base, n)) {
-            const auto free = firstFree.find(base);
-            if (free != firstFree.end() && free->second == n) {
-                while (IsTaken(NumberedName(base, free->second)))
-                    ++free->second;
-            }
-        }
+        size_t at = Home(keys[static_cast<size_t>(position)]);
+        while (slots[at] >= 0)
+            at = (at + 1) & (slots.size() - 1);
+        filled += slots[at] == kEmpty ? 1 : 0;
+        slots[at] = position;
     }
 
-    void Uncount(const std::string& name, int times)
+    // A table of room for twice the entries, holding every position.
+    void Rebuild(size_t entries)
     {
-        const auto it = names.find(name);
-        if (it == names.end())
-            return;
-        it->second.count -= times;
-        it->second.only.Clear(); // which one is left is not known
-        if (it->second.count > 0)
-            return;
-        names.erase(it);
-        // A numbered name given up is free again.
-        std::string base;
-        unsigned long long n = 0;
-        if (SplitNumberedName(name, base, n)) {
-            const auto free = firstFree.find(base);
-            if (free != firstFree.end() && n < free->second)
-                free->second = n;
-        }
+        size_t size = kMinSlots;
+        while (size < entries * 2)
+            size *= 2;
+        slots.assign(size, kEmpty);
+        filled = 0;
+        for (size_t position = 0; position < keys.size(); ++position)
+            Insert(static_cast<int32_t>(position));
     }
 };
 
@@ -228,19 +261,34 @@ void YObject::ListProperty(YProperty* property)
     const int count = mProperties.GetCount();
     if (count == mProperties.GetCapacity())
         (void)mProperties.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count * 2);
+    // A property listed somewhere already may be listed here already.
+    const bool repeat = mPropertyNames && !mPropertyNames->repeated && property->mListings > 0 &&
+                        IndexOfProperty(property) >= 0;
     if (mProperties.Add(ref) < 0)
         return;
     if (property->mListings < UINT16_MAX)
         ++property->mListings;
     if (mPropertyNames) {
+        mPropertyNames->repeated = mPropertyNames->repeated || repeat;
         mPropertyNames->Add(property, HearsRenamesOf(property));
     } else if (mProperties.GetCount() >= kIndexedPropertyCount) {
-        mPropertyNames.reset(new (std::nothrow) PropertyNameIndex);
-        if (mPropertyNames) {
-            for (int i = 0; i < mProperties.GetCount(); ++i)
-                if (YProperty* listed = PropertyAt(i))
-                    mPropertyNames->Add(listed, HearsRenamesOf(listed));
-        }
+        MakePropertyNameIndex();
+    }
+}
+
+void YObject::MakePropertyNameIndex()
+{
+    mPropertyNames.reset(new (std::nothrow) PropertyNameIndex);
+    if (!mPropertyNames)
+        return;
+    mPropertyNames->keys.reserve(static_cast<size_t>(mProperties.GetCapacity()));
+    for (int i = 0; i < mProperties.GetCount(); ++i) {
+        YProperty* listed = PropertyAt(i);
+        // A property listed more than once says so by its count of listings.
+        if (listed && listed->mListings > 1)
+            for (int j = 0; j < i && !mPropertyNames->repeated; ++j)
+                mPropertyNames->repeated = PropertyAt(j) == listed;
+        mPropertyNames->Add(listed, listed && HearsRenamesOf(listed));
     }
 }
 
@@ -254,48 +302,64 @@ bool YObject::HearsRenamesOf(const YProperty* property) const
 void YObject::UnlistProperty(int index)
 {
     YProperty* property = PropertyAt(index);
+    if (mPropertyNames) {
+        // The entry's name is free again.
+        if (property)
+            mPropertyNames->NameFreed(property->GetName());
+        mPropertyNames->Remove(index);
+    }
     mProperties.RemoveAt(index);
     if (property && property->mListings < UINT16_MAX)
         --property->mListings;
-    // The entry of a property that is gone (see ReleaseListedProperties)
-    // no longer tells which property the name index counted for it: the
-    // index goes, and searches walk the list until it is made again.
-    if (mPropertyNames && property)
-        mPropertyNames->Remove(property);
-    else
-        mPropertyNames.reset();
     if (mProperties.GetCount() == 0)
         mPropertyNames.reset();
 }
 
+void YObject::PropertyRenaming(YProperty* property)
+{
+    // The name it leaves may be a numbered one, free from now on (a rename
+    // refused later leaves it taken, which only costs a longer search).
+    if (property && mPropertyNames)
+        mPropertyNames->NameFreed(property->GetName());
+}
+
 void YObject::PropertyRenamed(YProperty* property)
 {
-    if (property && mPropertyNames)
-        mPropertyNames->Rename(property);
+    if (!property || !mPropertyNames)
+        return;
+    // Every entry of the property; a property listed once is found from
+    // the end, where the newest ones are.
+    if (!mPropertyNames->repeated) {
+        const int at = LastIndexOfProperty(property);
+        if (at >= 0)
+            mPropertyNames->Rename(at, property);
+        return;
+    }
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+        if (PropertyAt(i) == property)
+            mPropertyNames->Rename(i, property);
+}
+
+int YObject::LastIndexOfProperty(const YProperty* property) const
+{
+    for (int i = mProperties.GetCount() - 1; i >= 0; --i)
+        if (PropertyAt(i) == property)
+            return i;
+    return -1;
 }
 
 YProperty* YObject::FindProperty(const char* name) const
 {
     if (!name)
         return nullptr;
-    PropertyNameIndex::Name* indexed = nullptr;
     if (mPropertyNames && mPropertyNames->IsTrusted()) {
-        const auto it = mPropertyNames->names.find(name);
-        if (it == mPropertyNames->names.end())
-            return nullptr;
-        indexed = &it->second;
-        // The index hears every rename, but a name is checked all the same.
-        YProperty* only = static_cast<YProperty*>(indexed->only.Get());
-        if (only && std::strcmp(only->GetName(), name) == 0)
-            return only;
+        const int at = mPropertyNames->Search(name, [this](int i) { return PropertyAt(i); });
+        return at >= 0 ? PropertyAt(at) : nullptr;
     }
     for (int i = 0; i < mProperties.GetCount(); ++i) {
         YProperty* property = PropertyAt(i);
-        if (property && std::strcmp(property->GetName(), name) == 0) {
-            if (indexed)
-                indexed->only = indexed->count == 1 ? YPlugRef(property) : YPlugRef();
+        if (property && std::strcmp(property->GetName(), name) == 0)
             return property;
-        }
     }
     return nullptr;
 }
@@ -304,13 +368,24 @@ YString YObject::UniquePropertyName(const char* name)
 {
     if (!FindProperty(name))
         return YString(name);
-    if (mPropertyNames && mPropertyNames->IsTrusted())
-        return YString(mPropertyNames->FreeNumberedName(name).c_str());
     const std::string base(name);
-    for (unsigned long long n = 0;; ++n) {
+    unsigned long long first = 0;
+    unsigned long long* memo = nullptr;
+    if (mPropertyNames && mPropertyNames->IsTrusted()) {
+        if (!mPropertyNames->firstFree)
+            mPropertyNames->firstFree.reset(new (std::nothrow) std::unordered_map<std::string, unsigned long long>);
+        if (mPropertyNames->firstFree) {
+            memo = &(*mPropertyNames->firstFree)[base];
+            first = *memo;
+        }
+    }
+    for (unsigned long long n = first;; ++n) {
         const std::string candidate = NumberedName(base, n);
-        if (!FindProperty(candidate.c_str()))
+        if (!FindProperty(candidate.c_str())) {
+            if (memo)
+                *memo = n;
             return YString(candidate.c_str());
+        }
     }
 }
 
@@ -336,20 +411,10 @@ int YObject::IndexOfProperty(const YProperty* property) const
 {
     if (!property)
         return -1;
-    if (mPropertyNames) {
-        // A long list answers "not listed" from its index, and finds a
-        // property listed once from the end, where the newest ones and the
-        // next to be removed are.
-        const auto it = mPropertyNames->listed.find(property);
-        if (it == mPropertyNames->listed.end())
-            return -1;
-        if (it->second.times == 1) {
-            for (int i = mProperties.GetCount() - 1; i >= 0; --i)
-                if (PropertyAt(i) == property)
-                    return i;
-            return -1;
-        }
-    }
+    // A long list whose properties are each listed once finds a property
+    // from the end, where the newest ones and the next to be removed are.
+    if (mPropertyNames && !mPropertyNames->repeated)
+        return LastIndexOfProperty(property);
     // Compared by address, so that the property itself is not read.
     for (int i = 0; i < mProperties.GetCount(); ++i)
         if (PropertyAt(i) == property)

@@ -408,6 +408,13 @@ void YProperty::ModifyDefinitionFlag(uint32_t bits, bool set)
     ChangeDefinition([&](YPropertyDef& def) { def.ModifyFlag(bits, set); });
 }
 
+void YProperty::SetLabelFunction(const YPropertyLabelFunction& function)
+{
+    if (mDef->labelFunction.call == function.call && ((mDef->flags & YPropertyDef::kHasUserData) != 0) == !!function)
+        return;
+    ChangeDefinition([&](YPropertyDef& def) { def.SetUserData(function); });
+}
+
 void YProperty::SetPropertyType(int valueType)
 {
     if (mDef->valueType != valueType)

@@ -208,6 +208,9 @@ public:
     // the name (the property keeps sharing its definition with those of
     // the same content).
     void ModifyDefinitionFlag(uint32_t bits, bool set);
+    // Sets the definition's label function (YPropertyDef::SetUserData),
+    // sharing the record with the properties of the same content.
+    void SetLabelFunction(const YPropertyLabelFunction& function);
     // Makes the owner this property's owner (YPlug::AddChild), borrows the
     // name and keeps getter and setter (either may be empty).
     void Bind(const char* name, YPlug* owner, const YPropertyGetter& getter = YPropertyGetter(),

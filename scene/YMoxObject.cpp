@@ -138,13 +138,17 @@ YString GetNameAfterLastColon(const char* name)
     return colon < 0 ? text : text.Mid(colon + 1);
 }
 
-YString BuildPrefixedName(const char* prefix, const char* name)
+const char* GetPrefixedNameRest(const char* name)
 {
     const char* rest = name ? name : "";
     if (const char* separator = std::strstr(rest, kNameSeparator))
         rest = separator + 2;
-    if (!*rest)
-        rest = kEmptyNameStandIn;
+    return *rest ? rest : kEmptyNameStandIn;
+}
+
+YString BuildPrefixedName(const char* prefix, const char* name)
+{
+    const char* rest = GetPrefixedNameRest(name);
     if (!prefix || !*prefix)
         return YString(rest);
     YString built(prefix);

@@ -131,5 +131,7 @@ YString GetNameAfterLastColon(const char* name);
 // everything up to and including its first "::", an empty rest becomes
 // "Name", and a non-empty prefix goes in front.
 YString BuildPrefixedName(const char* prefix, const char* name);
+// The part of the name that BuildPrefixedName puts after the prefix.
+const char* GetPrefixedNameRest(const char* name);
 // "SubDeformer::" for the type name "Cluster" (any case), else "Deformer::".
 const char* GetDeformerNamePrefix(const char* typeName);

@@ -1,6 +1,8 @@
 #include "scene/YMoxObjectManager.h"
 
+#include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "kernel/YImageReaderRegistry.h"
@@ -83,6 +85,23 @@ void DeleteThroughFactory(T* object, T*)
 {
     if (auto destroy = (GetObjectFactories().*kRecord).destroy)
         destroy(object);
+}
+
+// The object numbered occurrence among those named BuildPrefixedName(prefix,
+// name); the name is put together on the stack when it is short, so that a
+// lookup allocates nothing.
+template <class List>
+auto FindPrefixed(const List& list, const char* prefix, const char* name, int occurrence)
+{
+    const char* rest = GetPrefixedNameRest(name);
+    const size_t prefixLength = std::strlen(prefix);
+    const size_t restLength = std::strlen(rest);
+    char text[256];
+    if (prefixLength + restLength > sizeof text)
+        return list.FindByName(BuildPrefixedName(prefix, name), occurrence);
+    std::memcpy(text, prefix, prefixLength);
+    std::memcpy(text + prefixLength, rest, restLength);
+    return list.FindByName(std::string_view(text, prefixLength + restLength), occurrence);
 }
 
 // Lets the node holding the attribute go of it, so that no node keeps a
@@ -575,22 +594,22 @@ void YMoxObjectManager::DestroyAllObjects()
 
 YMoxNode* YMoxObjectManager::FindNode(const char* name, int occurrence)
 {
-    return FoundOrError(mNodes.FindByName(BuildPrefixedName(kNodePrefix, name), occurrence));
+    return FoundOrError(FindPrefixed(mNodes, kNodePrefix, name, occurrence));
 }
 
 YMoxMaterial* YMoxObjectManager::FindMaterial(const char* name, int occurrence)
 {
-    return FoundOrError(mMaterials.FindByName(BuildPrefixedName(kMaterialPrefix, name), occurrence));
+    return FoundOrError(FindPrefixed(mMaterials, kMaterialPrefix, name, occurrence));
 }
 
 YMoxTexture* YMoxObjectManager::FindTexture(const char* name, int occurrence)
 {
-    return FoundOrError(mTextures.FindByName(BuildPrefixedName(kTexturePrefix, name), occurrence));
+    return FoundOrError(FindPrefixed(mTextures, kTexturePrefix, name, occurrence));
 }
 
 YMoxVideo* YMoxObjectManager::FindVideo(const char* name, int occurrence)
 {
-    return FoundOrError(mVideos.FindByName(BuildPrefixedName(kVideoPrefix, name), occurrence));
+    return FoundOrError(FindPrefixed(mVideos, kVideoPrefix, name, occurrence));
 }
 
 YMoxPose* YMoxObjectManager::FindPose(const char* name)

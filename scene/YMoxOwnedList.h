@@ -9,28 +9,39 @@
 // list needs no complete type of the object's own class, which may live in
 // a higher layer.
 //
-// Removal leaves a hole that indexed access closes lazily: holes in front
-// and at the back cost nothing, a hole in the middle is compacted away by
-// the next indexed access past it (one pass over the list). So walking by
-// index, destroying by pointer in any order and emptying from either end
-// stay linear over a whole list; a walk from the front that removes
-// objects as it goes pays one pass per removal (walk from the back for
-// that).
+// Removal leaves a hole; once one lies between live slots, a tree of live
+// counts over the slots (a Fenwick tree) finds the slot of an index in
+// logarithmic time, until the slots are compacted when the holes outnumber
+// the live entries. So
+// walking by index, removing by pointer in any order, and any mix of the
+// two (a walk from the front that removes objects as it goes) cost at most
+// a logarithm per step, and emptying from either end stays linear. An open
+// hash table of slot numbers finds an object's slot.
+//
+// A list whose base is the object's own type takes each object as its own
+// base, and keeps one word per slot unless it indexes names.
 //
 // With a name index (lists whose base is YMoxObject), the list watches the
 // name pair of each of its objects and keeps, per current name, its objects
 // in list order, so that the n-th object of a name is found without a scan.
 //
 // The list owns its objects: each leaves it as an Owned handle that deletes
-// the object through the list's deleter unless the caller keeps it. Not
-// copyable, not movable (objects point back at it as their name watcher).
+// the object through the list's deleter unless the caller keeps it. A list
+// made without a deleter only borrows its objects; one of them destroyed
+// while listed (its name record tells the list) leaves the list then, and
+// the list's drop listener hears of it. Not copyable, not movable (objects
+// point back at it as their name watcher).
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -45,6 +56,16 @@ class YMoxOwnedList final : private YMoxObjectNameWatcher {
 public:
     // Deletes an object that leaves the list for good.
     using Deleter = void (*)(T* object, Base* base);
+
+    // Hears of an object that left the list because it was destroyed; the
+    // object must not be touched, its pointer serves only as a key.
+    class DropListener {
+    public:
+        virtual void ObjectDropped(T* object) = 0;
+
+    protected:
+        ~DropListener() = default;
+    };
 
     // An object taken out of the list; deleted with the handle unless
     // released first.
@@ -96,9 +117,12 @@ public:
     YMoxOwnedList(const YMoxOwnedList&) = delete;
     YMoxOwnedList& operator=(const YMoxOwnedList&) = delete;
 
+    // The listener (borrowed; null: none) of objects destroyed while listed.
+    void SetDropListener(DropListener* listener) { mDropListener = listener; }
+
     int GetCount() const { return static_cast<int>(mLive); }
     bool IsEmpty() const { return mLive == 0; }
-    bool Contains(const T* object) const { return mPositions.count(object) != 0; }
+    bool Contains(const T* object) const { return object && FindSlot(object) != kNoSlot; }
 
     // The object at index in list order; null out of range.
     T* GetAt(int index) const
@@ -110,23 +134,55 @@ public:
     Base* GetBaseAt(int index) const
     {
         const Slot* slot = SlotAt(index);
-        return slot ? slot->base : nullptr;
+        return slot ? BaseOf(*slot) : nullptr;
     }
 
-    // Appends the object, which the list owns from then on. A null object
-    // or one already listed adds nothing (false).
-    [[nodiscard]] bool Append(T* object, Base* base)
+    // The number the list's user keeps with the object (given to Append);
+    // null when the object is not listed. Valid until the list changes.
+    // Lists whose slots keep a base of their own or names only.
+    int64_t* FindUserValue(const T* object)
+    {
+        static_assert(kFullSlots, "bare slots keep no user value");
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        return slot == kNoSlot ? nullptr : &mSlots[slot].userValue;
+    }
+    const int64_t* FindUserValue(const T* object) const
+    {
+        return const_cast<YMoxOwnedList*>(this)->FindUserValue(object);
+    }
+
+    // The object's index in list order; -1 when it is not listed.
+    int IndexOf(const T* object) const
+    {
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        if (slot == kNoSlot)
+            return -1;
+        // Without holes past the first live slot, the index counts from it.
+        if (mLiveCounts.empty() || mSlots.size() - mBegin == mLive)
+            return static_cast<int>(slot - mBegin);
+        return static_cast<int>(LiveBefore(slot));
+    }
+
+    // Appends the object, which the list owns from then on, with the
+    // user's value (kept only by lists whose slots keep a base of their own
+    // or names). A null object or one already listed adds nothing (false).
+    [[nodiscard]] bool Append(T* object, Base* base, int64_t userValue = 0)
     {
         if (!object || !base || Contains(object))
             return false;
         const uint64_t sequence = mNextSequence++;
-        mSlots.push_back(Slot{object, base, sequence});
-        mPositions.emplace(object, mSlots.size() - 1);
+        mSlots.push_back(MakeSlot(object, base, sequence, userValue));
+        if (!mLiveCounts.empty())
+            AppendLiveCount();
         ++mLive;
+        if ((mLive + 1) * 4 > mTable.size() * 3)
+            RebuildTable();
+        else
+            TableInsert(static_cast<uint32_t>(mSlots.size() - 1));
         if constexpr (kNamed) {
             if (mIndexNames) {
                 IndexAdd(base->GetName(), sequence, object);
-                base->GetNames().SetWatcher(this, sequence);
+                base->GetNames().AddWatcher(this, sequence);
             }
         }
         return true;
@@ -136,10 +192,8 @@ public:
     // when it is not listed.
     Owned Take(const T* object)
     {
-        auto found = mPositions.find(object);
-        if (found == mPositions.end())
-            return Owned();
-        return TakeSlot(found->second);
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        return slot == kNoSlot ? Owned() : TakeSlot(slot);
     }
 
     // Takes the first object out; an empty handle when the list is empty.
@@ -147,49 +201,193 @@ public:
 
     // The object numbered occurrence (0 first) among those whose current
     // name equals the name, in list order; null when there are fewer.
-    T* FindByName(const YString& name, int occurrence) const
+    T* FindByName(const YString& name, int occurrence) const { return FindByName(Key(name), occurrence); }
+    T* FindByName(std::string_view name, int occurrence) const
     {
         if (!mIndexNames)
             return nullptr;
-        auto bucket = mNames.find(Key(name));
+        auto bucket = mNames.find(name);
         // A negative occurrence counts as too large.
-        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.entries.size())
+        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.Count())
             return nullptr;
-        return bucket->second.entries[static_cast<size_t>(occurrence)].object;
+        return bucket->second.At(static_cast<size_t>(occurrence));
     }
 
 private:
-    static constexpr size_t kNone = static_cast<size_t>(-1);
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+    static constexpr uint32_t kFree = std::numeric_limits<uint32_t>::max();
     static constexpr bool kNamed = std::is_same_v<Base, YMoxObject>;
+    // Holes are kept until they outnumber the live slots and this many.
+    static constexpr size_t kKeptHoles = 64;
 
-    struct Slot {
-        T* object; // null: a hole
+    // What a slot keeps: the object (null: a hole) and, where it is another
+    // pointer or names are indexed, the base, the append sequence, which
+    // grows with every append (list order), and the user's value.
+    static constexpr bool kFullSlots = kNamed || !std::is_same_v<T, Base>;
+    struct FullSlot {
+        T* object;
         Base* base;
-        uint64_t sequence; // grows with every append: list order
+        uint64_t sequence;
+        int64_t userValue;
     };
+    struct BareSlot {
+        T* object;
+    };
+    using Slot = std::conditional_t<kFullSlots, FullSlot, BareSlot>;
+
+    static Slot MakeSlot(T* object, [[maybe_unused]] Base* base, [[maybe_unused]] uint64_t sequence,
+                         [[maybe_unused]] int64_t userValue)
+    {
+        if constexpr (kFullSlots)
+            return Slot{object, base, sequence, userValue};
+        else
+            return Slot{object};
+    }
+    static Base* BaseOf(const Slot& slot)
+    {
+        if constexpr (kFullSlots)
+            return slot.base;
+        else
+            return slot.object;
+    }
     struct Named {
         uint64_t sequence;
         T* object;
     };
-    // The objects of one name, in list order. The map's key views the
-    // bucket's own copy of the name, which stays put in the map's node, so
-    // lookups need no copy of the name they look for.
+    // The objects of one name, in list order: the first inline, the others
+    // behind it. The map's key views the bucket's own copy of the name,
+    // inline when short, which stays put in the map's node: a lookup needs
+    // no copy of the name it looks for and reads one node.
     struct Bucket {
-        std::string name;
-        std::vector<Named> entries;
+        static constexpr size_t kInlineName = 40;
+
+        explicit Bucket(std::string_view text) : length(text.size())
+        {
+            if (length > kInlineName)
+                heap.reset(new char[length]);
+            std::memcpy(heap ? heap.get() : inlineName, text.data(), length);
+        }
+        std::string_view Name() const { return std::string_view(heap ? heap.get() : inlineName, length); }
+        size_t Count() const { return first.object ? 1 + more.size() : 0; }
+        T* At(size_t n) const { return n == 0 ? first.object : more[n - 1].object; }
+        // Files the entry at its place in list order.
+        void Insert(Named entry)
+        {
+            if (!first.object) {
+                first = entry;
+                return;
+            }
+            if (entry.sequence < first.sequence)
+                std::swap(entry, first);
+            more.insert(std::upper_bound(more.begin(), more.end(), entry.sequence,
+                                         [](uint64_t s, const Named& n) { return s < n.sequence; }),
+                        entry);
+        }
+        // Takes out the entry of the sequence; its object, or null when it is
+        // not there.
+        T* Remove(uint64_t sequence)
+        {
+            if (first.object && first.sequence == sequence) {
+                T* object = first.object;
+                first = more.empty() ? Named{0, nullptr} : more.front();
+                if (!more.empty())
+                    more.erase(more.begin());
+                return object;
+            }
+            auto at = std::lower_bound(more.begin(), more.end(), sequence,
+                                       [](const Named& n, uint64_t s) { return n.sequence < s; });
+            if (at == more.end() || at->sequence != sequence)
+                return nullptr;
+            T* object = at->object;
+            more.erase(at);
+            return object;
+        }
+
+        char inlineName[kInlineName];
+        std::unique_ptr<char[]> heap; // names longer than kInlineName
+        size_t length;
+        Named first{0, nullptr}; // null object: no entry
+        std::vector<Named> more;
     };
+
+    // Blocks of the name map's node size, carved from chunks the list keeps
+    // until it goes and handed out again once freed: the nodes of many
+    // names lie together, so a lookup touches little memory.
+    class NodeChunks {
+    public:
+        // Null for any other size than the first one asked for.
+        void* Take(size_t size)
+        {
+            if (mSize == 0)
+                mSize = (size + kAlign - 1) / kAlign * kAlign;
+            if (size > mSize || size + kAlign <= mSize)
+                return nullptr;
+            if (void* block = mFree) {
+                mFree = *static_cast<void**>(block);
+                return block;
+            }
+            if (mChunks.empty() || mUsed == kBlocksPerChunk) {
+                mChunks.emplace_back(new unsigned char[kBlocksPerChunk * mSize]);
+                mUsed = 0;
+            }
+            return mChunks.back().get() + mSize * mUsed++;
+        }
+        // False for a block of another size, which did not come from here.
+        bool Give(void* block, size_t size)
+        {
+            if (mSize == 0 || size > mSize || size + kAlign <= mSize)
+                return false;
+            *static_cast<void**>(block) = mFree;
+            mFree = block;
+            return true;
+        }
+
+    private:
+        static constexpr size_t kAlign = alignof(std::max_align_t);
+        static constexpr size_t kBlocksPerChunk = 64;
+        std::vector<std::unique_ptr<unsigned char[]>> mChunks;
+        size_t mSize = 0; // block size, set by the first request
+        size_t mUsed = 0; // blocks handed out of the last chunk
+        void* mFree = nullptr;
+    };
+    template <class U>
+    struct NodeAllocator {
+        using value_type = U;
+        explicit NodeAllocator(NodeChunks* from) : chunks(from) {}
+        template <class V>
+        NodeAllocator(const NodeAllocator<V>& other) : chunks(other.chunks)
+        {
+        }
+        U* allocate(size_t n)
+        {
+            if (void* block = n == 1 ? chunks->Take(sizeof(U)) : nullptr)
+                return static_cast<U*>(block);
+            return static_cast<U*>(::operator new(n * sizeof(U)));
+        }
+        void deallocate(U* block, size_t n)
+        {
+            if (n != 1 || !chunks->Give(block, sizeof(U)))
+                ::operator delete(block);
+        }
+        template <class V>
+        bool operator==(const NodeAllocator<V>& other) const { return chunks == other.chunks; }
+        template <class V>
+        bool operator!=(const NodeAllocator<V>& other) const { return chunks != other.chunks; }
+        NodeChunks* chunks;
+    };
+    using NameMap = std::unordered_map<std::string_view, Bucket, std::hash<std::string_view>,
+                                       std::equal_to<std::string_view>,
+                                       NodeAllocator<std::pair<const std::string_view, Bucket>>>;
 
     // The live slot at index in list order; null out of range.
     const Slot* SlotAt(int index) const
     {
         if (static_cast<size_t>(index) >= mLive) // a negative index too
             return nullptr;
-        size_t slot = mBegin + static_cast<size_t>(index);
-        if (mFirstHole != kNone && slot >= mFirstHole) {
-            Compact();
-            slot = static_cast<size_t>(index);
-        }
-        return &mSlots[slot];
+        // Without holes past the first live slot, the index counts from it.
+        if (mLiveCounts.empty() || mSlots.size() - mBegin == mLive)
+            return &mSlots[mBegin + static_cast<size_t>(index)];
+        return &mSlots[NthLiveSlot(static_cast<size_t>(index))];
     }
 
     static std::string_view Key(const YString& name)
@@ -199,63 +397,172 @@ private:
 
     Owned TakeSlot(size_t slot)
     {
-        Slot taken = mSlots[slot];
-        mPositions.erase(taken.object);
+        const Slot taken = mSlots[slot];
         if constexpr (kNamed) {
             if (mIndexNames) {
-                taken.base->GetNames().SetWatcher(nullptr, 0);
+                taken.base->GetNames().RemoveWatcher(this);
                 IndexRemove(taken.base->GetName(), taken.sequence);
             }
         }
+        ForgetSlot(slot);
+        return Owned(taken.object, BaseOf(taken), mDeleter);
+    }
+
+    // Makes the slot a hole, without touching its object.
+    void ForgetSlot(size_t slot)
+    {
+        TableErase(slot);
         mSlots[slot].object = nullptr;
         --mLive;
         CloseHole(slot);
-        return Owned(taken.object, taken.base, mDeleter);
     }
 
-    // Keeps mBegin on the first live slot, trims holes at the back and
-    // notes the first hole in the middle.
+    // Counts the hole out of the tree, keeps mBegin on the first live slot,
+    // trims holes at the back and compacts when holes outnumber the rest.
     void CloseHole(size_t slot)
     {
         if (mLive == 0) {
             mSlots.clear();
+            mLiveCounts.clear();
             mBegin = 0;
-            mFirstHole = kNone;
+            RebuildTable();
             return;
         }
-        if (slot + 1 == mSlots.size()) {
-            while (!mSlots.empty() && !mSlots.back().object)
-                mSlots.pop_back();
-            if (mFirstHole != kNone && mFirstHole >= mSlots.size())
-                mFirstHole = kNone;
-        } else if (slot == mBegin) {
+        for (size_t i = slot + 1; i < mLiveCounts.size(); i += i & (~i + 1))
+            --mLiveCounts[i];
+        const bool inside = slot > mBegin && slot + 1 < mSlots.size();
+        while (!mSlots[mBegin].object)
             ++mBegin;
-            if (mBegin == mFirstHole)
-                Compact();
-        } else if (mFirstHole == kNone || slot < mFirstHole) {
-            mFirstHole = slot;
-        }
-        // Holes in front are never visited; give their room back once
-        // they outweigh the live slots.
-        if (mBegin > 64 && mBegin > mLive)
+        while (!mSlots.back().object)
+            mSlots.pop_back();
+        // Entries of the tree cover slots at or before their own: it stays
+        // whole when the back is cut.
+        if (!mLiveCounts.empty())
+            mLiveCounts.resize(mSlots.size() + 1);
+        else if (inside)
+            BuildLiveCounts();
+        const size_t holes = mSlots.size() - mLive;
+        if (holes > mLive && holes > kKeptHoles)
             Compact();
     }
 
-    void Compact() const
+    void Compact()
     {
         size_t out = 0;
-        for (size_t in = mBegin; in < mSlots.size(); ++in) {
-            if (!mSlots[in].object)
-                continue;
-            if (out != in) {
-                mSlots[out] = mSlots[in];
-                mPositions[mSlots[out].object] = out;
-            }
-            ++out;
-        }
+        for (size_t in = mBegin; in < mSlots.size(); ++in)
+            if (mSlots[in].object)
+                mSlots[out++] = mSlots[in];
         mSlots.resize(out);
         mBegin = 0;
-        mFirstHole = kNone;
+        mLiveCounts.clear(); // no holes: indexes count from the front
+        RebuildTable();
+    }
+
+    // --- live counts (Fenwick tree, 1-based: entry i counts the live slots
+    // i - lowbit(i) .. i - 1; empty while no hole lies between live slots)
+    void BuildLiveCounts()
+    {
+        const size_t n = mSlots.size();
+        mLiveCounts.assign(n + 1, 0);
+        for (size_t i = 1; i <= n; ++i) {
+            mLiveCounts[i] += mSlots[i - 1].object ? 1 : 0;
+            const size_t up = i + (i & (~i + 1));
+            if (up <= n)
+                mLiveCounts[up] += mLiveCounts[i];
+        }
+    }
+
+    void AppendLiveCount()
+    {
+        const size_t i = mSlots.size(); // the new slot's entry
+        const size_t low = i & (~i + 1);
+        // The new slot plus the live slots of the others it covers.
+        mLiveCounts.push_back(static_cast<int32_t>(1 + LiveBefore(i - 1) - LiveBefore(i - low)));
+    }
+
+    // Live slots among the first n.
+    int32_t LiveBefore(size_t n) const
+    {
+        int32_t sum = 0;
+        for (size_t i = n; i > 0; i -= i & (~i + 1))
+            sum += mLiveCounts[i];
+        return sum;
+    }
+
+    // The slot of the live entry numbered n (0 first).
+    size_t NthLiveSlot(size_t n) const
+    {
+        size_t position = 0;
+        int32_t left = static_cast<int32_t>(n) + 1;
+        size_t step = 1;
+        while (step * 2 < mLiveCounts.size())
+            step *= 2;
+        for (; step > 0; step /= 2) {
+            if (position + step < mLiveCounts.size() && mLiveCounts[position + step] < left) {
+                position += step;
+                left -= mLiveCounts[position];
+            }
+        }
+        return position;
+    }
+
+    // --- object -> slot (open addressing, linear probing) ----------------
+    size_t Home(const T* object) const
+    {
+        const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) * 0x9E3779B97F4A7C15ULL;
+        return static_cast<size_t>(bits >> 32) & (mTable.size() - 1);
+    }
+
+    size_t FindSlot(const T* object) const
+    {
+        if (mTable.empty())
+            return kNoSlot;
+        for (size_t at = Home(object);; at = (at + 1) & (mTable.size() - 1)) {
+            if (mTable[at] == kFree)
+                return kNoSlot;
+            if (mSlots[mTable[at]].object == object)
+                return mTable[at];
+        }
+    }
+
+    void TableInsert(uint32_t slot)
+    {
+        size_t at = Home(mSlots[slot].object);
+        while (mTable[at] != kFree)
+            at = (at + 1) & (mTable.size() - 1);
+        mTable[at] = slot;
+    }
+
+    // Takes the live slot out of the table, moving later entries of its run
+    // back so that no probe meets a gap before their place.
+    void TableErase(size_t slot)
+    {
+        const size_t mask = mTable.size() - 1;
+        size_t gap = Home(mSlots[slot].object);
+        while (mTable[gap] != slot)
+            gap = (gap + 1) & mask;
+        for (size_t at = (gap + 1) & mask; mTable[at] != kFree; at = (at + 1) & mask) {
+            const size_t home = Home(mSlots[mTable[at]].object);
+            // The entry may fill the gap when its home is not in (gap, at].
+            if (((at - home) & mask) >= ((at - gap) & mask)) {
+                mTable[gap] = mTable[at];
+                gap = at;
+            }
+        }
+        mTable[gap] = kFree;
+    }
+
+    // A table of room for twice the live slots (at least 8), refilled; it
+    // grows again once three quarters are taken.
+    void RebuildTable()
+    {
+        size_t size = 8;
+        while (size < (mLive + 1) * 2)
+            size *= 2;
+        mTable.assign(size, kFree);
+        for (size_t slot = mBegin; slot < mSlots.size(); ++slot)
+            if (mSlots[slot].object)
+                TableInsert(static_cast<uint32_t>(slot));
     }
 
     void IndexAdd(const YString& name, uint64_t sequence, T* object)
@@ -264,14 +571,14 @@ private:
         if (found == mNames.end()) {
             // Emplaced under a temporary key, then re-keyed by the copy the
             // bucket keeps (the node and so the copy never move).
-            auto node = mNames.extract(mNames.emplace(Key(name), Bucket{std::string(Key(name)), {}}).first);
-            node.key() = node.mapped().name;
+            auto node = mNames.extract(
+                mNames.emplace(std::piecewise_construct, std::forward_as_tuple(Key(name)),
+                               std::forward_as_tuple(Key(name)))
+                    .first);
+            node.key() = node.mapped().Name();
             found = mNames.insert(std::move(node)).position;
         }
-        std::vector<Named>& entries = found->second.entries;
-        auto at = std::upper_bound(entries.begin(), entries.end(), sequence,
-                                   [](uint64_t s, const Named& n) { return s < n.sequence; });
-        entries.insert(at, Named{sequence, object});
+        found->second.Insert(Named{sequence, object});
     }
 
     // Removes the entry of the sequence from the name's bucket and returns
@@ -281,14 +588,8 @@ private:
         auto found = mNames.find(Key(name));
         if (found == mNames.end())
             return nullptr;
-        std::vector<Named>& entries = found->second.entries;
-        auto at = std::lower_bound(entries.begin(), entries.end(), sequence,
-                                   [](const Named& n, uint64_t s) { return n.sequence < s; });
-        if (at == entries.end() || at->sequence != sequence)
-            return nullptr;
-        T* object = at->object;
-        entries.erase(at);
-        if (entries.empty())
+        T* object = found->second.Remove(sequence);
+        if (found->second.Count() == 0)
             mNames.erase(found);
         return object;
     }
@@ -299,13 +600,29 @@ private:
             IndexAdd(current, key, object);
     }
 
-    mutable std::vector<Slot> mSlots;
-    mutable std::unordered_map<const T*, size_t> mPositions; // object -> slot
-    mutable size_t mBegin = 0;        // every slot before it is a hole
-    mutable size_t mFirstHole = kNone; // first hole at or after mBegin
+    // An object destroyed while listed: the name and the key find its slot
+    // without touching it.
+    void WatchedNameDestroyed(uint64_t key, const YString& current) override
+    {
+        T* object = IndexRemove(current, key);
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        if (slot == kNoSlot)
+            return;
+        ForgetSlot(slot);
+        if (mDropListener)
+            mDropListener->ObjectDropped(object);
+    }
+
+    std::vector<Slot> mSlots;
+    std::vector<int32_t> mLiveCounts; // Fenwick tree over the slots (entry 0 unused), or empty
+    std::vector<uint32_t> mTable;        // slots of the live objects by address; kFree
+    size_t mBegin = 0;                   // every slot before it is a hole
     size_t mLive = 0;
     uint64_t mNextSequence = 0;
-    std::unordered_map<std::string_view, Bucket> mNames; // current name -> objects
+    NodeChunks mNameNodes;                                        // before the map that uses them
+    NameMap mNames{0, std::hash<std::string_view>(), std::equal_to<std::string_view>(),
+                   NodeAllocator<std::pair<const std::string_view, Bucket>>(&mNameNodes)}; // current name -> objects
     Deleter mDeleter;
+    DropListener* mDropListener = nullptr; // borrowed
     bool mIndexNames;
 };

@@ -53,3 +53,5 @@ void YMoxNodeAttribute::GetAnimatableProperties(std::vector<YProperty*>&) {}
 YString YMoxNodeAttribute::GetTypeName() const { return YString(); }
 
 YStringList YMoxNodeAttribute::GetTypeFlags() const { return YStringList(); }
+
+void YMoxNodeAttribute::ForgetSceneRegistry() {}

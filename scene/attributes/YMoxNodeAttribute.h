@@ -71,6 +71,11 @@ public:
     virtual YString GetTypeName() const;
     // Empty here.
     virtual YStringList GetTypeFlags() const;
+    // Heard when the scene registry of the attribute's node lets go of all
+    // its nodes, materials and textures at once: an attribute that keeps
+    // that registry (a geometry, for itself and its shapes) forgets it
+    // without unregistering anything. Nothing here.
+    virtual void ForgetSceneRegistry();
 
     // The attached node, or null.
     YMoxNode* GetNode() const { return mNode; }

@@ -10,6 +10,7 @@
 #include "object/YProperty.h"
 #include "scene/YMoxCharacterSlots.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneRegistry.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxNodeProperties.h"
@@ -62,6 +63,11 @@ YMoxNode::YMoxNode(YMoxObjectManager* manager, const char* name)
 
 YMoxNode::~YMoxNode()
 {
+    // The registry lets go of the node before anything of it goes, so that
+    // nothing heard while the connections are cut below finds it attached.
+    if (mSceneRegistry)
+        (void)mSceneRegistry->RemoveNode(this);
+    mSceneRegistry = nullptr;
     // Undone last first, so that a character removing a reference while it
     // clears the slot never shifts the records still to visit.
     while (!mCharacterReferences.empty()) {

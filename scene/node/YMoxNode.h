@@ -13,7 +13,10 @@
 // of the set that are node property sets, in connection order; the parent is
 // the first such destination. Connections to other kinds of objects do not
 // disturb the tree. The set's connection hook refuses any connection that
-// would close a cycle (code 6 on the would-be parent).
+// would close a cycle or put a node attached on its own (a scene's root)
+// under a node of its own registry (code 6 on the would-be parent), and
+// keeps scene registries in step with the tree: a connected child's
+// sub-tree joins its parent's registry, a disconnected one leaves it.
 //
 // Nodes are made, owned and deleted by the object manager; the node borrows
 // its attribute (the manager owns attributes) and its scene registry. Every
@@ -31,6 +34,7 @@
 #include "scene/YMoxTakeNodeContainer.h"
 
 class YMoxCharacterSlots;
+class YMoxMergeCollector;
 class YMoxNodeAttribute;
 class YMoxNodeLimits;
 class YMoxNodeProperties;
@@ -84,9 +88,11 @@ public:
     YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // --- tree ---------------------------------------------------------------------------
-    // Makes node a child of this node, moving it from its old parent. False,
-    // nothing changed, for null, when the connection would close a cycle
-    // (code 6 here) or when either set refuses it.
+    // Makes node a child of this node, moving it from its old parent, and
+    // attaches its sub-tree to this node's registry (or detaches it). False,
+    // nothing changed, for null, when the set's hook refuses it (code 6
+    // here), when its sub-tree would bring a name clash into this node's
+    // registry (the clash's code here) or when either set refuses it.
     [[nodiscard]] bool AddChild(YMoxNode* node);
     // Disconnects node from this node; returns node in every case.
     YMoxNode* RemoveChild(YMoxNode* node);
@@ -104,6 +110,10 @@ public:
     // is this node or one of its ancestors. Costs at most twice the smaller
     // of this node's depth and the size of child's sub-tree.
     bool WouldCloseCycle(const YMoxNode* child) const;
+    // Whether the set's hook refuses child as a child of this node (code 6):
+    // it would close a cycle, or it is attached to this node's registry
+    // without a parent (a scene's root, or a sub-tree attached on its own).
+    bool RefusesChild(const YMoxNode* child) const;
 
     // --- targets ---------------------------------------------------------------------------
     // The node becomes the target, replacing an earlier one. False for null,
@@ -201,10 +211,18 @@ public:
     bool IsSelected(bool recursive = false) const;
 
     // --- scene registry ---------------------------------------------------------------------
-    // The registry the node is attached to, or null. Attaching a sub-tree to
-    // a registry, and the connection hook's attaching and detaching of
-    // children, come with the scene registry.
+    // The registry the node is attached to, or null.
     YMoxSceneRegistry* GetSceneRegistry() const { return mSceneRegistry; }
+    // Attaches the node's sub-tree, with the materials, textures and video
+    // clips of its geometry, to the registry, leaving the one it was in;
+    // null detaches it. With asRoot the node replaces the registry's root
+    // and everything listed under it. Joining checks the names the sub-tree
+    // brings (against the registry's tree too with asRoot) and refuses a
+    // clash before anything changes: false with code 1 (nodes), 3
+    // (textures), 4 (video clips) or 2 (materials). Leaving is never
+    // refused. The connection hook runs this for every child connected to
+    // or disconnected from a node.
+    [[nodiscard]] bool SetSceneRegistry(YMoxSceneRegistry* registry, bool asRoot);
 
     // --- character references ------------------------------------------------------------------
     // Appends a record; its position.
@@ -227,6 +245,9 @@ public:
     static YMoxNode* FromPlug(YPlug* plug);
 
 private:
+    // The registry sets and clears the node's registry member.
+    friend class YMoxSceneRegistry;
+
     struct CharacterReference {
         YMoxCharacterSlots* owner; // borrowed: the character outlives its references
         int32_t kind;
@@ -253,6 +274,11 @@ private:
     void CopyAttributeFrom(const YMoxNode* other);
     void CopyPivotsFrom(const YMoxNode* other);
     void CopyLimitsFrom(const YMoxNode* other);
+    // SetSceneRegistry's steps: gathering the sub-tree with its clash code
+    // (-1: none), leaving the node's registry, joining the new one.
+    int GatherForRegistry(YMoxSceneRegistry* registry, YMoxMergeCollector& collector);
+    void LeaveSceneRegistry(const YMoxMergeCollector& collector);
+    void JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCollector& collector);
     // CreateTakeNodeChannels' steps.
     void AddTransformChannels(YMoxTakeNode* takeNode, bool bind);
     void AddVisibilityChannel(YMoxTakeNode* takeNode, bool bind);

@@ -57,9 +57,9 @@ void YMoxNodeProperties::AddPlain(YTypedProperty<T>& property, const char* name,
 {
     property.template Bind<Getter, Setter>(name, this);
     if constexpr (std::is_same<T, EMoxRotationOrder>::value)
-        property.GetDefinition().SetUserData(MakePropertyLabelFunction<&YMoxNodeProperties::RotationOrderLabel>());
+        property.SetLabelFunction(MakePropertyLabelFunction<&YMoxNodeProperties::RotationOrderLabel>());
     if constexpr (std::is_same<T, EMoxInheritType>::value)
-        property.GetDefinition().SetUserData(MakePropertyLabelFunction<&YMoxNodeProperties::InheritTypeLabel>());
+        property.SetLabelFunction(MakePropertyLabelFunction<&YMoxNodeProperties::InheritTypeLabel>());
     property.ModifyFlag(propertyFlags, true);
     (void)AddProperty(&property);
 }
@@ -101,12 +101,21 @@ void YMoxNodeProperties::AddAnimated(const char* name, double value)
 
 YMoxPivotSet* YMoxNodeProperties::GetPivotSet(int index)
 {
-    return index >= 0 && index < kMoxPivotSetCount ? &mPivotSets[index] : nullptr;
+    if (index < 0 || index >= kMoxPivotSetCount)
+        return nullptr;
+    std::unique_ptr<YMoxPivotSet>& set = mPivotSets[index];
+    if (!set)
+        set = std::make_unique<YMoxPivotSet>();
+    return set.get();
 }
 
 const YMoxPivotSet* YMoxNodeProperties::GetPivotSet(int index) const
 {
-    return index >= 0 && index < kMoxPivotSetCount ? &mPivotSets[index] : nullptr;
+    // A set not made yet is a reset one.
+    static const YMoxPivotSet kResetSet;
+    if (index < 0 || index >= kMoxPivotSetCount)
+        return nullptr;
+    return mPivotSets[index] ? mPivotSets[index].get() : &kResetSet;
 }
 
 #define Y_MOX_NODE_RESET_Transform(Kind, Member, Default) \
@@ -119,8 +128,9 @@ const YMoxPivotSet* YMoxNodeProperties::GetPivotSet(int index) const
 void YMoxNodeProperties::ResetTransformProperties()
 {
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_RESET)
-    for (YMoxPivotSet& set : mPivotSets)
-        set.Reset();
+    for (std::unique_ptr<YMoxPivotSet>& set : mPivotSets)
+        if (set)
+            set->Reset();
 }
 
 #undef Y_MOX_NODE_RESET

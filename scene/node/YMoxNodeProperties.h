@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "object/YMoxPropertyHandler.h"
 #include "object/YPropertyObjectList.h"
@@ -171,14 +172,17 @@ public:
     YMoxNode* GetNode() const { return mNode; }
 
     // The connection hook (YMoxNodePropertiesHook.cpp): a node property set
-    // asking to become a source of this set is refused when the connection
-    // would close a cycle of nodes, with code 6 on this set's node.
+    // asking to become a source of this set is refused when its node may
+    // not become a child of this set's node (YMoxNode::RefusesChild), with
+    // code 6 on this set's node; a child connected joins this node's scene
+    // registry with its sub-tree, a child disconnected leaves it.
     bool ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index, YPlug* peer,
                                int connectionType, YPlug* extra) override;
     // Passes the value on to the owner node's channel defaults.
     void UserPropertyChanged(YMoxUserProperty* userProperty) override;
 
     // The pivot set of an index (EMoxPivotSetIndex), or null outside 0 .. 1.
+    // A set is made on first use; until then it reads as a reset set.
     YMoxPivotSet* GetPivotSet(int index);
     const YMoxPivotSet* GetPivotSet(int index) const;
 
@@ -230,7 +234,8 @@ private:
 
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_MEMBER)
 
-    YMoxPivotSet mPivotSets[kMoxPivotSetCount];
+    // Null until asked for: most nodes never use their pivot sets.
+    std::unique_ptr<YMoxPivotSet> mPivotSets[kMoxPivotSetCount];
     YMoxNode* mNode; // borrowed; the owner
 };
 

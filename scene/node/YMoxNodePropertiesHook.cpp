@@ -6,15 +6,20 @@
 bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index,
                                                YPlug* peer, int connectionType, YPlug* extra)
 {
-    if (event == kEventSourceRequest && plug == this && mNode) {
-        YMoxNode* child = YMoxNode::FromPlug(peer);
-        if (child && mNode->WouldCloseCycle(child)) {
+    // Only the set's own connections to other node sets make the tree.
+    YMoxNode* child = plug == this && mNode ? YMoxNode::FromPlug(peer) : nullptr;
+    if (child) {
+        if (event == kEventSourceRequest && mNode->RefusesChild(child)) {
             mNode->GetError().SetLastErrorID(YMoxNode::eCyclicGraph);
             return false;
         }
+        // A clash leaves the child where the connection put it, with the
+        // code on the child; AddChild checks for one first.
+        if (event == kEventAfterConnectSource)
+            (void)child->SetSceneRegistry(mNode->GetSceneRegistry(), false);
+        else if (event == kEventAfterDisconnectSource)
+            (void)child->SetSceneRegistry(nullptr, false);
     }
-    // Attaching a connected child to the parent's scene registry, and
-    // detaching a disconnected one, come with the scene registry.
     return YMoxPropertyHandler::ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra);
 }
 

@@ -103,7 +103,7 @@ bool YMoxNodeProperties::PivotPropertiesAwayFromDefaults() const
 
 void YMoxNodeProperties::CopyPropertiesIntoPivotSet0()
 {
-    YMoxPivotSet& set = mPivotSets[ePivotSetPackage];
+    YMoxPivotSet& set = *GetPivotSet(ePivotSetPackage);
     int count = 0;
     const PivotVectorRow* rows = PivotVectorRows(count);
     for (int i = 0; i < count; ++i)
@@ -116,7 +116,8 @@ void YMoxNodeProperties::CopyPropertiesIntoPivotSet0()
     set.rotationSpaceForLimitOnly = GetRotationSpaceForLimitOnly();
     set.state = ePivotActive;
     set.globalMatrixValid = false;
-    mPivotSets[ePivotSetFile].Reset();
+    if (mPivotSets[ePivotSetFile])
+        mPivotSets[ePivotSetFile]->Reset();
 }
 
 bool YMoxNodeProperties::LimitsMatchProperties(const YMoxNodeLimits& limits) const
@@ -173,7 +174,7 @@ void YMoxNodeProperties::CopyPivotPropertiesToPivotSet(YMoxNodeLimits& limits)
 
 void YMoxNodeProperties::CopyPivotSetToProperties(const YMoxNodeLimits& limits)
 {
-    const YMoxPivotSet& set = mPivotSets[ePivotSetPackage];
+    const YMoxPivotSet& set = *static_cast<const YMoxNodeProperties*>(this)->GetPivotSet(ePivotSetPackage);
     int count = 0;
     const PivotVectorRow* rows = PivotVectorRows(count);
     for (int i = 0; i < count; ++i) {

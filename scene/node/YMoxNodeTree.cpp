@@ -8,6 +8,7 @@
 #include "object/YClassId.h"
 #include "object/YPlugFilter.h"
 #include "object/YProperty.h"
+#include "scene/YMoxMergeCollector.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
 
@@ -134,15 +135,31 @@ bool YMoxNode::IsSelfOrAncestor(const YMoxNode* node) const
     return false;
 }
 
+bool YMoxNode::RefusesChild(const YMoxNode* child) const
+{
+    if (WouldCloseCycle(child))
+        return true;
+    // A child with a parent leaves it, and so its registry, before it joins.
+    return mSceneRegistry && child->mSceneRegistry == mSceneRegistry && !child->GetParent();
+}
+
 bool YMoxNode::AddChild(YMoxNode* node)
 {
     if (!node)
         return false;
     YMoxNodeProperties* childSet = node->mProperties.get();
     // Every refusal is heard before the node leaves its old parent, so that
-    // a refused move leaves it where it was. The set's hook refuses cycles.
+    // a refused move leaves it where it was: the set's hook, then the names
+    // the sub-tree would bring into this node's registry.
     if (!mProperties->RequestSource(childSet) || !childSet->RequestDestination(mProperties.get()))
         return false;
+    if (mSceneRegistry) {
+        YMoxMergeCollector collector(nullptr);
+        if (const int clash = node->GatherForRegistry(mSceneRegistry, collector); clash >= 0) {
+            mError.SetLastErrorID(clash);
+            return false;
+        }
+    }
     if (YMoxNode* oldParent = node->GetParent())
         oldParent->RemoveChild(node);
     return mProperties->ConnectSrc(childSet, 0);

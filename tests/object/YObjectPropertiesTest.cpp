@@ -822,3 +822,28 @@ TEST(YObjectProperties, AnOwnedPropertyListedTwiceLeavesTheListWhenItsHeldReleas
 }
 
 } // namespace
+
+namespace {
+
+TEST(YObjectProperties, APropertyListedTwiceInALongListIsRenamedAtBothEntries)
+{
+    YObject object;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_NE(object.CreateProperty("P", eValueInt, nullptr, false, false, nullptr), nullptr);
+    YPropertyDouble member;
+    member.Bind("Size", &object);
+    object.AddProperty(&member);
+    object.AddProperty(&member);
+    ASSERT_EQ(object.GetPropertyCount(), 42);
+    EXPECT_EQ(object.IndexOfProperty(&member), 40);
+    ASSERT_TRUE(member.SetName("Big", false));
+    EXPECT_EQ(object.FindProperty("Size"), nullptr);
+    // The first entry answers for the new name once the second is gone.
+    ASSERT_EQ(object.RemoveProperty(41), 0);
+    EXPECT_EQ(object.FindProperty("Big"), &member);
+    EXPECT_STREQ(object.CreateProperty("Big", eValueInt, nullptr, false, false, nullptr)->GetName(), "Big 0");
+    ASSERT_EQ(object.RemovePropertyByPointer(&member), 0);
+    EXPECT_EQ(object.FindProperty("Big"), nullptr);
+}
+
+} // namespace

@@ -103,6 +103,14 @@ TEST_F(YMoxObjectManagerTest, FindsByNameWithOrWithoutPrefixAndByOccurrence)
             EXPECT_EQ(manager.GetLastErrorID(), -1);
     }
 
+    // Names of any length ("Material::" is ten characters).
+    for (size_t length : {246u, 247u, 300u}) {
+        const std::string name(length, 'w');
+        YMoxMaterial* made = manager.CreateMaterial(name.c_str());
+        EXPECT_EQ(manager.FindMaterial(name.c_str(), 0), made) << length;
+        EXPECT_EQ(manager.FindMaterial(("Material::" + name).c_str(), 0), made) << length;
+    }
+
     ASSERT_TRUE(manager.DestroyMaterial(first));
     EXPECT_EQ(manager.FindMaterial("Wood", 0), second);
     EXPECT_EQ(manager.FindMaterial("Wood", 1), nullptr);

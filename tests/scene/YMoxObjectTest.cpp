@@ -30,6 +30,10 @@ public:
     {
         lines.push_back(std::to_string(key) + ":" + std::string(previous) + "->" + std::string(current));
     }
+    void WatchedNameDestroyed(uint64_t key, const YString& current) override
+    {
+        lines.push_back(std::to_string(key) + ":end " + std::string(current));
+    }
     std::vector<std::string> lines;
 };
 
@@ -188,21 +192,44 @@ TEST(YMoxObjectName, NullNameIsInvalidAndCopiesCarryNamesOnly)
 
     NameLog log;
     YMoxObjectName watched("a");
-    watched.SetWatcher(&log, 7);
+    watched.AddWatcher(&log, 7);
     YMoxObjectName copy(watched);
-    EXPECT_EQ(copy.GetWatcher(), nullptr);
+    EXPECT_EQ(copy.GetWatcherCount(), 0);
     copy.SetCurrentName("b");
     watched = copy;
-    EXPECT_EQ(watched.GetWatcher(), &log);
+    EXPECT_TRUE(watched.IsWatchedBy(&log));
     EXPECT_STREQ(watched.GetInitialName(), "a");
     EXPECT_STREQ(watched.GetCurrentName(), "b");
+}
+
+TEST(YMoxObjectName, EveryWatcherHearsWithItsOwnKeyUntilItLeaves)
+{
+    NameLog first, second, third;
+    {
+        YMoxObjectName name("a");
+        name.AddWatcher(&first, 1);
+        name.AddWatcher(&second, 2);
+        name.AddWatcher(&third, 3); // past the places kept in the record
+        name.AddWatcher(&first, 4); // known: the key changes, no second place
+        name.AddWatcher(nullptr, 5);
+        EXPECT_EQ(name.GetWatcherCount(), 3);
+        name.SetCurrentName("b");
+        name.RemoveWatcher(&second);
+        name.RemoveWatcher(&second);
+        EXPECT_FALSE(name.IsWatchedBy(&second));
+        EXPECT_FALSE(name.IsWatchedBy(nullptr));
+        name.SetCurrentName("c");
+    }
+    EXPECT_EQ(first.lines, (std::vector<std::string>{"4:a->b", "4:b->c", "4:end c"}));
+    EXPECT_EQ(second.lines, (std::vector<std::string>{"2:a->b"}));
+    EXPECT_EQ(third.lines, (std::vector<std::string>{"3:a->b", "3:b->c", "3:end c"}));
 }
 
 TEST(YMoxObjectName, WatcherHearsEveryChangeOfTheCurrentName)
 {
     NameLog log;
     KindObject node(eMoxKindNode, "Cube");
-    node.GetNames().SetWatcher(&log, 3);
+    node.GetNames().AddWatcher(&log, 3);
     node.SetName("Cube");
     node.SetName("Cube");                 // unchanged: not told
     node.SetInitialName("Ball");

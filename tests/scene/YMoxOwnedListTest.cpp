@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,8 +61,10 @@ TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
             }
             ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
             if (step % 97 == 0) {
-                for (size_t i = 0; i < model.size(); ++i)
+                for (size_t i = 0; i < model.size(); ++i) {
                     ASSERT_EQ(list.GetAt(static_cast<int>(i)), model[i]) << step;
+                    ASSERT_EQ(list.IndexOf(model[i]), static_cast<int>(i)) << step;
+                }
                 for (const char* name : names) {
                     std::vector<Item*> same;
                     for (Item* item : model)
@@ -92,12 +95,133 @@ TEST(YMoxOwnedList, RefusesNullAndRepeatsAndKeepsWhatItHandsOut)
 
     auto owned = list.Take(item);
     EXPECT_TRUE(list.IsEmpty());
-    EXPECT_EQ(item->GetNames().GetWatcher(), nullptr);
+    EXPECT_EQ(item->GetNames().GetWatcherCount(), 0);
     EXPECT_EQ(list.FindByName(YString("x"), 0), nullptr);
     item->SetInitialName("y"); // no longer watched by the list
     EXPECT_EQ(live, 1);
     owned.Reset();
     EXPECT_EQ(live, 0);
+}
+
+// A list without deleter borrows: an object destroyed while listed leaves
+// it (the listener hears), and each object keeps the user's value.
+TEST(YMoxOwnedList, ABorrowingListLetsDestroyedObjectsGo)
+{
+    struct Dropped : ItemList::DropListener {
+        void ObjectDropped(Item* object) override { objects.push_back(object); }
+        std::vector<Item*> objects;
+    } dropped;
+    int live = 0;
+    ItemList list(nullptr, true);
+    list.SetDropListener(&dropped);
+    auto* first = new Item("a", &live);
+    auto* second = new Item("a", &live);
+    Item kept("b", &live);
+    ASSERT_TRUE(list.Append(first, first, 11));
+    ASSERT_TRUE(list.Append(second, second));
+    ASSERT_TRUE(list.Append(&kept, &kept, -5));
+    *list.FindUserValue(second) = 22;
+    EXPECT_EQ(list.FindUserValue(nullptr), nullptr);
+
+    delete first;
+    EXPECT_EQ(dropped.objects, std::vector<Item*>{first});
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_FALSE(list.Contains(first));
+    EXPECT_EQ(list.FindByName(YString("a"), 0), second);
+    EXPECT_EQ(list.IndexOf(&kept), 1);
+    EXPECT_EQ(*list.FindUserValue(second), 22);
+    EXPECT_EQ(*list.FindUserValue(&kept), -5);
+    (void)list.TakeFirst(); // borrowed: nothing deleted
+    EXPECT_EQ(live, 2);
+    delete second;
+    EXPECT_EQ(dropped.objects.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Removal patterns against a plain vector: after each removal every index
+// answers as the vector does.
+TEST(YMoxOwnedList, IndexedAccessAfterRemovalsMatchesAVector)
+{
+    struct Case {
+        const char* what;
+        // The index of the next object to take out of a list of n, or -1 to stop.
+        int (*next)(int n, int step);
+    };
+    const Case cases[] = {
+        {"front", [](int n, int) { return n > 0 ? 0 : -1; }},
+        {"back", [](int n, int) { return n > 0 ? n - 1 : -1; }},
+        {"second", [](int n, int) { return n > 1 ? 1 : -1; }},
+        {"middle", [](int n, int) { return n > 0 ? n / 2 : -1; }},
+        {"every third", [](int n, int step) { return n > 0 ? (step * 3) % n : -1; }},
+        {"walk", [](int n, int step) { return step < n ? step : -1; }},
+    };
+    for (const Case& c : cases) {
+        int live = 0;
+        ItemList list(&DeleteItem, false);
+        std::vector<Item*> model;
+        for (int i = 0; i < 300; ++i) {
+            Item* item = new Item("i", &live);
+            ASSERT_TRUE(list.Append(item, item));
+            model.push_back(item);
+        }
+        for (int step = 0;; ++step) {
+            const int at = c.next(static_cast<int>(model.size()), step);
+            if (at < 0)
+                break;
+            Item* taken = list.GetAt(at);
+            ASSERT_EQ(taken, model[static_cast<size_t>(at)]) << c.what << step;
+            ASSERT_TRUE(list.Take(taken)) << c.what << step;
+            model.erase(model.begin() + at);
+            EXPECT_FALSE(list.Contains(taken));
+            ASSERT_EQ(list.GetCount(), static_cast<int>(model.size()));
+            for (size_t i = 0; i < model.size(); ++i) {
+                ASSERT_EQ(list.GetAt(static_cast<int>(i)), model[i]) << c.what << step;
+                ASSERT_EQ(list.IndexOf(model[i]), static_cast<int>(i)) << c.what << step;
+            }
+            EXPECT_EQ(list.IndexOf(nullptr), -1);
+            EXPECT_EQ(list.GetAt(static_cast<int>(model.size())), nullptr);
+            EXPECT_EQ(list.GetAt(-1), nullptr);
+            if (step % 50 == 49) { // appends between removals
+                Item* item = new Item("i", &live);
+                ASSERT_TRUE(list.Append(item, item));
+                model.push_back(item);
+            }
+        }
+        for (Item* item : model)
+            EXPECT_TRUE(list.Contains(item)) << c.what;
+        EXPECT_EQ(live, static_cast<int>(model.size())) << c.what;
+    }
+}
+
+// A walk by index that takes out every other object it meets: each step
+// costs no pass over the list, so 100,000 objects take well under the limit.
+TEST(YMoxOwnedList, AWalkThatRemovesAsItGoesStaysFast)
+{
+    constexpr int kCount = 100000;
+    int live = 0;
+    ItemList list(&DeleteItem, false);
+    std::vector<Item*> items;
+    for (int i = 0; i < kCount; ++i) {
+        Item* item = new Item("i", &live);
+        ASSERT_TRUE(list.Append(item, item));
+        items.push_back(item);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    int seen = 0;
+    for (int i = 0; i < list.GetCount(); ++seen) {
+        if (seen % 2 == 0)
+            ASSERT_TRUE(list.Take(list.GetAt(i)));
+        else
+            ++i;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(list.GetCount(), kCount / 2);
+    for (int i = 0; i < list.GetCount(); ++i)
+        ASSERT_EQ(list.GetAt(i), items[static_cast<size_t>(2 * i + 1)]);
+    EXPECT_LT(seconds, 5.0);
 }
 
 } // namespace

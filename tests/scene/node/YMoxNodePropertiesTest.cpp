@@ -285,3 +285,35 @@ TEST(YMoxNodeProperties, DestroyReleasesTheRunTimePropertiesOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YMoxNodeProperties, SetsShareTheDefinitionsOfTheirEnumProperties)
+{
+    NodeSet a, b;
+    for (const char* name : {"RotationOrder", "InheritType"}) {
+        const YProperty* first = a->FindProperty(name);
+        const YProperty* second = b->FindProperty(name);
+        EXPECT_EQ(&first->GetDefinition(), &second->GetDefinition()) << name;
+        EXPECT_TRUE(first->TestDefinitionFlag(YPropertyDef::kHasUserData)) << name;
+    }
+}
+
+TEST(YMoxNodeProperties, PivotSetsReadAsResetUntilWritten)
+{
+    NodeSet set;
+    const YMoxNodeProperties& constSet = *set.set;
+    const YMoxPivotSet reset;
+    for (int i = 0; i < kMoxPivotSetCount; ++i) {
+        const YMoxPivotSet* read = constSet.GetPivotSet(i);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->state, reset.state);
+        EXPECT_TRUE(SameXYZW(read->geometricScaling, reset.geometricScaling));
+        EXPECT_FALSE(read->globalMatrixValid);
+    }
+    set->GetPivotSet(1)->preRotation = YVector4(1, 2, 3, 4);
+    EXPECT_TRUE(SameXYZW(constSet.GetPivotSet(1)->preRotation, YVector4(1, 2, 3, 4)));
+    EXPECT_TRUE(SameXYZW(constSet.GetPivotSet(0)->preRotation, reset.preRotation));
+}
+
+} // namespace

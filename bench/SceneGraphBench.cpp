@@ -1,0 +1,452 @@
+// The scene graph at scale: a tree of nodes made, searched, rearranged and
+// torn down through the object manager, each step beside the plainest store
+// of the same tree, and what a node costs in memory.
+//
+// A scene of N nodes (100,000, and 10,000 to show the growth) forms one
+// tree of depth 20: node 0 is the root, node i sits at depth 1 + (i - 1) % 19
+// under a node of the depth above picked by a hash. Each node carries a
+// null attribute and a few keys on the translation, rotation and scaling
+// curves of its default take. The steps, each timed:
+//   - build: nodes made, attached, keyed and joined into the tree;
+//   - find: every name looked up through the manager (the fastest of three
+//     passes);
+//   - reparent: every node but the root moved under another node of the
+//     depth above (a legal place: depths never change, so no node lands in
+//     its own sub-tree);
+//   - teardown: the manager destroys the tree from its root.
+// The anchors: a flat array of records (name, parent, first child, next and
+// previous sibling) built and relinked the same way, and a hash map of the
+// same names for the lookups. Growth is the 100,000-node time over the
+// 10,000-node time (10 when linear). Memory is the resident size per node
+// (node, properties, attribute, default take, no keys) over 100,000 nodes.
+// Every figure comes from a process of its own; medians of the rounds.
+//
+//   SceneGraphBench [--rounds=N]          (figures, then where a node's bytes go)
+//   SceneGraphBench --breakdown-only
+//   SceneGraphBench --figure=NAME         (one run: scene<N>, anchor<N>, memory)
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "bench/BenchSupport.h"
+#include "scene/YMoxObjectFactories.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeLimits.h"
+#include "scene/node/YMoxNodeProperties.h"
+
+namespace {
+
+constexpr int kLargeScene = 100000;
+constexpr int kSmallScene = 10000;
+constexpr int kDepth = 20;
+constexpr int kKeysPerCurve = 3;
+// Lookups are short and the machine is shared: the fastest of a few passes.
+constexpr int kFindPasses = 3;
+constexpr double kNodeBudget = 8192;
+
+// A null attribute, made through the mesh record as the attribute layer's
+// own classes will be, so that the manager owns it.
+class BenchNull : public YMoxNodeAttribute {
+public:
+    explicit BenchNull(YMoxObjectManager* manager) : YMoxNodeAttribute(manager) {}
+    int GetAttributeType() const override { return eMoxAttributeNull; }
+};
+
+void FillAttributeRecord()
+{
+    GetObjectFactories().mesh = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return new BenchNull(m); },
+                                 [](YMoxNodeAttribute* a) { return a; }};
+}
+
+uint32_t Hash(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
+// The shape of the tree: each node's depth, its parent when built and the
+// parent it moves to, and its name.
+struct TreeShape {
+    std::vector<std::string> names;
+    std::vector<int> parent;
+    std::vector<int> newParent;
+};
+
+TreeShape MakeShape(int count)
+{
+    TreeShape shape;
+    shape.names.reserve(static_cast<size_t>(count));
+    shape.parent.assign(static_cast<size_t>(count), -1);
+    shape.newParent.assign(static_cast<size_t>(count), -1);
+    std::vector<std::vector<int>> atDepth(kDepth);
+    for (int i = 0; i < count; ++i) {
+        shape.names.push_back("Node" + std::to_string(Hash(static_cast<uint32_t>(i)) % 1000003) + "_" +
+                              std::to_string(i));
+        const int depth = i == 0 ? 0 : 1 + (i - 1) % (kDepth - 1);
+        if (i > 0) {
+            const std::vector<int>& above = atDepth[static_cast<size_t>(depth - 1)];
+            shape.parent[static_cast<size_t>(i)] = above[Hash(static_cast<uint32_t>(i)) % above.size()];
+        }
+        atDepth[static_cast<size_t>(depth)].push_back(i);
+    }
+    for (int i = 1; i < count; ++i) {
+        const int depth = 1 + (i - 1) % (kDepth - 1);
+        const std::vector<int>& above = atDepth[static_cast<size_t>(depth - 1)];
+        shape.newParent[static_cast<size_t>(i)] = above[Hash(static_cast<uint32_t>(i) ^ 0x9e3779b9U) % above.size()];
+    }
+    return shape;
+}
+
+struct Steps {
+    double build = 0, find = 0, reparent = 0, teardown = 0;
+};
+
+// --- the scene -------------------------------------------------------------------------
+
+void KeyTransformCurves(YMoxNode* node, int i)
+{
+    static const char* const kCurves[] = {"Transform/T/X", "Transform/T/Y", "Transform/T/Z",
+                                          "Transform/R/X", "Transform/R/Y", "Transform/R/Z",
+                                          "Transform/S/X", "Transform/S/Y", "Transform/S/Z"};
+    YFCurveNode* root = node->GetDefaultTakeNode()->GetCurveNode();
+    for (const char* path : kCurves) {
+        YFCurve* curve = root->Find(path)->GetFCurve();
+        for (int k = 0; k < kKeysPerCurve; ++k) {
+            const int at = curve->KeyInsert(YTime(static_cast<int64_t>(k) * 1539538600LL));
+            if (at >= 0)
+                curve->KeySetValue(at, static_cast<float>(i % 97 + k));
+        }
+    }
+}
+
+Steps RunScene(int count)
+{
+    FillAttributeRecord();
+    const TreeShape shape = MakeShape(count);
+    YMoxObjectManager manager;
+    std::vector<YMoxNode*> nodes(static_cast<size_t>(count));
+    Steps s;
+    bench::Clock::time_point start = bench::Clock::now();
+    for (int i = 0; i < count; ++i) {
+        YMoxNode* node = manager.CreateNode(shape.names[static_cast<size_t>(i)].c_str());
+        (void)node->SetNodeAttribute(manager.CreateMesh());
+        KeyTransformCurves(node, i);
+        if (i > 0 && !nodes[static_cast<size_t>(shape.parent[static_cast<size_t>(i)])]->AddChild(node))
+            std::abort();
+        nodes[static_cast<size_t>(i)] = node;
+    }
+    s.build = bench::SecondsSince(start);
+
+    s.find = bench::BestOf(kFindPasses, [&] {
+        for (int i = 0; i < count; ++i)
+            if (manager.FindNode(shape.names[static_cast<size_t>(i)].c_str(), 0) != nodes[static_cast<size_t>(i)])
+                std::abort();
+    });
+
+    start = bench::Clock::now();
+    for (int i = 1; i < count; ++i)
+        if (!nodes[static_cast<size_t>(shape.newParent[static_cast<size_t>(i)])]->AddChild(nodes[static_cast<size_t>(i)]))
+            std::abort();
+    s.reparent = bench::SecondsSince(start);
+
+    start = bench::Clock::now();
+    if (!manager.DestroyNode(nodes[0], true) || manager.GetNodeCount() != 0)
+        std::abort();
+    s.teardown = bench::SecondsSince(start);
+    return s;
+}
+
+// --- the anchor: a flat array tree and a hash map -----------------------------------------
+
+struct FlatNode {
+    std::string name;
+    int parent = -1, firstChild = -1, next = -1, previous = -1;
+    float keys[9 * kKeysPerCurve];
+};
+
+void Unlink(std::vector<FlatNode>& tree, int i)
+{
+    FlatNode& node = tree[static_cast<size_t>(i)];
+    if (node.previous >= 0)
+        tree[static_cast<size_t>(node.previous)].next = node.next;
+    else if (node.parent >= 0)
+        tree[static_cast<size_t>(node.parent)].firstChild = node.next;
+    if (node.next >= 0)
+        tree[static_cast<size_t>(node.next)].previous = node.previous;
+    node.parent = node.next = node.previous = -1;
+}
+
+void Link(std::vector<FlatNode>& tree, int i, int parent)
+{
+    FlatNode& node = tree[static_cast<size_t>(i)];
+    node.parent = parent;
+    node.next = tree[static_cast<size_t>(parent)].firstChild;
+    if (node.next >= 0)
+        tree[static_cast<size_t>(node.next)].previous = i;
+    tree[static_cast<size_t>(parent)].firstChild = i;
+}
+
+Steps RunAnchor(int count)
+{
+    const TreeShape shape = MakeShape(count);
+    Steps s;
+    bench::Clock::time_point start = bench::Clock::now();
+    std::vector<FlatNode> tree;
+    std::unordered_map<std::string, int> byName;
+    for (int i = 0; i < count; ++i) {
+        tree.emplace_back();
+        tree.back().name = "Model::" + shape.names[static_cast<size_t>(i)];
+        for (int k = 0; k < 9 * kKeysPerCurve; ++k)
+            tree.back().keys[k] = static_cast<float>(i % 97 + k);
+        if (i > 0)
+            Link(tree, i, shape.parent[static_cast<size_t>(i)]);
+        byName.emplace(shape.names[static_cast<size_t>(i)], i);
+    }
+    s.build = bench::SecondsSince(start);
+
+    s.find = bench::BestOf(kFindPasses, [&] {
+        for (int i = 0; i < count; ++i)
+            if (byName.find(shape.names[static_cast<size_t>(i)])->second != i)
+                std::abort();
+    });
+
+    start = bench::Clock::now();
+    for (int i = 1; i < count; ++i) {
+        Unlink(tree, i);
+        Link(tree, i, shape.newParent[static_cast<size_t>(i)]);
+    }
+    s.reparent = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(tree.data());
+
+    start = bench::Clock::now();
+    for (int i = count - 1; i >= 0; --i)
+        byName.erase(shape.names[static_cast<size_t>(i)]);
+    std::vector<FlatNode>().swap(tree);
+    s.teardown = bench::SecondsSince(start);
+    return s;
+}
+
+// --- memory -------------------------------------------------------------------------------
+
+double ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atof(line.c_str() + 6) * 1024.0;
+    }
+    return 0;
+}
+
+// Resident bytes per node: a node with its attribute and default take.
+double NodeBytes()
+{
+    FillAttributeRecord();
+    const TreeShape shape = MakeShape(kLargeScene);
+    YMoxObjectManager manager;
+    // The first node makes the shared records and tables.
+    (void)manager.CreateNode("Warm");
+    const double before = ResidentBytes();
+    for (int i = 0; i < kLargeScene; ++i) {
+        YMoxNode* node = manager.CreateNode(shape.names[static_cast<size_t>(i)].c_str());
+        (void)node->SetNodeAttribute(manager.CreateMesh());
+    }
+    const double bytes = (ResidentBytes() - before) / kLargeScene;
+    return bytes;
+}
+
+// --- where a node's bytes go ----------------------------------------------------------------
+
+size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+// Heap per repetition of make, over kSample repetitions.
+template <class Make>
+double HeapPer(int sample, Make make)
+{
+    const size_t before = HeapInUse();
+    for (int i = 0; i < sample; ++i)
+        make(i);
+    return static_cast<double>(HeapInUse() - before) / sample;
+}
+
+void ReportBreakdown()
+{
+    constexpr int kSample = 2000;
+    FillAttributeRecord();
+    YMoxObjectManager manager;
+    (void)manager.CreateNode("Warm");
+    std::vector<YMoxNode*> nodes;
+    const double node = HeapPer(kSample, [&](int i) {
+        nodes.push_back(manager.CreateNode(("Node" + std::to_string(i)).c_str()));
+    });
+    const double attribute =
+        HeapPer(kSample, [&](int i) { (void)nodes[static_cast<size_t>(i)]->SetNodeAttribute(manager.CreateMesh()); });
+    std::vector<YPlugPtr<YMoxNodeProperties>> sets;
+    sets.reserve(kSample);
+    const double set = HeapPer(kSample, [&](int) {
+        sets.emplace_back(new YMoxNodeProperties(nullptr));
+        sets.back()->ResetTransformProperties();
+    });
+    std::vector<std::unique_ptr<YMoxNodeLimits>> limits;
+    limits.reserve(kSample);
+    const double limit =
+        HeapPer(kSample, [&](int i) { limits.push_back(std::make_unique<YMoxNodeLimits>(sets[static_cast<size_t>(i)].get())); });
+    const double take = HeapPer(kSample, [&](int i) { (void)nodes[static_cast<size_t>(i)]->AddTakeNode("Extra"); });
+    const int users = nodes[0]->GetUserPropertyCount();
+    YProperty* property = nodes[0]->GetNodeProperties()->GetProperty(0);
+    const double user = HeapPer(kSample, [&](int) { (void)manager.CreateUserProperty(property); }) * users;
+
+    std::printf("\nWhere a node's bytes go (heap in use per node, allocator count, %d nodes):\n", kSample);
+    std::printf("  node with its default take (CreateNode)      %8.0f\n", node);
+    std::printf("    property set (54 properties, pivot sets)   %8.0f\n", set);
+    std::printf("    %2d user property handles, manager-held     %8.0f\n", users, user);
+    std::printf("    a take node with its channels              %8.0f\n", take);
+    std::printf("    limits                                     %8.0f\n", limit);
+    std::printf("    the rest (node object %zu bytes, lists)    %8.0f\n", sizeof(YMoxNode),
+                node - set - user - take - limit);
+    std::printf("  null attribute, attached                     %8.0f\n", attribute);
+}
+
+// --- figures --------------------------------------------------------------------------------
+
+int RunFigure(const std::string& figure)
+{
+    if (figure == "memory") {
+        std::printf("%.9g\n", NodeBytes());
+        return 0;
+    }
+    Steps s;
+    if (figure.compare(0, 5, "scene") == 0)
+        s = RunScene(std::atoi(figure.c_str() + 5));
+    else if (figure.compare(0, 6, "anchor") == 0)
+        s = RunAnchor(std::atoi(figure.c_str() + 6));
+    else
+        return 1;
+    std::printf("%.9g %.9g %.9g %.9g\n", s.build, s.find, s.reparent, s.teardown);
+    return 0;
+}
+
+struct Medians {
+    std::vector<double> build, find, reparent, teardown;
+    Steps Median() const
+    {
+        return {bench::Median(build), bench::Median(find), bench::Median(reparent), bench::Median(teardown)};
+    }
+};
+
+bool Measure(const std::string& self, const std::string& figure, Medians& into)
+{
+    Steps s;
+    if (!bench::ReadFreshRun(self, figure.c_str(), {&s.build, &s.find, &s.reparent, &s.teardown}))
+        return false;
+    into.build.push_back(s.build);
+    into.find.push_back(s.find);
+    into.reparent.push_back(s.reparent);
+    into.teardown.push_back(s.teardown);
+    return true;
+}
+
+// A step beside its anchor with their ratio, for steps without a target.
+void PrintRatio(const char* label, bench::Figure figure, bench::Figure anchor)
+{
+    if (figure.value <= 0 || anchor.value <= 0)
+        return;
+    std::printf("  %-13s %s %.0f ns   %s %.0f ns   ratio %.1f\n", label, figure.name, figure.value, anchor.name,
+                anchor.value, figure.value / anchor.value);
+}
+
+void PrintSteps(int count, const Steps& scene, const Steps& anchor)
+{
+    const double ns = 1e9 / count;
+    std::printf("%d nodes (ns per node):\n", count);
+    PrintRatio("build", {"scene", scene.build * ns}, {"flat array", anchor.build * ns});
+    bench::PrintTarget("find by name", {"manager", scene.find * ns}, {"hash map", anchor.find * ns}, "ns", 1,
+                       bench::AtMost(3));
+    PrintRatio("reparent", {"scene", scene.reparent * ns}, {"flat array", anchor.reparent * ns});
+    PrintRatio("teardown", {"manager", scene.teardown * ns}, {"flat array", anchor.teardown * ns});
+}
+
+void PrintGrowth(const Steps& large, const Steps& small)
+{
+    std::printf("Growth, %d-node time over %d-node time (10 when linear):\n", kLargeScene, kSmallScene);
+    const auto row = [](const char* step, double a, double b) {
+        const double growth = a / b;
+        std::printf("  %-13s %.2f  target <= 12.00: %s\n", step, growth, bench::Verdict(growth <= 12.0));
+    };
+    row("build", large.build, small.build);
+    row("find by name", large.find, small.find);
+    row("reparent", large.reparent, small.reparent);
+    row("teardown", large.teardown, small.teardown);
+}
+
+int Rounds(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            return std::max(1, std::atoi(argv[i] + 9));
+    return 5;
+}
+
+int ReportFigures(const std::string& self, int rounds)
+{
+    const std::string large = std::to_string(kLargeScene), small = std::to_string(kSmallScene);
+    Medians sceneLarge, anchorLarge, sceneSmall, anchorSmall;
+    std::vector<double> memory;
+    for (int r = 0; r < rounds; ++r) {
+        double bytes = 0;
+        if (!Measure(self, "scene" + large, sceneLarge) || !Measure(self, "anchor" + large, anchorLarge) ||
+            !Measure(self, "scene" + small, sceneSmall) || !Measure(self, "anchor" + small, anchorSmall) ||
+            !bench::ReadFreshRun(self, "memory", {&bytes})) {
+            std::printf("round %d failed\n", r);
+            return 1;
+        }
+        memory.push_back(bytes);
+    }
+    std::printf("Scene graph, tree of depth %d, medians of %d rounds, each figure in a fresh process\n", kDepth,
+                rounds);
+    PrintSteps(kLargeScene, sceneLarge.Median(), anchorLarge.Median());
+    PrintSteps(kSmallScene, sceneSmall.Median(), anchorSmall.Median());
+    PrintGrowth(sceneLarge.Median(), sceneSmall.Median());
+    const double perNode = bench::Median(memory);
+    std::printf("Memory: %.0f resident bytes per node (node, properties, null attribute, default take, no keys), "
+                "budget %.0f: %s\n",
+                perNode, kNodeBudget, bench::Verdict(perNode <= kNodeBudget));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string figure = bench::FigureArgument(argc, argv);
+    if (!figure.empty())
+        return RunFigure(figure);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--breakdown-only") == 0) {
+            ReportBreakdown();
+            return 0;
+        }
+    }
+    const int result = ReportFigures(argv[0], Rounds(argc, argv));
+    ReportBreakdown();
+    return result;
+}

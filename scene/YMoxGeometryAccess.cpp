@@ -1,0 +1,7 @@
+#include "scene/YMoxGeometryAccess.h"
+
+YMoxGeometryAccess& GetGeometryAccess()
+{
+    static YMoxGeometryAccess access;
+    return access;
+}

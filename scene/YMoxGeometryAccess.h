@@ -1,0 +1,43 @@
+// How the scene reads the materials, textures and video clips that a
+// geometry's layers refer to, without including the geometry layer.
+//
+// The merge collector (YMoxMergeCollector.h) lists, for every node whose
+// attribute is a geometry (mesh, nurb or patch), the objects its layers'
+// material and texture elements hold, and the clip that feeds each texture.
+// Layers, elements, textures and clips are classes of the geometry layer,
+// which fills this record once at start-up; until it does, no geometry
+// shows a layer. The record is process-wide and filled while one thread
+// runs.
+#pragma once
+
+class YMoxNodeAttribute;
+class YMoxObject;
+
+// Layer elements that hold scene objects, by their element type codes.
+enum EMoxLayerObjectElement : int {
+    eMoxLayerMaterials = 2,
+    eMoxLayerTextures = 3,
+};
+
+// The reference mode in which a material or texture element counts the
+// objects connected to the node instead of holding its own.
+constexpr int kMoxLayerReferenceIndex = 1;
+
+struct YMoxGeometryAccess {
+    // The number of layers of a geometry attribute.
+    int (*layerCount)(const YMoxNodeAttribute* geometry) = nullptr;
+    // Whether the layer has an element of the kind (EMoxLayerObjectElement);
+    // when it has, its reference mode and the length of its direct array.
+    bool (*element)(const YMoxNodeAttribute* geometry, int layer, int kind, int* referenceMode,
+                    int* count) = nullptr;
+    // An entry of that direct array, which may be null.
+    YMoxObject* (*elementObject)(const YMoxNodeAttribute* geometry, int layer, int kind, int index) = nullptr;
+    // The video clip whose property set is the first source of the
+    // texture's, while that connection exists; null otherwise.
+    YMoxObject* (*textureVideo)(YMoxObject* texture) = nullptr;
+
+    bool IsSet() const { return layerCount && element && elementObject && textureVideo; }
+};
+
+// The process-wide record; the geometry layer fills it.
+YMoxGeometryAccess& GetGeometryAccess();

@@ -1,0 +1,52 @@
+// Base of the walks over a node tree that collect the nodes passing a test.
+//
+// YNodeVisitor walks a sub-tree depth first, each node before its children
+// and children in child order, asks the concrete visitor's Test of every
+// node and keeps the nodes it answered true for. The walk keeps its own
+// stack, so a chain of any depth is safe; the child count is read again
+// before each step, so a test that adds or removes children of the node it
+// looks at is followed. A node reached through two parents is met twice.
+//
+// The visitor borrows the nodes: the collected list holds pointers it does
+// not own, valid while the nodes live. A visit never clears the list of an
+// earlier one; Reset does (a concrete visitor empties its own lists there,
+// then calls ClearNodes). One thread at a time; not copyable.
+#pragma once
+
+#include <vector>
+
+class YMoxNode;
+
+class YNodeVisitor {
+public:
+    YNodeVisitor() = default;
+    virtual ~YNodeVisitor();
+    YNodeVisitor(const YNodeVisitor&) = delete;
+    YNodeVisitor& operator=(const YNodeVisitor&) = delete;
+
+    // Remembers root, walks its sub-tree with Traverse and answers the
+    // collected nodes, this visit's appended to those of earlier ones. A
+    // null root is remembered and visits nothing.
+    const std::vector<YMoxNode*>& Visit(YMoxNode* root);
+
+    // Empties the visitor's own lists, then the collected nodes.
+    virtual void Reset() = 0;
+    // Walks node's sub-tree in pre-order and appends each node for which
+    // Test answers true. A visitor that replaces it walks by itself.
+    virtual void Traverse(YMoxNode* node);
+    // Whether the node is collected; may record anything else it likes.
+    virtual bool Test(YMoxNode* node) = 0;
+
+    // The node the last visit started from; null before the first.
+    YMoxNode* GetRoot() const { return mRoot; }
+    // The collected nodes, in visiting order.
+    const std::vector<YMoxNode*>& GetNodes() const { return mNodes; }
+
+protected:
+    void ClearNodes() { mNodes.clear(); }
+    void CollectNode(YMoxNode* node) { mNodes.push_back(node); }
+
+private:
+    YMoxNode* mRoot = nullptr;      // borrowed
+    std::vector<YMoxNode*> mNodes;  // borrowed
+};

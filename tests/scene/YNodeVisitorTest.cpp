@@ -1,0 +1,145 @@
+// The node-tree visitor: visiting order, what a visit keeps, a null root,
+// children added while the walk runs, and a chain deeper than any call
+// stack would take.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scene/YMoxObjectManager.h"
+#include "scene/YNodeVisitor.h"
+#include "scene/node/YMoxNode.h"
+
+namespace {
+
+// Records every node it meets and collects those whose name is wanted;
+// meeting "Model::Grow" gives it a new child.
+class NameVisitor : public YNodeVisitor {
+public:
+    explicit NameVisitor(std::string wanted) : mWanted(std::move(wanted)) {}
+    void Reset() override
+    {
+        met.clear();
+        ClearNodes();
+    }
+    bool Test(YMoxNode* node) override
+    {
+        met.emplace_back(node->GetName().Buffer());
+        if (met.back() == "Model::Grow" && node->GetChildCount() == 0) {
+            EXPECT_TRUE(node->AddChild(node->GetManager()->CreateNode("Late")));
+        }
+        return met.back() == mWanted;
+    }
+
+    std::vector<std::string> met;
+
+private:
+    std::string mWanted;
+};
+
+std::vector<std::string> Names(const std::vector<YMoxNode*>& nodes)
+{
+    std::vector<std::string> names;
+    for (const YMoxNode* node : nodes)
+        names.emplace_back(node->GetName().Buffer());
+    return names;
+}
+
+class YNodeVisitorTest : public ::testing::Test {
+protected:
+    YMoxNode* Child(YMoxNode* parent, const char* name)
+    {
+        YMoxNode* node = manager.CreateNode(name);
+        EXPECT_TRUE(parent->AddChild(node));
+        return node;
+    }
+
+    YMoxObjectManager manager;
+};
+
+TEST_F(YNodeVisitorTest, VisitsEachNodeBeforeItsChildrenAndKeepsEarlierVisits)
+{
+    YMoxNode* root = manager.CreateNode("Root");
+    YMoxNode* a = Child(root, "A");
+    Child(a, "Twin");
+    Child(Child(a, "Grow"), "Deep");
+    Child(root, "Twin");
+    NameVisitor visitor("Model::Twin");
+    EXPECT_EQ(visitor.GetRoot(), nullptr);
+
+    const std::vector<YMoxNode*>& found = visitor.Visit(root);
+    // "Grow" already has a child, so nothing is added on this visit.
+    EXPECT_EQ(visitor.met, (std::vector<std::string>{"Model::Root", "Model::A", "Model::Twin", "Model::Grow",
+                                                     "Model::Deep", "Model::Twin"}));
+    EXPECT_EQ(Names(found), (std::vector<std::string>{"Model::Twin", "Model::Twin"}));
+    EXPECT_EQ(visitor.GetRoot(), root);
+
+    // A second visit appends; Reset empties.
+    EXPECT_EQ(visitor.Visit(a).size(), 3u);
+    EXPECT_EQ(visitor.GetRoot(), a);
+    visitor.Reset();
+    EXPECT_TRUE(visitor.GetNodes().empty());
+}
+
+// The child count is read before each step, so children added by the test
+// of their parent are walked too.
+TEST_F(YNodeVisitorTest, ChildrenAddedDuringTheWalkAreVisited)
+{
+    YMoxNode* root = manager.CreateNode("Root");
+    Child(root, "Grow");
+    Child(root, "After");
+    NameVisitor visitor("Model::Late");
+    EXPECT_EQ(Names(visitor.Visit(root)), (std::vector<std::string>{"Model::Late"}));
+    EXPECT_EQ(visitor.met, (std::vector<std::string>{"Model::Root", "Model::Grow", "Model::Late", "Model::After"}));
+}
+
+TEST_F(YNodeVisitorTest, ANullRootVisitsNothing)
+{
+    NameVisitor visitor("Model::Root");
+    visitor.Visit(manager.CreateNode("Root"));
+    EXPECT_TRUE(visitor.Visit(nullptr).size() == 1u);
+    EXPECT_EQ(visitor.GetRoot(), nullptr);
+    EXPECT_EQ(visitor.met.size(), 1u);
+}
+
+// Records how far apart the stack frames of its tests lie.
+class StackVisitor : public YNodeVisitor {
+public:
+    void Reset() override { ClearNodes(); }
+    bool Test(YMoxNode*) override
+    {
+        volatile char marker = 0;
+        const uintptr_t at = reinterpret_cast<uintptr_t>(&marker);
+        lowest = std::min(lowest, at);
+        highest = std::max(highest, at);
+        ++met;
+        return marker == 0;
+    }
+
+    uintptr_t lowest = UINTPTR_MAX;
+    uintptr_t highest = 0;
+    int met = 0;
+};
+
+// The walk keeps its own stack: however deep the chain, every test runs at
+// the same depth of the call stack, so a chain as deep as a large scene
+// cannot overflow it.
+TEST_F(YNodeVisitorTest, WalksADeepChainWithoutGrowingTheCallStack)
+{
+    // Enough that a frame per level would spread the tests over far more
+    // than the allowance.
+    constexpr int kDepth = 2000;
+    constexpr uintptr_t kAllowance = 1024;
+    YMoxNode* top = manager.CreateNode("Top");
+    YMoxNode* last = top;
+    for (int i = 0; i < kDepth; ++i)
+        last = Child(last, "Link");
+    StackVisitor visitor;
+    EXPECT_EQ(visitor.Visit(top).size(), static_cast<size_t>(kDepth) + 1);
+    EXPECT_EQ(visitor.met, kDepth + 1);
+    EXPECT_LT(visitor.highest - visitor.lowest, kAllowance);
+}
+
+} // namespace
