@@ -113,6 +113,10 @@ public:
     void SetDropListener(DropListener* listener) { mDropListener = listener; }
 
     int GetCount() const { return static_cast<int>(mLive); }
+    // The slots visited so far to close the gaps left by taken objects:
+    // linear in the operations made, so that a test sees any step that
+    // walks the whole list.
+    uint64_t GetSlotsVisited() const { return mSlotsVisited; }
     bool IsEmpty() const { return mLive == 0; }
     bool Contains(const T* object) const { return mPositions.count(object) != 0; }
 
@@ -339,6 +343,7 @@ private:
     {
         size_t out = 0;
         for (size_t in = mBegin; in < mSlots.size(); ++in) {
+            ++mSlotsVisited;
             if (!mSlots[in].object)
                 continue;
             if (out != in) {
@@ -407,5 +412,6 @@ private:
     std::unordered_map<std::string_view, Bucket> mNames; // current name -> objects
     Deleter mDeleter;
     DropListener* mDropListener = nullptr; // borrowed
+    mutable uint64_t mSlotsVisited = 0;
     bool mIndexNames;
 };

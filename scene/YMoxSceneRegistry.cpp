@@ -86,6 +86,9 @@ bool YMoxSceneRegistry::RemoveNode(YMoxNode* node)
         return Fail(eNodeNotListed);
     if (node == mRoot)
         mRoot = nullptr;
+    // A node left pointing here would reach this registry after it is gone.
+    if (node->mSceneRegistry == this)
+        node->mSceneRegistry = nullptr;
     return true;
 }
 
@@ -271,6 +274,14 @@ int YMoxSceneRegistry::GetUseCount(const YMoxObject* object) const
         if (int count = list->GetUseCount(object))
             return count;
     return 0;
+}
+
+uint64_t YMoxSceneRegistry::GetEntriesVisited() const
+{
+    uint64_t visited = mNodes.GetSlotsVisited();
+    for (const YMoxSceneRecordList* list : {&mMaterials, &mTextures, &mVideos, &mGenericNodes, &mDeformers})
+        visited += list->GetEntriesVisited();
+    return visited;
 }
 
 // --- names ---------------------------------------------------------------------------
