@@ -121,6 +121,10 @@ public:
     void SetDropListener(DropListener* listener) { mDropListener = listener; }
 
     int GetCount() const { return static_cast<int>(mLive); }
+    // The slots visited so far to close the gaps left by taken objects:
+    // linear in the operations made, so that a test sees any step that
+    // walks the whole list.
+    uint64_t GetSlotsVisited() const { return mSlotsVisited; }
     bool IsEmpty() const { return mLive == 0; }
     bool Contains(const T* object) const { return object && FindSlot(object) != kNoSlot; }
 
@@ -449,9 +453,11 @@ private:
     void Compact()
     {
         size_t out = 0;
-        for (size_t in = mBegin; in < mSlots.size(); ++in)
+        for (size_t in = mBegin; in < mSlots.size(); ++in) {
+            ++mSlotsVisited;
             if (mSlots[in].object)
                 mSlots[out++] = mSlots[in];
+        }
         mSlots.resize(out);
         mBegin = 0;
         mLiveCounts.clear(); // no holes: indexes count from the front
@@ -624,5 +630,6 @@ private:
                    NodeAllocator<std::pair<const std::string_view, Bucket>>(&mNameNodes)}; // current name -> objects
     Deleter mDeleter;
     DropListener* mDropListener = nullptr; // borrowed
+    mutable uint64_t mSlotsVisited = 0;
     bool mIndexNames;
 };

@@ -73,6 +73,7 @@ const std::vector<YMoxObject*>& YMoxSceneRecordList::Tagged(int tag) const
     if (mTaggedStale) {
         for (auto& objects : mTagged)
             objects.clear();
+        mTaggedVisited += static_cast<uint64_t>(mList.GetCount());
         for (int i = 0; i < mList.GetCount(); ++i) {
             YMoxObject* object = mList.GetAt(i);
             mTagged[TagOf(*mList.FindUserValue(object))].push_back(object);

@@ -41,6 +41,8 @@ public:
     YMoxObject* GetAt(int index) const { return mList.GetAt(index); }
     // The object's index in list order; -1 when it is not listed.
     int IndexOf(const YMoxObject* object) const { return mList.IndexOf(object); }
+    // The entries visited so far to close gaps and to gather tags.
+    uint64_t GetEntriesVisited() const { return mList.GetSlotsVisited() + mTaggedVisited; }
     // The object's count of users; 0 when it is not listed.
     int GetUseCount(const YMoxObject* object) const;
 
@@ -77,4 +79,5 @@ private:
     List mList;
     mutable std::vector<YMoxObject*> mTagged[kTagCount];
     mutable bool mTaggedStale = false;
+    mutable uint64_t mTaggedVisited = 0;
 };

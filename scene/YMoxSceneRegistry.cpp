@@ -276,6 +276,14 @@ int YMoxSceneRegistry::GetUseCount(const YMoxObject* object) const
     return 0;
 }
 
+uint64_t YMoxSceneRegistry::GetEntriesVisited() const
+{
+    uint64_t visited = mNodes.GetSlotsVisited();
+    for (const YMoxSceneRecordList* list : {&mMaterials, &mTextures, &mVideos, &mGenericNodes, &mDeformers})
+        visited += list->GetEntriesVisited();
+    return visited;
+}
+
 // --- names ---------------------------------------------------------------------------
 
 bool YMoxSceneRegistry::FindByName(const YMoxObject* object, const char* name, int* index) const

@@ -76,8 +76,9 @@ public:
     // Lists the node (its own registry member is the caller's business).
     // False with eNodeIsNull or eNodeAlreadyListed.
     [[nodiscard]] bool AddNode(YMoxNode* node);
-    // Takes the node out; the root leaves its place empty. False with
-    // eNodeIsNull or eNodeNotListed.
+    // Takes the node out; the root leaves its place empty, and a node whose
+    // registry member is this registry forgets it. False with eNodeIsNull
+    // or eNodeNotListed.
     [[nodiscard]] bool RemoveNode(YMoxNode* node);
     YMoxNode* GetRootNode() const { return mRoot; }
     int GetNodeCount() const { return mNodes.GetCount(); }
@@ -159,6 +160,12 @@ public:
     // index in its list. Records nothing.
     bool FindByName(const YMoxObject* object, const char* name, int* index = nullptr) const;
     bool IsNameUnique(const YMoxObject* object, const char* name) const { return !FindByName(object, name); }
+
+    // The entries the lists have visited so far to close gaps and gather
+    // deformers by type, beyond the entry each operation touches: it stays
+    // within a small multiple of the operations made unless a step walks a
+    // whole list.
+    uint64_t GetEntriesVisited() const;
 
     // --- errors --------------------------------------------------------------------------
     YError& GetError() { return mError; }

@@ -4,7 +4,6 @@
 // in either order, and lists of 100,000 entries.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -426,8 +425,9 @@ TEST_F(YMoxSceneRegistryTest, ObjectsAndRegistriesMayGoInEitherOrder)
 }
 
 // 100,000 shared objects: adding, finding each by name and removing them
-// from the front, the middle and the back stay linear (a quadratic step
-// would take minutes here).
+// from the front, the middle and the back stay linear: the entries the
+// lists visit beyond the ones the operations touch stay a small multiple of
+// the count (a step walking the list each time would visit billions).
 TEST_F(YMoxSceneRegistryTest, AHundredThousandObjectsAreFoundWithoutScans)
 {
     constexpr int kCount = 100000;
@@ -437,7 +437,6 @@ TEST_F(YMoxSceneRegistryTest, AHundredThousandObjectsAreFoundWithoutScans)
         materials.push_back(std::make_unique<Shared>(("Material::M" + std::to_string(i)).c_str(), eMoxKindMaterial));
     Shared asker("Asker", eMoxKindMaterial);
 
-    const auto start = std::chrono::steady_clock::now();
     for (const auto& material : materials)
         ASSERT_TRUE(registry.AddMaterial(material.get()));
     for (int i = 0; i < kCount; i += 7) {
@@ -456,9 +455,67 @@ TEST_F(YMoxSceneRegistryTest, AHundredThousandObjectsAreFoundWithoutScans)
     EXPECT_EQ(registry.FindMaterialIndex("Material::M2"), 1);
     for (int i = registry.GetMaterialCount(); i-- > 0;)
         ASSERT_TRUE(registry.RemoveMaterial(registry.GetMaterial(i)));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(registry.GetMaterialCount(), 0);
-    EXPECT_LT(seconds, 5.0);
+    EXPECT_LT(registry.GetEntriesVisited(), 4u * kCount);
 }
 
 } // namespace
+
+// A registry and the nodes it listed die in every order: a node taken out of
+// the registry no longer points at it, so that neither side reaches the
+// other once it is gone (the address checker sees any such reach).
+TEST(YMoxSceneRegistryDeathOrder, NodesAndRegistriesGoInEveryOrder)
+{
+    enum Step { kRemoveRoot, kRemoveChild, kDestroyRegistry, kDestroyRoot, kDestroyChild };
+    const std::vector<std::vector<Step>> orders = {
+        {kDestroyRegistry, kDestroyRoot, kDestroyChild},
+        {kRemoveRoot, kDestroyRegistry, kDestroyRoot, kDestroyChild},
+        {kRemoveRoot, kRemoveChild, kDestroyRegistry, kDestroyChild, kDestroyRoot},
+        {kRemoveChild, kDestroyRegistry, kDestroyChild, kDestroyRoot},
+        {kRemoveRoot, kDestroyRoot, kDestroyRegistry, kDestroyChild},
+        {kDestroyChild, kRemoveRoot, kDestroyRegistry, kDestroyRoot},
+        {kDestroyRoot, kDestroyChild, kDestroyRegistry},
+    };
+    for (size_t o = 0; o < orders.size(); ++o) {
+        SCOPED_TRACE(o);
+        YMoxObjectManager manager;
+        auto registry = std::make_unique<YMoxSceneRegistry>(&manager);
+        YMoxNode* root = registry->GetRootNode();
+        YMoxNode* child = manager.CreateNode("Child");
+        ASSERT_TRUE(child->SetSceneRegistry(registry.get(), false));
+        bool rootListed = true, childListed = true;
+        int listed = 2;
+        for (Step step : orders[o]) {
+            switch (step) {
+            case kRemoveRoot:
+            case kRemoveChild: {
+                YMoxNode* node = step == kRemoveRoot ? root : child;
+                ASSERT_TRUE(registry->RemoveNode(node));
+                EXPECT_EQ(node->GetSceneRegistry(), nullptr);
+                (step == kRemoveRoot ? rootListed : childListed) = false;
+                --listed;
+                break;
+            }
+            case kDestroyRegistry:
+                registry.reset();
+                for (YMoxNode* node : {root, child}) {
+                    if (node) {
+                        EXPECT_EQ(node->GetSceneRegistry(), nullptr);
+                    }
+                }
+                break;
+            case kDestroyRoot:
+            case kDestroyChild: {
+                YMoxNode*& node = step == kDestroyRoot ? root : child;
+                ASSERT_TRUE(manager.DestroyNode(node, false));
+                node = nullptr;
+                listed -= (step == kDestroyRoot ? rootListed : childListed) ? 1 : 0;
+                if (registry) {
+                    EXPECT_EQ(registry->GetNodeCount(), listed);
+                }
+                break;
+            }
+            }
+        }
+    }
+}
