@@ -98,11 +98,14 @@ void YMoxMergeCollector::Reset()
 
 void YMoxMergeCollector::Traverse(YMoxNode* node)
 {
-    // Names may have changed since an earlier visit, and so may the registry.
-    mNodes.Reindex();
-    mMaterials.Reindex();
-    mTextures.Reindex();
-    mVideos.Reindex();
+    // Names may have changed since an earlier visit, and so may the
+    // registry: the indexes are brought up to date once, at the visit's top.
+    if (node == GetRoot()) {
+        mNodes.Reindex();
+        mMaterials.Reindex();
+        mTextures.Reindex();
+        mVideos.Reindex();
+    }
     YNodeVisitor::Traverse(node);
 }
 

@@ -61,8 +61,8 @@ public:
 
     // Empties the ten lists, then the collected nodes.
     void Reset() override;
-    // Brings the name indexes up to the current names of what is already
-    // listed, then walks as every visitor does.
+    // At the visit's top node, brings the name indexes up to the current
+    // names of what is already listed; then as every visitor does.
     void Traverse(YMoxNode* node) override;
     // Collects the node, then a geometry's materials, textures and clips;
     // true when the node, a material or a texture clashed.

@@ -9,8 +9,13 @@ YNodeVisitor::~YNodeVisitor() = default;
 const std::vector<YMoxNode*>& YNodeVisitor::Visit(YMoxNode* root)
 {
     mRoot = root;
-    if (root)
+    if (root) {
+        // A test may start a visit of its own: this one walks only what it
+        // pushes above the stack it finds.
+        const size_t base = mWalk.size();
         Traverse(root);
+        WalkDown(base);
+    }
     return mNodes;
 }
 
@@ -18,21 +23,21 @@ void YNodeVisitor::Traverse(YMoxNode* node)
 {
     if (Test(node))
         CollectNode(node);
-    // Each entry: a node whose children are being walked and the index of
-    // the next child to enter.
-    std::vector<std::pair<YMoxNode*, int>> stack;
-    stack.emplace_back(node, 0);
-    while (!stack.empty()) {
-        auto& [parent, next] = stack.back();
+    mWalk.emplace_back(node, 0);
+}
+
+void YNodeVisitor::WalkDown(size_t base)
+{
+    while (mWalk.size() > base) {
+        // Traverse may push, so the top entry is read and stepped before it.
+        YMoxNode* parent = mWalk.back().first;
+        const int next = mWalk.back().second;
         if (next >= parent->GetChildCount()) {
-            stack.pop_back();
+            mWalk.pop_back();
             continue;
         }
-        YMoxNode* child = parent->GetChild(next++);
-        if (!child)
-            continue;
-        if (Test(child))
-            CollectNode(child);
-        stack.emplace_back(child, 0);
+        mWalk.back().second = next + 1;
+        if (YMoxNode* child = parent->GetChild(next))
+            Traverse(child);
     }
 }

@@ -2,10 +2,12 @@
 //
 // YNodeVisitor walks a sub-tree depth first, each node before its children
 // and children in child order, asks the concrete visitor's Test of every
-// node and keeps the nodes it answered true for. The walk keeps its own
-// stack, so a chain of any depth is safe; the child count is read again
-// before each step, so a test that adds or removes children of the node it
-// looks at is followed. A node reached through two parents is met twice.
+// node and keeps the nodes it answered true for. Visit calls Traverse once
+// per node met; the walk keeps its own stack of nodes whose children are
+// still to be entered, so a chain of any depth is safe; the child count is
+// read again before each step, so a test that adds or removes children of
+// the node it looks at is followed. A node reached through two parents is
+// met twice.
 //
 // The visitor borrows the nodes: the collected list holds pointers it does
 // not own, valid while the nodes live. A visit never clears the list of an
@@ -13,6 +15,8 @@
 // then calls ClearNodes). One thread at a time; not copyable.
 #pragma once
 
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 class YMoxNode;
@@ -31,8 +35,11 @@ public:
 
     // Empties the visitor's own lists, then the collected nodes.
     virtual void Reset() = 0;
-    // Walks node's sub-tree in pre-order and appends each node for which
-    // Test answers true. A visitor that replaces it walks by itself.
+    // Called by Visit for every node met: appends the node when Test
+    // answers true, then has the walk enter its children (each one's
+    // Traverse follows, before the node's next sibling). A visitor that
+    // replaces it and does not call this one leaves the node's sub-tree
+    // unwalked; what it does after calling it runs before the children.
     virtual void Traverse(YMoxNode* node);
     // Whether the node is collected; may record anything else it likes.
     virtual bool Test(YMoxNode* node) = 0;
@@ -47,6 +54,13 @@ protected:
     void CollectNode(YMoxNode* node) { mNodes.push_back(node); }
 
 private:
+    // Calls Traverse for the children of the nodes entered above depth
+    // base of the walk stack, depth first, until the stack is back there.
+    void WalkDown(size_t base);
+
     YMoxNode* mRoot = nullptr;      // borrowed
     std::vector<YMoxNode*> mNodes;  // borrowed
+    // Nodes whose children are being entered, with the index of the next
+    // child; kept between visits to reuse its storage.
+    std::vector<std::pair<YMoxNode*, int>> mWalk; // borrowed
 };

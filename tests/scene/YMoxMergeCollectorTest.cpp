@@ -5,6 +5,8 @@
 // the generic-node name test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +205,77 @@ TEST_F(YMoxMergeCollectorTest, NamesBelowTheRegistrysRootClash)
     ASSERT_EQ(orphan.GetRootNode(), nullptr);
     YMoxMergeCollector rootless(&orphan);
     EXPECT_TRUE(rootless.Visit(manager.CreateNode("Cube")).empty());
+}
+
+// The node answers of a plain scan: every name test compares with every
+// node below the registry's root and every node listed so far, the node
+// itself left out.
+struct NodeScan {
+    std::vector<YMoxNode*> nodes;
+    std::vector<YMoxNode*> clashes;
+    std::vector<YMoxNode*> visited;
+
+    void Visit(YMoxNode* node, YMoxNode* sceneRoot)
+    {
+        const YString& name = node->GetName();
+        bool clash = sceneRoot && Below(sceneRoot, name, node);
+        for (const YMoxNode* listed : nodes)
+            clash = clash || (listed != node && listed->GetName() == name);
+        if (clash) {
+            clashes.push_back(node);
+            visited.push_back(node);
+        }
+        if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+            nodes.push_back(node);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            Visit(node->GetChild(i), sceneRoot);
+    }
+    static bool Below(const YMoxNode* parent, const YString& name, const YMoxNode* self)
+    {
+        for (int i = 0; i < parent->GetChildCount(); ++i) {
+            const YMoxNode* child = parent->GetChild(i);
+            if ((child != self && child->GetName() == name) || Below(child, name, self))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(YMoxMergeCollectorTest, RandomTreesWithRepeatedNamesMatchAPlainScan)
+{
+    const char* const kNames[] = {"A", "B", "C", "D", "E"};
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    auto grow = [&](YMoxNode* top, uint32_t count, std::vector<YMoxNode*>& all) {
+        all.push_back(top);
+        for (uint32_t i = 0; i < count; ++i)
+            all.push_back(Child(all[next(static_cast<uint32_t>(all.size()))], kNames[next(5)]));
+    };
+    for (int round = 0; round < 30; ++round) {
+        YMoxSceneRegistry registry(&manager);
+        const bool aimed = round % 3 != 0;
+        std::vector<YMoxNode*> inScene;
+        std::vector<YMoxNode*> outside;
+        grow(registry.GetRootNode(), next(8), inScene);
+        grow(manager.CreateNode(kNames[next(5)]), 1 + next(20), outside);
+        YMoxMergeCollector collector(aimed ? &registry : nullptr);
+        NodeScan scan;
+        for (int visit = 0; visit < 3; ++visit) {
+            // Now a tree from outside, now one from inside the scene.
+            const std::vector<YMoxNode*>& from = visit == 1 && inScene.size() > 1 ? inScene : outside;
+            YMoxNode* top = from[from == inScene ? 1 + next(static_cast<uint32_t>(from.size() - 1))
+                                                 : next(static_cast<uint32_t>(from.size()))];
+            const std::vector<YMoxNode*> visited = collector.Visit(top);
+            scan.Visit(top, aimed ? registry.GetRootNode() : nullptr);
+            ASSERT_EQ(visited, scan.visited) << round << " " << visit;
+            ASSERT_EQ(collector.GetNodes(), scan.nodes) << round << " " << visit;
+            ASSERT_EQ(collector.GetNodeNameClashes(), scan.clashes) << round << " " << visit;
+            outside[next(static_cast<uint32_t>(outside.size()))]->SetName(kNames[next(5)]);
+        }
+    }
 }
 
 TEST_F(YMoxMergeCollectorTest, SwitchesAreAddressedByIndex)

@@ -104,6 +104,78 @@ TEST_F(YNodeVisitorTest, ANullRootVisitsNothing)
     EXPECT_EQ(visitor.met.size(), 1u);
 }
 
+// The plain recursive walk the visitor's order must equal.
+void WalkRecursively(const YMoxNode* node, std::vector<const YMoxNode*>& order)
+{
+    order.push_back(node);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        WalkRecursively(node->GetChild(i), order);
+}
+
+// Records every node it meets; collects every third.
+class OrderVisitor : public YNodeVisitor {
+public:
+    void Reset() override { ClearNodes(); }
+    bool Test(YMoxNode* node) override
+    {
+        met.push_back(node);
+        return met.size() % 3 == 0;
+    }
+
+    std::vector<const YMoxNode*> met;
+};
+
+TEST_F(YNodeVisitorTest, RandomTreesAreVisitedInRecursivePreOrder)
+{
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 40; ++round) {
+        YMoxNode* top = manager.CreateNode("Top");
+        std::vector<YMoxNode*> all{top};
+        const uint32_t size = 1 + next(60);
+        for (uint32_t i = 0; i < size; ++i)
+            all.push_back(Child(all[next(static_cast<uint32_t>(all.size()))], "N"));
+        std::vector<const YMoxNode*> expected;
+        WalkRecursively(top, expected);
+        OrderVisitor visitor;
+        const std::vector<YMoxNode*>& collected = visitor.Visit(top);
+        ASSERT_EQ(visitor.met, expected) << "round " << round;
+        ASSERT_EQ(collected.size(), expected.size() / 3);
+        for (size_t i = 0; i < collected.size(); ++i)
+            EXPECT_EQ(collected[i], expected[3 * i + 2]);
+    }
+}
+
+// Replaces Traverse: a node named "Prune" is neither tested nor walked
+// below; every other node is handled as usual.
+class PruningVisitor : public NameVisitor {
+public:
+    PruningVisitor() : NameVisitor("Model::Keep") {}
+    void Traverse(YMoxNode* node) override
+    {
+        ++traversed;
+        if (std::string(node->GetName().Buffer()) != "Model::Prune")
+            NameVisitor::Traverse(node);
+    }
+
+    int traversed = 0;
+};
+
+TEST_F(YNodeVisitorTest, AReplacedTraverseIsCalledForEveryNode)
+{
+    YMoxNode* root = manager.CreateNode("Root");
+    Child(Child(root, "Prune"), "Keep");
+    Child(Child(root, "A"), "Keep");
+    Child(root, "Keep");
+    PruningVisitor visitor;
+    EXPECT_EQ(visitor.Visit(root).size(), 2u);
+    EXPECT_EQ(visitor.met, (std::vector<std::string>{"Model::Root", "Model::A", "Model::Keep", "Model::Keep"}));
+    EXPECT_EQ(visitor.traversed, 5);
+}
+
 // Records how far apart the stack frames of its tests lie.
 class StackVisitor : public YNodeVisitor {
 public:
