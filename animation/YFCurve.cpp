@@ -116,6 +116,7 @@ YTime YFCurve::GetMinimumKeyStep() { return gMinimumKeyStep; }
 void YFCurve::SetValue(float value)
 {
     mValue = value;
+    yedit::Advance();
     RaiseChangeEvent(eEventValue, -1);
     ++mChangeCounter;
 }
@@ -385,6 +386,7 @@ bool YFCurve::KeyCheckStorage() const
 
 void YFCurve::RaiseChangeEvent(uint32_t type, int index)
 {
+    yedit::Advance();
     if (!mRaiseEvents)
         return;
     mPending.mType |= type;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "animation/YFCurveKey.h"
+#include "kernel/YEditEpoch.h"
 #include "kernel/YListenerList.h"
 #include "kernel/YTime.h"
 
@@ -187,6 +188,8 @@ public:
     int GetChangeCallbackCount() const { return mCallbacks.GetCount(); }
     uint32_t GetChangeCount() const { return mChangeCounter & 0xFFFF; }
     uint32_t GetChangeCounter() const { return mChangeCounter; }
+    // Grows with every edit of the keys (also through the writable GetKey).
+    uint64_t GetKeyEditCount() const { return mKeyEdits; }
 
     // --- selection -------------------------------------------------------------------
     int KeyGetSelectedCount() const;
@@ -266,6 +269,7 @@ public:
         mCacheValue = 0.0f;
         mSegment.index = -1;
         ++mKeyEdits;
+        yedit::Advance();
     }
     void SetCache(YTime time, float value)
     {

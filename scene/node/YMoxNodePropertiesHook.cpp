@@ -6,6 +6,10 @@
 bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index,
                                                YPlug* peer, int connectionType, YPlug* extra)
 {
+    // A connection made, cut, replaced or moved may change a parent: matrices
+    // cached from the tree look again.
+    if (event >= kEventAfterConnectSource && event <= kEventAfterMoveSource)
+        yedit::Advance();
     if (event == kEventSourceRequest && plug == this && mNode) {
         YMoxNode* child = YMoxNode::FromPlug(peer);
         if (child && mNode->WouldCloseCycle(child)) {
@@ -20,6 +24,7 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
 
 void YMoxNodeProperties::UserPropertyChanged(YMoxUserProperty* userProperty)
 {
+    yedit::Advance();
     if (mNode)
         mNode->UpdateChannelDefaults(userProperty);
 }
