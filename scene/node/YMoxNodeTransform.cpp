@@ -142,28 +142,35 @@ template <class Record, class Local, class Current>
 const YMoxXMatrix& SettleChain(YMoxNode* node, uint64_t epoch, YTime time, Record record, Local local,
                                Current current)
 {
-    // The chain from the node up to the first ancestor whose matrix is
-    // current, each with its parent; kept on the heap, so any depth is safe.
-    std::vector<NodeAndParent> chain;
-    for (YMoxNode* at = node; at;) {
-        YMoxNode* parent = at->GetParent();
-        chain.emplace_back(at, parent);
-        if (!parent || current(record(parent)))
-            break;
-        at = parent;
-    }
-    for (auto step = chain.rbegin(); step != chain.rend(); ++step) {
-        YMoxNode* at = step->first;
+    const auto settle = [&](YMoxNode* at, YMoxNode* parent) {
         const YMoxXMatrix& localMatrix = local(at);
         YMoxTakeMatrixCache& cache = record(at);
-        if (step->second)
-            YMoxNode::LocalToGlobal(cache.global, record(step->second).global, localMatrix);
+        if (parent)
+            YMoxNode::LocalToGlobal(cache.global, record(parent).global, localMatrix);
         else
             cache.global = localMatrix;
         cache.globalTime = time;
         cache.globalValid = true;
         cache.globalChecked = epoch;
+    };
+    // Most often the parent is settled already (parents are asked first).
+    YMoxNode* parent = node->GetParent();
+    if (!parent || current(record(parent))) {
+        settle(node, parent);
+        return record(node).global;
     }
+    // The chain from the node up to the first ancestor whose matrix is
+    // current, each with its parent; kept on the heap, so any depth is safe.
+    std::vector<NodeAndParent> chain{{node, parent}};
+    for (YMoxNode* at = parent; at;) {
+        YMoxNode* above = at->GetParent();
+        chain.emplace_back(at, above);
+        if (!above || current(record(above)))
+            break;
+        at = above;
+    }
+    for (auto step = chain.rbegin(); step != chain.rend(); ++step)
+        settle(step->first, step->second);
     return record(node).global;
 }
 

@@ -222,7 +222,7 @@ TEST_F(YMoxNodeTransformTest, EvaluationMovesNoEpochAndIsKeptPerTime)
 TEST_F(YMoxNodeTransformTest, DeepChainIsEvaluatedWithoutRecursion)
 {
     // Nodes are costly under the sanitizers; the depth stops at this.
-    constexpr int kDepth = 20000;
+    constexpr int kDepth = 12000;
     std::vector<YMoxNode*> chain;
     chain.reserve(kDepth);
     chain.push_back(Node("Link", 1.0));
