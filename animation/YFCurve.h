@@ -188,8 +188,6 @@ public:
     int GetChangeCallbackCount() const { return mCallbacks.GetCount(); }
     uint32_t GetChangeCount() const { return mChangeCounter & 0xFFFF; }
     uint32_t GetChangeCounter() const { return mChangeCounter; }
-    // Grows with every edit of the keys (also through the writable GetKey).
-    uint64_t GetKeyEditCount() const { return mKeyEdits; }
 
     // --- selection -------------------------------------------------------------------
     int KeyGetSelectedCount() const;
