@@ -237,10 +237,12 @@ public:
     int GetLocalCacheStamp();
     // Unless the global stamp is already `stamp`: the parent first (not
     // recursive), then global = local followed by the parent's global (the
-    // local alone without a parent).
+    // local alone without a parent). A node already at `stamp` stops the
+    // recursive walk there: its descendants are left as they are.
     void UpdateCachedGlobalMatrix(int stamp, bool recursive);
     // Unless the local stamp is already `stamp`: local = global followed by
     // the inverse of the parent's global (the parent is not updated first).
+    // A node already at `stamp` stops the recursive walk there as well.
     void UpdateCachedLocalMatrix(int stamp, bool recursive);
     // The local evaluation matrix split into "Lcl Translation", "Lcl
     // Rotation" and "Lcl Scaling".
@@ -322,7 +324,8 @@ private:
     YMoxNodeTransformCache& TransformCache();
     YMoxPivotSet* PivotSet(int set);
     const YMoxPivotSet* PivotSet(int set) const;
-    void ComputePivotGlobalMatrix(int set);
+    // The set's matrix of this node under parentGlobal, current at epoch.
+    void ComputePivotGlobalMatrix(int set, const YMoxXMatrix& parentGlobal, uint64_t epoch);
     std::unique_ptr<YMoxNodeTransformCache, YMoxNodeTransformCacheDeleter> mTransformCache;
 
 public:

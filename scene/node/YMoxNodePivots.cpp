@@ -108,14 +108,11 @@ void YMoxNode::CopyPivotSetToProperties() { mProperties->CopyPivotSetToPropertie
 
 // --- pivot-aware global matrices --------------------------------------------------------------
 
-void YMoxNode::ComputePivotGlobalMatrix(int set)
+void YMoxNode::ComputePivotGlobalMatrix(int set, const YMoxXMatrix& parentGlobal, uint64_t epoch)
 {
     YMoxPivotSet& own = *PivotSet(set);
     const bool on = own.IsActive();
     YMoxNode* parent = GetParent();
-    YMoxXMatrix parentGlobal;
-    if (parent)
-        parentGlobal = parent->GetPivotGlobalMatrix(set, false);
 
     // The translation, moved by this node's rotation pivot and offset, less
     // the parent's rotation pivot taken back through its post-rotation.
@@ -150,18 +147,31 @@ void YMoxNode::ComputePivotGlobalMatrix(int set)
 
     LocalToGlobal(own.globalMatrix, parentGlobal, YMoxXMatrix(block));
     own.globalMatrixValid = true;
-    TransformCache().pivotChecked[set] = yedit::Current();
+    TransformCache().pivotChecked[set] = epoch;
 }
 
 void YMoxNode::UpdatePivotGlobalMatrices(int set)
 {
     if (!PivotSet(set))
         return;
-    std::vector<YMoxNode*> stack{this};
+    // The epoch is taken once, before anything is read: an edit made
+    // meanwhile (in another thread) leaves the matrices to be computed again.
+    const uint64_t epoch = yedit::Current();
+    // This node's parent through its accessor, which may settle the tree
+    // above first; every node below takes its parent's matrix just computed,
+    // so that the walk never starts over from inside.
+    YMoxXMatrix parentGlobal;
+    if (YMoxNode* parent = GetParent())
+        parentGlobal = parent->GetPivotGlobalMatrix(set, false);
+    ComputePivotGlobalMatrix(set, parentGlobal, epoch);
+    std::vector<YMoxNode*> stack;
+    for (int i = GetChildCount() - 1; i >= 0; --i)
+        if (YMoxNode* child = GetChild(i))
+            stack.push_back(child);
     while (!stack.empty()) {
         YMoxNode* node = stack.back();
         stack.pop_back();
-        node->ComputePivotGlobalMatrix(set);
+        node->ComputePivotGlobalMatrix(set, node->GetParent()->PivotSet(set)->globalMatrix, epoch);
         for (int i = node->GetChildCount() - 1; i >= 0; --i)
             if (YMoxNode* child = node->GetChild(i))
                 stack.push_back(child);

@@ -31,6 +31,23 @@ void ForSubTree(YMoxNode* root, bool recursive, Visit visit)
     }
 }
 
+// As ForSubTree, but a node for which visit answers false is skipped with
+// its whole sub-tree.
+template <class Visit>
+void ForSubTreeWhile(YMoxNode* root, bool recursive, Visit visit)
+{
+    std::vector<YMoxNode*> stack{root};
+    while (!stack.empty()) {
+        YMoxNode* node = stack.back();
+        stack.pop_back();
+        if (!visit(node) || !recursive)
+            continue;
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YMoxNode* child = node->GetChild(i))
+                stack.push_back(child);
+    }
+}
+
 } // namespace
 
 // --- filling and reading the records -----------------------------------------------------
@@ -74,7 +91,10 @@ int YMoxNode::GetLocalCacheStamp() { return TransformCache().local.stamp; }
 
 void YMoxNode::UpdateCachedGlobalMatrix(int stamp, bool recursive)
 {
-    ForSubTree(this, recursive, [stamp](YMoxNode* node) {
+    // A node already done in this pass stops there, its sub-tree included.
+    ForSubTreeWhile(this, recursive, [stamp](YMoxNode* node) {
+        if (node->TransformCache().global.stamp == stamp)
+            return false;
         // The node and its ancestors not yet done in this pass, done topmost
         // first, each with its parent.
         std::vector<std::pair<YMoxNode*, YMoxNode*>> chain;
@@ -91,20 +111,23 @@ void YMoxNode::UpdateCachedGlobalMatrix(int stamp, bool recursive)
             else
                 cache.global.matrix = cache.local.matrix;
         }
+        return true;
     });
 }
 
 void YMoxNode::UpdateCachedLocalMatrix(int stamp, bool recursive)
 {
-    ForSubTree(this, recursive, [stamp](YMoxNode* node) {
+    // A node already done in this pass stops there, its sub-tree included.
+    ForSubTreeWhile(this, recursive, [stamp](YMoxNode* node) {
         YMoxNodeTransformCache& cache = node->TransformCache();
         if (cache.local.stamp == stamp)
-            return;
+            return false;
         cache.local.stamp = stamp;
         if (YMoxNode* parent = node->GetParent())
             GlobalToLocal(cache.local.matrix, parent->TransformCache().global.matrix, cache.global.matrix);
         else
             cache.local.matrix = cache.global.matrix;
+        return true;
     });
 }
 

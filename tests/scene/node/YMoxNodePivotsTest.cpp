@@ -4,7 +4,9 @@
 // read back from them, and the rotation-related node properties.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "kernel/YEditEpoch.h"
@@ -126,6 +128,33 @@ TEST_F(YMoxNodePivotsTest, CachedMatrixFollowsEveryEdit)
             manager.DestroyAllObjects();
         }
     }
+}
+
+// Edits in another thread move the epoch all the time: a walk over a long
+// chain still computes each node once from its parent's fresh matrix, and
+// never starts over from inside (which would nest one walk per node).
+TEST_F(YMoxNodePivotsTest, EpochMovingDuringTheWalkNeverRestartsIt)
+{
+    constexpr int kDepth = 5000;
+    std::vector<YMoxNode*> chain{Node("Link")};
+    for (int i = 1; i < kDepth; ++i) {
+        chain.push_back(Node("Link"));
+        ASSERT_TRUE(chain[i - 1]->AddChild(chain[i]));
+    }
+    for (YMoxNode* node : chain)
+        node->SetLclTranslation(YVector4(1, 0, 0, 0));
+    std::atomic<bool> stop{false};
+    std::thread editor([&stop] {
+        while (!stop.load(std::memory_order_relaxed))
+            yedit::Advance();
+    });
+    const double x = chain.back()->GetPivotGlobalTranslation(0, false).x;
+    const double middle = chain[kDepth / 2]->GetPivotGlobalTranslation(0, true).x;
+    stop = true;
+    editor.join();
+    EXPECT_NEAR(x, kDepth, kTolerance);
+    EXPECT_NEAR(middle, kDepth / 2 + 1, kTolerance);
+    manager.DestroyAllObjects();
 }
 
 // Mirrored and gimbal matrices read back: three negative scalings with a

@@ -153,6 +153,15 @@ TEST_F(YMoxNodeTransformTest, CachedMatricesFollowEveryEditAtEveryLevel)
              d = 0.0;
              c = 2.0 * 0.5;
          }},
+        {"current take key set in place",
+         [](YMoxNodeTransformTest&, YMoxNode* node, double& d, double& c) {
+             YFCurve* x = node->GetCurrentTakeNode()->GetTranslationX();
+             const YFCurveKey key = x->KeyGet(1);
+             x->KeySet(1, key.GetTime(), key.GetValue() + 2.0f, YFCurveKey::eInterpolationLinear,
+                       YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+             d = 0.0;
+             c = 2.0 * 0.5;
+         }},
         {"take selection",
          [](YMoxNodeTransformTest&, YMoxNode* node, double& d, double& c) {
              ASSERT_TRUE(node->SetCurrentTakeNodeByName("Default"));
@@ -288,6 +297,38 @@ TEST_F(YMoxNodeTransformTest, StampPassFillsAncestorsOncePerPass)
     EXPECT_EQ(leaf->GetCacheStamp(), -1);
     EXPECT_EQ(leaf->GetLocalCacheStamp(), -1);
     ExpectRows(leaf->GetCachedGlobalMatrix(), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}, "reset record");
+}
+
+// A recursive pass stops at a node already done in it: the node's sub-tree
+// is left as it is, in both directions.
+TEST_F(YMoxNodeTransformTest, RecursivePassStopsAtANodeAlreadyDone)
+{
+    YMoxNode* root = Node("Root", 1.0);
+    YMoxNode* middle = Node("Middle", 2.0);
+    YMoxNode* leaf = Node("Leaf", 3.0);
+    ASSERT_TRUE(root->AddChild(middle));
+    ASSERT_TRUE(middle->AddChild(leaf));
+    root->CacheDefaultLocalMatrix(true);
+    root->SetCachedGlobalMatrix(root->GetCachedLocalMatrix());
+    root->SetCacheStamp(0, true);
+    root->SetCacheStamp(1, false);
+
+    root->UpdateCachedGlobalMatrix(1, true);
+    EXPECT_EQ(middle->GetCacheStamp(), 0);
+    EXPECT_EQ(leaf->GetCacheStamp(), 0);
+    EXPECT_NEAR(leaf->GetCachedGlobalMatrix().Get(3, 0), 0.0, kTolerance);
+    middle->UpdateCachedGlobalMatrix(1, true);
+    EXPECT_EQ(leaf->GetCacheStamp(), 1);
+    EXPECT_NEAR(leaf->GetCachedGlobalMatrix().Get(3, 0), 6.0, kTolerance);
+
+    root->SetLocalCacheStamp(2, false);
+    leaf->SetCachedLocalMatrix(YMoxXMatrix());
+    root->UpdateCachedLocalMatrix(2, true);
+    EXPECT_EQ(middle->GetLocalCacheStamp(), -1);
+    EXPECT_NEAR(leaf->GetCachedLocalMatrix().Get(3, 0), 0.0, kTolerance);
+    middle->UpdateCachedLocalMatrix(2, true);
+    EXPECT_EQ(leaf->GetLocalCacheStamp(), 2);
+    EXPECT_NEAR(leaf->GetCachedLocalMatrix().Get(3, 0), 3.0, kTolerance);
 }
 
 // The local record goes back into the properties, or into keys of the
