@@ -116,6 +116,7 @@ YTime YFCurve::GetMinimumKeyStep() { return gMinimumKeyStep; }
 void YFCurve::SetValue(float value)
 {
     mValue = value;
+    yedit::Advance();
     RaiseChangeEvent(eEventValue, -1);
     ++mChangeCounter;
 }
@@ -180,11 +181,13 @@ void YFCurve::KeySet(int index, YTime time, float value, uint32_t interpolation,
 {
     GetKey(index).Set(time, value, interpolation, tangentMode, data0, data1, weightMode, weight2,
                       weight3, velocity4, velocity5);
+    ClearCache();
 }
 
 void YFCurve::KeySetTCB(int index, YTime time, float value, float tension, float continuity, float bias)
 {
     GetKey(index).SetTCB(time, value, tension, continuity, bias);
+    ClearCache();
 }
 
 void YFCurve::KeySetValue(int i, float value)
@@ -385,6 +388,7 @@ bool YFCurve::KeyCheckStorage() const
 
 void YFCurve::RaiseChangeEvent(uint32_t type, int index)
 {
+    yedit::Advance();
     if (!mRaiseEvents)
         return;
     mPending.mType |= type;

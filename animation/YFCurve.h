@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "animation/YFCurveKey.h"
+#include "kernel/YEditEpoch.h"
 #include "kernel/YListenerList.h"
 #include "kernel/YTime.h"
 
@@ -266,6 +267,7 @@ public:
         mCacheValue = 0.0f;
         mSegment.index = -1;
         ++mKeyEdits;
+        yedit::Advance();
     }
     void SetCache(YTime time, float value)
     {

@@ -351,6 +351,7 @@ int YFCurveNode::AddChild(YFCurveNode* node)
     if (!AreChildrenReferences())
         node->SetParent(this);
     mChildren.push_back(node);
+    yedit::Advance();
     return GetChildCount() - 1;
 }
 
@@ -363,6 +364,7 @@ int YFCurveNode::AddChildSorted(YFCurveNode* node)
     while (at < GetChildCount() && CompareLowerAscii(mChildren[at]->GetName(), name) < 0)
         ++at;
     mChildren.insert(mChildren.begin() + at, node);
+    yedit::Advance();
     return at;
 }
 
@@ -375,6 +377,7 @@ void YFCurveNode::ReleaseChild(int index, bool destroy)
     if (owned && child && child->mParent == this)
         child->SetParent(nullptr);
     mChildren.erase(mChildren.begin() + index);
+    yedit::Advance();
     if (owned && destroy)
         Destroy(child);
 }
@@ -662,6 +665,7 @@ YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEm
 
 void YFCurveNode::SetFlag(uint32_t bit, bool on)
 {
+    yedit::Advance();
     if (bit == eFlagLayersEnabled)
         SetFlagTree(bit, on);
     else
@@ -758,6 +762,9 @@ bool YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
 
 void YFCurveNode::NotifyChange(uint32_t bits)
 {
+    // Heard or not, a change moves the edit epoch: matrices cached from the
+    // tree's values look again.
+    yedit::Advance();
     if (!mCallbacks)
         return;
     YFCurveNodeEventRecord& record = mCallbacks->record;

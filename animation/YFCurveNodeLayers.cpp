@@ -256,12 +256,14 @@ YFCurveNode* YFCurveNode::CopyTreeWithLayers(YTime start, YTime stop)
 
 void YFCurveNode::SetRotationOrder(int order)
 {
+    yedit::Advance();
     for (YFCurveNode* node = this; node; node = node->mLayer.get())
         node->mRotationOrder = order;
 }
 
 void YFCurveNode::SetQuaternionInterpolation(bool value)
 {
+    yedit::Advance();
     for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
         node->mQuaternionInterpolation = value ? 1 : 0;
         if (node->mLayerTop) {

@@ -29,6 +29,8 @@
 //   the spare byte of invalid strings           kernel/YString.cpp        no  never holds state
 //   the spare slot of out-of-range name lookups kernel/YNameMap.cpp       no  never holds state
 //   this list of resets                         kernel/YProcessState.cpp  no  -
+//   edit epoch (grows with every edit of curves,
+//     channel trees and node transforms)        kernel/YEditEpoch.cpp     atomic  not reset (only grows)
 // object (each owner registers its reset)
 //   data-type registry                          object/YDataType.cpp      no  not reset (filled at load)
 //   data-type decimals (read once from the

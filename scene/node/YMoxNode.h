@@ -28,7 +28,9 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/YEditEpoch.h"
 #include "kernel/YError.h"
+#include "kernel/YMatrix.h"
 #include "kernel/YVector.h"
 #include "object/YPlug.h"
 #include "scene/YMoxTakeNodeContainer.h"
@@ -39,6 +41,13 @@ class YMoxNodeAttribute;
 class YMoxNodeLimits;
 class YMoxNodeProperties;
 class YMoxSceneRegistry;
+struct YMoxNodeTransformCache;
+struct YMoxPivotSet;
+
+// Frees the node's matrix caches (YMoxNodeTransform.cpp).
+struct YMoxNodeTransformCacheDeleter {
+    void operator()(YMoxNodeTransformCache* cache) const;
+};
 
 class YMoxNode : public YMoxTakeNodeContainer {
 public:
@@ -199,6 +208,137 @@ public:
     // Grows each time the evaluation matrices' stamps are reset.
     uint32_t GetEvaluationStamp() const { return mEvaluationStamp; }
 
+    // --- transform evaluation (YMoxNodeTransform.cpp, YMoxNodeTransformRecords.cpp) ---------
+    // Matrices act on row vectors; a matrix from T, R (degrees, X then Y
+    // then Z) and S applies the scaling, then the rotation, then the
+    // translation, and a global matrix is the local one followed by the
+    // parent's global one. The results are the node's own cache records,
+    // valid until the next call that refills them. A cached matrix is
+    // current: every edit of a curve, a channel tree, a take selection or
+    // the tree moves the edit epoch (kernel/YEditEpoch.h), after which a
+    // matrix is computed again at its next call, each node once per epoch
+    // and time, parents first. Walks up and down the tree keep their own
+    // stack, so any depth is safe.
+    //
+    // The "Default" take's values without keys; the identity without a
+    // default take.
+    const YMoxXMatrix& GetDefaultLocalMatrix();
+    const YMoxXMatrix& GetDefaultGlobalMatrix();
+    // The current take at the time; the identity without a current take.
+    const YMoxXMatrix& GetLocalMatrix(YTime time);
+    const YMoxXMatrix& GetGlobalMatrix(YTime time);
+
+    // Evaluation records: a local and a global matrix with a stamp each,
+    // which writers fill for whole trees pass by pass. With recursive, an
+    // operation also runs on every descendant (children in order, depth
+    // first). Stamps are -1 and matrices the identity at construction and
+    // after CopyNode.
+    void CacheDefaultLocalMatrix(bool recursive);
+    // The default local matrix on the "Default" take, else the local matrix
+    // at the time.
+    void CacheLocalMatrix(YTime time, bool recursive);
+    void SetCachedLocalMatrix(const YMoxXMatrix& matrix);
+    const YMoxXMatrix& GetCachedLocalMatrix();
+    void SetCachedGlobalMatrix(const YMoxXMatrix& matrix);
+    const YMoxXMatrix& GetCachedGlobalMatrix();
+    void SetCacheStamp(int stamp, bool recursive);
+    int GetCacheStamp();
+    void SetLocalCacheStamp(int stamp, bool recursive);
+    int GetLocalCacheStamp();
+    // Unless the global stamp is already `stamp`: the parent first (not
+    // recursive), then global = local followed by the parent's global (the
+    // local alone without a parent). A node already at `stamp` stops the
+    // recursive walk there: its descendants are left as they are.
+    void UpdateCachedGlobalMatrix(int stamp, bool recursive);
+    // Unless the local stamp is already `stamp`: local = global followed by
+    // the inverse of the parent's global (the parent is not updated first).
+    // A node already at `stamp` stops the recursive walk there as well.
+    void UpdateCachedLocalMatrix(int stamp, bool recursive);
+    // The local evaluation matrix split into "Lcl Translation", "Lcl
+    // Rotation" and "Lcl Scaling".
+    void SetLclFromCachedLocalMatrix(bool recursive);
+    // The local evaluation matrix split and written into the nine transform
+    // curves of the current take: keys at the time, or on the "Default"
+    // take the values without keys.
+    void KeyCachedLocalMatrix(YTime time, bool recursive);
+    // out = local followed by parentGlobal.
+    static YMoxXMatrix& LocalToGlobal(YMoxXMatrix& out, const YMoxXMatrix& parentGlobal, const YMoxXMatrix& local);
+    // out = global followed by the inverse of parentGlobal (orthogonal rows).
+    static YMoxXMatrix& GlobalToLocal(YMoxXMatrix& out, const YMoxXMatrix& parentGlobal, const YMoxXMatrix& global);
+
+    // --- pivot sets and pivot-aware transforms (YMoxNodePivots.cpp) -----------------------------
+    // Set index 0 ("Package") or 1 ("File") first; any other index changes
+    // nothing and reads as the reset values. A vector setter copies all four
+    // components; every setter moves the edit epoch.
+    void SetPivotSetState(int set, int state);
+    void GetPivotSetState(int set, int& state) const;
+    void SetRotationOrder(int set, int order);
+    void GetRotationOrder(int set, int& order) const;
+    void SetRotationSpaceForLimitOnly(int set, bool flag);
+    bool GetRotationSpaceForLimitOnly(int set) const;
+    void SetRotationOffset(int set, const YVector4& v);
+    YVector4 GetRotationOffset(int set) const;
+    void SetRotationPivot(int set, const YVector4& v);
+    YVector4 GetRotationPivot(int set) const;
+    void SetRotationPivotUpdateOffset(int set, const YVector4& v);
+    YVector4 GetRotationPivotUpdateOffset(int set) const;
+    void SetPreRotation(int set, const YVector4& v);
+    YVector4 GetPreRotation(int set) const;
+    void SetPostRotation(int set, const YVector4& v);
+    YVector4 GetPostRotation(int set) const;
+    void SetScalingOffset(int set, const YVector4& v);
+    YVector4 GetScalingOffset(int set) const;
+    void SetScalingPivot(int set, const YVector4& v);
+    YVector4 GetScalingPivot(int set) const;
+    void SetScalingPivotUpdateOffset(int set, const YVector4& v);
+    YVector4 GetScalingPivotUpdateOffset(int set) const;
+    void SetGeometricTranslation(int set, const YVector4& v);
+    YVector4 GetGeometricTranslation(int set) const;
+    void SetGeometricRotation(int set, const YVector4& v);
+    YVector4 GetGeometricRotation(int set) const;
+    void SetGeometricScaling(int set, const YVector4& v);
+    YVector4 GetGeometricScaling(int set) const;
+    // The set's pivot-aware global matrix: scaling, post-rotation, rotation,
+    // pre-rotation, then the translation moved by the rotation pivot and
+    // offset (less the parent's pivot), followed by the parent's matrix for
+    // the set; a set that is off adds nothing of its own. With force, or
+    // when the matrix is not current, the whole tree from the topmost
+    // ancestor is computed again first. The identity for a bad set index.
+    const YMoxXMatrix& GetPivotGlobalMatrix(int set, bool force);
+    // Translation row, Euler angles (degrees) and signed row lengths of that
+    // matrix; w 0.
+    YVector4 GetPivotGlobalTranslation(int set, bool force);
+    YVector4 GetPivotGlobalRotation(int set, bool force);
+    YVector4 GetPivotGlobalScaling(int set, bool force);
+    // Computes the set's matrix of this node and every descendant.
+    void UpdatePivotGlobalMatrices(int set);
+    // For this node and every descendant: the set's order, offsets, pivots,
+    // rotations and geometric transform cleared (GeometricScaling 1); the
+    // update offsets, the state and the matrix stay.
+    void ClearPivotSet(int set);
+    // The property set's copies between the pivot properties, pivot set 0
+    // and the limits (YMoxNodeProperties.h).
+    void CopyPivotPropertiesToPivotSet();
+    void CopyPivotSetToProperties();
+    // "RotationActive" through the limits; the others through the property
+    // set.
+    void SetRotationActive(bool active);
+    bool GetRotationActive() const;
+    void SetQuaternionInterpolate(bool on);
+    bool GetQuaternionInterpolate() const;
+    void SetRotationStiffness(const YVector4& stiffness);
+    YVector4 GetRotationStiffness() const;
+
+private:
+    // The matrix caches, made on first use (YMoxNodeTransformCache.h).
+    YMoxNodeTransformCache& TransformCache();
+    YMoxPivotSet* PivotSet(int set);
+    const YMoxPivotSet* PivotSet(int set) const;
+    // The set's matrix of this node under parentGlobal, current at epoch.
+    void ComputePivotGlobalMatrix(int set, const YMoxXMatrix& parentGlobal, uint64_t epoch);
+    std::unique_ptr<YMoxNodeTransformCache, YMoxNodeTransformCacheDeleter> mTransformCache;
+
+public:
     // --- copying, child names, selection -----------------------------------------------------
     // Copies another node's targets, attribute, display, pivots, limits,
     // culling and takes into this one; returns this node.
@@ -269,7 +409,11 @@ private:
     YMoxNodeAttribute* AttributeOfType(int type) const;
     // "MultiLayer" and "MultiTake" from the attribute.
     void UpdateFlagsFromAttribute();
-    void InvalidateTakeMatrixCaches() { ++mTakeCacheStamp; }
+    void InvalidateTakeMatrixCaches()
+    {
+        ++mTakeCacheStamp;
+        yedit::Advance();
+    }
     // CopyNode's steps.
     void CopyAttributeFrom(const YMoxNode* other);
     void CopyPivotsFrom(const YMoxNode* other);

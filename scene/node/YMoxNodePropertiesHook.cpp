@@ -6,6 +6,10 @@
 bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int event, YPlug* plug, int index,
                                                YPlug* peer, int connectionType, YPlug* extra)
 {
+    // A connection made, cut, replaced or moved may change a parent: matrices
+    // cached from the tree look again.
+    if (event >= kEventAfterConnectSource && event <= kEventAfterMoveSource)
+        yedit::Advance();
     // Only the set's own connections to other node sets make the tree.
     YMoxNode* child = plug == this && mNode ? YMoxNode::FromPlug(peer) : nullptr;
     if (child) {
@@ -25,6 +29,7 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
 
 void YMoxNodeProperties::UserPropertyChanged(YMoxUserProperty* userProperty)
 {
+    yedit::Advance();
     if (mNode)
         mNode->UpdateChannelDefaults(userProperty);
 }

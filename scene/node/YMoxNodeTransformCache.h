@@ -1,0 +1,63 @@
+// The matrix caches of a node (YMoxNode's transform evaluation).
+//
+// A node makes them on first use, so that nodes never evaluated carry one
+// pointer only. Take caches hold one local and one global matrix each, for
+// the current take at one time and for the "Default" take. Besides the
+// valid flags, each matrix keeps the edit epoch (kernel/YEditEpoch.h) at
+// which it was last known to be current: while the epoch stands still the
+// matrix is current, whatever the depth of the tree above it; once it has
+// moved, the next call computes the matrix again, parents first, each node
+// once per epoch.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/YMatrix.h"
+#include "kernel/YTime.h"
+
+struct YMoxTakeMatrixCache {
+    int32_t hints[3] = {0, 0, 0}; // key-index hints of "T", "R", "S"
+    YTime localTime{0};
+    YTime globalTime{0};
+    bool localValid = false;
+    bool globalValid = false;
+    YMoxXMatrix local;
+    YMoxXMatrix global;
+
+    uint32_t takeStamp = 0;    // the node's take cache stamp the record follows
+    uint64_t localChecked = 0; // epoch at which local was last current
+    uint64_t globalChecked = 0;
+
+    // The hints 0 and both matrices invalid.
+    void Reset()
+    {
+        hints[0] = hints[1] = hints[2] = 0;
+        localValid = false;
+        globalValid = false;
+        localChecked = 0;
+        globalChecked = 0;
+    }
+    bool LocalCurrent(YTime time, uint64_t epoch) const
+    {
+        return localValid && localChecked == epoch && localTime == time;
+    }
+    bool GlobalCurrent(YTime time, uint64_t epoch) const
+    {
+        return globalValid && globalChecked == epoch && globalTime == time;
+    }
+};
+
+// A matrix a writer fills for a whole tree, with the pass that made it.
+struct YMoxEvaluationRecord {
+    int32_t stamp = -1;
+    YMoxXMatrix matrix;
+};
+
+struct YMoxNodeTransformCache {
+    YMoxTakeMatrixCache current;
+    YMoxTakeMatrixCache defaults;
+    YMoxEvaluationRecord local;
+    YMoxEvaluationRecord global;
+    uint32_t evaluationStamp = 0;    // the node's evaluation stamp the records follow
+    uint64_t pivotChecked[2] = {0, 0}; // epoch at which each pivot matrix was computed
+};
