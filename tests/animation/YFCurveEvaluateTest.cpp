@@ -103,6 +103,56 @@ TEST(YFCurveEvaluateTest, FarJumpsFindWhatTheWalkFinds)
     }
 }
 
+TEST(YFCurveEvaluateTest, FarJumpsAfterTheKeysChangeFindWhereTheyAreNow)
+{
+    // Enough far searches on a long curve for its block starts to be made,
+    // then keys moved (spread out from the middle on) or removed: the
+    // searches after find the keys where they are.
+    for (const bool remove : {false, true}) {
+        YFCurve c;
+        for (int i = 0; i < 1000; ++i)
+            c.KeyAppend(YTime(i * kSecond), 0.0f);
+        std::mt19937_64 random(3);
+        const auto probe = [&](int n) {
+            int hint = 0, walkHint = 0;
+            for (int k = 0; k < n; ++k) {
+                const YTime x(static_cast<int64_t>(random() % static_cast<uint64_t>(2000 * kSecond)));
+                ASSERT_EQ(c.KeyFind(x, &hint), WalkFind(c, x, walkHint)) << x.Get();
+                ASSERT_EQ(hint, walkHint);
+            }
+        };
+        probe(500);
+        if (remove) {
+            ASSERT_TRUE(c.KeyRemove(300, 309));
+        } else {
+            for (int i = 999; i >= 500; --i)
+                c.KeySetTime(i, YTime(2 * i * kSecond - 500 * kSecond));
+        }
+        probe(500);
+    }
+}
+
+TEST(YFCurveEvaluateTest, KeysOutOfOrderAreSearchedAsBefore)
+{
+    // Keys set one by one out of order: a block's first key far after the
+    // keys that follow it. Many searches later the search still finds
+    // what it found on the first one.
+    YFCurve c;
+    for (int i = 0; i < 400; ++i)
+        c.KeyAppend(YTime(i * 10), 0.0f);
+    c.KeySetTime(350, YTime(int64_t(1) << 40));
+    YFCurve fresh;
+    fresh.CopyFrom(c, true);
+    int hint = 0;
+    const double first = fresh.KeyFind(YTime(3605), &hint);
+    EXPECT_EQ(first, 360.5);
+    std::mt19937_64 random(5);
+    for (int k = 0; k < 1000; ++k)
+        c.KeyFind(YTime(static_cast<int64_t>(random() % 4000)), &hint);
+    hint = 0;
+    EXPECT_EQ(c.KeyFind(YTime(3605), &hint), first);
+}
+
 TEST(YFCurveEvaluateTest, ConstantExtrapolationHoldsTheEnds)
 {
     YFCurve c;
