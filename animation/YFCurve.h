@@ -311,6 +311,15 @@ public:
     void KeyInsertCurve(const YFCurve& other, YTime start, float derivative, float weight, bool weighted);
     void KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const YFCurveTangentInfo& info);
     void CopyFrom(const YFCurve& other, bool withKeys);
+    // Sets the keys to `count` keys made one after another, in the storage
+    // already held, ending as CopyFrom of a curve holding them leaves this
+    // one. make(context, k) gives key k; it may read and evaluate this curve
+    // as it was, at times from the time of the key it gives up to the last
+    // key's, with the key times increasing from the first key's time. A
+    // made key goes in place once no later evaluation reads the key there.
+    // False, keys unchanged, when there is no room for `count` keys.
+    using KeyMaker = YFCurveKey (*)(void* context, int k);
+    [[nodiscard]] bool KeyReplaceByMade(int count, KeyMaker make, void* context);
     [[nodiscard]] YFCurve* Clone(YTime start, YTime stop) const;
     void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);
     void ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset,
