@@ -132,11 +132,20 @@ bool YFCurve::BlockStartsReady() const
         if (!s.times)
             return false;
     }
-    // Keys out of order (set so one by one) keep the plain bisection.
+    // Keys out of order anywhere (set so one by one) keep the plain
+    // bisection: the two bisections find what it finds only over keys in
+    // order, so every key is checked, not only the blocks' first ones.
     bool ascending = true;
+    int64_t previous = INT64_MIN;
     for (int b = 0; b < blocks; ++b) {
-        s.times[b] = mBlocks[b][0].GetTime().Get();
-        ascending = ascending && (b == 0 || s.times[b - 1] <= s.times[b]);
+        const YFCurveKey* block = mBlocks[b];
+        const int inBlock = std::min(kKeysPerBlock, mCount - b * kKeysPerBlock);
+        s.times[b] = block[0].GetTime().Get();
+        for (int k = 0; k < inBlock; ++k) {
+            const int64_t t = block[k].GetTime().Get();
+            ascending = ascending && previous <= t;
+            previous = t;
+        }
     }
     s.valid = ascending;
     return s.valid;

@@ -134,23 +134,33 @@ TEST(YFCurveEvaluateTest, FarJumpsAfterTheKeysChangeFindWhereTheyAreNow)
 
 TEST(YFCurveEvaluateTest, KeysOutOfOrderAreSearchedAsBefore)
 {
-    // Keys set one by one out of order: a block's first key far after the
-    // keys that follow it. Many searches later the search still finds
-    // what it found on the first one.
-    YFCurve c;
-    for (int i = 0; i < 400; ++i)
-        c.KeyAppend(YTime(i * 10), 0.0f);
-    c.KeySetTime(350, YTime(int64_t(1) << 40));
-    YFCurve fresh;
-    fresh.CopyFrom(c, true);
-    int hint = 0;
-    const double first = fresh.KeyFind(YTime(3605), &hint);
-    EXPECT_EQ(first, 360.5);
-    std::mt19937_64 random(5);
-    for (int k = 0; k < 1000; ++k)
-        c.KeyFind(YTime(static_cast<int64_t>(random() % 4000)), &hint);
-    hint = 0;
-    EXPECT_EQ(c.KeyFind(YTime(3605), &hint), first);
+    // Keys set one by one out of order: a block's first key, or a key
+    // inside a block, far after the keys that follow it. Many searches
+    // later the search still finds what it found on the first one.
+    struct Case {
+        int moved;
+        double first;
+        int hint;
+    };
+    const Case cases[] = {{350, 360.5, 361}, {351, 350.0, 351}};
+    for (const Case& k : cases) {
+        YFCurve c;
+        for (int i = 0; i < 400; ++i)
+            c.KeyAppend(YTime(i * 10), 0.0f);
+        c.KeySetTime(k.moved, YTime(int64_t(1) << 40));
+        YFCurve fresh;
+        fresh.CopyFrom(c, true);
+        int hint = 0;
+        const double first = fresh.KeyFind(YTime(3605), &hint);
+        EXPECT_NEAR(first, k.first, 1e-6) << k.moved;
+        EXPECT_EQ(hint, k.hint) << k.moved;
+        std::mt19937_64 random(5);
+        for (int n = 0; n < 1000; ++n)
+            c.KeyFind(YTime(static_cast<int64_t>(random() % 4000)), &hint);
+        hint = 0;
+        EXPECT_EQ(c.KeyFind(YTime(3605), &hint), first) << k.moved;
+        EXPECT_EQ(hint, k.hint) << k.moved;
+    }
 }
 
 TEST(YFCurveEvaluateTest, ConstantExtrapolationHoldsTheEnds)
