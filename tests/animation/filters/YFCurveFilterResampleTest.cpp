@@ -335,3 +335,28 @@ TEST(YFCurveFilterResample, WholeCurveResampledInItsOwnStorageHoldsItsSamples)
     ASSERT_EQ(empty.KeyGetCount(), 31);
     EXPECT_EQ(empty.KeyGetValue(30), 2.5f);
 }
+
+TEST(YFCurveFilterResample, WholeCurveWithKeysOutOfOrderHoldsWhatSamplingACopyGives)
+{
+    // A key set one by one to a time ten keys back: the searches of the
+    // samples after it may land below keys already sampled, so the curve
+    // is sampled as any span is.
+    CurvePtr c(new YFCurve);
+    for (int i = 0; i < 200; ++i)
+        c->KeyAppend(Seconds(i), static_cast<float>((i * 7) % 5));
+    c->KeySetTime(22, Seconds(12.5));
+    YFCurve copy, samples;
+    copy.CopyFrom(*c, true);
+    samples.CopyFrom(copy, false);
+    ASSERT_TRUE(FCurveSample(copy, samples, copy.KeyGetTime(0), copy.KeyGetTime(199), Seconds(10), kCubic,
+                             YFCurveKey::eTangentAuto, true));
+    ASSERT_TRUE(FCurveSplice(copy, samples, copy));
+    YFCurveFilterResample f;
+    f.SetPeriod(Seconds(10));
+    ASSERT_TRUE(f.Apply(*c));
+    ASSERT_EQ(c->KeyGetCount(), copy.KeyGetCount());
+    for (int i = 0; i < copy.KeyGetCount(); ++i) {
+        EXPECT_EQ(c->KeyGetTime(i), copy.KeyGetTime(i)) << i;
+        EXPECT_EQ(c->KeyGetValue(i), copy.KeyGetValue(i)) << i;
+    }
+}
