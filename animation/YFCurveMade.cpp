@@ -70,7 +70,12 @@ bool YFCurve::KeyReplaceByMade(int count, KeyMaker make, void* context)
         const YTime t = made.GetTime();
         while (j + 1 < keys && KeyAt(j + 1).GetTime() <= t)
             ++j;
-        waiting.Push(made);
+        // Places past the keys are never read: a key made for one goes in
+        // at once, so no more keys wait than the curve had.
+        if (k >= keys)
+            GetKey(k) = made;
+        else
+            waiting.Push(made);
         for (; next < j - kReadReach && !waiting.Empty(); ++next)
             GetKey(next) = waiting.Pop();
     }
