@@ -2,6 +2,7 @@
 // storage.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -114,10 +115,11 @@ TEST(YFCurveMade, NothingIsMadeWithoutKeysOrACount)
     EXPECT_EQ(none.calls, 0);
     EXPECT_EQ(empty.KeyGetCount(), 0);
 
+    // A count past what a curve can hold grows nothing and makes nothing.
     YFCurve c;
     FillMixed(c);
     Maker some{c, 3};
-    for (const int count : {0, -1}) {
+    for (const int count : {0, -1, INT_MAX}) {
         EXPECT_FALSE(c.KeyReplaceByMade(count, &Maker::Make, &some));
         EXPECT_EQ(some.calls, 0);
         EXPECT_EQ(c.KeyGetCount(), 200);
