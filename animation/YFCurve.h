@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "animation/YFCurveKey.h"
@@ -312,6 +313,15 @@ public:
     void KeyInsertCurve(const YFCurve& other, YTime start, float derivative, float weight, bool weighted);
     void KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const YFCurveTangentInfo& info);
     void CopyFrom(const YFCurve& other, bool withKeys);
+    // Sets the keys to `count` keys made one after another, in the storage
+    // already held, ending as CopyFrom of a curve holding them leaves this
+    // one. make(context, k) gives key k; it may read and evaluate this curve
+    // as it was, at times from the time of the key it gives up to the last
+    // key's, with the key times increasing from the first key's time. A
+    // made key goes in place once no later evaluation reads the key there.
+    // False, keys unchanged, when there is no room for `count` keys.
+    using KeyMaker = YFCurveKey (*)(void* context, int k);
+    [[nodiscard]] bool KeyReplaceByMade(int count, KeyMaker make, void* context);
     [[nodiscard]] YFCurve* Clone(YTime start, YTime stop) const;
     void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);
     void ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset,
@@ -382,6 +392,12 @@ private:
     float EvaluateSearched(YTime time, int& hint);
     // The key search with an explicit hint; only the hint changes.
     double FindIndex(YTime time, int& hint) const;
+    // The first key in [lo, hi) whose time is after the given one (with
+    // `atOrAfter`, at or after it); hi when there is none.
+    int KeyBound(int64_t time, bool atOrAfter, int lo, int hi) const;
+    // True when the block starts list the keys as they are, made again
+    // once the bisections since the keys last changed pay for it.
+    bool BlockStartsReady() const;
     double DeltaSeconds(int a, int b) const;
     void SegmentDerivatives(int i, double& right, double& left) const;
     // Replacing a span (YFCurveEdit.cpp), step by step: where the span's
@@ -431,6 +447,19 @@ private:
     // Destroying the curve ends the deliveries running on it.
     YListenerList<Callback> mCallbacks;
     mutable SegmentCache mSegment;
+    // The time of each block's first key, for the key search on long
+    // curves: a bisection over them finds the block, a second one the key
+    // inside it. Valid while the edit count and the key count are those it
+    // was made with.
+    struct BlockStarts {
+        std::unique_ptr<int64_t[]> times;
+        int room = 0;  // entries allocated
+        uint64_t edits = ~uint64_t(0);
+        int count = -1;
+        int bisections = 0; // by the search since the keys last changed
+        bool valid = false;
+    };
+    mutable BlockStarts mStarts;
     uint64_t mKeyEdits = 0; // grows with every writable key access and ClearCache
 };
 

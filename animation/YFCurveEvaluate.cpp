@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveInternal.h"
@@ -43,10 +44,112 @@ uint64_t PeriodsBefore(int count, uint64_t room, uint64_t period)
     return fit == 0 ? 0 : fit - 1;
 }
 
+// Curves of fewer blocks bisect their keys as fast as their block starts.
+constexpr int kMinIndexedBlocks = 8;
+
+// How many of the n ascending values at `a` lie before t (with kBefore) or
+// at or before it: a bisection whose steps pick the half by a conditional
+// move rather than a branch the random times would mispredict.
+template <bool kBefore, typename Value>
+int CountLeading(const Value* a, int n, int64_t t, int64_t (*time)(const Value&))
+{
+    if (n <= 0)
+        return 0;
+    const Value* base = a;
+    while (n > 1) {
+        const int half = n / 2;
+        const int64_t v = time(base[half]);
+        base = (kBefore ? v < t : v <= t) ? base + half : base;
+        n -= half;
+    }
+    const int64_t v = time(*base);
+    return static_cast<int>(base - a) + ((kBefore ? v < t : v <= t) ? 1 : 0);
+}
+
+int64_t StartTime(const int64_t& start) { return start; }
+int64_t KeyTime(const YFCurveKey& key) { return key.GetTime().Get(); }
+
+// How many of the count keys lie before t (kBefore) or at or before it: the
+// block from the starts of the blocks, then the key inside the block.
+template <bool kBefore>
+int CountLeadingKeys(const int64_t* starts, const YFCurveKey* const* blocks, int count, int64_t t)
+{
+    constexpr int kPerBlock = YFCurve::kKeysPerBlock;
+    const int b = CountLeading<kBefore>(starts, (count + kPerBlock - 1) / kPerBlock, t, StartTime);
+    if (b == 0)
+        return 0;
+    const int first = (b - 1) * kPerBlock;
+    const int inBlock = std::min(kPerBlock, count - first);
+    return first + 1 + CountLeading<kBefore>(blocks[b - 1] + 1, inBlock - 1, t, KeyTime);
+}
+
 } // namespace
 
 
 // --- search ------------------------------------------------------------------------------------
+
+int YFCurve::KeyBound(int64_t time, bool atOrAfter, int lo, int hi) const
+{
+    if (BlockStartsReady()) {
+        // Over ascending keys the first key after the time (at or after
+        // it) in [lo, hi) is the one over all keys, held to the range.
+        const YFCurveKey* const* blocks = mBlocks;
+        const int first = atOrAfter ? CountLeadingKeys<true>(mStarts.times.get(), blocks, mCount, time)
+                                    : CountLeadingKeys<false>(mStarts.times.get(), blocks, mCount, time);
+        return std::min(std::max(first, lo), hi);
+    }
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const int64_t t = GetKey(mid).GetTime().Get();
+        if (atOrAfter ? t < time : t <= time)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool YFCurve::BlockStartsReady() const
+{
+    BlockStarts& s = mStarts;
+    if (s.edits != mKeyEdits || s.count != mCount) {
+        s.edits = mKeyEdits;
+        s.count = mCount;
+        s.bisections = 0;
+        s.valid = false;
+    } else if (s.valid) {
+        return true;
+    }
+    // Making the list reads every block's first key: it is made once the
+    // bisections on keys as they are reach an eighth of the blocks, and
+    // only once for them.
+    const int blocks = (mCount + kKeysPerBlock - 1) / kKeysPerBlock;
+    if (blocks < kMinIndexedBlocks || s.bisections > blocks / 8 || ++s.bisections <= blocks / 8)
+        return false;
+    if (s.room < blocks) {
+        s.times.reset(new (std::nothrow) int64_t[static_cast<size_t>(blocks)]);
+        s.room = s.times ? blocks : 0;
+        if (!s.times)
+            return false;
+    }
+    // Keys out of order anywhere (set so one by one) keep the plain
+    // bisection: the two bisections find what it finds only over keys in
+    // order, so every key is checked, not only the blocks' first ones.
+    bool ascending = true;
+    int64_t previous = INT64_MIN;
+    for (int b = 0; b < blocks; ++b) {
+        const YFCurveKey* block = mBlocks[b];
+        const int inBlock = std::min(kKeysPerBlock, mCount - b * kKeysPerBlock);
+        s.times[b] = block[0].GetTime().Get();
+        for (int k = 0; k < inBlock; ++k) {
+            const int64_t t = block[k].GetTime().Get();
+            ascending = ascending && previous <= t;
+            previous = t;
+        }
+    }
+    s.valid = ascending;
+    return s.valid;
+}
 
 double YFCurve::KeyFind(YTime time, int* hint) { return FindIndex(time, hint ? *hint : mHint); }
 
@@ -64,17 +167,8 @@ double YFCurve::FindIndex(YTime time, int& h) const
             --j;
             ++steps;
         }
-        if (j > 0 && GetKey(j - 1).GetTime() > time) {
-            int lo = 0, hi = j - 1; // answer m + 1 lies in [lo, hi]
-            while (lo < hi) {
-                const int mid = lo + (hi - lo) / 2;
-                if (GetKey(mid).GetTime() <= time)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            j = lo;
-        }
+        if (j > 0 && GetKey(j - 1).GetTime() > time)
+            j = KeyBound(time.Get(), false, 0, j - 1);
         if (j == 0) {
             h = 0;
             return -0.5;
@@ -94,17 +188,8 @@ double YFCurve::FindIndex(YTime time, int& h) const
         ++j;
         ++steps;
     }
-    if (j + 1 < mCount && time > GetKey(j + 1).GetTime()) {
-        int lo = j + 1, hi = mCount; // first key with time >= t
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (GetKey(mid).GetTime() < time)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        j = lo - 1;
-    }
+    if (j + 1 < mCount && time > GetKey(j + 1).GetTime())
+        j = KeyBound(time.Get(), true, j + 1, mCount) - 1;
     if (j + 1 >= mCount) {
         h = mCount;
         return mCount - 0.5;

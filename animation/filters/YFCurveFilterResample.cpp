@@ -75,6 +75,38 @@ bool WriteSamples(YFCurve& destination, const SampleTimes& times, Make make)
     return true;
 }
 
+// The samples of a curve over its whole span made in its own storage: what
+// sampling into another curve and splicing that over the whole source
+// leaves, without a second curve's worth of fresh memory.
+struct InPlaceSampler {
+    YFCurve& curve;
+    const SampleTimes& times;
+    int hint;
+
+    static YFCurveKey Make(void* context, int k)
+    {
+        InPlaceSampler& s = *static_cast<InPlaceSampler*>(context);
+        const YTime t = s.times.At(k);
+        return PlainKey(t, s.curve.Evaluate(t, &s.hint), kCubic, kAuto);
+    }
+};
+
+// Keys in time order: only then does sampling in place read no key it has
+// already replaced (a search among keys out of order may land anywhere).
+bool KeysInOrder(const YFCurve& curve)
+{
+    for (int i = 1; i < curve.KeyGetCount(); ++i)
+        if (curve.KeyGetTime(i) < curve.KeyGetTime(i - 1))
+            return false;
+    return true;
+}
+
+bool SampleInPlace(YFCurve& curve, const SampleTimes& times)
+{
+    InPlaceSampler sampler{curve, times, 0};
+    return curve.KeyReplaceByMade(static_cast<int>(times.Count()), &InPlaceSampler::Make, &sampler);
+}
+
 } // namespace
 
 // --- the filter ------------------------------------------------------------------------------
@@ -131,6 +163,16 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
     if (stop <= start || SampleTimes(start, stop, mPeriod, true).Count() > static_cast<uint64_t>(kMaxSamples)) {
         GetError().SetLastErrorID(1);
         return false;
+    }
+    // Samples over the whole curve of keys in order replace it: they are
+    // made in its own storage.
+    if (!mKeepSlopes && keys > 0 && start == curve.KeyGetTime(0) && stop == curve.KeyGetTime(keys - 1) &&
+        KeysInOrder(curve)) {
+        if (!SampleInPlace(curve, SampleTimes(start, stop, mPeriod, true))) {
+            GetError().SetLastErrorID(1);
+            return false;
+        }
+        return true;
     }
     // The curve is read in place while it is sampled and spliced: nothing
     // changes it before the splice, which reads what it needs first.

@@ -103,6 +103,66 @@ TEST(YFCurveEvaluateTest, FarJumpsFindWhatTheWalkFinds)
     }
 }
 
+TEST(YFCurveEvaluateTest, FarJumpsAfterTheKeysChangeFindWhereTheyAreNow)
+{
+    // Enough far searches on a long curve for its block starts to be made,
+    // then keys moved (spread out from the middle on) or removed: the
+    // searches after find the keys where they are.
+    for (const bool remove : {false, true}) {
+        YFCurve c;
+        for (int i = 0; i < 1000; ++i)
+            c.KeyAppend(YTime(i * kSecond), 0.0f);
+        std::mt19937_64 random(3);
+        const auto probe = [&](int n) {
+            int hint = 0, walkHint = 0;
+            for (int k = 0; k < n; ++k) {
+                const YTime x(static_cast<int64_t>(random() % static_cast<uint64_t>(2000 * kSecond)));
+                ASSERT_EQ(c.KeyFind(x, &hint), WalkFind(c, x, walkHint)) << x.Get();
+                ASSERT_EQ(hint, walkHint);
+            }
+        };
+        probe(500);
+        if (remove) {
+            ASSERT_TRUE(c.KeyRemove(300, 309));
+        } else {
+            for (int i = 999; i >= 500; --i)
+                c.KeySetTime(i, YTime(2 * i * kSecond - 500 * kSecond));
+        }
+        probe(500);
+    }
+}
+
+TEST(YFCurveEvaluateTest, KeysOutOfOrderAreSearchedAsBefore)
+{
+    // Keys set one by one out of order: a block's first key, or a key
+    // inside a block, far after the keys that follow it. Many searches
+    // later the search still finds what it found on the first one.
+    struct Case {
+        int moved;
+        double first;
+        int hint;
+    };
+    const Case cases[] = {{350, 360.5, 361}, {351, 350.0, 351}};
+    for (const Case& k : cases) {
+        YFCurve c;
+        for (int i = 0; i < 400; ++i)
+            c.KeyAppend(YTime(i * 10), 0.0f);
+        c.KeySetTime(k.moved, YTime(int64_t(1) << 40));
+        YFCurve fresh;
+        fresh.CopyFrom(c, true);
+        int hint = 0;
+        const double first = fresh.KeyFind(YTime(3605), &hint);
+        EXPECT_NEAR(first, k.first, 1e-6) << k.moved;
+        EXPECT_EQ(hint, k.hint) << k.moved;
+        std::mt19937_64 random(5);
+        for (int n = 0; n < 1000; ++n)
+            c.KeyFind(YTime(static_cast<int64_t>(random() % 4000)), &hint);
+        hint = 0;
+        EXPECT_EQ(c.KeyFind(YTime(3605), &hint), first) << k.moved;
+        EXPECT_EQ(hint, k.hint) << k.moved;
+    }
+}
+
 TEST(YFCurveEvaluateTest, ConstantExtrapolationHoldsTheEnds)
 {
     YFCurve c;

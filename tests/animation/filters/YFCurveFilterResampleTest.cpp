@@ -292,3 +292,71 @@ TEST(YFCurveFilterResample, SpliceIntoTheSourceItselfGivesTheSplice)
         EXPECT_TRUE(a->KeyCheckStorage());
     }
 }
+
+TEST(YFCurveFilterResample, WholeCurveResampledInItsOwnStorageHoldsItsSamples)
+{
+    // Jittered keys of every tangent kind over many blocks, sampled at
+    // periods giving more, about as many and fewer samples than keys: the
+    // curve holds what sampling a copy of it into another curve gives.
+    for (const int64_t period : {kFrame / 3, kFrame, 5 * kFrame}) {
+        CurvePtr c(new YFCurve);
+        for (int i = 0; i < 300; ++i)
+            c->KeyAppend(YTime(i * kFrame + (i * 7919) % (kFrame / 3)), static_cast<float>((i * 37) % 23));
+        const uint32_t modes[] = {YFCurveKey::eTangentAuto, YFCurveKey::eTangentUser, YFCurveKey::eTangentBreak,
+                                  YFCurveKey::eTangentTCB};
+        for (int i = 0; i < 300; ++i) {
+            c->KeySetTangentMode(i, modes[i % 4]);
+            c->KeySetDataFloat(i, 0, static_cast<float>(i % 9) - 4.0f);
+        }
+        YFCurve copy, expected;
+        copy.CopyFrom(*c, true);
+        ASSERT_TRUE(FCurveSample(copy, expected, copy.KeyGetTime(0), copy.KeyGetTime(299), YTime(period), kCubic,
+                                 YFCurveKey::eTangentAuto, true));
+        YFCurveFilterResample f;
+        f.SetPeriod(YTime(period));
+        ASSERT_TRUE(f.Apply(*c));
+        ASSERT_EQ(c->KeyGetCount(), expected.KeyGetCount());
+        // Every byte of the records but the four of padding after the value.
+        for (int i = 0; i < expected.KeyGetCount(); ++i) {
+            const char* a = reinterpret_cast<const char*>(&c->GetKey(i));
+            const char* b = reinterpret_cast<const char*>(&expected.GetKey(i));
+            ASSERT_EQ(std::memcmp(a, b, 4), 0) << period << " " << i;
+            ASSERT_EQ(std::memcmp(a + 8, b + 8, sizeof(YFCurveKey) - 8), 0) << period << " " << i;
+        }
+        EXPECT_TRUE(c->KeyCheckStorage());
+    }
+    // A curve without keys sampled over a given span holds its value there.
+    YFCurve empty;
+    empty.SetValue(2.5f);
+    YFCurveFilterResample f;
+    f.SetStartTime(YTime(0));
+    f.SetStopTime(Seconds(1));
+    ASSERT_TRUE(f.Apply(empty));
+    ASSERT_EQ(empty.KeyGetCount(), 31);
+    EXPECT_EQ(empty.KeyGetValue(30), 2.5f);
+}
+
+TEST(YFCurveFilterResample, WholeCurveWithKeysOutOfOrderHoldsWhatSamplingACopyGives)
+{
+    // A key set one by one to a time ten keys back: the searches of the
+    // samples after it may land below keys already sampled, so the curve
+    // is sampled as any span is.
+    CurvePtr c(new YFCurve);
+    for (int i = 0; i < 200; ++i)
+        c->KeyAppend(Seconds(i), static_cast<float>((i * 7) % 5));
+    c->KeySetTime(22, Seconds(12.5));
+    YFCurve copy, samples;
+    copy.CopyFrom(*c, true);
+    samples.CopyFrom(copy, false);
+    ASSERT_TRUE(FCurveSample(copy, samples, copy.KeyGetTime(0), copy.KeyGetTime(199), Seconds(10), kCubic,
+                             YFCurveKey::eTangentAuto, true));
+    ASSERT_TRUE(FCurveSplice(copy, samples, copy));
+    YFCurveFilterResample f;
+    f.SetPeriod(Seconds(10));
+    ASSERT_TRUE(f.Apply(*c));
+    ASSERT_EQ(c->KeyGetCount(), copy.KeyGetCount());
+    for (int i = 0; i < copy.KeyGetCount(); ++i) {
+        EXPECT_EQ(c->KeyGetTime(i), copy.KeyGetTime(i)) << i;
+        EXPECT_EQ(c->KeyGetValue(i), copy.KeyGetValue(i)) << i;
+    }
+}
