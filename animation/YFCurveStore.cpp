@@ -55,8 +55,7 @@ int ExtrapolationType(char letter)
 // YFCurveKey::GetDataFloat answers them.
 float DataFloat01(const YFCurveKey& k, int index)
 {
-    // Only read through the pointer, which the key hands out non-const.
-    return const_cast<YFCurveKey&>(k).GetDataPointer()[index];
+    return k.GetDataPointer()[index];
 }
 
 float DataWeight(const YFCurveKey& k, int index)

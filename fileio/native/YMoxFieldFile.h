@@ -508,7 +508,7 @@ public:
     // answering the byte past its value, and hands over the end and the
     // number of values with Commit before any other call on the writer or
     // the file. The bytes are those of Char, Int64 and Double.
-    unsigned char* Room(size_t n) const { return static_cast<size_t>(mEnd - mAt) >= n ? mAt : nullptr; }
+    [[nodiscard]] unsigned char* Room(size_t n) const { return static_cast<size_t>(mEnd - mAt) >= n ? mAt : nullptr; }
     void Commit(unsigned char* end, uint32_t count)
     {
         mAt = end;
