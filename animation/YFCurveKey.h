@@ -122,6 +122,7 @@ public:
     float GetDataDirect(int index) const;
     void SetDataDirect(int index, float value);
     float* GetDataPointer() { return mData; }
+    const float* GetDataPointer() const { return mData; }
     // The raw word (2 to 5), for byte-exact checks.
     int16_t GetDataWord(int index) const { return mWords[index - 2]; }
     void SetDataWord(int index, int16_t word) { mWords[index - 2] = word; }

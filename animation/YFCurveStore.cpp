@@ -50,16 +50,64 @@ int ExtrapolationType(char letter)
     }
 }
 
-void WriteWeightPart(YMoxValueWriter& out, const YFCurveKey& k)
+// The stored data of a key, read inline: its two floats (parameters,
+// derivatives or TCB values) and the weights held in its words, as
+// YFCurveKey::GetDataFloat answers them.
+float DataFloat01(const YFCurveKey& k, int index)
+{
+    return k.GetDataPointer()[index];
+}
+
+float DataWeight(const YFCurveKey& k, int index)
+{
+    return static_cast<float>(k.GetDataWord(index)) * YFCurveKey::kWordUnit;
+}
+
+// The values of keys that fit the writer's window, written straight into
+// it with no check per value (see YMoxValueWriter::Room).
+class DirectValues {
+public:
+    explicit DirectValues(unsigned char* at) : mAt(at) {}
+    void Char(char value)
+    {
+        mAt = YMoxValueWriter::PutChar(mAt, value);
+        ++mCount;
+    }
+    void Int64(int64_t value)
+    {
+        mAt = YMoxValueWriter::PutInt64(mAt, value);
+        ++mCount;
+    }
+    void Double(double value)
+    {
+        mAt = YMoxValueWriter::PutDouble(mAt, value);
+        ++mCount;
+    }
+    void CommitTo(YMoxValueWriter& writer) const { writer.Commit(mAt, mCount); }
+
+private:
+    unsigned char* mAt;
+    uint32_t mCount = 0;
+};
+
+// The most bytes one key takes: time and value (9 each), the interpolation
+// letter (2), and for a broken auto key its letter (2), two parameters (9
+// each), the weight letter (2) and two weights (9 each).
+constexpr size_t kMaxKeyBytes = 9 + 9 + 2 + 2 + 9 + 9 + 2 + 9 + 9;
+
+// The key writers below take either the YMoxValueWriter (a key that may not
+// fit the window: every value checked) or DirectValues (one that fits).
+template <class Out>
+void WriteWeightPart(Out& out, const YFCurveKey& k)
 {
     const uint32_t w = k.GetTangentWeightMode();
     const bool right = (w & YFCurveKey::eWeightedRight) != 0;
     const bool left = (w & YFCurveKey::eWeightedNextLeft) != 0;
     out.Char(right && left ? 'a' : right ? 'r' : left ? 'l' : 'n');
     if (right)
-        out.Double(k.GetDataFloat(2));
+        out.Double(DataWeight(k, 2));
     if (left)
-        out.Double(k.GetDataFloat(3));
+        out.Double(DataWeight(k, 3));
 }
 
 // An auto key's left and right parameters that do not cancel: its two sides
@@ -75,10 +123,10 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
 // a plain one whose right parameter is 0; 'a' holds no parameters and no
 // weights. 'a' and 'd' also clear the previous key's next-left weight when
 // read, so that key's weight leaves 'p' as the only form.
-void WriteAutoKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k,
-                  const YFCurveKey* previous)
+template <class Out>
+void WriteAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous)
 {
-    const float right = k.GetDataFloat(0), nextLeft = k.GetDataFloat(1);
+    const float right = DataFloat01(k, 0), nextLeft = DataFloat01(k, 1);
     char letter = 'p';
     if (k.GetTangentMode() == YFCurveKey::eTangentAutoBreak) {
         letter = 'q';
@@ -104,13 +152,14 @@ void WriteAutoKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCur
 
 // An auto key written as a user key: its derivatives instead of its
 // parameters.
-void WriteAutoKeyAsUser(YMoxValueWriter& out, const YFCurve& curve, int i)
+template <class Out>
+void WriteAutoKeyAsUser(Out& out, const YFCurve& curve, int i)
 {
     const YFCurveKey& k = curve.GetKey(i);
     const int last = curve.KeyGetCount() - 1;
-    const float leftAuto = i > 0 ? curve.GetKey(i - 1).GetDataFloat(1) : 0.0f;
+    const float leftAuto = i > 0 ? DataFloat01(curve.GetKey(i - 1), 1) : 0.0f;
     const double nextLeft = i < last ? curve.KeyGetLeftDerivative(i + 1) : 0.0;
-    if (leftAuto != 0.0f || k.GetDataFloat(0) != 0.0f) {
+    if (leftAuto != 0.0f || DataFloat01(k, 0) != 0.0f) {
         out.Char(k.GetTangentMode() == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
         out.Double(curve.KeyGetRightDerivative(i));
         out.Double(nextLeft);
@@ -126,14 +175,15 @@ void WriteAutoKeyAsUser(YMoxValueWriter& out, const YFCurve& curve, int i)
 }
 
 // The tangent part of a cubic key.
-void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k,
-                   const YFCurveKey* previous, bool autoAsUser)
+template <class Out>
+void WriteCubicKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous,
+                   bool autoAsUser)
 {
     const uint32_t mode = k.GetTangentMode();
     if (mode == YFCurveKey::eTangentTCB) {
         out.Char('t');
-        out.Double(k.GetDataDirect(0));
-        out.Double(k.GetDataDirect(1));
+        out.Double(DataFloat01(k, 0));
+        out.Double(DataFloat01(k, 1));
         out.Double(k.GetDataDirect(2));
     } else if (IsAuto(mode)) {
         if (autoAsUser)
@@ -145,16 +195,17 @@ void WriteCubicKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCu
         // user key with a flat right side, keeping the stored left side of
         // the next key, so that it reads back in step.
         out.Char(mode == YFCurveKey::eTangentBreak ? 'b' : 's');
-        out.Double(IsUserOrBreak(mode) ? k.GetDataFloat(0) : 0.0f);
-        out.Double(k.GetDataFloat(1));
+        out.Double(IsUserOrBreak(mode) ? DataFloat01(k, 0) : 0.0f);
+        out.Double(DataFloat01(k, 1));
         WriteWeightPart(out, k);
     }
 }
 
 // Key i, k, after previous (null for the first key): time, value,
 // interpolation letter and the tangent part.
-void WriteKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous,
-              bool ticks, bool autoAsUser)
+template <class Out>
+void WriteKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous, bool ticks,
+              bool autoAsUser)
 {
     if (ticks)
         out.Int64(k.GetTime().Get());
@@ -180,8 +231,9 @@ void WriteKey(YMoxValueWriter& out, const YFCurve& curve, int i, const YFCurveKe
 }
 
 // Every key into the open "Key" field, block by block (the keys of a block
-// lie side by side). The time form is the section's: ticks ('L') above the
-// seconds-time version, else seconds.
+// lie side by side). A key that fits the writer's window goes straight into
+// it; one at the window's end takes the checked writes. The time form is the
+// section's: ticks ('L') above the seconds-time version, else seconds.
 void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
 {
     const bool ticks = f.GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion;
@@ -192,7 +244,13 @@ void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
         const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
         const int n = std::min(count - first, YFCurve::kKeysPerBlock);
         for (int j = 0; j < n; ++j) {
-            WriteKey(out, curve, first + j, block[j], previous, ticks, autoAsUser);
+            if (unsigned char* room = out.Room(kMaxKeyBytes)) {
+                DirectValues direct(room);
+                WriteKey(direct, curve, first + j, block[j], previous, ticks, autoAsUser);
+                direct.CommitTo(out);
+            } else {
+                WriteKey(out, curve, first + j, block[j], previous, ticks, autoAsUser);
+            }
             previous = &block[j];
         }
     }

@@ -19,7 +19,8 @@
 // - binary read against read(2) of the same file into fresh pages that the
 //   reading process owns (a block of the file's size, new for every read);
 // - binary read of a file 16 times larger against the normal file: time of
-//   one read of each, both read four times in a process of their own;
+//   one read of each, both read four times in a process of their own; beside
+//   it the same pair for read(2) of the bytes alone into a kept block;
 // - ASCII read (17-digit numbers) against std::from_chars over the same
 //   numbers, held in memory as one comma-separated text;
 // - binary write against the same bytes written with one write(2);
@@ -490,6 +491,44 @@ void BM_ReadScaled(benchmark::State& state)
     Record(state, large ? "read binary 16x" : "read binary 1x", FileSize(path), start);
 }
 
+// The whole file with unbuffered reads into the block; false when it falls
+// short.
+bool ReadInto(const std::string& path, unsigned char* block, int64_t size)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::setvbuf(file, nullptr, _IONBF, 0);
+    size_t total = 0, n;
+    while (total < static_cast<size_t>(size) &&
+           (n = std::fread(block + total, 1, static_cast<size_t>(size) - total, file)) > 0)
+        total += n;
+    std::fclose(file);
+    return total == static_cast<size_t>(size);
+}
+
+// Anchor of the scaling pair: the bytes alone, each file read four times in
+// a process of its own into a block kept from one read to the next, as the
+// reader keeps its block. Where first touch of fresh memory costs more per
+// page the more a process takes (as on a crowded virtual machine), this
+// pair grows faster than the file too.
+void BM_ReadSyscallScaled(benchmark::State& state)
+{
+    const bool large = state.range(0) != 1;
+    const std::string path = large ? LargeFile() : BinaryFile();
+    const int64_t size = FileSize(path);
+    const Clock::time_point start = Clock::now();
+    for (auto _ : state) {
+        platform::PageBlock pages;
+        if (!pages.AllocateForFill(static_cast<uint64_t>(size)) || !ReadInto(path, pages.Data(), size)) {
+            state.SkipWithError("the scene file cannot be read");
+            break;
+        }
+        benchmark::DoNotOptimize(pages.Data()[size / 2]);
+    }
+    Record(state, large ? "read(2) 16x" : "read(2) 1x", size, start);
+}
+
 // Anchor of the binary read: the file read with unbuffered reads into a
 // block of its size taken fresh from the system for each read (new pages,
 // asked for as large pages, first touched by the read), as a reader that
@@ -505,18 +544,11 @@ void BM_ReadSyscall(benchmark::State& state)
             break;
         }
         unsigned char* const block = pages.Data();
-        std::FILE* file = std::fopen(BinaryFile().c_str(), "rb");
-        if (!file) {
-            state.SkipWithError("the scene file cannot be opened");
+        if (!ReadInto(BinaryFile(), block, size)) {
+            state.SkipWithError("the scene file cannot be read");
             break;
         }
-        std::setvbuf(file, nullptr, _IONBF, 0);
-        size_t total = 0, n;
-        while (total < static_cast<size_t>(size) &&
-               (n = std::fread(block + total, 1, static_cast<size_t>(size) - total, file)) > 0)
-            total += n;
-        std::fclose(file);
-        benchmark::DoNotOptimize(block[total / 2]);
+        benchmark::DoNotOptimize(block[size / 2]);
     }
     Record(state, "read(2)", size, start);
 }
@@ -589,6 +621,8 @@ BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadSyscall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadScaled)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(4);
 BENCHMARK(BM_ReadScaled)->Unit(benchmark::kMillisecond)->Arg(kLargeFactor)->Iterations(4);
+BENCHMARK(BM_ReadSyscallScaled)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(4);
+BENCHMARK(BM_ReadSyscallScaled)->Unit(benchmark::kMillisecond)->Arg(kLargeFactor)->Iterations(4);
 BENCHMARK(BM_ReadAscii)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -640,6 +674,8 @@ const Step kSteps[] = {
     {"BM_ReadSyscall/", {"read(2)"}},
     {"BM_ReadScaled/1/", {"read binary 1x"}},
     {"BM_ReadScaled/16/", {"read binary 16x"}},
+    {"BM_ReadSyscallScaled/1/", {"read(2) 1x"}},
+    {"BM_ReadSyscallScaled/16/", {"read(2) 16x"}},
     {"BM_ReadAscii/", {"read ascii"}},
     {"BM_FromChars/", {"from_chars"}},
     {"memory", {"binary memory", "ascii memory"}},
@@ -717,6 +753,10 @@ void PrintSummary(const std::map<std::string, std::vector<double>>& results, int
     if (get("read binary 1x") > 0 && get("read binary 16x") > 0)
         bench::PrintTarget("binary 16x", {"16x file", large / get("read binary 16x")},
                            {"1x file", small / get("read binary 1x")}, "s", 3, bench::AtMost(18));
+    if (get("read(2) 1x") > 0 && get("read(2) 16x") > 0)
+        std::printf("  %-13s 16x file %.3f s   1x file %.3f s   ratio %.2f  (the bytes alone, no target)\n",
+                    "read(2) 16x", large / get("read(2) 16x"), small / get("read(2) 1x"),
+                    (large / get("read(2) 16x")) / (small / get("read(2) 1x")));
     bench::PrintTarget("binary memory", {"heap + file", get("binary memory") / mb}, {"file", small / mb}, "MB", 1,
                        bench::AtMost(2));
     bench::PrintTarget("ascii memory", {"heap + file", get("ascii memory") / mb},

@@ -504,9 +504,44 @@ public:
             mFile.SettleWriter();
     }
 
+    // A group of values written straight, with no check per value: Room(n)
+    // answers where the next value goes when the window holds at least n
+    // more bytes (null otherwise: the caller then writes the group value by
+    // value, which flushes or fails as the typed writes do). The caller
+    // writes at most n bytes from there with the Put functions, each
+    // answering the byte past its value, and hands over the end and the
+    // number of values with Commit before any other call on the writer or
+    // the file. The bytes are those of Char, Int64 and Double.
+    [[nodiscard]] unsigned char* Room(size_t n) const { return static_cast<size_t>(mEnd - mAt) >= n ? mAt : nullptr; }
+    void Commit(unsigned char* end, uint32_t count)
+    {
+        mAt = end;
+        mCount += count;
+    }
+    static unsigned char* PutChar(unsigned char* at, char value)
+    {
+        at[0] = static_cast<unsigned char>(moxfmt::kChar);
+        at[1] = static_cast<unsigned char>(value);
+        return at + 2;
+    }
+    static unsigned char* PutInt64(unsigned char* at, int64_t value)
+    {
+        return PutFixed64(at, moxfmt::kInt64, static_cast<uint64_t>(value));
+    }
+    static unsigned char* PutDouble(unsigned char* at, double value)
+    {
+        return PutFixed64(at, moxfmt::kDouble, moxcodec::DoubleBits(value));
+    }
+
 private:
     friend class YMoxFieldFile;
 
+    static unsigned char* PutFixed64(unsigned char* at, char letter, uint64_t bits)
+    {
+        at[0] = static_cast<unsigned char>(letter);
+        moxcodec::Store64(at + 1, bits, false);
+        return at + 9;
+    }
     void Fixed32(char letter, uint32_t bits)
     {
         if (Y_LIKELY(mEnd - mAt >= 5)) {
@@ -520,8 +555,7 @@ private:
     void Fixed64(char letter, uint64_t bits)
     {
         if (Y_LIKELY(mEnd - mAt >= 9)) {
-            mAt[0] = static_cast<unsigned char>(letter);
-            moxcodec::Store64(mAt + 1, bits, false);
+            PutFixed64(mAt, letter, bits);
             Advance(9);
             return;
         }

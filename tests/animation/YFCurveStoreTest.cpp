@@ -266,6 +266,49 @@ TEST(YFCurveStoreTest, WritesTheRecordOfALongCurve)
     EXPECT_TRUE(b.substr(at, expected.size()) == expected);
 }
 
+TEST(YFCurveStoreTest, WritesTheRecordOfALongCurveOfItsLargestKeys)
+{
+    // Broken auto keys with both weights, the longest key (60 bytes), past
+    // the first output buffer's end; a field of 1 to 30 characters before
+    // them moves that end through every place inside a key.
+    constexpr int kKeys = 5000;
+    YFCurve c;
+    std::string keys;
+    for (int i = 0; i < kKeys; ++i) {
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i));
+        K& k = c.GetKey(i);
+        k.SetTangentMode(K::eTangentAutoBreak);
+        k.SetDataFloat(0, 0.5f);
+        k.SetDataFloat(1, -2.0f);
+        k.SetTangentWeightMode(K::eWeightedAll);
+        k.SetDataWord(2, 2500);
+        k.SetDataWord(3, static_cast<int16_t>(i % 9000 + 1));
+        const double weight3 = static_cast<float>(i % 9000 + 1) * 0.00010001f;
+        keys += L(i * kSecond) + D(i) + C('U') + C('q') + D(0.5) + D(-2.0) + C('a') + D(2500 * 0.00010001f) +
+                D(weight3);
+    }
+    for (int pad = 1; pad <= 30; ++pad) {
+        moxtest::TempDir dir;
+        const std::string b = moxtest::ReadAll(WriteFile(dir, true, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Pad");
+            for (int i = 0; i < pad; ++i)
+                f.FieldWriteChar('x');
+            f.FieldWriteEnd();
+            c.Store(f);
+        }));
+        const size_t at = DocumentStart(b);
+        std::string padding;
+        for (int i = 0; i < pad; ++i)
+            padding += C('x');
+        std::string expected = Record(at, "Pad", pad, padding);
+        expected += Record(at + expected.size(), "Default", 1, D(0.0));
+        expected += Record(at + expected.size(), "KeyVer", 1, I(4004));
+        expected += Record(at + expected.size(), "KeyCount", 1, I(kKeys));
+        expected += Record(at + expected.size(), "Key", kKeys * 9, keys);
+        EXPECT_TRUE(b.substr(at, expected.size()) == expected) << pad;
+    }
+}
+
 // The curves of the written-curves fixture, each in a block of its own:
 // every letter, the same with auto keys as user keys, and 64 mixed keys in
 // both forms.

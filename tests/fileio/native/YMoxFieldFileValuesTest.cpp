@@ -158,6 +158,55 @@ TEST(YMoxFieldFileValuesTest, WritesWhatTheSingleWritesWrite)
     }
 }
 
+TEST(YMoxFieldFileValuesTest, GroupsWrittenStraightAreTheSingleWrites)
+{
+    // Groups of a character, a 64-bit integer and a double (20 bytes), put
+    // straight where the window has room for them, value by value where it
+    // has not (at the end of each output buffer; always in ASCII files).
+    moxtest::TempDir dir;
+    constexpr int kGroups = 40000; // 800 KB: several output buffers
+    const auto group = [](int i) {
+        return std::vector<Value>{{'C', 'a' + i % 26}, {'L', i * 1539538600LL - 7}, {'D', i - 12}};
+    };
+    for (bool binary : {true, false}) {
+        const Bytes single = Write(dir, "single.mox", binary, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Run");
+            for (int i = 0; i < kGroups; ++i)
+                for (const Value& v : group(i))
+                    WriteSingle(f, v);
+            f.FieldWriteEnd();
+        });
+        int straight = 0;
+        const Bytes grouped = Write(dir, "grouped.mox", binary, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Run");
+            YMoxValueWriter w(f);
+            for (int i = 0; i < kGroups; ++i) {
+                const std::vector<Value> values = group(i);
+                unsigned char* at = w.Room(20);
+                if (!at) {
+                    for (const Value& v : values)
+                        WriteThrough(w, v);
+                    continue;
+                }
+                at = YMoxValueWriter::PutChar(at, static_cast<char>(values[0].bits));
+                at = YMoxValueWriter::PutInt64(at, values[1].bits);
+                at = YMoxValueWriter::PutDouble(at, static_cast<double>(values[2].bits) * 0.25);
+                w.Commit(at, 3);
+                ++straight;
+            }
+            f.FieldWriteEnd();
+        });
+        EXPECT_EQ(single.size(), grouped.size()) << binary;
+        EXPECT_TRUE(single == grouped) << binary;
+        if (binary) {
+            EXPECT_GT(straight, kGroups * 9 / 10);
+            EXPECT_LT(straight, kGroups);
+        } else {
+            EXPECT_EQ(straight, 0);
+        }
+    }
+}
+
 TEST(YMoxFieldFileValuesTest, FailsAsTheSingleWritesFail)
 {
     moxtest::TempDir dir;
