@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -212,6 +213,27 @@ inline std::vector<double> MedianInFreshProcesses(const std::vector<std::string>
     for (std::vector<double>& v : runs)
         medians.push_back(Median(std::move(v)));
     return medians;
+}
+
+// The number of rounds given as "--rounds=N" (at least 1); 5 without one.
+inline int RoundsArgument(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            return std::max(1, std::atoi(argv[i] + 9));
+    return 5;
+}
+
+// The process's resident bytes now (0 when the system does not say).
+inline double ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atof(line.c_str() + 6) * 1024.0;
+    }
+    return 0;
 }
 
 } // namespace bench

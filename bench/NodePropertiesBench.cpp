@@ -119,17 +119,6 @@ struct PlainNodeValues {
     }
 };
 
-double ResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    }
-    return 0;
-}
-
 struct Cycle {
     double make = 0, release = 0, bytes = 0;
 };
@@ -139,14 +128,14 @@ Cycle RunSets()
     Cycle c;
     YMoxNodeProperties::RegisterClassRecord();
     std::vector<YPlugPtr<YMoxNodeProperties>> sets(kSets);
-    const double before = ResidentBytes();
+    const double before = bench::ResidentBytes();
     const bench::Clock::time_point start = bench::Clock::now();
     for (YPlugPtr<YMoxNodeProperties>& set : sets) {
         set.reset(new YMoxNodeProperties(nullptr));
         set->ResetTransformProperties();
     }
     c.make = bench::SecondsSince(start);
-    c.bytes = ResidentBytes() - before;
+    c.bytes = bench::ResidentBytes() - before;
     const bench::Clock::time_point end = bench::Clock::now();
     sets.clear();
     c.release = bench::SecondsSince(end);
@@ -157,14 +146,14 @@ Cycle RunStructs()
 {
     Cycle c;
     std::vector<PlainNodeValues*> values(kSets);
-    const double before = ResidentBytes();
+    const double before = bench::ResidentBytes();
     const bench::Clock::time_point start = bench::Clock::now();
     for (PlainNodeValues*& v : values) {
         v = new PlainNodeValues;
         benchmark::DoNotOptimize(v);
     }
     c.make = bench::SecondsSince(start);
-    c.bytes = ResidentBytes() - before;
+    c.bytes = bench::ResidentBytes() - before;
     const bench::Clock::time_point end = bench::Clock::now();
     for (PlainNodeValues* v : values)
         delete v;

@@ -163,14 +163,6 @@ double MeasureFigure(const std::string& figure)
     return 0.0;
 }
 
-int Rounds(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            return std::max(1, std::atoi(argv[i] + 9));
-    return 5;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -181,7 +173,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::vector<std::string> figures{"tree100000", "anchor100000", "tree10000", "anchor10000", "deep"};
-    const std::vector<double> m = bench::MedianInFreshProcesses(figures, Rounds(argc, argv));
+    const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
     std::printf("Node transforms, %d levels, %d times, medians of fresh processes (ns per node and time)\n", kLevels,
                 kTimes);
     const double per100k = 1e9 / (100000.0 * kTimes), per10k = 1e9 / (10000.0 * kTimes);

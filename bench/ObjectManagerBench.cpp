@@ -108,14 +108,6 @@ double MeasureFigure(const std::string& figure)
     return bench::SecondsSince(destroyed);
 }
 
-int Rounds(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            return std::max(1, std::atoi(argv[i] + 9));
-    return 5;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +119,7 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> figures{"create", "create_anchor", "find", "find_anchor",
                                            "destroy", "destroy_anchor", "bytes"};
-    const std::vector<double> m = bench::MedianInFreshProcesses(figures, Rounds(argc, argv));
+    const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
     const double perObject = 1e9 / kObjects;
     std::printf("Object manager, %d materials, medians of fresh processes (ns per object)\n", kObjects);
     bench::PrintTarget("create", {"manager", m[0] * perObject}, {"new+vector", m[1] * perObject}, "ns", 1,

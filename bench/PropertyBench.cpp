@@ -272,17 +272,6 @@ constexpr const char* kTenNames[] = {"Intensity", "Radius", "Weight", "Falloff",
 constexpr int kTen = 10;
 
 // Resident memory of this process in bytes (Linux /proc), 0 when unknown.
-double ResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    }
-    return 0;
-}
-
 // The steps of one cycle, in seconds, and the resident bytes the made
 // objects took.
 struct Cycle {
@@ -297,7 +286,7 @@ Cycle RunObjectCycle(int n)
     Cycle c;
     std::vector<YPlugPtr<YObject>> objects(static_cast<size_t>(n));
     std::vector<YPropertyDouble*> found(static_cast<size_t>(n) * kTen);
-    const double before = ResidentBytes();
+    const double before = bench::ResidentBytes();
     Clock::time_point start = Clock::now();
     for (YPlugPtr<YObject>& object : objects) {
         object.reset(new YObject);
@@ -305,7 +294,7 @@ Cycle RunObjectCycle(int n)
             benchmark::DoNotOptimize(object->CreateProperty(name, eValueDouble, nullptr, false, true, nullptr));
     }
     c.create = bench::SecondsSince(start);
-    c.bytes = ResidentBytes() - before;
+    c.bytes = bench::ResidentBytes() - before;
 
     start = Clock::now();
     for (size_t i = 0; i < objects.size(); ++i)
@@ -336,7 +325,7 @@ Cycle RunMapCycle(int n)
     Cycle c;
     std::vector<Map*> maps(static_cast<size_t>(n));
     std::vector<double*> found(static_cast<size_t>(n) * kTen);
-    const double before = ResidentBytes();
+    const double before = bench::ResidentBytes();
     Clock::time_point start = Clock::now();
     for (Map*& map : maps) {
         map = new Map;
@@ -344,7 +333,7 @@ Cycle RunMapCycle(int n)
             map->emplace(name, 0.0);
     }
     c.create = bench::SecondsSince(start);
-    c.bytes = ResidentBytes() - before;
+    c.bytes = bench::ResidentBytes() - before;
 
     start = Clock::now();
     for (size_t i = 0; i < maps.size(); ++i)

@@ -246,17 +246,6 @@ Steps RunAnchor(int count)
 
 // --- memory -------------------------------------------------------------------------------
 
-double ResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    }
-    return 0;
-}
-
 // Resident bytes per node: a node with its attribute and default take.
 double NodeBytes()
 {
@@ -265,12 +254,12 @@ double NodeBytes()
     YMoxObjectManager manager;
     // The first node makes the shared records and tables.
     (void)manager.CreateNode("Warm");
-    const double before = ResidentBytes();
+    const double before = bench::ResidentBytes();
     for (int i = 0; i < kLargeScene; ++i) {
         YMoxNode* node = manager.CreateNode(shape.names[static_cast<size_t>(i)].c_str());
         (void)node->SetNodeAttribute(manager.CreateMesh());
     }
-    const double bytes = (ResidentBytes() - before) / kLargeScene;
+    const double bytes = (bench::ResidentBytes() - before) / kLargeScene;
     return bytes;
 }
 
@@ -398,14 +387,6 @@ void PrintGrowth(const Steps& large, const Steps& small)
     row("teardown", large.teardown, small.teardown);
 }
 
-int Rounds(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            return std::max(1, std::atoi(argv[i] + 9));
-    return 5;
-}
-
 int ReportFigures(const std::string& self, int rounds)
 {
     const std::string large = std::to_string(kLargeScene), small = std::to_string(kSmallScene);
@@ -446,7 +427,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    const int result = ReportFigures(argv[0], Rounds(argc, argv));
+    const int result = ReportFigures(argv[0], bench::RoundsArgument(argc, argv));
     ReportBreakdown();
     return result;
 }

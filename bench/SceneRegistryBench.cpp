@@ -108,14 +108,6 @@ double MeasureFigure(const std::string& figure)
     return bench::SecondsSince(removed);
 }
 
-int Rounds(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
-            return std::max(1, std::atoi(argv[i] + 9));
-    return 5;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,7 +119,7 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> figures{"add", "add_anchor", "find", "find_anchor", "remove", "remove_anchor",
                                            "bytes"};
-    const std::vector<double> m = bench::MedianInFreshProcesses(figures, Rounds(argc, argv));
+    const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
     const double perObject = 1e9 / kObjects;
     std::printf("Scene registry, %d materials, medians of fresh processes (ns per object)\n", kObjects);
     bench::PrintTarget("add", {"registry", m[0] * perObject}, {"two hash maps", m[1] * perObject}, "ns", 1,
