@@ -15,6 +15,9 @@
 // `this` as 1) whose values start at argument `first`.
 #define Y_PRINTF_FORMAT(fmt, first) __attribute__((format(printf, fmt, first)))
 #define Y_PREFETCH(address) __builtin_prefetch(address)
+// The current function's frame on the machine stack (tests use it to see how
+// deep a walk calls; a local's address may lie on a sanitizer's heap stack).
+#define Y_FRAME_ADDRESS() __builtin_frame_address(0)
 #else
 #define Y_NOINLINE
 #define Y_ALWAYS_INLINE inline
@@ -22,6 +25,7 @@
 #define Y_UNLIKELY(x) (x)
 #define Y_PRINTF_FORMAT(fmt, first)
 #define Y_PREFETCH(address) ((void)(address))
+#define Y_FRAME_ADDRESS() static_cast<void*>(nullptr)
 #endif
 
 namespace ybits {

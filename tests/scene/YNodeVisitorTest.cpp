@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/YCompiler.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YNodeVisitor.h"
 #include "scene/node/YMoxNode.h"
@@ -182,12 +183,11 @@ public:
     void Reset() override { ClearNodes(); }
     bool Test(YMoxNode*) override
     {
-        volatile char marker = 0;
-        const uintptr_t at = reinterpret_cast<uintptr_t>(&marker);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(Y_FRAME_ADDRESS());
         lowest = std::min(lowest, at);
         highest = std::max(highest, at);
         ++met;
-        return marker == 0;
+        return true;
     }
 
     uintptr_t lowest = UINTPTR_MAX;
