@@ -64,7 +64,8 @@ template <auto Member, const char* (*Name)(int)>
 void YMoxCameraProperties::AddEnum(const char* name)
 {
     AddPlain<Member>(name);
-    (this->*Member).GetDefinition().SetUserData(MakePropertyLabelFunction<&YMoxCameraProperties::Label<Name>>());
+    // The definition stays shared by the same property of every camera.
+    (this->*Member).SetLabelFunction(MakePropertyLabelFunction<&YMoxCameraProperties::Label<Name>>());
 }
 
 void YMoxCameraProperties::CreateAnimatableProperty(ECameraAnimated which, const char* name, const char* dataTypeName)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "scene/YMoxObjectManager.h"
@@ -129,6 +130,50 @@ TEST(YMoxCameraProperties, ResetWritesTheDefaultsAgain)
     rows[40].value[0] = 1.0;
     ASSERT_STREQ(rows[40].name, "LockInterestNavigation");
     ExpectPropertyTable(set, rows);
+}
+
+// Hears the values set on a property set's properties.
+class ValueRecorder : public YPlug {
+public:
+    bool ForwardValueEvent(const YPlugChain*, int event, YPlug* plug, const void*, const void*, intptr_t) override
+    {
+        if (event == kEventAfterValueSet)
+            if (auto* property = dynamic_cast<YProperty*>(plug))
+                names.emplace_back(property->GetName());
+        return true;
+    }
+    std::vector<std::string> names;
+};
+
+TEST(YMoxCameraProperties, ResetWritesRunTimeValuesInOrderAndPlainOnesSilently)
+{
+    YMoxObjectManager manager;
+    YMoxCamera* camera = manager.CreateCamera();
+    ValueRecorder recorder;
+    camera->GetProperties()->AddListener(&recorder);
+    camera->Reset();
+    camera->GetProperties()->RemoveListener(&recorder);
+    const std::vector<std::string> expected = {
+        "Roll", "FieldOfView", "FieldOfViewX", "FieldOfViewY", "OpticalCenterX", "OpticalCenterY",
+        "BackgroundColor", "TurnTable", "Motion Blur Intensity", "FilmAspectRatio", "2D Magnifier Zoom",
+        "2D Magnifier X", "2D Magnifier Y"};
+    EXPECT_EQ(recorder.names, expected);
+}
+
+TEST(YMoxCameraProperties, PlainDefinitionsAreSharedByEveryCamera)
+{
+    // A scene may hold thousands of cameras: the plain properties' records
+    // (names, types, getters, setters, enumeration texts) are not copied.
+    YMoxObjectManager manager;
+    const YObject* a = manager.CreateCamera()->GetProperties();
+    const YObject* b = manager.CreateCamera()->GetProperties();
+    for (int i = 0; i < a->GetPropertyCount(); ++i) {
+        if (kCameraRows[i].animatable)
+            continue;
+        SCOPED_TRACE(kCameraRows[i].name);
+        EXPECT_EQ(&static_cast<const YProperty*>(a->GetProperty(i))->GetDefinition(),
+                  &static_cast<const YProperty*>(b->GetProperty(i))->GetDefinition());
+    }
 }
 
 TEST(YMoxCameraProperties, AFreshSetHoldsZerosAndBlack)
