@@ -1,5 +1,6 @@
 #include "scene/YMoxSceneClasses.h"
 
+#include "scene/YMoxGenericNode.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -31,6 +32,7 @@ void RegisterSceneClassRecords()
     (void)YMoxSkeletonProperties::RegisterClassRecord();
     (void)YMoxMarkerProperties::RegisterClassRecord();
     (void)YMoxLightProperties::RegisterClassRecord();
+    (void)YMoxGenericNodeProperties::RegisterClassRecord();
     // Attributes reach the take nodes of their node through this access.
     YMoxNodeAttribute::SetNodeTakeNodesAccess(&NodeTakeNodes);
     YMoxNode::SetMarkerTypeAccess(&MarkerTypeOf);
