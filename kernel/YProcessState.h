@@ -56,6 +56,7 @@
 //                                               scene/YMoxSdkGlobals.cpp  no  not reset
 //   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  not reset (filled at load)
 //   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  no  not reset (set at load)
+//   scene-root access of the camera settings    scene/YMoxSceneCameraSettings.cpp  no  not reset (set at load)
 //   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  no  not reset (filled at load)
 // fileio
 //   default I/O notifier                        fileio/YIONotifier.cpp    no  not reset (made on first use)

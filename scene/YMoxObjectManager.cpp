@@ -12,6 +12,7 @@
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
+#include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
@@ -226,6 +227,8 @@ YMoxMarker* YMoxObjectManager::NewMarker() { return new (std::nothrow) YMoxMarke
 
 YMoxLight* YMoxObjectManager::NewLight() { return new (std::nothrow) YMoxLight(this); }
 
+YMoxCamera* YMoxObjectManager::NewCamera() { return new (std::nothrow) YMoxCamera(this); }
+
 YMoxSkeleton* YMoxObjectManager::NewSkeleton() { return new (std::nothrow) YMoxSkeleton(this); }
 
 YMoxOptical* YMoxObjectManager::NewOptical() { return new (std::nothrow) YMoxOptical(this); }
@@ -342,6 +345,8 @@ YMoxNull* YMoxObjectManager::CreateNull() { return KeepAttribute(NewNull()); }
 YMoxMarker* YMoxObjectManager::CreateMarker() { return KeepAttribute(NewMarker()); }
 
 YMoxLight* YMoxObjectManager::CreateLight() { return KeepAttribute(NewLight()); }
+
+YMoxCamera* YMoxObjectManager::CreateCamera() { return KeepAttribute(NewCamera()); }
 
 YMoxSkeleton* YMoxObjectManager::CreateSkeleton() { return KeepAttribute(NewSkeleton()); }
 

@@ -42,6 +42,7 @@ class YMoxExporter;
 class YMoxGenericNode;
 class YMoxGeometryConverter;
 class YMoxImporter;
+class YMoxCamera;
 class YMoxLight;
 class YMoxMarker;
 class YMoxMaterial;
@@ -80,6 +81,7 @@ public:
     virtual YMoxNull* NewNull();
     virtual YMoxMarker* NewMarker();
     virtual YMoxLight* NewLight();
+    virtual YMoxCamera* NewCamera();
     virtual YMoxSkeleton* NewSkeleton();
     virtual YMoxNodeAttribute* NewMesh();
     virtual YMoxNodeAttribute* NewPatch();
@@ -163,6 +165,7 @@ public:
     YMoxNull* CreateNull();
     YMoxMarker* CreateMarker();
     YMoxLight* CreateLight();
+    YMoxCamera* CreateCamera();
     YMoxSkeleton* CreateSkeleton();
     YMoxNodeAttribute* CreateMesh();
     YMoxNodeAttribute* CreatePatch();

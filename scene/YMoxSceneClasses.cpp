@@ -1,6 +1,7 @@
 #include "scene/YMoxSceneClasses.h"
 
 #include "scene/YMoxGenericNode.h"
+#include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -32,6 +33,7 @@ void RegisterSceneClassRecords()
     (void)YMoxSkeletonProperties::RegisterClassRecord();
     (void)YMoxMarkerProperties::RegisterClassRecord();
     (void)YMoxLightProperties::RegisterClassRecord();
+    (void)YMoxCameraProperties::RegisterClassRecord();
     (void)YMoxGenericNodeProperties::RegisterClassRecord();
     // Attributes reach the take nodes of their node through this access.
     YMoxNodeAttribute::SetNodeTakeNodesAccess(&NodeTakeNodes);

@@ -7,6 +7,7 @@
 #include "object/YDataType.h"
 #include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
@@ -73,6 +74,8 @@ YMoxNodeAttribute* MakeAttributeOfType(YMoxObjectManager* manager, int type)
         return manager->CreateSkeleton();
     case eMoxAttributeLight:
         return manager->CreateLight();
+    case eMoxAttributeCamera:
+        return manager->CreateCamera();
     default:
         return nullptr;
     }
@@ -94,7 +97,8 @@ bool CopyAs(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
 void CopyAttributeContents(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
 {
     (void)(CopyAs<YMoxNull>(to, from) || CopyAs<YMoxMarker>(to, from) || CopyAs<YMoxSkeleton>(to, from) ||
-           CopyAs<YMoxLight>(to, from) || CopyAs<YMoxCameraSwitcher>(to, from));
+           CopyAs<YMoxLight>(to, from) || CopyAs<YMoxCamera>(to, from) ||
+           CopyAs<YMoxCameraSwitcher>(to, from));
 }
 
 } // namespace
