@@ -2,16 +2,17 @@
 // scene, every take selected, every default-take accessor read, the scene
 // cleared, each step beside the plainest loop over the same values.
 //
-// A scene of N objects (2,000, and 20,000 to show the growth) holds nulls,
-// lights and markers in turn, each on a node of its own under the root, and
+// A scene of N objects (2,000, and 20,000 to show the growth) holds
+// cameras, lights and markers in turn, each on a node of its own under the root, and
 // 10 takes ("Default" and nine more made through the scene). The steps,
 // each timed:
 //   - build: nodes and attributes made and attached, then the nine takes
 //     made on every object through YMoxScene::CreateTake;
 //   - select: YMoxScene::SetCurrentTake of each of the 10 takes (the
 //     fastest of three passes);
-//   - read: every default-take accessor of every light and marker (and the
-//     camera switcher's index), read once (the fastest of three passes);
+//   - read: every default-take accessor of every camera, light and marker
+//     (and the camera switcher's index), read once (the fastest of three
+//     passes);
 //   - clear: YMoxScene::Clear, which destroys the tree.
 // Memory is the resident size the built scene added, per object.
 // The anchors, from the same run: flat arrays of the same values (one
@@ -34,10 +35,10 @@
 #include "bench/BenchSupport.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
-#include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 
 namespace {
@@ -48,11 +49,13 @@ constexpr int kTakes = 10;
 // Selecting and reading change nothing and are short on a shared machine:
 // the fastest of a few passes.
 constexpr int kPasses = 3;
-// Values a light (4) and a marker (3) answer from the default take.
+// Values a camera (8), a light (4) and a marker (3) answer from the default
+// take.
+constexpr int kCameraValues = 8;
 constexpr int kLightValues = 4;
 constexpr int kMarkerValues = 3;
 
-enum EKind { eNull = 0, eLight = 1, eMarker = 2, eKindCount = 3 };
+enum EKind { eCamera = 0, eLight = 1, eMarker = 2, eKindCount = 3 };
 
 std::string TakeName(int take) { return take == 0 ? "Default" : "Take" + std::to_string(take); }
 
@@ -73,17 +76,22 @@ YMoxNodeAttribute* MakeAttribute(YMoxObjectManager& manager, int i)
     case eMarker:
         return manager.CreateMarker();
     default:
-        return manager.CreateNull();
+        return manager.CreateCamera();
     }
 }
 
-// Every default-take value of the lights and markers, summed.
+// Every default-take value of the cameras, lights and markers, summed.
 double ReadDefaults(const std::vector<YMoxNode*>& nodes, const YMoxScene& scene)
 {
     double sum = scene.GetCameraSwitcher()->GetDefaultCameraIndex();
     for (YMoxNode* node : nodes) {
         YMoxNodeAttribute* attribute = node->GetNodeAttribute();
-        if (attribute->GetAttributeType() == eMoxAttributeLight) {
+        if (attribute->GetAttributeType() == eMoxAttributeCamera) {
+            const auto* camera = static_cast<const YMoxCamera*>(attribute);
+            sum += camera->GetFieldOfViewChannel() + camera->GetFieldOfViewX() + camera->GetFieldOfViewY() +
+                   camera->GetOpticalCenterX() + camera->GetOpticalCenterY() + camera->GetRollChannel() +
+                   camera->GetTurnTableChannel() + camera->GetBackgroundColorChannel().red;
+        } else if (attribute->GetAttributeType() == eMoxAttributeLight) {
             const auto* light = static_cast<const YMoxLight*>(attribute);
             sum += light->GetDefaultColor().red + light->GetDefaultIntensity() + light->GetDefaultConeAngle() +
                    light->GetDefaultFog();
@@ -135,7 +143,8 @@ Steps RunScene(int count)
     start = bench::Clock::now();
     scene->Clear();
     s.clear = bench::SecondsSince(start);
-    if (manager.GetNodeCount() != 2 || root->GetChildCount() != 0)
+    // The root, the switcher and the seven producer cameras stay.
+    if (manager.GetNodeCount() != 9 || root->GetChildCount() != 0)
         std::abort();
     return s;
 }
@@ -144,9 +153,9 @@ Steps RunScene(int count)
 
 struct FlatObject {
     std::string name;
-    int kind = eNull;
+    int kind = eCamera;
     int currentTake = 0;
-    // The take values of a light or marker, take by take.
+    // The take values of a camera, light or marker, take by take.
     std::vector<double> values;
 };
 
@@ -164,7 +173,9 @@ Steps RunAnchor(int count)
         FlatObject& object = objects[static_cast<size_t>(i)];
         object.name = "Model::" + ObjectName(i);
         object.kind = i % eKindCount;
-        const int perTake = object.kind == eLight ? kLightValues : object.kind == eMarker ? kMarkerValues : 0;
+        const int perTake = object.kind == eLight    ? kLightValues
+                            : object.kind == eMarker ? kMarkerValues
+                                                     : kCameraValues;
         object.values.assign(static_cast<size_t>(perTake * kTakes), 1.0);
     }
     std::unordered_map<std::string, int> takeIndex;
@@ -279,7 +290,7 @@ int ReportFigures(const std::string& self, int rounds)
             return 1;
         }
     }
-    std::printf("Scene of nulls, lights and markers, medians of %d rounds, each figure in a fresh process\n",
+    std::printf("Scene of cameras, lights and markers, medians of %d rounds, each figure in a fresh process\n",
                 rounds);
     PrintSteps(kLargeScene, sceneLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallScene, sceneSmall.Median(), anchorSmall.Median());

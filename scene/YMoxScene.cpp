@@ -6,6 +6,7 @@
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneCameraSettings.h"
 #include "scene/YMoxSceneLightSettings.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxSceneTimeSettings.h"
@@ -34,6 +35,9 @@ constexpr const char* kCharacterPrefix = "Constraint::";
 constexpr const char* kControlSetPlugPrefix = "ControlSetPlug::";
 constexpr const char* kCharacterPosePrefix = "Pose::";
 
+// The access through which camera settings reach their scene's tree.
+YMoxNode* RootOfScene(YMoxScene* scene) { return scene ? scene->GetRootNode() : nullptr; }
+
 // Removes every take node but the default take, last first.
 void KeepDefaultTakeOnly(YMoxTakeNodeContainer* container)
 {
@@ -59,6 +63,9 @@ YMoxScene::YMoxScene(YMoxObjectManager* manager)
     mRegistry = std::make_unique<YMoxSceneRegistry>(manager);
     MakeCameraSwitcherNode();
     mLightSettings = std::make_unique<YMoxSceneLightSettings>();
+    // The settings find the cameras of the tree through the scene.
+    YMoxSceneCameraSettings::SetSceneRootAccess(&RootOfScene);
+    mCameraSettings = std::make_unique<YMoxSceneCameraSettings>(manager, this);
     mTimeSettings = std::make_unique<YMoxSceneTimeSettings>();
 }
 
@@ -82,6 +89,7 @@ YMoxScene::~YMoxScene()
     mPoses.clear();
     mPoseSet.clear();
     mLightSettings.reset();
+    mCameraSettings.reset();
     mTimeSettings.reset();
     DeleteTakeInfos();
 }
@@ -129,6 +137,7 @@ void YMoxScene::Clear()
     mPoseSet.clear();
     DestroyGenericNodes();
     mLightSettings->ResetToDefaults();
+    mCameraSettings->ResetToDefaults();
     mTimeSettings->ResetToDefaults();
     mCurrentTakeName = YString("");
     DeleteTakeInfos();

@@ -5,8 +5,9 @@
 // "Model::RootNode" carries the tree; a hidden camera-switcher node outside
 // the tree, neither registered nor a child of the root; the characters,
 // control-set plugs and character poses it owns; the poses that belong to
-// it (owned by the manager); the global light and time settings; the scene
-// information; the take informations and the name of the current take.
+// it (owned by the manager); the global light, camera and time settings
+// (the camera settings with their seven producer camera nodes, also outside
+// the tree); the scene information; the take informations and the name of the current take.
 //
 // Takes are scene-wide: a take exists when the scene's objects have a take
 // node of that name. CreateTake, RemoveTake, SetCurrentTake and
@@ -45,6 +46,7 @@ class YMoxGenericNode;
 class YMoxNode;
 class YMoxObjectManager;
 class YMoxPose;
+class YMoxSceneCameraSettings;
 class YMoxSceneInfo;
 class YMoxSceneLightSettings;
 class YMoxSceneRegistry;
@@ -63,8 +65,9 @@ public:
     enum EError : int { eTakeError = 0 };
 
     // Registry with its root, the camera-switcher node "Model::Camera
-    // Switcher" (invisible, shading 1, with a new switcher), the settings;
-    // no scene information, no take information.
+    // Switcher" (invisible, shading 1, with a new switcher), the light,
+    // camera (with their producer nodes) and time settings; no scene
+    // information, no take information.
     explicit YMoxScene(YMoxObjectManager* manager);
     // The registry goes (its nodes stay with the manager, its generic nodes
     // leave it), the camera-switcher node is destroyed with its sub-tree,
@@ -118,6 +121,7 @@ public:
     [[nodiscard]] bool RemoveDeformer(YMoxObject* deformer);
 
     YMoxSceneLightSettings* GetGlobalLightSettings() const { return mLightSettings.get(); }
+    YMoxSceneCameraSettings* GetGlobalCameraSettings() const { return mCameraSettings.get(); }
     YMoxSceneTimeSettings* GetGlobalTimeSettings() const { return mTimeSettings.get(); }
 
     // The pointer only; an information set here must come from the
@@ -234,6 +238,7 @@ private:
     std::vector<YMoxPose*> mPoses; // borrowed: the manager owns poses
     std::unordered_set<const YMoxPose*> mPoseSet;
     std::unique_ptr<YMoxSceneLightSettings> mLightSettings;
+    std::unique_ptr<YMoxSceneCameraSettings> mCameraSettings;
     std::unique_ptr<YMoxSceneTimeSettings> mTimeSettings;
     YString mCurrentTakeName;
     std::vector<std::unique_ptr<YTakeInfo>> mTakeInfos;

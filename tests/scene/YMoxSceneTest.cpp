@@ -8,6 +8,7 @@
 #include "animation/YFCurveNode.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/YMoxGenericNode.h"
+#include "scene/YMoxSceneCameraSettings.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
@@ -119,7 +120,28 @@ TEST_F(YMoxSceneTest, ANewSceneHasARootAHiddenSwitcherAndNoTakeInformation)
     EXPECT_EQ(switcherNode->GetNodeAttribute(), scene->GetCameraSwitcher());
     EXPECT_EQ(scene->GetCameraSwitcher()->GetDefaultCameraIndex(), 1);
 
-    EXPECT_EQ(scene->GetSceneRegistry()->GetNodeCount(), 1);
+    // The seven producer cameras follow, in order, outside the tree.
+    YMoxSceneCameraSettings* cameras = scene->GetGlobalCameraSettings();
+    ASSERT_NE(cameras, nullptr);
+    const char* const producers[] = {"Perspective", "Top", "Bottom", "Front", "Back", "Right", "Left"};
+    ASSERT_EQ(manager.GetNodeCount(), 9);
+    EXPECT_EQ(manager.GetNode(0), root);
+    EXPECT_EQ(manager.GetNode(1), switcherNode);
+    for (int i = 0; i < 7; ++i) {
+        YMoxNode* producer = manager.GetNode(2 + i);
+        EXPECT_EQ(producer, cameras->GetProducerCameraNode(static_cast<YMoxSceneCameraSettings::EProducer>(i)));
+        EXPECT_EQ(std::string(producer->GetName().Buffer()), std::string("Model::Producer ") + producers[i]);
+        EXPECT_FALSE(producer->GetVisibility()) << i;
+        EXPECT_EQ(producer->GetParent(), nullptr) << i;
+        EXPECT_EQ(producer->GetSceneRegistry(), nullptr) << i;
+    }
+    EXPECT_STREQ(cameras->GetDefaultCamera().Buffer(), "Producer Perspective");
+    // The settings know the scene's tree.
+    EXPECT_FALSE(cameras->SetDefaultCamera("Cube"));
+    (void)Child(Child(root, "Group"), "Cube");
+    EXPECT_TRUE(cameras->SetDefaultCamera("Cube"));
+
+    EXPECT_EQ(scene->GetSceneRegistry()->GetNodeCount(), 3);
     EXPECT_NE(scene->GetGlobalLightSettings(), nullptr);
     EXPECT_NE(scene->GetGlobalTimeSettings(), nullptr);
     EXPECT_EQ(scene->GetSceneInfo(), nullptr);
@@ -127,7 +149,6 @@ TEST_F(YMoxSceneTest, ANewSceneHasARootAHiddenSwitcherAndNoTakeInformation)
     EXPECT_TRUE(scene->GetCurrentTakeName().IsEmpty());
     EXPECT_EQ(TakeNames(*scene), std::vector<std::string>{"Default"});
     EXPECT_EQ(manager.GetSceneCount(), 1);
-    EXPECT_EQ(manager.GetNodeCount(), 2);
 }
 
 // Takes are made, selected and removed on the switcher, every node,
@@ -341,6 +362,9 @@ TEST_F(YMoxSceneTest, ClearKeepsRootSwitcherAndSharedObjects)
     StandInObject stranger(&manager, "Stranger", eMoxKindGenericNode);
     ASSERT_TRUE(scene->GetSceneRegistry()->AddGenericNode(&stranger));
     scene->GetGlobalLightSettings()->SetShadowIntensity(50.0);
+    scene->GetGlobalCameraSettings()->SetDefaultViewingMode(2);
+    ASSERT_TRUE(scene->GetGlobalCameraSettings()->SetDefaultCamera("Arm"));
+    scene->GetGlobalTimeSettings()->SetTimeMode(11);
     YTakeInfo info;
     info.mName = YString("Walk");
     ASSERT_TRUE(scene->SetTakeInfo(info));
@@ -349,7 +373,7 @@ TEST_F(YMoxSceneTest, ClearKeepsRootSwitcherAndSharedObjects)
     EXPECT_EQ(scene->GetRootNode(), root);
     EXPECT_EQ(root->GetChildCount(), 0);
     EXPECT_EQ(root->GetTakeNodeCount(), 1);
-    EXPECT_EQ(manager.GetNodeCount(), 2);
+    EXPECT_EQ(manager.GetNodeCount(), 9);
     EXPECT_EQ(scene->GetSceneRegistry()->GetNodeCount(), 1);
     EXPECT_EQ(scene->GetCameraSwitcherNode(), switcherNode);
     EXPECT_STREQ(switcherNode->GetName().Buffer(), "Model::Camera Switcher");
@@ -364,6 +388,9 @@ TEST_F(YMoxSceneTest, ClearKeepsRootSwitcherAndSharedObjects)
     EXPECT_EQ(scene->GetGenericNodeCount(), 0);
     EXPECT_EQ(manager.GetGenericNodeCount(), 0);
     EXPECT_EQ(scene->GetGlobalLightSettings()->GetShadowIntensity(), 0.0);
+    EXPECT_EQ(scene->GetGlobalCameraSettings()->GetDefaultViewingMode(), 0);
+    EXPECT_STREQ(scene->GetGlobalCameraSettings()->GetDefaultCamera().Buffer(), "Producer Perspective");
+    EXPECT_NE(scene->GetGlobalTimeSettings()->GetTimeMode(), 11);
     EXPECT_TRUE(scene->GetCurrentTakeName().IsEmpty());
     EXPECT_EQ(scene->GetTakeInfoCount(), 0);
     // Textures and materials stay, with the takes they had.
@@ -384,6 +411,7 @@ TEST_F(YMoxSceneTest, ASceneWithoutRootClearsAndGoesAsAnEmptyTree)
     ASSERT_TRUE(scene->CreateTake("Walk"));
     ASSERT_TRUE(manager.DestroyScene(scene, true));
     EXPECT_EQ(manager.GetNodeCount(), 2); // the old root and its child stay
+    EXPECT_EQ(root->GetChildCount(), 1);
 }
 
 TEST_F(YMoxSceneTest, TheSwitcherNodeCanBeReplacedByOneFromAFile)
@@ -391,11 +419,11 @@ TEST_F(YMoxSceneTest, TheSwitcherNodeCanBeReplacedByOneFromAFile)
     YMoxNode* old = scene->GetCameraSwitcherNode();
     scene->SetCameraSwitcherNode(old);
     EXPECT_EQ(scene->GetCameraSwitcherNode(), old);
-    EXPECT_EQ(manager.GetNodeCount(), 2);
+    EXPECT_EQ(manager.GetNodeCount(), 9);
     YMoxNode* read = manager.CreateNode("Camera Switcher");
     scene->SetCameraSwitcherNode(read);
     EXPECT_EQ(scene->GetCameraSwitcherNode(), read);
-    EXPECT_EQ(manager.GetNodeCount(), 2); // the old one is gone
+    EXPECT_EQ(manager.GetNodeCount(), 9); // the old one is gone
     EXPECT_EQ(scene->GetCameraSwitcher(), nullptr);
 }
 
@@ -406,7 +434,7 @@ TEST_F(YMoxSceneTest, DestroySceneTakesTheTreeOnlyWhenRecursive)
     (void)Child(Child(root, "Cube"), "Arm");
     YMoxScene* other = manager.CreateScene();
     ASSERT_TRUE(manager.DestroyScene(other, false));
-    EXPECT_EQ(manager.GetNodeCount(), 5); // other's root stays
+    EXPECT_EQ(manager.GetNodeCount(), 12); // other's root stays
     EXPECT_FALSE(manager.DestroyScene(other, true));
     EXPECT_EQ(manager.GetLastErrorID(), YMoxObjectManager::eObjectNotFound);
     ASSERT_TRUE(manager.DestroyScene(scene, true));
