@@ -8,11 +8,9 @@
 // each timed:
 //   - build: nodes and attributes made and attached, then the nine takes
 //     made on every object through YMoxScene::CreateTake;
-//   - select: YMoxScene::SetCurrentTake of each of the 10 takes (the
-//     fastest of three passes);
+//   - select: YMoxScene::SetCurrentTake of each of the 10 takes, once;
 //   - read: every default-take accessor of every camera, light and marker
-//     (and the camera switcher's index), read once (the fastest of three
-//     passes);
+//     (and the camera switcher's index), read once;
 //   - clear: YMoxScene::Clear, which destroys the tree.
 // Memory is the resident size the built scene added, per object.
 // The anchors, from the same run: flat arrays of the same values (one
@@ -20,7 +18,9 @@
 // to index for the selection, a plain loop over the arrays for the reads,
 // and freeing the arrays for the clear. Growth is the 20,000-object time
 // over the 2,000-object time (10 when linear; the target is at most 12).
-// Every figure comes from a process of its own; medians of the rounds.
+// Every figure comes from a process of its own; medians of the rounds. Each
+// step runs once, as a reader or writer runs it: repeated passes would keep
+// the small scene's take nodes in the caches and not the large one's.
 //
 //   SceneBench [--rounds=N]
 //   SceneBench --figure=NAME         (one run: scene<N> or anchor<N>)
@@ -46,9 +46,6 @@ namespace {
 constexpr int kLargeScene = 20000;
 constexpr int kSmallScene = 2000;
 constexpr int kTakes = 10;
-// Selecting and reading change nothing and are short on a shared machine:
-// the fastest of a few passes.
-constexpr int kPasses = 3;
 // Values a camera (8), a light (4) and a marker (3) answer from the default
 // take.
 constexpr int kCameraValues = 8;
@@ -133,12 +130,15 @@ Steps RunScene(int count)
     s.build = bench::SecondsSince(start);
     s.bytes = (bench::ResidentBytes() - residentBefore) / count;
 
-    s.select = bench::BestOf(kPasses, [&] {
-        for (int t = 0; t < kTakes; ++t)
-            if (!scene->SetCurrentTake(takes[static_cast<size_t>(t)].c_str()))
-                std::abort();
-    });
-    s.read = bench::BestOf(kPasses, [&] { benchmark::DoNotOptimize(ReadDefaults(nodes, *scene)); });
+    start = bench::Clock::now();
+    for (int t = 0; t < kTakes; ++t)
+        if (!scene->SetCurrentTake(takes[static_cast<size_t>(t)].c_str()))
+            std::abort();
+    s.select = bench::SecondsSince(start);
+
+    start = bench::Clock::now();
+    benchmark::DoNotOptimize(ReadDefaults(nodes, *scene));
+    s.read = bench::SecondsSince(start);
 
     start = bench::Clock::now();
     scene->Clear();
@@ -185,21 +185,22 @@ Steps RunAnchor(int count)
     s.bytes = (bench::ResidentBytes() - residentBefore) / count;
 
     // Each object looks the take up, as each scene object looks its own up.
-    s.select = bench::BestOf(kPasses, [&] {
-        for (int t = 0; t < kTakes; ++t)
-            for (FlatObject& object : objects)
-                object.currentTake = takeIndex.find(takes[static_cast<size_t>(t)])->second;
-        benchmark::DoNotOptimize(objects.data());
-    });
-    s.read = bench::BestOf(kPasses, [&] {
-        double sum = 0;
-        for (const FlatObject& object : objects) {
-            const size_t perTake = object.values.size() / kTakes;
-            for (size_t v = 0; v < perTake; ++v)
-                sum += object.values[v];
-        }
-        benchmark::DoNotOptimize(sum);
-    });
+    start = bench::Clock::now();
+    for (int t = 0; t < kTakes; ++t)
+        for (FlatObject& object : objects)
+            object.currentTake = takeIndex.find(takes[static_cast<size_t>(t)])->second;
+    s.select = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(objects.data());
+
+    start = bench::Clock::now();
+    double sum = 0;
+    for (const FlatObject& object : objects) {
+        const size_t perTake = object.values.size() / kTakes;
+        for (size_t v = 0; v < perTake; ++v)
+            sum += object.values[v];
+    }
+    benchmark::DoNotOptimize(sum);
+    s.read = bench::SecondsSince(start);
 
     start = bench::Clock::now();
     std::vector<FlatObject>().swap(objects);
