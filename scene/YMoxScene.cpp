@@ -229,8 +229,7 @@ int YMoxScene::GetGenericNodeCount() const { return mRegistry->GetGenericNodeCou
 
 YMoxGenericNode* YMoxScene::GetGenericNode(int index) const
 {
-    if (index < 0 || index >= GetGenericNodeCount())
-        return nullptr;
+    // Out of range the registry answers null and records its index error.
     return dynamic_cast<YMoxGenericNode*>(mRegistry->GetGenericNode(index));
 }
 
@@ -343,7 +342,7 @@ bool YMoxScene::AddPose(YMoxPose* pose)
 
 bool YMoxScene::RemovePose(YMoxPose* pose)
 {
-    if (!pose || mPoseSet.erase(pose) == 0)
+    if (mPoseSet.erase(pose) == 0)
         return false;
     // The list keeps its order; poses are few.
     for (auto it = mPoses.begin(); it != mPoses.end(); ++it)

@@ -105,7 +105,7 @@ public:
     void FillMaterialArray(std::vector<YMoxObject*>& materials) const;
 
     int GetGenericNodeCount() const;
-    // Null out of range.
+    // Null out of range (the registry records its index error).
     YMoxGenericNode* GetGenericNode(int index) const;
     // Moves the generic node into this scene's registry; false for null.
     bool AddGenericNode(YMoxGenericNode* genericNode);

@@ -427,6 +427,24 @@ TEST_F(YMoxSceneTest, TheSwitcherNodeCanBeReplacedByOneFromAFile)
     EXPECT_EQ(scene->GetCameraSwitcher(), nullptr);
 }
 
+// A scene made without a manager has a registry without root, no switcher
+// node and no producer cameras, and still answers every operation.
+TEST(YMoxSceneAlone, WithoutAManagerTheSceneIsEmptyButSafe)
+{
+    YMoxObjectManager keepsTheLibraryStarted;
+    YMoxScene scene(nullptr);
+    EXPECT_EQ(scene.GetRootNode(), nullptr);
+    EXPECT_EQ(scene.GetCameraSwitcherNode(), nullptr);
+    EXPECT_EQ(scene.GetCameraSwitcher(), nullptr);
+    EXPECT_TRUE(scene.CreateTake("Walk"));
+    EXPECT_TRUE(scene.SetCurrentTake("Walk"));
+    EXPECT_TRUE(TakeNames(scene).empty());
+    scene.SetSceneInfo(keepsTheLibraryStarted.CreateSceneInfo());
+    scene.Clear();
+    EXPECT_EQ(scene.GetSceneInfo(), nullptr); // forgotten, left to its manager
+    EXPECT_EQ(keepsTheLibraryStarted.GetNodeCount(), 0);
+}
+
 // The manager destroys a scene with or without its tree; a scene it does
 // not hold is refused.
 TEST_F(YMoxSceneTest, DestroySceneTakesTheTreeOnlyWhenRecursive)
