@@ -15,10 +15,14 @@
 // YMoxNodeAttribute, deleted through their virtual destruction; other
 // records (clusters, converters, front ends) come with their own destroy
 // function. The records are process-wide and filled during start-up, when
-// one thread runs.
+// one thread runs. The scene makes its characters, control-set plugs and
+// character poses through the same kind of record.
 #pragma once
 
+class YMoxCharacter;
+class YMoxCharacterPose;
 class YMoxCluster;
+class YMoxControlSetPlug;
 class YMoxDeformer;
 class YMoxExporter;
 class YMoxGeometryConverter;
@@ -75,6 +79,11 @@ struct YMoxObjectFactories {
     YMoxRecordFactory<YMoxGeometryConverter> geometryConverter;
     YMoxRecordFactory<YMoxExporter> exporter;
     YMoxRecordFactory<YMoxImporter> importer;
+    // Made, owned and deleted (released first) by the scene, not the
+    // manager; the name comes with its prefix.
+    YMoxSceneObjectFactory<YMoxCharacter, const char*> character;           // name
+    YMoxSceneObjectFactory<YMoxControlSetPlug, const char*> controlSetPlug; // name
+    YMoxSceneObjectFactory<YMoxCharacterPose, const char*> characterPose;   // name
 };
 
 // The process-wide records; the layers that own the kinds fill them.

@@ -7,10 +7,13 @@
 
 #include "kernel/YImageReaderRegistry.h"
 #include "object/YMoxUserProperty.h"
+#include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObjectFactories.h"
+#include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
 #include "scene/attributes/YMoxCamera.h"
+#include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -186,7 +189,7 @@ YMoxObjectFactories& GetObjectFactories()
 YMoxObjectManager* YMoxObjectManager::Create() { return new (std::nothrow) YMoxObjectManager(); }
 
 YMoxObjectManager::YMoxObjectManager()
-    : mScenes(nullptr, false),
+    : mScenes(&DeleteRecord<YMoxScene>, false),
       mNodeAttributes(&DeleteAttribute<YMoxNodeAttribute>, false),
       mNodes(&DeleteSceneObject<YMoxNode>, true),
       mClusters(&DeleteThroughFactory<YMoxCluster, &YMoxObjectFactories::cluster>, false),
@@ -223,6 +226,8 @@ YMoxObjectManager::~YMoxObjectManager()
 int YMoxObjectManager::GetManagerCount() { return ManagerCount(); }
 
 // --- factories -----------------------------------------------------------
+
+YMoxScene* YMoxObjectManager::NewScene() { return new (std::nothrow) YMoxScene(this); }
 
 YMoxNode* YMoxObjectManager::NewNode(const char* name) { return new (std::nothrow) YMoxNode(this, name); }
 
@@ -266,6 +271,13 @@ YMoxVideo* YMoxObjectManager::NewVideo(const char* name)
 YMoxPose* YMoxObjectManager::NewPose(const char* name, int poseType)
 {
     return MakeSceneObject(GetObjectFactories().pose, this, name, poseType);
+}
+
+YMoxGenericNode* YMoxObjectManager::NewGenericNode(const char* name)
+{
+    if (!name)
+        return nullptr;
+    return new (std::nothrow) YMoxGenericNode(this, name);
 }
 
 YMoxUserProperty* YMoxObjectManager::NewUserProperty(YProperty* property)
@@ -319,6 +331,12 @@ T* YMoxObjectManager::Keep(List<T, Base>& list, T* object, Base* base)
     return object;
 }
 
+YMoxScene* YMoxObjectManager::CreateScene()
+{
+    YMoxScene* scene = NewScene();
+    return Keep(mScenes, scene, scene);
+}
+
 YMoxNode* YMoxObjectManager::CreateNode(const char* name)
 {
     YMoxNode* node = NewNode(BuildPrefixedName(kNodePrefix, name));
@@ -343,6 +361,11 @@ YMoxCamera* YMoxObjectManager::CreateCamera() { return KeepAttribute(NewCamera()
 YMoxSkeleton* YMoxObjectManager::CreateSkeleton() { return KeepAttribute(NewSkeleton()); }
 
 YMoxOptical* YMoxObjectManager::CreateOptical() { return KeepAttribute(NewOptical()); }
+
+YMoxCameraSwitcher* YMoxObjectManager::CreateCameraSwitcher()
+{
+    return KeepAttribute(new (std::nothrow) YMoxCameraSwitcher(this));
+}
 
 YMoxNodeAttribute* YMoxObjectManager::CreateMesh()
 {
@@ -405,6 +428,12 @@ YMoxPose* YMoxObjectManager::CreatePose(const char* name, int poseType)
         return nullptr;
     YMoxPose* pose = NewPose(BuildPrefixedName(kPosePrefix, name), poseType);
     return Keep(mPoses, pose, AsObject(GetObjectFactories().pose, pose));
+}
+
+YMoxGenericNode* YMoxObjectManager::CreateGenericNode(const char* name)
+{
+    YMoxGenericNode* genericNode = NewGenericNode(name);
+    return Keep(mGenericNodes, genericNode, static_cast<YMoxObject*>(genericNode));
 }
 
 YMoxUserProperty* YMoxObjectManager::CreateUserProperty(YProperty* property)
@@ -538,6 +567,21 @@ bool YMoxObjectManager::DestroyNode(YMoxNode* node, bool recursive)
         if (!DestroyOneNode(each, true))
             result = false;
     return result;
+}
+
+bool YMoxObjectManager::DestroyScene(YMoxScene* scene, bool recursive)
+{
+    if (!mScenes.Contains(scene))
+        return NotFound();
+    YMoxNode* root = recursive ? scene->GetRootNode() : nullptr;
+    (void)DestroyIn(mScenes, scene);
+    // A scene without root leaves no tree behind.
+    return !root || DestroyNode(root, true);
+}
+
+bool YMoxObjectManager::DestroyGenericNode(YMoxGenericNode* genericNode)
+{
+    return DestroyIn(mGenericNodes, genericNode);
 }
 
 bool YMoxObjectManager::DestroyCluster(YMoxCluster* cluster) { return DestroyIn(mClusters, cluster); }

@@ -38,6 +38,7 @@
 #include "scene/YMoxOwnedList.h"
 
 class YImageReaderRegistry;
+class YMoxCameraSwitcher;
 class YMoxCluster;
 class YMoxDeformer;
 class YMoxExporter;
@@ -79,6 +80,7 @@ public:
     YMoxObjectManager& operator=(const YMoxObjectManager&) = delete;
 
     // --- factories: make one object, or null -------------------------------
+    virtual YMoxScene* NewScene();
     virtual YMoxNull* NewNull();
     virtual YMoxMarker* NewMarker();
     virtual YMoxLight* NewLight();
@@ -94,6 +96,8 @@ public:
     virtual YMoxTexture* NewTexture(const char* name);
     virtual YMoxVideo* NewVideo(const char* name);
     virtual YMoxPose* NewPose(const char* name, int poseType);
+    // Null for a null name.
+    virtual YMoxGenericNode* NewGenericNode(const char* name);
     // Null for a null property.
     virtual YMoxUserProperty* NewUserProperty(YProperty* property);
     // Null unless the name and the label are given (the type name may be null).
@@ -112,6 +116,10 @@ public:
     virtual YMoxNode* NewNode(const char* name);
 
     // --- destroyers: true when the object was held and is gone --------------
+    // The scene goes (YMoxScene.h); with recursive its root node, noted
+    // first, is then destroyed with its whole tree, and the result is that
+    // of DestroyNode (true for a scene without root).
+    [[nodiscard]] virtual bool DestroyScene(YMoxScene* scene, bool recursive);
     // With recursive, the node's whole sub-tree (deepest first) and each
     // node's attribute go too; without, only the node: its children lose
     // their parent and its attribute stays with the manager, detached.
@@ -129,6 +137,7 @@ public:
     [[nodiscard]] virtual bool DestroyPose(YMoxPose* pose);
     [[nodiscard]] virtual bool DestroyUserProperty(YMoxUserProperty* userProperty);
     [[nodiscard]] virtual bool DestroyDeformer(YMoxDeformer* deformer);
+    [[nodiscard]] virtual bool DestroyGenericNode(YMoxGenericNode* genericNode);
     [[nodiscard]] virtual bool DestroyThumbnail(YMoxThumbnail* thumbnail);
     [[nodiscard]] virtual bool DestroySceneInfo(YMoxSceneInfo* sceneInfo);
     [[nodiscard]] bool DestroyGeometryConverter(YMoxGeometryConverter* converter);
@@ -154,6 +163,7 @@ public:
     virtual void DestroyAllObjects();
 
     // --- creation: the new object, or null (nothing appended) ---------------
+    YMoxScene* CreateScene();
     YMoxNode* CreateNode(const char* name);            // "Model::" + name
     YMoxNull* CreateNull();
     YMoxMarker* CreateMarker();
@@ -164,6 +174,8 @@ public:
     YMoxNodeAttribute* CreatePatch();
     YMoxNodeAttribute* CreateNurb();
     YMoxOptical* CreateOptical();
+    // Made here, not through a factory; kept with the node attributes.
+    YMoxCameraSwitcher* CreateCameraSwitcher();
     YMoxCluster* CreateCluster();
     YMoxMaterial* CreateMaterial(const char* name);   // "Material::" + name
     // Made through the shape record itself, not NewShape.
@@ -171,6 +183,7 @@ public:
     YMoxTexture* CreateTexture(const char* name);     // "Texture::" + name
     YMoxVideo* CreateVideo(const char* name);         // "Video::" + name
     YMoxPose* CreatePose(const char* name, int poseType); // "Pose::" + name
+    YMoxGenericNode* CreateGenericNode(const char* name);  // the name unchanged
     YMoxUserProperty* CreateUserProperty(YProperty* property);
     YMoxUserProperty* CreateUserPropertyByName(const char* name, const char* typeName, const char* label);
     // "Deformer::" or "SubDeformer::" (type name "Cluster") + name.
@@ -183,6 +196,8 @@ public:
     YMoxImporter* CreateImporter();
 
     // --- enumeration in creation order; null out of range -------------------
+    int GetSceneCount() const { return mScenes.GetCount(); }
+    YMoxScene* GetScene(int index) const { return mScenes.GetAt(index); }
     int GetNodeCount() const { return mNodes.GetCount(); }
     YMoxNode* GetNode(int index) const { return mNodes.GetAt(index); }
     int GetMaterialCount() const { return mMaterials.GetCount(); }
@@ -193,6 +208,8 @@ public:
     YMoxVideo* GetVideo(int index) const { return mVideos.GetAt(index); }
     int GetPoseCount() const { return mPoses.GetCount(); }
     YMoxPose* GetPose(int index) const { return mPoses.GetAt(index); }
+    int GetGenericNodeCount() const { return mGenericNodes.GetCount(); }
+    YMoxGenericNode* GetGenericNode(int index) const { return mGenericNodes.GetAt(index); }
     int GetClusterCount() const { return mClusters.GetCount(); }
     YMoxCluster* GetCluster(int index) const { return mClusters.GetAt(index); }
 
@@ -241,8 +258,7 @@ private:
     void DestroyEvery(List<T, Base>& list);
 
     // Owned lists, in the order DestroyAllObjects empties them (scenes
-    // first). Scenes and generic nodes are made by their creation
-    // operations once their classes exist.
+    // first).
     List<YMoxScene, YMoxScene> mScenes;
     List<YMoxNodeAttribute, YMoxNodeAttribute> mNodeAttributes;
     List<YMoxNode, YMoxObject> mNodes;

@@ -1,5 +1,6 @@
 #include "scene/YMoxSceneClasses.h"
 
+#include "scene/YMoxGenericNode.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
@@ -33,6 +34,7 @@ void RegisterSceneClassRecords()
     (void)YMoxMarkerProperties::RegisterClassRecord();
     (void)YMoxLightProperties::RegisterClassRecord();
     (void)YMoxCameraProperties::RegisterClassRecord();
+    (void)YMoxGenericNodeProperties::RegisterClassRecord();
     // Attributes reach the take nodes of their node through this access.
     YMoxNodeAttribute::SetNodeTakeNodesAccess(&NodeTakeNodes);
     YMoxNode::SetMarkerTypeAccess(&MarkerTypeOf);

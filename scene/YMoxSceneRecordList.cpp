@@ -52,6 +52,15 @@ YMoxSceneRecordList::ERemoved YMoxSceneRecordList::Remove(YMoxObject* object)
     return eRemoved;
 }
 
+bool YMoxSceneRecordList::Drop(YMoxObject* object)
+{
+    // A list without owner hands back a handle that deletes nothing.
+    if (!mList.Take(object))
+        return false;
+    mTaggedStale = true;
+    return true;
+}
+
 void YMoxSceneRecordList::Clear()
 {
     while (mList.TakeFirst()) {

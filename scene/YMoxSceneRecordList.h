@@ -51,6 +51,8 @@ public:
     bool Add(YMoxObject* object, int tag = 0);
     // Lowers the object's count; at zero the object leaves the list.
     ERemoved Remove(YMoxObject* object);
+    // Takes the object out whatever its count; false when it is not listed.
+    bool Drop(YMoxObject* object);
     // The first object, in list order, whose current name is the name.
     YMoxObject* FindFirstNamed(const YString& name) const { return mList.FindByName(name, 0); }
     // Lets every object go, whatever its count.

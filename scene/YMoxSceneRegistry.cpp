@@ -240,6 +240,11 @@ bool YMoxSceneRegistry::RemoveGenericNode(YMoxObject* genericNode)
     return RemoveFrom(mGenericNodes, genericNode, eGenericNodeInUse, eGenericNodeNotFound);
 }
 
+bool YMoxSceneRegistry::DropGenericNode(YMoxObject* genericNode)
+{
+    return mGenericNodes.Drop(genericNode) || Fail(eGenericNodeNotFound);
+}
+
 int YMoxSceneRegistry::GetDeformerCount(int type) const
 {
     return type == eAnyDeformer ? mDeformers.GetCount() : mDeformers.GetTaggedCount(type);

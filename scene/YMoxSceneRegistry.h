@@ -134,6 +134,10 @@ public:
     YMoxObject* FindGenericNode(const char* name) const;
     bool AddGenericNode(YMoxObject* genericNode);
     [[nodiscard]] bool RemoveGenericNode(YMoxObject* genericNode);
+    // Takes the generic node out whatever its use count: the node is
+    // leaving this registry. False with eGenericNodeNotFound when it is not
+    // listed.
+    [[nodiscard]] bool DropGenericNode(YMoxObject* genericNode);
 
     // The deformers of a type (EDeformerType); 0 for other types.
     int GetDeformerCount(int type) const;

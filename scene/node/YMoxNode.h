@@ -13,8 +13,9 @@
 // of the set that are node property sets, in connection order; the parent is
 // the first such destination. Connections to other kinds of objects do not
 // disturb the tree. The set's connection hook refuses any connection that
-// would close a cycle or put a node attached on its own (a scene's root)
-// under a node of its own registry (code 6 on the would-be parent), and
+// would close a cycle, put a registry's root under any node, or put a node
+// attached on its own under a node of its own registry (code 6 on the
+// would-be parent), and
 // keeps scene registries in step with the tree: a connected child's
 // sub-tree joins its parent's registry, a disconnected one leaves it.
 //
@@ -120,8 +121,9 @@ public:
     // of this node's depth and the size of child's sub-tree.
     bool WouldCloseCycle(const YMoxNode* child) const;
     // Whether the set's hook refuses child as a child of this node (code 6):
-    // it would close a cycle, or it is attached to this node's registry
-    // without a parent (a scene's root, or a sub-tree attached on its own).
+    // it would close a cycle, it is a registry's root (under any node), or
+    // it is attached to this node's registry without a parent (a sub-tree
+    // attached on its own).
     bool RefusesChild(const YMoxNode* child) const;
 
     // --- targets ---------------------------------------------------------------------------

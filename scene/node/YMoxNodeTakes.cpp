@@ -8,6 +8,7 @@
 #include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/attributes/YMoxCamera.h"
+#include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -96,7 +97,8 @@ bool CopyAs(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
 void CopyAttributeContents(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
 {
     (void)(CopyAs<YMoxNull>(to, from) || CopyAs<YMoxMarker>(to, from) || CopyAs<YMoxSkeleton>(to, from) ||
-           CopyAs<YMoxLight>(to, from) || CopyAs<YMoxCamera>(to, from));
+           CopyAs<YMoxLight>(to, from) || CopyAs<YMoxCamera>(to, from) ||
+           CopyAs<YMoxCameraSwitcher>(to, from));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "object/YPlugFilter.h"
 #include "object/YProperty.h"
 #include "scene/YMoxMergeCollector.h"
+#include "scene/YMoxSceneRegistry.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
 
@@ -138,6 +139,10 @@ bool YMoxNode::IsSelfOrAncestor(const YMoxNode* node) const
 bool YMoxNode::RefusesChild(const YMoxNode* child) const
 {
     if (WouldCloseCycle(child))
+        return true;
+    // A registry's root stays its root: moved under any node it would leave
+    // its scene without a tree.
+    if (child->mSceneRegistry && child->mSceneRegistry->GetRootNode() == child)
         return true;
     // A child with a parent leaves it, and so its registry, before it joins.
     return mSceneRegistry && child->mSceneRegistry == mSceneRegistry && !child->GetParent();

@@ -165,16 +165,25 @@ TEST_F(YMoxNodeSceneTest, ANodeAttachedOnItsOwnIsRefusedUnderItsOwnRegistry)
     ASSERT_TRUE(b->AddChild(a));
     EXPECT_EQ(a->GetParent(), b);
     ExpectAttached({a, b}, &registry);
-    // Another registry's root moves in with its sub-tree; under a node of
-    // no registry, a node leaves its registry.
+    // Another registry's root stays its root, under any node; a sub-tree of
+    // another registry moves in whole; under a node of no registry, a node
+    // leaves its registry.
     YMoxSceneRegistry other(&manager);
     YMoxNode* otherRoot = other.GetRootNode();
     YMoxNode* below = Node("Below");
+    YMoxNode* leaf = Node("Leaf");
     ASSERT_TRUE(otherRoot->AddChild(below));
-    ASSERT_TRUE(a->AddChild(otherRoot));
-    ExpectAttached({otherRoot, below}, &registry);
-    EXPECT_EQ(other.GetRootNode(), nullptr);
-    EXPECT_EQ(other.GetNodeCount(), 0);
+    ASSERT_TRUE(below->AddChild(leaf));
+    for (YMoxNode* parent : {a, Node("Unattached")}) {
+        parent->GetError().ClearLastError();
+        EXPECT_FALSE(parent->AddChild(otherRoot));
+        EXPECT_EQ(parent->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    }
+    EXPECT_EQ(other.GetRootNode(), otherRoot);
+    ExpectAttached({otherRoot, below, leaf}, &other);
+    ASSERT_TRUE(a->AddChild(below));
+    ExpectAttached({below, leaf}, &registry);
+    EXPECT_EQ(other.GetNodeCount(), 1);
     ASSERT_TRUE(Node("Loose")->AddChild(alone));
     ExpectAttached({alone}, nullptr);
 }

@@ -1,0 +1,479 @@
+#include "scene/YMoxScene.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "scene/YMoxGenericNode.h"
+#include "scene/YMoxObjectFactories.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneCameraSettings.h"
+#include "scene/YMoxSceneLightSettings.h"
+#include "scene/YMoxSceneRegistry.h"
+#include "scene/YMoxSceneTimeSettings.h"
+#include "scene/YMoxTakeNodeContainer.h"
+#include "scene/YTakeInfo.h"
+#include "scene/attributes/YMoxCameraSwitcher.h"
+#include "scene/node/YMoxNode.h"
+
+namespace {
+
+// The scene's error table, by code.
+const char* const kSceneErrors[] = {"Take error."};
+
+// The texts of the take operations' failures, followed by the take name.
+enum ETakeText : int { eTakeExists = 0, eTakeMissing = 1, eTakeNotSelectable = 2 };
+const char* const kTakeTexts[] = {
+    "At least one node, texture or material already has a take called ",
+    "Not all nodes, textures and materials have a take called ",
+    "Not all nodes have a take node called ",
+};
+
+constexpr const char* kCameraSwitcherName = "Camera Switcher";
+constexpr int kCameraSwitcherShading = 1;
+
+constexpr const char* kCharacterPrefix = "Constraint::";
+constexpr const char* kControlSetPlugPrefix = "ControlSetPlug::";
+constexpr const char* kCharacterPosePrefix = "Pose::";
+
+// The access through which camera settings reach their scene's tree.
+YMoxNode* RootOfScene(YMoxScene* scene) { return scene ? scene->GetRootNode() : nullptr; }
+
+// Removes every take node but the default take, last first.
+void KeepDefaultTakeOnly(YMoxTakeNodeContainer* container)
+{
+    while (container->GetTakeNodeCount() > 1)
+        (void)container->RemoveTakeNode(container->GetTakeNodeCount() - 1);
+}
+
+} // namespace
+
+void YMoxReleasingDeleter::operator()(YMoxObject* object) const
+{
+    if (!object)
+        return;
+    object->Destroy();
+    delete object;
+}
+
+// --- construction and destruction -------------------------------------------------------
+
+YMoxScene::YMoxScene(YMoxObjectManager* manager)
+    : mManager(manager), mError(kSceneErrors, static_cast<int>(std::size(kSceneErrors)))
+{
+    mRegistry = std::make_unique<YMoxSceneRegistry>(manager);
+    MakeCameraSwitcherNode();
+    mLightSettings = std::make_unique<YMoxSceneLightSettings>();
+    // The settings find the cameras of the tree through the scene.
+    YMoxSceneCameraSettings::SetSceneRootAccess(&RootOfScene);
+    mCameraSettings = std::make_unique<YMoxSceneCameraSettings>(manager, this);
+    mTimeSettings = std::make_unique<YMoxSceneTimeSettings>();
+}
+
+YMoxScene::~YMoxScene()
+{
+    // Generic nodes outlive the registry with the manager: they forget it
+    // before it goes.
+    while (mRegistry->GetGenericNodeCount() > 0) {
+        YMoxObject* listed = mRegistry->GetGenericNode(0);
+        if (auto* genericNode = dynamic_cast<YMoxGenericNode*>(listed))
+            (void)genericNode->SetSceneRegistry(nullptr);
+        else
+            (void)mRegistry->DropGenericNode(listed);
+    }
+    mRegistry.reset();
+    if (mCameraSwitcherNode && mManager)
+        (void)mManager->DestroyNode(mCameraSwitcherNode, true);
+    mCameraSwitcherNode = nullptr;
+    DestroySceneInfo();
+    DestroyCharacterObjects();
+    mPoses.clear();
+    mPoseSet.clear();
+    mLightSettings.reset();
+    mCameraSettings.reset();
+    mTimeSettings.reset();
+    DeleteTakeInfos();
+}
+
+void YMoxScene::MakeCameraSwitcherNode()
+{
+    mCameraSwitcherNode = mManager ? mManager->CreateNode(kCameraSwitcherName) : nullptr;
+    if (!mCameraSwitcherNode)
+        return;
+    mCameraSwitcherNode->SetVisibility(false);
+    mCameraSwitcherNode->SetShadingMode(kCameraSwitcherShading);
+    if (YMoxCameraSwitcher* switcher = mManager->CreateCameraSwitcher())
+        (void)mCameraSwitcherNode->SetNodeAttribute(switcher);
+}
+
+void YMoxScene::DestroySceneInfo()
+{
+    if (mSceneInfo && mManager)
+        (void)mManager->DestroySceneInfo(mSceneInfo);
+    mSceneInfo = nullptr;
+}
+
+void YMoxScene::DestroyCharacterObjects()
+{
+    DestroyAllIn(mCharacters);
+    DestroyAllIn(mControlSetPlugs);
+    DestroyAllIn(mCharacterPoses);
+}
+
+void YMoxScene::DeleteTakeInfos()
+{
+    while (!mTakeInfos.empty())
+        mTakeInfos.pop_back();
+}
+
+// --- Clear ------------------------------------------------------------------------------
+
+void YMoxScene::Clear()
+{
+    ClearTree();
+    ResetCameraSwitcherNode();
+    DestroySceneInfo();
+    DestroyCharacterObjects();
+    mPoses.clear();
+    mPoseSet.clear();
+    DestroyGenericNodes();
+    mLightSettings->ResetToDefaults();
+    mCameraSettings->ResetToDefaults();
+    mTimeSettings->ResetToDefaults();
+    mCurrentTakeName = YString("");
+    DeleteTakeInfos();
+}
+
+void YMoxScene::ClearTree()
+{
+    // A scene without root has an empty tree.
+    YMoxNode* root = GetRootNode();
+    if (!root)
+        return;
+    // From the last child: each leaves the end of the root's list.
+    while (root->GetChildCount() > 0) {
+        YMoxNode* child = root->RemoveChild(root->GetChild(root->GetChildCount() - 1));
+        if (mManager)
+            (void)mManager->DestroyNode(child, true);
+    }
+    KeepDefaultTakeOnly(root);
+}
+
+void YMoxScene::ResetCameraSwitcherNode()
+{
+    if (!mCameraSwitcherNode)
+        return;
+    mCameraSwitcherNode->SetName(kCameraSwitcherName);
+    mCameraSwitcherNode->SetVisibility(false);
+    mCameraSwitcherNode->SetShadingMode(kCameraSwitcherShading);
+    if (YMoxCameraSwitcher* switcher = GetCameraSwitcher())
+        switcher->SetDefaultCameraIndex(0);
+    KeepDefaultTakeOnly(mCameraSwitcherNode);
+}
+
+void YMoxScene::DestroyGenericNodes()
+{
+    // Each turn takes the first record out whole, so the loop ends whatever
+    // the records' use counts and whatever the manager answers.
+    while (mRegistry->GetGenericNodeCount() > 0) {
+        YMoxObject* listed = mRegistry->GetGenericNode(0);
+        auto* genericNode = dynamic_cast<YMoxGenericNode*>(listed);
+        if (!genericNode) {
+            (void)mRegistry->DropGenericNode(listed);
+            continue;
+        }
+        (void)RemoveGenericNode(genericNode);
+        if (mManager)
+            (void)mManager->DestroyGenericNode(genericNode);
+    }
+}
+
+// --- tree, registry and settings ----------------------------------------------------------
+
+YMoxNode* YMoxScene::GetRootNode() const { return mRegistry->GetRootNode(); }
+
+YMoxCameraSwitcher* YMoxScene::GetCameraSwitcher() const
+{
+    return mCameraSwitcherNode ? dynamic_cast<YMoxCameraSwitcher*>(mCameraSwitcherNode->GetCameraSwitcher())
+                               : nullptr;
+}
+
+void YMoxScene::SetCameraSwitcherNode(YMoxNode* node)
+{
+    if (node == mCameraSwitcherNode)
+        return;
+    if (mCameraSwitcherNode && mManager)
+        (void)mManager->DestroyNode(mCameraSwitcherNode, true);
+    mCameraSwitcherNode = node;
+}
+
+bool YMoxScene::IsNameUnique(const YMoxObject* object, const char* name) const
+{
+    return mRegistry->IsNameUnique(object, name);
+}
+
+void YMoxScene::FillTextureArray(std::vector<YMoxObject*>& textures) const
+{
+    textures.clear();
+    for (int i = 0; i < mRegistry->GetTextureCount(); ++i)
+        textures.push_back(mRegistry->GetTexture(i));
+}
+
+void YMoxScene::FillMaterialArray(std::vector<YMoxObject*>& materials) const
+{
+    materials.clear();
+    for (int i = 0; i < mRegistry->GetMaterialCount(); ++i)
+        materials.push_back(mRegistry->GetMaterial(i));
+}
+
+int YMoxScene::GetGenericNodeCount() const { return mRegistry->GetGenericNodeCount(); }
+
+YMoxGenericNode* YMoxScene::GetGenericNode(int index) const
+{
+    // Out of range the registry answers null and records its index error.
+    return dynamic_cast<YMoxGenericNode*>(mRegistry->GetGenericNode(index));
+}
+
+bool YMoxScene::AddGenericNode(YMoxGenericNode* genericNode)
+{
+    return genericNode && genericNode->SetSceneRegistry(mRegistry.get());
+}
+
+bool YMoxScene::RemoveGenericNode(YMoxGenericNode* genericNode)
+{
+    // A node of another scene stays where it is.
+    if (!genericNode || genericNode->GetSceneRegistry() != mRegistry.get())
+        return false;
+    return genericNode->SetSceneRegistry(nullptr);
+}
+
+int YMoxScene::GetDeformerCount(int type) const { return mRegistry->GetDeformerCount(type); }
+
+YMoxObject* YMoxScene::GetDeformer(int index, int type) const { return mRegistry->GetDeformer(index, type); }
+
+YMoxObject* YMoxScene::FindDeformer(const char* name) const { return mRegistry->FindDeformer(name); }
+
+bool YMoxScene::AddDeformer(YMoxObject* deformer) { return mRegistry->AddDeformer(deformer); }
+
+bool YMoxScene::RemoveDeformer(YMoxObject* deformer) { return mRegistry->RemoveDeformer(deformer); }
+
+// --- characters, control-set plugs, character poses and poses --------------------------------
+
+template <class T, class Record>
+int YMoxScene::CreateIn(OwnedList<T>& list, const Record& record, const char* prefix, const char* name)
+{
+    if (!record.IsSet())
+        return -1;
+    T* object = record.make(mManager, BuildPrefixedName(prefix, name).Buffer());
+    YMoxObject* base = object ? record.asObject(object) : nullptr;
+    if (!base)
+        return -1;
+    list.push_back(Owned<T>{object, std::unique_ptr<YMoxObject, YMoxReleasingDeleter>(base)});
+    return static_cast<int>(list.size()) - 1;
+}
+
+template <class T>
+void YMoxScene::DestroyIn(OwnedList<T>& list, int index)
+{
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return;
+    // Out of the list first, then released and deleted.
+    auto base = std::move(list[static_cast<size_t>(index)].base);
+    list.erase(list.begin() + index);
+    base.reset();
+}
+
+template <class T>
+T* YMoxScene::GetIn(const OwnedList<T>& list, int index)
+{
+    if (index < 0 || index >= static_cast<int>(list.size()))
+        return nullptr;
+    return list[static_cast<size_t>(index)].object;
+}
+
+template <class T>
+void YMoxScene::DestroyAllIn(OwnedList<T>& list)
+{
+    for (Owned<T>& owned : list)
+        owned.base.reset();
+    list.clear();
+}
+
+YMoxCharacter* YMoxScene::GetCharacter(int index) const { return GetIn(mCharacters, index); }
+
+int YMoxScene::CreateCharacter(const char* name)
+{
+    return CreateIn(mCharacters, GetObjectFactories().character, kCharacterPrefix, name);
+}
+
+void YMoxScene::DestroyCharacter(int index) { DestroyIn(mCharacters, index); }
+
+YMoxControlSetPlug* YMoxScene::GetControlSetPlug(int index) const { return GetIn(mControlSetPlugs, index); }
+
+int YMoxScene::CreateControlSetPlug(const char* name)
+{
+    return CreateIn(mControlSetPlugs, GetObjectFactories().controlSetPlug, kControlSetPlugPrefix, name);
+}
+
+void YMoxScene::DestroyControlSetPlug(int index) { DestroyIn(mControlSetPlugs, index); }
+
+YMoxCharacterPose* YMoxScene::GetCharacterPose(int index) const { return GetIn(mCharacterPoses, index); }
+
+int YMoxScene::CreateCharacterPose(const char* name)
+{
+    return CreateIn(mCharacterPoses, GetObjectFactories().characterPose, kCharacterPosePrefix, name);
+}
+
+void YMoxScene::DestroyCharacterPose(int index) { DestroyIn(mCharacterPoses, index); }
+
+YMoxPose* YMoxScene::GetPose(int index) const
+{
+    if (index < 0 || index >= GetPoseCount())
+        return nullptr;
+    return mPoses[static_cast<size_t>(index)];
+}
+
+bool YMoxScene::AddPose(YMoxPose* pose)
+{
+    if (!pose || !mPoseSet.insert(pose).second)
+        return false;
+    mPoses.push_back(pose);
+    return true;
+}
+
+bool YMoxScene::RemovePose(YMoxPose* pose)
+{
+    if (mPoseSet.erase(pose) == 0)
+        return false;
+    // The list keeps its order; poses are few.
+    for (auto it = mPoses.begin(); it != mPoses.end(); ++it)
+        if (*it == pose) {
+            mPoses.erase(it);
+            break;
+        }
+    return true;
+}
+
+bool YMoxScene::RemovePoseAt(int index) { return RemovePose(GetPose(index)); }
+
+// --- takes ----------------------------------------------------------------------------------
+
+template <class Visit>
+void YMoxScene::ForEachTakeContainer(Visit visit) const
+{
+    if (mCameraSwitcherNode)
+        visit(static_cast<YMoxTakeNodeContainer*>(mCameraSwitcherNode));
+    YMoxSceneRegistry& registry = *mRegistry;
+    for (int i = 0; i < registry.GetNodeCount(); ++i)
+        visit(static_cast<YMoxTakeNodeContainer*>(registry.GetNode(i)));
+    // Textures, materials and generic nodes are listed as scene objects;
+    // those of their classes carry takes.
+    auto visitObject = [&](YMoxObject* object) {
+        if (auto* container = dynamic_cast<YMoxTakeNodeContainer*>(object))
+            visit(container);
+    };
+    for (int i = 0; i < registry.GetTextureCount(); ++i)
+        visitObject(registry.GetTexture(i));
+    for (int i = 0; i < registry.GetMaterialCount(); ++i)
+        visitObject(registry.GetMaterial(i));
+    for (int i = 0; i < registry.GetGenericNodeCount(); ++i)
+        visitObject(registry.GetGenericNode(i));
+}
+
+bool YMoxScene::TakeFailure(int text, const char* name)
+{
+    YString message(kTakeTexts[text]);
+    message += name ? name : "";
+    mError.SetLastError(eTakeError, message.Buffer());
+    return false;
+}
+
+bool YMoxScene::CreateTake(const char* name)
+{
+    bool all = true;
+    ForEachTakeContainer([&](YMoxTakeNodeContainer* container) {
+        if (!container->AddTakeNode(name))
+            all = false;
+    });
+    return all || TakeFailure(eTakeExists, name);
+}
+
+bool YMoxScene::RemoveTake(const char* name)
+{
+    bool all = true;
+    ForEachTakeContainer([&](YMoxTakeNodeContainer* container) {
+        if (!container->RemoveTakeNodeByName(name))
+            all = false;
+    });
+    return all || TakeFailure(eTakeMissing, name);
+}
+
+bool YMoxScene::SetCurrentTake(const char* name)
+{
+    mCurrentTakeName = YString(name ? name : "");
+    bool all = true;
+    ForEachTakeContainer([&](YMoxTakeNodeContainer* container) {
+        if (!container->SetCurrentTakeNodeByName(name))
+            all = false;
+    });
+    return all || TakeFailure(eTakeNotSelectable, name);
+}
+
+void YMoxScene::FillTakeNameArray(std::vector<YString>& names) const
+{
+    names.clear();
+    // The take nodes keep their names for the whole walk.
+    std::unordered_set<std::string_view> seen;
+    ForEachTakeContainer([&](YMoxTakeNodeContainer* container) {
+        for (int i = 0; i < container->GetTakeNodeCount(); ++i) {
+            const char* takeName = container->GetTakeNodeName(i);
+            if (takeName && seen.insert(takeName).second)
+                names.emplace_back(takeName);
+        }
+    });
+}
+
+bool YMoxScene::HasTake(const char* name) const
+{
+    if (!name)
+        return false;
+    const std::string_view wanted(name);
+    bool found = false;
+    ForEachTakeContainer([&](YMoxTakeNodeContainer* container) {
+        for (int i = 0; !found && i < container->GetTakeNodeCount(); ++i) {
+            const char* takeName = container->GetTakeNodeName(i);
+            found = takeName && wanted == takeName;
+        }
+    });
+    return found;
+}
+
+bool YMoxScene::SetTakeInfo(const YTakeInfo& takeInfo)
+{
+    if (!HasTake(takeInfo.mName.Buffer()))
+        return false;
+    if (YTakeInfo* existing = GetTakeInfo(takeInfo.mName.Buffer())) {
+        existing->Assign(takeInfo);
+        return true;
+    }
+    AppendTakeInfo(takeInfo);
+    return true;
+}
+
+YTakeInfo* YMoxScene::GetTakeInfo(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (const auto& takeInfo : mTakeInfos)
+        if (takeInfo->mName == name)
+            return takeInfo.get();
+    return nullptr;
+}
+
+void YMoxScene::AppendTakeInfo(const YTakeInfo& takeInfo) { mTakeInfos.push_back(std::make_unique<YTakeInfo>(takeInfo)); }
+
+YTakeInfo* YMoxScene::GetTakeInfoAt(int index) const
+{
+    if (index < 0 || index >= GetTakeInfoCount())
+        return nullptr;
+    return mTakeInfos[static_cast<size_t>(index)].get();
+}
