@@ -266,7 +266,8 @@ public:
     {
         mCacheTime = YTime(YTime::kInfinite);
         mCacheValue = 0.0f;
-        mSegment.index = -1;
+        if (mEvaluation)
+            mEvaluation->segment.index = -1;
         ++mKeyEdits;
         yedit::Advance();
     }
@@ -446,7 +447,6 @@ private:
     YFCurveEventRecord mPending;
     // Destroying the curve ends the deliveries running on it.
     YListenerList<Callback> mCallbacks;
-    mutable SegmentCache mSegment;
     // The time of each block's first key, for the key search on long
     // curves: a bisection over them finds the block, a second one the key
     // inside it. Valid while the edit count and the key count are those it
@@ -459,7 +459,15 @@ private:
         int bisections = 0; // by the search since the keys last changed
         bool valid = false;
     };
-    mutable BlockStarts mStarts;
+    // What evaluation keeps between calls, made by the first evaluation
+    // between keys: most curves (key-less channel defaults) never need it.
+    struct EvaluationState {
+        SegmentCache segment;
+        BlockStarts starts;
+    };
+    EvaluationState& Evaluation() const { return mEvaluation ? *mEvaluation : MakeEvaluation(); }
+    EvaluationState& MakeEvaluation() const;
+    mutable std::unique_ptr<EvaluationState> mEvaluation;
     uint64_t mKeyEdits = 0; // grows with every writable key access and ClearCache
 };
 

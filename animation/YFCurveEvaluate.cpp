@@ -94,8 +94,9 @@ int YFCurve::KeyBound(int64_t time, bool atOrAfter, int lo, int hi) const
         // Over ascending keys the first key after the time (at or after
         // it) in [lo, hi) is the one over all keys, held to the range.
         const YFCurveKey* const* blocks = mBlocks;
-        const int first = atOrAfter ? CountLeadingKeys<true>(mStarts.times.get(), blocks, mCount, time)
-                                    : CountLeadingKeys<false>(mStarts.times.get(), blocks, mCount, time);
+        const int64_t* starts = mEvaluation->starts.times.get();
+        const int first = atOrAfter ? CountLeadingKeys<true>(starts, blocks, mCount, time)
+                                    : CountLeadingKeys<false>(starts, blocks, mCount, time);
         return std::min(std::max(first, lo), hi);
     }
     while (lo < hi) {
@@ -109,22 +110,34 @@ int YFCurve::KeyBound(int64_t time, bool atOrAfter, int lo, int hi) const
     return lo;
 }
 
+Y_NOINLINE YFCurve::EvaluationState& YFCurve::MakeEvaluation() const
+{
+    mEvaluation = std::make_unique<EvaluationState>();
+    return *mEvaluation;
+}
+
 bool YFCurve::BlockStartsReady() const
 {
-    BlockStarts& s = mStarts;
+    if (mEvaluation) {
+        const BlockStarts& s = mEvaluation->starts;
+        if (s.valid && s.edits == mKeyEdits && s.count == mCount)
+            return true;
+    }
+    // Short curves never list their blocks (and need no state for it).
+    const int blocks = (mCount + kKeysPerBlock - 1) / kKeysPerBlock;
+    if (blocks < kMinIndexedBlocks)
+        return false;
+    BlockStarts& s = Evaluation().starts;
     if (s.edits != mKeyEdits || s.count != mCount) {
         s.edits = mKeyEdits;
         s.count = mCount;
         s.bisections = 0;
         s.valid = false;
-    } else if (s.valid) {
-        return true;
     }
     // Making the list reads every block's first key: it is made once the
     // bisections on keys as they are reach an eighth of the blocks, and
     // only once for them.
-    const int blocks = (mCount + kKeysPerBlock - 1) / kKeysPerBlock;
-    if (blocks < kMinIndexedBlocks || s.bisections > blocks / 8 || ++s.bisections <= blocks / 8)
+    if (s.bisections > blocks / 8 || ++s.bisections <= blocks / 8)
         return false;
     if (s.room < blocks) {
         s.times.reset(new (std::nothrow) int64_t[static_cast<size_t>(blocks)]);
@@ -262,7 +275,9 @@ float YFCurve::Evaluate(YTime time, int* hint)
     // Playback: a time inside the segment evaluated last is found there by
     // comparing ticks, with the fractional index and hint the search gives.
     int& h = hint ? *hint : mHint;
-    const SegmentCache& s = mSegment;
+    if (Y_UNLIKELY(!mEvaluation))
+        return EvaluateSearched(time, h);
+    const SegmentCache& s = mEvaluation->segment;
     const int64_t t = time.Get();
     if (Y_UNLIKELY(s.edits != mKeyEdits || s.count != mCount || !s.quick || !(t > s.start && t < s.end)))
         return EvaluateSearched(time, h);
@@ -337,9 +352,10 @@ float YFCurve::EvaluateIndex(double x)
 
 float YFCurve::EvaluateSegment(int i, double f) const
 {
-    const SegmentCache& s = mSegment;
-    const bool kept = s.index == i && s.edits == mKeyEdits && s.count == mCount &&
-                      (!s.switchMatters || s.tcbSwitch == GetTcbLeftDerivativeSwitch());
+    // Without the state nothing is kept: KeepSegment makes it.
+    const SegmentCache* s = mEvaluation ? &mEvaluation->segment : nullptr;
+    const bool kept = s && s->index == i && s->edits == mKeyEdits && s->count == mCount &&
+                      (!s->switchMatters || s->tcbSwitch == GetTcbLeftDerivativeSwitch());
     if (!kept)
         KeepSegment(i);
     return SegmentValue(f);
@@ -347,7 +363,8 @@ float YFCurve::EvaluateSegment(int i, double f) const
 
 float YFCurve::SegmentValue(double f) const
 {
-    const SegmentCache& s = mSegment;
+    // Only after KeepSegment: the state exists.
+    const SegmentCache& s = mEvaluation->segment;
     switch (s.kind) {
     case SegmentCache::eHold:
         return s.control[0];
@@ -367,7 +384,7 @@ float YFCurve::SegmentValue(double f) const
 
 void YFCurve::KeepSegment(int i) const
 {
-    SegmentCache& s = mSegment;
+    SegmentCache& s = Evaluation().segment;
     const int j = i + 1;
     const YFCurveKey& ki = KeyAt(i);
     const YFCurveKey& kj = KeyAt(j);

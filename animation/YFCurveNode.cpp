@@ -143,8 +143,9 @@ YFCurveNode::YFCurveNode(const char* name, const char* typeName, const YDataType
                          int layerId)
     : mRecord(new YFCurveNodeRecord)
 {
-    mRecord->mName = YString(name ? name : "");
-    mRecord->mTypeName = YString(typeName);
+    mRecord->mName = YFCurveNodeName(name ? name : "");
+    // A node whose type name is its name shares one entry.
+    mRecord->mTypeName = typeName == name && name ? mRecord->mName : YFCurveNodeName(typeName);
     mRecord->mDataType = dataType;
     mLayerTop = this;
     InitCandidateState();
@@ -156,7 +157,7 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
 {
     if (above) {
         ShareRecord(above->mRecord);
-        mLink = above;
+        MakeRare().link = above;
     } else {
         mRecord = new YFCurveNodeRecord;
     }
@@ -189,7 +190,7 @@ YFCurveNode* YFCurveNode::Create(const char* name, const YDataType* dataType, in
     const bool timeWarp = dataType && dataType == DataTypeNamed("TimeWarp");
     YFCurveNode* node = new YFCurveNode(name, timeWarp ? nullptr : name, dataType, layerType, layerId);
     if (timeWarp)
-        node->mRecord->mTypeName = YString(static_cast<const char*>(nullptr));
+        node->mRecord->mTypeName = YFCurveNodeName(nullptr);
     return node;
 }
 
@@ -252,17 +253,17 @@ const char* YFCurveNode::GetName() const
         if (const char* name = mRecord->mProperty->GetName())
             return name;
     }
-    return mRecord->mName;
+    return mRecord->mName.Buffer();
 }
 
 void YFCurveNode::SetTypeName(const char* text)
 {
-    mRecord->mTypeName = YString(text ? text : "");
+    mRecord->mTypeName = YFCurveNodeName(text ? text : "");
 }
 
 void YFCurveNode::SetName(const char* text)
 {
-    mRecord->mName = YString(text ? text : "");
+    mRecord->mName = YFCurveNodeName(text ? text : "");
 }
 
 const char* YFCurveNode::GetDataTypeName() const
@@ -290,8 +291,8 @@ void YFCurveNode::LinkTo(YFCurveNode* other)
 {
     if (!other || other == this)
         return;
-    if (mLink != other) {
-        mLink = other;
+    if (GetLink() != other) {
+        MakeRare().link = other;
         ShareRecord(other->mRecord);
     }
     const int count = std::min(GetChildCount(), other->GetChildCount());
@@ -302,7 +303,9 @@ void YFCurveNode::LinkTo(YFCurveNode* other)
 
 void YFCurveNode::SetReference(YFCurveNode* node, bool recursive)
 {
-    mReference = node == this ? nullptr : node;
+    YFCurveNode* reference = node == this ? nullptr : node;
+    if (reference || mRare)
+        MakeRare().reference = reference;
     if (recursive && node) {
         const int count = std::min(GetChildCount(), node->GetChildCount());
         for (int i = 0; i < count; ++i)
@@ -316,11 +319,11 @@ YFCurveNode* YFCurveNode::GetReferenceEnd()
     // A chain that loops back ends at the node before the loop closes.
     YFCurveNode* node = this;
     std::unordered_set<const YFCurveNode*> seen;
-    while (node->mReference) {
+    while (node->GetReference()) {
         seen.insert(node);
-        if (seen.count(node->mReference))
+        if (seen.count(node->GetReference()))
             break;
-        node = node->mReference;
+        node = node->GetReference();
     }
     return node;
 }
@@ -338,8 +341,9 @@ void YFCurveNode::Clear()
     // Each is taken off the node before it goes (destruction may call back).
     mFCurve.reset();
     Release(mLayer.release());
-    YFCurveNode* warp = mTimeWarp;
-    mTimeWarp = nullptr;
+    YFCurveNode* warp = GetTimeWarp();
+    if (mRare)
+        mRare->timeWarp = nullptr;
     Release(warp);
     mLayerTop = this;
 }
@@ -605,7 +609,7 @@ void YFCurveNode::SetFCurveColor(const float color[3])
 
 bool YFCurveNode::SetTimeWarp(YFCurveNode* node)
 {
-    if (node == mTimeWarp)
+    if (node == GetTimeWarp())
         return true;
     // A warp whose own evaluation comes back here, or to a node whose
     // evaluation reaches this one, would never end.
@@ -619,8 +623,9 @@ bool YFCurveNode::SetTimeWarp(YFCurveNode* node)
         if (EvaluationReaches(node, callers))
             return false;
     }
-    YFCurveNode* old = mTimeWarp;
-    mTimeWarp = node;
+    YFCurveNode* old = GetTimeWarp();
+    if (node || mRare)
+        MakeRare().timeWarp = node;
     if (node)
         ++node->mReferenceCount;
     Release(old);

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
+#include "animation/YFCurveNodeName.h"
 #include "kernel/YResult.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
@@ -48,8 +49,8 @@ class YFCurveNode;
 // Name, type name and data type, shared by a node, its layer copies and the
 // nodes linked to it; destroyed when its use count reaches 0.
 struct YFCurveNodeRecord {
-    YString mName;
-    YString mTypeName;
+    YFCurveNodeName mName;
+    YFCurveNodeName mTypeName;
     const YDataType* mDataType = nullptr; // registered type, borrowed
     YProperty* mProperty = nullptr;       // borrowed
     int32_t mUseCount = 1;
@@ -153,7 +154,7 @@ public:
 
     // --- record ---------------------------------------------------------------------
     const char* GetName() const;
-    const YString& GetTypeName() const { return mRecord->mTypeName; }
+    const YString& GetTypeName() const { return mRecord->mTypeName.Get(); }
     void SetTypeName(const char* text);
     void SetName(const char* text); // the record's name
     const YDataType* GetDataType() const { return mRecord ? mRecord->mDataType : nullptr; }
@@ -163,9 +164,9 @@ public:
     YFCurveNodeRecord* GetRecord() const { return mRecord; }
     void ShareRecord(YFCurveNodeRecord* record);
     void LinkTo(YFCurveNode* other);
-    YFCurveNode* GetLink() const { return mLink; }
+    YFCurveNode* GetLink() const { return mRare ? mRare->link : nullptr; }
     void SetReference(YFCurveNode* node, bool recursive);
-    YFCurveNode* GetReference() const { return mReference; }
+    YFCurveNode* GetReference() const { return mRare ? mRare->reference : nullptr; }
     YFCurveNode* GetReferenceEnd();
 
     // --- children ---------------------------------------------------------------------
@@ -207,7 +208,7 @@ public:
     // False (color unchanged) without a curve.
     bool GetFCurveColor(float color[3]) const;
     void SetFCurveColor(const float color[3]);
-    YFCurveNode* GetTimeWarp() const { return mTimeWarp; }
+    YFCurveNode* GetTimeWarp() const { return mRare ? mRare->timeWarp : nullptr; }
     // False, and nothing changed, when the warp's own evaluation would reach
     // this node or one above it (a cycle).
     bool SetTimeWarp(YFCurveNode* node);
@@ -434,29 +435,42 @@ private:
     void RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool create, bool withColor, int depth);
     static YFCurveNode* RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly, int depth);
 
-    uint8_t mQuaternionInterpolation = 0;
+    static constexpr int kHeldTotalValues = 4;
+    // What few nodes use: a time warp, a link or reference, and a held
+    // total (the values a candidate evaluation holds and the time it holds
+    // them for). Made on first use; until then a node has none of them and
+    // holds zeros for no time.
+    struct Rare {
+        YFCurveNode* timeWarp = nullptr;  // counted
+        YFCurveNode* link = nullptr;      // borrowed
+        YFCurveNode* reference = nullptr; // borrowed
+        double heldTotal[kHeldTotalValues] = {0, 0, 0, 0};
+        YTime heldTime{YTime::kInfinite};
+    };
+    Rare& MakeRare();
+    const double* HeldValues() const;
+    YTime HeldTime() const { return mRare ? mRare->heldTime : YTime(YTime::kInfinite); }
+    // The first n held values and the time they are held for.
+    void StoreHeld(const double* values, int n, YTime time);
+
     YFCurveNodeRecord* mRecord = nullptr;  // shared, counted
     uint32_t mFlags = 0x60;
     int32_t mReferenceCount = 0;
     std::vector<YFCurveNode*> mChildren;   // owned unless eFlagChildrenReferences
     std::unique_ptr<YFCurve> mFCurve;
-    YFCurveNode* mTimeWarp = nullptr;      // counted
     std::unique_ptr<YFCurveNode> mLayer;   // counted too, made at 0 (Clear releases it)
     YFCurveNode* mLayerTop = nullptr;      // borrowed (this node for a base)
-    YFCurveNode* mLink = nullptr;          // borrowed
-    YFCurveNode* mReference = nullptr;     // borrowed
     YFCurveNode* mParent = nullptr;        // borrowed
+    std::unique_ptr<Rare> mRare;
+    std::unique_ptr<YFCurveNodeCallbacks> mCallbacks; // made on first use
     int32_t mLayerType = 0;
     int32_t mLayerId = 0;
     int32_t mChangeCounter = 0;
     int32_t mRotationOrder = 0;
     int32_t mSpecificCandidateMethod = eCandidateNone;
     int32_t mTotalCandidateMethod = eCandidateNone;
-    static constexpr int kHeldTotalValues = 4;
-    double mCandidateTotalValue[kHeldTotalValues] = {0, 0, 0, 0};
-    YTime mCandidateTotalTime{YTime::kInfinite};
-    std::unique_ptr<YFCurveNodeCallbacks> mCallbacks; // made on first use
     int32_t mLockCount = 0;
+    uint8_t mQuaternionInterpolation = 0;
 };
 
 // Euler continuity: the triple equal to current (as a rotation in the order

@@ -70,16 +70,38 @@ void YFCurveNode::InitCandidateState()
 {
     mSpecificCandidateMethod = eCandidateNone;
     mTotalCandidateMethod = eCandidateNone;
-    std::fill(mCandidateTotalValue, mCandidateTotalValue + 4, 0.0);
-    mCandidateTotalTime = YTime(YTime::kInfinite);
+    static constexpr double kZeros[kHeldTotalValues] = {0, 0, 0, 0};
+    StoreHeld(kZeros, kHeldTotalValues, YTime(YTime::kInfinite));
+}
+
+YFCurveNode::Rare& YFCurveNode::MakeRare()
+{
+    if (!mRare)
+        mRare = std::make_unique<Rare>();
+    return *mRare;
+}
+
+const double* YFCurveNode::HeldValues() const
+{
+    static constexpr double kZeros[kHeldTotalValues] = {0, 0, 0, 0};
+    return mRare ? mRare->heldTotal : kZeros;
+}
+
+void YFCurveNode::StoreHeld(const double* values, int n, YTime time)
+{
+    // Zeros for no time are what a node without the record holds.
+    if (!mRare && time == YTime(YTime::kInfinite) && std::all_of(values, values + n, [](double v) { return v == 0.0; }))
+        return;
+    Rare& rare = MakeRare();
+    std::copy(values, values + n, rare.heldTotal);
+    rare.heldTime = time;
 }
 
 void YFCurveNode::TakeCandidateStateFrom(const YFCurveNode& other)
 {
     mSpecificCandidateMethod = other.mSpecificCandidateMethod;
     mTotalCandidateMethod = other.mTotalCandidateMethod;
-    std::copy(other.mCandidateTotalValue, other.mCandidateTotalValue + 4, mCandidateTotalValue);
-    mCandidateTotalTime = other.mCandidateTotalTime;
+    StoreHeld(other.HeldValues(), kHeldTotalValues, other.HeldTime());
 }
 
 // ---------------------------------------------------------------------------
@@ -96,8 +118,8 @@ int YFCurveNode::ChainValueCount() const
 
 void YFCurveNode::GetTotalCandidateState(double values[4], YTime& time) const
 {
-    std::copy(mCandidateTotalValue, mCandidateTotalValue + 4, values);
-    time = mCandidateTotalTime;
+    std::copy(HeldValues(), HeldValues() + kHeldTotalValues, values);
+    time = HeldTime();
 }
 
 double* YFCurveNode::GetTotalCandidate(double* values) const
@@ -274,10 +296,9 @@ const double* YFCurveNode::SetTotalOnNode(YTime time, const double* values, int 
         }
     }
     if (holds) {
-        std::copy(held, held + kHeldTotalValues, mCandidateTotalValue);
+        StoreHeld(held, kHeldTotalValues, time);
         mSpecificCandidateMethod = eCandidateHeld;
         mTotalCandidateMethod = eCandidateHeld;
-        mCandidateTotalTime = time;
     } else {
         // A total held before would answer instead of the new one.
         mSpecificCandidateMethod = eCandidateNone;
@@ -291,7 +312,7 @@ void YFCurveNode::ResolveTotalCandidate(int layerId)
     if (mLayerId != 0 || mTotalCandidateMethod != eCandidateHeld || mSpecificCandidateMethod != eCandidateHeld)
         return;
     const int id = GetEffectiveLayerId(layerId);
-    const YTime time = mCandidateTotalTime;
+    const YTime time = HeldTime();
     yfcurvenode::ValueBuffer wanted(ChainValueCount());
     yfcurvenode::ValueBuffer layer(ChainValueCount());
     GetTotalCandidate(wanted.Data());
@@ -486,7 +507,7 @@ bool YFCurveNode::WantedCandidate(double* w, YTime time, YTime& keyTime)
             GetTotalCandidate(w);
         }
         if (time == YTime(YTime::kInfinite))
-            keyTime = mCandidateTotalTime;
+            keyTime = HeldTime();
         else if (mLayerTop)
             keyTime = mLayerTop->WarpTime(time, true);
     } else {
@@ -586,7 +607,8 @@ void YFCurveNode::ResetNodeCandidates()
 {
     if (mFCurve)
         mFCurve->ClearCache();
-    mCandidateTotalTime = YTime(YTime::kInfinite);
+    if (mRare)
+        mRare->heldTime = YTime(YTime::kInfinite);
     mSpecificCandidateMethod = eCandidateNone;
     mTotalCandidateMethod = eCandidateNone;
     for (YFCurveNode* child : mChildren)
@@ -618,8 +640,8 @@ void YFCurveNode::TakeNodeState(YFCurveNodeCandidateState& state)
     state.mLayerId = mLayerId;
     state.mSpecificCandidateMethod = mSpecificCandidateMethod;
     state.mTotalCandidateMethod = mTotalCandidateMethod;
-    std::copy(mCandidateTotalValue, mCandidateTotalValue + 4, state.mCandidateTotalValue);
-    state.mCandidateTotalTime = mCandidateTotalTime;
+    std::copy(HeldValues(), HeldValues() + kHeldTotalValues, state.mCandidateTotalValue);
+    state.mCandidateTotalTime = HeldTime();
     if (mFCurve) {
         state.mCandidateSpecificValue = mFCurve->GetCacheValue();
         state.mCandidateSpecificTime = mFCurve->GetCacheTime();
@@ -649,8 +671,7 @@ void YFCurveNode::RestoreNodeState(const YFCurveNodeCandidateState& state)
 {
     mSpecificCandidateMethod = state.mSpecificCandidateMethod;
     mTotalCandidateMethod = state.mTotalCandidateMethod;
-    std::copy(state.mCandidateTotalValue, state.mCandidateTotalValue + 4, mCandidateTotalValue);
-    mCandidateTotalTime = state.mCandidateTotalTime;
+    StoreHeld(state.mCandidateTotalValue, kHeldTotalValues, state.mCandidateTotalTime);
     if (mFCurve) {
         mFCurve->SetCache(state.mCandidateSpecificTime, static_cast<float>(state.mCandidateSpecificValue));
         mFCurve->SetValue(static_cast<float>(state.mFCurveValue));

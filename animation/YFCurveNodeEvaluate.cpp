@@ -399,11 +399,12 @@ int YFCurveNode::GetValueCount() const
 
 YTime YFCurveNode::WarpTime(YTime time, bool useCandidates)
 {
-    if (!mTimeWarp)
+    YFCurveNode* warp = GetTimeWarp();
+    if (!warp)
         return time;
-    yfcurvenode::ValueBuffer warped(mTimeWarp->GetValueCount());
+    yfcurvenode::ValueBuffer warped(warp->GetValueCount());
     int hint = 0;
-    double* end = mTimeWarp->EvaluateEx(warped.Data(), time, &hint, useCandidates);
+    double* end = warp->EvaluateEx(warped.Data(), time, &hint, useCandidates);
     if (end == warped.Data())
         return time;
     YTime result;
@@ -414,7 +415,7 @@ YTime YFCurveNode::WarpTime(YTime time, bool useCandidates)
 double* YFCurveNode::WriteHeldTotal(double* values) const
 {
     const int size = std::max(HeldTotalSize(), 0);
-    return std::copy(mCandidateTotalValue, mCandidateTotalValue + size, values);
+    return std::copy(HeldValues(), HeldValues() + size, values);
 }
 
 bool YFCurveNode::WritesOneValue() const
@@ -446,13 +447,12 @@ void YFCurveNode::HoldTotal(const double* values, int written, YTime time)
     if (written != HeldTotalSize() || !CanHoldTotal())
         return;
     mTotalCandidateMethod = eCandidateHeld;
-    mCandidateTotalTime = time;
-    std::copy(values, values + written, mCandidateTotalValue);
+    StoreHeld(values, written, time);
 }
 
 bool YFCurveNode::AnswersHeldTotal(YTime time) const
 {
-    if (mTotalCandidateMethod == eCandidateHeld && mCandidateTotalTime == time)
+    if (mTotalCandidateMethod == eCandidateHeld && HeldTime() == time)
         return true;
     // The flag answers at any time, in the shape an evaluation writes.
     return GetFlag(eFlagHeldTotalAlways) && CanHoldTotal();

@@ -217,7 +217,7 @@ int YFCurveNode::StoreAt(YMoxFieldFile& file, bool defaultOnly, bool shortNames,
         file.FieldWriteEnd();
     }
     int warpId = 0;
-    if (mTimeWarp && FindTimeWarpId(warpId, mTimeWarp)) {
+    if (GetTimeWarp() && FindTimeWarpId(warpId, GetTimeWarp())) {
         file.FieldWriteBegin(kTimeWarpId);
         file.FieldWriteInt(warpId);
         file.FieldWriteEnd();

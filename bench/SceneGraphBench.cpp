@@ -40,6 +40,9 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "bench/BenchSupport.h"
+#include "object/YMoxUserProperty.h"
+#include "object/YPropertyObjectList.h"
+#include "object/YTypedProperty.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxTakeNode.h"
@@ -302,7 +305,17 @@ void ReportBreakdown()
     const double take = HeapPer(kSample, [&](int i) { (void)nodes[static_cast<size_t>(i)]->AddTakeNode("Extra"); });
     const int users = nodes[0]->GetUserPropertyCount();
     YProperty* property = nodes[0]->GetNodeProperties()->GetProperty(0);
-    const double user = HeapPer(kSample, [&](int) { (void)manager.CreateUserProperty(property); }) * users;
+    const double handle = HeapPer(kSample, [&](int) { (void)manager.CreateUserProperty(property); });
+    const double user = handle * users;
+    // The pieces a default take is made of, each empty.
+    std::vector<YFCurve*> curves;
+    curves.reserve(kSample);
+    const double curve = HeapPer(kSample, [&](int) { curves.push_back(YFCurve::Create()); });
+    for (YFCurve* made : curves)
+        YFCurve::Destroy(made);
+    std::vector<YFCurveNodePtr> channels;
+    channels.reserve(kSample);
+    const double channel = HeapPer(kSample, [&](int) { channels.emplace_back(YFCurveNode::Create("X", nullptr)); });
 
     std::printf("\nWhere a node's bytes go (heap in use per node, allocator count, %d nodes):\n", kSample);
     std::printf("  node with its default take (CreateNode)      %8.0f\n", node);
@@ -313,6 +326,16 @@ void ReportBreakdown()
     std::printf("    the rest (node object %zu bytes, lists)    %8.0f\n", sizeof(YMoxNode),
                 node - set - user - take - limit);
     std::printf("  null attribute, attached                     %8.0f\n", attribute);
+    std::printf("Pieces (heap per object, allocator count; object sizes in bytes):\n");
+    std::printf("  empty curve (YFCurve %zu)                    %8.0f\n", sizeof(YFCurve), curve);
+    std::printf("  empty channel (YFCurveNode %zu, record %zu)   %8.0f\n", sizeof(YFCurveNode),
+                sizeof(YFCurveNodeRecord), channel);
+    std::printf("  user property handle (%zu)                    %8.0f\n", sizeof(YMoxUserProperty), handle);
+    std::printf("  property members: bool %zu, double %zu, vector %zu, object list %zu\n",
+                sizeof(YTypedProperty<bool>), sizeof(YTypedProperty<double>),
+                sizeof(YTypedProperty<YPropertyKind::Vector3D>), sizeof(YPropertyObjectList));
+    std::printf("  node object %zu, property set object %zu, take node object %zu\n", sizeof(YMoxNode),
+                sizeof(YMoxNodeProperties), sizeof(YMoxTakeNode));
 }
 
 // --- figures --------------------------------------------------------------------------------

@@ -12,6 +12,13 @@ namespace {
 
 const char* const kTakeNodeErrors[YMoxTakeNode::eErrorCount] = {"Curve not found"};
 
+// The holder a take node that never failed answers from: a fresh one.
+const YError& UnusedError()
+{
+    static const YError none(kTakeNodeErrors, YMoxTakeNode::eErrorCount);
+    return none;
+}
+
 constexpr const char* kRootChannelName = "Defaults";
 
 // Every fixed path, by ETakeChannel.
@@ -116,12 +123,12 @@ const YTakeChannelPath& GetTakeChannelPath(ETakeChannel channel)
 }
 
 YMoxTakeNode::YMoxTakeNode(const char* name)
-    : mName(name), mRoot(YFCurveNode::Create(kRootChannelName, nullptr)), mError(kTakeNodeErrors, eErrorCount)
+    : mName(name), mRoot(YFCurveNode::Create(kRootChannelName, nullptr))
 {
 }
 
 YMoxTakeNode::YMoxTakeNode(const YMoxTakeNode& other)
-    : mName(other.mName), mRoot(other.mRoot->Clone(false)), mError(kTakeNodeErrors, eErrorCount)
+    : mName(other.mName), mRoot(other.mRoot->Clone(false))
 {
 }
 
@@ -129,7 +136,21 @@ YMoxTakeNode::~YMoxTakeNode() = default;
 
 void YMoxTakeNode::SetName(const char* name)
 {
-    mName = name;
+    mName = YFCurveNodeName(name);
+}
+
+YError& YMoxTakeNode::GetError()
+{
+    if (!mError)
+        mError = std::make_unique<YError>(kTakeNodeErrors, eErrorCount);
+    return *mError;
+}
+
+int YMoxTakeNode::GetLastErrorID() const { return (mError ? *mError : UnusedError()).GetLastErrorID(); }
+
+const char* YMoxTakeNode::GetLastErrorString() const
+{
+    return (mError ? *mError : UnusedError()).GetLastErrorString();
 }
 
 bool YMoxTakeNode::GetAnimationInterval(YTime& start, YTime& stop) const
@@ -151,7 +172,7 @@ YFCurve* YMoxTakeNode::CurveOrError(const YFCurveNode* channel)
 {
     YFCurve* curve = channel ? channel->GetFCurve() : nullptr;
     if (!curve)
-        mError.SetLastErrorID(eCurveNotFound);
+        GetError().SetLastErrorID(eCurveNotFound);
     return curve;
 }
 

@@ -17,8 +17,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "animation/YFCurveNode.h"
+#include "animation/YFCurveNodeName.h"
 #include "kernel/YError.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
@@ -83,7 +85,7 @@ public:
     ~YMoxTakeNode();
 
     void SetName(const char* name);
-    const YString& GetName() const { return mName; }
+    const YString& GetName() const { return mName.Get(); }
     YFCurveNode* GetCurveNode() const { return mRoot.get(); }
 
     // Widens start and stop by the key range of every curve of the tree;
@@ -115,9 +117,9 @@ public:
     // nothing changed, when a translation curve is missing.
     [[nodiscard]] bool TransformTranslationCurves(YVector4 rotation);
 
-    YError& GetError() { return mError; }
-    int GetLastErrorID() const { return mError.GetLastErrorID(); }
-    const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
+    YError& GetError();
+    int GetLastErrorID() const;
+    const char* GetLastErrorString() const;
 
     // --- fixed channel getters (paths in kTakeChannelPaths) ---------------------
     YFCurve* GetTranslationX() { return GetChannelCurve(ETakeChannel::eTranslationX); }
@@ -182,7 +184,9 @@ private:
     // The channel's curve, or null with code 0.
     YFCurve* CurveOrError(const YFCurveNode* channel);
 
-    YString mName;
+    // Shared with every take node of the same name, as channel names are.
+    YFCurveNodeName mName;
     YFCurveNodePtr mRoot; // owned: the whole channel tree
-    YError mError;
+    // Made by the first failure or request: most take nodes never fail.
+    std::unique_ptr<YError> mError;
 };

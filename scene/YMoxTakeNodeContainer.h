@@ -48,9 +48,9 @@ struct YMoxPropertyChannelBinding {
 
     YPlugRef mProperty;                          // weak: a destroyed property is never written
     int32_t mComponent = 0;                      // component within the property's value
+    int32_t mSlot = -1;                          // position in the owner's list
     YFCurve* mCurve = nullptr;                   // borrowed: the channel owns it
     YMoxTakeNodeContainer* mContainer = nullptr; // the owner of the record
-    int32_t mSlot = -1;                          // position in the owner's list
 };
 
 class YMoxTakeNodeContainer : public YMoxObject {

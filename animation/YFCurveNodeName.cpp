@@ -1,0 +1,137 @@
+#include "animation/YFCurveNodeName.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+
+struct YFCurveNodeName::Entry {
+    explicit Entry(const char* text) : text(text) {}
+    YString text;
+    // Names using the entry; fixed entries are never counted.
+    std::atomic<int> users{1};
+    bool fixed = false;
+};
+
+namespace {
+
+using Entry = YFCurveNodeName::Entry;
+
+Entry* FixedEntry(const char* text)
+{
+    Entry* entry = new Entry(text);
+    entry->fixed = true;
+    return entry;
+}
+
+Entry* EmptyEntry()
+{
+    static Entry* entry = FixedEntry(""); // outlives every static name
+    return entry;
+}
+
+Entry* InvalidEntry()
+{
+    static Entry* entry = FixedEntry(nullptr);
+    return entry;
+}
+
+// The counted entries by their text.
+class NameTable {
+public:
+    static NameTable& Get()
+    {
+        static NameTable* table = new NameTable; // outlives every static name
+        return *table;
+    }
+
+    // The entry of the text, counted once more; null when memory ran out.
+    Entry* Use(const char* text)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mEntries.find(std::string_view(text));
+        if (found != mEntries.end()) {
+            // An entry whose last user is leaving (its count reached zero
+            // outside the lock) is not taken up again: a new one replaces
+            // it, and the leaving user deletes it.
+            Entry* entry = found->second;
+            int users = entry->users.load(std::memory_order_relaxed);
+            while (users > 0 && !entry->users.compare_exchange_weak(users, users + 1, std::memory_order_relaxed))
+                ;
+            if (users > 0)
+                return entry;
+            mEntries.erase(found);
+        }
+        Entry* entry = new (std::nothrow) Entry(text);
+        if (!entry || !entry->text.IsOk()) {
+            delete entry;
+            return nullptr;
+        }
+        mEntries.emplace(std::string_view(entry->text.Buffer(), entry->text.GetLen()), entry);
+        return entry;
+    }
+
+    void Drop(Entry* entry)
+    {
+        if (entry->fixed || entry->users.fetch_sub(1, std::memory_order_acq_rel) > 1)
+            return;
+        {
+            // The table may hold a new entry of the same text by now.
+            std::lock_guard<std::mutex> lock(mMutex);
+            const auto found = mEntries.find(std::string_view(entry->text.Buffer(), entry->text.GetLen()));
+            if (found != mEntries.end() && found->second == entry)
+                mEntries.erase(found);
+        }
+        delete entry;
+    }
+
+    int GetCount()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return static_cast<int>(mEntries.size());
+    }
+
+private:
+    std::mutex mMutex;
+    std::unordered_map<std::string_view, Entry*> mEntries;
+};
+
+Entry* EntryOf(const char* text)
+{
+    if (!text)
+        return InvalidEntry();
+    if (!*text)
+        return EmptyEntry();
+    Entry* entry = NameTable::Get().Use(text);
+    return entry ? entry : EmptyEntry();
+}
+
+void Retain(Entry* entry)
+{
+    if (!entry->fixed)
+        entry->users.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+YFCurveNodeName::YFCurveNodeName() : mEntry(EmptyEntry()) {}
+
+YFCurveNodeName::YFCurveNodeName(const char* text) : mEntry(EntryOf(text)) {}
+
+YFCurveNodeName::YFCurveNodeName(const YFCurveNodeName& other) : mEntry(other.mEntry) { Retain(mEntry); }
+
+YFCurveNodeName& YFCurveNodeName::operator=(const YFCurveNodeName& other)
+{
+    Retain(other.mEntry);
+    NameTable::Get().Drop(mEntry);
+    mEntry = other.mEntry;
+    return *this;
+}
+
+YFCurveNodeName::~YFCurveNodeName() { NameTable::Get().Drop(mEntry); }
+
+const YString& YFCurveNodeName::Get() const { return mEntry->text; }
+
+int YFCurveNodeName::GetEntryCount() { return NameTable::Get().GetCount(); }
