@@ -104,11 +104,12 @@ public:
     int KeyGetCount() const { return mCount; }
     // A key to read or write in place.
     // The writable form counts as an edit of the keys (the kept segment of
-    // the evaluation is made again); a reference kept across an evaluation
-    // and written later needs ClearCache.
+    // the evaluation is made again, the edit epoch moves); a reference kept
+    // across an evaluation and written later needs ClearCache.
     YFCurveKey& GetKey(int index)
     {
         ++mKeyEdits;
+        yedit::Advance();
         return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock];
     }
     const YFCurveKey& GetKey(int index) const { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }

@@ -33,12 +33,6 @@ const YDataType* DataTypeNamed(const char* name)
     return YDataType::Find(name);
 }
 
-bool HasDataType(const YFCurveNode* node, const char* name)
-{
-    const YDataType* type = node->GetDataType();
-    return type && type == DataTypeNamed(name);
-}
-
 // Case-insensitive order of two texts with both folded to lower case, so that
 // '_' and the other signs between 'Z' and 'a' sort below the letters.
 int CompareLowerAscii(const char* a, const char* b)
@@ -60,38 +54,57 @@ bool SameNameNoCase(const char* a, const char* b)
     return YString(a ? a : "").CompareNoCase(b) == 0;
 }
 
-// A child matching one path segment: its name, or the data type of "T", "R"
-// and "S".
-bool MatchesSegment(const YFCurveNode* child, const char* segment)
+// Whether a name equals a path segment of `length` characters, ASCII case
+// folded; the segment need not end in a null. Nothing is allocated: every
+// lookup of a channel by name runs it on each child it passes.
+bool NameIsSegment(const char* name, const char* segment, size_t length)
 {
-    if (SameNameNoCase(child->GetName(), segment))
-        return true;
-    if (segment[0] != 0 && segment[1] == 0) {
-        switch (segment[0]) {
-        case 'T':
-            return HasDataType(child, "Lcl Translation");
-        case 'R':
-            return HasDataType(child, "Lcl Rotation");
-        case 'S':
-            return HasDataType(child, "Lcl Scaling");
-        default:
-            break;
-        }
+    auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; };
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(name ? name : "");
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(segment);
+    for (size_t i = 0; i < length; ++i, ++a)
+        if (*a == 0 || upper(*a) != upper(b[i]))
+            return false;
+    return *a == 0;
+}
+
+// The data type a one-letter segment "T", "R" or "S" also matches, or null.
+const YDataType* SegmentDataType(const char* segment, size_t length)
+{
+    if (length != 1)
+        return nullptr;
+    switch (segment[0]) {
+    case 'T':
+        return DataTypeNamed("Lcl Translation");
+    case 'R':
+        return DataTypeNamed("Lcl Rotation");
+    case 'S':
+        return DataTypeNamed("Lcl Scaling");
+    default:
+        return nullptr;
     }
-    return false;
+}
+
+// A child matching one path segment: its name, or the data type of "T", "R"
+// and "S" (dataType, null for other segments).
+bool MatchesSegment(const YFCurveNode* child, const char* segment, size_t length, const YDataType* dataType)
+{
+    if (NameIsSegment(child->GetName(), segment, length))
+        return true;
+    return dataType && child->GetDataType() == dataType;
 }
 
 // Depth search of one segment below a node: each child is tested, and the
 // sub-tree of a child that does not match is searched before the next child.
-YFCurveNode* FindSegment(const YFCurveNode* node, const char* segment)
+YFCurveNode* FindSegment(const YFCurveNode* node, const char* segment, size_t length, const YDataType* dataType)
 {
     for (int i = 0; i < node->GetChildCount(); ++i) {
         YFCurveNode* child = node->GetChild(i);
         if (!child)
             continue;
-        if (MatchesSegment(child, segment))
+        if (MatchesSegment(child, segment, length, dataType))
             return child;
-        if (YFCurveNode* deep = FindSegment(child, segment))
+        if (YFCurveNode* deep = FindSegment(child, segment, length, dataType))
             return deep;
     }
     return nullptr;
@@ -264,6 +277,8 @@ void YFCurveNode::SetTypeName(const char* text)
 void YFCurveNode::SetName(const char* text)
 {
     mRecord->mName = YFCurveNodeName(text ? text : "");
+    // Channels found by name (a node's transform channels) are looked up again.
+    yedit::Advance();
 }
 
 const char* YFCurveNode::GetDataTypeName() const
@@ -274,6 +289,8 @@ const char* YFCurveNode::GetDataTypeName() const
 
 void YFCurveNode::ShareRecord(YFCurveNodeRecord* record)
 {
+    // The name and data type may change with the record.
+    yedit::Advance();
     if (record) {
         if (record == mRecord)
             return;
@@ -450,14 +467,20 @@ bool YFCurveNode::IsChild(const YFCurveNode* node, bool recursive) const
 
 YFCurveNode* YFCurveNode::Find(const char* path)
 {
+    return path ? Find(path, std::strlen(path)) : nullptr;
+}
+
+YFCurveNode* YFCurveNode::Find(const char* path, size_t length)
+{
     if (!path)
         return nullptr;
     YFCurveNode* node = this;
     const char* at = path;
+    const char* const stop = path + length;
     while (true) {
-        const char* end = std::strchr(at, '/');
-        const YString segment = end ? YString(at, static_cast<int>(end - at)) : YString(at);
-        node = FindSegment(node, segment);
+        const char* end = static_cast<const char*>(std::memchr(at, '/', static_cast<size_t>(stop - at)));
+        const size_t size = static_cast<size_t>((end ? end : stop) - at);
+        node = FindSegment(node, at, size, SegmentDataType(at, size));
         if (!node || !end)
             return node;
         at = end + 1;

@@ -190,7 +190,13 @@ public:
     bool DeleteChildNode(YFCurveNode* node);
 
     // --- lookups ----------------------------------------------------------------------
+    // The first node matching each "/"-separated segment of the path, each
+    // searched depth first below the last: by name (ASCII case folded), and
+    // "T", "R", "S" also by their "Lcl" data type. Null when one is missing.
     YFCurveNode* Find(const char* path);
+    // The same for a path of `length` characters that need not end in a
+    // null; nothing is allocated.
+    YFCurveNode* Find(const char* path, size_t length);
     YFCurveNode* FindByDataType(const YDataType* dataType);
     YFCurveNode* FindOrCreate(const char* name, bool withCurve);
     bool GetTRSCurves(YFCurve** translation, YFCurve** rotation, YFCurve** scaling);

@@ -9,6 +9,8 @@ void YFCurveNode::SetLayerType(int type, YFCurveNode* newChannelLayerTop)
 {
     if (type == mLayerType)
         return;
+    // The count of values an evaluation writes may change.
+    yedit::Advance();
     if (GetChildCount() == 3 && type == eLayerQuaternion) {
         YFCurveNode* w = Create("W", YDataType::Find("Number"), 0, mLayerId);
         AddChild(w);

@@ -5,6 +5,7 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "kernel/YEditEpoch.h"
 #include "kernel/YError.h"
 #include "kernel/YVector.h"
 #include "object/YDataType.h"
@@ -392,6 +393,7 @@ YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
         CreateTakeNodeChannels(take.get());
     }
     mTakeNodes.push_back(std::move(take));
+    yedit::Advance(); // results cached from the takes look again
     return mTakeNodes.back().get();
 }
 
@@ -403,6 +405,8 @@ void YMoxTakeNodeContainer::EraseTakeNode(int index)
     // into this container.
     std::unique_ptr<YMoxTakeNode> take = std::move(mTakeNodes[index]);
     mTakeNodes.erase(mTakeNodes.begin() + index);
+    // The current take may have moved; channels found in the take are gone.
+    yedit::Advance();
 }
 
 bool YMoxTakeNodeContainer::RemoveTakeNode(int index)
@@ -448,6 +452,7 @@ void YMoxTakeNodeContainer::DeleteAllTakeNodes()
         mTakeNodes.pop_back();
     }
     mCurrentTakeIndex = -1;
+    yedit::Advance(); // channels found in the takes are gone
 }
 
 void YMoxTakeNodeContainer::ResetTakeNodes()

@@ -10,7 +10,7 @@
 
 // --- the sets ------------------------------------------------------------------------------
 
-YMoxPivotSet* YMoxNode::PivotSet(int set) { return mProperties ? mProperties->GetPivotSet(set) : nullptr; }
+YMoxPivotSet* YMoxNode::PivotSet(int set) { return mProperties ? mProperties->MakePivotSet(set) : nullptr; }
 
 const YMoxPivotSet* YMoxNode::PivotSet(int set) const
 {

@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "kernel/YEditEpoch.h"
 #include "object/YDataType.h"
 #include "scene/node/YMoxNodeLimits.h"
 
@@ -100,6 +101,15 @@ void YMoxNodeProperties::AddAnimated(const char* name, double value)
 // --- Reset and accessors -------------------------------------------------------
 
 YMoxPivotSet* YMoxNodeProperties::GetPivotSet(int index)
+{
+    YMoxPivotSet* set = MakePivotSet(index);
+    // A write through the pointer changes what cached matrices were made from.
+    if (set)
+        yedit::Advance();
+    return set;
+}
+
+YMoxPivotSet* YMoxNodeProperties::MakePivotSet(int index)
 {
     if (index < 0 || index >= kMoxPivotSetCount)
         return nullptr;

@@ -182,8 +182,13 @@ public:
     void UserPropertyChanged(YMoxUserProperty* userProperty) override;
 
     // The pivot set of an index (EMoxPivotSetIndex), or null outside 0 .. 1.
-    // A set is made on first use; until then it reads as a reset set.
+    // A set is made on first use; until then it reads as a reset set. The
+    // writable form counts as an edit (it moves the edit epoch), so that
+    // matrices cached from the set are made again after a write through it.
     YMoxPivotSet* GetPivotSet(int index);
+    // The writable set without counting as an edit: for the owner node, which
+    // keeps its pivot matrices in the set and moves the epoch on its edits.
+    YMoxPivotSet* MakePivotSet(int index);
     const YMoxPivotSet* GetPivotSet(int index) const;
 
     // The Transform rows to their table defaults without events, then both

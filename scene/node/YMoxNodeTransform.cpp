@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/YFCurveNode.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YEditEpoch.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
@@ -13,8 +14,9 @@
 namespace {
 
 // The transform channels of a take: translation, rotation, scaling.
-constexpr const char* kChannelNames[3] = {"T", "R", "S"};
-// Values a buffer on the stack holds; larger channels use the heap.
+constexpr const char kChannelNames[3][2] = {"T", "R", "S"};
+// Values a buffer on the stack holds; larger channels use a buffer of the
+// thread, kept between calls.
 constexpr int kInlineValues = 16;
 
 // Translation, rotation (degrees) and scaling of a transform; w unused.
@@ -22,20 +24,37 @@ struct TransformParts {
     YVector4 part[3] = {YVector4(0.0, 0.0, 0.0, 0.0), YVector4(0.0, 0.0, 0.0, 0.0), YVector4(1.0, 1.0, 1.0, 0.0)};
 };
 
+// The take's channels, found again when the epoch has moved or the take is
+// another since they were found.
+const YMoxTransformChannels& TakeChannels(YMoxTransformChannels& found, const YMoxTakeNode* take, uint64_t epoch)
+{
+    if (Y_LIKELY(found.checked == epoch && found.take == take))
+        return found;
+    YFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+    for (int i = 0; i < 3; ++i) {
+        YFCurveNode* channel = root ? root->Find(kChannelNames[i], 1) : nullptr;
+        found.channel[i] = channel;
+        found.valueCount[i] = channel ? channel->GetValueCount() : 0;
+    }
+    found.take = take;
+    found.checked = epoch;
+    return found;
+}
+
 // Overwrites x, y, z of v with the first values a channel writes (as many as
-// it writes, up to three). Produce(values) fills the buffer and answers the
-// position after the last value.
+// it writes, up to three); capacity is the most it writes. Produce(values)
+// fills the buffer and answers the position after the last value.
 template <class Produce>
-void ReadChannel(const YFCurveNode* channel, YVector4& v, Produce produce)
+void ReadChannel(const YFCurveNode* channel, int capacity, YVector4& v, Produce produce)
 {
     if (!channel)
         return;
     double inlineValues[kInlineValues];
-    std::vector<double> heapValues;
     double* values = inlineValues;
-    const int capacity = channel->GetValueCount();
-    if (capacity > kInlineValues) {
-        heapValues.resize(static_cast<size_t>(capacity));
+    if (Y_UNLIKELY(capacity > kInlineValues)) {
+        thread_local std::vector<double> heapValues;
+        if (heapValues.size() < static_cast<size_t>(capacity))
+            heapValues.resize(static_cast<size_t>(capacity));
         values = heapValues.data();
     }
     const long written = produce(values) - values;
@@ -44,28 +63,36 @@ void ReadChannel(const YFCurveNode* channel, YVector4& v, Produce produce)
         *components[i] = values[i];
 }
 
-// The parts of a take node's channels: their values without keys, or with
-// hints their values at the time. The curves are evaluated themselves: a
+// The parts of a take's channels: their values without keys, or with hints
+// their values at the time. The curves are evaluated themselves: a
 // channel's held values (candidates) answer the time they were taken at
 // even after its keys changed.
-TransformParts ReadTransform(YMoxTakeNode* take, YTime time, int32_t* hints)
+TransformParts ReadTransform(const YMoxTransformChannels& channels, YTime time, int32_t* hints)
 {
     TransformParts parts;
-    YFCurveNode* root = take ? take->GetCurveNode() : nullptr;
-    if (!root)
-        return parts;
     for (int i = 0; i < 3; ++i) {
-        YFCurveNode* channel = root->Find(kChannelNames[i]);
+        YFCurveNode* channel = channels.channel[i];
         if (hints) {
             int hint = hints[i];
-            ReadChannel(channel, parts.part[i],
+            ReadChannel(channel, channels.valueCount[i], parts.part[i],
                         [&](double* values) { return channel->EvaluateEx(values, time, &hint, false); });
             hints[i] = hint;
         } else {
-            ReadChannel(channel, parts.part[i], [&](double* values) { return channel->GetDefaultValues(values); });
+            ReadChannel(channel, channels.valueCount[i], parts.part[i],
+                        [&](double* values) { return channel->GetDefaultValues(values); });
         }
     }
     return parts;
+}
+
+// The node's parent, found again when the epoch has moved.
+YMoxNode* ParentOf(YMoxNode* node, YMoxNodeTransformCache& cache, uint64_t epoch)
+{
+    if (Y_UNLIKELY(cache.parentChecked != epoch)) {
+        cache.parent = node->GetParent();
+        cache.parentChecked = epoch;
+    }
+    return cache.parent;
 }
 
 // The node's parent and the step at which it is found, for the walks below.
@@ -107,7 +134,7 @@ const YMoxXMatrix& YMoxNode::GetDefaultLocalMatrix()
     // The default record has no time: it is kept at time 0.
     if (cache.LocalCurrent(YTime(0), epoch))
         return cache.local;
-    const TransformParts parts = ReadTransform(GetDefaultTakeNode(), YTime(0), nullptr);
+    const TransformParts parts = ReadTransform(TakeChannels(cache.channels, GetDefaultTakeNode(), epoch), YTime(0), nullptr);
     cache.local.SetTRS(parts.part[0], parts.part[1], parts.part[2]);
     cache.localTime = YTime(0);
     cache.localValid = true;
@@ -121,7 +148,8 @@ const YMoxXMatrix& YMoxNode::GetLocalMatrix(YTime time)
     const uint64_t epoch = yedit::Current();
     if (cache.LocalCurrent(time, epoch))
         return cache.local;
-    const TransformParts parts = ReadTransform(GetCurrentTakeNode(), time, cache.hints);
+    const TransformParts parts =
+        ReadTransform(TakeChannels(cache.channels, GetCurrentTakeNode(), epoch), time, cache.hints);
     cache.local.SetTRS(parts.part[0], parts.part[1], parts.part[2]);
     cache.localTime = time;
     cache.localValid = true;
@@ -133,45 +161,51 @@ const YMoxXMatrix& YMoxNode::GetLocalMatrix(YTime time)
 
 namespace {
 
+// Which take record of a node's caches a walk settles.
+using TakeRecord = YMoxTakeMatrixCache YMoxNodeTransformCache::*;
+
 // Settles the global matrices of a node and of those ancestors whose matrix
 // is not current, topmost first, each from its local matrix and its
-// parent's settled global matrix. Record(node) is the node's take record,
-// Local(node) its local matrix, Current(record) whether the record's global
-// matrix is current.
-template <class Record, class Local, class Current>
-const YMoxXMatrix& SettleChain(YMoxNode* node, uint64_t epoch, YTime time, Record record, Local local,
-                               Current current)
+// parent's settled global matrix, so that each is computed once per epoch
+// and time. CacheOf(node) is a node's caches, Local(node) its local matrix,
+// Current(record) whether a record's global matrix is current.
+template <class CacheOf, class Local, class Current>
+const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, TakeRecord which, uint64_t epoch,
+                               YTime time, CacheOf cacheOf, Local local, Current current)
 {
-    const auto settle = [&](YMoxNode* at, YMoxNode* parent) {
+    const auto settle = [&](YMoxNode* at, YMoxNodeTransformCache& atCache, YMoxNode* parent) {
         const YMoxXMatrix& localMatrix = local(at);
-        YMoxTakeMatrixCache& cache = record(at);
+        YMoxTakeMatrixCache& record = atCache.*which;
         if (parent)
-            YMoxNode::LocalToGlobal(cache.global, record(parent).global, localMatrix);
+            YMoxNode::LocalToGlobal(record.global, (cacheOf(parent).*which).global, localMatrix);
         else
-            cache.global = localMatrix;
-        cache.globalTime = time;
-        cache.globalValid = true;
-        cache.globalChecked = epoch;
+            record.global = localMatrix;
+        record.globalTime = time;
+        record.globalValid = true;
+        record.globalChecked = epoch;
     };
     // Most often the parent is settled already (parents are asked first).
-    YMoxNode* parent = node->GetParent();
-    if (!parent || current(record(parent))) {
-        settle(node, parent);
-        return record(node).global;
+    YMoxNode* parent = ParentOf(node, own, epoch);
+    if (Y_LIKELY(!parent || current(cacheOf(parent).*which))) {
+        settle(node, own, parent);
+        return (own.*which).global;
     }
     // The chain from the node up to the first ancestor whose matrix is
-    // current, each with its parent; kept on the heap, so any depth is safe.
-    std::vector<NodeAndParent> chain{{node, parent}};
+    // current, each with its parent; kept on the heap (a buffer of the thread,
+    // kept between calls), so any depth is safe.
+    thread_local std::vector<NodeAndParent> chain;
+    chain.clear();
+    chain.emplace_back(node, parent);
     for (YMoxNode* at = parent; at;) {
-        YMoxNode* above = at->GetParent();
+        YMoxNode* above = ParentOf(at, cacheOf(at), epoch);
         chain.emplace_back(at, above);
-        if (!above || current(record(above)))
+        if (!above || current(cacheOf(above).*which))
             break;
         at = above;
     }
     for (auto step = chain.rbegin(); step != chain.rend(); ++step)
-        settle(step->first, step->second);
-    return record(node).global;
+        settle(step->first, cacheOf(step->first), step->second);
+    return (own.*which).global;
 }
 
 } // namespace
@@ -179,11 +213,12 @@ const YMoxXMatrix& SettleChain(YMoxNode* node, uint64_t epoch, YTime time, Recor
 const YMoxXMatrix& YMoxNode::GetDefaultGlobalMatrix()
 {
     const uint64_t epoch = yedit::Current();
-    YMoxTakeMatrixCache& cache = TransformCache().defaults;
-    if (cache.GlobalCurrent(YTime(0), epoch))
-        return cache.global;
+    YMoxNodeTransformCache& own = TransformCache();
+    if (own.defaults.GlobalCurrent(YTime(0), epoch))
+        return own.defaults.global;
     return SettleChain(
-        this, epoch, YTime(0), [](YMoxNode* n) -> YMoxTakeMatrixCache& { return n->TransformCache().defaults; },
+        this, own, &YMoxNodeTransformCache::defaults, epoch, YTime(0),
+        [](YMoxNode* n) -> YMoxNodeTransformCache& { return n->TransformCache(); },
         [](YMoxNode* n) -> const YMoxXMatrix& { return n->GetDefaultLocalMatrix(); },
         [epoch](const YMoxTakeMatrixCache& c) { return c.GlobalCurrent(YTime(0), epoch); });
 }
@@ -191,11 +226,12 @@ const YMoxXMatrix& YMoxNode::GetDefaultGlobalMatrix()
 const YMoxXMatrix& YMoxNode::GetGlobalMatrix(YTime time)
 {
     const uint64_t epoch = yedit::Current();
-    YMoxTakeMatrixCache& cache = TransformCache().current;
-    if (cache.GlobalCurrent(time, epoch))
-        return cache.global;
+    YMoxNodeTransformCache& own = TransformCache();
+    if (own.current.GlobalCurrent(time, epoch))
+        return own.current.global;
     return SettleChain(
-        this, epoch, time, [](YMoxNode* n) -> YMoxTakeMatrixCache& { return n->TransformCache().current; },
+        this, own, &YMoxNodeTransformCache::current, epoch, time,
+        [](YMoxNode* n) -> YMoxNodeTransformCache& { return n->TransformCache(); },
         [time](YMoxNode* n) -> const YMoxXMatrix& { return n->GetLocalMatrix(time); },
         [epoch, time](const YMoxTakeMatrixCache& c) { return c.GlobalCurrent(time, epoch); });
 }

@@ -8,12 +8,31 @@
 // matrix is current, whatever the depth of the tree above it; once it has
 // moved, the next call computes the matrix again, parents first, each node
 // once per epoch.
+//
+// The records also keep what an evaluation would otherwise look up each
+// time: the take's "T", "R" and "S" channels with the count of values each
+// writes, and the node's parent. They are found again once the epoch has
+// moved: every edit that could change them (a channel added, removed or
+// renamed, a take added, removed or selected, a parent changed) moves it.
 #pragma once
 
 #include <cstdint>
 
 #include "kernel/YMatrix.h"
 #include "kernel/YTime.h"
+
+class YFCurveNode;
+class YMoxNode;
+class YMoxTakeNode;
+
+// A take's transform channels as last found, each with the count of values
+// its evaluation writes at most.
+struct YMoxTransformChannels {
+    const YMoxTakeNode* take = nullptr; // the take they were found in
+    YFCurveNode* channel[3] = {nullptr, nullptr, nullptr};
+    int valueCount[3] = {0, 0, 0};
+    uint64_t checked = 0; // epoch at which they were found; 0 never
+};
 
 struct YMoxTakeMatrixCache {
     int32_t hints[3] = {0, 0, 0}; // key-index hints of "T", "R", "S"
@@ -27,11 +46,13 @@ struct YMoxTakeMatrixCache {
     uint32_t takeStamp = 0;    // the node's take cache stamp the record follows
     uint64_t localChecked = 0; // epoch at which local was last current
     uint64_t globalChecked = 0;
+    YMoxTransformChannels channels;
 
-    // The hints 0 and both matrices invalid.
+    // The hints 0, both matrices invalid and the channels to be found again.
     void Reset()
     {
         hints[0] = hints[1] = hints[2] = 0;
+        channels.checked = 0;
         localValid = false;
         globalValid = false;
         localChecked = 0;
@@ -60,4 +81,6 @@ struct YMoxNodeTransformCache {
     YMoxEvaluationRecord global;
     uint32_t evaluationStamp = 0;    // the node's evaluation stamp the records follow
     uint64_t pivotChecked[2] = {0, 0}; // epoch at which each pivot matrix was computed
+    YMoxNode* parent = nullptr;          // the node's parent as last found
+    uint64_t parentChecked = 0;          // epoch at which it was found; 0 never
 };

@@ -254,6 +254,12 @@ TEST(YFCurveNodeTree, FindByPathRules)
     EXPECT_EQ(top->Find(path), top->GetChild(2)->GetChild(1));
     EXPECT_STREQ(path, "Lcl Scaling/Y");
     EXPECT_EQ(top->Find(nullptr), nullptr);
+    // With a length, the path ends there: a prefix of a name or of a path.
+    EXPECT_EQ(top->Find(path, 11), top->GetChild(2));
+    EXPECT_EQ(top->Find(path, 3), nullptr); // "Lcl" names nothing
+    EXPECT_EQ(top->Find("R/XYZ", 3), rx);
+    EXPECT_EQ(top->Find("SX", 1), top->GetChild(2)); // the letter rule on the cut segment
+    EXPECT_EQ(top->Find(nullptr, 4), nullptr);
 }
 
 TEST(YFCurveNodeTree, FindOrCreateAndCurves)

@@ -105,6 +105,10 @@ TEST_F(YMoxNodePivotsTest, CachedMatrixFollowsEveryEdit)
         {"Lcl Translation", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetLclTranslation(YVector4(0, 0, 9, 0)); }},
         {"Lcl Rotation", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetLclRotation(YVector4(0, 20, 0, 0)); }},
         {"clear", [](YMoxNode* n, YMoxNodePivotsTest&) { n->ClearPivotSet(0); }},
+        {"record written in place",
+         [](YMoxNode* n, YMoxNodePivotsTest&) {
+             n->GetNodeProperties()->GetPivotSet(0)->rotationOffset = YVector4(0, 7, 0, 0);
+         }},
         {"new parent",
          [](YMoxNode* n, YMoxNodePivotsTest& test) {
              YMoxNode* above = test.Node("Above");

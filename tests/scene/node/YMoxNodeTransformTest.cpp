@@ -4,6 +4,7 @@
 // by pass.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ namespace {
 using namespace scenetest;
 
 constexpr double kTolerance = 1e-9;
+constexpr double kDegreesToRadians = 3.14159265358979323846 / 180.0;
 
 YTime Seconds(double seconds)
 {
@@ -162,6 +164,19 @@ TEST_F(YMoxNodeTransformTest, CachedMatricesFollowEveryEditAtEveryLevel)
              d = 0.0;
              c = 2.0 * 0.5;
          }},
+        {"current take key written through its reference",
+         [](YMoxNodeTransformTest&, YMoxNode* node, double& d, double& c) {
+             YFCurve* x = node->GetCurrentTakeNode()->GetTranslationX();
+             x->GetKey(1).SetValue(x->KeyGetValue(1) + 2.0f);
+             d = 0.0;
+             c = 2.0 * 0.5;
+         }},
+        {"current take removed",
+         [](YMoxNodeTransformTest&, YMoxNode* node, double& d, double& c) {
+             ASSERT_TRUE(node->RemoveTakeNodeByName("Run"));
+             d = 0.0;
+             c = -5.0; // back on "Default", without keys
+         }},
         {"take selection",
          [](YMoxNodeTransformTest&, YMoxNode* node, double& d, double& c) {
              ASSERT_TRUE(node->SetCurrentTakeNodeByName("Default"));
@@ -204,6 +219,21 @@ TEST_F(YMoxNodeTransformTest, CachedMatricesFollowEveryEditAtEveryLevel)
             manager.DestroyAllObjects();
         }
     }
+}
+
+// The channels are looked up by name once and kept while nothing is edited:
+// a rename is an edit. The translation channel renamed "R" comes before the
+// rotation channel and is then read for both: a rotation of 1 degree about X.
+TEST_F(YMoxNodeTransformTest, ChannelsAreFoundAgainAfterARename)
+{
+    YMoxNode* node = Node("Node", 1.0);
+    ExpectRows(node->GetDefaultLocalMatrix(), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, "before");
+    node->GetDefaultTakeNode()->GetCurveNode()->Find("T")->SetName("R");
+    const double c = std::cos(kDegreesToRadians), s = std::sin(kDegreesToRadians);
+    const YMoxXMatrix& after = node->GetDefaultLocalMatrix();
+    EXPECT_NEAR(std::fabs(after.Get(1, 1)), c, kTolerance);
+    EXPECT_NEAR(std::fabs(after.Get(1, 2)), s, kTolerance);
+    EXPECT_NEAR(after.Get(3, 0), 1.0, kTolerance);
 }
 
 // Asking again without an edit between changes nothing, moves no epoch and
