@@ -40,10 +40,9 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -210,11 +209,11 @@ public:
     {
         if (!mIndexNames)
             return nullptr;
-        auto bucket = mNames.find(name);
+        const Bucket* bucket = mNames.Find(name);
         // A negative occurrence counts as too large.
-        if (bucket == mNames.end() || static_cast<size_t>(occurrence) >= bucket->second.Count())
+        if (!bucket || static_cast<size_t>(occurrence) >= bucket->Count())
             return nullptr;
-        return bucket->second.At(static_cast<size_t>(occurrence));
+        return bucket->At(static_cast<size_t>(occurrence));
     }
 
 private:
@@ -259,10 +258,10 @@ private:
         T* object;
     };
     // The objects of one name, in list order: the first inline, the others
-    // behind it. The map's key views the bucket's own copy of the name,
-    // inline when short, which stays put in the map's node: a lookup needs
-    // no copy of the name it looks for and reads one node.
-    struct Bucket {
+    // behind it. A short name, its length and the first object share the
+    // bucket's first cache line, so that finding the first object of a name
+    // reads that line and the table's slot.
+    struct alignas(64) Bucket {
         static constexpr size_t kInlineName = 40;
 
         explicit Bucket(std::string_view text) : length(text.size())
@@ -307,81 +306,159 @@ private:
             return object;
         }
 
-        char inlineName[kInlineName];
-        std::unique_ptr<char[]> heap; // names longer than kInlineName
         size_t length;
+        char inlineName[kInlineName];
         Named first{0, nullptr}; // null object: no entry
+        std::unique_ptr<char[]> heap; // names longer than kInlineName
         std::vector<Named> more;
     };
 
-    // Blocks of the name map's node size, carved from chunks the list keeps
-    // until it goes and handed out again once freed: the nodes of many
-    // names lie together, so a lookup touches little memory.
-    class NodeChunks {
+    // Room for buckets, carved from chunks the table keeps until it goes and
+    // handed out again once freed: the buckets of many names lie together in
+    // few pages, so a lookup touches little memory.
+    class BucketChunks {
     public:
-        // Null for any other size than the first one asked for.
-        void* Take(size_t size)
+        BucketChunks() = default;
+        BucketChunks(const BucketChunks&) = delete;
+        BucketChunks& operator=(const BucketChunks&) = delete;
+        ~BucketChunks()
         {
-            if (mSize == 0)
-                mSize = (size + kAlign - 1) / kAlign * kAlign;
-            if (size > mSize || size + kAlign <= mSize)
-                return nullptr;
+            for (void* chunk : mChunks)
+                ::operator delete(chunk, std::align_val_t(alignof(Bucket)));
+        }
+        void* Take()
+        {
             if (void* block = mFree) {
                 mFree = *static_cast<void**>(block);
                 return block;
             }
-            if (mChunks.empty() || mUsed == kBlocksPerChunk) {
-                mChunks.emplace_back(new unsigned char[kBlocksPerChunk * mSize]);
+            if (mChunks.empty() || mUsed == mChunkBlocks) {
+                // Each chunk as large as all before it together (within
+                // bounds): at most half of the room is ever unused.
+                mChunkBlocks = std::min(kMaxBlocksPerChunk, std::max(kMinBlocksPerChunk, mHandedOut));
+                mChunks.push_back(::operator new(mChunkBlocks * sizeof(Bucket), std::align_val_t(alignof(Bucket))));
                 mUsed = 0;
             }
-            return mChunks.back().get() + mSize * mUsed++;
+            ++mHandedOut;
+            return static_cast<unsigned char*>(mChunks.back()) + sizeof(Bucket) * mUsed++;
         }
-        // False for a block of another size, which did not come from here.
-        bool Give(void* block, size_t size)
+        void Give(void* block)
         {
-            if (mSize == 0 || size > mSize || size + kAlign <= mSize)
-                return false;
             *static_cast<void**>(block) = mFree;
             mFree = block;
-            return true;
         }
 
     private:
-        static constexpr size_t kAlign = alignof(std::max_align_t);
-        static constexpr size_t kBlocksPerChunk = 64;
-        std::vector<std::unique_ptr<unsigned char[]>> mChunks;
-        size_t mSize = 0; // block size, set by the first request
-        size_t mUsed = 0; // blocks handed out of the last chunk
+        static constexpr size_t kMinBlocksPerChunk = 16;
+        static constexpr size_t kMaxBlocksPerChunk = 4096;
+        std::vector<void*> mChunks;
+        size_t mUsed = 0;        // blocks handed out of the last chunk
+        size_t mChunkBlocks = 0; // blocks of the last chunk
+        size_t mHandedOut = 0;   // blocks carved from the chunks so far
         void* mFree = nullptr;
     };
-    template <class U>
-    struct NodeAllocator {
-        using value_type = U;
-        explicit NodeAllocator(NodeChunks* from) : chunks(from) {}
-        template <class V>
-        NodeAllocator(const NodeAllocator<V>& other) : chunks(other.chunks)
+
+    // Current name -> bucket: an open table (linear probing) of each name's
+    // hash beside its bucket, so that a probe compares names only where the
+    // hashes agree.
+    class NameTable {
+    public:
+        NameTable() = default;
+        NameTable(const NameTable&) = delete;
+        NameTable& operator=(const NameTable&) = delete;
+        ~NameTable()
         {
+            for (const Slot& slot : mSlots)
+                if (slot.bucket)
+                    Destroy(slot.bucket);
         }
-        U* allocate(size_t n)
+
+        Bucket* Find(std::string_view name) const
         {
-            if (void* block = n == 1 ? chunks->Take(sizeof(U)) : nullptr)
-                return static_cast<U*>(block);
-            return static_cast<U*>(::operator new(n * sizeof(U)));
+            const size_t at = Locate(name, HashOf(name));
+            return at == kNone ? nullptr : mSlots[at].bucket;
         }
-        void deallocate(U* block, size_t n)
+        // The bucket of the name, made empty when there is none.
+        Bucket* FindOrAdd(std::string_view name)
         {
-            if (n != 1 || !chunks->Give(block, sizeof(U)))
-                ::operator delete(block);
+            const uint64_t hash = HashOf(name);
+            const size_t at = Locate(name, hash);
+            if (at != kNone)
+                return mSlots[at].bucket;
+            if ((mCount + 1) * 4 > mSlots.size() * 3)
+                Grow();
+            Bucket* bucket = new (mChunks.Take()) Bucket(name);
+            Place(Slot{hash, bucket});
+            ++mCount;
+            return bucket;
         }
-        template <class V>
-        bool operator==(const NodeAllocator<V>& other) const { return chunks == other.chunks; }
-        template <class V>
-        bool operator!=(const NodeAllocator<V>& other) const { return chunks != other.chunks; }
-        NodeChunks* chunks;
+        // Takes the name's bucket out and destroys it.
+        void Erase(std::string_view name)
+        {
+            size_t gap = Locate(name, HashOf(name));
+            if (gap == kNone)
+                return;
+            Destroy(mSlots[gap].bucket);
+            --mCount;
+            // Later entries of the run move back so that no probe meets a
+            // gap before their place.
+            const size_t mask = mSlots.size() - 1;
+            for (size_t at = (gap + 1) & mask; mSlots[at].bucket; at = (at + 1) & mask) {
+                const size_t home = mSlots[at].hash & mask;
+                if (((at - home) & mask) >= ((at - gap) & mask)) {
+                    mSlots[gap] = mSlots[at];
+                    gap = at;
+                }
+            }
+            mSlots[gap] = Slot{0, nullptr};
+        }
+
+    private:
+        struct Slot {
+            uint64_t hash;
+            Bucket* bucket; // null: free
+        };
+        static constexpr size_t kNone = static_cast<size_t>(-1);
+
+        static uint64_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
+
+        size_t Locate(std::string_view name, uint64_t hash) const
+        {
+            if (mSlots.empty())
+                return kNone;
+            const size_t mask = mSlots.size() - 1;
+            for (size_t at = hash & mask; mSlots[at].bucket; at = (at + 1) & mask)
+                if (mSlots[at].hash == hash && mSlots[at].bucket->Name() == name)
+                    return at;
+            return kNone;
+        }
+        void Place(Slot slot)
+        {
+            const size_t mask = mSlots.size() - 1;
+            size_t at = slot.hash & mask;
+            while (mSlots[at].bucket)
+                at = (at + 1) & mask;
+            mSlots[at] = slot;
+        }
+        // Twice the room (at least 16), refilled from the kept hashes.
+        void Grow()
+        {
+            std::vector<Slot> old(std::max<size_t>(16, mSlots.size() * 2), Slot{0, nullptr});
+            old.swap(mSlots);
+            for (const Slot& slot : old)
+                if (slot.bucket)
+                    Place(slot);
+        }
+        void Destroy(Bucket* bucket)
+        {
+            bucket->~Bucket();
+            mChunks.Give(bucket);
+        }
+
+        BucketChunks mChunks; // before the slots that point into it
+        std::vector<Slot> mSlots;
+        size_t mCount = 0;
     };
-    using NameMap = std::unordered_map<std::string_view, Bucket, std::hash<std::string_view>,
-                                       std::equal_to<std::string_view>,
-                                       NodeAllocator<std::pair<const std::string_view, Bucket>>>;
 
     // The live slot at index in list order; null out of range.
     const Slot* SlotAt(int index) const
@@ -573,30 +650,19 @@ private:
 
     void IndexAdd(const YString& name, uint64_t sequence, T* object)
     {
-        auto found = mNames.find(Key(name));
-        if (found == mNames.end()) {
-            // Emplaced under a temporary key, then re-keyed by the copy the
-            // bucket keeps (the node and so the copy never move).
-            auto node = mNames.extract(
-                mNames.emplace(std::piecewise_construct, std::forward_as_tuple(Key(name)),
-                               std::forward_as_tuple(Key(name)))
-                    .first);
-            node.key() = node.mapped().Name();
-            found = mNames.insert(std::move(node)).position;
-        }
-        found->second.Insert(Named{sequence, object});
+        mNames.FindOrAdd(Key(name))->Insert(Named{sequence, object});
     }
 
     // Removes the entry of the sequence from the name's bucket and returns
     // its object (null when it is not there).
     T* IndexRemove(const YString& name, uint64_t sequence)
     {
-        auto found = mNames.find(Key(name));
-        if (found == mNames.end())
+        Bucket* bucket = mNames.Find(Key(name));
+        if (!bucket)
             return nullptr;
-        T* object = found->second.Remove(sequence);
-        if (found->second.Count() == 0)
-            mNames.erase(found);
+        T* object = bucket->Remove(sequence);
+        if (bucket->Count() == 0)
+            mNames.Erase(Key(name));
         return object;
     }
 
@@ -625,9 +691,7 @@ private:
     size_t mBegin = 0;                   // every slot before it is a hole
     size_t mLive = 0;
     uint64_t mNextSequence = 0;
-    NodeChunks mNameNodes;                                        // before the map that uses them
-    NameMap mNames{0, std::hash<std::string_view>(), std::equal_to<std::string_view>(),
-                   NodeAllocator<std::pair<const std::string_view, Bucket>>(&mNameNodes)}; // current name -> objects
+    NameTable mNames; // current name -> objects
     Deleter mDeleter;
     DropListener* mDropListener = nullptr; // borrowed
     mutable uint64_t mSlotsVisited = 0;

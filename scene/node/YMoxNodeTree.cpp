@@ -2,6 +2,7 @@
 // through the set's view filtered to node property sets, so that a child or
 // the parent is found by index without a scan. Sub-tree walks keep their own
 // stack.
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -20,34 +21,17 @@ constexpr const char* kLookAtProperty = "LookAtProperty";
 constexpr const char* kUpVectorProperty = "UpVectorProperty";
 constexpr const char* kNodePrefix = "Model::";
 
-// Walks a sub-tree depth first in pre-order from its root, without
-// recursion; Visit answers true to stop.
-template <class Visit>
-bool WalkSubTree(const YMoxNode* root, Visit visit)
+// The set's view of its connections to node property sets: a node's
+// children are its sources, its parents its destinations.
+YPlug* TreeView(const YMoxNode* node)
 {
-    // Each entry: a node and the index of its next child to enter.
-    std::vector<std::pair<const YMoxNode*, int>> stack;
-    if (visit(root))
-        return true;
-    stack.emplace_back(root, 0);
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        YMoxNode* child = next < node->GetChildCount() ? node->GetChild(next) : nullptr;
-        if (next >= node->GetChildCount()) {
-            stack.pop_back();
-            continue;
-        }
-        ++next;
-        if (!child)
-            continue;
-        if (visit(child))
-            return true;
-        stack.emplace_back(child, 0);
-    }
-    return false;
+    YMoxNodeProperties* set = node->GetNodeProperties();
+    YPlugFilter* filter = YClassId::GetFilter(YMoxNodeProperties::StaticClassId());
+    return set && filter ? set->GetOrCreateChild(filter) : nullptr;
 }
 
-// A pre-order walk of a sub-tree that hands out one node per step.
+// A pre-order walk of a sub-tree that hands out one node per step, without
+// recursion. Each node's view is looked up once, when the walk enters it.
 class SubTreeCursor {
 public:
     explicit SubTreeCursor(const YMoxNode* root) : mNext(root) {}
@@ -55,30 +39,47 @@ public:
     const YMoxNode* Next()
     {
         const YMoxNode* node = mNext;
-        if (node)
-            mStack.emplace_back(node, 0);
+        if (YPlug* view = node ? TreeView(node) : nullptr)
+            mStack.push_back({view, 0});
         mNext = nullptr;
         while (!mNext && !mStack.empty()) {
-            auto& [top, next] = mStack.back();
-            if (next >= top->GetChildCount())
+            Entry& top = mStack.back();
+            if (top.next >= top.view->GetSrcCount())
                 mStack.pop_back();
             else
-                mNext = top->GetChild(next++);
+                mNext = YMoxNode::FromPlug(top.view->GetSrc(top.next++));
         }
         return node;
     }
 
 private:
+    // A node being walked: its view and the index of its next child.
+    struct Entry {
+        YPlug* view;
+        int next;
+    };
     const YMoxNode* mNext;
-    std::vector<std::pair<const YMoxNode*, int>> mStack;
+    std::vector<Entry> mStack;
 };
+
+// Walks a sub-tree depth first in pre-order from its root; Visit answers
+// true to stop.
+template <class Visit>
+bool WalkSubTree(const YMoxNode* root, Visit visit)
+{
+    SubTreeCursor cursor(root);
+    for (const YMoxNode* node = cursor.Next(); node; node = cursor.Next())
+        if (visit(node))
+            return true;
+    return false;
+}
 
 // A walk over a node and all of its ancestors, each once, through every
 // parent a node has (a set joined straight to several parents has more than
 // one), handing out one node per step.
 class AncestorCursor {
 public:
-    explicit AncestorCursor(const YMoxNode* start) : mPending{start}, mSeen{start} {}
+    explicit AncestorCursor(const YMoxNode* start) : mPending{start} { (void)MarkSeen(start); }
     // The next node, or null at the end.
     const YMoxNode* Next()
     {
@@ -89,15 +90,39 @@ public:
         const YPlug* sets = node->GetNodeProperties();
         for (int i = 0; sets && i < sets->GetDstCount(); ++i) {
             const YMoxNode* parent = YMoxNode::FromPlug(sets->GetDst(i));
-            if (parent && mSeen.insert(parent).second)
+            if (parent && MarkSeen(parent))
                 mPending.push_back(parent);
         }
         return node;
     }
 
 private:
+    // Nodes seen are kept in a small array searched in turn while they are
+    // few (a walk up a tree of ordinary depth allocates nothing for them),
+    // then in a hash set.
+    static constexpr size_t kFewSeen = 32;
+
+    // True the first time the node is seen.
+    bool MarkSeen(const YMoxNode* node)
+    {
+        if (mSeenSet.empty()) {
+            const YMoxNode* const* begin = mFewSeen;
+            const YMoxNode* const* end = begin + mFewCount;
+            if (std::find(begin, end, node) != end)
+                return false;
+            if (mFewCount < kFewSeen) {
+                mFewSeen[mFewCount++] = node;
+                return true;
+            }
+            mSeenSet.insert(begin, end);
+        }
+        return mSeenSet.insert(node).second;
+    }
+
     std::vector<const YMoxNode*> mPending;
-    std::unordered_set<const YMoxNode*> mSeen;
+    const YMoxNode* mFewSeen[kFewSeen];
+    size_t mFewCount = 0;
+    std::unordered_set<const YMoxNode*> mSeenSet;
 };
 
 } // namespace
@@ -120,11 +145,7 @@ bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
     return false;
 }
 
-YPlug* YMoxNode::TreePlug() const
-{
-    YPlugFilter* filter = YClassId::GetFilter(YMoxNodeProperties::StaticClassId());
-    return mProperties && filter ? mProperties->GetOrCreateChild(filter) : nullptr;
-}
+YPlug* YMoxNode::TreePlug() const { return TreeView(this); }
 
 // --- tree -----------------------------------------------------------------------------
 

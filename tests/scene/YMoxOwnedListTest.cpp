@@ -25,8 +25,9 @@ void DeleteItem(Item*, YMoxObject* base) { delete base; }
 using ItemList = YMoxOwnedList<Item, YMoxObject>;
 
 // The list against a plain vector: same order, same lookups, after every
-// step of a long run of appends, removals from anywhere, walks and renames.
-TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
+// step of a long run of appends, removals from anywhere, walks and renames,
+// with names drawn from the pool.
+void MatchVectorThroughRemovalsAndRenames(const std::vector<std::string>& names)
 {
     int live = 0;
     {
@@ -34,11 +35,11 @@ TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
         std::vector<Item*> model;
         std::mt19937 random(7);
         auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-        const char* names[] = {"a", "b", "c", "d"};
+        auto anyName = [&] { return names[pick(names.size())].c_str(); };
         for (int step = 0; step < 4000; ++step) {
             const unsigned what = random() % 10;
             if (what < 4 || model.empty()) {
-                Item* item = new Item(names[pick(4)], &live);
+                Item* item = new Item(anyName(), &live);
                 ASSERT_TRUE(list.Append(item, item));
                 model.push_back(item);
             } else if (what < 6) {
@@ -54,7 +55,7 @@ TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
                 auto owned = list.Take(model.back());
                 model.pop_back();
             } else if (what == 8) {
-                model[pick(model.size())]->SetInitialName(names[pick(4)]);
+                model[pick(model.size())]->SetInitialName(anyName());
             } else {
                 const size_t at = pick(model.size());
                 ASSERT_EQ(list.GetAt(static_cast<int>(at)), model[at]) << step;
@@ -65,20 +66,33 @@ TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
                     ASSERT_EQ(list.GetAt(static_cast<int>(i)), model[i]) << step;
                     ASSERT_EQ(list.IndexOf(model[i]), static_cast<int>(i)) << step;
                 }
-                for (const char* name : names) {
+                for (const std::string& name : names) {
                     std::vector<Item*> same;
                     for (Item* item : model)
-                        if (item->GetName() == name)
+                        if (item->GetName() == name.c_str())
                             same.push_back(item);
                     for (size_t n = 0; n <= same.size(); ++n)
-                        ASSERT_EQ(list.FindByName(YString(name), static_cast<int>(n)),
-                                  n < same.size() ? same[n] : nullptr);
+                        ASSERT_EQ(list.FindByName(YString(name.c_str()), static_cast<int>(n)),
+                                  n < same.size() ? same[n] : nullptr)
+                            << name;
                 }
             }
         }
         EXPECT_EQ(live, static_cast<int>(model.size()));
     }
     EXPECT_EQ(live, 0); // the list deletes what it still holds
+}
+
+// A few names, each shared by many objects; then many names, some longer
+// than a bucket keeps inline, so that the name index grows, and names leave
+// it from the middle of its probe runs.
+TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
+{
+    MatchVectorThroughRemovalsAndRenames({"a", "b", "c", "d"});
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back((i % 3 == 0 ? std::string(48, 'n') : std::string("n")) + std::to_string(i));
+    MatchVectorThroughRemovalsAndRenames(many);
 }
 
 TEST(YMoxOwnedList, RefusesNullAndRepeatsAndKeepsWhatItHandsOut)

@@ -196,6 +196,33 @@ TEST_F(YMoxNodeTest, AddChildRefusesACycleThroughASecondParent)
     EXPECT_EQ(b->GetChildCount(), 0);
 }
 
+// The same far up: top's first child is a bush wider than the chain is
+// long, so that only the walk up from b, through more ancestors than it
+// keeps track of without a hash set, meets top.
+TEST_F(YMoxNodeTest, AddChildRefusesACycleFarUpThroughASecondParent)
+{
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    ASSERT_TRUE(a->AddChild(b));
+    YMoxNode* top = Node("Top");
+    YMoxNode* bush = Node("Bush");
+    ASSERT_TRUE(top->AddChild(bush));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(bush->AddChild(Node("Leaf")));
+    YMoxNode* last = top;
+    for (int i = 0; i < 40; ++i) {
+        YMoxNode* next = Node("Link");
+        ASSERT_TRUE(last->AddChild(next));
+        last = next;
+    }
+    ASSERT_TRUE(last->GetProperties()->ConnectSrc(b->GetProperties()));
+
+    EXPECT_FALSE(b->AddChild(top));
+    EXPECT_EQ(b->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_TRUE(b->AddChild(Node("Free")));
+}
+
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
 {
     YMoxNode* node = Node("Camera");
