@@ -416,6 +416,26 @@ void PrintSummary()
         bench::PrintTarget(write.c_str(), {"curve", Rate(Kind::eCurveWrite, keys)},
                            {"write(2)", Rate(Kind::eSyscallWrite, keys)}, "MB/s", 0, bench::AtLeast(0.5));
     }
+    std::printf("Median of the ratios of each figure to the anchor measured beside it (wall clock, then "
+                "processor time):\n");
+    for (const int keys : {kKeys, kKeys * 10}) {
+        const std::string millions = std::to_string(keys / 1000000) + "M";
+        for (const Kind kind : {Kind::eCurveRead, Kind::eCurveWrite}) {
+            const std::vector<Measurement>& figures = gRuns[{kind, keys}];
+            const std::vector<Measurement>& anchors = gRuns[{AnchorOf(kind), keys}];
+            std::vector<double> wall, cpu;
+            for (size_t i = 0; i < figures.size() && i < anchors.size(); ++i) {
+                if (figures[i].seconds > 0 && figures[i].cpuSeconds > 0) {
+                    wall.push_back(anchors[i].seconds / figures[i].seconds);
+                    cpu.push_back(anchors[i].cpuSeconds / figures[i].cpuSeconds);
+                }
+            }
+            if (!wall.empty())
+                std::printf("  %-13s ratio %.2f   processor time ratio %.2f\n",
+                            ((kind == Kind::eCurveRead ? "read " : "write ") + millions).c_str(),
+                            bench::Median(wall), bench::Median(cpu));
+        }
+    }
     std::printf("Processor time of the same steps (no target; what a busy machine's waiting leaves out):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string millions = std::to_string(keys / 1000000) + "M";
