@@ -2,12 +2,14 @@
 // and the reader of every older key layout.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveInternal.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxFileFormat.h"
+#include "kernel/YCompiler.h"
 
 using namespace yfcurve;
 
@@ -64,21 +66,22 @@ float DataWeight(const YFCurveKey& k, int index)
 }
 
 // The values of keys that fit the writer's window, written straight into
-// it with no check per value (see YMoxValueWriter::Room).
+// it with no check per value (see YMoxValueWriter::Room). Every call is
+// inlined so that the place and the count stay in registers.
 class DirectValues {
 public:
     explicit DirectValues(unsigned char* at) : mAt(at) {}
-    void Char(char value)
+    Y_ALWAYS_INLINE void Char(char value)
     {
         mAt = YMoxValueWriter::PutChar(mAt, value);
         ++mCount;
     }
-    void Int64(int64_t value)
+    Y_ALWAYS_INLINE void Int64(int64_t value)
     {
         mAt = YMoxValueWriter::PutInt64(mAt, value);
         ++mCount;
     }
-    void Double(double value)
+    Y_ALWAYS_INLINE void Double(double value)
     {
         mAt = YMoxValueWriter::PutDouble(mAt, value);
         ++mCount;
@@ -98,7 +101,7 @@ constexpr size_t kMaxKeyBytes = 9 + 9 + 2 + 2 + 9 + 9 + 2 + 9 + 9;
 // The key writers below take either the YMoxValueWriter (a key that may not
 // fit the window: every value checked) or DirectValues (one that fits).
 template <class Out>
-void WriteWeightPart(Out& out, const YFCurveKey& k)
+Y_ALWAYS_INLINE void WriteWeightPart(Out& out, const YFCurveKey& k)
 {
     const uint32_t w = k.GetTangentWeightMode();
     const bool right = (w & YFCurveKey::eWeightedRight) != 0;
@@ -124,7 +127,8 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
 // weights. 'a' and 'd' also clear the previous key's next-left weight when
 // read, so that key's weight leaves 'p' as the only form.
 template <class Out>
-void WriteAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous)
+Y_ALWAYS_INLINE void WriteAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                                  const YFCurveKey* previous)
 {
     const float right = DataFloat01(k, 0), nextLeft = DataFloat01(k, 1);
     char letter = 'p';
@@ -176,8 +180,8 @@ void WriteAutoKeyAsUser(Out& out, const YFCurve& curve, int i)
 
 // The tangent part of a cubic key.
 template <class Out>
-void WriteCubicKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous,
-                   bool autoAsUser)
+Y_ALWAYS_INLINE void WriteCubicKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                                   const YFCurveKey* previous, bool autoAsUser)
 {
     const uint32_t mode = k.GetTangentMode();
     if (mode == YFCurveKey::eTangentTCB) {
@@ -204,8 +208,8 @@ void WriteCubicKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, c
 // Key i, k, after previous (null for the first key): time, value,
 // interpolation letter and the tangent part.
 template <class Out>
-void WriteKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous, bool ticks,
-              bool autoAsUser)
+Y_ALWAYS_INLINE void WriteKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous,
+                              bool ticks, bool autoAsUser)
 {
     if (ticks)
         out.Int64(k.GetTime().Get());
@@ -230,10 +234,54 @@ void WriteKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const 
     }
 }
 
+// A cubic auto key with no parameters and no weights after a key with no
+// next-left weight: written as time, value, 'U' and 'a' (as WriteAutoKey
+// writes it), the commonest key of a scene, tested with one branch.
+Y_ALWAYS_INLINE bool IsBareAutoKey(const YFCurveKey& k, uint32_t previousFlags)
+{
+    constexpr uint32_t kShape =
+        YFCurveKey::eInterpolationMask | YFCurveKey::eTangentMask | YFCurveKey::eWeightedAll;
+    constexpr uint32_t kBare = YFCurveKey::eInterpolationCubic | YFCurveKey::eTangentAuto;
+    uint32_t data[2];
+    std::memcpy(data, k.GetDataPointer(), sizeof data);
+    // Both floats 0 or -0: no bit but the sign set.
+    const bool zero = ((data[0] | data[1]) << 1) == 0;
+    const bool shape = (k.GetFlags() & kShape) == kBare;
+    const bool previousWeighted = (previousFlags & YFCurveKey::eWeightedNextLeft) != 0;
+    return zero & shape & !previousWeighted;
+}
+
+// The keys of one block, n of them from key first, written straight at the
+// window's place (which holds n * kMaxKeyBytes bytes).
+template <bool kTicks>
+void WriteBlockDirect(YMoxValueWriter& out, unsigned char* room, const YFCurve& curve, int first,
+                      const YFCurveKey* block, int n, const YFCurveKey* previous, bool autoAsUser)
+{
+    DirectValues direct(room);
+    uint32_t previousFlags = previous ? previous->GetFlags() : 0;
+    for (int j = 0; j < n; ++j) {
+        const YFCurveKey& k = block[j];
+        if (!autoAsUser && IsBareAutoKey(k, previousFlags)) {
+            if (kTicks)
+                direct.Int64(k.GetTime().Get());
+            else
+                direct.Double(k.GetTime().GetSecondDouble());
+            direct.Double(k.GetValue());
+            direct.Char('U');
+            direct.Char('a');
+        } else {
+            WriteKey(direct, curve, first + j, k, j > 0 ? &block[j - 1] : previous, kTicks, autoAsUser);
+        }
+        previousFlags = k.GetFlags();
+    }
+    direct.CommitTo(out);
+}
+
 // Every key into the open "Key" field, block by block (the keys of a block
-// lie side by side). A key that fits the writer's window goes straight into
-// it; one at the window's end takes the checked writes. The time form is the
-// section's: ticks ('L') above the seconds-time version, else seconds.
+// lie side by side). A block that fits the writer's window goes straight
+// into it with one check of the room; keys at the window's end take the
+// checked writes. The time form is the section's: ticks ('L') above the
+// seconds-time version, else seconds.
 void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
 {
     const bool ticks = f.GetCurrentSectionVersion() > moxfmt::kTicksTimeVersion;
@@ -243,16 +291,16 @@ void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
     for (int first = 0; first < count; first += YFCurve::kKeysPerBlock) {
         const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
         const int n = std::min(count - first, YFCurve::kKeysPerBlock);
-        for (int j = 0; j < n; ++j) {
-            if (unsigned char* room = out.Room(kMaxKeyBytes)) {
-                DirectValues direct(room);
-                WriteKey(direct, curve, first + j, block[j], previous, ticks, autoAsUser);
-                direct.CommitTo(out);
-            } else {
-                WriteKey(out, curve, first + j, block[j], previous, ticks, autoAsUser);
-            }
-            previous = &block[j];
+        if (unsigned char* room = out.Room(static_cast<size_t>(n) * kMaxKeyBytes)) {
+            if (ticks)
+                WriteBlockDirect<true>(out, room, curve, first, block, n, previous, autoAsUser);
+            else
+                WriteBlockDirect<false>(out, room, curve, first, block, n, previous, autoAsUser);
+        } else {
+            for (int j = 0; j < n; ++j)
+                WriteKey(out, curve, first + j, block[j], j > 0 ? &block[j - 1] : previous, ticks, autoAsUser);
         }
+        previous = &block[n - 1];
     }
     out.Finish();
 }

@@ -10,8 +10,9 @@
 //   write(2) of the same bytes into a new file.
 // Every measurement runs in a fresh process (this program started again
 // with --measure=...), so that first touch of memory and the allocator
-// count as they do in an application that reads one scene. Each figure is
-// the median of its runs. The curve mixes the key kinds of a real scene:
+// count as they do in an application that reads one scene; each figure's
+// process runs right beside one of its anchor's, the order alternating.
+// Each figure is the median of its runs. The curve mixes the key kinds of a real scene:
 // auto keys with and without parameters, user, break, weighted, linear,
 // constant and TCB keys. After the runs the program prints each rate
 // beside its anchor with the targets, the same read repeated in its process
@@ -133,7 +134,16 @@ struct Measurement {
     double peakPerKey = 0;
     // The same step once more in the same process, its memory warm.
     double warmSeconds = 0;
+    // Processor time of the measured step (user and system): steadier than
+    // the wall-clock seconds on a machine busy with other work.
+    double cpuSeconds = 0;
 };
+
+// Processor seconds of this process so far.
+double CpuSeconds()
+{
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 // The files a measuring process works on: the curve file and the file
 // written.
@@ -146,10 +156,12 @@ Measurement MeasureCurveRead(int keys, const Files& files)
 {
     const std::string& path = files.curve;
     const int64_t heapBefore = HeapBytes();
+    const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
     std::unique_ptr<YFCurve> c = ReadCurve(path);
     Measurement m;
     m.seconds = bench::SecondsSince(start);
+    m.cpuSeconds = CpuSeconds() - cpuStart;
     if (c->KeyGetCount() != keys)
         Die("the curve read back holds another key count", path);
     m.heapPerKey = static_cast<double>(HeapBytes() - heapBefore) / keys;
@@ -182,10 +194,12 @@ Measurement MeasureSyscallRead(const Files& files)
     const std::string& path = files.curve;
     const size_t size = static_cast<size_t>(FileSize(path));
     Measurement m;
+    const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
     std::unique_ptr<char[]> buffer(new char[size]);
     const bool whole = ReadWhole(path, buffer.get(), size);
     m.seconds = bench::SecondsSince(start);
+    m.cpuSeconds = CpuSeconds() - cpuStart;
     const bench::Clock::time_point again = bench::Clock::now();
     const bool wholeAgain = ReadWhole(path, buffer.get(), size);
     m.warmSeconds = bench::SecondsSince(again);
@@ -200,10 +214,12 @@ Measurement MeasureCurveWrite(const Files& files)
     const std::unique_ptr<YFCurve> c = ReadCurve(files.curve);
     const std::string& path = files.out;
     std::remove(path.c_str());
+    const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
     WriteCurve(*c, path);
     Measurement m;
     m.seconds = bench::SecondsSince(start);
+    m.cpuSeconds = CpuSeconds() - cpuStart;
     if (FileSize(path) != FileSize(files.curve))
         Die("the curve written has another size", path);
     return m;
@@ -214,6 +230,7 @@ Measurement MeasureSyscallWrite(const Files& files)
     const std::string bytes = ReadBytes(files.curve);
     const std::string& path = files.out;
     std::remove(path.c_str());
+    const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     size_t done = 0;
@@ -227,6 +244,7 @@ Measurement MeasureSyscallWrite(const Files& files)
         Die("write(2) failed", path);
     Measurement m;
     m.seconds = bench::SecondsSince(start);
+    m.cpuSeconds = CpuSeconds() - cpuStart;
     return m;
 }
 
@@ -265,7 +283,7 @@ int RunMeasurement(char** argv)
         m = MakeFile(keys, files);
     else
         return 2;
-    std::printf("%.9f %.3f %.3f %.9f\n", m.seconds, m.heapPerKey, m.peakPerKey, m.warmSeconds);
+    std::printf("%.9f %.3f %.3f %.9f %.9f\n", m.seconds, m.heapPerKey, m.peakPerKey, m.warmSeconds, m.cpuSeconds);
     return 0;
 }
 
@@ -288,7 +306,8 @@ Measurement Spawn(Kind kind, int keys)
     std::FILE* child = popen(command.c_str(), "r");
     Measurement m;
     if (!child ||
-        std::fscanf(child, "%lf %lf %lf %lf", &m.seconds, &m.heapPerKey, &m.peakPerKey, &m.warmSeconds) != 4)
+        std::fscanf(child, "%lf %lf %lf %lf %lf", &m.seconds, &m.heapPerKey, &m.peakPerKey, &m.warmSeconds,
+                    &m.cpuSeconds) != 5)
         m = Measurement();
     if (child && pclose(child) != 0)
         m = Measurement();
@@ -308,23 +327,43 @@ void EnsureFile(int keys)
 // Every run of each (kind, keys), for the medians of the summary.
 std::map<std::pair<Kind, int>, std::vector<Measurement>> gRuns;
 
+// The anchor measured beside each figure.
+Kind AnchorOf(Kind kind) { return kind == Kind::eCurveRead ? Kind::eSyscallRead : Kind::eSyscallWrite; }
+
+// One fresh process of the kind, its measurement kept for the summary;
+// false when it failed.
+bool SpawnAndKeep(Kind kind, int keys, Measurement* m)
+{
+    *m = Spawn(kind, keys);
+    if (m->seconds <= 0)
+        return false;
+    gRuns[{kind, keys}].push_back(*m);
+    return true;
+}
+
+// Each iteration measures the figure and its anchor in two fresh processes
+// back to back, in turn one first and then the other, so that a load on the
+// machine that comes and goes weighs on both alike.
 void BM_Measure(benchmark::State& state, Kind kind)
 {
     const int keys = static_cast<int>(state.range(0));
     EnsureFile(keys);
+    bool anchorFirst = false;
     for (auto _ : state) {
-        const Measurement m = Spawn(kind, keys);
-        if (m.seconds <= 0) {
+        Measurement figure, anchor;
+        const bool ok = anchorFirst ? SpawnAndKeep(AnchorOf(kind), keys, &anchor) && SpawnAndKeep(kind, keys, &figure)
+                                    : SpawnAndKeep(kind, keys, &figure) && SpawnAndKeep(AnchorOf(kind), keys, &anchor);
+        if (!ok) {
             state.SkipWithError("the measuring process failed");
             break;
         }
-        state.SetIterationTime(m.seconds);
-        gRuns[{kind, keys}].push_back(m);
+        anchorFirst = !anchorFirst;
+        state.SetIterationTime(figure.seconds);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FileSize(CurveFile(keys)));
 }
 
-// Seven fresh processes per figure at 1M keys, three at 10M.
+// Seven fresh processes per figure and per anchor at 1M keys, three at 10M.
 void Small(benchmark::internal::Benchmark* b)
 {
     b->Arg(kKeys)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -336,13 +375,9 @@ void Large(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK_CAPTURE(BM_Measure, curve_read, Kind::eCurveRead)->Apply(Small);
-BENCHMARK_CAPTURE(BM_Measure, read2, Kind::eSyscallRead)->Apply(Small);
 BENCHMARK_CAPTURE(BM_Measure, curve_write, Kind::eCurveWrite)->Apply(Small);
-BENCHMARK_CAPTURE(BM_Measure, write2, Kind::eSyscallWrite)->Apply(Small);
 BENCHMARK_CAPTURE(BM_Measure, curve_read, Kind::eCurveRead)->Apply(Large);
-BENCHMARK_CAPTURE(BM_Measure, read2, Kind::eSyscallRead)->Apply(Large);
 BENCHMARK_CAPTURE(BM_Measure, curve_write, Kind::eCurveWrite)->Apply(Large);
-BENCHMARK_CAPTURE(BM_Measure, write2, Kind::eSyscallWrite)->Apply(Large);
 
 // --- summary ----------------------------------------------------------------------------
 
@@ -355,12 +390,16 @@ Measurement Median(Kind kind, int keys)
     return runs[runs.size() / 2];
 }
 
-// MB/s of the file's bytes, of the fresh or the warm step.
-double Rate(Kind kind, int keys, bool warm = false)
+// Which time of a measurement a rate is made of.
+enum class Time { eWall, eWarm, eCpu };
+
+// MB/s of the file's bytes: the median of the fresh step's wall-clock
+// times, of the warm step's, or of the fresh step's processor times.
+double Rate(Kind kind, int keys, Time which = Time::eWall)
 {
     std::vector<double> times;
     for (const Measurement& m : gRuns[{kind, keys}])
-        times.push_back(warm ? m.warmSeconds : m.seconds);
+        times.push_back(which == Time::eWarm ? m.warmSeconds : which == Time::eCpu ? m.cpuSeconds : m.seconds);
     std::sort(times.begin(), times.end());
     const double seconds = times.empty() ? 0.0 : times[times.size() / 2];
     return seconds > 0 ? static_cast<double>(FileSize(CurveFile(keys))) / seconds / 1e6 : 0.0;
@@ -377,11 +416,44 @@ void PrintSummary()
         bench::PrintTarget(write.c_str(), {"curve", Rate(Kind::eCurveWrite, keys)},
                            {"write(2)", Rate(Kind::eSyscallWrite, keys)}, "MB/s", 0, bench::AtLeast(0.5));
     }
+    std::printf("Median of the ratios of each figure to the anchor measured beside it (wall clock, then "
+                "processor time):\n");
+    for (const int keys : {kKeys, kKeys * 10}) {
+        const std::string millions = std::to_string(keys / 1000000) + "M";
+        for (const Kind kind : {Kind::eCurveRead, Kind::eCurveWrite}) {
+            const std::vector<Measurement>& figures = gRuns[{kind, keys}];
+            const std::vector<Measurement>& anchors = gRuns[{AnchorOf(kind), keys}];
+            std::vector<double> wall, cpu;
+            for (size_t i = 0; i < figures.size() && i < anchors.size(); ++i) {
+                if (figures[i].seconds > 0 && figures[i].cpuSeconds > 0) {
+                    wall.push_back(anchors[i].seconds / figures[i].seconds);
+                    cpu.push_back(anchors[i].cpuSeconds / figures[i].cpuSeconds);
+                }
+            }
+            if (!wall.empty())
+                std::printf("  %-13s ratio %.2f   processor time ratio %.2f\n",
+                            ((kind == Kind::eCurveRead ? "read " : "write ") + millions).c_str(),
+                            bench::Median(wall), bench::Median(cpu));
+        }
+    }
+    std::printf("Processor time of the same steps (no target; what a busy machine's waiting leaves out):\n");
+    for (const int keys : {kKeys, kKeys * 10}) {
+        const std::string millions = std::to_string(keys / 1000000) + "M";
+        const Kind kinds[2][2] = {{Kind::eCurveRead, Kind::eSyscallRead}, {Kind::eCurveWrite, Kind::eSyscallWrite}};
+        for (const auto& pair : kinds) {
+            const double curve = Rate(pair[0], keys, Time::eCpu), anchor = Rate(pair[1], keys, Time::eCpu);
+            if (curve > 0 && anchor > 0)
+                std::printf("  %-13s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
+                            ((pair[0] == Kind::eCurveRead ? "read " : "write ") + millions).c_str(), curve,
+                            pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor, curve / anchor);
+        }
+    }
     std::printf("Read again in the same process (no target; the reader's freed memory may come back as fresh "
                 "pages):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string read = "read " + std::to_string(keys / 1000000) + "M";
-        const double curve = Rate(Kind::eCurveRead, keys, true), anchor = Rate(Kind::eSyscallRead, keys, true);
+        const double curve = Rate(Kind::eCurveRead, keys, Time::eWarm);
+        const double anchor = Rate(Kind::eSyscallRead, keys, Time::eWarm);
         if (curve > 0 && anchor > 0)
             std::printf("  %-13s curve %.0f MB/s   read(2) %.0f MB/s   ratio %.2f\n", read.c_str(), curve, anchor,
                         curve / anchor);

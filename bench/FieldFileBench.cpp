@@ -1,7 +1,7 @@
 // Field file throughput on scene-shaped files, each figure beside an anchor
 // measured in the same run, each measured in a process of its own:
 //
-//   FieldFileBench [--benchmark_filter=...]
+//   FieldFileBench [--benchmark_filter=<part>[|<part>...]]   (steps whose name holds a part)
 //
 // MOX_BENCH_ROUNDS (default 3) sets how many times every figure is measured;
 // the summary gives the median of the rounds. With MOX_FIELDFILE_BENCH_FILES
@@ -765,6 +765,22 @@ void PrintSummary(const std::map<std::string, std::vector<double>>& results, int
                 static_cast<double>(FileSize(AsciiFile())) / mb);
 }
 
+// Whether a step is asked for: the filter is empty, or one of its
+// '|'-separated parts is part of the step's name.
+bool Selected(const std::string& filter, const std::string& name)
+{
+    if (filter.empty())
+        return true;
+    size_t from = 0;
+    while (from <= filter.size()) {
+        const size_t bar = std::min(filter.find('|', from), filter.size());
+        if (bar > from && name.find(filter.substr(from, bar - from)) != std::string::npos)
+            return true;
+        from = bar + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -799,7 +815,7 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<double>> results;
     for (int r = 0; r < rounds; ++r) {
         for (const Step& step : kSteps) {
-            if (!filter.empty() && std::string(step.filter).find(filter) == std::string::npos)
+            if (!Selected(filter, step.filter))
                 continue;
             RunStep(self, step, results);
         }

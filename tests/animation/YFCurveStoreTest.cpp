@@ -309,6 +309,43 @@ TEST(YFCurveStoreTest, WritesTheRecordOfALongCurveOfItsLargestKeys)
     }
 }
 
+TEST(YFCurveStoreTest, AnAutoKeyAfterTheLastKeyOfABlockWithANextLeftWeightKeepsThatWeight)
+{
+    // Key 24 ends the first block of 25 keys; with its next-left weight,
+    // key 25 (a bare auto key, 'a' elsewhere) must be written 'p', or the
+    // weight would be cleared when it is read.
+    constexpr int kKeys = 60;
+    moxtest::TempDir dir;
+    YFCurve c;
+    for (int i = 0; i < kKeys; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    c.KeySet(24, YTime(24 * kSecond), 0.0f, K::eInterpolationCubic, K::eTangentAuto, 0.0f, 0.0f,
+             K::eWeightedNextLeft, 1.0f / 3.0f, 0.4f, 0, 0);
+    const double weight = static_cast<float>(c.GetKey(24).GetDataWord(3)) * 0.00010001f;
+    std::string keys;
+    int values = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        keys += L(i * kSecond) + D(i % 2) + C('U');
+        if (i == 24) {
+            keys += C('p') + D(0) + D(0) + C('l') + D(weight);
+            values += 8;
+        } else if (i == 25) {
+            keys += C('p') + D(0) + D(0) + C('n');
+            values += 7;
+        } else {
+            keys += C('a');
+            values += 4;
+        }
+    }
+    const std::string b = moxtest::ReadAll(WriteFile(dir, true, [&](YMoxFieldFile& f) { c.Store(f); }));
+    const size_t at = DocumentStart(b);
+    std::string expected = Record(at, "Default", 1, D(0.0));
+    expected += Record(at + expected.size(), "KeyVer", 1, I(4004));
+    expected += Record(at + expected.size(), "KeyCount", 1, I(kKeys));
+    expected += Record(at + expected.size(), "Key", values, keys);
+    EXPECT_TRUE(b.substr(at, expected.size()) == expected);
+}
+
 // The curves of the written-curves fixture, each in a block of its own:
 // every letter, the same with auto keys as user keys, and 64 mixed keys in
 // both forms.
