@@ -171,8 +171,6 @@ public:
     // as pointers. Copying an element onto itself changes nothing.
     void Copy(const YMoxLayerElementArray& other)
     {
-        if (&other == this)
-            return;
         mMapping = other.mMapping;
         mReference = other.mReference;
         mDirect = other.mDirect;
