@@ -1,5 +1,8 @@
 #include "scene/YMoxSdkGlobals.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "kernel/YMemory.h"
 #include "object/YClassId.h"
 #include "scene/YMoxSceneClasses.h"
@@ -12,6 +15,13 @@ int& UseCount()
     return count;
 }
 
+// Filled while the library loads, by one registrar per layer.
+std::vector<YSdkStartupHook>& StartupHooks()
+{
+    static std::vector<YSdkStartupHook> hooks;
+    return hooks;
+}
+
 } // namespace
 
 bool InitializeSdkGlobals()
@@ -20,6 +30,9 @@ bool InitializeSdkGlobals()
         YClassId::Initialize();
         CreateMemoryPoolList();
         RegisterSceneClassRecords();
+        // Indexed: a hook may add another one.
+        for (size_t i = 0; i < StartupHooks().size(); ++i)
+            StartupHooks()[i]();
     }
     ++UseCount();
     return true;
@@ -34,3 +47,16 @@ void TerminateSdkGlobals()
 }
 
 int GetSdkGlobalsUseCount() { return UseCount(); }
+
+bool AddSdkStartupHook(YSdkStartupHook hook)
+{
+    if (!hook)
+        return false;
+    std::vector<YSdkStartupHook>& hooks = StartupHooks();
+    if (std::find(hooks.begin(), hooks.end(), hook) != hooks.end())
+        return true;
+    hooks.push_back(hook);
+    if (UseCount() > 0)
+        hook();
+    return true;
+}

@@ -1,0 +1,17 @@
+#include "geometry/YGeometryKinds.h"
+
+#include "scene/YMoxObjectFactories.h"
+#include "scene/YMoxSdkGlobals.h"
+
+void RegisterGeometryKinds()
+{
+    // Each kind of this layer adds its class records and factory record
+    // here.
+}
+
+namespace {
+
+// The layer's only load-time registrar.
+[[maybe_unused]] const bool kGeometryKindsHooked = AddSdkStartupHook(&RegisterGeometryKinds);
+
+} // namespace
