@@ -1,5 +1,6 @@
 #include "geometry/YGeometryKinds.h"
 
+#include "geometry/YMoxCluster.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
 
@@ -7,6 +8,9 @@ void RegisterGeometryKinds()
 {
     // Each kind of this layer adds its class records and factory record
     // here.
+    auto& records = GetObjectFactories();
+    records.cluster.make = [](YMoxObjectManager*) { return new YMoxCluster(); };
+    records.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
 }
 
 namespace {

@@ -237,4 +237,17 @@ TEST_F(YMoxClusterTest, CopyOntoItselfChangesNothing)
     EXPECT_EQ(Indices(cluster), std::vector<int>{1});
 }
 
+// The manager makes clusters through the geometry layer's record and
+// deletes those left with itself (LeakSanitizer watches).
+TEST_F(YMoxClusterTest, ManagerMakesAndDestroysClusters)
+{
+    YMoxCluster* made = manager.CreateCluster();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLinkMode(), YMoxCluster::eAdditive);
+    EXPECT_EQ(manager.GetClusterCount(), 1);
+    ASSERT_NE(manager.CreateCluster(), nullptr);
+    EXPECT_TRUE(manager.DestroyCluster(made));
+    EXPECT_EQ(manager.GetClusterCount(), 1);
+}
+
 } // namespace
