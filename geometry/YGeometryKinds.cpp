@@ -1,6 +1,7 @@
 #include "geometry/YGeometryKinds.h"
 
 #include "geometry/YMoxCluster.h"
+#include "geometry/YMoxLayerContainer.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
 
@@ -11,6 +12,7 @@ void RegisterGeometryKinds()
     auto& records = GetObjectFactories();
     records.cluster.make = [](YMoxObjectManager*) { return new YMoxCluster(); };
     records.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
+    RegisterLayerAccess();
 }
 
 namespace {
