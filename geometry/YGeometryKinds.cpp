@@ -1,17 +1,52 @@
 #include "geometry/YGeometryKinds.h"
 
+#include <new>
+
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayerContainer.h"
+#include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxTexture.h"
+#include "geometry/YMoxVideo.h"
+#include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
 
+namespace {
+
+template <class T>
+T* MakeNamed(YMoxObjectManager* manager, const char* name)
+{
+    return new (std::nothrow) T(manager, name);
+}
+
+template <class T>
+YMoxObject* AsSceneObject(T* object)
+{
+    return object;
+}
+
+YMoxObject* TextureVideo(YMoxObject* texture)
+{
+    auto* own = dynamic_cast<YMoxTexture*>(texture);
+    return own ? own->GetVideo() : nullptr;
+}
+
+} // namespace
+
 void RegisterGeometryKinds()
 {
-    // Each kind of this layer adds its class records and factory record
-    // here.
-    auto& records = GetObjectFactories();
-    records.cluster.make = [](YMoxObjectManager*) { return new YMoxCluster(); };
-    records.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
+    // Class records, parents before children.
+    (void)YMoxMaterialProperties::RegisterClassRecord();
+    (void)YMoxTextureProperties::RegisterClassRecord();
+    (void)YMoxVideoProperties::RegisterClassRecord();
+
+    YMoxObjectFactories& factories = GetObjectFactories();
+    factories.material = {&MakeNamed<YMoxMaterial>, &AsSceneObject<YMoxMaterial>};
+    factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
+    factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
+    GetGeometryAccess().textureVideo = &TextureVideo;
+    factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
+    factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     RegisterLayerAccess();
 }
 

@@ -3,10 +3,16 @@
 #include <algorithm>
 
 #include "geometry/YMoxLayer.h"
+#include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxTexture.h"
+#include "object/YClassId.h"
+#include "object/YPlugFilter.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 namespace {
 
@@ -19,6 +25,7 @@ constexpr const char* kErrorTexts[] = {
 struct MaterialKind {
     using Object = YMoxMaterial;
     using Element = YMoxLayerElementMaterial;
+    using Properties = YMoxMaterialProperties;
     static constexpr const char* kPrefix = "Material::";
     static constexpr bool kExistingAnswersIndex = false;
 
@@ -42,6 +49,7 @@ struct MaterialKind {
 struct TextureKind {
     using Object = YMoxTexture;
     using Element = YMoxLayerElementTexture;
+    using Properties = YMoxTextureProperties;
     static constexpr const char* kPrefix = "Texture::";
     static constexpr bool kExistingAnswersIndex = true;
 
@@ -218,20 +226,28 @@ int YMoxLayerContainer::IndexByNameOf(const char* name, int layer) const
     return -1;
 }
 
-// Without a node nothing is connected. With one, the connected objects are
-// the sources of the node's property set whose class is the kind's property
-// set class; resolving them needs those classes, which this container does
-// not reach yet, so it finds none.
+// The sources of the node's property set whose class is the kind's
+// property set, through the set's typed child for that class.
 template <class K>
 int YMoxLayerContainer::ConnectedCountOf() const
 {
-    return 0;
+    YMoxNode* node = GetNode();
+    YPlugFilter* filter = YClassId::GetFilter(K::Properties::StaticClassId());
+    YPlug* typed = node && filter ? node->GetNodeProperties()->GetOrCreateChild(filter) : nullptr;
+    return typed ? typed->GetSrcCount() : 0;
 }
 
+// Null for a stale connection (GetSrc answers none) and for a source that
+// is not the kind's property set.
 template <class K>
-typename K::Object* YMoxLayerContainer::ConnectedAtOf(int) const
+typename K::Object* YMoxLayerContainer::ConnectedAtOf(int k) const
 {
-    return nullptr;
+    YMoxNode* node = GetNode();
+    if (!node)
+        return nullptr;
+    YPlug* source = node->GetNodeProperties()->GetSrc(k, K::Properties::StaticClassId());
+    auto* set = dynamic_cast<typename K::Properties*>(source);
+    return set ? set->GetOwner() : nullptr;
 }
 
 int YMoxLayerContainer::GetMaterialCount(int layer) const { return CountOf<MaterialKind>(layer); }

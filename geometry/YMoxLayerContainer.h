@@ -10,7 +10,9 @@
 // there, one use per element entry.
 //
 // The container owns its layers; materials and textures belong to the
-// object manager and are only pointed to. It is abstract: meshes, nurbs,
+// object manager and are only pointed to. The connected ones are the
+// sources of the node's property set that are material or texture property
+// sets, in connection order. It is abstract: meshes, nurbs,
 // patches and shapes derive from it through YMoxGeometryBase.
 //
 // Layer indices may come from files: reads out of range answer null, -1 or

@@ -57,6 +57,11 @@
 //   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  not reset (filled at load)
 //   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  no  not reset (set at load)
 //   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  no  not reset (filled at load)
+//   start-up hooks of the higher layers         scene/YMoxSdkGlobals.cpp  no  not reset (added at load)
+// geometry
+//   error holders shared by all textures and
+//     by all video clips                        geometry/YMoxTexture.cpp,
+//                                               geometry/YMoxVideo.cpp    no  not reset
 // fileio
 //   default I/O notifier                        fileio/YIONotifier.cpp    no  not reset (made on first use)
 //   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset

@@ -158,6 +158,16 @@ YMoxObject* AsObject(const YMoxSceneObjectFactory<T, Args...>& record, T* object
     return object && record.asObject ? record.asObject(object) : nullptr;
 }
 
+// Whether the manager could keep an object of the record's kind: without
+// the conversion to its scene-object base, an object a factory made (a
+// subclass's own factory too) could be neither listed nor deleted, so the
+// creation operations call no factory then.
+template <class T, class... Args>
+bool CanKeep(const YMoxSceneObjectFactory<T, Args...>& record)
+{
+    return record.asObject != nullptr;
+}
+
 template <class T>
 YMoxNodeAttribute* AsAttribute(const YMoxAttributeFactory<T>& record, T* object)
 {
@@ -355,6 +365,8 @@ YMoxCluster* YMoxObjectManager::CreateCluster()
 
 YMoxMaterial* YMoxObjectManager::CreateMaterial(const char* name)
 {
+    if (!CanKeep(GetObjectFactories().material))
+        return nullptr;
     YMoxMaterial* material = NewMaterial(BuildPrefixedName(kMaterialPrefix, name));
     return Keep(mMaterials, material, AsObject(GetObjectFactories().material, material));
 }
@@ -368,18 +380,24 @@ YMoxShape* YMoxObjectManager::CreateShape()
 
 YMoxTexture* YMoxObjectManager::CreateTexture(const char* name)
 {
+    if (!CanKeep(GetObjectFactories().texture))
+        return nullptr;
     YMoxTexture* texture = NewTexture(BuildPrefixedName(kTexturePrefix, name));
     return Keep(mTextures, texture, AsObject(GetObjectFactories().texture, texture));
 }
 
 YMoxVideo* YMoxObjectManager::CreateVideo(const char* name)
 {
+    if (!CanKeep(GetObjectFactories().video))
+        return nullptr;
     YMoxVideo* video = NewVideo(BuildPrefixedName(kVideoPrefix, name));
     return Keep(mVideos, video, AsObject(GetObjectFactories().video, video));
 }
 
 YMoxPose* YMoxObjectManager::CreatePose(const char* name, int poseType)
 {
+    if (!CanKeep(GetObjectFactories().pose))
+        return nullptr;
     YMoxPose* pose = NewPose(BuildPrefixedName(kPosePrefix, name), poseType);
     return Keep(mPoses, pose, AsObject(GetObjectFactories().pose, pose));
 }
@@ -399,6 +417,8 @@ YMoxUserProperty* YMoxObjectManager::CreateUserPropertyByName(const char* name, 
 
 YMoxDeformer* YMoxObjectManager::CreateDeformer(const char* name, const char* typeName)
 {
+    if (!CanKeep(GetObjectFactories().deformer))
+        return nullptr;
     YMoxDeformer* deformer = NewDeformer(BuildPrefixedName(GetDeformerNamePrefix(typeName), name), typeName);
     return Keep(mDeformers, deformer, AsObject(GetObjectFactories().deformer, deformer));
 }

@@ -19,7 +19,10 @@
 // records code 0, "Object not found", in the manager's error holder and
 // answers false or null, changing nothing (FindUserProperty records
 // nothing). A factory that makes nothing leaves its creation operation
-// answering null, with nothing appended.
+// answering null, with nothing appended. A kind whose record cannot hand an
+// object over as its scene-object base (no conversion) calls no factory at
+// all, a subclass's included, so that nothing is made that the manager
+// could neither keep nor delete.
 //
 // Lookups by name go through an index of current names that follows every
 // rename, so that finding one of 100,000 nodes costs no scan; removal by

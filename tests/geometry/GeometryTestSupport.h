@@ -1,69 +1,37 @@
-// Stand-ins for the geometry tests: a concrete geometry, and materials and
-// textures made as plain scene objects that the factory records hand to
-// the layer container as their scene-object base.
+// What the tests of materials, textures and clips share: a manager with a
+// scene registry whose root holds one node, to connect objects to.
 #pragma once
 
-#include <memory>
-#include <vector>
+#include <gtest/gtest.h>
 
-#include "geometry/YMoxGeometryBase.h"
-#include "scene/YMoxObject.h"
-#include "scene/YMoxObjectFactories.h"
+#include <cmath>
+
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneRegistry.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 namespace geometrytest {
 
-// A geometry with nothing of its own.
-class TestGeometry : public YMoxGeometryBase {
-public:
-    explicit TestGeometry(YMoxObjectManager* manager) : YMoxGeometryBase(manager) {}
-    int GetAttributeType() const override { return eMoxAttributeMesh; }
-};
+// The value as the 32-bit float a curve keeps.
+inline double AsFloat(double value) { return static_cast<double>(static_cast<float>(value)); }
 
-// A material or texture known only by its kind and name.
-class SharedObject : public YMoxObject {
-public:
-    SharedObject(const char* name, int kind) : YMoxObject(nullptr, name), mKind(kind) {}
-    int GetObjectKind() const override { return mKind; }
-
-private:
-    int mKind;
-};
-
-// Makes named materials and textures, passed around as the opaque pointers
-// the layers hold, and installs the records' conversions for the test's
-// life.
-class SharedObjects {
-public:
-    SharedObjects()
+class SceneFixture : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        auto& records = GetObjectFactories();
-        mSaved = records;
-        records.material.asObject = [](YMoxMaterial* m) -> YMoxObject* { return reinterpret_cast<SharedObject*>(m); };
-        records.texture.asObject = [](YMoxTexture* t) -> YMoxObject* { return reinterpret_cast<SharedObject*>(t); };
+        node = manager.CreateNode("Holder");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(registry.GetRootNode(), nullptr);
+        ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+        ASSERT_TRUE(registry.ContainsNode(node));
     }
-    ~SharedObjects() { GetObjectFactories() = mSaved; }
+    // Connects the set as a source of the node's set.
+    static bool FeedNode(YMoxNode* target, YPlug* set) { return target->GetNodeProperties()->ConnectSrc(set); }
 
-    YMoxMaterial* Material(const char* name)
-    {
-        return reinterpret_cast<YMoxMaterial*>(Make(name, eMoxKindMaterial));
-    }
-    YMoxTexture* Texture(const char* name) { return reinterpret_cast<YMoxTexture*>(Make(name, eMoxKindTexture)); }
-    static YMoxObject* AsObject(const void* object)
-    {
-        return static_cast<YMoxObject*>(reinterpret_cast<SharedObject*>(const_cast<void*>(object)));
-    }
-
-private:
-    SharedObject* Make(const char* name, int kind)
-    {
-        mObjects.push_back(std::make_unique<SharedObject>(name, kind));
-        SharedObject* object = mObjects.back().get();
-        object->SetName(name);
-        return object;
-    }
-
-    YMoxObjectFactories mSaved;
-    std::vector<std::unique_ptr<SharedObject>> mObjects;
+    YMoxObjectManager manager;
+    YMoxSceneRegistry registry{&manager};
+    YMoxNode* node = nullptr;
 };
 
 } // namespace geometrytest

@@ -4,7 +4,7 @@
 // without bound.
 #include <gtest/gtest.h>
 
-#include "geometry/GeometryTestSupport.h"
+#include "geometry/LayerTestSupport.h"
 #include "geometry/YMoxLayer.h"
 #include "scene/YMoxObjectManager.h"
 

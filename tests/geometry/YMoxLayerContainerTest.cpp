@@ -6,12 +6,16 @@
 
 #include <memory>
 
-#include "geometry/GeometryTestSupport.h"
+#include "geometry/LayerTestSupport.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
+#include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxTexture.h"
 
 namespace {
 
@@ -240,6 +244,47 @@ TEST_F(YMoxLayerContainerTest, CopySharesObjectsAndRegistersNothing)
     EXPECT_EQ(geometry.GetMaterial(0, 1), red);
     (void)geometry.DisconnectFromScene();
     (void)copy.DisconnectFromScene();
+}
+
+// Reference "Index" counts and fetches the textures and materials connected
+// to the owner node, in connection order.
+TEST(YMoxLayerContainerConnectedTest, IndexReferenceReachesTheNodesConnections)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("Holder");
+    ASSERT_NE(node, nullptr);
+    TestGeometry geometry(&manager);
+    YMoxTexture* textures[] = {manager.CreateTexture("A"), manager.CreateTexture("B"),
+                               manager.CreateTexture("C")};
+    YMoxMaterial* material = manager.CreateMaterial("M");
+    ASSERT_EQ(geometry.AddTexture(textures[0], 0), 0);
+    YMoxLayerElementTexture* element = geometry.GetLayer(0)->GetTextures();
+    element->SetReferenceMode(E::eIndex);
+    ASSERT_TRUE(element->SetIndexArray(std::vector<int>{0, 2, 2, 5}.data(), 4));
+    EXPECT_EQ(geometry.GetTextureCount(0), 0);
+
+    geometry.ConnectToNode(node);
+    YMoxNodeProperties* set = node->GetNodeProperties();
+    ASSERT_TRUE(set->ConnectSrc(material->GetProperties()));
+    ASSERT_TRUE(set->ConnectSrc(textures[2]->GetProperties()));
+    EXPECT_EQ(geometry.GetTextureCount(0), 1);
+    EXPECT_EQ(geometry.GetTexture(0, 0), textures[2]);
+    ASSERT_TRUE(set->ConnectSrc(textures[0]->GetProperties()));
+    ASSERT_TRUE(set->ConnectSrc(textures[1]->GetProperties()));
+    EXPECT_EQ(geometry.GetTextureCount(0), 3);
+    EXPECT_EQ(geometry.GetTexture(1, 0), textures[0]);
+    EXPECT_EQ(geometry.GetTexture(2, 0), textures[1]);
+    for (int index : {-1, 3})
+        EXPECT_EQ(geometry.GetTexture(index, 0), nullptr) << index;
+
+    ASSERT_EQ(geometry.AddMaterial(material, 1), 0);
+    geometry.GetLayer(1)->GetMaterials()->SetReferenceMode(E::eIndex);
+    ASSERT_TRUE(geometry.GetLayer(1)->GetMaterials()->ResizeIndexArray(2));
+    EXPECT_EQ(geometry.GetMaterialCount(1), 1);
+    EXPECT_EQ(geometry.GetMaterial(0, 1), material);
+    EXPECT_EQ(geometry.GetMaterial(1, 1), nullptr);
+    geometry.DisconnectFromNode();
+    EXPECT_EQ(geometry.GetMaterial(0, 1), nullptr);
 }
 
 // The scene reads the material and texture elements through the access

@@ -256,6 +256,65 @@ TEST_F(YMoxObjectManagerTest, KindsWithoutAFactoryRecordMakeNothing)
     EXPECT_NE(manager.CreateImageFormatRegistry(), nullptr);
 }
 
+// A manager whose own factories make stand-ins whatever the records hold.
+class OwnFactoryManager : public YMoxObjectManager {
+public:
+    YMoxMaterial* NewMaterial(const char* name) override
+    {
+        return Made(MakeNamed<YMoxMaterial, eMoxKindMaterial>(this, name));
+    }
+    YMoxTexture* NewTexture(const char* name) override
+    {
+        return Made(MakeNamed<YMoxTexture, eMoxKindTexture>(this, name));
+    }
+    YMoxVideo* NewVideo(const char* name) override { return Made(MakeNamed<YMoxVideo, eMoxKindVideo>(this, name)); }
+    YMoxPose* NewPose(const char* name, int type) override { return Made(MakePose<YMoxPose>(this, name, type)); }
+    YMoxDeformer* NewDeformer(const char* name, const char* type) override
+    {
+        return Made(MakeDeformer<YMoxDeformer>(this, name, type));
+    }
+    int calls = 0;
+
+private:
+    template <class T>
+    T* Made(T* object)
+    {
+        ++calls;
+        return object;
+    }
+};
+
+TEST_F(YMoxObjectManagerTest, KindsThatCannotBeKeptAreNeverMade)
+{
+    YMoxObjectFactories& records = GetObjectFactories();
+    records.material.asObject = nullptr;
+    records.texture.asObject = nullptr;
+    records.video.asObject = nullptr;
+    records.pose.asObject = nullptr;
+    records.deformer.asObject = nullptr;
+    {
+        OwnFactoryManager own;
+        EXPECT_EQ(own.CreateMaterial("M"), nullptr);
+        EXPECT_EQ(own.CreateTexture("T"), nullptr);
+        EXPECT_EQ(own.CreateVideo("V"), nullptr);
+        EXPECT_EQ(own.CreatePose("P", 0), nullptr);
+        EXPECT_EQ(own.CreateDeformer("D", "Skin"), nullptr);
+        EXPECT_EQ(own.calls, 0);
+        EXPECT_EQ(own.GetMaterialCount() + own.GetTextureCount() + own.GetVideoCount() + own.GetPoseCount(), 0);
+    }
+    EXPECT_EQ(LiveCount(), 0); // nothing made that no one could delete
+
+    // With the conversions the same factories' objects are kept and deleted.
+    FillFactoryRecords();
+    {
+        OwnFactoryManager own;
+        EXPECT_NE(own.CreateMaterial("M"), nullptr);
+        EXPECT_NE(own.CreateDeformer("D", "Skin"), nullptr);
+        EXPECT_EQ(own.calls, 2);
+    }
+    EXPECT_EQ(LiveCount(), 0);
+}
+
 TEST_F(YMoxObjectManagerTest, DestroyAllObjectsReleasesEveryKindInListOrder)
 {
     // Made in an order unlike the one of destruction.
