@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "geometry/YMoxCluster.h"
+#include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
@@ -43,6 +45,9 @@ void RegisterGeometryKinds()
     factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
     factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
     GetGeometryAccess().textureVideo = &TextureVideo;
+    factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
+    factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
+    RegisterLayerAccess();
 }
 
 namespace {

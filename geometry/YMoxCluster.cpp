@@ -1,0 +1,146 @@
+#include "geometry/YMoxCluster.h"
+
+#include "scene/node/YMoxNode.h"
+
+void YMoxCluster::Transform::Reset()
+{
+    translation.Set(0.0, 0.0, 0.0, 1.0);
+    rotation.Set(0.0, 0.0, 0.0, 1.0);
+    scaling.Set(1.0, 1.0, 1.0, 1.0);
+}
+
+YMoxCluster::YMoxCluster() { Reset(); }
+
+YMoxCluster::~YMoxCluster() = default;
+
+void YMoxCluster::Reset()
+{
+    mLink = nullptr;
+    mLinkName = YString();
+    mAssociateModel = nullptr;
+    mAssociateModelName = YString();
+    mUserDataID = YString();
+    mUserData = YString();
+    mLinkMode = eAdditive;
+    mTransform.Reset();
+    mLinkTransform.Reset();
+    mAssociateTransform.Reset();
+    mParentSet = false;
+    mParentTransform.Reset();
+    std::vector<int>().swap(mIndices);
+    std::vector<double>().swap(mWeights);
+}
+
+YMoxCluster& YMoxCluster::operator=(const YMoxCluster& other)
+{
+    if (&other == this)
+        return *this;
+    Reset();
+    // A cluster read from a file keeps its names until its nodes are found.
+    SetLink(other.mLink);
+    if (!other.mLink)
+        mLinkName = other.mLinkName;
+    SetAssociateModel(other.mAssociateModel);
+    if (!other.mAssociateModel)
+        mAssociateModelName = other.mAssociateModelName;
+    mUserDataID = other.mUserDataID;
+    mUserData = other.mUserData;
+    mLinkMode = other.mLinkMode;
+    mTransform = other.mTransform;
+    mLinkTransform = other.mLinkTransform;
+    mAssociateTransform = other.mAssociateTransform;
+    mParentTransform = other.mParentTransform;
+    mParentSet = other.mParentSet;
+    mIndices = other.mIndices;
+    mWeights = other.mWeights;
+    return *this;
+}
+
+void YMoxCluster::SetLink(YMoxNode* node)
+{
+    if (!node)
+        return;
+    mLink = node;
+    mLinkName = node->GetName();
+}
+
+void YMoxCluster::SetAssociateModel(YMoxNode* node)
+{
+    mAssociateModel = node;
+    mAssociateModelName = node ? node->GetName() : YString();
+}
+
+YString YMoxCluster::GetAssociateModelName()
+{
+    if (mAssociateModel)
+        mAssociateModelName = mAssociateModel->GetName();
+    return mAssociateModelName;
+}
+
+void YMoxCluster::SetUserData(const YString& id, const YString& data)
+{
+    mUserDataID = id;
+    mUserData = data;
+}
+
+YString YMoxCluster::GetUserDataByID(const YString& id) const
+{
+    return mUserDataID.CompareNoCase(id) == 0 ? mUserData : YString();
+}
+
+void YMoxCluster::SetTransformParentTranslation(YVector4 v)
+{
+    mParentSet = true;
+    mParentTransform.translation = v;
+}
+
+void YMoxCluster::SetTransformParentRotation(YVector4 v)
+{
+    mParentSet = true;
+    mParentTransform.rotation = v;
+}
+
+void YMoxCluster::SetTransformParentScaling(YVector4 v)
+{
+    mParentSet = true;
+    mParentTransform.scaling = v;
+}
+
+void YMoxCluster::SetTransformParentMatrix(const YMoxXMatrix& matrix)
+{
+    mParentSet = true;
+    Split(mParentTransform, matrix);
+}
+
+void YMoxCluster::Split(Transform& transform, const YMoxXMatrix& matrix)
+{
+    transform.rotation = matrix.GetR();
+    transform.translation = matrix.GetT();
+    transform.scaling = matrix.GetS();
+}
+
+YMoxXMatrix YMoxCluster::Compose(const Transform& transform)
+{
+    return YMoxXMatrix(transform.translation, transform.rotation, transform.scaling);
+}
+
+void YMoxCluster::AddControlPointIndex(int index, double weight)
+{
+    if (index < 0)
+        return;
+    mIndices.push_back(index);
+    mWeights.push_back(weight);
+}
+
+bool YMoxCluster::SetControlPoints(const int* indices, const double* weights, int count)
+{
+    if (count < 0 || (count > 0 && (!indices || !weights)))
+        return false;
+    mIndices.clear();
+    mWeights.clear();
+    mIndices.reserve(static_cast<size_t>(count));
+    mWeights.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        AddControlPointIndex(indices[i], weights[i]);
+    return true;
+}

@@ -1,0 +1,61 @@
+// The layer container with control points: the base of every geometry.
+//
+// YMoxGeometryBase adds the control points, a contiguous array of
+// four-component positions (w is the weight of a rational surface's
+// point), and keeps the geometry's normals in the normal element of layer
+// 0: one per control point (mapping "ByVertice") or one per polygon vertex
+// ("ByPolygonVertex"), reference "Direct". It is abstract: meshes, nurbs,
+// patches and shapes derive from it.
+//
+// Counts and indices may come from files: a negative count is refused, and
+// SetControlPointAt grows the arrays only up to kMaxControlPointsAddedAtOnce
+// past their count, so that one bad index cannot allocate without bound.
+#pragma once
+
+#include <vector>
+
+#include "geometry/YMoxLayerContainer.h"
+#include "kernel/YVector.h"
+
+class YMoxGeometryBase : public YMoxLayerContainer {
+public:
+    // How far past the control-point count SetControlPointAt may write;
+    // the points in between are made (0, 0, 0, 0).
+    static constexpr int kMaxControlPointsAddedAtOnce = 1 << 16;
+
+    // No layers, no control points.
+    explicit YMoxGeometryBase(YMoxObjectManager* manager);
+    ~YMoxGeometryBase() override;
+
+    // The control points become count points (0, 0, 0, 0); false (nothing
+    // changed) for a negative count.
+    [[nodiscard]] bool InitControlPoints(int count);
+    int GetControlPointsCount() const { return static_cast<int>(mControlPoints.size()); }
+    // The first point for writes within the count; null when there is none.
+    YVector4* GetControlPoints() { return mControlPoints.empty() ? nullptr : mControlPoints.data(); }
+    const YVector4* GetControlPoints() const { return mControlPoints.empty() ? nullptr : mControlPoints.data(); }
+    // The point at index; false (out untouched) out of range.
+    [[nodiscard]] bool GetControlPointAt(int index, YVector4& out) const;
+    // The points become the count given; false (nothing changed) for a
+    // negative count or a null array with a positive count.
+    [[nodiscard]] bool SetControlPoints(const YVector4* points, int count);
+
+    // Layer 0 (made when missing) gets a normal element with reference
+    // "Direct": count normals "ByPolygonVertex" when count is positive and
+    // differs from the control-point count, else one per control point
+    // "ByVertice"; every normal (0, 0, 0, 0). Its index array stays.
+    void InitNormals(int count);
+    // The first normal of layer 0's normal element; null without one or
+    // when it holds none.
+    YVector4* GetNormals();
+    // Stores the point and its normal at index, growing the control points
+    // and the normals (with zeros) to reach it. False (nothing changed)
+    // without a normal element in layer 0, for a negative index, or for
+    // one more than kMaxControlPointsAddedAtOnce past either count.
+    [[nodiscard]] bool SetControlPointAt(const YVector4& point, const YVector4& normal, int index);
+    // The control points become a copy of the other's.
+    void CopyControlPoints(const YMoxGeometryBase& other);
+
+private:
+    std::vector<YVector4> mControlPoints;
+};
