@@ -49,6 +49,9 @@
 //   minimum key step                            animation/YFCurve.cpp     no  not reset (every curve sets the same value)
 //   key memory counter                          animation/YFCurve.cpp     atomic  not reset (counts live blocks)
 //   filter utility error holder                 animation/filters/YFCurveFilter.cpp  no  not reset
+//   curve-node name table (one counted text per
+//     distinct channel or take-node name)       animation/YFCurveNodeName.cpp  locked  not reset (each
+//                                               entry goes with its last user)
 // scene
 //   object-manager count, start-up use count of
 //     the process-wide state, the library's own
@@ -57,6 +60,8 @@
 //   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  not reset (filled at load)
 //   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  no  not reset (set at load)
 //   scene-root access of the camera settings    scene/YMoxSceneCameraSettings.cpp  no  not reset (set at load)
+//   error holder read by take nodes that never
+//     failed                                    scene/YMoxTakeNode.cpp    no  never holds state
 //   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  no  not reset (filled at load)
 //   start-up hooks of the higher layers         scene/YMoxSdkGlobals.cpp  no  not reset (added at load)
 // geometry
