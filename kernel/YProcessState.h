@@ -72,7 +72,6 @@
 //   default I/O notifier                        fileio/YIONotifier.cpp    no  not reset (made on first use)
 //   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset
 //   text of the last temporary file name asked  fileio/native/YMoxFieldFileMedia.cpp  no  not reset
-//   token storage kept for the next ASCII index fileio/native/YMoxFieldFileAscii.cpp  locked  released
 //
 // A lower layer cannot reach the values of a higher one, so each owner
 // registers its reset here, usually from a static initialiser:

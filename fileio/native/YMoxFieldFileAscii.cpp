@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <mutex>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,7 +25,6 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YAscii.h"
 #include "kernel/YCompiler.h"
-#include "kernel/YProcessState.h"
 
 namespace {
 
@@ -450,50 +448,9 @@ Y_ALWAYS_INLINE LineResult IndexLine(YMoxAsciiIndex& index, const char* text, ui
 
 } // namespace
 
-namespace {
-
-// The token storage kept between indexes (see YMoxAsciiIndex).
-struct KeptTokens {
-    std::mutex lock;
-    std::vector<YMoxAsciiIndex::Token> tokens;
-};
-
-// Never destroyed: indexes may die until the very end of the process.
-KeptTokens& Kept()
-{
-    static KeptTokens* const kept = new KeptTokens;
-    return *kept;
-}
-
-void ReleaseKeptTokens()
-{
-    KeptTokens& kept = Kept();
-    std::lock_guard<std::mutex> guard(kept.lock);
-    std::vector<YMoxAsciiIndex::Token>().swap(kept.tokens);
-}
-
-const bool kKeptTokensReset = RegisterProcessStateReset("kept ASCII index tokens", &ReleaseKeptTokens);
-
-} // namespace
-
-YMoxAsciiIndex::~YMoxAsciiIndex()
-{
-    if (tokens.capacity() == 0 || tokens.capacity() > kKeptTokenRoom)
-        return;
-    KeptTokens& kept = Kept();
-    std::lock_guard<std::mutex> guard(kept.lock);
-    if (tokens.capacity() > kept.tokens.capacity())
-        kept.tokens.swap(tokens);
-}
-
 void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
 {
     start = from;
-    if (tokens.capacity() == 0) {
-        KeptTokens& kept = Kept();
-        std::lock_guard<std::mutex> guard(kept.lock);
-        tokens.swap(kept.tokens);
-    }
     tokens.clear();
     opens.clear();
     longAux.clear();

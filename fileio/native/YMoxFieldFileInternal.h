@@ -44,16 +44,6 @@ struct YMoxAsciiIndex {
         uint32_t offset;
         uint32_t kindAux;
     };
-    // The token storage of the last index that died is kept (up to
-    // kKeptTokenRoom tokens' room) and taken by the next index built: a
-    // large text's index fills many fresh pages, which a reader of several
-    // files in a row, or of one file again, then finds warm.
-    static constexpr size_t kKeptTokenRoom = size_t{8} << 20;
-    YMoxAsciiIndex() = default;
-    ~YMoxAsciiIndex();
-    YMoxAsciiIndex(const YMoxAsciiIndex&) = delete;
-    YMoxAsciiIndex& operator=(const YMoxAsciiIndex&) = delete;
-
     uint64_t start = 0;
     std::vector<Token> tokens;
     std::unordered_map<uint32_t, uint32_t> longAux; // token index -> aux that did not fit

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
-#include "kernel/YProcessState.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
 
@@ -1109,31 +1108,4 @@ TEST(YMoxFieldFileAsciiTest, LargeFileReadAfterALargerOneEndsAtItsOwnEnd)
     EXPECT_EQ(file.FieldReadGetValueCount(), 1);
     EXPECT_STREQ(file.FieldReadString(), "12");
     file.FieldReadEnd();
-}
-
-TEST(YMoxFieldFileAsciiTest, AFileReadAfterOneOfManyMoreFieldsHoldsOnlyItsOwn)
-{
-    // The second file's index is made in the storage the first one's left.
-    moxtest::TempDir dir;
-    std::string many = "; MOX 6.0.0 project file\n";
-    for (int i = 0; i < 20000; ++i)
-        many += "F" + std::to_string(i) + ": " + std::to_string(i) + ",1,2\n";
-    const std::string manyPath = dir.File("many.mox"), fewPath = dir.File("few.mox");
-    WriteText(manyPath, many);
-    WriteText(fewPath, "; MOX 6.0.0 project file\nG: 5\n");
-    for (int round = 0; round < 2; ++round) {
-        {
-            YMoxFieldFile file;
-            ASSERT_TRUE(file.ProjectOpen(manyPath.c_str())) << file.GetLastErrorString();
-            EXPECT_EQ(file.FieldReadGetNameCount(), 20000);
-        }
-        YMoxFieldFile file;
-        ASSERT_TRUE(file.ProjectOpen(fewPath.c_str())) << file.GetLastErrorString();
-        EXPECT_EQ(file.FieldReadGetNameCount(), 1);
-        ASSERT_TRUE(file.FieldReadBegin("G"));
-        EXPECT_EQ(file.FieldReadInt(), 5);
-        file.FieldReadEnd();
-        // The kept storage is given back to the system between the rounds.
-        EXPECT_TRUE(ResetProcessStateOf("kept ASCII index tokens"));
-    }
 }
