@@ -431,6 +431,11 @@ TEST(YMoxCamera, BackgroundTextureConnectsOnce)
     EXPECT_EQ(node->GetProperties()->GetSrcCount(), before + 1);
     camera->SetBackgroundTexture(nullptr);
     EXPECT_EQ(node->GetProperties()->GetSrcCount(), before + 1);
+    // An unattached camera has no node to connect to.
+    YMoxCamera* loose = manager.CreateCamera();
+    const int textureDestinations = textureLike->GetProperties()->GetDstCount();
+    loose->SetBackgroundTexture(textureLike);
+    EXPECT_EQ(textureLike->GetProperties()->GetDstCount(), textureDestinations);
 }
 
 } // namespace
