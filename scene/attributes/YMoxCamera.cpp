@@ -77,9 +77,9 @@ void YMoxCamera::Reset()
     mBackgroundTextureName = YString("");
     ResetDisplayValues();
     ResetRenderValues();
-    (void)Animated(ECameraAnimated::eMagnifierZoom)->SetDouble(100.0);
-    (void)Animated(ECameraAnimated::eMagnifierX)->SetDouble(50.0);
-    (void)Animated(ECameraAnimated::eMagnifierY)->SetDouble(50.0);
+    SetAnimatedDouble(ECameraAnimated::eMagnifierZoom, 100.0);
+    SetAnimatedDouble(ECameraAnimated::eMagnifierX, 50.0);
+    SetAnimatedDouble(ECameraAnimated::eMagnifierY, 50.0);
 }
 
 // Projection, the animated values up to the picture size.
@@ -87,16 +87,16 @@ void YMoxCamera::ResetAnimatedValues()
 {
     Put(&Set::mCameraProjectionType, eMoxPerspective);
     SetRoll(0.0);
-    (void)Animated(ECameraAnimated::eFieldOfView)->SetDouble(40.0);
-    (void)Animated(ECameraAnimated::eFieldOfViewX)->SetDouble(1.0);
-    (void)Animated(ECameraAnimated::eFieldOfViewY)->SetDouble(1.0);
-    (void)Animated(ECameraAnimated::eOpticalCenterX)->SetDouble(0.0);
-    (void)Animated(ECameraAnimated::eOpticalCenterY)->SetDouble(0.0);
+    SetAnimatedDouble(ECameraAnimated::eFieldOfView, 40.0);
+    SetAnimatedDouble(ECameraAnimated::eFieldOfViewX, 1.0);
+    SetAnimatedDouble(ECameraAnimated::eFieldOfViewY, 1.0);
+    SetAnimatedDouble(ECameraAnimated::eOpticalCenterX, 0.0);
+    SetAnimatedDouble(ECameraAnimated::eOpticalCenterY, 0.0);
     const YMoxColor black(0.0, 0.0, 0.0, 1.0);
-    (void)Animated(ECameraAnimated::eBackgroundColor)->SetValue(&black, 0, YTime());
+    SetAnimatedColor(black);
     SetTurnTable(0.0);
     Put(&Set::mDisplayTurnTableIcon, true);
-    (void)Animated(ECameraAnimated::eMotionBlurIntensity)->SetDouble(1.0);
+    SetAnimatedDouble(ECameraAnimated::eMotionBlurIntensity, 1.0);
     Put(&Set::mUseMotionBlur, false);
     Put(&Set::mUseRealTimeMotionBlur, true);
     Put(&Set::mCameraFormat, eMoxCameraFormatCustom);
@@ -308,18 +308,36 @@ YFCurve* YMoxCamera::DefaultCurve(ETakeChannel channel) const
     return takeNode ? takeNode->GetChannelCurve(channel) : nullptr;
 }
 
+// A run-time property that a user took out of the set reads as 0 and
+// takes nothing.
+double YMoxCamera::AnimatedDouble(ECameraAnimated which) const
+{
+    YProperty* property = Animated(which);
+    return property ? property->GetDouble() : 0.0;
+}
+
+void YMoxCamera::SetAnimatedDouble(ECameraAnimated which, double value)
+{
+    if (YProperty* property = Animated(which))
+        (void)property->SetDouble(value);
+}
+
+void YMoxCamera::SetAnimatedColor(const YMoxColor& color)
+{
+    if (YProperty* property = Animated(ECameraAnimated::eBackgroundColor))
+        (void)property->SetValue(&color, 0, YTime());
+}
+
 double YMoxCamera::GetChannelValue(ETakeChannel channel, ECameraAnimated property) const
 {
     if (const YFCurve* curve = DefaultCurve(channel))
         return static_cast<double>(curve->GetValue());
-    YProperty* stored = Animated(property);
-    return stored ? stored->GetDouble() : 0.0;
+    return AnimatedDouble(property);
 }
 
 void YMoxCamera::SetChannelValue(ETakeChannel channel, ECameraAnimated property, double value)
 {
-    if (YProperty* stored = Animated(property))
-        (void)stored->SetDouble(value);
+    SetAnimatedDouble(property, value);
     // The binding copies the narrowed value back into the property.
     if (YFCurve* curve = DefaultCurve(channel))
         curve->SetValue(static_cast<float>(value));
@@ -367,7 +385,7 @@ double YMoxCamera::GetOpticalCenterY() const
 }
 void YMoxCamera::SetRollChannel(double value) { SetChannelValue(ETakeChannel::eRoll, ECameraAnimated::eRoll, value); }
 double YMoxCamera::GetRollChannel() const { return GetChannelValue(ETakeChannel::eRoll, ECameraAnimated::eRoll); }
-double YMoxCamera::GetRoll() const { return Animated(ECameraAnimated::eRoll)->GetDouble(); }
+double YMoxCamera::GetRoll() const { return AnimatedDouble(ECameraAnimated::eRoll); }
 void YMoxCamera::SetTurnTableChannel(double value)
 {
     SetChannelValue(ETakeChannel::eTurnTable, ECameraAnimated::eTurnTable, value);
@@ -376,12 +394,12 @@ double YMoxCamera::GetTurnTableChannel() const
 {
     return GetChannelValue(ETakeChannel::eTurnTable, ECameraAnimated::eTurnTable);
 }
-double YMoxCamera::GetTurnTable() const { return Animated(ECameraAnimated::eTurnTable)->GetDouble(); }
+double YMoxCamera::GetTurnTable() const { return AnimatedDouble(ECameraAnimated::eTurnTable); }
 
 void YMoxCamera::SetBackgroundColorChannel(const YMoxColor& color)
 {
     const YMoxColor value(color.red, color.green, color.blue, 1.0);
-    (void)Animated(ECameraAnimated::eBackgroundColor)->SetValue(&value, 0, YTime());
+    SetAnimatedColor(value);
     for (int i = 0; i < 3; ++i)
         if (YFCurve* curve = DefaultCurve(kBackgroundCurves[i]))
             curve->SetValue(static_cast<float>(color[i]));
@@ -400,7 +418,8 @@ YMoxColor YMoxCamera::GetBackgroundColorChannel() const
 YMoxColor YMoxCamera::GetBackgroundColor() const
 {
     YMoxColor value(0.0, 0.0, 0.0, 1.0);
-    Animated(ECameraAnimated::eBackgroundColor)->GetValue(&value, 0, YTime());
+    if (YProperty* property = Animated(ECameraAnimated::eBackgroundColor))
+        property->GetValue(&value, 0, YTime());
     return YMoxColor(value.red, value.green, value.blue, 1.0);
 }
 

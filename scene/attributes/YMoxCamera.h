@@ -261,6 +261,9 @@ private:
     YProperty* Animated(ECameraAnimated which) const { return mProperties->GetAnimated(which); }
 
     // The default take's curve of the channel when attached, else null.
+    double AnimatedDouble(ECameraAnimated which) const;
+    void SetAnimatedDouble(ECameraAnimated which, double value);
+    void SetAnimatedColor(const YMoxColor& color);
     YFCurve* DefaultCurve(ETakeChannel channel) const;
     double GetChannelValue(ETakeChannel channel, ECameraAnimated property) const;
     void SetChannelValue(ETakeChannel channel, ECameraAnimated property, double value);

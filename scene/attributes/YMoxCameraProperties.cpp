@@ -77,6 +77,16 @@ void YMoxCameraProperties::CreateAnimatableProperty(ECameraAnimated which, const
     mAnimated[static_cast<int>(which)] = property;
 }
 
+bool YMoxCameraProperties::OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra)
+{
+    constexpr int kBeforeRemove = 9;
+    if (change == kBeforeRemove)
+        for (YProperty*& animated : mAnimated)
+            if (animated == property)
+                animated = nullptr;
+    return YObject::OnPropertyListChanged(change, property, owned, extra);
+}
+
 // The list's order is the order of every walk over the camera's properties.
 YMoxCameraProperties::YMoxCameraProperties()
 {

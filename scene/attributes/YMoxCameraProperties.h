@@ -77,7 +77,7 @@ public:
     static int RegisterClassRecord() { return StaticClassId(); }
 
     // The run-time property (owned by the set's list), found once when it is
-    // made; null only when it could not be made.
+    // made; null when it could not be made or has left the list since.
     YProperty* GetAnimated(ECameraAnimated which) const { return mAnimated[static_cast<int>(which)]; }
 
     // Made only by the camera.
@@ -85,6 +85,10 @@ public:
     ~YMoxCameraProperties() override;
     YMoxCameraProperties(const YMoxCameraProperties&) = delete;
     YMoxCameraProperties& operator=(const YMoxCameraProperties&) = delete;
+
+    // A run-time property taken out of the list (removed or destroyed by a
+    // user of the set) is forgotten, so that the camera never reaches it.
+    bool OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra) override;
 
 private:
     friend class YMoxCamera;

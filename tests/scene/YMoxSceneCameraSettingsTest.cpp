@@ -151,6 +151,24 @@ TEST(YMoxSceneCameraSettings, CopyProducerCameraByExactName)
     }
 }
 
+TEST(YMoxSceneCameraSettings, WithoutAManagerThereAreNoProducers)
+{
+    YMoxObjectManager manager;
+    Settings bare(nullptr, nullptr);
+    Settings full(&manager, nullptr);
+    for (int i = 0; i < Settings::eProducerCount; ++i) {
+        EXPECT_EQ(bare.GetProducerCamera(static_cast<Settings::EProducer>(i)), nullptr) << i;
+        EXPECT_EQ(bare.GetProducerCameraNode(static_cast<Settings::EProducer>(i)), nullptr) << i;
+    }
+    EXPECT_STREQ(bare.GetDefaultCamera().Buffer(), "Producer Perspective");
+    YMoxCamera* source = manager.CreateCamera();
+    bare.CopyProducerCamera(YString("Producer Top"), source);
+    bare.Assign(full);
+    full.Assign(bare);
+    bare.ResetToDefaults();
+    EXPECT_EQ(full.GetProducerTopCamera()->GetFarPlane(), 30000.0);
+}
+
 TEST(YMoxSceneCameraSettings, AssignCopiesValuesNotNodes)
 {
     YMoxObjectManager manager;

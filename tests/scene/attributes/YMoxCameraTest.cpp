@@ -238,6 +238,56 @@ TEST(YMoxCamera, DefaultTakeWithoutTheChannelUsesTheProperty)
     EXPECT_EQ(jump.GetBackgroundColorG()->GetValue(), 0.2f);
 }
 
+TEST(YMoxCamera, RunTimePropertiesDestroyedByAUserAreNoLongerReached)
+{
+    YMoxObjectManager manager;
+    YMoxCamera* camera = manager.CreateCamera();
+    YMoxCameraProperties* set = camera->GetProperties();
+    const char* const names[] = {"Roll",           "FieldOfView",     "FieldOfViewX",          "FieldOfViewY",
+                                 "OpticalCenterX", "OpticalCenterY",  "BackgroundColor",       "TurnTable",
+                                 "Motion Blur Intensity", "2D Magnifier Zoom", "2D Magnifier X", "2D Magnifier Y"};
+    camera->SetRoll(7.0);
+    for (const char* name : names)
+        ASSERT_EQ(set->DestroyPropertyByPointer(set->FindProperty(name)), 0) << name;
+    ASSERT_EQ(set->GetPropertyCount(), 53);
+
+    // Unattached: the values are gone with their properties.
+    EXPECT_EQ(camera->GetRoll(), 0.0);
+    EXPECT_EQ(camera->GetTurnTable(), 0.0);
+    EXPECT_EQ(camera->GetFieldOfViewChannel(), 0.0);
+    EXPECT_EQ(camera->GetBackgroundColor(), YMoxColor(0.0, 0.0, 0.0));
+    camera->SetRoll(1.0);
+    camera->SetBackgroundColor(YMoxColor(0.5, 0.5, 0.5));
+    camera->Reset();
+    EXPECT_EQ(camera->GetRoll(), 0.0);
+
+    // Attached: the default take's channels still answer; copies skip the
+    // missing values.
+    YMoxNode* node = NodeWithTakes(manager, "Eye");
+    (void)node->SetNodeAttribute(camera);
+    EXPECT_EQ(camera->GetFieldOfViewChannel(), 25.114999771118164);
+    camera->SetRollChannel(2.0);
+    EXPECT_EQ(camera->GetRollChannel(), 2.0);
+    EXPECT_EQ(camera->GetRoll(), 0.0);
+    YMoxCamera* other = manager.CreateCamera();
+    (void)other->Copy(*camera);
+    (void)camera->Copy(*other);
+    std::vector<YProperty*> listed;
+    camera->GetAnimatableProperties(listed);
+    EXPECT_EQ(listed.size(), 53u);
+    camera->Reset();
+    EXPECT_EQ(node->GetTakeNode(0)->GetRoll()->GetValue(), 0.0f);
+
+    // A property bound on the default take, destroyed after attachment.
+    YMoxNode* bound = manager.CreateNode("Bound");
+    (void)bound->SetNodeAttribute(other);
+    YMoxCameraProperties* otherSet = other->GetProperties();
+    ASSERT_EQ(otherSet->DestroyPropertyByPointer(otherSet->FindProperty("Roll")), 0);
+    other->SetRoll(3.0);
+    EXPECT_EQ(other->GetRollChannel(), 3.0);
+    EXPECT_EQ(other->GetRoll(), 0.0);
+}
+
 TEST(YMoxCamera, ResetOnAnAttachedCamera)
 {
     YMoxObjectManager manager;
@@ -381,6 +431,11 @@ TEST(YMoxCamera, BackgroundTextureConnectsOnce)
     EXPECT_EQ(node->GetProperties()->GetSrcCount(), before + 1);
     camera->SetBackgroundTexture(nullptr);
     EXPECT_EQ(node->GetProperties()->GetSrcCount(), before + 1);
+    // An unattached camera has no node to connect to.
+    YMoxCamera* loose = manager.CreateCamera();
+    const int textureDestinations = textureLike->GetProperties()->GetDstCount();
+    loose->SetBackgroundTexture(textureLike);
+    EXPECT_EQ(textureLike->GetProperties()->GetDstCount(), textureDestinations);
 }
 
 } // namespace
