@@ -236,6 +236,37 @@ TEST_F(YMoxNodeTransformTest, ChannelsAreFoundAgainAfterARename)
     EXPECT_NEAR(after.Get(3, 0), 1.0, kTolerance);
 }
 
+// A channel's layer type decides what its evaluation writes: a translation
+// left with its X alone and made a quaternion chain writes three angles
+// instead of one value. A node evaluated before the change answers what a
+// node changed before any evaluation answers.
+TEST_F(YMoxNodeTransformTest, LayerTypeChangeIsAnEdit)
+{
+    const auto keepXAlone = [](YMoxNode* node) {
+        YFCurveNode* t = node->GetCurrentTakeNode()->GetCurveNode()->Find("T");
+        while (t->GetChildCount() > 1)
+            EXPECT_TRUE(t->DeleteChildNode(t->GetChild(t->GetChildCount() - 1)));
+        return t;
+    };
+    YMoxNode* evaluated = Node("Evaluated", 1.0);
+    YMoxNode* fresh = Node("Fresh", 1.0);
+    AddRunTake(evaluated);
+    AddRunTake(fresh);
+    YFCurveNode* changed = keepXAlone(evaluated);
+    YFCurveNode* first = keepXAlone(fresh);
+    const YTime half = Seconds(0.5);
+    const YMoxXMatrix before = evaluated->GetLocalMatrix(half);
+    EXPECT_NEAR(before.Get(3, 0), 6.0, kTolerance);
+    changed->SetLayerType(YFCurveNode::eLayerQuaternion);
+    first->SetLayerType(YFCurveNode::eLayerQuaternion);
+    const YMoxXMatrix& expected = fresh->GetLocalMatrix(half);
+    EXPECT_GT(std::fabs(expected.Get(3, 0) - 6.0), 1.0); // an angle from the quaternion (6, 0, 0, 1)
+    const YMoxXMatrix& after = evaluated->GetLocalMatrix(half);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(after.Get(r, c), expected.Get(r, c)) << "row " << r << " column " << c;
+}
+
 // Asking again without an edit between changes nothing, moves no epoch and
 // answers from the cache; another time is evaluated afresh.
 TEST_F(YMoxNodeTransformTest, EvaluationMovesNoEpochAndIsKeptPerTime)
@@ -432,3 +463,4 @@ TEST_F(YMoxNodeTransformTest, GlobalToLocalUndoesLocalToGlobal)
 }
 
 } // namespace
+
