@@ -19,18 +19,16 @@
 // same names for the lookups. Memory is the resident size per node (node,
 // properties, attribute, default take, no keys) over 100,000 nodes.
 //
-// Growth is what ten times the nodes cost (10 when linear). A scene of
-// 100,000 nodes spans gigabytes, one of 10,000 a tenth of that, and on this
-// kind of machine a read at a random place of the larger heap costs several
-// times one in the smaller (page walks and caches): one tree of each size
-// measures the memory as much as the code, which the anchors' own growth
-// shows. So the growth held to the target compares the 100,000-node tree
-// with ten trees of 10,000 nodes, each in a manager of its own, built and
-// used in turn node by node (torn down one after another): as many nodes
-// and as much memory, each operation on a tree and an index a tenth the
-// size. Ten times the time per operation over ten times the nodes is then
-// the code's own growth. The growth of one 10,000-node tree is printed
-// beside it, with the anchors'.
+// Growth is the 100,000-node time over the 10,000-node time (10 when
+// linear); that figure is held to the target. A scene of 100,000 nodes spans
+// far more memory than one of 10,000, and a read at a random place of the
+// larger heap costs more (page walks and caches), which the anchors' own
+// growth shows. As a further view, the growth against ten trees of 10,000
+// nodes, each in a manager of its own, built and used in turn node by node
+// (torn down one after another), is printed beside it, with the anchors':
+// as many nodes in as much memory, each operation on a tree and an index a
+// tenth the size, so that it shows the code's own growth apart from the
+// memory's.
 // Every figure comes from a process of its own; medians of the rounds.
 //
 //   SceneGraphBench [--rounds=N]          (figures, then where a node's bytes go)
@@ -438,20 +436,20 @@ void PrintSteps(int count, const Steps& scene, const Steps& anchor)
     PrintRatio("teardown", {"manager", scene.teardown * ns}, {"flat array", anchor.teardown * ns});
 }
 
-// The growth held to the target: the large tree's time over that of ten
-// small trees with as many nodes in as much memory, times ten; then the
-// growth of one small tree, the scene's and its anchor's.
+// The growth held to the target: the large tree's time over the small
+// tree's; then the growth against ten small trees in as much memory, and the
+// anchor's growth.
 void PrintGrowth(const Steps& large, const Steps& smallTen, const Steps& small, const Steps& anchorLarge,
                  const Steps& anchorSmall)
 {
     constexpr double kTimes = static_cast<double>(kLargeScene) / kSmallScene;
-    std::printf("Growth, %d-node tree over %d-node trees (10 when linear): against ten trees in as much memory; "
-                "then against one tree, scene and anchor:\n",
-                kLargeScene, kSmallScene);
+    std::printf("Growth, %d-node time over %d-node time (10 when linear); then against ten %d-node trees in as "
+                "much memory, and the anchor's:\n",
+                kLargeScene, kSmallScene, kSmallScene);
     const auto row = [&](const char* step, double Steps::*time) {
-        const double growth = kTimes * (large.*time) / (smallTen.*time);
-        std::printf("  %-13s %6.2f  target <= 12.00: %-7s  one tree: scene %6.2f  anchor %6.2f\n", step, growth,
-                    bench::Verdict(growth <= 12.0), large.*time / (small.*time),
+        const double growth = large.*time / (small.*time);
+        std::printf("  %-13s %6.2f  target <= 12.00: %-7s  ten trees %6.2f  anchor %6.2f\n", step, growth,
+                    bench::Verdict(growth <= 12.0), kTimes * (large.*time) / (smallTen.*time),
                     anchorLarge.*time / (anchorSmall.*time));
     };
     row("build", &Steps::build);
