@@ -211,6 +211,9 @@ private:
     void DestroySceneInfo();
     void DestroyCharacterObjects();
     void DestroyGenericNodes();
+    // Takes the registry's first generic node out of it whatever its use
+    // count; the node, or null for an object that is no generic node.
+    YMoxGenericNode* TakeOutFirstGenericNode();
     void DeleteTakeInfos();
 
     // Calls visit on every take-node container of the scene, in take order.
