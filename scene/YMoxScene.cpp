@@ -75,6 +75,7 @@ YMoxScene::~YMoxScene()
     // before it goes.
     while (mRegistry->GetGenericNodeCount() > 0)
         (void)TakeOutFirstGenericNode();
+    ForgetRegistryInGenericNodes();
     mRegistry.reset();
     if (mCameraSwitcherNode && mManager)
         (void)mManager->DestroyNode(mCameraSwitcherNode, true);
@@ -173,6 +174,19 @@ void YMoxScene::DestroyGenericNodes()
         YMoxGenericNode* genericNode = TakeOutFirstGenericNode();
         if (genericNode && mManager)
             (void)mManager->DestroyGenericNode(genericNode);
+    }
+}
+
+void YMoxScene::ForgetRegistryInGenericNodes()
+{
+    // A node the registry let go on its own (YMoxSceneRegistry::
+    // RemoveGenericNode) still names it: it must not reach it once gone.
+    if (!mManager)
+        return;
+    for (int i = 0; i < mManager->GetGenericNodeCount(); ++i) {
+        YMoxGenericNode* genericNode = mManager->GetGenericNode(i);
+        if (genericNode && genericNode->GetSceneRegistry() == mRegistry.get())
+            (void)genericNode->SetSceneRegistry(nullptr);
     }
 }
 

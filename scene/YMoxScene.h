@@ -214,6 +214,9 @@ private:
     // Takes the registry's first generic node out of it whatever its use
     // count; the node, or null for an object that is no generic node.
     YMoxGenericNode* TakeOutFirstGenericNode();
+    // Every generic node of the manager that still names the registry
+    // forgets it.
+    void ForgetRegistryInGenericNodes();
     void DeleteTakeInfos();
 
     // Calls visit on every take-node container of the scene, in take order.

@@ -439,6 +439,20 @@ TEST_F(YMoxSceneTest, GenericNodesListedDirectlyLeaveWithTheScene)
     EXPECT_EQ(other->GetGenericNodeCount(), 1);
 }
 
+// A generic node the registry let go directly still names the scene's
+// registry; the scene going makes it forget it, so that it can join another.
+TEST_F(YMoxSceneTest, AGenericNodeTakenOutDirectlyForgetsTheRegistryThatGoes)
+{
+    YMoxGenericNode* rig = manager.CreateGenericNode("Rig");
+    ASSERT_TRUE(scene->AddGenericNode(rig));
+    ASSERT_TRUE(scene->GetSceneRegistry()->RemoveGenericNode(rig));
+    ASSERT_TRUE(manager.DestroyScene(scene, true));
+    EXPECT_EQ(rig->GetSceneRegistry(), nullptr);
+    YMoxScene* other = manager.CreateScene();
+    ASSERT_TRUE(other->AddGenericNode(rig));
+    EXPECT_EQ(other->GetGenericNode(0), rig);
+}
+
 TEST_F(YMoxSceneTest, TheSwitcherNodeCanBeReplacedByOneFromAFile)
 {
     YMoxNode* old = scene->GetCameraSwitcherNode();
