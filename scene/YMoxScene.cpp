@@ -73,13 +73,9 @@ YMoxScene::~YMoxScene()
 {
     // Generic nodes outlive the registry with the manager: they forget it
     // before it goes.
-    while (mRegistry->GetGenericNodeCount() > 0) {
-        YMoxObject* listed = mRegistry->GetGenericNode(0);
-        if (auto* genericNode = dynamic_cast<YMoxGenericNode*>(listed))
-            (void)genericNode->SetSceneRegistry(nullptr);
-        else
-            (void)mRegistry->DropGenericNode(listed);
-    }
+    while (mRegistry->GetGenericNodeCount() > 0)
+        (void)TakeOutFirstGenericNode();
+    ForgetRegistryInGenericNodes();
     mRegistry.reset();
     if (mCameraSwitcherNode && mManager)
         (void)mManager->DestroyNode(mCameraSwitcherNode, true);
@@ -175,16 +171,37 @@ void YMoxScene::DestroyGenericNodes()
     // Each turn takes the first record out whole, so the loop ends whatever
     // the records' use counts and whatever the manager answers.
     while (mRegistry->GetGenericNodeCount() > 0) {
-        YMoxObject* listed = mRegistry->GetGenericNode(0);
-        auto* genericNode = dynamic_cast<YMoxGenericNode*>(listed);
-        if (!genericNode) {
-            (void)mRegistry->DropGenericNode(listed);
-            continue;
-        }
-        (void)RemoveGenericNode(genericNode);
-        if (mManager)
+        YMoxGenericNode* genericNode = TakeOutFirstGenericNode();
+        if (genericNode && mManager)
             (void)mManager->DestroyGenericNode(genericNode);
     }
+}
+
+void YMoxScene::ForgetRegistryInGenericNodes()
+{
+    // A node the registry let go on its own (YMoxSceneRegistry::
+    // RemoveGenericNode) still names it: it must not reach it once gone.
+    if (!mManager)
+        return;
+    for (int i = 0; i < mManager->GetGenericNodeCount(); ++i) {
+        YMoxGenericNode* genericNode = mManager->GetGenericNode(i);
+        if (genericNode && genericNode->GetSceneRegistry() == mRegistry.get())
+            (void)genericNode->SetSceneRegistry(nullptr);
+    }
+}
+
+YMoxGenericNode* YMoxScene::TakeOutFirstGenericNode()
+{
+    YMoxObject* listed = mRegistry->GetGenericNode(0);
+    auto* genericNode = dynamic_cast<YMoxGenericNode*>(listed);
+    // A node that joined through this scene forgets the registry; any other
+    // listed object (one listed directly, or that joined another registry)
+    // only leaves the list, so that each turn shortens it.
+    if (genericNode && genericNode->GetSceneRegistry() == mRegistry.get())
+        (void)genericNode->SetSceneRegistry(nullptr);
+    else
+        (void)mRegistry->DropGenericNode(listed);
+    return genericNode;
 }
 
 // --- tree, registry and settings ----------------------------------------------------------

@@ -108,10 +108,10 @@ public:
     // Null out of range (the registry records its index error).
     YMoxGenericNode* GetGenericNode(int index) const;
     // Moves the generic node into this scene's registry; false for null.
-    bool AddGenericNode(YMoxGenericNode* genericNode);
+    [[nodiscard]] bool AddGenericNode(YMoxGenericNode* genericNode);
     // Takes the generic node out of this scene's registry; false for null
     // and for a node not in this scene.
-    bool RemoveGenericNode(YMoxGenericNode* genericNode);
+    [[nodiscard]] bool RemoveGenericNode(YMoxGenericNode* genericNode);
 
     // The registry's deformers (type 0 all, 1 skin, 2 cluster).
     int GetDeformerCount(int type) const;
@@ -152,24 +152,24 @@ public:
     int GetPoseCount() const { return static_cast<int>(mPoses.size()); }
     YMoxPose* GetPose(int index) const;
     // False for null and for a listed pose.
-    bool AddPose(YMoxPose* pose);
+    [[nodiscard]] bool AddPose(YMoxPose* pose);
     // False when the pose is not listed (or the index out of range).
-    bool RemovePose(YMoxPose* pose);
-    bool RemovePoseAt(int index);
+    [[nodiscard]] bool RemovePose(YMoxPose* pose);
+    [[nodiscard]] bool RemovePoseAt(int index);
 
     // --- takes ---------------------------------------------------------------------------
     // Adds a take node of the name to every object; false ("At least one
     // node, texture or material already has a take called <name>") when
     // any object refused.
-    bool CreateTake(const char* name);
+    [[nodiscard]] bool CreateTake(const char* name);
     // Removes the take node of the name from every object; false ("Not all
     // nodes, textures and materials have a take called <name>") when any
     // object had none.
-    bool RemoveTake(const char* name);
+    [[nodiscard]] bool RemoveTake(const char* name);
     // Records the name and selects the take on every object (one without it
     // falls back to its default take); false ("Not all nodes have a take
     // node called <name>") when any object had none.
-    bool SetCurrentTake(const char* name);
+    [[nodiscard]] bool SetCurrentTake(const char* name);
     const YString& GetCurrentTakeName() const { return mCurrentTakeName; }
     // Emptied, then every distinct take name (case-sensitive) in the order
     // of first appearance over the objects.
@@ -177,7 +177,7 @@ public:
     bool HasTake(const char* name) const;
     // False, nothing stored, when no object has the take; otherwise the
     // information of that name is overwritten, or a copy appended.
-    bool SetTakeInfo(const YTakeInfo& takeInfo);
+    [[nodiscard]] bool SetTakeInfo(const YTakeInfo& takeInfo);
     // The first information of that name (case-sensitive), or null.
     YTakeInfo* GetTakeInfo(const char* name) const;
     // The native reader appends the informations it reads as they are.
@@ -211,6 +211,12 @@ private:
     void DestroySceneInfo();
     void DestroyCharacterObjects();
     void DestroyGenericNodes();
+    // Takes the registry's first generic node out of it whatever its use
+    // count; the node, or null for an object that is no generic node.
+    YMoxGenericNode* TakeOutFirstGenericNode();
+    // Every generic node of the manager that still names the registry
+    // forgets it.
+    void ForgetRegistryInGenericNodes();
     void DeleteTakeInfos();
 
     // Calls visit on every take-node container of the scene, in take order.

@@ -414,6 +414,45 @@ TEST_F(YMoxSceneTest, ASceneWithoutRootClearsAndGoesAsAnEmptyTree)
     EXPECT_EQ(root->GetChildCount(), 1);
 }
 
+// Generic nodes listed in the registry without having joined through the
+// scene (or having joined another scene) leave the list when the scene goes
+// or clears; each keeps the registry it joined.
+TEST_F(YMoxSceneTest, GenericNodesListedDirectlyLeaveWithTheScene)
+{
+    YMoxGenericNode* loose = manager.CreateGenericNode("Loose");
+    YMoxScene* other = manager.CreateScene();
+    YMoxGenericNode* elsewhere = manager.CreateGenericNode("Elsewhere");
+    ASSERT_TRUE(other->AddGenericNode(elsewhere));
+    YMoxSceneRegistry* registry = scene->GetSceneRegistry();
+    ASSERT_TRUE(registry->AddGenericNode(loose));
+    ASSERT_TRUE(registry->AddGenericNode(elsewhere));
+    ASSERT_TRUE(manager.DestroyScene(scene, true));
+    EXPECT_EQ(loose->GetSceneRegistry(), nullptr);
+    EXPECT_EQ(elsewhere->GetSceneRegistry(), other->GetSceneRegistry());
+    EXPECT_EQ(other->GetGenericNode(0), elsewhere);
+
+    YMoxScene alone(nullptr);
+    ASSERT_TRUE(alone.GetSceneRegistry()->AddGenericNode(elsewhere));
+    alone.Clear();
+    EXPECT_EQ(alone.GetGenericNodeCount(), 0);
+    EXPECT_EQ(elsewhere->GetSceneRegistry(), other->GetSceneRegistry());
+    EXPECT_EQ(other->GetGenericNodeCount(), 1);
+}
+
+// A generic node the registry let go directly still names the scene's
+// registry; the scene going makes it forget it, so that it can join another.
+TEST_F(YMoxSceneTest, AGenericNodeTakenOutDirectlyForgetsTheRegistryThatGoes)
+{
+    YMoxGenericNode* rig = manager.CreateGenericNode("Rig");
+    ASSERT_TRUE(scene->AddGenericNode(rig));
+    ASSERT_TRUE(scene->GetSceneRegistry()->RemoveGenericNode(rig));
+    ASSERT_TRUE(manager.DestroyScene(scene, true));
+    EXPECT_EQ(rig->GetSceneRegistry(), nullptr);
+    YMoxScene* other = manager.CreateScene();
+    ASSERT_TRUE(other->AddGenericNode(rig));
+    EXPECT_EQ(other->GetGenericNode(0), rig);
+}
+
 TEST_F(YMoxSceneTest, TheSwitcherNodeCanBeReplacedByOneFromAFile)
 {
     YMoxNode* old = scene->GetCameraSwitcherNode();

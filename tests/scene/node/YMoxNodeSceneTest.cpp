@@ -186,6 +186,12 @@ TEST_F(YMoxNodeSceneTest, ANodeAttachedOnItsOwnIsRefusedUnderItsOwnRegistry)
     EXPECT_EQ(other.GetNodeCount(), 1);
     ASSERT_TRUE(Node("Loose")->AddChild(alone));
     ExpectAttached({alone}, nullptr);
+    // A node attached on its own that is no root moves in under a node of
+    // another registry.
+    ASSERT_EQ(alone->GetParent()->RemoveChild(alone), alone);
+    ASSERT_TRUE(alone->SetSceneRegistry(&registry, false));
+    ASSERT_TRUE(otherRoot->AddChild(alone));
+    ExpectAttached({alone}, &other);
 }
 
 TEST_F(YMoxNodeSceneTest, ASubTreeReplacingTheRootTakesTheRegistryOver)
