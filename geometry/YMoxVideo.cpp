@@ -71,7 +71,8 @@ void YMoxVideoProperties::SetPath(const char* path)
         mPath.reset(new char[size]);
         mPathCapacity = size;
     }
-    std::memcpy(mPath.get(), path, size);
+    // The text may lie inside the buffer (a part of the path held).
+    std::memmove(mPath.get(), path, size);
     StoreValue(mPathProperty, mPath.get());
 }
 

@@ -126,6 +126,10 @@ TEST_F(YMoxVideoTest, PathBufferGrowsOnlyForLongerTexts)
     const char* none = nullptr;
     (void)property->SetValue(&none, 0, YTime());
     EXPECT_STREQ(video->GetFileName(), "a much longer name.avi");
+    // A text taken from the held buffer itself is copied safely.
+    YMoxVideoProperties* set = video->GetVideoProperties();
+    set->SetPath(set->GetPath() + 7);
+    EXPECT_STREQ(video->GetFileName(), "longer name.avi");
     EXPECT_FALSE(video->SetRelativeFileName(""));
     EXPECT_FALSE(video->SetRelativeFileName(nullptr));
     EXPECT_STREQ(video->GetRelativeFileName(), "");
