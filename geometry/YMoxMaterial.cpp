@@ -160,8 +160,19 @@ YMoxMaterial& YMoxMaterial::Copy(const YMoxMaterial& other)
 {
     if (&other == this)
         return *this;
-    // The container moves the default take's bindings to the copied curves.
+    // The container moves the default take's bindings to the copied curves;
+    // the properties take the other's values, so that they match the curves
+    // they are now bound to.
     CopyTakeNodes(&other);
+    YMoxMaterialProperties& to = *mProperties;
+    YMoxMaterialProperties& from = *other.mProperties;
+    (void)to.mEmissive.Set(from.mEmissive.Get());
+    (void)to.mAmbient.Set(from.mAmbient.Get());
+    (void)to.mDiffuse.Set(from.mDiffuse.Get());
+    (void)to.mSpecular.Set(from.mSpecular.Get());
+    (void)to.mOpacity.Set(from.mOpacity.Get());
+    (void)to.mReflectivity.Set(from.mReflectivity.Get());
+    (void)to.mShininess.Set(from.mShininess.Get());
     mShadingModel = other.mShadingModel;
     mMultiLayer = other.mMultiLayer;
     return *this;

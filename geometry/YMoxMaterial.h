@@ -12,9 +12,9 @@
 // shininess times 128.
 //
 // A copy takes the other's take nodes with the bindings moved to the copied
-// curves, its shading model and its multi-layer flag. The material's set
-// connected as a source of a node's set registers the material in the
-// node's scene. Made, owned and deleted by the object manager
+// curves, its property values, its shading model and its multi-layer flag.
+// The material's set connected as a source of a node's set registers the
+// material in the node's scene. Made, owned and deleted by the object manager
 // (CreateMaterial), which releases the set (disconnecting it) first.
 #pragma once
 
@@ -122,8 +122,9 @@ public:
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
 
-    // The other's take nodes (bindings moved to the copies), names, shading
-    // model and multi-layer flag. Onto itself: nothing.
+    // The other's take nodes (bindings moved to the copies), property
+    // values, names, shading model and multi-layer flag. Onto itself:
+    // nothing.
     YMoxMaterial& Copy(const YMoxMaterial& other);
     // Names byte for byte, the four colours, opacity, shininess and
     // reflectivity exactly (NaN matches anything), the shading models

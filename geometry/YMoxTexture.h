@@ -268,6 +268,9 @@ public:
     int GetReservedValue(int index) const { return index == 0 ? mReserved[0] : mReserved[1]; }
 
 private:
+    // A clip stores its names in the textures it feeds (YMoxVideo.cpp).
+    friend class YMoxVideo;
+
     // The default take's curves of one of the three vectors (first
     // channel: X), and the vector's property.
     void SetDefaultVector(ETakeChannel first, YProperty* property, const YVector4& value);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "geometry/YGeometrySceneLinks.h"
 #include "geometry/YMoxTexture.h"
@@ -71,7 +72,8 @@ void YMoxVideoProperties::SetPath(const char* path)
         mPath.reset(new char[size]);
         mPathCapacity = size;
     }
-    std::memcpy(mPath.get(), path, size);
+    // The text may lie inside the buffer (a part of the path held).
+    std::memmove(mPath.get(), path, size);
     StoreValue(mPathProperty, mPath.get());
 }
 
@@ -189,10 +191,8 @@ bool YMoxVideo::SetFileName(const char* name)
     const char* path = GetFileName();
     if (path && std::strcmp(path, name) == 0)
         return true;
-    // The text may be a texture's own name, which the round below replaces.
-    const YString text(name);
-    (void)mProperties->mPathProperty.Set(text.Buffer());
-    ForEachTexture([&](YMoxTexture* texture) { (void)texture->SetFileName(text.Buffer()); });
+    // The text may be a texture's own name, which the spread replaces.
+    SpreadName(YString(name), false);
     return true;
 }
 
@@ -202,10 +202,42 @@ bool YMoxVideo::SetRelativeFileName(const char* name)
         return false;
     if (mProperties->mRelativeFileName == name)
         return true;
-    const YString text(name);
-    mProperties->mRelativeFileName = text;
-    ForEachTexture([&](YMoxTexture* texture) { (void)texture->SetRelativeFileName(text.Buffer()); });
+    SpreadName(YString(name), true);
     return true;
+}
+
+const char* YMoxVideo::HeldName(bool relative) const { return relative ? GetRelativeFileName() : GetFileName(); }
+
+void YMoxVideo::StoreName(const YString& text, bool relative)
+{
+    if (relative)
+        mProperties->mRelativeFileName = text;
+    else
+        (void)mProperties->mPathProperty.Set(text.Buffer());
+}
+
+void YMoxVideo::SpreadName(const YString& text, bool relative)
+{
+    // Each clip whose name differs stores it and then hands it to the
+    // textures it feeds; a texture hands it to the clip feeding it first.
+    // Worked off as a list rather than by recursion, so that a long chain of
+    // clips and textures cannot exhaust the stack; a clip enters the list
+    // only when its name changes, so the walk ends.
+    StoreName(text, relative);
+    std::vector<YMoxVideo*> pending{this};
+    while (!pending.empty()) {
+        YMoxVideo* clip = pending.back();
+        pending.pop_back();
+        clip->ForEachTexture([&](YMoxTexture* texture) {
+            (relative ? texture->mRelativeFileName : texture->mFileName) = text;
+            YMoxVideo* next = texture->GetVideo();
+            const char* held = next ? next->HeldName(relative) : nullptr;
+            if (!next || (held && text == held))
+                return;
+            next->StoreName(text, relative);
+            pending.push_back(next);
+        });
+    }
 }
 
 double YMoxVideo::GetFrameRate() const { return mProperties->mFrameRate.Get(); }

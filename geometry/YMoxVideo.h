@@ -210,5 +210,11 @@ private:
     // Each texture the set is a source of, in connection order.
     template <class Visit>
     void ForEachTexture(Visit visit);
+    // The file name (relative: the relative file name) held, and stored
+    // without passing it on.
+    const char* HeldName(bool relative) const;
+    void StoreName(const YString& text, bool relative);
+    // Stores the name here and in every texture and clip it reaches.
+    void SpreadName(const YString& text, bool relative);
     YPlugPtr<YMoxVideoProperties> mProperties;
 };

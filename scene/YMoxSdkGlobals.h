@@ -28,4 +28,4 @@ int GetSdkGlobalsUseCount();
 using YSdkStartupHook = void (*)();
 // Adds the hook (null and a hook already added change nothing); true when
 // it is listed. Runs it at once when the state is started.
-bool AddSdkStartupHook(YSdkStartupHook hook);
+[[nodiscard]] bool AddSdkStartupHook(YSdkStartupHook hook);

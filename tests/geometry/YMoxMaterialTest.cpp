@@ -122,7 +122,12 @@ TEST_F(YMoxMaterialTest, CopyKeepsTheBindingsAndTheMultiLayerFlag)
     from->SetMultiLayer(true);
     from->SetShadingModel("lambert");
     from->SetDefaultAmbient(0.5, 0.5, 0.5);
+    from->SetDefaultShininess(0.5);
     to->Copy(*from);
+    // The copy's properties hold the values its copied curves hold.
+    EXPECT_EQ(PropertyColor(to, "Ambient"), YMoxColor(0.5, 0.5, 0.5));
+    EXPECT_EQ(PropertyDouble(to, "Shininess"), 64.0);
+    EXPECT_EQ(PropertyColor(to, "Diffuse"), PropertyColor(from, "Diffuse"));
     EXPECT_TRUE(to->GetMultiLayer());
     EXPECT_STREQ(to->GetShadingModel(), "lambert");
     EXPECT_EQ(to->GetAmbient(), YMoxColor(0.5, 0.5, 0.5));

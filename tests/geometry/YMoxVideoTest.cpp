@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/YMoxTexture.h"
@@ -126,6 +129,10 @@ TEST_F(YMoxVideoTest, PathBufferGrowsOnlyForLongerTexts)
     const char* none = nullptr;
     (void)property->SetValue(&none, 0, YTime());
     EXPECT_STREQ(video->GetFileName(), "a much longer name.avi");
+    // A text taken from the held buffer itself is copied safely.
+    YMoxVideoProperties* set = video->GetVideoProperties();
+    set->SetPath(set->GetPath() + 7);
+    EXPECT_STREQ(video->GetFileName(), "longer name.avi");
     EXPECT_FALSE(video->SetRelativeFileName(""));
     EXPECT_FALSE(video->SetRelativeFileName(nullptr));
     EXPECT_STREQ(video->GetRelativeFileName(), "");
@@ -199,6 +206,53 @@ TEST_F(YMoxVideoTest, ConnectingRegistersThroughTheTexturesNodeAndFeedsLightGobo
     ASSERT_TRUE(gobo->SetFileName("gobo.tif"));
     ASSERT_TRUE(FeedNode(lamp, gobo->GetVideoProperties()));
     EXPECT_STREQ(light->GetFileName(), "gobo.tif");
+}
+
+// Notes the deepest stack address at which the plug it listens to hears
+// anything.
+class StackProbe : public YPlug {
+public:
+    bool ForwardValueEvent(const YPlugChain*, int, YPlug*, const void*, const void*, intptr_t) override
+    {
+        return Note();
+    }
+    bool ForwardEvent(const YPlugChain*, int, YPlug*, const void*, const void*, intptr_t) override { return Note(); }
+    uintptr_t deepest = UINTPTR_MAX;
+
+private:
+    bool Note()
+    {
+        char here = 0;
+        deepest = std::min(deepest, reinterpret_cast<uintptr_t>(&here));
+        return true;
+    }
+};
+
+TEST_F(YMoxVideoTest, NamesCrossALongChainOfClipsAndTexturesInBoundedStack)
+{
+    // Texture i is fed first by clip i and then by clip i - 1: a name given to
+    // clip 0 reaches the last clip through every texture and clip between.
+    const int count = 400;
+    std::vector<YMoxVideo*> clips;
+    for (int i = 0; i < count; ++i) {
+        clips.push_back(MakeClip(("C" + std::to_string(i)).c_str()));
+        YMoxTexture* texture = MakeTexture(("T" + std::to_string(i)).c_str());
+        ASSERT_TRUE(Feed(texture, clips[i]));
+        if (i > 0) {
+            ASSERT_TRUE(Feed(texture, clips[i - 1]));
+        }
+    }
+    StackProbe probe;
+    clips.back()->GetVideoProperties()->AddListener(&probe);
+    char top = 0;
+    ASSERT_TRUE(clips.front()->SetRelativeFileName("z.avi"));
+    ASSERT_TRUE(clips.front()->SetFileName("C:/z.avi"));
+    clips.back()->GetVideoProperties()->RemoveListener(&probe);
+    EXPECT_STREQ(clips.back()->GetFileName(), "C:/z.avi");
+    EXPECT_STREQ(clips.back()->GetRelativeFileName(), "z.avi");
+    ASSERT_NE(probe.deepest, UINTPTR_MAX);
+    // Far less than one frame per link of the chain.
+    EXPECT_LT(reinterpret_cast<uintptr_t>(&top) - probe.deepest, 64u * 1024u);
 }
 
 } // namespace

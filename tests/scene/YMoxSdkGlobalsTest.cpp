@@ -11,8 +11,14 @@ int& HookRuns()
     return runs;
 }
 
+int& OtherRuns()
+{
+    static int runs = 0;
+    return runs;
+}
+
 void CountingHook() { ++HookRuns(); }
-void OtherHook() {}
+void OtherHook() { ++OtherRuns(); }
 
 TEST(YMoxSdkGlobals, StartupHooksRunOnEveryFirstStart)
 {
@@ -32,10 +38,12 @@ TEST(YMoxSdkGlobals, StartupHooksRunOnEveryFirstStart)
     EXPECT_TRUE(AddSdkStartupHook(&CountingHook));
     EXPECT_EQ(HookRuns(), 2);
     EXPECT_TRUE(AddSdkStartupHook(&OtherHook));
+    EXPECT_EQ(OtherRuns(), 1);
     EXPECT_FALSE(AddSdkStartupHook(nullptr));
     TerminateSdkGlobals();
     EXPECT_TRUE(InitializeSdkGlobals());
     EXPECT_EQ(HookRuns(), 3);
+    EXPECT_EQ(OtherRuns(), 2);
     TerminateSdkGlobals();
     EXPECT_EQ(GetSdkGlobalsUseCount(), 0);
 }
