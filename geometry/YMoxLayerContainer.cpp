@@ -88,7 +88,7 @@ YMoxLayerContainer::YMoxLayerContainer(YMoxObjectManager* manager)
 {
 }
 
-YMoxLayerContainer::~YMoxLayerContainer() { ClearLayers(); }
+YMoxLayerContainer::~YMoxLayerContainer() { DestroyLayers(); }
 
 // --- layers ---------------------------------------------------------------------------
 
@@ -99,6 +99,14 @@ int YMoxLayerContainer::CreateLayer()
 }
 
 void YMoxLayerContainer::ClearLayers()
+{
+    // What the layers held stops counting as this container's use.
+    if (mSceneRegistry)
+        RegisterAll(false);
+    DestroyLayers();
+}
+
+void YMoxLayerContainer::DestroyLayers()
 {
     while (!mLayers.empty())
         mLayers.pop_back();
@@ -145,6 +153,10 @@ void YMoxLayerContainer::CopyLayers(const YMoxLayerContainer& other)
     mLayers.reserve(other.mLayers.size());
     for (const auto& layer : other.mLayers)
         mLayers[CreateLayer()]->Copy(*layer);
+    // A connected container counts the shared objects it now holds, as
+    // DisconnectFromScene will uncount them.
+    if (mSceneRegistry)
+        RegisterAll(true);
 }
 
 YMoxLayer* YMoxLayerContainer::LayerForAdding(int layer)

@@ -45,13 +45,14 @@ public:
 
     // No registry, no layers.
     explicit YMoxLayerContainer(YMoxObjectManager* manager);
-    // ClearLayers; unregisters nothing.
+    // Destroys the layers; unregisters nothing.
     ~YMoxLayerContainer() override;
 
     // --- layers --------------------------------------------------------------------
     // Appends an empty layer; returns its index.
     int CreateLayer();
-    // Destroys every layer, last first.
+    // Destroys every layer, last first; while connected, first unregisters
+    // the materials and textures their elements hold directly.
     void ClearLayers();
     int GetLayerCount() const { return static_cast<int>(mLayers.size()); }
     // Null when index is out of range.
@@ -64,9 +65,11 @@ public:
     // -1 when layerIndex is out of range; otherwise how many layers up to
     // and including it hold an element of the kind, minus 1.
     int GetLayerTypedIndex(int layerIndex, int kind) const;
-    // Every layer replaced by a copy of the other's; materials and textures
-    // are shared and nothing is registered. Control points are not part of
-    // this copy. Copying a container onto itself changes nothing.
+    // Every layer replaced by a copy of the other's (ClearLayers first);
+    // materials and textures are shared. Only a container connected to a
+    // registry registers the ones it now holds, so that its counts stay
+    // balanced. Control points are not part of this copy. Copying a
+    // container onto itself changes nothing.
     void CopyLayers(const YMoxLayerContainer& other);
     void Copy(const YMoxLayerContainer& other) { CopyLayers(other); }
 
@@ -134,6 +137,8 @@ private:
     typename K::Object* ConnectedAtOf(int k) const;
     // Registers (add) or unregisters the direct objects of every layer.
     void RegisterAll(bool add);
+    // Destroys every layer, last first, registering nothing.
+    void DestroyLayers();
 
     YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed; null when not connected
     std::vector<std::unique_ptr<YMoxLayer>> mLayers;

@@ -218,7 +218,7 @@ TEST_F(YMoxLayerContainerTest, SceneRegistration)
     EXPECT_EQ(Uses(red), 2);
 }
 
-TEST_F(YMoxLayerContainerTest, CopySharesObjectsAndRegistersNothing)
+TEST_F(YMoxLayerContainerTest, CopySharesObjects)
 {
     YMoxMaterial* red = shared.Material("Red");
     ASSERT_EQ(geometry.AddMaterial(red, 1), 0);
@@ -235,7 +235,7 @@ TEST_F(YMoxLayerContainerTest, CopySharesObjectsAndRegistersNothing)
     EXPECT_EQ(copy.GetMaterial(0, 1), red);
     EXPECT_NE(copy.GetLayer(0)->GetUVs(), geometry.GetLayer(0)->GetUVs());
     EXPECT_EQ(copy.GetLayer(0)->GetUVs()->GetDirectAt(0), YVector2(0.5, 1.0));
-    EXPECT_EQ(Uses(red), 1);
+    EXPECT_EQ(Uses(red), 2);
 
     YMoxLayer* first = geometry.GetLayer(0);
     geometry.Copy(geometry);
@@ -244,6 +244,35 @@ TEST_F(YMoxLayerContainerTest, CopySharesObjectsAndRegistersNothing)
     EXPECT_EQ(geometry.GetMaterial(0, 1), red);
     (void)geometry.DisconnectFromScene();
     (void)copy.DisconnectFromScene();
+}
+
+// Replacing or clearing the layers of a connected container keeps the
+// registry's counts in step with what its elements hold, so that another
+// geometry's use of a shared material survives this one's disconnection.
+TEST_F(YMoxLayerContainerTest, LayersReplacedWhileConnectedKeepTheCountsBalanced)
+{
+    YMoxMaterial* red = shared.Material("Red");
+    YMoxMaterial* blue = shared.Material("Blue");
+    ASSERT_EQ(geometry.AddMaterial(red, 0), 0);
+    geometry.ConnectToScene(&registry);
+
+    TestGeometry copy(&manager);
+    ASSERT_EQ(copy.AddMaterial(blue, 0), 0);
+    copy.ConnectToScene(&registry);
+    copy.CopyLayers(geometry);
+    EXPECT_EQ(Uses(red), 2);
+    EXPECT_EQ(Uses(blue), 0);
+    EXPECT_EQ(copy.DisconnectFromScene(), 1);
+    EXPECT_EQ(Uses(red), 1);
+
+    copy.ConnectToScene(&registry);
+    EXPECT_EQ(Uses(red), 2);
+    copy.ClearLayers();
+    EXPECT_EQ(Uses(red), 1);
+    EXPECT_EQ(copy.DisconnectFromScene(), 0);
+    EXPECT_EQ(Uses(red), 1);
+    EXPECT_EQ(geometry.DisconnectFromScene(), 1);
+    EXPECT_EQ(registry.GetMaterialCount(), 0);
 }
 
 // Reference "Index" counts and fetches the textures and materials connected
