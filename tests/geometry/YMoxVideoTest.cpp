@@ -8,6 +8,7 @@
 #include "geometry/GeometryTestSupport.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
+#include "kernel/YCompiler.h"
 #include "scene/attributes/YMoxLight.h"
 
 namespace {
@@ -208,8 +209,8 @@ TEST_F(YMoxVideoTest, ConnectingRegistersThroughTheTexturesNodeAndFeedsLightGobo
     EXPECT_STREQ(light->GetFileName(), "gobo.tif");
 }
 
-// Notes the deepest stack address at which the plug it listens to hears
-// anything.
+// Notes the deepest machine-stack frame at which the plug it listens to hears
+// anything (frame addresses, since a sanitizer may keep locals on a heap stack).
 class StackProbe : public YPlug {
 public:
     bool ForwardValueEvent(const YPlugChain*, int, YPlug*, const void*, const void*, intptr_t) override
@@ -222,8 +223,7 @@ public:
 private:
     bool Note()
     {
-        char here = 0;
-        deepest = std::min(deepest, reinterpret_cast<uintptr_t>(&here));
+        deepest = std::min(deepest, reinterpret_cast<uintptr_t>(Y_FRAME_ADDRESS()));
         return true;
     }
 };
@@ -244,7 +244,7 @@ TEST_F(YMoxVideoTest, NamesCrossALongChainOfClipsAndTexturesInBoundedStack)
     }
     StackProbe probe;
     clips.back()->GetVideoProperties()->AddListener(&probe);
-    char top = 0;
+    const uintptr_t top = reinterpret_cast<uintptr_t>(Y_FRAME_ADDRESS());
     ASSERT_TRUE(clips.front()->SetRelativeFileName("z.avi"));
     ASSERT_TRUE(clips.front()->SetFileName("C:/z.avi"));
     clips.back()->GetVideoProperties()->RemoveListener(&probe);
@@ -252,7 +252,7 @@ TEST_F(YMoxVideoTest, NamesCrossALongChainOfClipsAndTexturesInBoundedStack)
     EXPECT_STREQ(clips.back()->GetRelativeFileName(), "z.avi");
     ASSERT_NE(probe.deepest, UINTPTR_MAX);
     // Far less than one frame per link of the chain.
-    EXPECT_LT(reinterpret_cast<uintptr_t>(&top) - probe.deepest, 64u * 1024u);
+    EXPECT_LT(top - probe.deepest, 64u * 1024u);
 }
 
 } // namespace
