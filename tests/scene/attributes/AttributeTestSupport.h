@@ -15,6 +15,7 @@
 #include "object/YProperty.h"
 #include "object/YPropertyValueType.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
 
 namespace attrtest {
@@ -94,6 +95,31 @@ inline YMoxNode* NodeWithTakes(YMoxObjectManager& manager, const char* name)
     EXPECT_NE(node->AddTakeNode("Walk"), nullptr);
     EXPECT_NE(node->AddTakeNode("Run"), nullptr);
     return node;
+}
+
+// One fixed take channel: its no-key value and its colour.
+struct ChannelRow {
+    ETakeChannel channel;
+    float value;
+    float color[3];
+};
+
+// Every take of the node has each channel of the table with its value and
+// colour.
+template <size_t N>
+void ExpectChannelsOnEveryTake(YMoxNode* node, const ChannelRow (&rows)[N])
+{
+    for (int t = 0; t < node->GetTakeNodeCount(); ++t) {
+        for (const ChannelRow& row : rows) {
+            YFCurve* curve = node->GetTakeNode(t)->GetChannelCurve(row.channel);
+            ASSERT_NE(curve, nullptr) << t << " " << static_cast<int>(row.channel);
+            EXPECT_EQ(curve->GetValue(), row.value);
+            const float* color = curve->GetColor();
+            EXPECT_EQ(color[0], row.color[0]);
+            EXPECT_EQ(color[1], row.color[1]);
+            EXPECT_EQ(color[2], row.color[2]);
+        }
+    }
 }
 
 } // namespace attrtest

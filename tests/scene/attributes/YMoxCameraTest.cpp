@@ -107,12 +107,7 @@ TEST(YMoxCamera, ChannelsOnEveryTakeBoundOnTheDefaultOnly)
     EXPECT_EQ(PropertyColor(camera, "BackgroundColor"), YMoxColor(0.25, 0.5, 0.75, 1.0));
     EXPECT_EQ(camera->GetBackgroundColorChannel(), YMoxColor(0.0, 0.0, 0.0));
 
-    struct Row {
-        ETakeChannel channel;
-        float value;
-        float color[3];
-    };
-    const Row rows[] = {
+    const attrtest::ChannelRow rows[] = {
         {ETakeChannel::eFieldOfView, 25.115f, {0.55f, 0.55f, 0.81f}},
         {ETakeChannel::eFieldOfViewX, 40.0f, {0.06f, 0.06f, 0.94f}},
         {ETakeChannel::eFieldOfViewY, 40.0f, {0.04f, 0.04f, 0.4f}},
@@ -124,17 +119,7 @@ TEST(YMoxCamera, ChannelsOnEveryTakeBoundOnTheDefaultOnly)
         {ETakeChannel::eBackgroundColorG, 0.0f, {0.0f, 1.0f, 0.0f}},
         {ETakeChannel::eBackgroundColorB, 0.0f, {0.0f, 0.0f, 1.0f}},
     };
-    for (int t = 0; t < node->GetTakeNodeCount(); ++t) {
-        for (const Row& row : rows) {
-            YFCurve* curve = node->GetTakeNode(t)->GetChannelCurve(row.channel);
-            ASSERT_NE(curve, nullptr) << t << " " << static_cast<int>(row.channel);
-            EXPECT_EQ(curve->GetValue(), row.value);
-            const float* color = curve->GetColor();
-            EXPECT_EQ(color[0], row.color[0]);
-            EXPECT_EQ(color[1], row.color[1]);
-            EXPECT_EQ(color[2], row.color[2]);
-        }
-    }
+    attrtest::ExpectChannelsOnEveryTake(node, rows);
     YFCurveNode* group = node->GetTakeNode(0)->GetCurveNode()->Find("BackgroundColor (Color)");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetFCurve(), nullptr);

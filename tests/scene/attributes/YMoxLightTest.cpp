@@ -118,12 +118,7 @@ TEST(YMoxLight, ChannelsOnEveryTakeBoundOnTheDefaultOnly)
     EXPECT_EQ(node->GetBindingCount(), bindingsBefore + 6);
     EXPECT_FALSE(node->GetMultiTake());
 
-    struct Row {
-        ETakeChannel channel;
-        float value;
-        float color[3];
-    };
-    const Row rows[] = {
+    const attrtest::ChannelRow rows[] = {
         {ETakeChannel::eColorR, 1.0f, {1.0f, 0.0f, 0.0f}},
         {ETakeChannel::eColorG, 1.0f, {0.0f, 1.0f, 0.0f}},
         {ETakeChannel::eColorB, 1.0f, {0.0f, 0.0f, 1.0f}},
@@ -131,17 +126,7 @@ TEST(YMoxLight, ChannelsOnEveryTakeBoundOnTheDefaultOnly)
         {ETakeChannel::eConeAngle, 45.0f, {0.82f, 0.1f, 0.71f}},
         {ETakeChannel::eFog, 50.0f, {0.82f, 0.38f, 0.1f}},
     };
-    for (int t = 0; t < node->GetTakeNodeCount(); ++t) {
-        for (const Row& row : rows) {
-            YFCurve* curve = node->GetTakeNode(t)->GetChannelCurve(row.channel);
-            ASSERT_NE(curve, nullptr) << t << " " << static_cast<int>(row.channel);
-            EXPECT_EQ(curve->GetValue(), row.value);
-            const float* color = curve->GetColor();
-            EXPECT_EQ(color[0], row.color[0]);
-            EXPECT_EQ(color[1], row.color[1]);
-            EXPECT_EQ(color[2], row.color[2]);
-        }
-    }
+    attrtest::ExpectChannelsOnEveryTake(node, rows);
     // "Color" is a group without a curve.
     YFCurveNode* group = node->GetTakeNode(0)->GetCurveNode()->Find("Color");
     ASSERT_NE(group, nullptr);
