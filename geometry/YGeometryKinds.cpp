@@ -5,6 +5,7 @@
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxMesh.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -45,6 +46,10 @@ void RegisterGeometryKinds()
     factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
     factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
     GetGeometryAccess().textureVideo = &TextureVideo;
+    factories.mesh.make = [](YMoxObjectManager* manager) -> YMoxNodeAttribute* {
+        return new (std::nothrow) YMoxMesh(manager);
+    };
+    factories.mesh.asAttribute = [](YMoxNodeAttribute* mesh) { return mesh; };
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     RegisterLayerAccess();

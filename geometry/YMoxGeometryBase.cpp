@@ -16,6 +16,14 @@ bool YMoxGeometryBase::InitControlPoints(int count)
     return true;
 }
 
+bool YMoxGeometryBase::ResizeControlPoints(int count)
+{
+    if (count < 0)
+        return false;
+    mControlPoints.resize(static_cast<size_t>(count));
+    return true;
+}
+
 bool YMoxGeometryBase::GetControlPointAt(int index, YVector4& out) const
 {
     if (index < 0 || index >= GetControlPointsCount())

@@ -36,6 +36,9 @@ public:
     const YVector4* GetControlPoints() const { return mControlPoints.empty() ? nullptr : mControlPoints.data(); }
     // The point at index; false (out untouched) out of range.
     [[nodiscard]] bool GetControlPointAt(int index, YVector4& out) const;
+    // Keeps the first count points and adds (0, 0, 0, 0) up to count;
+    // false (nothing changed) for a negative count.
+    [[nodiscard]] bool ResizeControlPoints(int count);
     // The points become the count given; false (nothing changed) for a
     // negative count or a null array with a positive count.
     [[nodiscard]] bool SetControlPoints(const YVector4* points, int count);

@@ -43,6 +43,11 @@ TEST_F(YMoxGeometryBaseTest, ControlPoints)
     EXPECT_FALSE(geometry.SetControlPoints(nullptr, 2));
     EXPECT_EQ(geometry.GetControlPointsCount(), 3);
     ASSERT_TRUE(geometry.SetControlPoints(points, 2));
+    EXPECT_FALSE(geometry.ResizeControlPoints(-1));
+    ASSERT_TRUE(geometry.ResizeControlPoints(3));
+    EXPECT_EQ(geometry.GetControlPoints()[2], YVector4());
+    EXPECT_EQ(geometry.GetControlPoints()[1], YVector4(1.0, 0.0, 0.0));
+    ASSERT_TRUE(geometry.ResizeControlPoints(2));
 
     TestGeometry copy(&manager);
     copy.CopyControlPoints(geometry);

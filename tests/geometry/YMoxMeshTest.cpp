@@ -1,0 +1,554 @@
+// The mesh: polygons built with their materials, textures and UVs, vertex
+// normals, the split of a cube's points by polygon vertex and the merge
+// back, the duplicate search against comparing every pair, and polygon
+// entries, tables and maps that name points that do not exist.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxMesh.h"
+#include "scene/YMoxObjectManager.h"
+
+namespace {
+
+using E = YMoxLayerElement;
+
+class YMoxMeshTest : public ::testing::Test {
+protected:
+    YMoxMesh* NewMesh()
+    {
+        auto* made = static_cast<YMoxMesh*>(manager.CreateMesh());
+        EXPECT_NE(made, nullptr);
+        return made;
+    }
+    void SetPoints(YMoxMesh* target, const std::vector<YVector4>& points)
+    {
+        ASSERT_TRUE(target->SetControlPoints(points.data(), static_cast<int>(points.size())));
+    }
+    void AddPolygon(YMoxMesh* target, std::initializer_list<int> indices)
+    {
+        target->BeginPolygon();
+        for (int index : indices)
+            (void)target->AddPolygon(index);
+    }
+    const YMoxLayer* Layer0() const { return mesh->GetLayer(0); }
+    std::vector<int> Vertices(const YMoxMesh* of) const
+    {
+        const int* first = of->GetPolygonVertices();
+        return first ? std::vector<int>(first, first + of->GetPolygonVertexCount()) : std::vector<int>();
+    }
+    std::string LastError() const { return mesh->GetLastErrorString(); }
+
+    YMoxObjectManager manager;
+    YMoxMesh* mesh = NewMesh();
+};
+
+// The unit cube: point x + 2y + 4z, six quads counter-clockwise seen from
+// outside, each vertex with its face's normal (24 normals by polygon vertex).
+const YVector4 kFaceNormals[6] = {{0, 0, -1, 1}, {0, 0, 1, 1}, {0, -1, 0, 1},
+                                  {0, 1, 0, 1},  {-1, 0, 0, 1}, {1, 0, 0, 1}};
+const int kCubeFaces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+
+void BuildCube(YMoxMesh& cube)
+{
+    std::vector<YVector4> points;
+    for (int i = 0; i < 8; ++i)
+        points.emplace_back(i & 1, (i >> 1) & 1, (i >> 2) & 1, 1.0);
+    ASSERT_TRUE(cube.SetControlPoints(points.data(), 8));
+    for (const auto& face : kCubeFaces) {
+        cube.BeginPolygon();
+        for (int index : face)
+            (void)cube.AddPolygon(index);
+    }
+    cube.InitNormals(24);
+    for (int p = 0; p < 24; ++p)
+        cube.GetNormals()[p] = kFaceNormals[p / 4];
+}
+
+// --- building and reading -------------------------------------------------------------
+
+TEST_F(YMoxMeshTest, BuildsPolygonsAndAnswersMinusOneOutOfRange)
+{
+    EXPECT_EQ(mesh->GetAttributeType(), eMoxAttributeMesh);
+    EXPECT_STREQ(mesh->GetTypeName().Buffer(), "Mesh");
+    EXPECT_EQ(mesh->GetTypeFlags().GetCount(), 0);
+
+    mesh->BeginPolygon(-1, -1, 7);
+    EXPECT_EQ(mesh->AddPolygon(4), 1);
+    EXPECT_EQ(mesh->AddPolygon(5), 2);
+    EXPECT_EQ(mesh->AddPolygon(6), 3);
+    mesh->EndPolygon();
+    AddPolygon(mesh, {1, 2});
+    EXPECT_EQ(mesh->GetPolygonCount(), 2);
+    EXPECT_EQ(mesh->GetPolygonSize(0), 3);
+    EXPECT_EQ(mesh->GetPolygonGroup(0), 7);
+    EXPECT_EQ(mesh->GetPolygonVertexIndex(0), 0);
+    EXPECT_EQ(mesh->GetPolygonVertexIndex(1), 3);
+    EXPECT_EQ(mesh->GetPolygonGroup(1), -1);
+    EXPECT_EQ(mesh->GetPolygonVertex(0, 2), 6);
+    EXPECT_EQ(Vertices(mesh), (std::vector<int>{4, 5, 6, 1, 2}));
+    ASSERT_TRUE(mesh->SetPolygonGroup(1, 3));
+    EXPECT_EQ(mesh->GetPolygonGroup(1), 3);
+
+    // Out of range: -1 or false, nothing changed.
+    EXPECT_EQ(mesh->GetPolygonSize(2), -1);
+    EXPECT_EQ(mesh->GetPolygonSize(-1), -1);
+    EXPECT_EQ(mesh->GetPolygonGroup(2), -1);
+    EXPECT_EQ(mesh->GetPolygonVertexIndex(2), -1);
+    EXPECT_FALSE(mesh->SetPolygonGroup(2, 1));
+    EXPECT_FALSE(mesh->SetPolygonGroup(-1, 1));
+    const int vertexCases[][2] = {{0, 3}, {0, -1}, {1, 2}, {2, 0}, {-1, 0}};
+    for (const auto& c : vertexCases)
+        EXPECT_EQ(mesh->GetPolygonVertex(c[0], c[1]), -1) << c[0] << ", " << c[1];
+
+    mesh->Reset();
+    EXPECT_EQ(mesh->GetPolygonCount(), 0);
+    EXPECT_EQ(mesh->GetPolygonVertices(), nullptr);
+    EXPECT_EQ(mesh->GetLayerCount(), 0);
+}
+
+TEST_F(YMoxMeshTest, RefusesAddPolygonBeforeBeginPolygon)
+{
+    EXPECT_EQ(mesh->AddPolygon(0, 3), -1);
+    EXPECT_EQ(mesh->GetPolygonVertexCount(), 0);
+    EXPECT_EQ(mesh->GetLayerCount(), 0);
+    EXPECT_NE(LastError().find("BeginPolygon"), std::string::npos) << LastError();
+}
+
+TEST_F(YMoxMeshTest, RecordsMaterialsAndTexturesPerPolygon)
+{
+    EXPECT_EQ(mesh->InitMaterialIndices(YMoxMesh::eModeByPolygon), 0);
+    EXPECT_EQ(mesh->InitTextureIndices(YMoxMesh::eModeByPolygon), 0);
+    const int used[][2] = {{2, 1}, {0, -1}, {1, 0}};
+    for (const auto& u : used) {
+        mesh->BeginPolygon(u[0], u[1]);
+        (void)mesh->AddPolygon(0);
+    }
+    EXPECT_EQ(mesh->GetMaterialMappingMode(), E::eByPolygon);
+    EXPECT_EQ(mesh->GetTextureMappingMode(), E::eByPolygon);
+    EXPECT_EQ(Layer0()->GetMaterials()->GetIndexArray(), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(Layer0()->GetTextures()->GetIndexArray(), (std::vector<int>{1, -1, 0}));
+    EXPECT_EQ(mesh->GetMaterialIndices()[2], 1);
+    EXPECT_EQ(mesh->GetTextureIndices()[0], 1);
+
+    // "AllSame": one index; a direct reference shows no indices.
+    EXPECT_EQ(mesh->InitMaterialIndices(YMoxMesh::eModeAllSame), 1);
+    EXPECT_EQ(mesh->GetMaterialMappingMode(), E::eAllSame);
+    EXPECT_EQ(mesh->InitTextureIndices(YMoxMesh::eModeByVertice), 1);
+    EXPECT_EQ(mesh->GetTextureMappingMode(), E::eAllSame);
+    Layer0()->GetMaterials()->SetReferenceMode(E::eDirect);
+    EXPECT_EQ(mesh->GetMaterialIndices(), nullptr);
+
+    // Without those calls the first polygon with a material or texture
+    // makes an empty element and stores nothing.
+    YMoxMesh* plain = NewMesh();
+    plain->BeginPolygon(3, 4);
+    plain->BeginPolygon(5, 6);
+    const YMoxLayerElementMaterial* materials = plain->GetLayer(0)->GetMaterials();
+    const YMoxLayerElementTexture* textures = plain->GetLayer(0)->GetTextures();
+    ASSERT_NE(materials, nullptr);
+    ASSERT_NE(textures, nullptr);
+    EXPECT_EQ(materials->GetMappingMode(), E::eNoMappingInformation);
+    EXPECT_EQ(materials->GetReferenceMode(), E::eDirect);
+    EXPECT_EQ(textures->GetReferenceMode(), E::eIndexToDirect);
+    EXPECT_EQ(materials->GetIndexCount() + textures->GetIndexCount(), 0);
+    EXPECT_EQ(plain->GetMaterialIndices(), nullptr);
+    EXPECT_EQ(plain->GetTextureMappingMode(), 0);
+    // No material given: no element.
+    YMoxMesh* none = NewMesh();
+    none->BeginPolygon();
+    EXPECT_EQ(none->GetLayer(0)->GetMaterials(), nullptr);
+    EXPECT_EQ(none->GetMaterialMappingMode(), 0);
+}
+
+TEST_F(YMoxMeshTest, MaterialIndicesByControlPointNeedControlPoints)
+{
+    mesh->InitTextureUVIndices(YMoxMesh::eModeAllSame);
+    EXPECT_EQ(mesh->InitMaterialIndices(YMoxMesh::eModeByVertice), 0);
+    EXPECT_EQ(mesh->GetMaterialMappingMode(), E::eNoMappingInformation);
+    EXPECT_EQ(Layer0()->GetMaterials()->GetReferenceMode(), E::eIndexToDirect);
+    ASSERT_TRUE(mesh->InitControlPoints(5));
+    EXPECT_EQ(mesh->InitMaterialIndices(YMoxMesh::eModeByVertice), 5);
+    EXPECT_EQ(mesh->GetMaterialMappingMode(), E::eByVertice);
+}
+
+TEST_F(YMoxMeshTest, StoresUVIndicesPerPolygonVertex)
+{
+    ASSERT_TRUE(mesh->InitTextureUV(2));
+    EXPECT_EQ(mesh->AddTextureUV(YVector2(0.5, 0.25)), 2);
+    EXPECT_EQ(mesh->GetTextureUVCount(), 3);
+    EXPECT_EQ(mesh->GetTextureUV()[2], YVector2(0.5, 0.25));
+    EXPECT_FALSE(mesh->InitTextureUV(-1));
+    EXPECT_EQ(mesh->GetTextureUVCount(), 3);
+
+    mesh->InitTextureUVIndices(YMoxMesh::eModeByPolygonVertex);
+    EXPECT_EQ(mesh->GetTextureUVCount(), 0);
+    EXPECT_EQ(mesh->GetTextureUVMappingMode(), YMoxMesh::eModeByPolygonVertex);
+    mesh->BeginPolygon();
+    (void)mesh->AddPolygon(5, 9);
+    (void)mesh->AddPolygon(6);
+    (void)mesh->AddPolygon(7, 4);
+    EXPECT_EQ(mesh->GetTextureUVIndex(0, 0), 9);
+    EXPECT_EQ(mesh->GetTextureUVIndex(0, 2), 4);
+    EXPECT_EQ(Layer0()->GetUVs()->GetIndexArray(), (std::vector<int>{9, 0, 4}));
+    EXPECT_EQ(mesh->GetTextureUVIndex(0, 3), -1);
+    EXPECT_EQ(mesh->GetTextureUVIndex(1, 0), -1);
+
+    // SetTextureUVIndex grows the array to the polygon vertices first.
+    ASSERT_TRUE(Layer0()->GetUVs()->ResizeIndexArray(1));
+    EXPECT_EQ(mesh->GetTextureUVIndex(0, 2), -1);
+    ASSERT_TRUE(mesh->SetTextureUVIndex(0, 1, 8));
+    EXPECT_EQ(Layer0()->GetUVs()->GetIndexArray(), (std::vector<int>{9, 8, 0}));
+    EXPECT_FALSE(mesh->SetTextureUVIndex(0, 3, 1));
+    EXPECT_FALSE(mesh->SetTextureUVIndex(-1, 0, 1));
+
+    struct Row {
+        int mode, mapping, reference, answered;
+    };
+    const Row rows[] = {{1, E::eByVertice, E::eDirect, 1},
+                        {2, E::eByPolygonVertex, E::eIndexToDirect, 2},
+                        {3, E::eNoMappingInformation, E::eDirect, 0},
+                        {4, E::eAllSame, E::eDirect, 0}};
+    for (const Row& row : rows) {
+        mesh->InitTextureUVIndices(row.mode);
+        EXPECT_EQ(Layer0()->GetUVs()->GetMappingMode(), row.mapping) << row.mode;
+        EXPECT_EQ(Layer0()->GetUVs()->GetReferenceMode(), row.reference) << row.mode;
+        EXPECT_EQ(mesh->GetTextureUVMappingMode(), row.answered) << row.mode;
+        if (row.mode != 2) {
+            EXPECT_EQ(mesh->GetTextureUVIndex(0, 0), -1) << row.mode;
+            EXPECT_FALSE(mesh->SetTextureUVIndex(0, 0, 1)) << row.mode;
+        }
+    }
+    // Without a UV element nothing is added.
+    YMoxMesh* plain = NewMesh();
+    EXPECT_EQ(plain->AddTextureUV(YVector2(1, 1)), -1);
+    EXPECT_EQ(plain->GetTextureUV(), nullptr);
+    EXPECT_EQ(plain->GetTextureUVCount(), 0);
+}
+
+// --- normals -------------------------------------------------------------------------------
+
+TEST_F(YMoxMeshTest, ComputesVertexNormalsBothWays)
+{
+    SetPoints(mesh, {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}});
+    AddPolygon(mesh, {0, 1, 2});
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), YMoxMesh::eModeByVertice);
+    mesh->SetNormalsMappingMode(YMoxMesh::eModeByPolygonVertex);
+    EXPECT_FALSE(mesh->CheckIfVertexNormalsCCW());
+
+    for (bool clockwise : {false, true}) {
+        ASSERT_TRUE(mesh->ComputeVertexNormals(clockwise));
+        const YMoxLayerElementNormal* normals = Layer0()->GetNormals();
+        ASSERT_EQ(normals->GetDirectCount(), 3);
+        EXPECT_EQ(normals->GetMappingMode(), E::eByVertice);
+        const double z = clockwise ? -1.0 : 1.0;
+        for (int i = 0; i < 3; ++i) {
+            const YVector4 n = normals->GetDirectAt(i);
+            EXPECT_EQ(n, YVector4(0, 0, z)) << i;
+            EXPECT_EQ(n.w, 1.0);
+        }
+        EXPECT_EQ(mesh->CheckIfVertexNormalsCCW(), !clockwise);
+    }
+    // A point no polygon uses.
+    SetPoints(mesh, {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {5, 5, 5, 1}});
+    ASSERT_TRUE(mesh->ComputeVertexNormals(false));
+    EXPECT_EQ(mesh->GetNormals()[3], YVector4(0, 0, 0));
+    EXPECT_EQ(mesh->GetNormals()[3].w, 1.0);
+    // The mapping setter takes the two per-item modes only.
+    mesh->SetNormalsMappingMode(3);
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), YMoxMesh::eModeByVertice);
+    mesh->SetNormalsMappingMode(YMoxMesh::eModeByPolygonVertex);
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), YMoxMesh::eModeByPolygonVertex);
+}
+
+TEST_F(YMoxMeshTest, SkipsPolygonsNamingMissingControlPoints)
+{
+    // The triangle (0, 1, 99) adds nothing and nothing is read or written
+    // past the three points (the sanitizers check); the other one counts.
+    SetPoints(mesh, {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}});
+    AddPolygon(mesh, {0, 1, 99});
+    AddPolygon(mesh, {0, -1, 2});
+    AddPolygon(mesh, {0, 1, 2});
+    EXPECT_FALSE(mesh->ComputeVertexNormals(false));
+    EXPECT_EQ(LastError(), "Polygon 0 names control point 99, outside the 3 control points: its normals were not "
+                           "computed.");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mesh->GetNormals()[i], YVector4(0, 0, 1)) << i;
+    EXPECT_TRUE(mesh->CheckIfVertexNormalsCCW());
+
+    // The split gives those vertices no record.
+    YMoxNormalSplitTable table;
+    EXPECT_FALSE(mesh->BuildNormalSplitTable(table));
+    EXPECT_EQ(table.records.size(), 7u);
+    EXPECT_NE(LastError().find("Polygon 0 names control point 99"), std::string::npos);
+    ASSERT_TRUE(mesh->SplitControlPointsByNormal(table));
+    EXPECT_EQ(Vertices(mesh), (std::vector<int>{0, 1, 99, 3, -1, 2, 4, 5, 6}));
+}
+
+TEST_F(YMoxMeshTest, ReadsPolygonVertexNormalsByTheirMapping)
+{
+    SetPoints(mesh, {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}});
+    AddPolygon(mesh, {0, 1, 2});
+    AddPolygon(mesh, {1, 3, 2});
+    YVector4 out(7, 7, 7);
+    EXPECT_FALSE(mesh->GetPolygonVertexNormal(0, 0, out));
+
+    mesh->InitNormals(6); // by polygon vertex
+    for (int p = 0; p < 6; ++p)
+        mesh->GetNormals()[p] = YVector4(p, 0, 0);
+    ASSERT_TRUE(mesh->GetPolygonVertexNormal(1, 2, out));
+    EXPECT_EQ(out, YVector4(5, 0, 0));
+
+    mesh->InitNormals(0); // by control point
+    for (int i = 0; i < 4; ++i)
+        mesh->GetNormals()[i] = YVector4(0, i, 0);
+    ASSERT_TRUE(mesh->GetPolygonVertexNormal(1, 1, out));
+    EXPECT_EQ(out, YVector4(0, 3, 0));
+
+    // Fewer normals than the vertices name: out untouched.
+    ASSERT_TRUE(Layer0()->GetNormals()->ResizeDirectArray(3));
+    out = YVector4(7, 7, 7);
+    EXPECT_FALSE(mesh->GetPolygonVertexNormal(1, 1, out));
+    EXPECT_FALSE(mesh->GetPolygonVertexNormal(2, 0, out));
+    EXPECT_FALSE(mesh->GetPolygonVertexNormal(0, 3, out));
+    EXPECT_EQ(out, YVector4(7, 7, 7));
+    Layer0()->GetNormals()->SetMappingMode(E::eNoMappingInformation);
+    EXPECT_FALSE(mesh->GetPolygonVertexNormal(0, 0, out));
+}
+
+// --- split and merge -------------------------------------------------------------------
+
+TEST_F(YMoxMeshTest, SplitsACubeIntoTwentyFourPointsAndMergesItBack)
+{
+    BuildCube(*mesh);
+    YMoxNormalSplitTable table;
+    ASSERT_TRUE(mesh->BuildNormalSplitTable(table));
+    ASSERT_EQ(table.GetPointCount(), 8);
+    ASSERT_EQ(table.records.size(), 24u);
+    // Point 0 is used by polygon vertices 0, 8 and 16: it keeps the first.
+    EXPECT_EQ(table.start[1], 3);
+    EXPECT_EQ(table.records[0].polygonVertex, 0);
+    EXPECT_EQ(table.records[0].newIndex, 0);
+    EXPECT_EQ(table.records[1].polygonVertex, 8);
+    EXPECT_EQ(table.records[1].normal, kFaceNormals[2]);
+
+    ASSERT_TRUE(mesh->SplitControlPointsByNormal(table));
+    ASSERT_EQ(mesh->GetControlPointsCount(), 24);
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), YMoxMesh::eModeByVertice);
+    std::vector<int> used(24, 0);
+    for (int p = 0; p < 24; ++p) {
+        const int index = mesh->GetPolygonVertices()[p];
+        ASSERT_GE(index, 0);
+        ASSERT_LT(index, 24);
+        ++used[static_cast<size_t>(index)];
+        const int original = kCubeFaces[p / 4][p % 4];
+        EXPECT_EQ(mesh->GetControlPoints()[index], YVector4(original & 1, (original >> 1) & 1, original >> 2)) << p;
+        EXPECT_EQ(mesh->GetNormals()[index], kFaceNormals[p / 4]) << p;
+    }
+    EXPECT_EQ(used, std::vector<int>(24, 1));
+
+    // The merge finds the 16 copies and restores the cube, its normals now
+    // by polygon vertex.
+    std::vector<int> map;
+    ASSERT_TRUE(mesh->FindDuplicateControlPoints(map));
+    ASSERT_TRUE(mesh->MergeDuplicateControlPoints(map));
+    EXPECT_EQ(mesh->GetControlPointsCount(), 8);
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), YMoxMesh::eModeByPolygonVertex);
+    ASSERT_EQ(Layer0()->GetNormals()->GetDirectCount(), 24);
+    for (int p = 0; p < 24; ++p) {
+        EXPECT_EQ(mesh->GetPolygonVertices()[p], kCubeFaces[p / 4][p % 4]) << p;
+        EXPECT_EQ(mesh->GetNormals()[p], kFaceNormals[p / 4]) << p;
+    }
+    // A map without duplicates changes nothing.
+    ASSERT_FALSE(mesh->FindDuplicateControlPoints(map));
+    ASSERT_TRUE(mesh->MergeDuplicateControlPoints(map));
+    EXPECT_EQ(Layer0()->GetNormals()->GetDirectCount(), 24);
+    // Skipped: nothing.
+    EXPECT_FALSE(mesh->FindDuplicateControlPoints(map, true));
+    table.Clear();
+    EXPECT_TRUE(mesh->BuildNormalSplitTable(table, true));
+    EXPECT_TRUE(table.records.empty());
+}
+
+TEST_F(YMoxMeshTest, RefusesSplitTablesNotBuiltForTheMesh)
+{
+    BuildCube(*mesh);
+    YMoxNormalSplitTable good;
+    ASSERT_TRUE(mesh->BuildNormalSplitTable(good));
+    struct Row {
+        const char* what;
+        void (*spoil)(YMoxNormalSplitTable&);
+    };
+    const Row rows[] = {
+        {"another mesh's point count", [](YMoxNormalSplitTable& t) { t.start.push_back(t.start.back()); }},
+        {"empty table", [](YMoxNormalSplitTable& t) { t.Clear(); }},
+        {"groups from before the records", [](YMoxNormalSplitTable& t) { t.start[0] = -1; }},
+        {"groups past the records", [](YMoxNormalSplitTable& t) { t.records.pop_back(); }},
+        {"groups out of order", [](YMoxNormalSplitTable& t) { t.start[1] = 30; }},
+        {"vertex past the polygons", [](YMoxNormalSplitTable& t) { t.records[4].polygonVertex = 24; }},
+        {"negative vertex", [](YMoxNormalSplitTable& t) { t.records[4].polygonVertex = -1; }},
+        {"first record moves its point", [](YMoxNormalSplitTable& t) { t.records[0].newIndex = 9; }},
+        {"new point inside the old ones", [](YMoxNormalSplitTable& t) { t.records[1].newIndex = 3; }},
+        {"new point past the new count", [](YMoxNormalSplitTable& t) { t.records[1].newIndex = 24; }},
+        {"new point used twice", [](YMoxNormalSplitTable& t) { t.records[2].newIndex = t.records[1].newIndex; }},
+    };
+    for (const Row& row : rows) {
+        YMoxNormalSplitTable table = good;
+        row.spoil(table);
+        EXPECT_FALSE(mesh->SplitControlPointsByNormal(table)) << row.what;
+        EXPECT_EQ(mesh->GetControlPointsCount(), 8) << row.what;
+        EXPECT_NE(LastError().find("not built for this mesh"), std::string::npos) << row.what;
+    }
+    EXPECT_TRUE(mesh->SplitControlPointsByNormal(good));
+}
+
+TEST_F(YMoxMeshTest, RefusesMergeMapsThatLeaveDanglingIndices)
+{
+    SetPoints(mesh, {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0, 1}});
+    AddPolygon(mesh, {0, 1, 2});
+    struct Row {
+        std::vector<int> map;
+        const char* error;
+    };
+    const Row rows[] = {
+        {{0, 1}, "the map has 2 entries for 3 control points"},
+        {{0, 1, 2, 0}, "the map has 4 entries for 3 control points"},
+        {{0, 0, 1}, "point 2 maps to 1, not to a point before the first duplicate 1"},
+        {{0, 1, -1}, "point 2 maps to -1"},
+        {{0, 1, 3}, "point 2 maps to 3"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_FALSE(mesh->MergeDuplicateControlPoints(row.map));
+        EXPECT_NE(LastError().find(row.error), std::string::npos) << LastError();
+        EXPECT_EQ(mesh->GetControlPointsCount(), 3);
+        EXPECT_EQ(Vertices(mesh), (std::vector<int>{0, 1, 2}));
+    }
+    // Scanning all, three equal points all map to the first.
+    SetPoints(mesh, {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}});
+    std::vector<int> map;
+    ASSERT_TRUE(mesh->FindDuplicateControlPoints(map, false, true));
+    EXPECT_EQ(map, (std::vector<int>{0, 0, 0}));
+    ASSERT_TRUE(mesh->MergeDuplicateControlPoints(map));
+    EXPECT_EQ(mesh->GetControlPointsCount(), 1);
+    EXPECT_EQ(Vertices(mesh), (std::vector<int>{0, 0, 0}));
+
+    // A polygon entry outside the points is left alone.
+    SetPoints(mesh, {{0, 0, 0, 1}, {0, 0, 0, 1}});
+    AddPolygon(mesh, {1, 99});
+    ASSERT_TRUE(mesh->MergeDuplicateControlPoints({0, 0}));
+    EXPECT_EQ(Vertices(mesh), (std::vector<int>{0, 0, 0, 0, 99}));
+    EXPECT_NE(LastError().find("Polygon 1 names control point 99"), std::string::npos) << LastError();
+}
+
+// --- the duplicate search against every pair -----------------------------------------------
+
+// What comparing every pair answers: each point maps to the first earlier
+// point equal to it; without scanAll only points before the first
+// duplicate are compared with the later ones.
+bool AllPairs(const std::vector<YVector4>& points, std::vector<int>& map, bool scanAll)
+{
+    const int count = static_cast<int>(points.size());
+    map.resize(points.size());
+    for (int i = 0; i < count; ++i)
+        map[static_cast<size_t>(i)] = i;
+    int firstDuplicate = INT_MAX;
+    bool found = false;
+    for (int i = 0; i < count; ++i) {
+        if (!scanAll && i >= firstDuplicate)
+            break;
+        for (int j = i + 1; j < count; ++j) {
+            if (points[static_cast<size_t>(i)].IsEqual3(points[static_cast<size_t>(j)]) &&
+                map[static_cast<size_t>(j)] == j) {
+                map[static_cast<size_t>(j)] = i;
+                firstDuplicate = std::min(firstDuplicate, j);
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+// Points crowded at the tolerance: a few sites, each point a site moved by
+// multiples of 0.4e-6 on each axis (so that equality does not carry over:
+// a ~ b and b ~ c without a ~ c), exact copies, -0, coordinates of 2^40
+// and past it, and values that are not numbers.
+std::vector<YVector4> CrowdedPoints(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    const double huge = 1099511627776.0; // 2^40
+    const double sites[][3] = {{0, 0, 0}, {1, 2, 3}, {1.0 + 1.5e-6, 2, 3}, {-0.0, 0, 1e-300},
+                               {huge, 1, 1}, {huge - 0.000244140625, 1, 1}, {3.5 * huge, -huge, 0},
+                               {1e300, -1e300, 2}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<YVector4> points;
+    for (int k = 0; k < count; ++k) {
+        const unsigned pick = random() % 20;
+        if (pick == 0 && !points.empty()) {
+            points.push_back(points[random() % points.size()]);
+            continue;
+        }
+        if (pick == 1) {
+            points.emplace_back(random() % 2 ? nan : 0.0, 0.0, random() % 2 ? nan : inf, 1.0);
+            continue;
+        }
+        const double* site = sites[random() % (sizeof sites / sizeof sites[0])];
+        YVector4 p(site[0], site[1], site[2], 1.0);
+        p.x += 0.4e-6 * (static_cast<int>(random() % 7) - 3);
+        p.y += 0.4e-6 * (static_cast<int>(random() % 5) - 2);
+        p.z += 0.5e-6 * (static_cast<int>(random() % 3) - 1);
+        points.push_back(p);
+    }
+    return points;
+}
+
+TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFinds)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        const std::vector<YVector4> points = CrowdedPoints(seed, 40 + static_cast<int>(seed) * 5);
+        SetPoints(mesh, points);
+        for (bool scanAll : {false, true}) {
+            std::vector<int> expected, map;
+            const bool expectedFound = AllPairs(points, expected, scanAll);
+            EXPECT_EQ(mesh->FindDuplicateControlPoints(map, false, scanAll), expectedFound) << seed;
+            ASSERT_EQ(map, expected) << "seed " << seed << " scanAll " << scanAll;
+        }
+    }
+    // Two identical points that are not numbers are not equal.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    SetPoints(mesh, {{nan, 0, 0, 1}, {nan, 0, 0, 1}, {0, 0, 0, 1}});
+    std::vector<int> map;
+    EXPECT_FALSE(mesh->FindDuplicateControlPoints(map, false, true));
+    EXPECT_EQ(map, (std::vector<int>{0, 1, 2}));
+}
+
+// --- copies and the manager --------------------------------------------------------------
+
+TEST_F(YMoxMeshTest, CopiesPolygonsPointsAndLayers)
+{
+    BuildCube(*mesh);
+    (void)mesh->InitMaterialIndices(YMoxMesh::eModeAllSame);
+    YMoxMesh* copy = NewMesh();
+    AddPolygon(copy, {5, 6});
+    copy->Copy(*mesh);
+    EXPECT_EQ(copy->GetPolygonCount(), 6);
+    EXPECT_EQ(Vertices(copy), Vertices(mesh));
+    EXPECT_EQ(copy->GetPolygonVertexIndex(5), 20);
+    EXPECT_EQ(copy->GetControlPointsCount(), 8);
+    EXPECT_EQ(copy->GetMaterialMappingMode(), E::eAllSame);
+    ASSERT_NE(copy->GetNormals(), mesh->GetNormals());
+    EXPECT_EQ(copy->GetNormals()[23], kFaceNormals[5]);
+
+    mesh->Copy(*mesh);
+    EXPECT_EQ(mesh->GetPolygonCount(), 6);
+    EXPECT_EQ(mesh->GetControlPointsCount(), 8);
+    EXPECT_EQ(Layer0()->GetNormals()->GetDirectCount(), 24);
+}
+
+} // namespace
