@@ -6,6 +6,7 @@
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
+#include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -22,6 +23,18 @@ T* MakeNamed(YMoxObjectManager* manager, const char* name)
 
 template <class T>
 YMoxObject* AsSceneObject(T* object)
+{
+    return object;
+}
+
+template <class T>
+T* MakeAttribute(YMoxObjectManager* manager)
+{
+    return new (std::nothrow) T(manager);
+}
+
+template <class T>
+YMoxNodeAttribute* AsNodeAttribute(T* object)
 {
     return object;
 }
@@ -52,6 +65,7 @@ void RegisterGeometryKinds()
     factories.mesh.asAttribute = [](YMoxNodeAttribute* mesh) { return mesh; };
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
+    factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
     RegisterLayerAccess();
 }
 

@@ -29,7 +29,7 @@ void RecordPerPolygon(YMoxLayerElement& element, int polygonCount, int value)
 
 } // namespace
 
-YMoxMesh::YMoxMesh(YMoxObjectManager* manager) : YMoxGeometryBase(manager) { Reset(); }
+YMoxMesh::YMoxMesh(YMoxObjectManager* manager) : YMoxGeometry(manager) { Reset(); }
 
 YMoxMesh::~YMoxMesh() = default;
 
@@ -51,8 +51,7 @@ YMoxMesh& YMoxMesh::Copy(const YMoxMesh& other)
 {
     if (&other == this)
         return *this;
-    CopyControlPoints(other);
-    CopyLayers(other);
+    CopyGeometry(other);
     mPolygons = other.mPolygons;
     mPolygonVertices = other.mPolygonVertices;
     return *this;
@@ -60,7 +59,7 @@ YMoxMesh& YMoxMesh::Copy(const YMoxMesh& other)
 
 // --- errors ----------------------------------------------------------------------------
 
-void YMoxMesh::ReportFailure(const char* text) { GetError().SetLastError(0, text); }
+void YMoxMesh::ReportFailure(const char* text) { GetError().SetLastError(eParameterOutOfRange, text); }
 
 void YMoxMesh::ReportPolygonOutOfRange(int polygon, const char* what)
 {

@@ -25,7 +25,7 @@
 
 #include <vector>
 
-#include "geometry/YMoxGeometryBase.h"
+#include "geometry/YMoxGeometry.h"
 #include "kernel/YVector.h"
 
 class YMoxLayer;
@@ -56,7 +56,7 @@ struct YMoxNormalSplitTable {
     }
 };
 
-class YMoxMesh : public YMoxGeometryBase {
+class YMoxMesh : public YMoxGeometry {
 public:
     // Extent of one polygon in the polygon-vertex array.
     struct Polygon {
@@ -87,8 +87,9 @@ public:
     // Empties polygons, polygon vertices and control points and destroys
     // every layer.
     void Reset();
-    // Control points and layers, then polygons and polygon vertices become
-    // copies of the other's. Copying a mesh onto itself changes nothing.
+    // Control points, layers, clusters, shapes and pivot (CopyGeometry),
+    // then polygons and polygon vertices become copies of the other's.
+    // Copying a mesh onto itself changes nothing.
     YMoxMesh& Copy(const YMoxMesh& other);
 
     // --- building -------------------------------------------------------------------
@@ -212,8 +213,12 @@ public:
     // Gives every record after the first of each group a control point of
     // its own: a copy of the point with the record's normal, used by the
     // record's polygon vertex; normals are one per control point after it.
-    // Refused (false, nothing changed, error holder) for a table that does
-    // not fit this mesh's points and polygon vertices.
+    // Clusters and shapes follow: a cluster's pair (i, weight) gains a
+    // pair (new index, weight) for each new copy of i; a shape's point and
+    // normal i are copied to each new index (shapes grow to the new
+    // count). Refused (false, nothing changed, error holder) for a table
+    // that does not fit this mesh's points and polygon vertices. Cluster
+    // pairs naming no control point are not followed (error holder).
     [[nodiscard]] bool SplitControlPointsByNormal(const YMoxNormalSplitTable& table);
     // Unless skip: map gets one entry per control point, the index of the
     // first earlier point equal to it (x, y, z within 1e-6) or its own
@@ -224,7 +229,8 @@ public:
     // Undoes a split whose duplicates are the tail of the control points:
     // every polygon vertex takes the normal of its control point ("ByPolygonVertex"),
     // then uses the point the map names, and the points from the first
-    // duplicate on are removed. Refused (false, nothing changed, error
+    // duplicate on are removed, from clusters (their pairs) and shapes
+    // (their points and normals) too. Refused (false, nothing changed, error
     // holder) for a map that is not one entry per control point, or whose
     // entries from the first duplicate on do not name a point before it.
     // A map without duplicates changes nothing.

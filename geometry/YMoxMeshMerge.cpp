@@ -18,9 +18,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMesh.h"
+#include "geometry/YMoxShape.h"
 
 namespace {
 
@@ -314,6 +316,37 @@ void YMoxMesh::MergeNormalsAndVertices(const std::vector<int>& map)
         ReportPolygonOutOfRange(firstOutOfRange, "left as it was by the merge");
 }
 
-void YMoxMesh::MergeClusters(int) {}
+void YMoxMesh::MergeClusters(int first)
+{
+    std::vector<int> indices;
+    std::vector<double> weights;
+    for (int c = 0; c < GetClusterCount(); ++c) {
+        YMoxCluster* cluster = GetCluster(c);
+        const int pairCount = cluster->GetControlPointIndicesCount();
+        const int* index = cluster->GetControlPointIndices();
+        const double* weight = cluster->GetControlPointWeights();
+        indices.clear();
+        weights.clear();
+        for (int k = 0; k < pairCount; ++k) {
+            if (index[k] < first) {
+                indices.push_back(index[k]);
+                weights.push_back(weight[k]);
+            }
+        }
+        if (static_cast<int>(indices.size()) != pairCount)
+            (void)cluster->SetControlPoints(indices.data(), weights.data(), static_cast<int>(indices.size()));
+    }
+}
 
-void YMoxMesh::MergeShapes(int) {}
+void YMoxMesh::MergeShapes(int first)
+{
+    for (int s = 0; s < GetShapeCount(); ++s) {
+        YMoxShape* shape = GetShape(s);
+        if (shape->GetControlPointsCount() > first)
+            (void)shape->ResizeControlPoints(first);
+        YMoxLayer* layer = shape->GetLayer(0);
+        YMoxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+        if (normals && normals->GetDirectCount() > first)
+            (void)normals->ResizeDirectArray(first);
+    }
+}

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <memory>
 
+#include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMesh.h"
+#include "geometry/YMoxShape.h"
 
 namespace {
 
@@ -227,6 +229,66 @@ bool YMoxMesh::SplitControlPointsByNormal(const YMoxNormalSplitTable& table)
     return true;
 }
 
-void YMoxMesh::SplitClusters(const YMoxNormalSplitTable&) {}
+void YMoxMesh::SplitClusters(const YMoxNormalSplitTable& table)
+{
+    const int pointCount = table.GetPointCount();
+    std::vector<int> indices;
+    std::vector<double> weights;
+    for (int c = 0; c < GetClusterCount(); ++c) {
+        YMoxCluster* cluster = GetCluster(c);
+        const int pairCount = cluster->GetControlPointIndicesCount();
+        const int* index = cluster->GetControlPointIndices();
+        const double* weight = cluster->GetControlPointWeights();
+        indices.assign(index, index + pairCount);
+        weights.assign(weight, weight + pairCount);
+        int outOfRange = -1;
+        for (int k = 0; k < pairCount; ++k) {
+            const int i = index[k];
+            if (static_cast<unsigned>(i) >= static_cast<unsigned>(pointCount)) {
+                outOfRange = outOfRange < 0 ? i : outOfRange;
+                continue;
+            }
+            for (int r = table.start[static_cast<size_t>(i)] + 1; r < table.start[static_cast<size_t>(i) + 1]; ++r) {
+                indices.push_back(table.records[static_cast<size_t>(r)].newIndex);
+                weights.push_back(weight[k]);
+            }
+        }
+        if (static_cast<int>(indices.size()) != pairCount)
+            (void)cluster->SetControlPoints(indices.data(), weights.data(), static_cast<int>(indices.size()));
+        if (outOfRange >= 0) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "Cluster %d names control point %d, outside the %d control points: not split.", c,
+                          outOfRange, pointCount);
+            ReportFailure(text);
+        }
+    }
+}
 
-void YMoxMesh::SplitShapes(const YMoxNormalSplitTable&, int) {}
+void YMoxMesh::SplitShapes(const YMoxNormalSplitTable& table, int newCount)
+{
+    const int pointCount = table.GetPointCount();
+    for (int s = 0; s < GetShapeCount(); ++s) {
+        YMoxShape* shape = GetShape(s);
+        const int shapePoints = shape->GetControlPointsCount();
+        (void)shape->ResizeControlPoints(newCount);
+        YMoxLayer* layer = shape->GetLayer(0);
+        YMoxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+        const int shapeNormals = normals ? normals->GetDirectCount() : 0;
+        if (normals)
+            (void)normals->ResizeDirectArray(newCount);
+        else
+            shape->InitNormals(0);
+        YVector4* points = shape->GetControlPoints();
+        YVector4* normal = shape->GetNormals();
+        for (int i = 0; i < pointCount; ++i) {
+            for (int r = table.start[static_cast<size_t>(i)] + 1; r < table.start[static_cast<size_t>(i) + 1]; ++r) {
+                const int to = table.records[static_cast<size_t>(r)].newIndex;
+                if (i < shapePoints)
+                    points[to] = points[i];
+                if (i < shapeNormals)
+                    normal[to] = normal[i];
+            }
+        }
+    }
+}

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxMesh.h"
+#include "geometry/YMoxShape.h"
 #include "scene/YMoxObjectManager.h"
 
 namespace {
@@ -327,6 +329,26 @@ TEST_F(YMoxMeshTest, ReadsPolygonVertexNormalsByTheirMapping)
 TEST_F(YMoxMeshTest, SplitsACubeIntoTwentyFourPointsAndMergesItBack)
 {
     BuildCube(*mesh);
+    // A cluster weighing every point i by i / 10, and one naming a point
+    // the cube does not have; a shape whose point i is (i, 0, 0) with
+    // normal (0, i, 0).
+    YMoxCluster* cluster = manager.CreateCluster();
+    YMoxCluster* stray = manager.CreateCluster();
+    for (int i = 0; i < 8; ++i)
+        cluster->AddControlPointIndex(i, i / 10.0);
+    stray->AddControlPointIndex(99, 1.0);
+    stray->AddControlPointIndex(1, 0.5);
+    ASSERT_EQ(mesh->AddCluster(cluster), 0);
+    ASSERT_EQ(mesh->AddCluster(stray), 1);
+    YMoxShape* shape = manager.CreateShape();
+    ASSERT_TRUE(shape->InitControlPoints(8));
+    shape->InitNormals(0);
+    for (int i = 0; i < 8; ++i) {
+        shape->GetControlPoints()[i] = YVector4(i, 0, 0, 1);
+        shape->GetNormals()[i] = YVector4(0, i, 0, 1);
+    }
+    ASSERT_EQ(mesh->AddShape(shape, "Smile"), 0);
+
     YMoxNormalSplitTable table;
     ASSERT_TRUE(mesh->BuildNormalSplitTable(table));
     ASSERT_EQ(table.GetPointCount(), 8);
@@ -353,6 +375,28 @@ TEST_F(YMoxMeshTest, SplitsACubeIntoTwentyFourPointsAndMergesItBack)
     }
     EXPECT_EQ(used, std::vector<int>(24, 1));
 
+    // Each new point joins the clusters of its original with the same
+    // weight; the shape has 24 points, each new one a copy of its original.
+    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 24);
+    ASSERT_EQ(shape->GetControlPointsCount(), 24);
+    ASSERT_EQ(shape->GetLayer(0)->GetNormals()->GetDirectCount(), 24);
+    std::vector<int> inCluster(24, 0);
+    for (int k = 0; k < 24; ++k) {
+        const int index = cluster->GetControlPointIndices()[k];
+        ++inCluster[static_cast<size_t>(index)];
+        int source = index;
+        for (int p = 0; p < 24; ++p)
+            if (mesh->GetPolygonVertices()[p] == index)
+                source = kCubeFaces[p / 4][p % 4];
+        EXPECT_EQ(cluster->GetControlPointWeights()[k], source / 10.0) << k;
+        EXPECT_EQ(shape->GetControlPoints()[index], YVector4(source, 0, 0)) << index;
+        EXPECT_EQ(shape->GetNormals()[index], YVector4(0, source, 0)) << index;
+    }
+    EXPECT_EQ(inCluster, std::vector<int>(24, 1));
+    ASSERT_EQ(stray->GetControlPointIndicesCount(), 4);
+    EXPECT_EQ(stray->GetControlPointIndices()[0], 99);
+    EXPECT_EQ(LastError(), "Cluster 1 names control point 99, outside the 8 control points: not split.");
+
     // The merge finds the 16 copies and restores the cube, its normals now
     // by polygon vertex.
     std::vector<int> map;
@@ -365,6 +409,15 @@ TEST_F(YMoxMeshTest, SplitsACubeIntoTwentyFourPointsAndMergesItBack)
         EXPECT_EQ(mesh->GetPolygonVertices()[p], kCubeFaces[p / 4][p % 4]) << p;
         EXPECT_EQ(mesh->GetNormals()[p], kFaceNormals[p / 4]) << p;
     }
+    // Clusters and shapes lose the removed points.
+    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 8);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(cluster->GetControlPointIndices()[k], k);
+    ASSERT_EQ(stray->GetControlPointIndicesCount(), 1);
+    EXPECT_EQ(stray->GetControlPointIndices()[0], 1);
+    EXPECT_EQ(shape->GetControlPointsCount(), 8);
+    EXPECT_EQ(shape->GetLayer(0)->GetNormals()->GetDirectCount(), 8);
+    EXPECT_EQ(shape->GetNormals()[7], YVector4(0, 7, 0));
     // A map without duplicates changes nothing.
     ASSERT_FALSE(mesh->FindDuplicateControlPoints(map));
     ASSERT_TRUE(mesh->MergeDuplicateControlPoints(map));
