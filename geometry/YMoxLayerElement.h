@@ -21,6 +21,7 @@
 // outside it.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "kernel/YVector.h"
@@ -134,6 +135,8 @@ public:
         mDirect.assign(values, values + count);
         return true;
     }
+    // The array becomes the values, taken over without a copy.
+    void TakeDirectArray(std::vector<T>&& values) { mDirect = std::move(values); }
     // Grows with T() entries or shrinks; false for a negative count.
     [[nodiscard]] bool ResizeDirectArray(int count)
     {

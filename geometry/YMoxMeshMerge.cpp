@@ -2,21 +2,23 @@
 //
 // The search answers what comparing every pair would: each point maps to
 // the first earlier point whose x, y and z each lie within 1e-6 of its own
-// (YVector4::IsEqual3). Instead of all pairs it hashes the points into
-// cubic cells of 2^-19 (just under 2e-6, wider than the tolerance, so that
-// two equal points lie in the same or neighbouring cells) and compares a
-// point only with the earlier points of the 27 cells around it. Points
-// bitwise equal to an earlier one take that one's answer without a search,
-// so that many copies of a point cost one look-up each. A coordinate of
-// 2^40 or more has neighbours more than the tolerance apart, so it only
-// equals itself: such a component is keyed by its bits and searched in its
-// own cell only. A point with a component that is not finite equals no
-// point.
+// (YVector4::IsEqual3). Instead of all pairs it visits the points in order
+// and hashes each into a cubic cell of 2^-16 (about 1.5e-5, much wider
+// than the tolerance): an equal earlier point lies in the point's own cell
+// or, when the point is within the tolerance of a cell face, in the cell
+// across that face, so most points look into one cell and none into more
+// than eight. A point bitwise equal to an earlier one takes that one's
+// answer without a search, so that many copies of a point cost one look-up
+// each, and the cells list only the first of each. A coordinate of 2^40 or
+// more has neighbours more than the tolerance apart, so it only equals
+// itself: such a component is keyed by its bits. A point with a component
+// that is not finite equals no point.
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
@@ -26,8 +28,11 @@
 
 namespace {
 
-constexpr double kCellsPerUnit = 524288.0;     // 2^19: cells of 2^-19
+constexpr double kCellsPerUnit = 65536.0;          // 2^16: cells of 2^-16
 constexpr double kExactOnlyFrom = 1099511627776.0; // 2^40
+// The tolerance in cell units (1e-6 * 2^16 = 0.0656) with a margin for the
+// rounding of the difference that IsEqual3 takes.
+constexpr double kNearFace = 0.07;
 
 uint64_t Mix(uint64_t h)
 {
@@ -64,19 +69,30 @@ struct CellKey {
 
 bool IsSearchable(const YVector4& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-CellKey CellOf(const YVector4& p)
+// A point's cell, and per axis whether the point lies within the
+// tolerance of the cell's lower face (-1), upper face (+1) or neither (0).
+struct PointCell {
+    CellKey key;
+    int nearFace[3];
+};
+
+PointCell CellOf(const YVector4& p)
 {
-    CellKey key{{0, 0, 0}, 0};
+    PointCell cell{{{0, 0, 0}, 0}, {0, 0, 0}};
     const double v[3] = {p.x, p.y, p.z};
     for (int a = 0; a < 3; ++a) {
         if (std::fabs(v[a]) < kExactOnlyFrom) {
-            key.c[a] = static_cast<int64_t>(std::floor(v[a] * kCellsPerUnit));
+            const double scaled = v[a] * kCellsPerUnit; // exact: a power of two
+            const double floor = std::floor(scaled);
+            const double within = scaled - floor;
+            cell.key.c[a] = static_cast<int64_t>(floor);
+            cell.nearFace[a] = within < kNearFace ? -1 : (within > 1.0 - kNearFace ? 1 : 0);
         } else {
-            key.c[a] = static_cast<int64_t>(Bits(v[a]));
-            key.exact |= 1u << a;
+            cell.key.c[a] = static_cast<int64_t>(Bits(v[a]));
+            cell.key.exact |= 1u << a;
         }
     }
-    return key;
+    return cell;
 }
 
 // An open-addressing table from a key to a slot number (0, 1, 2, ... in
@@ -136,90 +152,93 @@ struct ExactKey {
     uint64_t Hash() const { return Mix(b[0] ^ Mix(b[1] ^ Mix(b[2]))); }
 };
 
+// The cells holding the points searched so far, each a list of them in
+// index order.
+class CellLists {
+public:
+    explicit CellLists(int count) : mCells(static_cast<size_t>(count)), mNext(static_cast<size_t>(count), -1) {}
+
+    // The first point of the list of the cell that is equal to p and
+    // comes before `before`, or -1.
+    int FirstEqual(const CellKey& key, const YVector4* points, const YVector4& p, int before) const
+    {
+        const int cell = mCells.Find(key);
+        if (cell < 0)
+            return -1;
+        for (int i = mHead[static_cast<size_t>(cell)]; i >= 0 && i < before; i = mNext[static_cast<size_t>(i)])
+            if (points[i].IsEqual3(p))
+                return i;
+        return -1;
+    }
+    // Appends point j, which comes after every listed one, to its cell.
+    void Append(const CellKey& key, int j)
+    {
+        bool made = false;
+        const int cell = mCells.Insert(key, made);
+        if (made) {
+            mHead.push_back(j);
+            mTail.push_back(j);
+            return;
+        }
+        mNext[static_cast<size_t>(mTail[static_cast<size_t>(cell)])] = j;
+        mTail[static_cast<size_t>(cell)] = j;
+    }
+
+private:
+    SlotTable<CellKey> mCells;
+    std::vector<int> mHead, mTail; // per cell
+    std::vector<int> mNext;        // per point
+};
+
+// The first point before j equal to p: in p's cell, then in the cells
+// across the faces p lies near; -1 for none.
+int SearchEarlier(const CellLists& lists, const YVector4* points, const YVector4& p, const PointCell& cell, int j)
+{
+    int best = lists.FirstEqual(cell.key, points, p, j);
+    for (int across = 1; across < 8; ++across) {
+        CellKey key = cell.key;
+        bool exists = true;
+        for (int a = 0; a < 3; ++a) {
+            if (across & (1 << a)) {
+                exists = exists && cell.nearFace[a] != 0;
+                key.c[a] += cell.nearFace[a];
+            }
+        }
+        if (!exists)
+            continue;
+        const int found = lists.FirstEqual(key, points, p, best >= 0 ? best : j);
+        if (found >= 0)
+            best = found;
+    }
+    return best;
+}
+
 // For every point j, the first earlier point equal to it, or -1: the
 // answer of comparing every pair.
 std::vector<int> FirstEqualEarlier(const YVector4* points, int count)
 {
     std::vector<int> first(static_cast<size_t>(count), -1);
-    // Representatives: the first point of each distinct bit pattern;
-    // copies take the representative's answer.
-    SlotTable<ExactKey> exact(static_cast<size_t>(count));
-    std::vector<int> representativeOfSlot;
-    std::vector<int> searched; // the representatives, in index order
-    std::vector<int> copyOf(static_cast<size_t>(count), -1);
-    searched.reserve(static_cast<size_t>(count));
+    // The first point of each distinct bit pattern is searched and listed;
+    // a later copy's earlier equals are that point's and the point itself.
+    SlotTable<ExactKey> patterns(static_cast<size_t>(count));
+    std::vector<int> firstOfPattern;
+    CellLists lists(count);
     for (int j = 0; j < count; ++j) {
         const YVector4& p = points[j];
         if (!IsSearchable(p))
             continue;
         bool made = false;
-        const int slot = exact.Insert({{Bits(p.x), Bits(p.y), Bits(p.z)}}, made);
-        if (made) {
-            representativeOfSlot.push_back(j);
-            searched.push_back(j);
-        } else {
-            copyOf[static_cast<size_t>(j)] = representativeOfSlot[static_cast<size_t>(slot)];
+        const int pattern = patterns.Insert({{Bits(p.x), Bits(p.y), Bits(p.z)}}, made);
+        if (!made) {
+            const int original = firstOfPattern[static_cast<size_t>(pattern)];
+            const int earlier = first[static_cast<size_t>(original)];
+            first[static_cast<size_t>(j)] = earlier >= 0 ? earlier : original;
+            continue;
         }
-    }
-
-    // The representatives grouped by cell, in index order within a cell.
-    SlotTable<CellKey> cells(searched.size());
-    std::vector<int> cellOf(searched.size());
-    for (size_t r = 0; r < searched.size(); ++r) {
-        bool made = false;
-        cellOf[r] = cells.Insert(CellOf(points[searched[r]]), made);
-    }
-    std::vector<int> start(static_cast<size_t>(cells.GetCount()) + 1, 0);
-    for (int cell : cellOf)
-        ++start[static_cast<size_t>(cell) + 1];
-    for (size_t c = 1; c < start.size(); ++c)
-        start[c] += start[c - 1];
-    std::vector<int> members(searched.size());
-    {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (size_t r = 0; r < searched.size(); ++r)
-            members[static_cast<size_t>(fill[static_cast<size_t>(cellOf[r])]++)] = searched[r];
-    }
-
-    for (const int j : searched) {
-        const YVector4& p = points[j];
-        const CellKey home = CellOf(p);
-        int best = -1;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    const int d[3] = {dx, dy, dz};
-                    CellKey key = home;
-                    bool skip = false;
-                    for (int a = 0; a < 3; ++a) {
-                        if (home.exact & (1u << a))
-                            skip = skip || d[a] != 0;
-                        else
-                            key.c[a] += d[a];
-                    }
-                    const int cell = skip ? -1 : cells.Find(key);
-                    if (cell < 0)
-                        continue;
-                    for (int m = start[static_cast<size_t>(cell)]; m < start[static_cast<size_t>(cell) + 1]; ++m) {
-                        const int i = members[static_cast<size_t>(m)];
-                        if (i >= j || (best >= 0 && i >= best))
-                            break;
-                        if (points[i].IsEqual3(p)) {
-                            best = i;
-                            break;
-                        }
-                    }
-                }
-        first[static_cast<size_t>(j)] = best;
-    }
-    // A copy's earlier equals are its representative's and the
-    // representative itself.
-    for (int j = 0; j < count; ++j) {
-        const int representative = copyOf[static_cast<size_t>(j)];
-        if (representative >= 0) {
-            const int earlier = first[static_cast<size_t>(representative)];
-            first[static_cast<size_t>(j)] = earlier >= 0 ? earlier : representative;
-        }
+        firstOfPattern.push_back(j);
+        const PointCell cell = CellOf(p);
+        first[static_cast<size_t>(j)] = SearchEarlier(lists, points, p, cell, j);
+        lists.Append(cell.key, j);
     }
     return first;
 }
@@ -296,7 +315,7 @@ void YMoxMesh::MergeNormalsAndVertices(const std::vector<int>& map)
                 if (!NormalAtPosition(normals, k, p, byVertex[static_cast<size_t>(p)]))
                     byVertex[static_cast<size_t>(p)] = YVector4();
         }
-        (void)normals->SetDirectArray(byVertex.data(), static_cast<int>(byVertex.size()));
+        normals->TakeDirectArray(std::move(byVertex));
         normals->SetReferenceMode(YMoxLayerElement::eDirect);
         normals->ClearIndexArray();
     }
