@@ -13,9 +13,13 @@
 
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
+#include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxShape.h"
+#include "geometry/YMoxTexture.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/node/YMoxNode.h"
 
 namespace {
 
@@ -602,6 +606,38 @@ TEST_F(YMoxMeshTest, CopiesPolygonsPointsAndLayers)
     EXPECT_EQ(mesh->GetPolygonCount(), 6);
     EXPECT_EQ(mesh->GetControlPointsCount(), 8);
     EXPECT_EQ(Layer0()->GetNormals()->GetDirectCount(), 24);
+}
+
+// Scenes holding meshes with materials, textures, clusters and shapes,
+// torn down by their manager; the sanitizers check that nothing leaks or
+// is freed twice, whether a mesh is attached, detached or never attached.
+TEST(YMoxMeshTeardown, AManagerTearsDownScenesWithMeshesClean)
+{
+    YMoxObjectManager manager;
+    for (int s = 0; s < 2; ++s) {
+        YMoxScene* scene = manager.CreateScene();
+        ASSERT_NE(scene, nullptr);
+        for (int n = 0; n < 3; ++n) {
+            auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
+            BuildCube(*mesh);
+            const std::string name = std::to_string(s) + "_" + std::to_string(n);
+            ASSERT_GE(mesh->AddMaterial(manager.CreateMaterial(("M" + name).c_str()), 0), 0);
+            ASSERT_GE(mesh->AddTexture(manager.CreateTexture(("T" + name).c_str()), 0), 0);
+            ASSERT_GE(mesh->AddCluster(manager.CreateCluster()), 0);
+            ASSERT_GE(mesh->AddShape(manager.CreateShape(), "Smile"), 0);
+            YMoxNormalSplitTable table;
+            ASSERT_TRUE(mesh->BuildNormalSplitTable(table));
+            ASSERT_TRUE(mesh->SplitControlPointsByNormal(table));
+            if (n == 2)
+                continue; // never attached
+            YMoxNode* node = manager.CreateNode(("Mesh" + name).c_str());
+            ASSERT_EQ(node->SetNodeAttribute(mesh), nullptr);
+            ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+            if (n == 1) {
+                ASSERT_EQ(node->SetNodeAttribute(nullptr), mesh); // detached again
+            }
+        }
+    }
 }
 
 } // namespace
