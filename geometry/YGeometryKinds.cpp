@@ -6,6 +6,8 @@
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
+#include "geometry/YMoxNurb.h"
+#include "geometry/YMoxPatch.h"
 #include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
@@ -59,13 +61,15 @@ void RegisterGeometryKinds()
     factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
     factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
     GetGeometryAccess().textureVideo = &TextureVideo;
-    factories.mesh.make = [](YMoxObjectManager* manager) -> YMoxNodeAttribute* {
-        return new (std::nothrow) YMoxMesh(manager);
-    };
-    factories.mesh.asAttribute = [](YMoxNodeAttribute* mesh) { return mesh; };
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
+    factories.nurb = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return MakeAttribute<YMoxNurb>(m); },
+                      &AsNodeAttribute<YMoxNodeAttribute>};
+    factories.patch = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return MakeAttribute<YMoxPatch>(m); },
+                       &AsNodeAttribute<YMoxNodeAttribute>};
+    factories.mesh = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return MakeAttribute<YMoxMesh>(m); },
+                      &AsNodeAttribute<YMoxNodeAttribute>};
     RegisterLayerAccess();
 }
 
