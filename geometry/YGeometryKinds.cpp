@@ -3,8 +3,10 @@
 #include <new>
 
 #include "geometry/YMoxCluster.h"
+#include "geometry/YMoxDeformer.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxPose.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -25,6 +27,16 @@ YMoxObject* AsSceneObject(T* object)
     return object;
 }
 
+YMoxPose* MakePose(YMoxObjectManager* manager, const char* name, int bind)
+{
+    return new (std::nothrow) YMoxPose(manager, name, bind != 0);
+}
+
+YMoxDeformer* MakeDeformer(YMoxObjectManager* manager, const char* name, const char* typeName)
+{
+    return new (std::nothrow) YMoxDeformer(manager, name, typeName);
+}
+
 YMoxObject* TextureVideo(YMoxObject* texture)
 {
     auto* own = dynamic_cast<YMoxTexture*>(texture);
@@ -39,11 +51,15 @@ void RegisterGeometryKinds()
     (void)YMoxMaterialProperties::RegisterClassRecord();
     (void)YMoxTextureProperties::RegisterClassRecord();
     (void)YMoxVideoProperties::RegisterClassRecord();
+    (void)YMoxDeformerProperties::RegisterClassRecord();
+    (void)YMoxPoseProperties::RegisterClassRecord();
 
     YMoxObjectFactories& factories = GetObjectFactories();
     factories.material = {&MakeNamed<YMoxMaterial>, &AsSceneObject<YMoxMaterial>};
     factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
     factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
+    factories.pose = {&MakePose, &AsSceneObject<YMoxPose>};
+    factories.deformer = {&MakeDeformer, &AsSceneObject<YMoxDeformer>};
     GetGeometryAccess().textureVideo = &TextureVideo;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
