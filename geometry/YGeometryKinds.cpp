@@ -7,6 +7,7 @@
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxPose.h"
+#include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -37,6 +38,18 @@ YMoxDeformer* MakeDeformer(YMoxObjectManager* manager, const char* name, const c
     return new (std::nothrow) YMoxDeformer(manager, name, typeName);
 }
 
+template <class T>
+T* MakeAttribute(YMoxObjectManager* manager)
+{
+    return new (std::nothrow) T(manager);
+}
+
+template <class T>
+YMoxNodeAttribute* AsNodeAttribute(T* object)
+{
+    return object;
+}
+
 YMoxObject* TextureVideo(YMoxObject* texture)
 {
     auto* own = dynamic_cast<YMoxTexture*>(texture);
@@ -63,6 +76,7 @@ void RegisterGeometryKinds()
     GetGeometryAccess().textureVideo = &TextureVideo;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
+    factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
     RegisterLayerAccess();
 }
 
