@@ -10,6 +10,7 @@
 #include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
+#include "geometry/YSceneConnectionPasses.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -78,6 +79,7 @@ void RegisterGeometryKinds()
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
     RegisterLayerAccess();
+    RegisterSceneConnectionPasses();
 }
 
 namespace {
