@@ -3,14 +3,17 @@
 #include <new>
 
 #include "geometry/YMoxCluster.h"
+#include "geometry/YMoxDeformer.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxNurb.h"
 #include "geometry/YMoxPatch.h"
+#include "geometry/YMoxPose.h"
 #include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
+#include "geometry/YSceneConnectionPasses.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -27,6 +30,16 @@ template <class T>
 YMoxObject* AsSceneObject(T* object)
 {
     return object;
+}
+
+YMoxPose* MakePose(YMoxObjectManager* manager, const char* name, int bind)
+{
+    return new (std::nothrow) YMoxPose(manager, name, bind != 0);
+}
+
+YMoxDeformer* MakeDeformer(YMoxObjectManager* manager, const char* name, const char* typeName)
+{
+    return new (std::nothrow) YMoxDeformer(manager, name, typeName);
 }
 
 template <class T>
@@ -55,11 +68,15 @@ void RegisterGeometryKinds()
     (void)YMoxMaterialProperties::RegisterClassRecord();
     (void)YMoxTextureProperties::RegisterClassRecord();
     (void)YMoxVideoProperties::RegisterClassRecord();
+    (void)YMoxDeformerProperties::RegisterClassRecord();
+    (void)YMoxPoseProperties::RegisterClassRecord();
 
     YMoxObjectFactories& factories = GetObjectFactories();
     factories.material = {&MakeNamed<YMoxMaterial>, &AsSceneObject<YMoxMaterial>};
     factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
     factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
+    factories.pose = {&MakePose, &AsSceneObject<YMoxPose>};
+    factories.deformer = {&MakeDeformer, &AsSceneObject<YMoxDeformer>};
     GetGeometryAccess().textureVideo = &TextureVideo;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
@@ -71,6 +88,7 @@ void RegisterGeometryKinds()
     factories.mesh = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return MakeAttribute<YMoxMesh>(m); },
                       &AsNodeAttribute<YMoxNodeAttribute>};
     RegisterLayerAccess();
+    RegisterSceneConnectionPasses();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "geometry/YMoxCluster.h"
 
+#include "geometry/YMoxDeformer.h"
 #include "scene/node/YMoxNode.h"
 
 void YMoxCluster::Transform::Reset()
@@ -54,6 +55,24 @@ YMoxCluster& YMoxCluster::operator=(const YMoxCluster& other)
     mIndices = other.mIndices;
     mWeights = other.mWeights;
     return *this;
+}
+
+void YMoxCluster::CopyFromDeformer(const YMoxDeformer* deformer)
+{
+    Reset();
+    if (!deformer || deformer->GetDeformerType() != YMoxDeformer::eCluster)
+        return;
+    mLinkMode = deformer->GetLinkMode();
+    SetUserData(deformer->GetUserDataID(), deformer->GetUserData());
+    // The deformer's two arrays always have the same length.
+    (void)SetControlPoints(deformer->GetControlPointIndices(), deformer->GetControlPointWeights(),
+                           deformer->GetControlPointIndicesCount());
+    SetTransformMatrix(deformer->GetTransformMatrix());
+    SetTransformLinkMatrix(deformer->GetTransformLinkMatrix());
+    SetTransformAssociateModelMatrix(deformer->GetTransformAssociateModelMatrix());
+    SetTransformParentMatrix(deformer->GetTransformParentMatrix());
+    // The parent setter marked the parent present; the deformer says.
+    mParentSet = deformer->IsTransformParentSet();
 }
 
 void YMoxCluster::SetLink(YMoxNode* node)

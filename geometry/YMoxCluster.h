@@ -25,6 +25,7 @@
 #include "kernel/YString.h"
 #include "kernel/YVector.h"
 
+class YMoxDeformer;
 class YMoxNode;
 
 class YMoxCluster {
@@ -40,6 +41,12 @@ public:
     // parent flag, indices and weights. A name whose node is null is copied
     // as stored. Assigning a cluster to itself changes nothing.
     YMoxCluster& operator=(const YMoxCluster& other);
+    // Reset, then, from a cluster deformer only: link mode, user data,
+    // indices and weights (negative indices left out), the four matrices
+    // and the parent flag as the deformer has it. The link and associate
+    // model stay empty: the caller sets them from the deformer's
+    // connections. A skin deformer, or null, leaves the cluster reset.
+    void CopyFromDeformer(const YMoxDeformer* deformer);
 
     // No nodes, empty names and user data, link mode 1, every translation
     // and rotation (0, 0, 0, 1), every scaling (1, 1, 1, 1), no parent

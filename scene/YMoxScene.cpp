@@ -7,6 +7,7 @@
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneCameraSettings.h"
+#include "scene/YMoxSceneConnections.h"
 #include "scene/YMoxSceneLightSettings.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxSceneTimeSettings.h"
@@ -272,6 +273,63 @@ YMoxObject* YMoxScene::FindDeformer(const char* name) const { return mRegistry->
 bool YMoxScene::AddDeformer(YMoxObject* deformer) { return mRegistry->AddDeformer(deformer); }
 
 bool YMoxScene::RemoveDeformer(YMoxObject* deformer) { return mRegistry->RemoveDeformer(deformer); }
+
+// --- connection passes ------------------------------------------------------------------
+
+namespace {
+
+// Runs the pass when the geometry layer has filled it; otherwise answers
+// the fallback.
+template <class Pass>
+int RunPass(Pass pass, YMoxScene& scene, int fallback)
+{
+    return pass ? pass(scene) : fallback;
+}
+
+} // namespace
+
+int YMoxScene::ConnectMaterials()
+{
+    return RunPass(GetSceneConnectionPasses().connectMaterials, *this, mRegistry->GetNodeCount());
+}
+
+int YMoxScene::ConnectTextures()
+{
+    return RunPass(GetSceneConnectionPasses().connectTextures, *this, mRegistry->GetNodeCount());
+}
+
+void YMoxScene::ConnectVideos()
+{
+    if (auto pass = GetSceneConnectionPasses().connectVideos)
+        pass(*this);
+}
+
+void YMoxScene::ConnectDeformers()
+{
+    if (auto pass = GetSceneConnectionPasses().connectDeformers)
+        pass(*this);
+}
+
+int YMoxScene::BakeMaterialConnections()
+{
+    return RunPass(GetSceneConnectionPasses().bakeMaterialConnections, *this, mRegistry->GetNodeCount());
+}
+
+int YMoxScene::BakeTextureConnections()
+{
+    return RunPass(GetSceneConnectionPasses().bakeTextureConnections, *this, mRegistry->GetNodeCount());
+}
+
+int YMoxScene::BakeDeformerConnections()
+{
+    return RunPass(GetSceneConnectionPasses().bakeDeformerConnections, *this, 0);
+}
+
+void YMoxScene::ClearDeformers()
+{
+    if (auto pass = GetSceneConnectionPasses().clearDeformers)
+        pass(*this);
+}
 
 // --- characters, control-set plugs, character poses and poses --------------------------------
 

@@ -120,6 +120,26 @@ public:
     bool AddDeformer(YMoxObject* deformer);
     [[nodiscard]] bool RemoveDeformer(YMoxObject* deformer);
 
+    // --- connection passes (YMoxSceneConnections.h) ------------------------------------
+    // Before a native write: the materials, textures, video clips and skin
+    // clusters of the registered nodes' geometries become plug connections
+    // (a clip made for every texture and light gobo that has a file but no
+    // clip; a skin deformer per skinned geometry and a cluster deformer per
+    // linked cluster, registered here). After a native read: the
+    // connections are baked back into layer elements and clusters. The
+    // material and texture passes answer the number of registered nodes,
+    // BakeDeformerConnections the number of skins. ClearDeformers takes
+    // every registered deformer out (cluster deformers first), however often
+    // it was added, and destroys it through the manager.
+    int ConnectMaterials();
+    int ConnectTextures();
+    void ConnectVideos();
+    void ConnectDeformers();
+    int BakeMaterialConnections();
+    int BakeTextureConnections();
+    int BakeDeformerConnections();
+    void ClearDeformers();
+
     YMoxSceneLightSettings* GetGlobalLightSettings() const { return mLightSettings.get(); }
     YMoxSceneCameraSettings* GetGlobalCameraSettings() const { return mCameraSettings.get(); }
     YMoxSceneTimeSettings* GetGlobalTimeSettings() const { return mTimeSettings.get(); }

@@ -1,0 +1,7 @@
+#include "scene/YMoxSceneConnections.h"
+
+YMoxSceneConnectionPasses& GetSceneConnectionPasses()
+{
+    static YMoxSceneConnectionPasses passes;
+    return passes;
+}
