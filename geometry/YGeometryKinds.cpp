@@ -3,6 +3,7 @@
 #include <new>
 
 #include "geometry/YMoxCluster.h"
+#include "geometry/YMoxGeometryBase.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
@@ -31,6 +32,13 @@ YMoxObject* TextureVideo(YMoxObject* texture)
     return own ? own->GetVideo() : nullptr;
 }
 
+const YVector4* ControlPoints(const YMoxNodeAttribute* geometry, int* count)
+{
+    const auto* base = dynamic_cast<const YMoxGeometryBase*>(geometry);
+    *count = base ? base->GetControlPointsCount() : 0;
+    return base ? base->GetControlPoints() : nullptr;
+}
+
 } // namespace
 
 void RegisterGeometryKinds()
@@ -45,6 +53,7 @@ void RegisterGeometryKinds()
     factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
     factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
     GetGeometryAccess().textureVideo = &TextureVideo;
+    GetGeometryAccess().controlPoints = &ControlPoints;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     RegisterLayerAccess();
