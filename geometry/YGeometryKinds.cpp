@@ -6,6 +6,7 @@
 #include "geometry/YMoxGeometryBase.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -22,6 +23,18 @@ T* MakeNamed(YMoxObjectManager* manager, const char* name)
 
 template <class T>
 YMoxObject* AsSceneObject(T* object)
+{
+    return object;
+}
+
+template <class T>
+T* MakeAttribute(YMoxObjectManager* manager)
+{
+    return new (std::nothrow) T(manager);
+}
+
+template <class T>
+YMoxNodeAttribute* AsNodeAttribute(T* object)
 {
     return object;
 }
@@ -56,6 +69,7 @@ void RegisterGeometryKinds()
     GetGeometryAccess().controlPoints = &ControlPoints;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
+    factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
     RegisterLayerAccess();
 }
 

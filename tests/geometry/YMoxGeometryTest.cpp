@@ -1,0 +1,435 @@
+// Geometry: clusters and shapes held once, shape channels kept in step with
+// the owner node's take nodes, the older layout's names both ways and the
+// merge of old-named channels, the pivot baked into points and normals,
+// copies, and a manager tearing it all down.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
+#include "geometry/YMoxCluster.h"
+#include "geometry/YMoxGeometry.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
+#include "geometry/YMoxShape.h"
+#include "object/YDataType.h"
+#include "object/YProperty.h"
+#include "scene/YMoxObjectFactories.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneRegistry.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
+
+namespace {
+
+// A geometry of a chosen attribute type (mesh or nurb), nothing of its own.
+class Surface : public YMoxGeometry {
+public:
+    Surface(YMoxObjectManager* manager, int type = eMoxAttributeNurb) : YMoxGeometry(manager), mType(type) {}
+    int GetAttributeType() const override { return mType; }
+
+private:
+    int mType;
+};
+
+// The channel of the name under the take's root, or null.
+YFCurveNode* Channel(YMoxTakeNode* take, const char* name)
+{
+    YFCurveNode* root = take->GetCurveNode();
+    return root->GetChild(root->FindChildByName(name));
+}
+
+// Names of the take root's children, space separated.
+std::string ChannelNames(YMoxTakeNode* take)
+{
+    std::string names;
+    YFCurveNode* root = take->GetCurveNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        names += std::string(names.empty() ? "" : " ") + root->GetChild(i)->GetName();
+    return names;
+}
+
+class YMoxGeometryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        node = manager.CreateNode("Face");
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->AddTakeNode("Take 001"), nullptr);
+        ASSERT_EQ(node->GetTakeNodeCount(), 2);
+    }
+    void TearDown() override
+    {
+        (void)node->SetNodeAttribute(nullptr);
+    }
+    YMoxShape* NewShape(int points = 0)
+    {
+        YMoxShape* shape = manager.CreateShape();
+        EXPECT_NE(shape, nullptr);
+        if (shape) {
+            EXPECT_TRUE(shape->InitControlPoints(points));
+        }
+        return shape;
+    }
+    YMoxTakeNode* Take(int index) { return node->GetTakeNode(index); }
+    // Shapes "Smile" and "Frown" added to the geometry attached to the node.
+    void AttachWithTwoShapes(YMoxGeometry& geometry)
+    {
+        ASSERT_EQ(node->SetNodeAttribute(&geometry), nullptr);
+        ASSERT_EQ(geometry.AddShape(NewShape(), "Smile"), 0);
+        ASSERT_EQ(geometry.AddShape(NewShape(), "Frown"), 1);
+    }
+
+    YMoxObjectManager manager;
+    YMoxNode* node = nullptr;
+    Surface nurb{&manager};
+};
+
+TEST_F(YMoxGeometryTest, ShapesMakeChannelsAndPropertiesInEveryTake)
+{
+    AttachWithTwoShapes(nurb);
+    for (int t = 0; t < 2; ++t) {
+        const std::string names = ChannelNames(Take(t));
+        EXPECT_EQ(names.substr(names.rfind("Smile")), "Smile Frown") << names;
+        const float* red = nurb.GetShapeChannel(Take(t), 0)->GetColor();
+        const float* green = nurb.GetShapeChannel(Take(t), 1)->GetColor();
+        EXPECT_EQ((std::vector<float>{red[0], red[1], red[2]}), (std::vector<float>{1, 0, 0}));
+        EXPECT_EQ((std::vector<float>{green[0], green[1], green[2]}), (std::vector<float>{0, 1, 0}));
+    }
+    for (const char* name : {"Smile", "Frown"}) {
+        YProperty* property = node->GetNodeProperties()->FindProperty(name);
+        ASSERT_NE(property, nullptr) << name;
+        EXPECT_EQ(property->GetDataType(), YDataType::Find("Shape"));
+        EXPECT_TRUE(property->IsAnimatable());
+        EXPECT_TRUE(property->IsAnimated());
+        EXPECT_EQ(property->GetDouble(), 0.0);
+    }
+    EXPECT_STREQ(nurb.GetShapeName(1), "Frown");
+
+    // The default take's value; a take added later copies the default take.
+    nurb.SetDefaultShapeChannelValue(1, 0.25);
+    EXPECT_EQ(nurb.GetDefaultShapeChannelValue(1), 0.25);
+    YMoxTakeNode* added = node->AddTakeNode("Take 002");
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(nurb.GetShapeChannel(added, 1), nullptr);
+    EXPECT_EQ(nurb.GetShapeChannel(added, 1)->GetValue(), 0.25f);
+
+    // A take's removal hook deletes that take's shape channels only.
+    nurb.TakeNodeRemoved(Take(1));
+    EXPECT_EQ(nurb.GetShapeChannelNode(Take(1), 0), nullptr);
+    EXPECT_NE(nurb.GetShapeChannelNode(Take(0), 0), nullptr);
+    EXPECT_NE(nurb.GetShapeChannelNode(added, 0), nullptr);
+    ASSERT_TRUE(node->RemoveTakeNodeByName("Take 002"));
+    EXPECT_EQ(node->GetTakeNodeCount(), 2);
+    EXPECT_NE(nurb.GetShapeChannelNode(Take(0), 1), nullptr);
+
+    // Detaching removes every channel, attaching again makes them anew;
+    // the properties stay.
+    ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
+    EXPECT_EQ(nurb.GetShapeChannelNode(Take(0), 0), nullptr);
+    EXPECT_EQ(nurb.GetDefaultShapeChannelValue(1), 0.0);
+    EXPECT_NE(node->GetNodeProperties()->FindProperty("Smile"), nullptr);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    EXPECT_NE(nurb.GetShapeChannelNode(Take(1), 1), nullptr);
+
+    // Removing every shape takes the channels away, not the shapes' lives.
+    YMoxShape* smile = nurb.GetShape(0);
+    nurb.RemoveAllShapes();
+    EXPECT_EQ(nurb.GetShapeCount(), 0);
+    EXPECT_EQ(Channel(Take(0), "Smile"), nullptr);
+    EXPECT_EQ(nurb.AddShape(smile, "Smile"), 0);
+}
+
+TEST_F(YMoxGeometryTest, TheShapePaletteRepeatsEveryTwentyShapes)
+{
+    const float expected[20][3] = {
+        {1, 0, 0},       {0, 1, 0},       {0, 0, 1},       {1, 1, 0},        {0, 1, 1},
+        {1, 0, 1},       {0.47f, 0, 0},   {0.3f, 0.61f, 0}, {0.51f, 0.75f, 1}, {1, 0.49f, 0},
+        {0.57f, 0, 1},   {1, 0.78f, 1},   {0, 0.35f, 0},   {1, 0.98f, 0.61f}, {0.65f, 0.49f, 0.31f},
+        {0.8f, 0.8f, 0.8f}, {0.78f, 1, 0.61f}, {1, 0.86f, 0.73f}, {0.37f, 0, 0.37f}, {0.65f, 0.65f, 0},
+    };
+    for (int i = 0; i < 20; ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(YMoxGeometry::kShapeChannelColors[i][c], expected[i][c]) << i << " " << c;
+
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    for (int i = 0; i < 24; ++i)
+        ASSERT_EQ(nurb.AddShape(NewShape(), ("S" + std::to_string(i)).c_str()), i);
+    const float* color = nurb.GetShapeChannel(Take(1), 23)->GetColor();
+    EXPECT_EQ((std::vector<float>{color[0], color[1], color[2]}), (std::vector<float>{1, 1, 0}));
+}
+
+TEST_F(YMoxGeometryTest, RefusesShapesAndClustersItCannotHold)
+{
+    AttachWithTwoShapes(nurb);
+    YMoxShape* held = nurb.GetShape(0);
+    YMoxShape* fresh = NewShape();
+    struct Row {
+        YMoxShape* shape;
+        const char* name;
+        int code;
+        const char* text;
+    };
+    const Row rows[] = {
+        {nullptr, "Grin", 1, "Parameter is NULL."},
+        {held, "Grin", 6, "Shape already added."},
+        {fresh, "", 7, "Shape name is invalid."},
+        {fresh, nullptr, 7, "Shape name is invalid."},
+        {fresh, "Smile", 8, "Shape name is already used."},
+        {fresh, "smile", 8, "Shape name is already used."},
+    };
+    for (const Row& row : rows) {
+        nurb.GetError().ClearLastError();
+        EXPECT_EQ(nurb.AddShape(row.shape, row.name), -1) << row.text;
+        EXPECT_EQ(nurb.GetLastErrorID(), row.code) << row.text;
+        EXPECT_STREQ(nurb.GetLastErrorString(), row.text);
+        EXPECT_EQ(nurb.GetShapeCount(), 2);
+    }
+    EXPECT_EQ(Channel(Take(0), "Grin"), nullptr);
+    EXPECT_EQ(node->GetNodeProperties()->FindProperty("Grin"), nullptr);
+
+    // Reads out of range.
+    EXPECT_EQ(nurb.GetShape(5), nullptr);
+    EXPECT_EQ(nurb.GetLastErrorID(), 0);
+    EXPECT_STREQ(nurb.GetLastErrorString(), "Parameter out of range.");
+    for (int index : {-1, 2}) {
+        nurb.GetError().ClearLastError();
+        EXPECT_EQ(nurb.GetShapeName(index), nullptr) << index;
+        EXPECT_EQ(nurb.GetLastErrorID(), 0) << index;
+    }
+    nurb.GetError().ClearLastError();
+    EXPECT_EQ(nurb.GetShapeChannelNode(Take(0), -1), nullptr);
+    EXPECT_EQ(nurb.GetLastErrorID(), 0);
+    EXPECT_EQ(nurb.GetShapeChannelNode(nullptr, 0), nullptr);
+    EXPECT_EQ(nurb.GetLastErrorID(), 1);
+    EXPECT_EQ(nurb.GetShapeChannel(Take(0), 7), nullptr);
+    EXPECT_EQ(nurb.GetLastErrorID(), 9);
+    EXPECT_STREQ(nurb.GetLastErrorString(), "No shape curve found.");
+    EXPECT_FALSE(nurb.CreateShapeChannel(Take(0), 2));
+    EXPECT_FALSE(nurb.CreateShapeChannel(nullptr, 0));
+    EXPECT_FALSE(nurb.RemoveShapeChannel(Take(0), -1));
+
+    // Clusters: each held once.
+    YMoxCluster* cluster = manager.CreateCluster();
+    ASSERT_EQ(nurb.AddCluster(cluster), 0);
+    EXPECT_EQ(nurb.AddCluster(cluster), -1);
+    EXPECT_EQ(nurb.GetLastErrorID(), YMoxGeometry::eClusterAlreadyAdded);
+    EXPECT_STREQ(nurb.GetLastErrorString(), "Cluster already added.");
+    EXPECT_EQ(nurb.AddCluster(nullptr), -1);
+    EXPECT_EQ(nurb.GetLastErrorID(), 1);
+    EXPECT_EQ(nurb.GetClusterCount(), 1);
+    for (int index : {-1, 1}) {
+        nurb.GetError().ClearLastError();
+        EXPECT_EQ(nurb.GetCluster(index), nullptr) << index;
+        EXPECT_EQ(nurb.RemoveCluster(index), nullptr) << index;
+        EXPECT_EQ(nurb.GetLastErrorID(), 0) << index;
+    }
+    EXPECT_EQ(nurb.RemoveCluster(0), cluster);
+    EXPECT_EQ(nurb.GetClusterCount(), 0);
+    ASSERT_TRUE(manager.DestroyCluster(cluster));
+}
+
+TEST(YMoxGeometryNames, OlderLayoutNameForms)
+{
+    EXPECT_STREQ(YMoxGeometry::GetShapeChannelOldName(0).Buffer(), "Shape 01 (Shape)");
+    EXPECT_STREQ(YMoxGeometry::GetShapeChannelOldName(99).Buffer(), "Shape 100 (Shape)");
+    EXPECT_STREQ(YMoxGeometry::GetShapeChannelOldName(-1).Buffer(), "");
+    const char* const rows[][2] = {
+        {"Smile  ", "Smile (Shape)"},
+        {"Smile (Shape)", "Smile (Shape)"},
+        {"Smile (Shape) \t", "Smile (Shape)"},
+        {"Smile(Shape)", "Smile(Shape) (Shape)"},
+        {"", " (Shape)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_STREQ(YMoxGeometry::GetShapeChannelSuffixedName(row[0]).Buffer(), row[1]) << row[0];
+}
+
+TEST_F(YMoxGeometryTest, OlderLayoutRenamingBothWaysOverEveryTake)
+{
+    struct Row {
+        int type;
+        const char* shapeName;
+        const char* channelName;
+    };
+    for (const Row& row : {Row{eMoxAttributeNurb, "Shape 01", "Shape 01 (Shape)"},
+                           Row{eMoxAttributeMesh, "Smile", "Smile (Shape)"}}) {
+        SCOPED_TRACE(row.channelName);
+        Surface geometry(&manager, row.type);
+        AttachWithTwoShapes(geometry);
+        geometry.SetDefaultShapeChannelValue(0, 0.5);
+
+        // The writer's pass: every take node in turn.
+        geometry.ClearShapeChannelNameBackup();
+        for (int t = 0; t < 2; ++t)
+            geometry.ConvertShapeChannelsToVersion5(Take(t));
+        EXPECT_STREQ(geometry.GetShapeName(0), row.shapeName);
+        for (int t = 0; t < 2; ++t) {
+            EXPECT_EQ(Channel(Take(t), "Smile"), nullptr) << t;
+            ASSERT_NE(Channel(Take(t), row.channelName), nullptr) << t;
+        }
+        EXPECT_EQ(Channel(Take(0), row.channelName)->GetFCurve()->GetValue(), 0.5f);
+
+        for (int t = 0; t < 2; ++t)
+            geometry.ConvertShapeChannelsFromVersion5(Take(t));
+        geometry.ClearShapeChannelNameBackup();
+        EXPECT_STREQ(geometry.GetShapeName(0), "Smile");
+        EXPECT_STREQ(geometry.GetShapeName(1), "Frown");
+        for (int t = 0; t < 2; ++t) {
+            EXPECT_EQ(Channel(Take(t), row.channelName), nullptr) << t;
+            EXPECT_NE(geometry.GetShapeChannel(Take(t), 0), nullptr) << t;
+            EXPECT_NE(geometry.GetShapeChannel(Take(t), 1), nullptr) << t;
+        }
+        EXPECT_EQ(geometry.GetDefaultShapeChannelValue(0), 0.5);
+        // Without backups, converting back changes nothing.
+        geometry.ConvertShapeChannelsFromVersion5(Take(0));
+        EXPECT_STREQ(geometry.GetShapeName(0), "Smile");
+        ASSERT_EQ(node->SetNodeAttribute(nullptr), &geometry);
+    }
+}
+
+TEST_F(YMoxGeometryTest, MergesOldNamedChannelsIntoCurrentOnes)
+{
+    struct Row {
+        int type;
+        const char* oldName;
+    };
+    // Meshes too: the suffixed form first, else the numbered one.
+    for (const Row& row : {Row{eMoxAttributeMesh, "Smile (Shape)"}, Row{eMoxAttributeMesh, "Shape 01 (Shape)"},
+                           Row{eMoxAttributeNurb, "Smile (Shape)"}, Row{eMoxAttributeNurb, "Shape 01 (Shape)"}}) {
+        SCOPED_TRACE(row.oldName);
+        Surface geometry(&manager, row.type);
+        AttachWithTwoShapes(geometry);
+        YFCurveNode* old = Take(1)->GetCurveNode()->FindOrCreate(row.oldName, true);
+        old->GetFCurve()->SetValue(0.75f);
+        geometry.UpdateShapeChannels(Take(1));
+        EXPECT_EQ(Channel(Take(1), row.oldName), nullptr);
+        EXPECT_EQ(geometry.GetShapeChannel(Take(1), 0)->GetValue(), 0.75f);
+        EXPECT_EQ(geometry.GetShapeChannel(Take(1), 1)->GetValue(), 0.0f);
+        ASSERT_EQ(node->SetNodeAttribute(nullptr), &geometry);
+    }
+    // Without the current channel, the old one is left alone.
+    AttachWithTwoShapes(nurb);
+    ASSERT_TRUE(nurb.RemoveShapeChannel(Take(0), 0));
+    (void)Take(0)->GetCurveNode()->FindOrCreate("Smile (Shape)", true);
+    nurb.UpdateShapeChannels(Take(0));
+    EXPECT_NE(Channel(Take(0), "Smile (Shape)"), nullptr);
+}
+
+TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndKeepsNormalsOutward)
+{
+    struct Row {
+        const char* what;
+        YVector4 t, r, s;
+        YVector4 point, normal;
+        YVector4 movedPoint, movedNormal;
+    };
+    const double h = std::sqrt(0.5);
+    const Row rows[] = {
+        {"uniform scale", {1, 0, 0}, {0, 0, 0}, {2, 2, 2}, {1, 1, 1, 1}, {0, 0, 1, 0}, {3, 2, 2, 1}, {0, 0, 1, 0}},
+        {"mirror in x", {0, 0, 0}, {0, 0, 0}, {-1, 1, 1}, {1, 2, 3, 1}, {1, 0, 0, 0}, {-1, 2, 3, 1}, {-1, 0, 0, 0}},
+        {"stretch in x", {0, 0, 0}, {0, 0, 0}, {2, 1, 1}, {1, 1, 0, 0.5}, {h, h, 0, 1},
+         {2, 1, 0, 0.5}, {1 / std::sqrt(5.0), 2 / std::sqrt(5.0), 0, 1}},
+        {"turn about z", {0, 0, 0}, {0, 0, 90}, {3, 3, 3}, {1, 0, 0, 1}, {2, 0, 0, 0}, {0, 3, 0, 1}, {0, 2, 0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(nurb.SetControlPoints(&row.point, 1));
+        nurb.InitNormals(1);
+        nurb.GetNormals()[0] = row.normal;
+        nurb.SetPivot(YMoxXMatrix(row.t, row.r, row.s));
+        nurb.ApplyPivot();
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(nurb.GetControlPoints()[0][c], row.movedPoint[c], 1e-12) << c;
+            EXPECT_NEAR(nurb.GetNormals()[0][c], row.movedNormal[c], 1e-12) << c;
+        }
+    }
+    // A flattening pivot has no inverse: the normals stay.
+    nurb.GetNormals()[0] = YVector4(0, 0, 1, 0);
+    nurb.SetPivot(YMoxXMatrix(YVector4(0, 0, 0), YVector4(0, 0, 0), YVector4(1, 1, 0)));
+    nurb.ApplyPivot();
+    EXPECT_EQ(nurb.GetNormals()[0], YVector4(0, 0, 1, 0));
+    EXPECT_EQ(nurb.GetControlPoints()[0][2], 0.0);
+}
+
+TEST_F(YMoxGeometryTest, CopiesOwnNewClustersAndShapesAndCopyingOntoItselfChangesNothing)
+{
+    const YVector4 points[] = {{1, 2, 3, 1}, {4, 5, 6, 1}};
+    ASSERT_TRUE(nurb.SetControlPoints(points, 2));
+    (void)nurb.CreateLayer();
+    YMoxCluster* cluster = manager.CreateCluster();
+    cluster->SetLinkName("Bone");
+    ASSERT_EQ(nurb.AddCluster(cluster), 0);
+    AttachWithTwoShapes(nurb);
+    ASSERT_TRUE(nurb.GetShape(1)->SetControlPoints(points, 2));
+    const YMoxXMatrix pivot(YVector4(1, 2, 3), YVector4(10, 0, 0), YVector4(1, 1, 2));
+    nurb.SetPivot(pivot);
+
+    Surface copy(&manager);
+    copy.CopyGeometry(nurb);
+    EXPECT_EQ(copy.GetControlPointsCount(), 2);
+    EXPECT_EQ(copy.GetLayerCount(), 1);
+    ASSERT_EQ(copy.GetClusterCount(), 1);
+    EXPECT_NE(copy.GetCluster(0), cluster);
+    EXPECT_STREQ(copy.GetCluster(0)->GetLinkName().Buffer(), "Bone");
+    ASSERT_EQ(copy.GetShapeCount(), 2);
+    EXPECT_NE(copy.GetShape(1), nurb.GetShape(1));
+    EXPECT_STREQ(copy.GetShapeName(1), "Frown");
+    EXPECT_EQ(copy.GetShape(1)->GetControlPoints()[1], points[1]);
+    EXPECT_TRUE(copy.GetPivot() == pivot);
+
+    // Onto itself: every part unchanged, the same objects held.
+    YMoxShape* shape = nurb.GetShape(0);
+    nurb.CopyGeometry(nurb);
+    nurb.CopyShapes(nurb);
+    nurb.CopyClusters(nurb);
+    EXPECT_EQ(nurb.GetControlPointsCount(), 2);
+    EXPECT_EQ(nurb.GetLayerCount(), 1);
+    EXPECT_EQ(nurb.GetCluster(0), cluster);
+    ASSERT_EQ(nurb.GetShapeCount(), 2);
+    EXPECT_EQ(nurb.GetShape(0), shape);
+    EXPECT_NE(nurb.GetShapeChannel(Take(1), 1), nullptr);
+
+    // Copying over an attached geometry replaces its shapes and channels.
+    Surface other(&manager);
+    ASSERT_EQ(other.AddShape(NewShape(), "Blink"), 0);
+    nurb.CopyShapes(other);
+    ASSERT_EQ(nurb.GetShapeCount(), 1);
+    EXPECT_EQ(Channel(Take(0), "Smile"), nullptr);
+    EXPECT_NE(nurb.GetShapeChannel(Take(0), 0), nullptr);
+    (void)node->SetNodeAttribute(nullptr);
+}
+
+TEST(YMoxGeometryTeardown, AManagerTearsDownGeometriesWithShapesAndClusters)
+{
+    // The manager's mesh record makes the test's geometry for this test.
+    struct Restore {
+        YMoxObjectFactories saved = GetObjectFactories();
+        ~Restore() { GetObjectFactories() = saved; }
+    } restore;
+    YMoxObjectFactories& factories = GetObjectFactories();
+    factories.mesh.make = [](YMoxObjectManager* m) -> YMoxNodeAttribute* { return new Surface(m); };
+    factories.mesh.asAttribute = [](YMoxNodeAttribute* a) { return a; };
+    {
+        YMoxObjectManager manager;
+        YMoxSceneRegistry registry(&manager);
+        for (int i = 0; i < 10; ++i) {
+            YMoxNode* node = manager.CreateNode("Node");
+            ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+            auto* geometry = static_cast<YMoxGeometry*>(manager.CreateMesh());
+            ASSERT_NE(geometry, nullptr);
+            ASSERT_EQ(node->SetNodeAttribute(geometry), nullptr);
+            ASSERT_EQ(geometry->AddCluster(manager.CreateCluster()), 0);
+            ASSERT_EQ(geometry->AddShape(manager.CreateShape(), "Smile"), 0);
+            if (i % 2) {
+                ASSERT_TRUE(manager.DestroyNodeAttribute(geometry));
+            }
+        }
+        EXPECT_EQ(manager.GetClusterCount(), 5);
+    }
+}
+
+} // namespace
