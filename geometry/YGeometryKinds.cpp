@@ -3,6 +3,7 @@
 #include <new>
 
 #include "geometry/YMoxCluster.h"
+#include "geometry/YMoxGeometry.h"
 #include "geometry/YMoxGeometryBase.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
@@ -52,6 +53,26 @@ const YVector4* ControlPoints(const YMoxNodeAttribute* geometry, int* count)
     return base ? base->GetControlPoints() : nullptr;
 }
 
+bool GeometryPivot(const YMoxNodeAttribute* attribute, YMoxXMatrix* pivot)
+{
+    const auto* geometry = dynamic_cast<const YMoxGeometry*>(attribute);
+    if (geometry)
+        *pivot = geometry->GetPivot();
+    return geometry != nullptr;
+}
+
+void SetGeometryPivot(YMoxNodeAttribute* attribute, const YMoxXMatrix& pivot)
+{
+    if (auto* geometry = dynamic_cast<YMoxGeometry*>(attribute))
+        geometry->SetPivot(pivot);
+}
+
+void ApplyGeometryPivot(YMoxNodeAttribute* attribute)
+{
+    if (auto* geometry = dynamic_cast<YMoxGeometry*>(attribute))
+        geometry->ApplyPivot();
+}
+
 } // namespace
 
 void RegisterGeometryKinds()
@@ -67,6 +88,9 @@ void RegisterGeometryKinds()
     factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
     GetGeometryAccess().textureVideo = &TextureVideo;
     GetGeometryAccess().controlPoints = &ControlPoints;
+    GetGeometryAccess().getPivot = &GeometryPivot;
+    GetGeometryAccess().setPivot = &SetGeometryPivot;
+    GetGeometryAccess().applyPivot = &ApplyGeometryPivot;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
