@@ -4,6 +4,8 @@
 
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxDeformer.h"
+#include "geometry/YMoxGeometry.h"
+#include "geometry/YMoxGeometryBase.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
@@ -60,6 +62,33 @@ YMoxObject* TextureVideo(YMoxObject* texture)
     return own ? own->GetVideo() : nullptr;
 }
 
+const YVector4* ControlPoints(const YMoxNodeAttribute* geometry, int* count)
+{
+    const auto* base = dynamic_cast<const YMoxGeometryBase*>(geometry);
+    *count = base ? base->GetControlPointsCount() : 0;
+    return base ? base->GetControlPoints() : nullptr;
+}
+
+bool GeometryPivot(const YMoxNodeAttribute* attribute, YMoxXMatrix* pivot)
+{
+    const auto* geometry = dynamic_cast<const YMoxGeometry*>(attribute);
+    if (geometry)
+        *pivot = geometry->GetPivot();
+    return geometry != nullptr;
+}
+
+void SetGeometryPivot(YMoxNodeAttribute* attribute, const YMoxXMatrix& pivot)
+{
+    if (auto* geometry = dynamic_cast<YMoxGeometry*>(attribute))
+        geometry->SetPivot(pivot);
+}
+
+void ApplyGeometryPivot(YMoxNodeAttribute* attribute)
+{
+    if (auto* geometry = dynamic_cast<YMoxGeometry*>(attribute))
+        geometry->ApplyPivot();
+}
+
 } // namespace
 
 void RegisterGeometryKinds()
@@ -78,6 +107,10 @@ void RegisterGeometryKinds()
     factories.pose = {&MakePose, &AsSceneObject<YMoxPose>};
     factories.deformer = {&MakeDeformer, &AsSceneObject<YMoxDeformer>};
     GetGeometryAccess().textureVideo = &TextureVideo;
+    GetGeometryAccess().controlPoints = &ControlPoints;
+    GetGeometryAccess().getPivot = &GeometryPivot;
+    GetGeometryAccess().setPivot = &SetGeometryPivot;
+    GetGeometryAccess().applyPivot = &ApplyGeometryPivot;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};

@@ -41,6 +41,18 @@ inline int64_t Advance(int64_t from, uint64_t d) { return static_cast<int64_t>(s
 // from - d, likewise.
 inline int64_t Retreat(int64_t from, uint64_t d) { return static_cast<int64_t>(static_cast<uint64_t>(from) - d); }
 
+// How many times from start to stop, inclusive, lie period apart starting
+// at start: 0 when stop is before start or period or cap is not positive,
+// at most cap. Sampling loops walk that many steps instead of comparing a
+// growing time with stop, which could wrap at the end of the range.
+inline int64_t CountSteps(int64_t start, int64_t stop, int64_t period, int64_t cap)
+{
+    if (stop < start || period <= 0 || cap <= 0)
+        return 0;
+    const uint64_t steps = Distance(start, stop) / static_cast<uint64_t>(period);
+    return steps >= static_cast<uint64_t>(cap) ? cap : static_cast<int64_t>(steps) + 1;
+}
+
 // a / b toward zero for b != 0, held at INT64_MAX for INT64_MIN / -1.
 inline int64_t SaturatingDivide(int64_t a, int64_t b)
 {

@@ -1,5 +1,6 @@
 // How the scene reads the materials, textures and video clips that a
-// geometry's layers refer to, without including the geometry layer.
+// geometry's layers refer to, and the geometry's control points and pivot,
+// without including the geometry layer.
 //
 // The merge collector (YMoxMergeCollector.h) lists, for every node whose
 // attribute is a geometry (mesh, nurb or patch), the objects its layers'
@@ -12,6 +13,8 @@
 
 class YMoxNodeAttribute;
 class YMoxObject;
+class YMoxXMatrix;
+class YVector4;
 
 // Layer elements that hold scene objects, by their element type codes.
 enum EMoxLayerObjectElement : int {
@@ -36,6 +39,20 @@ struct YMoxGeometryAccess {
     // texture's, while that connection exists; null otherwise.
     YMoxObject* (*textureVideo)(YMoxObject* texture) = nullptr;
 
+    // The control points of a geometry attribute and their count (null and
+    // 0 for none), read by the node limits accessor; null until the
+    // geometry layer fills it.
+    const YVector4* (*controlPoints)(const YMoxNodeAttribute* geometry, int* count) = nullptr;
+
+    // A geometry's pivot matrix: read (false, the matrix untouched, for an
+    // attribute that has none), replaced, and applied to the geometry's
+    // points and normals (ApplyPivot). Used by the pivot conversion; null
+    // until the geometry layer fills them, and then no geometry is moved.
+    bool (*getPivot)(const YMoxNodeAttribute* geometry, YMoxXMatrix* pivot) = nullptr;
+    void (*setPivot)(YMoxNodeAttribute* geometry, const YMoxXMatrix& pivot) = nullptr;
+    void (*applyPivot)(YMoxNodeAttribute* geometry) = nullptr;
+
+    // Whether the layer access above is filled.
     bool IsSet() const { return layerCount && element && elementObject && textureVideo; }
 };
 

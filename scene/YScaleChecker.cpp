@@ -4,6 +4,7 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "kernel/YTickMath.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
 
@@ -37,12 +38,7 @@ void YScaleChecker::Reset()
 
 int64_t YScaleChecker::CountSamples(YTime start, YTime stop)
 {
-    if (stop < start)
-        return 0;
-    // The span of two signed times always fits an unsigned word.
-    const uint64_t span = static_cast<uint64_t>(stop.Get()) - static_cast<uint64_t>(start.Get());
-    const uint64_t steps = span / static_cast<uint64_t>(kSamplingPeriod);
-    return steps >= static_cast<uint64_t>(kMaxSamples) ? kMaxSamples : static_cast<int64_t>(steps) + 1;
+    return ytick::CountSteps(start.Get(), stop.Get(), kSamplingPeriod, kMaxSamples);
 }
 
 bool YScaleChecker::Test(YMoxNode* node)

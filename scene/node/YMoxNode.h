@@ -331,7 +331,36 @@ public:
     void SetRotationStiffness(const YVector4& stiffness);
     YVector4 GetRotationStiffness() const;
 
+    // --- pivot conversion (YMoxNodePivotConversion.cpp) ---------------------------------------
+    // Re-expresses this node and every descendant (children in order) so
+    // that their motion described with pivot set `destination` (0; any other
+    // value 1) and their own channels equals the motion they had with the
+    // other set. Per node: a geometry takes the change of the geometric
+    // transforms into its pivot and points; the rotation offset difference
+    // shifts every translation key and value without keys on every take;
+    // the other differences (rotation and scaling pivots, scaling offset,
+    // pre- and post-rotations, rotation orders) re-key "T", "R" and "S" of
+    // every take through a matrix converter sampling at the frame rate. A
+    // rate of 0, below 0, not a number or so high that its period is below
+    // one tick changes nothing; a zero geometric scaling leaves the geometry
+    // and its pivot as they are. The pivot sets themselves are not changed.
+    void RebakeAnimationForPivotSet(int destination, double framesPerSecond, bool reduceConstantKeys);
+    // ClearPivotSet(1), then the conversion to set 1 at 30 frames per
+    // second without constant-key reduction, then ClearPivotSet(0): the
+    // channels hold the whole motion.
+    void BakePivotsIntoAnimation();
+    // A second form of the conversion: the rotation pivot difference moves
+    // the geometry's pivot (not its points) and, with the rotation offset
+    // and the parent's pivots, the translation; pre- and post-rotations are
+    // converted whatever "RotationActive" says; the geometric transform,
+    // scaling pivot and offset and the rotation orders are left alone.
+    void RebakeAnimationMovingGeometryPivot(int destination, double framesPerSecond, bool reduceConstantKeys);
+
 private:
+    // The conversions' steps on this node alone, with the sampling period.
+    void ConvertPivotSets(int destination, YTime period, bool reduceConstantKeys);
+    void ConvertMovingGeometryPivot(int destination, YTime period, bool reduceConstantKeys);
+
     // The matrix caches, made on first use (YMoxNodeTransformCache.h).
     YMoxNodeTransformCache& TransformCache();
     YMoxPivotSet* PivotSet(int set);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "geometry/YGeometryKinds.h"
+#include "geometry/YMoxGeometry.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
@@ -12,7 +13,9 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeLimitsAccessor.h"
 #include "scene/node/YMoxNodeProperties.h"
+#include "scene/node/YMoxPivotSet.h"
 
 namespace {
 
@@ -86,6 +89,39 @@ TEST(YGeometryKinds, ManagerHoldingConnectedObjectsTearsDownClean)
         registry.reset();
         manager.reset();
     }
+}
+
+// A mesh of nothing but the geometry base.
+class Surface : public YMoxGeometry {
+public:
+    explicit Surface(YMoxObjectManager* manager) : YMoxGeometry(manager) {}
+    int GetAttributeType() const override { return eMoxAttributeMesh; }
+};
+
+// The scene reaches a geometry's control points and pivot through its access
+// record: the limits accessor finds the farthest point, and the pivot
+// conversion moves the pivot and the points by the geometric transform.
+TEST(YGeometryKinds, TheSceneReachesControlPointsAndPivot)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("Mesh");
+    Surface surface(&manager);
+    const YVector4 points[] = {YVector4(1, 0, 0, 1), YVector4(0, 2, 0, 1)};
+    ASSERT_TRUE(surface.SetControlPoints(points, 2));
+    ASSERT_EQ(node->SetNodeAttribute(&surface), nullptr);
+
+    YMoxNodeLimitsAccessor accessor(&node->GetLimits());
+    EXPECT_EQ(accessor.GetFarthestControlPoint(node), YVector4(0, 2, 0, 1));
+
+    node->SetPivotSetState(0, ePivotActive);
+    node->SetGeometricTranslation(0, YVector4(0, 0, 5, 0));
+    node->RebakeAnimationForPivotSet(1, 30.0, false);
+    EXPECT_EQ(surface.GetPivot().GetT(), YVector4(0, 0, 5, 0));
+    YVector4 moved;
+    ASSERT_TRUE(surface.GetControlPointAt(1, moved));
+    EXPECT_EQ(moved, YVector4(0, 2, 5, 1));
+    EXPECT_EQ(moved.w, 1.0);
+    (void)node->SetNodeAttribute(nullptr);
 }
 
 } // namespace

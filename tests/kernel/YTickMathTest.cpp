@@ -34,6 +34,26 @@ TEST(YTickMathTest, SaturatingSumsHoldAtTheEnds)
     EXPECT_EQ(ytick::SaturatingMultiplyAdd(0, INT64_MIN, 2), INT64_MIN);
 }
 
+TEST(YTickMathTest, CountStepsNeverWrapsAndKeepsItsCap)
+{
+    struct Case {
+        int64_t start, stop, period, cap, steps;
+    };
+    const Case cases[] = {
+        {0, 0, 10, 100, 1},
+        {0, 9, 10, 100, 1},
+        {0, 10, 10, 100, 2},
+        {5, 4, 10, 100, 0},
+        {0, 10, 0, 100, 0},
+        {0, 10, -1, 100, 0},
+        {0, 10, 1, 0, 0},
+        {INT64_MIN, INT64_MAX, INT64_MAX, 100, 3},
+        {INT64_MIN, INT64_MAX, 1, 100, 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ytick::CountSteps(c.start, c.stop, c.period, c.cap), c.steps) << c.start << " " << c.period;
+}
+
 TEST(YTickMathTest, WideIsExact)
 {
     const Wide big = Wide::Product(INT64_MAX, INT64_MAX); // 2^126 - 2^64 + 1
