@@ -51,7 +51,7 @@ bool YNurbsSurfaceEvaluator::SetNurbsData(uint32_t code, const double* data, int
 
 int32_t YNurbsSurfaceEvaluator::CountKnotSpans(const double* knots, int64_t knotCount, int32_t order)
 {
-    if (!knots || order < 1 || order - 1 >= knotCount - order)
+    if (!knots || order < 1)
         return 0;
     int32_t spans = 0;
     for (int64_t i = order - 1; i < knotCount - order; ++i)
@@ -137,10 +137,11 @@ bool YNurbsSurfaceEvaluator::LayOutAxis(int dir)
     const int32_t spans = CountKnotSpans(knots, knotCount, order);
     if (!SetAxisVertexCount(dir, spans, axis.step))
         return false;
-    const int64_t lastInterval = knotCount - order - 1;    // intervals run from knot[order - 1]
+    // k counts the knot intervals from knot[order - 1]; the spans counted
+    // above are exactly the intervals this walk does not skip.
     int64_t k = 0, vertex = 0;
     for (int32_t span = 0; span < spans; ++span, ++k) {
-        while (order - 1 + k < lastInterval && !IsGap(knots[order - 1 + k], knots[order + k]))
+        while (!IsGap(knots[order - 1 + k], knots[order + k]))
             ++k;
         const double from = knots[order - 1 + k], to = knots[order + k];
         const double spacing = (to - from) / (axis.step + kKnotGap);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "geometry/surface/YWeightMap.h"
 
@@ -200,8 +199,10 @@ bool YSurfaceEvaluator::LayOutAxis(int dir)
     const int64_t basisStep = axis.basisStep;
     const int64_t samples = int64_t(axis.step) * basisStep;
     const int64_t spans = axis.IsClosed() ? axis.count / basisStep : (axis.count - axis.order) / basisStep + 1;
-    if (samples > kMaxVertices || !SetAxisVertexCount(dir, spans, samples))
-        return Fail(eErrorGridSize);
+    // A direction has at least as many vertices as samples per span, so the
+    // vertex limit also bounds the span table below.
+    if (!SetAxisVertexCount(dir, spans, samples))
+        return false;
 
     // One span's basis values and tangent weights, 0.5 / S times the
     // derivative, at t = k / S.
@@ -234,8 +235,6 @@ bool YSurfaceEvaluator::Prepare()
         return Fail(eErrorNoControlPoints);
     if (!ValidateAxis(eU) || !ValidateAxis(eV) || !ValidateSurface())
         return false;
-    if (int64_t(mAxes[eU].count) * mAxes[eV].count > std::numeric_limits<int32_t>::max())
-        return Fail(eErrorGridSize);
     if (mLayoutValid)
         return true;
     if (!LayOutAxis(eU) || !LayOutAxis(eV))

@@ -77,11 +77,24 @@ TEST(YNurbsSurfaceEvaluatorTest, BasisFunctionsReadingPastTheKnotsAreZero)
     EXPECT_DOUBLE_EQ(N::BasisFunction(0.25, 0, 2, k, 4), 0.75);
     EXPECT_DOUBLE_EQ(N::BasisFunction(0.25, 1, 2, k, 4), 0.25);
     EXPECT_DOUBLE_EQ(N::BasisDerivative(0.25, 1, 2, k, 4), 1.0);
-    EXPECT_EQ(N::BasisFunction(0.25, 2, 2, k, 4), 0.0);
-    EXPECT_EQ(N::BasisDerivative(0.25, 2, 2, k, 4), 0.0);
-    EXPECT_EQ(N::BasisFunction(0.25, -1, 2, k, 4), 0.0);
     const std::vector<double> many = Iota(12);
-    EXPECT_EQ(N::BasisFunction(5.5, 2, 5, many.data(), 12), 0.0);    // orders above 4 are not evaluated
+    struct Case {
+        const char* what;
+        const double* knots;
+        int64_t knotCount;
+        int32_t i, order;
+        double t;
+    };
+    const Case zero[] = {
+        {"past the knots", k, 4, 2, 2, 0.25},
+        {"negative index", k, 4, -1, 2, 0.25},
+        {"no knots", nullptr, 4, 0, 2, 0.25},
+        {"order 5", many.data(), 12, 2, 5, 5.5},    // would be non-zero: orders above 4 are not evaluated
+    };
+    for (const Case& c : zero) {
+        EXPECT_EQ(N::BasisFunction(c.t, c.i, c.order, c.knots, c.knotCount), 0.0) << c.what;
+        EXPECT_EQ(N::BasisDerivative(c.t, c.i, c.order, c.knots, c.knotCount), 0.0) << c.what;
+    }
     // Derivatives against central differences of the recursion.
     const std::vector<double> knots = {0, 0, 0, 0, 0.5, 1.5, 2, 3, 3, 3, 3};
     for (int32_t order = 2; order <= 4; ++order)
@@ -109,6 +122,14 @@ TEST(YNurbsSurfaceEvaluatorTest, ClampedCubicReproducesItsEndPoints)
     EXPECT_TRUE(Near(Xyz(s.out.Point(4, 4)), Xyz(s.grid[15]), 1e-7));
     EXPECT_EQ(LinkedSources(map, 0), (std::vector<int32_t>{0}));
     EXPECT_EQ(s.out.Point(2, 2).w, 7.0);
+
+    // Far from 0 the last sample rounds onto the end knot, where every basis
+    // function is 0; it is kept just below it.
+    const double far = 1e8;
+    const std::vector<double> shifted = {far, far, far, far, far + 1, far + 1, far + 1, far + 1};
+    Nurbs f(4, 4, shifted, shifted, WavyGrid(4, 4), 4, 4, 4);
+    ASSERT_TRUE(f.Run());
+    EXPECT_TRUE(Near(Xyz(f.out.Point(4, 4)), Xyz(f.grid[15]), 1e-6));
 }
 
 TEST(YNurbsSurfaceEvaluatorTest, SpansSkipRepeatedKnotsAndClosedDirectionsWrap)

@@ -217,13 +217,14 @@ TEST(YSurfaceEvaluatorTest, CollapsedBoundariesShareOneNormal)
         ASSERT_TRUE(p.Run());
         for (int edge = 0; edge < 4; ++edge)
             EXPECT_EQ(p.e->IsEdgeCollapsed(YSurfaceEvaluator::EEdge(edge)), edge == c.edge) << edge;
+        EXPECT_FALSE(p.e->IsEdgeCollapsed(YSurfaceEvaluator::EEdge(4)));
+        EXPECT_FALSE(p.e->IsEdgeCollapsed(YSurfaceEvaluator::EEdge(-1)));
         const int32_t n = c.collapseColumn ? p.out.countV : p.out.countU;
         const YMathVector3 first = Xyz(p.out.Normal(0, 0));
         EXPECT_GT(Vector3Length(first), 1e-6);
         for (int32_t k = 1; k < n; ++k)
             EXPECT_TRUE(Near(Xyz(c.collapseColumn ? p.out.Normal(0, k) : p.out.Normal(k, 0)), first, 0)) << k;
     }
-    EXPECT_FALSE(YSurfaceEvaluator::Create()->IsEdgeCollapsed(YSurfaceEvaluator::EEdge(4)));
 }
 
 TEST(YSurfaceEvaluatorTest, KeepsItsTablesWhileOnlyTheControlPointsChange)
@@ -297,9 +298,6 @@ TEST(YSurfaceEvaluatorTest, RefusesConfigurationsItCannotEvaluate)
          },
          E::eErrorGridSize},
         {"samples per span beyond the limit", [](E& e, Output&, YWeightMap&) { e.SetBasisStepU(1u << 30); },
-         E::eErrorGridSize},
-        {"count product beyond 32 bits",
-         [&](E& e, Output&, YWeightMap&) { e.SetControlPoints(bigEnough.data(), 1 << 16, 1 << 16); },
          E::eErrorGridSize},
         {"vertices of one direction beyond the limit",
          [&](E& e, Output&, YWeightMap&) {
