@@ -294,27 +294,27 @@ bool YSurfaceEvaluator::IsEdgeCollapsed(EEdge edge)
 void YSurfaceEvaluator::FixCollapsedEdgeNormals()
 {
     const int64_t cu = mAxes[eU].outputCount, cv = mAxes[eV].outputCount;
-    const std::vector<YMathVector3>& tu = mTangents[eU];
-    const std::vector<YMathVector3>& tv = mTangents[eV];
     auto at = [cu](int64_t a, int64_t b) { return static_cast<size_t>(b * cu + a); };
+    auto tu = [this](size_t vertex) { return Tangent(eU, static_cast<int32_t>(vertex)); };
+    auto tv = [this](size_t vertex) { return Tangent(eV, static_cast<int32_t>(vertex)); };
     // Later boundaries overwrite the corners they share with earlier ones.
     if (mCollapsed[eUMin]) {
-        const YMathVector3 n = Cross(tv[at(1, 0)], tu[at(0, 0)]);
+        const YMathVector3 n = Cross(tv(at(1, 0)), tu(at(0, 0)));
         for (int64_t b = 0; b < cv; ++b)
             WriteXYZ(mOutNormals[at(0, b)], n);
     }
     if (mCollapsed[eUMax]) {
-        const YMathVector3 n = Cross(tv[at(cu - 2, 0)], tu[at(cu - 1, 0)]);
+        const YMathVector3 n = Cross(tv(at(cu - 2, 0)), tu(at(cu - 1, 0)));
         for (int64_t b = 0; b < cv; ++b)
             WriteXYZ(mOutNormals[at(cu - 1, b)], n);
     }
     if (mCollapsed[eVMin]) {
-        const YMathVector3 n = Cross(tv[at(0, 0)], tu[at(0, 1)]);
+        const YMathVector3 n = Cross(tv(at(0, 0)), tu(at(0, 1)));
         for (int64_t a = 0; a < cu; ++a)
             WriteXYZ(mOutNormals[at(a, 0)], n);
     }
     if (mCollapsed[eVMax]) {
-        const YMathVector3 n = Cross(tv[at(0, cv - 1)], tu[at(0, cv - 2)]);
+        const YMathVector3 n = Cross(tv(at(0, cv - 1)), tu(at(0, cv - 2)));
         for (int64_t a = 0; a < cu; ++a)
             WriteXYZ(mOutNormals[at(a, cv - 1)], n);
     }
@@ -342,9 +342,6 @@ bool YSurfaceEvaluator::Evaluate(YWeightMap* map)
     const double* weights = RationalWeights();
     if (mCollapsePending)
         CheckCollapsedEdges();
-    const size_t vertices = size_t(mAxes[eU].outputCount) * size_t(mAxes[eV].outputCount);
-    mTangents[eU].resize(vertices);
-    mTangents[eV].resize(vertices);
     ComputePoints(weights);
     FixCollapsedEdgeNormals();
     if (map)
@@ -387,64 +384,81 @@ struct VertexSums {
 
 } // namespace
 
-void YSurfaceEvaluator::ComputePoints(const double* weights)
+void YSurfaceEvaluator::PackGrid(const double* weights)
 {
-    const Axis& au = mAxes[eU];
-    const Axis& av = mAxes[eV];
-    const int32_t cu = au.count, cv = av.count;
-    const size_t points = size_t(cu) * size_t(cv);
     // The grid as packed components (homogeneous when rational), so the
-    // inner sums read contiguous doubles.
-    const int components = weights ? 4 : 3;
-    std::vector<double> grid(points * static_cast<size_t>(components));
+    // vertex sums read contiguous doubles.
+    const size_t points = size_t(mAxes[eU].count) * size_t(mAxes[eV].count);
+    mComponents = weights ? 4 : 3;
+    mGrid.resize(points * static_cast<size_t>(mComponents));
     for (size_t k = 0; k < points; ++k) {
         const YVector4& p = mControlPoints[k];
         const double w = weights ? weights[k] : 1.0;
-        double* g = &grid[k * static_cast<size_t>(components)];
+        double* g = &mGrid[k * static_cast<size_t>(mComponents)];
         g[0] = w * p.x;
         g[1] = w * p.y;
         g[2] = w * p.z;
         if (weights)
             g[3] = w;
     }
+}
+
+void YSurfaceEvaluator::EvaluateAt(const int32_t* rows, const int32_t* cols, int32_t a, int32_t b, YMathVector3& p,
+                                   YMathVector3& tu, YMathVector3& tv) const
+{
+    const double* bu = &mAxes[eU].values[4 * size_t(a)];
+    const double* du = &mAxes[eU].tangents[4 * size_t(a)];
+    const double* bv = &mAxes[eV].values[4 * size_t(b)];
+    const double* dv = &mAxes[eV].tangents[4 * size_t(b)];
+    if (mComponents == 4) {
+        VertexSums<4> s;
+        s.Add(mGrid.data(), rows, cols, bu, du, bv, dv);
+        const double w = s.point[3];
+        for (int c = 0; c < 3; ++c) {
+            p[c] = s.point[c] / w;
+            tu[c] = (s.alongU[c] - p[c] * s.alongU[3]) / w;    // the quotient rule
+            tv[c] = (s.alongV[c] - p[c] * s.alongV[3]) / w;
+        }
+    } else {
+        VertexSums<3> s;
+        s.Add(mGrid.data(), rows, cols, bu, du, bv, dv);
+        p.Set(s.point[0], s.point[1], s.point[2]);
+        tu.Set(s.alongU[0], s.alongU[1], s.alongU[2]);
+        tv.Set(s.alongV[0], s.alongV[1], s.alongV[2]);
+    }
+}
+
+void YSurfaceEvaluator::Neighbourhood(int32_t a, int32_t b, int32_t* rows, int32_t* cols) const
+{
+    const int32_t cu = mAxes[eU].count, cv = mAxes[eV].count;
+    for (int k = 0; k < 4; ++k) {
+        rows[k] = ((mAxes[eV].start[b] + k) % cv) * cu;
+        cols[k] = (mAxes[eU].start[a] + k) % cu;
+    }
+}
+
+void YSurfaceEvaluator::ComputePoints(const double* weights)
+{
+    PackGrid(weights);
+    const Axis& au = mAxes[eU];
+    const Axis& av = mAxes[eV];
     std::vector<int32_t> cols(4 * static_cast<size_t>(au.outputCount));
+    int32_t rows[4];
     for (int32_t a = 0; a < au.outputCount; ++a)
-        for (int i = 0; i < 4; ++i)
-            cols[4 * a + i] = (au.start[a] + i) % cu;
+        Neighbourhood(a, 0, rows, &cols[4 * size_t(a)]);
 
     size_t vertex = 0;
     for (int32_t b = 0; b < av.outputCount; ++b) {
-        int32_t rows[4];
-        for (int j = 0; j < 4; ++j)
-            rows[j] = ((av.start[b] + j) % cv) * cu;
-        const double* bv = &av.values[4 * b];
-        const double* dv = &av.tangents[4 * b];
+        int32_t unused[4];
+        Neighbourhood(0, b, rows, unused);
         for (int32_t a = 0; a < au.outputCount; ++a, ++vertex) {
-            const double* bu = &au.values[4 * a];
-            const double* du = &au.tangents[4 * a];
             YMathVector3 p, tu, tv;
-            if (weights) {
-                VertexSums<4> s;
-                s.Add(grid.data(), rows, &cols[4 * a], bu, du, bv, dv);
-                const double w = s.point[3];
-                for (int c = 0; c < 3; ++c) {
-                    p[c] = s.point[c] / w;
-                    tu[c] = (s.alongU[c] - p[c] * s.alongU[3]) / w;
-                    tv[c] = (s.alongV[c] - p[c] * s.alongV[3]) / w;
-                }
-            } else {
-                VertexSums<3> s;
-                s.Add(grid.data(), rows, &cols[4 * a], bu, du, bv, dv);
-                p.Set(s.point[0], s.point[1], s.point[2]);
-                tu.Set(s.alongU[0], s.alongU[1], s.alongU[2]);
-                tv.Set(s.alongV[0], s.alongV[1], s.alongV[2]);
-            }
+            EvaluateAt(rows, &cols[4 * size_t(a)], a, b, p, tu, tv);
             WriteXYZ(mOutPoints[vertex], p);
             WriteXYZ(mOutNormals[vertex], Cross(tv, tu));
-            mTangents[eU][vertex] = tu;
-            mTangents[eV][vertex] = tv;
         }
     }
+    mEvaluated = true;
 }
 
 void YSurfaceEvaluator::TransferWeights(YWeightMap& map, const double* weights) const
@@ -474,9 +488,15 @@ void YSurfaceEvaluator::TransferWeights(YWeightMap& map, const double* weights) 
     }
 }
 
-YMathVector3 YSurfaceEvaluator::Tangent(const std::vector<YMathVector3>& tangents, int32_t vertex)
+YMathVector3 YSurfaceEvaluator::Tangent(int dir, int32_t vertex) const
 {
-    if (vertex < 0 || static_cast<size_t>(vertex) >= tangents.size())
+    const int64_t cu = mAxes[eU].outputCount;
+    if (!mEvaluated || vertex < 0 || vertex >= cu * mAxes[eV].outputCount)
         return YMathVector3();
-    return tangents[static_cast<size_t>(vertex)];
+    const int32_t a = static_cast<int32_t>(vertex % cu), b = static_cast<int32_t>(vertex / cu);
+    int32_t rows[4], cols[4];
+    Neighbourhood(a, b, rows, cols);
+    YMathVector3 p, tangents[2];
+    EvaluateAt(rows, cols, a, b, p, tangents[eU], tangents[eV]);
+    return tangents[dir];
 }

@@ -30,7 +30,8 @@
 // YWeightMap (negative weights of Cardinal bases included).
 //
 // The evaluator borrows the control points and output arrays and owns its
-// tables and tangents. Basis values are computed once per configuration:
+// per-direction tables and a packed copy of the control points; it keeps no
+// per-vertex storage (tangents are formed again when asked for). Basis values are computed once per configuration:
 // evaluating again after new control points of the same counts (the shapes
 // of a surface) reuses them.
 //
@@ -133,9 +134,11 @@ public:
     int32_t GetOutputCountV() { return GetOutputCount(eV); }
     // Whether a boundary collapsed to a point (checked on the control points).
     bool IsEdgeCollapsed(EEdge edge);
-    // Tangents of the last evaluation, by vertex; zero out of range.
-    YMathVector3 GetTangentU(int32_t vertex) const { return Tangent(mTangents[eU], vertex); }
-    YMathVector3 GetTangentV(int32_t vertex) const { return Tangent(mTangents[eV], vertex); }
+    // Tangents of the last evaluation, by vertex (formed again from the
+    // control points of that evaluation: no per-vertex storage); zero out
+    // of range or before an evaluation of the present configuration.
+    YMathVector3 GetTangentU(int32_t vertex) const { return Tangent(eU, vertex); }
+    YMathVector3 GetTangentV(int32_t vertex) const { return Tangent(eV, vertex); }
     // How many times the basis tables were built (they are kept while only
     // the control points change).
     int32_t GetTableBuildCount() const { return mTableBuilds; }
@@ -179,7 +182,7 @@ protected:
     virtual const double* RationalWeights() { return nullptr; }
 
     bool Fail(int code) const;
-    void Invalidate() { mLayoutValid = false; }
+    void Invalidate() { mLayoutValid = mEvaluated = false; }
     Axis& GetAxis(int dir) { return mAxes[dir]; }
     const Axis& GetAxis(int dir) const { return mAxes[dir]; }
     // Vertex count of a direction with the given spans and samples per span.
@@ -203,7 +206,13 @@ private:
     void ComputePoints(const double* weights);
     void FixCollapsedEdgeNormals();
     void TransferWeights(YWeightMap& map, const double* weights) const;
-    static YMathVector3 Tangent(const std::vector<YMathVector3>& tangents, int32_t vertex);
+    YMathVector3 Tangent(int dir, int32_t vertex) const;
+    void PackGrid(const double* weights);
+    // Point and tangents of vertex (a, b) from its neighbourhood rows (first
+    // point of each, wrapped) and columns (wrapped).
+    void EvaluateAt(const int32_t* rows, const int32_t* cols, int32_t a, int32_t b, YMathVector3& p,
+                    YMathVector3& tu, YMathVector3& tv) const;
+    void Neighbourhood(int32_t a, int32_t b, int32_t* rows, int32_t* cols) const;
 
     Axis mAxes[2];
     const YVector4* mControlPoints = nullptr;    // borrowed
@@ -215,5 +224,7 @@ private:
     bool mCollapsePending = true;
     bool mCollapsed[4] = {};
     int32_t mTableBuilds = 0;
-    std::vector<YMathVector3> mTangents[2];
+    bool mEvaluated = false;    // mGrid holds the last evaluation's points
+    int mComponents = 3;        // 4 when rational (homogeneous points)
+    std::vector<double> mGrid;  // packed control points of the last evaluation
 };
