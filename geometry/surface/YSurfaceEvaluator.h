@@ -30,10 +30,10 @@
 // YWeightMap (negative weights of Cardinal bases included).
 //
 // The evaluator borrows the control points and output arrays and owns its
-// per-direction tables and a packed copy of the control points; it keeps no
-// per-vertex storage (tangents are formed again when asked for). Basis values are computed once per configuration:
-// evaluating again after new control points of the same counts (the shapes
-// of a surface) reuses them.
+// per-direction tables and a packed copy of the control points; it keeps
+// no per-vertex storage (tangents are formed again when asked for). Basis
+// values are computed once per configuration: evaluating again after new
+// control points of the same counts (the shapes of a surface) reuses them.
 //
 // Failures: Evaluate and the output counts check the whole configuration
 // first and refuse, with the reason in the error holder, a direction
