@@ -261,6 +261,15 @@ YMathMatrix& MatrixMultiply33(YMathMatrix& out, const YMathMatrix& a, const YMat
     return out;
 }
 
+int MatrixCompare(const YMathMatrix& a, const YMathMatrix& b, double tol)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!(std::fabs(a.m[r][c] - b.m[r][c]) <= tol))
+                return 1;
+    return 0;
+}
+
 YMathMatrix& MatrixTranspose33(YMathMatrix& dst, const YMathMatrix& src)
 {
     double t[3][3];

@@ -185,6 +185,12 @@ YMathMatrix& MatrixInverseOrthogonal(YMathMatrix& out, const YMathMatrix& m);
 // part and translation.
 YMathMatrix& MatrixInverseMult(YMathMatrix& out, const YMathMatrix& m, const YMathMatrix& n);
 
+// --- Comparison ------------------------------------------------------------------
+// 1 when any of the twelve affine elements (3x3 part and translation row) of
+// a and b differ by more than tol, else 0; an element that is not a number
+// counts as different. Column 3 is not compared.
+int MatrixCompare(const YMathMatrix& a, const YMathMatrix& b, double tol);
+
 // --- Points -----------------------------------------------------------------------
 // x*row0 + y*row1 + z*row2 + row3.
 YMathVector3& MatrixTransformPoint(YMathVector3& out, const YMathMatrix& m, const YMathVector3& p);

@@ -853,3 +853,26 @@ TEST(YMatrixCompareTest, ComparesTheTwelveAffineElements)
 }
 
 } // namespace
+
+TEST(YMatrixCompareTest, ComparesTheTwelveAffineElementsWithinTheTolerance)
+{
+    const YMathMatrix base = Translation(1, 2, 3);
+    EXPECT_EQ(MatrixCompare(base, base, 0.0), 0);
+    struct Case {
+        int row, col;
+        double delta;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 0, 2e-6, 1}, {1, 2, -2e-6, 1}, {3, 0, 2e-6, 1}, {3, 2, 2e-6, 1},    // each affine element counts
+        {2, 1, 0.5e-6, 0},                                                     // within the tolerance
+        {0, 3, 5.0, 0},  {3, 3, 5.0, 0},                                       // column 3 is not compared
+        {2, 2, kNaN, 1},                                                       // not a number differs
+    };
+    for (const Case& c : cases) {
+        YMathMatrix other = base;
+        other.m[c.row][c.col] += c.delta;
+        EXPECT_EQ(MatrixCompare(base, other, 1e-6), c.expected) << c.row << "," << c.col;
+        EXPECT_EQ(MatrixCompare(other, base, 1e-6), c.expected) << c.row << "," << c.col;
+    }
+}
