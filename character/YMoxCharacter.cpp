@@ -26,8 +26,10 @@ int AcceptedInputKind(int type)
 } // namespace
 
 YMoxCharacter::YMoxCharacter(YMoxObjectManager* manager, const char* name)
-    : YMoxTakeNodeContainer(manager, name, &mError), mError(kCharacterErrors, 1)
+    : YMoxTakeNodeContainer(manager, name, &mError), mError(kCharacterErrors, 1),
+      mControlSet(std::make_unique<YMoxControlSet>())
 {
+    mControlSet->SetOwner(this);
     CreatePropertySet();
     InitDefaultTakeNode();
 }
@@ -40,6 +42,7 @@ YMoxCharacter::~YMoxCharacter()
     ClearInput();
     for (int id = 0; id < ycharacter::kLinkCount; ++id)
         ResetLink(id);
+    mControlSet->Reset();
 }
 
 void YMoxCharacter::CreatePropertySet()
@@ -79,11 +82,15 @@ YMoxUserProperty* YMoxCharacter::CreateUserProperty(YProperty* property)
     return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
 }
 
-void YMoxCharacter::ClearNodeSlot(int kind, int index, int /*subIndex*/)
+void YMoxCharacter::ClearNodeSlot(int kind, int index, int subIndex)
 {
     // The node is being destroyed and has dropped its reference already.
-    if (kind == eCharacterLink && IsLinkId(index))
-        mLinks[static_cast<size_t>(index)].node = nullptr;
+    if (kind == eCharacterLink) {
+        if (IsLinkId(index))
+            mLinks[static_cast<size_t>(index)].node = nullptr;
+        return;
+    }
+    mControlSet->ClearNodeSlot(kind, index, subIndex);
 }
 
 // --- state ---------------------------------------------------------------------------------
@@ -95,6 +102,7 @@ void YMoxCharacter::Reset()
     ClearInput();
     for (int id = 0; id < ycharacter::kLinkCount; ++id)
         ResetLink(id);
+    mControlSet->Reset();
 }
 
 void YMoxCharacter::ResetLink(int id)
@@ -210,5 +218,25 @@ YMoxCharacter& YMoxCharacter::Copy(const YMoxCharacter& other)
         if (link.IsSet())
             (void)SetCharacterLink(id, link, true);
     }
+    CopyControlSet(*other.mControlSet);
     return *this;
+}
+
+void YMoxCharacter::CopyControlSet(const YMoxControlSet& other)
+{
+    YMoxControlSet& set = *mControlSet;
+    set.SetType(other.GetType());
+    YMoxControlSetLink link;
+    for (int id = 0; id < ycharacter::kLinkCount; ++id) {
+        if (other.GetControlSetLink(id, &link))
+            (void)set.SetControlSetLink(id, link);
+    }
+    YMoxControlSetEffector effector;
+    for (int id = 0; id < ycharacter::kEffectorCount; ++id) {
+        if (other.GetEffector(id, &effector))
+            (void)set.SetEffector(id, effector);
+        YMoxNode* auxiliary = nullptr;
+        if (other.GetEffectorAux(id, auxiliary, 1))
+            (void)set.SetEffectorAux(id, auxiliary, 1);
+    }
 }
