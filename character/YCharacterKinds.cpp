@@ -3,6 +3,7 @@
 #include <new>
 
 #include "character/YMoxCharacter.h"
+#include "character/YMoxControlSetPlug.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
 
@@ -24,8 +25,12 @@ YMoxObject* AsSceneObject(T* object)
 
 void RegisterCharacterKinds()
 {
+    // Class records, parents before children.
+    (void)YMoxControlSetPlugProperties::RegisterClassRecord();
+
     YMoxObjectFactories& factories = GetObjectFactories();
     factories.character = {&MakeNamed<YMoxCharacter>, &AsSceneObject<YMoxCharacter>};
+    factories.controlSetPlug = {&MakeNamed<YMoxControlSetPlug>, &AsSceneObject<YMoxControlSetPlug>};
 }
 
 namespace {

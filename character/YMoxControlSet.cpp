@@ -1,8 +1,11 @@
 #include "character/YMoxControlSet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
+#include "character/YMoxControlSetPlug.h"
+#include "object/YPropertyObjectList.h"
 #include "scene/YMoxCharacterSlots.h"
 #include "scene/node/YMoxNode.h"
 
@@ -72,6 +75,26 @@ constexpr EffectorPreset kEffectorPresets[] = {
     {true, false, true, false}, // left wrist
     {true, false, true, false}, // right wrist
 };
+
+// The control-set plug's property set behind a plug; null for any other
+// plug.
+YMoxControlSetPlugProperties* AsPlugProperties(YPlug* plug)
+{
+    if (!plug || !plug->IsA(YMoxControlSetPlugProperties::StaticClassId()))
+        return nullptr;
+    return static_cast<YMoxControlSetPlugProperties*>(plug);
+}
+
+// The node whose property set is entry index of the list; null for a
+// missing entry or an object that is not a node's property set.
+YMoxNode* NodeAt(YPropertyObjectList* list, int index) { return YMoxNode::FromPlug(list->GetPlugAt(index)); }
+
+// Appends the node's property set to the list, when the node has one.
+void AppendNode(YPropertyObjectList* list, YMoxNode* node)
+{
+    if (YPlug* properties = node ? node->GetProperties() : nullptr)
+        (void)list->Add(properties);
+}
 
 } // namespace
 
@@ -232,4 +255,74 @@ void YMoxControlSet::ClearNodeSlot(int kind, int index, int subIndex)
     default:
         break;
     }
+}
+
+// --- control-set plugs ---------------------------------------------------------------------
+
+bool YMoxControlSet::UpdateFromControlSetPlug(YMoxControlSetPlug* plug)
+{
+    return UpdateFromControlSetPlug(plug ? plug->GetProperties() : nullptr);
+}
+
+bool YMoxControlSet::UpdateFromControlSetPlug(YPlug* plugProperties)
+{
+    YMoxControlSetPlugProperties* set = AsPlugProperties(plugProperties);
+    if (!set)
+        return false;
+    Reset();
+    mType = set->GetControlSetType();
+    mUseAxis = set->GetUseAxis();
+    for (int id = 0; id < ycharacter::kLinkCount; ++id) {
+        YPropertyObjectList* list = set->GetLinkProperty(id);
+        YMoxControlSetLink link;
+        if (list && list->GetCount() > 0)
+            link.node = NodeAt(list, 0);
+        (void)SetControlSetLink(id, link);
+    }
+    for (int id = 0; id < ycharacter::kEffectorCount; ++id) {
+        YPropertyObjectList* list = set->GetEffectorProperty(id);
+        const int count = list ? std::min(list->GetCount(), 1 + ycharacter::kAuxiliaryCount) : 0;
+        for (int j = 0; j < count; ++j) {
+            YMoxNode* node = NodeAt(list, j);
+            if (j == 0) {
+                YMoxControlSetEffector effector;
+                effector.node = node;
+                (void)SetEffector(id, effector);
+            } else {
+                (void)SetEffectorAux(id, node, j);
+            }
+        }
+    }
+    return true;
+}
+
+bool YMoxControlSet::CopyToControlSetPlug(YMoxControlSetPlug* plug) const
+{
+    return CopyToControlSetPlug(plug ? plug->GetProperties() : nullptr);
+}
+
+bool YMoxControlSet::CopyToControlSetPlug(YPlug* plugProperties) const
+{
+    YMoxControlSetPlugProperties* set = AsPlugProperties(plugProperties);
+    if (!set)
+        return false;
+    set->SetControlSetType(mType);
+    set->SetUseAxis(mUseAxis);
+    for (int id = 0; id < ycharacter::kLinkCount; ++id) {
+        YPropertyObjectList* list = set->GetLinkProperty(id);
+        if (!list)
+            continue;
+        (void)list->Clear();
+        AppendNode(list, mLinks[static_cast<size_t>(id)].node);
+    }
+    for (int id = 0; id < ycharacter::kEffectorCount; ++id) {
+        YPropertyObjectList* list = set->GetEffectorProperty(id);
+        if (!list)
+            continue;
+        (void)list->Clear();
+        AppendNode(list, mEffectors[static_cast<size_t>(id)].node);
+        for (YMoxNode* auxiliary : mAuxiliary[static_cast<size_t>(id)])
+            AppendNode(list, auxiliary);
+    }
+    return true;
 }

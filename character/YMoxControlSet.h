@@ -33,7 +33,9 @@
 #include "kernel/YString.h"
 
 class YMoxCharacterSlots;
+class YMoxControlSetPlug;
 class YMoxNode;
+class YPlug;
 
 namespace ycharacter {
 
@@ -106,6 +108,22 @@ public:
     [[nodiscard]] bool SetEffectorAux(int id, YMoxNode* node, int auxiliary);
     // True with the node when the slot holds one.
     [[nodiscard]] bool GetEffectorAux(int id, YMoxNode*& node, int auxiliary) const;
+
+    // Takes the content of a control-set plug's property set: Reset, then
+    // type and use axis, each link list's first object as the link's node
+    // (with no name), each effector list's first object as the effector's
+    // node (with the flags of a new record) and the next 14 as auxiliary
+    // nodes 1 to 14. Only a node's property set stands for a node: any
+    // other object leaves its slot empty. A plug that is not a control-set
+    // plug's property set changes nothing (false).
+    bool UpdateFromControlSetPlug(YPlug* plugProperties);
+    bool UpdateFromControlSetPlug(YMoxControlSetPlug* plug);
+    // Writes the set into a control-set plug's property set: type, use axis,
+    // each link list holding the property set of its link's node, each
+    // effector list the sets of the effector's node and of its auxiliary
+    // nodes, in that order. Any other plug changes nothing (false).
+    bool CopyToControlSetPlug(YPlug* plugProperties) const;
+    bool CopyToControlSetPlug(YMoxControlSetPlug* plug) const;
 
     // Empties the node of a slot whose node is being destroyed (kinds 1 to
     // 3 of YMoxCharacterSlots); nothing for other kinds or indices.
