@@ -3,6 +3,7 @@
 #include <new>
 
 #include "character/YMoxCharacter.h"
+#include "character/YMoxCharacterPose.h"
 #include "character/YMoxControlSetPlug.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -31,6 +32,7 @@ void RegisterCharacterKinds()
     YMoxObjectFactories& factories = GetObjectFactories();
     factories.character = {&MakeNamed<YMoxCharacter>, &AsSceneObject<YMoxCharacter>};
     factories.controlSetPlug = {&MakeNamed<YMoxControlSetPlug>, &AsSceneObject<YMoxControlSetPlug>};
+    factories.characterPose = {&MakeNamed<YMoxCharacterPose>, &AsSceneObject<YMoxCharacterPose>};
 }
 
 namespace {
