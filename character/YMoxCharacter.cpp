@@ -27,7 +27,7 @@ int AcceptedInputKind(int type)
 
 YMoxCharacter::YMoxCharacter(YMoxObjectManager* manager, const char* name)
     : YMoxTakeNodeContainer(manager, name, &mError), mError(kCharacterErrors, 1),
-      mControlSet(std::make_unique<YMoxControlSet>())
+      mControlSet(std::make_unique<YMoxControlSet>()), mParameters(std::make_unique<YCharacterParameters>())
 {
     mControlSet->SetOwner(this);
     CreatePropertySet();
@@ -218,8 +218,20 @@ YMoxCharacter& YMoxCharacter::Copy(const YMoxCharacter& other)
         if (link.IsSet())
             (void)SetCharacterLink(id, link, true);
     }
+    CopyParameters(*other.mParameters);
     CopyControlSet(*other.mControlSet);
     return *this;
+}
+
+void YMoxCharacter::CopyParameters(const YCharacterParameters& other)
+{
+    // Both sides index the same table, so parameter i matches parameter i by
+    // name. The value's component is one double for every component, so
+    // copying component 0 copies them all.
+    for (int i = 0; i < kCharacterParameterCount; ++i) {
+        mParameters->SetParameterMode(i, other.GetParameterMode(i));
+        mParameters->SetParameterValue(i, other.GetParameterValue(i));
+    }
 }
 
 void YMoxCharacter::CopyControlSet(const YMoxControlSet& other)

@@ -4,8 +4,8 @@
 // YMoxCharacter is a take-node container of object kind 8 (name prefix
 // "Constraint::", type name "Character"). It holds one link per link id 0 to
 // 190 (YCharacterLinkTable.h names them), an input (an actor, or another
-// character, that drives it), its control set (YMoxControlSet.h) and its
-// property set. Only the scene makes
+// character, that drives it), its control set (YMoxControlSet.h), its
+// solver parameter values (YCharacterParameters.h) and its property set. Only the scene makes
 // characters (YMoxScene::CreateCharacter, through the factory record the
 // character layer fills); the scene owns them and deletes them with itself.
 //
@@ -31,6 +31,7 @@
 #include <memory>
 
 #include "character/YCharacterLinkTable.h"
+#include "character/YCharacterParameters.h"
 #include "character/YMoxCharacterLink.h"
 #include "character/YMoxControlSet.h"
 #include "kernel/YError.h"
@@ -114,9 +115,15 @@ public:
 
     // The control set, owned; never null.
     YMoxControlSet* GetControlSet() const { return mControlSet.get(); }
+    // The solver parameter values, owned; never null.
+    YCharacterParameters* GetParameters() const { return mParameters.get(); }
+    // Every parameter's mode value and value from other (a refused mode
+    // value leaves this one's).
+    void CopyParameters(const YCharacterParameters& other);
 
-    // Names (both), input and every link set in other; links unset in other
-    // are left as they are here, not cleared. Of the control set: the type,
+    // Names (both), input, every link set in other (links unset in other
+    // are left as they are here, not cleared) and the parameters. Of the
+    // control set: the type,
     // every link set in other, every effector with a node (with its five
     // flags) and auxiliary node 1 of each effector where other has one; the
     // lock and use-axis flags and auxiliary nodes 2 to 14 stay as they are.
@@ -148,4 +155,5 @@ private:
     std::array<YMoxCharacterLink, ycharacter::kLinkCount> mLinks;
     std::array<YPlugRef, ycharacter::kLinkCount> mLinkProperties; // weak: the set owns them
     std::unique_ptr<YMoxControlSet> mControlSet;
+    std::unique_ptr<YCharacterParameters> mParameters;
 };

@@ -134,6 +134,7 @@ void YMoxCharacterPose::CopyCharacter(const YMoxCharacter& source, YMoxCharacter
     target.SetInputObject(source.GetInputType(), FindInputInPoseScene(source.GetInputObject()));
     const NodesByName nodes = IndexNodes(root);
     CopyLinks(source, target, nodes);
+    target.CopyParameters(*source.GetParameters());
     CopyControlSet(source, target, nodes);
 }
 

@@ -89,9 +89,12 @@ TEST_F(YMoxCharacterPoseTest, CopyTakesTheTreeAndMatchesNodesByName)
     ASSERT_TRUE(set->SetEffectorAux(15, Find(source, "Leg"), 1));
     ASSERT_TRUE(set->SetEffectorAux(15, Find(source, "Leg"), 2));
 
+    from->GetParameters()->SetParameterValue(90, 40.0);
+
     YMoxCharacterPose* copy = NewPose("Copy");
     copy->Copy(*source);
     EXPECT_STREQ(copy->GetName().Buffer(), "Pose::Source");
+    EXPECT_EQ(copy->GetCharacter()->GetParameters()->GetParameterValue(90), 40.0);
     YMoxNode* root = copy->GetRootNode();
     ASSERT_EQ(root->GetChildCount(true), 4);
     YMoxNode* copiedHips = root->GetChild(0);

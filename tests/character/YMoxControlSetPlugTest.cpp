@@ -150,6 +150,26 @@ TEST_F(YMoxControlSetPlugTest, OtherPlugsChangeNothing)
     EXPECT_TRUE(mSet->GetControlSetLink(0));
 }
 
+// A plug whose property set was destroyed (its lists gone) reads as an
+// empty plug and takes nothing.
+TEST_F(YMoxControlSetPlugTest, APlugWithoutListsReadsAsEmpty)
+{
+    YMoxNode* node = Node("A");
+    ASSERT_TRUE(Named("Hips")->Add(node->GetProperties()));
+    ASSERT_TRUE(Named("HipsEffector")->Add(node->GetProperties()));
+    mPlug->Destroy();
+    ASSERT_EQ(mProperties->GetLinkProperty(0), nullptr);
+    ASSERT_EQ(mProperties->GetEffectorProperty(0), nullptr);
+    ASSERT_TRUE(mSet->SetEffectorAux(0, node, 1));
+    EXPECT_TRUE(mSet->UpdateFromControlSetPlug(mPlug));
+    EXPECT_FALSE(mSet->GetControlSetLink(0));
+    EXPECT_FALSE(mSet->GetEffector(0));
+    YMoxNode* auxiliary = nullptr;
+    EXPECT_FALSE(mSet->GetEffectorAux(0, auxiliary, 1));
+    ASSERT_TRUE(mSet->SetControlSetLink(0, YMoxControlSetLink{node, "Model::A"}));
+    EXPECT_TRUE(mSet->CopyToControlSetPlug(mPlug));
+}
+
 // Writing a control set into a plug and reading it back into another
 // character's set gives the same nodes.
 TEST_F(YMoxControlSetPlugTest, ASetWrittenIntoAPlugReadsBack)
