@@ -3,6 +3,7 @@
 #include <new>
 
 #include "character/YMoxCharacter.h"
+#include "character/YMoxCharacterProperties.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
 
@@ -24,6 +25,7 @@ YMoxObject* AsSceneObject(T* object)
 
 void RegisterCharacterKinds()
 {
+    (void)YMoxCharacterProperties::RegisterClassRecord();
     YMoxObjectFactories& factories = GetObjectFactories();
     factories.character = {&MakeNamed<YMoxCharacter>, &AsSceneObject<YMoxCharacter>};
 }

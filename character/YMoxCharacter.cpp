@@ -1,5 +1,6 @@
 #include "character/YMoxCharacter.h"
 
+#include "character/YMoxCharacterProperties.h"
 #include "object/YProperty.h"
 #include "object/YPropertyObjectList.h"
 #include "scene/YMoxObjectManager.h"
@@ -26,7 +27,8 @@ int AcceptedInputKind(int type)
 } // namespace
 
 YMoxCharacter::YMoxCharacter(YMoxObjectManager* manager, const char* name)
-    : YMoxTakeNodeContainer(manager, name, &mError), mError(kCharacterErrors, 1)
+    : YMoxTakeNodeContainer(manager, name, &mError), mError(kCharacterErrors, 1),
+      mParameters(std::make_unique<YCharacterParameters>())
 {
     CreatePropertySet();
     InitDefaultTakeNode();
@@ -44,8 +46,8 @@ YMoxCharacter::~YMoxCharacter()
 
 void YMoxCharacter::CreatePropertySet()
 {
-    // The character's property set is made here once its class exists; until
-    // then the character has none, and its links have no link properties.
+    // The set reads the parameters and fills each named link's property.
+    mProperties.reset(new YMoxCharacterProperties(this));
 }
 
 void YMoxCharacter::Destroy()

@@ -27,8 +27,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "character/YCharacterLinkTable.h"
+#include "character/YCharacterParameters.h"
 #include "character/YMoxCharacterLink.h"
 #include "kernel/YError.h"
 #include "object/YMoxPropertyHandler.h"
@@ -111,6 +113,9 @@ public:
     // are left as they are here. Answers this character.
     YMoxCharacter& Copy(const YMoxCharacter& other);
 
+    // The solver parameter values, owned; never null.
+    YCharacterParameters* GetParameters() const { return mParameters.get(); }
+
     // --- errors ----------------------------------------------------------------------------
     YError& GetError() { return mError; }
 
@@ -134,4 +139,5 @@ private:
     YMoxObject* mInputObject = nullptr; // borrowed; watched, so never dangling
     std::array<YMoxCharacterLink, ycharacter::kLinkCount> mLinks;
     std::array<YPlugRef, ycharacter::kLinkCount> mLinkProperties; // weak: the set owns them
+    std::unique_ptr<YCharacterParameters> mParameters;
 };
