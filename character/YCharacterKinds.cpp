@@ -3,7 +3,9 @@
 #include <new>
 
 #include "character/YMoxCharacter.h"
+#include "character/YMoxCharacterPose.h"
 #include "character/YMoxCharacterProperties.h"
+#include "character/YMoxControlSetPlug.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
 
@@ -25,9 +27,14 @@ YMoxObject* AsSceneObject(T* object)
 
 void RegisterCharacterKinds()
 {
+    // Class records, parents before children.
+    (void)YMoxControlSetPlugProperties::RegisterClassRecord();
     (void)YMoxCharacterProperties::RegisterClassRecord();
+
     YMoxObjectFactories& factories = GetObjectFactories();
     factories.character = {&MakeNamed<YMoxCharacter>, &AsSceneObject<YMoxCharacter>};
+    factories.controlSetPlug = {&MakeNamed<YMoxControlSetPlug>, &AsSceneObject<YMoxControlSetPlug>};
+    factories.characterPose = {&MakeNamed<YMoxCharacterPose>, &AsSceneObject<YMoxCharacterPose>};
 }
 
 namespace {

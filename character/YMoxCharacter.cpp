@@ -28,8 +28,9 @@ int AcceptedInputKind(int type)
 
 YMoxCharacter::YMoxCharacter(YMoxObjectManager* manager, const char* name)
     : YMoxTakeNodeContainer(manager, name, &mError), mError(kCharacterErrors, 1),
-      mParameters(std::make_unique<YCharacterParameters>())
+      mControlSet(std::make_unique<YMoxControlSet>()), mParameters(std::make_unique<YCharacterParameters>())
 {
+    mControlSet->SetOwner(this);
     CreatePropertySet();
     InitDefaultTakeNode();
 }
@@ -42,6 +43,7 @@ YMoxCharacter::~YMoxCharacter()
     ClearInput();
     for (int id = 0; id < ycharacter::kLinkCount; ++id)
         ResetLink(id);
+    mControlSet->Reset();
 }
 
 void YMoxCharacter::CreatePropertySet()
@@ -81,11 +83,15 @@ YMoxUserProperty* YMoxCharacter::CreateUserProperty(YProperty* property)
     return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
 }
 
-void YMoxCharacter::ClearNodeSlot(int kind, int index, int /*subIndex*/)
+void YMoxCharacter::ClearNodeSlot(int kind, int index, int subIndex)
 {
     // The node is being destroyed and has dropped its reference already.
-    if (kind == eCharacterLink && IsLinkId(index))
-        mLinks[static_cast<size_t>(index)].node = nullptr;
+    if (kind == eCharacterLink) {
+        if (IsLinkId(index))
+            mLinks[static_cast<size_t>(index)].node = nullptr;
+        return;
+    }
+    mControlSet->ClearNodeSlot(kind, index, subIndex);
 }
 
 // --- state ---------------------------------------------------------------------------------
@@ -97,6 +103,7 @@ void YMoxCharacter::Reset()
     ClearInput();
     for (int id = 0; id < ycharacter::kLinkCount; ++id)
         ResetLink(id);
+    mControlSet->Reset();
 }
 
 void YMoxCharacter::ResetLink(int id)
@@ -212,5 +219,37 @@ YMoxCharacter& YMoxCharacter::Copy(const YMoxCharacter& other)
         if (link.IsSet())
             (void)SetCharacterLink(id, link, true);
     }
+    CopyParameters(*other.mParameters);
+    CopyControlSet(*other.mControlSet);
     return *this;
+}
+
+void YMoxCharacter::CopyParameters(const YCharacterParameters& other)
+{
+    // Both sides index the same table, so parameter i matches parameter i by
+    // name. The value's component is one double for every component, so
+    // copying component 0 copies them all.
+    for (int i = 0; i < kCharacterParameterCount; ++i) {
+        mParameters->SetParameterMode(i, other.GetParameterMode(i));
+        mParameters->SetParameterValue(i, other.GetParameterValue(i));
+    }
+}
+
+void YMoxCharacter::CopyControlSet(const YMoxControlSet& other)
+{
+    YMoxControlSet& set = *mControlSet;
+    set.SetType(other.GetType());
+    YMoxControlSetLink link;
+    for (int id = 0; id < ycharacter::kLinkCount; ++id) {
+        if (other.GetControlSetLink(id, &link))
+            (void)set.SetControlSetLink(id, link);
+    }
+    YMoxControlSetEffector effector;
+    for (int id = 0; id < ycharacter::kEffectorCount; ++id) {
+        if (other.GetEffector(id, &effector))
+            (void)set.SetEffector(id, effector);
+        YMoxNode* auxiliary = nullptr;
+        if (other.GetEffectorAux(id, auxiliary, 1))
+            (void)set.SetEffectorAux(id, auxiliary, 1);
+    }
 }

@@ -4,7 +4,8 @@
 // YMoxCharacter is a take-node container of object kind 8 (name prefix
 // "Constraint::", type name "Character"). It holds one link per link id 0 to
 // 190 (YCharacterLinkTable.h names them), an input (an actor, or another
-// character, that drives it) and its property set. Only the scene makes
+// character, that drives it), its control set (YMoxControlSet.h), its
+// solver parameter values (YCharacterParameters.h) and its property set. Only the scene makes
 // characters (YMoxScene::CreateCharacter, through the factory record the
 // character layer fills); the scene owns them and deletes them with itself.
 //
@@ -32,6 +33,7 @@
 #include "character/YCharacterLinkTable.h"
 #include "character/YCharacterParameters.h"
 #include "character/YMoxCharacterLink.h"
+#include "character/YMoxControlSet.h"
 #include "kernel/YError.h"
 #include "object/YMoxPropertyHandler.h"
 #include "object/YPlug.h"
@@ -76,12 +78,14 @@ public:
     YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // --- node slots ------------------------------------------------------------------------
-    // Empties the node of the slot; its name stays.
+    // Empties the node of the slot (a link here, or an item of the control
+    // set); its name stays.
     void ClearNodeSlot(int kind, int index, int subIndex) override;
 
     // --- state -----------------------------------------------------------------------------
     // The empty name (not the "Constraint::Name" of SetName("")), no input,
-    // every link reset with its node's back reference removed.
+    // every link reset with its node's back reference removed, the control
+    // set reset.
     void Reset();
 
     // Stores the type, and the object when it fits: kind 6 (actor) for
@@ -109,12 +113,22 @@ public:
     // for an id out of range.
     void SetLinkProperty(int id, YPropertyObjectList* property);
 
-    // Names (both), input and every link set in other; links unset in other
-    // are left as they are here. Answers this character.
-    YMoxCharacter& Copy(const YMoxCharacter& other);
-
+    // The control set, owned; never null.
+    YMoxControlSet* GetControlSet() const { return mControlSet.get(); }
     // The solver parameter values, owned; never null.
     YCharacterParameters* GetParameters() const { return mParameters.get(); }
+    // Every parameter's mode value and value from other (a refused mode
+    // value leaves this one's).
+    void CopyParameters(const YCharacterParameters& other);
+
+    // Names (both), input, every link set in other (links unset in other
+    // are left as they are here, not cleared) and the parameters. Of the
+    // control set: the type,
+    // every link set in other, every effector with a node (with its five
+    // flags) and auxiliary node 1 of each effector where other has one; the
+    // lock and use-axis flags and auxiliary nodes 2 to 14 stay as they are.
+    // Answers this character.
+    YMoxCharacter& Copy(const YMoxCharacter& other);
 
     // --- errors ----------------------------------------------------------------------------
     YError& GetError() { return mError; }
@@ -128,6 +142,7 @@ private:
     void ClearInput();
     // Points the link property at the node's property set, or empties it.
     void UpdateLinkProperty(int id);
+    void CopyControlSet(const YMoxControlSet& other);
 
     // The input object's name record is going: forget the object.
     void CurrentNameChanged(uint64_t key, const YString& previous, const YString& current) override;
@@ -139,5 +154,6 @@ private:
     YMoxObject* mInputObject = nullptr; // borrowed; watched, so never dangling
     std::array<YMoxCharacterLink, ycharacter::kLinkCount> mLinks;
     std::array<YPlugRef, ycharacter::kLinkCount> mLinkProperties; // weak: the set owns them
+    std::unique_ptr<YMoxControlSet> mControlSet;
     std::unique_ptr<YCharacterParameters> mParameters;
 };

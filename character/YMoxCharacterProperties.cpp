@@ -6,6 +6,7 @@
 #include "character/YCharacterParameterTable.h"
 #include "character/YCharacterParameters.h"
 #include "character/YMoxCharacter.h"
+#include "character/YMoxControlSet.h"
 #include "kernel/YString.h"
 #include "kernel/YTruncate.h"
 #include "object/YPropertyObjectList.h"
@@ -596,8 +597,16 @@ YPropertyObjectList* YMoxCharacterProperties::GetListProperty(int which) const
 
 bool YMoxCharacterProperties::OnConnectRequest(YPlug* plug, int kind, const YPlugRef& peer, int index)
 {
-    if (plug && plug != this && (kind == kRequestAfterConnect || kind == kRequestBeforeDisconnect))
-        LinkSourceChanged(plug, kind == kRequestAfterConnect, peer.Get());
+    if (plug && plug != this && (kind == kRequestAfterConnect || kind == kRequestBeforeDisconnect)) {
+        if (plug == mLists[eControlSet].Get()) {
+            // A control-set plug's property set fills the control set; any
+            // other source, and a disconnection, changes nothing.
+            if (kind == kRequestAfterConnect)
+                (void)mOwner->GetControlSet()->UpdateFromControlSetPlug(peer.Get());
+        } else {
+            LinkSourceChanged(plug, kind == kRequestAfterConnect, peer.Get());
+        }
+    }
     return YMoxPropertyHandler::OnConnectRequest(plug, kind, peer, index);
 }
 

@@ -31,8 +31,9 @@
 //
 // Connections: a node's property set connected as source of a link property
 // becomes that link's node, and disconnecting it empties the node (name and
-// offsets stay). Any other source (a material's set, a plain object) is
-// ignored.
+// offsets stay). A control-set plug's property set connected to
+// "ControlSet" fills the character's control set (disconnecting it changes
+// nothing). Any other source (a material's set, a plain object) is ignored.
 #pragma once
 
 #include <array>
@@ -116,7 +117,8 @@ public:
     YPropertyObjectList* GetListProperty(int which) const;
 
     // Links follow the node property sets connected to their link
-    // properties; other sources are ignored.
+    // properties, the control set the plug connected to "ControlSet"; other
+    // sources are ignored.
     bool OnConnectRequest(YPlug* plug, int kind, const YPlugRef& peer, int index) override;
 
 private:

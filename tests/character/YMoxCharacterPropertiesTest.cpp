@@ -4,6 +4,7 @@
 // node property sets connected to their link properties.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "character/YCharacterParameters.h"
 #include "character/YMoxCharacter.h"
 #include "character/YMoxCharacterProperties.h"
+#include "character/YMoxControlSet.h"
+#include "character/YMoxControlSetPlug.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
 #include "scene/YMoxObjectManager.h"
@@ -464,6 +467,22 @@ TEST_F(YMoxCharacterPropertiesTest, RefreshReadsEveryTiedParameter)
     }
 }
 
+// A choice held as a double (from a file, unchecked) becomes an index by
+// truncation that stays defined for every double.
+TEST_F(YMoxCharacterPropertiesTest, ChoiceValuesTruncateSafely)
+{
+    const struct {
+        double value;
+        int index;
+    } cases[] = {{1.9, 1}, {-1.9, -1}, {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::nan(""), 0}};
+    YMoxCharacter* character = NewCharacter("Body");
+    for (const auto& c : cases) {
+        character->GetParameters()->SetParameterValue(1, c.value); // "Posture"
+        SetOf(character)->RefreshFromParameters();
+        EXPECT_EQ(Find(character, "Posture")->GetInt(), c.index) << c.value;
+    }
+}
+
 // Settings survive a trip through the properties: refreshed before they
 // are stored, and written back into the parameters after they are read.
 TEST_F(YMoxCharacterPropertiesTest, ParametersSurviveATripThroughTheProperties)
@@ -562,6 +581,25 @@ TEST_F(YMoxCharacterPropertiesTest, OtherSourcesAndListsLeaveLinksAlone)
     ASSERT_TRUE(hips->Clear());
     ASSERT_TRUE(character->GetCharacterLink(0, &out));
     EXPECT_EQ(out.node, node);
+}
+
+// A control-set plug's property set connected to "ControlSet" fills the
+// control set; leaving, or connecting elsewhere, changes nothing.
+TEST_F(YMoxCharacterPropertiesTest, AControlSetPlugFillsTheControlSet)
+{
+    YMoxCharacter* character = NewCharacter("Body");
+    YMoxControlSetPlug* plug = mScene->GetControlSetPlug(mScene->CreateControlSetPlug("Rig"));
+    ASSERT_NE(plug, nullptr);
+    plug->GetControlSetPlugProperties()->SetControlSetType(2);
+    YMoxCharacterProperties* set = SetOf(character);
+    ASSERT_TRUE(set->GetListProperty(YMoxCharacterProperties::eSourceObject)->Add(plug->GetProperties()));
+    EXPECT_NE(character->GetControlSet()->GetType(), 2);
+
+    YPropertyObjectList* controlSet = set->GetListProperty(YMoxCharacterProperties::eControlSet);
+    ASSERT_TRUE(controlSet->Add(plug->GetProperties()));
+    EXPECT_EQ(character->GetControlSet()->GetType(), 2);
+    ASSERT_TRUE(controlSet->Clear());
+    EXPECT_EQ(character->GetControlSet()->GetType(), 2);
 }
 
 } // namespace

@@ -180,8 +180,18 @@ TEST_F(YMoxCharacterTest, CopyAddsTheSourcesLinksAndKeepsTheOthers)
     ASSERT_TRUE(source->SetCharacterLink(1, Link(nullptr, "Model::LeftUpLeg"), true));
     ASSERT_TRUE(target->SetCharacterLink(20, Link(head, "Model::Head"), true));
     source->SetInputObject(1, input);
+    // Parameter values unclamped, and a mode value of a three-state row.
+    int threeState = 0;
+    while (GetCharacterParameterMode(threeState) != eParameterModeThreeState)
+        ++threeState;
+    source->GetParameters()->SetParameterValue(90, 40.0);
+    source->GetParameters()->SetParameterValue(176, -1e6);
+    source->GetParameters()->SetParameterMode(threeState, 2);
 
     target->Copy(*source);
+    EXPECT_EQ(target->GetParameters()->GetParameterValue(90), 40.0);
+    EXPECT_EQ(target->GetParameters()->GetParameterValue(176), -1e6);
+    EXPECT_EQ(target->GetParameters()->GetParameterMode(threeState), 2);
     EXPECT_STREQ(target->GetName().Buffer(), "Constraint::Source");
     EXPECT_EQ(target->GetInputType(), 1);
     EXPECT_EQ(target->GetInputObject(), input);

@@ -1,0 +1,184 @@
+#include "character/YMoxCharacterPose.h"
+
+#include <utility>
+#include <vector>
+
+#include "character/YMoxCharacter.h"
+#include "character/YMoxControlSet.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/node/YMoxNode.h"
+
+YMoxCharacterPose::YMoxCharacterPose(YMoxObjectManager* manager, const char* name) : YMoxObject(manager, name)
+{
+    mPoseScene = manager ? manager->CreateScene() : nullptr;
+    CreateCharacter();
+}
+
+YMoxCharacterPose::~YMoxCharacterPose()
+{
+    if (mPoseScene && GetManager())
+        (void)GetManager()->DestroyScene(mPoseScene, true);
+    mPoseScene = nullptr;
+}
+
+void YMoxCharacterPose::CreateCharacter()
+{
+    if (!mPoseScene)
+        return;
+    mPoseScene->Clear();
+    (void)mPoseScene->CreateCharacter(kPoseCharacterName);
+}
+
+YMoxNode* YMoxCharacterPose::GetRootNode() const { return mPoseScene ? mPoseScene->GetRootNode() : nullptr; }
+
+YMoxCharacter* YMoxCharacterPose::GetCharacter() const { return mPoseScene ? mPoseScene->GetCharacter(0) : nullptr; }
+
+YMoxCharacterPose& YMoxCharacterPose::Copy(const YMoxCharacterPose& other)
+{
+    if (&other == this)
+        return *this;
+    CopyNames(&other);
+    // The copy replaces the scene's content; it never piles up on it.
+    CreateCharacter();
+    YMoxNode* root = GetRootNode();
+    if (!root || !other.GetRootNode())
+        return *this;
+    CopyNodeTree(other.GetRootNode(), root);
+    YMoxCharacter* source = other.GetCharacter();
+    YMoxCharacter* target = GetCharacter();
+    if (source && target)
+        CopyCharacter(*source, *target, root);
+    return *this;
+}
+
+void YMoxCharacterPose::CopyNodeTree(const YMoxNode* sourceParent, YMoxNode* targetParent)
+{
+    YMoxObjectManager* manager = GetManager();
+    if (!manager || !sourceParent || !targetParent)
+        return;
+    // Depth first with a stack of its own: a deep tree read from a file
+    // must not exhaust the call stack. Children are pushed last first, so
+    // that they are made in order.
+    std::vector<std::pair<const YMoxNode*, YMoxNode*>> pending;
+    auto pushChildren = [&pending](const YMoxNode* source, YMoxNode* target) {
+        for (int i = source->GetChildCount() - 1; i >= 0; --i) {
+            if (const YMoxNode* child = source->GetChild(i))
+                pending.emplace_back(child, target);
+        }
+    };
+    pushChildren(sourceParent, targetParent);
+    while (!pending.empty()) {
+        const auto [source, parent] = pending.back();
+        pending.pop_back();
+        YMoxNode* copy = manager->CreateNode(source->GetName().Buffer());
+        if (!copy)
+            continue;
+        (void)copy->CopyNode(const_cast<YMoxNode*>(source));
+        if (!parent->AddChild(copy)) {
+            (void)manager->DestroyNode(copy, true);
+            continue;
+        }
+        pushChildren(source, copy);
+    }
+}
+
+YMoxCharacterPose::NodesByName YMoxCharacterPose::IndexNodes(const YMoxNode* root)
+{
+    NodesByName nodes;
+    if (!root)
+        return nodes;
+    std::vector<YMoxNode*> pending;
+    for (int i = root->GetChildCount() - 1; i >= 0; --i)
+        pending.push_back(root->GetChild(i));
+    while (!pending.empty()) {
+        YMoxNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        const YString& name = node->GetName();
+        nodes.emplace(std::string_view(name.Buffer(), static_cast<size_t>(name.GetLen())), node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+    return nodes;
+}
+
+YMoxNode* YMoxCharacterPose::Namesake(const NodesByName& nodes, const YMoxNode* node)
+{
+    if (!node)
+        return nullptr;
+    const YString& name = node->GetName();
+    const auto found = nodes.find(std::string_view(name.Buffer(), static_cast<size_t>(name.GetLen())));
+    return found == nodes.end() ? nullptr : found->second;
+}
+
+YMoxObject* YMoxCharacterPose::FindInputInPoseScene(const YMoxObject* input) const
+{
+    if (!input || !mPoseScene)
+        return nullptr;
+    for (int i = 0; i < mPoseScene->GetCharacterCount(); ++i) {
+        YMoxCharacter* character = mPoseScene->GetCharacter(i);
+        if (character && character->GetName() == input->GetName())
+            return character;
+    }
+    return nullptr;
+}
+
+void YMoxCharacterPose::CopyCharacter(const YMoxCharacter& source, YMoxCharacter& target, const YMoxNode* root)
+{
+    if (&source == &target)
+        return;
+    // The source's input lives in the source's scene: only a namesake in
+    // this pose's scene may stand for it.
+    target.SetInputObject(source.GetInputType(), FindInputInPoseScene(source.GetInputObject()));
+    const NodesByName nodes = IndexNodes(root);
+    CopyLinks(source, target, nodes);
+    target.CopyParameters(*source.GetParameters());
+    CopyControlSet(source, target, nodes);
+}
+
+void YMoxCharacterPose::CopyLinks(const YMoxCharacter& source, YMoxCharacter& target, const NodesByName& nodes)
+{
+    YMoxCharacterLink link;
+    for (int id = 0; id < ycharacter::kLinkCount; ++id) {
+        if (!source.GetCharacterLink(id, &link) || !link.node)
+            continue;
+        YMoxNode* namesake = Namesake(nodes, link.node);
+        if (!namesake)
+            continue;
+        link.node = namesake;
+        link.name.Clear();
+        (void)target.SetCharacterLink(id, link, true);
+    }
+}
+
+void YMoxCharacterPose::CopyControlSet(const YMoxCharacter& source, YMoxCharacter& target, const NodesByName& nodes)
+{
+    const YMoxControlSet& from = *source.GetControlSet();
+    YMoxControlSet& to = *target.GetControlSet();
+    to.SetType(from.GetType());
+    to.SetLockTransform(from.GetLockTransform());
+    to.SetLockPick(from.GetLockPick());
+    YMoxControlSetLink link;
+    for (int id = 0; id < ycharacter::kLinkCount; ++id) {
+        if (!from.GetControlSetLink(id, &link))
+            continue;
+        link.node = Namesake(nodes, link.node);
+        (void)to.SetControlSetLink(id, link);
+    }
+    YMoxControlSetEffector effector;
+    for (int id = 0; id < ycharacter::kEffectorCount; ++id) {
+        if (from.GetEffector(id, &effector)) {
+            if (YMoxNode* namesake = Namesake(nodes, effector.node)) {
+                effector.node = namesake;
+                (void)to.SetEffector(id, effector);
+            }
+        }
+        YMoxNode* auxiliary = nullptr;
+        if (from.GetEffectorAux(id, auxiliary, 1)) {
+            if (YMoxNode* namesake = Namesake(nodes, auxiliary))
+                (void)to.SetEffectorAux(id, namesake, 1);
+        }
+    }
+}
