@@ -4,6 +4,7 @@
 
 #include "character/YMoxCharacter.h"
 #include "character/YMoxCharacterPose.h"
+#include "character/YMoxCharacterProperties.h"
 #include "character/YMoxControlSetPlug.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -28,6 +29,7 @@ void RegisterCharacterKinds()
 {
     // Class records, parents before children.
     (void)YMoxControlSetPlugProperties::RegisterClassRecord();
+    (void)YMoxCharacterProperties::RegisterClassRecord();
 
     YMoxObjectFactories& factories = GetObjectFactories();
     factories.character = {&MakeNamed<YMoxCharacter>, &AsSceneObject<YMoxCharacter>};

@@ -1,5 +1,6 @@
 #include "character/YMoxCharacter.h"
 
+#include "character/YMoxCharacterProperties.h"
 #include "object/YProperty.h"
 #include "object/YPropertyObjectList.h"
 #include "scene/YMoxObjectManager.h"
@@ -47,8 +48,8 @@ YMoxCharacter::~YMoxCharacter()
 
 void YMoxCharacter::CreatePropertySet()
 {
-    // The character's property set is made here once its class exists; until
-    // then the character has none, and its links have no link properties.
+    // The set reads the parameters and fills each named link's property.
+    mProperties.reset(new YMoxCharacterProperties(this));
 }
 
 void YMoxCharacter::Destroy()

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "kernel/YTruncate.h"
 #include "kernel/YVector.h"
 #include "object/YDataType.h"
 #include "object/YObject.h"
@@ -26,18 +27,6 @@ namespace {
 
 // Limits compare unordered pairs (a NaN on either side) as equal.
 bool SameLimit(double a, double b) { return !(a < b) && !(a > b); }
-
-// Truncation toward zero that stays defined for every double.
-int TruncateToInt(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= 2147483647.0)
-        return 2147483647;
-    if (x <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(x);
-}
 
 bool IsIntegerKind(int type)
 {
