@@ -1,5 +1,6 @@
 #include "scene/attributes/YMoxLight.h"
 
+#include <initializer_list>
 #include <iterator>
 
 #include "animation/YFCurve.h"
@@ -71,6 +72,15 @@ YMoxLightProperties::YMoxLightProperties()
 }
 
 YMoxLightProperties::~YMoxLightProperties() = default;
+
+bool YMoxLightProperties::OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra)
+{
+    if (change == kPropertyLeavingList)
+        for (YProperty** animated : {&mColor, &mIntensity, &mConeAngle, &mFog})
+            if (*animated == property)
+                *animated = nullptr;
+    return YObject::OnPropertyListChanged(change, property, owned, extra);
+}
 
 void YMoxLightProperties::AddGoboList()
 {
