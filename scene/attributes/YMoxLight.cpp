@@ -55,7 +55,8 @@ YMoxLightProperties::YMoxLightProperties()
 {
     using Set = YMoxLightProperties;
     AddAttributeProperty<&Set::GetLightType, &Set::SetLightType>(this, mLightType, "LightType");
-    mLightType.GetDefinition().SetUserData(MakePropertyLabelFunction<&Set::LightTypeLabel>());
+    // The definition stays shared by the same property of every light.
+    mLightType.SetLabelFunction(MakePropertyLabelFunction<&Set::LightTypeLabel>());
     AddAttributeProperty<&Set::GetCastLightOnObject, &Set::SetCastLightOnObject>(this, mCastLightOnObject,
                                                                                    "CastLightOnObject");
     AddAttributeProperty<&Set::GetDrawVolumetricLight, &Set::SetDrawVolumetricLight>(this, mDrawVolumetricLight,

@@ -200,6 +200,14 @@ TEST(YMoxLight, DefaultValuesNarrowThroughTheDefaultTake)
     EXPECT_EQ(light->GetDefaultFog(), 0.7);
 }
 
+TEST(YMoxLight, PlainDefinitionsAreSharedByEveryLight)
+{
+    YMoxObjectManager manager;
+    YMoxLight* light = manager.CreateLight();
+    ExpectPlainDefinitionsShared(light->GetProperties(), manager.CreateLight()->GetProperties());
+    EXPECT_STREQ(light->GetProperties()->FindProperty("LightType")->GetEnumLabel(2), "Spot Light");
+}
+
 TEST(YMoxLight, AnimatablePropertiesDestroyedByAUserAreNoLongerReached)
 {
     YMoxObjectManager manager;
