@@ -12,7 +12,8 @@
 //   - read: every default-take accessor of every camera, light and marker
 //     (and the camera switcher's index), read once;
 //   - clear: YMoxScene::Clear, which destroys the tree.
-// Memory is the resident size the built scene added, per object.
+// Memory is the resident size the built scene added, per object; a scene
+// of lights alone gives it per light.
 // The anchors, from the same run: flat arrays of the same values (one
 // record per object holding its takes' values), a hash map from take name
 // to index for the selection, a plain loop over the arrays for the reads,
@@ -23,7 +24,8 @@
 // the small scene's take nodes in the caches and not the large one's.
 //
 //   SceneBench [--rounds=N]
-//   SceneBench --figure=NAME         (one run: scene<N> or anchor<N>)
+//   SceneBench --figure=NAME         (one run: scene<N>, anchor<N>, lights<N> or
+//                                     lightanchor<N>)
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,9 +67,12 @@ struct Steps {
 
 // --- the scene -------------------------------------------------------------------------
 
-YMoxNodeAttribute* MakeAttribute(YMoxObjectManager& manager, int i)
+// The kinds take turns; kind, when not negative, is the one kind made.
+int KindOf(int i, int kind) { return kind >= 0 ? kind : i % eKindCount; }
+
+YMoxNodeAttribute* MakeAttribute(YMoxObjectManager& manager, int kind)
 {
-    switch (i % eKindCount) {
+    switch (kind) {
     case eLight:
         return manager.CreateLight();
     case eMarker:
@@ -101,7 +106,7 @@ double ReadDefaults(const std::vector<YMoxNode*>& nodes, const YMoxScene& scene)
     return sum;
 }
 
-Steps RunScene(int count)
+Steps RunScene(int count, int kind)
 {
     YMoxObjectManager manager;
     YMoxScene* scene = manager.CreateScene();
@@ -119,7 +124,7 @@ Steps RunScene(int count)
     bench::Clock::time_point start = bench::Clock::now();
     for (int i = 0; i < count; ++i) {
         YMoxNode* node = manager.CreateNode(names[static_cast<size_t>(i)].c_str());
-        (void)node->SetNodeAttribute(MakeAttribute(manager, i));
+        (void)node->SetNodeAttribute(MakeAttribute(manager, KindOf(i, kind)));
         if (!root->AddChild(node))
             std::abort();
         nodes[static_cast<size_t>(i)] = node;
@@ -159,7 +164,7 @@ struct FlatObject {
     std::vector<double> values;
 };
 
-Steps RunAnchor(int count)
+Steps RunAnchor(int count, int kind)
 {
     std::vector<std::string> takes;
     for (int t = 0; t < kTakes; ++t)
@@ -172,7 +177,7 @@ Steps RunAnchor(int count)
     for (int i = 0; i < count; ++i) {
         FlatObject& object = objects[static_cast<size_t>(i)];
         object.name = "Model::" + ObjectName(i);
-        object.kind = i % eKindCount;
+        object.kind = KindOf(i, kind);
         const int perTake = object.kind == eLight    ? kLightValues
                             : object.kind == eMarker ? kMarkerValues
                                                      : kCameraValues;
@@ -214,9 +219,13 @@ int RunFigure(const std::string& figure)
 {
     Steps s;
     if (figure.compare(0, 5, "scene") == 0)
-        s = RunScene(std::atoi(figure.c_str() + 5));
+        s = RunScene(std::atoi(figure.c_str() + 5), -1);
     else if (figure.compare(0, 6, "anchor") == 0)
-        s = RunAnchor(std::atoi(figure.c_str() + 6));
+        s = RunAnchor(std::atoi(figure.c_str() + 6), -1);
+    else if (figure.compare(0, 6, "lights") == 0)
+        s = RunScene(std::atoi(figure.c_str() + 6), eLight);
+    else if (figure.compare(0, 11, "lightanchor") == 0)
+        s = RunAnchor(std::atoi(figure.c_str() + 11), eLight);
     else
         return 1;
     std::printf("%.9g %.9g %.9g %.9g %.9g\n", s.build, s.select, s.read, s.clear, s.bytes);
@@ -283,10 +292,11 @@ void PrintGrowth(const Steps& large, const Steps& small)
 int ReportFigures(const std::string& self, int rounds)
 {
     const std::string large = std::to_string(kLargeScene), small = std::to_string(kSmallScene);
-    Medians sceneLarge, anchorLarge, sceneSmall, anchorSmall;
+    Medians sceneLarge, anchorLarge, sceneSmall, anchorSmall, lights, lightAnchor;
     for (int r = 0; r < rounds; ++r) {
         if (!Measure(self, "scene" + large, sceneLarge) || !Measure(self, "anchor" + large, anchorLarge) ||
-            !Measure(self, "scene" + small, sceneSmall) || !Measure(self, "anchor" + small, anchorSmall)) {
+            !Measure(self, "scene" + small, sceneSmall) || !Measure(self, "anchor" + small, anchorSmall) ||
+            !Measure(self, "lights" + large, lights) || !Measure(self, "lightanchor" + large, lightAnchor)) {
             std::printf("round %d failed\n", r);
             return 1;
         }
@@ -296,6 +306,10 @@ int ReportFigures(const std::string& self, int rounds)
     PrintSteps(kLargeScene, sceneLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallScene, sceneSmall.Median(), anchorSmall.Median());
     PrintGrowth(sceneLarge.Median(), sceneSmall.Median());
+    const double light = lights.Median().bytes, flatLight = lightAnchor.Median().bytes;
+    if (light > 0 && flatLight > 0)
+        std::printf("%d lights alone, memory per light: scene %.0f B    flat arrays %.1f B    ratio %.1f\n",
+                    kLargeScene, light, flatLight, light / flatLight);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "kernel/YMatrix.h"
 #include "object/YDataType.h"
 #include "object/YMoxUserProperty.h"
+#include "scene/YMoxTakeNodeContainer.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ YMoxTakeNode::~YMoxTakeNode() = default;
 void YMoxTakeNode::SetName(const char* name)
 {
     mName = YFCurveNodeName(name);
+    if (mOwner)
+        mOwner->TakeNodeRenamed(this);
 }
 
 YError& YMoxTakeNode::GetError()

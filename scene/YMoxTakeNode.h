@@ -28,6 +28,7 @@
 
 class YDataType;
 class YFCurve;
+class YMoxTakeNodeContainer;
 class YMoxUserProperty;
 
 // The channel of a property: "Lcl Translation", "Lcl Rotation" and
@@ -84,6 +85,8 @@ public:
     YMoxTakeNode& operator=(const YMoxTakeNode&) = delete;
     ~YMoxTakeNode();
 
+    // Renames the take node; the container that holds it looks it up by the
+    // new name from then on.
     void SetName(const char* name);
     const YString& GetName() const { return mName.Get(); }
     YFCurveNode* GetCurveNode() const { return mRoot.get(); }
@@ -179,6 +182,8 @@ public:
     YFCurve* GetMaterialShininess() { return GetChannelCurve(ETakeChannel::eMaterialShininess); }
 
 private:
+    friend class YMoxTakeNodeContainer; // sets and clears mOwner
+
     // The channel reached from the root by the non-null names, or null.
     YFCurveNode* FindChannel(const char* group, const char* channel) const;
     // The channel's curve, or null with code 0.
@@ -189,4 +194,7 @@ private:
     YFCurveNodePtr mRoot; // owned: the whole channel tree
     // Made by the first failure or request: most take nodes never fail.
     std::unique_ptr<YError> mError;
+    // The container holding the take node, or null (a copy, or one taken
+    // out); borrowed.
+    YMoxTakeNodeContainer* mOwner = nullptr;
 };

@@ -315,10 +315,25 @@ int YMoxTakeNodeContainer::FindTakeNode(const char* name) const
 {
     if (!name)
         return -1;
-    for (int i = 0; i < GetTakeNodeCount(); ++i)
-        if (mTakeNodes[i]->GetName() == name)
+    const int count = static_cast<int>(mTakeNames.size());
+    for (int i = 0; i < count; ++i)
+        if (*mTakeNames[i] == name)
             return i;
     return -1;
+}
+
+void YMoxTakeNodeContainer::AppendTakeNode(std::unique_ptr<YMoxTakeNode> take)
+{
+    take->mOwner = this;
+    mTakeNames.push_back(&take->GetName());
+    mTakeNodes.push_back(std::move(take));
+}
+
+void YMoxTakeNodeContainer::TakeNodeRenamed(const YMoxTakeNode* take)
+{
+    for (size_t i = 0; i < mTakeNodes.size(); ++i)
+        if (mTakeNodes[i].get() == take)
+            mTakeNames[i] = &take->GetName();
 }
 
 YMoxTakeNode* YMoxTakeNodeContainer::GetTakeNode(int index)
@@ -392,7 +407,7 @@ YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
         take = std::make_unique<YMoxTakeNode>(name);
         CreateTakeNodeChannels(take.get());
     }
-    mTakeNodes.push_back(std::move(take));
+    AppendTakeNode(std::move(take));
     yedit::Advance(); // results cached from the takes look again
     return mTakeNodes.back().get();
 }
@@ -404,7 +419,9 @@ void YMoxTakeNodeContainer::EraseTakeNode(int index)
     // Out of the list first: the curves' destruction events may reach back
     // into this container.
     std::unique_ptr<YMoxTakeNode> take = std::move(mTakeNodes[index]);
+    take->mOwner = nullptr;
     mTakeNodes.erase(mTakeNodes.begin() + index);
+    mTakeNames.erase(mTakeNames.begin() + index);
     // The current take may have moved; channels found in the take are gone.
     yedit::Advance();
 }
@@ -449,7 +466,9 @@ void YMoxTakeNodeContainer::DeleteAllTakeNodes()
 {
     while (!mTakeNodes.empty()) {
         std::unique_ptr<YMoxTakeNode> last = std::move(mTakeNodes.back());
+        last->mOwner = nullptr;
         mTakeNodes.pop_back();
+        mTakeNames.pop_back();
     }
     mCurrentTakeIndex = -1;
     yedit::Advance(); // channels found in the takes are gone
@@ -471,8 +490,9 @@ void YMoxTakeNodeContainer::CopyTakeNodes(const YMoxTakeNodeContainer* other)
     const std::vector<YChannelBindingPath> bound = DefaultTakeBindingPaths(*this);
     DeleteAllTakeNodes();
     mTakeNodes.reserve(other->mTakeNodes.size());
+    mTakeNames.reserve(other->mTakeNodes.size());
     for (const std::unique_ptr<YMoxTakeNode>& take : other->mTakeNodes)
-        mTakeNodes.push_back(std::make_unique<YMoxTakeNode>(*take));
+        AppendTakeNode(std::make_unique<YMoxTakeNode>(*take));
     mCurrentTakeIndex = other->mCurrentTakeIndex;
     RebindDefaultTake(*this, bound);
 }

@@ -148,9 +148,17 @@ public:
     YMoxPropertyChannelBinding* GetBinding(int index) const;
 
 private:
+    friend class YMoxTakeNode; // tells its owner of a new name
+
     // Records code 0 with the text in the subclass's holder.
     void Fail(const char* text);
+    // Reads the name index only, so a selection across a large scene
+    // touches one small block per object instead of every take node.
     int FindTakeNode(const char* name) const;
+    // Appends the take node and its name, and makes this its owner.
+    void AppendTakeNode(std::unique_ptr<YMoxTakeNode> take);
+    // The index follows a take node's new name.
+    void TakeNodeRenamed(const YMoxTakeNode* take);
     // Removes take index (1 to count - 1) and keeps the current take current.
     void EraseTakeNode(int index);
     void DeleteAllTakeNodes();
@@ -160,6 +168,9 @@ private:
     void AddUserPropertyChannel(YMoxUserProperty* userProperty, int takeIndex);
 
     std::vector<std::unique_ptr<YMoxTakeNode>> mTakeNodes; // owned; 0 is the default take
+    // The name of take node i at i, borrowed from the take node's shared
+    // name; kept in step by adds, removals and renames.
+    std::vector<const YString*> mTakeNames;
     std::vector<std::unique_ptr<YMoxPropertyChannelBinding>> mBindings; // owned; record i has slot i
     int32_t mCurrentTakeIndex = -1;
     YError* mError; // borrowed: the subclass's holder

@@ -7,6 +7,11 @@
 #include "object/YObject.h"
 #include "object/YTypedProperty.h"
 
+// The change YObject::OnPropertyListChanged hears before a property leaves
+// the list (removed or destroyed): a set that keeps borrowed pointers to
+// its run-time properties forgets the one leaving.
+constexpr int kPropertyLeavingList = 9;
+
 // Stores the value in the property's own value, without events: the bound
 // setter of a property receives a written value instead of the property
 // storing it, and keeps it here.

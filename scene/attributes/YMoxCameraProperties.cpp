@@ -79,8 +79,7 @@ void YMoxCameraProperties::CreateAnimatableProperty(ECameraAnimated which, const
 
 bool YMoxCameraProperties::OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra)
 {
-    constexpr int kBeforeRemove = 9;
-    if (change == kBeforeRemove)
+    if (change == kPropertyLeavingList)
         for (YProperty*& animated : mAnimated)
             if (animated == property)
                 animated = nullptr;

@@ -1,5 +1,6 @@
 #include "scene/attributes/YMoxLight.h"
 
+#include <initializer_list>
 #include <iterator>
 
 #include "animation/YFCurve.h"
@@ -54,7 +55,8 @@ YMoxLightProperties::YMoxLightProperties()
 {
     using Set = YMoxLightProperties;
     AddAttributeProperty<&Set::GetLightType, &Set::SetLightType>(this, mLightType, "LightType");
-    mLightType.GetDefinition().SetUserData(MakePropertyLabelFunction<&Set::LightTypeLabel>());
+    // The definition stays shared by the same property of every light.
+    mLightType.SetLabelFunction(MakePropertyLabelFunction<&Set::LightTypeLabel>());
     AddAttributeProperty<&Set::GetCastLightOnObject, &Set::SetCastLightOnObject>(this, mCastLightOnObject,
                                                                                    "CastLightOnObject");
     AddAttributeProperty<&Set::GetDrawVolumetricLight, &Set::SetDrawVolumetricLight>(this, mDrawVolumetricLight,
@@ -71,6 +73,15 @@ YMoxLightProperties::YMoxLightProperties()
 }
 
 YMoxLightProperties::~YMoxLightProperties() = default;
+
+bool YMoxLightProperties::OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra)
+{
+    if (change == kPropertyLeavingList)
+        for (YProperty** animated : {&mColor, &mIntensity, &mConeAngle, &mFog})
+            if (*animated == property)
+                *animated = nullptr;
+    return YObject::OnPropertyListChanged(change, property, owned, extra);
+}
 
 void YMoxLightProperties::AddGoboList()
 {

@@ -69,11 +69,16 @@ public:
     [[nodiscard]] bool SetGoboObject(int index, YPlug* object) { return mGoboProperty.SetAt(index, object); }
     YPropertyObjectList& GoboProperty() { return mGoboProperty; }
 
-    // The animatable properties (owned by the set's list).
+    // The animatable properties (owned by the set's list); null when one
+    // could not be made or has left the list since.
     YProperty* GetColorProperty() const { return mColor; }
     YProperty* GetIntensityProperty() const { return mIntensity; }
     YProperty* GetConeAngleProperty() const { return mConeAngle; }
     YProperty* GetFogProperty() const { return mFog; }
+
+    // An animatable property taken out of the list (removed or destroyed by
+    // a user of the set) is forgotten, so that the light never reaches it.
+    bool OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra) override;
 
 private:
     const char* LightTypeLabel(int value) const { return GetLightTypeName(value); }

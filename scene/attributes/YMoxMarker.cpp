@@ -40,7 +40,8 @@ YMoxMarkerProperties::YMoxMarkerProperties()
 {
     using Set = YMoxMarkerProperties;
     AddAttributeProperty<&Set::GetLook, &Set::SetLook>(this, mLook, "Look");
-    mLook.GetDefinition().SetUserData(MakePropertyLabelFunction<&Set::LookLabel>());
+    // The definition stays shared by the same property of every marker.
+    mLook.SetLabelFunction(MakePropertyLabelFunction<&Set::LookLabel>());
     AddAttributeProperty<&Set::GetSize, &Set::SetSize>(this, mSize, "Size");
     AddAttributeProperty<&Set::GetColor, &Set::SetColor>(this, mColor, "Color");
     AddAttributeProperty<&Set::GetShowLabel, &Set::SetShowLabel>(this, mShowLabel, "ShowLabel");

@@ -169,6 +169,41 @@ TEST(YMoxTakeNodeContainer, AddRemoveAndSelectRules)
     EXPECT_EQ(container.GetTakeNodeCount(), 1);
 }
 
+// A take node renamed through its own setter is found, added, removed and
+// selected by its new name only, in its container and in copies of it.
+TEST(YMoxTakeNodeContainer, RenamedTakeNodesAreFoundByTheirNewName)
+{
+    TestContainer container;
+    for (const char* name : {"A", "B"})
+        ASSERT_NE(container.AddTakeNode(name), nullptr);
+    container.GetTakeNode(1)->SetName("Run");
+    container.GetTakeNode(2)->SetName("Default"); // the first of two wins
+    TestContainer copy;
+    copy.CopyTakeNodes(&container);
+    copy.GetTakeNode(1)->SetName("Walk");
+
+    struct Row {
+        TestContainer* container;
+        const char* name;
+        int found; // index selected, -1 when unknown
+    };
+    const Row rows[] = {
+        {&container, "Run", 1}, {&container, "A", -1},   {&container, "B", -1},  {&container, "Default", 0},
+        {&copy, "Walk", 1},     {&copy, "Run", -1},      {&copy, "Default", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.container->SetCurrentTakeNodeByName(row.name), row.found >= 0);
+        EXPECT_EQ(row.container->GetCurrentTakeNodeIndex(), row.found < 0 ? 0 : row.found);
+    }
+    EXPECT_EQ(container.AddTakeNode("Run"), nullptr);
+    EXPECT_NE(container.AddTakeNode("A"), nullptr);
+    EXPECT_TRUE(container.RemoveTakeNodeByName("Run"));
+    EXPECT_STREQ(container.GetTakeNodeName(1), "Default");
+    EXPECT_TRUE(container.SetCurrentTakeNodeByName("A"));
+    EXPECT_EQ(container.GetCurrentTakeNodeIndex(), 2);
+}
+
 TEST(YMoxTakeNodeContainer, NewTakeCopiesTheDefaultTake)
 {
     auto container = WithProperties({{"Speed", eValueDouble}});

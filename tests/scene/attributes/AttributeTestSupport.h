@@ -67,6 +67,22 @@ void ExpectPropertyTable(YObject* set, const PropertyRow (&rows)[N])
     }
 }
 
+// Two sets of one class keep one definition record per property that is
+// not animatable (names, types, getters, setters, enumeration texts), so a
+// scene of many such objects holds no copy of them per object.
+inline void ExpectPlainDefinitionsShared(const YObject* a, const YObject* b)
+{
+    ASSERT_EQ(a->GetPropertyCount(), b->GetPropertyCount());
+    for (int i = 0; i < a->GetPropertyCount(); ++i) {
+        // The const reads: the other would give the property a record of its own.
+        const YProperty* property = a->GetProperty(i);
+        if (property->IsAnimatable())
+            continue;
+        SCOPED_TRACE(property->GetName());
+        EXPECT_EQ(&property->GetDefinition(), &static_cast<const YProperty*>(b->GetProperty(i))->GetDefinition());
+    }
+}
+
 // The names of the root channels of a take node, in order.
 inline std::vector<std::string> RootChannels(YMoxTakeNode* takeNode)
 {

@@ -200,6 +200,40 @@ TEST(YMoxLight, DefaultValuesNarrowThroughTheDefaultTake)
     EXPECT_EQ(light->GetDefaultFog(), 0.7);
 }
 
+TEST(YMoxLight, PlainDefinitionsAreSharedByEveryLight)
+{
+    YMoxObjectManager manager;
+    YMoxLight* light = manager.CreateLight();
+    ExpectPlainDefinitionsShared(light->GetProperties(), manager.CreateLight()->GetProperties());
+    EXPECT_STREQ(light->GetProperties()->FindProperty("LightType")->GetEnumLabel(2), "Spot Light");
+}
+
+TEST(YMoxLight, AnimatablePropertiesDestroyedByAUserAreNoLongerReached)
+{
+    YMoxObjectManager manager;
+    YMoxLight* light = manager.CreateLight();
+    YMoxLightProperties* set = light->GetProperties();
+    for (const char* name : {"Color", "Intensity", "Cone angle", "Fog"})
+        ASSERT_EQ(set->DestroyPropertyByPointer(set->FindProperty(name)), 0) << name;
+    EXPECT_EQ(set->GetColorProperty(), nullptr);
+    EXPECT_EQ(set->GetFogProperty(), nullptr);
+
+    // Unattached: the values went with their properties; setters store nothing.
+    light->SetDefaultIntensity(3.0);
+    light->SetDefaultColor(YMoxColor(0.5, 0.5, 0.5));
+    EXPECT_EQ(light->GetDefaultIntensity(), 0.0);
+    EXPECT_EQ(light->GetDefaultConeAngle(), 0.0);
+    EXPECT_EQ(light->GetDefaultFog(), 0.0);
+    EXPECT_EQ(light->GetDefaultColor(), YMoxColor(0.0, 0.0, 0.0));
+
+    // Attached: the default take's channels still answer.
+    YMoxNode* node = NodeWithTakes(manager, "Lamp");
+    (void)node->SetNodeAttribute(light);
+    EXPECT_EQ(light->GetDefaultConeAngle(), 45.0);
+    light->SetDefaultFog(2.0);
+    EXPECT_EQ(light->GetDefaultFog(), 2.0);
+}
+
 TEST(YMoxLight, CopyNodeReplacesAnotherKindByACopiedLight)
 {
     YMoxObjectManager manager;

@@ -59,6 +59,14 @@ TEST(YMoxMarker, PropertyTableAndDefaults)
     EXPECT_EQ(GetMarkerLookName(-1), nullptr);
 }
 
+TEST(YMoxMarker, PlainDefinitionsAreSharedByEveryMarker)
+{
+    YMoxObjectManager manager;
+    YMoxMarker* marker = manager.CreateMarker();
+    ExpectPlainDefinitionsShared(marker->GetProperties(), manager.CreateMarker()->GetProperties());
+    EXPECT_STREQ(marker->GetProperties()->FindProperty("Look")->GetEnumLabel(3), "Sphere");
+}
+
 TEST(YMoxMarker, TypeNamesAndFlags)
 {
     YMoxObjectManager manager;
