@@ -416,15 +416,6 @@ YVector4& MatrixToEulerXYZ(YVector4& out, const YMathMatrix& m)
     return out.Set(e.x, e.y, e.z, out.w); // keeps w
 }
 
-int MatrixCompare(const YMathMatrix& a, const YMathMatrix& b, double tolerance)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 3; ++c)
-            if (!(std::fabs(a.m[r][c] - b.m[r][c]) <= tolerance))
-                return 1;
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 // Scaling and decomposition
 

@@ -213,11 +213,6 @@ YMathMatrix& MatrixSetTR(YMathMatrix& m, const YMathVector3& t, const YMathVecto
 YMathVector3& MatrixToEulerXYZ(YMathVector3& out, const YMathMatrix& m);
 YVector4& MatrixToEulerXYZ(YVector4& out, const YMathMatrix& m);       // w untouched
 
-// 1 when any of the twelve affine elements (3x3 part and translation row) of
-// a and b differ by more than tolerance (an element that is not a number
-// always differs), else 0.
-int MatrixCompare(const YMathMatrix& a, const YMathMatrix& b, double tolerance);
-
 // --- Scaling and decomposition ------------------------------------------------------
 // (row0 x row1) . row2 >= 0; left-handed is its negation (not a number counts
 // as left-handed).

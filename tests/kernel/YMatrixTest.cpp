@@ -828,30 +828,6 @@ TEST(YXMatrixTest, ElementWiseArithmeticAndFullProduct)
     EXPECT_EQ(a, id);
 }
 
-TEST(YMatrixCompareTest, ComparesTheTwelveAffineElements)
-{
-    const YMathMatrix identity;
-    struct Case {
-        int row, column;
-        double value;
-        int result;
-    };
-    const Case cases[] = {
-        {0, 0, 1.0 + 1e-7, 0},
-        {2, 1, 2e-6, 1},
-        {3, 2, -2e-6, 1},
-        {1, 1, std::nan(""), 1},
-        {0, 3, 5.0, 0}, // column 3 is not compared
-        {3, 3, 5.0, 0},
-    };
-    for (const Case& c : cases) {
-        YMathMatrix m;
-        m.m[c.row][c.column] = c.value;
-        EXPECT_EQ(MatrixCompare(m, identity, 1e-6), c.result) << c.row << " " << c.column;
-        EXPECT_EQ(MatrixCompare(identity, m, 1e-6), c.result) << c.row << " " << c.column;
-    }
-}
-
 } // namespace
 
 TEST(YMatrixCompareTest, ComparesTheTwelveAffineElementsWithinTheTolerance)
