@@ -118,14 +118,14 @@ public:
     // nodes 1 to 14. Only a node's property set stands for a node: any
     // other object leaves its slot empty. A plug that is not a control-set
     // plug's property set changes nothing (false).
-    bool UpdateFromControlSetPlug(YPlug* plugProperties);
-    bool UpdateFromControlSetPlug(YMoxControlSetPlug* plug);
+    [[nodiscard]] bool UpdateFromControlSetPlug(YPlug* plugProperties);
+    [[nodiscard]] bool UpdateFromControlSetPlug(YMoxControlSetPlug* plug);
     // Writes the set into a control-set plug's property set: type, use axis,
     // each link list holding the property set of its link's node, each
     // effector list the sets of the effector's node and of its auxiliary
     // nodes, in that order. Any other plug changes nothing (false).
-    bool CopyToControlSetPlug(YPlug* plugProperties) const;
-    bool CopyToControlSetPlug(YMoxControlSetPlug* plug) const;
+    [[nodiscard]] bool CopyToControlSetPlug(YPlug* plugProperties) const;
+    [[nodiscard]] bool CopyToControlSetPlug(YMoxControlSetPlug* plug) const;
 
     // Empties the node of a slot whose node is being destroyed (kinds 1 to
     // 3 of YMoxCharacterSlots); nothing for other kinds or indices.
