@@ -28,9 +28,8 @@ int AcceptedInputKind(int type)
 
 YMoxCharacter::YMoxCharacter(YMoxObjectManager* manager, const char* name)
     : YMoxTakeNodeContainer(manager, name, &mError), mError(kCharacterErrors, 1),
-      mControlSet(std::make_unique<YMoxControlSet>()), mParameters(std::make_unique<YCharacterParameters>())
+      mControlSet(std::make_unique<YMoxControlSet>(*this)), mParameters(std::make_unique<YCharacterParameters>())
 {
-    mControlSet->SetOwner(this);
     CreatePropertySet();
     InitDefaultTakeNode();
 }

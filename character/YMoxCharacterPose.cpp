@@ -1,6 +1,5 @@
 #include "character/YMoxCharacterPose.h"
 
-#include <utility>
 #include <vector>
 
 #include "character/YMoxCharacter.h"
@@ -57,30 +56,49 @@ void YMoxCharacterPose::CopyNodeTree(const YMoxNode* sourceParent, YMoxNode* tar
     YMoxObjectManager* manager = GetManager();
     if (!manager || !sourceParent || !targetParent)
         return;
-    // Depth first with a stack of its own: a deep tree read from a file
-    // must not exhaust the call stack. Children are pushed last first, so
-    // that they are made in order.
-    std::vector<std::pair<const YMoxNode*, YMoxNode*>> pending;
-    auto pushChildren = [&pending](const YMoxNode* source, YMoxNode* target) {
-        for (int i = source->GetChildCount() - 1; i >= 0; --i) {
-            if (const YMoxNode* child = source->GetChild(i))
-                pending.emplace_back(child, target);
-        }
-    };
-    pushChildren(sourceParent, targetParent);
-    while (!pending.empty()) {
-        const auto [source, parent] = pending.back();
-        pending.pop_back();
-        YMoxNode* copy = manager->CreateNode(source->GetName().Buffer());
+    // The source sub-tree is listed before any node is made: a target inside
+    // it (a sub-tree copied below one of its own descendants) then gets one
+    // copy of the tree as it was, instead of a walk that meets its own copies
+    // without end.
+    const std::vector<SubTreeEntry> entries = ListSubTree(sourceParent);
+    std::vector<YMoxNode*> copies(entries.size(), nullptr);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const SubTreeEntry& entry = entries[i];
+        YMoxNode* parent = entry.parent < 0 ? targetParent : copies[static_cast<size_t>(entry.parent)];
+        if (!parent)
+            continue; // its parent could not be made: the sub-tree stays out
+        YMoxNode* copy = manager->CreateNode(entry.source->GetName().Buffer());
         if (!copy)
             continue;
-        (void)copy->CopyNode(const_cast<YMoxNode*>(source));
+        (void)copy->CopyNode(const_cast<YMoxNode*>(entry.source));
         if (!parent->AddChild(copy)) {
             (void)manager->DestroyNode(copy, true);
             continue;
         }
-        pushChildren(source, copy);
+        copies[i] = copy;
     }
+}
+
+std::vector<YMoxCharacterPose::SubTreeEntry> YMoxCharacterPose::ListSubTree(const YMoxNode* parent)
+{
+    // Depth first with a stack of its own: a deep tree read from a file
+    // must not exhaust the call stack. Children are pushed last first, so
+    // that they are listed in order.
+    std::vector<SubTreeEntry> entries;
+    std::vector<SubTreeEntry> pending;
+    auto pushChildren = [&pending](const YMoxNode* node, int entry) {
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) {
+            if (const YMoxNode* child = node->GetChild(i))
+                pending.push_back({child, entry});
+        }
+    };
+    pushChildren(parent, -1);
+    while (!pending.empty()) {
+        entries.push_back(pending.back());
+        pending.pop_back();
+        pushChildren(entries.back().source, static_cast<int>(entries.size()) - 1);
+    }
+    return entries;
 }
 
 YMoxCharacterPose::NodesByName YMoxCharacterPose::IndexNodes(const YMoxNode* root)

@@ -20,6 +20,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "scene/YMoxObject.h"
 
@@ -53,7 +54,8 @@ public:
     YMoxCharacterPose& Copy(const YMoxCharacterPose& other);
     // Copies, depth first, the children of the source parent (and their
     // sub-trees) below the target parent: new nodes of the same names with
-    // the node settings copied.
+    // the node settings copied. The sub-tree is copied as it was when the
+    // copy began, also when the target parent lies inside it.
     void CopyNodeTree(const YMoxNode* sourceParent, YMoxNode* targetParent);
     // Copies the source character into the target, replacing each node by
     // the node of the same current name below root; nodes without a
@@ -61,6 +63,14 @@ public:
     void CopyCharacter(const YMoxCharacter& source, YMoxCharacter& target, const YMoxNode* root);
 
 private:
+    // A node of a listed sub-tree and the position of its parent's entry
+    // (-1: the sub-tree's top).
+    struct SubTreeEntry {
+        const YMoxNode* source;
+        int parent;
+    };
+    // The descendants of parent in depth-first pre-order.
+    static std::vector<SubTreeEntry> ListSubTree(const YMoxNode* parent);
     // Descendants of a root by current name; the first in depth-first
     // pre-order wins, as with YMoxNode::FindChild.
     using NodesByName = std::unordered_map<std::string_view, YMoxNode*>;

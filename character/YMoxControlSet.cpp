@@ -116,7 +116,7 @@ int GetEffectorNodeIndex(const char* name)
     return -1;
 }
 
-YMoxControlSet::YMoxControlSet() { ApplyPresets(); }
+YMoxControlSet::YMoxControlSet(YMoxCharacterSlots& owner) : mOwner(&owner) { ApplyPresets(); }
 
 YMoxControlSet::~YMoxControlSet() { Reset(); }
 

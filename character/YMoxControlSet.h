@@ -7,8 +7,8 @@
 // and three flags (use axis, lock transform, lock pick). Type and use axis
 // are carried between files, plugs and copies without meaning here.
 //
-// It is not a scene object: its character makes it, points its owner at
-// itself, and deletes it. Every node the set points at holds a back
+// It is not a scene object: its character makes it, as its owner, and
+// deletes it. Every node the set points at holds a back
 // reference {owner character, kind, index, sub-index}: kind 1 for a link
 // (index = link id), 2 for an effector (index = effector id), 3 for an
 // auxiliary node (index = effector id, sub-index = auxiliary number - 1).
@@ -68,15 +68,17 @@ int GetEffectorNodeIndex(const char* name);
 
 class YMoxControlSet {
 public:
-    // No owner yet, type 0, flags 0, every slot empty, then the presets.
-    YMoxControlSet();
+    // Type 0, flags 0, every slot empty, then the presets. The owner, the
+    // character that makes the set, is named by the back references of the
+    // set's nodes; a set never exists without one, since a node reference
+    // without an owner could not empty its slot when the node goes.
+    explicit YMoxControlSet(YMoxCharacterSlots& owner);
     // Reset: every node's back reference removed.
     ~YMoxControlSet();
     YMoxControlSet(const YMoxControlSet&) = delete;
     YMoxControlSet& operator=(const YMoxControlSet&) = delete;
 
     // The character named by the back references of this set's nodes.
-    void SetOwner(YMoxCharacterSlots* owner) { mOwner = owner; }
     YMoxCharacterSlots* GetOwner() const { return mOwner; }
 
     // Type 0, both lock flags 0 (use axis unchanged), every link,
@@ -116,14 +118,14 @@ public:
     // nodes 1 to 14. Only a node's property set stands for a node: any
     // other object leaves its slot empty. A plug that is not a control-set
     // plug's property set changes nothing (false).
-    bool UpdateFromControlSetPlug(YPlug* plugProperties);
-    bool UpdateFromControlSetPlug(YMoxControlSetPlug* plug);
+    [[nodiscard]] bool UpdateFromControlSetPlug(YPlug* plugProperties);
+    [[nodiscard]] bool UpdateFromControlSetPlug(YMoxControlSetPlug* plug);
     // Writes the set into a control-set plug's property set: type, use axis,
     // each link list holding the property set of its link's node, each
     // effector list the sets of the effector's node and of its auxiliary
     // nodes, in that order. Any other plug changes nothing (false).
-    bool CopyToControlSetPlug(YPlug* plugProperties) const;
-    bool CopyToControlSetPlug(YMoxControlSetPlug* plug) const;
+    [[nodiscard]] bool CopyToControlSetPlug(YPlug* plugProperties) const;
+    [[nodiscard]] bool CopyToControlSetPlug(YMoxControlSetPlug* plug) const;
 
     // Empties the node of a slot whose node is being destroyed (kinds 1 to
     // 3 of YMoxCharacterSlots); nothing for other kinds or indices.
@@ -137,7 +139,7 @@ private:
     void RemoveReference(YMoxNode* node, int kind, int index, int subIndex);
     void ApplyPresets();
 
-    YMoxCharacterSlots* mOwner = nullptr; // borrowed: the character that owns the set
+    YMoxCharacterSlots* mOwner; // borrowed: the character that owns the set
     int32_t mType = 0;
     bool mUseAxis = false;
     bool mLockTransform = false;

@@ -159,6 +159,22 @@ TEST_F(YMoxCharacterPoseTest, CopyOntoItselfChangesNothing)
     EXPECT_STREQ(link.name.Buffer(), "Model::Hips");
 }
 
+// A sub-tree copied below one of its own descendants is copied once, as it
+// was before the copy began.
+TEST_F(YMoxCharacterPoseTest, ATreeCopiedBelowItselfIsCopiedOnce)
+{
+    YMoxCharacterPose* pose = SourcePose();
+    YMoxNode* spine = Find(pose, "Spine");
+    pose->CopyNodeTree(Find(pose, "Hips"), spine);
+    EXPECT_EQ(pose->GetRootNode()->GetChildCount(true), 7);
+    ASSERT_EQ(spine->GetChildCount(), 3);
+    EXPECT_STREQ(spine->GetChild(0)->GetName().Buffer(), "Model::Head");
+    EXPECT_STREQ(spine->GetChild(1)->GetName().Buffer(), "Model::Spine");
+    EXPECT_STREQ(spine->GetChild(2)->GetName().Buffer(), "Model::Leg");
+    ASSERT_EQ(spine->GetChild(1)->GetChildCount(), 1);
+    EXPECT_STREQ(spine->GetChild(1)->GetChild(0)->GetName().Buffer(), "Model::Head");
+}
+
 // The input keeps its type; its object is the namesake in the pose's scene,
 // never the source's object from another scene.
 TEST_F(YMoxCharacterPoseTest, TheInputIsMatchedByNameInThePoseScene)

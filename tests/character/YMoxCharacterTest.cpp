@@ -65,6 +65,8 @@ TEST_F(YMoxCharacterTest, IdsOutsideTheTableAreRefused)
     for (int id : {-1, 191, 100000}) {
         EXPECT_FALSE(character->SetCharacterLink(id, Link(node, "Hips"), true)) << id;
         EXPECT_FALSE(character->GetCharacterLink(id)) << id;
+        character->SetLinkProperty(id, nullptr);
+        EXPECT_EQ(character->GetLinkProperty(id), nullptr) << id;
     }
     EXPECT_EQ(node->GetCharacterReferenceCount(), 0);
     (void)mManager.DestroyNode(node, false);

@@ -2,6 +2,7 @@
 
 #include <regex>
 #include <string>
+#include <type_traits>
 
 #include "character/YMoxCharacter.h"
 #include "character/YMoxControlSet.h"
@@ -55,6 +56,11 @@ TEST(YMoxControlSetNames, EveryEffectorNameMatchesItsWrittenForm)
     for (const char* text : {"hipseffector", "Hips", "", static_cast<const char*>(nullptr)})
         EXPECT_EQ(GetEffectorNodeIndex(text), -1) << (text ? text : "(null)");
 }
+
+// A set is made only with the character its node references name: a set
+// without one would keep nodes that no destruction could take from it.
+static_assert(!std::is_default_constructible_v<YMoxControlSet>, "a control set needs its owner");
+static_assert(!std::is_convertible_v<YMoxCharacterSlots&, YMoxControlSet>, "the owner is no conversion");
 
 class YMoxControlSetTest : public ::testing::Test {
 protected:
