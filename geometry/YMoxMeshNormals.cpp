@@ -272,11 +272,11 @@ void YMoxMesh::SplitShapes(const YMoxNormalSplitTable& table, int newCount)
     const int pointCount = table.GetPointCount();
     for (int s = 0; s < GetShapeCount(); ++s) {
         YMoxShape* shape = GetShape(s);
-        const int shapePoints = shape->GetControlPointsCount();
+        // Points and normals a shape lacked are padded alike by the resize,
+        // so copying them needs no check.
         (void)shape->ResizeControlPoints(newCount);
         YMoxLayer* layer = shape->GetLayer(0);
         YMoxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
-        const int shapeNormals = normals ? normals->GetDirectCount() : 0;
         if (normals)
             (void)normals->ResizeDirectArray(newCount);
         else
@@ -286,10 +286,8 @@ void YMoxMesh::SplitShapes(const YMoxNormalSplitTable& table, int newCount)
         for (int i = 0; i < pointCount; ++i) {
             for (int r = table.start[static_cast<size_t>(i)] + 1; r < table.start[static_cast<size_t>(i) + 1]; ++r) {
                 const int to = table.records[static_cast<size_t>(r)].newIndex;
-                if (i < shapePoints)
-                    points[to] = points[i];
-                if (i < shapeNormals)
-                    normal[to] = normal[i];
+                points[to] = points[i];
+                normal[to] = normal[i];
             }
         }
     }

@@ -471,6 +471,16 @@ TEST_F(YMoxMeshTest, RefusesSplitTablesNotBuiltForTheMesh)
         EXPECT_NE(LastError().find("not built for this mesh"), std::string::npos) << row.what;
     }
     EXPECT_TRUE(mesh->SplitControlPointsByNormal(good));
+
+    // A group starting past the next one reads no record past the table.
+    YMoxMesh* two = NewMesh();
+    SetPoints(two, {{0, 0, 0, 1}, {1, 0, 0, 1}});
+    AddPolygon(two, {0, 0, 1});
+    YMoxNormalSplitTable overlapping;
+    overlapping.start = {0, 5, 3};
+    overlapping.records = {{0, 0, YVector4()}, {1, 2, YVector4()}, {0, 3, YVector4()}};
+    EXPECT_FALSE(two->SplitControlPointsByNormal(overlapping));
+    EXPECT_EQ(two->GetControlPointsCount(), 2);
 }
 
 TEST_F(YMoxMeshTest, RefusesMergeMapsThatLeaveDanglingIndices)
