@@ -305,10 +305,9 @@ int YMoxMesh::GetTextureUVIndex(int polygon, int vertex) const
 {
     const YMoxLayer* layer = FindLayer0();
     const YMoxLayerElementUV* uvs = layer ? layer->GetUVs() : nullptr;
-    const int position = PositionOf(polygon, vertex);
-    if (!HasUVIndicesByPolygonVertex(uvs) || position < 0)
+    if (!HasUVIndicesByPolygonVertex(uvs))
         return -1;
-    return uvs->GetIndexAt(position);
+    return uvs->GetIndexAt(PositionOf(polygon, vertex)); // -1 for a position of -1
 }
 
 bool YMoxMesh::SetTextureUVIndex(int polygon, int vertex, int index)

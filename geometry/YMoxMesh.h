@@ -217,7 +217,8 @@ public:
     // pair (new index, weight) for each new copy of i; a shape's point and
     // normal i are copied to each new index (shapes grow to the new
     // count). Refused (false, nothing changed, error holder) for a table
-    // that does not fit this mesh's points and polygon vertices. Cluster
+    // that does not fit this mesh's points and polygon vertices (a record
+    // naming a polygon vertex of another point included). Cluster
     // pairs naming no control point are not followed (error holder).
     [[nodiscard]] bool SplitControlPointsByNormal(const YMoxNormalSplitTable& table);
     // Unless skip: map gets one entry per control point, the index of the

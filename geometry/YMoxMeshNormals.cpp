@@ -88,7 +88,7 @@ bool YMoxMesh::ComputeVertexNormals(bool clockwise)
 bool YMoxMesh::CheckIfVertexNormalsCCW()
 {
     const YMoxLayerElementNormal* normals = Layer0Normals();
-    if (!normals || normals->GetDirectCount() == 0)
+    if (!normals)
         return false;
     std::vector<YVector4> sums;
     std::vector<int> counts;
@@ -148,13 +148,14 @@ bool YMoxMesh::BuildNormalSplitTable(YMoxNormalSplitTable& table, bool skip)
 
 namespace {
 
-// Whether the table fits a mesh of pointCount points and vertexCount
-// polygon vertices: its groups tile its records, each group's first record
-// keeps its point, every other one names its own new point past the
-// points, and every polygon vertex is in range. newCount gets the point
-// count after the split.
-bool TableFits(const YMoxNormalSplitTable& table, int pointCount, int vertexCount, int& newCount)
+// Whether the table fits a mesh of pointCount points and these polygon
+// vertices: its groups tile its records, each group's first record keeps
+// its point, every other one names its own new point past the points, and
+// every record names a polygon vertex that uses its group's point.
+// newCount gets the point count after the split.
+bool TableFits(const YMoxNormalSplitTable& table, int pointCount, const std::vector<int>& vertices, int& newCount)
 {
+    const int vertexCount = static_cast<int>(vertices.size());
     if (table.start.size() != static_cast<size_t>(pointCount) + 1 || table.start.front() != 0 ||
         table.start.back() != static_cast<int>(table.records.size()))
         return false;
@@ -171,7 +172,8 @@ bool TableFits(const YMoxNormalSplitTable& table, int pointCount, int vertexCoun
     for (int i = 0; i < pointCount; ++i) {
         for (int r = table.start[static_cast<size_t>(i)]; r < table.start[static_cast<size_t>(i) + 1]; ++r) {
             const YMoxNormalSplitRecord& record = table.records[static_cast<size_t>(r)];
-            if (record.polygonVertex < 0 || record.polygonVertex >= vertexCount)
+            if (record.polygonVertex < 0 || record.polygonVertex >= vertexCount ||
+                vertices[static_cast<size_t>(record.polygonVertex)] != i)
                 return false;
             if (r == table.start[static_cast<size_t>(i)]) {
                 if (record.newIndex != i)
@@ -195,7 +197,7 @@ bool YMoxMesh::SplitControlPointsByNormal(const YMoxNormalSplitTable& table)
 {
     const int pointCount = GetControlPointsCount();
     int newCount = pointCount;
-    if (!TableFits(table, pointCount, GetPolygonVertexCount(), newCount)) {
+    if (!TableFits(table, pointCount, mPolygonVertices, newCount)) {
         ReportFailure("SplitControlPointsByNormal: the table was not built for this mesh's control points and "
                       "polygon vertices.");
         return false;
@@ -270,11 +272,11 @@ void YMoxMesh::SplitShapes(const YMoxNormalSplitTable& table, int newCount)
     const int pointCount = table.GetPointCount();
     for (int s = 0; s < GetShapeCount(); ++s) {
         YMoxShape* shape = GetShape(s);
-        const int shapePoints = shape->GetControlPointsCount();
+        // Points and normals a shape lacked are padded alike by the resize,
+        // so copying them needs no check.
         (void)shape->ResizeControlPoints(newCount);
         YMoxLayer* layer = shape->GetLayer(0);
         YMoxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
-        const int shapeNormals = normals ? normals->GetDirectCount() : 0;
         if (normals)
             (void)normals->ResizeDirectArray(newCount);
         else
@@ -284,10 +286,8 @@ void YMoxMesh::SplitShapes(const YMoxNormalSplitTable& table, int newCount)
         for (int i = 0; i < pointCount; ++i) {
             for (int r = table.start[static_cast<size_t>(i)] + 1; r < table.start[static_cast<size_t>(i) + 1]; ++r) {
                 const int to = table.records[static_cast<size_t>(r)].newIndex;
-                if (i < shapePoints)
-                    points[to] = points[i];
-                if (i < shapeNormals)
-                    normal[to] = normal[i];
+                points[to] = points[i];
+                normal[to] = normal[i];
             }
         }
     }

@@ -106,10 +106,12 @@ TEST_F(YMoxMeshTest, BuildsPolygonsAndAnswersMinusOneOutOfRange)
     EXPECT_EQ(mesh->GetPolygonSize(2), -1);
     EXPECT_EQ(mesh->GetPolygonSize(-1), -1);
     EXPECT_EQ(mesh->GetPolygonGroup(2), -1);
+    EXPECT_EQ(mesh->GetPolygonGroup(-1), -1);
     EXPECT_EQ(mesh->GetPolygonVertexIndex(2), -1);
+    EXPECT_EQ(mesh->GetPolygonVertexIndex(-1), -1);
     EXPECT_FALSE(mesh->SetPolygonGroup(2, 1));
     EXPECT_FALSE(mesh->SetPolygonGroup(-1, 1));
-    const int vertexCases[][2] = {{0, 3}, {0, -1}, {1, 2}, {2, 0}, {-1, 0}};
+    const int vertexCases[][2] = {{0, 3}, {0, -1}, {1, -1}, {1, 2}, {2, 0}, {-1, 0}};
     for (const auto& c : vertexCases)
         EXPECT_EQ(mesh->GetPolygonVertex(c[0], c[1]), -1) << c[0] << ", " << c[1];
 
@@ -206,9 +208,12 @@ TEST_F(YMoxMeshTest, StoresUVIndicesPerPolygonVertex)
     EXPECT_EQ(mesh->GetTextureUVIndex(0, 3), -1);
     EXPECT_EQ(mesh->GetTextureUVIndex(1, 0), -1);
 
-    // SetTextureUVIndex grows the array to the polygon vertices first.
+    // SetTextureUVIndex grows the array to the polygon vertices first;
+    // refused, it changes nothing.
     ASSERT_TRUE(Layer0()->GetUVs()->ResizeIndexArray(1));
     EXPECT_EQ(mesh->GetTextureUVIndex(0, 2), -1);
+    EXPECT_FALSE(mesh->SetTextureUVIndex(0, 3, 1));
+    EXPECT_EQ(Layer0()->GetUVs()->GetIndexArray(), (std::vector<int>{9}));
     ASSERT_TRUE(mesh->SetTextureUVIndex(0, 1, 8));
     EXPECT_EQ(Layer0()->GetUVs()->GetIndexArray(), (std::vector<int>{9, 8, 0}));
     EXPECT_FALSE(mesh->SetTextureUVIndex(0, 3, 1));
@@ -261,8 +266,10 @@ TEST_F(YMoxMeshTest, ComputesVertexNormalsBothWays)
         }
         EXPECT_EQ(mesh->CheckIfVertexNormalsCCW(), !clockwise);
     }
-    // A point no polygon uses.
+    // A point no polygon uses; the three clockwise normals stored are
+    // compared with the first three points only.
     SetPoints(mesh, {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {5, 5, 5, 1}});
+    EXPECT_FALSE(mesh->CheckIfVertexNormalsCCW());
     ASSERT_TRUE(mesh->ComputeVertexNormals(false));
     EXPECT_EQ(mesh->GetNormals()[3], YVector4(0, 0, 0));
     EXPECT_EQ(mesh->GetNormals()[3].w, 1.0);
@@ -450,6 +457,7 @@ TEST_F(YMoxMeshTest, RefusesSplitTablesNotBuiltForTheMesh)
         {"groups out of order", [](YMoxNormalSplitTable& t) { t.start[1] = 30; }},
         {"vertex past the polygons", [](YMoxNormalSplitTable& t) { t.records[4].polygonVertex = 24; }},
         {"negative vertex", [](YMoxNormalSplitTable& t) { t.records[4].polygonVertex = -1; }},
+        {"vertex of another point", [](YMoxNormalSplitTable& t) { t.records[1].polygonVertex = 1; }},
         {"first record moves its point", [](YMoxNormalSplitTable& t) { t.records[0].newIndex = 9; }},
         {"new point inside the old ones", [](YMoxNormalSplitTable& t) { t.records[1].newIndex = 3; }},
         {"new point past the new count", [](YMoxNormalSplitTable& t) { t.records[1].newIndex = 24; }},
@@ -463,6 +471,16 @@ TEST_F(YMoxMeshTest, RefusesSplitTablesNotBuiltForTheMesh)
         EXPECT_NE(LastError().find("not built for this mesh"), std::string::npos) << row.what;
     }
     EXPECT_TRUE(mesh->SplitControlPointsByNormal(good));
+
+    // A group starting past the next one reads no record past the table.
+    YMoxMesh* two = NewMesh();
+    SetPoints(two, {{0, 0, 0, 1}, {1, 0, 0, 1}});
+    AddPolygon(two, {0, 0, 1});
+    YMoxNormalSplitTable overlapping;
+    overlapping.start = {0, 5, 3};
+    overlapping.records = {{0, 0, YVector4()}, {1, 2, YVector4()}, {0, 3, YVector4()}};
+    EXPECT_FALSE(two->SplitControlPointsByNormal(overlapping));
+    EXPECT_EQ(two->GetControlPointsCount(), 2);
 }
 
 TEST_F(YMoxMeshTest, RefusesMergeMapsThatLeaveDanglingIndices)
@@ -495,11 +513,13 @@ TEST_F(YMoxMeshTest, RefusesMergeMapsThatLeaveDanglingIndices)
     EXPECT_EQ(mesh->GetControlPointsCount(), 1);
     EXPECT_EQ(Vertices(mesh), (std::vector<int>{0, 0, 0}));
 
-    // A polygon entry outside the points is left alone.
+    // Polygon entries outside the points, past them or negative, are left
+    // alone.
     SetPoints(mesh, {{0, 0, 0, 1}, {0, 0, 0, 1}});
     AddPolygon(mesh, {1, 99});
+    AddPolygon(mesh, {-1, 1});
     ASSERT_TRUE(mesh->MergeDuplicateControlPoints({0, 0}));
-    EXPECT_EQ(Vertices(mesh), (std::vector<int>{0, 0, 0, 0, 99}));
+    EXPECT_EQ(Vertices(mesh), (std::vector<int>{0, 0, 0, 0, 99, -1, 0}));
     EXPECT_NE(LastError().find("Polygon 1 names control point 99"), std::string::npos) << LastError();
 }
 
