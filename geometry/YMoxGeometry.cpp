@@ -40,11 +40,13 @@ constexpr const char* kErrorTexts[] = {
 constexpr const char kShapeDataType[] = "Shape";
 constexpr const char kShapeSuffix[] = " (Shape)";
 
-// "Shape %02d" (channel false) or "Shape %02d (Shape)" with index + 1.
+// "Shape %02d" (channel false) or "Shape %02d (Shape)" with index + 1,
+// counted wide so that the largest index does not overflow.
 YString NumberedName(int index, bool channel)
 {
     char text[48];
-    std::snprintf(text, sizeof text, channel ? "Shape %02d (Shape)" : "Shape %02d", index + 1);
+    const long long number = static_cast<long long>(index) + 1;
+    std::snprintf(text, sizeof text, channel ? "Shape %02lld (Shape)" : "Shape %02lld", number);
     return YString(text);
 }
 

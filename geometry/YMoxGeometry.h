@@ -73,10 +73,10 @@ public:
     YMoxCluster* GetCluster(int index);
     // Appends the cluster and answers its index; -1 with eParameterNull for
     // null, with eClusterAlreadyAdded for one already held here.
-    int AddCluster(YMoxCluster* cluster);
+    [[nodiscard]] int AddCluster(YMoxCluster* cluster);
     // Takes the cluster out of the list and hands it back undestroyed; null
     // with eParameterOutOfRange out of range.
-    YMoxCluster* RemoveCluster(int index);
+    [[nodiscard]] YMoxCluster* RemoveCluster(int index);
     // Empties the list; nothing is destroyed.
     void RemoveAllClusters() { mClusters.clear(); }
 
@@ -91,7 +91,7 @@ public:
     // registered. -1, nothing changed, with eParameterNull (null shape),
     // eShapeAlreadyAdded (held already), eShapeNameInvalid (null or empty
     // name) or eShapeNameUsed (a shape name equal ignoring case).
-    int AddShape(YMoxShape* shape, const char* name);
+    [[nodiscard]] int AddShape(YMoxShape* shape, const char* name);
     // Removes every shape channel from the owner's take nodes, disconnects
     // the shapes' layers from the scene and empties the list; the shapes
     // are not destroyed and the node's "Shape" properties stay.
@@ -111,9 +111,9 @@ public:
     void SetDefaultShapeChannelValue(int index, double value);
     // Finds or makes the shape's channel with a curve coloured from the
     // palette; false for an index out of range or a null take node.
-    bool CreateShapeChannel(YMoxTakeNode* takeNode, int index);
+    [[nodiscard]] bool CreateShapeChannel(YMoxTakeNode* takeNode, int index);
     // Deletes the shape's channel; false when there is none.
-    bool RemoveShapeChannel(YMoxTakeNode* takeNode, int index);
+    [[nodiscard]] bool RemoveShapeChannel(YMoxTakeNode* takeNode, int index);
     // The owner node's animatable "Shape" property of the name, value 0,
     // unless the node has a property of that name (case-sensitive).
     void AddShapeProperty(const char* name);
