@@ -239,7 +239,7 @@ TEST_F(YMoxGeometryTest, RefusesShapesAndClustersItCannotHold)
     EXPECT_EQ(nurb.GetLastErrorID(), 0);
     EXPECT_EQ(nurb.GetShapeChannelNode(nullptr, 0), nullptr);
     EXPECT_EQ(nurb.GetLastErrorID(), 1);
-    EXPECT_EQ(nurb.GetShapeChannel(Take(0), 7), nullptr);
+    EXPECT_EQ(nurb.GetShapeChannel(Take(0), 2), nullptr);
     EXPECT_EQ(nurb.GetLastErrorID(), 9);
     EXPECT_STREQ(nurb.GetLastErrorString(), "No shape curve found.");
     EXPECT_FALSE(nurb.CreateShapeChannel(Take(0), 2));
