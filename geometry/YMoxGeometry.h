@@ -158,11 +158,11 @@ public:
     YMoxXMatrix GetPivot() const { return mPivot; }
     void SetPivot(const YMoxXMatrix& pivot) { mPivot = pivot; }
     void CopyPivot(const YMoxGeometry& other) { mPivot = other.mPivot; }
-    // Bakes the pivot into the geometry: every control point p becomes
-    // x*row0 + y*row1 + z*row2 + row3 (w kept); every normal of layer 0 is
-    // transformed by the inverse transpose of the 3x3 part and keeps its
-    // length (w kept), so that normals stay outward under a mirroring
-    // pivot. A singular 3x3 part leaves the normals alone.
+    // Bakes the pivot into the geometry and each of its shapes: every
+    // control point p becomes x*row0 + y*row1 + z*row2 + row3 (w kept);
+    // every normal of layer 0 is transformed by the inverse transpose of the
+    // 3x3 part and keeps its length (w kept), so that normals stay outward
+    // under a mirroring pivot. A singular 3x3 part leaves the normals alone.
     void ApplyPivot();
 
     // --- copies -----------------------------------------------------------------------------
@@ -212,9 +212,12 @@ private:
     // and empties the list.
     void DestroyClusters();
     void DestroyShapes(std::vector<YMoxShape*>& shapes);
-    // The normals of layer 0 times the inverse transpose of the pivot's
-    // 3x3 part, each keeping its length.
-    void ApplyPivotToNormals();
+    // The pivot baked into the points and layer-0 normals of this geometry
+    // or one of its shapes.
+    void ApplyPivotTo(YMoxGeometryBase& target) const;
+    // The target's normals of layer 0 times the inverse transpose of the
+    // pivot's 3x3 part, each keeping its length.
+    void ApplyPivotToNormals(YMoxGeometryBase& target) const;
 
     std::vector<YMoxCluster*> mClusters; // owned through the manager
     std::vector<YMoxShape*> mShapes;     // owned through the manager

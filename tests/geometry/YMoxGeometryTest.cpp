@@ -375,7 +375,7 @@ TEST_F(YMoxGeometryTest, MergesOldNamedChannelsIntoCurrentOnes)
     EXPECT_NE(Channel(Take(0), "Smile (Shape)"), nullptr);
 }
 
-TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndKeepsNormalsOutward)
+TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndShapesAndKeepsNormalsOutward)
 {
     struct Row {
         const char* what;
@@ -419,6 +419,17 @@ TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndKeepsNormalsOutward)
     nurb.SetPivot(YMoxXMatrix(YVector4(0, 0, 0), YVector4(0, 0, 0), YVector4(2, 2, 2)));
     nurb.ApplyPivot();
     EXPECT_EQ(nurb.GetNormals()[0], YVector4(0, 0, 0, 0));
+
+    // A shape's points and normals move with the geometry's.
+    YMoxShape* shape = NewShape(1);
+    shape->GetControlPoints()[0] = YVector4(1, 1, 1, 1);
+    shape->InitNormals(1);
+    shape->GetNormals()[0] = YVector4(1, 0, 0, 0);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    nurb.SetPivot(YMoxXMatrix(YVector4(1, 0, 0), YVector4(0, 0, 0), YVector4(-2, 2, 2)));
+    nurb.ApplyPivot();
+    EXPECT_EQ(shape->GetControlPoints()[0], YVector4(-1, 2, 2, 1));
+    EXPECT_EQ(shape->GetNormals()[0], YVector4(-1, 0, 0, 0));
 }
 
 TEST_F(YMoxGeometryTest, CopiesOwnNewClustersAndShapesAndCopyingOntoItselfChangesNothing)
