@@ -40,11 +40,13 @@ constexpr const char* kErrorTexts[] = {
 constexpr const char kShapeDataType[] = "Shape";
 constexpr const char kShapeSuffix[] = " (Shape)";
 
-// "Shape %02d" (channel false) or "Shape %02d (Shape)" with index + 1.
+// "Shape %02d" (channel false) or "Shape %02d (Shape)" with index + 1,
+// counted wide so that the largest index does not overflow.
 YString NumberedName(int index, bool channel)
 {
     char text[48];
-    std::snprintf(text, sizeof text, channel ? "Shape %02d (Shape)" : "Shape %02d", index + 1);
+    const long long number = static_cast<long long>(index) + 1;
+    std::snprintf(text, sizeof text, channel ? "Shape %02lld (Shape)" : "Shape %02lld", number);
     return YString(text);
 }
 
@@ -424,20 +426,29 @@ void YMoxGeometry::ForgetSceneRegistry()
 
 void YMoxGeometry::ApplyPivot()
 {
-    if (YVector4* points = GetControlPoints()) {
-        const int count = GetControlPointsCount();
+    ApplyPivotTo(*this);
+    // A shape holds whole positions and normals of the same points: it
+    // moves with the geometry, or blending would pull towards the old space.
+    for (YMoxShape* shape : mShapes)
+        ApplyPivotTo(*shape);
+}
+
+void YMoxGeometry::ApplyPivotTo(YMoxGeometryBase& target) const
+{
+    if (YVector4* points = target.GetControlPoints()) {
+        const int count = target.GetControlPointsCount();
         for (int i = 0; i < count; ++i) {
             const double w = points[i][3];
             points[i] = mPivot.MultT(points[i]);
             points[i][3] = w;
         }
     }
-    ApplyPivotToNormals();
+    ApplyPivotToNormals(target);
 }
 
-void YMoxGeometry::ApplyPivotToNormals()
+void YMoxGeometry::ApplyPivotToNormals(YMoxGeometryBase& target) const
 {
-    YMoxLayer* layer = GetLayer(0);
+    YMoxLayer* layer = target.GetLayer(0);
     YMoxLayerElementNormal* element = layer ? layer->GetNormals() : nullptr;
     YVector4* normals = element ? element->GetDirectData() : nullptr;
     if (!normals)

@@ -73,10 +73,10 @@ public:
     YMoxCluster* GetCluster(int index);
     // Appends the cluster and answers its index; -1 with eParameterNull for
     // null, with eClusterAlreadyAdded for one already held here.
-    int AddCluster(YMoxCluster* cluster);
+    [[nodiscard]] int AddCluster(YMoxCluster* cluster);
     // Takes the cluster out of the list and hands it back undestroyed; null
     // with eParameterOutOfRange out of range.
-    YMoxCluster* RemoveCluster(int index);
+    [[nodiscard]] YMoxCluster* RemoveCluster(int index);
     // Empties the list; nothing is destroyed.
     void RemoveAllClusters() { mClusters.clear(); }
 
@@ -91,7 +91,7 @@ public:
     // registered. -1, nothing changed, with eParameterNull (null shape),
     // eShapeAlreadyAdded (held already), eShapeNameInvalid (null or empty
     // name) or eShapeNameUsed (a shape name equal ignoring case).
-    int AddShape(YMoxShape* shape, const char* name);
+    [[nodiscard]] int AddShape(YMoxShape* shape, const char* name);
     // Removes every shape channel from the owner's take nodes, disconnects
     // the shapes' layers from the scene and empties the list; the shapes
     // are not destroyed and the node's "Shape" properties stay.
@@ -111,9 +111,9 @@ public:
     void SetDefaultShapeChannelValue(int index, double value);
     // Finds or makes the shape's channel with a curve coloured from the
     // palette; false for an index out of range or a null take node.
-    bool CreateShapeChannel(YMoxTakeNode* takeNode, int index);
+    [[nodiscard]] bool CreateShapeChannel(YMoxTakeNode* takeNode, int index);
     // Deletes the shape's channel; false when there is none.
-    bool RemoveShapeChannel(YMoxTakeNode* takeNode, int index);
+    [[nodiscard]] bool RemoveShapeChannel(YMoxTakeNode* takeNode, int index);
     // The owner node's animatable "Shape" property of the name, value 0,
     // unless the node has a property of that name (case-sensitive).
     void AddShapeProperty(const char* name);
@@ -158,11 +158,11 @@ public:
     YMoxXMatrix GetPivot() const { return mPivot; }
     void SetPivot(const YMoxXMatrix& pivot) { mPivot = pivot; }
     void CopyPivot(const YMoxGeometry& other) { mPivot = other.mPivot; }
-    // Bakes the pivot into the geometry: every control point p becomes
-    // x*row0 + y*row1 + z*row2 + row3 (w kept); every normal of layer 0 is
-    // transformed by the inverse transpose of the 3x3 part and keeps its
-    // length (w kept), so that normals stay outward under a mirroring
-    // pivot. A singular 3x3 part leaves the normals alone.
+    // Bakes the pivot into the geometry and each of its shapes: every
+    // control point p becomes x*row0 + y*row1 + z*row2 + row3 (w kept);
+    // every normal of layer 0 is transformed by the inverse transpose of the
+    // 3x3 part and keeps its length (w kept), so that normals stay outward
+    // under a mirroring pivot. A singular 3x3 part leaves the normals alone.
     void ApplyPivot();
 
     // --- copies -----------------------------------------------------------------------------
@@ -212,9 +212,12 @@ private:
     // and empties the list.
     void DestroyClusters();
     void DestroyShapes(std::vector<YMoxShape*>& shapes);
-    // The normals of layer 0 times the inverse transpose of the pivot's
-    // 3x3 part, each keeping its length.
-    void ApplyPivotToNormals();
+    // The pivot baked into the points and layer-0 normals of this geometry
+    // or one of its shapes.
+    void ApplyPivotTo(YMoxGeometryBase& target) const;
+    // The target's normals of layer 0 times the inverse transpose of the
+    // pivot's 3x3 part, each keeping its length.
+    void ApplyPivotToNormals(YMoxGeometryBase& target) const;
 
     std::vector<YMoxCluster*> mClusters; // owned through the manager
     std::vector<YMoxShape*> mShapes;     // owned through the manager

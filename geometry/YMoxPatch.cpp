@@ -34,9 +34,7 @@ void YMoxPatch::Reset()
 bool YMoxPatch::InitControlPoints(int uCount, int uType, int vCount, int vType)
 {
     const long long points = static_cast<long long>(uCount) * vCount;
-    // The evaluator picks its tables by type: an unknown one is refused here.
-    if (uCount < 0 || vCount < 0 || points > INT_MAX || !IsBasis(uType) || !IsBasis(vType) ||
-        !YMoxGeometryBase::InitControlPoints(static_cast<int>(points))) {
+    if (uCount < 0 || vCount < 0 || points > INT_MAX || !YMoxGeometryBase::InitControlPoints(static_cast<int>(points))) {
         GetError().SetLastErrorID(eParameterOutOfRange);
         return false;
     }

@@ -7,9 +7,10 @@
 // basis matrices, orders and steps of the types belong to the patch
 // evaluator. Clusters, shapes and pivot come from YMoxGeometry.
 //
-// Counts and types come from files: InitControlPoints refuses negative
-// counts, a U x V count past the largest int and a type outside EBasis
-// with eParameterOutOfRange, nothing changed.
+// Counts come from files: InitControlPoints refuses negative counts and a
+// U x V count past the largest int with eParameterOutOfRange, nothing
+// changed. Types are stored as given: one outside EBasis has no text, and
+// the writers and the evaluator leave it out.
 //
 // The object manager makes and deletes patches
 // (YMoxObjectManager::CreatePatch). Copying a patch onto itself changes

@@ -4,7 +4,9 @@
 // copies, and a manager tearing it all down.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "animation/YFCurve.h"
@@ -237,7 +239,7 @@ TEST_F(YMoxGeometryTest, RefusesShapesAndClustersItCannotHold)
     EXPECT_EQ(nurb.GetLastErrorID(), 0);
     EXPECT_EQ(nurb.GetShapeChannelNode(nullptr, 0), nullptr);
     EXPECT_EQ(nurb.GetLastErrorID(), 1);
-    EXPECT_EQ(nurb.GetShapeChannel(Take(0), 7), nullptr);
+    EXPECT_EQ(nurb.GetShapeChannel(Take(0), 2), nullptr);
     EXPECT_EQ(nurb.GetLastErrorID(), 9);
     EXPECT_STREQ(nurb.GetLastErrorString(), "No shape curve found.");
     EXPECT_FALSE(nurb.CreateShapeChannel(Take(0), 2));
@@ -269,6 +271,7 @@ TEST(YMoxGeometryNames, OlderLayoutNameForms)
     EXPECT_STREQ(YMoxGeometry::GetShapeChannelOldName(0).Buffer(), "Shape 01 (Shape)");
     EXPECT_STREQ(YMoxGeometry::GetShapeChannelOldName(99).Buffer(), "Shape 100 (Shape)");
     EXPECT_STREQ(YMoxGeometry::GetShapeChannelOldName(-1).Buffer(), "");
+    EXPECT_STREQ(YMoxGeometry::GetShapeChannelOldName(INT_MAX).Buffer(), "Shape 2147483648 (Shape)");
     const char* const rows[][2] = {
         {"Smile  ", "Smile (Shape)"},
         {"Smile (Shape)", "Smile (Shape)"},
@@ -323,6 +326,27 @@ TEST_F(YMoxGeometryTest, OlderLayoutRenamingBothWaysOverEveryTake)
     }
 }
 
+TEST_F(YMoxGeometryTest, OlderLayoutCallsSkipIndicesOutsideTheShapes)
+{
+    AttachWithTwoShapes(nurb);
+    const std::string before = ChannelNames(Take(0));
+    for (int index : {-1, 2}) {
+        nurb.ConvertShapeChannelToVersion5(Take(0), index);
+        nurb.UpdateShapeChannel(Take(0), index);
+        nurb.ConvertShapeChannelFromVersion5(Take(0), index);
+    }
+    EXPECT_EQ(ChannelNames(Take(0)), before);
+
+    // Names kept aside for a shape that is gone are not put back.
+    nurb.ClearShapeChannelNameBackup();
+    nurb.ConvertShapeChannelsToVersion5(Take(0));
+    nurb.RemoveAllShapes();
+    ASSERT_NE(Channel(Take(0), "Shape 02 (Shape)"), nullptr);
+    nurb.ConvertShapeChannelFromVersion5(Take(0), 1);
+    EXPECT_NE(Channel(Take(0), "Shape 02 (Shape)"), nullptr);
+    EXPECT_EQ(Channel(Take(0), "Frown"), nullptr);
+}
+
 TEST_F(YMoxGeometryTest, MergesOldNamedChannelsIntoCurrentOnes)
 {
     struct Row {
@@ -351,7 +375,7 @@ TEST_F(YMoxGeometryTest, MergesOldNamedChannelsIntoCurrentOnes)
     EXPECT_NE(Channel(Take(0), "Smile (Shape)"), nullptr);
 }
 
-TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndKeepsNormalsOutward)
+TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndShapesAndKeepsNormalsOutward)
 {
     struct Row {
         const char* what;
@@ -380,11 +404,32 @@ TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndKeepsNormalsOutward)
         }
     }
     // A flattening pivot has no inverse: the normals stay.
-    nurb.GetNormals()[0] = YVector4(0, 0, 1, 0);
+    nurb.GetNormals()[0] = YVector4(0.6, 0, 0.8, 0);
     nurb.SetPivot(YMoxXMatrix(YVector4(0, 0, 0), YVector4(0, 0, 0), YVector4(1, 1, 0)));
     nurb.ApplyPivot();
-    EXPECT_EQ(nurb.GetNormals()[0], YVector4(0, 0, 1, 0));
+    EXPECT_EQ(nurb.GetNormals()[0], YVector4(0.6, 0, 0.8, 0));
     EXPECT_EQ(nurb.GetControlPoints()[0][2], 0.0);
+    // Nor has an infinite one: no normal turns into NaN.
+    const double inf = std::numeric_limits<double>::infinity();
+    nurb.SetPivot(YMoxXMatrix(YVector4(0, 0, 0), YVector4(0, 0, 0), YVector4(inf, 1, 1)));
+    nurb.ApplyPivot();
+    EXPECT_EQ(nurb.GetNormals()[0], YVector4(0.6, 0, 0.8, 0));
+    // A zero normal stays zero.
+    nurb.GetNormals()[0] = YVector4(0, 0, 0, 0);
+    nurb.SetPivot(YMoxXMatrix(YVector4(0, 0, 0), YVector4(0, 0, 0), YVector4(2, 2, 2)));
+    nurb.ApplyPivot();
+    EXPECT_EQ(nurb.GetNormals()[0], YVector4(0, 0, 0, 0));
+
+    // A shape's points and normals move with the geometry's.
+    YMoxShape* shape = NewShape(1);
+    shape->GetControlPoints()[0] = YVector4(1, 1, 1, 1);
+    shape->InitNormals(1);
+    shape->GetNormals()[0] = YVector4(1, 0, 0, 0);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    nurb.SetPivot(YMoxXMatrix(YVector4(1, 0, 0), YVector4(0, 0, 0), YVector4(-2, 2, 2)));
+    nurb.ApplyPivot();
+    EXPECT_EQ(shape->GetControlPoints()[0], YVector4(-1, 2, 2, 1));
+    EXPECT_EQ(shape->GetNormals()[0], YVector4(-1, 0, 0, 0));
 }
 
 TEST_F(YMoxGeometryTest, CopiesOwnNewClustersAndShapesAndCopyingOntoItselfChangesNothing)

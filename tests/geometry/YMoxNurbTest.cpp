@@ -88,8 +88,13 @@ TEST_F(YMoxNurbTest, RefusesCountsOrdersAndArraysFromBadFiles)
         {"negative counts", [](YMoxNurb& n, const double*, const int*) { return n.InitControlPoints(-1, 2, -1, 2); }, 0},
         // 65537 x 65536 wraps to 65536 in an int.
         {"U x V past int", [](YMoxNurb& n, const double*, const int*) { return n.InitControlPoints(65537, 2, 65536, 2); }, 0},
+        // Alone, a negative count gives no point and no negative knot count.
+        {"negative U count", [](YMoxNurb& n, const double*, const int*) { return n.InitControlPoints(-1, 2, 0, 2); }, 0},
+        {"negative V count", [](YMoxNurb& n, const double*, const int*) { return n.InitControlPoints(0, 2, -1, 2); }, 0},
         {"count past int with the order", [](YMoxNurb& n, const double*, const int*) { return n.InitControlPoints(INT_MAX, 2, 1, 2); }, 0},
+        {"V count past int with the order", [](YMoxNurb& n, const double*, const int*) { return n.InitControlPoints(1, 2, INT_MAX, 2); }, 0},
         {"negative order", [](YMoxNurb& n, const double*, const int*) { return n.SetOrder(-1, 1); }, 0},
+        {"negative V order", [](YMoxNurb& n, const double*, const int*) { return n.SetOrder(1, -1); }, 0},
         {"order too high", [](YMoxNurb& n, const double*, const int*) { return n.SetOrder(1, YMoxNurb::kMaxOrder + 1); }, 0},
         {"order giving -1 knots", [](YMoxNurb& n, const double*, const int*) { return n.SetOrder(0, 1); }, 0},
         {"more knots than the order gives", [](YMoxNurb& n, const double* k, const int*) { return n.SetUKnotVector(k, 2); }, 0},
@@ -112,6 +117,9 @@ TEST_F(YMoxNurbTest, RefusesCountsOrdersAndArraysFromBadFiles)
     // A knot count of -1 is refused before the arrays are made, and before
     // InitControlPoints no setter writes.
     YMoxNurb fresh(&manager);
+    EXPECT_FALSE(fresh.SetOrder(-1, 0));
+    EXPECT_FALSE(fresh.SetOrder(YMoxNurb::kMaxOrder + 1, 0));
+    EXPECT_EQ(fresh.GetUOrder(), 0);
     EXPECT_FALSE(fresh.SetUKnotVector(knots.data(), 0));
     EXPECT_FALSE(fresh.InitControlPoints(0, YMoxNurb::ePeriodic, 1, YMoxNurb::eOpen));
     EXPECT_EQ(fresh.GetUKnotVector(), nullptr);

@@ -1,5 +1,5 @@
-// Patches: defaults, basis texts, counts and types from files that would
-// overflow or name no basis, and copies.
+// Patches: defaults, basis texts, counts from files that would overflow,
+// types kept as given, and copies.
 #include <gtest/gtest.h>
 
 #include "geometry/YMoxPatch.h"
@@ -34,7 +34,7 @@ TEST_F(YMoxPatchTest, DefaultsTextsAndControlPointGrid)
     ASSERT_NE(dynamic_cast<YMoxPatch*>(manager.CreatePatch()), nullptr);
 }
 
-TEST_F(YMoxPatchTest, RefusesCountsAndTypesFromBadFiles)
+TEST_F(YMoxPatchTest, RefusesCountsFromBadFiles)
 {
     ASSERT_TRUE(patch.InitControlPoints(2, YMoxPatch::eCardinal, 3, YMoxPatch::eBSpline));
     struct Row {
@@ -43,9 +43,9 @@ TEST_F(YMoxPatchTest, RefusesCountsAndTypesFromBadFiles)
     };
     const Row rows[] = {
         {"negative counts", -2, 0, -2, 0},   // their product is positive
+        {"negative U count", -1, 0, 0, 0},   // no point either way
+        {"negative V count", 0, 0, -1, 0},
         {"U x V past int", 65537, 0, 65536, 0}, // wraps to 65536 in an int
-        {"unknown U type", 1, 5, 1, 0},
-        {"negative V type", 1, 0, 1, -1},
     };
     for (const Row& row : rows) {
         patch.GetError().ClearLastError();
@@ -55,6 +55,14 @@ TEST_F(YMoxPatchTest, RefusesCountsAndTypesFromBadFiles)
         EXPECT_EQ(patch.GetUType(), YMoxPatch::eCardinal) << row.what;
         EXPECT_EQ(patch.GetVCount(), 3) << row.what;
     }
+
+    // A type without a basis is kept: it has no text, so the writers leave
+    // it out of the type field.
+    ASSERT_TRUE(patch.InitControlPoints(1, 7, 1, -1));
+    EXPECT_EQ(patch.GetUType(), 7);
+    EXPECT_EQ(patch.GetVType(), -1);
+    EXPECT_EQ(YMoxPatch::GetBasisText(patch.GetUType()), nullptr);
+    EXPECT_EQ(YMoxPatch::GetBasisText(patch.GetVType()), nullptr);
 }
 
 TEST_F(YMoxPatchTest, CopiesEveryValueAndCopyingOntoItselfChangesNothing)
