@@ -7,6 +7,8 @@
 #include "geometry/YMoxGeometryBase.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxNurb.h"
+#include "geometry/YMoxPatch.h"
 #include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
@@ -94,6 +96,10 @@ void RegisterGeometryKinds()
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
+    factories.nurb = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return MakeAttribute<YMoxNurb>(m); },
+                      &AsNodeAttribute<YMoxNodeAttribute>};
+    factories.patch = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return MakeAttribute<YMoxPatch>(m); },
+                       &AsNodeAttribute<YMoxNodeAttribute>};
     RegisterLayerAccess();
 }
 

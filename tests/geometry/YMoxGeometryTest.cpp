@@ -13,6 +13,7 @@
 #include "geometry/YMoxGeometry.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
+#include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxShape.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
@@ -51,6 +52,14 @@ std::string ChannelNames(YMoxTakeNode* take)
         names += std::string(names.empty() ? "" : " ") + root->GetChild(i)->GetName();
     return names;
 }
+
+// Detaches the node's attribute when it goes out of scope, before a
+// geometry declared ahead of it is destroyed, also when an assertion ends
+// the test early.
+struct Detach {
+    YMoxNode* node;
+    ~Detach() { (void)node->SetNodeAttribute(nullptr); }
+};
 
 class YMoxGeometryTest : public ::testing::Test {
 protected:
@@ -141,6 +150,29 @@ TEST_F(YMoxGeometryTest, ShapesMakeChannelsAndPropertiesInEveryTake)
     EXPECT_EQ(nurb.GetShapeCount(), 0);
     EXPECT_EQ(Channel(Take(0), "Smile"), nullptr);
     EXPECT_EQ(nurb.AddShape(smile, "Smile"), 0);
+}
+
+TEST_F(YMoxGeometryTest, ShapesLayersJoinTheSceneOfTheOwnerNode)
+{
+    YMoxSceneRegistry registry(&manager);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+    YMoxMaterial* material = manager.CreateMaterial("Skin");
+    YMoxShape* shape = NewShape();
+    ASSERT_EQ(shape->AddMaterial(material, 0), 0);
+    const auto uses = [&] { return registry.GetUseCount(material); };
+
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    EXPECT_EQ(uses(), 1);
+    nurb.RemoveAllShapes();
+    EXPECT_EQ(uses(), 0);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    EXPECT_EQ(uses(), 1);
+    ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
+    EXPECT_EQ(uses(), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    EXPECT_EQ(uses(), 1);
+    ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
 }
 
 TEST_F(YMoxGeometryTest, TheShapePaletteRepeatsEveryTwentyShapes)
@@ -259,6 +291,7 @@ TEST_F(YMoxGeometryTest, OlderLayoutRenamingBothWaysOverEveryTake)
                            Row{eMoxAttributeMesh, "Smile", "Smile (Shape)"}}) {
         SCOPED_TRACE(row.channelName);
         Surface geometry(&manager, row.type);
+        const Detach detach{node};
         AttachWithTwoShapes(geometry);
         geometry.SetDefaultShapeChannelValue(0, 0.5);
 
@@ -287,7 +320,6 @@ TEST_F(YMoxGeometryTest, OlderLayoutRenamingBothWaysOverEveryTake)
         // Without backups, converting back changes nothing.
         geometry.ConvertShapeChannelsFromVersion5(Take(0));
         EXPECT_STREQ(geometry.GetShapeName(0), "Smile");
-        ASSERT_EQ(node->SetNodeAttribute(nullptr), &geometry);
     }
 }
 
@@ -302,6 +334,7 @@ TEST_F(YMoxGeometryTest, MergesOldNamedChannelsIntoCurrentOnes)
                            Row{eMoxAttributeNurb, "Smile (Shape)"}, Row{eMoxAttributeNurb, "Shape 01 (Shape)"}}) {
         SCOPED_TRACE(row.oldName);
         Surface geometry(&manager, row.type);
+        const Detach detach{node};
         AttachWithTwoShapes(geometry);
         YFCurveNode* old = Take(1)->GetCurveNode()->FindOrCreate(row.oldName, true);
         old->GetFCurve()->SetValue(0.75f);
@@ -309,7 +342,6 @@ TEST_F(YMoxGeometryTest, MergesOldNamedChannelsIntoCurrentOnes)
         EXPECT_EQ(Channel(Take(1), row.oldName), nullptr);
         EXPECT_EQ(geometry.GetShapeChannel(Take(1), 0)->GetValue(), 0.75f);
         EXPECT_EQ(geometry.GetShapeChannel(Take(1), 1)->GetValue(), 0.0f);
-        ASSERT_EQ(node->SetNodeAttribute(nullptr), &geometry);
     }
     // Without the current channel, the old one is left alone.
     AttachWithTwoShapes(nurb);
@@ -400,7 +432,6 @@ TEST_F(YMoxGeometryTest, CopiesOwnNewClustersAndShapesAndCopyingOntoItselfChange
     ASSERT_EQ(nurb.GetShapeCount(), 1);
     EXPECT_EQ(Channel(Take(0), "Smile"), nullptr);
     EXPECT_NE(nurb.GetShapeChannel(Take(0), 0), nullptr);
-    (void)node->SetNodeAttribute(nullptr);
 }
 
 TEST(YMoxGeometryTeardown, AManagerTearsDownGeometriesWithShapesAndClusters)

@@ -163,12 +163,14 @@ TEST_F(YMoxNodeAttributeTest, DestroyAllObjectsLeavesTheGoneNodeOfAShapeAlone)
 {
     // Nodes go before shapes: a shape a node held must be detached while
     // that node still lives, and never reach the node once it is gone.
-    GetObjectFactories().shape = {
-        [](YMoxObjectManager* m) { return reinterpret_cast<YMoxShape*>(static_cast<YMoxNodeAttribute*>(new HookedAttribute(m))); },
-        [](YMoxShape* s) { return reinterpret_cast<YMoxNodeAttribute*>(s); }};
-    YMoxNodeAttribute::SetNodeTakeNodesAccess([](YMoxNode* n) -> YMoxTakeNodeContainer* { return n; });
     {
+        // The records are filled at the start-up the first manager runs:
+        // the test's own goes in after it.
         YMoxObjectManager manager;
+        GetObjectFactories().shape = {
+            [](YMoxObjectManager* m) { return reinterpret_cast<YMoxShape*>(static_cast<YMoxNodeAttribute*>(new HookedAttribute(m))); },
+            [](YMoxShape* s) { return reinterpret_cast<YMoxNodeAttribute*>(s); }};
+        YMoxNodeAttribute::SetNodeTakeNodesAccess([](YMoxNode* n) -> YMoxTakeNodeContainer* { return n; });
         YMoxNode* node = manager.CreateNode("Node");
         ASSERT_NE(node, nullptr);
         ASSERT_NE(node->AddTakeNode("Walk"), nullptr);
