@@ -176,8 +176,9 @@ void RekeyTakes(YMoxNode& node, YFCurveFilterMatrixConverter& converter, YTime p
             (void)converter.Apply(*channels, false);
 }
 
-// Steps 5 and 6 of the conversion: the pre- and post-rotations of the sets
-// that take part; true when a component that re-keys was set.
+// The pre- and post-rotations of the sets that take part, given to the
+// converter (as a turn, or as a frame when they cancel out); true when a
+// component that re-keys was set.
 bool ConvertRotations(const SetPair& sets, YFCurveFilterMatrixConverter& converter)
 {
     const bool sourcePart = TakesPart(sets.source);
