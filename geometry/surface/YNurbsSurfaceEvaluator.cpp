@@ -128,15 +128,20 @@ bool YNurbsSurfaceEvaluator::ValidateSurface()
     return true;
 }
 
-bool YNurbsSurfaceEvaluator::LayOutAxis(int dir)
+bool YNurbsSurfaceEvaluator::CountAxisVertices(int dir)
+{
+    const Axis& axis = GetAxis(dir);
+    return SetAxisVertexCount(dir, CountKnotSpans(mKnots[dir], KnotCount(dir), axis.order), axis.step);
+}
+
+void YNurbsSurfaceEvaluator::LayOutAxis(int dir)
 {
     Axis& axis = GetAxis(dir);
     const double* knots = mKnots[dir];
     const int64_t knotCount = KnotCount(dir);
     const int32_t order = axis.order;
     const int32_t spans = CountKnotSpans(knots, knotCount, order);
-    if (!SetAxisVertexCount(dir, spans, axis.step))
-        return false;
+    AllocateAxis(dir);
     // k counts the knot intervals from knot[order - 1]; the spans counted
     // above are exactly the intervals this walk does not skip.
     int64_t k = 0, vertex = 0;
@@ -158,7 +163,6 @@ bool YNurbsSurfaceEvaluator::LayOutAxis(int dir)
             }
         }
     }
-    return true;
 }
 
 const double* YNurbsSurfaceEvaluator::RationalWeights()

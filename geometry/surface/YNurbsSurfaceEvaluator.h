@@ -60,7 +60,8 @@ public:
 protected:
     bool ValidateAxis(int dir) override;
     bool ValidateSurface() override;
-    bool LayOutAxis(int dir) override;
+    bool CountAxisVertices(int dir) override;
+    void LayOutAxis(int dir) override;
     const double* RationalWeights() override;
 
 private:

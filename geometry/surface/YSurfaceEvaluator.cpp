@@ -187,22 +187,44 @@ bool YSurfaceEvaluator::SetAxisVertexCount(int dir, int64_t spans, int64_t sampl
     if (spans < 1 || vertices < 2 || vertices > kMaxVertices)
         return Fail(eErrorGridSize);
     axis.outputCount = static_cast<int32_t>(vertices);
-    axis.start.assign(static_cast<size_t>(vertices), 0);
-    axis.values.assign(4 * static_cast<size_t>(vertices), 0.0);
-    axis.tangents.assign(4 * static_cast<size_t>(vertices), 0.0);
     return true;
 }
 
-bool YSurfaceEvaluator::LayOutAxis(int dir)
+void YSurfaceEvaluator::AllocateAxis(int dir)
+{
+    Axis& axis = mAxes[dir];
+    const size_t vertices = static_cast<size_t>(axis.outputCount);
+    axis.start.assign(vertices, 0);
+    axis.values.assign(4 * vertices, 0.0);
+    axis.tangents.assign(4 * vertices, 0.0);
+}
+
+namespace {
+
+int64_t PatchSpans(int64_t count, int64_t order, int64_t basisStep, bool closed)
+{
+    return closed ? count / basisStep : (count - order) / basisStep + 1;
+}
+
+} // namespace
+
+bool YSurfaceEvaluator::CountAxisVertices(int dir)
+{
+    const Axis& axis = mAxes[dir];
+    const int64_t basisStep = axis.basisStep;
+    // A direction has at least as many vertices as samples per span, so the
+    // vertex limit also bounds the span table of LayOutAxis.
+    return SetAxisVertexCount(dir, PatchSpans(axis.count, axis.order, basisStep, axis.IsClosed()),
+                              int64_t(axis.step) * basisStep);
+}
+
+void YSurfaceEvaluator::LayOutAxis(int dir)
 {
     Axis& axis = mAxes[dir];
     const int64_t basisStep = axis.basisStep;
     const int64_t samples = int64_t(axis.step) * basisStep;
-    const int64_t spans = axis.IsClosed() ? axis.count / basisStep : (axis.count - axis.order) / basisStep + 1;
-    // A direction has at least as many vertices as samples per span, so the
-    // vertex limit also bounds the span table below.
-    if (!SetAxisVertexCount(dir, spans, samples))
-        return false;
+    const int64_t spans = PatchSpans(axis.count, axis.order, basisStep, axis.IsClosed());
+    AllocateAxis(dir);
 
     // One span's basis values and tangent weights, 0.5 / S times the
     // derivative, at t = k / S.
@@ -226,7 +248,6 @@ bool YSurfaceEvaluator::LayOutAxis(int dir)
         std::memcpy(&axis.values[4 * a], &table[8 * k], 4 * sizeof(double));
         std::memcpy(&axis.tangents[4 * a], &table[8 * k + 4], 4 * sizeof(double));
     }
-    return true;
 }
 
 bool YSurfaceEvaluator::Prepare()
@@ -237,10 +258,14 @@ bool YSurfaceEvaluator::Prepare()
         return false;
     if (mLayoutValid)
         return true;
-    if (!LayOutAxis(eU) || !LayOutAxis(eV))
+    // Both directions are counted and the grid checked before any table is
+    // sized, so a refused grid allocates nothing.
+    if (!CountAxisVertices(eU) || !CountAxisVertices(eV))
         return false;
     if (int64_t(mAxes[eU].outputCount) * mAxes[eV].outputCount > kMaxVertices)
         return Fail(eErrorGridSize);
+    LayOutAxis(eU);
+    LayOutAxis(eV);
     ++mTableBuilds;
     mLayoutValid = true;
     return true;

@@ -175,8 +175,12 @@ protected:
     virtual bool ValidateAxis(int dir);
     // Checks what spans both directions (after both axes passed).
     virtual bool ValidateSurface() { return true; }
-    // Fills axis.start/values/tangents and axis.outputCount (at least 2).
-    virtual bool LayOutAxis(int dir);
+    // Sets axis.outputCount (at least 2) through SetAxisVertexCount,
+    // allocating nothing; false with the reason recorded.
+    virtual bool CountAxisVertices(int dir);
+    // Fills axis.start/values/tangents for the counted axis.outputCount
+    // vertices (after both directions were counted and the grid checked).
+    virtual void LayOutAxis(int dir);
     // Control-point weights (count U * count V, each > 0), or null for a
     // polynomial surface.
     virtual const double* RationalWeights() { return nullptr; }
@@ -187,6 +191,8 @@ protected:
     const Axis& GetAxis(int dir) const { return mAxes[dir]; }
     // Vertex count of a direction with the given spans and samples per span.
     bool SetAxisVertexCount(int dir, int64_t spans, int64_t samplesPerSpan);
+    // Sizes the per-vertex tables of a counted direction.
+    void AllocateAxis(int dir);
 
     mutable YError mError;
 
