@@ -423,6 +423,18 @@ void ClearSceneDeformers(YMoxScene& scene)
     ClearDeformersOfType(scene, YMoxSceneRegistry::eAnyDeformer);
 }
 
+void ForgetSceneRegistryInDeformers(YMoxScene& scene)
+{
+    YMoxObjectManager* manager = scene.GetManager();
+    if (!manager)
+        return;
+    for (int i = 0; i < manager->GetDeformerCount(); ++i) {
+        YMoxDeformer* deformer = manager->GetDeformer(i);
+        if (deformer && deformer->GetSceneRegistry() == scene.GetSceneRegistry())
+            (void)deformer->SetSceneRegistry(nullptr);
+    }
+}
+
 void RegisterSceneConnectionPasses()
 {
     YMoxSceneConnectionPasses& passes = GetSceneConnectionPasses();
@@ -434,4 +446,5 @@ void RegisterSceneConnectionPasses()
     passes.bakeTextureConnections = &BakeSceneTextureConnections;
     passes.bakeDeformerConnections = &BakeSceneDeformerConnections;
     passes.clearDeformers = &ClearSceneDeformers;
+    passes.forgetRegistry = &ForgetSceneRegistryInDeformers;
 }

@@ -38,6 +38,10 @@ int BakeSceneMaterialConnections(YMoxScene& scene);
 int BakeSceneTextureConnections(YMoxScene& scene);
 int BakeSceneDeformerConnections(YMoxScene& scene);
 void ClearSceneDeformers(YMoxScene& scene);
+// Every deformer of the scene's manager whose scene registry is the
+// scene's leaves it (SetSceneRegistry(nullptr)), so that none keeps
+// pointing at the registry once the scene is gone.
+void ForgetSceneRegistryInDeformers(YMoxScene& scene);
 
 // Gives the object a video clip of the file as a source of its property
 // set and answers the clip: named mediaName, or fallbackName when that is

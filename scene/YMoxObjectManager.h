@@ -210,6 +210,8 @@ public:
     YMoxPose* GetPose(int index) const { return mPoses.GetAt(index); }
     int GetGenericNodeCount() const { return mGenericNodes.GetCount(); }
     YMoxGenericNode* GetGenericNode(int index) const { return mGenericNodes.GetAt(index); }
+    int GetDeformerCount() const { return mDeformers.GetCount(); }
+    YMoxDeformer* GetDeformer(int index) const { return mDeformers.GetAt(index); }
     int GetClusterCount() const { return mClusters.GetCount(); }
     YMoxCluster* GetCluster(int index) const { return mClusters.GetAt(index); }
 

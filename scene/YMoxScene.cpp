@@ -77,6 +77,9 @@ YMoxScene::~YMoxScene()
     while (mRegistry->GetGenericNodeCount() > 0)
         (void)TakeOutFirstGenericNode();
     ForgetRegistryInGenericNodes();
+    // So do deformers, which the geometry layer reaches.
+    if (auto forget = GetSceneConnectionPasses().forgetRegistry)
+        forget(*this);
     mRegistry.reset();
     if (mCameraSwitcherNode && mManager)
         (void)mManager->DestroyNode(mCameraSwitcherNode, true);

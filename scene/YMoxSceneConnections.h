@@ -24,6 +24,9 @@ struct YMoxSceneConnectionPasses {
     int (*bakeTextureConnections)(YMoxScene& scene) = nullptr;
     int (*bakeDeformerConnections)(YMoxScene& scene) = nullptr;
     void (*clearDeformers)(YMoxScene& scene) = nullptr;
+    // The manager's deformers that joined the scene's registry forget it;
+    // the scene calls it while its registry still lives, before it goes.
+    void (*forgetRegistry)(YMoxScene& scene) = nullptr;
 };
 
 // The process-wide record; the geometry layer fills it.

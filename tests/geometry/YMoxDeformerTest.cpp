@@ -10,6 +10,7 @@
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxDeformer.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
@@ -319,4 +320,22 @@ TEST_F(YMoxDeformerTest, SceneRegistryCountsOneUse)
     EXPECT_EQ(first.GetDeformerCount(YMoxSceneRegistry::eAnyDeformer), 0);
 }
 
+TEST_F(YMoxDeformerTest, ASceneGoingTakesItsRegistryOutOfItsDeformers)
+{
+    YMoxScene* scene = manager.CreateScene();
+    YMoxScene* kept = manager.CreateScene();
+    YMoxDeformer* joined = Make("Skin Arm", "Skin");
+    YMoxDeformer* elsewhere = Make("Skin Leg", "Skin");
+    ASSERT_TRUE(joined->SetSceneRegistry(scene->GetSceneRegistry()));
+    ASSERT_TRUE(elsewhere->SetSceneRegistry(kept->GetSceneRegistry()));
+
+    ASSERT_TRUE(manager.DestroyScene(scene, false));
+    EXPECT_EQ(joined->GetSceneRegistry(), nullptr);
+    EXPECT_EQ(elsewhere->GetSceneRegistry(), kept->GetSceneRegistry());
+    // Moving on touches no registry that is gone.
+    EXPECT_TRUE(joined->SetSceneRegistry(kept->GetSceneRegistry()));
+    EXPECT_EQ(kept->GetSceneRegistry()->GetUseCount(joined), 1);
+}
+
 } // namespace
+
