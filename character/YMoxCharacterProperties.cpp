@@ -621,8 +621,8 @@ void YMoxCharacterProperties::LinkSourceChanged(YPlug* plug, bool connected, YPl
     YMoxNode* node = YMoxNode::FromPlug(source);
     if (!node)
         return;
-    YMoxCharacterLink link;
-    (void)mOwner->GetCharacterLink(id, &link);
+    // Name and offsets stay as they are, even on a link not yet set.
+    YMoxCharacterLink link = *mOwner->GetLinkRecord(id);
     if (connected) {
         link.node = node;
     } else {

@@ -555,6 +555,42 @@ TEST_F(YMoxCharacterPropertiesTest, LinksFollowConnectedNodeSets)
     EXPECT_EQ(out.node, node);
 }
 
+// A source that leaves after the link has moved on to another node leaves
+// the new node in place; a node destroyed while its set is connected
+// empties the link and the property and keeps the name.
+TEST_F(YMoxCharacterPropertiesTest, LinksOutliveTheirFormerSources)
+{
+    YMoxCharacter* character = NewCharacter("Body");
+    YMoxNode* first = mManager.CreateNode("First");
+    YMoxNode* second = mManager.CreateNode("Second");
+    auto* hips = static_cast<YPropertyObjectList*>(Find(character, "HipsLink"));
+    ASSERT_TRUE(character->SetCharacterLink(0, YMoxCharacterLink{nullptr, "Model::Pelvis"}, false));
+    ASSERT_TRUE(hips->Add(first->GetProperties()));
+    ASSERT_TRUE(character->SetCharacterLink(0, YMoxCharacterLink{second, "Model::Pelvis"}, false));
+    ASSERT_TRUE(hips->Clear());
+    YMoxCharacterLink out;
+    ASSERT_TRUE(character->GetCharacterLink(0, &out));
+    EXPECT_EQ(out.node, second);
+    EXPECT_EQ(first->GetCharacterReferenceCount(), 0);
+
+    // Offsets set without a node or a name stay when a node arrives.
+    YMoxCharacterLink offsetsOnly;
+    offsetsOnly.scalingOffset = YVector4(2, 3, 4, 1);
+    ASSERT_TRUE(character->SetCharacterLink(1, offsetsOnly, false));
+    auto* leftUpLeg = static_cast<YPropertyObjectList*>(Find(character, "LeftUpLegLink"));
+    ASSERT_TRUE(leftUpLeg->Add(first->GetProperties()));
+    ASSERT_TRUE(character->GetCharacterLink(1, &out));
+    EXPECT_EQ(out.node, first);
+    EXPECT_EQ(out.scalingOffset[1], 3.0);
+
+    ASSERT_TRUE(hips->Add(second->GetProperties()));
+    ASSERT_TRUE(mManager.DestroyNode(second, false));
+    ASSERT_TRUE(character->GetCharacterLink(0, &out));
+    EXPECT_EQ(out.node, nullptr);
+    EXPECT_STREQ(out.name.Buffer(), "Model::Pelvis");
+    EXPECT_EQ(hips->GetCount(), 0);
+}
+
 // Sources that are not a node's property set, and lists that are not the
 // character's link properties, change no link.
 TEST_F(YMoxCharacterPropertiesTest, OtherSourcesAndListsLeaveLinksAlone)
