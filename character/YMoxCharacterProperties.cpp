@@ -407,12 +407,6 @@ auto& YMoxCharacterProperties::Member()
 }
 
 template <int Row, class V>
-const V& YMoxCharacterProperties::Stored() const
-{
-    return const_cast<YMoxCharacterProperties*>(this)->Member<Row>().GetStored();
-}
-
-template <int Row, class V>
 void YMoxCharacterProperties::Store(const V& value)
 {
     constexpr PropertyRow row = kRows[Row];

@@ -127,10 +127,8 @@ private:
 
     YCharacterParameters* Parameters() const;
 
-    // Getter, setter and enumeration texts of the member at a row of the
-    // property table (defined beside the table).
-    template <int Row, class V>
-    const V& Stored() const;
+    // Setter and enumeration texts of the member at a row of the property
+    // table (defined beside the table); the members read their own cells.
     template <int Row, class V>
     void Store(const V& value);
     template <int Row>

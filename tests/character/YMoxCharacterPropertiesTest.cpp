@@ -340,11 +340,23 @@ TEST_F(YMoxCharacterPropertiesTest, LinkPropertiesThenTheFiveLists)
     EXPECT_STREQ(set->GetProperty(191)->GetName(), "HipsLink");
     EXPECT_STREQ(set->GetProperty(377)->GetName(), "RightFootExtraFinger4Link");
     EXPECT_NE(set->FindProperty("ReferenceLink"), nullptr);
-    const char* lists[] = {"SourceObject", "DestinationObject", "Actor", "Character", "ControlSet"};
+    const struct {
+        const char* name;
+        uint32_t direction;
+        bool typedChild;
+    } lists[] = {
+        {"SourceObject", YPlug::kAcceptsSources, true}, {"DestinationObject", YPlug::kAcceptsDestinations, true},
+        {"Actor", YPlug::kAcceptsSources, false},       {"Character", YPlug::kAcceptsSources, false},
+        {"ControlSet", YPlug::kAcceptsSources, false},
+    };
+    const uint32_t kDirections = YPlug::kAcceptsSources | YPlug::kAcceptsDestinations;
+    EXPECT_EQ(set->GetProperty(191)->YPlug::GetFlags() & kDirections, kDirections);
     for (int i = 0; i < 5; ++i) {
         YProperty* property = set->GetProperty(378 + i);
-        EXPECT_STREQ(property->GetName(), lists[i]);
+        EXPECT_STREQ(property->GetName(), lists[i].name);
         EXPECT_TRUE(property->IsObjectList());
+        EXPECT_EQ(property->YPlug::GetFlags() & kDirections, lists[i].direction) << lists[i].name;
+        EXPECT_EQ(property->IsTypedChild(), lists[i].typedChild) << lists[i].name;
         EXPECT_EQ(SetOf(character)->GetListProperty(i), property);
     }
     EXPECT_EQ(SetOf(character)->GetListProperty(5), nullptr);
