@@ -587,6 +587,11 @@ YPropertyObjectList* YMoxCharacterProperties::GetListProperty(int which) const
     return static_cast<YPropertyObjectList*>(mLists[which].Get());
 }
 
+void YMoxCharacterProperties::UserPropertyChanged(YMoxUserProperty* userProperty)
+{
+    mOwner->UpdateChannelDefaults(userProperty);
+}
+
 // --- connections ---------------------------------------------------------------------------
 
 bool YMoxCharacterProperties::OnConnectRequest(YPlug* plug, int kind, const YPlugRef& peer, int index)

@@ -116,6 +116,10 @@ public:
     // another number.
     YPropertyObjectList* GetListProperty(int which) const;
 
+    // Values written through a user property reach the character's
+    // channels.
+    void UserPropertyChanged(YMoxUserProperty* userProperty) override;
+
     // Links follow the node property sets connected to their link
     // properties, the control set the plug connected to "ControlSet"; other
     // sources are ignored.

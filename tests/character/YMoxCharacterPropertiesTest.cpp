@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "animation/YFCurveNode.h"
 #include "character/YCharacterLinkTable.h"
 #include "character/YCharacterParameters.h"
 #include "character/YMoxCharacter.h"
 #include "character/YMoxCharacterProperties.h"
 #include "character/YMoxControlSet.h"
 #include "character/YMoxControlSetPlug.h"
+#include "object/YMoxUserProperty.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
 #include "scene/YMoxObjectManager.h"
@@ -629,6 +631,21 @@ TEST_F(YMoxCharacterPropertiesTest, OtherSourcesAndListsLeaveLinksAlone)
     ASSERT_TRUE(hips->Clear());
     ASSERT_TRUE(character->GetCharacterLink(0, &out));
     EXPECT_EQ(out.node, node);
+}
+
+// A value written through a user property of the character reaches its
+// channel in the default take.
+TEST_F(YMoxCharacterPropertiesTest, UserPropertyValuesReachTheChannels)
+{
+    YMoxCharacter* character = NewCharacter("Body");
+    YMoxUserProperty* gain = mManager.CreateUserPropertyByName("Gain", "Real", "");
+    ASSERT_NE(gain, nullptr);
+    gain->ModifyFlag(YMoxUserProperty::kAnimatable, true);
+    character->AddUserProperty(gain);
+    gain->SetDouble(4.0);
+    YFCurveNode* channel = character->GetDefaultTakeNode()->GetCurveNode()->Find("Gain");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetFCurve()->GetValue(), 4.0f);
 }
 
 // A control-set plug's property set connected to "ControlSet" fills the
