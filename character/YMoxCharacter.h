@@ -105,6 +105,12 @@ public:
     // False for an id outside 0 to 190 or a link that is not set; otherwise
     // copies the link into out when out is given.
     [[nodiscard]] bool GetCharacterLink(int id, YMoxCharacterLink* out = nullptr) const;
+    // The record of link id as it is held, set or not (offsets may stand
+    // without node and name); null for an id outside 0 to 190.
+    const YMoxCharacterLink* GetLinkRecord(int id) const
+    {
+        return IsLinkId(id) ? &mLinks[static_cast<size_t>(id)] : nullptr;
+    }
 
     // The object-list property of the property set that shows link id;
     // null for unnamed ids, ids out of range, or before the set made it.

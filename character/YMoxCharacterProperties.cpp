@@ -407,12 +407,6 @@ auto& YMoxCharacterProperties::Member()
 }
 
 template <int Row, class V>
-const V& YMoxCharacterProperties::Stored() const
-{
-    return const_cast<YMoxCharacterProperties*>(this)->Member<Row>().GetStored();
-}
-
-template <int Row, class V>
 void YMoxCharacterProperties::Store(const V& value)
 {
     constexpr PropertyRow row = kRows[Row];
@@ -593,6 +587,11 @@ YPropertyObjectList* YMoxCharacterProperties::GetListProperty(int which) const
     return static_cast<YPropertyObjectList*>(mLists[which].Get());
 }
 
+void YMoxCharacterProperties::UserPropertyChanged(YMoxUserProperty* userProperty)
+{
+    mOwner->UpdateChannelDefaults(userProperty);
+}
+
 // --- connections ---------------------------------------------------------------------------
 
 bool YMoxCharacterProperties::OnConnectRequest(YPlug* plug, int kind, const YPlugRef& peer, int index)
@@ -621,8 +620,8 @@ void YMoxCharacterProperties::LinkSourceChanged(YPlug* plug, bool connected, YPl
     YMoxNode* node = YMoxNode::FromPlug(source);
     if (!node)
         return;
-    YMoxCharacterLink link;
-    (void)mOwner->GetCharacterLink(id, &link);
+    // Name and offsets stay as they are, even on a link not yet set.
+    YMoxCharacterLink link = *mOwner->GetLinkRecord(id);
     if (connected) {
         link.node = node;
     } else {

@@ -116,6 +116,10 @@ public:
     // another number.
     YPropertyObjectList* GetListProperty(int which) const;
 
+    // Values written through a user property reach the character's
+    // channels.
+    void UserPropertyChanged(YMoxUserProperty* userProperty) override;
+
     // Links follow the node property sets connected to their link
     // properties, the control set the plug connected to "ControlSet"; other
     // sources are ignored.
@@ -127,10 +131,8 @@ private:
 
     YCharacterParameters* Parameters() const;
 
-    // Getter, setter and enumeration texts of the member at a row of the
-    // property table (defined beside the table).
-    template <int Row, class V>
-    const V& Stored() const;
+    // Setter and enumeration texts of the member at a row of the property
+    // table (defined beside the table); the members read their own cells.
     template <int Row, class V>
     void Store(const V& value);
     template <int Row>

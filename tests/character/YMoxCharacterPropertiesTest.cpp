@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "animation/YFCurveNode.h"
 #include "character/YCharacterLinkTable.h"
 #include "character/YCharacterParameters.h"
 #include "character/YMoxCharacter.h"
 #include "character/YMoxCharacterProperties.h"
 #include "character/YMoxControlSet.h"
 #include "character/YMoxControlSetPlug.h"
+#include "object/YMoxUserProperty.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
 #include "scene/YMoxObjectManager.h"
@@ -340,11 +342,23 @@ TEST_F(YMoxCharacterPropertiesTest, LinkPropertiesThenTheFiveLists)
     EXPECT_STREQ(set->GetProperty(191)->GetName(), "HipsLink");
     EXPECT_STREQ(set->GetProperty(377)->GetName(), "RightFootExtraFinger4Link");
     EXPECT_NE(set->FindProperty("ReferenceLink"), nullptr);
-    const char* lists[] = {"SourceObject", "DestinationObject", "Actor", "Character", "ControlSet"};
+    const struct {
+        const char* name;
+        uint32_t direction;
+        bool typedChild;
+    } lists[] = {
+        {"SourceObject", YPlug::kAcceptsSources, true}, {"DestinationObject", YPlug::kAcceptsDestinations, true},
+        {"Actor", YPlug::kAcceptsSources, false},       {"Character", YPlug::kAcceptsSources, false},
+        {"ControlSet", YPlug::kAcceptsSources, false},
+    };
+    const uint32_t kDirections = YPlug::kAcceptsSources | YPlug::kAcceptsDestinations;
+    EXPECT_EQ(set->GetProperty(191)->YPlug::GetFlags() & kDirections, kDirections);
     for (int i = 0; i < 5; ++i) {
         YProperty* property = set->GetProperty(378 + i);
-        EXPECT_STREQ(property->GetName(), lists[i]);
+        EXPECT_STREQ(property->GetName(), lists[i].name);
         EXPECT_TRUE(property->IsObjectList());
+        EXPECT_EQ(property->YPlug::GetFlags() & kDirections, lists[i].direction) << lists[i].name;
+        EXPECT_EQ(property->IsTypedChild(), lists[i].typedChild) << lists[i].name;
         EXPECT_EQ(SetOf(character)->GetListProperty(i), property);
     }
     EXPECT_EQ(SetOf(character)->GetListProperty(5), nullptr);
@@ -555,6 +569,42 @@ TEST_F(YMoxCharacterPropertiesTest, LinksFollowConnectedNodeSets)
     EXPECT_EQ(out.node, node);
 }
 
+// A source that leaves after the link has moved on to another node leaves
+// the new node in place; a node destroyed while its set is connected
+// empties the link and the property and keeps the name.
+TEST_F(YMoxCharacterPropertiesTest, LinksOutliveTheirFormerSources)
+{
+    YMoxCharacter* character = NewCharacter("Body");
+    YMoxNode* first = mManager.CreateNode("First");
+    YMoxNode* second = mManager.CreateNode("Second");
+    auto* hips = static_cast<YPropertyObjectList*>(Find(character, "HipsLink"));
+    ASSERT_TRUE(character->SetCharacterLink(0, YMoxCharacterLink{nullptr, "Model::Pelvis"}, false));
+    ASSERT_TRUE(hips->Add(first->GetProperties()));
+    ASSERT_TRUE(character->SetCharacterLink(0, YMoxCharacterLink{second, "Model::Pelvis"}, false));
+    ASSERT_TRUE(hips->Clear());
+    YMoxCharacterLink out;
+    ASSERT_TRUE(character->GetCharacterLink(0, &out));
+    EXPECT_EQ(out.node, second);
+    EXPECT_EQ(first->GetCharacterReferenceCount(), 0);
+
+    // Offsets set without a node or a name stay when a node arrives.
+    YMoxCharacterLink offsetsOnly;
+    offsetsOnly.scalingOffset = YVector4(2, 3, 4, 1);
+    ASSERT_TRUE(character->SetCharacterLink(1, offsetsOnly, false));
+    auto* leftUpLeg = static_cast<YPropertyObjectList*>(Find(character, "LeftUpLegLink"));
+    ASSERT_TRUE(leftUpLeg->Add(first->GetProperties()));
+    ASSERT_TRUE(character->GetCharacterLink(1, &out));
+    EXPECT_EQ(out.node, first);
+    EXPECT_EQ(out.scalingOffset[1], 3.0);
+
+    ASSERT_TRUE(hips->Add(second->GetProperties()));
+    ASSERT_TRUE(mManager.DestroyNode(second, false));
+    ASSERT_TRUE(character->GetCharacterLink(0, &out));
+    EXPECT_EQ(out.node, nullptr);
+    EXPECT_STREQ(out.name.Buffer(), "Model::Pelvis");
+    EXPECT_EQ(hips->GetCount(), 0);
+}
+
 // Sources that are not a node's property set, and lists that are not the
 // character's link properties, change no link.
 TEST_F(YMoxCharacterPropertiesTest, OtherSourcesAndListsLeaveLinksAlone)
@@ -581,6 +631,21 @@ TEST_F(YMoxCharacterPropertiesTest, OtherSourcesAndListsLeaveLinksAlone)
     ASSERT_TRUE(hips->Clear());
     ASSERT_TRUE(character->GetCharacterLink(0, &out));
     EXPECT_EQ(out.node, node);
+}
+
+// A value written through a user property of the character reaches its
+// channel in the default take.
+TEST_F(YMoxCharacterPropertiesTest, UserPropertyValuesReachTheChannels)
+{
+    YMoxCharacter* character = NewCharacter("Body");
+    YMoxUserProperty* gain = mManager.CreateUserPropertyByName("Gain", "Real", "");
+    ASSERT_NE(gain, nullptr);
+    gain->ModifyFlag(YMoxUserProperty::kAnimatable, true);
+    character->AddUserProperty(gain);
+    gain->SetDouble(4.0);
+    YFCurveNode* channel = character->GetDefaultTakeNode()->GetCurveNode()->Find("Gain");
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->GetFCurve()->GetValue(), 4.0f);
 }
 
 // A control-set plug's property set connected to "ControlSet" fills the
