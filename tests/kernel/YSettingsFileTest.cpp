@@ -9,39 +9,12 @@
 #include "kernel/YSettingsFile.h"
 #include "kernel/YSystem.h"
 #include "support/FileBytes.h"
+#include "support/LargestAllocation.h"
 #include "support/PrivateConfigHome.h"
 #include "support/TempDir.h"
 
-// The largest single allocation made while watched: reading a small file
-// must not ask for room for the largest file there may be.
-namespace {
-std::atomic<bool> gWatchAllocations{false};
-std::atomic<size_t> gLargestAllocation{0};
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (gWatchAllocations.load() && size > gLargestAllocation.load())
-        gLargestAllocation.store(size);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+// Reading a small file must not ask for room for the largest file there may
+// be: some tests watch the largest single allocation.
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Memory asked for by evaluators that refuse a grid. The allocator is
-// replaced in this test program to record the largest single allocation.
+// Memory asked for by evaluators that refuse a grid, by the largest single
+// allocation they make.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,35 +8,7 @@
 #include <vector>
 
 #include "geometry/surface/YNurbsSurfaceEvaluator.h"
-
-namespace {
-std::atomic<bool> gWatchAllocations{false};
-std::atomic<size_t> gLargestAllocation{0};
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (gWatchAllocations.load() && size > gLargestAllocation.load())
-        gLargestAllocation.store(size);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
+#include "support/LargestAllocation.h"
 
 namespace {
 
