@@ -1,11 +1,13 @@
 #include "fileio/YStreamClasses.h"
 
+#include "fileio/YStream.h"
 #include "fileio/YStreamOptions.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "scene/YMoxSdkGlobals.h"
 
 void RegisterStreamClassRecords()
 {
+    (void)YStream::RegisterClassRecord();
     (void)YStreamOptions::RegisterClassRecord();
     (void)YStreamOptionsMox::RegisterClassRecord();
 }
