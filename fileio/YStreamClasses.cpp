@@ -2,6 +2,7 @@
 
 #include "fileio/YStream.h"
 #include "fileio/YStreamOptions.h"
+#include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "scene/YMoxSdkGlobals.h"
 
@@ -10,6 +11,7 @@ void RegisterStreamClassRecords()
     (void)YStream::RegisterClassRecord();
     (void)YStreamOptions::RegisterClassRecord();
     (void)YStreamOptionsMox::RegisterClassRecord();
+    (void)YStreamOptionsMotion::RegisterClassRecord();
 }
 
 namespace {
