@@ -2,6 +2,7 @@
 
 #include "fileio/YStream.h"
 #include "fileio/YStreamOptions.h"
+#include "fileio/YStreamOptionsGeometry.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -12,6 +13,10 @@ void RegisterStreamClassRecords()
     (void)YStreamOptions::RegisterClassRecord();
     (void)YStreamOptionsMox::RegisterClassRecord();
     (void)YStreamOptionsMotion::RegisterClassRecord();
+    (void)YStreamOptionsBase::RegisterClassRecord();
+    (void)YStreamOptionsObj::RegisterClassRecord();
+    (void)YStreamOptions3ds::RegisterClassRecord();
+    (void)YStreamOptionsDxf::RegisterClassRecord();
 }
 
 namespace {
