@@ -62,8 +62,6 @@ bool YStreamOptionsBase::HasTakeName() const { return false; }
 
 void YStreamOptionsBase::Assign(const YStreamOptionsBase& other)
 {
-    if (&other == this)
-        return;
     CopyCallbacks(other);
     for (int i = 0; i < kRowCount; ++i)
         mRows[i] = other.mRows[i];

@@ -84,8 +84,6 @@ void YStreamOptionsMotion::Reset()
 
 void YStreamOptionsMotion::Assign(const YStreamOptionsMotion& other)
 {
-    if (&other == this)
-        return;
     CopyCallbacks(other);
     mText = other.mText;
     mStartTime = other.mStartTime;
@@ -135,9 +133,8 @@ YTime YStreamOptionsMotion::GetFramePeriod() const
 
 void YStreamOptionsMotion::SetTargetNode(YMoxNode* node, bool owned)
 {
-    YMoxPropertyHandler* properties = node ? node->GetProperties() : nullptr;
-    mTarget = properties ? node : nullptr;
-    mTargetHandle = YPlugRef(properties);
+    mTarget = node;
+    mTargetHandle = YPlugRef(node ? node->GetProperties() : nullptr);
     mTargetOwned = mTarget && owned;
 }
 
@@ -146,10 +143,9 @@ YMoxNode* YStreamOptionsMotion::GetTargetNode() const { return mTargetHandle.IsV
 void YStreamOptionsMotion::ReleaseTarget()
 {
     YMoxNode* target = GetTargetNode();
-    if (mTargetOwned && target) {
-        if (YMoxObjectManager* manager = target->GetManager())
-            (void)manager->DestroyNode(target, false);
-    }
+    // Nodes are made and held by their manager.
+    if (mTargetOwned && target)
+        (void)target->GetManager()->DestroyNode(target, false);
     mTarget = nullptr;
     mTargetHandle.Clear();
     mTargetOwned = false;

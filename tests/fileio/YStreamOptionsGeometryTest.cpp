@@ -132,6 +132,8 @@ TEST(YStreamOptionsGeometry, TakeNameOnlyWhereTheClassKeepsOne)
     EXPECT_STREQ(threeDs.GetTakeName(), "");
     threeDs.SetTakeName("Take 001");
     EXPECT_STREQ(threeDs.GetTakeName(), "Take 001");
+    threeDs.SetTakeName(nullptr);
+    EXPECT_STREQ(threeDs.GetTakeName(), "");
 }
 
 TEST(YStreamOptionsGeometry, AssignCopiesRowsAndClassValuesNotTakeNameOrReserved)

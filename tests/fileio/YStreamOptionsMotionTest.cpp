@@ -59,6 +59,8 @@ TEST(YStreamOptionsMotion, OptionNamesAndIndexChecks)
 
     options.SetFrameCount(-5);
     EXPECT_EQ(options.GetFrameCount(), 0);
+    options.SetText(nullptr);
+    EXPECT_TRUE(options.GetText().IsOk() && options.GetText().IsEmpty());
 }
 
 struct TimeModeCase {
