@@ -1,6 +1,8 @@
 // The writer base: its message table, the chain node and the name check.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
 #include <vector>
 
@@ -110,6 +112,44 @@ TEST_F(YMoxWriterScene, NameSpacesAreReportedInDepthFirstOrder)
     EXPECT_TRUE(writer.CheckNodeNameSpaces(root->GetChild(2), clean));
     EXPECT_TRUE(clean.IsEmpty());
     EXPECT_TRUE(writer.CheckNodeNameSpaces(nullptr, clean));
+}
+
+TEST_F(YMoxWriterScene, NameSpacesOfADeepChainAreCheckedOnASmallStack)
+{
+    // 1000 levels on a 32 KiB stack: a walk that recursed once per level
+    // would overflow it. Built bottom-up; two names with blanks lie deep.
+    constexpr int kDepth = 1000;
+    std::vector<YMoxNode*> chain;
+    chain.reserve(kDepth);
+    for (int i = 0; i < kDepth; ++i) {
+        const std::string name = i == 600 ? "mid way" : i == kDepth - 1 ? "last one" : "n" + std::to_string(i);
+        chain.push_back(manager.CreateNode(name.c_str()));
+    }
+    for (int i = kDepth - 1; i > 0; --i)
+        ASSERT_TRUE(chain[i - 1]->AddChild(chain[i]));
+    struct Job {
+        YMoxWriter* writer;
+        YMoxNode* top;
+        bool clean;
+        YString output;
+    } job{&writer, chain[0], true, YString("")};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 32 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* data) -> void* {
+                      auto* j = static_cast<Job*>(data);
+                      j->clean = j->writer->CheckNodeNameSpaces(j->top, j->output);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+    EXPECT_FALSE(job.clean);
+    EXPECT_EQ(std::string(job.output), "\n    Model::mid way\n    Model::last one");
 }
 
 } // namespace
