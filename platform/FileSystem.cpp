@@ -256,16 +256,12 @@ size_t FsWriteThrough(std::FILE* stream, const void* buffer, size_t n)
         done += static_cast<size_t>(w);
     }
     // What the system refused goes to the stream, which fails with the
-    // system's error and keeps it in its error indicator.
+    // system's error and keeps it in its error indicator. The stream needs
+    // no placing: its flush above dropped its record of the position, so
+    // its next tell, seek, read or write asks the descriptor, which stands
+    // after the bytes written.
     if (done < n)
         done += std::fwrite(in + done, 1, n - done, stream);
-    // The stream's record of its position does not know the bytes written
-    // around it: place it where the descriptor now stands (the end of the
-    // file for a stream that appends). A stream with no position (a pipe)
-    // has nothing to place.
-    off_t at = -1;
-    if (std::fflush(stream) == 0 && (at = lseek(fd, 0, SEEK_CUR)) >= 0)
-        (void)fseeko(stream, at, SEEK_SET);
     return done;
 }
 

@@ -87,8 +87,8 @@ void FsScanClose(FsScan* scan);
 
 // Writes n bytes at an open stream's position with as few system calls as
 // the system allows (one, as a rule), past the stream's own buffer: its
-// pending output goes first, and the stream is then placed after the bytes
-// written, so that its later reads, writes and position tell follow them.
+// pending output goes first, and the stream's later reads, writes and
+// position tell follow the bytes written.
 // Meant for large blocks, which the C run time would split in two calls
 // (the rest of its buffer, then the remainder). When the system refuses,
 // the remainder is handed to the stream, which then fails with the system's

@@ -1,6 +1,7 @@
 // Flushing files and folders to the disk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -131,10 +132,31 @@ TEST(FileSystemTest, WritesABlockPastTheStreamsBuffer)
         EXPECT_TRUE(got == c.expected) << c.mode << " " << got.size();
     }
 
+    // A stream that has read ahead (its buffer holds the whole file, its
+    // descriptor stands at the end) writes the block where it stands, and
+    // its next seek and read see the new bytes, not what it read before.
+    {
+        const std::string path = dir.File("ahead.bin");
+        std::ofstream(path, std::ios::binary) << "0123456789";
+        std::FILE* stream = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(stream, nullptr);
+        char head[4] = {};
+        ASSERT_EQ(4u, std::fread(head, 1, 4, stream));
+        ASSERT_EQ(0, std::fseek(stream, 0, SEEK_CUR));
+        EXPECT_EQ(block.size(), platform::FsWriteThrough(stream, block.data(), block.size()));
+        EXPECT_EQ(static_cast<long>(4 + block.size()), std::ftell(stream));
+        ASSERT_EQ(0, std::fseek(stream, 2, SEEK_SET));
+        std::string got(block.size() + 2, '\0');
+        EXPECT_EQ(got.size(), std::fread(&got[0], 1, got.size(), stream));
+        EXPECT_TRUE(got == "23" + block);
+        EXPECT_EQ(0, std::fclose(stream));
+    }
+
     std::FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(0u, platform::FsWriteThrough(full, block.data(), block.size()));
     EXPECT_NE(0, std::ferror(full));
+    EXPECT_EQ(ENOSPC, errno);
     std::fclose(full);
 
     std::FILE* pipe = popen("wc -c", "w");
