@@ -8,7 +8,7 @@
 //   file into freshly allocated pages;
 // - writing: create the file, store the curve and close it, against
 //   write(2) of the same bytes into a new file, a piece of the writer's
-//   size at a time from a fresh buffer of the anchor's own (see
+//   size at a time straight from memory that already holds them (see
 //   MeasureSyscallWrite); all the bytes in one call is printed beside as a
 //   reference.
 // Every measurement runs in a fresh process (this program started again
@@ -245,14 +245,11 @@ bool WriteAll(int fd, const char* bytes, size_t n)
     return true;
 }
 
-// The anchor of the write: the same bytes written with write(2) on the same
-// terms as the curve writer, which fills a buffer of its own in the measured
-// step and hands it to the system a piece at a time. The anchor takes a
-// fresh buffer of the writer's piece size in the measured step (its first
-// touch counted), copies each piece of the bytes into it (the cheapest way
-// to fill it) and writes it with one call. whole: the older reference
-// instead, all the bytes with one call straight from memory touched
-// before the measured step (no buffer of its own).
+// The anchor of the write: the same bytes written with write(2) in pieces of
+// the size the curve writer hands to the system, each with one call straight
+// from memory that already holds the bytes (read before the measured step):
+// the tightest loop that puts those bytes in the file the way the writer
+// does. whole: the older reference instead, all the bytes with one call.
 Measurement MeasureSyscallWrite(const Files& files, bool whole)
 {
     const std::string bytes = ReadBytes(files.curve);
@@ -265,12 +262,8 @@ Measurement MeasureSyscallWrite(const Files& files, bool whole)
     if (ok && whole) {
         ok = WriteAll(fd, bytes.data(), bytes.size());
     } else if (ok) {
-        const std::unique_ptr<char[]> buffer(new char[kWriteChunk]);
-        for (size_t at = 0; ok && at < bytes.size(); at += kWriteChunk) {
-            const size_t n = std::min(kWriteChunk, bytes.size() - at);
-            std::memcpy(buffer.get(), bytes.data() + at, n);
-            ok = WriteAll(fd, buffer.get(), n);
-        }
+        for (size_t at = 0; ok && at < bytes.size(); at += kWriteChunk)
+            ok = WriteAll(fd, bytes.data() + at, std::min(kWriteChunk, bytes.size() - at));
     }
     if (fd < 0 || close(fd) != 0 || !ok)
         Die("write(2) failed", path);
