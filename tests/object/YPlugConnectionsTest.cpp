@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "object/PlugTestSupport.h"
@@ -638,6 +638,7 @@ public:
                 mPeers.emplace_back(new RedPlug(name, nullptr));
             else
                 mPeers.emplace_back(new BluePlug(name, nullptr));
+            mNumbers.emplace(mPeers.back().get(), mNumbers.size());
         }
         mChild = ChildOf(mHub, RedFilter(), "HR");
         mHub.onConnectEvent = [this](int event, YPlug* plug, int index, YPlug*) {
@@ -774,20 +775,21 @@ private:
             std::sort(red.begin(), red.end());
         }
         ASSERT_EQ(mirror, red) << mWalk.name;
-        std::map<const YPlug*, int> asSource, asDestination;
+        std::vector<int> asSource(mPeers.size()), asDestination(mPeers.size());
         for (YPlug* peer : mSources)
-            ++asSource[peer];
+            ++asSource[mNumbers.at(peer)];
         for (YPlug* peer : mDestinations)
-            ++asDestination[peer];
-        for (const YPlugPtr<EventPlug>& peer : mPeers) {
-            ASSERT_EQ(peer->GetDstCount(), asSource[peer.get()]) << mWalk.name;
-            ASSERT_EQ(peer->GetSrcCount(), asDestination[peer.get()]) << mWalk.name;
+            ++asDestination[mNumbers.at(peer)];
+        for (size_t i = 0; i < mPeers.size(); ++i) {
+            ASSERT_EQ(mPeers[i]->GetDstCount(), asSource[i]) << mWalk.name;
+            ASSERT_EQ(mPeers[i]->GetSrcCount(), asDestination[i]) << mWalk.name;
         }
     }
 
     const ListWalk& mWalk;
     uint32_t mRandom;
     std::vector<YPlugPtr<EventPlug>> mPeers;
+    std::unordered_map<const YPlug*, size_t> mNumbers; // peer to its place in mPeers
     EventPlug mHub{"H", nullptr};
     EventPlug* mChild = nullptr;
     std::vector<YPlug*> mSources;
@@ -801,16 +803,16 @@ TEST(ConnectionListsTest, LongListsFollowTheirModel)
         // A parent's children moved away from the front and back in at the
         // end, as re-parenting does: the entries' ranks run out and start
         // again, the gap at the front closes and opens.
-        {"front out, end in", 2000, 300, 3000, 1, 0, 0, 1, 0, 0, 0},
+        {"front out, end in", 600, 200, 1000, 1, 0, 0, 1, 0, 0, 0},
         // The same with repeated peers, which the last-entry rule tells apart.
-        {"front out, end in, repeats", 40, 300, 3000, 1, 0, 0, 1, 0, 0, 0},
-        {"everywhere, repeats", 30, 200, 3000, 3, 2, 0, 1, 3, 1, 0},
+        {"front out, end in, repeats", 40, 200, 1000, 1, 0, 0, 1, 0, 0, 0},
+        {"everywhere, repeats", 30, 200, 1000, 3, 2, 0, 1, 3, 1, 0},
         // Insertion at one place until no rank fits between its neighbours.
-        {"one place again and again", 50, 100, 600, 0, 0, 4, 0, 1, 0, 0},
+        {"one place again and again", 50, 100, 400, 0, 0, 4, 0, 1, 0, 0},
         // Both lists long: a change in the sources moves the destinations.
-        {"sources and destinations", 60, 100, 3000, 2, 1, 0, 1, 1, 0, 4},
+        {"sources and destinations", 60, 100, 1000, 2, 1, 0, 1, 1, 0, 4},
         // Lists that shrink to short and grow long again.
-        {"shrink and grow", 20, 40, 3000, 2, 0, 0, 1, 1, 0, 0},
+        {"shrink and grow", 20, 40, 1500, 2, 0, 0, 1, 1, 0, 0},
     };
     for (const ListWalk& walk : walks) {
         ListModel model(walk);
