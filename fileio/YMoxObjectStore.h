@@ -153,20 +153,20 @@ public:
     // True (a file without the block reads nothing).
     bool ReadProperties(const std::vector<YProperty*>& properties, YObject* owner);
     // The two above on the object's own property list.
-    bool WriteObjectProperties(YObject* object);
-    bool ReadObjectProperties(YObject* object);
+    [[nodiscard]] bool WriteObjectProperties(YObject* object);
+    [[nodiscard]] bool ReadObjectProperties(YObject* object);
     // One property as a field of the version-5 layout; false (nothing
     // written) for a property with the not-saved flag and for value types
     // that layout cannot hold.
-    bool FieldWriteProperty(YProperty* property);
+    [[nodiscard]] bool FieldWriteProperty(YProperty* property);
     // One property from its field in the open version-5 block; false for a
     // property that layout skips or cannot hold.
-    bool FieldReadProperty(YProperty* property);
+    [[nodiscard]] bool FieldReadProperty(YProperty* property);
 
     // --- objects that store themselves
     // An object field whose block the storable fills; false when the
     // storable wrote nothing or failed.
-    bool WriteObject(YMoxStorable* storable);
+    [[nodiscard]] bool WriteObject(YMoxStorable* storable);
     // A field holding only the storable's name.
     void WriteObjectReference(const char* fieldName, YMoxStorable* storable);
     // Reads the named field as a stored object: its first string is the
