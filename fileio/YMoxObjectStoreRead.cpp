@@ -32,6 +32,7 @@ public:
 
     bool Ok() const { return mOk; }
     bool HasMore() const { return mOk && mFile.FieldReadGetRemainingCount() > 0; }
+    int Remaining() const { return mOk ? mFile.FieldReadGetRemainingCount() : 0; }
 
     // A number: 'I', 'L', 'D' or 'F'.
     bool Number(double* out)
@@ -309,9 +310,11 @@ void ReadProperty60(ValueReader& reader, PropertyHead& head, PropertyLookup& loo
     YProperty* property = lookup.Find(head.name.c_str());
     if (!property && !owner)
         return;
-    // A property made for an enumeration field without a data type gets
-    // the enumeration type, so that its labels are read as written.
-    if (!property && head.valueType == eValueEnum && !head.dataType)
+    // A property made for a user enumeration field without a data type:
+    // labels after the index (one text, or nothing) make it of the
+    // enumeration type, so that they are read as written; a minimum and a
+    // maximum (two values) leave it without a data type, as it was written.
+    if (!property && head.valueType == eValueEnum && !head.dataType && head.userDefined && reader.Remaining() != 3)
         head.dataType = YDataType::Find(kEnumDataType);
     ReadValue value;
     if (!ReadValueOf(reader, head.valueType, &value))

@@ -286,6 +286,14 @@ std::vector<PropertyCase> EveryValueType()
              return p;
          },
          {"S:Bare", "S:enum", "S:U", "I:0"}},
+        // A user enumeration without the enumeration type: its limits.
+        {[](YObject& o) {
+             YProperty* p = Make(o, "Level", eValueEnum, nullptr, false, true);
+             p->SetLimits(0.0, 5.0);
+             p->SetInt(3);
+             return p;
+         },
+         {"S:Level", "S:enum", "S:U", "I:3", "D:0", "D:5"}},
     };
 }
 
@@ -342,6 +350,7 @@ TEST(YMoxObjectStoreTest, WritesVersion5PropertiesBlocksOfBothEncodings)
             {"Link", {}},
             {"Shape", {"I:1"}},
             {"Bare", {"I:0"}},
+            {"Level", {"I:3"}},
         };
         const Written w = WriteStore(dir, binary, true, [&](YMoxObjectStore& s) {
             EXPECT_TRUE(s.WriteProperties(list));
@@ -940,6 +949,8 @@ TEST(YMoxObjectStoreTest, SkipsDamagedPropertyFieldsAndReadsTheRest)
         {"negative enumeration index", {S("Shape"), S("enum"), S("U"), I(-1)}, false},
         {"index past new labels", {S("Shape"), S("enum"), S("U"), I(2), S("a~b")}, false},
         {"labels of the wrong kind", {S("Shape"), S("enum"), S("U"), I(0), D(1.0)}, true},
+        {"index past the labels of a new property", {S("Extra"), S("enum"), S("U"), I(2), S("a~b")}, false},
+        {"negative index of a new property", {S("Extra"), S("enum"), S(""), I(-1)}, false},
         {"missing limits", {S("Weight"), S("Number"), S("A+U"), D(0.25)}, false},
         {"one limit", {S("Weight"), S("Number"), S("A+U"), D(0.25), D(-4.0)}, false},
         {"limit of the wrong kind", {S("Weight"), S("Number"), S("A+U"), D(0.25), S("0"), D(2.0)}, true},
