@@ -55,7 +55,7 @@ double MeasureTable(const std::string& figure)
             return bench::SecondsSince(start);
         const bench::Clock::time_point found = bench::Clock::now();
         for (const std::string& name : names)
-            benchmark::DoNotOptimize(byName.find(std::string(name.c_str()))->second);
+            benchmark::DoNotOptimize(byName.find(name)->second);
         return bench::SecondsSince(found);
     }
     const size_t heapBefore = HeapInUse();
