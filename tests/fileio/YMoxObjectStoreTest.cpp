@@ -855,6 +855,29 @@ TEST(YMoxObjectStoreTest, AFieldForAPropertyTheListLacksChangesNothingWithoutAnO
     EXPECT_EQ(fresh.GetPropertyCount(), 1);
 }
 
+TEST(YMoxObjectStoreTest, AListWithARepeatedNameGetsEachValueBackInItsOrder)
+{
+    // A node's list holds its own properties and its attribute's, which may
+    // share a name: each field goes to the property it was written from.
+    moxtest::TempDir dir;
+    YObject node;
+    YObject attribute;
+    YProperty* first = Make(node, "Size", eValueDouble);
+    YProperty* second = Make(attribute, "Size", eValueDouble);
+    first->SetDouble(1.0);
+    second->SetDouble(2.0);
+    const Written w =
+        WriteStore(dir, true, false, [&](YMoxObjectStore& s) { (void)s.WriteProperties({first, second}); });
+    YObject node2;
+    YObject attribute2;
+    YProperty* first2 = Make(node2, "Size", eValueDouble);
+    YProperty* second2 = Make(attribute2, "Size", eValueDouble);
+    YMoxObjectStorePtr store = OpenStore(w, false);
+    (void)store->ReadProperties({first2, second2}, nullptr);
+    EXPECT_EQ(first2->GetDouble(), 1.0);
+    EXPECT_EQ(second2->GetDouble(), 2.0);
+}
+
 // --- bad input ---------------------------------------------------------------------------------
 
 // A "Property" field's values, as a hostile file may hold them.
