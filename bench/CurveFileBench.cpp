@@ -7,7 +7,10 @@
 // - reading: open the file and read the curve, against read(2) of the same
 //   file into freshly allocated pages;
 // - writing: create the file, store the curve and close it, against
-//   write(2) of the same bytes into a new file.
+//   write(2) of the same bytes into a new file, a piece of the writer's
+//   size at a time straight from memory that already holds them (see
+//   MeasureSyscallWrite); all the bytes in one call is printed beside as a
+//   reference.
 // Every measurement runs in a fresh process (this program started again
 // with --measure=...), so that first touch of memory and the allocator
 // count as they do in an application that reads one scene; each figure's
@@ -225,7 +228,29 @@ Measurement MeasureCurveWrite(const Files& files)
     return m;
 }
 
-Measurement MeasureSyscallWrite(const Files& files)
+// The piece the curve writer gathers its output in and hands to the system
+// at a time.
+constexpr size_t kWriteChunk = size_t(1) << 18;
+
+// Writes n bytes to fd with write(2); false when they fall short.
+bool WriteAll(int fd, const char* bytes, size_t n)
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = write(fd, bytes + done, n - done);
+        if (w <= 0)
+            return false;
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+// The anchor of the write: the same bytes written with write(2) in pieces of
+// the size the curve writer hands to the system, each with one call straight
+// from memory that already holds the bytes (read before the measured step):
+// the tightest loop that puts those bytes in the file the way the writer
+// does. whole: the older reference instead, all the bytes with one call.
+Measurement MeasureSyscallWrite(const Files& files, bool whole)
 {
     const std::string bytes = ReadBytes(files.curve);
     const std::string& path = files.out;
@@ -233,14 +258,14 @@ Measurement MeasureSyscallWrite(const Files& files)
     const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    size_t done = 0;
-    while (fd >= 0 && done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
+    bool ok = fd >= 0;
+    if (ok && whole) {
+        ok = WriteAll(fd, bytes.data(), bytes.size());
+    } else if (ok) {
+        for (size_t at = 0; ok && at < bytes.size(); at += kWriteChunk)
+            ok = WriteAll(fd, bytes.data() + at, std::min(kWriteChunk, bytes.size() - at));
     }
-    if (fd < 0 || close(fd) != 0 || done != bytes.size())
+    if (fd < 0 || close(fd) != 0 || !ok)
         Die("write(2) failed", path);
     Measurement m;
     m.seconds = bench::SecondsSince(start);
@@ -259,8 +284,8 @@ Measurement MakeFile(int keys, const Files& files)
     return m;
 }
 
-enum class Kind { eCurveRead, eSyscallRead, eCurveWrite, eSyscallWrite, eMake };
-const char* const kKindNames[] = {"curve-read", "read2", "curve-write", "write2", "make"};
+enum class Kind { eCurveRead, eSyscallRead, eCurveWrite, eSyscallWrite, eMake, eSyscallWriteWhole };
+const char* const kKindNames[] = {"curve-read", "read2", "curve-write", "write2", "make", "write2-whole"};
 
 // argv: --measure=<kind> <keys> <curve file> <file written>.
 int RunMeasurement(char** argv)
@@ -278,9 +303,11 @@ int RunMeasurement(char** argv)
     else if (std::strcmp(name, kKindNames[2]) == 0)
         m = MeasureCurveWrite(files);
     else if (std::strcmp(name, kKindNames[3]) == 0)
-        m = MeasureSyscallWrite(files);
+        m = MeasureSyscallWrite(files, false);
     else if (std::strcmp(name, kKindNames[4]) == 0)
         m = MakeFile(keys, files);
+    else if (std::strcmp(name, kKindNames[5]) == 0)
+        m = MeasureSyscallWrite(files, true);
     else
         return 2;
     std::printf("%.9f %.3f %.3f %.9f %.9f\n", m.seconds, m.heapPerKey, m.peakPerKey, m.warmSeconds, m.cpuSeconds);
@@ -353,7 +380,8 @@ void BM_Measure(benchmark::State& state, Kind kind)
         Measurement figure, anchor;
         const bool ok = anchorFirst ? SpawnAndKeep(AnchorOf(kind), keys, &anchor) && SpawnAndKeep(kind, keys, &figure)
                                     : SpawnAndKeep(kind, keys, &figure) && SpawnAndKeep(AnchorOf(kind), keys, &anchor);
-        if (!ok) {
+        Measurement reference;
+        if (!ok || (kind == Kind::eCurveWrite && !SpawnAndKeep(Kind::eSyscallWriteWhole, keys, &reference))) {
             state.SkipWithError("the measuring process failed");
             break;
         }
@@ -435,6 +463,14 @@ void PrintSummary()
                             ((kind == Kind::eCurveRead ? "read " : "write ") + millions).c_str(),
                             bench::Median(wall), bench::Median(cpu));
         }
+    }
+    std::printf("The write beside the older reference, all the bytes with one write(2) from memory touched before "
+                "(no target; one large write is slow on some systems):\n");
+    for (const int keys : {kKeys, kKeys * 10}) {
+        const double curve = Rate(Kind::eCurveWrite, keys), anchor = Rate(Kind::eSyscallWriteWhole, keys);
+        if (curve > 0 && anchor > 0)
+            std::printf("  write %dM      curve %.0f MB/s   one write(2) %.0f MB/s   ratio %.2f\n", keys / 1000000, curve,
+                        anchor, curve / anchor);
     }
     std::printf("Processor time of the same steps (no target; what a busy machine's waiting leaves out):\n");
     for (const int keys : {kKeys, kKeys * 10}) {

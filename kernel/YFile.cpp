@@ -11,6 +11,9 @@ namespace {
 // Work area of a formatted write; longer texts get a buffer of their exact
 // size (a second formatting pass).
 constexpr size_t kFormatWorkArea = 16384;
+// Writes of at least this many bytes go past the stream's buffer in one
+// system call (see YFile::Write).
+constexpr size_t kWriteThroughBytes = 65536;
 
 void ReverseBytes(void* bytes, size_t n)
 {
@@ -209,6 +212,10 @@ size_t YFile::Write(const void* buffer, size_t n)
 {
     if (!mStream->open || !buffer || n == 0)
         return 0;
+    // A large block reaches the system in one call rather than as the rest
+    // of the stream's buffer and then the remainder.
+    if (n >= kWriteThroughBytes)
+        return platform::FsWriteThrough(mStream->handle, buffer, n);
     return std::fwrite(buffer, 1, n, mStream->handle);
 }
 

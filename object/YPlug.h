@@ -55,7 +55,11 @@ struct YConnectionRecord {
 struct YConnectionEntry {
     YPlugRef peer;
     int type;
+    // Rank of the entry in a long list that keeps a peer index (ranks grow
+    // along the list); not read elsewhere. It fills the entry's padding.
+    uint32_t rank = 0;
 };
+static_assert(sizeof(YConnectionEntry) == 24, "the rank fills padding");
 
 // Deleter of blocks obtained with malloc or realloc (which the object model
 // grows in place, as new and delete could not).
@@ -304,19 +308,30 @@ private:
     bool InsertDst(int index, const YConnectionEntry& entry);
     void RemoveSrcAt(int index);
     void RemoveDstAt(int index);
+    // The last entry of one list naming the peer, through the list's peer
+    // index when the list is long (made on first need, YPlugConnections.cpp).
+    int FindLastRef(bool sources, const YPlugRef& peer) const;
     // Disconnects, from the last to the first, every valid peer of one list
     // that the filter accepts (all with a null filter); false when one of
     // them could not be disconnected (an end refuses the peer now).
     bool DisconnectAllOf(bool sources, YPlugFilter* filter);
 
+    // Where the entries of long connection lists lie by peer
+    // (YPlugConnections.cpp).
+    class PeerIndex;
+    struct PeerIndexDeleter {
+        void operator()(PeerIndex* index) const;
+    };
+
     // What few plugs use, made on first use, so that a plug that has none
     // of it pays one word: typed children, listeners, a class filter other
-    // than the default and the user word.
+    // than the default, the user word and the peer index of long lists.
     struct Lists {
         YTypedArray<YPlug*> typedChildren{16}; // owned when flagged kOwnedTypedChild
         YTypedArray<YPlug*> listeners{4};      // borrowed, oldest first; null: removed during a walk
         YPlugFilter* classFilter = nullptr;    // borrowed from the class registry
         intptr_t userWord = 0;                 // tag of the creator's; not read here
+        std::unique_ptr<PeerIndex, PeerIndexDeleter> peerIndex;
         int listenerWalks = 0;
         bool listenerHoles = false;
     };
@@ -328,12 +343,15 @@ private:
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
     YPlug* mOwner = nullptr;        // borrowed
     // The connection array with its counts in front (realloc grows it): a
-    // plug without connections pays one word for them.
+    // plug without connections pays one word for them. The entries start
+    // after a gap of `front` unused slots: an entry removed near the front
+    // moves the entries before it up by one and widens the gap, so that
+    // emptying a long list from the front costs no shifting of the rest.
     struct ConnectionBlock {
         int sourceCount;
         int destinationCount;
-        int capacity;
-        int reserved;
+        int capacity; // slots, the gap included
+        int front;    // unused slots before the first entry
     };
     static_assert(sizeof(ConnectionBlock) % alignof(YConnectionEntry) == 0, "entries follow the counts");
     int SourceCount() const { return mBlock ? mBlock->sourceCount : 0; }
@@ -341,7 +359,7 @@ private:
     // Sources, then destinations; null without a block.
     YConnectionEntry* Entries() const
     {
-        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock.get() + 1) : nullptr;
+        return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock.get() + 1) + mBlock->front : nullptr;
     }
     std::unique_ptr<ConnectionBlock, YMallocDeleter> mBlock;
     std::unique_ptr<Lists> mLists;

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <unordered_map>
 
 #include "object/YClassId.h"
 #include "object/YPlug.h"
@@ -133,35 +136,200 @@ void ChildTable::AddAll(const YPlug* owner)
         Add(child, -1);
 }
 
+// --- Peer index ------------------------------------------------------------
+
+// Where the entries of long connection lists lie by peer, so that the last
+// entry naming a peer is found without walking the list. Each entry of an
+// indexed list carries a rank, and ranks grow along the list; the index maps
+// a peer to the rank of its last entry and its number of entries, and a
+// binary search over the ranks gives the entry's place. Ranks are spread
+// out when the index is made, so that entries inserted later fit between
+// their neighbours; when there is no room left the list's index is dropped,
+// to be made again on the next search that needs it. A list is indexed only
+// after a search had to look past its last few entries, so that lists
+// emptied from the back never pay for an index.
+class YPlug::PeerIndex {
+public:
+    // Lists shorter than this are searched entry by entry.
+    static constexpr int kLongList = 32;
+    // Entries at the end of a long list looked at before the index.
+    static constexpr int kTailLook = 8;
+
+    struct Key {
+        YHandleCell* cell;
+        uint32_t serial;
+        bool operator==(const Key& other) const { return cell == other.cell && serial == other.serial; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const
+        {
+            return std::hash<const void*>()(key.cell) ^ (static_cast<size_t>(key.serial) * 0x9E3779B97F4A7C15ULL);
+        }
+    };
+    struct Last {
+        uint32_t rank;
+        int count;
+    };
+    // One list's index.
+    struct Side {
+        std::unordered_map<Key, Last, KeyHash> last;
+        uint32_t step = 0; // rank distance of an appended entry
+        bool kept = false;
+    };
+
+    static Key KeyOf(const YPlugRef& ref) { return Key{ref.GetCell(), ref.GetSerial()}; }
+
+    // Ranks the list's entries and indexes them.
+    static void Build(Side& side, YConnectionEntry* list, int count)
+    {
+        Drop(side);
+        // Half the rank space holds the list; the other half takes as many
+        // appended entries again before the ranks run out.
+        side.step = std::max<uint32_t>(1, 0x80000000U / static_cast<uint32_t>(count + 1));
+        side.last.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            list[i].rank = static_cast<uint32_t>(i + 1) * side.step;
+            Last& last = side.last.try_emplace(KeyOf(list[i].peer), Last{0, 0}).first->second;
+            last.rank = list[i].rank;
+            ++last.count;
+        }
+        side.kept = true;
+    }
+
+    static void Drop(Side& side)
+    {
+        std::unordered_map<Key, Last, KeyHash>().swap(side.last);
+        side.kept = false;
+    }
+
+    // Index of the last entry naming the peer, -1 when none does.
+    static int Find(const Side& side, const YConnectionEntry* list, int count, const YPlugRef& peer)
+    {
+        const auto found = side.last.find(KeyOf(peer));
+        if (found == side.last.end())
+            return -1;
+        const uint32_t rank = found->second.rank;
+        const YConnectionEntry* at = std::lower_bound(
+            list, list + count, rank, [](const YConnectionEntry& entry, uint32_t r) { return entry.rank < r; });
+        return at != list + count && at->peer == peer ? static_cast<int>(at - list) : kMissing;
+    }
+    // What Find answers for a peer the index names at no entry of the list
+    // (never for a list changed only through the primitives below).
+    static constexpr int kMissing = -2;
+
+    // The entry at `at` (count entries now) was just inserted: ranks it
+    // between its neighbours, or drops the index when they leave no room.
+    static void Inserted(Side& side, YConnectionEntry* list, int count, int at)
+    {
+        const uint64_t before = at > 0 ? list[at - 1].rank : 0;
+        const uint64_t after = at + 1 < count ? list[at + 1].rank : 0xFFFFFFFFULL;
+        uint64_t rank = before + side.step;
+        if (at + 1 < count || rank >= after)
+            rank = before + (after - before) / 2;
+        if (rank <= before) {
+            Drop(side);
+            return;
+        }
+        list[at].rank = static_cast<uint32_t>(rank);
+        Last& last = side.last.try_emplace(KeyOf(list[at].peer), Last{0, 0}).first->second;
+        if (last.count == 0 || list[at].rank > last.rank)
+            last.rank = list[at].rank;
+        ++last.count;
+    }
+
+    // The entry at `at` (of count) is about to go.
+    static void Removing(Side& side, const YConnectionEntry* list, int count, int at)
+    {
+        if (count - 1 < kLongList / 2) {
+            Drop(side); // short again: searched in turn
+            return;
+        }
+        const auto found = side.last.find(KeyOf(list[at].peer));
+        if (found == side.last.end())
+            return;
+        Last& last = found->second;
+        if (--last.count == 0) {
+            side.last.erase(found);
+            return;
+        }
+        if (list[at].rank != last.rank)
+            return;
+        // The peer's last entry goes: its entry before becomes the last.
+        for (int i = at - 1; i >= 0; --i) {
+            if (list[i].peer == list[at].peer) {
+                last.rank = list[i].rank;
+                return;
+            }
+        }
+    }
+
+    // The plug's index of one list, null when the list keeps none.
+    static Side* Kept(const YPlug& plug, bool sources)
+    {
+        PeerIndex* index = plug.mLists ? plug.mLists->peerIndex.get() : nullptr;
+        Side* side = index ? &index->sides[sources ? 0 : 1] : nullptr;
+        return side && side->kept ? side : nullptr;
+    }
+
+    Side sides[2]; // sources, destinations
+};
+
+void YPlug::PeerIndexDeleter::operator()(PeerIndex* index) const { delete index; }
+
 // --- Connection array ------------------------------------------------------
 
-int YPlug::FindSrcRef(const YPlugRef& peer) const
+int YPlug::FindLastRef(bool sources, const YPlugRef& peer) const
 {
-    if (IsEmpty(peer))
+    const int count = sources ? SourceCount() : DestinationCount();
+    if (IsEmpty(peer) || count == 0)
         return -1;
-    for (int i = SourceCount() - 1; i >= 0; --i)
-        if (Entries()[i].peer == peer)
+    const YConnectionEntry* list = Entries() + (sources ? 0 : SourceCount());
+    // The end first: that is where lists are mostly emptied.
+    const int rest = count > PeerIndex::kLongList ? count - PeerIndex::kTailLook : 0;
+    for (int i = count - 1; i >= rest; --i)
+        if (list[i].peer == peer)
             return i;
-    return -1;
+    if (rest == 0)
+        return -1;
+    // The index is a cache of the list: made here, on a search, for a plug
+    // that may be reached through a const pointer only.
+    Lists* lists = const_cast<YPlug*>(this)->MakeLists();
+    if (lists && !lists->peerIndex)
+        lists->peerIndex.reset(new (std::nothrow) PeerIndex);
+    if (!lists || !lists->peerIndex) {
+        for (int i = rest - 1; i >= 0; --i)
+            if (list[i].peer == peer)
+                return i;
+        return -1;
+    }
+    PeerIndex::Side& side = lists->peerIndex->sides[sources ? 0 : 1];
+    if (!side.kept)
+        PeerIndex::Build(side, const_cast<YConnectionEntry*>(list), count);
+    const int found = PeerIndex::Find(side, list, count, peer);
+    if (found != PeerIndex::kMissing)
+        return found;
+    PeerIndex::Build(side, const_cast<YConnectionEntry*>(list), count);
+    return PeerIndex::Find(side, list, count, peer);
 }
 
-int YPlug::FindDstRef(const YPlugRef& peer) const
-{
-    if (IsEmpty(peer))
-        return -1;
-    const YConnectionEntry* destinations = Entries() + SourceCount();
-    for (int i = DestinationCount() - 1; i >= 0; --i)
-        if (destinations[i].peer == peer)
-            return i;
-    return -1;
-}
+int YPlug::FindSrcRef(const YPlugRef& peer) const { return FindLastRef(true, peer); }
+
+int YPlug::FindDstRef(const YPlugRef& peer) const { return FindLastRef(false, peer); }
 
 bool YPlug::ReserveEntry()
 {
     const int used = SourceCount() + DestinationCount();
     const int held = mBlock ? mBlock->capacity : 0;
-    if (used < held)
+    if (mBlock && mBlock->front + used < held)
         return true;
+    if (mBlock && mBlock->front > 0 && mBlock->front >= held / 4) {
+        // Closing a gap this wide moves at most four entries for each
+        // removal that made it.
+        YConnectionEntry* base = reinterpret_cast<YConnectionEntry*>(mBlock.get() + 1);
+        std::memmove(static_cast<void*>(base), base + mBlock->front, sizeof(YConnectionEntry) * used);
+        mBlock->front = 0;
+        return true;
+    }
     // Doubling keeps long lists linear to build.
     const int capacity = held < 2 ? 2 : held * 2;
     const size_t bytes = sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(capacity);
@@ -181,16 +349,32 @@ bool YPlug::ReserveEntry()
 void YPlug::InsertEntry(int arrayIndex, const YConnectionEntry& entry)
 {
     const int used = SourceCount() + DestinationCount();
-    std::memmove(static_cast<void*>(Entries() + arrayIndex + 1), Entries() + arrayIndex,
-                 sizeof(YConnectionEntry) * (used - arrayIndex));
+    if (mBlock->front > 0 && arrayIndex < used - arrayIndex) {
+        // Fewer entries before the place than after it: those move into the gap.
+        YConnectionEntry* first = Entries();
+        std::memmove(static_cast<void*>(first - 1), first, sizeof(YConnectionEntry) * arrayIndex);
+        --mBlock->front;
+    } else {
+        std::memmove(static_cast<void*>(Entries() + arrayIndex + 1), Entries() + arrayIndex,
+                     sizeof(YConnectionEntry) * (used - arrayIndex));
+    }
     Entries()[arrayIndex] = entry;
 }
 
 void YPlug::RemoveEntry(int arrayIndex)
 {
     const int used = SourceCount() + DestinationCount();
-    std::memmove(static_cast<void*>(Entries() + arrayIndex), Entries() + arrayIndex + 1,
-                 sizeof(YConnectionEntry) * (used - arrayIndex - 1));
+    if (arrayIndex < used - 1 - arrayIndex) {
+        // Fewer entries before it than after it: those move up by one.
+        YConnectionEntry* first = Entries();
+        std::memmove(static_cast<void*>(first + 1), first, sizeof(YConnectionEntry) * arrayIndex);
+        ++mBlock->front;
+    } else {
+        std::memmove(static_cast<void*>(Entries() + arrayIndex), Entries() + arrayIndex + 1,
+                     sizeof(YConnectionEntry) * (used - arrayIndex - 1));
+    }
+    if (used == 1)
+        mBlock->front = 0;
 }
 
 bool YPlug::InsertSrc(int index, const YConnectionEntry& entry)
@@ -201,6 +385,8 @@ bool YPlug::InsertSrc(int index, const YConnectionEntry& entry)
         index = SourceCount();
     InsertEntry(index, entry);
     ++mBlock->sourceCount;
+    if (PeerIndex::Side* side = PeerIndex::Kept(*this, true))
+        PeerIndex::Inserted(*side, Entries(), SourceCount(), index);
     return true;
 }
 
@@ -212,17 +398,23 @@ bool YPlug::InsertDst(int index, const YConnectionEntry& entry)
         index = DestinationCount();
     InsertEntry(SourceCount() + index, entry);
     ++mBlock->destinationCount;
+    if (PeerIndex::Side* side = PeerIndex::Kept(*this, false))
+        PeerIndex::Inserted(*side, Entries() + SourceCount(), DestinationCount(), index);
     return true;
 }
 
 void YPlug::RemoveSrcAt(int index)
 {
+    if (PeerIndex::Side* side = PeerIndex::Kept(*this, true))
+        PeerIndex::Removing(*side, Entries(), SourceCount(), index);
     RemoveEntry(index);
     --mBlock->sourceCount;
 }
 
 void YPlug::RemoveDstAt(int index)
 {
+    if (PeerIndex::Side* side = PeerIndex::Kept(*this, false))
+        PeerIndex::Removing(*side, Entries() + SourceCount(), DestinationCount(), index);
     RemoveEntry(SourceCount() + index);
     --mBlock->destinationCount;
 }

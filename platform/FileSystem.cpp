@@ -238,6 +238,33 @@ size_t FsReadAt(std::FILE* stream, int64_t offset, void* buffer, size_t n)
     return got;
 }
 
+size_t FsWriteThrough(std::FILE* stream, const void* buffer, size_t n)
+{
+    if (!stream || !buffer || n == 0)
+        return 0;
+    if (std::fflush(stream) != 0)
+        return std::fwrite(buffer, 1, n, stream);
+    const int fd = fileno(stream);
+    const unsigned char* in = static_cast<const unsigned char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = write(fd, in + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            break;
+        done += static_cast<size_t>(w);
+    }
+    // What the system refused goes to the stream, which fails with the
+    // system's error and keeps it in its error indicator. The stream needs
+    // no placing: its flush above dropped its record of the position, so
+    // its next tell, seek, read or write asks the descriptor, which stands
+    // after the bytes written.
+    if (done < n)
+        done += std::fwrite(in + done, 1, n - done, stream);
+    return done;
+}
+
 std::FILE* FsCreateTemporaryFile(const char* folder, const char* prefix,
                                  const char* suffix, std::string* path)
 {

@@ -85,6 +85,16 @@ void FsScanClose(FsScan* scan);
 // The count read: short at the end of the file or when the read fails.
 [[nodiscard]] size_t FsReadAt(std::FILE* stream, int64_t offset, void* buffer, size_t n);
 
+// Writes n bytes at an open stream's position with as few system calls as
+// the system allows (one, as a rule), past the stream's own buffer: its
+// pending output goes first, and the stream's later reads, writes and
+// position tell follow the bytes written.
+// Meant for large blocks, which the C run time would split in two calls
+// (the rest of its buffer, then the remainder). When the system refuses,
+// the remainder is handed to the stream, which then fails with the system's
+// error and sets its error indicator. A stream with no position (a pipe)
+// just gets the bytes. The count written.
+[[nodiscard]] size_t FsWriteThrough(std::FILE* stream, const void* buffer, size_t n);
 // Creates a new file exclusively (mode 0600) named folder + "/" + prefix +
 // six random characters + suffix, and opens it for reading and writing
 // ("w+b"). The path is returned in *path. Null when no file could be made.

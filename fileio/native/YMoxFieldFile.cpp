@@ -889,9 +889,28 @@ void YMoxFieldFile::CheckStreamError()
         mError.SetLastErrorID(eNoSpace);
 }
 
+bool YMoxFieldFile::FlushWholePages()
+{
+    // The bytes up to the last page boundary of the file go out; the few
+    // after it move to the front of the buffer. The stream then gets whole
+    // pages at page-aligned places, which the system takes in one call.
+    const uint64_t end = mOutBase + mOutSize;
+    const uint64_t boundary = end & ~static_cast<uint64_t>(kOutputPage - 1);
+    if (boundary <= mOutBase)
+        return FlushOutput();
+    const size_t tail = static_cast<size_t>(end - boundary);
+    const size_t head = mOutSize - tail;
+    mOutSize = head;
+    if (!FlushOutput())
+        return false;
+    std::memmove(mOut.get(), mOut.get() + head, tail);
+    mOutSize = tail;
+    return true;
+}
+
 unsigned char* YMoxFieldFile::ReserveSlow(size_t n)
 {
-    if (mOutSize + n > kOutputChunk && !FlushOutput())
+    if (mOutSize + n > kOutputChunk && (!FlushWholePages() || (mOutSize + n > kOutputChunk && !FlushOutput())))
         return nullptr;
     if (!mOut) {
         mOut.reset(new (std::nothrow) unsigned char[kOutputChunk]);

@@ -369,6 +369,10 @@ private:
     void Put32(uint32_t v);
     void PutValueHeader(char letter, uint32_t payload);
     bool FlushOutput();
+    // Flushes the output up to its last whole page of the file, keeping the
+    // rest in the buffer (a full buffer's flush).
+    bool FlushWholePages();
+    static constexpr size_t kOutputPage = 4096;
     void PatchAt(uint64_t offset, const unsigned char* bytes, size_t n);
     uint64_t OutputPosition() const { return mOutBase + mOutSize; }
     void BeginOutputAt(uint64_t position);

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "object/PlugTestSupport.h"
@@ -599,6 +604,220 @@ TEST_F(ConnectionsTest, EventOrderWithTypedChildrenOnBothEnds)
     const EventLog disconnected = {"D:6:D:0:S",   "S:7:S:0:D",   "DR:6:DR:-1:S", "SR:7:SR:-1:D",
                                    "D:8:D:0:S",   "S:9:S:0:D",   "DR:8:DR:0:S",  "SR:9:SR:0:D"};
     EXPECT_EQ(log, disconnected);
+}
+
+} // namespace
+
+namespace {
+
+// Long connection lists beside a plain model of them: a hub plug with a
+// red typed child is changed by a seeded walk of steps drawn from a
+// scenario's mix, and after every step its sources, its destinations, its
+// child's mirror and each peer's own list must match the model, and every
+// disconnection must remove (and report the index of) the peer's last
+// entry.
+struct ListWalk {
+    const char* name;
+    int peers;   // distinct peers, red and blue in turn: fewer peers, more repeats
+    int start;   // sources appended before the walk
+    int steps;
+    // Weights of the steps: append a source, insert a source at a random
+    // place, insert one at index 3, disconnect the first source's peer,
+    // disconnect a random source's peer, move a source, connect and
+    // disconnect destinations.
+    int append, insertRandom, insertAtThree, removeFirst, removeRandom, move, destination;
+};
+
+class ListModel {
+public:
+    explicit ListModel(const ListWalk& walk) : mWalk(walk), mRandom(0x5EED1234U)
+    {
+        for (int i = 0; i < walk.peers; ++i) {
+            const std::string name = "P" + std::to_string(i);
+            if (i % 2 == 0)
+                mPeers.emplace_back(new RedPlug(name, nullptr));
+            else
+                mPeers.emplace_back(new BluePlug(name, nullptr));
+            mNumbers.emplace(mPeers.back().get(), mNumbers.size());
+        }
+        mChild = ChildOf(mHub, RedFilter(), "HR");
+        mHub.onConnectEvent = [this](int event, YPlug* plug, int index, YPlug*) {
+            if (plug == &mHub && (event == kEventAfterDisconnectSource || event == kEventAfterDisconnectDestination))
+                mReported = index;
+        };
+    }
+
+    void Run()
+    {
+        for (int i = 0; i < mWalk.start; ++i)
+            Append();
+        ExpectMatches();
+        const int weights[] = {mWalk.append,     mWalk.insertRandom, mWalk.insertAtThree, mWalk.removeFirst,
+                               mWalk.removeRandom, mWalk.move,       mWalk.destination};
+        int total = 0;
+        for (int weight : weights)
+            total += weight;
+        for (int step = 0; step < mWalk.steps && !::testing::Test::HasFailure(); ++step) {
+            int pick = static_cast<int>(Next(static_cast<uint32_t>(total)));
+            int kind = 0;
+            while (pick >= weights[kind])
+                pick -= weights[kind++];
+            Do(kind);
+            ExpectMatches();
+        }
+    }
+
+private:
+    uint32_t Next(uint32_t bound)
+    {
+        mRandom = mRandom * 1664525U + 1013904223U;
+        return (mRandom >> 8) % bound;
+    }
+    YPlug* AnyPeer() { return mPeers[Next(static_cast<uint32_t>(mPeers.size()))].get(); }
+
+    void Append()
+    {
+        YPlug* peer = AnyPeer();
+        ASSERT_TRUE(mHub.ConnectSrc(peer));
+        mSources.push_back(peer);
+    }
+    // The new entry goes before the entry at index, found by its peer: the
+    // peer's last entry.
+    void InsertAt(int index)
+    {
+        YPlug* peer = AnyPeer();
+        ASSERT_TRUE(mHub.ConnectSrcAt(index, peer));
+        size_t at = mSources.size();
+        if (static_cast<size_t>(index) < mSources.size())
+            at = LastIndexOf(mSources, mSources[static_cast<size_t>(index)]);
+        mSources.insert(mSources.begin() + static_cast<std::ptrdiff_t>(at), peer);
+    }
+    static size_t LastIndexOf(const std::vector<YPlug*>& list, YPlug* peer)
+    {
+        return static_cast<size_t>(list.rend() - std::find(list.rbegin(), list.rend(), peer)) - 1;
+    }
+    // Disconnects the peer of the entry at index from the hub's list.
+    void RemovePeerOf(std::vector<YPlug*>& list, bool sources, int index)
+    {
+        if (list.empty())
+            return;
+        YPlug* peer = list[static_cast<size_t>(index)];
+        const int expected = static_cast<int>(LastIndexOf(list, peer));
+        mReported = -1;
+        ASSERT_TRUE(sources ? mHub.DisconnectSrc(peer) : mHub.DisconnectDst(peer));
+        EXPECT_EQ(mReported, expected) << mWalk.name;
+        list.erase(list.begin() + expected);
+    }
+    int AnyIndex(const std::vector<YPlug*>& list)
+    {
+        return list.empty() ? 0 : static_cast<int>(Next(static_cast<uint32_t>(list.size())));
+    }
+
+    void Do(int kind)
+    {
+        switch (kind) {
+        case 0: Append(); break;
+        case 1: InsertAt(AnyIndex(mSources)); break;
+        case 2: InsertAt(3); break;
+        case 3: RemovePeerOf(mSources, true, 0); break;
+        case 4: RemovePeerOf(mSources, true, AnyIndex(mSources)); break;
+        case 5: {
+            if (mSources.size() < 2)
+                return;
+            const int from = AnyIndex(mSources);
+            const int to = AnyIndex(mSources);
+            ASSERT_EQ(mHub.MoveSrc(from, to), from != to);
+            YPlug* moved = mSources[static_cast<size_t>(from)];
+            mSources.erase(mSources.begin() + from);
+            mSources.insert(mSources.begin() + to, moved);
+            break;
+        }
+        default:
+            if (Next(2) == 0 || mDestinations.empty()) {
+                YPlug* peer = AnyPeer();
+                ASSERT_TRUE(mHub.ConnectDst(peer));
+                mDestinations.push_back(peer);
+            } else {
+                RemovePeerOf(mDestinations, false, AnyIndex(mDestinations));
+            }
+        }
+    }
+
+    static std::vector<YPlug*> Sources(YPlug& plug)
+    {
+        std::vector<YPlug*> list;
+        for (int i = 0; i < plug.GetSrcCount(); ++i)
+            list.push_back(plug.GetSrc(i));
+        return list;
+    }
+    static std::vector<YPlug*> Destinations(const YPlug& plug)
+    {
+        std::vector<YPlug*> list;
+        for (int i = 0; i < plug.GetDstCount(); ++i)
+            list.push_back(plug.GetDst(i));
+        return list;
+    }
+
+    void ExpectMatches()
+    {
+        ASSERT_EQ(Sources(mHub), mSources) << mWalk.name;
+        ASSERT_EQ(Destinations(mHub), mDestinations) << mWalk.name;
+        std::vector<YPlug*> red;
+        for (YPlug* peer : mSources)
+            if (peer->IsA(RedPlug::StaticClassId()))
+                red.push_back(peer);
+        std::vector<YPlug*> mirror = Sources(*mChild);
+        if (mWalk.move > 0) {
+            // A typed child moves the peer's last entry of its own, which
+            // is another entry than the owner's when the peer repeats: the
+            // same entries, in an order of their own.
+            std::sort(mirror.begin(), mirror.end());
+            std::sort(red.begin(), red.end());
+        }
+        ASSERT_EQ(mirror, red) << mWalk.name;
+        std::vector<int> asSource(mPeers.size()), asDestination(mPeers.size());
+        for (YPlug* peer : mSources)
+            ++asSource[mNumbers.at(peer)];
+        for (YPlug* peer : mDestinations)
+            ++asDestination[mNumbers.at(peer)];
+        for (size_t i = 0; i < mPeers.size(); ++i) {
+            ASSERT_EQ(mPeers[i]->GetDstCount(), asSource[i]) << mWalk.name;
+            ASSERT_EQ(mPeers[i]->GetSrcCount(), asDestination[i]) << mWalk.name;
+        }
+    }
+
+    const ListWalk& mWalk;
+    uint32_t mRandom;
+    std::vector<YPlugPtr<EventPlug>> mPeers;
+    std::unordered_map<const YPlug*, size_t> mNumbers; // peer to its place in mPeers
+    EventPlug mHub{"H", nullptr};
+    EventPlug* mChild = nullptr;
+    std::vector<YPlug*> mSources;
+    std::vector<YPlug*> mDestinations;
+    int mReported = -1;
+};
+
+TEST(ConnectionListsTest, LongListsFollowTheirModel)
+{
+    const ListWalk walks[] = {
+        // A parent's children moved away from the front and back in at the
+        // end, as re-parenting does: the entries' ranks run out and start
+        // again, the gap at the front closes and opens.
+        {"front out, end in", 600, 200, 1000, 1, 0, 0, 1, 0, 0, 0},
+        // The same with repeated peers, which the last-entry rule tells apart.
+        {"front out, end in, repeats", 40, 200, 1000, 1, 0, 0, 1, 0, 0, 0},
+        {"everywhere, repeats", 30, 200, 1000, 3, 2, 0, 1, 3, 1, 0},
+        // Insertion at one place until no rank fits between its neighbours.
+        {"one place again and again", 50, 100, 400, 0, 0, 4, 0, 1, 0, 0},
+        // Both lists long: a change in the sources moves the destinations.
+        {"sources and destinations", 60, 100, 1000, 2, 1, 0, 1, 1, 0, 4},
+        // Lists that shrink to short and grow long again.
+        {"shrink and grow", 20, 40, 1500, 2, 0, 0, 1, 1, 0, 0},
+    };
+    for (const ListWalk& walk : walks) {
+        ListModel model(walk);
+        model.Run();
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Flushing files and folders to the disk.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/stat.h>
@@ -94,6 +96,74 @@ TEST(FileSystemTest, ReadsAnOpenStreamsFileAtAnOffset)
     EXPECT_EQ(0u, platform::FsReadAt(stream, -1, b, 1));
     EXPECT_EQ(0u, platform::FsReadAt(nullptr, 0, b, 1));
     std::fclose(stream);
+}
+
+// FsWriteThrough writes a block in one system call behind the stream's
+// pending output; the stream then goes on after it, in each open mode. A
+// refused write fails through the stream (its error indicator), and a
+// stream with no position (a pipe) keeps its own way.
+TEST(FileSystemTest, WritesABlockPastTheStreamsBuffer)
+{
+    moxtest::TempDir dir;
+    const std::string block(100000, 'b');
+    struct Case {
+        const char* mode;
+        const char* before; // what the file holds before the open
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"wb", "", "ab" + block + "cd"},
+        {"w+b", "", "ab" + block + "cd"},
+        {"r+b", "0123", "ab" + block + "cd"},
+        {"ab", "0123", "0123ab" + block + "cd"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.File("through.bin");
+        std::ofstream(path, std::ios::binary) << c.before;
+        std::FILE* stream = std::fopen(path.c_str(), c.mode);
+        ASSERT_NE(stream, nullptr) << c.mode;
+        std::fputs("ab", stream); // pending in the stream's buffer
+        EXPECT_EQ(block.size(), platform::FsWriteThrough(stream, block.data(), block.size())) << c.mode;
+        EXPECT_EQ(static_cast<long>(c.expected.size()) - 2, std::ftell(stream)) << c.mode;
+        std::fputs("cd", stream);
+        EXPECT_EQ(0, std::fclose(stream));
+        std::ifstream in(path, std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(got == c.expected) << c.mode << " " << got.size();
+    }
+
+    // A stream that has read ahead (its buffer holds the whole file, its
+    // descriptor stands at the end) writes the block where it stands, and
+    // its next seek and read see the new bytes, not what it read before.
+    {
+        const std::string path = dir.File("ahead.bin");
+        std::ofstream(path, std::ios::binary) << "0123456789";
+        std::FILE* stream = std::fopen(path.c_str(), "r+b");
+        ASSERT_NE(stream, nullptr);
+        char head[4] = {};
+        ASSERT_EQ(4u, std::fread(head, 1, 4, stream));
+        ASSERT_EQ(0, std::fseek(stream, 0, SEEK_CUR));
+        EXPECT_EQ(block.size(), platform::FsWriteThrough(stream, block.data(), block.size()));
+        EXPECT_EQ(static_cast<long>(4 + block.size()), std::ftell(stream));
+        ASSERT_EQ(0, std::fseek(stream, 2, SEEK_SET));
+        std::string got(block.size() + 2, '\0');
+        EXPECT_EQ(got.size(), std::fread(&got[0], 1, got.size(), stream));
+        EXPECT_TRUE(got == "23" + block);
+        EXPECT_EQ(0, std::fclose(stream));
+    }
+
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(0u, platform::FsWriteThrough(full, block.data(), block.size()));
+    EXPECT_NE(0, std::ferror(full));
+    EXPECT_EQ(ENOSPC, errno);
+    std::fclose(full);
+
+    std::FILE* pipe = popen("wc -c", "w");
+    ASSERT_NE(pipe, nullptr);
+    EXPECT_EQ(block.size(), platform::FsWriteThrough(pipe, block.data(), block.size()));
+    EXPECT_EQ(0, pclose(pipe));
+    EXPECT_EQ(0u, platform::FsWriteThrough(nullptr, block.data(), 1));
 }
 
 // A writer's number that names a process this user may not signal (process

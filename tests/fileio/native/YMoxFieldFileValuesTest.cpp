@@ -158,6 +158,50 @@ TEST(YMoxFieldFileValuesTest, WritesWhatTheSingleWritesWrite)
     }
 }
 
+TEST(YMoxFieldFileValuesTest, KeepsEveryByteAcrossTheOutputPieces)
+{
+    // A full output buffer goes to the file up to a page boundary of the
+    // file and keeps the rest for the next piece: the values still lie one
+    // after the other, the field after them follows, and all read back.
+    moxtest::TempDir dir;
+    for (const int count : {1, 29000, 29200, 100003}) {
+        const Bytes bytes = Write(dir, "pieces.mox", true, [&](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Run");
+            for (int i = 0; i < count; ++i)
+                f.FieldWriteDouble(1e6 + i);
+            f.FieldWriteEnd();
+            f.FieldWriteBegin("After");
+            f.FieldWriteInt(7);
+            f.FieldWriteEnd();
+        });
+        const auto value = [](int i) {
+            std::vector<unsigned char> v(9, 'D');
+            const double d = 1e6 + i;
+            std::memcpy(v.data() + 1, &d, 8);
+            return v;
+        };
+        const std::vector<unsigned char> first = value(0);
+        const size_t at = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), first.begin(), first.end()) -
+                                              bytes.begin());
+        ASSERT_LE(at + 9 * static_cast<size_t>(count), bytes.size()) << count;
+        int misplaced = 0;
+        for (int i = 0; i < count; ++i)
+            misplaced += !std::equal(bytes.begin() + at + 9 * i, bytes.begin() + at + 9 * i + 9, value(i).begin());
+        EXPECT_EQ(misplaced, 0) << count;
+
+        YMoxFieldFile r;
+        ASSERT_TRUE(r.ProjectOpen(dir.File("pieces.mox").c_str())) << count;
+        ASSERT_TRUE(r.FieldReadBegin("Run")) << count;
+        EXPECT_EQ(r.FieldReadGetValueCount(), count);
+        double last = 0;
+        for (int i = 0; i < count; ++i)
+            last = r.FieldReadDouble();
+        EXPECT_EQ(last, 1e6 + count - 1);
+        r.FieldReadEnd();
+        EXPECT_EQ(r.FieldReadNamedInt("After", 0), 7) << count;
+    }
+}
+
 TEST(YMoxFieldFileValuesTest, GroupsWrittenStraightAreTheSingleWrites)
 {
     // Groups of a character, a 64-bit integer and a double (20 bytes), put
