@@ -18,7 +18,8 @@
 // apart, and another 1e-5 away in the same cell), and walking such lists
 // point after point is quadratic. So a point whose cells list more than
 // kLongestWalk earlier points asks a kd-tree instead, built once over all
-// finite points when first needed. Its answer is the smallest index among
+// finite points after the pass (and only when some point needs it), and
+// asked in its own order. Its answer is the smallest index among
 // the points within the tolerance box of the point (the point itself is in
 // it, so an answer of the point's own index means no earlier equal): each
 // subtree keeps its bounding box and its smallest index, and the query
@@ -34,7 +35,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <utility>
 
 #include "geometry/YMoxCluster.h"
@@ -225,6 +225,13 @@ public:
     // The smallest index below `before` of a point equal to p (p finite),
     // or -1.
     int FirstEqual(const YVector4& p, int before) const;
+    // Calls visit(index) for every point of the tree, in the tree's order.
+    template <class Visit>
+    void ForEachPoint(Visit visit) const
+    {
+        for (const Entry& e : mEntries)
+            visit(e.index);
+    }
 
 private:
     struct Entry {
@@ -366,22 +373,28 @@ int PointTree::FirstEqual(const YVector4& p, int before) const
     return best < before ? best : -1;
 }
 
-// The searches of one pass: the cells, and the kd-tree once a search
-// would walk too far in them.
+// The searches of one pass over the points in order: the cells, and the
+// kd-tree for the points whose cells list too many earlier points. The
+// tree's answers do not depend on the pass, so those points are only
+// marked during it and asked afterwards, in the tree's own order, where
+// consecutive queries share most of their path.
 class EarlierSearch {
 public:
     EarlierSearch(const YVector4* points, int count) : mPoints(points), mCount(count), mLists(count) {}
 
-    // The first point before j equal to p: in p's cell and the cells
-    // across the faces p lies near, or from the tree; -1 for none.
+    // The first point before j equal to p, in p's cell and the cells
+    // across the faces p lies near: -1 for none, or j itself when the
+    // tree must answer.
     int Search(const YVector4& p, const PointCell& cell, int j);
     void Append(const CellKey& key, int j) { mLists.Append(key, j); }
+    // Replaces every answer that the tree must give (first[j] == j).
+    void AskTree(std::vector<int>& first) const;
 
 private:
     const YVector4* mPoints; // borrowed
     int mCount;
     CellLists mLists;
-    std::unique_ptr<PointTree> mTree; // made on first need
+    bool mTreeNeeded = false;
 };
 
 int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
@@ -405,9 +418,8 @@ int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
         }
     }
     if (listed > kLongestWalk) {
-        if (!mTree)
-            mTree = std::make_unique<PointTree>(mPoints, mCount);
-        return mTree->FirstEqual(p, j);
+        mTreeNeeded = true;
+        return j;
     }
     int best = -1;
     for (int c = 0; c < cellCount; ++c) {
@@ -418,6 +430,18 @@ int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
     return best;
 }
 
+void EarlierSearch::AskTree(std::vector<int>& first) const
+{
+    if (!mTreeNeeded)
+        return;
+    const PointTree tree(mPoints, mCount);
+    tree.ForEachPoint([&](int j) {
+        int& answer = first[static_cast<size_t>(j)];
+        if (answer == j)
+            answer = tree.FirstEqual(mPoints[j], j);
+    });
+}
+
 // For every point j, the first earlier point equal to it, or -1: the
 // answer of comparing every pair.
 std::vector<int> FirstEqualEarlier(const YVector4* points, int count)
@@ -425,9 +449,12 @@ std::vector<int> FirstEqualEarlier(const YVector4* points, int count)
     std::vector<int> first(static_cast<size_t>(count), -1);
     // The first point of each distinct bit pattern is searched and listed;
     // a later copy's earlier equals are that point's and the point itself.
+    // A copy holds -2 - (the first of its pattern) until the searches are
+    // done.
     SlotTable<ExactKey> patterns(static_cast<size_t>(count));
     std::vector<int> firstOfPattern;
     EarlierSearch search(points, count);
+    bool copies = false;
     for (int j = 0; j < count; ++j) {
         const YVector4& p = points[j];
         if (!IsSearchable(p))
@@ -435,15 +462,22 @@ std::vector<int> FirstEqualEarlier(const YVector4* points, int count)
         bool made = false;
         const int pattern = patterns.Insert({{Bits(p.x), Bits(p.y), Bits(p.z)}}, made);
         if (!made) {
-            const int original = firstOfPattern[static_cast<size_t>(pattern)];
-            const int earlier = first[static_cast<size_t>(original)];
-            first[static_cast<size_t>(j)] = earlier >= 0 ? earlier : original;
+            first[static_cast<size_t>(j)] = -2 - firstOfPattern[static_cast<size_t>(pattern)];
+            copies = true;
             continue;
         }
         firstOfPattern.push_back(j);
         const PointCell cell = CellOf(p);
         first[static_cast<size_t>(j)] = search.Search(p, cell, j);
         search.Append(cell.key, j);
+    }
+    search.AskTree(first);
+    for (int j = 0; j < count && copies; ++j) {
+        const int copyOf = -2 - first[static_cast<size_t>(j)];
+        if (copyOf >= 0) {
+            const int earlier = first[static_cast<size_t>(copyOf)];
+            first[static_cast<size_t>(j)] = earlier >= 0 ? earlier : copyOf;
+        }
     }
     return first;
 }
