@@ -182,12 +182,12 @@ public:
 
     // The cell of the key, or -1 when it lists no point.
     int Find(const CellKey& key) const { return mCells.Find(key); }
-    int GetListed(int cell) const { return mCount[static_cast<size_t>(cell)]; }
+    int GetListed(int cell) const { return mLists[static_cast<size_t>(cell)].count; }
     // The first point of the cell's list that is equal to p and comes
     // before `before`, or -1.
     int FirstEqual(int cell, const YVector4* points, const YVector4& p, int before) const
     {
-        for (int i = mHead[static_cast<size_t>(cell)]; i >= 0 && i < before; i = mNext[static_cast<size_t>(i)])
+        for (int i = mLists[static_cast<size_t>(cell)].head; i >= 0 && i < before; i = mNext[static_cast<size_t>(i)])
             if (points[i].IsEqual3(p))
                 return i;
         return -1;
@@ -198,20 +198,22 @@ public:
         bool made = false;
         const int cell = mCells.Insert(key, made);
         if (made) {
-            mHead.push_back(j);
-            mTail.push_back(j);
-            mCount.push_back(1);
+            mLists.push_back({j, j, 1});
             return;
         }
-        mNext[static_cast<size_t>(mTail[static_cast<size_t>(cell)])] = j;
-        mTail[static_cast<size_t>(cell)] = j;
-        ++mCount[static_cast<size_t>(cell)];
+        List& list = mLists[static_cast<size_t>(cell)];
+        mNext[static_cast<size_t>(list.tail)] = j;
+        list.tail = j;
+        ++list.count;
     }
 
 private:
+    struct List {
+        int head, tail, count;
+    };
     SlotTable<CellKey> mCells;
-    std::vector<int> mHead, mTail, mCount; // per cell
-    std::vector<int> mNext;                // per point
+    std::vector<List> mLists; // per cell
+    std::vector<int> mNext;   // per point
 };
 
 // A static kd-tree over the finite points that answers the smallest index
@@ -402,7 +404,10 @@ int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
     int cells[8];
     int cellCount = 0;
     int listed = 0;
-    for (int across = 0; across < 8; ++across) {
+    // Across no face, or across the faces p lies near and their edges and
+    // corner.
+    const bool nearFaces = (cell.nearFace[0] | cell.nearFace[1] | cell.nearFace[2]) != 0;
+    for (int across = 0; across < (nearFaces ? 8 : 1); ++across) {
         CellKey key = cell.key;
         bool exists = true;
         for (int a = 0; a < 3; ++a) {
