@@ -19,11 +19,19 @@
 // a first-use array and copies into flat arrays for the split; a hash map
 // (std::unordered_map) from a point's bits to its first index and a remap
 // for the merge. Growth is the 1,000,000-quad time over the 100,000-quad
-// time (10 when linear; the target is at most 12). Every figure comes from
-// a process of its own; medians of the rounds.
+// time (10 when linear; the target is at most 12).
+//
+// Then the duplicate search on hostile points: N = 400,000 and 40,000
+// distinct points packed into one cube of 2^-16, eight blobs at its
+// corners one after the other, each blob a run of points 1e-13 apart (all
+// equal within a blob, no blob equal to another). A search that walks the
+// earlier points of a crowded region goes quadratic here. The anchor is
+// the hash map from a point's bits to its first index over the same points;
+// growth is the 400,000-point time over the 40,000-point time. Every figure
+// comes from a process of its own; medians of the rounds.
 //
 //   MeshBench [--rounds=N]
-//   MeshBench --figure=NAME         (one run: mesh<R> or anchor<R>)
+//   MeshBench --figure=NAME   (one run: mesh<R>, anchor<R>, packed<N> or packedhash<N>)
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +51,8 @@ namespace {
 constexpr int kColumns = 1000;
 constexpr int kLargeRows = 1000;
 constexpr int kSmallRows = 100;
+constexpr int kLargePacked = 400000;
+constexpr int kSmallPacked = 40000;
 
 struct Steps {
     double build = 0, normals = 0, split = 0, merge = 0;
@@ -271,10 +281,69 @@ Steps RunAnchor(int rows)
     return s;
 }
 
+// --- hostile points: many distinct points in one small cube ------------------------------
+
+constexpr int kBlobs = 8;
+
+int BlobSize(int count) { return (count + kBlobs - 1) / kBlobs; }
+
+std::vector<YVector4> PackedPoints(int count)
+{
+    const double corner = 1.2e-5; // blobs 1.2e-5 apart: never equal
+    std::vector<YVector4> points(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const int blob = k / BlobSize(count), at = k % BlobSize(count);
+        points[static_cast<size_t>(k)] = YVector4((blob & 1) * corner, ((blob >> 1) & 1) * corner + at * 1e-13,
+                                                  ((blob >> 2) & 1) * corner, 1.0);
+    }
+    return points;
+}
+
+double RunPacked(int count)
+{
+    YMoxObjectManager manager;
+    auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
+    Check(mesh != nullptr, "CreateMesh");
+    const std::vector<YVector4> points = PackedPoints(count);
+    Check(mesh->SetControlPoints(points.data(), count), "packed points");
+    std::vector<int> map;
+    const bench::Clock::time_point start = bench::Clock::now();
+    Check(mesh->FindDuplicateControlPoints(map, false, true), "packed search");
+    const double seconds = bench::SecondsSince(start);
+    for (int k = 0; k < count; ++k)
+        Check(map[static_cast<size_t>(k)] == k / BlobSize(count) * BlobSize(count), "packed map");
+    return seconds;
+}
+
+double RunPackedHash(int count)
+{
+    const std::vector<YVector4> points = PackedPoints(count);
+    const bench::Clock::time_point start = bench::Clock::now();
+    std::unordered_map<PointBits, int, PointBitsHash> firstOf;
+    firstOf.reserve(points.size());
+    std::vector<int> map(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        PointBits key;
+        std::memcpy(key.b, &points[i], sizeof key.b);
+        map[i] = firstOf.emplace(key, static_cast<int>(i)).first->second;
+    }
+    const double seconds = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(map.data());
+    return seconds;
+}
+
 // --- figures --------------------------------------------------------------------------------
 
 int RunFigure(const std::string& figure)
 {
+    if (figure.compare(0, 10, "packedhash") == 0) {
+        std::printf("%.9g\n", RunPackedHash(std::atoi(figure.c_str() + 10)));
+        return 0;
+    }
+    if (figure.compare(0, 6, "packed") == 0) {
+        std::printf("%.9g\n", RunPacked(std::atoi(figure.c_str() + 6)));
+        return 0;
+    }
     Steps s;
     if (figure.compare(0, 4, "mesh") == 0)
         s = RunMesh(std::atoi(figure.c_str() + 4));
@@ -343,6 +412,40 @@ void PrintGrowth(const Steps& large, const Steps& small)
     row("merge", large.merge, small.merge);
 }
 
+int ReportPacked(const std::string& self, int rounds)
+{
+    std::vector<double> search[2], hash[2];
+    const int counts[2] = {kLargePacked, kSmallPacked};
+    for (int r = 0; r < rounds; ++r) {
+        for (int c = 0; c < 2; ++c) {
+            double s = 0, h = 0;
+            const std::string n = std::to_string(counts[c]);
+            if (!bench::ReadFreshRun(self, ("packed" + n).c_str(), {&s}) ||
+                !bench::ReadFreshRun(self, ("packedhash" + n).c_str(), {&h})) {
+                std::printf("packed round %d failed\n", r);
+                return 1;
+            }
+            search[c].push_back(s);
+            hash[c].push_back(h);
+        }
+    }
+    std::printf("Duplicate search on points packed into one cube of 2^-16, rate in million points per second:\n");
+    double medians[2];
+    for (int c = 0; c < 2; ++c) {
+        medians[c] = bench::Median(search[c]);
+        const double anchor = bench::Median(hash[c]);
+        if (medians[c] > 0 && anchor > 0)
+            std::printf("  %7d  search %7.2f Mpoints/s   hash map %7.2f Mpoints/s   ratio %.2f\n", counts[c],
+                        counts[c] / medians[c] / 1e6, counts[c] / anchor / 1e6, anchor / medians[c]);
+    }
+    if (medians[1] > 0) {
+        const double growth = medians[0] / medians[1];
+        std::printf("  growth, %d-point time over %d-point time (10 when linear): %.2f  target <= 12.00: %s\n",
+                    kLargePacked, kSmallPacked, growth, bench::Verdict(growth <= 12.0));
+    }
+    return 0;
+}
+
 int ReportFigures(const std::string& self, int rounds)
 {
     const std::string large = std::to_string(kLargeRows), small = std::to_string(kSmallRows);
@@ -358,7 +461,7 @@ int ReportFigures(const std::string& self, int rounds)
     PrintSteps(kLargeRows, meshLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallRows, meshSmall.Median(), anchorSmall.Median());
     PrintGrowth(meshLarge.Median(), meshSmall.Median());
-    return 0;
+    return ReportPacked(self, rounds);
 }
 
 } // namespace

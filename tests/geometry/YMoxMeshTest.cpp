@@ -605,6 +605,125 @@ TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFinds)
     EXPECT_EQ(map, (std::vector<int>{0, 1, 2}));
 }
 
+// Crowds of hundreds of points in a few cells of the search, more than it
+// walks point by point: around each site, points on a lattice of 0.5e-6
+// (neighbours two steps apart lie at the tolerance, rounded either way),
+// each moved by a few 1e-12 so that a crowd is mostly distinct points.
+// Sites sit at the origin (with -0), on cell faces (multiples of 2^-16),
+// at 0.25 (inexact differences), at tiny and subnormal values, at 2^40
+// and past it; points with a component that is not a number or infinite
+// sit among them.
+std::vector<YVector4> PackedPoints(unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    const double cell = 1.0 / 65536.0, huge = 1099511627776.0;
+    const double sites[][3] = {{-0.0, 0, 0},     {cell, 3 * cell, -cell}, {0.25, -0.25, cell},
+                               {1e-300, 5e-324, -0.0}, {huge, huge - 0.000244140625, 0}, {-cell, 1e300, 2}};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<YVector4> points;
+    const auto step = [&random] { return 0.5e-6 * (static_cast<int>(random() % 7) - 3); };
+    for (int k = 0; k < count; ++k) {
+        const double* site = sites[random() % (sizeof sites / sizeof sites[0])];
+        YVector4 p(site[0] + step() + 1e-12 * (random() % 4), site[1] + step(), site[2] + step(), 1.0);
+        switch (random() % 16) {
+        case 0:
+            p.z = nan;
+            break;
+        case 1:
+            p.x = random() % 2 ? inf : -inf;
+            break;
+        case 2:
+            if (!points.empty())
+                p = points[random() % points.size()];
+            break;
+        default:
+            break;
+        }
+        points.push_back(p);
+    }
+    return points;
+}
+
+TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFindsInCrowdedCells)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const std::vector<YVector4> points = PackedPoints(seed, 900 + static_cast<int>(seed) * 100);
+        SetPoints(mesh, points);
+        for (bool scanAll : {false, true}) {
+            std::vector<int> expected, map;
+            const bool expectedFound = AllPairs(points, expected, scanAll);
+            EXPECT_EQ(mesh->FindDuplicateControlPoints(map, false, scanAll), expectedFound) << seed;
+            ASSERT_EQ(map, expected) << "seed " << seed << " scanAll " << scanAll;
+        }
+    }
+}
+
+// Two points a and b, alone and with a crowd of distinct points between
+// them in a's cell (1e-5 from both): equal or not, whichever way the
+// search goes.
+TEST_F(YMoxMeshTest, MatchesPointsAtTheToleranceAloneAndInACrowd)
+{
+    const double cell = 1.0 / 65536.0, huge = 1099511627776.0;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        double ax, ay, bx, by;
+        bool equal;
+    } const cases[] = {
+        {"the tolerance apart", 0, 0, 1e-6, 0, true},
+        {"just past it", 0, 0, std::nextafter(1e-6, 1.0), 0, false},
+        {"0.25 and 0.25 + 1e-6 on y, rounded to below the tolerance", 0, 0.25, 0, 0.25 + 1e-6, true},
+        {"0.5 and 0.5 + 1e-6 on y, rounded to above it", 0, 0.5, 0, 0.5 + 1e-6, false},
+        {"-0 and +0", -0.0, 0, 0, -0.0, true},
+        {"across a cell face", cell - 0.4e-6, 0, cell + 0.5e-6, 0, true},
+        {"across a cell face, too far", cell - 0.6e-6, 0, cell + 0.5e-6, 0, false},
+        {"across a negative face", -cell + 0.3e-6, 0, -cell - 0.6e-6, 0, true},
+        {"tiny either side of 0", 1e-300, 5e-324, -1e-300, -5e-324, true},
+        {"the last double below 2^40 and 2^40", huge - 0.000244140625, 0, huge, 0, false},
+        {"huge, the same", 1e300, -1e300, 1e300, -1e300, true},
+        {"huge neighbours", 1e300, 0, std::nextafter(1e300, 0.0), 0, false},
+        {"not numbers", nan, 0, nan, 0, false},
+        {"infinite", inf, 0, inf, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (int crowd : {0, 200}) {
+            std::vector<YVector4> points{{c.ax, c.ay, 0, 1}};
+            for (int k = 0; k < crowd; ++k)
+                points.emplace_back(c.ax, c.ay, 1e-5 + k * 1e-12, 1.0);
+            points.emplace_back(c.bx, c.by, 0, 1.0);
+            SetPoints(mesh, points);
+            std::vector<int> map, expected;
+            (void)AllPairs(points, expected, true);
+            (void)mesh->FindDuplicateControlPoints(map, false, true);
+            EXPECT_EQ(map, expected) << c.what << ", crowd " << crowd;
+            EXPECT_EQ(map.back(), c.equal ? 0 : crowd + 1) << c.what << ", crowd " << crowd;
+        }
+    }
+}
+
+// 200,000 distinct points in one cell: eight blobs at its corners, one
+// after the other, each a run of points 1e-13 apart. A search walking the
+// earlier points of the cell takes minutes here (under the test's time
+// limit it fails).
+TEST_F(YMoxMeshTest, FindsDuplicatesAmongManyDistinctPointsInOneCellQuickly)
+{
+    constexpr int kCount = 200000, kBlob = kCount / 8;
+    std::vector<YVector4> points(kCount);
+    for (int k = 0; k < kCount; ++k) {
+        const int blob = k / kBlob;
+        const double x = (blob & 1) * 1.2e-5, y = ((blob >> 1) & 1) * 1.2e-5, z = ((blob >> 2) & 1) * 1.2e-5;
+        points[static_cast<size_t>(k)] = YVector4(x, y + (k % kBlob) * 1e-13, z, 1.0);
+    }
+    SetPoints(mesh, points);
+    std::vector<int> map;
+    ASSERT_TRUE(mesh->FindDuplicateControlPoints(map, false, true));
+    ASSERT_EQ(map.size(), points.size());
+    for (int k = 0; k < kCount; ++k)
+        ASSERT_EQ(map[static_cast<size_t>(k)], k / kBlob * kBlob) << k;
+}
+
 // --- copies and the manager --------------------------------------------------------------
 
 TEST_F(YMoxMeshTest, CopiesPolygonsPointsAndLayers)
