@@ -440,6 +440,9 @@ private:
     YMoxNodeAttribute* AttributeOfType(int type) const;
     // "MultiLayer" and "MultiTake" from the attribute.
     void UpdateFlagsFromAttribute();
+    // A take the scene selected was taken up: as for a selection on the
+    // node itself, the take matrix caches go.
+    void SceneTakeTakenUp() override { InvalidateTakeMatrixCaches(); }
     void InvalidateTakeMatrixCaches()
     {
         ++mTakeCacheStamp;
