@@ -12,6 +12,9 @@
 //   - settle: every object's current take read once after the last
 //     selection (the objects take up a selection of the scene when next
 //     asked, so this is where the work of selecting lands);
+//   - each: every take selected on each object in turn, as the scene does
+//     when some object lacks the take (and did for every selection before
+//     objects took selections up when asked);
 //   - read: every default-take accessor of every camera, light and marker
 //     (and the camera switcher's index), read once;
 //   - clear: YMoxScene::Clear, which destroys the tree.
@@ -65,7 +68,7 @@ std::string TakeName(int take) { return take == 0 ? "Default" : "Take" + std::to
 std::string ObjectName(int i) { return "Object" + std::to_string(i); }
 
 struct Steps {
-    double build = 0, select = 0, settle = 0, read = 0, clear = 0;
+    double build = 0, select = 0, settle = 0, each = 0, read = 0, clear = 0;
     double bytes = 0; // resident bytes the built objects added, per object
 };
 
@@ -154,6 +157,13 @@ Steps RunScene(int count, int kind)
         std::abort();
 
     start = bench::Clock::now();
+    for (int t = 0; t < kTakes; ++t)
+        for (YMoxNode* node : nodes)
+            if (!node->SetCurrentTakeNodeByName(takes[static_cast<size_t>(t)].c_str()))
+                std::abort();
+    s.each = bench::SecondsSince(start);
+
+    start = bench::Clock::now();
     benchmark::DoNotOptimize(ReadDefaults(nodes, *scene));
     s.read = bench::SecondsSince(start);
 
@@ -217,6 +227,13 @@ Steps RunAnchor(int count, int kind)
     s.settle = bench::SecondsSince(start);
 
     start = bench::Clock::now();
+    for (int t = 0; t < kTakes; ++t)
+        for (FlatObject& object : objects)
+            object.currentTake = takeIndex.find(takes[static_cast<size_t>(t)])->second;
+    benchmark::DoNotOptimize(objects.data());
+    s.each = bench::SecondsSince(start);
+
+    start = bench::Clock::now();
     double sum = 0;
     for (const FlatObject& object : objects) {
         const size_t perTake = object.values.size() / kTakes;
@@ -247,27 +264,29 @@ int RunFigure(const std::string& figure)
         s = RunAnchor(std::atoi(figure.c_str() + 11), eLight);
     else
         return 1;
-    std::printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", s.build, s.select, s.settle, s.read, s.clear, s.bytes);
+    std::printf("%.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", s.build, s.select, s.settle, s.each, s.read, s.clear,
+                s.bytes);
     return 0;
 }
 
 struct Medians {
-    std::vector<double> build, select, settle, read, clear, bytes;
+    std::vector<double> build, select, settle, each, read, clear, bytes;
     Steps Median() const
     {
-        return {bench::Median(build), bench::Median(select), bench::Median(settle), bench::Median(read),
-                bench::Median(clear),  bench::Median(bytes)};
+        return {bench::Median(build), bench::Median(select), bench::Median(settle), bench::Median(each),
+                bench::Median(read),  bench::Median(clear),  bench::Median(bytes)};
     }
 };
 
 bool Measure(const std::string& self, const std::string& figure, Medians& into)
 {
     Steps s;
-    if (!bench::ReadFreshRun(self, figure.c_str(), {&s.build, &s.select, &s.settle, &s.read, &s.clear, &s.bytes}))
+    if (!bench::ReadFreshRun(self, figure.c_str(), {&s.build, &s.select, &s.settle, &s.each, &s.read, &s.clear, &s.bytes}))
         return false;
     into.build.push_back(s.build);
     into.select.push_back(s.select);
     into.settle.push_back(s.settle);
+    into.each.push_back(s.each);
     into.read.push_back(s.read);
     into.clear.push_back(s.clear);
     into.bytes.push_back(s.bytes);
@@ -286,10 +305,11 @@ void PrintSteps(int count, const Steps& scene, const Steps& anchor)
 {
     const double perObject = 1e9 / count;
     const double perSelection = perObject / kTakes;
-    std::printf("%d objects, %d takes (ns per object; select: per object and take):\n", count, kTakes);
+    std::printf("%d objects, %d takes (ns per object; select and each: per object and take):\n", count, kTakes);
     PrintRatio("build", {"scene", scene.build * perObject}, {"flat arrays", anchor.build * perObject});
     PrintRatio("select", {"scene", scene.select * perSelection}, {"hash map   ", anchor.select * perSelection});
     PrintRatio("settle", {"scene", scene.settle * perObject}, {"flat arrays", anchor.settle * perObject});
+    PrintRatio("each", {"scene", scene.each * perSelection}, {"hash map   ", anchor.each * perSelection});
     PrintRatio("read", {"scene", scene.read * perObject}, {"flat arrays", anchor.read * perObject});
     PrintRatio("clear", {"scene", scene.clear * perObject}, {"flat arrays", anchor.clear * perObject});
     if (scene.bytes > 0 && anchor.bytes > 0)
@@ -309,6 +329,7 @@ void PrintGrowth(const Steps& large, const Steps& small, const Steps& anchorLarg
     row("build", large.build, small.build, anchorLarge.build, anchorSmall.build);
     row("select", large.select, small.select, anchorLarge.select, anchorSmall.select);
     row("settle", large.settle, small.settle, anchorLarge.settle, anchorSmall.settle);
+    row("each", large.each, small.each, anchorLarge.each, anchorSmall.each);
     row("read", large.read, small.read, anchorLarge.read, anchorSmall.read);
     row("clear", large.clear, small.clear, anchorLarge.clear, anchorSmall.clear);
 }
