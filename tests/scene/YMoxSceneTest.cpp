@@ -342,6 +342,24 @@ TEST_F(YMoxSceneTest, ANodeEvaluatesTheTakeItsSceneSelected)
     EXPECT_EQ(cube->GetGlobalMatrix(YTime(0)).Get(3, 0), 0.0);
 }
 
+// Taking up a scene's selection while evaluating a chain of nodes keeps
+// the edit epoch where the selection left it, so the matrices cached for
+// the ancestors stay current and each node is computed once.
+TEST_F(YMoxSceneTest, EvaluatingAfterASelectionKeepsTheMatricesCachedSinceCurrent)
+{
+    std::vector<YMoxNode*> chain;
+    for (YMoxNode* parent = root; chain.size() < 4; parent = chain.back())
+        chain.push_back(Child(parent, "Link"));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    for (YMoxNode* node : chain)
+        node->GetTakeNode(1)->GetTranslationX()->SetValue(1.0f);
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    const uint64_t epoch = yedit::Current();
+    for (size_t i = 0; i < chain.size(); ++i)
+        EXPECT_EQ(chain[i]->GetGlobalMatrix(YTime(0)).Get(3, 0), static_cast<double>(i + 1));
+    EXPECT_EQ(yedit::Current(), epoch);
+}
+
 // While a selection is pending on an object, changes of the object's own
 // takes act on the take selected, as they would had it been asked at once.
 TEST_F(YMoxSceneTest, TakeChangesAfterASelectionActOnTheSelectedTake)
