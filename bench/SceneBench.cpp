@@ -9,6 +9,12 @@
 //   - build: nodes and attributes made and attached, then the nine takes
 //     made on every object through YMoxScene::CreateTake;
 //   - select: YMoxScene::SetCurrentTake of each of the 10 takes, once;
+//   - settle: every object's current take read once after the last
+//     selection (the objects take up a selection of the scene when next
+//     asked, so this is where the work of selecting lands);
+//   - each: every take selected on each object in turn, as the scene does
+//     when some object lacks the take (and did for every selection before
+//     objects took selections up when asked);
 //   - read: every default-take accessor of every camera, light and marker
 //     (and the camera switcher's index), read once;
 //   - clear: YMoxScene::Clear, which destroys the tree.
@@ -16,7 +22,8 @@
 // of lights alone gives it per light.
 // The anchors, from the same run: flat arrays of the same values (one
 // record per object holding its takes' values), a hash map from take name
-// to index for the selection, a plain loop over the arrays for the reads,
+// to index for the selection, a plain loop over the arrays for the reads
+// and for the current takes,
 // and freeing the arrays for the clear. Growth is the 20,000-object time
 // over the 2,000-object time (10 when linear; the target is at most 12).
 // Every figure comes from a process of its own; medians of the rounds. Each
@@ -61,7 +68,7 @@ std::string TakeName(int take) { return take == 0 ? "Default" : "Take" + std::to
 std::string ObjectName(int i) { return "Object" + std::to_string(i); }
 
 struct Steps {
-    double build = 0, select = 0, read = 0, clear = 0;
+    double build = 0, select = 0, settle = 0, each = 0, read = 0, clear = 0;
     double bytes = 0; // resident bytes the built objects added, per object
 };
 
@@ -142,6 +149,21 @@ Steps RunScene(int count, int kind)
     s.select = bench::SecondsSince(start);
 
     start = bench::Clock::now();
+    int64_t current = 0;
+    for (YMoxNode* node : nodes)
+        current += node->GetCurrentTakeNodeIndex();
+    s.settle = bench::SecondsSince(start);
+    if (current != int64_t{kTakes - 1} * count)
+        std::abort();
+
+    start = bench::Clock::now();
+    for (int t = 0; t < kTakes; ++t)
+        for (YMoxNode* node : nodes)
+            if (!node->SetCurrentTakeNodeByName(takes[static_cast<size_t>(t)].c_str()))
+                std::abort();
+    s.each = bench::SecondsSince(start);
+
+    start = bench::Clock::now();
     benchmark::DoNotOptimize(ReadDefaults(nodes, *scene));
     s.read = bench::SecondsSince(start);
 
@@ -198,6 +220,20 @@ Steps RunAnchor(int count, int kind)
     benchmark::DoNotOptimize(objects.data());
 
     start = bench::Clock::now();
+    int64_t current = 0;
+    for (const FlatObject& object : objects)
+        current += object.currentTake;
+    benchmark::DoNotOptimize(current);
+    s.settle = bench::SecondsSince(start);
+
+    start = bench::Clock::now();
+    for (int t = 0; t < kTakes; ++t)
+        for (FlatObject& object : objects)
+            object.currentTake = takeIndex.find(takes[static_cast<size_t>(t)])->second;
+    benchmark::DoNotOptimize(objects.data());
+    s.each = bench::SecondsSince(start);
+
+    start = bench::Clock::now();
     double sum = 0;
     for (const FlatObject& object : objects) {
         const size_t perTake = object.values.size() / kTakes;
@@ -228,26 +264,29 @@ int RunFigure(const std::string& figure)
         s = RunAnchor(std::atoi(figure.c_str() + 11), eLight);
     else
         return 1;
-    std::printf("%.9g %.9g %.9g %.9g %.9g\n", s.build, s.select, s.read, s.clear, s.bytes);
+    std::printf("%.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", s.build, s.select, s.settle, s.each, s.read, s.clear,
+                s.bytes);
     return 0;
 }
 
 struct Medians {
-    std::vector<double> build, select, read, clear, bytes;
+    std::vector<double> build, select, settle, each, read, clear, bytes;
     Steps Median() const
     {
-        return {bench::Median(build), bench::Median(select), bench::Median(read), bench::Median(clear),
-                bench::Median(bytes)};
+        return {bench::Median(build), bench::Median(select), bench::Median(settle), bench::Median(each),
+                bench::Median(read),  bench::Median(clear),  bench::Median(bytes)};
     }
 };
 
 bool Measure(const std::string& self, const std::string& figure, Medians& into)
 {
     Steps s;
-    if (!bench::ReadFreshRun(self, figure.c_str(), {&s.build, &s.select, &s.read, &s.clear, &s.bytes}))
+    if (!bench::ReadFreshRun(self, figure.c_str(), {&s.build, &s.select, &s.settle, &s.each, &s.read, &s.clear, &s.bytes}))
         return false;
     into.build.push_back(s.build);
     into.select.push_back(s.select);
+    into.settle.push_back(s.settle);
+    into.each.push_back(s.each);
     into.read.push_back(s.read);
     into.clear.push_back(s.clear);
     into.bytes.push_back(s.bytes);
@@ -266,9 +305,11 @@ void PrintSteps(int count, const Steps& scene, const Steps& anchor)
 {
     const double perObject = 1e9 / count;
     const double perSelection = perObject / kTakes;
-    std::printf("%d objects, %d takes (ns per object; select: per object and take):\n", count, kTakes);
+    std::printf("%d objects, %d takes (ns per object; select and each: per object and take):\n", count, kTakes);
     PrintRatio("build", {"scene", scene.build * perObject}, {"flat arrays", anchor.build * perObject});
     PrintRatio("select", {"scene", scene.select * perSelection}, {"hash map   ", anchor.select * perSelection});
+    PrintRatio("settle", {"scene", scene.settle * perObject}, {"flat arrays", anchor.settle * perObject});
+    PrintRatio("each", {"scene", scene.each * perSelection}, {"hash map   ", anchor.each * perSelection});
     PrintRatio("read", {"scene", scene.read * perObject}, {"flat arrays", anchor.read * perObject});
     PrintRatio("clear", {"scene", scene.clear * perObject}, {"flat arrays", anchor.clear * perObject});
     if (scene.bytes > 0 && anchor.bytes > 0)
@@ -276,17 +317,21 @@ void PrintSteps(int count, const Steps& scene, const Steps& anchor)
                     scene.bytes, anchor.bytes, scene.bytes / anchor.bytes);
 }
 
-void PrintGrowth(const Steps& large, const Steps& small)
+void PrintGrowth(const Steps& large, const Steps& small, const Steps& anchorLarge, const Steps& anchorSmall)
 {
-    std::printf("Growth, %d-object time over %d-object time (10 when linear):\n", kLargeScene, kSmallScene);
-    const auto row = [](const char* step, double a, double b) {
+    std::printf("Growth, %d-object time over %d-object time (10 when linear), beside the anchor's:\n", kLargeScene,
+                kSmallScene);
+    const auto row = [](const char* step, double a, double b, double anchorA, double anchorB) {
         const double growth = a / b;
-        std::printf("  %-8s %.2f  target <= 12.00: %s\n", step, growth, bench::Verdict(growth <= 12.0));
+        std::printf("  %-8s %.2f  (anchor %.2f)  target <= 12.00: %s\n", step, growth, anchorA / anchorB,
+                    bench::Verdict(growth <= 12.0));
     };
-    row("build", large.build, small.build);
-    row("select", large.select, small.select);
-    row("read", large.read, small.read);
-    row("clear", large.clear, small.clear);
+    row("build", large.build, small.build, anchorLarge.build, anchorSmall.build);
+    row("select", large.select, small.select, anchorLarge.select, anchorSmall.select);
+    row("settle", large.settle, small.settle, anchorLarge.settle, anchorSmall.settle);
+    row("each", large.each, small.each, anchorLarge.each, anchorSmall.each);
+    row("read", large.read, small.read, anchorLarge.read, anchorSmall.read);
+    row("clear", large.clear, small.clear, anchorLarge.clear, anchorSmall.clear);
 }
 
 int ReportFigures(const std::string& self, int rounds)
@@ -305,7 +350,7 @@ int ReportFigures(const std::string& self, int rounds)
                 rounds);
     PrintSteps(kLargeScene, sceneLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallScene, sceneSmall.Median(), anchorSmall.Median());
-    PrintGrowth(sceneLarge.Median(), sceneSmall.Median());
+    PrintGrowth(sceneLarge.Median(), sceneSmall.Median(), anchorLarge.Median(), anchorSmall.Median());
     const double light = lights.Median().bytes, flatLight = lightAnchor.Median().bytes;
     if (light > 0 && flatLight > 0)
         std::printf("%d lights alone, memory per light: scene %.0f B    flat arrays %.1f B    ratio %.1f\n",

@@ -440,6 +440,12 @@ void YMoxScene::ForEachTakeContainer(Visit visit) const
 {
     if (mCameraSwitcherNode)
         visit(static_cast<YMoxTakeNodeContainer*>(mCameraSwitcherNode));
+    ForEachRegisteredTakeContainer(visit);
+}
+
+template <class Visit>
+void YMoxScene::ForEachRegisteredTakeContainer(Visit visit) const
+{
     YMoxSceneRegistry& registry = *mRegistry;
     for (int i = 0; i < registry.GetNodeCount(); ++i)
         visit(static_cast<YMoxTakeNodeContainer*>(registry.GetNode(i)));
@@ -489,10 +495,17 @@ bool YMoxScene::SetCurrentTake(const char* name)
 {
     mCurrentTakeName = YString(name ? name : "");
     bool all = true;
-    ForEachTakeContainer([&](YMoxTakeNodeContainer* container) {
-        if (!container->SetCurrentTakeNodeByName(name))
-            all = false;
-    });
+    // The camera-switcher node stands outside the registry. The registered
+    // objects take the selection up when next asked, unless some of them
+    // cannot: then each is asked now, so that those record their failure.
+    auto* switcher = static_cast<YMoxTakeNodeContainer*>(mCameraSwitcherNode);
+    if (switcher && !switcher->SetCurrentTakeNodeByName(name))
+        all = false;
+    if (!mRegistry->GetTakeSelection().Select(name))
+        ForEachRegisteredTakeContainer([&](YMoxTakeNodeContainer* container) {
+            if (!container->SetCurrentTakeNodeByName(name))
+                all = false;
+        });
     return all || TakeFailure(eTakeNotSelectable, name);
 }
 

@@ -16,7 +16,9 @@
 // generic node, in registry order. Every object is asked even after one
 // failed, so whatever could be done was done; a failure records code 0 with
 // the operation's text followed by the name. Each visit costs one step per
-// object and take node.
+// object and take node, except a selection that every object can make: the
+// registry's take selection records it once and each object takes it up
+// when next asked (YMoxTakeNodeContainer.h).
 //
 // Characters, control-set plugs and character poses belong to a higher
 // layer: the scene makes them through the records of YMoxObjectFactories.h,
@@ -242,6 +244,9 @@ private:
     // Calls visit on every take-node container of the scene, in take order.
     template <class Visit>
     void ForEachTakeContainer(Visit visit) const;
+    // The same without the camera-switcher node.
+    template <class Visit>
+    void ForEachRegisteredTakeContainer(Visit visit) const;
     // Records code 0 with the text of the operation and the name; false.
     bool TakeFailure(int text, const char* name);
 

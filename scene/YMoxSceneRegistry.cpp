@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxTakeNodeContainer.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNode.h"
 
@@ -47,7 +48,8 @@ int DeformerTypeOf(const YMoxObject& deformer)
 } // namespace
 
 YMoxSceneRegistry::YMoxSceneRegistry(YMoxObjectManager* manager)
-    : mNodes(nullptr, true), mError(kRegistryErrors, static_cast<int>(std::size(kRegistryErrors)))
+    : mNodes(nullptr, true), mError(kRegistryErrors, static_cast<int>(std::size(kRegistryErrors))),
+      mTakeSelection(std::make_unique<YMoxTakeSelection>())
 {
     // A lone new node brings no clash: attaching it as the root succeeds.
     if (YMoxNode* root = manager ? manager->CreateNode(kRootNodeName) : nullptr)
@@ -57,6 +59,8 @@ YMoxSceneRegistry::YMoxSceneRegistry(YMoxObjectManager* manager)
 YMoxSceneRegistry::~YMoxSceneRegistry()
 {
     DetachAllNodes();
+    for (int i = 0; i < mGenericNodes.GetCount(); ++i)
+        mTakeSelection->Leave(mGenericNodes.GetAt(i));
     // The record lists let their objects go as they are destroyed.
 }
 
@@ -74,6 +78,7 @@ bool YMoxSceneRegistry::AddNode(YMoxNode* node)
         return Fail(eNodeIsNull);
     if (!mNodes.Append(node, node))
         return Fail(eNodeAlreadyListed);
+    mTakeSelection->Join(node);
     return true;
 }
 
@@ -84,6 +89,7 @@ bool YMoxSceneRegistry::RemoveNode(YMoxNode* node)
     // A list without owner hands back a handle that deletes nothing.
     if (!mNodes.Take(node))
         return Fail(eNodeNotListed);
+    mTakeSelection->Leave(node);
     // The node no longer points at a registry that may go before it.
     if (node->mSceneRegistry == this)
         node->mSceneRegistry = nullptr;
@@ -137,11 +143,16 @@ void YMoxSceneRegistry::ForgetRegistry(YMoxNode* node)
 
 void YMoxSceneRegistry::DetachAllNodes()
 {
-    for (int i = 0; i < mNodes.GetCount(); ++i)
+    for (int i = 0; i < mNodes.GetCount(); ++i) {
+        mTakeSelection->Leave(mNodes.GetAt(i));
         ForgetRegistry(mNodes.GetAt(i));
+    }
     mRoot = nullptr;
     while (mNodes.TakeFirst()) {
     }
+    for (const YMoxSceneRecordList* list : {&mMaterials, &mTextures})
+        for (int i = 0; i < list->GetCount(); ++i)
+            mTakeSelection->Leave(list->GetAt(i));
     mMaterials.Clear();
     mTextures.Clear();
 }
@@ -187,22 +198,22 @@ int YMoxSceneRegistry::FindMaterialIndex(const YString& name)
     return material ? mMaterials.IndexOf(material) : -1;
 }
 
-bool YMoxSceneRegistry::AddMaterial(YMoxObject* material) { return mMaterials.Add(material); }
+bool YMoxSceneRegistry::AddMaterial(YMoxObject* material) { return AddFollowing(mMaterials, material); }
 
 bool YMoxSceneRegistry::RemoveMaterial(YMoxObject* material)
 {
-    return RemoveFrom(mMaterials, material, eMaterialInUse, eMaterialNotFound);
+    return LeaveIfRemoved(material, RemoveFrom(mMaterials, material, eMaterialInUse, eMaterialNotFound));
 }
 
 YMoxObject* YMoxSceneRegistry::GetTexture(int index) { return GetIn(mTextures, index); }
 
 YMoxObject* YMoxSceneRegistry::FindTexture(const YString& name) { return FindIn(mTextures, name, eTextureNotFound); }
 
-bool YMoxSceneRegistry::AddTexture(YMoxObject* texture) { return mTextures.Add(texture); }
+bool YMoxSceneRegistry::AddTexture(YMoxObject* texture) { return AddFollowing(mTextures, texture); }
 
 bool YMoxSceneRegistry::RemoveTexture(YMoxObject* texture)
 {
-    return RemoveFrom(mTextures, texture, eTextureInUse, eTextureNotFound);
+    return LeaveIfRemoved(texture, RemoveFrom(mTextures, texture, eTextureInUse, eTextureNotFound));
 }
 
 YMoxObject* YMoxSceneRegistry::GetVideo(int index) { return GetIn(mVideos, index); }
@@ -233,16 +244,34 @@ YMoxObject* YMoxSceneRegistry::FindGenericNode(const char* name) const
     return name ? mGenericNodes.FindFirstNamed(YString(name)) : nullptr;
 }
 
-bool YMoxSceneRegistry::AddGenericNode(YMoxObject* genericNode) { return mGenericNodes.Add(genericNode); }
+bool YMoxSceneRegistry::AddGenericNode(YMoxObject* genericNode) { return AddFollowing(mGenericNodes, genericNode); }
 
 bool YMoxSceneRegistry::RemoveGenericNode(YMoxObject* genericNode)
 {
-    return RemoveFrom(mGenericNodes, genericNode, eGenericNodeInUse, eGenericNodeNotFound);
+    return LeaveIfRemoved(genericNode,
+                          RemoveFrom(mGenericNodes, genericNode, eGenericNodeInUse, eGenericNodeNotFound));
 }
 
 bool YMoxSceneRegistry::DropGenericNode(YMoxObject* genericNode)
 {
-    return mGenericNodes.Drop(genericNode) || Fail(eGenericNodeNotFound);
+    return LeaveIfRemoved(genericNode, mGenericNodes.Drop(genericNode)) || Fail(eGenericNodeNotFound);
+}
+
+bool YMoxSceneRegistry::AddFollowing(YMoxSceneRecordList& list, YMoxObject* object)
+{
+    const bool first = object && list.GetUseCount(object) == 0;
+    if (!list.Add(object))
+        return false;
+    if (first)
+        mTakeSelection->Join(object);
+    return true;
+}
+
+bool YMoxSceneRegistry::LeaveIfRemoved(YMoxObject* object, bool removed)
+{
+    if (removed)
+        mTakeSelection->Leave(object);
+    return removed;
 }
 
 int YMoxSceneRegistry::GetDeformerCount(int type) const

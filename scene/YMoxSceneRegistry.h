@@ -23,11 +23,17 @@
 // watching every name. Each scene makes one registry and keeps it for its
 // whole life. Not copyable.
 //
+// The registry also keeps the scene's take selection (YMoxTakeSelection in
+// YMoxTakeNodeContainer.h): the nodes, materials, textures and generic
+// nodes that carry takes join it as they are listed and leave it as they
+// go.
+//
 // Failures: an operation that fails answers false, null or -1 and leaves
 // its code in the registry's error holder (EError); it changes nothing,
 // except that a Remove answering "still in use" has counted one use less.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "kernel/YError.h"
@@ -38,6 +44,7 @@
 class YMoxNode;
 class YMoxObject;
 class YMoxObjectManager;
+class YMoxTakeSelection;
 
 class YMoxSceneRegistry {
 public:
@@ -171,6 +178,9 @@ public:
     // whole list.
     uint64_t GetEntriesVisited() const;
 
+    // The take the scene selected last, followed by the listed objects.
+    YMoxTakeSelection& GetTakeSelection() { return *mTakeSelection; }
+
     // --- errors --------------------------------------------------------------------------
     YError& GetError() { return mError; }
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
@@ -188,6 +198,11 @@ private:
     YMoxObject* FindIn(const YMoxSceneRecordList& list, const YString& name, int notFound);
     // Remove from a shared-object list with its two codes.
     bool RemoveFrom(YMoxSceneRecordList& list, YMoxObject* object, int inUse, int notFound);
+    // Add of a list whose objects follow the take selection: the object
+    // joins it when first listed.
+    bool AddFollowing(YMoxSceneRecordList& list, YMoxObject* object);
+    // The object leaves the take selection when it left its list.
+    bool LeaveIfRemoved(YMoxObject* object, bool removed);
     // Lets the node forget this registry, and its geometry too.
     static void ForgetRegistry(YMoxNode* node);
 
@@ -199,4 +214,5 @@ private:
     YMoxSceneRecordList mGenericNodes;
     YMoxSceneRecordList mDeformers;
     YError mError;
+    std::unique_ptr<YMoxTakeSelection> mTakeSelection;
 };

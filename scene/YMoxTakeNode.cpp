@@ -137,6 +137,8 @@ YMoxTakeNode::~YMoxTakeNode() = default;
 
 void YMoxTakeNode::SetName(const char* name)
 {
+    if (mOwner)
+        mOwner->TakeNodeRenaming(this);
     mName = YFCurveNodeName(name);
     if (mOwner)
         mOwner->TakeNodeRenamed(this);

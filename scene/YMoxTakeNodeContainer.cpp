@@ -296,6 +296,10 @@ YMoxTakeNodeContainer::YMoxTakeNodeContainer(YMoxObjectManager* manager, const c
 
 YMoxTakeNodeContainer::~YMoxTakeNodeContainer()
 {
+    // Out of the scene's selection first, with nothing taken up: the
+    // subclass and its error holder are gone.
+    if (mSelection)
+        mSelection->Unfollow(this);
     // The bindings go first, so that the curves destroyed with the take
     // nodes have nobody left to tell.
     UnbindAllPropertyChannels();
@@ -322,11 +326,57 @@ int YMoxTakeNodeContainer::FindTakeNode(const char* name) const
     return -1;
 }
 
+int YMoxTakeNodeContainer::CountTakeNodesNamed(const YString& name) const
+{
+    int count = 0;
+    for (const YString* takeName : mTakeNames)
+        count += *takeName == name ? 1 : 0;
+    return count;
+}
+
 void YMoxTakeNodeContainer::AppendTakeNode(std::unique_ptr<YMoxTakeNode> take)
 {
     take->mOwner = this;
     mTakeNames.push_back(&take->GetName());
     mTakeNodes.push_back(std::move(take));
+    if (mSelection && CountTakeNodesNamed(*mTakeNames.back()) == 1)
+        mSelection->TakeNameGained(*mTakeNames.back());
+}
+
+void YMoxTakeNodeContainer::TellTakeNames(bool gained)
+{
+    for (size_t i = 0; i < mTakeNames.size(); ++i) {
+        const YString& name = *mTakeNames[i];
+        if (FindTakeNode(name.Buffer()) != static_cast<int>(i))
+            continue; // counted at its first take node
+        if (gained)
+            mSelection->TakeNameGained(name);
+        else
+            mSelection->TakeNameLost(name);
+    }
+}
+
+void YMoxTakeNodeContainer::TakeUpSelection() const
+{
+    auto* self = const_cast<YMoxTakeNodeContainer*>(this);
+    self->mSelectionSeen = mSelection->mGeneration;
+    int index = FindTakeNode(mSelection->mName.Buffer());
+    if (index < 0) {
+        // The selection is only recorded when every follower has the take
+        // and stays pending only while no take changes: as a selection on
+        // the container itself would, the default take answers.
+        self->Fail(kUnknownTakeNodeName);
+        index = 0;
+    }
+    mCurrentTakeIndex = index;
+    self->SceneTakeTakenUp();
+}
+
+void YMoxTakeNodeContainer::TakeNodeRenaming(const YMoxTakeNode* take)
+{
+    SettleCurrentTake();
+    if (mSelection && CountTakeNodesNamed(take->GetName()) == 1)
+        mSelection->TakeNameLost(take->GetName());
 }
 
 void YMoxTakeNodeContainer::TakeNodeRenamed(const YMoxTakeNode* take)
@@ -334,6 +384,8 @@ void YMoxTakeNodeContainer::TakeNodeRenamed(const YMoxTakeNode* take)
     for (size_t i = 0; i < mTakeNodes.size(); ++i)
         if (mTakeNodes[i].get() == take)
             mTakeNames[i] = &take->GetName();
+    if (mSelection && CountTakeNodesNamed(take->GetName()) == 1)
+        mSelection->TakeNameGained(take->GetName());
 }
 
 YMoxTakeNode* YMoxTakeNodeContainer::GetTakeNode(int index)
@@ -358,16 +410,17 @@ YMoxTakeNode* YMoxTakeNodeContainer::GetDefaultTakeNode() const
 
 YMoxTakeNode* YMoxTakeNodeContainer::GetCurrentTakeNode()
 {
-    return GetTakeNode(mCurrentTakeIndex);
+    return GetTakeNode(GetCurrentTakeNodeIndex());
 }
 
 const char* YMoxTakeNodeContainer::GetCurrentTakeNodeName()
 {
-    return GetTakeNodeName(mCurrentTakeIndex);
+    return GetTakeNodeName(GetCurrentTakeNodeIndex());
 }
 
 bool YMoxTakeNodeContainer::SetCurrentTakeNodeByIndex(int index)
 {
+    SupersedeSelection();
     if (index < 0 || index >= GetTakeNodeCount()) {
         Fail(kIndexOutOfRange);
         mCurrentTakeIndex = 0;
@@ -379,6 +432,7 @@ bool YMoxTakeNodeContainer::SetCurrentTakeNodeByIndex(int index)
 
 bool YMoxTakeNodeContainer::SetCurrentTakeNodeByName(const char* name)
 {
+    SupersedeSelection();
     const int index = FindTakeNode(name);
     if (index < 0) {
         Fail(kUnknownTakeNodeName);
@@ -414,6 +468,7 @@ YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
 
 void YMoxTakeNodeContainer::EraseTakeNode(int index)
 {
+    SettleCurrentTake();
     if (index <= mCurrentTakeIndex)
         --mCurrentTakeIndex;
     // Out of the list first: the curves' destruction events may reach back
@@ -422,6 +477,8 @@ void YMoxTakeNodeContainer::EraseTakeNode(int index)
     take->mOwner = nullptr;
     mTakeNodes.erase(mTakeNodes.begin() + index);
     mTakeNames.erase(mTakeNames.begin() + index);
+    if (mSelection && CountTakeNodesNamed(take->GetName()) == 0)
+        mSelection->TakeNameLost(take->GetName());
     // The current take may have moved; channels found in the take are gone.
     yedit::Advance();
 }
@@ -458,12 +515,17 @@ bool YMoxTakeNodeContainer::RemoveTakeNodeByName(const char* name)
 YMoxTakeNode* YMoxTakeNodeContainer::InitDefaultTakeNode()
 {
     YMoxTakeNode* take = AddTakeNode(kDefaultTakeName);
+    SupersedeSelection();
     mCurrentTakeIndex = 0;
     return take;
 }
 
 void YMoxTakeNodeContainer::DeleteAllTakeNodes()
 {
+    // No take is left to select.
+    SupersedeSelection();
+    if (mSelection)
+        TellTakeNames(false);
     while (!mTakeNodes.empty()) {
         std::unique_ptr<YMoxTakeNode> last = std::move(mTakeNodes.back());
         last->mOwner = nullptr;
@@ -488,17 +550,20 @@ void YMoxTakeNodeContainer::CopyTakeNodes(const YMoxTakeNodeContainer* other)
     // The properties bound to the default take's channels are bound again
     // to the same channels of the copied default take.
     const std::vector<YChannelBindingPath> bound = DefaultTakeBindingPaths(*this);
+    other->SettleCurrentTake();
     DeleteAllTakeNodes();
     mTakeNodes.reserve(other->mTakeNodes.size());
     mTakeNames.reserve(other->mTakeNodes.size());
     for (const std::unique_ptr<YMoxTakeNode>& take : other->mTakeNodes)
         AppendTakeNode(std::make_unique<YMoxTakeNode>(*take));
+    SupersedeSelection();
     mCurrentTakeIndex = other->mCurrentTakeIndex;
     RebindDefaultTake(*this, bound);
 }
 
 bool YMoxTakeNodeContainer::GetAnimationInterval(YTime& start, YTime& stop)
 {
+    SettleCurrentTake();
     const YMoxTakeNode* take = mCurrentTakeIndex >= 0 && mCurrentTakeIndex < GetTakeNodeCount()
                                    ? mTakeNodes[mCurrentTakeIndex].get()
                                    : nullptr;
@@ -644,6 +709,7 @@ void YMoxTakeNodeContainer::UpdateChannelDefaults(YMoxUserProperty* userProperty
 {
     if (!userProperty || !userProperty->GetFlag(YMoxUserProperty::kAnimatable))
         return;
+    SettleCurrentTake();
     if (mCurrentTakeIndex < 0 || mCurrentTakeIndex >= GetTakeNodeCount())
         return;
     const YString name = userProperty->GetName();
@@ -731,4 +797,85 @@ void YMoxTakeNodeContainer::UnbindProperty(const YProperty* property)
         if (binding->GetProperty() == property)
             UnbindPropertyChannel(binding);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The selection of a scene
+
+YMoxTakeSelection::~YMoxTakeSelection()
+{
+    while (mFirst)
+        Leave(mFirst);
+}
+
+void YMoxTakeSelection::Join(YMoxObject* object)
+{
+    auto* container = dynamic_cast<YMoxTakeNodeContainer*>(object);
+    if (!container)
+        return;
+    if (container->mSelection) {
+        ++mShared;
+        return;
+    }
+    container->mSelection = this;
+    container->mSelectionSeen = mGeneration;
+    container->mPrevFollower = nullptr;
+    container->mNextFollower = mFirst;
+    if (mFirst)
+        mFirst->mPrevFollower = container;
+    mFirst = container;
+    ++mFollowers;
+    container->TellTakeNames(true);
+}
+
+void YMoxTakeSelection::Leave(YMoxObject* object)
+{
+    auto* container = dynamic_cast<YMoxTakeNodeContainer*>(object);
+    if (!container)
+        return;
+    if (container->mSelection != this) {
+        if (mShared > 0)
+            --mShared;
+        return;
+    }
+    container->SettleCurrentTake();
+    Unfollow(container);
+}
+
+void YMoxTakeSelection::Unfollow(YMoxTakeNodeContainer* container)
+{
+    container->TellTakeNames(false);
+    if (container->mPrevFollower)
+        container->mPrevFollower->mNextFollower = container->mNextFollower;
+    else
+        mFirst = container->mNextFollower;
+    if (container->mNextFollower)
+        container->mNextFollower->mPrevFollower = container->mPrevFollower;
+    container->mPrevFollower = container->mNextFollower = nullptr;
+    container->mSelection = nullptr;
+    --mFollowers;
+}
+
+bool YMoxTakeSelection::Select(const char* name)
+{
+    if (!name || mShared > 0)
+        return false;
+    const auto found = mTakeCounts.find(name);
+    const int having = found == mTakeCounts.end() ? 0 : found->second;
+    if (having != mFollowers)
+        return false;
+    mName = YString(name);
+    ++mGeneration;
+    // Results cached from the former current takes look again.
+    yedit::Advance();
+    return true;
+}
+
+void YMoxTakeSelection::TakeNameGained(const YString& name) { ++mTakeCounts[name.Buffer()]; }
+
+void YMoxTakeSelection::TakeNameLost(const YString& name)
+{
+    const auto found = mTakeCounts.find(name.Buffer());
+    if (found != mTakeCounts.end() && --found->second <= 0)
+        mTakeCounts.erase(found);
 }

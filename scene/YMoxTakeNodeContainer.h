@@ -22,12 +22,24 @@
 // exist", "Cannot remove default take node", "Take node already exists",
 // and "Take node has no name" for a take added without a name.
 // A failed selection of the current take makes index 0 current.
+//
+// A scene selects a take on all its objects at once through the selection
+// its registry keeps (YMoxTakeSelection): when every object of the scene
+// has a take node of the name, the selection is only recorded, and each
+// object takes it up the next time its current take matters (asked for,
+// selected, or its takes changed). So selecting a take costs the same for
+// ten objects as for a hundred thousand, and every answer is the one an
+// object-by-object selection would have given.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "kernel/YCompiler.h"
+#include "kernel/YString.h"
 #include "kernel/YTime.h"
 #include "object/YPlugRef.h"
 #include "scene/YMoxObject.h"
@@ -51,6 +63,58 @@ struct YMoxPropertyChannelBinding {
     int32_t mSlot = -1;                          // position in the owner's list
     YFCurve* mCurve = nullptr;                   // borrowed: the channel owns it
     YMoxTakeNodeContainer* mContainer = nullptr; // the owner of the record
+};
+
+// The take a scene selected last, for the take-node containers of the
+// scene to take up when next asked.
+//
+// A container joins the selection of the first scene that lists it, and
+// follows it until it leaves that scene; a container that follows another
+// scene's selection already counts as shared here. The selection counts,
+// per take name, the containers following it that have a take node of that
+// name, so that it knows without visiting them whether each would find the
+// take. Select records the name only when each does and none is shared;
+// otherwise the caller selects on every object, as any selection that
+// fails somewhere must record its error on the objects concerned.
+// Destroying the selection makes every container take up the pending
+// selection and leave. Not copyable.
+class YMoxTakeSelection {
+public:
+    YMoxTakeSelection() = default;
+    ~YMoxTakeSelection();
+    YMoxTakeSelection(const YMoxTakeSelection&) = delete;
+    YMoxTakeSelection& operator=(const YMoxTakeSelection&) = delete;
+
+    // The object, when it is a take-node container, follows this selection
+    // from now on, its current take unchanged; or counts as shared when it
+    // follows another selection.
+    void Join(YMoxObject* object);
+    // The object, when it follows this selection, takes up what is pending
+    // and stops following it; a shared object counts no more.
+    void Leave(YMoxObject* object);
+    // Records the take as selected on every follower, to be taken up when
+    // each is next asked; false, nothing recorded, when some follower has no
+    // take node of the name, some object is shared, or the name is null.
+    [[nodiscard]] bool Select(const char* name);
+
+    int GetFollowerCount() const { return mFollowers; }
+    int GetSharedCount() const { return mShared; }
+
+private:
+    friend class YMoxTakeNodeContainer;
+
+    // Takes the follower out of the list and its names out of the counts.
+    void Unfollow(YMoxTakeNodeContainer* container);
+    // A follower gained its first, or lost its last, take node of the name.
+    void TakeNameGained(const YString& name);
+    void TakeNameLost(const YString& name);
+
+    YString mName;             // the take selected last
+    uint64_t mGeneration = 0;  // raised by each Select
+    int mFollowers = 0;
+    int mShared = 0;
+    YMoxTakeNodeContainer* mFirst = nullptr; // the followers, linked through their own records
+    std::unordered_map<std::string, int> mTakeCounts; // followers having a take node of the name
 };
 
 class YMoxTakeNodeContainer : public YMoxObject {
@@ -85,7 +149,18 @@ public:
 
     // --- take nodes ------------------------------------------------------------------
     int GetTakeNodeCount() const { return static_cast<int>(mTakeNodes.size()); }
-    int GetCurrentTakeNodeIndex() const { return mCurrentTakeIndex; }
+    int GetCurrentTakeNodeIndex() const
+    {
+        SettleCurrentTake();
+        return mCurrentTakeIndex;
+    }
+    // Takes up a take its scene selected since the container was last
+    // asked: the current index becomes that of the take.
+    void SettleCurrentTake() const
+    {
+        if (Y_UNLIKELY(mSelection && mSelectionSeen != mSelection->mGeneration))
+            TakeUpSelection();
+    }
     YMoxTakeNode* GetTakeNode(int index);
     const char* GetTakeNodeName(int index);
     // The first take node, null (no error) when there is none.
@@ -147,8 +222,28 @@ public:
     int GetBindingCount() const { return static_cast<int>(mBindings.size()); }
     YMoxPropertyChannelBinding* GetBinding(int index) const;
 
+protected:
+    // The current take was set from the scene's selection: a subclass drops
+    // what it kept from the former current take.
+    virtual void SceneTakeTakenUp() {}
+
 private:
-    friend class YMoxTakeNode; // tells its owner of a new name
+    friend class YMoxTakeNode;      // tells its owner of a new name
+    friend class YMoxTakeSelection; // links its followers
+
+    // SettleCurrentTake's work: the first take node of the selected name
+    // becomes current (the default take, with the error, when none has it).
+    void TakeUpSelection() const;
+    // A selection made on this container itself overrides a pending one.
+    void SupersedeSelection()
+    {
+        if (mSelection)
+            mSelectionSeen = mSelection->mGeneration;
+    }
+    // Counts of the followed selection: the take names of this container
+    // as it joins or leaves, one name gained or lost.
+    void TellTakeNames(bool gained);
+    int CountTakeNodesNamed(const YString& name) const;
 
     // Records code 0 with the text in the subclass's holder.
     void Fail(const char* text);
@@ -157,7 +252,9 @@ private:
     int FindTakeNode(const char* name) const;
     // Appends the take node and its name, and makes this its owner.
     void AppendTakeNode(std::unique_ptr<YMoxTakeNode> take);
-    // The index follows a take node's new name.
+    // Before and after a take node's rename: the pending selection is
+    // taken up first, and the index follows the new name.
+    void TakeNodeRenaming(const YMoxTakeNode* take);
     void TakeNodeRenamed(const YMoxTakeNode* take);
     // Removes take index (1 to count - 1) and keeps the current take current.
     void EraseTakeNode(int index);
@@ -172,8 +269,14 @@ private:
     // name; kept in step by adds, removals and renames.
     std::vector<const YString*> mTakeNames;
     std::vector<std::unique_ptr<YMoxPropertyChannelBinding>> mBindings; // owned; record i has slot i
-    int32_t mCurrentTakeIndex = -1;
+    mutable int32_t mCurrentTakeIndex = -1;
     YError* mError; // borrowed: the subclass's holder
+    // The selection of the scene the container follows, the generation of
+    // it last taken up, and the neighbours in its list of followers.
+    YMoxTakeSelection* mSelection = nullptr; // borrowed
+    mutable uint64_t mSelectionSeen = 0;
+    YMoxTakeNodeContainer* mPrevFollower = nullptr;
+    YMoxTakeNodeContainer* mNextFollower = nullptr;
 };
 
 // Writes the property's value into the channel defaults: a vector of three

@@ -440,6 +440,12 @@ private:
     YMoxNodeAttribute* AttributeOfType(int type) const;
     // "MultiLayer" and "MultiTake" from the attribute.
     void UpdateFlagsFromAttribute();
+    // A take the scene selected was taken up: the take matrix caches go.
+    // The edit epoch moved at the selection already, and whatever was
+    // cached since read this node's take after taking it up, so the epoch
+    // stays: moving it here would discard every matrix cached since,
+    // making a walk over a deep tree after a selection quadratic.
+    void SceneTakeTakenUp() override { ++mTakeCacheStamp; }
     void InvalidateTakeMatrixCaches()
     {
         ++mTakeCacheStamp;

@@ -106,6 +106,9 @@ void YMoxNodeTransformCacheDeleter::operator()(YMoxNodeTransformCache* cache) co
 
 YMoxNodeTransformCache& YMoxNode::TransformCache()
 {
+    // A take the scene selected since is taken up first: it resets the
+    // take records below.
+    SettleCurrentTake();
     if (!mTransformCache)
         mTransformCache.reset(new YMoxNodeTransformCache);
     YMoxNodeTransformCache& cache = *mTransformCache;

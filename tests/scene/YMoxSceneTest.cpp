@@ -6,6 +6,8 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "kernel/YEditEpoch.h"
+#include "kernel/YVector.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxSceneCameraSettings.h"
@@ -15,6 +17,7 @@
 #include "scene/YMoxSceneLightSettings.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxSceneTimeSettings.h"
+#include "scene/YMoxTakeNodeContainer.h"
 #include "scene/YTakeInfo.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxNull.h"
@@ -34,6 +37,8 @@ public:
     int GetObjectKind() const override { return mKind; }
     void CreateTakeNodeChannels(YMoxTakeNode*) override {}
     YMoxUserProperty* CreateUserProperty(YProperty*) override { return nullptr; }
+    const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
+    void ClearLastError() { mError.ClearLastError(); }
 
 private:
     int mKind;
@@ -223,6 +228,292 @@ TEST_F(YMoxSceneTest, FailingTakeOperationsAskEveryObjectAndSayWhy)
     EXPECT_STREQ(node->GetCurrentTakeNodeName(), "Solo");
     EXPECT_EQ(root->GetCurrentTakeNodeIndex(), 0);
     EXPECT_EQ(all.back()->GetCurrentTakeNodeIndex(), 0);
+}
+
+// --- selections through the scene ----------------------------------------------------------
+
+// The error an object's holder keeps, whatever its kind.
+const char* ErrorOf(YMoxTakeNodeContainer* container)
+{
+    if (auto* node = dynamic_cast<YMoxNode*>(container))
+        return node->GetLastErrorString();
+    if (auto* generic = dynamic_cast<YMoxGenericNode*>(container))
+        return generic->GetLastErrorString();
+    return static_cast<TakesObject*>(container)->GetLastErrorString();
+}
+
+void ClearErrorOf(YMoxTakeNodeContainer* container)
+{
+    if (auto* node = dynamic_cast<YMoxNode*>(container))
+        node->GetError().ClearLastError();
+    else if (auto* generic = dynamic_cast<YMoxGenericNode*>(container))
+        generic->GetError().ClearLastError();
+    else
+        static_cast<TakesObject*>(container)->ClearLastError();
+}
+
+// Every getter of the current take answers the take of the name, and the
+// object's error holder what is expected ("" for nothing).
+void ExpectCurrent(YMoxTakeNodeContainer* container, const char* take, const char* error)
+{
+    SCOPED_TRACE(container->GetName().Buffer());
+    const int index = container->GetCurrentTakeNodeIndex();
+    ASSERT_GE(index, 0);
+    EXPECT_STREQ(container->GetTakeNodeName(index), take);
+    EXPECT_STREQ(container->GetCurrentTakeNodeName(), take);
+    EXPECT_EQ(container->GetCurrentTakeNode(), container->GetTakeNode(index));
+    const char* recorded = ErrorOf(container);
+    EXPECT_STREQ(recorded ? recorded : "", error);
+}
+
+// A scene's selection answers, on every kind of object, what asking each
+// object would: the take where it has it, else its default take with the
+// error; objects that join later keep their own take, objects outside the
+// scene are not touched.
+TEST_F(YMoxSceneTest, SelectionsAnswerOnEveryObjectAsIfEachWereAsked)
+{
+    std::vector<YMoxTakeNodeContainer*> all = Populate();
+    YMoxNode* outside = manager.CreateNode("Outside");
+    ASSERT_NE(outside->AddTakeNode("Walk"), nullptr);
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->CreateTake("Run"));
+    for (YMoxTakeNodeContainer* container : all)
+        ClearErrorOf(container);
+
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    for (YMoxTakeNodeContainer* container : all)
+        ExpectCurrent(container, "Walk", "");
+    ExpectCurrent(outside, "Default", "");
+
+    // Joined after the selection, with a take of the selected name: its
+    // own current take stays.
+    YMoxNode* late = manager.CreateNode("Late");
+    ASSERT_NE(late->AddTakeNode("Walk"), nullptr);
+    ASSERT_TRUE(root->AddChild(late));
+    ExpectCurrent(late, "Default", "");
+
+    const struct {
+        const char* take;
+        bool all;                 // every object has the take
+        const char* lateTake;     // what the late node answers
+        const char* lateError;
+    } cases[] = {
+        {"Run", false, "Default", "Unknown take node name"}, // the late node lacks it
+        {"Walk", true, "Walk", ""},
+        {"Default", true, "Default", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.take);
+        ClearErrorOf(late);
+        EXPECT_EQ(scene->SetCurrentTake(c.take), c.all);
+        for (YMoxTakeNodeContainer* container : all)
+            ExpectCurrent(container, c.take, "");
+        ExpectCurrent(late, c.lateTake, c.lateError);
+        ExpectCurrent(outside, "Default", "");
+    }
+}
+
+// A node evaluates the take its scene selected, even with matrices cached
+// from the former take; its key range is that of the selected take; its
+// bound properties keep the default take's values.
+TEST_F(YMoxSceneTest, ANodeEvaluatesTheTakeItsSceneSelected)
+{
+    YMoxNode* cube = Child(root, "Cube");
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    cube->GetTakeNode(1)->GetTranslationX()->SetValue(5.0f);
+    (void)cube->GetTakeNode(1)->GetTranslationY()->KeyInsert(YTime(40));
+    YTime start(100), stop(0);
+    EXPECT_FALSE(cube->GetAnimationInterval(start, stop));
+    EXPECT_EQ(cube->GetLocalMatrix(YTime(0)).Get(3, 0), 0.0);
+
+    // Results cached elsewhere from the former take look again.
+    const uint64_t epoch = yedit::Current();
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    EXPECT_GT(yedit::Current(), epoch);
+    EXPECT_EQ(cube->GetLocalMatrix(YTime(0)).Get(3, 0), 5.0);
+    EXPECT_EQ(cube->GetGlobalMatrix(YTime(0)).Get(3, 0), 5.0);
+    EXPECT_EQ(cube->GetDefaultLocalMatrix().Get(3, 0), 0.0);
+    YVector4 translation;
+    EXPECT_DOUBLE_EQ(cube->GetLclTranslation(translation).x, 0.0);
+    EXPECT_TRUE(cube->GetAnimationInterval(start, stop));
+    EXPECT_EQ(start, YTime(40));
+
+    ASSERT_TRUE(scene->SetCurrentTake("Default"));
+    EXPECT_EQ(cube->GetGlobalMatrix(YTime(0)).Get(3, 0), 0.0);
+}
+
+// Taking up a scene's selection while evaluating a chain of nodes keeps
+// the edit epoch where the selection left it, so the matrices cached for
+// the ancestors stay current and each node is computed once.
+TEST_F(YMoxSceneTest, EvaluatingAfterASelectionKeepsTheMatricesCachedSinceCurrent)
+{
+    std::vector<YMoxNode*> chain;
+    for (YMoxNode* parent = root; chain.size() < 4; parent = chain.back())
+        chain.push_back(Child(parent, "Link"));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    for (YMoxNode* node : chain)
+        node->GetTakeNode(1)->GetTranslationX()->SetValue(1.0f);
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    const uint64_t epoch = yedit::Current();
+    for (size_t i = 0; i < chain.size(); ++i)
+        EXPECT_EQ(chain[i]->GetGlobalMatrix(YTime(0)).Get(3, 0), static_cast<double>(i + 1));
+    EXPECT_EQ(yedit::Current(), epoch);
+}
+
+// While a selection is pending on an object, changes of the object's own
+// takes act on the take selected, as they would had it been asked at once.
+TEST_F(YMoxSceneTest, TakeChangesAfterASelectionActOnTheSelectedTake)
+{
+    const struct {
+        const char* what;
+        std::function<void(YMoxNode*)> change;
+        const char* take; // current afterwards
+    } cases[] = {
+        {"take before it removed", [](YMoxNode* n) { ASSERT_TRUE(n->RemoveTakeNodeByName("Walk")); }, "Run"},
+        {"take before it removed by index", [](YMoxNode* n) { ASSERT_TRUE(n->RemoveTakeNode(1)); }, "Run"},
+        {"selected take removed", [](YMoxNode* n) { ASSERT_TRUE(n->RemoveTakeNode(2)); }, "Walk"},
+        {"selected take renamed", [](YMoxNode* n) { n->GetTakeNode(2)->SetName("Sprint"); }, "Sprint"},
+        {"take of its name added after removal",
+         [](YMoxNode* n) {
+             n->GetTakeNode(2)->SetName("Sprint");
+             ASSERT_NE(n->AddTakeNode("Run"), nullptr);
+         },
+         "Sprint"},
+        {"copied from a node with the selection pending",
+         [this](YMoxNode* n) {
+             YMoxNode* other = manager.CreateNode("Copy");
+             other->CopyTakeNodes(n);
+             ASSERT_STREQ(other->GetCurrentTakeNodeName(), "Run");
+             n->CopyTakeNodes(other);
+         },
+         "Run"},
+        {"selected on the node itself", [](YMoxNode* n) { ASSERT_TRUE(n->SetCurrentTakeNodeByIndex(1)); }, "Walk"},
+        {"takes reset", [](YMoxNode* n) { n->ResetTakeNodes(); }, "Default"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        YMoxNode* node = Child(root, "Node");
+        ASSERT_TRUE(scene->CreateTake("Walk"));
+        ASSERT_TRUE(scene->CreateTake("Run"));
+        ASSERT_TRUE(scene->SetCurrentTake("Run"));
+        node->GetError().ClearLastError();
+        c.change(node);
+        ExpectCurrent(node, c.take, "");
+        ASSERT_TRUE(manager.DestroyNode(root->RemoveChild(node), true));
+        ASSERT_TRUE(scene->RemoveTake("Walk"));
+        ASSERT_TRUE(scene->RemoveTake("Run"));
+    }
+}
+
+// Take names an object gains or loses on its own count for the next
+// selection: one that some object lost, or only some gained, is asked of
+// every object, and those without it say so.
+TEST_F(YMoxSceneTest, TakesAnObjectLostOrGainedAloneMakeSelectionsFail)
+{
+    std::vector<YMoxTakeNodeContainer*> all = Populate();
+    const struct {
+        const char* take; // made on every object first
+        std::function<void()> change;
+        const char* select;
+    } cases[] = {
+        {"Walk", [&] { ASSERT_TRUE(all[3]->RemoveTakeNodeByName("Walk")); }, "Walk"},
+        {"Hop", [&] { all[4]->GetTakeNode(all[4]->GetTakeNodeCount() - 1)->SetName("Stroll"); }, "Hop"},
+        {"Skip", [&] { ASSERT_NE(all[5]->AddTakeNode("Jog"), nullptr); }, "Jog"},
+        {"Swim", [&] { all[2]->ResetTakeNodes(); }, "Swim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.take);
+        ASSERT_TRUE(scene->CreateTake(c.take));
+        ASSERT_TRUE(scene->SetCurrentTake("Default"));
+        c.change();
+        for (YMoxTakeNodeContainer* container : all)
+            ClearErrorOf(container);
+        EXPECT_FALSE(scene->SetCurrentTake(c.select));
+        int without = 0;
+        for (YMoxTakeNodeContainer* container : all) {
+            const bool has = TakeCount(container, c.select) > 0;
+            without += has ? 0 : 1;
+            ExpectCurrent(container, has ? c.select : "Default", has ? "" : "Unknown take node name");
+        }
+        EXPECT_GT(without, 0);
+    }
+}
+
+// An object keeps the take its scene selected when it moves to another
+// scene, and does not take up the other scene's former selection; a scene
+// selects on the objects it lists only.
+TEST_F(YMoxSceneTest, ObjectsMovedBetweenScenesKeepTheirTake)
+{
+    YMoxScene* other = manager.CreateScene();
+    YMoxNode* cube = Child(root, "Cube");
+    YMoxGenericNode* rig = manager.CreateGenericNode("Rig");
+    ASSERT_TRUE(scene->AddGenericNode(rig));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(other->CreateTake("Walk"));
+    ASSERT_TRUE(other->CreateTake("Run"));
+    ASSERT_TRUE(other->SetCurrentTake("Run"));
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+
+    ASSERT_EQ(root->RemoveChild(cube), cube);
+    ASSERT_TRUE(other->GetRootNode()->AddChild(cube));
+    ASSERT_TRUE(other->AddGenericNode(rig));
+    ExpectCurrent(cube, "Walk", "");
+    ExpectCurrent(rig, "Walk", "");
+    ExpectCurrent(other->GetRootNode(), "Run", "");
+
+    // The moved objects lack "Run": asked, they fall back and say so.
+    EXPECT_FALSE(other->SetCurrentTake("Run"));
+    ExpectCurrent(cube, "Default", "Unknown take node name");
+    ExpectCurrent(rig, "Default", "Unknown take node name");
+    ASSERT_TRUE(scene->SetCurrentTake("Default"));
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    ExpectCurrent(cube, "Default", "Unknown take node name");
+    ASSERT_TRUE(other->SetCurrentTake("Walk"));
+    ExpectCurrent(cube, "Walk", "Unknown take node name");
+    ExpectCurrent(rig, "Walk", "Unknown take node name");
+}
+
+// A texture listed by two scenes follows the first; the second asks it
+// each time, so either scene's last selection is what it answers. Objects
+// that leave a scene, or that go, take up what was selected.
+TEST_F(YMoxSceneTest, SharedObjectsAnswerTheLastSelectionOfEitherScene)
+{
+    YMoxScene* other = manager.CreateScene();
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddTexture(&texture));
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddTexture(&texture));
+    ASSERT_TRUE(other->GetSceneRegistry()->AddTexture(&texture));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(other->CreateTake("Run"));
+    EXPECT_EQ(scene->GetSceneRegistry()->GetTakeSelection().GetSharedCount(), 0);
+    EXPECT_EQ(other->GetSceneRegistry()->GetTakeSelection().GetSharedCount(), 1);
+
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    EXPECT_FALSE(other->SetCurrentTake("Walk")); // the other root lacks it
+    ExpectCurrent(&texture, "Walk", "");
+    ASSERT_TRUE(other->SetCurrentTake("Run"));
+    ExpectCurrent(&texture, "Run", "");
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    ExpectCurrent(&texture, "Walk", "");
+
+    // One use less keeps it listed; the last one takes it out.
+    ASSERT_FALSE(scene->GetSceneRegistry()->RemoveTexture(&texture));
+    ASSERT_TRUE(scene->SetCurrentTake("Default"));
+    ASSERT_TRUE(scene->GetSceneRegistry()->RemoveTexture(&texture));
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    ExpectCurrent(&texture, "Default", "");
+    ASSERT_TRUE(other->GetSceneRegistry()->RemoveTexture(&texture));
+    EXPECT_EQ(other->GetSceneRegistry()->GetTakeSelection().GetSharedCount(), 0);
+
+    // A scene going leaves its objects with the take it selected last.
+    ASSERT_NE(material.AddTakeNode("Run"), nullptr);
+    ASSERT_TRUE(other->GetSceneRegistry()->AddMaterial(&material));
+    ASSERT_TRUE(other->SetCurrentTake("Run"));
+    YMoxNode* cube = Child(other->GetRootNode(), "Cube");
+    ASSERT_TRUE(other->SetCurrentTake("Default"));
+    ASSERT_TRUE(manager.DestroyNode(cube, true));
+    ASSERT_TRUE(other->SetCurrentTake("Run"));
+    ASSERT_TRUE(manager.DestroyScene(other, true));
+    ExpectCurrent(&material, "Run", "");
 }
 
 TEST_F(YMoxSceneTest, TakeInformationIsKeptOncePerExistingTake)
