@@ -110,6 +110,10 @@ public:
     int AddPolygon(int index, int uv = -1);
     // Nothing: a polygon ends where the next begins.
     void EndPolygon() {}
+    // Room for polygonCount polygons and vertexCount polygon vertices in
+    // all, and for the layer-0 indices the builder records for them, so
+    // that building up to those counts allocates nothing more.
+    void ReservePolygons(int polygonCount, int vertexCount);
 
     // --- reading polygons ----------------------------------------------------------
     int GetPolygonCount() const { return static_cast<int>(mPolygons.size()); }

@@ -1,0 +1,387 @@
+// The converter's checks, mesh triangulation, node replacement, the
+// transposed nurb and the patch-to-nurb conversion. Tessellation of patches
+// and nurbs: YMoxGeometryConverterTessellate.cpp.
+#include "geometry/surface/YMoxGeometryConverter.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "geometry/YMoxCluster.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
+#include "geometry/YMoxMesh.h"
+#include "geometry/YMoxNurb.h"
+#include "geometry/YMoxPatch.h"
+#include "geometry/YMoxShape.h"
+#include "geometry/surface/YGeometryMath.h"
+#include "kernel/YCompiler.h"
+#include "kernel/YTime.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/node/YMoxNode.h"
+
+namespace {
+
+const char* const kMessages[] = {
+    "Geometry converter: no geometry given",
+    "Geometry converter: the node holds no geometry of the kind converted",
+    "Geometry converter: patch basis type outside 0..4",
+    "Geometry converter: order outside 2..4",
+    "Geometry converter: control points do not fill the U x V counts",
+    "Geometry converter: fewer control points in a direction than its order",
+    "Geometry converter: a shape's control points do not match its surface's",
+    "Geometry converter: the patch type has no NURBS form",
+    "Geometry converter: the surface evaluator refused the surface",
+    "Geometry converter: the object manager made no object",
+};
+static_assert(sizeof kMessages / sizeof kMessages[0] == YMoxGeometryConverter::eErrorCount, "one text per code");
+
+bool IsIndexed(const YMoxLayerElement& element)
+{
+    return element.GetReferenceMode() == YMoxLayerElement::eIndex ||
+           element.GetReferenceMode() == YMoxLayerElement::eIndexToDirect;
+}
+
+// The element when it holds one index per polygon.
+template <class Element>
+Element* PerPolygon(Element* element)
+{
+    return element && element->GetMappingMode() == YMoxLayerElement::eByPolygon && IsIndexed(*element) ? element
+                                                                                                         : nullptr;
+}
+
+// The index of the polygon in a per-polygon element, 0 without one or past
+// its index array.
+int PolygonIndex(const YMoxLayerElement* element, int polygon)
+{
+    return element && polygon < element->GetIndexCount() ? element->GetIndexAt(polygon) : 0;
+}
+
+struct CurveDestroyer {
+    void operator()(YFCurve* curve) const { YFCurve::Destroy(curve); }
+};
+using HeldCurve = std::unique_ptr<YFCurve, CurveDestroyer>;
+
+// to[c * v + r] = from[r * u + c] for the u x v grid; false for a null grid.
+bool TransposeGrid(const YVector4* from, YVector4* to, int u, int v)
+{
+    if (!from || !to)
+        return false;
+    for (int r = 0; r < v; ++r)
+        for (int c = 0; c < u; ++c)
+            to[static_cast<size_t>(c) * v + r] = from[static_cast<size_t>(r) * u + c];
+    return true;
+}
+
+} // namespace
+
+YMoxGeometryConverter::YMoxGeometryConverter(YMoxObjectManager* manager)
+    : mManager(manager), mError(kMessages, eErrorCount)
+{
+}
+
+YMoxGeometryConverter::~YMoxGeometryConverter() = default;
+
+// --- checks ----------------------------------------------------------------------------------------------
+
+YMoxGeometryConverter::Failure YMoxGeometryConverter::Fail(int code, const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    mError.SetLastError(code, text);
+    return {};
+}
+
+bool YMoxGeometryConverter::CheckGrid(YMoxGeometry& source, const char* kind, int32_t countU, int32_t countV,
+                                      int32_t orderU, int32_t orderV)
+{
+    if (orderU < 2 || orderU > 4 || orderV < 2 || orderV > 4)
+        return Fail(eErrorOrder, "Geometry converter: %s orders %d x %d, outside 2..4.", kind, orderU, orderV);
+    const int64_t points = int64_t(countU) * countV;
+    if (countU < 1 || countV < 1 || points != source.GetControlPointsCount())
+        return Fail(eErrorCounts, "Geometry converter: %s counts %d x %d, but %d control points.", kind, countU,
+                    countV, source.GetControlPointsCount());
+    if (countU < orderU || countV < orderV)
+        return Fail(eErrorCountBelowOrder, "Geometry converter: %s counts %d x %d below the orders %d x %d.", kind,
+                    countU, countV, orderU, orderV);
+    for (int i = 0; i < source.GetShapeCount(); ++i)
+        if (source.GetShape(i)->GetControlPointsCount() != points)
+            return Fail(eErrorShapeSize, "Geometry converter: %s shape %d has %d control points, not %lld.", kind, i,
+                        source.GetShape(i)->GetControlPointsCount(), static_cast<long long>(points));
+    return true;
+}
+
+// --- mesh triangulation -------------------------------------------------------------------------------
+
+YMoxMesh* YMoxGeometryConverter::NewMesh()
+{
+    auto* mesh = dynamic_cast<YMoxMesh*>(mManager ? mManager->CreateMesh() : nullptr);
+    if (!mesh)
+        (void)Fail(eErrorCreate, "Geometry converter: the object manager made no mesh.");
+    return mesh;
+}
+
+void YMoxGeometryConverter::DestroyAttribute(YMoxNodeAttribute* attribute)
+{
+    if (attribute)
+        (void)mManager->DestroyNodeAttribute(attribute);
+}
+
+YMoxMesh* YMoxGeometryConverter::TriangulateMesh(YMoxMesh* mesh)
+{
+    mError.ClearLastError();
+    if (!mesh)
+        return Fail(eErrorNull, "Geometry converter: no mesh to triangulate.");
+    YMoxMesh* result = NewMesh();
+    if (!result)
+        return nullptr;
+    result->CopyGeometry(*mesh);
+
+    // What the builder rebuilds for the triangles starts empty.
+    const YMoxLayer* sourceLayer = mesh->GetLayer(0);
+    const YMoxLayerElement* materials = sourceLayer ? PerPolygon(sourceLayer->GetMaterials()) : nullptr;
+    const YMoxLayerElement* textures = sourceLayer ? PerPolygon(sourceLayer->GetTextures()) : nullptr;
+    const bool uvByCorner = mesh->GetTextureUVMappingMode() == YMoxMesh::eModeByPolygonVertex;
+    if (const YMoxLayer* layer = result->GetLayer(0)) {
+        if (YMoxLayerElement* element = PerPolygon(layer->GetMaterials()))
+            element->ClearIndexArray();
+        if (YMoxLayerElement* element = PerPolygon(layer->GetTextures()))
+            element->ClearIndexArray();
+        YMoxLayerElementUV* uvs = layer->GetUVs();
+        if (uvs && uvs->GetMappingMode() == YMoxLayerElement::eByPolygonVertex &&
+            uvs->GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
+            uvs->ClearIndexArray();
+    }
+
+    int64_t triangles = 0;
+    int32_t largest = 0;
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+        const int n = mesh->GetPolygonSize(p);
+        if (n >= 3) {
+            triangles += n - 2;
+            largest = std::max(largest, n);
+        }
+    }
+    result->ReservePolygons(static_cast<int>(std::min<int64_t>(triangles, INT32_MAX / 3)),
+                            static_cast<int>(std::min<int64_t>(3 * triangles, INT32_MAX)));
+    // One polygon's triangles, sized for the largest polygon.
+    std::vector<int32_t> corners(static_cast<size_t>(TriangulatedIndexCount(std::max(largest, 3))));
+
+    const int* entries = mesh->GetPolygonVertices();
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+        const int n = mesh->GetPolygonSize(p);
+        if (n < 3)
+            continue;
+        const int first = mesh->GetPolygonVertexIndex(p);
+        const int material = PolygonIndex(materials, p);
+        const int texture = PolygonIndex(textures, p);
+        TriangulatePolygonIndices(corners.data(), n);
+        for (int k = 0; k < 3 * (n - 2); ++k) {
+            if (k % 3 == 0)
+                result->BeginPolygon(material, texture, -1);
+            const int corner = corners[static_cast<size_t>(k)];
+            (void)result->AddPolygon(entries[first + corner], uvByCorner ? mesh->GetTextureUVIndex(p, corner) : -1);
+        }
+    }
+    return result;
+}
+
+// --- replacing a node's geometry -------------------------------------------------------------------------
+
+void YMoxGeometryConverter::ReplaceAttribute(YMoxNode& node, YMoxGeometry& old, YMoxGeometry& fresh)
+{
+    // held[(take - 1) * shapes + shape], for the takes after the default one.
+    const int shapes = old.GetShapeCount();
+    const int takes = node.GetTakeNodeCount();
+    std::vector<HeldCurve> held(static_cast<size_t>(std::max(takes - 1, 0)) * shapes);
+    for (int t = 1; t < takes; ++t)
+        for (int s = 0; s < shapes; ++s)
+            if (const YFCurve* curve = old.GetShapeChannel(node.GetTakeNode(t), s))
+                held[static_cast<size_t>(t - 1) * shapes + s].reset(
+                    curve->Clone(YTime(YTime::kMinusInfinite), YTime(YTime::kInfinite)));
+
+    YMoxNodeAttribute* replaced = node.SetNodeAttribute(&fresh);
+    for (int t = 1; t < takes; ++t)
+        for (int s = 0; s < shapes && s < fresh.GetShapeCount(); ++s) {
+            const HeldCurve& copy = held[static_cast<size_t>(t - 1) * shapes + s];
+            YFCurve* channel = copy ? fresh.GetShapeChannel(node.GetTakeNode(t), s) : nullptr;
+            if (channel)
+                channel->CopyFrom(*copy, true);
+        }
+    DestroyAttribute(replaced);
+}
+
+bool YMoxGeometryConverter::TriangulateInPlace(YMoxNode* node)
+{
+    mError.ClearLastError();
+    YMoxNodeAttribute* attribute = node ? node->GetGeometry() : nullptr;
+    YMoxMesh* result = nullptr;
+    if (auto* mesh = dynamic_cast<YMoxMesh*>(attribute))
+        result = TriangulateMesh(mesh);
+    else if (auto* patch = dynamic_cast<YMoxPatch*>(attribute))
+        result = TriangulatePatch(patch);
+    else if (auto* nurb = dynamic_cast<YMoxNurb*>(attribute))
+        result = TriangulateNurb(nurb);
+    else
+        return Fail(eErrorNotGeometry, "Geometry converter: the node holds no mesh, patch or nurb to triangulate.");
+    if (!result)
+        return false;
+    ReplaceAttribute(*node, *dynamic_cast<YMoxGeometry*>(attribute), *result);
+    return true;
+}
+
+bool YMoxGeometryConverter::ConvertPatchToNurbInPlace(YMoxNode* node)
+{
+    mError.ClearLastError();
+    auto* patch = dynamic_cast<YMoxPatch*>(node ? node->GetNodeAttribute() : nullptr);
+    if (!patch)
+        return Fail(eErrorNotGeometry, "Geometry converter: the node holds no patch to convert.");
+    YMoxNurb* nurb = PatchToNurb(patch);
+    if (!nurb)
+        return false;
+    ReplaceAttribute(*node, *patch, *nurb);
+    return true;
+}
+
+// --- the transposed nurb -----------------------------------------------------------------------------------
+
+YMoxNurb* YMoxGeometryConverter::FlipNurb(YMoxNurb* nurb, bool flipUV, bool flipLinks)
+{
+    mError.ClearLastError();
+    if (!nurb)
+        return Fail(eErrorNull, "Geometry converter: no nurb to flip.");
+    const int u = nurb->GetUCount(), v = nurb->GetVCount();
+    if ((flipUV || flipLinks) && int64_t(u) * v != nurb->GetControlPointsCount())
+        return Fail(eErrorCounts, "Geometry converter: nurb counts %d x %d, but %d control points.", u, v,
+                    nurb->GetControlPointsCount());
+    if (flipUV)
+        for (int i = 0; i < nurb->GetShapeCount(); ++i)
+            if (nurb->GetShape(i)->GetControlPointsCount() != u * v)
+                return Fail(eErrorShapeSize, "Geometry converter: nurb shape %d has %d control points, not %d.", i,
+                            nurb->GetShape(i)->GetControlPointsCount(), u * v);
+    auto* result = dynamic_cast<YMoxNurb*>(mManager ? mManager->CreateNurb() : nullptr);
+    if (!result)
+        return Fail(eErrorCreate, "Geometry converter: the object manager made no nurb.");
+    result->Copy(*nurb);
+
+    if (flipUV) {
+        const bool flipFlags[2] = {result->GetApplyFlipUV(), result->GetApplyFlipLinks()};
+        const int display = result->GetSurfaceMode();
+        result->Reset();
+        result->SetApplyFlipUV(flipFlags[0]);
+        result->SetApplyFlipLinks(flipFlags[1]);
+        result->SetSurfaceMode(display);
+        result->SetStep(nurb->GetVStep(), nurb->GetUStep());
+        // The source's values passed these setters once, exchanged they pass again.
+        (void)result->SetOrder(nurb->GetVOrder(), nurb->GetUOrder());
+        (void)result->InitControlPoints(v, nurb->GetVForm(), u, nurb->GetUForm());
+        (void)result->SetUKnotVector(nurb->GetVKnotVector(), nurb->GetVKnotCount());
+        (void)result->SetVKnotVector(nurb->GetUKnotVector(), nurb->GetUKnotCount());
+        (void)result->SetUMultiplicityVector(nurb->GetVMultiplicityVector(), v);
+        (void)result->SetVMultiplicityVector(nurb->GetUMultiplicityVector(), u);
+        (void)TransposeGrid(nurb->GetControlPoints(), result->GetControlPoints(), u, v);
+        std::vector<YVector4> scratch;
+        for (int i = 0; i < result->GetShapeCount(); ++i) {
+            YMoxShape* shape = result->GetShape(i);
+            scratch.assign(shape->GetControlPoints(), shape->GetControlPoints() + u * v);
+            (void)TransposeGrid(scratch.data(), shape->GetControlPoints(), u, v);
+        }
+    }
+    if (flipLinks) {
+        std::vector<int> indices;
+        for (int i = 0; i < result->GetClusterCount(); ++i) {
+            YMoxCluster* cluster = result->GetCluster(i);
+            const int count = cluster->GetControlPointIndicesCount();
+            if (count == 0)
+                continue;
+            indices.assign(cluster->GetControlPointIndices(), cluster->GetControlPointIndices() + count);
+            for (int& k : indices)
+                if (k >= 0 && k < u * v)
+                    k = k / u + v * (k % u);
+            const std::vector<double> weights(cluster->GetControlPointWeights(),
+                                              cluster->GetControlPointWeights() + count);
+            (void)cluster->SetControlPoints(indices.data(), weights.data(), count);
+        }
+    }
+    return result;
+}
+
+// --- patch to nurb ------------------------------------------------------------------------------------------
+
+namespace {
+
+// Order and form of a patch direction of a type with a NURBS form.
+void NurbsForm(int type, bool closed, int& order, int& form)
+{
+    order = type == YMoxPatch::eLinear ? 2 : 4;
+    form = !closed ? YMoxNurb::eOpen
+                   : (type == YMoxPatch::eBSpline ? YMoxNurb::ePeriodic
+                                                  : (type == YMoxPatch::eLinear ? YMoxNurb::eClosed : YMoxNurb::eOpen));
+}
+
+// The knot vector of count entries of a patch type (class comment).
+void FillKnots(double* knots, int count, int type)
+{
+    for (int k = 0; k < count; ++k) {
+        if (type == YMoxPatch::eBSpline)
+            knots[k] = k;
+        else if (type == YMoxPatch::eLinear)
+            knots[k] = k == 0 ? 0.0 : (k == count - 1 ? knots[k - 1] : k - 1);
+        else    // Bezier: 0 four times, interior values three times, the last four times
+            knots[k] = k < 4 ? 0.0 : (k >= count - 4 ? knots[count - 5] + 1 : (k - 4) / 3 + 1);
+    }
+}
+
+} // namespace
+
+YMoxNurb* YMoxGeometryConverter::PatchToNurb(YMoxPatch* patch)
+{
+    mError.ClearLastError();
+    if (!patch)
+        return Fail(eErrorNull, "Geometry converter: no patch to convert.");
+    const int types[2] = {patch->GetUType(), patch->GetVType()};
+    for (int type : types)
+        if (type != YMoxPatch::eBezier && type != YMoxPatch::eBSpline && type != YMoxPatch::eLinear)
+            return Fail(eErrorNoNurbsForm,
+                        "Geometry converter: patch type %d has no NURBS form (Bezier, BSpline or Linear only).", type);
+    int orders[2], forms[2];
+    NurbsForm(types[0], patch->GetUClosed(), orders[0], forms[0]);
+    NurbsForm(types[1], patch->GetVClosed(), orders[1], forms[1]);
+    if (!CheckGrid(*patch, "patch", patch->GetUCount(), patch->GetVCount(), orders[0], orders[1]))
+        return nullptr;
+
+    auto* nurb = dynamic_cast<YMoxNurb*>(mManager ? mManager->CreateNurb() : nullptr);
+    if (!nurb)
+        return Fail(eErrorCreate, "Geometry converter: the object manager made no nurb.");
+    (void)nurb->SetOrder(orders[0], orders[1]);
+    (void)nurb->InitControlPoints(patch->GetUCount(), forms[0], patch->GetVCount(), forms[1]);
+    nurb->SetStep(patch->GetUStep(), patch->GetVStep());
+    nurb->CopyGeometry(*patch);
+    FillKnots(nurb->GetUKnotVector(), nurb->GetUKnotCount(), types[0]);
+    FillKnots(nurb->GetVKnotVector(), nurb->GetVKnotCount(), types[1]);
+    YVector4* points = nurb->GetControlPoints();
+    for (int i = 0; i < nurb->GetControlPointsCount(); ++i)
+        points[i].w = 1.0;
+    // Shapes of a surface whose weights were never set would weigh 0.
+    for (int s = 0; s < nurb->GetShapeCount(); ++s) {
+        YMoxShape* shape = nurb->GetShape(s);
+        YVector4* shapePoints = shape->GetControlPoints();
+        for (int i = 0; i < shape->GetControlPointsCount(); ++i)
+            if (!(shapePoints[i].w > 0.0))
+                shapePoints[i].w = 1.0;
+        const YMoxLayer* layer = shape->GetLayerByType(0, YMoxLayerElement::eNormal);
+        YMoxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+        for (int i = 0; normals && i < normals->GetDirectCount(); ++i)
+            if (!(normals->GetDirectData()[i].w > 0.0))
+                normals->GetDirectData()[i].w = 1.0;
+    }
+    return nurb;
+}
