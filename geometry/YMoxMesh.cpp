@@ -213,6 +213,14 @@ int YMoxMesh::GetPolygonVertex(int polygon, int vertex) const
     return position < 0 ? -1 : mPolygonVertices[static_cast<size_t>(position)];
 }
 
+bool YMoxMesh::SetPolygonVertexAt(int position, int index)
+{
+    if (position < 0 || position >= GetPolygonVertexCount())
+        return false;
+    mPolygonVertices[static_cast<size_t>(position)] = index;
+    return true;
+}
+
 bool YMoxMesh::NormalAtPosition(const YMoxLayerElementNormal* normals, int polygon, int position,
                                 YVector4& out) const
 {

@@ -128,6 +128,9 @@ public:
     // The control-point index of the polygon's vertex; -1 when either is
     // out of range.
     int GetPolygonVertex(int polygon, int vertex) const;
+    // Sets the control-point index of the entry at position in the
+    // polygon-vertex array; false out of range.
+    [[nodiscard]] bool SetPolygonVertexAt(int position, int index);
     int GetPolygonVertexCount() const { return static_cast<int>(mPolygonVertices.size()); }
     // The first polygon-vertex entry; null when there is none.
     const int* GetPolygonVertices() const { return mPolygonVertices.empty() ? nullptr : mPolygonVertices.data(); }

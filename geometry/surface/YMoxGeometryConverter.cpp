@@ -19,6 +19,7 @@
 #include "geometry/YMoxPatch.h"
 #include "geometry/YMoxShape.h"
 #include "geometry/surface/YGeometryMath.h"
+#include "geometry/surface/YWeightMap.h"
 #include "kernel/YCompiler.h"
 #include "kernel/YTime.h"
 #include "scene/YMoxObjectManager.h"
@@ -38,6 +39,8 @@ const char* const kMessages[] = {
     "Geometry converter: the patch type has no NURBS form",
     "Geometry converter: the surface evaluator refused the surface",
     "Geometry converter: the object manager made no object",
+    "Geometry converter: the normals are not one per polygon vertex",
+    "Geometry converter: a polygon vertex names no control point",
 };
 static_assert(sizeof kMessages / sizeof kMessages[0] == YMoxGeometryConverter::eErrorCount, "one text per code");
 
@@ -66,6 +69,25 @@ struct CurveDestroyer {
     void operator()(YFCurve* curve) const { YFCurve::Destroy(curve); }
 };
 using HeldCurve = std::unique_ptr<YFCurve, CurveDestroyer>;
+
+// The normals of the first layer holding normals, or null.
+YMoxLayerElementNormal* FirstNormals(const YMoxGeometryBase& geometry)
+{
+    const YMoxLayer* layer = geometry.GetLayerByType(0, YMoxLayerElement::eNormal);
+    return layer ? layer->GetNormals() : nullptr;
+}
+
+// The points become one per polygon vertex (the point each names, checked
+// by the caller) and the normals one per point.
+void ExpandControlPoints(YMoxGeometryBase& geometry, const int* entries, int corners, std::vector<YVector4>& scratch)
+{
+    scratch.resize(static_cast<size_t>(corners));
+    const YVector4* points = geometry.GetControlPoints();
+    for (int k = 0; k < corners; ++k)
+        scratch[static_cast<size_t>(k)] = points[entries[k]];
+    (void)geometry.SetControlPoints(scratch.data(), corners);
+    FirstNormals(geometry)->SetMappingMode(YMoxLayerElement::eByVertice);
+}
 
 // to[c * v + r] = from[r * u + c] for the u x v grid; false for a null grid.
 bool TransposeGrid(const YVector4* from, YVector4* to, int u, int v)
@@ -248,6 +270,58 @@ bool YMoxGeometryConverter::ConvertPatchToNurbInPlace(YMoxNode* node)
     if (!nurb)
         return false;
     ReplaceAttribute(*node, *patch, *nurb);
+    return true;
+}
+
+// --- one control point per polygon vertex ----------------------------------------------------------------
+
+bool YMoxGeometryConverter::SplitMeshPerPolygonVertex(YMoxMesh* mesh)
+{
+    mError.ClearLastError();
+    if (!mesh)
+        return Fail(eErrorNull, "Geometry converter: no mesh to split.");
+    if (!mManager)
+        return Fail(eErrorCreate, "Geometry converter: no object manager to make the new clusters.");
+    const int corners = mesh->GetPolygonVertexCount();
+    const int points = mesh->GetControlPointsCount();
+    const YMoxLayerElementNormal* normals = FirstNormals(*mesh);
+    if (!normals || normals->GetDirectCount() != corners)
+        return Fail(eErrorNormalCount, "Geometry converter: the mesh has %d normals for %d polygon vertices.",
+                    normals ? normals->GetDirectCount() : 0, corners);
+    for (int i = 0; i < mesh->GetShapeCount(); ++i) {
+        const YMoxShape* shape = mesh->GetShape(i);
+        const YMoxLayerElementNormal* shapeNormals = FirstNormals(*shape);
+        if (shape->GetControlPointsCount() != points || !shapeNormals || shapeNormals->GetDirectCount() != corners)
+            return Fail(eErrorShapeSize,
+                        "Geometry converter: mesh shape %d has %d control points and %d normals, not %d and %d.", i,
+                        shape->GetControlPointsCount(), shapeNormals ? shapeNormals->GetDirectCount() : 0, points,
+                        corners);
+    }
+    const int* entries = mesh->GetPolygonVertices();
+    for (int k = 0; k < corners; ++k)
+        if (entries[k] < 0 || entries[k] >= points)
+            return Fail(eErrorPolygonVertex, "Geometry converter: polygon vertex %d names control point %d of %d.", k,
+                        entries[k], points);
+
+    // The clusters go through a map from old point to new point.
+    std::vector<YMoxCluster*> clusters;
+    for (int i = 0; i < mesh->GetClusterCount(); ++i)
+        clusters.push_back(mesh->GetCluster(i));
+    mesh->RemoveAllClusters();
+    if (!clusters.empty()) {
+        YWeightMap map(points, corners);
+        for (int k = 0; k < corners; ++k)
+            (void)map.Add(entries[k], k, 1.0);
+        ConvertClusters(clusters, *mesh, map);
+        for (YMoxCluster* cluster : clusters)
+            (void)mManager->DestroyCluster(cluster);
+    }
+    std::vector<YVector4> scratch;
+    for (int i = 0; i < mesh->GetShapeCount(); ++i)
+        ExpandControlPoints(*mesh->GetShape(i), entries, corners, scratch);
+    ExpandControlPoints(*mesh, entries, corners, scratch);
+    for (int k = 0; k < corners; ++k)
+        (void)mesh->SetPolygonVertexAt(k, k);
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
         eErrorNoNurbsForm,
         eErrorEvaluator,
         eErrorCreate,
+        eErrorNormalCount,
+        eErrorPolygonVertex,
         eErrorCount
     };
 
@@ -111,6 +113,18 @@ public:
     [[nodiscard]] YMoxNurb* PatchToNurb(YMoxPatch* patch);
     // As TriangulateInPlace, with PatchToNurb, for a node holding a patch.
     [[nodiscard]] bool ConvertPatchToNurbInPlace(YMoxNode* node);
+
+    // Gives every polygon vertex a control point of its own, when the
+    // mesh has one normal per polygon vertex in its first normal layer:
+    // point k becomes the point polygon vertex k named, polygon vertex k
+    // names point k, and those normals become one per control point
+    // ("ByVertice"). Shapes are expanded alike (each needs the mesh's point
+    // count and as many normals as polygon vertices); clusters are
+    // replaced by clusters over the new points (a point takes its old
+    // point's weight; a normalize-mode skin becomes total one). False,
+    // nothing changed, for a mesh that does not qualify or a polygon
+    // vertex naming no control point.
+    [[nodiscard]] bool SplitMeshPerPolygonVertex(YMoxMesh* mesh);
 
     // Parameter of grid line index of count lines: index / count along a
     // closed direction, index / (count - 1) along an open one, 0 for an open
@@ -153,9 +167,9 @@ private:
     // Each source shape evaluated on the grid into a new shape of the mesh.
     bool TessellateShapes(YMoxGeometry& source, YMoxMesh& result, YSurfaceEvaluator& evaluator, int32_t countU,
                           int32_t countV);
-    // The source's clusters carried to the result's points through the
-    // map (control points on side 0, result points on side 1).
-    void ConvertClusters(YMoxGeometry& source, YMoxGeometry& result, YWeightMap& map);
+    // The clusters (over the map's side 0) carried to the result's points
+    // (side 1) as new clusters appended to the result.
+    void ConvertClusters(const std::vector<YMoxCluster*>& clusters, YMoxGeometry& result, YWeightMap& map);
     YMoxCluster* NewClusterLike(YMoxCluster& source, int linkMode);
     static void BuildTessellatedMesh(YMoxMesh& mesh, int32_t nu, int32_t nv, bool closedU, bool closedV);
 

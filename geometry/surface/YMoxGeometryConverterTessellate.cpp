@@ -133,8 +133,12 @@ YMoxMesh* YMoxGeometryConverter::Tessellate(YMoxGeometry& source, YSurfaceEvalua
         DestroyAttribute(result);
         return nullptr;
     }
-    if (linked)
-        ConvertClusters(source, *result, map);
+    if (linked) {
+        std::vector<YMoxCluster*> clusters;
+        for (int i = 0; i < source.GetClusterCount(); ++i)
+            clusters.push_back(source.GetCluster(i));
+        ConvertClusters(clusters, *result, map);
+    }
     BuildTessellatedMesh(*result, nu, nv, evaluator.GetClosedU() == 1, evaluator.GetClosedV() == 1);
     return result;
 }
@@ -194,9 +198,12 @@ YMoxCluster* YMoxGeometryConverter::NewClusterLike(YMoxCluster& source, int link
     return cluster;
 }
 
-void YMoxGeometryConverter::ConvertClusters(YMoxGeometry& source, YMoxGeometry& result, YWeightMap& map)
+void YMoxGeometryConverter::ConvertClusters(const std::vector<YMoxCluster*>& list, YMoxGeometry& result,
+                                            YWeightMap& map)
 {
-    const int clusters = source.GetClusterCount();
+    const int clusters = static_cast<int>(list.size());
+    if (clusters == 0)
+        return;
     const int32_t sourcePoints = map.GetCount(YWeightMap::eSources);
     const int32_t targetPoints = map.GetCount(YWeightMap::eTargets);
     // The links of every new point sum to 1.
@@ -206,20 +213,20 @@ void YMoxGeometryConverter::ConvertClusters(YMoxGeometry& source, YMoxGeometry& 
     // so leaves out, indices outside the control points.
     YWeightMap skin(clusters, sourcePoints);
     for (int c = 0; c < clusters; ++c) {
-        const YMoxCluster* cluster = source.GetCluster(c);
+        const YMoxCluster* cluster = list[static_cast<size_t>(c)];
         const int* indices = cluster->GetControlPointIndices();
         const double* weights = cluster->GetControlPointWeights();
         for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k)
             (void)skin.Add(c, indices[k], weights[k]);
     }
-    const int mode = source.GetCluster(0)->GetLinkMode();
+    const int mode = list[0]->GetLinkMode();
     if (mode == YMoxCluster::eNormalize)
         (void)skin.Normalize(YWeightMap::eTargets, true);
 
     mSums.assign(static_cast<size_t>(targetPoints), 0.0);
     std::vector<char> seen(static_cast<size_t>(targetPoints), 0);
     for (int c = 0; c < clusters; ++c) {
-        YMoxCluster* fresh = NewClusterLike(*source.GetCluster(c), mode == YMoxCluster::eNormalize ? YMoxCluster::eTotalOne : mode);
+        YMoxCluster* fresh = NewClusterLike(*list[static_cast<size_t>(c)], mode == YMoxCluster::eNormalize ? YMoxCluster::eTotalOne : mode);
         if (!fresh)
             continue;
         mTouched.clear();

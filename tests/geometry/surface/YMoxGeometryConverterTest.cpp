@@ -1,5 +1,6 @@
 // Geometry converter: mesh triangulation (materials, UVs, large and
-// degenerate polygons), tessellation of patches and nurbs with shapes and
+// degenerate polygons), the split into one point per polygon vertex,
+// tessellation of patches and nurbs with shapes and
 // clusters, the grid's UVs and normals, the transposed nurb, patch to nurb
 // knots, in-place replacement keeping shape animation, and every refusal.
 #include <gtest/gtest.h>
@@ -175,6 +176,74 @@ TEST_F(YMoxGeometryConverterTest, SkipsDegeneratePolygonsAndReadsNoMaterialPastT
     EXPECT_EQ(result->GetMaterialIndices()[1], 0);
     EXPECT_EQ(converter->TriangulateMesh(nullptr), nullptr);
     EXPECT_EQ(converter->GetError().GetLastErrorID(), Converter::eErrorNull);
+}
+
+TEST_F(YMoxGeometryConverterTest, SplitsAMeshIntoOnePointPerPolygonVertex)
+{
+    // Two triangles over four points, a normal per polygon vertex.
+    const auto make = [this] {
+        auto* mesh = dynamic_cast<YMoxMesh*>(manager.CreateMesh());
+        EXPECT_TRUE(mesh->InitControlPoints(4));
+        FillGrid(*mesh, 2, 2);
+        for (const auto& triangle : {std::vector<int>{0, 1, 2}, std::vector<int>{2, 1, 3}}) {
+            mesh->BeginPolygon();
+            for (int i : triangle)
+                mesh->AddPolygon(i);
+        }
+        mesh->InitNormals(6);
+        for (int k = 0; k < 6; ++k)
+            mesh->GetNormals()[k] = YVector4(0, 0, k, 0);
+        YMoxShape* shape = Shape(*mesh, 1.0);
+        shape->InitNormals(6);
+        EXPECT_EQ(mesh->AddShape(shape, "Lift"), 0);
+        EXPECT_EQ(mesh->AddCluster(Cluster(YMoxCluster::eAdditive, {1, 2}, 0.5)), 0);
+        return mesh;
+    };
+    YMoxMesh* mesh = make();
+    ASSERT_TRUE(converter->SplitMeshPerPolygonVertex(mesh));
+    const int named[6] = {0, 1, 2, 2, 1, 3};
+    ASSERT_EQ(mesh->GetControlPointsCount(), 6);
+    ASSERT_EQ(mesh->GetShape(0)->GetControlPointsCount(), 6);
+    EXPECT_EQ(mesh->GetNormalsMappingMode(), YMoxMesh::eModeByVertice);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(mesh->GetPolygonVertex(k / 3, k % 3), k);
+        EXPECT_EQ(mesh->GetControlPoints()[k].x, named[k] % 2);
+        EXPECT_EQ(mesh->GetControlPoints()[k].y, named[k] / 2);
+        EXPECT_EQ(mesh->GetNormals()[k].z, k);
+        EXPECT_EQ(mesh->GetShape(0)->GetControlPoints()[k].z, 1.0);
+    }
+    ASSERT_EQ(mesh->GetClusterCount(), 1);
+    const YMoxCluster* cluster = mesh->GetCluster(0);
+    EXPECT_EQ(cluster->GetLinkMode(), YMoxCluster::eAdditive);
+    EXPECT_EQ(std::vector<int>(cluster->GetControlPointIndices(), cluster->GetControlPointIndices() + 4),
+              (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(cluster->GetControlPointWeights()[3], 0.5);
+
+    const struct {
+        const char* name;
+        std::function<void(YMoxMesh*)> change;
+        int code;
+    } refusals[] = {
+        {"normals", [](YMoxMesh* m) { m->InitNormals(5); }, Converter::eErrorNormalCount},
+        {"shape points", [](YMoxMesh* m) { (void)m->GetShape(0)->InitControlPoints(3); }, Converter::eErrorShapeSize},
+        {"shape normals", [](YMoxMesh* m) { m->GetShape(0)->InitNormals(5); }, Converter::eErrorShapeSize},
+        {"entry", [](YMoxMesh* m) { (void)m->AddPolygon(9); }, Converter::eErrorPolygonVertex},
+        {"negative entry", [](YMoxMesh* m) { (void)m->AddPolygon(-1); }, Converter::eErrorPolygonVertex},
+    };
+    // The entry cases come with a normal per polygon vertex.
+    for (const auto& r : refusals) {
+        YMoxMesh* bad = make();
+        r.change(bad);
+        if (r.code == Converter::eErrorPolygonVertex) {
+            bad->InitNormals(7);
+            bad->GetShape(0)->InitNormals(7);
+        }
+        EXPECT_FALSE(converter->SplitMeshPerPolygonVertex(bad)) << r.name;
+        EXPECT_EQ(converter->GetError().GetLastErrorID(), r.code) << r.name;
+        EXPECT_EQ(bad->GetControlPointsCount(), 4) << r.name;
+        EXPECT_EQ(bad->GetCluster(0)->GetControlPointIndices()[0], 1) << r.name;
+    }
+    EXPECT_FALSE(converter->SplitMeshPerPolygonVertex(nullptr));
 }
 
 // --- tessellation -------------------------------------------------------------------------------------------
