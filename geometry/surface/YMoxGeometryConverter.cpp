@@ -13,6 +13,7 @@
 #include "animation/YFCurve.h"
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerContainer.h"
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxNurb.h"
@@ -98,6 +99,72 @@ bool TransposeGrid(const YVector4* from, YVector4* to, int u, int v)
         for (int c = 0; c < u; ++c)
             to[static_cast<size_t>(c) * v + r] = from[static_cast<size_t>(r) * u + c];
     return true;
+}
+
+// The values of a per-polygon (perCorner false) or per-polygon-vertex
+// array of the source mesh, rearranged for its triangles in the order
+// TriangulateMesh makes them: one per triangle, or one per triangle corner.
+// Entries the array lacks become T().
+template <class T>
+std::vector<T> ForTriangles(const std::vector<T>& from, const YMoxMesh& source, bool perCorner,
+                            std::vector<int32_t>& corners)
+{
+    const auto at = [&from](int i) { return static_cast<size_t>(i) < from.size() ? from[static_cast<size_t>(i)] : T(); };
+    std::vector<T> to;
+    for (int p = 0; p < source.GetPolygonCount(); ++p) {
+        const int n = source.GetPolygonSize(p);
+        if (n < 3)
+            continue;
+        const int first = source.GetPolygonVertexIndex(p);
+        TriangulatePolygonIndices(corners.data(), n);
+        for (int k = 0; k < TriangulatedIndexCount(n); ++k)
+            if (perCorner)
+                to.push_back(at(first + corners[static_cast<size_t>(k)]));
+            else if (k % 3 == 0)
+                to.push_back(at(p));
+    }
+    return to;
+}
+
+// A copied element mapped per polygon or per polygon vertex gets its
+// values (direct reference) or indices rearranged for the triangles.
+template <class Element>
+void RemapForTriangles(Element* element, const YMoxMesh& source, std::vector<int32_t>& corners)
+{
+    if (!element)
+        return;
+    const int mapping = element->GetMappingMode();
+    if (mapping != YMoxLayerElement::eByPolygon && mapping != YMoxLayerElement::eByPolygonVertex)
+        return;
+    const bool perCorner = mapping == YMoxLayerElement::eByPolygonVertex;
+    if (element->GetReferenceMode() == YMoxLayerElement::eDirect) {
+        element->TakeDirectArray(ForTriangles(element->GetDirectArray(), source, perCorner, corners));
+    } else {
+        const std::vector<int> indices = ForTriangles(element->GetIndexArray(), source, perCorner, corners);
+        (void)element->SetIndexArray(indices.data(), static_cast<int>(indices.size()));
+    }
+}
+
+// Every per-polygon and per-polygon-vertex element of the layers, except
+// the layer-0 ones the polygon builder rebuilt (rebuiltLayer0).
+void RemapLayersForTriangles(YMoxLayerContainer& container, const YMoxMesh& source, bool rebuiltLayer0,
+                             std::vector<int32_t>& corners)
+{
+    for (int l = 0; l < container.GetLayerCount(); ++l) {
+        YMoxLayer& layer = *container.GetLayer(l);
+        const bool rebuilt = rebuiltLayer0 && l == 0;
+        RemapForTriangles(layer.GetNormals(), source, corners);
+        if (!rebuilt || !PerPolygon(layer.GetMaterials()))
+            RemapForTriangles(layer.GetMaterials(), source, corners);
+        if (!rebuilt || !PerPolygon(layer.GetTextures()))
+            RemapForTriangles(layer.GetTextures(), source, corners);
+        RemapForTriangles(layer.GetPolygonGroups(), source, corners);
+        const YMoxLayerElementUV* uvs = layer.GetUVs();
+        if (!rebuilt || !uvs || uvs->GetMappingMode() != YMoxLayerElement::eByPolygonVertex ||
+            uvs->GetReferenceMode() != YMoxLayerElement::eIndexToDirect)
+            RemapForTriangles(layer.GetUVs(), source, corners);
+        RemapForTriangles(layer.GetVertexColors(), source, corners);
+    }
 }
 
 } // namespace
@@ -206,13 +273,17 @@ YMoxMesh* YMoxGeometryConverter::TriangulateMesh(YMoxMesh* mesh)
         const int material = PolygonIndex(materials, p);
         const int texture = PolygonIndex(textures, p);
         TriangulatePolygonIndices(corners.data(), n);
-        for (int k = 0; k < 3 * (n - 2); ++k) {
+        for (int k = 0; k < TriangulatedIndexCount(n); ++k) {
             if (k % 3 == 0)
                 result->BeginPolygon(material, texture, -1);
             const int corner = corners[static_cast<size_t>(k)];
             (void)result->AddPolygon(entries[first + corner], uvByCorner ? mesh->GetTextureUVIndex(p, corner) : -1);
         }
     }
+    // The other copied per-polygon and per-corner values follow the triangles.
+    RemapLayersForTriangles(*result, *mesh, true, corners);
+    for (int i = 0; i < result->GetShapeCount(); ++i)
+        RemapLayersForTriangles(*result->GetShape(i), *mesh, false, corners);
     return result;
 }
 

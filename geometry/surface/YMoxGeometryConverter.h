@@ -12,6 +12,10 @@
 // indices; 0 otherwise, and for a polygon past the index array) and its
 // corners' UV indices ("ByPolygonVertex", "IndexToDirect"; -1 otherwise).
 // Polygons of fewer than 3 vertices are left out; groups are not carried.
+// The other copied elements mapped per polygon or per polygon vertex (of
+// every layer, and of every shape) have their values, or indices when
+// they are referenced through them, rearranged for the triangles, so
+// that every array matches the new polygons.
 //
 // Tessellation: the surface evaluators (YSurfaceEvaluator.h,
 // YNurbsSurfaceEvaluator.h) give a grid of nu x nv points, U fastest. A

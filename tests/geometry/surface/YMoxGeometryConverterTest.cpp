@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,60 @@ TEST_F(YMoxGeometryConverterTest, SkipsDegeneratePolygonsAndReadsNoMaterialPastT
     EXPECT_EQ(result->GetMaterialIndices()[1], 0);
     EXPECT_EQ(converter->TriangulateMesh(nullptr), nullptr);
     EXPECT_EQ(converter->GetError().GetLastErrorID(), Converter::eErrorNull);
+}
+
+TEST_F(YMoxGeometryConverterTest, RearrangesCopiedPerPolygonAndPerCornerValuesForTheTriangles)
+{
+    // A quad, a degenerate polygon and a triangle: 9 polygon vertices, 3
+    // triangles. Corner values are their source positions, polygon values
+    // their polygon numbers.
+    YMoxMesh* mesh = Mesh({4, 2, 3}, {0, 0, 0});
+    auto* normals = mesh->GetLayer(0)->SetNormals(std::make_unique<YMoxLayerElementNormal>());
+    normals->SetMappingMode(YMoxLayerElement::eByPolygonVertex);
+    auto* groups = mesh->GetLayer(0)->SetPolygonGroups(std::make_unique<YMoxLayerElementPolygonGroup>());
+    groups->SetMappingMode(YMoxLayerElement::eByPolygon);
+    YMoxLayer* second = mesh->GetLayer(mesh->CreateLayer());
+    auto* uvs = second->SetUVs(std::make_unique<YMoxLayerElementUV>());
+    uvs->SetMappingMode(YMoxLayerElement::eByPolygonVertex);
+    uvs->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+    for (int k = 0; k < 9; ++k) {
+        (void)normals->AddDirect(YVector4(k, 0, 0, 0));
+        (void)uvs->AddIndex(10 + k);
+    }
+    for (int p = 0; p < 3; ++p)
+        (void)groups->AddDirect(p);
+    YMoxShape* shape = Shape(*mesh, 1.0);
+    shape->InitNormals(9);
+    shape->GetNormals()[3] = YVector4(0, 0, 3, 0);
+    auto* shapeNormals = shape->GetLayerByType(0, YMoxLayerElement::eNormal)->GetNormals();
+    shapeNormals->SetMappingMode(YMoxLayerElement::eByPolygonVertex);
+    ASSERT_EQ(mesh->AddShape(shape, "Lift"), 0);
+
+    YMoxMesh* result = converter->TriangulateMesh(mesh);
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->GetPolygonCount(), 3);
+    // (0, 1, 2), (2, 3, 0) of the quad, then the triangle at positions 6..8.
+    const int sourceCorner[9] = {0, 1, 2, 2, 3, 0, 6, 7, 8};
+    const int sourcePolygon[3] = {0, 0, 2};
+    const YMoxLayer* layer0 = result->GetLayer(0);
+    const YMoxLayerElementUV* resultUVs = result->GetLayer(1)->GetUVs();
+    ASSERT_EQ(layer0->GetNormals()->GetDirectCount(), 9);
+    ASSERT_EQ(resultUVs->GetIndexCount(), 9);
+    ASSERT_EQ(layer0->GetPolygonGroups()->GetDirectCount(), 3);
+    const YMoxLayerElementNormal* resultShapeNormals =
+        result->GetShape(0)->GetLayerByType(0, YMoxLayerElement::eNormal)->GetNormals();
+    ASSERT_EQ(resultShapeNormals->GetDirectCount(), 9);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(layer0->GetNormals()->GetDirectAt(k).x, sourceCorner[k]) << k;
+        EXPECT_EQ(resultUVs->GetIndexAt(k), 10 + sourceCorner[k]) << k;
+        EXPECT_EQ(resultShapeNormals->GetDirectAt(k).z, sourceCorner[k] == 3 ? 3.0 : 0.0) << k;
+    }
+    for (int t = 0; t < 3; ++t)
+        EXPECT_EQ(layer0->GetPolygonGroups()->GetDirectAt(t), sourcePolygon[t]) << t;
+    // The rebuilt layer-0 UV indices keep theirs; the source is unchanged.
+    EXPECT_EQ(result->GetTextureUVIndex(1, 1), 103);
+    EXPECT_EQ(normals->GetDirectCount(), 9);
+    EXPECT_EQ(uvs->GetIndexCount(), 9);
 }
 
 TEST_F(YMoxGeometryConverterTest, SplitsAMeshIntoOnePointPerPolygonVertex)
