@@ -167,6 +167,45 @@ void RemapLayersForTriangles(YMoxLayerContainer& container, const YMoxMesh& sour
     }
 }
 
+// A copied element mapped per control point gets its values (direct
+// reference) or indices transposed as the u x v grid; an array of another
+// length stays as it is.
+template <class Element>
+void TransposeElement(Element* element, int u, int v)
+{
+    if (!element || element->GetMappingMode() != YMoxLayerElement::eByVertice)
+        return;
+    const auto transposed = [u, v](const auto& from) {
+        auto to = from;
+        for (int r = 0; r < v; ++r)
+            for (int c = 0; c < u; ++c)
+                to[static_cast<size_t>(c) * v + r] = from[static_cast<size_t>(r) * u + c];
+        return to;
+    };
+    const size_t points = static_cast<size_t>(u) * v;
+    if (element->GetReferenceMode() == YMoxLayerElement::eDirect) {
+        if (element->GetDirectArray().size() == points)
+            element->TakeDirectArray(transposed(element->GetDirectArray()));
+    } else if (element->GetIndexArray().size() == points) {
+        const std::vector<int> indices = transposed(element->GetIndexArray());
+        (void)element->SetIndexArray(indices.data(), static_cast<int>(indices.size()));
+    }
+}
+
+// Every per-control-point element of the layers, transposed.
+void TransposeLayers(YMoxLayerContainer& container, int u, int v)
+{
+    for (int l = 0; l < container.GetLayerCount(); ++l) {
+        YMoxLayer& layer = *container.GetLayer(l);
+        TransposeElement(layer.GetNormals(), u, v);
+        TransposeElement(layer.GetMaterials(), u, v);
+        TransposeElement(layer.GetTextures(), u, v);
+        TransposeElement(layer.GetPolygonGroups(), u, v);
+        TransposeElement(layer.GetUVs(), u, v);
+        TransposeElement(layer.GetVertexColors(), u, v);
+    }
+}
+
 } // namespace
 
 YMoxGeometryConverter::YMoxGeometryConverter(YMoxObjectManager* manager)
@@ -433,11 +472,13 @@ YMoxNurb* YMoxGeometryConverter::FlipNurb(YMoxNurb* nurb, bool flipUV, bool flip
         (void)result->SetUMultiplicityVector(nurb->GetVMultiplicityVector(), v);
         (void)result->SetVMultiplicityVector(nurb->GetUMultiplicityVector(), u);
         (void)TransposeGrid(nurb->GetControlPoints(), result->GetControlPoints(), u, v);
+        TransposeLayers(*result, u, v);
         std::vector<YVector4> scratch;
         for (int i = 0; i < result->GetShapeCount(); ++i) {
             YMoxShape* shape = result->GetShape(i);
             scratch.assign(shape->GetControlPoints(), shape->GetControlPoints() + u * v);
             (void)TransposeGrid(scratch.data(), shape->GetControlPoints(), u, v);
+            TransposeLayers(*shape, u, v);
         }
     }
     if (flipLinks) {

@@ -104,7 +104,9 @@ public:
     // A copy of the nurb; with flipUV, U and V exchanged (orders, counts,
     // steps, forms, knots, multiplicities) and the control points of the
     // surface and of its shapes transposed: new point c * v + r is old
-    // point r * u + c (u, v the source's counts); with flipLinks, every
+    // point r * u + c (u, v the source's counts), and so are the values or
+    // indices of every layer element mapped per control point (normals,
+    // UVs, colours of the surface and of its shapes); with flipLinks, every
     // cluster index k below u * v becomes (k / u) + v * (k mod u), other
     // indices staying as they are.
     [[nodiscard]] YMoxNurb* FlipNurb(YMoxNurb* nurb, bool flipUV, bool flipLinks);

@@ -483,9 +483,16 @@ TEST_F(YMoxGeometryConverterTest, FlipNurbTransposesPointsAndRemapsClusters)
 {
     YMoxNurb* nurb = Nurb(2, 3, 2, 1);
     nurb->SetStep(5, 6);
-    for (int i = 0; i < 6; ++i)
+    nurb->InitNormals(0);
+    for (int i = 0; i < 6; ++i) {
         nurb->GetControlPoints()[i] = YVector4(i, 0, 0, 1);
-    ASSERT_EQ(nurb->AddShape(Shape(*nurb, 1.0), "Lift"), 0);
+        nurb->GetNormals()[i] = YVector4(0, 0, i, 0);
+    }
+    YMoxShape* lift = Shape(*nurb, 1.0);
+    lift->InitNormals(0);
+    for (int i = 0; i < 6; ++i)
+        lift->GetNormals()[i] = YVector4(0, i, 0, 0);
+    ASSERT_EQ(nurb->AddShape(lift, "Lift"), 0);
     // Index 4 is column 1, row 1; 7 lies outside the six points.
     ASSERT_EQ(nurb->AddCluster(Cluster(YMoxCluster::eAdditive, {4, 1, 7}, 0.5)), 0);
 
@@ -499,6 +506,8 @@ TEST_F(YMoxGeometryConverterTest, FlipNurbTransposesPointsAndRemapsClusters)
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(flipped->GetControlPoints()[i].x, transposed[i]);
         EXPECT_EQ(flipped->GetShape(0)->GetControlPoints()[i].x, transposed[i]);
+        EXPECT_EQ(flipped->GetNormals()[i].z, transposed[i]);    // normals stay with their points
+        EXPECT_EQ(flipped->GetShape(0)->GetNormals()[i].y, transposed[i]);
     }
     const double uKnots[4] = {0, 0, 1, 1}, vKnots[5] = {0, 0, 1, 2, 2};
     ASSERT_EQ(flipped->GetUKnotCount(), 4);
