@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -78,8 +79,32 @@ YMoxLayerElementNormal* FirstNormals(const YMoxGeometryBase& geometry)
     return layer ? layer->GetNormals() : nullptr;
 }
 
+// An element mapped per control point gets the values (direct reference)
+// or indices of the points the polygon vertices name, one per polygon
+// vertex; entries its array lacks become T().
+template <class Element>
+void ExpandElement(Element* element, const int* entries, int corners)
+{
+    if (!element || element->GetMappingMode() != YMoxLayerElement::eByVertice)
+        return;
+    const auto expanded = [entries, corners](const auto& from) {
+        std::decay_t<decltype(from)> to(static_cast<size_t>(corners));
+        for (int k = 0; k < corners; ++k)
+            if (static_cast<size_t>(entries[k]) < from.size())
+                to[static_cast<size_t>(k)] = from[static_cast<size_t>(entries[k])];
+        return to;
+    };
+    if (element->GetReferenceMode() == YMoxLayerElement::eDirect) {
+        element->TakeDirectArray(expanded(element->GetDirectArray()));
+    } else {
+        const std::vector<int> indices = expanded(element->GetIndexArray());
+        (void)element->SetIndexArray(indices.data(), corners);
+    }
+}
+
 // The points become one per polygon vertex (the point each names, checked
-// by the caller) and the normals one per point.
+// by the caller), and so do the other per-point layer values; the first
+// normals, one per polygon vertex, become one per point.
 void ExpandControlPoints(YMoxGeometryBase& geometry, const int* entries, int corners, std::vector<YVector4>& scratch)
 {
     scratch.resize(static_cast<size_t>(corners));
@@ -87,7 +112,18 @@ void ExpandControlPoints(YMoxGeometryBase& geometry, const int* entries, int cor
     for (int k = 0; k < corners; ++k)
         scratch[static_cast<size_t>(k)] = points[entries[k]];
     (void)geometry.SetControlPoints(scratch.data(), corners);
-    FirstNormals(geometry)->SetMappingMode(YMoxLayerElement::eByVertice);
+    YMoxLayerElementNormal* firstNormals = FirstNormals(geometry);
+    for (int l = 0; l < geometry.GetLayerCount(); ++l) {
+        YMoxLayer& layer = *geometry.GetLayer(l);
+        if (layer.GetNormals() != firstNormals)
+            ExpandElement(layer.GetNormals(), entries, corners);
+        ExpandElement(layer.GetMaterials(), entries, corners);
+        ExpandElement(layer.GetTextures(), entries, corners);
+        ExpandElement(layer.GetPolygonGroups(), entries, corners);
+        ExpandElement(layer.GetUVs(), entries, corners);
+        ExpandElement(layer.GetVertexColors(), entries, corners);
+    }
+    firstNormals->SetMappingMode(YMoxLayerElement::eByVertice);
 }
 
 // to[c * v + r] = from[r * u + c] for the u x v grid; false for a null grid.

@@ -124,7 +124,9 @@ public:
     // mesh has one normal per polygon vertex in its first normal layer:
     // point k becomes the point polygon vertex k named, polygon vertex k
     // names point k, and those normals become one per control point
-    // ("ByVertice"). Shapes are expanded alike (each needs the mesh's point
+    // ("ByVertice"); the other values mapped per control point (UVs,
+    // colours, further normals) become those of the points the polygon
+    // vertices named. Shapes are expanded alike (each needs the mesh's point
     // count and as many normals as polygon vertices); clusters are
     // replaced by clusters over the new points (a point takes its old
     // point's weight; a normalize-mode skin becomes total one). False,

@@ -255,16 +255,23 @@ TEST_F(YMoxGeometryConverterTest, SplitsAMeshIntoOnePointPerPolygonVertex)
         return mesh;
     };
     YMoxMesh* mesh = make();
+    // UVs by control point on a second layer: u = point number.
+    auto* uvs = mesh->GetLayer(mesh->CreateLayer())->SetUVs(std::make_unique<YMoxLayerElementUV>());
+    uvs->SetMappingMode(YMoxLayerElement::eByVertice);
+    for (int i = 0; i < 4; ++i)
+        (void)uvs->AddDirect(YVector2(i, 0));
     ASSERT_TRUE(converter->SplitMeshPerPolygonVertex(mesh));
     const int named[6] = {0, 1, 2, 2, 1, 3};
     ASSERT_EQ(mesh->GetControlPointsCount(), 6);
     ASSERT_EQ(mesh->GetShape(0)->GetControlPointsCount(), 6);
+    ASSERT_EQ(uvs->GetDirectCount(), 6);
     EXPECT_EQ(mesh->GetNormalsMappingMode(), YMoxMesh::eModeByVertice);
     for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(mesh->GetPolygonVertex(k / 3, k % 3), k);
         EXPECT_EQ(mesh->GetControlPoints()[k].x, named[k] % 2);
         EXPECT_EQ(mesh->GetControlPoints()[k].y, named[k] / 2);
         EXPECT_EQ(mesh->GetNormals()[k].z, k);
+        EXPECT_EQ(uvs->GetDirectAt(k).x, named[k]);
         EXPECT_EQ(mesh->GetShape(0)->GetControlPoints()[k].z, 1.0);
     }
     ASSERT_EQ(mesh->GetClusterCount(), 1);
