@@ -91,6 +91,8 @@ public:
     // Room for count entries in all, so that growing up to it allocates
     // nothing more; the entries stay.
     void ReserveIndexArray(int count) { mIndices.reserve(count > 0 ? static_cast<size_t>(count) : 0); }
+    // The array becomes the indices, taken over without a copy.
+    void TakeIndexArray(std::vector<int>&& indices) { mIndices = std::move(indices); }
 
 protected:
     YMoxLayerElement() = default;

@@ -140,13 +140,14 @@ bool TransposeGrid(const YVector4* from, YVector4* to, int u, int v)
 // The values of a per-polygon (perCorner false) or per-polygon-vertex
 // array of the source mesh, rearranged for its triangles in the order
 // TriangulateMesh makes them: one per triangle, or one per triangle corner.
-// Entries the array lacks become T().
+// Entries the array lacks become missing.
 template <class T>
-std::vector<T> ForTriangles(const std::vector<T>& from, const YMoxMesh& source, bool perCorner,
-                            std::vector<int32_t>& corners)
+std::vector<T> ForTriangles(const std::vector<T>& from, const YMoxMesh& source, bool perCorner, int64_t triangles,
+                            std::vector<int32_t>& corners, const T& missing)
 {
-    const auto at = [&from](int i) { return static_cast<size_t>(i) < from.size() ? from[static_cast<size_t>(i)] : T(); };
+    const auto at = [&](int i) { return static_cast<size_t>(i) < from.size() ? from[static_cast<size_t>(i)] : missing; };
     std::vector<T> to;
+    to.reserve(static_cast<size_t>(perCorner ? 3 * triangles : triangles));
     for (int p = 0; p < source.GetPolygonCount(); ++p) {
         const int n = source.GetPolygonSize(p);
         if (n < 3)
@@ -162,44 +163,44 @@ std::vector<T> ForTriangles(const std::vector<T>& from, const YMoxMesh& source, 
     return to;
 }
 
-// A copied element mapped per polygon or per polygon vertex gets its
-// values (direct reference) or indices rearranged for the triangles.
+// The copy of an element mapped per polygon or per polygon vertex gets
+// the source element's values (direct reference) or indices rearranged
+// for the triangles; an index the source lacks becomes -1 (no value).
 template <class Element>
-void RemapForTriangles(Element* element, const YMoxMesh& source, std::vector<int32_t>& corners)
+void RemapForTriangles(Element* element, const Element* from, const YMoxMesh& source, int64_t triangles,
+                       std::vector<int32_t>& corners)
 {
-    if (!element)
+    if (!element || !from)
         return;
-    const int mapping = element->GetMappingMode();
+    const int mapping = from->GetMappingMode();
     if (mapping != YMoxLayerElement::eByPolygon && mapping != YMoxLayerElement::eByPolygonVertex)
         return;
     const bool perCorner = mapping == YMoxLayerElement::eByPolygonVertex;
-    if (element->GetReferenceMode() == YMoxLayerElement::eDirect) {
-        element->TakeDirectArray(ForTriangles(element->GetDirectArray(), source, perCorner, corners));
-    } else {
-        const std::vector<int> indices = ForTriangles(element->GetIndexArray(), source, perCorner, corners);
-        (void)element->SetIndexArray(indices.data(), static_cast<int>(indices.size()));
-    }
+    if (from->GetReferenceMode() == YMoxLayerElement::eDirect)
+        element->TakeDirectArray(
+            ForTriangles(from->GetDirectArray(), source, perCorner, triangles, corners, typename Element::Value()));
+    else
+        element->TakeIndexArray(ForTriangles(from->GetIndexArray(), source, perCorner, triangles, corners, -1));
 }
 
 // Every per-polygon and per-polygon-vertex element of the layers, except
-// the layer-0 ones the polygon builder rebuilt (rebuiltLayer0).
-void RemapLayersForTriangles(YMoxLayerContainer& container, const YMoxMesh& source, bool rebuiltLayer0,
-                             std::vector<int32_t>& corners)
+// the layer-0 material and texture indices the polygon builder rebuilt
+// (rebuiltLayer0).
+void RemapLayersForTriangles(YMoxLayerContainer& container, const YMoxLayerContainer& copied, const YMoxMesh& source,
+                             bool rebuiltLayer0, int64_t triangles, std::vector<int32_t>& corners)
 {
-    for (int l = 0; l < container.GetLayerCount(); ++l) {
+    for (int l = 0; l < container.GetLayerCount() && l < copied.GetLayerCount(); ++l) {
         YMoxLayer& layer = *container.GetLayer(l);
+        const YMoxLayer& from = *copied.GetLayer(l);
         const bool rebuilt = rebuiltLayer0 && l == 0;
-        RemapForTriangles(layer.GetNormals(), source, corners);
-        if (!rebuilt || !PerPolygon(layer.GetMaterials()))
-            RemapForTriangles(layer.GetMaterials(), source, corners);
-        if (!rebuilt || !PerPolygon(layer.GetTextures()))
-            RemapForTriangles(layer.GetTextures(), source, corners);
-        RemapForTriangles(layer.GetPolygonGroups(), source, corners);
-        const YMoxLayerElementUV* uvs = layer.GetUVs();
-        if (!rebuilt || !uvs || uvs->GetMappingMode() != YMoxLayerElement::eByPolygonVertex ||
-            uvs->GetReferenceMode() != YMoxLayerElement::eIndexToDirect)
-            RemapForTriangles(layer.GetUVs(), source, corners);
-        RemapForTriangles(layer.GetVertexColors(), source, corners);
+        RemapForTriangles(layer.GetNormals(), from.GetNormals(), source, triangles, corners);
+        if (!rebuilt || !PerPolygon(from.GetMaterials()))
+            RemapForTriangles(layer.GetMaterials(), from.GetMaterials(), source, triangles, corners);
+        if (!rebuilt || !PerPolygon(from.GetTextures()))
+            RemapForTriangles(layer.GetTextures(), from.GetTextures(), source, triangles, corners);
+        RemapForTriangles(layer.GetPolygonGroups(), from.GetPolygonGroups(), source, triangles, corners);
+        RemapForTriangles(layer.GetUVs(), from.GetUVs(), source, triangles, corners);
+        RemapForTriangles(layer.GetVertexColors(), from.GetVertexColors(), source, triangles, corners);
     }
 }
 
@@ -309,20 +310,20 @@ YMoxMesh* YMoxGeometryConverter::TriangulateMesh(YMoxMesh* mesh)
         return nullptr;
     result->CopyGeometry(*mesh);
 
-    // What the builder rebuilds for the triangles starts empty.
+    // The material and texture indices the builder records for the
+    // triangles start empty; the corners' UV indices, like every other
+    // per-corner value, are made from the source's once the triangles are.
     const YMoxLayer* sourceLayer = mesh->GetLayer(0);
     const YMoxLayerElement* materials = sourceLayer ? PerPolygon(sourceLayer->GetMaterials()) : nullptr;
     const YMoxLayerElement* textures = sourceLayer ? PerPolygon(sourceLayer->GetTextures()) : nullptr;
-    const bool uvByCorner = mesh->GetTextureUVMappingMode() == YMoxMesh::eModeByPolygonVertex;
     if (const YMoxLayer* layer = result->GetLayer(0)) {
         if (YMoxLayerElement* element = PerPolygon(layer->GetMaterials()))
             element->ClearIndexArray();
         if (YMoxLayerElement* element = PerPolygon(layer->GetTextures()))
             element->ClearIndexArray();
         YMoxLayerElementUV* uvs = layer->GetUVs();
-        if (uvs && uvs->GetMappingMode() == YMoxLayerElement::eByPolygonVertex &&
-            uvs->GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
-            uvs->ClearIndexArray();
+        if (uvs && uvs->GetMappingMode() == YMoxLayerElement::eByPolygonVertex && IsIndexed(*uvs))
+            uvs->ClearIndexArray();    // replaced: nothing to keep while the polygons are reserved
     }
 
     int64_t triangles = 0;
@@ -352,13 +353,13 @@ YMoxMesh* YMoxGeometryConverter::TriangulateMesh(YMoxMesh* mesh)
             if (k % 3 == 0)
                 result->BeginPolygon(material, texture, -1);
             const int corner = corners[static_cast<size_t>(k)];
-            (void)result->AddPolygon(entries[first + corner], uvByCorner ? mesh->GetTextureUVIndex(p, corner) : -1);
+            (void)result->AddPolygon(entries[first + corner]);
         }
     }
     // The other copied per-polygon and per-corner values follow the triangles.
-    RemapLayersForTriangles(*result, *mesh, true, corners);
-    for (int i = 0; i < result->GetShapeCount(); ++i)
-        RemapLayersForTriangles(*result->GetShape(i), *mesh, false, corners);
+    RemapLayersForTriangles(*result, *mesh, *mesh, true, triangles, corners);
+    for (int i = 0; i < result->GetShapeCount() && i < mesh->GetShapeCount(); ++i)
+        RemapLayersForTriangles(*result->GetShape(i), *mesh->GetShape(i), *mesh, false, triangles, corners);
     return result;
 }
 

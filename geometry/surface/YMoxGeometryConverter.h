@@ -9,13 +9,13 @@
 // Triangulation: every polygon of n >= 3 vertices becomes the n - 2
 // triangles of TriangulatePolygonIndices (YGeometryMath.h), each with the
 // polygon's layer-0 material and texture index ("ByPolygon" elements with
-// indices; 0 otherwise, and for a polygon past the index array) and its
-// corners' UV indices ("ByPolygonVertex", "IndexToDirect"; -1 otherwise).
+// indices; 0 otherwise, and for a polygon past the index array).
 // Polygons of fewer than 3 vertices are left out; groups are not carried.
-// The other copied elements mapped per polygon or per polygon vertex (of
-// every layer, and of every shape) have their values, or indices when
-// they are referenced through them, rearranged for the triangles, so
-// that every array matches the new polygons.
+// Every copied element mapped per polygon or per polygon vertex (of every
+// layer, and of every shape; the corners' UV indices among them) has its
+// values, or its indices when they are referenced through them, taken
+// from the source's for the triangles, so that every array matches the
+// new polygons; an index the source lacks becomes -1.
 //
 // Tessellation: the surface evaluators (YSurfaceEvaluator.h,
 // YNurbsSurfaceEvaluator.h) give a grid of nu x nv points, U fastest. A

@@ -199,6 +199,10 @@ TEST_F(YMoxGeometryConverterTest, RearrangesCopiedPerPolygonAndPerCornerValuesFo
     }
     for (int p = 0; p < 3; ++p)
         (void)groups->AddDirect(p);
+    // The file gave no UV for corner 1 and left out the last corner's.
+    YMoxLayerElementUV* cornerUVs = mesh->GetLayer(0)->GetUVs();
+    ASSERT_TRUE(cornerUVs->SetIndexAt(1, -1));
+    ASSERT_TRUE(cornerUVs->ResizeIndexArray(8));
     YMoxShape* shape = Shape(*mesh, 1.0);
     shape->InitNormals(9);
     shape->GetNormals()[3] = YVector4(0, 0, 3, 0);
@@ -227,8 +231,13 @@ TEST_F(YMoxGeometryConverterTest, RearrangesCopiedPerPolygonAndPerCornerValuesFo
     }
     for (int t = 0; t < 3; ++t)
         EXPECT_EQ(layer0->GetPolygonGroups()->GetDirectAt(t), sourcePolygon[t]) << t;
-    // The rebuilt layer-0 UV indices keep theirs; the source is unchanged.
-    EXPECT_EQ(result->GetTextureUVIndex(1, 1), 103);
+    // Layer-0 UV indices (100 + vertex), none where the source has none.
+    const int cornerUV[9] = {100, -1, 102, 102, 103, 100, 100, 101, -1};
+    const YMoxLayerElementUV* resultCornerUVs = layer0->GetUVs();
+    ASSERT_EQ(resultCornerUVs->GetIndexCount(), 9);
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(resultCornerUVs->GetIndexAt(k), cornerUV[k]) << k;
+    // The source is unchanged.
     EXPECT_EQ(normals->GetDirectCount(), 9);
     EXPECT_EQ(uvs->GetIndexCount(), 9);
 }
