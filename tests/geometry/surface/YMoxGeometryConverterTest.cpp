@@ -473,6 +473,7 @@ TEST_F(YMoxGeometryConverterTest, RefusesSurfacesItCannotEvaluate)
         {"nurb order 5", nurbWith([](YMoxNurb* n) { (void)n->SetOrder(5, 4); }), Converter::eErrorOrder},
         {"nurb order 1", nurbWith([](YMoxNurb* n) { (void)n->SetOrder(4, 1); }), Converter::eErrorOrder},
         {"nurb points", nurbWith([](YMoxNurb* n) { (void)n->ResizeControlPoints(17); }), Converter::eErrorCounts},
+        {"nurb empty", nurbWith([](YMoxNurb* n) { (void)n->InitControlPoints(0, 2, 0, 2); }), Converter::eErrorCounts},
         {"nurb below order", nurbWith([](YMoxNurb* n) { (void)n->InitControlPoints(4, 2, 3, 2); }),
          Converter::eErrorCountBelowOrder},
         {"nurb knots", nurbWith([](YMoxNurb* n) { n->GetUKnotVector()[0] = 5.0; }), Converter::eErrorEvaluator},
