@@ -140,14 +140,16 @@ FieldNode ReadFieldTree(YMoxFieldFile& file)
     return root;
 }
 
-bool ReadFieldFile(const std::string& path, FieldNode* first, FieldNode* summary)
+bool ReadFieldFile(const std::string& path, FieldNode* first, FieldNode* summary, const char* password)
 {
     YMoxFieldFile file;
     if (!file.OpenFile(path.c_str()))
         return false;
-    if (first && file.SelectFirstSection())
+    if (file.IsProtected() && !file.CheckPassword(password ? password : ""))
+        return false;
+    if (first)
         *first = ReadFieldTree(file);
-    if (summary && file.GetSectionCount() > 0 && file.SelectAppendedSection(0))
+    if (summary && file.GetSectionCount() > 0 && file.FinishSection() && file.SelectAppendedSection(0))
         *summary = ReadFieldTree(file);
     static_cast<void>(file.ProjectClose());
     return true;

@@ -40,9 +40,10 @@ struct FieldNode {
 // no values) holding its top-level fields.
 FieldNode ReadFieldTree(YMoxFieldFile& file);
 
-// Opens the file at path, reads section 0 into *first and, when the file
-// has one, the first appended section into *summary; false when the file
-// cannot be opened.
-bool ReadFieldFile(const std::string& path, FieldNode* first, FieldNode* summary);
+// Opens the file at path, reads section 0 into
+// *first and, when the file has one, the first appended section into
+// *summary; false when the file cannot be opened, or is protected and the
+// password does not open it.
+bool ReadFieldFile(const std::string& path, FieldNode* first, FieldNode* summary, const char* password = nullptr);
 
 } // namespace moxtest
