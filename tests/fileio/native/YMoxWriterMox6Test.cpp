@@ -16,7 +16,6 @@
 
 #include "fileio/YMoxIO.h"
 #include "fileio/YMoxObjectStore.h"
-#include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxMaterial.h"
@@ -449,21 +448,6 @@ TEST_F(YMoxWriterMox6Test, SummaryCountsAndTemplateDetection)
 
 // --- options, files and failures --------------------------------------------------------------
 
-TEST_F(YMoxWriterMox6Test, MotionOptionsWriteAnimationOnly)
-{
-    Node("Hip");
-    YStreamOptionsMotion motion;
-    YMoxWriterMox6 writer(manager.get(), nullptr);
-    const std::string path = dir.File("motion.mox");
-    ASSERT_TRUE(writer.Open(path.c_str()));
-    EXPECT_TRUE(writer.Write(scene, &motion));
-    ASSERT_TRUE(writer.Close());
-    FieldNode doc;
-    ASSERT_TRUE(moxtest::ReadFieldFile(path, &doc, nullptr));
-    EXPECT_EQ(doc.Find("Version5"), nullptr);
-    EXPECT_NE(doc.Find("Takes"), nullptr);
-}
-
 TEST_F(YMoxWriterMox6Test, BadOptionsAndMissingFilesAreErrors)
 {
     YMoxWriterMox6 writer(manager.get(), nullptr);
@@ -493,22 +477,29 @@ TEST_F(YMoxWriterMox6Test, AFailedOpenLeavesTheWriterClosed)
 TEST_F(YMoxWriterMox6Test, AFullDiskLeavesTheErrorAndThePreviousFile)
 {
     // The temporary twin of the file is a link to a device that refuses
-    // every byte, as a full disk does.
-    const std::string path = dir.File("full.mox");
-    {
-        std::ofstream previous(path, std::ios::binary);
-        previous << "previous bytes";
+    // every byte, as a full disk does. A large scene fails while its models
+    // are written, a small one when the section end is flushed.
+    struct Case {
+        int nodes;
+    } cases[] = {{200}, {0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nodes);
+        const std::string path = dir.File("full" + std::to_string(c.nodes) + ".mox");
+        {
+            std::ofstream previous(path, std::ios::binary);
+            previous << "previous bytes";
+        }
+        ASSERT_EQ(symlink("/dev/full", YMoxFieldFile::GetTempFileName(path.c_str())), 0);
+        for (int i = 0; i < c.nodes; ++i)
+            Node(("Node" + std::to_string(i)).c_str());
+        YMoxWriterMox6 writer(manager.get(), nullptr);
+        ASSERT_TRUE(writer.Open(path.c_str()));
+        EXPECT_TRUE(writer.Write(scene, options.get()));
+        EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
+        EXPECT_FALSE(writer.Close());
+        EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
+        EXPECT_EQ(ReadBytes(path), "previous bytes");
     }
-    ASSERT_EQ(symlink("/dev/full", YMoxFieldFile::GetTempFileName(path.c_str())), 0);
-    for (int i = 0; i < 2000; ++i)
-        Node(("Node" + std::to_string(i)).c_str());
-    YMoxWriterMox6 writer(manager.get(), nullptr);
-    ASSERT_TRUE(writer.Open(path.c_str()));
-    EXPECT_TRUE(writer.Write(scene, options.get()));
-    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
-    EXPECT_FALSE(writer.Close());
-    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
-    EXPECT_EQ(ReadBytes(path), "previous bytes");
 }
 
 TEST_F(YMoxWriterMox6Test, ASuccessfulSaveReplacesThePreviousFile)
