@@ -86,6 +86,7 @@ void YMoxWriterMox6::SetFileFormat(int format)
 
 bool YMoxWriterMox6::Open(const char* fileName)
 {
+    GetError().ClearLastError();
     if (mOwnFile)
         FailClosedFile();
     if (!fileName || !*fileName) {
@@ -224,6 +225,7 @@ bool YMoxWriterMox6::UseOptions(YStreamOptions* options)
 bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file)
 {
     mOptions = nullptr;
+    GetError().ClearLastError();
     YIONotifier* notifier = GetDefaultIONotifier();
     notifier->BeginOperation();
     bool ready = scene != nullptr && UseOptions(options);

@@ -14,6 +14,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "character/YCharacterParameters.h"
+#include "character/YMoxCharacter.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
@@ -446,6 +448,63 @@ TEST_F(YMoxWriterMox6Test, SummaryCountsAndTemplateDetection)
     EXPECT_EQ(doc.At("Definitions/Count")->I(), 8 + 1 + 2);
 }
 
+// --- characters and character poses -------------------------------------------------------
+
+// The value of the named property of a "Properties60" block, "" when absent.
+std::string PropertyValue(const FieldNode* object, const char* name)
+{
+    const FieldNode* block = object ? object->Find("Properties60") : nullptr;
+    if (!block)
+        return "";
+    for (const FieldNode* p : block->All("Property")) {
+        if (p->S(0) == name)
+            return p->S(3);
+    }
+    return "";
+}
+
+TEST_F(YMoxWriterMox6Test, CharactersStoreParametersSetAfterConstruction)
+{
+    YMoxCharacter* character = scene->GetCharacter(scene->CreateCharacter("Body"));
+    ASSERT_NE(character, nullptr);
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
+    EXPECT_EQ(PropertyValue(doc.At("Objects/Constraint"), "Posture"), "0");
+    character->GetParameters()->SetParameterValue(1, 1.0); // "Posture"
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
+    const FieldNode* object = doc.At("Objects/Constraint");
+    EXPECT_EQ(object->S(1), "Character");
+    EXPECT_EQ(PropertyValue(object, "Posture"), "1");
+    EXPECT_EQ(object->At("CHARACTERIZE")->I(), 1);
+    EXPECT_NE(object->Find("REFERENCE"), nullptr);
+    EXPECT_NE(object->Find("PROPS"), nullptr);
+}
+
+TEST_F(YMoxWriterMox6Test, CharacterPosesAreStoredWithTheirScenes)
+{
+    ASSERT_EQ(scene->CreateCharacterPose("Stance"), 0);
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
+    EXPECT_EQ(Names(doc.Find("Relations"), "Pose"), std::vector<std::string>{"Pose::Stance"});
+    const FieldNode* pose = doc.At("Objects/Pose");
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->values, (std::vector<std::string>{"Pose::Stance", "CharacterPose"}));
+    EXPECT_EQ(pose->At("Type")->S(), "CharacterPose");
+    // The pose scene's own document: its models and its one character.
+    const FieldNode* poseScene = pose->Find("PoseScene");
+    ASSERT_NE(poseScene, nullptr);
+    EXPECT_EQ(poseScene->At("Definitions/Count")->I(), 8 + 1);
+    EXPECT_EQ(Names(poseScene->Find("Objects"), "Constraint"),
+              std::vector<std::string>{"Constraint::PoseCharacter"});
+    EXPECT_EQ(poseScene->Find("Version5"), nullptr);
+    EXPECT_EQ(poseScene->At("Takes")->Count("Take"), 0);
+
+    options->SetBoolOption(8, false);
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
+    EXPECT_EQ(doc.At("Objects/Pose"), nullptr);
+    EXPECT_EQ(doc.At("Relations/Pose"), nullptr);
+}
+
 // --- options, files and failures --------------------------------------------------------------
 
 TEST_F(YMoxWriterMox6Test, BadOptionsAndMissingFilesAreErrors)
@@ -543,6 +602,21 @@ TEST_F(YMoxWriterMox6Test, WritingIntoACallersFileFillsItsBlockOnly)
     EXPECT_NE(doc.At("Outer/Definitions"), nullptr);
     EXPECT_NE(doc.At("Outer/Takes"), nullptr);
     EXPECT_TRUE(summary.children.empty());
+}
+
+TEST_F(YMoxWriterMox6Test, FileFormatsOutsideTheThreeAreRefused)
+{
+    YMoxWriterMox6 writer(manager.get(), nullptr);
+    EXPECT_EQ(writer.GetFileFormat(), YMoxWriterMox6::eFormatBinary);
+    for (int format : {-1, 3, 100}) {
+        writer.SetFileFormat(format);
+        EXPECT_EQ(writer.GetFileFormat(), YMoxWriterMox6::eFormatBinary) << format;
+    }
+    writer.SetFileFormat(YMoxWriterMox6::eFormatEncrypted);
+    EXPECT_EQ(writer.GetFileFormat(), YMoxWriterMox6::eFormatEncrypted);
+    EXPECT_FALSE(writer.Open(nullptr));
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotCreated);
+    EXPECT_FALSE(writer.IsOpen());
 }
 
 TEST(YMoxWriterMox6Strings, FindStringIndexIsExact)
