@@ -308,10 +308,10 @@ TEST_F(YMoxWriterMox6Test, AnObjectReachedThroughManyNodesIsConnectedOnce)
 
 TEST_F(YMoxWriterMox6Test, ADeepChainIsWrittenOnASmallStack)
 {
-    // The walks keep their own stacks: a chain of 3000 nodes is written by
-    // a thread with 128 KiB of stack, which a walk recursing once per level
+    // The walks keep their own stacks: a chain of 2000 nodes is written by
+    // a thread with 64 KiB of stack, which a walk recursing once per level
     // would overflow.
-    constexpr int kDepth = 3000;
+    constexpr int kDepth = 2000;
     YMoxNode* parent = scene->GetRootNode();
     for (int i = 0; i < kDepth; ++i)
         parent = Node(("N" + std::to_string(i)).c_str(), parent);
@@ -323,7 +323,7 @@ TEST_F(YMoxWriterMox6Test, ADeepChainIsWrittenOnASmallStack)
     } job{this, false, {}};
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 128 * 1024), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 64 * 1024), 0);
     pthread_t thread;
     ASSERT_EQ(pthread_create(
                   &thread, &attributes,
