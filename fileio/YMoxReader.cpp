@@ -31,13 +31,11 @@ YMoxReader::~YMoxReader() = default;
 
 bool YMoxReader::CheckDuplicateNodeNames(YMoxNode* root, YString& output)
 {
-    if (!root)
-        return true;
     // Nodes only: no registry to test against, no other kind of object.
     YMoxMergeCollector collector(nullptr);
     for (int flag = 0; flag < YMoxMergeCollector::eCollectFlagCount; ++flag)
         collector.SetCollectFlag(flag, flag == YMoxMergeCollector::eCheckNodeNames);
-    (void)collector.Visit(root);
+    (void)collector.Visit(root); // a null root visits nothing
     const std::vector<YMoxNode*>& clashes = collector.GetNodeNameClashes();
     if (clashes.empty())
         return true;

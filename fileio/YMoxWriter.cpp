@@ -34,7 +34,7 @@ YMoxNode* YMoxWriter::FindSelectedChainNode(YMoxScene* scene)
     YMoxNode* node = scene ? scene->GetRootNode() : nullptr;
     while (node && node->GetChildCount() == 1) {
         node = node->GetChild(0);
-        if (node && node->IsSelected())
+        if (node->IsSelected())
             return node;
     }
     return nullptr;
@@ -57,8 +57,7 @@ bool YMoxWriter::CheckNodeNameSpaces(YMoxNode* node, YString& output)
         }
         // Children pushed last first, so that the first is checked next.
         for (int i = current->GetChildCount(); i-- > 0;)
-            if (YMoxNode* child = current->GetChild(i))
-                pending.push_back(child);
+            pending.push_back(current->GetChild(i));
     }
     return clean;
 }

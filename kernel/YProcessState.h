@@ -72,6 +72,7 @@
 //   default I/O notifier                        fileio/YIONotifier.cpp    no  not reset (made on first use)
 //   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset
 //   text of the last temporary file name asked  fileio/native/YMoxFieldFileMedia.cpp  no  not reset
+//   stream system folder                        fileio/YStream.cpp        no  empty (made again on next use)
 //
 // A lower layer cannot reach the values of a higher one, so each owner
 // registers its reset here, usually from a static initialiser:

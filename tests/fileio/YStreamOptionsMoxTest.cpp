@@ -81,6 +81,7 @@ TEST(YStreamOptionsMox, IndicesOutOfRangeChangeNothingAndReadNeutral)
     for (int i = 0; i < O::kBoolOptionCount; ++i)
         EXPECT_EQ(options->GetBoolOption(i), i <= O::ePivots) << i;
 
+    EXPECT_FALSE(options->GetTemplate());
     EXPECT_EQ(options->SetBoolOption(O::eEmbedMedia, true), O::eEmbedMedia);
     EXPECT_TRUE(options->GetBoolOption(O::eEmbedMedia));
     EXPECT_EQ(options->GetTakeInfo(-1), nullptr);
@@ -129,6 +130,12 @@ TEST(YStreamOptionsMox, AssignCopiesTakeRecordsAndSharesTheSceneInformation)
 
     copy.Assign(copy);
     EXPECT_EQ(copy.GetTakeInfoCount(), 2);
+
+    // A null text is the empty text.
+    copy.SetPassword(nullptr);
+    copy.SetCurrentTakeName(nullptr);
+    EXPECT_TRUE(copy.GetPassword().IsOk() && copy.GetPassword().IsEmpty());
+    EXPECT_TRUE(copy.GetCurrentTakeName().IsOk() && copy.GetCurrentTakeName().IsEmpty());
 }
 
 TEST(YStreamOptionsMox, ResetForgetsTheSceneInformationWithoutDestroyingIt)
