@@ -3,7 +3,6 @@
 #include "fileio/native/YMoxWriterMox6.h"
 
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "geometry/YMoxPose.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YMoxObjectStore.h"
+#include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "kernel/YFile.h"
 #include "kernel/YFileSystem.h"
@@ -37,17 +37,6 @@ enum EWriterError {
     eWriterNoOptions = 4,
     eWriterUnidentified = 5,
 };
-
-// Whether the object's class, or one of its ancestors, has that name: the
-// motion-capture options are recognised by their class record's name.
-bool IsOfClassNamed(const YPlug* object, const char* name)
-{
-    for (const YClassInfo* info = object ? object->GetClassInfo() : nullptr; info; info = info->parent) {
-        if (info->className && std::strcmp(info->className, name) == 0)
-            return true;
-    }
-    return false;
-}
 
 const char kDashes66[] = "------------------------------------------------------------------";
 const char kDashes52[] = "----------------------------------------------------";
@@ -207,7 +196,7 @@ bool YMoxWriterMox6::UseOptions(YStreamOptions* options)
         mOptions = static_cast<YStreamOptionsMox*>(options);
         return true;
     }
-    if (IsOfClassNamed(options, "YStreamOptionsMotion")) {
+    if (options && options->IsA(YStreamOptionsMotion::StaticClassId())) {
         // A motion-capture export writes animation only: geometry as
         // nulls, no materials, textures, deformers, characters or global
         // settings; videos keep their reset value.

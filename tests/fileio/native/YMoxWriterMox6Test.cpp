@@ -15,9 +15,13 @@
 #include <unistd.h>
 
 #include "character/YCharacterParameters.h"
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
 #include "character/YMoxCharacter.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YMoxObjectStore.h"
+#include "fileio/YStreamOptionsGeometry.h"
+#include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxMaterial.h"
@@ -27,6 +31,7 @@
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneLightSettings.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/YMoxTakeNode.h"
 #include "scene/YTakeInfo.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
@@ -376,6 +381,32 @@ TEST_F(YMoxWriterMox6Test, KeylessTakesAreStoredAsOneSecondAndTheCurrentTakeStay
     EXPECT_EQ(Names(summary.At("Summary/Takes"), "Take"), (std::vector<std::string>{"Walk Cycle", "Run\tFast"}));
 }
 
+TEST_F(YMoxWriterMox6Test, ComputedTakeSpansIncludeMaterialAndTextureKeys)
+{
+    YMoxMaterial* material = manager->CreateMaterial("Glow");
+    YMoxTexture* texture = manager->CreateTexture("Fade");
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddTexture(texture));
+    Node("Idle");
+    ASSERT_TRUE(scene->CreateTake("Pulse"));
+    const auto key = [](YMoxTakeNodeContainer* object, const char* channel, long long seconds) {
+        ASSERT_TRUE(object->SetCurrentTakeNodeByName("Pulse"));
+        YFCurveNode* node = object->GetCurrentTakeNode()->GetCurveNode()->Find(channel);
+        ASSERT_NE(node, nullptr);
+        ASSERT_GE(node->GetFCurve()->KeyInsert(YTime(seconds * YTime::kTicksPerSecond)), 0);
+    };
+    // The material's keys start the span, the texture's end it.
+    key(material, "Opacity", 2);
+    key(material, "Opacity", 3);
+    key(texture, "Alpha", 5);
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
+    const std::vector<std::string> span{std::to_string(2 * YTime::kTicksPerSecond),
+                                        std::to_string(5 * YTime::kTicksPerSecond)};
+    for (const char* field : {"LocalTime", "ReferenceTime"})
+        EXPECT_EQ(doc.At("Takes/Take")->At(field)->values, span) << field;
+}
+
 TEST_F(YMoxWriterMox6Test, UnselectedTakesAreLeftOutAndTheirSpansKept)
 {
     ASSERT_TRUE(scene->CreateTake("Kept"));
@@ -521,6 +552,35 @@ TEST_F(YMoxWriterMox6Test, BadOptionsAndMissingFilesAreErrors)
     EXPECT_FALSE(std::ifstream(dir.File("x.mox")).good());
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
+}
+
+TEST_F(YMoxWriterMox6Test, MotionOptionsWriteAnimationOnlyAndOtherOptionsAreRefused)
+{
+    ASSERT_EQ(scene->CreateCharacter("Body"), 0);
+    auto motion = YStreamOptionsMotion::Create();
+    YMoxWriterMox6 writer(manager.get(), nullptr);
+    const std::string path = dir.File("motion.mox");
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    EXPECT_TRUE(writer.Write(scene, motion.get()));
+    EXPECT_EQ(writer.GetLastErrorID(), -1) << writer.GetLastErrorString();
+    ASSERT_TRUE(writer.Close());
+    FieldNode doc, summary;
+    ASSERT_TRUE(moxtest::ReadFieldFile(path, &doc, &summary));
+    // No geometry (the switcher is a null), no characters, no global settings.
+    const FieldNode* objects = doc.Find("Objects");
+    ASSERT_NE(objects, nullptr);
+    const FieldNode* switcher = objects->Find("Model", 7);
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->At("Type")->S(), "Null");
+    EXPECT_EQ(objects->Find("Constraint"), nullptr);
+    EXPECT_EQ(doc.Find("Version5"), nullptr);
+    EXPECT_NE(doc.Find("Takes"), nullptr);
+
+    auto other = YStreamOptionsObj::Create();
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    EXPECT_TRUE(writer.Write(scene, other.get()));
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOptionsNotSet);
+    EXPECT_FALSE(writer.Close());
 }
 
 TEST_F(YMoxWriterMox6Test, AFailedOpenLeavesTheWriterClosed)
