@@ -1,16 +1,23 @@
 // Surface tessellation: a bicubic B-spline patch and a cubic NURBS surface
 // of N x N control points at 16 steps per span, against a plain loop that
 // evaluates the same cubic basis over the same grid (points only), and the
-// growth from 32 x 32 to 64 x 64 spans (four times the spans). Every figure
-// is measured in a fresh process; medians of the rounds are printed.
+// growth from 32 x 32 to 64 x 64 spans (four times the spans). Mesh
+// triangulation: 1,000,000 quads with a UV per corner triangulated by the
+// geometry converter, against a plain loop writing the same triangle
+// indices from a flat quad array, its growth from 250,000 quads, and the
+// memory of the result per triangle. Every figure is measured in a fresh
+// process; medians of the rounds are printed.
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "geometry/YMoxMesh.h"
+#include "geometry/surface/YMoxGeometryConverter.h"
 #include "geometry/surface/YNurbsSurfaceEvaluator.h"
 #include "geometry/surface/YSurfaceEvaluator.h"
+#include "scene/YMoxObjectManager.h"
 
 namespace {
 
@@ -112,9 +119,75 @@ double Anchor(int32_t n)
     return seconds;
 }
 
+// --- triangulation ------------------------------------------------------------------------------------
+
+// A side x side grid of quads over (side + 1)^2 points, each corner with
+// its own UV index.
+YMoxMesh* QuadMesh(YMoxObjectManager& manager, int32_t side)
+{
+    auto* mesh = dynamic_cast<YMoxMesh*>(manager.CreateMesh());
+    const int32_t row = side + 1;
+    if (!mesh || !mesh->InitControlPoints(row * row))
+        std::abort();
+    mesh->InitTextureUVIndices(YMoxMesh::eModeByPolygonVertex);
+    mesh->ReservePolygons(side * side, 4 * side * side);
+    int uv = 0;
+    for (int32_t r = 0; r < side; ++r)
+        for (int32_t c = 0; c < side; ++c) {
+            mesh->BeginPolygon();
+            const int corners[4] = {r * row + c, r * row + c + 1, (r + 1) * row + c + 1, (r + 1) * row + c};
+            for (int k : corners)
+                (void)mesh->AddPolygon(k, uv++);
+        }
+    return mesh;
+}
+
+// Seconds of TriangulateMesh on side x side quads; with memory, the
+// resident bytes the result added per triangle instead.
+double Triangulate(int32_t side, bool memory)
+{
+    YMoxObjectManager manager;
+    YMoxMesh* mesh = QuadMesh(manager, side);
+    YMoxGeometryConverter converter(&manager);
+    const double before = bench::ResidentBytes();
+    const bench::Clock::time_point start = bench::Clock::now();
+    YMoxMesh* result = converter.TriangulateMesh(mesh);
+    const double seconds = bench::SecondsSince(start);
+    if (!result || result->GetPolygonCount() != 2 * side * side)
+        std::abort();
+    return memory ? (bench::ResidentBytes() - before) / result->GetPolygonCount() : seconds;
+}
+
+// The plain loop: two triangles (0, 1, 2) and (2, 3, 0) per quad of a flat
+// array of quad corners, into a fresh array.
+double TriangulateAnchor(int32_t side)
+{
+    const size_t quads = static_cast<size_t>(side) * side;
+    std::vector<int> corners(4 * quads);
+    for (size_t i = 0; i < corners.size(); ++i)
+        corners[i] = static_cast<int>(i / 4 + i % 4);
+    const bench::Clock::time_point start = bench::Clock::now();
+    std::vector<int> triangles(6 * quads);
+    for (size_t q = 0; q < quads; ++q) {
+        const int* c = &corners[4 * q];
+        int* t = &triangles[6 * q];
+        t[0] = c[0], t[1] = c[1], t[2] = c[2], t[3] = c[2], t[4] = c[3], t[5] = c[0];
+    }
+    const double seconds = bench::SecondsSince(start);
+    if (triangles.back() != corners[4 * quads - 4])
+        std::printf("#");
+    return seconds;
+}
+
 double MeasureFigure(const std::string& figure)
 {
     const int32_t n = std::atoi(figure.c_str() + figure.find_first_of("0123456789"));
+    if (figure.rfind("trimem", 0) == 0)
+        return Triangulate(n, true);
+    if (figure.rfind("triloop", 0) == 0)
+        return TriangulateAnchor(n);
+    if (figure.rfind("tri", 0) == 0)
+        return Triangulate(n, false);
     if (figure.rfind("patch", 0) == 0)
         return Patch(n);
     if (figure.rfind("nurbs", 0) == 0)
@@ -134,8 +207,10 @@ int main(int argc, char** argv)
         return 0;
     }
     // 64 x 64 points: 61 x 61 spans; 35 and 67 points: 32 x 32 and 64 x 64 spans.
-    const std::vector<std::string> figures{"patch64", "nurbs64", "anchor64", "patch35",
-                                           "patch67", "nurbs35", "nurbs67",  "anchor35", "anchor67"};
+    // 1000 x 1000 and 500 x 500 quads.
+    const std::vector<std::string> figures{"patch64",  "nurbs64",  "anchor64",   "patch35",     "patch67",
+                                           "nurbs35",  "nurbs67",  "anchor35",   "anchor67",    "tri1000",
+                                           "triloop1000", "tri500", "triloop500", "trimem1000"};
     const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
     const double vertices = std::pow(61.0 * kStep + 1, 2);
     std::printf("Surface tessellation, 64 x 64 control points, %d steps per span, %.0f vertices, medians of fresh "
@@ -158,5 +233,17 @@ int main(int argc, char** argv)
     };
     growth("B-spline", m[3], m[4]);
     growth("NURBS", m[5], m[6]);
+
+    std::printf("Mesh triangulation, 1,000,000 quads with a UV per corner, medians of fresh processes (million "
+                "triangles per second)\n");
+    const auto triangles = [](double seconds, double quads) { return seconds > 0 ? 2 * quads / seconds / 1e6 : 0.0; };
+    if (m[9] > 0 && m[10] > 0)
+        std::printf("  %-13s %.1f Mt/s   plain loop %.1f Mt/s   ratio %.3f\n", "converter", triangles(m[9], 1e6),
+                    triangles(m[10], 1e6), triangles(m[9], 1e6) / triangles(m[10], 1e6));
+    if (m[9] > 0 && m[11] > 0 && m[12] > 0)
+        std::printf("  %-13s time of 4x quads %.2fx (plain loop %.2fx)   target <= 5.00: %s\n", "converter",
+                    m[9] / m[11], m[10] / m[12], bench::Verdict(m[9] / m[11] <= 5.0));
+    if (m[13] > 0)
+        std::printf("  %-13s %.1f bytes per triangle (records 36, copied points 16)\n", "memory", m[13]);
     return 0;
 }

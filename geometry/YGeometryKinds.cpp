@@ -16,6 +16,7 @@
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
 #include "geometry/YSceneConnectionPasses.h"
+#include "geometry/surface/YMoxGeometryConverter.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -120,6 +121,8 @@ void RegisterGeometryKinds()
                        &AsNodeAttribute<YMoxNodeAttribute>};
     factories.mesh = {[](YMoxObjectManager* m) -> YMoxNodeAttribute* { return MakeAttribute<YMoxMesh>(m); },
                       &AsNodeAttribute<YMoxNodeAttribute>};
+    factories.geometryConverter.make = [](YMoxObjectManager* m) { return new (std::nothrow) YMoxGeometryConverter(m); };
+    factories.geometryConverter.destroy = [](YMoxGeometryConverter* converter) { delete converter; };
     RegisterLayerAccess();
     RegisterSceneConnectionPasses();
 }

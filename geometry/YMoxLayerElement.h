@@ -88,6 +88,11 @@ public:
     // Grows with zeros or shrinks; false for a negative count.
     [[nodiscard]] bool ResizeIndexArray(int count);
     void ClearIndexArray() { mIndices.clear(); }
+    // Room for count entries in all, so that growing up to it allocates
+    // nothing more; the entries stay.
+    void ReserveIndexArray(int count) { mIndices.reserve(count > 0 ? static_cast<size_t>(count) : 0); }
+    // The array becomes the indices, taken over without a copy.
+    void TakeIndexArray(std::vector<int>&& indices) { mIndices = std::move(indices); }
 
 protected:
     YMoxLayerElement() = default;

@@ -138,6 +138,23 @@ void YMoxMesh::BeginPolygon(int material, int texture, int group)
         layer->SetTextures(std::make_unique<YMoxLayerElementTexture>());
 }
 
+void YMoxMesh::ReservePolygons(int polygonCount, int vertexCount)
+{
+    if (polygonCount < 0 || vertexCount < 0)
+        return;
+    mPolygons.reserve(static_cast<size_t>(polygonCount));
+    mPolygonVertices.reserve(static_cast<size_t>(vertexCount));
+    const YMoxLayer* layer = FindLayer0();
+    if (!layer)
+        return;
+    if (YMoxLayerElementMaterial* materials = layer->GetMaterials())
+        materials->ReserveIndexArray(polygonCount);
+    if (YMoxLayerElementTexture* textures = layer->GetTextures())
+        textures->ReserveIndexArray(polygonCount);
+    if (YMoxLayerElementUV* uvs = layer->GetUVs())
+        uvs->ReserveIndexArray(vertexCount);
+}
+
 int YMoxMesh::AddPolygon(int index, int uv)
 {
     if (mPolygons.empty()) {
@@ -194,6 +211,14 @@ int YMoxMesh::GetPolygonVertex(int polygon, int vertex) const
 {
     const int position = PositionOf(polygon, vertex);
     return position < 0 ? -1 : mPolygonVertices[static_cast<size_t>(position)];
+}
+
+bool YMoxMesh::SetPolygonVertexAt(int position, int index)
+{
+    if (position < 0 || position >= GetPolygonVertexCount())
+        return false;
+    mPolygonVertices[static_cast<size_t>(position)] = index;
+    return true;
 }
 
 bool YMoxMesh::NormalAtPosition(const YMoxLayerElementNormal* normals, int polygon, int position,

@@ -110,6 +110,10 @@ public:
     int AddPolygon(int index, int uv = -1);
     // Nothing: a polygon ends where the next begins.
     void EndPolygon() {}
+    // Room for polygonCount polygons and vertexCount polygon vertices in
+    // all, and for the layer-0 indices the builder records for them, so
+    // that building up to those counts allocates nothing more.
+    void ReservePolygons(int polygonCount, int vertexCount);
 
     // --- reading polygons ----------------------------------------------------------
     int GetPolygonCount() const { return static_cast<int>(mPolygons.size()); }
@@ -124,6 +128,9 @@ public:
     // The control-point index of the polygon's vertex; -1 when either is
     // out of range.
     int GetPolygonVertex(int polygon, int vertex) const;
+    // Sets the control-point index of the entry at position in the
+    // polygon-vertex array; false out of range.
+    [[nodiscard]] bool SetPolygonVertexAt(int position, int index);
     int GetPolygonVertexCount() const { return static_cast<int>(mPolygonVertices.size()); }
     // The first polygon-vertex entry; null when there is none.
     const int* GetPolygonVertices() const { return mPolygonVertices.empty() ? nullptr : mPolygonVertices.data(); }

@@ -1,0 +1,192 @@
+// The version-6000 native writer.
+//
+// YMoxWriterMox6 writes a scene into a native file of file version 6000:
+// the object type counts ("Definitions"), one block per object with its
+// body ("Objects"), the object list ("Relations"), the links between
+// objects ("Connections"), the animation of every selected take ("Takes")
+// and, on request, the global settings ("Version5"), all in the first
+// section, followed by the Summary section. It is the writer of the
+// exporter's format indices 0 (binary), 1 (ASCII) and 2 (enciphered binary).
+//
+// Saving is safe: Open creates the file's temporary twin (".tmp" beside
+// it) and Close puts it in the target's place only when every byte was
+// written; a write that fails (a full disk, a failed flush or close) leaves
+// its error in the writer's error holder and the previous file untouched.
+// The field file's streams refuse positions past 2^31 - 1, so a file that
+// would outgrow its 32-bit offsets fails the same way instead of wrapping.
+//
+// Every walk of the scene (models, connections, takes) keeps its own stack,
+// so a deep node chain does not exhaust the call stack; each object's
+// connections are written once however many objects reach it.
+//
+// The sections live in several sources: YMoxWriterMox6.cpp (open, close,
+// the document order, definitions, relations, global settings),
+// YMoxWriterMox6Connections.cpp, YMoxWriterMox6Models.cpp (models, node
+// attributes, generic nodes, control-set plugs, characters),
+// YMoxWriterMox6Objects.cpp (poses and character poses, each character
+// pose with its scene), YMoxWriterMox6Summary.cpp (the Summary, scene
+// information, thumbnails) and YMoxWriterMox6Takes.cpp.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "fileio/YMoxObjectStore.h"
+#include "fileio/YMoxWriter.h"
+#include "kernel/YString.h"
+#include "kernel/YTime.h"
+
+class YMoxCharacter;
+class YMoxIO;
+class YMoxNode;
+class YMoxObject;
+class YMoxObjectManager;
+class YMoxScene;
+class YMoxSceneInfo;
+class YMoxTakeNodeContainer;
+class YMoxThumbnail;
+class YPlug;
+class YStreamOptions;
+class YStreamOptionsMox;
+class YTakeInfo;
+
+class YMoxWriterMox6 : public YMoxWriter {
+public:
+    // File formats (SetFileFormat).
+    enum EFileFormat { eFormatAscii = 0, eFormatBinary = 1, eFormatEncrypted = 2 };
+
+    // status: the front end that receives the progress reports (borrowed,
+    // may be null).
+    YMoxWriterMox6(YMoxObjectManager* manager, YMoxIO* status);
+    // Closes as Close does when a file is open.
+    ~YMoxWriterMox6() override;
+    YMoxWriterMox6(const YMoxWriterMox6&) = delete;
+    YMoxWriterMox6& operator=(const YMoxWriterMox6&) = delete;
+
+    // 0 ASCII, 1 binary (the default), 2 enciphered binary; any other value
+    // is refused (nothing changes).
+    void SetFileFormat(int format);
+    int GetFileFormat() const { return mFileFormat; }
+
+    // Creates the temporary twin of the file (the name made absolute against
+    // the current folder, ".mox" added unless its extension is "mox"). On
+    // failure: error 0, 2 or 5 with the field file's text, and the writer
+    // stays closed.
+    [[nodiscard]] bool Open(const char* fileName) override;
+    // Finishes the file and puts it in the target's place. False, with
+    // error 1 (nothing open) or 3/5 (a failed write, flush or replacement),
+    // when the target was not replaced; the previous file is then
+    // untouched and the temporary twin removed.
+    [[nodiscard]] bool Close() override;
+    bool IsOpen() const override;
+    // A new native options object with its reset values.
+    [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
+    [[nodiscard]] std::unique_ptr<YStreamOptionsMox> CreateOptions(YMoxObjectStore* file);
+    // Writes the scene into the open file; answers true. Failures are in
+    // the error holder: 4 (no usable options), 2 (no file), 3 (a write
+    // failed).
+    [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
+    // The same into a caller's open file (null: the writer's own), whose
+    // current block receives the records; no section is finished and no
+    // Summary appended then.
+    [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
+
+    // Index of the first entry equal to the name (case-sensitive), -1 when
+    // none.
+    static int FindStringIndex(const std::vector<YString>& list, const char* name);
+
+    // The path the temporary twin replaces (empty when closed).
+    const std::string& GetTargetPath() const { return mTargetPath; }
+
+private:
+    // --- document (YMoxWriterMox6.cpp) ---
+    bool UseOptions(YStreamOptions* options);
+    int CountSelectedTakes() const;
+    void WriteDocument(YMoxScene& scene);
+    [[nodiscard]] bool CheckFileError();
+    bool Option(int index) const;
+    bool HasPassword() const;
+    void WriteSectionComments(const char* title);
+    void WriteDefinitions(YMoxScene& scene);
+    void WriteObjectType(const char* kind, int count);
+    void WriteObjects(YMoxScene& scene);
+    void WriteRegistryObjects(YMoxScene& scene);
+    void WriteRelations(YMoxScene& scene);
+    void WriteRelationTree(YMoxNode* top, bool withTop);
+    void WriteEmptyHeader(const char* kind, const YMoxObject* object);
+    void WriteVersion5(YMoxScene& scene);
+    void WriteGlobalSettings(YMoxScene& scene);
+    void WriteAmbientSettings(YMoxScene& scene);
+    void WriteFogOptions(YMoxScene& scene);
+    void WriteShadowPlanes(YMoxScene& scene);
+    void WriteTimeSettings(YMoxScene& scene);
+    void WriteRendererSetting(YMoxScene& scene);
+    void ReportProgress();
+    void Status(const char* text, float percentage);
+    void FailClosedFile();
+
+    // --- objects (YMoxWriterMox6Models.cpp) ---
+    void BeginObject(const char* kind, const YMoxObject* object);
+    void EndObject();
+    void WriteModelTree(YMoxNode* root);
+    void WriteModel(YMoxNode* node);
+    void WriteModelFields(YMoxNode* node);
+    void WriteAttributeBody(YMoxNode* node);
+    void WriteNullBody(YMoxNode* node);
+    void WriteNodeTypeFields(YMoxNode* node);
+    void WriteCameraBody(YMoxNode* node);
+    void WriteCameraSwitcherBody(YMoxNode* node);
+    void WriteLightBody();
+    void WriteTypeFlags(const YString& typeName, const class YStringList& flags);
+    void WriteProperties(YMoxObject* object);
+    void WriteGenericNodes(YMoxScene& scene);
+    void WriteControlSetPlugs(YMoxScene& scene);
+    void WriteCharacterObjects(YMoxScene& scene);
+    void WriteCharacterObject(YMoxCharacter* character, YMoxScene& scene);
+    void WriteCharacterLinks(const YMoxCharacter* character, const YMoxScene& scene);
+    void WriteCharacterLink(const struct YMoxCharacterLink* link, const YMoxScene& scene);
+
+    // --- poses (YMoxWriterMox6Objects.cpp) ---
+    void WritePoses(YMoxScene& scene);
+    void WriteCharacterPoses(YMoxScene& scene);
+    void WritePoseScene(class YMoxCharacterPose* pose);
+
+    // --- connections (YMoxWriterMox6Connections.cpp) ---
+    void WriteConnections(YMoxScene& scene);
+    void WriteObjectConnections(YMoxObject* object, bool recursive);
+    void WriteOwnConnections(YMoxObject* object);
+    void WriteConnect(YPlug* source, YPlug* destination);
+
+    // --- Summary, scene information, thumbnails (YMoxWriterMox6Summary.cpp) ---
+    bool WriteSummary(YMoxScene& scene, int mediaCount);
+    void DetectTemplate(YMoxScene& scene);
+    void WriteSummaryTakes(YMoxScene& scene);
+    void WriteSceneInfo(const YMoxSceneInfo* info);
+    void WriteThumbnail(const YMoxThumbnail* thumbnail);
+
+    // --- takes (YMoxWriterMox6Takes.cpp) ---
+    void WriteTakes(YMoxScene& scene);
+    void WriteTake(YMoxScene& scene, const YString& name, YTakeInfo* info);
+    void WriteTakeSpans(YMoxScene& scene, YTakeInfo* info);
+    void WriteTakeChannels(YMoxScene& scene, const YString& name);
+    void WriteModelTakes(YMoxNode* root, const char* takeName);
+    bool WriteObjectTake(YMoxTakeNodeContainer* object, const char* takeName, const char* kind);
+
+    YMoxObjectStore::Ptr mOwnFile; // the file Open made; null when closed
+    YMoxObjectStore* mFile = nullptr;           // borrowed: the file being written
+    YMoxIO* mStatus = nullptr;                  // borrowed
+    YStreamOptionsMox* mOptions = nullptr;      // borrowed: the options of the running write
+    std::unique_ptr<YStreamOptionsMox> mOwnOptions; // stands in for motion-format options
+    int mFileFormat = eFormatBinary;
+    int mProgressCounter = 0;
+    int mProgressTotal = 0;
+    std::string mTargetPath; // what Close replaces
+    std::string mTempPath;   // the file being written
+    bool mWriteFailed = false; // a write into the own file failed: Close keeps the target
+    // During "Connections": the objects whose links are written and those
+    // whose sources were followed.
+    std::unordered_set<YMoxObject*> mConnectionsWritten;
+    std::unordered_set<YMoxObject*> mConnectionsFollowed;
+};

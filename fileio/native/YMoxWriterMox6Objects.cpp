@@ -1,0 +1,93 @@
+// The version-6000 writer: poses and character poses.
+//
+// A character pose is a whole scene: it is stored as a "Pose" of type
+// "CharacterPose" whose "PoseScene" block holds that scene's document,
+// written by a second writer into this writer's file (as a write into a
+// caller's file: no section end, no Summary).
+#include "character/YMoxCharacterPose.h"
+#include "fileio/YMoxObjectStore.h"
+#include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxWriterMox6.h"
+#include "geometry/YMoxPose.h"
+#include "kernel/YMatrix.h"
+#include "scene/YMoxScene.h"
+
+void YMoxWriterMox6::WritePoses(YMoxScene& scene)
+{
+    for (int i = 0; i < scene.GetPoseCount(); ++i) {
+        YMoxPose* pose = scene.GetPose(i);
+        if (!pose)
+            continue;
+        BeginObject("Pose", pose);
+        mFile->FieldWriteBegin("Type");
+        mFile->FieldWriteString(pose->IsBindPose() ? "BindPose" : "RestPose");
+        mFile->FieldWriteEnd();
+        mFile->FieldWriteBegin("Version");
+        mFile->FieldWriteInt(100);
+        mFile->FieldWriteEnd();
+        WriteProperties(pose);
+        mFile->FieldWriteBegin("NbPoseNodes");
+        mFile->FieldWriteInt(pose->GetCount());
+        mFile->FieldWriteEnd();
+        for (int n = 0; n < pose->GetCount(); ++n) {
+            mFile->FieldWriteBegin("PoseNode");
+            mFile->FieldWriteBlockBegin();
+            mFile->FieldWriteBegin("Node");
+            mFile->FieldWriteString(pose->GetNodeName(n));
+            mFile->FieldWriteEnd();
+            const YXMatrix matrix = pose->GetMatrix(n);
+            mFile->FieldWriteBegin("Matrix");
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 4; ++c)
+                    mFile->FieldWriteDouble(matrix.Get(r, c));
+            }
+            mFile->FieldWriteEnd();
+            if (!pose->IsBindPose()) {
+                mFile->FieldWriteBegin("Local");
+                mFile->FieldWriteInt(pose->IsLocalMatrix(n) ? 1 : 0);
+                mFile->FieldWriteEnd();
+            }
+            mFile->FieldWriteBlockEnd();
+            mFile->FieldWriteEnd();
+        }
+        EndObject();
+    }
+}
+
+void YMoxWriterMox6::WriteCharacterPoses(YMoxScene& scene)
+{
+    for (int i = 0; i < scene.GetCharacterPoseCount(); ++i) {
+        YMoxCharacterPose* pose = scene.GetCharacterPose(i);
+        if (!pose)
+            continue;
+        mFile->FieldWriteBegin("Pose");
+        mFile->FieldWriteString(pose->GetName());
+        mFile->FieldWriteString("CharacterPose");
+        mFile->FieldWriteBlockBegin();
+        mFile->FieldWriteBegin("Type");
+        mFile->FieldWriteString("CharacterPose");
+        mFile->FieldWriteEnd();
+        mFile->FieldWriteBegin("PoseScene");
+        mFile->FieldWriteBlockBegin();
+        WritePoseScene(pose);
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+        EndObject();
+    }
+}
+
+void YMoxWriterMox6::WritePoseScene(YMoxCharacterPose* pose)
+{
+    YMoxScene* poseScene = pose->GetPoseScene();
+    if (!poseScene)
+        return;
+    // The pose scene's nodes (geometry as nulls) and its character, with
+    // videos and deformers; no media, takes, gobos or settings.
+    std::unique_ptr<YStreamOptionsMox> options = YStreamOptionsMox::Create();
+    for (int option : {0, 1, 2, 5, 6, 7, 9, 10, 12})
+        options->SetBoolOption(option, false);
+    YMoxWriterMox6 nested(GetManager(), mStatus);
+    static_cast<void>(nested.Write(poseScene, options.get(), mFile));
+    if (nested.GetLastErrorID() != -1 && !GetError().HasError())
+        GetError().SetLastError(nested.GetLastErrorID(), nested.GetLastErrorString());
+}
