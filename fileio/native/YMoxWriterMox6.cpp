@@ -1,6 +1,7 @@
 // The version-6000 writer: opening, closing, the document order,
 // "Definitions", "Relations" and the global settings of "Version5".
 #include "fileio/native/YMoxWriterMox6.h"
+#include "fileio/native/YMoxWriterMox6Walk.h"
 
 #include <cstdio>
 #include <utility>
@@ -455,23 +456,9 @@ void YMoxWriterMox6::WriteEmptyHeader(const char* kind, const YMoxObject* object
 
 void YMoxWriterMox6::WriteRelationTree(YMoxNode* top, bool withTop)
 {
-    // Depth first, each parent before its children, children in order; an
-    // explicit stack of (node, next child) keeps deep chains off the call
-    // stack.
-    std::vector<std::pair<YMoxNode*, int>> stack;
     if (withTop)
         WriteEmptyHeader("Model", top);
-    stack.emplace_back(top, 0);
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetChildCount()) {
-            stack.pop_back();
-            continue;
-        }
-        YMoxNode* child = node->GetChild(next++);
-        WriteEmptyHeader("Model", child);
-        stack.emplace_back(child, 0);
-    }
+    ForEachDescendantPreOrder(top, [this](YMoxNode* child) { WriteEmptyHeader("Model", child); });
 }
 
 void YMoxWriterMox6::WriteRelations(YMoxScene& scene)

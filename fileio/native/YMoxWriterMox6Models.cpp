@@ -11,6 +11,7 @@
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "fileio/native/YMoxWriterMox6Walk.h"
 #include "kernel/YStringList.h"
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxScene.h"
@@ -48,23 +49,13 @@ void YMoxWriterMox6::WriteProperties(YMoxObject* object)
 
 void YMoxWriterMox6::WriteModelTree(YMoxNode* root)
 {
-    // Depth first, each parent before its children, children in order; one
-    // percentage before the children of each visited node (the root
-    // first). The stack of (node, next child) stands for the recursion.
-    std::vector<std::pair<YMoxNode*, int>> stack;
+    // One percentage before the children of each visited node (the root
+    // first).
     ReportProgress();
-    stack.emplace_back(root, 0);
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetChildCount()) {
-            stack.pop_back();
-            continue;
-        }
-        YMoxNode* child = node->GetChild(next++);
+    ForEachDescendantPreOrder(root, [this](YMoxNode* child) {
         WriteModel(child);
         ReportProgress();
-        stack.emplace_back(child, 0);
-    }
+    });
 }
 
 void YMoxWriterMox6::WriteModel(YMoxNode* node)

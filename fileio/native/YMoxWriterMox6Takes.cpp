@@ -9,6 +9,7 @@
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "fileio/native/YMoxWriterMox6Walk.h"
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneRegistry.h"
@@ -176,21 +177,12 @@ void YMoxWriterMox6::WriteTakeChannels(YMoxScene& scene, const YString& name)
 
 void YMoxWriterMox6::WriteModelTakes(YMoxNode* root, const char* takeName)
 {
-    // The order of the model walk of "Objects", with its own stack.
-    std::vector<std::pair<YMoxNode*, int>> stack;
+    // The order of the model walk of "Objects".
     ReportProgress();
-    stack.emplace_back(root, 0);
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= node->GetChildCount()) {
-            stack.pop_back();
-            continue;
-        }
-        YMoxNode* child = node->GetChild(next++);
+    ForEachDescendantPreOrder(root, [this, takeName](YMoxNode* child) {
         static_cast<void>(WriteObjectTake(child, takeName, "Model"));
         ReportProgress();
-        stack.emplace_back(child, 0);
-    }
+    });
 }
 
 bool YMoxWriterMox6::WriteObjectTake(YMoxTakeNodeContainer* object, const char* takeName, const char* kind)
