@@ -206,7 +206,7 @@ void YMoxWriterMox6::FindConnectedIndex(YPlug* nodeProperties, const YMoxLayerEl
 void YMoxWriterMox6::WriteIntArray(const char* name, const int* values, int count)
 {
     mFile->FieldWriteBegin(name);
-    if (values) {
+    {
         YMoxValueWriter out(*mFile);
         for (int i = 0; i < count; ++i)
             out.Int(values[i]);
@@ -311,8 +311,9 @@ void YMoxWriterMox6::WriteNurbFields(YMoxNurb& nurb)
     }
     mFile->FieldWriteEnd();
     WritePoints("Points", nurb, true);
-    // The vectors exist once the grid is made; before that a nurb has
-    // orders (so knot counts) but no vectors, and writes no values.
+    // The vectors exist once the grid is made (multiplicities of the
+    // counts, 0 before); before that a nurb has orders, so knot counts,
+    // but no knot vectors, and writes no knots.
     WriteIntArray("MultiplicityU", nurb.GetUMultiplicityVector(), nurb.GetUCount());
     WriteIntArray("MultiplicityV", nurb.GetVMultiplicityVector(), nurb.GetVCount());
     const double* uKnots = nurb.GetUKnotVector();
