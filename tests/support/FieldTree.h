@@ -36,7 +36,8 @@ struct FieldNode {
     // All values as integers, doubles or texts.
     std::vector<int64_t> Ints() const;
     std::vector<double> Doubles() const;
-    // The names of the block's fields in order.
+    // The names of the block's fields as the reader lists them: grouped by
+    // name, each name's fields in file order.
     std::vector<std::string> ChildNames() const;
     // Value i as text, integer or double ("" / 0 when absent).
     std::string S(size_t i = 0) const { return i < values.size() ? values[i] : std::string(); }

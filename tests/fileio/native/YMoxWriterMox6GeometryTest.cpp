@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -212,6 +214,44 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
     }
 }
 
+TEST_F(YMoxWriterMox6GeometryTest, MeshFieldsComeInTheirOrder)
+{
+    // One element of each kind on layer 0 and a shape; the ASCII text shows
+    // the order of fields of different names.
+    YMoxMesh* mesh = Mesh("Ordered", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    YMoxLayer* layer = mesh->GetLayer(0);
+    layer->SetNormals(std::make_unique<YMoxLayerElementNormal>());
+    layer->SetPolygonGroups(std::make_unique<YMoxLayerElementPolygonGroup>())->SetReferenceMode(YMoxLayerElement::eIndex);
+    layer->SetVertexColors(std::make_unique<YMoxLayerElementVertexColor>());
+    layer->SetUVs(std::make_unique<YMoxLayerElementUV>());
+    layer->SetMaterials(std::make_unique<YMoxLayerElementMaterial>())->SetReferenceMode(YMoxLayerElement::eIndex);
+    auto* textures = layer->SetTextures(std::make_unique<YMoxLayerElementTexture>());
+    textures->SetReferenceMode(YMoxLayerElement::eIndex);
+    textures->AddIndex(0);
+    ASSERT_GE(mesh->AddShape(manager->CreateShape(), "Key"), 0);
+
+    WriteModel("Ordered", YMoxWriterMox6::eFormatAscii);
+    std::ifstream in(dir.File("scene1.mox"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = text.find("Model: \"Model::Ordered\"");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* field : {"Culling:", "Vertices:", "PolygonVertexIndex:", "GeometryVersion:", "LayerElementNormal:",
+                              "LayerElementPolygonGroup:", "LayerElementColor:", "LayerElementUV:",
+                              "LayerElementMaterial:", "LayerElementTexture:", "Layer:", "Shape:"}) {
+        const size_t next = text.find(field, at);
+        EXPECT_NE(next, std::string::npos) << field << "\n" << text.substr(at, 3000);
+        at = next == std::string::npos ? at : next;
+    }
+    // Entries of a layer in slot order.
+    at = text.find("Layer:", text.find("Model: \"Model::Ordered\""));
+    for (const char* type : {"\"LayerElementNormal\"", "\"LayerElementMaterial\"", "\"LayerElementTexture\"",
+                             "\"LayerElementPolygonGroup\"", "\"LayerElementUV\"", "\"LayerElementColor\""}) {
+        const size_t next = text.find(type, at);
+        EXPECT_NE(next, std::string::npos) << type;
+        at = next == std::string::npos ? at : next;
+    }
+}
+
 TEST_F(YMoxWriterMox6GeometryTest, LayerElementsByKindAndModes)
 {
     struct Case {
@@ -292,6 +332,31 @@ TEST_F(YMoxWriterMox6GeometryTest, LayerElementsByKindAndModes)
         EXPECT_EQ(Sorted(own), c.fields);
         EXPECT_EQ(EntryTypes(entries), Names{keyword});
     }
+}
+
+TEST_F(YMoxWriterMox6GeometryTest, LongArraysKeepEveryValueAndTheTypedBytes)
+{
+    // 90,000 doubles fill several output buffers, so values go both in
+    // batches straight into a buffer and one by one where a buffer fills.
+    constexpr int kPoints = 30000;
+    std::vector<YVector4> points;
+    Doubles expected;
+    for (int i = 0; i < kPoints; ++i) {
+        points.emplace_back(i * 0.5, -i, i + 0.25);
+        expected.insert(expected.end(), {i * 0.5, -static_cast<double>(i), i + 0.25});
+    }
+    Mesh("Long", points, {});
+    for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatEncrypted}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(WriteModel("Long", format).Get("Vertices").Doubles(), expected);
+    }
+    // In the binary file (the first written) point 3, (1.5, -3, 3.25), is
+    // three typed doubles: 'D' and the value's eight bytes, low byte first.
+    const unsigned char point3[] = {'D', 0, 0, 0, 0, 0, 0, 0xF8, 0x3F, 'D', 0, 0, 0, 0, 0, 0, 0x08, 0xC0,
+                                    'D', 0, 0, 0, 0, 0, 0, 0x0A, 0x40};
+    std::ifstream in(dir.File("scene1.mox"), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find(std::string(std::begin(point3), std::end(point3))), std::string::npos);
 }
 
 TEST_F(YMoxWriterMox6GeometryTest, MeshEdgeCases)
@@ -527,6 +592,8 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
         Ints indexes;
         Doubles vertices;
         Doubles normalOffsets;
+        int normalMapping = YMoxLayerElement::eByVertice;
+        int normalReference = YMoxLayerElement::eDirect;
     };
     const YVector4 up(0, 0, 1);
     const Case cases[] = {
@@ -545,14 +612,22 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
         // Normal offsets need one normal per point in both.
         {"MovedWithoutNormals", {{0, 0, 0}, {2, 2, 3}, {0, 1, 0}, {1, 1, 0}}, {}, {1}, {2, 2, 3}, {0, 0, 0}},
         {"MovedWithTooFewNormals", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, {up, up}, {3}, {0, 0, 1}, {0, 0, 0}},
+        // ... mapped by control point, each its own.
+        {"MovedWithNormalsByPolygonVertex", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, {up, up, up, {1, 0, 0}},
+         {3}, {0, 0, 1}, {0, 0, 0}, YMoxLayerElement::eByPolygonVertex},
+        {"MovedWithIndexedNormals", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, {up, up, up, {1, 0, 0}},
+         {3}, {0, 0, 1}, {0, 0, 0}, YMoxLayerElement::eByVertice, YMoxLayerElement::eIndexToDirect},
     };
     for (const Case& c : cases) {
         YMoxShape* shape = manager->CreateShape();
         ASSERT_TRUE(shape->SetControlPoints(c.points.data(), static_cast<int>(c.points.size())));
         shape->InitNormals(c.normals.empty() ? 7 : 0);
-        if (!c.normals.empty())
-            ASSERT_TRUE(shape->GetLayer(0)->GetNormals()->SetDirectArray(c.normals.data(),
-                                                                         static_cast<int>(c.normals.size())));
+        if (!c.normals.empty()) {
+            YMoxLayerElementNormal* normals = shape->GetLayer(0)->GetNormals();
+            ASSERT_TRUE(normals->SetDirectArray(c.normals.data(), static_cast<int>(c.normals.size())));
+            normals->SetMappingMode(c.normalMapping);
+            normals->SetReferenceMode(c.normalReference);
+        }
         ASSERT_GE(mesh->AddShape(shape, c.name), 0);
     }
 
