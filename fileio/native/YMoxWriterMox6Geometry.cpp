@@ -366,7 +366,8 @@ void YMoxWriterMox6::WriteLayerElements(YMoxNode* node, const YMoxGeometry& geom
 {
     // In the order the elements are written: the first four only for
     // meshes. An element is skipped when its reference mode is the one
-    // given (-1: never).
+    // given (-1: never), and a texture element without ids, which a reader
+    // drops.
     struct ElementWriter {
         int kind;
         int skippedReference;
@@ -384,26 +385,25 @@ void YMoxWriterMox6::WriteLayerElements(YMoxNode* node, const YMoxGeometry& geom
     for (const ElementWriter& writer : kWriters) {
         if (writer.meshOnly && !isMesh)
             continue;
-        // k counts the layers holding an element of the kind, written or not.
+        // k counts the written elements of the kind: a reader lists the
+        // elements of each kind in file order and finds them by that number.
         int k = 0;
         for (int l = 0; l < geometry.GetLayerCount(); ++l) {
             const YMoxLayerElement* element = geometry.GetLayer(l)->GetLayerElementOfType(writer.kind);
-            if (!element)
+            if (!element || element->GetReferenceMode() == writer.skippedReference ||
+                (writer.kind == YMoxLayerElement::eTexture && element->GetIndexCount() == 0))
                 continue;
-            if (element->GetReferenceMode() != writer.skippedReference) {
-                table.Set(writer.kind, l, k);
-                mFile->FieldWriteBegin(YMoxLayerElement::GetKindKeyword(writer.kind));
-                mFile->FieldWriteInt(k);
-                mFile->FieldWriteBlockBegin();
-                WriteInt(*mFile, "Version", kElementVersion);
-                WriteString(*mFile, "MappingInformationType", YMoxLayerElement::GetMappingText(element->GetMappingMode()));
-                WriteString(*mFile, "ReferenceInformationType",
-                            YMoxLayerElement::GetReferenceText(element->GetReferenceMode()));
-                (this->*writer.writeFields)(*element, node);
-                mFile->FieldWriteBlockEnd();
-                mFile->FieldWriteEnd();
-            }
-            ++k;
+            table.Set(writer.kind, l, k);
+            mFile->FieldWriteBegin(YMoxLayerElement::GetKindKeyword(writer.kind));
+            mFile->FieldWriteInt(k++);
+            mFile->FieldWriteBlockBegin();
+            WriteInt(*mFile, "Version", kElementVersion);
+            WriteString(*mFile, "MappingInformationType", YMoxLayerElement::GetMappingText(element->GetMappingMode()));
+            WriteString(*mFile, "ReferenceInformationType",
+                        YMoxLayerElement::GetReferenceText(element->GetReferenceMode()));
+            (this->*writer.writeFields)(*element, node);
+            mFile->FieldWriteBlockEnd();
+            mFile->FieldWriteEnd();
         }
     }
 }
@@ -460,17 +460,16 @@ void YMoxWriterMox6::WriteTextureElement(const YMoxLayerElement& element, YMoxNo
 
 void YMoxWriterMox6::WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table)
 {
-    // A layer holding no element is left out; one whose elements were all
-    // left out still has its record, so that later layers keep their
-    // numbers. Entries go in slot order: normal, material, texture,
-    // polygon group, UV, colour.
+    // A layer holding no written element is left out, and the written ones
+    // are numbered from 0 without gaps: a reader makes a layer only for an
+    // entry, and only right after the last layer it has. Entries go in slot
+    // order: normal, material, texture, polygon group, UV, colour.
     int written = 0;
     for (int l = 0; l < geometry.GetLayerCount(); ++l) {
-        const YMoxLayer* layer = geometry.GetLayer(l);
-        bool holdsElement = false;
+        bool holdsWritten = false;
         for (int kind = YMoxLayerElement::eNormal; kind <= YMoxLayerElement::eVertexColor; ++kind)
-            holdsElement = holdsElement || layer->GetLayerElementOfType(kind) != nullptr;
-        if (!holdsElement)
+            holdsWritten = holdsWritten || table.Get(kind, l) >= 0;
+        if (!holdsWritten)
             continue;
         mFile->FieldWriteBegin("Layer");
         mFile->FieldWriteInt(written++);

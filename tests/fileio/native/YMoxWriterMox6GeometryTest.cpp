@@ -200,14 +200,13 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
         EXPECT_EQ(model.Get("LayerElementColor").Get("Colors").Doubles(), (Doubles{0.25, 0.5, 0.75, 1}));
         EXPECT_EQ(model.Get("LayerElementColor").Count("ColorIndex"), 0);
 
-        // The empty layer is left out; the layer whose only element was
-        // not written keeps its record, with no entry.
+        // The empty layer and the layer whose only element was not written
+        // are left out.
         const auto layers = model.All("Layer");
-        ASSERT_EQ(layers.size(), 3u);
-        EXPECT_EQ(Ints({layers[0]->I(), layers[1]->I(), layers[2]->I()}), (Ints{0, 1, 2}));
+        ASSERT_EQ(layers.size(), 2u);
+        EXPECT_EQ(Ints({layers[0]->I(), layers[1]->I()}), (Ints{0, 1}));
         EXPECT_EQ(EntryTypes(*layers[0]), (Names{"LayerElementNormal", "LayerElementMaterial", "LayerElementUV"}));
-        EXPECT_EQ(layers[1]->ChildNames(), Names{"Version"});
-        EXPECT_EQ(EntryTypes(*layers[2]), (Names{"LayerElementTexture", "LayerElementColor"}));
+        EXPECT_EQ(EntryTypes(*layers[1]), (Names{"LayerElementTexture", "LayerElementColor"}));
         for (const FieldNode* layer : layers)
             for (const FieldNode* entry : layer->All("LayerElement"))
                 EXPECT_EQ(entry->Get("TypedIndex").I(), 0);
@@ -313,12 +312,12 @@ TEST_F(YMoxWriterMox6GeometryTest, LayerElementsByKindAndModes)
         element->AddIndex(0);
 
         const FieldNode model = WriteModel(name.c_str());
-        const FieldNode& entries = model.Get("Layer");
         if (!c.mappingText) {
             EXPECT_EQ(model.Count(keyword), 0);
-            EXPECT_EQ(entries.ChildNames(), Names{"Version"});
+            EXPECT_EQ(model.Count("Layer"), 0);
             continue;
         }
+        const FieldNode& entries = model.Get("Layer");
         const FieldNode& record = model.Get(keyword);
         EXPECT_EQ(record.Get("MappingInformationType").S(), c.mappingText);
         EXPECT_EQ(record.Get("ReferenceInformationType").S(), c.referenceText);
@@ -357,6 +356,51 @@ TEST_F(YMoxWriterMox6GeometryTest, LongArraysKeepEveryValueAndTheTypedBytes)
     std::ifstream in(dir.File("scene1.mox"), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find(std::string(std::begin(point3), std::end(point3))), std::string::npos);
+}
+
+TEST_F(YMoxWriterMox6GeometryTest, LayersNameOnlyWrittenElementsByTheirPositionAmongThem)
+{
+    // Layer 0 holds only elements that are not written: a "Direct" material,
+    // a texture with no ids (which a reader drops) and an "Index" UV
+    // element. Layers 1 and 2 hold written materials, layer 1 a texture.
+    YMoxMesh* mesh = Mesh("Layered", {{0, 0, 0}}, {});
+    for (int i = 0; i < 3; ++i)
+        mesh->CreateLayer();
+    ASSERT_EQ(mesh->GetLayerCount(), 3);
+    const int references[] = {YMoxLayerElement::eDirect, YMoxLayerElement::eIndexToDirect, YMoxLayerElement::eIndex};
+    for (int l = 0; l < 3; ++l) {
+        auto* materials = mesh->GetLayer(l)->SetMaterials(std::make_unique<YMoxLayerElementMaterial>());
+        materials->SetReferenceMode(references[l]);
+        materials->AddIndex(l);
+    }
+    for (int l = 0; l < 2; ++l) {
+        auto* textures = mesh->GetLayer(l)->SetTextures(std::make_unique<YMoxLayerElementTexture>());
+        textures->SetReferenceMode(YMoxLayerElement::eIndex);
+        if (l == 1)
+            textures->AddIndex(0);
+    }
+    mesh->GetLayer(0)->SetUVs(std::make_unique<YMoxLayerElementUV>())->SetReferenceMode(YMoxLayerElement::eIndex);
+
+    const FieldNode model = WriteModel("Layered");
+    const auto materials = model.All("LayerElementMaterial");
+    ASSERT_EQ(materials.size(), 2u);
+    EXPECT_EQ(Ints({materials[0]->I(), materials[1]->I()}), (Ints{0, 1}));
+    EXPECT_EQ(materials[1]->Get("Materials").Ints(), (Ints{2}));
+    ASSERT_EQ(model.Count("LayerElementTexture"), 1);
+    EXPECT_EQ(model.Get("LayerElementTexture").I(), 0);
+    // Layers are numbered among the written ones; each entry's typed index
+    // is the element's position among the written elements of its kind.
+    const auto layers = model.All("Layer");
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(Ints({layers[0]->I(), layers[1]->I()}), (Ints{0, 1}));
+    const auto entries = [](const FieldNode& layer) {
+        Names out;
+        for (const FieldNode* entry : layer.All("LayerElement"))
+            out.push_back(entry->Get("Type").S() + " " + std::to_string(entry->Get("TypedIndex").I()));
+        return out;
+    };
+    EXPECT_EQ(entries(*layers[0]), (Names{"LayerElementMaterial 0", "LayerElementTexture 0"}));
+    EXPECT_EQ(entries(*layers[1]), (Names{"LayerElementMaterial 1"}));
 }
 
 TEST_F(YMoxWriterMox6GeometryTest, MeshEdgeCases)
