@@ -488,6 +488,8 @@ TEST_F(YMoxWriterMox6GeometryTest, TransposedNurbIsWrittenFromItsFlippedCopy)
     ASSERT_TRUE(nurb->SetUMultiplicityVector(std::vector<int>{1, 2}.data(), 2));
     ASSERT_TRUE(nurb->SetVMultiplicityVector(std::vector<int>{3, 4, 5}.data(), 3));
     nurb->SetApplyFlipUV(true);
+    // The copy gets a copy of the cluster, which goes with the copy.
+    ASSERT_GE(nurb->AddCluster(manager->CreateCluster()), 0);
     Node("Surface", nurb);
 
     for (int format : kFormats) {
@@ -508,7 +510,8 @@ TEST_F(YMoxWriterMox6GeometryTest, TransposedNurbIsWrittenFromItsFlippedCopy)
         EXPECT_EQ(model.Get("KnotVectorV").Doubles(), Doubles(std::begin(uKnots), std::end(uKnots)));
         EXPECT_EQ(model.Get("GeometryVersion").I(), 124);
     }
-    // The scene's nurb is as it was.
+    // The scene's nurb is as it was; its flipped copies are gone.
+    EXPECT_EQ(manager->GetClusterCount(), 1);
     EXPECT_TRUE(nurb->GetApplyFlipUV());
     EXPECT_EQ(nurb->GetUCount(), 2);
     EXPECT_EQ(nurb->GetUOrder(), 2);
