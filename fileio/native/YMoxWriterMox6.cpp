@@ -77,6 +77,8 @@ void YMoxWriterMox6::SetFileFormat(int format)
 bool YMoxWriterMox6::Open(const char* fileName)
 {
     GetError().ClearLastError();
+    // The message tells about the file opened here, not an earlier one.
+    ClearMessage();
     if (mOwnFile)
         FailClosedFile();
     if (!fileName || !*fileName) {
@@ -155,7 +157,12 @@ bool YMoxWriterMox6::Close()
                 GetError().SetLastError(eWriterUnidentified, message);
                 ok = false;
             } else {
-                Message() = message;
+                // Added to what the write noted (media left out), which
+                // the caller reads after Close.
+                YString& text = Message();
+                if (!text.IsEmpty())
+                    text += "\n";
+                text += message;
             }
         }
     } else {

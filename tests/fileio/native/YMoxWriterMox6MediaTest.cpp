@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -601,6 +602,34 @@ TEST_F(YMoxWriterMox6EmbedTest, AFileTooLargeToEmbedIsLeftOutAndNamed)
         writer.SetEmbedSizeLimit(limit);
         EXPECT_EQ(writer.GetEmbedSizeLimit(), YMoxWriterMox6::kDefaultEmbedSizeLimit);
     }
+}
+
+TEST_F(YMoxWriterMox6EmbedTest, TheNoteOfAFileLeftOutOutlivesCloseAndGoesWithTheNextOpen)
+{
+    options->SetBoolOption(12, true);
+    Texture("Wood", source);
+    YMoxWriterMox6 writer(manager.get(), nullptr);
+    writer.SetEmbedSizeLimit(static_cast<int64_t>(sourceBytes.size()) - 1);
+    // An old data folder beside the target that cannot be deleted whole:
+    // the safe save of Close reports it too.
+    std::string deep = dir.File("scene1.mxd");
+    for (int i = 0; i < 300; ++i)
+        deep += "/d";
+    std::filesystem::create_directories(deep);
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc, nullptr, &writer));
+    YString message;
+    writer.GetMessage(message);
+    const std::string text = message.Buffer();
+    EXPECT_NE(text.find("not embedded: " + source), std::string::npos) << text;
+    EXPECT_NE(text.find("Failed at remove the older version of the file"), std::string::npos) << text;
+    // The next file embeds it and has nothing to tell.
+    writer.SetEmbedSizeLimit(-1);
+    FieldNode next;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &next, nullptr, &writer));
+    EXPECT_EQ(Object(next, "Video", "Video::Wood")->At("Content")->S(), sourceBytes);
+    writer.GetMessage(message);
+    EXPECT_STREQ(message.Buffer(), "");
 }
 
 } // namespace
