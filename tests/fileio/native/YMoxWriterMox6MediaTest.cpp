@@ -73,13 +73,12 @@ const FieldNode* Object(const FieldNode& doc, const char* kind, const std::strin
     return nullptr;
 }
 
-// The names of the fields directly inside the block of the ASCII object
-// whose header begins with `kind: "name"`, in file order.
-std::vector<std::string> AsciiFieldOrder(const std::string& text, const std::string& kind, const std::string& name)
+// The names of the fields directly inside the block of the ASCII field
+// whose line begins with header, in file order.
+std::vector<std::string> AsciiBlockFields(const std::string& text, const std::string& header)
 {
     std::istringstream in(text);
     std::string line;
-    const std::string header = kind + ": \"" + name + "\"";
     size_t indent = std::string::npos;
     std::vector<std::string> names;
     const std::regex field("^ *([A-Za-z0-9_]+):");
@@ -97,6 +96,12 @@ std::vector<std::string> AsciiFieldOrder(const std::string& text, const std::str
             names.push_back(match[1]);
     }
     return names;
+}
+
+// The same for the object whose header begins with `kind: "name"`.
+std::vector<std::string> AsciiFieldOrder(const std::string& text, const std::string& kind, const std::string& name)
+{
+    return AsciiBlockFields(text, kind + ": \"" + name + "\"");
 }
 
 std::vector<double> Doubles(const FieldNode* field)
@@ -228,6 +233,31 @@ TEST_F(YMoxWriterMox6MediaTest, ObjectsAreWrittenWhateverTheOptionsButCountedAnd
             options->SetBoolOption(c.option, true);
         }
     }
+}
+
+TEST_F(YMoxWriterMox6MediaTest, ObjectsAndTheirFieldsComeInTheirOrder)
+{
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(manager->CreateMaterial("Red")));
+    Texture("Wood", dir.File("wood.tif"));
+    Deformer("Skin", "Skin");
+    std::string path;
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatAscii, &doc, &path));
+    const std::string text = ReadBytes(path);
+    std::vector<std::string> kinds;
+    for (const std::string& kind : AsciiBlockFields(text, "Objects:")) {
+        if (kind != "Model" && (kinds.empty() || kinds.back() != kind))
+            kinds.push_back(kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Material", "Deformer", "Video", "Texture"}));
+    EXPECT_EQ(AsciiFieldOrder(text, "Material", "Material::Red"),
+              (std::vector<std::string>{"Version", "ShadingModel", "MultiLayer", "Properties60"}));
+    EXPECT_EQ(AsciiFieldOrder(text, "Video", "Video::Wood"),
+              (std::vector<std::string>{"Type", "Properties60", "UseMipMap", "Filename", "RelativeFilename"}));
+    EXPECT_EQ(AsciiFieldOrder(text, "Texture", "Texture::Wood"),
+              (std::vector<std::string>{"Type", "Version", "TextureName", "Properties60", "Media", "FileName",
+                                        "RelativeFilename", "ModelUVTranslation", "ModelUVScaling",
+                                        "Texture_Alpha_Source", "Cropping"}));
 }
 
 // --- materials ------------------------------------------------------------------------------
@@ -449,6 +479,12 @@ int ReadSizeOnly(int mode, const YString&, YImage& image)
     return mode == YImageReaderRegistry::eImageRead && image.Init(2, 2, false, YImage::ePixelRGB, 3) ? 0 : 1;
 }
 
+// Pixels of its own, but one byte each, which no TIFF the writer makes holds.
+int ReadOneBytePixels(int mode, const YString&, YImage& image)
+{
+    return mode == YImageReaderRegistry::eImageRead && image.Init(2, 2, true, YImage::ePixelRGB, 1) ? 0 : 1;
+}
+
 class YMoxWriterMox6EmbedTest : public YMoxWriterMox6MediaTest {
 public:
     void SetUp() override
@@ -495,6 +531,8 @@ TEST_F(YMoxWriterMox6EmbedTest, ClipsEmbedTheirFileOnceWithoutTouchingIt)
         {"no reader", nullptr, false, 1},
         {"reader without pixels", &ReadSizeOnly, false, 1},
         {"reader owning pixels", &ReadTiffOwningPixels, true, 0},
+        // The copy cannot be written: it is removed, the file embedded as is.
+        {"pixels no copy can hold", &ReadOneBytePixels, false, 1},
     };
     options->SetBoolOption(12, true);
     // Two clips name the same file.
