@@ -148,6 +148,43 @@ private:
     void WriteCharacterLinks(const YMoxCharacter* character, const YMoxScene& scene);
     void WriteCharacterLink(const struct YMoxCharacterLink* link, const YMoxScene& scene);
 
+    // --- geometry (YMoxWriterMox6Geometry.cpp) ---
+public:
+    // The index array of a material or texture element as the file stores
+    // it, into indices: entries unchanged for reference "Index" (or any
+    // mode but "IndexToDirect") and for -1; with "IndexToDirect" each entry
+    // becomes the position of the object it designates among the objects of
+    // that class connected to the node's property set (counted in connection
+    // order, the last connection of the object counting), -1 when it is not
+    // connected or the entry names no direct entry. Each direct entry is
+    // looked up once.
+    static void FindConnectedIndex(YPlug* nodeProperties, const class YMoxLayerElementMaterial& element,
+                                   std::vector<int>& indices);
+    static void FindConnectedIndex(YPlug* nodeProperties, const class YMoxLayerElementTexture& element,
+                                   std::vector<int>& indices);
+
+private:
+    // Which element of which layer was written under which typed index.
+    struct TypedIndexTable;
+    void WriteMeshBody(YMoxNode* node, class YMoxMesh& mesh);
+    void WritePolygonVertexIndex(const YMoxMesh& mesh);
+    void WriteNurbBody(YMoxNode* node, class YMoxNurb& nurb);
+    void WriteNurbFields(YMoxNurb& nurb);
+    void WritePatchBody(YMoxNode* node, class YMoxPatch& patch);
+    void WritePoints(const char* name, const class YMoxGeometry& geometry, bool withWeights);
+    void WriteGeometryBody(YMoxNode* node, YMoxGeometry& geometry, bool isMesh);
+    void WriteLayerElements(YMoxNode* node, const YMoxGeometry& geometry, bool isMesh, TypedIndexTable& table);
+    void WriteNormalElement(const class YMoxLayerElement& element, YMoxNode* node);
+    void WritePolygonGroupElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteColorElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteUVElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteMaterialElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteTextureElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table);
+    void WriteShape(const YMoxGeometry& base, const class YMoxGeometryBase& shape, const char* name, bool isMesh);
+    void WriteIntArray(const char* name, const int* values, int count);
+    std::vector<int> mIndexScratch; // FindConnectedIndex's output, kept between elements
+
     // --- poses (YMoxWriterMox6Objects.cpp) ---
     void WritePoses(YMoxScene& scene);
     void WriteCharacterPoses(YMoxScene& scene);
