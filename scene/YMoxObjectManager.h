@@ -214,6 +214,8 @@ public:
     YMoxDeformer* GetDeformer(int index) const { return mDeformers.GetAt(index); }
     int GetClusterCount() const { return mClusters.GetCount(); }
     YMoxCluster* GetCluster(int index) const { return mClusters.GetAt(index); }
+    int GetImageFormatRegistryCount() const { return mImageFormatRegistries.GetCount(); }
+    YImageReaderRegistry* GetImageFormatRegistry(int index) const { return mImageFormatRegistries.GetAt(index); }
 
     // --- errors ----------------------------------------------------------------
     YError& GetError() { return mError; }
