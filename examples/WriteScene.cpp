@@ -326,10 +326,14 @@ void DemoScene::AddMaterialAndTexture(YMoxMesh& mesh)
     YMoxTexture* texture = mManager.CreateTexture("SkinPattern");
     if (!texture->SetFileName(imagePath.c_str()) || !texture->SetRelativeFileName(kImageName))
         throw Failure{"cannot name the texture's image"};
+    // Connected to the body's node, material and texture join its scene,
+    // and so does the clip connected to the texture afterwards.
+    if (!mBody->GetProperties()->ConnectSrc(material->GetProperties()) ||
+        !mBody->GetProperties()->ConnectSrc(texture->GetProperties()) || mesh.AddMaterial(material, 0) < 0 ||
+        mesh.AddTexture(texture, 0) < 0)
+        throw Failure{"cannot give the mesh its material and texture"};
     if (!CreateAndConnectVideo(texture, imagePath.c_str(), kImageName, "SkinImage", "SkinImage", &mManager))
         throw Failure{"cannot give the texture its video clip"};
-    if (mesh.AddMaterial(material, 0) < 0 || mesh.AddTexture(texture, 0) < 0)
-        throw Failure{"cannot give the mesh its material and texture"};
 }
 
 // The bind pose: the global matrix of every joint and of the body.
@@ -499,10 +503,10 @@ void PrintContents(const Contents& contents)
     int total = 0;
     std::printf("\nObjects read back, by kind:\n");
     for (const auto& entry : contents.objects) {
-        std::printf("  %-24s %4d\n", entry.first.c_str(), entry.second);
+        std::printf("  %-28s %4d\n", entry.first.c_str(), entry.second);
         total += entry.second;
     }
-    std::printf("  %-24s %4d\n", "all", total);
+    std::printf("  %-28s %4d\n", "all", total);
     std::printf("\nTakes:");
     for (const std::string& take : contents.takes)
         std::printf(" \"%s\"", take.c_str());
