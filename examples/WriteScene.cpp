@@ -136,15 +136,6 @@ const Output kOutputs[] = {
 
 YVector4 Vector(double x, double y, double z) { return YVector4(x, y, z, 0.0); }
 
-YXMatrix ToXMatrix(const YMoxXMatrix& m)
-{
-    YXMatrix out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            out.Set(r, c, m.Get(r, c));
-    return out;
-}
-
 // --- the scene ---------------------------------------------------------------------------------
 
 class DemoScene {
@@ -345,7 +336,7 @@ void DemoScene::AddBindPose()
     std::vector<YMoxNode*> nodes = mJoints;
     nodes.push_back(mBody);
     for (YMoxNode* node : nodes) {
-        if (pose->Add(node->GetName().Buffer(), ToXMatrix(node->GetDefaultGlobalMatrix()), false) < 0)
+        if (pose->Add(node->GetName().Buffer(), YXMatrix(node->GetDefaultGlobalMatrix()), false) < 0)
             throw Failure{std::string("cannot add ") + node->GetName().Buffer() + " to the bind pose"};
     }
 }
