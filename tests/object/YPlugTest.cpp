@@ -281,6 +281,17 @@ TEST(YPlugTest, TypedChildOfAFilterIsMadeOnce)
     EXPECT_EQ(owner.GetTypedChildCount(), 1);
 }
 
+TEST(YPlugTest, FilterThatEqualsNothingFindsNoTypedChild)
+{
+    YPlugFilter none; // equals no filter, not even itself
+    YPlug owner;
+    YPlug* first = owner.GetOrCreateChild(&none);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(owner.FindTypedChild(&none), nullptr);
+    EXPECT_NE(owner.GetOrCreateChild(&none), first);
+    EXPECT_EQ(owner.GetTypedChildCount(), 2);
+}
+
 TEST(YPlugTest, NewTypedChildListsTheMatchingConnections)
 {
     YPlug owner;
