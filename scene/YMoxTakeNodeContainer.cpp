@@ -13,6 +13,7 @@
 #include "object/YMoxUserProperty.h"
 #include "object/YProperty.h"
 #include "object/YPropertyValueType.h"
+#include "scene/YMoxObjectManager.h"
 
 namespace {
 
@@ -611,10 +612,28 @@ void YMoxTakeNodeContainer::CreateUserProperties()
     YMoxPropertyHandler* set = GetProperties();
     if (!set)
         return;
+    std::vector<YProperty*> unwrapped;
+    unwrapped.reserve(static_cast<size_t>(set->GetPropertyCount()));
     for (int i = 0; i < set->GetPropertyCount(); ++i) {
         YProperty* property = set->GetProperty(i);
-        if (!property || FindUserPropertyFor(property))
-            continue;
+        if (property && !HasUserPropertyFor(property))
+            unwrapped.push_back(property);
+    }
+    // With a manager the handles are made when first asked for: each
+    // property gets a pending entry in the order the handles would have been
+    // made, and is heard as added through a stand-in handle, which carries
+    // what the handle would (it has no owner yet either).
+    uint32_t order = 0;
+    if (GetManager() && GetManager()->ReserveUserPropertyOrders(this, static_cast<int>(unwrapped.size()), order)) {
+        ReserveUserProperties(static_cast<int>(unwrapped.size()));
+        for (YProperty* property : unwrapped) {
+            (void)AddPendingUserProperty(property, order++);
+            YMoxUserProperty standIn(0, property);
+            UserPropertyAdded(&standIn);
+        }
+        return;
+    }
+    for (YProperty* property : unwrapped) {
         if (YMoxUserProperty* userProperty = CreateUserProperty(property)) {
             AddUserProperty(userProperty);
             userProperty->SetOwner(set);
