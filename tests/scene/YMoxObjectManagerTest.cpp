@@ -566,6 +566,16 @@ TEST(YMoxObjectManagerUserProperties, ReservationsAndPendingEntriesRefuseBadArgu
     const int count = node->GetUserPropertyCount();
     EXPECT_FALSE(node->AddPendingUserProperty(nullptr, 1));
     EXPECT_EQ(node->GetUserPropertyCount(), count);
+    uint32_t order = 0;
+    EXPECT_FALSE(node->FindPendingUserPropertyOrder(nullptr, order));
+    EXPECT_FALSE(node->HasUserPropertyFor(nullptr));
+    // Numbers no entry holds: before the first, past the last.
+    for (uint32_t unknown : {0u, 100000u}) {
+        EXPECT_EQ(node->MakePendingUserProperty(unknown), nullptr);
+        manager.EndPendingUserProperties(unknown, {});
+    }
+    EXPECT_TRUE(node->HasPendingUserProperties());
+    EXPECT_NE(manager.FindUserProperty("Lcl Translation"), nullptr);
 }
 
 } // namespace
