@@ -257,6 +257,18 @@ TEST(YPlugTest, OwnedPlugForwardsToItsOwnerWithTheChain)
     EXPECT_EQ(log, (EventLog{"F:24:F", "M:24:F"}));
 }
 
+TEST(YPlugTest, UserWordKeepsItsValueBesideTheLists)
+{
+    YPlug plug;
+    plug.AddListener(&plug); // lists made, without the user word
+    EXPECT_EQ(plug.GetUserWord(), 0);
+    for (intptr_t word : {intptr_t{5}, intptr_t{-1}, intptr_t{0}}) {
+        plug.SetUserWord(word);
+        EXPECT_EQ(plug.GetUserWord(), word);
+    }
+    plug.RemoveListener(&plug);
+}
+
 TEST(YPlugTest, TypedChildOfAFilterIsMadeOnce)
 {
     EventLog log;
