@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "object/YClassId.h"
 #include "object/YMoxPropertyHandler.h"
 #include "object/YProperty.h"
+#include "object/YPropertyValueType.h"
 #include "object/YMoxUserProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneInfo.h"
@@ -576,6 +578,58 @@ TEST(YMoxObjectManagerUserProperties, ReservationsAndPendingEntriesRefuseBadArgu
     }
     EXPECT_TRUE(node->HasPendingUserProperties());
     EXPECT_NE(manager.FindUserProperty("Lcl Translation"), nullptr);
+}
+
+// A manager whose NewUserProperty counts its calls and refuses one name.
+class RefusingManager : public YMoxObjectManager {
+public:
+    YMoxUserProperty* NewUserProperty(YProperty* property) override
+    {
+        ++calls;
+        if (property && property->GetName() && std::string(property->GetName()) == "Visibility")
+            return nullptr;
+        return YMoxObjectManager::NewUserProperty(property);
+    }
+    int calls = 0;
+};
+
+TEST(YMoxObjectManagerUserProperties, SubclassFactoryIsAskedWhileTheNodeIsMade)
+{
+    RefusingManager manager;
+    YMoxNode* node = manager.CreateNode("A");
+    const int properties = node->GetProperties()->GetPropertyCount();
+    EXPECT_EQ(manager.calls, properties);
+    EXPECT_FALSE(node->HasPendingUserProperties());
+    EXPECT_EQ(node->GetUserPropertyCount(), properties - 1);
+    EXPECT_EQ(node->FindUserProperty("Visibility"), nullptr);
+    for (int i = 0; i < node->GetUserPropertyCount(); ++i)
+        EXPECT_NE(node->GetUserProperty(i), nullptr) << i;
+}
+
+// A node that keeps every handle its added-user-property hook hears.
+class KeepingNode : public YMoxNode {
+public:
+    using YMoxNode::YMoxNode;
+    void UserPropertyAdded(YMoxUserProperty* userProperty) override
+    {
+        YMoxNode::UserPropertyAdded(userProperty);
+        heard.push_back(userProperty);
+    }
+    std::vector<YMoxUserProperty*> heard;
+};
+
+TEST(YMoxObjectManagerUserProperties, HandlesHeardAsAddedLaterAreTheHandlesKept)
+{
+    YMoxObjectManager manager;
+    auto node = std::make_unique<KeepingNode>(&manager, "Model::K");
+    EXPECT_TRUE(node->HasPendingUserProperties());
+    EXPECT_TRUE(node->heard.empty()); // the constructor's hook is the node's own
+    ASSERT_NE(node->GetProperties()->CreateProperty("Extra", eValueDouble, nullptr, true, false, nullptr), nullptr);
+    node->CreateUserProperties();
+    ASSERT_EQ(node->heard.size(), 1u);
+    EXPECT_EQ(node->heard[0], node->FindUserProperty("Extra"));
+    EXPECT_EQ(node->heard[0]->GetName(), "Extra");
+    EXPECT_EQ(manager.FindUserProperty("Extra"), node->heard[0]);
 }
 
 } // namespace
