@@ -207,3 +207,36 @@ TEST(YMoxFieldBlockTest, LentBytesOutliveTheRecordTheyCameFrom)
     EXPECT_EQ(std::memcmp(first, "first bytes", 11), 0);
     EXPECT_EQ(std::memcmp(other, "other bytes", 11), 0);
 }
+
+// The file shortened between opening and reading the top level: inside a
+// record's header, or inside a value list longer than one read piece. The
+// parse then fails as damaged where its read fell short.
+TEST(YMoxFieldBlockTest, FileCutBeforeTheTopLevelIsParsedFailsAsDamaged)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("cut.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        f.FieldWriteBegin("Big");
+        for (int k = 0; k < 4000; ++k) // 36,000 bytes of values
+            f.FieldWriteDouble(k);
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const Bytes bytes = ReadBytes(path);
+    const size_t big = Find(bytes, "Big");
+    ASSERT_NE(big, std::string::npos);
+    const size_t record = big - 13;
+    for (size_t cut : {record + 5, record + (size_t{20} << 10)}) {
+        SCOPED_TRACE(cut);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, false)) << f.GetLastErrorString();
+        std::filesystem::resize_file(path, cut);
+        EXPECT_FALSE(f.SelectFirstSection());
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        EXPECT_NE(std::string(f.GetLastErrorString()).find("file cut short while read at byte "), std::string::npos)
+            << f.GetLastErrorString();
+    }
+}
