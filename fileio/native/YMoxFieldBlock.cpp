@@ -131,10 +131,11 @@ const unsigned char* YMoxFieldSource::Lend(const unsigned char* p, size_t n)
 
 uint64_t YMoxFieldSource::ReadWindow(Window& window, uint64_t offset, uint64_t n)
 {
-    if (n > window.capacity) {
+    // Storage is had even for no bytes: offsets index it (PinRecord).
+    if (std::max<uint64_t>(n, 1) > window.capacity) {
         // Grown by at least half, so that growing records cost few new
         // blocks; the bytes are not zeroed: the read fills what is used.
-        const uint64_t capacity = std::max(n, window.capacity + window.capacity / 2);
+        const uint64_t capacity = std::max({n, uint64_t{1}, window.capacity + window.capacity / 2});
         if (capacity > SIZE_MAX)
             return 0;
         window.bytes.reset();

@@ -240,3 +240,37 @@ TEST(YMoxFieldBlockTest, FileCutBeforeTheTopLevelIsParsedFailsAsDamaged)
             << f.GetLastErrorString();
     }
 }
+
+// A top-level record with neither values nor a block, read before any
+// other record of the file: it selects, holds no value, and the record
+// after it reads as written.
+TEST(YMoxFieldBlockTest, EmptyRecordReadFirstSelectsWithNoValue)
+{
+    moxtest::TempDir dir;
+    const std::string written = dir.File("written.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(written.c_str(), true));
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    // The file header alone, then (little-endian) the record "E" ending at
+    // byte 41 with no value, the record "F" holding 'I' 7, and the null
+    // record: no header extension, no identity fields read before "E".
+    Bytes bytes = ReadBytes(written);
+    bytes.resize(27);
+    const unsigned char records[] = {41, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'E',
+                                     60, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1, 'F', 'I', 7, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), std::begin(records), std::end(records));
+    const std::string path = dir.File("empty.mox");
+    WriteBytes(path, bytes, bytes.size());
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("E"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 0);
+    EXPECT_EQ(f.FieldReadInt(), 0);
+    EXPECT_FALSE(f.FieldReadIsBlock());
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("F", -1), 7);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+}
