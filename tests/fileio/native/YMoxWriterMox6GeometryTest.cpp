@@ -28,6 +28,7 @@
 #include "scene/node/YMoxNodeProperties.h"
 #include "support/FieldTree.h"
 #include "support/TempDir.h"
+#include "support/WriterSceneTest.h"
 
 namespace {
 
@@ -67,15 +68,8 @@ Names EntryTypes(const FieldNode& layer)
     return types;
 }
 
-class YMoxWriterMox6GeometryTest : public ::testing::Test {
+class YMoxWriterMox6GeometryTest : public moxtest::WriterSceneTest {
 public:
-    void SetUp() override
-    {
-        scene = manager->CreateScene();
-        ASSERT_NE(scene, nullptr);
-        options = YStreamOptionsMox::Create();
-    }
-
     YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute)
     {
         YMoxNode* node = manager->CreateNode(name);
@@ -105,7 +99,7 @@ public:
     {
         YMoxWriterMox6 writer(manager.get(), nullptr);
         writer.SetFileFormat(format);
-        const std::string path = dir.File("scene" + std::to_string(++files) + ".mox");
+        const std::string path = NextFile();
         EXPECT_TRUE(writer.Open(path.c_str()));
         EXPECT_TRUE(writer.Write(scene, options.get()));
         EXPECT_EQ(writer.GetLastErrorID(), -1) << writer.GetLastErrorString();
@@ -118,12 +112,6 @@ public:
         ADD_FAILURE() << "no model " << name;
         return FieldNode();
     }
-
-    std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
-    YMoxScene* scene = nullptr;
-    std::unique_ptr<YStreamOptionsMox> options;
-    moxtest::TempDir dir;
-    int files = 0;
 };
 
 // --- meshes ------------------------------------------------------------------------------------

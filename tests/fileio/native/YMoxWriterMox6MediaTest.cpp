@@ -35,6 +35,7 @@
 #include "scene/node/YMoxNodeProperties.h"
 #include "support/FieldTree.h"
 #include "support/TempDir.h"
+#include "support/WriterSceneTest.h"
 
 namespace {
 
@@ -123,15 +124,8 @@ std::vector<double> Doubles(const FieldNode* field)
     return ::testing::AssertionSuccess();
 }
 
-class YMoxWriterMox6MediaTest : public ::testing::Test {
+class YMoxWriterMox6MediaTest : public moxtest::WriterSceneTest {
 public:
-    void SetUp() override
-    {
-        scene = manager->CreateScene();
-        ASSERT_NE(scene, nullptr);
-        options = YStreamOptionsMox::Create();
-    }
-
     YMoxNode* Node(const char* name)
     {
         YMoxNode* node = manager->CreateNode(name);
@@ -167,7 +161,7 @@ public:
         YMoxWriterMox6 own(manager.get(), nullptr);
         YMoxWriterMox6& writer = given ? *given : own;
         writer.SetFileFormat(format);
-        const std::string file = dir.File("scene" + std::to_string(++files) + ".mox");
+        const std::string file = NextFile();
         if (path)
             *path = file;
         if (!writer.Open(file.c_str()))
@@ -181,11 +175,6 @@ public:
         return written;
     }
 
-    std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
-    YMoxScene* scene = nullptr;
-    std::unique_ptr<YStreamOptionsMox> options;
-    moxtest::TempDir dir;
-    int files = 0;
     YMoxNode* holder = nullptr;
 };
 
