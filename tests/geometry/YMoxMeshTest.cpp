@@ -43,6 +43,8 @@ protected:
         for (int index : indices)
             (void)target->AddPolygon(index);
     }
+    // The search answers as comparing every pair does, in both modes.
+    void ExpectEveryPairAnswer(const std::vector<YVector4>& points, unsigned seed);
     const YMoxLayer* Layer0() const { return mesh->GetLayer(0); }
     std::vector<int> Vertices(const YMoxMesh* of) const
     {
@@ -585,17 +587,22 @@ std::vector<YVector4> CrowdedPoints(unsigned seed, int count)
     return points;
 }
 
+void YMoxMeshTest::ExpectEveryPairAnswer(const std::vector<YVector4>& points, unsigned seed)
+{
+    SetPoints(mesh, points);
+    for (bool scanAll : {false, true}) {
+        std::vector<int> expected, map;
+        const bool expectedFound = AllPairs(points, expected, scanAll);
+        EXPECT_EQ(mesh->FindDuplicateControlPoints(map, false, scanAll), expectedFound) << seed;
+        ASSERT_EQ(map, expected) << "seed " << seed << " scanAll " << scanAll;
+    }
+}
+
 TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFinds)
 {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         const std::vector<YVector4> points = CrowdedPoints(seed, 40 + static_cast<int>(seed) * 5);
-        SetPoints(mesh, points);
-        for (bool scanAll : {false, true}) {
-            std::vector<int> expected, map;
-            const bool expectedFound = AllPairs(points, expected, scanAll);
-            EXPECT_EQ(mesh->FindDuplicateControlPoints(map, false, scanAll), expectedFound) << seed;
-            ASSERT_EQ(map, expected) << "seed " << seed << " scanAll " << scanAll;
-        }
+        ExpectEveryPairAnswer(points, seed);
     }
     // Two identical points that are not numbers are not equal.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -649,13 +656,7 @@ TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFindsInCrowdedCells)
 {
     for (unsigned seed = 1; seed <= 8; ++seed) {
         const std::vector<YVector4> points = PackedPoints(seed, 900 + static_cast<int>(seed) * 100);
-        SetPoints(mesh, points);
-        for (bool scanAll : {false, true}) {
-            std::vector<int> expected, map;
-            const bool expectedFound = AllPairs(points, expected, scanAll);
-            EXPECT_EQ(mesh->FindDuplicateControlPoints(map, false, scanAll), expectedFound) << seed;
-            ASSERT_EQ(map, expected) << "seed " << seed << " scanAll " << scanAll;
-        }
+        ExpectEveryPairAnswer(points, seed);
     }
 }
 
