@@ -170,9 +170,11 @@ bool YMoxTextureProperties::ForwardConnectRequest(const YPlugChain* chain, int e
 {
     // The source of a connection hears it made as the destination's side.
     if (event == kEventAfterConnectDestination && plug == this && mOwner)
-        if (YMoxSceneRegistry* registry = GetNodeSceneRegistry(peer))
+        if (YMoxSceneRegistry* registry = GetNodeSceneRegistry(peer)) {
             if (!registry->FindTexture(mOwner->GetName()))
                 (void)registry->AddTexture(mOwner);
+            mOwner->RegisterVideoIn(*registry);
+        }
     return YMoxPropertyHandler::ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra);
 }
 
@@ -255,6 +257,13 @@ YMoxVideo* YMoxTexture::GetVideo() const
     if (!source || !source->IsA(YMoxVideoProperties::StaticClassId()))
         return nullptr;
     return static_cast<YMoxVideoProperties*>(source)->GetOwner();
+}
+
+void YMoxTexture::RegisterVideoIn(YMoxSceneRegistry& registry) const
+{
+    YMoxVideo* video = GetVideo();
+    if (video && registry.GetUseCount(video) == 0)
+        (void)registry.AddVideo(video);
 }
 
 bool YMoxTexture::SetFileName(const char* name)

@@ -34,6 +34,7 @@
 #include "object/YTypedProperty.h"
 #include "scene/YMoxTakeNodeContainer.h"
 
+class YMoxSceneRegistry;
 class YMoxTexture;
 class YMoxVideo;
 
@@ -203,6 +204,9 @@ public:
     // The clip whose property set is the first source of this texture's,
     // while that connection lasts; null otherwise.
     YMoxVideo* GetVideo() const;
+    // A texture in a scene brings its clip along: lists the clip in the
+    // registry unless it is listed there already (so never twice).
+    void RegisterVideoIn(YMoxSceneRegistry& registry) const;
 
     // --- placement and use ---------------------------------------------------------------
     void SetSwapUV(bool on) { mProperties->SetUVSwap(on); }

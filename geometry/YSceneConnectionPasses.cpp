@@ -383,10 +383,13 @@ void ConnectSceneVideos(YMoxScene& scene)
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
     for (int i = 0; i < registry->GetTextureCount(); ++i) {
         auto* texture = dynamic_cast<YMoxTexture*>(registry->GetTexture(i));
-        if (texture)
-            (void)CreateAndConnectVideo(texture, texture->GetFileName(), texture->GetRelativeFileName(),
-                                        texture->GetMediaName().Buffer(), texture->GetNameWithoutPrefix().Buffer(),
-                                        manager);
+        if (!texture)
+            continue;
+        // A clip set before the texture joined the scene is listed now.
+        texture->RegisterVideoIn(*registry);
+        (void)CreateAndConnectVideo(texture, texture->GetFileName(), texture->GetRelativeFileName(),
+                                    texture->GetMediaName().Buffer(), texture->GetNameWithoutPrefix().Buffer(),
+                                    manager);
     }
     // The scene's own lights only; a light's clip keeps no relative name,
     // as nothing says which folder it would be relative to.

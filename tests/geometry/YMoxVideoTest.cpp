@@ -209,6 +209,22 @@ TEST_F(YMoxVideoTest, ConnectingRegistersThroughTheTexturesNodeAndFeedsLightGobo
     EXPECT_STREQ(light->GetFileName(), "gobo.tif");
 }
 
+TEST_F(YMoxVideoTest, ATextureJoiningASceneBringsTheClipSetBeforeOnce)
+{
+    YMoxTexture* texture = MakeTexture("Map");
+    YMoxVideo* video = MakeClip("Clip");
+    ASSERT_TRUE(Feed(texture, video));
+    EXPECT_EQ(registry.GetVideoCount(), 0);
+    ASSERT_TRUE(FeedNode(node, texture->GetTextureProperties()));
+    ASSERT_EQ(registry.GetVideoCount(), 1);
+    EXPECT_EQ(registry.GetVideo(0), video);
+    // A second node of the scene takes the texture: the clip keeps one use.
+    YMoxNode* second = manager.CreateNode("Second");
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(second));
+    ASSERT_TRUE(FeedNode(second, texture->GetTextureProperties()));
+    EXPECT_EQ(registry.GetUseCount(video), 1);
+}
+
 // Notes the deepest machine-stack frame at which the plug it listens to hears
 // anything (frame addresses, since a sanitizer may keep locals on a heap stack).
 class StackProbe : public YPlug {

@@ -263,6 +263,24 @@ TEST_F(YSceneConnectionPassesTest, TexturesGetClipsNamedByMediaOrName)
     }
 }
 
+TEST_F(YSceneConnectionPassesTest, AListedTextureWithAClipGetsItListedOnce)
+{
+    // The texture is listed without joining through a node, so nothing but
+    // the pass lists its clip.
+    YMoxTexture* texture = manager->CreateTexture("Wood");
+    YMoxVideo* video = manager->CreateVideo("Grain");
+    ASSERT_TRUE(texture->GetTextureProperties()->ConnectSrc(video->GetVideoProperties()));
+    YMoxSceneRegistry* registry = scene->GetSceneRegistry();
+    ASSERT_TRUE(registry->AddTexture(texture));
+    ASSERT_EQ(registry->GetVideoCount(), 0);
+    scene->ConnectVideos();
+    scene->ConnectVideos();
+    ASSERT_EQ(registry->GetVideoCount(), 1);
+    EXPECT_EQ(registry->GetVideo(0), video);
+    EXPECT_EQ(registry->GetUseCount(video), 1);
+    EXPECT_EQ(manager->GetVideoCount(), 1);
+}
+
 TEST_F(YSceneConnectionPassesTest, LightsOfThisSceneGetTheirGoboClip)
 {
     YMoxScene* other = manager->CreateScene();

@@ -339,6 +339,24 @@ TEST_F(YMoxWriterMox6MediaTest, TexturesStoreNamesPlacementAlphaSourceAndCroppin
     }
 }
 
+TEST_F(YMoxWriterMox6MediaTest, AClipSetBeforeItsTextureJoinedTheSceneIsWrittenWithItsConnect)
+{
+    YMoxTexture* texture = manager->CreateTexture("Bark");
+    YMoxVideo* video = manager->CreateVideo("Knots");
+    ASSERT_TRUE(video->SetFileName("/maps/knots.tif"));
+    ASSERT_TRUE(texture->GetTextureProperties()->ConnectSrc(video->GetVideoProperties()));
+    ASSERT_TRUE(Node("Trunk")->GetNodeProperties()->ConnectSrc(texture->GetProperties()));
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatAscii, &doc));
+    const FieldNode* clip = Object(doc, "Video", "Video::Knots");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->At("Filename")->S(), "/maps/knots.tif");
+    int connects = 0;
+    for (const FieldNode* c : doc.Find("Connections")->All("Connect"))
+        connects += c->S(1) == "Video::Knots" && c->S(2) == "Texture::Bark";
+    EXPECT_EQ(connects, 1);
+}
+
 // --- deformers ------------------------------------------------------------------------------
 
 TEST_F(YMoxWriterMox6MediaTest, SkinsEndWithTheirAccuracyAndClustersWriteTheirModeOnlyWhenNotNormalize)
