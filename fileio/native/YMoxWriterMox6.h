@@ -198,7 +198,21 @@ private:
     void WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table);
     void WriteShape(const YMoxGeometry& base, const class YMoxGeometryBase& shape, const char* name, bool isMesh);
     void WriteIntArray(const char* name, const int* values, int count);
+    // Notes the positions of the polygons and polygon vertices of the
+    // polygons "PolygonVertexIndex" keeps (called when one is left out).
+    void NoteKeptPolygons(const YMoxMesh& mesh);
+    // Writes the entries of an element's int array that are written
+    // (KeptPositions, YMoxWriterMox6Geometry.cpp).
+    void WriteElementInts(const char* name, const YMoxLayerElement& element, bool indexArray,
+                          const std::vector<int>& values);
     std::vector<int> mIndexScratch; // FindConnectedIndex's output, kept between elements
+    // While a mesh some of whose polygons are left out is written: the
+    // positions of the kept polygons, and of their polygon vertices, in
+    // order; the elements mapped by polygon or by polygon vertex write only
+    // those entries.
+    bool mPolygonsLeftOut = false;
+    std::vector<int> mKeptPolygons;
+    std::vector<int> mKeptPolygonVertices;
 
     // --- poses (YMoxWriterMox6Objects.cpp) ---
     void WritePoses(YMoxScene& scene);

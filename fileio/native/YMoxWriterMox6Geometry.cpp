@@ -8,7 +8,10 @@
 // this the writer's busiest path.
 //
 // What is read from a geometry is checked before use: polygons whose
-// entries name no control point are left out of "PolygonVertexIndex",
+// entries name no control point are left out of "PolygonVertexIndex", and
+// so are their entries of the elements mapped by polygon or by polygon
+// vertex (the direct array of a "Direct" element, the index array of an
+// indexed one), so that every later polygon keeps its own values;
 // knot and multiplicity vectors that were never made write no values, and
 // material or texture indices that name no direct entry are written as -1.
 #include <algorithm>
@@ -185,6 +188,36 @@ void TranslateIndices(YPlug* nodeProperties, const Element& element, std::vector
             index = element.IsValidDirectIndex(index) ? positions[static_cast<size_t>(index)] : -1;
 }
 
+// The positions of an element's array of count entries that are written,
+// in order: all of them, or, while polygons are left out, those of the
+// kept polygons (or polygon vertices) below count when the element is
+// mapped by polygon (vertex) and the array is the one its reference mode
+// reads per item (the index array unless it is "Direct").
+class KeptPositions {
+public:
+    KeptPositions(const YMoxLayerElement& element, bool indexArray, int count, bool polygonsLeftOut,
+                  const std::vector<int>& polygons, const std::vector<int>& polygonVertices)
+        : mCount(count)
+    {
+        const int mapping = element.GetMappingMode();
+        const bool perItem = indexArray == (element.GetReferenceMode() != YMoxLayerElement::eDirect);
+        if (!polygonsLeftOut || !perItem)
+            return;
+        if (mapping == YMoxLayerElement::eByPolygon)
+            mKept = &polygons;
+        else if (mapping == YMoxLayerElement::eByPolygonVertex)
+            mKept = &polygonVertices;
+        if (mKept)
+            mCount = static_cast<int>(std::lower_bound(mKept->begin(), mKept->end(), count) - mKept->begin());
+    }
+    int Count() const { return mCount; }
+    int At(int i) const { return mKept ? (*mKept)[static_cast<size_t>(i)] : i; }
+
+private:
+    const std::vector<int>* mKept = nullptr;
+    int mCount;
+};
+
 } // namespace
 
 // --- material and texture indices -----------------------------------------------------------
@@ -235,9 +268,11 @@ void YMoxWriterMox6::WriteMeshBody(YMoxNode* node, YMoxMesh& mesh)
     if (mesh.GetControlPointsCount() == 0)
         return;
     WritePoints("Vertices", mesh, false);
+    mPolygonsLeftOut = false;
     if (mesh.GetPolygonCount() > 0)
         WritePolygonVertexIndex(mesh);
     WriteGeometryBody(node, mesh, true);
+    mPolygonsLeftOut = false;
 }
 
 void YMoxWriterMox6::WritePolygonVertexIndex(const YMoxMesh& mesh)
@@ -254,14 +289,36 @@ void YMoxWriterMox6::WritePolygonVertexIndex(const YMoxMesh& mesh)
         for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
             const int first = mesh.GetPolygonVertexIndex(p);
             const int size = mesh.GetPolygonSize(p);
-            if (size == 0 || !IsWritablePolygon(entries, entryCount, first, size, pointCount))
+            if (size == 0 || !IsWritablePolygon(entries, entryCount, first, size, pointCount)) {
+                mPolygonsLeftOut = true;
                 continue;
+            }
             for (int k = first; k < first + size - 1; ++k)
                 out.Int(entries[k]);
             out.Int(~entries[first + size - 1]);
         }
     }
     mFile->FieldWriteEnd();
+    if (mPolygonsLeftOut)
+        NoteKeptPolygons(mesh);
+}
+
+void YMoxWriterMox6::NoteKeptPolygons(const YMoxMesh& mesh)
+{
+    const int* entries = mesh.GetPolygonVertices();
+    const int entryCount = mesh.GetPolygonVertexCount();
+    const int pointCount = mesh.GetControlPointsCount();
+    mKeptPolygons.clear();
+    mKeptPolygonVertices.clear();
+    for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
+        const int first = mesh.GetPolygonVertexIndex(p);
+        const int size = mesh.GetPolygonSize(p);
+        if (size == 0 || !IsWritablePolygon(entries, entryCount, first, size, pointCount))
+            continue;
+        mKeptPolygons.push_back(p);
+        for (int k = first; k < first + size; ++k)
+            mKeptPolygonVertices.push_back(k);
+    }
 }
 
 // --- nurbs and patches -----------------------------------------------------------------------
@@ -408,43 +465,67 @@ void YMoxWriterMox6::WriteLayerElements(YMoxNode* node, const YMoxGeometry& geom
     }
 }
 
+void YMoxWriterMox6::WriteElementInts(const char* name, const YMoxLayerElement& element, bool indexArray,
+                                      const std::vector<int>& values)
+{
+    const KeptPositions kept(element, indexArray, static_cast<int>(values.size()), mPolygonsLeftOut, mKeptPolygons,
+                             mKeptPolygonVertices);
+    mFile->FieldWriteBegin(name);
+    {
+        YMoxValueWriter out(*mFile);
+        for (int i = 0; i < kept.Count(); ++i)
+            out.Int(values[static_cast<size_t>(kept.At(i))]);
+    }
+    mFile->FieldWriteEnd();
+}
+
 void YMoxWriterMox6::WriteNormalElement(const YMoxLayerElement& element, YMoxNode*)
 {
     const auto& normals = static_cast<const YMoxLayerElementNormal&>(element).GetDirectArray();
-    WriteDoubleRecords<3>(*mFile, "Normals", static_cast<int>(normals.size()),
-                          [&](int i, int c) { return c == 0 ? normals[i].x : c == 1 ? normals[i].y : normals[i].z; });
+    const KeptPositions kept(element, false, static_cast<int>(normals.size()), mPolygonsLeftOut, mKeptPolygons,
+                             mKeptPolygonVertices);
+    WriteDoubleRecords<3>(*mFile, "Normals", kept.Count(), [&](int i, int c) {
+        const YVector4& normal = normals[static_cast<size_t>(kept.At(i))];
+        return c == 0 ? normal.x : c == 1 ? normal.y : normal.z;
+    });
 }
 
 void YMoxWriterMox6::WritePolygonGroupElement(const YMoxLayerElement& element, YMoxNode*)
 {
-    WriteIntArray("PolygonGroup", element.GetIndexArray().data(), element.GetIndexCount());
+    WriteElementInts("PolygonGroup", element, true, element.GetIndexArray());
 }
 
 void YMoxWriterMox6::WriteColorElement(const YMoxLayerElement& element, YMoxNode*)
 {
     const auto& colors = static_cast<const YMoxLayerElementVertexColor&>(element).GetDirectArray();
-    WriteDoubleRecords<4>(*mFile, "Colors", static_cast<int>(colors.size()), [&](int i, int c) {
-        const YMoxColor& color = colors[i];
+    const KeptPositions kept(element, false, static_cast<int>(colors.size()), mPolygonsLeftOut, mKeptPolygons,
+                             mKeptPolygonVertices);
+    WriteDoubleRecords<4>(*mFile, "Colors", kept.Count(), [&](int i, int c) {
+        const YMoxColor& color = colors[static_cast<size_t>(kept.At(i))];
         return c == 0 ? color.red : c == 1 ? color.green : c == 2 ? color.blue : color.alpha;
     });
     if (element.GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
-        WriteIntArray("ColorIndex", element.GetIndexArray().data(), element.GetIndexCount());
+        WriteElementInts("ColorIndex", element, true, element.GetIndexArray());
 }
 
 void YMoxWriterMox6::WriteUVElement(const YMoxLayerElement& element, YMoxNode*)
 {
     const auto& uvs = static_cast<const YMoxLayerElementUV&>(element).GetDirectArray();
-    WriteDoubleRecords<2>(*mFile, "UV", static_cast<int>(uvs.size()),
-                          [&](int i, int c) { return c == 0 ? uvs[i].x : uvs[i].y; });
+    const KeptPositions kept(element, false, static_cast<int>(uvs.size()), mPolygonsLeftOut, mKeptPolygons,
+                             mKeptPolygonVertices);
+    WriteDoubleRecords<2>(*mFile, "UV", kept.Count(), [&](int i, int c) {
+        const auto& uv = uvs[static_cast<size_t>(kept.At(i))];
+        return c == 0 ? uv.x : uv.y;
+    });
     if (element.GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
-        WriteIntArray("UVIndex", element.GetIndexArray().data(), element.GetIndexCount());
+        WriteElementInts("UVIndex", element, true, element.GetIndexArray());
 }
 
 void YMoxWriterMox6::WriteMaterialElement(const YMoxLayerElement& element, YMoxNode* node)
 {
     FindConnectedIndex(node ? node->GetNodeProperties() : nullptr,
                        static_cast<const YMoxLayerElementMaterial&>(element), mIndexScratch);
-    WriteIntArray("Materials", mIndexScratch.data(), static_cast<int>(mIndexScratch.size()));
+    WriteElementInts("Materials", element, true, mIndexScratch);
 }
 
 void YMoxWriterMox6::WriteTextureElement(const YMoxLayerElement& element, YMoxNode* node)
@@ -455,7 +536,7 @@ void YMoxWriterMox6::WriteTextureElement(const YMoxLayerElement& element, YMoxNo
     mFile->FieldWriteDouble(textures.GetAlpha());
     mFile->FieldWriteEnd();
     FindConnectedIndex(node ? node->GetNodeProperties() : nullptr, textures, mIndexScratch);
-    WriteIntArray("TextureId", mIndexScratch.data(), static_cast<int>(mIndexScratch.size()));
+    WriteElementInts("TextureId", element, true, mIndexScratch);
 }
 
 void YMoxWriterMox6::WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table)

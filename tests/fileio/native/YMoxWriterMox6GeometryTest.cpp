@@ -418,6 +418,53 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshEdgeCases)
     EXPECT_EQ(null.Count("Vertices"), 0);
 }
 
+TEST_F(YMoxWriterMox6GeometryTest, PolygonsLeftOutTakeTheirElementEntriesAlong)
+{
+    // Polygons 1 (no entries) and 2 (point 9) are left out: by polygon,
+    // entries 0 and 3 are written; by polygon vertex, entries 0-2 and 6-8.
+    YMoxMesh* mesh = Mesh("Gap", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {}, {1, 9, 2}, {2, 1, 3}});
+    YMoxLayer* layer = mesh->GetLayer(mesh->CreateLayer());
+    auto normals = std::make_unique<YMoxLayerElementNormal>();
+    normals->SetMappingMode(YMoxLayerElement::eByPolygon);
+    for (const YVector4& n : {YVector4(0, 0, 1), YVector4(0, 1, 0), YVector4(1, 0, 0), YVector4(0, 0, -1)})
+        normals->AddDirect(n);
+    layer->SetNormals(std::move(normals));
+    auto uvs = std::make_unique<YMoxLayerElementUV>();
+    uvs->SetMappingMode(YMoxLayerElement::eByPolygonVertex);
+    uvs->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+    for (const YVector2& uv : {YVector2(0, 0), YVector2(1, 0), YVector2(0, 1), YVector2(1, 1)})
+        uvs->AddDirect(uv);
+    ASSERT_TRUE(uvs->SetIndexArray(std::vector<int>{0, 1, 2, 3, 3, 3, 2, 1, 3}.data(), 9));
+    layer->SetUVs(std::move(uvs));
+    auto materials = std::make_unique<YMoxLayerElementMaterial>();
+    materials->SetMappingMode(YMoxLayerElement::eByPolygon);
+    materials->SetReferenceMode(YMoxLayerElement::eIndex);
+    ASSERT_TRUE(materials->SetIndexArray(std::vector<int>{4, 5, 6, 7}.data(), 4));
+    layer->SetMaterials(std::move(materials));
+    // Shorter than the polygons: only what it holds of the kept ones.
+    auto groups = std::make_unique<YMoxLayerElementPolygonGroup>();
+    groups->SetMappingMode(YMoxLayerElement::eByPolygon);
+    groups->SetReferenceMode(YMoxLayerElement::eIndex);
+    ASSERT_TRUE(groups->SetIndexArray(std::vector<int>{8, 9}.data(), 2));
+    layer->SetPolygonGroups(std::move(groups));
+    // One per point: all written.
+    auto colors = std::make_unique<YMoxLayerElementVertexColor>();
+    colors->SetMappingMode(YMoxLayerElement::eByVertice);
+    for (double c : {0.0, 0.25, 0.5, 0.75})
+        colors->AddDirect(YMoxColor(c, c, c, 1.0));
+    layer->SetVertexColors(std::move(colors));
+
+    const FieldNode model = WriteModel("Gap");
+    EXPECT_EQ(model.Get("PolygonVertexIndex").Ints(), (Ints{0, 1, -3, 2, 1, -4}));
+    EXPECT_EQ(model.Get("LayerElementNormal").Get("Normals").Doubles(), (Doubles{0, 0, 1, 0, 0, -1}));
+    EXPECT_EQ(model.Get("LayerElementUV").Get("UV").Doubles(), (Doubles{0, 0, 1, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(model.Get("LayerElementUV").Get("UVIndex").Ints(), (Ints{0, 1, 2, 2, 1, 3}));
+    EXPECT_EQ(model.Get("LayerElementMaterial").Get("Materials").Ints(), (Ints{4, 7}));
+    EXPECT_EQ(model.Get("LayerElementPolygonGroup").Get("PolygonGroup").Ints(), (Ints{8}));
+    EXPECT_EQ(model.Get("LayerElementColor").Get("Colors").Doubles(),
+              (Doubles{0, 0, 0, 1, 0.25, 0.25, 0.25, 1, 0.5, 0.5, 0.5, 1, 0.75, 0.75, 0.75, 1}));
+}
+
 TEST_F(YMoxWriterMox6GeometryTest, ConnectedIndexCountsConnectionsOfTheClass)
 {
     YMoxNode* node = Node("Holder", nullptr);
