@@ -509,6 +509,13 @@ bool YMoxScene::SetCurrentTake(const char* name)
     return all || TakeFailure(eTakeNotSelectable, name);
 }
 
+void YMoxScene::ClearCurrentTake()
+{
+    // Every object has its default take, so selecting it records nothing.
+    static_cast<void>(SetCurrentTake(YMoxTakeNodeContainer::kDefaultTakeName));
+    mCurrentTakeName = YString("");
+}
+
 void YMoxScene::FillTakeNameArray(std::vector<YString>& names) const
 {
     names.clear();

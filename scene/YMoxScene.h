@@ -193,6 +193,10 @@ public:
     // node called <name>") when any object had none.
     [[nodiscard]] bool SetCurrentTake(const char* name);
     const YString& GetCurrentTakeName() const { return mCurrentTakeName; }
+    // Back to the empty current take name of a new scene: every object's
+    // default take becomes current, and nothing is recorded (an empty name
+    // given to SetCurrentTake names a take that no object has).
+    void ClearCurrentTake();
     // Emptied, then every distinct take name (case-sensitive) in the order
     // of first appearance over the objects.
     void FillTakeNameArray(std::vector<YString>& names) const;

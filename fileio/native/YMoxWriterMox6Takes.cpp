@@ -119,7 +119,11 @@ void YMoxWriterMox6::WriteTakeSpans(YMoxScene& scene, YTakeInfo* info)
             Widen(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetTexture(i)), start, stop);
         for (int i = 0; i < registry->GetMaterialCount(); ++i)
             Widen(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetMaterial(i)), start, stop);
-        static_cast<void>(scene.SetCurrentTake(previous));
+        // An empty name is no take: putting it back clears the selection.
+        if (previous.IsEmpty())
+            scene.ClearCurrentTake();
+        else
+            static_cast<void>(scene.SetCurrentTake(previous));
         if (start > stop) {
             start = YTime(0);
             stop.SetTime(0, 0, 1, 0, 0);

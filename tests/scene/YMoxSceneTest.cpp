@@ -342,6 +342,21 @@ TEST_F(YMoxSceneTest, ANodeEvaluatesTheTakeItsSceneSelected)
     EXPECT_EQ(cube->GetGlobalMatrix(YTime(0)).Get(3, 0), 0.0);
 }
 
+TEST_F(YMoxSceneTest, ClearingTheCurrentTakeSelectsEveryDefaultTakeAndRecordsNothing)
+{
+    const std::vector<YMoxTakeNodeContainer*> all = Populate();
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    scene->ClearCurrentTake();
+    EXPECT_TRUE(scene->GetCurrentTakeName().IsEmpty());
+    EXPECT_FALSE(scene->GetError().HasError()) << scene->GetError().GetLastErrorString();
+    for (YMoxTakeNodeContainer* container : all) {
+        SCOPED_TRACE(container->GetName().Buffer());
+        EXPECT_STREQ(container->GetCurrentTakeNodeName(), "Default");
+    }
+    EXPECT_STREQ(scene->GetCameraSwitcherNode()->GetCurrentTakeNodeName(), "Default");
+}
+
 // Taking up a scene's selection while evaluating a chain of nodes keeps
 // the edit epoch where the selection left it, so the matrices cached for
 // the ancestors stay current and each node is computed once.

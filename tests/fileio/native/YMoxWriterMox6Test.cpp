@@ -369,6 +369,17 @@ TEST_F(YMoxWriterMox6Test, KeylessTakesAreStoredAsOneSecondAndTheCurrentTakeStay
     EXPECT_EQ(Names(summary.At("Summary/Takes"), "Take"), (std::vector<std::string>{"Walk Cycle", "Run\tFast"}));
 }
 
+TEST_F(YMoxWriterMox6Test, PuttingBackTheEmptyCurrentTakeRecordsNoError)
+{
+    Node("Hip");
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->GetCurrentTakeName().IsEmpty());
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
+    EXPECT_TRUE(scene->GetCurrentTakeName().IsEmpty());
+    EXPECT_FALSE(scene->GetError().HasError()) << scene->GetError().GetLastErrorString();
+}
+
 TEST_F(YMoxWriterMox6Test, ComputedTakeSpansIncludeMaterialAndTextureKeys)
 {
     YMoxMaterial* material = manager->CreateMaterial("Glow");
