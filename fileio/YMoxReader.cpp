@@ -25,7 +25,7 @@ constexpr const char* kListedNameIndent = "\n    ";
 
 } // namespace
 
-YMoxReader::YMoxReader(YMoxObjectManager* manager) : mManager(manager), mError(kReaderMessages, kErrorCount) {}
+YMoxReader::YMoxReader(YMoxObjectManager* manager) : YMoxFormatAgent(manager, kReaderMessages, kErrorCount) {}
 
 YMoxReader::~YMoxReader() = default;
 

@@ -4,7 +4,8 @@
 // the operations through which the front ends drive any format (open,
 // close, is-open, the read options of the open file, read), gives each
 // reader an error holder over the reader message table (EError) and a
-// message text that the front end copies after each read, and supplies the
+// message text that the front end copies after each read (both kept by
+// YMoxFormatAgent, the base it shares with the writers), and supplies the
 // duplicate-name check the motion-capture readers share. The native reader
 // adds forms of its operations that work inside an already open file.
 //
@@ -18,7 +19,7 @@
 
 #include <memory>
 
-#include "kernel/YError.h"
+#include "fileio/YMoxFormatAgent.h"
 #include "kernel/YString.h"
 
 class YMoxNode;
@@ -26,7 +27,7 @@ class YMoxObjectManager;
 class YMoxScene;
 class YStreamOptions;
 
-class YMoxReader {
+class YMoxReader : public YMoxFormatAgent {
 public:
     // Codes of the reader message table (the front ends keep 0 to 3 and
     // turn 5 into their password error).
@@ -68,24 +69,6 @@ public:
     // its second occurrence, and answers false. A null root has no clash.
     [[nodiscard]] virtual bool CheckDuplicateNodeNames(YMoxNode* root, YString& output);
 
-    YError& GetError() { return mError; }
-    const YError& GetError() const { return mError; }
-    int GetLastErrorID() const { return mError.GetLastErrorID(); }
-    const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
-    // Copies the message into text.
-    void GetMessage(YString& text) const { text = mMessage; }
-    void ClearMessage() { mMessage.Clear(); }
-
-    YMoxObjectManager* GetManager() const { return mManager; }
-
     // The table's text of a code; "" outside it.
     static const char* GetErrorText(int code);
-
-protected:
-    YString& Message() { return mMessage; }
-
-private:
-    YMoxObjectManager* mManager; // borrowed
-    YError mError;
-    YString mMessage;
 };

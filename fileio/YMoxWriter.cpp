@@ -25,7 +25,7 @@ bool HasWhiteSpace(const YString& name) { return name.FindOneOf(" \t\n") >= 0; }
 
 } // namespace
 
-YMoxWriter::YMoxWriter(YMoxObjectManager* manager) : mManager(manager), mError(kWriterMessages, kErrorCount) {}
+YMoxWriter::YMoxWriter(YMoxObjectManager* manager) : YMoxFormatAgent(manager, kWriterMessages, kErrorCount) {}
 
 YMoxWriter::~YMoxWriter() = default;
 

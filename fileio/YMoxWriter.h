@@ -4,7 +4,8 @@
 // base fixes the operations through which the front ends drive any format
 // (open, close, is-open, a new options object with the format's defaults,
 // write), gives each writer an error holder over the writer message table
-// (EError) and a message text, and supplies two checks the motion-capture
+// (EError) and a message text (both kept by YMoxFormatAgent, the base it
+// shares with the readers), and supplies two checks the motion-capture
 // writers share: the node chain to export and node names holding white
 // space. The native writers add forms of CreateOptions and Write that work
 // inside an already open native file.
@@ -17,7 +18,7 @@
 
 #include <memory>
 
-#include "kernel/YError.h"
+#include "fileio/YMoxFormatAgent.h"
 #include "kernel/YString.h"
 
 class YMoxNode;
@@ -25,7 +26,7 @@ class YMoxObjectManager;
 class YMoxScene;
 class YStreamOptions;
 
-class YMoxWriter {
+class YMoxWriter : public YMoxFormatAgent {
 public:
     // Codes of the writer message table (the front ends turn failures into
     // their own 4 or 5).
@@ -69,24 +70,6 @@ public:
     // chain of any depth is safe; a null node passes.
     [[nodiscard]] virtual bool CheckNodeNameSpaces(YMoxNode* node, YString& output);
 
-    YError& GetError() { return mError; }
-    const YError& GetError() const { return mError; }
-    int GetLastErrorID() const { return mError.GetLastErrorID(); }
-    const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
-    // Copies the message into text.
-    void GetMessage(YString& text) const { text = mMessage; }
-    void ClearMessage() { mMessage.Clear(); }
-
-    YMoxObjectManager* GetManager() const { return mManager; }
-
     // The table's text of a code; "" outside it.
     static const char* GetErrorText(int code);
-
-protected:
-    YString& Message() { return mMessage; }
-
-private:
-    YMoxObjectManager* mManager; // borrowed
-    YError mError;
-    YString mMessage;
 };
