@@ -131,6 +131,16 @@ void WriteIntPair(YMoxFieldFile& file, const char* name, int first, int second)
     file.FieldWriteEnd();
 }
 
+// How a surface is drawn: its display mode and its steps along u and v.
+void WriteSurfaceDisplay(YMoxFieldFile& file, int mode, int uStep, int vStep)
+{
+    file.FieldWriteBegin("SurfaceDisplay");
+    file.FieldWriteInt(mode);
+    file.FieldWriteInt(uStep);
+    file.FieldWriteInt(vStep);
+    file.FieldWriteEnd();
+}
+
 // The weight a rational surface gives a point: its w when that is a
 // positive number, else 1 (points whose weights were never set hold 0).
 double PointWeight(const YVector4& p) { return std::isfinite(p.w) && p.w > 0.0 ? p.w : 1.0; }
@@ -353,11 +363,7 @@ void YMoxWriterMox6::WriteNurbFields(YMoxNurb& nurb)
         return;
     WriteString(*mFile, "Type", "Nurb");
     WriteInt(*mFile, "NurbVersion", kSurfaceVersion);
-    mFile->FieldWriteBegin("SurfaceDisplay");
-    mFile->FieldWriteInt(nurb.GetSurfaceMode());
-    mFile->FieldWriteInt(nurb.GetUStep());
-    mFile->FieldWriteInt(nurb.GetVStep());
-    mFile->FieldWriteEnd();
+    WriteSurfaceDisplay(*mFile, nurb.GetSurfaceMode(), nurb.GetUStep(), nurb.GetVStep());
     WriteIntPair(*mFile, "NurbOrder", nurb.GetUOrder(), nurb.GetVOrder());
     WriteIntPair(*mFile, "Dimensions", nurb.GetUCount(), nurb.GetVCount());
     WriteIntPair(*mFile, "Step", nurb.GetUStep(), nurb.GetVStep());
@@ -387,11 +393,7 @@ void YMoxWriterMox6::WritePatchBody(YMoxNode* node, YMoxPatch& patch)
         return;
     WriteString(*mFile, "Type", "Patch");
     WriteInt(*mFile, "PatchVersion", kSurfaceVersion);
-    mFile->FieldWriteBegin("SurfaceDisplay");
-    mFile->FieldWriteInt(patch.GetSurfaceMode());
-    mFile->FieldWriteInt(patch.GetUStep());
-    mFile->FieldWriteInt(patch.GetVStep());
-    mFile->FieldWriteEnd();
+    WriteSurfaceDisplay(*mFile, patch.GetSurfaceMode(), patch.GetUStep(), patch.GetVStep());
     mFile->FieldWriteBegin("PatchType");
     for (const int type : {patch.GetUType(), patch.GetVType()})
         if (const char* text = YMoxPatch::GetBasisText(type))
