@@ -6,6 +6,7 @@
 // side, 4 and 10 on its far side, 8 the scaling offset, 11 the rotation
 // pivot and 12 the scaling pivot.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -50,6 +51,27 @@ struct SetPair {
     const YMoxPivotSet& source;
     const YMoxPivotSet& destination;
 };
+
+// What a conversion towards a destination works between: the set it
+// writes (the package set for that index, the file set for any other
+// value) and the two sets, the other one being the source.
+struct Conversion {
+    int to;
+    SetPair sets;
+};
+
+// The conversion's sets as pivotSet(index) gives them; none when the node
+// lacks either.
+template <class PivotSetOf>
+std::optional<Conversion> ConversionTowards(int destination, PivotSetOf pivotSet)
+{
+    const int to = destination == ePivotSetPackage ? ePivotSetPackage : ePivotSetFile;
+    const YMoxPivotSet* source = pivotSet(1 - to);
+    const YMoxPivotSet* target = pivotSet(to);
+    if (!source || !target)
+        return std::nullopt;
+    return Conversion{to, SetPair{*source, *target}};
+}
 
 YVector4 IfOn(const YMoxPivotSet& set, YVector4 YMoxPivotSet::*field)
 {
@@ -269,13 +291,12 @@ void YMoxNode::RebakeAnimationMovingGeometryPivot(int destination, double frames
 
 void YMoxNode::ConvertPivotSets(int destination, YTime period, bool reduceConstantKeys)
 {
-    const int to = destination == ePivotSetPackage ? ePivotSetPackage : ePivotSetFile;
     const YMoxNode& self = *this;
-    const YMoxPivotSet* source = self.PivotSet(1 - to);
-    const YMoxPivotSet* target = self.PivotSet(to);
-    if (!source || !target)
+    const std::optional<Conversion> conversion =
+        ConversionTowards(destination, [&self](int set) { return self.PivotSet(set); });
+    if (!conversion)
         return;
-    const SetPair sets{*source, *target};
+    const SetPair& sets = conversion->sets;
     YFCurveFilterMatrixConverter converter;
     bool changed = false;
 
@@ -309,13 +330,13 @@ void YMoxNode::ConvertPivotSets(int destination, YTime period, bool reduceConsta
 
 void YMoxNode::ConvertMovingGeometryPivot(int destination, YTime period, bool reduceConstantKeys)
 {
-    const int to = destination == ePivotSetPackage ? ePivotSetPackage : ePivotSetFile;
     const YMoxNode& self = *this;
-    const YMoxPivotSet* source = self.PivotSet(1 - to);
-    const YMoxPivotSet* target = self.PivotSet(to);
-    if (!source || !target)
+    const std::optional<Conversion> conversion =
+        ConversionTowards(destination, [&self](int set) { return self.PivotSet(set); });
+    if (!conversion)
         return;
-    const SetPair sets{*source, *target};
+    const SetPair& sets = conversion->sets;
+    const int to = conversion->to;
     YFCurveFilterMatrixConverter converter;
     bool changed = false;
 
