@@ -17,25 +17,20 @@
 // A cell can hold any number of distinct points (a blob of points 1e-12
 // apart, and another 1e-5 away in the same cell), and walking such lists
 // point after point is quadratic. So a point whose cells list more than
-// kLongestWalk earlier points asks a kd-tree instead, built once over all
-// finite points after the pass (and only when some point needs it), and
-// asked in its own order. Its answer is the smallest index among
-// the points within the tolerance box of the point (the point itself is in
-// it, so an answer of the point's own index means no earlier equal): each
-// subtree keeps its bounding box and its smallest index, and the query
-// skips subtrees outside the box or whose smallest index is no better than
-// the best found, takes a subtree inside the box whole, and visits the
-// subtree with the smaller index first. Each point thus costs at most
-// kLongestWalk comparisons in the cells, or one query of the tree; the tree
-// costs O(n log n) to build and a query O(log n) plus the subtrees that
-// straddle the box's faces while holding an index below the answer.
+// kLongestWalk earlier points is only marked during the pass, and the
+// marked points are answered together afterwards by the crowd search
+// below, whose time is O(n log^2 n) whatever the points (the bound is
+// shown there). Each point thus costs at most kLongestWalk comparisons in
+// the cells, or a share of the crowd search.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
@@ -50,11 +45,9 @@ constexpr double kExactOnlyFrom = 1099511627776.0; // 2^40
 // The tolerance in cell units (1e-6 * 2^16 = 0.0656) with a margin for the
 // rounding of the difference that IsEqual3 takes.
 constexpr double kNearFace = 0.07;
-// The most earlier points a search walks in the cells; past it the kd-tree
-// answers.
+// The most earlier points a search walks in the cells; past it the crowd
+// search answers.
 constexpr int kLongestWalk = 48;
-// The most points in a leaf of the kd-tree.
-constexpr int kLeafSize = 8;
 
 uint64_t Mix(uint64_t h)
 {
@@ -216,187 +209,510 @@ private:
     std::vector<int> mNext;   // per point
 };
 
-// A static kd-tree over the finite points that answers the smallest index
-// of a point within the tolerance box of a given point. The nodes lie in
-// depth-first order: a node's left child follows it, its right child is at
-// `right` (0 for a leaf). Leaves list their points by index.
-class PointTree {
-public:
-    PointTree(const YVector4* points, int count);
+// --- the search for the points of crowded cells ------------------------------------------
+//
+// For a point q it answers the smallest index of a point within q's
+// tolerance box (q itself among them, so that q's own index means no
+// earlier equal), over a grid of fine cells of 2^-20 (about 9.5e-7,
+// narrower than the tolerance; v * 2^20 and its floor are exact).
+//
+// On one axis the values b equal to a (|a - b|, rounded, at most the
+// tolerance) form a range [lo, hi] around a: the exact difference grows as
+// b moves away from a, rounding never reverses that, and the tolerance is a
+// double. So along the axis only the fine cells first = cell(lo) .. last =
+// cell(hi) can hold equal values, at most four of them (hi - lo is at most
+// twice the tolerance and a rounding step, under three cells), and:
+//   - a's own cell holds only equal values (two values of one cell are less
+//     than 2^-20 apart, and 2^-20 < the tolerance), even when it is first
+//     or last;
+//   - a cell strictly between first and last holds only values of (lo, hi);
+//   - in cell first (when not a's own) every value is below a, so it is
+//     equal exactly when b >= lo; in cell last, exactly when b <= hi.
+// A component of 2^40 or more has neighbours more than the tolerance apart
+// (lo = hi = a): its axis is keyed by its bits and spans only a's own cell.
+//
+// So q's box is covered by at most 4 × 4 × 4 fine cells, and in each the
+// test is "all" on some axes and one-sided on the others: a whole cell is
+// its smallest index; one, two or three one-sided axes make a dominance
+// search in the cell (flip the sign of a "b <= hi" axis so that every test
+// reads key >= threshold), answered offline for all the queries of the
+// same cell and the same sides at once: a sort and a running minimum for
+// one axis, a sweep of the first axis with a Fenwick tree of minima over
+// the ranks of the second for two, and for three a divide and conquer over
+// the first axis whose merge step is that two-axis sweep from the left
+// half's points to the right half's queries.
+//
+// Bound, for n points and m ≤ n queries: the cells come from a sort,
+// O(n log n), and are found by binary search, O(64 m log n). There are at
+// most 63 m cell searches; each (cell, sides) group of g searches over a
+// cell of c points costs O((c + g) log^2 (c + g)), a cell takes part in at
+// most 26 groups, and each point is in one cell, so the groups cost
+// O((n + m) log^2 n) in all. Memory is O(n + m): the points by cell, the
+// searches, and one group's items at a time. The groups run in order of
+// their cell's smallest index, and a search is dropped when its cell's
+// smallest index cannot lower the query's answer any more: this saves most
+// of the work on real crowds and changes no answer.
 
-    // The smallest index below `before` of a point equal to p (p finite),
-    // or -1.
-    int FirstEqual(const YVector4& p, int before) const;
-    // Calls visit(index) for every point of the tree, in the tree's order.
-    template <class Visit>
-    void ForEachPoint(Visit visit) const
+// Cells of 2^-20.
+constexpr double kFineCellsPerUnit = 1048576.0;
+
+bool EqualOnAxis(double a, double b) { return std::fabs(a - b) <= kYMathEqualTolerance; }
+
+// Doubles as integers in the same order, one apart from neighbour to
+// neighbour (-0 and +0 are both 0).
+int64_t Ordinal(double v)
+{
+    const uint64_t bits = Bits(v);
+    return bits >> 63 ? -static_cast<int64_t>(bits & ~(uint64_t{1} << 63)) : static_cast<int64_t>(bits);
+}
+
+double FromOrdinal(int64_t o)
+{
+    const uint64_t bits = o < 0 ? static_cast<uint64_t>(-o) | uint64_t{1} << 63 : static_cast<uint64_t>(o);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The last value equal to a (finite) on one axis going down (dir -1) or up
+// (dir +1). a -/+ the tolerance, rounded, is usually a step or two from it,
+// but near zero the doubles are far denser than around a (from a = 1e-6
+// down, every value from 0 to about -1e-22 is equal), so the end is found
+// by galloping from there and halving: O(64) tests at worst.
+double RangeEnd(double a, int dir)
+{
+    const int64_t limit = Ordinal(HUGE_VAL); // not equal to any finite a
+    const int64_t start = Ordinal(a + dir * kYMathEqualTolerance);
+    int64_t inside = Ordinal(a), outside = start;
+    int64_t step = 1;
+    if (EqualOnAxis(a, FromOrdinal(start))) {
+        // Away from a until a value is not equal.
+        inside = start;
+        for (;;) {
+            outside = dir < 0 ? (inside > -limit + step ? inside - step : -limit)
+                              : (inside < limit - step ? inside + step : limit);
+            if (!EqualOnAxis(a, FromOrdinal(outside)))
+                break;
+            inside = outside;
+            step = step < (int64_t{1} << 60) ? step * 2 : step;
+        }
+    } else {
+        // Back toward a until a value is equal (a itself at the latest).
+        for (;;) {
+            const int64_t back = dir < 0 ? std::min(outside + step, Ordinal(a)) : std::max(outside - step, Ordinal(a));
+            if (EqualOnAxis(a, FromOrdinal(back))) {
+                inside = back;
+                break;
+            }
+            outside = back;
+            step = step < (int64_t{1} << 60) ? step * 2 : step;
+        }
+    }
+    while (inside - outside > 1 || outside - inside > 1) {
+        const int64_t mid = inside + (outside - inside) / 2;
+        if (EqualOnAxis(a, FromOrdinal(mid)))
+            inside = mid;
+        else
+            outside = mid;
+    }
+    return FromOrdinal(inside);
+}
+
+bool IsExactOnly(double v) { return std::fabs(v) >= kExactOnlyFrom; }
+
+// The fine cell of a value below 2^40 in magnitude (below 2^60 as a number).
+int64_t FineCell(double v) { return static_cast<int64_t>(std::floor(v * kFineCellsPerUnit)); }
+
+CellKey FineKey(const double c[3])
+{
+    CellKey key{{0, 0, 0}, 0};
+    for (int a = 0; a < 3; ++a) {
+        if (IsExactOnly(c[a])) {
+            key.c[a] = static_cast<int64_t>(Bits(c[a]));
+            key.exact |= 1u << a;
+        } else {
+            key.c[a] = FineCell(c[a]);
+        }
+    }
+    return key;
+}
+
+bool KeyLess(const CellKey& l, const CellKey& r)
+{
+    for (int a = 0; a < 3; ++a)
+        if (l.c[a] != r.c[a])
+            return l.c[a] < r.c[a];
+    return l.exact < r.exact;
+}
+
+// One axis of a query: the fine cells its equal values span, first..last
+// around its own, and the values lo..hi equal to it.
+struct QueryAxis {
+    int64_t own, first, last;
+    double lo, hi;
+    bool exact; // keyed by its bits
+};
+
+QueryAxis AxisOf(double a)
+{
+    if (IsExactOnly(a)) {
+        const int64_t bits = static_cast<int64_t>(Bits(a));
+        return {bits, bits, bits, a, a, true};
+    }
+    const double lo = RangeEnd(a, -1), hi = RangeEnd(a, 1);
+    return {FineCell(a), FineCell(lo), FineCell(hi), lo, hi, false};
+}
+
+// The test on one axis in fine cell c: 0 all, 1 b >= lo, 2 b <= hi.
+int SideOf(const QueryAxis& axis, int64_t c)
+{
+    if (c == axis.own)
+        return 0;
+    return c == axis.first ? 1 : (c == axis.last ? 2 : 0);
+}
+
+// A point or a query of a dominance search: a point counts for a query
+// when each of its keys is at least the query's.
+struct Item {
+    double key[3];
+    int index; // the point's index, or -1 for a query
+    int query; // the query's number, or -1 for a point
+};
+
+// Keys falling along an axis, a point before a query of the same key.
+struct Falling {
+    int axis;
+    bool operator()(const Item& l, const Item& r) const
     {
-        for (const Entry& e : mEntries)
-            visit(e.index);
+        if (l.key[axis] != r.key[axis])
+            return l.key[axis] > r.key[axis];
+        return l.index >= 0 && r.index < 0;
+    }
+};
+
+// Prefix minima over positions 0 .. size - 1, lowered one by one.
+class MinFenwick {
+public:
+    void Reset(size_t size) { mTree.assign(size + 1, INT_MAX); }
+    void Lower(size_t at, int value)
+    {
+        for (size_t i = at + 1; i < mTree.size(); i += i & (~i + 1))
+            mTree[i] = std::min(mTree[i], value);
+    }
+    // The least value at positions below `count`.
+    int Least(size_t count) const
+    {
+        int least = INT_MAX;
+        for (size_t i = count; i > 0; i -= i & (~i + 1))
+            least = std::min(least, mTree[i]);
+        return least;
     }
 
 private:
-    struct Entry {
+    std::vector<int> mTree;
+};
+
+// Answers the dominance searches of one group at a time, lowering each
+// query's answer to the smallest index of a point that counts for it.
+class DominanceSearch {
+public:
+    explicit DominanceSearch(std::vector<int>& answers) : mAnswers(answers) {}
+
+    // items hold the group's points and queries, with `dims` keys each.
+    void Run(std::vector<Item>& items, int dims);
+
+private:
+    void Lower(const Item& query, int index)
+    {
+        int& answer = mAnswers[static_cast<size_t>(query.query)];
+        answer = std::min(answer, index);
+    }
+    void RunningMinimum(std::vector<Item>& items);
+    void Sweep(std::vector<Item>& items, int a, int b);
+    void Divide(std::vector<Item>& items, size_t begin, size_t end);
+
+    std::vector<int>& mAnswers; // borrowed, per query
+    std::vector<Item> mCross;
+    std::vector<double> mRanks;
+    MinFenwick mTree;
+};
+
+void DominanceSearch::Run(std::vector<Item>& items, int dims)
+{
+    if (dims == 1) {
+        RunningMinimum(items);
+    } else if (dims == 2) {
+        Sweep(items, 0, 1);
+    } else {
+        std::sort(items.begin(), items.end(), Falling{0});
+        Divide(items, 0, items.size());
+    }
+}
+
+void DominanceSearch::RunningMinimum(std::vector<Item>& items)
+{
+    std::sort(items.begin(), items.end(), Falling{0});
+    int least = INT_MAX;
+    for (const Item& item : items) {
+        if (item.index >= 0)
+            least = std::min(least, item.index);
+        else
+            Lower(item, least);
+    }
+}
+
+// Two keys: the points enter in falling order of key a, each at the rank
+// of its key b among the points' (falling), and a query takes the least
+// index at the ranks of keys b at least its own.
+void DominanceSearch::Sweep(std::vector<Item>& items, int a, int b)
+{
+    mRanks.clear();
+    for (const Item& item : items)
+        if (item.index >= 0)
+            mRanks.push_back(item.key[b]);
+    std::sort(mRanks.begin(), mRanks.end(), std::greater<double>());
+    mRanks.erase(std::unique(mRanks.begin(), mRanks.end()), mRanks.end());
+    mTree.Reset(mRanks.size());
+    std::sort(items.begin(), items.end(), Falling{a});
+    for (const Item& item : items) {
+        if (item.index >= 0) {
+            const auto at = std::lower_bound(mRanks.begin(), mRanks.end(), item.key[b], std::greater<double>());
+            mTree.Lower(static_cast<size_t>(at - mRanks.begin()), item.index);
+        } else {
+            const auto past = std::upper_bound(mRanks.begin(), mRanks.end(), item.key[b], std::greater<double>());
+            Lower(item, mTree.Least(static_cast<size_t>(past - mRanks.begin())));
+        }
+    }
+}
+
+// Three keys, items in falling order of key 0: the points of the left half
+// count for the queries of the right half on key 0, so the two-key sweep
+// over keys 1 and 2 settles them; each half then settles its own.
+void DominanceSearch::Divide(std::vector<Item>& items, size_t begin, size_t end)
+{
+    if (end - begin < 2)
+        return;
+    const size_t mid = begin + (end - begin) / 2;
+    Divide(items, begin, mid);
+    Divide(items, mid, end);
+    mCross.clear();
+    bool points = false, queries = false;
+    for (size_t k = begin; k < mid; ++k)
+        if (items[k].index >= 0) {
+            mCross.push_back(items[k]);
+            points = true;
+        }
+    for (size_t k = mid; k < end; ++k)
+        if (items[k].index < 0) {
+            mCross.push_back(items[k]);
+            queries = true;
+        }
+    if (points && queries)
+        Sweep(mCross, 1, 2);
+}
+
+// The finite points listed by fine cell, and the searches of their boxes.
+class CrowdSearch {
+public:
+    // `listed` holds indices of finite points, in increasing order.
+    CrowdSearch(const YVector4* points, const std::vector<int>& listed);
+
+    // For each query (an index of a listed point), the smallest index of a
+    // listed point within its tolerance box.
+    std::vector<int> SmallestWithin(const std::vector<int>& queries) const;
+
+private:
+    struct Member {
         double c[3];
         int index;
     };
-    struct Node {
-        double lo[3], hi[3]; // the bounding box of the node's points
-        int minIndex;
-        int begin, end; // its points in mEntries
-        int right;
+    // One cell's search for one query: the cell's number in mKeys, the
+    // sides (per axis 0, 1, 2 as SideOf, the x side + 3 × the y side + 9 ×
+    // the z side) and the query's number.
+    struct CellSearch {
+        int cell, sides, query;
     };
-    enum Overlap { eOutside, eInside, ePartly };
+    struct Box {
+        QueryAxis axis[3];
+    };
 
-    int Build(int begin, int end);
-    Overlap Classify(const Node& node, const double q[3]) const;
-    int ScanLeaf(const Node& node, const double q[3], int best) const;
+    int FindCell(const CellKey& key) const;
+    int CellMinimum(int cell) const { return mMembers[static_cast<size_t>(mStart[static_cast<size_t>(cell)])].index; }
+    void CoverBox(const Box& box, int query, std::vector<int>& best, std::vector<CellSearch>& searches) const;
+    void RunGroup(const CellSearch* group, size_t count, const std::vector<Box>& boxes, std::vector<Item>& items,
+                  DominanceSearch& search) const;
 
-    std::vector<Entry> mEntries;
-    std::vector<Node> mNodes;
+    const YVector4* mPoints; // borrowed
+    std::vector<Member> mMembers; // by cell (cells in order of their smallest index), then by index
+    std::vector<CellKey> mKeys;   // the cells, in key order
+    std::vector<int> mCellOfKey;  // per key: its cell number
+    std::vector<int> mStart;      // per cell + 1: its first member
 };
 
-PointTree::PointTree(const YVector4* points, int count)
+CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed) : mPoints(points)
 {
-    mEntries.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        if (IsSearchable(points[i]))
-            mEntries.push_back({{points[i].x, points[i].y, points[i].z}, i});
-    if (mEntries.empty())
-        return;
-    mNodes.reserve(4 * mEntries.size() / kLeafSize + 1);
-    (void)Build(0, static_cast<int>(mEntries.size()));
-}
-
-int PointTree::Build(int begin, int end)
-{
-    const int at = static_cast<int>(mNodes.size());
-    Node node{};
-    node.begin = begin;
-    node.end = end;
-    node.minIndex = INT_MAX;
-    for (int a = 0; a < 3; ++a) {
-        node.lo[a] = HUGE_VAL;
-        node.hi[a] = -HUGE_VAL;
+    struct Keyed {
+        CellKey key;
+        int index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(listed.size());
+    for (int i : listed) {
+        const double c[3] = {points[i].x, points[i].y, points[i].z};
+        keyed.push_back({FineKey(c), i});
     }
-    for (int k = begin; k < end; ++k) {
-        const Entry& e = mEntries[static_cast<size_t>(k)];
-        node.minIndex = std::min(node.minIndex, e.index);
-        for (int a = 0; a < 3; ++a) {
-            node.lo[a] = std::min(node.lo[a], e.c[a]);
-            node.hi[a] = std::max(node.hi[a], e.c[a]);
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) {
+        return KeyLess(l.key, r.key) || (l.key == r.key && l.index < r.index);
+    });
+    // Cells numbered in order of their smallest index: the first member of
+    // each key run.
+    std::vector<std::pair<int, int>> runs; // (smallest index, first of the run)
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        if (k == 0 || !(keyed[k].key == keyed[k - 1].key)) {
+            runs.push_back({keyed[k].index, static_cast<int>(k)});
+            mKeys.push_back(keyed[k].key);
         }
     }
-    mNodes.push_back(node);
-    const auto first = mEntries.begin() + begin, last = mEntries.begin() + end;
-    if (end - begin <= kLeafSize) {
-        std::sort(first, last, [](const Entry& l, const Entry& r) { return l.index < r.index; });
-        return at;
+    std::vector<int> order(runs.size());
+    for (size_t r = 0; r < runs.size(); ++r)
+        order[r] = static_cast<int>(r);
+    std::sort(order.begin(), order.end(), [&runs](int l, int r) { return runs[l].first < runs[r].first; });
+    mCellOfKey.resize(runs.size());
+    mMembers.reserve(keyed.size());
+    mStart.reserve(runs.size() + 1);
+    for (size_t cell = 0; cell < order.size(); ++cell) {
+        const int run = order[cell];
+        mCellOfKey[static_cast<size_t>(run)] = static_cast<int>(cell);
+        mStart.push_back(static_cast<int>(mMembers.size()));
+        const size_t end = static_cast<size_t>(run) + 1 < runs.size() ? runs[run + 1].second : keyed.size();
+        for (size_t k = static_cast<size_t>(runs[run].second); k < end; ++k) {
+            const YVector4& p = points[keyed[k].index];
+            mMembers.push_back({{p.x, p.y, p.z}, keyed[k].index});
+        }
     }
-    // Split at the median of the axis of largest spread (a spread too
-    // large for a double, inf, is the largest).
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
-        if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis])
-            axis = a;
-    const int mid = begin + (end - begin) / 2;
-    std::nth_element(first, mEntries.begin() + mid, last,
-                     [axis](const Entry& l, const Entry& r) { return l.c[axis] < r.c[axis]; });
-    (void)Build(begin, mid);
-    const int right = Build(mid, end);
-    mNodes[static_cast<size_t>(at)].right = right;
-    return at;
+    mStart.push_back(static_cast<int>(mMembers.size()));
 }
 
-// Where the node's box lies against the tolerance box of q. A point b
-// equals q on an axis when |q - b|, rounded, is at most the tolerance; the
-// rounded difference only falls as b grows, so the differences to the
-// box's faces bound those to every point inside, with the same rounding.
-PointTree::Overlap PointTree::Classify(const Node& node, const double q[3]) const
+int CrowdSearch::FindCell(const CellKey& key) const
 {
-    bool inside = true;
-    for (int a = 0; a < 3; ++a) {
-        const double toLo = q[a] - node.lo[a], toHi = q[a] - node.hi[a];
-        if (toLo < -kYMathEqualTolerance || toHi > kYMathEqualTolerance)
-            return eOutside;
-        inside = inside && toLo <= kYMathEqualTolerance && toHi >= -kYMathEqualTolerance;
-    }
-    return inside ? eInside : ePartly;
+    const auto at = std::lower_bound(mKeys.begin(), mKeys.end(), key, KeyLess);
+    if (at == mKeys.end() || !(*at == key))
+        return -1;
+    return mCellOfKey[static_cast<size_t>(at - mKeys.begin())];
 }
 
-int PointTree::ScanLeaf(const Node& node, const double q[3], int best) const
+// Takes the whole cells of the box into the query's best answer and lists
+// the searches in the other cells that could still lower it.
+void CrowdSearch::CoverBox(const Box& box, int query, std::vector<int>& best,
+                           std::vector<CellSearch>& searches) const
 {
-    for (int k = node.begin; k < node.end; ++k) {
-        const Entry& e = mEntries[static_cast<size_t>(k)];
-        if (e.index >= best)
-            break;
-        if (std::fabs(e.c[0] - q[0]) <= kYMathEqualTolerance && std::fabs(e.c[1] - q[1]) <= kYMathEqualTolerance &&
-            std::fabs(e.c[2] - q[2]) <= kYMathEqualTolerance)
-            return e.index;
+    CellSearch found[64];
+    int count = 0;
+    CellKey key{{0, 0, 0}, 0};
+    for (int a = 0; a < 3; ++a)
+        if (box.axis[a].exact)
+            key.exact |= 1u << a;
+    const QueryAxis& x = box.axis[0];
+    const QueryAxis& y = box.axis[1];
+    const QueryAxis& z = box.axis[2];
+    for (key.c[0] = x.first; key.c[0] <= x.last; ++key.c[0])
+        for (key.c[1] = y.first; key.c[1] <= y.last; ++key.c[1])
+            for (key.c[2] = z.first; key.c[2] <= z.last; ++key.c[2]) {
+                const int cell = FindCell(key);
+                if (cell < 0)
+                    continue;
+                const int sides = SideOf(x, key.c[0]) + 3 * SideOf(y, key.c[1]) + 9 * SideOf(z, key.c[2]);
+                if (sides == 0)
+                    best[static_cast<size_t>(query)] = std::min(best[static_cast<size_t>(query)], CellMinimum(cell));
+                else
+                    found[count++] = {cell, sides, query};
+            }
+    for (int k = 0; k < count; ++k)
+        if (CellMinimum(found[k].cell) < best[static_cast<size_t>(query)])
+            searches.push_back(found[k]);
+}
+
+void CrowdSearch::RunGroup(const CellSearch* group, size_t count, const std::vector<Box>& boxes,
+                           std::vector<Item>& items, DominanceSearch& search) const
+{
+    // The tested axes, in order, and their sides.
+    int axes[3], sides[3], dims = 0;
+    for (int a = 0, code = group[0].sides; a < 3; ++a, code /= 3)
+        if (code % 3 != 0) {
+            axes[dims] = a;
+            sides[dims++] = code % 3;
+        }
+    items.clear();
+    const int cell = group[0].cell;
+    for (int m = mStart[static_cast<size_t>(cell)]; m < mStart[static_cast<size_t>(cell) + 1]; ++m) {
+        const Member& member = mMembers[static_cast<size_t>(m)];
+        Item item{{0, 0, 0}, member.index, -1};
+        for (int d = 0; d < dims; ++d)
+            item.key[d] = sides[d] == 1 ? member.c[axes[d]] : -member.c[axes[d]];
+        items.push_back(item);
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const Box& box = boxes[static_cast<size_t>(group[k].query)];
+        Item item{{0, 0, 0}, -1, group[k].query};
+        for (int d = 0; d < dims; ++d)
+            item.key[d] = sides[d] == 1 ? box.axis[axes[d]].lo : -box.axis[axes[d]].hi;
+        items.push_back(item);
+    }
+    search.Run(items, dims);
+}
+
+std::vector<int> CrowdSearch::SmallestWithin(const std::vector<int>& queries) const
+{
+    std::vector<int> best(queries.size(), INT_MAX);
+    std::vector<Box> boxes(queries.size());
+    std::vector<CellSearch> searches;
+    for (size_t q = 0; q < queries.size(); ++q) {
+        const YVector4& p = mPoints[queries[q]];
+        boxes[q] = {{AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)}};
+        CoverBox(boxes[q], static_cast<int>(q), best, searches);
+    }
+    std::sort(searches.begin(), searches.end(), [](const CellSearch& l, const CellSearch& r) {
+        return l.cell != r.cell ? l.cell < r.cell : (l.sides != r.sides ? l.sides < r.sides : l.query < r.query);
+    });
+    // The groups in order of their cell's smallest index: a search whose
+    // query has found a smaller index by then is dropped.
+    std::vector<Item> items;
+    std::vector<CellSearch> group;
+    DominanceSearch search(best);
+    for (size_t begin = 0, end = 0; begin < searches.size(); begin = end) {
+        group.clear();
+        for (end = begin; end < searches.size() && searches[end].cell == searches[begin].cell &&
+                          searches[end].sides == searches[begin].sides;
+             ++end)
+            if (CellMinimum(searches[end].cell) < best[static_cast<size_t>(searches[end].query)])
+                group.push_back(searches[end]);
+        if (!group.empty())
+            RunGroup(group.data(), group.size(), boxes, items, search);
     }
     return best;
 }
 
-int PointTree::FirstEqual(const YVector4& p, int before) const
-{
-    if (mNodes.empty())
-        return -1;
-    const double q[3] = {p.x, p.y, p.z};
-    int best = before;
-    // A depth-first walk; the tree is at most 32 levels deep (halved
-    // ranges of an int count), and each level leaves one node waiting.
-    int stack[64];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const int at = stack[--top];
-        const Node& node = mNodes[static_cast<size_t>(at)];
-        if (node.minIndex >= best)
-            continue;
-        const Overlap overlap = Classify(node, q);
-        if (overlap == eOutside)
-            continue;
-        if (overlap == eInside) {
-            best = node.minIndex;
-            continue;
-        }
-        if (node.right == 0) {
-            best = ScanLeaf(node, q, best);
-            continue;
-        }
-        // The child with the smaller index is visited first: its answer
-        // prunes more of the other.
-        const int left = at + 1, right = node.right;
-        const bool leftFirst =
-            mNodes[static_cast<size_t>(left)].minIndex <= mNodes[static_cast<size_t>(right)].minIndex;
-        stack[top++] = leftFirst ? right : left;
-        stack[top++] = leftFirst ? left : right;
-    }
-    return best < before ? best : -1;
-}
-
 // The searches of one pass over the points in order: the cells, and the
-// kd-tree for the points whose cells list too many earlier points. The
-// tree's answers do not depend on the pass, so those points are only
-// marked during it and asked afterwards, in the tree's own order, where
-// consecutive queries share most of their path.
+// crowd search for the points whose cells list too many earlier points.
+// The crowd search's answers do not depend on the pass, so those points
+// are only marked during it and answered together afterwards.
 class EarlierSearch {
 public:
-    EarlierSearch(const YVector4* points, int count) : mPoints(points), mCount(count), mLists(count) {}
+    EarlierSearch(const YVector4* points, int count) : mPoints(points), mLists(count) {}
 
     // The first point before j equal to p, in p's cell and the cells
     // across the faces p lies near: -1 for none, or j itself when the
-    // tree must answer.
+    // crowd search must answer.
     int Search(const YVector4& p, const PointCell& cell, int j);
     void Append(const CellKey& key, int j) { mLists.Append(key, j); }
-    // Replaces every answer that the tree must give (first[j] == j).
-    void AskTree(std::vector<int>& first) const;
+    // Replaces every answer that the crowd search must give (first[j] ==
+    // j), searching among the listed points (finite, in index order).
+    void AskCrowds(std::vector<int>& first, const std::vector<int>& listed) const;
 
 private:
     const YVector4* mPoints; // borrowed
-    int mCount;
     CellLists mLists;
-    bool mTreeNeeded = false;
+    bool mCrowded = false;
 };
 
 int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
@@ -423,7 +739,7 @@ int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
         }
     }
     if (listed > kLongestWalk) {
-        mTreeNeeded = true;
+        mCrowded = true;
         return j;
     }
     int best = -1;
@@ -435,16 +751,17 @@ int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
     return best;
 }
 
-void EarlierSearch::AskTree(std::vector<int>& first) const
+void EarlierSearch::AskCrowds(std::vector<int>& first, const std::vector<int>& listed) const
 {
-    if (!mTreeNeeded)
+    if (!mCrowded)
         return;
-    const PointTree tree(mPoints, mCount);
-    tree.ForEachPoint([&](int j) {
-        int& answer = first[static_cast<size_t>(j)];
-        if (answer == j)
-            answer = tree.FirstEqual(mPoints[j], j);
-    });
+    std::vector<int> queries;
+    for (int j : listed)
+        if (first[static_cast<size_t>(j)] == j)
+            queries.push_back(j);
+    const std::vector<int> smallest = CrowdSearch(mPoints, listed).SmallestWithin(queries);
+    for (size_t q = 0; q < queries.size(); ++q)
+        first[static_cast<size_t>(queries[q])] = smallest[q] < queries[q] ? smallest[q] : -1;
 }
 
 // For every point j, the first earlier point equal to it, or -1: the
@@ -476,7 +793,7 @@ std::vector<int> FirstEqualEarlier(const YVector4* points, int count)
         first[static_cast<size_t>(j)] = search.Search(p, cell, j);
         search.Append(cell.key, j);
     }
-    search.AskTree(first);
+    search.AskCrowds(first, firstOfPattern);
     for (int j = 0; j < count && copies; ++j) {
         const int copyOf = -2 - first[static_cast<size_t>(j)];
         if (copyOf >= 0) {
