@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -243,15 +244,20 @@ private:
 // half's points to the right half's queries.
 //
 // Bound, for n points and m ≤ n queries: the cells come from a sort,
-// O(n log n), and are found by binary search, O(64 m log n). There are at
-// most 63 m cell searches; each (cell, sides) group of g searches over a
-// cell of c points costs O((c + g) log^2 (c + g)), a cell takes part in at
-// most 26 groups, and each point is in one cell, so the groups cost
-// O((n + m) log^2 n) in all. Memory is O(n + m): the points by cell, the
-// searches, and one group's items at a time. The groups run in order of
-// their cell's smallest index, and a search is dropped when its cell's
-// smallest index cannot lower the query's answer any more: this saves most
-// of the work on real crowds and changes no answer.
+// O(n log n), and are found by binary search. The queries are taken by
+// their own cell; the cells within two of a cell on each axis (5 × 5 × 5)
+// are found once per cell that holds a query and once per cell that such
+// a cell reaches: O(250 m log n). Each query tests at most 125 cells for
+// its whole cells, and each reached cell tests the queries of the 125
+// cells around it: O(250 m). A query searches at most 63 cells, so the
+// groups (one cell, one choice of sides) hold at most 63 m searches in
+// all; a group of g searches over a cell of c points costs
+// O((c + g) log^2 (c + g)), a cell is in at most 26 groups and each point
+// in one cell, so the groups cost O((n + m) log^2 n) in all. Memory is
+// O(n + m): the points by cell, the queries' boxes, and one cell's groups
+// at a time. The cells are searched in order of their smallest index, and
+// a query skips a cell whose smallest index cannot lower its answer any
+// more: on real crowds this saves most of the work, and changes no answer.
 
 // Cells of 2^-20.
 constexpr double kFineCellsPerUnit = 1048576.0;
@@ -377,6 +383,7 @@ struct Item {
     double key[3];
     int index; // the point's index, or -1 for a query
     int query; // the query's number, or -1 for a point
+    int rank;  // with three keys: a point's position among the points' keys 2, falling; a query's count of them at least its own
 };
 
 // Keys falling along an axis, a point before a query of the same key.
@@ -398,6 +405,13 @@ public:
     {
         for (size_t i = at + 1; i < mTree.size(); i += i & (~i + 1))
             mTree[i] = std::min(mTree[i], value);
+    }
+    // Undoes every Lower at `at`, on a tree lowered only there since the
+    // last reset or clear.
+    void Clear(size_t at)
+    {
+        for (size_t i = at + 1; i < mTree.size(); i += i & (~i + 1))
+            mTree[i] = INT_MAX;
     }
     // The least value at positions below `count`.
     int Least(size_t count) const
@@ -430,9 +444,11 @@ private:
     void RunningMinimum(std::vector<Item>& items);
     void Sweep(std::vector<Item>& items, int a, int b);
     void Divide(std::vector<Item>& items, size_t begin, size_t end);
+    void SettleFew(std::vector<Item>& items, size_t begin, size_t end);
+    void Cross(std::vector<Item>& items, size_t begin, size_t mid, size_t end);
 
     std::vector<int>& mAnswers; // borrowed, per query
-    std::vector<Item> mCross;
+    std::vector<Item> mMerged;
     std::vector<double> mRanks;
     MinFenwick mTree;
 };
@@ -441,12 +457,27 @@ void DominanceSearch::Run(std::vector<Item>& items, int dims)
 {
     if (dims == 1) {
         RunningMinimum(items);
-    } else if (dims == 2) {
-        Sweep(items, 0, 1);
-    } else {
-        std::sort(items.begin(), items.end(), Falling{0});
-        Divide(items, 0, items.size());
+        return;
     }
+    if (dims == 2) {
+        Sweep(items, 0, 1);
+        return;
+    }
+    mRanks.clear();
+    for (const Item& item : items)
+        if (item.index >= 0)
+            mRanks.push_back(item.key[2]);
+    std::sort(mRanks.begin(), mRanks.end(), std::greater<double>());
+    mRanks.erase(std::unique(mRanks.begin(), mRanks.end()), mRanks.end());
+    for (Item& item : items) {
+        const auto at = item.index >= 0
+                            ? std::lower_bound(mRanks.begin(), mRanks.end(), item.key[2], std::greater<double>())
+                            : std::upper_bound(mRanks.begin(), mRanks.end(), item.key[2], std::greater<double>());
+        item.rank = static_cast<int>(at - mRanks.begin());
+    }
+    mTree.Reset(mRanks.size());
+    std::sort(items.begin(), items.end(), Falling{0});
+    Divide(items, 0, items.size());
 }
 
 void DominanceSearch::RunningMinimum(std::vector<Item>& items)
@@ -486,29 +517,60 @@ void DominanceSearch::Sweep(std::vector<Item>& items, int a, int b)
 }
 
 // Three keys, items in falling order of key 0: the points of the left half
-// count for the queries of the right half on key 0, so the two-key sweep
-// over keys 1 and 2 settles them; each half then settles its own.
+// count for the queries of the right half on key 0, so a sweep of both
+// halves in falling order of key 1, with the tree over the ranks of key 2,
+// settles them; each half settles its own first, and leaves its items in
+// falling order of key 1 for that sweep (the halves are then merged).
 void DominanceSearch::Divide(std::vector<Item>& items, size_t begin, size_t end)
 {
-    if (end - begin < 2)
+    if (end - begin <= 16) {
+        SettleFew(items, begin, end);
         return;
+    }
     const size_t mid = begin + (end - begin) / 2;
     Divide(items, begin, mid);
     Divide(items, mid, end);
-    mCross.clear();
-    bool points = false, queries = false;
-    for (size_t k = begin; k < mid; ++k)
-        if (items[k].index >= 0) {
-            mCross.push_back(items[k]);
-            points = true;
+    Cross(items, begin, mid, end);
+    mMerged.clear();
+    std::merge(items.begin() + static_cast<std::ptrdiff_t>(begin), items.begin() + static_cast<std::ptrdiff_t>(mid),
+               items.begin() + static_cast<std::ptrdiff_t>(mid), items.begin() + static_cast<std::ptrdiff_t>(end),
+               std::back_inserter(mMerged), Falling{1});
+    std::copy(mMerged.begin(), mMerged.end(), items.begin() + static_cast<std::ptrdiff_t>(begin));
+}
+
+// A few items in falling order of key 0: each query against the points
+// before it, then the items in falling order of key 1.
+void DominanceSearch::SettleFew(std::vector<Item>& items, size_t begin, size_t end)
+{
+    for (size_t q = begin; q < end; ++q) {
+        const Item& query = items[q];
+        if (query.index >= 0)
+            continue;
+        for (size_t p = begin; p < q; ++p) {
+            const Item& point = items[p];
+            if (point.index >= 0 && point.key[1] >= query.key[1] && point.key[2] >= query.key[2])
+                Lower(query, point.index);
         }
-    for (size_t k = mid; k < end; ++k)
-        if (items[k].index < 0) {
-            mCross.push_back(items[k]);
-            queries = true;
-        }
-    if (points && queries)
-        Sweep(mCross, 1, 2);
+    }
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin), items.begin() + static_cast<std::ptrdiff_t>(end),
+              Falling{1});
+}
+
+void DominanceSearch::Cross(std::vector<Item>& items, size_t begin, size_t mid, size_t end)
+{
+    size_t entered = begin;
+    for (size_t r = mid; r < end; ++r) {
+        const Item& query = items[r];
+        if (query.index >= 0)
+            continue;
+        for (; entered < mid && items[entered].key[1] >= query.key[1]; ++entered)
+            if (items[entered].index >= 0)
+                mTree.Lower(static_cast<size_t>(items[entered].rank), items[entered].index);
+        Lower(query, mTree.Least(static_cast<size_t>(query.rank)));
+    }
+    for (size_t k = begin; k < entered; ++k)
+        if (items[k].index >= 0)
+            mTree.Clear(static_cast<size_t>(items[k].rank));
 }
 
 // The finite points listed by fine cell, and the searches of their boxes.
@@ -526,26 +588,34 @@ private:
         double c[3];
         int index;
     };
-    // One cell's search for one query: the cell's number in mKeys, the
-    // sides (per axis 0, 1, 2 as SideOf, the x side + 3 × the y side + 9 ×
-    // the z side) and the query's number.
-    struct CellSearch {
-        int cell, sides, query;
-    };
     struct Box {
         QueryAxis axis[3];
+    };
+    // The queries in order of their own cell, each with its box and its
+    // best answer so far.
+    struct Queries {
+        std::vector<int> order; // per query number: its place in the caller's list
+        std::vector<Box> boxes;
+        std::vector<int> best;
+        std::vector<int> start; // per cell + 1: its first query number
     };
 
     int FindCell(const CellKey& key) const;
     int CellMinimum(int cell) const { return mMembers[static_cast<size_t>(mStart[static_cast<size_t>(cell)])].index; }
-    void CoverBox(const Box& box, int query, std::vector<int>& best, std::vector<CellSearch>& searches) const;
-    void RunGroup(const CellSearch* group, size_t count, const std::vector<Box>& boxes, std::vector<Item>& items,
+    void CellsAround(const CellKey& own, int around[125]) const;
+    Queries OrderQueries(const std::vector<int>& queries) const;
+    std::vector<int> TakeWholeCells(Queries& q) const;
+    static int SidesIn(const Box& box, const CellKey& cell);
+    void SearchCell(int cell, Queries& q, std::vector<int> bySides[27], std::vector<Item>& items,
+                    DominanceSearch& search) const;
+    void RunGroup(int cell, int sides, const std::vector<int>& group, const Queries& q, std::vector<Item>& items,
                   DominanceSearch& search) const;
 
     const YVector4* mPoints; // borrowed
     std::vector<Member> mMembers; // by cell (cells in order of their smallest index), then by index
-    std::vector<CellKey> mKeys;   // the cells, in key order
+    std::vector<CellKey> mKeys;   // the cells' keys, in key order
     std::vector<int> mCellOfKey;  // per key: its cell number
+    std::vector<CellKey> mKeyOf;  // per cell: its key
     std::vector<int> mStart;      // per cell + 1: its first member
 };
 
@@ -581,10 +651,11 @@ CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed)
     mMembers.reserve(keyed.size());
     mStart.reserve(runs.size() + 1);
     for (size_t cell = 0; cell < order.size(); ++cell) {
-        const int run = order[cell];
-        mCellOfKey[static_cast<size_t>(run)] = static_cast<int>(cell);
+        const size_t run = static_cast<size_t>(order[cell]);
+        mCellOfKey[run] = static_cast<int>(cell);
+        mKeyOf.push_back(mKeys[run]);
         mStart.push_back(static_cast<int>(mMembers.size()));
-        const size_t end = static_cast<size_t>(run) + 1 < runs.size() ? runs[run + 1].second : keyed.size();
+        const size_t end = run + 1 < runs.size() ? static_cast<size_t>(runs[run + 1].second) : keyed.size();
         for (size_t k = static_cast<size_t>(runs[run].second); k < end; ++k) {
             const YVector4& p = points[keyed[k].index];
             mMembers.push_back({{p.x, p.y, p.z}, keyed[k].index});
@@ -601,61 +672,138 @@ int CrowdSearch::FindCell(const CellKey& key) const
     return mCellOfKey[static_cast<size_t>(at - mKeys.begin())];
 }
 
-// Takes the whole cells of the box into the query's best answer and lists
-// the searches in the other cells that could still lower it.
-void CrowdSearch::CoverBox(const Box& box, int query, std::vector<int>& best,
-                           std::vector<CellSearch>& searches) const
+// The cells within two of a cell on each axis (only the cell's own on an
+// axis keyed by bits), -1 where no point lies: every cell that a box of a
+// point in the cell reaches, since an equal range is under three cells
+// long, and every cell whose points' boxes reach the cell.
+void CrowdSearch::CellsAround(const CellKey& own, int around[125]) const
 {
-    CellSearch found[64];
-    int count = 0;
-    CellKey key{{0, 0, 0}, 0};
-    for (int a = 0; a < 3; ++a)
-        if (box.axis[a].exact)
-            key.exact |= 1u << a;
-    const QueryAxis& x = box.axis[0];
-    const QueryAxis& y = box.axis[1];
-    const QueryAxis& z = box.axis[2];
-    for (key.c[0] = x.first; key.c[0] <= x.last; ++key.c[0])
-        for (key.c[1] = y.first; key.c[1] <= y.last; ++key.c[1])
-            for (key.c[2] = z.first; key.c[2] <= z.last; ++key.c[2]) {
-                const int cell = FindCell(key);
-                if (cell < 0)
-                    continue;
-                const int sides = SideOf(x, key.c[0]) + 3 * SideOf(y, key.c[1]) + 9 * SideOf(z, key.c[2]);
-                if (sides == 0)
-                    best[static_cast<size_t>(query)] = std::min(best[static_cast<size_t>(query)], CellMinimum(cell));
-                else
-                    found[count++] = {cell, sides, query};
-            }
-    for (int k = 0; k < count; ++k)
-        if (CellMinimum(found[k].cell) < best[static_cast<size_t>(query)])
-            searches.push_back(found[k]);
+    CellKey key = own;
+    for (int k = 0; k < 125; ++k) {
+        const int step[3] = {k % 5 - 2, k / 5 % 5 - 2, k / 25 - 2};
+        bool exists = true;
+        for (int a = 0; a < 3; ++a) {
+            exists = exists && (step[a] == 0 || !(own.exact & (1u << a)));
+            key.c[a] = own.c[a] + step[a];
+        }
+        around[k] = exists ? FindCell(key) : -1;
+    }
 }
 
-void CrowdSearch::RunGroup(const CellSearch* group, size_t count, const std::vector<Box>& boxes,
+CrowdSearch::Queries CrowdSearch::OrderQueries(const std::vector<int>& queries) const
+{
+    std::vector<std::pair<int, int>> byCell(queries.size()); // (own cell, place)
+    for (size_t k = 0; k < queries.size(); ++k) {
+        const YVector4& p = mPoints[queries[k]];
+        const double c[3] = {p.x, p.y, p.z};
+        byCell[k] = {FindCell(FineKey(c)), static_cast<int>(k)};
+    }
+    std::sort(byCell.begin(), byCell.end());
+    Queries q;
+    q.order.resize(queries.size());
+    q.boxes.resize(queries.size());
+    q.best.assign(queries.size(), INT_MAX);
+    q.start.assign(mStart.size(), 0);
+    for (size_t k = 0; k < byCell.size(); ++k) {
+        q.order[k] = byCell[k].second;
+        const YVector4& p = mPoints[queries[static_cast<size_t>(byCell[k].second)]];
+        q.boxes[k] = {{AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)}};
+        ++q.start[static_cast<size_t>(byCell[k].first) + 1];
+    }
+    for (size_t c = 1; c < q.start.size(); ++c)
+        q.start[c] += q.start[c - 1];
+    return q;
+}
+
+// The test of each axis of the box in the cell as three digits (SideOf),
+// or -1 when the box does not reach the cell.
+int CrowdSearch::SidesIn(const Box& box, const CellKey& cell)
+{
+    int sides = 0;
+    for (int a = 2; a >= 0; --a) {
+        const QueryAxis& axis = box.axis[a];
+        if (cell.c[a] < axis.first || cell.c[a] > axis.last)
+            return -1;
+        sides = 3 * sides + SideOf(axis, cell.c[a]);
+    }
+    return sides;
+}
+
+// Takes every whole cell of each box into its best answer; answers the
+// cells around the queries' own cells, in increasing order.
+std::vector<int> CrowdSearch::TakeWholeCells(Queries& q) const
+{
+    std::vector<int> reached;
+    int around[125];
+    for (size_t own = 0; own + 1 < q.start.size(); ++own) {
+        const int first = q.start[own], end = q.start[own + 1];
+        if (first == end)
+            continue;
+        CellsAround(mKeyOf[own], around);
+        for (int cell : around)
+            if (cell >= 0)
+                reached.push_back(cell);
+        for (int k = first; k < end; ++k)
+            for (int cell : around)
+                if (cell >= 0 && SidesIn(q.boxes[static_cast<size_t>(k)], mKeyOf[static_cast<size_t>(cell)]) == 0)
+                    q.best[static_cast<size_t>(k)] = std::min(q.best[static_cast<size_t>(k)], CellMinimum(cell));
+    }
+    std::sort(reached.begin(), reached.end());
+    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+    return reached;
+}
+
+// The searches of the queries around the cell that reach it with a
+// one-sided test and whose best answer is above the cell's smallest
+// index, by sides.
+void CrowdSearch::SearchCell(int cell, Queries& q, std::vector<int> bySides[27], std::vector<Item>& items,
+                             DominanceSearch& search) const
+{
+    int around[125];
+    const CellKey& key = mKeyOf[static_cast<size_t>(cell)];
+    CellsAround(key, around);
+    for (int s = 0; s < 27; ++s)
+        bySides[s].clear();
+    const int least = CellMinimum(cell);
+    for (int own : around) {
+        if (own < 0)
+            continue;
+        for (int k = q.start[static_cast<size_t>(own)]; k < q.start[static_cast<size_t>(own) + 1]; ++k) {
+            if (q.best[static_cast<size_t>(k)] <= least)
+                continue;
+            const int sides = SidesIn(q.boxes[static_cast<size_t>(k)], key);
+            if (sides > 0)
+                bySides[sides].push_back(k);
+        }
+    }
+    for (int s = 1; s < 27; ++s)
+        if (!bySides[s].empty())
+            RunGroup(cell, s, bySides[s], q, items, search);
+}
+
+void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, const Queries& q,
                            std::vector<Item>& items, DominanceSearch& search) const
 {
     // The tested axes, in order, and their sides.
-    int axes[3], sides[3], dims = 0;
-    for (int a = 0, code = group[0].sides; a < 3; ++a, code /= 3)
+    int axes[3], side[3], dims = 0;
+    for (int a = 0, code = sides; a < 3; ++a, code /= 3)
         if (code % 3 != 0) {
             axes[dims] = a;
-            sides[dims++] = code % 3;
+            side[dims++] = code % 3;
         }
     items.clear();
-    const int cell = group[0].cell;
     for (int m = mStart[static_cast<size_t>(cell)]; m < mStart[static_cast<size_t>(cell) + 1]; ++m) {
         const Member& member = mMembers[static_cast<size_t>(m)];
-        Item item{{0, 0, 0}, member.index, -1};
+        Item item{{0, 0, 0}, member.index, -1, 0};
         for (int d = 0; d < dims; ++d)
-            item.key[d] = sides[d] == 1 ? member.c[axes[d]] : -member.c[axes[d]];
+            item.key[d] = side[d] == 1 ? member.c[axes[d]] : -member.c[axes[d]];
         items.push_back(item);
     }
-    for (size_t k = 0; k < count; ++k) {
-        const Box& box = boxes[static_cast<size_t>(group[k].query)];
-        Item item{{0, 0, 0}, -1, group[k].query};
+    for (int k : group) {
+        const Box& box = q.boxes[static_cast<size_t>(k)];
+        Item item{{0, 0, 0}, -1, k, 0};
         for (int d = 0; d < dims; ++d)
-            item.key[d] = sides[d] == 1 ? box.axis[axes[d]].lo : -box.axis[axes[d]].hi;
+            item.key[d] = side[d] == 1 ? box.axis[axes[d]].lo : -box.axis[axes[d]].hi;
         items.push_back(item);
     }
     search.Run(items, dims);
@@ -663,33 +811,19 @@ void CrowdSearch::RunGroup(const CellSearch* group, size_t count, const std::vec
 
 std::vector<int> CrowdSearch::SmallestWithin(const std::vector<int>& queries) const
 {
-    std::vector<int> best(queries.size(), INT_MAX);
-    std::vector<Box> boxes(queries.size());
-    std::vector<CellSearch> searches;
-    for (size_t q = 0; q < queries.size(); ++q) {
-        const YVector4& p = mPoints[queries[q]];
-        boxes[q] = {{AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)}};
-        CoverBox(boxes[q], static_cast<int>(q), best, searches);
-    }
-    std::sort(searches.begin(), searches.end(), [](const CellSearch& l, const CellSearch& r) {
-        return l.cell != r.cell ? l.cell < r.cell : (l.sides != r.sides ? l.sides < r.sides : l.query < r.query);
-    });
-    // The groups in order of their cell's smallest index: a search whose
-    // query has found a smaller index by then is dropped.
+    Queries q = OrderQueries(queries);
+    const std::vector<int> reached = TakeWholeCells(q);
+    // The cells in order of their smallest index: a query whose best answer
+    // is already below a cell's smallest index skips the cell.
+    std::vector<int> bySides[27];
     std::vector<Item> items;
-    std::vector<CellSearch> group;
-    DominanceSearch search(best);
-    for (size_t begin = 0, end = 0; begin < searches.size(); begin = end) {
-        group.clear();
-        for (end = begin; end < searches.size() && searches[end].cell == searches[begin].cell &&
-                          searches[end].sides == searches[begin].sides;
-             ++end)
-            if (CellMinimum(searches[end].cell) < best[static_cast<size_t>(searches[end].query)])
-                group.push_back(searches[end]);
-        if (!group.empty())
-            RunGroup(group.data(), group.size(), boxes, items, search);
-    }
-    return best;
+    DominanceSearch search(q.best);
+    for (int cell : reached)
+        SearchCell(cell, q, bySides, items, search);
+    std::vector<int> smallest(queries.size());
+    for (size_t k = 0; k < queries.size(); ++k)
+        smallest[static_cast<size_t>(q.order[k])] = q.best[k];
+    return smallest;
 }
 
 // The searches of one pass over the points in order: the cells, and the
