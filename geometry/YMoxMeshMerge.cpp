@@ -230,7 +230,9 @@ private:
 //   - in cell first (when not a's own) every value is below a, so it is
 //     equal exactly when b >= lo; in cell last, exactly when b <= hi.
 // A component of 2^40 or more has neighbours more than the tolerance apart
-// (lo = hi = a): its axis is keyed by its bits and spans only a's own cell.
+// (lo = hi = a): its axis is keyed by its bits and spans only a's own cell
+// (and the range of a smaller component stays below 2^40, where v * 2^20
+// fits an int64).
 //
 // So q's box is covered by at most 4 × 4 × 4 fine cells, and in each the
 // test is "all" on some axes and one-sided on the others: a whole cell is
