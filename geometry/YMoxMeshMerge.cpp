@@ -249,9 +249,9 @@ private:
 // O(n log n), and are found by binary search. The queries are taken by
 // their own cell; the cells within two of a cell on each axis (5 × 5 × 5)
 // are found once per cell that holds a query and once per cell that such
-// a cell reaches: O(250 m log n). Each query tests at most 125 cells for
-// its whole cells, and each reached cell tests the queries of the 125
-// cells around it: O(250 m). A query searches at most 63 cells, so the
+// a cell reaches, one binary search per x, y column: O(50 m log n). Each
+// query tests at most 125 cells for its whole cells, and each reached cell
+// tests the queries of the 125 cells around it: O(250 m). A query searches at most 63 cells, so the
 // groups (one cell, one choice of sides) hold at most 63 m searches in
 // all; a group of g searches over a cell of c points costs
 // O((c + g) log^2 (c + g)), a cell is in at most 26 groups and each point
@@ -606,7 +606,7 @@ private:
     int CellMinimum(int cell) const { return mMembers[static_cast<size_t>(mStart[static_cast<size_t>(cell)])].index; }
     void CellsAround(const CellKey& own, int around[125]) const;
     Queries OrderQueries(const std::vector<int>& queries) const;
-    std::vector<int> TakeWholeCells(Queries& q) const;
+    std::vector<char> TakeWholeCells(Queries& q) const;
     static int SidesIn(const Box& box, const CellKey& cell);
     void SearchCell(int cell, Queries& q, std::vector<int> bySides[27], std::vector<Item>& items,
                     DominanceSearch& search) const;
@@ -677,18 +677,33 @@ int CrowdSearch::FindCell(const CellKey& key) const
 // The cells within two of a cell on each axis (only the cell's own on an
 // axis keyed by bits), -1 where no point lies: every cell that a box of a
 // point in the cell reaches, since an equal range is under three cells
-// long, and every cell whose points' boxes reach the cell.
+// long, and every cell whose points' boxes reach the cell. The five cells
+// of one x, y column are neighbours in key order: one binary search per
+// column finds them.
 void CrowdSearch::CellsAround(const CellKey& own, int around[125]) const
 {
-    CellKey key = own;
-    for (int k = 0; k < 125; ++k) {
-        const int step[3] = {k % 5 - 2, k / 5 % 5 - 2, k / 25 - 2};
+    for (int column = 0; column < 25; ++column) {
+        const int step[2] = {column % 5 - 2, column / 5 - 2};
         bool exists = true;
-        for (int a = 0; a < 3; ++a) {
+        CellKey key = own;
+        for (int a = 0; a < 2; ++a) {
             exists = exists && (step[a] == 0 || !(own.exact & (1u << a)));
             key.c[a] = own.c[a] + step[a];
         }
-        around[k] = exists ? FindCell(key) : -1;
+        const bool zExact = (own.exact & 4u) != 0;
+        key.c[2] = own.c[2] - (zExact ? 0 : 2);
+        auto at = exists ? std::lower_bound(mKeys.begin(), mKeys.end(), key, KeyLess) : mKeys.end();
+        for (int dz = -2; dz <= 2; ++dz) {
+            int& cell = around[column + 25 * (dz + 2)];
+            cell = -1;
+            if (!exists || (zExact && dz != 0))
+                continue;
+            key.c[2] = own.c[2] + dz;
+            while (at != mKeys.end() && KeyLess(*at, key))
+                ++at;
+            if (at != mKeys.end() && *at == key)
+                cell = mCellOfKey[static_cast<size_t>(at - mKeys.begin())];
+        }
     }
 }
 
@@ -731,11 +746,11 @@ int CrowdSearch::SidesIn(const Box& box, const CellKey& cell)
     return sides;
 }
 
-// Takes every whole cell of each box into its best answer; answers the
-// cells around the queries' own cells, in increasing order.
-std::vector<int> CrowdSearch::TakeWholeCells(Queries& q) const
+// Takes every whole cell of each box into its best answer; answers per
+// cell whether it is around a query's own cell.
+std::vector<char> CrowdSearch::TakeWholeCells(Queries& q) const
 {
-    std::vector<int> reached;
+    std::vector<char> reached(mKeyOf.size(), 0);
     int around[125];
     for (size_t own = 0; own + 1 < q.start.size(); ++own) {
         const int first = q.start[own], end = q.start[own + 1];
@@ -744,14 +759,12 @@ std::vector<int> CrowdSearch::TakeWholeCells(Queries& q) const
         CellsAround(mKeyOf[own], around);
         for (int cell : around)
             if (cell >= 0)
-                reached.push_back(cell);
+                reached[static_cast<size_t>(cell)] = 1;
         for (int k = first; k < end; ++k)
             for (int cell : around)
                 if (cell >= 0 && SidesIn(q.boxes[static_cast<size_t>(k)], mKeyOf[static_cast<size_t>(cell)]) == 0)
                     q.best[static_cast<size_t>(k)] = std::min(q.best[static_cast<size_t>(k)], CellMinimum(cell));
     }
-    std::sort(reached.begin(), reached.end());
-    reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
     return reached;
 }
 
@@ -814,14 +827,15 @@ void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, c
 std::vector<int> CrowdSearch::SmallestWithin(const std::vector<int>& queries) const
 {
     Queries q = OrderQueries(queries);
-    const std::vector<int> reached = TakeWholeCells(q);
+    const std::vector<char> reached = TakeWholeCells(q);
     // The cells in order of their smallest index: a query whose best answer
     // is already below a cell's smallest index skips the cell.
     std::vector<int> bySides[27];
     std::vector<Item> items;
     DominanceSearch search(q.best);
-    for (int cell : reached)
-        SearchCell(cell, q, bySides, items, search);
+    for (size_t cell = 0; cell < reached.size(); ++cell)
+        if (reached[cell])
+            SearchCell(static_cast<int>(cell), q, bySides, items, search);
     std::vector<int> smallest(queries.size());
     for (size_t k = 0; k < queries.size(); ++k)
         smallest[static_cast<size_t>(q.order[k])] = q.best[k];
