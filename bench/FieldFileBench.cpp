@@ -22,7 +22,8 @@
 //   one read of each, both read four times in a process of their own; beside
 //   it the same pair for read(2) of the bytes alone into a kept block;
 // - ASCII read (17-digit numbers) against std::from_chars over the same
-//   numbers, held in memory as one comma-separated text;
+//   numbers, held in memory as one comma-separated text: repeated in one
+//   process, and once in a process (as an importer reads a file);
 // - binary write against the same bytes written with one write(2);
 // - memory held while reading against the file's size.
 // Every benchmark runs in a fresh process (this program started again with
@@ -553,12 +554,14 @@ void BM_ReadSyscall(benchmark::State& state)
     Record(state, "read(2)", size, start);
 }
 
+// range(0) 1: one read in the process (the importer's case: every page,
+// token and allocation is new); 0: repeated reads.
 void BM_ReadAscii(benchmark::State& state)
 {
     const Clock::time_point start = Clock::now();
     for (auto _ : state)
         benchmark::DoNotOptimize(Read(AsciiFile()));
-    Record(state, "read ascii", FileSize(AsciiFile()), start);
+    Record(state, state.range(0) ? "read ascii once" : "read ascii", FileSize(AsciiFile()), start);
 }
 
 // The numbers of the ASCII file (every unquoted value that starts with a
@@ -595,7 +598,8 @@ std::string NumbersOfAsciiFile()
     return numbers;
 }
 
-// Anchor of the ASCII read: from_chars over the same numbers in memory.
+// Anchor of the ASCII read: from_chars over the same numbers in memory
+// (once or repeated, as the read it stands beside).
 void BM_FromChars(benchmark::State& state)
 {
     const std::string numbers = NumbersOfAsciiFile();
@@ -612,7 +616,7 @@ void BM_FromChars(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    Record(state, "from_chars", FileSize(AsciiFile()), start);
+    Record(state, state.range(0) ? "from_chars once" : "from_chars", FileSize(AsciiFile()), start);
 }
 
 BENCHMARK(BM_WriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -623,15 +627,17 @@ BENCHMARK(BM_ReadScaled)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(4);
 BENCHMARK(BM_ReadScaled)->Unit(benchmark::kMillisecond)->Arg(kLargeFactor)->Iterations(4);
 BENCHMARK(BM_ReadSyscallScaled)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(4);
 BENCHMARK(BM_ReadSyscallScaled)->Unit(benchmark::kMillisecond)->Arg(kLargeFactor)->Iterations(4);
-BENCHMARK(BM_ReadAscii)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadAscii)->Unit(benchmark::kMillisecond)->Arg(0)->MinTime(2.0);
+BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->Arg(0)->MinTime(2.0);
+BENCHMARK(BM_ReadAscii)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(1);
+BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(1);
 
 // --- memory -----------------------------------------------------------------------
 
 // Bytes of heap the process holds (small blocks in use plus mapped large
 // blocks). Freed memory does not count, so the growth over a read is what
-// the reader holds; the file's own bytes (read into pages outside the heap)
-// are added to it.
+// the reader holds. A binary file is read in pieces into heap blocks; ASCII
+// text is read whole into pages outside the heap, whose size is added.
 int64_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -644,8 +650,9 @@ void Probe()
     gPeak = std::max(gPeak, HeapBytes());
 }
 
-// Held while reading: the reader's heap growth plus the file's bytes.
-void MeasureReadMemory(const std::string& path, const char* name)
+// Held while reading: the reader's heap growth, plus the file's bytes when
+// the reader holds them whole.
+void MeasureReadMemory(const std::string& path, const char* name, bool whole)
 {
     const int64_t before = HeapBytes();
     gPeak = before;
@@ -657,7 +664,7 @@ void MeasureReadMemory(const std::string& path, const char* name)
         ReadScene(f, Probe);
         Probe();
     }
-    gRates[name] = static_cast<double>(gPeak - before + FileSize(path));
+    gRates[name] = static_cast<double>(gPeak - before + (whole ? FileSize(path) : 0));
 }
 
 // --- the measuring children and the summary -------------------------------------------
@@ -676,8 +683,10 @@ const Step kSteps[] = {
     {"BM_ReadScaled/16/", {"read binary 16x"}},
     {"BM_ReadSyscallScaled/1/", {"read(2) 1x"}},
     {"BM_ReadSyscallScaled/16/", {"read(2) 16x"}},
-    {"BM_ReadAscii/", {"read ascii"}},
-    {"BM_FromChars/", {"from_chars"}},
+    {"BM_ReadAscii/0/", {"read ascii"}},
+    {"BM_FromChars/0/", {"from_chars"}},
+    {"BM_ReadAscii/1/", {"read ascii once"}},
+    {"BM_FromChars/1/", {"from_chars once"}},
     {"memory", {"binary memory", "ascii memory"}},
 };
 
@@ -688,8 +697,8 @@ int RunChild(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     if (std::getenv("MOX_FIELDFILE_BENCH_MEMORY")) {
-        MeasureReadMemory(BinaryFile(), "binary memory");
-        MeasureReadMemory(AsciiFile(), "ascii memory");
+        MeasureReadMemory(BinaryFile(), "binary memory", false);
+        MeasureReadMemory(AsciiFile(), "ascii memory", true);
     } else {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
@@ -745,6 +754,8 @@ void PrintSummary(const std::map<std::string, std::vector<double>>& results, int
                        0, bench::AtLeast(0.5));
     bench::PrintTarget("ascii read", {"reader", get("read ascii") / mb}, {"from_chars", get("from_chars") / mb},
                        "MB/s", 0, bench::AtLeast(0.5));
+    bench::PrintTarget("ascii once", {"reader", get("read ascii once") / mb},
+                       {"from_chars", get("from_chars once") / mb}, "MB/s", 0, bench::AtLeast(0.5));
     bench::PrintTarget("binary write", {"writer", get("write binary") / mb}, {"write(2)", get("write(2)") / mb},
                        "MB/s", 0, bench::AtLeast(0.5));
     // Time of one read: bytes over rate.

@@ -342,7 +342,11 @@ void ReportBreakdown()
     const int users = nodes[0]->GetUserPropertyCount();
     YProperty* property = nodes[0]->GetNodeProperties()->GetProperty(0);
     const double handle = HeapPer(kSample, [&](int) { (void)manager.CreateUserProperty(property); });
-    const double user = handle * users;
+    // A node's handles are made when first asked for: their cost once all are.
+    const double user = HeapPer(kSample, [&](int i) {
+        for (int k = 0; k < users; ++k)
+            (void)nodes[static_cast<size_t>(i)]->GetUserProperty(k);
+    });
     // The pieces a default take is made of, each empty.
     std::vector<YFCurve*> curves;
     curves.reserve(kSample);
@@ -356,12 +360,13 @@ void ReportBreakdown()
     std::printf("\nWhere a node's bytes go (heap in use per node, allocator count, %d nodes):\n", kSample);
     std::printf("  node with its default take (CreateNode)      %8.0f\n", node);
     std::printf("    property set (54 properties, pivot sets)   %8.0f\n", set);
-    std::printf("    %2d user property handles, manager-held     %8.0f\n", users, user);
     std::printf("    a take node with its channels              %8.0f\n", take);
     std::printf("    limits                                     %8.0f\n", limit);
-    std::printf("    the rest (node object %zu bytes, lists)    %8.0f\n", sizeof(YMoxNode),
-                node - set - user - take - limit);
+    std::printf("    the rest (node object %zu bytes, lists,     %8.0f\n", sizeof(YMoxNode),
+                node - set - take - limit);
+    std::printf("      %2d pending user-property entries)\n", users);
     std::printf("  null attribute, attached                     %8.0f\n", attribute);
+    std::printf("  %2d user property handles, once all asked for %8.0f\n", users, user);
     std::printf("Pieces (heap per object, allocator count; object sizes in bytes):\n");
     std::printf("  empty curve (YFCurve %zu)                    %8.0f\n", sizeof(YFCurve), curve);
     std::printf("  empty channel (YFCurveNode %zu, record %zu)   %8.0f\n", sizeof(YFCurveNode),

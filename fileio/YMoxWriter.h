@@ -48,7 +48,7 @@ public:
     // --- the format's operations -------------------------------------------------
     // Creates the file.
     [[nodiscard]] virtual bool Open(const char* fileName) = 0;
-    virtual bool Close() = 0;
+    [[nodiscard]] virtual bool Close() = 0;
     virtual bool IsOpen() const = 0;
     // New options of the writer's options class with that class's defaults;
     // the caller fills them.

@@ -472,6 +472,15 @@ YMathMatrix& MatrixScaleRows33(YMathMatrix& out, const YMathMatrix& m, const YMa
     return out;
 }
 
+YMathMatrix& ComposeTransformMatrix(YMathMatrix& out, const YMathVector3& t, const YMathVector3& r,
+                                    const YMathVector3& s)
+{
+    MatrixSetIdentity(out);
+    MatrixSetRotation(out, r);
+    MatrixScaleRows33(out, out, s);
+    return MatrixSetTranslation(out, t);
+}
+
 YMathMatrix& MatrixNormalizeRows(YMathMatrix& out, const YMathMatrix& m)
 {
     for (int r = 0; r < 3; ++r) {

@@ -228,6 +228,11 @@ YMathVector3& MatrixGetRotation(YMathVector3& out, const YMathMatrix& m);
 YVector4& MatrixGetRotation(YVector4& out, const YMathMatrix& m);      // w untouched
 // Row i of the 3x3 part of M times component i of s; the rest of out untouched.
 YMathMatrix& MatrixScaleRows33(YMathMatrix& out, const YMathMatrix& m, const YMathVector3& s);
+// All sixteen elements: the 3x3 part is the rotation of the Euler triple r
+// (as MatrixSetRotation) with row i times s[i], row 3 = t, column 3
+// (0, 0, 0, 1). Scaling first, then rotation, then translation.
+YMathMatrix& ComposeTransformMatrix(YMathMatrix& out, const YMathVector3& t, const YMathVector3& r,
+                                    const YMathVector3& s);
 // The three rows of the 3x3 part divided by their lengths (a zero row stays
 // zero); the rest of out untouched.
 YMathMatrix& MatrixNormalizeRows(YMathMatrix& out, const YMathMatrix& m);

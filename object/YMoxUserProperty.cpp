@@ -72,24 +72,46 @@ YMoxUserProperty::YMoxUserProperty(int32_t userData, const char* name, int typeC
     mRecord->flags = flags;
 }
 
-YMoxUserProperty::YMoxUserProperty(int32_t userData, YProperty* property) : mProperty(property), mUserData(userData)
+YMoxUserProperty::YMoxUserProperty(int32_t userData, YProperty* property) : mUserData(userData)
 {
+    SetProperty(property);
 }
 
 YMoxUserProperty::~YMoxUserProperty() = default;
 
+namespace {
+
+// The plug of a weak reference kept as cell and serial (YPlugRef::Get).
+YPlug* Follow(const YHandleCell* cell, uint32_t serial)
+{
+    return cell && cell->serial == serial ? cell->plug : nullptr;
+}
+
+// Takes the plug's cell and current serial (YPlugRef::Set).
+void Name(YPlug* plug, YHandleCell*& cell, uint32_t& serial)
+{
+    const YPlugRef ref(plug);
+    cell = ref.GetCell();
+    serial = ref.GetSerial();
+}
+
+} // namespace
+
 // --- Queries ---------------------------------------------------------------------
 
-YProperty* YMoxUserProperty::GetProperty() const { return static_cast<YProperty*>(mProperty.Get()); }
+YProperty* YMoxUserProperty::GetProperty() const
+{
+    return static_cast<YProperty*>(Follow(mPropertyCell, mPropertySerial));
+}
 
-void YMoxUserProperty::SetProperty(YProperty* property) { mProperty.Set(property); }
+void YMoxUserProperty::SetProperty(YProperty* property) { Name(property, mPropertyCell, mPropertySerial); }
 
 YMoxPropertyHandler* YMoxUserProperty::GetOwner() const
 {
-    return static_cast<YMoxPropertyHandler*>(mOwner.Get());
+    return static_cast<YMoxPropertyHandler*>(Follow(mOwnerCell, mOwnerSerial));
 }
 
-void YMoxUserProperty::SetOwner(YMoxPropertyHandler* owner) { mOwner.Set(owner); }
+void YMoxUserProperty::SetOwner(YMoxPropertyHandler* owner) { Name(owner, mOwnerCell, mOwnerSerial); }
 
 YString YMoxUserProperty::GetName() const
 {

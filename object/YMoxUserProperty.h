@@ -72,6 +72,10 @@ public:
     double GetMinLimit() const;
     double GetMaxLimit() const;
     int32_t GetUserData() const { return mUserData; }
+    // A number its keeper gives it (the object manager: its place in the
+    // order of creation); not read here.
+    uint32_t GetOrder() const { return mOrder; }
+    void SetOrder(uint32_t order) { mOrder = order; }
 
     // --- Changes.
     void SetOwner(YMoxPropertyHandler* owner);
@@ -127,11 +131,19 @@ private:
     // The live property's colour (RGB or RGBA) into out; false for other types.
     bool ReadColor(YMoxColor& out) const;
 
-    YPlugRef mProperty; // the live property, borrowed
-    YPlugRef mOwner;    // the handler that made the live property, borrowed
+    // The live property and the handler that made it, both borrowed and named
+    // weakly, as two YPlugRefs split into cells and serials so that the
+    // handle packs into 40 bytes (a scene holds one per property of every
+    // object).
     std::unique_ptr<Record> mRecord;
+    YHandleCell* mPropertyCell = nullptr;
+    YHandleCell* mOwnerCell = nullptr;
+    uint32_t mPropertySerial = 0;
+    uint32_t mOwnerSerial = 0;
     int32_t mUserData;
+    uint32_t mOrder = 0;
 };
+static_assert(sizeof(YMoxUserProperty) <= 40, "a handle fits a 48-byte heap chunk");
 
 // Name of a type code ("Bool", "Real", "Color", "Integer", "Vector",
 // "Unidentified" for 0); null outside 0 to 5.

@@ -32,6 +32,7 @@ YPlug::YPlug()
 
 YPlug::Lists* YPlug::MakeLists()
 {
+    static_assert(sizeof(Lists) <= 72, "the lists fit an 80-byte heap chunk");
     if (!mLists) {
         mLists.reset(new (std::nothrow) Lists);
         if (mLists)
@@ -52,12 +53,20 @@ YPlugFilter* YPlug::GetClassFilter() const
     return mLists ? mLists->classFilter : YClassId::GetFilter(kNoClassId);
 }
 
+YPlug::Rare* YPlug::MakeRare()
+{
+    Lists* lists = MakeLists();
+    if (lists && !lists->rare)
+        lists->rare.reset(new (std::nothrow) Rare);
+    return lists ? lists->rare.get() : nullptr;
+}
+
 void YPlug::SetUserWord(intptr_t value)
 {
-    if (value == 0 && !mLists)
+    if (value == 0 && (!mLists || !mLists->rare))
         return;
-    if (Lists* lists = MakeLists())
-        lists->userWord = value;
+    if (Rare* rare = MakeRare())
+        rare->userWord = value;
 }
 
 YPlug::~YPlug()
@@ -292,13 +301,25 @@ YPlug* YPlug::FindTypedChild(YPlugFilter* filter) const
         return self;
     const YPlugFilter* all = YClassId::GetFilter(kNoClassId);
     const YPlugFilter* plugs = YClassId::GetFilter(kPlugClassId);
-    if ((all && filter->IsEqual(all)) || (plugs && filter->IsEqual(plugs)))
+    // The class registry makes one class-id filter per class, so the same
+    // pointer usually answers. A class-id filter equals itself, so for one
+    // of that exact class identity is compared before the virtual IsEqual
+    // (other filters may answer anything, even for themselves).
+    const bool equalsItself = filter->GetClassInfo() == &YClassIdFilter::StaticClassInfo();
+    if (equalsItself) {
+        // The registry's filters of every plug and of YPlug are class-id
+        // filters of those ids: equal to this one exactly when the ids are.
+        const int id = static_cast<const YClassIdFilter*>(filter)->GetFilterClassId();
+        if ((all && id == kNoClassId) || (plugs && id == kPlugClassId))
+            return self;
+    } else if ((all && filter->IsEqual(all)) || (plugs && filter->IsEqual(plugs))) {
         return self;
+    }
     const YTypedArray<YPlug*>& children = TypedChildren();
     for (int i = children.GetCount() - 1; i >= 0; --i) {
         YPlug* child = children.GetAtValue(i);
         const YPlugFilter* childFilter = child->GetClassFilter();
-        if (childFilter && filter->IsEqual(childFilter))
+        if (childFilter && ((equalsItself && childFilter == filter) || filter->IsEqual(childFilter)))
             return child;
     }
     return nullptr;

@@ -245,7 +245,7 @@ public:
     YHandleCell* GetHandle() const { return mHandle; }
     uint32_t GetSerial() const { return mHandle ? mHandle->serial : 0; }
     YPlugRef GetRef() { return YPlugRef(this); }
-    intptr_t GetUserWord() const { return mLists ? mLists->userWord : 0; }
+    intptr_t GetUserWord() const { return mLists && mLists->rare ? mLists->rare->userWord : 0; }
     void SetUserWord(intptr_t value);
 
     // --- Connections (YPlugConnections.cpp).
@@ -323,20 +323,27 @@ private:
         void operator()(PeerIndex* index) const;
     };
 
+    // What fewer plugs still use, behind one more word: the user word and
+    // the peer index of long lists.
+    struct Rare {
+        intptr_t userWord = 0; // tag of the creator's; not read here
+        std::unique_ptr<PeerIndex, PeerIndexDeleter> peerIndex;
+    };
     // What few plugs use, made on first use, so that a plug that has none
     // of it pays one word: typed children, listeners, a class filter other
-    // than the default, the user word and the peer index of long lists.
+    // than the default, and the rare part. 72 bytes: an 80-byte heap chunk.
     struct Lists {
         YTypedArray<YPlug*> typedChildren{16}; // owned when flagged kOwnedTypedChild
         YTypedArray<YPlug*> listeners{4};      // borrowed, oldest first; null: removed during a walk
         YPlugFilter* classFilter = nullptr;    // borrowed from the class registry
-        intptr_t userWord = 0;                 // tag of the creator's; not read here
-        std::unique_ptr<PeerIndex, PeerIndexDeleter> peerIndex;
+        std::unique_ptr<Rare> rare;
         int listenerWalks = 0;
         bool listenerHoles = false;
     };
     // The lists, made when missing; null when memory ran out.
     Lists* MakeLists();
+    // The rare part (with the lists), made when missing; null when memory ran out.
+    Rare* MakeRare();
     static const YTypedArray<YPlug*>& NoPlugs();
     const YTypedArray<YPlug*>& TypedChildren() const { return mLists ? mLists->typedChildren : NoPlugs(); }
 
@@ -366,7 +373,8 @@ private:
     uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
     // Kept beside the flags so that any depth of nesting leaves them intact.
     int mLockCount = 0;
-    // In its owner's typed-child list; a dead owner has cleared it.
+    // In its owner's typed-child list; a dead owner has cleared it. The
+    // plug's last bytes after it are filled by derived classes' members.
     bool mListedByOwner = false;
 };
 

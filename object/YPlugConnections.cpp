@@ -266,7 +266,7 @@ public:
     // The plug's index of one list, null when the list keeps none.
     static Side* Kept(const YPlug& plug, bool sources)
     {
-        PeerIndex* index = plug.mLists ? plug.mLists->peerIndex.get() : nullptr;
+        PeerIndex* index = plug.mLists && plug.mLists->rare ? plug.mLists->rare->peerIndex.get() : nullptr;
         Side* side = index ? &index->sides[sources ? 0 : 1] : nullptr;
         return side && side->kept ? side : nullptr;
     }
@@ -293,16 +293,16 @@ int YPlug::FindLastRef(bool sources, const YPlugRef& peer) const
         return -1;
     // The index is a cache of the list: made here, on a search, for a plug
     // that may be reached through a const pointer only.
-    Lists* lists = const_cast<YPlug*>(this)->MakeLists();
-    if (lists && !lists->peerIndex)
-        lists->peerIndex.reset(new (std::nothrow) PeerIndex);
-    if (!lists || !lists->peerIndex) {
+    Rare* rare = const_cast<YPlug*>(this)->MakeRare();
+    if (rare && !rare->peerIndex)
+        rare->peerIndex.reset(new (std::nothrow) PeerIndex);
+    if (!rare || !rare->peerIndex) {
         for (int i = rest - 1; i >= 0; --i)
             if (list[i].peer == peer)
                 return i;
         return -1;
     }
-    PeerIndex::Side& side = lists->peerIndex->sides[sources ? 0 : 1];
+    PeerIndex::Side& side = rare->peerIndex->sides[sources ? 0 : 1];
     if (!side.kept)
         PeerIndex::Build(side, const_cast<YConnectionEntry*>(list), count);
     const int found = PeerIndex::Find(side, list, count, peer);

@@ -13,6 +13,15 @@
 // calls the release hook Destroy just before it deletes certain kinds. The
 // object borrows its manager and its user properties (the manager owns
 // them); it owns only its names and its list. Not copyable.
+//
+// User properties on demand: an object may list a property of its own as
+// pending (AddPendingUserProperty) instead of a handle. A pending entry
+// answers every query as the handle would, and the handle is made through
+// the manager when it is first handed out, then stays in the entry, so
+// repeated calls answer the same handle. A node's 54 properties so cost no
+// handle until someone asks for one. Each entry carries the order number
+// the manager gave it, so that the manager's own lookup (first of a name in
+// order of creation) answers the same whether the handle was made or not.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +80,9 @@ public:
     virtual YString GetTypeName() const;
     // Empty here.
     virtual YStringList GetTypeFlags() const;
-    // Heard after a user property was added or removed; nothing here.
+    // Heard after a user property was added or removed; nothing here. A
+    // pending entry is heard as added with a stand-in handle that lives for
+    // the call only.
     virtual void UserPropertyAdded(YMoxUserProperty* userProperty);
     virtual void UserPropertyRemoved(YMoxUserProperty* userProperty);
 
@@ -97,8 +108,10 @@ public:
     YMoxObjectManager* GetManager() const { return mManager; }
 
     // --- user properties ---------------------------------------------------
+    // Entries, pending ones included.
     int GetUserPropertyCount() const { return static_cast<int>(mUserProperties.size()); }
-    // The user property at index; null out of range.
+    // The user property at index (made now when pending); null out of range,
+    // or when the manager could not make it.
     YMoxUserProperty* GetUserProperty(int index) const;
     // Appends it and calls UserPropertyAdded; null or already listed ones
     // are ignored.
@@ -115,10 +128,48 @@ public:
     // How many user properties answer GetFlag(flags) with true.
     int GetUserPropertyCountWithFlag(uint32_t flags) const;
 
+    // --- user properties made on demand ----------------------------------------
+    // Appends a pending entry for the property, with the order number the
+    // manager reserved for it (YMoxObjectManager::ReserveUserPropertyOrders);
+    // nothing is heard. False for null.
+    bool AddPendingUserProperty(YProperty* property, uint32_t order);
+    // Room for count more entries.
+    void ReserveUserProperties(int count);
+    // Whether an entry is pending.
+    bool HasPendingUserProperties() const;
+    // Whether an entry (pending or not) wraps the live property; makes no
+    // handle.
+    bool HasUserPropertyFor(const YProperty* property) const { return property && FindEntryFor(property) >= 0; }
+    // The order number of the first pending entry whose handle would answer
+    // the name (case-sensitive; a property gone answers ""); false when none.
+    bool FindPendingUserPropertyOrder(const char* name, uint32_t& order) const;
+    // Makes the handle of the pending entry with that order number; null
+    // when no entry has it or the manager could not make it.
+    YMoxUserProperty* MakePendingUserProperty(uint32_t order) const;
+
 private:
+    // One entry of the list: a handle, or a pending one (the property named
+    // weakly, as a YPlugRef split, so that a property gone leaves the entry
+    // answering as a detached handle would).
+    struct UserPropertyEntry {
+        uintptr_t word;  // the handle, or the property's handle-table cell with bit 0 set
+        uint32_t serial; // pending: the cell's serial when the entry was made
+        uint32_t order;  // pending: the order number reserved by the manager
+        bool IsPending() const { return (word & 1) != 0; }
+        YMoxUserProperty* Handle() const { return reinterpret_cast<YMoxUserProperty*>(word); }
+        // Pending: the property, null when it is gone.
+        YProperty* Property() const;
+    };
+    // The handle of an entry, made first when pending.
+    YMoxUserProperty* HandleOf(UserPropertyEntry& entry) const;
+    // Index of the first entry (pending or not) naming the property, or -1.
+    int FindEntryFor(const YProperty* property) const;
+
     YMoxObjectName mNames;
-    std::vector<YMoxUserProperty*> mUserProperties; // borrowed: the manager owns them
-    YMoxObjectManager* mManager;                    // borrowed
+    // Handles are borrowed (the manager owns them); pending entries become
+    // handles when asked, from const queries too.
+    mutable std::vector<UserPropertyEntry> mUserProperties;
+    YMoxObjectManager* mManager; // borrowed
 };
 
 // The class prefix of an object kind ("Model::" for 1); empty for kinds

@@ -1,5 +1,7 @@
 #include "scene/YMoxObjectManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -439,6 +441,8 @@ YMoxGenericNode* YMoxObjectManager::CreateGenericNode(const char* name)
 YMoxUserProperty* YMoxObjectManager::CreateUserProperty(YProperty* property)
 {
     YMoxUserProperty* userProperty = NewUserProperty(property);
+    if (userProperty)
+        userProperty->SetOrder(NextUserPropertyOrder());
     return Keep(mUserProperties, userProperty, userProperty);
 }
 
@@ -446,7 +450,101 @@ YMoxUserProperty* YMoxObjectManager::CreateUserPropertyByName(const char* name, 
                                                               const char* label)
 {
     YMoxUserProperty* userProperty = NewUserPropertyByName(name, typeName, label);
+    if (userProperty)
+        userProperty->SetOrder(NextUserPropertyOrder());
     return Keep(mUserProperties, userProperty, userProperty);
+}
+
+// --- user properties made on demand --------------------------------------------
+
+uint32_t YMoxObjectManager::NextUserPropertyOrder()
+{
+    const uint32_t order = mNextUserPropertyOrder;
+    if (order != UINT32_MAX)
+        ++mNextUserPropertyOrder;
+    return order;
+}
+
+bool YMoxObjectManager::ReserveUserPropertyOrders(const YMoxObject* object, int count, uint32_t& first)
+{
+    if (!object || count <= 0 || UINT32_MAX - mNextUserPropertyOrder <= static_cast<uint32_t>(count))
+        return false;
+    first = mNextUserPropertyOrder;
+    mNextUserPropertyOrder += static_cast<uint32_t>(count);
+    mPendingRanges.push_back({object, first, mNextUserPropertyOrder, mNextUserPropertyOrder, {}});
+    return true;
+}
+
+YMoxUserProperty* YMoxObjectManager::KeepPendingUserProperty(YProperty* property, uint32_t order)
+{
+    YMoxUserProperty* userProperty =
+        property ? NewUserProperty(property) : new (std::nothrow) YMoxUserProperty(0, static_cast<YProperty*>(nullptr));
+    if (userProperty)
+        userProperty->SetOrder(order);
+    return Keep(mUserProperties, userProperty, userProperty);
+}
+
+YMoxObjectManager::PendingRange* YMoxObjectManager::FindPendingRange(uint32_t order)
+{
+    auto after = std::upper_bound(mPendingRanges.begin(), mPendingRanges.end(), order,
+                                  [](uint32_t value, const PendingRange& range) { return value < range.first; });
+    if (after == mPendingRanges.begin())
+        return nullptr;
+    PendingRange& range = *(after - 1);
+    return order < range.end ? &range : nullptr;
+}
+
+void YMoxObjectManager::EndPendingUserProperties(uint32_t order, const std::vector<uint32_t>& orders)
+{
+    PendingRange* range = FindPendingRange(order);
+    if (!range || !range->object)
+        return;
+    range->object = nullptr;
+    if (orders.size() == range->end - range->first) {
+        range->next = range->first; // every entry left pending
+        return;
+    }
+    range->gone = orders;
+    if (orders.empty())
+        RangeFinished();
+}
+
+void YMoxObjectManager::RangeFinished()
+{
+    // Dropped in bulk, so that finishing many ranges costs no shifting each.
+    if (++mFinishedRanges <= mPendingRanges.size() / 2)
+        return;
+    mPendingRanges.erase(std::remove_if(mPendingRanges.begin(), mPendingRanges.end(),
+                                        [](const PendingRange& range) { return range.IsFinished(); }),
+                         mPendingRanges.end());
+    mFinishedRanges = 0;
+}
+
+bool YMoxObjectManager::FindInRange(const PendingRange& range, const char* name, uint32_t& order)
+{
+    if (range.object)
+        return range.object->FindPendingUserPropertyOrder(name, order);
+    // Entries of a gone object answer as detached handles without record.
+    if (name[0] != '\0' || range.IsFinished())
+        return false;
+    order = range.gone.empty() ? range.next : range.gone.front();
+    return true;
+}
+
+YMoxUserProperty* YMoxObjectManager::MakeFromRange(PendingRange& range, uint32_t order)
+{
+    if (range.object)
+        return range.object->MakePendingUserProperty(order);
+    YMoxUserProperty* userProperty = KeepPendingUserProperty(nullptr, order);
+    if (!userProperty)
+        return nullptr;
+    if (range.gone.empty())
+        ++range.next;
+    else
+        range.gone.erase(range.gone.begin());
+    if (range.IsFinished())
+        RangeFinished();
+    return userProperty;
 }
 
 YMoxDeformer* YMoxObjectManager::CreateDeformer(const char* name, const char* typeName)
@@ -649,6 +747,9 @@ void YMoxObjectManager::DestroyAllObjects()
     DestroyEvery(mVideos);
     DestroyEvery(mPoses);
     DestroyEvery(mUserProperties);
+    // The objects that reserved went with their lists above.
+    mPendingRanges.clear();
+    mFinishedRanges = 0;
     DestroyEvery(mGenericNodes);
     DestroyEvery(mDeformers);
     DestroyEvery(mThumbnails);
@@ -696,11 +797,27 @@ YMoxUserProperty* YMoxObjectManager::FindUserProperty(const char* name)
     if (!name)
         return nullptr;
     // User-property names follow their live properties, which rename
-    // without telling the manager; the list is walked.
+    // without telling the manager; the handles made and the ranges of
+    // pending ones are walked, and the first of the name in order of
+    // creation answers (the handles that share the last number keep their
+    // list order).
+    YMoxUserProperty* best = nullptr;
+    uint64_t bestOrder = UINT64_MAX;
     for (int i = 0; i < mUserProperties.GetCount(); ++i) {
         YMoxUserProperty* userProperty = mUserProperties.GetAt(i);
-        if (userProperty->GetName() == name)
-            return userProperty;
+        if (userProperty->GetOrder() < bestOrder && userProperty->GetName() == name) {
+            best = userProperty;
+            bestOrder = userProperty->GetOrder();
+        }
     }
-    return nullptr;
+    // Ranges hold ascending numbers apart from each other.
+    for (PendingRange& range : mPendingRanges) {
+        if (range.first >= bestOrder)
+            break;
+        uint32_t order = 0;
+        if (!FindInRange(range, name, order))
+            continue;
+        return order < bestOrder ? MakeFromRange(range, order) : best;
+    }
+    return best;
 }

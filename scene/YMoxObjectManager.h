@@ -32,7 +32,9 @@
 // (YMoxSdkGlobals.h); one thread uses a manager at a time. Not copyable.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "kernel/YError.h"
 #include "scene/YMoxOwnedList.h"
@@ -214,6 +216,8 @@ public:
     YMoxDeformer* GetDeformer(int index) const { return mDeformers.GetAt(index); }
     int GetClusterCount() const { return mClusters.GetCount(); }
     YMoxCluster* GetCluster(int index) const { return mClusters.GetAt(index); }
+    int GetImageFormatRegistryCount() const { return mImageFormatRegistries.GetCount(); }
+    YImageReaderRegistry* GetImageFormatRegistry(int index) const { return mImageFormatRegistries.GetAt(index); }
 
     // --- errors ----------------------------------------------------------------
     YError& GetError() { return mError; }
@@ -222,6 +226,22 @@ public:
 
     // Managers alive now, with the library's own use (see YMoxSdkGlobals.h).
     static int GetManagerCount();
+
+    // --- user properties made on demand (YMoxObject.h) ------------------------
+    // Reserves count order numbers for pending entries of the object, which
+    // then stand in the order of creation as count handles made now would;
+    // first receives the first. False (nothing reserved) for count <= 0 or
+    // when the numbers ran out: the object then makes its handles at once.
+    [[nodiscard]] bool ReserveUserPropertyOrders(const YMoxObject* object, int count, uint32_t& first);
+    // Makes and keeps the handle of a pending entry, in its place of the
+    // order: through NewUserProperty for a live property, detached for a
+    // property gone; null when none could be made.
+    YMoxUserProperty* KeepPendingUserProperty(YProperty* property, uint32_t order);
+    // The object holding the entry of that order number has no pending entry
+    // left but those of the orders given (ascending), and either goes
+    // (gone) or keeps them. Those of a gone object stay in the order as the
+    // detached handles they would have been.
+    void EndPendingUserProperties(uint32_t order, const std::vector<uint32_t>& orders);
 
 protected:
     // For subclasses that make textures of their own class: appends the
@@ -259,6 +279,29 @@ private:
     template <class T, class Base>
     void DestroyEvery(List<T, Base>& list);
 
+    // The next order number of a user property (the last one, shared, once
+    // they ran out: the list keeps those in order of creation).
+    uint32_t NextUserPropertyOrder();
+    // The pending entries of one object, reserved together: while the object
+    // lives it answers for them; once it went, the entries it left pending
+    // are [next, end) or, when not contiguous, gone.
+    struct PendingRange {
+        const YMoxObject* object; // borrowed; null once it went
+        uint32_t first;           // the order numbers reserved: [first, end)
+        uint32_t end;
+        uint32_t next;
+        std::vector<uint32_t> gone; // ascending
+        bool IsFinished() const { return !object && next == end && gone.empty(); }
+    };
+    // The range whose reserved numbers hold the order, or null.
+    PendingRange* FindPendingRange(uint32_t order);
+    // The first pending entry of the range answering the name, by order.
+    static bool FindInRange(const PendingRange& range, const char* name, uint32_t& order);
+    // Makes the handle of a pending entry of the range.
+    YMoxUserProperty* MakeFromRange(PendingRange& range, uint32_t order);
+    // Counts a finished range and drops finished ones when they are many.
+    void RangeFinished();
+
     // Owned lists, in the order DestroyAllObjects empties them (scenes
     // first).
     List<YMoxScene, YMoxScene> mScenes;
@@ -279,5 +322,9 @@ private:
     List<YImageReaderRegistry, YImageReaderRegistry> mImageFormatRegistries;
     List<YMoxExporter, YMoxExporter> mExporters;
     List<YMoxImporter, YMoxImporter> mImporters;
+    // Ranges of pending user properties by order number (YMoxObject.h).
+    std::vector<PendingRange> mPendingRanges;
+    size_t mFinishedRanges = 0;
+    uint32_t mNextUserPropertyOrder = 1;
     YError mError;
 };

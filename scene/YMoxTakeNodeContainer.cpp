@@ -1,6 +1,7 @@
 #include "scene/YMoxTakeNodeContainer.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "animation/YFCurve.h"
@@ -13,6 +14,7 @@
 #include "object/YMoxUserProperty.h"
 #include "object/YProperty.h"
 #include "object/YPropertyValueType.h"
+#include "scene/YMoxObjectManager.h"
 
 namespace {
 
@@ -606,19 +608,63 @@ void YMoxTakeNodeContainer::GetAnimatableProperties(std::vector<YProperty*>& pro
         properties.push_back(set->GetProperty(i));
 }
 
+namespace {
+
+// The properties of the set that no user property of the object wraps yet,
+// in the set's order.
+std::vector<YProperty*> UnwrappedProperties(const YMoxObject& object, const YMoxPropertyHandler& set)
+{
+    std::vector<YProperty*> unwrapped;
+    unwrapped.reserve(static_cast<size_t>(set.GetPropertyCount()));
+    for (int i = 0; i < set.GetPropertyCount(); ++i) {
+        YProperty* property = set.GetProperty(i);
+        if (property && !object.HasUserPropertyFor(property))
+            unwrapped.push_back(property);
+    }
+    return unwrapped;
+}
+
+} // namespace
+
 void YMoxTakeNodeContainer::CreateUserProperties()
 {
     YMoxPropertyHandler* set = GetProperties();
     if (!set)
         return;
-    for (int i = 0; i < set->GetPropertyCount(); ++i) {
-        YProperty* property = set->GetProperty(i);
-        if (!property || FindUserPropertyFor(property))
-            continue;
+    for (YProperty* property : UnwrappedProperties(*this, *set)) {
         if (YMoxUserProperty* userProperty = CreateUserProperty(property)) {
             AddUserProperty(userProperty);
             userProperty->SetOwner(set);
         }
+    }
+}
+
+void YMoxTakeNodeContainer::CreateUserPropertiesOnDemand()
+{
+    // Deferring is unseen only when the manager's NewUserProperty is the
+    // library's own (a subclass may count, wrap or refuse what it makes).
+    YMoxObjectManager* manager = GetManager();
+    YMoxPropertyHandler* set = GetProperties();
+    if (!manager || !set || typeid(*manager) != typeid(YMoxObjectManager) || HasPendingUserProperties()) {
+        CreateUserProperties();
+        return;
+    }
+    // Each property gets a pending entry in the order the handles would have
+    // been made, and is heard as added through a stand-in handle, which
+    // carries what the handle would (it has no owner yet either). Called
+    // from a constructor, the hook heard is this class's own, which keeps
+    // nothing of the handle.
+    const std::vector<YProperty*> unwrapped = UnwrappedProperties(*this, *set);
+    uint32_t order = 0;
+    if (!manager->ReserveUserPropertyOrders(this, static_cast<int>(unwrapped.size()), order)) {
+        CreateUserProperties();
+        return;
+    }
+    ReserveUserProperties(static_cast<int>(unwrapped.size()));
+    for (YProperty* property : unwrapped) {
+        (void)AddPendingUserProperty(property, order++);
+        YMoxUserProperty standIn(0, property);
+        UserPropertyAdded(&standIn);
     }
 }
 

@@ -226,6 +226,12 @@ protected:
     // The current take was set from the scene's selection: a subclass drops
     // what it kept from the former current take.
     virtual void SceneTakeTakenUp() {}
+    // CreateUserProperties for a constructor: with the library's own
+    // manager the handles are made when first asked for (YMoxObject.h), and
+    // this class's added-user-property hook hears a stand-in for each;
+    // otherwise, or when the object already has pending entries, they are
+    // made now.
+    void CreateUserPropertiesOnDemand();
 
 private:
     friend class YMoxTakeNode;      // tells its owner of a new name

@@ -3,7 +3,10 @@
 #include "fileio/native/YMoxFieldBlock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFieldFileInternal.h"
@@ -79,6 +82,11 @@ bool LessNoCase(const std::string& a, const std::string& b)
 // beyond the object being read, within reach of the next ones.
 constexpr uint64_t kReadAhead = 32 << 10;
 
+// Why a block read through windows failed: the file was shortened, or
+// changed, since it was opened or parsed.
+const char* const kCutWhileRead = "file cut short while read";
+const char* const kChangedWhileRead = "file changed while read";
+
 // Up to this many names a name is found by comparing it with each.
 constexpr uint32_t kLinearNames = 12;
 
@@ -92,9 +100,91 @@ YMoxFieldSource::YMoxFieldSource(const unsigned char* data, uint64_t size)
 }
 
 YMoxFieldSource::YMoxFieldSource(YMoxStream* stream, uint64_t base, bool direct)
-    : mStream(stream), mDirect(direct), mBase(base)
+    : mStream(stream), mDirect(direct), mBase(base), mWindowed(direct)
 {
     mLoaded = Load();
+}
+
+bool YMoxFieldSource::MakeWhole()
+{
+    if (!mWindowed)
+        return mLoaded;
+    mWindowed = false;
+    mLoaded = mStream && Load();
+    return mLoaded;
+}
+
+const unsigned char* YMoxFieldSource::Lend(const unsigned char* p, size_t n)
+{
+    if (!mWindowed) {
+        // These bytes are kept, even past Refresh, until the source dies.
+        mLent = true;
+        return p;
+    }
+    std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[n > 0 ? n : 1]);
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy.get(), p, n);
+    mLentCopies.push_back(std::move(copy));
+    return mLentCopies.back().get();
+}
+
+uint64_t YMoxFieldSource::ReadWindow(Window& window, uint64_t offset, uint64_t n)
+{
+    // Storage is had even for no bytes: offsets index it (PinRecord).
+    if (std::max<uint64_t>(n, 1) > window.capacity) {
+        // Grown by at least half, so that growing records cost few new
+        // blocks; the bytes are not zeroed: the read fills what is used.
+        const uint64_t capacity = std::max({n, uint64_t{1}, window.capacity + window.capacity / 2});
+        if (capacity > SIZE_MAX)
+            return 0;
+        window.bytes.reset();
+        window.bytes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(capacity)]);
+        window.capacity = window.bytes ? capacity : 0;
+        if (!window.bytes)
+            return 0;
+    }
+    uint64_t got = 0;
+    while (got < n) {
+        const size_t r = mStream->ReadAt(static_cast<int64_t>(offset + got), window.bytes.get() + got,
+                                         static_cast<size_t>(n - got));
+        if (r == 0)
+            break;
+        got += r;
+    }
+    mStream->ClearError();
+    return got;
+}
+
+const unsigned char* YMoxFieldSource::Scan(uint64_t offset, uint64_t n)
+{
+    if (offset >= mScanStart && n <= mScanLength && offset - mScanStart <= mScanLength - n)
+        return mScan.bytes.get() + (offset - mScanStart);
+    const uint64_t want = std::min(std::max(n, kScanPiece), mEnd - offset);
+    mScanLength = 0;
+    const uint64_t got = ReadWindow(mScan, offset, want);
+    if (got < n)
+        return nullptr;
+    mScanStart = offset;
+    mScanLength = got;
+    return mScan.bytes.get();
+}
+
+bool YMoxFieldSource::PinRecord(uint64_t offset, uint64_t n)
+{
+    if (!Covers(offset, n))
+        return false;
+    if (!mWindowed || IsPinned(offset, n))
+        return true;
+    mRecordLength = 0;
+    mRecordData = nullptr;
+    if (ReadWindow(mRecord, offset, n) < n)
+        return false;
+    mRecordStart = offset;
+    mRecordLength = n;
+    // Offsets index the window directly, as they index a whole source.
+    mRecordData = mRecord.bytes.get() - offset;
+    return true;
 }
 
 bool YMoxFieldSource::Refresh()
@@ -114,8 +204,12 @@ bool YMoxFieldSource::Load()
         mRetired.push_back(std::move(old));
     mLent = false;
     mIndex.reset();
+    mNestedIndex.reset();
     mData = nullptr;
     mEnd = mBase;
+    mScanLength = 0;
+    mRecordLength = 0;
+    mRecordData = nullptr;
     // Moving to the end also pushes the stream's pending output to the file.
     if (mStream->Seek(YMoxStream::kFromEnd, 0) != 0)
         return false;
@@ -123,6 +217,8 @@ bool YMoxFieldSource::Load()
     if (length < 0 || static_cast<uint64_t>(length) < mBase)
         return false;
     const uint64_t end = static_cast<uint64_t>(length);
+    if (mWindowed)
+        return LoadWindowed(end);
     // The block starts at offset 0 so that offsets index it directly; the
     // few bytes below the base are zeroed and unused.
     // The bytes of a plain file may be read into a block given back by an
@@ -137,6 +233,17 @@ bool YMoxFieldSource::Load()
     mData = mBytes.Data();
     mEnd = mBase + got;
     return mEnd == end;
+}
+
+bool YMoxFieldSource::LoadWindowed(uint64_t end)
+{
+    // The first piece is read now: a file that cannot be read fails here,
+    // as a whole read would.
+    mEnd = end;
+    const bool ok = end == mBase || Scan(mBase, std::min(kScanPiece, end - mBase)) != nullptr;
+    if (!ok)
+        mEnd = mBase;
+    return ok;
 }
 
 uint64_t YMoxFieldSource::ReadDirect(uint64_t end)
@@ -172,10 +279,25 @@ std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::AsciiIndex(uint64_t start)
     if (!mIndex || mIndex->start != start) {
         auto index = std::make_shared<YMoxAsciiIndex>();
         if (start <= mEnd)
-            index->Build(reinterpret_cast<const char*>(mData), start, mEnd);
+            index->Build(reinterpret_cast<const char*>(mData), start, mEnd, true);
         mIndex = std::move(index);
     }
     return mIndex;
+}
+
+std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::NestedAsciiIndex(uint64_t start)
+{
+    if (mNestedIndex && mNestedIndex->start == start)
+        return mNestedIndex;
+    // Nobody else holds the last one: its storage (pages already touched)
+    // takes the new block's tokens.
+    if (!mNestedIndex || mNestedIndex.use_count() > 1)
+        mNestedIndex = std::make_shared<YMoxAsciiIndex>();
+    if (start <= mEnd)
+        mNestedIndex->Build(reinterpret_cast<const char*>(mData), start, mEnd, false);
+    else
+        mNestedIndex->Build(nullptr, start, start, false);
+    return mNestedIndex;
 }
 
 // --- blocks -------------------------------------------------------------------------
@@ -195,7 +317,9 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mStart = start;
     mLimit = limit;
     mBytes = mImage ? mImage->At(0) : nullptr;
-    mImageEnd = mImage ? mImage->End() : 0;
+    mImageEnd = mImage ? mImage->AtEnd() : 0;
+    mPinRecords = mImage && mImage->IsWindowed() && mBinary && !mParent;
+    mWindowFault = false;
     mNullOffset = 0;
     mFieldCount = 0;
     mOccurrences.clear();
@@ -235,7 +359,8 @@ void YMoxFieldBlock::CloseChild()
 bool YMoxFieldBlock::Parse()
 {
     mDamage = YMoxFieldDamage();
-    if (!mImage || !mBytes)
+    // A top level read through windows finds its bytes as it goes.
+    if (!mImage || (!mBytes && !mPinRecords))
         return Damaged("no bytes to read", mStart);
     const bool ok = mBinary ? ParseBinary() : ParseAscii();
     GroupOccurrences();
@@ -405,7 +530,8 @@ void YMoxFieldBlock::Rewind()
     // The source may have taken the file again (after writes) since the
     // block was parsed: its bytes are looked up anew.
     mBytes = mImage ? mImage->At(0) : nullptr;
-    mImageEnd = mImage ? mImage->End() : 0;
+    mImageEnd = mImage ? mImage->AtEnd() : 0;
+    mPinRecords = mImage && mImage->IsWindowed() && mBinary && !mParent;
     CloseChild();
     Deselect();
     for (uint32_t f = 0; f < mFieldCount; ++f)
@@ -491,8 +617,45 @@ bool YMoxFieldBlock::GetBytesAfterEnd(unsigned char out[16])
     return true;
 }
 
+bool YMoxFieldBlock::PinSelected()
+{
+    // The record is read into the record window (unless it is there
+    // already) and its value list checked again: the file may have changed
+    // since the parse checked it.
+    YMoxFieldOccurrence& occ = *mSelOcc;
+    const uint64_t n = occ.recordEnd - occ.values;
+    const bool held = mImage->IsPinned(occ.values, n);
+    const char* why = nullptr;
+    uint64_t at = occ.values;
+    if (!mImage->PinRecord(occ.values, n)) {
+        why = kCutWhileRead;
+    } else if (!held) {
+        uint64_t bad = 0;
+        if (CheckValues(mImage->At(occ.values), occ.length, occ.count, &bad)) {
+            why = kChangedWhileRead;
+            at += bad;
+        }
+    }
+    mBytes = mImage->At(0);
+    mImageEnd = mImage->AtEnd();
+    if (!why)
+        return true;
+    Damaged(why, at, mSelField->name.data(), mSelField->name.size());
+    mWindowFault = true;
+    Deselect();
+    return false;
+}
+
+bool YMoxFieldBlock::TakeWindowFault()
+{
+    return std::exchange(mWindowFault, false);
+}
+
 void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
 {
+    // Read through windows, the bytes ahead are not in memory anyway.
+    if (mPinRecords)
+        return;
     // Files hold runs of blocks of much the same layout (one per object):
     // the bytes a fixed distance ahead of those being walked are asked for
     // from memory now, so that they arrive while this block is read rather
@@ -561,6 +724,11 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
     return nullptr;
 }
 
+const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n)
+{
+    return mPinRecords ? mImage->Get(pos, n) : mBytes + pos;
+}
+
 bool YMoxFieldBlock::ParseBinary()
 {
     const YMoxFieldSource& source = *mImage;
@@ -569,7 +737,10 @@ bool YMoxFieldBlock::ParseBinary()
     for (;;) {
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return Damaged("record header cut short", pos);
-        const unsigned char* h = mBytes + pos;
+        // The header and the longest name, as far as the block goes.
+        const unsigned char* h = RecordBytes(pos, std::min<uint64_t>(limit - pos, moxfmt::kRecordHeaderSize + 255));
+        if (!h)
+            return Damaged(kCutWhileRead, pos);
         ReadAhead(h);
         const uint32_t end = moxcodec::Load32(h, mSwapped);
         if (end == 0) {
@@ -591,8 +762,15 @@ bool YMoxFieldBlock::ParseBinary()
             return Damaged(end < valuesEnd ? "record ends before the end of its values" : "record ends past its block", pos,
                            name, shown);
         }
+        if (mPinRecords) {
+            // The record up to the end of its values, in one piece.
+            h = RecordBytes(pos, valuesEnd - pos);
+            if (!h)
+                return Damaged(kCutWhileRead, pos);
+            name = reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize);
+        }
         uint64_t bad = 0;
-        if (const char* why = CheckValues(mBytes + values, length, count, &bad))
+        if (const char* why = CheckValues(h + moxfmt::kRecordHeaderSize + nameLength, length, count, &bad))
             return Damaged(why, values + bad, name, nameLength);
         const uint32_t field = FieldFor(name, nameLength);
         ++mFields[field].count;

@@ -23,6 +23,7 @@
 #include "fileio/native/YMoxByteCodec.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YAscii.h"
+#include "kernel/YCompiler.h"
 
 // The bytes of a file and the token index of its ASCII text
 // (YMoxFieldFileInternal.h).
@@ -132,6 +133,8 @@ public:
         }
         mSelField = field;
         mSelOcc = &mOccurrences[field->first + static_cast<uint32_t>(occurrence)];
+        if (Y_UNLIKELY(mPinRecords) && !PinSelected())
+            return false;
         mValueLeft = mBinary ? mSelOcc->count : 0;
         mValueIndex = 0;
         mValueAt = mBinary ? mBytes + mSelOcc->values : nullptr;
@@ -145,6 +148,9 @@ public:
         mSelOcc = nullptr;
         mValueLeft = 0;
     }
+    // Whether a selection failed because the record could no longer be
+    // read as parsed (GetDamage says why); the answer is given once.
+    [[nodiscard]] bool TakeWindowFault();
     YMoxFieldEntry* GetSelectedField() const { return mSelField; }
     YMoxFieldOccurrence* GetSelected() const { return mSelOcc; }
     int GetRemaining() const;
@@ -398,6 +404,13 @@ private:
     // Records the damage (why, at offset, in the named field, or in the
     // owner's field when name is null); always false.
     bool Damaged(const char* why, uint64_t offset, const char* name = nullptr, size_t nameLength = 0);
+    // A top level read through windows: the selected record into the
+    // record window, checked again; false (damage recorded, nothing
+    // selected) when that fails.
+    bool PinSelected();
+    // The n bytes of the block at pos: from the scan window for a top level
+    // read through windows (null when they cannot be read), else in place.
+    const unsigned char* RecordBytes(uint64_t pos, uint64_t n);
     // Asks for the bytes a fixed distance past at (a byte of the block).
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
@@ -420,6 +433,8 @@ private:
     std::shared_ptr<YMoxFieldSource> mImage;
     const unsigned char* mBytes = nullptr; // the file's bytes: mBytes[offset]
     uint64_t mImageEnd = 0;                // offset past the last of them
+    bool mPinRecords = false;              // a top level read through windows
+    bool mWindowFault = false;
     uint64_t mStart;
     uint64_t mLimit; // the block's bytes lie below this offset
     uint64_t mNullOffset = 0;

@@ -1596,6 +1596,13 @@ const char* YMoxFieldFile::FieldReadGetName(int index)
     return f ? f->name.c_str() : kEmpty;
 }
 
+bool YMoxFieldFile::ReadBeginRefused()
+{
+    if (mCurrent->TakeWindowFault())
+        RecordDamage(*mCurrent);
+    return false;
+}
+
 bool YMoxFieldFile::FieldReadBeginInstance(const char* name, int occurrence)
 {
     if (!mCurrent)
@@ -1606,7 +1613,7 @@ bool YMoxFieldFile::FieldReadBeginInstance(const char* name, int occurrence)
         return false;
     }
     f->readCursor = occurrence;
-    return mCurrent->Select(f, occurrence);
+    return mCurrent->Select(f, occurrence) || ReadBeginRefused();
 }
 
 bool YMoxFieldFile::FieldReadBeginByIndex(int nameIndex, int occurrence)
@@ -1619,7 +1626,7 @@ bool YMoxFieldFile::FieldReadBeginByIndex(int nameIndex, int occurrence)
         return false;
     }
     f->readCursor = occurrence;
-    return mCurrent->Select(f, occurrence);
+    return mCurrent->Select(f, occurrence) || ReadBeginRefused();
 }
 
 bool YMoxFieldFile::FieldReadIsBlock() const
@@ -1915,12 +1922,12 @@ const void* YMoxFieldFile::FieldReadRaw(uint32_t* length)
         return nullptr;
     if ((letter != moxfmt::kString && letter != moxfmt::kRaw) || size <= 4)
         return nullptr;
-    if (length)
-        *length = size - 4;
     // The bytes handed out stay in place while the file is open, also when
     // the file is read again after this object wrote to it.
-    mCurrent->GetSource()->MarkLent();
-    return p + 4;
+    const unsigned char* lent = mCurrent->GetSource()->Lend(p + 4, size - 4);
+    if (length && lent)
+        *length = size - 4;
+    return lent;
 }
 
 // --- reading: named values -----------------------------------------------------------------

@@ -406,6 +406,9 @@ private:
 
     // reading
     YMoxFieldBlock* Current() const { return mCurrent; }
+    // A selection the current block refused: its damage recorded when the
+    // record could no longer be read as parsed. Always false.
+    Y_NOINLINE bool ReadBeginRefused();
     // Every case of the typed reads but a binary value of the read's own
     // letter (the inline fast paths below the class).
     Y_NOINLINE char FieldReadCharSlow();
@@ -592,7 +595,7 @@ inline bool YMoxFieldFile::FieldReadBegin(const char* name)
         mCurrent->Deselect();
         return false;
     }
-    return mCurrent->Select(f, f->readCursor);
+    return mCurrent->Select(f, f->readCursor) || ReadBeginRefused();
 }
 
 inline void YMoxFieldFile::FieldReadEnd()

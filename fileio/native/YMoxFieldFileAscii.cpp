@@ -1,11 +1,14 @@
 // ASCII encoding of the field tree: the token index and the level walk.
 //
-// The text of a section is scanned once into a flat index of tokens: names
-// (a token followed by ':'), values (followed by a blank, a line end, ','
-// or '@'), and the braces of nested blocks, each '{' knowing its '}'. A
-// level is a slice of the index; walking it jumps from each '{' to its '}',
-// so every level costs only its own tokens, and a nested block is only ever
-// found where a real brace opens it.
+// Text is scanned into flat indexes of tokens: names (a token followed by
+// ':'), values (followed by a blank, a line end, ',' or '@'), and the
+// braces of nested blocks, each '{' knowing its '}'. The top level of a
+// section is indexed alone, its nested blocks passed over by matching their
+// braces; a top-level block, when entered, is indexed whole, and each level
+// inside it is a slice of that index: walking it jumps from each '{' to its
+// '}', so every level costs only its own tokens, and a nested block is only
+// ever found where a real brace opens it. Only one top-level block's tokens
+// are held at a time, in storage used again for the next.
 //
 // A quoted text runs to its closing quote, across line ends, braces and
 // delimiters; a doubled quote inside it stands for one quote. Texts written
@@ -396,6 +399,62 @@ void AddScanned(YMoxAsciiIndex& index, const ScannedToken& token)
                   offset, n);
 }
 
+// The first '{', '}', '"' or line end at or after p, or e.
+inline const char* FindStructural(const char* p, const char* e)
+{
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+    const __m128i quote = _mm_set1_epi8('"'), line = _mm_set1_epi8('\n');
+    while (e - p >= 16) {
+        if (e - p > kScanAhead)
+            Y_PREFETCH(p + kScanAhead);
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
+                                                        _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, line))));
+        if (mask != 0)
+            return p + ybits::CountTrailingZeros32(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < e && *p != '{' && *p != '}' && *p != '"' && *p != '\n')
+        ++p;
+    return p;
+}
+
+// The '}' that closes the block whose text starts at pos (just past its
+// '{', inside a line), or end when none does. Braces count as the token
+// scan counts them: not inside a quoted text, not on a comment line.
+uint64_t MatchingBrace(const char* text, uint64_t pos, uint64_t end)
+{
+    uint32_t depth = 1;
+    bool lineStart = false;
+    for (;;) {
+        if (lineStart) {
+            pos = SkipBlankAndCommentLines(text, pos, end);
+            lineStart = false;
+        }
+        pos = static_cast<uint64_t>(FindStructural(text + pos, text + end) - text);
+        if (pos >= end)
+            return end;
+        const char c = text[pos];
+        if (c == '\n') {
+            lineStart = true;
+            ++pos;
+        } else if (c == '"') {
+            bool pairs = false;
+            const uint64_t k = ClosingQuote(text, pos, end, &pairs);
+            pos = k < end ? k + 1 : end;
+        } else if (c == '{') {
+            ++depth;
+            ++pos;
+        } else if (--depth == 0) {
+            return pos;
+        } else {
+            ++pos;
+        }
+    }
+}
+
 // The tokens of one line from pos (not blank, not a comment): kLineEnd and
 // where the next line starts (or end), kGeneral when a '}' closes the level
 // being indexed.
@@ -422,6 +481,19 @@ Y_ALWAYS_INLINE LineResult IndexLine(YMoxAsciiIndex& index, const char* text, ui
             const uint32_t t = static_cast<uint32_t>(index.tokens.size());
             index.Add(YMoxAsciiIndex::kOpen, static_cast<uint32_t>(pos + 1), 0);
             index.opens.push_back(t);
+            if (index.shallow) {
+                // The block is passed over to its '}'; one left open runs
+                // to the end of the text.
+                const uint64_t close = MatchingBrace(text, pos + 1, end);
+                if (close >= end) {
+                    stack.push_back(t);
+                    return {LineStep::kLineEnd, end};
+                }
+                index.SetAux(t, static_cast<uint32_t>(index.tokens.size()));
+                index.Add(YMoxAsciiIndex::kClose, static_cast<uint32_t>(close), 0);
+                pos = close + 1;
+                continue;
+            }
             stack.push_back(t);
             ++pos;
             continue;
@@ -448,22 +520,22 @@ Y_ALWAYS_INLINE LineResult IndexLine(YMoxAsciiIndex& index, const char* text, ui
 
 } // namespace
 
-void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end)
+void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end, bool onlyThisLevel)
 {
     start = from;
+    shallow = onlyThisLevel;
     tokens.clear();
     opens.clear();
     longAux.clear();
-    // Written text holds about one token for every 20 bytes: room for that
-    // many up front spares the copies (and the fresh pages) of a growing
-    // index. Only the part used is ever touched.
-    if (end > from)
-        tokens.reserve(static_cast<size_t>((end - from) / 16) + 16);
     std::vector<uint32_t> stack; // open braces not yet closed
     LookAhead look;
     uint64_t pos = from;
+    // A nested block's text starts inside the line of its '{'.
+    bool lineStart = onlyThisLevel;
     while (pos < end) {
-        pos = SkipBlankAndCommentLines(text, pos, end);
+        if (lineStart)
+            pos = SkipBlankAndCommentLines(text, pos, end);
+        lineStart = true;
         if (pos >= end)
             break;
         const LineResult line = IndexLine(*this, text, pos, end, stack, look);
@@ -554,7 +626,12 @@ bool YMoxFieldBlock::LocateAsciiTokens(uint32_t& first, uint32_t& last)
     // opens the block, else the text is scanned from its start.
     const std::shared_ptr<YMoxAsciiIndex> scanned = mParent ? mParent->mIndex : source.CachedAsciiIndex();
     const int64_t open = scanned ? scanned->FindOpen(mStart) : -1;
-    if (open >= 0) {
+    if (open >= 0 && scanned->shallow) {
+        // A block of the top level: indexed now, on its own.
+        mIndex = source.NestedAsciiIndex(mStart);
+        first = 0;
+        last = static_cast<uint32_t>(mIndex->tokens.size());
+    } else if (open >= 0) {
         mIndex = scanned;
         first = static_cast<uint32_t>(open) + 1;
         last = mIndex->Aux(static_cast<uint32_t>(open));

@@ -506,6 +506,11 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
     }
     if (!LoadImage(0) || !RecognizeHeader(strict))
         return false;
+    // ASCII text is indexed whole: it is read whole.
+    if (!mBinary && !mImage->MakeWhole()) {
+        mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");
+        return false;
+    }
 
     uint64_t after = mBinary ? moxfmt::kBinaryHeaderSize : 0;
     std::unique_ptr<YMoxFieldBlock> extension = mBinary ? FindBinaryExtension(&after) : FindAsciiExtension();
@@ -544,7 +549,7 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
 
 bool YMoxFieldFile::RecognizeHeader(bool strict)
 {
-    const YMoxFieldSource& image = *mImage;
+    YMoxFieldSource& image = *mImage;
     uint32_t headerVersion = 0;
     bool recognised = false;
     const char* head = reinterpret_cast<const char*>(image.Get(0, moxfmt::kBinaryHeaderSize));
@@ -580,7 +585,7 @@ bool YMoxFieldFile::RecognizeHeader(bool strict)
 
 std::unique_ptr<YMoxFieldBlock> YMoxFieldFile::FindBinaryExtension(uint64_t* after)
 {
-    const YMoxFieldSource& image = *mImage;
+    YMoxFieldSource& image = *mImage;
     const uint64_t at = moxfmt::kBinaryHeaderSize;
     const unsigned char* h = image.Get(at, moxfmt::kRecordHeaderSize);
     if (!h)

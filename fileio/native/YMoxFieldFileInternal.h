@@ -8,9 +8,13 @@
 // bytes. Blocks refer to names and values by file offset, so parsing copies
 // no value.
 //
-// ASCII text is scanned once into a flat index of tokens (names, values,
-// braces); every level is a slice of that index, each nested block a jump
-// over its slice, so no level reads the text of another.
+// ASCII text is scanned into flat indexes of tokens (names, values,
+// braces). The top level of a text is indexed alone: its nested blocks are
+// only passed over (their braces matched), each kept as a '{' token and its
+// '}'. A block of the top level, when entered, gets an index of its own
+// text, in which every deeper level is a slice, each nested block a jump
+// over its slice; the storage of that index serves the next such block.
+// So only the tokens of one top-level block are held at a time.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +49,10 @@ struct YMoxAsciiIndex {
         uint32_t kindAux;
     };
     uint64_t start = 0;
+    // The level at start alone: its nested blocks are passed over, each a
+    // kOpen token right before its kClose (none when the block runs to the
+    // end of the text).
+    bool shallow = false;
     std::vector<Token> tokens;
     std::unordered_map<uint32_t, uint32_t> longAux; // token index -> aux that did not fit
 
@@ -87,8 +95,9 @@ struct YMoxAsciiIndex {
         tokens[t].kindAux = kind | aux;
     }
     // Scans text[start, end) (positions relative to the file) up to the
-    // brace that closes the level begun at start, or the end.
-    void Build(const char* text, uint64_t start, uint64_t end);
+    // brace that closes the level begun at start, or the end; with
+    // onlyThisLevel, nested blocks are passed over (shallow).
+    void Build(const char* text, uint64_t start, uint64_t end, bool onlyThisLevel);
     // Index of the kOpen token whose block starts at offset; -1 when none.
     int64_t FindOpen(uint64_t offset) const;
     std::vector<uint32_t> opens; // kOpen token indices in text order
@@ -98,11 +107,22 @@ struct YMoxAsciiIndex {
 // in place. Returns the new length.
 size_t UndoubleQuotes(char* text, size_t n);
 
-// The bytes of a file (or of its enciphered part) from a base offset on, in
-// one piece. A file's bytes are read once into memory the source owns, so
-// that nothing done to the file by others later (shortened, replaced,
-// renamed) can fault a read. Pointers returned by Get stay valid until
-// Refresh; those of bytes marked lent, until the source dies.
+// The bytes of a file (or of its enciphered part) from a base offset on.
+// Bytes are read into memory the source owns, so that nothing done to the
+// file by others later (shortened, replaced, renamed) can fault a read.
+//
+// Whole: the bytes of a caller's buffer, of deciphered files and of ASCII
+// text are held in one piece; pointers returned by Get and At stay valid
+// until Refresh; those of bytes lent (Lend), until the source dies.
+//
+// Windowed (a plain file read through its open file): only pieces are
+// held, in two windows whose storage serves piece after piece, so that a
+// read of any size touches no more fresh memory than its largest top-level
+// record. The scan window serves Get and the parse of top levels: a pointer
+// from it stays valid until the next Get. The record window holds the
+// top-level record being read (PinRecord): At and everything read below
+// that record refer to it until the next PinRecord. Bytes read again for a
+// record are checked again by its reader, as the file may have changed.
 class YMoxFieldSource {
 public:
     // Over a caller's buffer (borrowed).
@@ -118,9 +138,13 @@ public:
     // Takes the file again (after writes). False when it cannot be read:
     // the source then holds no bytes.
     [[nodiscard]] bool Refresh();
-    // Pointers into the current bytes were handed out to the caller: these
-    // bytes are kept, even past Refresh, until the source dies.
-    void MarkLent() { mLent = true; }
+    // A windowed source reads the whole file now and holds it from then on
+    // (ASCII text is indexed whole). False when it cannot be read.
+    [[nodiscard]] bool MakeWhole();
+    bool IsWindowed() const { return mWindowed; }
+    // The n bytes at p (of this source) for the caller to keep: they stay
+    // in place, unchanged, until the source dies (also past Refresh).
+    const unsigned char* Lend(const unsigned char* p, size_t n);
     // False when the file's bytes could not be read (the source is empty).
     bool IsLoaded() const { return mLoaded; }
     uint64_t Base() const { return mBase; }
@@ -129,26 +153,60 @@ public:
     {
         return offset >= mBase && offset <= mEnd && n <= mEnd - offset;
     }
-    // n bytes at the offset; null when they are not all in the source.
-    const unsigned char* Get(uint64_t offset, uint64_t n) const
+    // n bytes at the offset; null when they are not all in the source (or,
+    // windowed, can no longer be read).
+    const unsigned char* Get(uint64_t offset, uint64_t n)
     {
-        return Covers(offset, n) ? mData + offset : nullptr;
+        if (!Covers(offset, n))
+            return nullptr;
+        return mWindowed ? Scan(offset, n) : mData + offset;
     }
-    // The byte at offset, unchecked: callers check Covers.
-    const unsigned char* At(uint64_t offset) const { return mData + offset; }
+    // The byte at offset, unchecked: callers check Covers (windowed: that
+    // the offset lies in the record window).
+    const unsigned char* At(uint64_t offset) const { return (mWindowed ? mRecordData : mData) + offset; }
+    // Offset past the bytes At reaches: the end of the record window, or of
+    // the source.
+    uint64_t AtEnd() const { return mWindowed ? mRecordStart + mRecordLength : mEnd; }
+    // Windowed: makes the record window hold the n bytes at offset (read
+    // again unless it holds exactly those); false when they cannot all be
+    // read. Whole: true when they are in the source.
+    [[nodiscard]] bool PinRecord(uint64_t offset, uint64_t n);
+    // Whether the record window holds exactly [offset, offset + n).
+    bool IsPinned(uint64_t offset, uint64_t n) const
+    {
+        return mWindowed && mRecordLength != 0 && mRecordStart == offset && mRecordLength == n;
+    }
 
-    // The token index of the ASCII text whose level starts at start: made
+    // The shallow token index of the ASCII level that starts at start: made
     // on first use and kept for the blocks that follow.
     std::shared_ptr<YMoxAsciiIndex> AsciiIndex(uint64_t start);
-    // The token index made last, if any.
+    // The shallow index made last, if any.
     const std::shared_ptr<YMoxAsciiIndex>& CachedAsciiIndex() const { return mIndex; }
+    // The full token index of the block whose text starts at start (just
+    // past its '{'), every level under it included. The one made last is
+    // kept; its storage is used again for the next block once no block
+    // holds it any more.
+    std::shared_ptr<YMoxAsciiIndex> NestedAsciiIndex(uint64_t start);
 
 private:
     [[nodiscard]] bool Load();
+    [[nodiscard]] bool LoadWindowed(uint64_t end);
 
     // Reads [mBase, end) into mBytes; the count of bytes past mBase read.
     uint64_t ReadDirect(uint64_t end);
     uint64_t ReadInOrder(uint64_t end);
+    // Windowed: the scan window holding the n bytes at offset (read with
+    // at least kScanPiece bytes when it must be read); null when they
+    // cannot all be read.
+    const unsigned char* Scan(uint64_t offset, uint64_t n);
+    // Reads up to n bytes at offset into a window's storage (grown to hold
+    // them); the count read.
+    struct Window {
+        std::unique_ptr<unsigned char[]> bytes;
+        uint64_t capacity = 0;
+    };
+    uint64_t ReadWindow(Window& window, uint64_t offset, uint64_t n);
+    static constexpr uint64_t kScanPiece = 16 << 10;
 
     YMoxStream* mStream = nullptr; // borrowed; null for a memory source
     bool mDirect = false;
@@ -159,5 +217,17 @@ private:
     std::vector<platform::PageBlock> mRetired; // earlier bytes that were lent
     bool mLent = false;                   // mBytes were lent (MarkLent)
     std::shared_ptr<YMoxAsciiIndex> mIndex;
+    std::shared_ptr<YMoxAsciiIndex> mNestedIndex;
     bool mLoaded = true;
+
+    // Windowed reading.
+    bool mWindowed = false;
+    Window mScan;
+    uint64_t mScanStart = 0;
+    uint64_t mScanLength = 0; // 0: nothing held
+    Window mRecord;
+    uint64_t mRecordStart = 0;
+    uint64_t mRecordLength = 0;
+    const unsigned char* mRecordData = nullptr; // the record window's byte at offset 0
+    std::vector<std::unique_ptr<unsigned char[]>> mLentCopies; // bytes lent from windows
 };

@@ -77,6 +77,8 @@ void YMoxWriterMox6::SetFileFormat(int format)
 bool YMoxWriterMox6::Open(const char* fileName)
 {
     GetError().ClearLastError();
+    // The message tells about the file opened here, not an earlier one.
+    ClearMessage();
     if (mOwnFile)
         FailClosedFile();
     if (!fileName || !*fileName) {
@@ -155,7 +157,12 @@ bool YMoxWriterMox6::Close()
                 GetError().SetLastError(eWriterUnidentified, message);
                 ok = false;
             } else {
-                Message() = message;
+                // Added to what the write noted (media left out), which
+                // the caller reads after Close.
+                YString& text = Message();
+                if (!text.IsEmpty())
+                    text += "\n";
+                text += message;
             }
         }
     } else {
@@ -425,9 +432,13 @@ void YMoxWriterMox6::WriteRegistryObjects(YMoxScene& scene)
     // Character poses are counted and listed: they get their bodies too.
     if (Option(8))
         WriteCharacterPoses(scene);
-    // Materials, deformers, video clips and textures get their bodies from
-    // the writer of those objects; until it exists they are listed in
-    // "Relations" and connected but written without a body.
+    // Written whatever options 1 to 4 say, which only decide whether they
+    // are counted and listed. Clips come before textures: writing a clip
+    // stores its names again, which passes them on to its textures.
+    WriteMaterials(scene);
+    WriteDeformers(scene);
+    WriteVideos(scene);
+    WriteTextures(scene);
 }
 
 void YMoxWriterMox6::ReportProgress()

@@ -19,17 +19,27 @@
 // so a deep node chain does not exhaust the call stack; each object's
 // connections are written once however many objects reach it.
 //
+// Media embedded into a binary file never touches the user's files: a
+// picture converted for embedding goes through a temporary file of the
+// writer's own, removed after the clips are written; a file too large for
+// the native file is left out and named in the writer's message.
+//
 // The sections live in several sources: YMoxWriterMox6.cpp (open, close,
 // the document order, definitions, relations, global settings),
 // YMoxWriterMox6Connections.cpp, YMoxWriterMox6Models.cpp (models, node
 // attributes, generic nodes, control-set plugs, characters),
+// YMoxWriterMox6Geometry.cpp (geometry bodies, layer elements, shapes),
 // YMoxWriterMox6Objects.cpp (poses and character poses, each character
-// pose with its scene), YMoxWriterMox6Summary.cpp (the Summary, scene
+// pose with its scene), YMoxWriterMox6Media.cpp (materials, video clips
+// and their embedded media, textures), YMoxWriterMox6Deformers.cpp (skins
+// and clusters), YMoxWriterMox6Summary.cpp (the Summary, scene
 // information, thumbnails) and YMoxWriterMox6Takes.cpp.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -38,7 +48,10 @@
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 
+struct YMathMatrix;
 class YMoxCharacter;
+class YMoxDeformer;
+class YMoxFieldFile;
 class YMoxIO;
 class YMoxNode;
 class YMoxObject;
@@ -46,7 +59,9 @@ class YMoxObjectManager;
 class YMoxScene;
 class YMoxSceneInfo;
 class YMoxTakeNodeContainer;
+class YMoxTexture;
 class YMoxThumbnail;
+class YMoxVideo;
 class YPlug;
 class YStreamOptions;
 class YStreamOptionsMox;
@@ -148,10 +163,83 @@ private:
     void WriteCharacterLinks(const YMoxCharacter* character, const YMoxScene& scene);
     void WriteCharacterLink(const struct YMoxCharacterLink* link, const YMoxScene& scene);
 
+    // --- geometry (YMoxWriterMox6Geometry.cpp) ---
+public:
+    // The index array of a material or texture element as the file stores
+    // it, into indices: entries unchanged for reference "Index" (or any
+    // mode but "IndexToDirect") and for -1; with "IndexToDirect" each entry
+    // becomes the position of the object it designates among the objects of
+    // that class connected to the node's property set (counted in connection
+    // order, the last connection of the object counting), -1 when it is not
+    // connected or the entry names no direct entry. Each direct entry is
+    // looked up once.
+    static void FindConnectedIndex(YPlug* nodeProperties, const class YMoxLayerElementMaterial& element,
+                                   std::vector<int>& indices);
+    static void FindConnectedIndex(YPlug* nodeProperties, const class YMoxLayerElementTexture& element,
+                                   std::vector<int>& indices);
+
+private:
+    // Which element of which layer was written under which typed index.
+    struct TypedIndexTable;
+    void WriteMeshBody(YMoxNode* node, class YMoxMesh& mesh);
+    void WritePolygonVertexIndex(const YMoxMesh& mesh);
+    void WriteNurbBody(YMoxNode* node, class YMoxNurb& nurb);
+    void WriteNurbFields(YMoxNurb& nurb);
+    void WritePatchBody(YMoxNode* node, class YMoxPatch& patch);
+    void WritePoints(const char* name, const class YMoxGeometry& geometry, bool withWeights);
+    void WriteGeometryBody(YMoxNode* node, YMoxGeometry& geometry, bool isMesh);
+    void WriteLayerElements(YMoxNode* node, const YMoxGeometry& geometry, bool isMesh, TypedIndexTable& table);
+    void WriteNormalElement(const class YMoxLayerElement& element, YMoxNode* node);
+    void WritePolygonGroupElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteColorElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteUVElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteMaterialElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteTextureElement(const YMoxLayerElement& element, YMoxNode* node);
+    void WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table);
+    void WriteShape(const YMoxGeometry& base, const class YMoxGeometryBase& shape, const char* name, bool isMesh);
+    void WriteIntArray(const char* name, const int* values, int count);
+    std::vector<int> mIndexScratch; // FindConnectedIndex's output, kept between elements
+
     // --- poses (YMoxWriterMox6Objects.cpp) ---
     void WritePoses(YMoxScene& scene);
     void WriteCharacterPoses(YMoxScene& scene);
     void WritePoseScene(class YMoxCharacterPose* pose);
+
+    // --- materials, video clips, textures (YMoxWriterMox6Media.cpp) ---
+public:
+    // Largest file embedded into a binary file (what a native file can
+    // hold); a larger one is not embedded and the writer's message names it.
+    static const int64_t kDefaultEmbedSizeLimit;
+    // Lowers that limit (tests); a value outside 0 .. the default restores it.
+    void SetEmbedSizeLimit(int64_t bytes);
+    int64_t GetEmbedSizeLimit() const { return mEmbedSizeLimit; }
+    // One double value for each of the count elements.
+    static void WriteDoubles(YMoxFieldFile& file, const double* values, int count);
+
+private:
+    // What one media file embeds: the copy made of it (empty: the file
+    // itself), and the format flag and name its image reader left.
+    struct EmbedSource {
+        std::string copy;
+        int originalFormat = 1;
+        std::string originalName;
+    };
+    void WriteMaterials(YMoxScene& scene);
+    void WriteVideos(YMoxScene& scene);
+    void WriteVideoBody(YMoxVideo* clip, const char* fileName, bool embed);
+    const EmbedSource* FindEmbedSource(const char* fileName);
+    void WriteEmbeddedContent(const EmbedSource& source, const std::string& relative, const char* fileName);
+    void RemoveEmbedCopies();
+    void WriteTextures(YMoxScene& scene);
+    void WriteTexture(YMoxTexture* texture);
+    // Media files by the clip's file name, during "Objects".
+    std::unordered_map<std::string, EmbedSource> mEmbedSources;
+    int64_t mEmbedSizeLimit = kDefaultEmbedSizeLimit;
+
+    // --- deformers (YMoxWriterMox6Deformers.cpp) ---
+    void WriteDeformers(YMoxScene& scene);
+    void WriteClusterFields(YMoxDeformer& cluster);
+    void WriteMatrix(const char* name, const YMathMatrix& matrix);
 
     // --- connections (YMoxWriterMox6Connections.cpp) ---
     void WriteConnections(YMoxScene& scene);

@@ -12,6 +12,9 @@
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "fileio/native/YMoxWriterMox6Walk.h"
+#include "geometry/YMoxMesh.h"
+#include "geometry/YMoxNurb.h"
+#include "geometry/YMoxPatch.h"
 #include "kernel/YStringList.h"
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxScene.h"
@@ -133,12 +136,23 @@ void YMoxWriterMox6::WriteAttributeBody(YMoxNode* node)
         else
             WriteNullBody(nullptr);
         break;
+    case eMoxAttributeMesh:
+    case eMoxAttributeNurb:
+    case eMoxAttributePatch:
+        // Without geometry a surface is stored as a null; its properties
+        // are in the block all the same.
+        if (!geometry)
+            WriteNullBody(nullptr);
+        else if (auto* mesh = dynamic_cast<YMoxMesh*>(attribute))
+            WriteMeshBody(node, *mesh);
+        else if (auto* nurb = dynamic_cast<YMoxNurb*>(attribute))
+            WriteNurbBody(node, *nurb);
+        else if (auto* patch = dynamic_cast<YMoxPatch*>(attribute))
+            WritePatchBody(node, *patch);
+        break;
     default:
-        // Geometry bodies are not written by this writer yet: meshes, nurbs
-        // and patches are stored as nulls, their properties in the block.
         // Shapes and optical attributes have no body when geometry is on.
-        if (!geometry || attribute->GetAttributeType() == eMoxAttributeMesh ||
-            attribute->GetAttributeType() == eMoxAttributeNurb || attribute->GetAttributeType() == eMoxAttributePatch)
+        if (!geometry)
             WriteNullBody(nullptr);
         break;
     }

@@ -49,7 +49,7 @@ public:
     // Appends {target, weight} to the source's list and {source, weight} to
     // the target's list; returns the new link's position in the target's
     // list, or -1 when an index is outside its side.
-    int32_t Add(int32_t source, int32_t target, double weight);
+    [[nodiscard]] int32_t Add(int32_t source, int32_t target, double weight);
 
     // Lists on a side; -1 for a side other than 0 and 1.
     int32_t GetCount(int side) const;
@@ -70,7 +70,7 @@ public:
     // list (GetWeightSum), as an absolute value when absolute, 0 when that
     // sum is 0; the link's copy on the other side gets the same weight.
     // Returns the side's list count, -1 for a bad side.
-    int32_t Normalize(int side, bool absolute);
+    [[nodiscard]] int32_t Normalize(int side, bool absolute);
 
     const YError& GetError() const { return mError; }
 

@@ -58,7 +58,7 @@ YMoxNode::YMoxNode(YMoxObjectManager* manager, const char* name)
     InitDefaultTakeNode();
     SetVisibility(true);
     mShadingMode = 3;
-    CreateUserProperties();
+    CreateUserPropertiesOnDemand();
 }
 
 YMoxNode::~YMoxNode()

@@ -191,6 +191,33 @@ TEST(YMatrixConventionTest, TransformRotationScalingComposition)
     EXPECT_TRUE(MatrixNear(srt, m, 1e-12));
 }
 
+TEST(YMatrixConventionTest, ComposeTransformMatrixSetsAllSixteenElements)
+{
+    // Hand-computed: each rotation row times its scaling, translation in
+    // row 3, column 3 (0, 0, 0, 1) whatever the matrix held before.
+    struct Case {
+        YMathVector3 t, r, s;
+        double expected[4][4];
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, {0, 0, 90}, {2, 3, 4}, {{0, 2, 0, 0}, {-3, 0, 0, 0}, {0, 0, 4, 0}, {1, 2, 3, 1}}},
+        {{-5, 0, 0.5}, {90, 0, 0}, {1, 2, 3}, {{1, 0, 0, 0}, {0, 0, 2, 0}, {0, -3, 0, 0}, {-5, 0, 0.5, 1}}},
+        {{0, 0, 0}, {0, 0, 0}, {-1, 1, 1}, {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        YMathMatrix out;
+        for (auto& row : out.m)
+            for (double& v : row)
+                v = 7.0;
+        YMathMatrix expected;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k)
+                expected.m[r][k] = c.expected[r][k];
+        EXPECT_EQ(&ComposeTransformMatrix(out, c.t, c.r, c.s), &out);
+        EXPECT_TRUE(MatrixNear(out, expected, 1e-12));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Decomposition
 

@@ -257,6 +257,18 @@ TEST(YPlugTest, OwnedPlugForwardsToItsOwnerWithTheChain)
     EXPECT_EQ(log, (EventLog{"F:24:F", "M:24:F"}));
 }
 
+TEST(YPlugTest, UserWordKeepsItsValueBesideTheLists)
+{
+    YPlug plug;
+    plug.AddListener(&plug); // lists made, without the user word
+    EXPECT_EQ(plug.GetUserWord(), 0);
+    for (intptr_t word : {intptr_t{5}, intptr_t{-1}, intptr_t{0}}) {
+        plug.SetUserWord(word);
+        EXPECT_EQ(plug.GetUserWord(), word);
+    }
+    plug.RemoveListener(&plug);
+}
+
 TEST(YPlugTest, TypedChildOfAFilterIsMadeOnce)
 {
     EventLog log;
@@ -279,6 +291,17 @@ TEST(YPlugTest, TypedChildOfAFilterIsMadeOnce)
     EXPECT_EQ(owner.GetOrCreateChild(nullptr), &owner);
     EXPECT_EQ(owner.FindTypedChild(FilterOf(TestNode::StaticClassId())), nullptr);
     EXPECT_EQ(owner.GetTypedChildCount(), 1);
+}
+
+TEST(YPlugTest, FilterThatEqualsNothingFindsNoTypedChild)
+{
+    YPlugFilter none; // equals no filter, not even itself
+    YPlug owner;
+    YPlug* first = owner.GetOrCreateChild(&none);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(owner.FindTypedChild(&none), nullptr);
+    EXPECT_NE(owner.GetOrCreateChild(&none), first);
+    EXPECT_EQ(owner.GetTypedChildCount(), 2);
 }
 
 TEST(YPlugTest, NewTypedChildListsTheMatchingConnections)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,9 @@
 #include "kernel/YMemory.h"
 #include "kernel/YUniqueNameList.h"
 #include "object/YClassId.h"
+#include "object/YMoxPropertyHandler.h"
+#include "object/YProperty.h"
+#include "object/YPropertyValueType.h"
 #include "object/YMoxUserProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneInfo.h"
@@ -410,6 +415,221 @@ TEST(YMoxObjectManager, MakesAndOwnsTheSceneAttributes)
     EXPECT_TRUE(manager.DestroyNodeAttribute(made[3].first));
     EXPECT_EQ(node->GetNodeAttribute(), nullptr);
     EXPECT_TRUE(manager.DestroyNodeAttribute(made[0].first));
+}
+
+// --- user properties made on demand ---------------------------------------------------
+
+// The index of a node's entry for its property of that name.
+int EntryOf(YMoxNode* node, const char* name)
+{
+    YProperty* property = node->GetProperties()->FindProperty(name);
+    for (int i = 0; i < node->GetProperties()->GetPropertyCount(); ++i)
+        if (node->GetProperties()->GetProperty(i) == property)
+            return i;
+    return -1;
+}
+
+TEST(YMoxObjectManagerUserProperties, NodeHandlesAreMadeOnceWhicheverWayAsked)
+{
+    using Ask = std::function<YMoxUserProperty*(YMoxObjectManager&, YMoxNode*)>;
+    const char* name = "Lcl Rotation";
+    const Ask ways[] = {
+        [&](YMoxObjectManager&, YMoxNode* node) { return node->GetUserProperty(EntryOf(node, name)); },
+        [&](YMoxObjectManager&, YMoxNode* node) { return node->FindUserProperty(name); },
+        [&](YMoxObjectManager&, YMoxNode* node) {
+            return node->FindUserPropertyFor(node->GetProperties()->FindProperty(name));
+        },
+        [&](YMoxObjectManager& manager, YMoxNode*) { return manager.FindUserProperty(name); },
+    };
+    for (size_t first = 0; first < std::size(ways); ++first) {
+        YMoxObjectManager manager;
+        YMoxNode* node = manager.CreateNode("A");
+        YMoxPropertyHandler* set = node->GetProperties();
+        ASSERT_EQ(node->GetUserPropertyCount(), set->GetPropertyCount());
+        EXPECT_TRUE(node->HasPendingUserProperties());
+        YMoxUserProperty* handle = ways[first](manager, node);
+        ASSERT_NE(handle, nullptr) << first;
+        EXPECT_EQ(handle->GetProperty(), set->FindProperty(name));
+        EXPECT_EQ(handle->GetOwner(), set);
+        for (const Ask& again : ways)
+            EXPECT_EQ(again(manager, node), handle) << first;
+    }
+}
+
+TEST(YMoxObjectManagerUserProperties, PendingEntriesAnswerAsTheirHandles)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("A");
+    const uint32_t flags[] = {YMoxUserProperty::kAnimatable, YMoxUserProperty::kUserDefined, 0x10};
+    std::vector<int> pending;
+    for (uint32_t flag : flags)
+        pending.push_back(node->GetUserPropertyCountWithFlag(flag));
+    EXPECT_GT(pending[0], 0);
+    EXPECT_LT(pending[0], node->GetUserPropertyCount());
+    const int count = node->GetUserPropertyCount();
+    std::vector<YMoxUserProperty*> handles;
+    for (int i = 0; i < count; ++i)
+        handles.push_back(node->GetUserProperty(i));
+    EXPECT_FALSE(node->HasPendingUserProperties());
+    for (size_t k = 0; k < std::size(flags); ++k)
+        EXPECT_EQ(node->GetUserPropertyCountWithFlag(flags[k]), pending[k]) << k;
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(node->GetUserProperty(i), handles[static_cast<size_t>(i)]);
+        EXPECT_EQ(handles[static_cast<size_t>(i)]->GetProperty(), node->GetProperties()->GetProperty(i));
+    }
+    EXPECT_EQ(node->GetUserProperty(count), nullptr);
+    EXPECT_EQ(node->GetUserProperty(-1), nullptr);
+}
+
+TEST(YMoxObjectManagerUserProperties, ManagerFindsTheFirstInOrderOfCreationWhateverWasMade)
+{
+    // Handles by name before and after two nodes; each case makes some
+    // handles first, which changes no answer.
+    using Make = std::function<void(YMoxNode*, YMoxNode*)>;
+    const Make cases[] = {
+        [](YMoxNode*, YMoxNode*) {},
+        [](YMoxNode*, YMoxNode* b) { (void)b->FindUserProperty("Lcl Translation"); },
+        [](YMoxNode* a, YMoxNode*) { (void)a->FindUserProperty("Lcl Scaling"); },
+        [](YMoxNode* a, YMoxNode* b) {
+            for (int i = b->GetUserPropertyCount() - 1; i >= 0; --i)
+                (void)b->GetUserProperty(i);
+            (void)a->GetUserProperty(a->GetUserPropertyCount() - 1);
+        },
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        YMoxObjectManager manager;
+        YMoxUserProperty* before = manager.CreateUserPropertyByName("Visibility", "Real", "v");
+        YMoxNode* a = manager.CreateNode("A");
+        YMoxNode* b = manager.CreateNode("B");
+        YMoxUserProperty* after = manager.CreateUserPropertyByName("Lcl Scaling", "Real", "s");
+        YMoxUserProperty* own = manager.CreateUserPropertyByName("Own", "Real", "o");
+        cases[c](a, b);
+        EXPECT_EQ(manager.FindUserProperty("Visibility"), before) << c;
+        EXPECT_EQ(manager.FindUserProperty("Own"), own) << c;
+        for (const char* name : {"Lcl Translation", "Lcl Scaling"}) {
+            YMoxUserProperty* found = manager.FindUserProperty(name);
+            EXPECT_EQ(found, a->FindUserProperty(name)) << c << name;
+            EXPECT_NE(found, after) << c;
+        }
+        EXPECT_EQ(manager.FindUserProperty("Nothing"), nullptr);
+    }
+}
+
+TEST(YMoxObjectManagerUserProperties, EntriesOfAGoneNodeStayInOrderDetached)
+{
+    YMoxObjectManager manager;
+    YMoxNode* a = manager.CreateNode("A");
+    YMoxUserProperty* made = a->GetUserProperty(2);
+    YMoxNode* b = manager.CreateNode("B");
+    ASSERT_TRUE(manager.DestroyNode(a, false));
+    EXPECT_EQ(made->GetProperty(), nullptr);
+    EXPECT_EQ(manager.FindUserProperty("Lcl Translation"), b->FindUserProperty("Lcl Translation"));
+    // a's entries answer "" in their order: 0 and 1 were pending, 2 was made.
+    std::vector<YMoxUserProperty*> found;
+    for (int i = 0; i < 3; ++i) {
+        YMoxUserProperty* first = manager.FindUserProperty("");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(manager.FindUserProperty(""), first);
+        EXPECT_EQ(first->GetProperty(), nullptr);
+        EXPECT_EQ(first->GetOwner(), nullptr);
+        EXPECT_EQ(first->GetName(), "");
+        found.push_back(first);
+        ASSERT_TRUE(manager.DestroyUserProperty(first));
+    }
+    EXPECT_NE(found[0], made);
+    EXPECT_NE(found[1], made);
+    EXPECT_EQ(found[2], made);
+}
+
+TEST(YMoxObjectManagerUserProperties, NodeGoneWithEveryEntryPendingLeavesThemAll)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("A");
+    const int count = node->GetUserPropertyCount();
+    ASSERT_TRUE(manager.DestroyNode(node, false));
+    for (int i = 0; i < count; ++i) {
+        YMoxUserProperty* first = manager.FindUserProperty("");
+        ASSERT_NE(first, nullptr) << i;
+        EXPECT_EQ(manager.FindUserProperty(""), first);
+        ASSERT_TRUE(manager.DestroyUserProperty(first));
+    }
+    EXPECT_EQ(manager.FindUserProperty(""), nullptr);
+}
+
+TEST(YMoxObjectManagerUserProperties, ReservationsAndPendingEntriesRefuseBadArguments)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("A");
+    uint32_t first = 7;
+    EXPECT_FALSE(manager.ReserveUserPropertyOrders(nullptr, 1, first));
+    EXPECT_FALSE(manager.ReserveUserPropertyOrders(node, 0, first));
+    EXPECT_FALSE(manager.ReserveUserPropertyOrders(node, -1, first));
+    EXPECT_EQ(first, 7u);
+    const int count = node->GetUserPropertyCount();
+    EXPECT_FALSE(node->AddPendingUserProperty(nullptr, 1));
+    EXPECT_EQ(node->GetUserPropertyCount(), count);
+    uint32_t order = 0;
+    EXPECT_FALSE(node->FindPendingUserPropertyOrder(nullptr, order));
+    EXPECT_FALSE(node->HasUserPropertyFor(nullptr));
+    // Numbers no entry holds: before the first, past the last.
+    for (uint32_t unknown : {0u, 100000u}) {
+        EXPECT_EQ(node->MakePendingUserProperty(unknown), nullptr);
+        manager.EndPendingUserProperties(unknown, {});
+    }
+    EXPECT_TRUE(node->HasPendingUserProperties());
+    EXPECT_NE(manager.FindUserProperty("Lcl Translation"), nullptr);
+}
+
+// A manager whose NewUserProperty counts its calls and refuses one name.
+class RefusingManager : public YMoxObjectManager {
+public:
+    YMoxUserProperty* NewUserProperty(YProperty* property) override
+    {
+        ++calls;
+        if (property && property->GetName() && std::string(property->GetName()) == "Visibility")
+            return nullptr;
+        return YMoxObjectManager::NewUserProperty(property);
+    }
+    int calls = 0;
+};
+
+TEST(YMoxObjectManagerUserProperties, SubclassFactoryIsAskedWhileTheNodeIsMade)
+{
+    RefusingManager manager;
+    YMoxNode* node = manager.CreateNode("A");
+    const int properties = node->GetProperties()->GetPropertyCount();
+    EXPECT_EQ(manager.calls, properties);
+    EXPECT_FALSE(node->HasPendingUserProperties());
+    EXPECT_EQ(node->GetUserPropertyCount(), properties - 1);
+    EXPECT_EQ(node->FindUserProperty("Visibility"), nullptr);
+    for (int i = 0; i < node->GetUserPropertyCount(); ++i)
+        EXPECT_NE(node->GetUserProperty(i), nullptr) << i;
+}
+
+// A node that keeps every handle its added-user-property hook hears.
+class KeepingNode : public YMoxNode {
+public:
+    using YMoxNode::YMoxNode;
+    void UserPropertyAdded(YMoxUserProperty* userProperty) override
+    {
+        YMoxNode::UserPropertyAdded(userProperty);
+        heard.push_back(userProperty);
+    }
+    std::vector<YMoxUserProperty*> heard;
+};
+
+TEST(YMoxObjectManagerUserProperties, HandlesHeardAsAddedLaterAreTheHandlesKept)
+{
+    YMoxObjectManager manager;
+    auto node = std::make_unique<KeepingNode>(&manager, "Model::K");
+    EXPECT_TRUE(node->HasPendingUserProperties());
+    EXPECT_TRUE(node->heard.empty()); // the constructor's hook is the node's own
+    ASSERT_NE(node->GetProperties()->CreateProperty("Extra", eValueDouble, nullptr, true, false, nullptr), nullptr);
+    node->CreateUserProperties();
+    ASSERT_EQ(node->heard.size(), 1u);
+    EXPECT_EQ(node->heard[0], node->FindUserProperty("Extra"));
+    EXPECT_EQ(node->heard[0]->GetName(), "Extra");
+    EXPECT_EQ(manager.FindUserProperty("Extra"), node->heard[0]);
 }
 
 } // namespace

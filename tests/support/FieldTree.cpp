@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "fileio/native/YMoxFieldFile.h"
 
 namespace moxtest {
@@ -114,6 +116,39 @@ const FieldNode* FieldNode::At(const std::string& path) const
         start = slash + 1;
     }
     return node;
+}
+
+const FieldNode& FieldNode::Get(const std::string& path) const
+{
+    static const FieldNode kEmpty;
+    const FieldNode* node = At(path);
+    if (!node)
+        ADD_FAILURE() << "no field \"" << path << "\" in \"" << name << "\" " << S(0);
+    return node ? *node : kEmpty;
+}
+
+std::vector<int64_t> FieldNode::Ints() const
+{
+    std::vector<int64_t> out;
+    for (size_t i = 0; i < values.size(); ++i)
+        out.push_back(I(i));
+    return out;
+}
+
+std::vector<double> FieldNode::Doubles() const
+{
+    std::vector<double> out;
+    for (size_t i = 0; i < values.size(); ++i)
+        out.push_back(D(i));
+    return out;
+}
+
+std::vector<std::string> FieldNode::ChildNames() const
+{
+    std::vector<std::string> out;
+    for (const FieldNode& c : children)
+        out.push_back(c.name);
+    return out;
 }
 
 int64_t FieldNode::I(size_t i) const

@@ -30,6 +30,15 @@ struct FieldNode {
     int Count(const std::string& field) const { return static_cast<int>(All(field).size()); }
     // A path of names separated by '/', each the first occurrence.
     const FieldNode* At(const std::string& path) const;
+    // As At, but a missing field fails the running test (naming the path)
+    // and answers an empty node, so that the checks after it fail cleanly.
+    const FieldNode& Get(const std::string& path) const;
+    // All values as integers, doubles or texts.
+    std::vector<int64_t> Ints() const;
+    std::vector<double> Doubles() const;
+    // The names of the block's fields as the reader lists them: grouped by
+    // name, each name's fields in file order.
+    std::vector<std::string> ChildNames() const;
     // Value i as text, integer or double ("" / 0 when absent).
     std::string S(size_t i = 0) const { return i < values.size() ? values[i] : std::string(); }
     int64_t I(size_t i = 0) const;

@@ -1109,3 +1109,75 @@ TEST(YMoxFieldFileAsciiTest, LargeFileReadAfterALargerOneEndsAtItsOwnEnd)
     EXPECT_STREQ(file.FieldReadString(), "12");
     file.FieldReadEnd();
 }
+
+// Top-level blocks are passed over by matching braces and indexed when
+// entered: a brace counts only where the token scan counts it (not inside
+// quotes, not on a comment line; a ';' behind a '{' is no comment), and a
+// block left open runs to the end of the text.
+TEST(YMoxFieldFileAsciiTest, TopLevelBlocksEndAtTheBraceTheTokensClose)
+{
+    struct Case {
+        const char* body;
+        const char* inside; // "name=value" read inside A's block
+        int topNames;       // names of the top level
+        int after;          // After at the top level (-1: absent there)
+    };
+    const Case cases[] = {
+        {"A: 1 {\n; } a comment {\n    In: 2\n}\nAfter: 3\n", "In=2", 2, 3},
+        {"A: 1 {\n    In: \"}{\"\"}\"\n}\nAfter: 3\n", "In=}{\"}", 2, 3},
+        {"A: 1 {; }\nAfter: 3\n", "=;", 2, 3},
+        {"A: 1 {\n    In: 2\nAfter: 3\n", "After=3", 1, -1},
+        {"A: 1 { In: \"x\n; }\" }\nAfter: 3\n", "In=x\n; }", 2, 3},
+    };
+    moxtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const std::string path = dir.File("blocks.mox");
+        WriteText(path, std::string("; MOX 5.8.0 project file\n") + c.body);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        EXPECT_EQ(f.FieldReadGetNameCount(), c.topNames);
+        EXPECT_EQ(f.FieldReadNamedInt("After", -1), c.after);
+        ASSERT_TRUE(f.FieldReadBegin("A"));
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        const std::string inside = c.inside;
+        const std::string name = inside.substr(0, inside.find('='));
+        EXPECT_STREQ(f.FieldReadNamedString(name.c_str(), "?"), inside.substr(name.size() + 1).c_str());
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+    }
+}
+
+// Each top-level block reads its own fields, also when one is entered again
+// after another (their indexes share storage).
+TEST(YMoxFieldFileAsciiTest, TopLevelBlocksReadTheirOwnFieldsInAnyOrder)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("order.mox");
+    WriteText(path, "; MOX 5.8.0 project file\nA: {\n    B: { C: 4 }\n}\nD: { E: 5, 6 }\n");
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    const auto readA = [&f] {
+        ASSERT_TRUE(f.FieldReadBeginInstance("A", 0));
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadNamedInt("E", -1), -1);
+        ASSERT_TRUE(f.FieldReadBegin("B"));
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadNamedInt("C", -1), 4);
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+    };
+    readA();
+    ASSERT_TRUE(f.FieldReadBegin("D"));
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    int32_t e[2] = {};
+    f.FieldReadNamedIntArray("E", e, nullptr, 2);
+    EXPECT_EQ(e[0], 5);
+    EXPECT_EQ(e[1], 6);
+    EXPECT_EQ(f.FieldReadNamedInt("C", -1), -1);
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    readA();
+}

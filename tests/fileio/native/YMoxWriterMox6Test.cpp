@@ -39,6 +39,7 @@
 #include "scene/node/YMoxNode.h"
 #include "support/FieldTree.h"
 #include "support/TempDir.h"
+#include "support/WriterSceneTest.h"
 
 namespace {
 
@@ -73,15 +74,8 @@ std::vector<float>& Percentages()
 }
 void RecordProgress(int, const char*, float percentage) { Percentages().push_back(percentage); }
 
-class YMoxWriterMox6Test : public ::testing::Test {
+class YMoxWriterMox6Test : public moxtest::WriterSceneTest {
 public:
-    void SetUp() override
-    {
-        scene = manager->CreateScene();
-        ASSERT_NE(scene, nullptr);
-        options = YStreamOptionsMox::Create();
-    }
-
     YMoxNode* Node(const char* name, YMoxNode* parent = nullptr)
     {
         YMoxNode* node = manager->CreateNode(name);
@@ -95,7 +89,7 @@ public:
     {
         YMoxWriterMox6 writer(manager.get(), io);
         writer.SetFileFormat(format);
-        const std::string path = dir.File("scene" + std::to_string(++files) + ".mox");
+        const std::string path = NextFile();
         if (!writer.Open(path.c_str()))
             return false;
         EXPECT_TRUE(writer.Write(scene, options.get()));
@@ -106,12 +100,6 @@ public:
         EXPECT_TRUE(moxtest::ReadFieldFile(path, first, summary ? summary : &ignored, options->GetPassword()));
         return writer.GetLastErrorID() == -1;
     }
-
-    std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
-    YMoxScene* scene = nullptr;
-    std::unique_ptr<YStreamOptionsMox> options;
-    moxtest::TempDir dir;
-    int files = 0;
 };
 
 constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,

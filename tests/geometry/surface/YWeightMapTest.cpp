@@ -56,9 +56,9 @@ TEST(YWeightMapTest, NormalisesAbsoluteAndZeroSums)
     };
     for (const Case& c : cases) {
         YWeightMap map(2, 1);
-        map.Add(0, 0, c.a);
-        map.Add(1, 0, c.b);
-        map.Normalize(YWeightMap::eTargets, c.absolute);
+        ASSERT_GE(map.Add(0, 0, c.a), 0);
+        ASSERT_GE(map.Add(1, 0, c.b), 0);
+        ASSERT_GE(map.Normalize(YWeightMap::eTargets, c.absolute), 0);
         EXPECT_EQ(Weights(map, 1, 0), (std::vector<double>{c.expectA, c.expectB}));
         EXPECT_EQ(Weights(map, 0, 0), (std::vector<double>{c.expectA}));
         EXPECT_EQ(Weights(map, 0, 1), (std::vector<double>{c.expectB}));
@@ -68,16 +68,16 @@ TEST(YWeightMapTest, NormalisesAbsoluteAndZeroSums)
 TEST(YWeightMapTest, PairLinkedTwiceMirrorsTheKthLinkToTheKth)
 {
     YWeightMap map(2, 2);
-    map.Add(0, 1, 1.0);
-    map.Add(1, 1, 4.0);
-    map.Add(0, 1, 3.0);
-    map.Add(0, 0, 5.0);
-    map.Normalize(YWeightMap::eTargets, true);
+    ASSERT_GE(map.Add(0, 1, 1.0), 0);
+    ASSERT_GE(map.Add(1, 1, 4.0), 0);
+    ASSERT_GE(map.Add(0, 1, 3.0), 0);
+    ASSERT_GE(map.Add(0, 0, 5.0), 0);
+    ASSERT_GE(map.Normalize(YWeightMap::eTargets, true), 0);
     EXPECT_EQ(Weights(map, 1, 1), (std::vector<double>{0.125, 0.5, 0.375}));
     EXPECT_EQ(Weights(map, 0, 0), (std::vector<double>{0.125, 0.375, 1.0}));
     EXPECT_EQ(Weights(map, 0, 1), (std::vector<double>{0.5}));
     // Normalising the other side keeps both copies equal too.
-    map.Normalize(YWeightMap::eSources, false);
+    ASSERT_GE(map.Normalize(YWeightMap::eSources, false), 0);
     for (int32_t s = 0; s < 2; ++s)
         for (int32_t k = 0; k < map.GetLinkCount(0, s); ++k) {
             const YWeightLink* link = map.GetLink(0, s, k);
@@ -115,7 +115,7 @@ TEST(YWeightMapTest, RefusesSidesIndicesAndCountsOutOfRange)
     };
     for (const Case& c : cases) {
         YWeightMap map(2, 3);
-        map.Add(0, 0, 1.0);
+        ASSERT_GE(map.Add(0, 0, 1.0), 0);
         EXPECT_EQ(c.call(map), c.expected) << c.what;
         EXPECT_EQ(map.GetError().GetLastErrorID(), c.error) << c.what;
         EXPECT_STRNE(map.GetError().GetLastErrorString(), "") << c.what;

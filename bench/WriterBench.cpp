@@ -1,0 +1,450 @@
+// The native scene writer on a large animated scene, each figure measured
+// in a fresh process, medians of rounds:
+//
+//   WriterBench [--rounds=N]   (default 3)
+//
+// The scene: kNodes nodes in a four-way tree, each with translation,
+// rotation and scaling keyed on three takes (kKeys keys per curve), and
+// kMeshes of them carrying a mesh of kPolygons quads. It is written in
+// binary and in ASCII.
+//
+// Anchors from the same run:
+// - the field file writing the same records directly, with no scene behind
+//   them: the binary file the writer made is read back into a flat list of
+//   fields (names, typed values, blocks) and replayed into a new file of
+//   the same format, timed from create to close;
+// - write(2) of the file's bytes, 1 MiB a call, into a new file, timed from
+//   open to close, the second of two such writes (see MeasureSyscall).
+// The files go to /dev/shm (memory) unless TMPDIR names a folder: the
+// figures then measure the writer, not the shared disk and its flushes
+// (the writer's safe save flushes the file to the disk when it closes it).
+// Right before each timed step the process writes and removes a scratch
+// file larger than the output: on this kind of virtual machine the first
+// use of file pages costs up to ten times the copy itself, and erratically,
+// which would otherwise swamp writer and anchors alike.
+// Scaling: the scene against one a tenth of its size (a tenth of the nodes
+// and of the meshes), time of one write each: ten times the scene takes at
+// most twelve times the time. (The scene itself ten times larger would need
+// some 8 GB in each measuring process on a shared machine.)
+// Memory: heap held by the scene per node, and the writer's peak resident
+// growth during a binary write per node.
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "animation/YFCurve.h"
+#include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxWriterMox6.h"
+#include "geometry/YMoxMesh.h"
+#include "kernel/YTime.h"
+#include "kernel/YVector.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/node/YMoxNode.h"
+
+namespace {
+
+constexpr int kNodes = 10000;
+constexpr int kMeshes = 100;
+constexpr int kGridSide = 100; // kGridSide^2 = 10,000 quads per mesh
+constexpr int kPolygons = kGridSide * kGridSide;
+constexpr int kTakes = 3;
+constexpr int kKeys = 4;
+constexpr int kScaleDivisor = 10;
+
+size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
+
+double PeakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::atof(line.c_str() + 6) * 1024.0;
+    return 0;
+}
+
+// Makes the kernel's peak resident figure start again from the current one.
+void ResetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+// Writes and removes a scratch file of about that many bytes, so that the
+// file pages the timed step takes are ones the system has just used.
+void WarmFilePages(size_t bytes)
+{
+    const std::string path = bench::ScratchFile("warm.bin");
+    std::vector<char> chunk(size_t(1) << 20, 'w');
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (size_t done = 0; f && done < bytes; done += chunk.size())
+        std::fwrite(chunk.data(), 1, chunk.size(), f);
+    if (f)
+        std::fclose(f);
+    std::remove(path.c_str());
+}
+
+// File bytes warmed per node of the scene: over twice the ASCII file's.
+constexpr size_t kWarmBytesPerNode = 40000;
+
+// --- the scene -----------------------------------------------------------------------------
+
+struct BenchScene {
+    std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
+    YMoxScene* scene = nullptr;
+    std::vector<YMoxNode*> nodes;
+    size_t heapBytes = 0; // held by the nodes and their animation
+
+    // The whole scene, or a tenth of it with divisor 10.
+    explicit BenchScene(int divisor)
+    {
+        const size_t heapBefore = HeapInUse();
+        scene = manager->CreateScene();
+        const int count = kNodes / divisor;
+        nodes.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            YMoxNode* node = manager->CreateNode(("Node" + std::to_string(i)).c_str());
+            YMoxNode* parent = i == 0 ? scene->GetRootNode() : nodes[static_cast<size_t>((i - 1) / 4)];
+            if (!node || !parent->AddChild(node))
+                std::abort();
+            node->SetLclTranslation(YVector4(i % 7, i % 11, i % 13, 0));
+            nodes.push_back(node);
+        }
+        for (int t = 0; t < kTakes; ++t)
+            Animate(("Take" + std::to_string(t + 1)).c_str(), t);
+        heapBytes = HeapInUse() - heapBefore;
+        for (int m = 0; m < kMeshes / divisor; ++m)
+            AddMesh(nodes[static_cast<size_t>(m) * static_cast<size_t>(kNodes / kMeshes)]);
+    }
+
+    void Animate(const char* take, int t)
+    {
+        if (!scene->CreateTake(take) || !scene->SetCurrentTake(take))
+            std::abort();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            YMoxTakeNode* takeNode = nodes[i]->GetCurrentTakeNode();
+            YFCurve* curves[] = {takeNode->GetTranslationX(), takeNode->GetTranslationY(), takeNode->GetTranslationZ(),
+                                 takeNode->GetRotationX(),    takeNode->GetRotationY(),    takeNode->GetRotationZ(),
+                                 takeNode->GetScalingX(),     takeNode->GetScalingY(),     takeNode->GetScalingZ()};
+            for (int c = 0; c < 9; ++c)
+                for (int k = 0; k < kKeys; ++k)
+                    curves[c]->KeyAppend(YTime(k * YTime::kTicksPerSecond / 2),
+                                         static_cast<float>((c < 6 ? 10.0 : 0.1) * std::sin(0.1 * double(i) + k + t) +
+                                                            (c < 6 ? 0.0 : 1.0)));
+        }
+    }
+
+    void AddMesh(YMoxNode* node)
+    {
+        auto* mesh = static_cast<YMoxMesh*>(manager->CreateMesh());
+        node->SetNodeAttribute(mesh);
+        constexpr int side = kGridSide + 1;
+        if (!mesh->InitControlPoints(side * side))
+            std::abort();
+        YVector4* points = mesh->GetControlPoints();
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                points[y * side + x] = YVector4(x, 0.01 * ((x * y) % 17), y, 1.0);
+        mesh->ReservePolygons(kPolygons, 4 * kPolygons);
+        for (int y = 0; y < kGridSide; ++y)
+            for (int x = 0; x < kGridSide; ++x) {
+                mesh->BeginPolygon();
+                for (int corner : {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x})
+                    mesh->AddPolygon(corner);
+                mesh->EndPolygon();
+            }
+    }
+};
+
+// Writes the scene with the native writer; the seconds from open to close,
+// 0 when the write failed.
+double WriteScene(BenchScene& s, int format, const std::string& path)
+{
+    YMoxWriterMox6 writer(s.manager.get(), nullptr);
+    writer.SetFileFormat(format);
+    std::unique_ptr<YStreamOptionsMox> options = YStreamOptionsMox::Create();
+    WarmFilePages(kWarmBytesPerNode * s.nodes.size());
+    const bench::Clock::time_point start = bench::Clock::now();
+    const bool written = writer.Open(path.c_str()) && writer.Write(s.scene, options.get()) &&
+                         writer.GetLastErrorID() == -1 && writer.Close();
+    const double seconds = bench::SecondsSince(start);
+    if (!written) {
+        std::fprintf(stderr, "WriterBench: %s\n", writer.GetLastErrorString());
+        return 0.0;
+    }
+    return seconds;
+}
+
+double FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? static_cast<double>(in.tellg()) : 0.0;
+}
+
+// --- the records of a written file, replayed through the field file -------------------------
+
+// A flat list of what a file holds: each field's name, its typed values
+// and its block, in the order the reader hands them out.
+struct Records {
+    enum Op : char { eBegin, eBlockBegin, eBlockEnd, eEnd, eChar, eInt, eInt64, eFloat, eDouble, eRaw, eString };
+    std::vector<Op> ops;
+    std::vector<int64_t> integers;
+    std::vector<double> reals;
+    std::vector<std::string> texts; // names, strings and raw bytes
+
+    void Read(YMoxFieldFile& f)
+    {
+        for (int n = 0; n < f.FieldReadGetNameCount(); ++n) {
+            const std::string name = f.FieldReadGetName(n);
+            const int count = f.FieldReadGetInstanceCount(name.c_str());
+            for (int k = 0; k < count; ++k) {
+                if (!f.FieldReadBeginByIndex(n, k))
+                    continue;
+                ops.push_back(eBegin);
+                texts.push_back(name);
+                ReadValues(f);
+                if (f.FieldReadIsBlock() && f.FieldReadBlockBegin()) {
+                    ops.push_back(eBlockBegin);
+                    Read(f);
+                    ops.push_back(eBlockEnd);
+                    f.FieldReadBlockEnd();
+                }
+                ops.push_back(eEnd);
+                f.FieldReadEnd();
+            }
+        }
+    }
+
+    void ReadValues(YMoxFieldFile& f)
+    {
+        for (int i = 0, n = f.FieldReadGetValueCount(); i < n; ++i) {
+            switch (f.FieldReadGetType()) {
+            case 'C': ops.push_back(eChar); integers.push_back(f.FieldReadChar()); break;
+            case 'I': ops.push_back(eInt); integers.push_back(f.FieldReadInt()); break;
+            case 'L': ops.push_back(eInt64); integers.push_back(f.FieldReadInt64()); break;
+            case 'F': ops.push_back(eFloat); reals.push_back(f.FieldReadFloat()); break;
+            case 'D': ops.push_back(eDouble); reals.push_back(f.FieldReadDouble()); break;
+            case 'R': {
+                uint32_t length = 0;
+                const void* data = f.FieldReadRaw(&length);
+                ops.push_back(eRaw);
+                texts.emplace_back(static_cast<const char*>(data), data ? length : 0);
+                break;
+            }
+            default: {
+                const char* text = f.FieldReadString();
+                ops.push_back(eString);
+                texts.emplace_back(text ? text : "");
+                break;
+            }
+            }
+        }
+    }
+
+    void Write(YMoxFieldFile& f) const
+    {
+        size_t integer = 0, real = 0, text = 0;
+        for (Op op : ops) {
+            switch (op) {
+            case eBegin: f.FieldWriteBegin(texts[text++].c_str()); break;
+            case eBlockBegin: f.FieldWriteBlockBegin(); break;
+            case eBlockEnd: f.FieldWriteBlockEnd(); break;
+            case eEnd: f.FieldWriteEnd(); break;
+            case eChar: f.FieldWriteChar(static_cast<char>(integers[integer++])); break;
+            case eInt: f.FieldWriteInt(static_cast<int32_t>(integers[integer++])); break;
+            case eInt64: f.FieldWriteInt64(integers[integer++]); break;
+            case eFloat: f.FieldWriteFloat(static_cast<float>(reals[real++])); break;
+            case eDouble: f.FieldWriteDouble(reals[real++]); break;
+            case eRaw: f.FieldWriteRaw(texts[text].data(), static_cast<uint32_t>(texts[text].size())); ++text; break;
+            case eString: f.FieldWriteString(texts[text++].c_str()); break;
+            }
+        }
+    }
+};
+
+// --- figures -------------------------------------------------------------------------------
+
+struct Figure {
+    double seconds = 0;
+    double bytes = 0;
+};
+
+int FormatOf(const std::string& figure)
+{
+    return figure.back() == 'a' ? YMoxWriterMox6::eFormatAscii : YMoxWriterMox6::eFormatBinary;
+}
+
+Figure MeasureWriter(const std::string& figure, int divisor)
+{
+    BenchScene s(divisor);
+    const std::string path = bench::ScratchFile("writer_" + figure + ".mox");
+    Figure f;
+    f.seconds = WriteScene(s, FormatOf(figure), path);
+    f.bytes = FileBytes(path);
+    std::remove(path.c_str());
+    return f;
+}
+
+Figure MeasureDirect(const std::string& figure)
+{
+    Records records;
+    const std::string path = bench::ScratchFile("direct_" + figure + ".mox");
+    {
+        BenchScene s(1);
+        if (WriteScene(s, YMoxWriterMox6::eFormatBinary, path) <= 0)
+            return {};
+        YMoxFieldFile in;
+        if (!in.OpenFile(path.c_str()))
+            return {};
+        in.FieldReadRewind();
+        records.Read(in);
+        static_cast<void>(in.ProjectClose());
+    }
+    Figure f;
+    WarmFilePages(kWarmBytesPerNode * kNodes);
+    const bench::Clock::time_point start = bench::Clock::now();
+    YMoxFieldFile out;
+    if (!out.ProjectCreate(path.c_str(), FormatOf(figure) == YMoxWriterMox6::eFormatBinary))
+        return {};
+    records.Write(out);
+    if (!out.ProjectClose())
+        return {};
+    f.seconds = bench::SecondsSince(start);
+    f.bytes = FileBytes(path);
+    std::remove(path.c_str());
+    return f;
+}
+
+// Writes the bytes into a new file with write(2), 1 MiB a call; the
+// seconds from open to close, 0 when a call failed.
+double WriteBytes(const std::string& path, const std::vector<char>& bytes)
+{
+    constexpr size_t kChunk = size_t(1) << 20;
+    const bench::Clock::time_point start = bench::Clock::now();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool written = fd >= 0;
+    for (size_t at = 0; written && at < bytes.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, bytes.size() - at);
+        written = ::write(fd, bytes.data() + at, n) == static_cast<ssize_t>(n);
+    }
+    if (fd < 0 || ::close(fd) != 0 || !written)
+        return 0.0;
+    const double seconds = bench::SecondsSince(start);
+    std::remove(path.c_str());
+    return seconds;
+}
+
+// The second of two writes of the bytes: the first hands the buffer's pages
+// to the system once (the first copy out of freshly written pages costs
+// several times the later ones here), as the writer's reused buffer is.
+Figure MeasureSyscall(const std::string& figure)
+{
+    const std::string path = bench::ScratchFile("syscall_" + figure + ".mox");
+    std::vector<char> bytes;
+    {
+        BenchScene s(1);
+        if (WriteScene(s, FormatOf(figure), path) <= 0)
+            return {};
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::remove(path.c_str());
+    }
+    if (WriteBytes(path, bytes) <= 0)
+        return {};
+    return {WriteBytes(path, bytes), static_cast<double>(bytes.size())};
+}
+
+// Heap bytes of the scene per node, and the peak resident growth of a
+// binary write per node.
+Figure MeasureMemory()
+{
+    BenchScene s(1);
+    const std::string path = bench::ScratchFile("memory.mox");
+    ResetPeakResident();
+    const double before = bench::ResidentBytes();
+    if (WriteScene(s, YMoxWriterMox6::eFormatBinary, path) <= 0)
+        return {};
+    const double peak = PeakResidentBytes();
+    std::remove(path.c_str());
+    return {static_cast<double>(s.heapBytes) / kNodes, (peak - before) / kNodes};
+}
+
+Figure Measure(const std::string& figure)
+{
+    if (figure.compare(0, 5, "write") == 0)
+        return MeasureWriter(figure, 1);
+    if (figure.compare(0, 5, "tenth") == 0)
+        return MeasureWriter(figure, kScaleDivisor);
+    if (figure.compare(0, 6, "direct") == 0)
+        return MeasureDirect(figure);
+    if (figure.compare(0, 7, "syscall") == 0)
+        return MeasureSyscall(figure);
+    return MeasureMemory();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string figure = bench::FigureArgument(argc, argv);
+    if (!figure.empty()) {
+        const Figure f = Measure(figure);
+        std::printf("%.9f %.0f\n", f.seconds, f.bytes);
+        return f.seconds > 0 ? 0 : 1;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    if ((!tmp || !*tmp) && std::filesystem::is_directory("/dev/shm"))
+        setenv("TMPDIR", "/dev/shm", 1);
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(1, std::atoi(argv[i] + 9));
+    std::error_code error;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    const std::vector<std::string> figures{"write_b", "direct_b", "syscall_b", "write_a", "direct_a",
+                                           "syscall_a", "tenth_b", "tenth_a", "memory"};
+    std::vector<std::vector<double>> seconds(figures.size()), bytes(figures.size());
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < figures.size(); ++i) {
+            double s = 0, b = 0;
+            if (!bench::ReadFreshRun(self, figures[i].c_str(), {&s, &b}))
+                std::fprintf(stderr, "WriterBench: the run of %s failed\n", figures[i].c_str());
+            seconds[i].push_back(s);
+            bytes[i].push_back(b);
+        }
+    const auto sec = [&](size_t i) { return bench::Median(seconds[i]); };
+    const auto mb = [&](size_t i) { return bench::Median(bytes[i]) / 1e6; };
+    const auto rate = [&](size_t i) { return sec(i) > 0 ? mb(i) / sec(i) : 0.0; };
+    std::printf("Native writer: %d nodes (T/R/S keyed on %d takes, %d keys a curve), %d meshes of %d "
+                "polygons; medians of %d rounds, each figure in a fresh process\n",
+                kNodes, kTakes, kKeys, kMeshes, kPolygons, rounds);
+    std::printf("  files: binary %.1f MB (direct %.1f MB), ASCII %.1f MB (direct %.1f MB)\n", mb(0), mb(1), mb(3),
+                mb(4));
+    bench::PrintTarget("binary", {"writer", rate(0)}, {"field file", rate(1)}, "MB/s", 1, bench::AtLeast(0.5));
+    bench::PrintTarget("binary", {"writer", rate(0)}, {"write(2)", rate(2)}, "MB/s", 1, bench::AtLeast(0.1));
+    bench::PrintTarget("ASCII", {"writer", rate(3)}, {"field file", rate(4)}, "MB/s", 1, bench::AtLeast(0.5));
+    bench::PrintTarget("ASCII", {"writer", rate(3)}, {"write(2)", rate(5)}, "MB/s", 1, bench::AtLeast(0.05));
+    std::printf("  scaling: the scene against a tenth of it (%d nodes, %d meshes: %.1f MB binary, %.1f MB ASCII)\n",
+                kNodes / kScaleDivisor, kMeshes / kScaleDivisor, mb(6), mb(7));
+    bench::PrintTarget("binary 10x", {"scene", sec(0)}, {"tenth", sec(6)}, "s", 3, bench::AtMost(12.0));
+    bench::PrintTarget("ASCII 10x", {"scene", sec(3)}, {"tenth", sec(7)}, "s", 3, bench::AtMost(12.0));
+    std::printf("  memory: %.0f heap bytes per animated node; a binary write grows the resident set by %.0f bytes "
+                "per node at its peak\n",
+                sec(8), bench::Median(bytes[8]));
+    return 0;
+}

@@ -1,0 +1,542 @@
+// The version-6000 writer: geometry bodies (meshes, nurbs, patches), their
+// layer elements, layers and blend shapes, written into the model's block.
+//
+// Positions (control points, shape offsets) go through the geometry's pivot
+// as row vectors, translation in the fourth row; normals, UVs and colours
+// are written as stored. Arrays go out through the field file's value
+// writer, many values per room check, since a mesh of many polygons makes
+// this the writer's busiest path.
+//
+// What is read from a geometry is checked before use: polygons whose
+// entries name no control point are left out of "PolygonVertexIndex",
+// knot and multiplicity vectors that were never made write no values, and
+// material or texture indices that name no direct entry are written as -1.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "fileio/YMoxObjectStore.h"
+#include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxWriterMox6.h"
+#include "geometry/YMoxGeometry.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
+#include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxMesh.h"
+#include "geometry/YMoxNurb.h"
+#include "geometry/YMoxPatch.h"
+#include "geometry/YMoxShape.h"
+#include "geometry/YMoxTexture.h"
+#include "geometry/surface/YMoxGeometryConverter.h"
+#include "kernel/YMatrix.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
+
+// For each element kind (1..6), the typed index under which each layer's
+// element was written; -1 for a layer whose element was not written.
+struct YMoxWriterMox6::TypedIndexTable {
+    std::array<std::vector<int>, 7> byKind;
+
+    explicit TypedIndexTable(int layerCount)
+    {
+        for (auto& layers : byKind)
+            layers.assign(static_cast<size_t>(layerCount), -1);
+    }
+    int Get(int kind, int layer) const { return byKind[static_cast<size_t>(kind)][static_cast<size_t>(layer)]; }
+    void Set(int kind, int layer, int typedIndex)
+    {
+        byKind[static_cast<size_t>(kind)][static_cast<size_t>(layer)] = typedIndex;
+    }
+};
+
+namespace {
+
+constexpr int kGeometryVersion = 124; // fixed by the format
+constexpr int kElementVersion = 100;
+constexpr int kSurfaceVersion = 100;
+
+// The affine part of a pivot: x' = x*m[0] + y*m[1] + z*m[2] + m[3].
+struct Pivot {
+    double m[4][3];
+
+    explicit Pivot(const YMoxXMatrix& matrix)
+    {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                m[r][c] = matrix.Get(r, c);
+    }
+    double Linear(const YVector4& p, int c) const { return p.x * m[0][c] + p.y * m[1][c] + p.z * m[2][c]; }
+    double Point(const YVector4& p, int c) const { return Linear(p, c) + m[3][c]; }
+};
+
+// Records of N doubles each, component c of record i being get(i, c),
+// written as the values of the open field: a batch of records per room
+// check of the value writer, record by record where the room runs out (or
+// in an ASCII file, which has no room to hand out).
+template <int N, class Get>
+void PutDoubleRecords(YMoxFieldFile& file, int count, Get get)
+{
+    constexpr int kBatch = 256;
+    constexpr size_t kRecordBytes = 9 * N; // type letter and eight bytes per double
+    YMoxValueWriter out(file);
+    int i = 0;
+    while (i < count) {
+        const int batch = std::min(count - i, kBatch);
+        if (unsigned char* at = out.Room(static_cast<size_t>(batch) * kRecordBytes)) {
+            for (const int end = i + batch; i < end; ++i)
+                for (int c = 0; c < N; ++c)
+                    at = YMoxValueWriter::PutDouble(at, get(i, c));
+            out.Commit(at, static_cast<uint32_t>(batch * N));
+            continue;
+        }
+        for (int c = 0; c < N; ++c)
+            out.Double(get(i, c));
+        ++i;
+    }
+}
+
+template <int N, class Get>
+void WriteDoubleRecords(YMoxFieldFile& file, const char* name, int count, Get get)
+{
+    file.FieldWriteBegin(name);
+    PutDoubleRecords<N>(file, count, get);
+    file.FieldWriteEnd();
+}
+
+void WriteString(YMoxFieldFile& file, const char* name, const char* text)
+{
+    file.FieldWriteBegin(name);
+    file.FieldWriteString(text);
+    file.FieldWriteEnd();
+}
+
+void WriteInt(YMoxFieldFile& file, const char* name, int value)
+{
+    file.FieldWriteBegin(name);
+    file.FieldWriteInt(value);
+    file.FieldWriteEnd();
+}
+
+void WriteIntPair(YMoxFieldFile& file, const char* name, int first, int second)
+{
+    file.FieldWriteBegin(name);
+    file.FieldWriteInt(first);
+    file.FieldWriteInt(second);
+    file.FieldWriteEnd();
+}
+
+// The weight a rational surface gives a point: its w when that is a
+// positive number, else 1 (points whose weights were never set hold 0).
+double PointWeight(const YVector4& p) { return std::isfinite(p.w) && p.w > 0.0 ? p.w : 1.0; }
+
+// The normals of the first layer holding normals when they are one per
+// control point ("ByVertice", "Direct", as many as the points); else null.
+const YMoxLayerElementNormal* NormalsPerPoint(const YMoxGeometryBase& geometry)
+{
+    const YMoxLayer* layer = geometry.GetLayerByType(0, YMoxLayerElement::eNormal);
+    const YMoxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+    if (!normals || normals->GetMappingMode() != YMoxLayerElement::eByVertice ||
+        normals->GetReferenceMode() != YMoxLayerElement::eDirect ||
+        normals->GetDirectCount() != geometry.GetControlPointsCount())
+        return nullptr;
+    return normals;
+}
+
+// Whether a polygon lies within the polygon-vertex array and each of its
+// entries names a control point.
+bool IsWritablePolygon(const int* entries, int entryCount, int first, int size, int pointCount)
+{
+    if (first < 0 || size < 0 || first > entryCount - size)
+        return false;
+    for (int k = first; k < first + size; ++k)
+        if (entries[k] < 0 || entries[k] >= pointCount)
+            return false;
+    return true;
+}
+
+// The positions of the element's direct objects among the objects of their
+// class connected to the node's property set (the last connection of an
+// object counting), -1 for one not connected; then the index array
+// translated through them.
+template <class Object, class Element>
+void TranslateIndices(YPlug* nodeProperties, const Element& element, std::vector<int>& indices)
+{
+    const std::vector<int>& source = element.GetIndexArray();
+    indices.assign(source.begin(), source.end());
+    if (element.GetReferenceMode() != YMoxLayerElement::eIndexToDirect)
+        return;
+    std::unordered_map<const Object*, int> connected;
+    const int sourceCount = nodeProperties ? nodeProperties->GetSrcCount() : 0;
+    for (int i = 0, position = 0; i < sourceCount; ++i)
+        if (const Object* object = Object::FromPlug(nodeProperties->GetSrc(i)))
+            connected[object] = position++;
+    const std::vector<Object*>& direct = element.GetDirectArray();
+    std::vector<int> positions(direct.size(), -1);
+    for (size_t d = 0; d < direct.size(); ++d) {
+        const auto found = connected.find(direct[d]);
+        if (found != connected.end())
+            positions[d] = found->second;
+    }
+    for (int& index : indices)
+        if (index != -1)
+            index = element.IsValidDirectIndex(index) ? positions[static_cast<size_t>(index)] : -1;
+}
+
+} // namespace
+
+// --- material and texture indices -----------------------------------------------------------
+
+void YMoxWriterMox6::FindConnectedIndex(YPlug* nodeProperties, const YMoxLayerElementMaterial& element,
+                                        std::vector<int>& indices)
+{
+    TranslateIndices<YMoxMaterial>(nodeProperties, element, indices);
+}
+
+void YMoxWriterMox6::FindConnectedIndex(YPlug* nodeProperties, const YMoxLayerElementTexture& element,
+                                        std::vector<int>& indices)
+{
+    TranslateIndices<YMoxTexture>(nodeProperties, element, indices);
+}
+
+// --- arrays -------------------------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteIntArray(const char* name, const int* values, int count)
+{
+    mFile->FieldWriteBegin(name);
+    {
+        YMoxValueWriter out(*mFile);
+        for (int i = 0; i < count; ++i)
+            out.Int(values[i]);
+    }
+    mFile->FieldWriteEnd();
+}
+
+void YMoxWriterMox6::WritePoints(const char* name, const YMoxGeometry& geometry, bool withWeights)
+{
+    const Pivot pivot(geometry.GetPivot());
+    const YVector4* points = geometry.GetControlPoints();
+    const int count = geometry.GetControlPointsCount();
+    if (withWeights) {
+        WriteDoubleRecords<4>(*mFile, name, count, [&](int i, int c) {
+            return c < 3 ? pivot.Point(points[i], c) : PointWeight(points[i]);
+        });
+        return;
+    }
+    WriteDoubleRecords<3>(*mFile, name, count, [&](int i, int c) { return pivot.Point(points[i], c); });
+}
+
+// --- meshes ---------------------------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteMeshBody(YMoxNode* node, YMoxMesh& mesh)
+{
+    if (mesh.GetControlPointsCount() == 0)
+        return;
+    WritePoints("Vertices", mesh, false);
+    if (mesh.GetPolygonCount() > 0)
+        WritePolygonVertexIndex(mesh);
+    WriteGeometryBody(node, mesh, true);
+}
+
+void YMoxWriterMox6::WritePolygonVertexIndex(const YMoxMesh& mesh)
+{
+    // Each polygon's last entry is stored as its bitwise complement, which
+    // is what closes a polygon on reading; a polygon naming a point that is
+    // not there would misplace every later one, so it is left out.
+    const int* entries = mesh.GetPolygonVertices();
+    const int entryCount = mesh.GetPolygonVertexCount();
+    const int pointCount = mesh.GetControlPointsCount();
+    mFile->FieldWriteBegin("PolygonVertexIndex");
+    {
+        YMoxValueWriter out(*mFile);
+        for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
+            const int first = mesh.GetPolygonVertexIndex(p);
+            const int size = mesh.GetPolygonSize(p);
+            if (size == 0 || !IsWritablePolygon(entries, entryCount, first, size, pointCount))
+                continue;
+            for (int k = first; k < first + size - 1; ++k)
+                out.Int(entries[k]);
+            out.Int(~entries[first + size - 1]);
+        }
+    }
+    mFile->FieldWriteEnd();
+}
+
+// --- nurbs and patches -----------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteNurbBody(YMoxNode* node, YMoxNurb& nurb)
+{
+    if (!nurb.GetApplyFlipUV() && !nurb.GetApplyFlipLinks()) {
+        WriteNurbFields(nurb);
+        if (nurb.GetControlPointsCount() > 0)
+            WriteGeometryBody(node, nurb, false);
+        return;
+    }
+    // The transposed or remapped copy is written in the nurb's place. A
+    // nurb the converter refuses (its counts do not match its points) is
+    // written as it stands.
+    YMoxObjectManager* manager = GetManager();
+    YMoxGeometryConverter* converter = manager ? manager->CreateGeometryConverter() : nullptr;
+    YMoxNurb* copy = converter ? converter->FlipNurb(&nurb, nurb.GetApplyFlipUV(), nurb.GetApplyFlipLinks()) : nullptr;
+    if (converter)
+        static_cast<void>(manager->DestroyGeometryConverter(converter));
+    YMoxNurb& surface = copy ? *copy : nurb;
+    WriteNurbFields(surface);
+    if (surface.GetControlPointsCount() > 0)
+        WriteGeometryBody(node, surface, false);
+    if (copy)
+        static_cast<void>(manager->DestroyNodeAttribute(copy));
+}
+
+void YMoxWriterMox6::WriteNurbFields(YMoxNurb& nurb)
+{
+    if (nurb.GetControlPointsCount() == 0)
+        return;
+    WriteString(*mFile, "Type", "Nurb");
+    WriteInt(*mFile, "NurbVersion", kSurfaceVersion);
+    mFile->FieldWriteBegin("SurfaceDisplay");
+    mFile->FieldWriteInt(nurb.GetSurfaceMode());
+    mFile->FieldWriteInt(nurb.GetUStep());
+    mFile->FieldWriteInt(nurb.GetVStep());
+    mFile->FieldWriteEnd();
+    WriteIntPair(*mFile, "NurbOrder", nurb.GetUOrder(), nurb.GetVOrder());
+    WriteIntPair(*mFile, "Dimensions", nurb.GetUCount(), nurb.GetVCount());
+    WriteIntPair(*mFile, "Step", nurb.GetUStep(), nurb.GetVStep());
+    mFile->FieldWriteBegin("Form");
+    for (const int form : {nurb.GetUForm(), nurb.GetVForm()}) {
+        const char* text = YMoxNurb::GetFormText(form);
+        mFile->FieldWriteString(text ? text : "Open");
+    }
+    mFile->FieldWriteEnd();
+    WritePoints("Points", nurb, true);
+    // The vectors exist once the grid is made (multiplicities of the
+    // counts, 0 before); before that a nurb has orders, so knot counts,
+    // but no knot vectors, and writes no knots.
+    WriteIntArray("MultiplicityU", nurb.GetUMultiplicityVector(), nurb.GetUCount());
+    WriteIntArray("MultiplicityV", nurb.GetVMultiplicityVector(), nurb.GetVCount());
+    const double* uKnots = nurb.GetUKnotVector();
+    const double* vKnots = nurb.GetVKnotVector();
+    WriteDoubleRecords<1>(*mFile, "KnotVectorU", uKnots ? nurb.GetUKnotCount() : 0,
+                          [uKnots](int i, int) { return uKnots[i]; });
+    WriteDoubleRecords<1>(*mFile, "KnotVectorV", vKnots ? nurb.GetVKnotCount() : 0,
+                          [vKnots](int i, int) { return vKnots[i]; });
+}
+
+void YMoxWriterMox6::WritePatchBody(YMoxNode* node, YMoxPatch& patch)
+{
+    if (patch.GetControlPointsCount() == 0)
+        return;
+    WriteString(*mFile, "Type", "Patch");
+    WriteInt(*mFile, "PatchVersion", kSurfaceVersion);
+    mFile->FieldWriteBegin("SurfaceDisplay");
+    mFile->FieldWriteInt(patch.GetSurfaceMode());
+    mFile->FieldWriteInt(patch.GetUStep());
+    mFile->FieldWriteInt(patch.GetVStep());
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBegin("PatchType");
+    for (const int type : {patch.GetUType(), patch.GetVType()})
+        if (const char* text = YMoxPatch::GetBasisText(type))
+            mFile->FieldWriteString(text);
+    mFile->FieldWriteEnd();
+    WriteIntPair(*mFile, "Dimensions", patch.GetUCount(), patch.GetVCount());
+    WriteIntPair(*mFile, "Step", patch.GetUStep(), patch.GetVStep());
+    WriteIntPair(*mFile, "Closed", patch.GetUClosed() ? 1 : 0, patch.GetVClosed() ? 1 : 0);
+    WriteIntPair(*mFile, "UCapped", patch.GetUCapped(0) ? 1 : 0, patch.GetUCapped(1) ? 1 : 0);
+    WriteIntPair(*mFile, "VCapped", patch.GetVCapped(0) ? 1 : 0, patch.GetVCapped(1) ? 1 : 0);
+    WritePoints("Points", patch, false);
+    WriteGeometryBody(node, patch, false);
+}
+
+// --- geometry body --------------------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteGeometryBody(YMoxNode* node, YMoxGeometry& geometry, bool isMesh)
+{
+    WriteInt(*mFile, "GeometryVersion", kGeometryVersion);
+    TypedIndexTable table(geometry.GetLayerCount());
+    WriteLayerElements(node, geometry, isMesh, table);
+    WriteLayers(geometry, table);
+    for (int i = 0; i < geometry.GetShapeCount(); ++i)
+        WriteShape(geometry, *geometry.GetShape(i), geometry.GetShapeName(i), isMesh);
+}
+
+void YMoxWriterMox6::WriteLayerElements(YMoxNode* node, const YMoxGeometry& geometry, bool isMesh,
+                                        TypedIndexTable& table)
+{
+    // In the order the elements are written: the first four only for
+    // meshes. An element is skipped when its reference mode is the one
+    // given (-1: never), and a texture element without ids, which a reader
+    // drops.
+    struct ElementWriter {
+        int kind;
+        int skippedReference;
+        bool meshOnly;
+        void (YMoxWriterMox6::*writeFields)(const YMoxLayerElement&, YMoxNode*);
+    };
+    static const ElementWriter kWriters[] = {
+        {YMoxLayerElement::eNormal, -1, true, &YMoxWriterMox6::WriteNormalElement},
+        {YMoxLayerElement::ePolygonGroup, YMoxLayerElement::eDirect, true, &YMoxWriterMox6::WritePolygonGroupElement},
+        {YMoxLayerElement::eVertexColor, YMoxLayerElement::eIndex, true, &YMoxWriterMox6::WriteColorElement},
+        {YMoxLayerElement::eUV, YMoxLayerElement::eIndex, true, &YMoxWriterMox6::WriteUVElement},
+        {YMoxLayerElement::eMaterial, YMoxLayerElement::eDirect, false, &YMoxWriterMox6::WriteMaterialElement},
+        {YMoxLayerElement::eTexture, YMoxLayerElement::eDirect, false, &YMoxWriterMox6::WriteTextureElement},
+    };
+    for (const ElementWriter& writer : kWriters) {
+        if (writer.meshOnly && !isMesh)
+            continue;
+        // k counts the written elements of the kind: a reader lists the
+        // elements of each kind in file order and finds them by that number.
+        int k = 0;
+        for (int l = 0; l < geometry.GetLayerCount(); ++l) {
+            const YMoxLayerElement* element = geometry.GetLayer(l)->GetLayerElementOfType(writer.kind);
+            if (!element || element->GetReferenceMode() == writer.skippedReference ||
+                (writer.kind == YMoxLayerElement::eTexture && element->GetIndexCount() == 0))
+                continue;
+            table.Set(writer.kind, l, k);
+            mFile->FieldWriteBegin(YMoxLayerElement::GetKindKeyword(writer.kind));
+            mFile->FieldWriteInt(k++);
+            mFile->FieldWriteBlockBegin();
+            WriteInt(*mFile, "Version", kElementVersion);
+            WriteString(*mFile, "MappingInformationType", YMoxLayerElement::GetMappingText(element->GetMappingMode()));
+            WriteString(*mFile, "ReferenceInformationType",
+                        YMoxLayerElement::GetReferenceText(element->GetReferenceMode()));
+            (this->*writer.writeFields)(*element, node);
+            mFile->FieldWriteBlockEnd();
+            mFile->FieldWriteEnd();
+        }
+    }
+}
+
+void YMoxWriterMox6::WriteNormalElement(const YMoxLayerElement& element, YMoxNode*)
+{
+    const auto& normals = static_cast<const YMoxLayerElementNormal&>(element).GetDirectArray();
+    WriteDoubleRecords<3>(*mFile, "Normals", static_cast<int>(normals.size()),
+                          [&](int i, int c) { return c == 0 ? normals[i].x : c == 1 ? normals[i].y : normals[i].z; });
+}
+
+void YMoxWriterMox6::WritePolygonGroupElement(const YMoxLayerElement& element, YMoxNode*)
+{
+    WriteIntArray("PolygonGroup", element.GetIndexArray().data(), element.GetIndexCount());
+}
+
+void YMoxWriterMox6::WriteColorElement(const YMoxLayerElement& element, YMoxNode*)
+{
+    const auto& colors = static_cast<const YMoxLayerElementVertexColor&>(element).GetDirectArray();
+    WriteDoubleRecords<4>(*mFile, "Colors", static_cast<int>(colors.size()), [&](int i, int c) {
+        const YMoxColor& color = colors[i];
+        return c == 0 ? color.red : c == 1 ? color.green : c == 2 ? color.blue : color.alpha;
+    });
+    if (element.GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
+        WriteIntArray("ColorIndex", element.GetIndexArray().data(), element.GetIndexCount());
+}
+
+void YMoxWriterMox6::WriteUVElement(const YMoxLayerElement& element, YMoxNode*)
+{
+    const auto& uvs = static_cast<const YMoxLayerElementUV&>(element).GetDirectArray();
+    WriteDoubleRecords<2>(*mFile, "UV", static_cast<int>(uvs.size()),
+                          [&](int i, int c) { return c == 0 ? uvs[i].x : uvs[i].y; });
+    if (element.GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
+        WriteIntArray("UVIndex", element.GetIndexArray().data(), element.GetIndexCount());
+}
+
+void YMoxWriterMox6::WriteMaterialElement(const YMoxLayerElement& element, YMoxNode* node)
+{
+    FindConnectedIndex(node ? node->GetNodeProperties() : nullptr,
+                       static_cast<const YMoxLayerElementMaterial&>(element), mIndexScratch);
+    WriteIntArray("Materials", mIndexScratch.data(), static_cast<int>(mIndexScratch.size()));
+}
+
+void YMoxWriterMox6::WriteTextureElement(const YMoxLayerElement& element, YMoxNode* node)
+{
+    const auto& textures = static_cast<const YMoxLayerElementTexture&>(element);
+    WriteString(*mFile, "BlendMode", YMoxLayerElementTexture::GetBlendText(textures.GetBlendMode()));
+    mFile->FieldWriteBegin("TextureAlpha");
+    mFile->FieldWriteDouble(textures.GetAlpha());
+    mFile->FieldWriteEnd();
+    FindConnectedIndex(node ? node->GetNodeProperties() : nullptr, textures, mIndexScratch);
+    WriteIntArray("TextureId", mIndexScratch.data(), static_cast<int>(mIndexScratch.size()));
+}
+
+void YMoxWriterMox6::WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table)
+{
+    // A layer holding no written element is left out, and the written ones
+    // are numbered from 0 without gaps: a reader makes a layer only for an
+    // entry, and only right after the last layer it has. Entries go in slot
+    // order: normal, material, texture, polygon group, UV, colour.
+    int written = 0;
+    for (int l = 0; l < geometry.GetLayerCount(); ++l) {
+        bool holdsWritten = false;
+        for (int kind = YMoxLayerElement::eNormal; kind <= YMoxLayerElement::eVertexColor; ++kind)
+            holdsWritten = holdsWritten || table.Get(kind, l) >= 0;
+        if (!holdsWritten)
+            continue;
+        mFile->FieldWriteBegin("Layer");
+        mFile->FieldWriteInt(written++);
+        mFile->FieldWriteBlockBegin();
+        WriteInt(*mFile, "Version", kElementVersion);
+        for (int kind = YMoxLayerElement::eNormal; kind <= YMoxLayerElement::eVertexColor; ++kind) {
+            const int typedIndex = table.Get(kind, l);
+            if (typedIndex < 0)
+                continue;
+            mFile->FieldWriteBegin("LayerElement");
+            mFile->FieldWriteBlockBegin();
+            WriteString(*mFile, "Type", YMoxLayerElement::GetKindKeyword(kind));
+            WriteInt(*mFile, "TypedIndex", typedIndex);
+            mFile->FieldWriteBlockEnd();
+            mFile->FieldWriteEnd();
+        }
+        mFile->FieldWriteBlockEnd();
+        mFile->FieldWriteEnd();
+    }
+}
+
+// --- shapes -------------------------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteShape(const YMoxGeometry& base, const YMoxGeometryBase& shape, const char* name,
+                                bool isMesh)
+{
+    // Only the points that differ are stored, as offsets from the base
+    // through the pivot's linear part (a translation cancels in an offset).
+    // A shape of another point count, or one equal to its base, is stored
+    // as the single index 0 with zero offsets.
+    const int count = base.GetControlPointsCount();
+    const YVector4* basePoints = base.GetControlPoints();
+    const YVector4* shapePoints = shape.GetControlPoints();
+    std::vector<int> changed;
+    if (shape.GetControlPointsCount() == count)
+        for (int i = 0; i < count; ++i)
+            if (shapePoints[i].x != basePoints[i].x || shapePoints[i].y != basePoints[i].y ||
+                shapePoints[i].z != basePoints[i].z)
+                changed.push_back(i);
+    const bool unchanged = changed.empty();
+    if (unchanged)
+        changed.push_back(0);
+    const int listed = static_cast<int>(changed.size());
+
+    mFile->FieldWriteBegin("Shape");
+    mFile->FieldWriteString(name);
+    mFile->FieldWriteBlockBegin();
+    WriteIntArray("Indexes", changed.data(), listed);
+    const Pivot pivot(base.GetPivot());
+    WriteDoubleRecords<3>(*mFile, "Vertices", listed, [&](int i, int c) {
+        if (unchanged)
+            return 0.0;
+        const int k = changed[static_cast<size_t>(i)];
+        return pivot.Linear(shapePoints[k] - basePoints[k], c);
+    });
+    if (isMesh) {
+        // Normal offsets are written as stored, as the base's normals are.
+        const YMoxLayerElementNormal* baseNormals = unchanged ? nullptr : NormalsPerPoint(base);
+        const YMoxLayerElementNormal* shapeNormals = baseNormals ? NormalsPerPoint(shape) : nullptr;
+        WriteDoubleRecords<3>(*mFile, "Normals", listed, [&](int i, int c) {
+            if (!shapeNormals)
+                return 0.0;
+            const size_t k = static_cast<size_t>(changed[static_cast<size_t>(i)]);
+            const YVector4 offset = shapeNormals->GetDirectArray()[k] - baseNormals->GetDirectArray()[k];
+            return c == 0 ? offset.x : c == 1 ? offset.y : offset.z;
+        });
+    }
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}

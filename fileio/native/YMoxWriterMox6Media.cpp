@@ -1,0 +1,268 @@
+// The version-6000 writer: materials, video clips (with the media they
+// embed into binary files) and textures.
+//
+// Embedding never writes over or removes the user's files: a picture that
+// an image reader turns into pixels of its own is stored as a TIFF in a
+// temporary file of the writer's own (a new, exclusively created name in
+// the temporary folder), embedded from there and removed once every clip
+// is written; any other file is embedded as it is. A file larger than a
+// native file can hold is not embedded: its clip gets no "Content" value,
+// the writer's message names it and the write goes on.
+#include <string>
+#include <utility>
+
+#include "fileio/YMoxObjectStore.h"
+#include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxStream.h"
+#include "fileio/native/YMoxWriterMox6.h"
+#include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxTexture.h"
+#include "geometry/YMoxVideo.h"
+#include "kernel/YFile.h"
+#include "kernel/YFileSystem.h"
+#include "kernel/YImage.h"
+#include "kernel/YImageReaderRegistry.h"
+#include "kernel/YImageTiff.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/YMoxSceneRegistry.h"
+
+namespace {
+
+// Bytes a raw value adds before its data: the largest file that fits.
+constexpr int64_t kRawValueOverhead = 5;
+
+const char* TextOrEmpty(const char* text) { return text ? text : ""; }
+
+const char* AlphaSourceText(int source)
+{
+    switch (source) {
+    case 1:
+        return "RGB_Intensity";
+    case 2:
+        return "Alpha_Black";
+    default:
+        return "None";
+    }
+}
+
+} // namespace
+
+const int64_t YMoxWriterMox6::kDefaultEmbedSizeLimit = YMoxStream::kMaxPosition - kRawValueOverhead;
+
+void YMoxWriterMox6::SetEmbedSizeLimit(int64_t bytes)
+{
+    mEmbedSizeLimit = bytes >= 0 && bytes <= kDefaultEmbedSizeLimit ? bytes : kDefaultEmbedSizeLimit;
+}
+
+void YMoxWriterMox6::WriteDoubles(YMoxFieldFile& file, const double* values, int count)
+{
+    for (int i = 0; i < count; ++i)
+        file.FieldWriteDouble(values[i]);
+}
+
+// --- materials -----------------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteMaterials(YMoxScene& scene)
+{
+    YMoxSceneRegistry* registry = scene.GetSceneRegistry();
+    for (int i = 0; i < registry->GetMaterialCount(); ++i) {
+        auto* material = dynamic_cast<YMoxMaterial*>(registry->GetMaterial(i));
+        if (!material)
+            continue;
+        BeginObject("Material", material);
+        mFile->FieldWriteBegin("Version");
+        mFile->FieldWriteInt(101);
+        mFile->FieldWriteEnd();
+        mFile->FieldWriteBegin("ShadingModel");
+        mFile->FieldWriteString(YString(material->GetShadingModel()).Lower().Buffer());
+        mFile->FieldWriteEnd();
+        mFile->FieldWriteBegin("MultiLayer");
+        mFile->FieldWriteInt(material->GetMultiLayer() ? 1 : 0);
+        mFile->FieldWriteEnd();
+        WriteProperties(material);
+        EndObject();
+    }
+}
+
+// --- video clips ---------------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteVideos(YMoxScene& scene)
+{
+    YMoxSceneRegistry* registry = scene.GetSceneRegistry();
+    const bool embed = Option(12) && mFile->IsBinary();
+    for (int i = 0; i < registry->GetVideoCount(); ++i) {
+        auto* clip = dynamic_cast<YMoxVideo*>(registry->GetVideo(i));
+        if (!clip)
+            continue;
+        BeginObject("Video", clip);
+        // The clip's name is stored again below, which may replace the
+        // text GetFileName points at.
+        const std::string fileName = TextOrEmpty(clip->GetFileName());
+        WriteVideoBody(clip, fileName.c_str(), embed);
+        EndObject();
+    }
+    RemoveEmbedCopies();
+}
+
+void YMoxWriterMox6::WriteVideoBody(YMoxVideo* clip, const char* fileName, bool embed)
+{
+    mFile->FieldWriteBegin("Type");
+    mFile->FieldWriteString(clip->GetTypeName().Buffer());
+    mFile->FieldWriteEnd();
+    const EmbedSource* source = embed ? FindEmbedSource(fileName) : nullptr;
+    const std::string relative = TextOrEmpty(mFile->GetRelativeFilePath(fileName));
+    static_cast<void>(clip->SetFileName(fileName));
+    static_cast<void>(clip->SetRelativeFileName(relative.c_str()));
+    WriteProperties(clip);
+    mFile->FieldWriteBegin("UseMipMap");
+    mFile->FieldWriteInt(clip->GetUseMipMap() ? 1 : 0);
+    mFile->FieldWriteEnd();
+    if (source) {
+        mFile->FieldWriteBegin("Version");
+        mFile->FieldWriteInt(101);
+        mFile->FieldWriteEnd();
+        mFile->FieldWriteBegin("OriginalFormat");
+        mFile->FieldWriteInt(source->originalFormat);
+        mFile->FieldWriteEnd();
+        mFile->FieldWriteBegin("OriginalFilename");
+        mFile->FieldWriteString(source->originalName.c_str());
+        mFile->FieldWriteEnd();
+    }
+    mFile->FieldWriteBegin("Filename");
+    mFile->FieldWriteString(fileName);
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBegin("RelativeFilename");
+    mFile->FieldWriteString(relative.c_str());
+    mFile->FieldWriteEnd();
+    if (source) {
+        mFile->FieldWriteBegin("Content");
+        WriteEmbeddedContent(*source, relative, fileName);
+        mFile->FieldWriteEnd();
+    }
+}
+
+const YMoxWriterMox6::EmbedSource* YMoxWriterMox6::FindEmbedSource(const char* fileName)
+{
+    auto [entry, added] = mEmbedSources.try_emplace(fileName);
+    EmbedSource& source = entry->second;
+    if (!added)
+        return &source;
+    source.originalName = fileName;
+    YImage image;
+    image.SetName(YString(fileName));
+    YMoxObjectManager* manager = GetManager();
+    const int registries = manager ? manager->GetImageFormatRegistryCount() : 0;
+    bool read = false;
+    for (int i = 0; i < registries && !read; ++i) {
+        YImageReaderRegistry* registry = manager->GetImageFormatRegistry(i);
+        read = registry && registry->Read(YImageReaderRegistry::eImageRead, YString(fileName), image);
+    }
+    source.originalFormat = image.GetFlag();
+    source.originalName = TextOrEmpty(image.GetName().Buffer());
+    if (read && image.IsAllocated() && image.GetPixels()) {
+        // The pixels go into a file of our own, never over the user's.
+        const YString temp = MakeTemporaryFileName(nullptr, "moxclip", ".tif");
+        if (temp.IsOk() && !temp.IsEmpty()) {
+            if (WriteTiffImage(temp, true, image)) {
+                source.copy = temp.Buffer();
+            } else {
+                RemoveFile(temp);
+            }
+        }
+    }
+    return &source;
+}
+
+void YMoxWriterMox6::WriteEmbeddedContent(const EmbedSource& source, const std::string& relative,
+                                          const char* fileName)
+{
+    // The file that will be opened: the copy, else the relative name in the
+    // project folder, else the name as given.
+    std::string path = source.copy;
+    if (path.empty()) {
+        path = TextOrEmpty(mFile->GetAbsoluteFilePath(relative.c_str()));
+        if (relative.empty() || !FileExists(path.c_str()))
+            path = fileName;
+    }
+    if (FileExists(path.c_str()) && GetFileSizeBytes(path.c_str()) > mEmbedSizeLimit) {
+        // A file the native file cannot hold stays outside it.
+        YString& message = Message();
+        if (!message.IsEmpty())
+            message += "\n";
+        message += "Media file too large to embed, not embedded: ";
+        message += fileName;
+        return;
+    }
+    // A file that opens under neither name, or was embedded before, gets no
+    // value; a failure of the field file stays in its error holder.
+    if (!source.copy.empty())
+        static_cast<void>(mFile->FieldWriteEmbeddedFile(source.copy.c_str(), nullptr));
+    else
+        static_cast<void>(mFile->FieldWriteEmbeddedFile(relative.c_str(), fileName));
+}
+
+void YMoxWriterMox6::RemoveEmbedCopies()
+{
+    for (const auto& [name, source] : mEmbedSources) {
+        if (!source.copy.empty())
+            static_cast<void>(RemoveFile(YString(source.copy.c_str())));
+    }
+    mEmbedSources.clear();
+}
+
+// --- textures ------------------------------------------------------------------------------
+
+void YMoxWriterMox6::WriteTextures(YMoxScene& scene)
+{
+    YMoxSceneRegistry* registry = scene.GetSceneRegistry();
+    for (int i = 0; i < registry->GetTextureCount(); ++i) {
+        auto* texture = dynamic_cast<YMoxTexture*>(registry->GetTexture(i));
+        if (texture)
+            WriteTexture(texture);
+    }
+}
+
+void YMoxWriterMox6::WriteTexture(YMoxTexture* texture)
+{
+    BeginObject("Texture", texture);
+    mFile->FieldWriteBegin("Type");
+    mFile->FieldWriteString(texture->GetTextureTypeName().Buffer());
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBegin("Version");
+    mFile->FieldWriteInt(202);
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBegin("TextureName");
+    mFile->FieldWriteString(texture->GetName());
+    mFile->FieldWriteEnd();
+    WriteProperties(texture);
+    const std::pair<const char*, const char*> names[] = {
+        {"Media", texture->GetMediaName().Buffer()},
+        {"FileName", TextOrEmpty(texture->GetFileName())},
+        {"RelativeFilename", TextOrEmpty(texture->GetRelativeFileName())},
+    };
+    for (const auto& [name, text] : names) {
+        mFile->FieldWriteBegin(name);
+        mFile->FieldWriteString(text);
+        mFile->FieldWriteEnd();
+    }
+    const std::pair<const char*, YVector2> pairs[] = {
+        {"ModelUVTranslation", texture->GetModelUVTranslation()},
+        {"ModelUVScaling", texture->GetModelUVScaling()},
+    };
+    for (const auto& [name, uv] : pairs) {
+        mFile->FieldWriteBegin(name);
+        mFile->FieldWriteDouble(uv.x);
+        mFile->FieldWriteDouble(uv.y);
+        mFile->FieldWriteEnd();
+    }
+    mFile->FieldWriteBegin("Texture_Alpha_Source");
+    mFile->FieldWriteString(AlphaSourceText(texture->GetAlphaSource()));
+    mFile->FieldWriteEnd();
+    mFile->FieldWriteBegin("Cropping");
+    for (int value : {texture->GetCropping1(), texture->GetCropping2(), texture->GetCropping3(),
+                      texture->GetCropping4()})
+        mFile->FieldWriteInt(value);
+    mFile->FieldWriteEnd();
+    EndObject();
+}

@@ -1,0 +1,276 @@
+// A plain binary file read in pieces (windows over its top-level records):
+// the reader answers as it does over the same bytes held whole, at every
+// length the file may be cut to; a file changed under the reader fails
+// through the error holder; bytes lent to the caller stay as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes, size_t n)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(n));
+}
+
+// Top-level records from a few bytes to several read pieces long, each with
+// a nested block, and a last plain field.
+void WriteScene(const std::string& path)
+{
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+    for (int o = 0; o < 8; ++o) {
+        f.FieldWriteBegin("Model");
+        f.FieldWriteString(("m" + std::to_string(o)).c_str());
+        f.FieldWriteInt(o);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Values");
+        for (int k = 0; k < 150 * o * o; ++k)
+            f.FieldWriteDouble(k * 0.5 + o);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Name");
+        f.FieldWriteString("inner");
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }
+    f.FieldWriteBegin("Tail");
+    f.FieldWriteInt(7);
+    f.FieldWriteEnd();
+    ASSERT_TRUE(f.ProjectClose());
+}
+
+// Every field, value and block of the current level, in the reader's order.
+void Walk(YMoxFieldFile& f, std::string& out)
+{
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        const int count = f.FieldReadGetInstanceCount(name.c_str());
+        for (int j = 0; j < count; ++j) {
+            if (!f.FieldReadBeginByIndex(i, j)) {
+                out += "!" + name;
+                continue;
+            }
+            out += name + ":";
+            for (int v = f.FieldReadGetValueCount(); v > 0; --v) {
+                const char type = f.FieldReadGetType();
+                out += type == 'S' ? std::string(f.FieldReadString())
+                     : type == 'D' ? std::to_string(f.FieldReadDouble())
+                                   : std::to_string(f.FieldReadInt());
+                out += ',';
+            }
+            if (f.FieldReadIsBlock()) {
+                if (f.FieldReadBlockBegin()) {
+                    out += '{';
+                    Walk(f, out);
+                    out += '}';
+                }
+                f.FieldReadBlockEnd();
+            }
+            f.FieldReadEnd();
+        }
+    }
+}
+
+std::string Describe(YMoxFieldFile& f, bool opened)
+{
+    std::string out;
+    if (opened)
+        Walk(f, out);
+    return out + "|" + std::to_string(f.GetLastErrorID()) + " " + f.GetLastErrorString();
+}
+
+// Where the bytes of text first stand in bytes.
+size_t Find(const Bytes& bytes, const std::string& text)
+{
+    const auto it = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    return it == bytes.end() ? std::string::npos : static_cast<size_t>(it - bytes.begin());
+}
+
+} // namespace
+
+TEST(YMoxFieldBlockTest, FileCutAnywhereReadsAsTheSameBytesHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string whole = dir.File("whole.mox");
+    WriteScene(whole);
+    const Bytes bytes = ReadBytes(whole);
+    ASSERT_GT(bytes.size(), size_t{128} << 10);
+    // Lengths a few bytes around each read piece (16 KiB) and, between
+    // them, every 509th: record ends, value lists and headers cut anywhere.
+    std::vector<size_t> cuts;
+    for (size_t at = 27; at <= bytes.size(); at += 509)
+        cuts.push_back(at);
+    for (size_t piece = size_t{16} << 10; piece < bytes.size(); piece += size_t{16} << 10)
+        for (size_t d : {piece - 14, piece - 1, piece, piece + 1, piece + 13})
+            cuts.push_back(d);
+    cuts.push_back(bytes.size());
+    const std::string path = dir.File("cut.mox");
+    for (size_t n : cuts) {
+        SCOPED_TRACE(n);
+        WriteBytes(path, bytes, n);
+        YMoxFieldFile fromFile;
+        const bool fileOpened = fromFile.ProjectOpen(path.c_str());
+        const std::string read = Describe(fromFile, fileOpened);
+        const Bytes held(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(n));
+        YMoxFieldFile fromMemory;
+        const bool memoryOpened = fromMemory.OpenMemory(held.data(), static_cast<int64_t>(n));
+        EXPECT_EQ(fileOpened, memoryOpened);
+        EXPECT_EQ(read, Describe(fromMemory, memoryOpened));
+        if (n == bytes.size()) {
+            EXPECT_NE(read.find("Tail:7,|-1"), std::string::npos) << read;
+        }
+    }
+}
+
+// The file shortened, or a value list overwritten, after the reader parsed
+// the top level: the record read then fails as damaged, and nothing is
+// read past the bytes there are.
+TEST(YMoxFieldBlockTest, FileChangedUnderTheReaderFailsAsDamaged)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("changed.mox");
+    WriteScene(path);
+    const Bytes bytes = ReadBytes(path);
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        ASSERT_TRUE(f.FieldReadBeginInstance("Model", 1));
+        EXPECT_STREQ(f.FieldReadString(), "m1");
+        std::filesystem::resize_file(path, bytes.size() / 2);
+        EXPECT_FALSE(f.FieldReadBeginInstance("Model", 7));
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        EXPECT_NE(std::string(f.GetLastErrorString()).find("file cut short while read"), std::string::npos)
+            << f.GetLastErrorString();
+    }
+    // "m5" given a length far past its record.
+    const size_t at = Find(bytes, std::string("S\x02\x00\x00\x00m5", 7));
+    ASSERT_NE(at, std::string::npos);
+    WriteBytes(path, bytes, bytes.size());
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(at + 4));
+        out.put(0x7F);
+    }
+    EXPECT_FALSE(f.FieldReadBeginInstance("Model", 5));
+    EXPECT_EQ(f.GetLastErrorID(), 0);
+    EXPECT_NE(std::string(f.GetLastErrorString()).find("file changed while read"), std::string::npos)
+        << f.GetLastErrorString();
+}
+
+// Raw bytes handed out stay as they were while other records are read.
+TEST(YMoxFieldBlockTest, LentBytesOutliveTheRecordTheyCameFrom)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("raw.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        for (const char* text : {"first bytes", "other bytes"}) {
+            f.FieldWriteBegin("Blob");
+            f.FieldWriteRaw(text, 11);
+            f.FieldWriteEnd();
+        }
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    uint32_t n = 0;
+    ASSERT_TRUE(f.FieldReadBeginInstance("Blob", 0));
+    const void* first = f.FieldReadRaw(&n);
+    ASSERT_EQ(n, 11u);
+    ASSERT_TRUE(f.FieldReadBeginInstance("Blob", 1));
+    const void* other = f.FieldReadRaw(&n);
+    ASSERT_EQ(n, 11u);
+    EXPECT_EQ(std::memcmp(first, "first bytes", 11), 0);
+    EXPECT_EQ(std::memcmp(other, "other bytes", 11), 0);
+}
+
+// The file shortened between opening and reading the top level: inside a
+// record's header, or inside a value list longer than one read piece. The
+// parse then fails as damaged where its read fell short.
+TEST(YMoxFieldBlockTest, FileCutBeforeTheTopLevelIsParsedFailsAsDamaged)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("cut.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+        f.FieldWriteBegin("Big");
+        for (int k = 0; k < 4000; ++k) // 36,000 bytes of values
+            f.FieldWriteDouble(k);
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const Bytes bytes = ReadBytes(path);
+    const size_t big = Find(bytes, "Big");
+    ASSERT_NE(big, std::string::npos);
+    const size_t record = big - 13;
+    for (size_t cut : {record + 5, record + (size_t{20} << 10)}) {
+        SCOPED_TRACE(cut);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, false)) << f.GetLastErrorString();
+        std::filesystem::resize_file(path, cut);
+        EXPECT_FALSE(f.SelectFirstSection());
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        EXPECT_NE(std::string(f.GetLastErrorString()).find("file cut short while read at byte "), std::string::npos)
+            << f.GetLastErrorString();
+    }
+}
+
+// A top-level record with neither values nor a block, read before any
+// other record of the file: it selects, holds no value, and the record
+// after it reads as written.
+TEST(YMoxFieldBlockTest, EmptyRecordReadFirstSelectsWithNoValue)
+{
+    moxtest::TempDir dir;
+    const std::string written = dir.File("written.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(written.c_str(), true));
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    // The file header alone, then (little-endian) the record "E" ending at
+    // byte 41 with no value, the record "F" holding 'I' 7, and the null
+    // record: no header extension, no identity fields read before "E".
+    Bytes bytes = ReadBytes(written);
+    bytes.resize(27);
+    const unsigned char records[] = {41, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 'E',
+                                     60, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1, 'F', 'I', 7, 0, 0, 0,
+                                     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bytes.insert(bytes.end(), std::begin(records), std::end(records));
+    const std::string path = dir.File("empty.mox");
+    WriteBytes(path, bytes, bytes.size());
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("E"));
+    EXPECT_EQ(f.FieldReadGetValueCount(), 0);
+    EXPECT_EQ(f.FieldReadInt(), 0);
+    EXPECT_FALSE(f.FieldReadIsBlock());
+    f.FieldReadEnd();
+    EXPECT_EQ(f.FieldReadNamedInt("F", -1), 7);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+}

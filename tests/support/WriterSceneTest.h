@@ -1,0 +1,36 @@
+// A test fixture for the native writers: an object manager holding one
+// scene, fresh native options, and a temporary folder for the files written.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "fileio/YStreamOptionsMox.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "support/TempDir.h"
+
+namespace moxtest {
+
+class WriterSceneTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        scene = manager->CreateScene();
+        ASSERT_NE(scene, nullptr);
+        options = YStreamOptionsMox::Create();
+    }
+
+    // A new file name in the folder, one per call.
+    std::string NextFile() { return dir.File("scene" + std::to_string(++files) + ".mox"); }
+
+    std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
+    YMoxScene* scene = nullptr;
+    std::unique_ptr<YStreamOptionsMox> options;
+    TempDir dir;
+    int files = 0;
+};
+
+} // namespace moxtest
