@@ -35,11 +35,18 @@
 // a search whose query reaches a share of the crowd per point grows
 // faster than n log n here. N = 100,000, 200,000, 400,000 and 800,000,
 // each beside the same hash-map anchor; the growth per doubling is near 2
-// when the search is n log^k n (the target is at most 2.5). Every figure
-// comes from a process of its own; medians of the rounds.
+// when the search is n log^k n (the target is at most 2.5).
+//
+// And on dense points that crowd the cells without being hostile: a
+// lattice (one point per cell of 2^-20, a little under the tolerance, each
+// point moved by up to 0.4 of a cell, in lattice order) and a thin sheet
+// (the same in x and y, z within 1e-7 of a plane), N = 100,000 and
+// 400,000, each beside the same hash-map anchor. Every figure comes from a
+// process of its own; medians of the rounds.
 //
 //   MeshBench [--rounds=N]
-//   MeshBench --figure=NAME   (one run: mesh<R>, anchor<R>, packed<N>, packedhash<N>, cube<N> or cubehash<N>)
+//   MeshBench --figure=NAME   (one run: mesh<R>, anchor<R>, packed<N>, packedhash<N>, cube<N>, cubehash<N>,
+//                              lattice<N>, latticehash<N>, sheet<N> or sheethash<N>)
 #include <cmath>
 #include <algorithm>
 #include <cstdint>
@@ -322,6 +329,25 @@ std::vector<YVector4> CubePoints(int count)
     return points;
 }
 
+// Points one per cell of 2^-20 in a lattice of `count` points, `dims` (2
+// or 3) cells wide on a side, in lattice order (x fastest), each moved by
+// up to 0.4 of a cell; with two dimensions z lies within 1e-7 of 0.5.
+std::vector<YVector4> LatticePoints(int count, int dims)
+{
+    const double cell = 1.0 / 1048576.0;
+    const int side = static_cast<int>(std::ceil(std::pow(static_cast<double>(count), 1.0 / dims)));
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> jitter(-0.4, 0.4), thin(0.0, 1e-7);
+    std::vector<YVector4> points(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const int i = k % side, j = k / side % side, l = k / side / side;
+        const double x = 0.25 + (i + 0.5 + jitter(random)) * cell, y = 0.25 + (j + 0.5 + jitter(random)) * cell;
+        const double z = dims == 3 ? 0.25 + (l + 0.5 + jitter(random)) * cell : 0.5 + thin(random);
+        points[static_cast<size_t>(k)] = YVector4(x, y, z, 1.0);
+    }
+    return points;
+}
+
 double TimeSearch(const std::vector<YVector4>& points, std::vector<int>& map)
 {
     YMoxObjectManager manager;
@@ -367,6 +393,15 @@ double RunCube(int count)
     return seconds;
 }
 
+double RunLattice(int count, int dims)
+{
+    std::vector<int> map;
+    const double seconds = TimeSearch(LatticePoints(count, dims), map);
+    for (int k = 0; k < count; ++k)
+        Check(map[static_cast<size_t>(k)] <= k, "lattice map");
+    return seconds;
+}
+
 // --- figures --------------------------------------------------------------------------------
 
 int RunFigure(const std::string& figure)
@@ -385,6 +420,19 @@ int RunFigure(const std::string& figure)
     }
     if (figure.compare(0, 4, "cube") == 0) {
         std::printf("%.9g\n", RunCube(std::atoi(figure.c_str() + 4)));
+        return 0;
+    }
+    const struct {
+        const char* name;
+        int dims;
+    } lattices[2] = {{"lattice", 3}, {"sheet", 2}};
+    for (const auto& lattice : lattices) {
+        const size_t length = std::strlen(lattice.name);
+        if (figure.compare(0, length, lattice.name) != 0)
+            continue;
+        const bool hash = figure.compare(length, 4, "hash") == 0;
+        const int count = std::atoi(figure.c_str() + length + (hash ? 4 : 0));
+        std::printf("%.9g\n", hash ? TimeHash(LatticePoints(count, lattice.dims)) : RunLattice(count, lattice.dims));
         return 0;
     }
     Steps s;
@@ -522,6 +570,35 @@ int ReportCube(const std::string& self, int rounds)
     return 0;
 }
 
+int ReportLattices(const std::string& self, int rounds)
+{
+    const char* names[2] = {"lattice", "sheet"};
+    const int counts[2] = {100000, 400000};
+    for (const char* name : names) {
+        std::printf("Duplicate search on a %s of points one per cell of 2^-20, rate in million points per second:\n",
+                    name);
+        for (int count : counts) {
+            std::vector<double> search, hash;
+            for (int r = 0; r < rounds; ++r) {
+                double s = 0, h = 0;
+                const std::string n = std::to_string(count);
+                if (!bench::ReadFreshRun(self, (name + n).c_str(), {&s}) ||
+                    !bench::ReadFreshRun(self, (name + std::string("hash") + n).c_str(), {&h})) {
+                    std::printf("%s round %d failed\n", name, r);
+                    return 1;
+                }
+                search.push_back(s);
+                hash.push_back(h);
+            }
+            const double median = bench::Median(search), anchor = bench::Median(hash);
+            if (median > 0 && anchor > 0)
+                std::printf("  %7d  search %7.2f Mpoints/s   hash map %7.2f Mpoints/s   ratio %.2f\n", count,
+                            count / median / 1e6, count / anchor / 1e6, anchor / median);
+        }
+    }
+    return 0;
+}
+
 int ReportFigures(const std::string& self, int rounds)
 {
     const std::string large = std::to_string(kLargeRows), small = std::to_string(kSmallRows);
@@ -537,7 +614,7 @@ int ReportFigures(const std::string& self, int rounds)
     PrintSteps(kLargeRows, meshLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallRows, meshSmall.Median(), anchorSmall.Median());
     PrintGrowth(meshLarge.Median(), meshSmall.Median());
-    if (ReportPacked(self, rounds) != 0)
+    if (ReportPacked(self, rounds) != 0 || ReportLattices(self, rounds) != 0)
         return 1;
     return ReportCube(self, rounds);
 }

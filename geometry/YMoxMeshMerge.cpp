@@ -235,31 +235,39 @@ private:
 // fits an int64).
 //
 // So q's box is covered by at most 4 × 4 × 4 fine cells, and in each the
-// test is "all" on some axes and one-sided on the others: a whole cell is
-// its smallest index; one, two or three one-sided axes make a dominance
-// search in the cell (flip the sign of a "b <= hi" axis so that every test
-// reads key >= threshold), answered offline for all the queries of the
-// same cell and the same sides at once: a sort and a running minimum for
-// one axis, a sweep of the first axis with a Fenwick tree of minima over
-// the ranks of the second for two, and for three a divide and conquer over
-// the first axis whose merge step is that two-axis sweep from the left
-// half's points to the right half's queries.
+// test is "all" on some axes and one-sided on the others. A whole cell is
+// its smallest index. A one-sided cell of few points (at most kFewMembers)
+// is scanned in index order up to the first point within the box. In a
+// crowded cell the one-sided axes make a dominance search (flip the sign
+// of a "b <= hi" axis so that every test reads key >= threshold), answered
+// offline for all the queries of the same cell and the same sides at once:
+// a sort and a running minimum for one axis, a sweep of the first axis with
+// a Fenwick tree of minima over the ranks of the second for two, and for
+// three a divide and conquer over the first axis whose merge step is that
+// two-axis sweep from the left half's points to the right half's queries.
 //
-// Bound, for n points and m ≤ n queries: the cells come from a sort,
-// O(n log n), and are found by binary search. The queries are taken by
-// their own cell; the cells within two of a cell on each axis (5 × 5 × 5)
-// are found once per cell that holds a query and once per cell that such
-// a cell reaches, one binary search per x, y column: O(50 m log n). Each
-// query tests at most 125 cells for its whole cells, and each reached cell
-// tests the queries of the 125 cells around it: O(250 m). A query searches at most 63 cells, so the
-// groups (one cell, one choice of sides) hold at most 63 m searches in
-// all; a group of g searches over a cell of c points costs
-// O((c + g) log^2 (c + g)), a cell is in at most 26 groups and each point
-// in one cell, so the groups cost O((n + m) log^2 n) in all. Memory is
-// O(n + m): the points by cell, the queries' boxes, and one cell's groups
-// at a time. The cells are searched in order of their smallest index, and
-// a query skips a cell whose smallest index cannot lower its answer any
-// more: on real crowds this saves most of the work, and changes no answer.
+// Bound, for n points and m ≤ n queries: the cells come from one sort,
+// O(n log n), numbered in key order. The cells within two of a cell on
+// each axis (5 × 5 × 5) lie in 25 x, y columns, each a run of at most five
+// cells in key order, and shifting every key by one step keeps their
+// order: so walking the cells that hold queries in key order, one position
+// per column, moving only forward, finds every query's cells in O(25 n)
+// in all (a cursor per column passes each cell once). Each query then
+// takes at most 64 cells: O(1) for a whole one, at most kFewMembers tests
+// for a small one-sided one: O(64 kFewMembers m). A crowded cell holds
+// more than kFewMembers points, so there are fewer than n / kFewMembers of
+// them; each finds its 125 cells around by binary search, O(n log n) in
+// all, and sees the queries of those cells, each query being seen from at
+// most 125 crowded cells, O(125 m); a query first tests the cell's first
+// kFewMembers points (O(125 kFewMembers m) in all) and otherwise joins the
+// group of its sides. A query is in at most 63 groups; a group of g
+// searches over a cell of c points costs O((c + g) log^2 (c + g)), a cell
+// is in at most 26 groups and each point in one cell, so the groups cost
+// O((n + m) log^2 n) in all. Memory is O(n + m): the points by cell, the
+// queries' boxes, and one cell's groups at a time. The crowded cells are
+// searched in order of their smallest index, and a query skips a cell
+// whose smallest index cannot lower its answer any more: on real crowds
+// this saves most of the work, and changes no answer.
 
 // Cells of 2^-20.
 constexpr double kFineCellsPerUnit = 1048576.0;
@@ -353,31 +361,34 @@ bool KeyLess(const CellKey& l, const CellKey& r)
     return l.exact < r.exact;
 }
 
-// One axis of a query: the fine cells its equal values span, first..last
-// around its own, and the values lo..hi equal to it.
+// One axis of a query: the values lo..hi equal to its own, and the fine
+// cells they span, first..last, as steps from its own cell (-2..0 and
+// 0..2; both 0 on an axis keyed by bits).
 struct QueryAxis {
-    int64_t own, first, last;
     double lo, hi;
-    bool exact; // keyed by its bits
+    int first, last;
 };
 
 QueryAxis AxisOf(double a)
 {
-    if (IsExactOnly(a)) {
-        const int64_t bits = static_cast<int64_t>(Bits(a));
-        return {bits, bits, bits, a, a, true};
-    }
+    if (IsExactOnly(a))
+        return {a, a, 0, 0};
     const double lo = RangeEnd(a, -1), hi = RangeEnd(a, 1);
-    return {FineCell(a), FineCell(lo), FineCell(hi), lo, hi, false};
+    const int64_t own = FineCell(a);
+    return {lo, hi, static_cast<int>(FineCell(lo) - own), static_cast<int>(FineCell(hi) - own)};
 }
 
-// The test on one axis in fine cell c: 0 all, 1 b >= lo, 2 b <= hi.
-int SideOf(const QueryAxis& axis, int64_t c)
+// The test on one axis in the cell `step` cells from the query's own: 0
+// all, 1 b >= lo, 2 b <= hi.
+int SideOf(const QueryAxis& axis, int step)
 {
-    if (c == axis.own)
+    if (step == 0)
         return 0;
-    return c == axis.first ? 1 : (c == axis.last ? 2 : 0);
+    return step == axis.first ? 1 : (step == axis.last ? 2 : 0);
 }
+
+// The most points of a cell that a query tests one by one.
+constexpr int kFewMembers = 16;
 
 // A point or a query of a dominance search: a point counts for a query
 // when each of its keys is at least the query's.
@@ -575,207 +586,267 @@ void DominanceSearch::Cross(std::vector<Item>& items, size_t begin, size_t mid, 
             mTree.Clear(static_cast<size_t>(items[k].rank));
 }
 
-// The finite points listed by fine cell, and the searches of their boxes.
+// The finite points listed by fine cell, and the searches of the boxes of
+// some of them.
 class CrowdSearch {
 public:
     // `listed` holds indices of finite points, in increasing order.
     CrowdSearch(const YVector4* points, const std::vector<int>& listed);
 
-    // For each query (an index of a listed point), the smallest index of a
-    // listed point within its tolerance box.
-    std::vector<int> SmallestWithin(const std::vector<int>& queries) const;
+    // Sets first[j] of every listed point j with first[j] == j (the
+    // queries) to the smallest index of a listed point within its
+    // tolerance box when that is below j, else to -1.
+    void Answer(std::vector<int>& first);
 
 private:
     struct Member {
         double c[3];
         int index;
     };
-    struct Box {
+    struct Query {
         QueryAxis axis[3];
-    };
-    // The queries in order of their own cell, each with its box and its
-    // best answer so far.
-    struct Queries {
-        std::vector<int> order; // per query number: its place in the caller's list
-        std::vector<Box> boxes;
-        std::vector<int> best;
-        std::vector<int> start; // per cell + 1: its first query number
+        int index;
     };
 
-    int FindCell(const CellKey& key) const;
     int CellMinimum(int cell) const { return mMembers[static_cast<size_t>(mStart[static_cast<size_t>(cell)])].index; }
+    int CellSize(int cell) const { return mStart[static_cast<size_t>(cell) + 1] - mStart[static_cast<size_t>(cell)]; }
+    bool IsCrowded(int cell) const { return CellSize(cell) > kFewMembers; }
+    static bool Within(const Query& query, const Member& member);
+    bool ColumnStart(const CellKey& own, int column, CellKey& key) const;
+    void FindColumn(const CellKey& own, int column, size_t& at, int zFrom, int zTo, int around[125]) const;
     void CellsAround(const CellKey& own, int around[125]) const;
-    Queries OrderQueries(const std::vector<int>& queries) const;
-    std::vector<char> TakeWholeCells(Queries& q) const;
-    static int SidesIn(const Box& box, const CellKey& cell);
-    void SearchCell(int cell, Queries& q, std::vector<int> bySides[27], std::vector<Item>& items,
-                    DominanceSearch& search) const;
-    void RunGroup(int cell, int sides, const std::vector<int>& group, const Queries& q, std::vector<Item>& items,
+    bool ScanFew(const Query& query, int cell, int& best) const;
+    void SearchNearCells(std::vector<int>& first);
+    void SearchNearCellsOf(int own, const std::vector<Query>& queries, size_t at[25], std::vector<int>& first);
+    void SearchNearQuery(const Query& query, const int around[125], std::vector<int>& first);
+    void SearchCrowdedCell(int cell, std::vector<int> bySides[27], std::vector<Item>& items,
+                           DominanceSearch& search);
+    void RunGroup(int cell, int sides, const std::vector<int>& group, std::vector<Item>& items,
                   DominanceSearch& search) const;
 
-    const YVector4* mPoints; // borrowed
-    std::vector<Member> mMembers; // by cell (cells in order of their smallest index), then by index
-    std::vector<CellKey> mKeys;   // the cells' keys, in key order
-    std::vector<int> mCellOfKey;  // per key: its cell number
-    std::vector<CellKey> mKeyOf;  // per cell: its key
+    std::vector<Member> mMembers; // by cell, then by index
+    std::vector<CellKey> mKeys;   // per cell, the cells in key order
     std::vector<int> mStart;      // per cell + 1: its first member
+    bool mAnyCrowded = false;
+    // The queries left for the crowded cells, by own cell, and their best
+    // answers so far.
+    std::vector<Query> mPending;
+    std::vector<int> mPendingStart; // per cell + 1 (when a cell is crowded): its first pending query
+    std::vector<int> mBest;
 };
 
-CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed) : mPoints(points)
+CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed)
 {
     struct Keyed {
         CellKey key;
         int index;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(listed.size());
-    for (int i : listed) {
+    std::vector<Keyed> keyed(listed.size());
+    for (size_t k = 0; k < listed.size(); ++k) {
+        const int i = listed[k];
         const double c[3] = {points[i].x, points[i].y, points[i].z};
-        keyed.push_back({FineKey(c), i});
+        keyed[k] = {FineKey(c), i};
     }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) {
         return KeyLess(l.key, r.key) || (l.key == r.key && l.index < r.index);
     });
-    // Cells numbered in order of their smallest index: the first member of
-    // each key run.
-    std::vector<std::pair<int, int>> runs; // (smallest index, first of the run)
+    size_t cellCount = 0;
+    for (size_t k = 0; k < keyed.size(); ++k)
+        cellCount += k == 0 || !(keyed[k].key == keyed[k - 1].key) ? 1 : 0;
+    mMembers.resize(keyed.size());
+    mKeys.reserve(cellCount);
+    mStart.reserve(cellCount + 1);
     for (size_t k = 0; k < keyed.size(); ++k) {
         if (k == 0 || !(keyed[k].key == keyed[k - 1].key)) {
-            runs.push_back({keyed[k].index, static_cast<int>(k)});
             mKeys.push_back(keyed[k].key);
+            mStart.push_back(static_cast<int>(k));
         }
+        const YVector4& p = points[keyed[k].index];
+        mMembers[k] = {{p.x, p.y, p.z}, keyed[k].index};
     }
-    std::vector<int> order(runs.size());
-    for (size_t r = 0; r < runs.size(); ++r)
-        order[r] = static_cast<int>(r);
-    std::sort(order.begin(), order.end(), [&runs](int l, int r) { return runs[l].first < runs[r].first; });
-    mCellOfKey.resize(runs.size());
-    mMembers.reserve(keyed.size());
-    mStart.reserve(runs.size() + 1);
-    for (size_t cell = 0; cell < order.size(); ++cell) {
-        const size_t run = static_cast<size_t>(order[cell]);
-        mCellOfKey[run] = static_cast<int>(cell);
-        mKeyOf.push_back(mKeys[run]);
-        mStart.push_back(static_cast<int>(mMembers.size()));
-        const size_t end = run + 1 < runs.size() ? static_cast<size_t>(runs[run + 1].second) : keyed.size();
-        for (size_t k = static_cast<size_t>(runs[run].second); k < end; ++k) {
-            const YVector4& p = points[keyed[k].index];
-            mMembers.push_back({{p.x, p.y, p.z}, keyed[k].index});
-        }
-    }
-    mStart.push_back(static_cast<int>(mMembers.size()));
+    mStart.push_back(static_cast<int>(keyed.size()));
+    for (int cell = 0; cell < static_cast<int>(mKeys.size()) && !mAnyCrowded; ++cell)
+        mAnyCrowded = IsCrowded(cell);
 }
 
-int CrowdSearch::FindCell(const CellKey& key) const
+bool CrowdSearch::Within(const Query& query, const Member& member)
 {
-    const auto at = std::lower_bound(mKeys.begin(), mKeys.end(), key, KeyLess);
-    if (at == mKeys.end() || !(*at == key))
-        return -1;
-    return mCellOfKey[static_cast<size_t>(at - mKeys.begin())];
+    for (int a = 0; a < 3; ++a)
+        if (!(member.c[a] >= query.axis[a].lo && member.c[a] <= query.axis[a].hi))
+            return false;
+    return true;
+}
+
+// The lowest cell of one of the 25 x, y columns around a cell (steps
+// column % 5 - 2 and column / 5 - 2, and -2 on z), or false when the
+// column is empty because it steps along an axis keyed by bits (whose
+// only cell is the own cell's).
+bool CrowdSearch::ColumnStart(const CellKey& own, int column, CellKey& key) const
+{
+    const int step[2] = {column % 5 - 2, column / 5 - 2};
+    key = own;
+    for (int a = 0; a < 2; ++a) {
+        if (step[a] != 0 && (own.exact & (1u << a)))
+            return false;
+        key.c[a] += step[a];
+    }
+    key.c[2] -= (own.exact & 4u) ? 0 : 2;
+    return true;
+}
+
+// The cells zFrom..zTo of one column around a cell into `around` (-1
+// where no point lies), from position `at`, which is at or before the
+// first key not below the column's lowest cell and is moved there (so
+// that, the cells being taken in key order, it only moves forward).
+void CrowdSearch::FindColumn(const CellKey& own, int column, size_t& at, int zFrom, int zTo, int around[125]) const
+{
+    CellKey key;
+    for (int dz = zFrom; dz <= zTo; ++dz)
+        around[column + 25 * (dz + 2)] = -1;
+    if (!ColumnStart(own, column, key))
+        return;
+    while (at < mKeys.size() && KeyLess(mKeys[at], key))
+        ++at;
+    size_t next = at;
+    for (int dz = zFrom; dz <= zTo; ++dz) {
+        key.c[2] = own.c[2] + dz;
+        while (next < mKeys.size() && KeyLess(mKeys[next], key))
+            ++next;
+        if (next < mKeys.size() && mKeys[next] == key)
+            around[column + 25 * (dz + 2)] = static_cast<int>(next);
+    }
 }
 
 // The cells within two of a cell on each axis (only the cell's own on an
 // axis keyed by bits), -1 where no point lies: every cell that a box of a
 // point in the cell reaches, since an equal range is under three cells
-// long, and every cell whose points' boxes reach the cell. The five cells
-// of one x, y column are neighbours in key order: one binary search per
-// column finds them.
+// long, and every cell whose points' boxes reach the cell. One binary
+// search per column.
 void CrowdSearch::CellsAround(const CellKey& own, int around[125]) const
 {
+    const int reach = (own.exact & 4u) ? 0 : 2;
     for (int column = 0; column < 25; ++column) {
-        const int step[2] = {column % 5 - 2, column / 5 - 2};
-        bool exists = true;
-        CellKey key = own;
-        for (int a = 0; a < 2; ++a) {
-            exists = exists && (step[a] == 0 || !(own.exact & (1u << a)));
-            key.c[a] = own.c[a] + step[a];
+        CellKey key;
+        size_t at = ColumnStart(own, column, key)
+                        ? static_cast<size_t>(std::lower_bound(mKeys.begin(), mKeys.end(), key, KeyLess) - mKeys.begin())
+                        : mKeys.size();
+        for (int dz = -2; dz <= 2; ++dz)
+            around[column + 25 * (dz + 2)] = -1;
+        FindColumn(own, column, at, -reach, reach, around);
+    }
+}
+
+// Tests the first kFewMembers points of the cell, in index order, against
+// the query's box, lowering `best`; true when that settles the cell (a
+// point within the box, or the points left start at `best`).
+bool CrowdSearch::ScanFew(const Query& query, int cell, int& best) const
+{
+    const int begin = mStart[static_cast<size_t>(cell)];
+    const int end = std::min(mStart[static_cast<size_t>(cell) + 1], begin + kFewMembers);
+    for (int m = begin; m < end; ++m) {
+        const Member& member = mMembers[static_cast<size_t>(m)];
+        if (member.index >= best)
+            return true;
+        if (Within(query, member)) {
+            best = member.index;
+            return true;
         }
-        const bool zExact = (own.exact & 4u) != 0;
-        key.c[2] = own.c[2] - (zExact ? 0 : 2);
-        auto at = exists ? std::lower_bound(mKeys.begin(), mKeys.end(), key, KeyLess) : mKeys.end();
-        for (int dz = -2; dz <= 2; ++dz) {
-            int& cell = around[column + 25 * (dz + 2)];
-            cell = -1;
-            if (!exists || (zExact && dz != 0))
-                continue;
-            key.c[2] = own.c[2] + dz;
-            while (at != mKeys.end() && KeyLess(*at, key))
-                ++at;
-            if (at != mKeys.end() && *at == key)
-                cell = mCellOfKey[static_cast<size_t>(at - mKeys.begin())];
+    }
+    return end == mStart[static_cast<size_t>(cell) + 1];
+}
+
+// Every query against its whole cells and its one-sided cells of few
+// points; the queries that crowded cells may still answer are left
+// pending. The cells are taken in key order, with one forward-moving
+// position per column, and the boxes of each cell's queries are made as
+// they are searched.
+void CrowdSearch::SearchNearCells(std::vector<int>& first)
+{
+    size_t at[25] = {};
+    std::vector<Query> queries;
+    if (mAnyCrowded)
+        mPendingStart.resize(mKeys.size() + 1);
+    for (int own = 0; own < static_cast<int>(mKeys.size()); ++own) {
+        if (mAnyCrowded)
+            mPendingStart[static_cast<size_t>(own)] = static_cast<int>(mPending.size());
+        queries.clear();
+        for (int m = mStart[static_cast<size_t>(own)]; m < mStart[static_cast<size_t>(own) + 1]; ++m) {
+            const Member& member = mMembers[static_cast<size_t>(m)];
+            if (first[static_cast<size_t>(member.index)] == member.index)
+                queries.push_back(
+                    {{AxisOf(member.c[0]), AxisOf(member.c[1]), AxisOf(member.c[2])}, member.index});
         }
+        if (!queries.empty())
+            SearchNearCellsOf(own, queries, at, first);
     }
+    if (mAnyCrowded)
+        mPendingStart.back() = static_cast<int>(mPending.size());
 }
 
-CrowdSearch::Queries CrowdSearch::OrderQueries(const std::vector<int>& queries) const
+// The queries of one cell: the cells their boxes reach (only the columns
+// and the z steps that some box reaches), then each box.
+void CrowdSearch::SearchNearCellsOf(int own, const std::vector<Query>& queries, size_t at[25],
+                                    std::vector<int>& first)
 {
-    std::vector<std::pair<int, int>> byCell(queries.size()); // (own cell, place)
-    for (size_t k = 0; k < queries.size(); ++k) {
-        const YVector4& p = mPoints[queries[k]];
-        const double c[3] = {p.x, p.y, p.z};
-        byCell[k] = {FindCell(FineKey(c)), static_cast<int>(k)};
-    }
-    std::sort(byCell.begin(), byCell.end());
-    Queries q;
-    q.order.resize(queries.size());
-    q.boxes.resize(queries.size());
-    q.best.assign(queries.size(), INT_MAX);
-    q.start.assign(mStart.size(), 0);
-    for (size_t k = 0; k < byCell.size(); ++k) {
-        q.order[k] = byCell[k].second;
-        const YVector4& p = mPoints[queries[static_cast<size_t>(byCell[k].second)]];
-        q.boxes[k] = {{AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)}};
-        ++q.start[static_cast<size_t>(byCell[k].first) + 1];
-    }
-    for (size_t c = 1; c < q.start.size(); ++c)
-        q.start[c] += q.start[c - 1];
-    return q;
-}
-
-// The test of each axis of the box in the cell as three digits (SideOf),
-// or -1 when the box does not reach the cell.
-int CrowdSearch::SidesIn(const Box& box, const CellKey& cell)
-{
-    int sides = 0;
-    for (int a = 2; a >= 0; --a) {
-        const QueryAxis& axis = box.axis[a];
-        if (cell.c[a] < axis.first || cell.c[a] > axis.last)
-            return -1;
-        sides = 3 * sides + SideOf(axis, cell.c[a]);
-    }
-    return sides;
-}
-
-// Takes every whole cell of each box into its best answer; answers per
-// cell whether it is around a query's own cell.
-std::vector<char> CrowdSearch::TakeWholeCells(Queries& q) const
-{
-    std::vector<char> reached(mKeyOf.size(), 0);
+    int from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
+    for (const Query& query : queries)
+        for (int a = 0; a < 3; ++a) {
+            from[a] = std::min(from[a], query.axis[a].first);
+            to[a] = std::max(to[a], query.axis[a].last);
+        }
     int around[125];
-    for (size_t own = 0; own + 1 < q.start.size(); ++own) {
-        const int first = q.start[own], end = q.start[own + 1];
-        if (first == end)
-            continue;
-        CellsAround(mKeyOf[own], around);
-        for (int cell : around)
-            if (cell >= 0)
-                reached[static_cast<size_t>(cell)] = 1;
-        for (int k = first; k < end; ++k)
-            for (int cell : around)
-                if (cell >= 0 && SidesIn(q.boxes[static_cast<size_t>(k)], mKeyOf[static_cast<size_t>(cell)]) == 0)
-                    q.best[static_cast<size_t>(k)] = std::min(q.best[static_cast<size_t>(k)], CellMinimum(cell));
-    }
-    return reached;
+    for (int dy = from[1]; dy <= to[1]; ++dy)
+        for (int dx = from[0]; dx <= to[0]; ++dx) {
+            const int column = (dx + 2) + 5 * (dy + 2);
+            FindColumn(mKeys[static_cast<size_t>(own)], column, at[column], from[2], to[2], around);
+        }
+    for (const Query& query : queries)
+        SearchNearQuery(query, around, first);
 }
 
-// The searches of the queries around the cell that reach it with a
-// one-sided test and whose best answer is above the cell's smallest
-// index, by sides.
-void CrowdSearch::SearchCell(int cell, Queries& q, std::vector<int> bySides[27], std::vector<Item>& items,
-                             DominanceSearch& search) const
+void CrowdSearch::SearchNearQuery(const Query& query, const int around[125], std::vector<int>& first)
+{
+    const QueryAxis& x = query.axis[0];
+    const QueryAxis& y = query.axis[1];
+    const QueryAxis& z = query.axis[2];
+    // The whole cells first: their smallest indices let the scans stop
+    // early or be skipped.
+    int best = INT_MAX;
+    int few[64], crowded[64];
+    int fewCount = 0, crowdedCount = 0;
+    for (int dz = z.first; dz <= z.last; ++dz)
+        for (int dy = y.first; dy <= y.last; ++dy)
+            for (int dx = x.first; dx <= x.last; ++dx) {
+                const int cell = around[(dx + 2) + 5 * (dy + 2) + 25 * (dz + 2)];
+                if (cell < 0)
+                    continue;
+                if (SideOf(x, dx) + SideOf(y, dy) + SideOf(z, dz) == 0)
+                    best = std::min(best, CellMinimum(cell));
+                else if (IsCrowded(cell))
+                    crowded[crowdedCount++] = cell;
+                else
+                    few[fewCount++] = cell;
+            }
+    for (int f = 0; f < fewCount; ++f)
+        if (CellMinimum(few[f]) < best)
+            (void)ScanFew(query, few[f], best);
+    for (int c = 0; c < crowdedCount; ++c)
+        if (CellMinimum(crowded[c]) < best) {
+            mPending.push_back(query);
+            mBest.push_back(best);
+            return;
+        }
+    first[static_cast<size_t>(query.index)] = best < query.index ? best : -1;
+}
+
+// The searches of the pending queries around a crowded cell that reach it
+// with a one-sided test, whose best answer is above the cell's smallest
+// index and that its first points do not settle, by sides.
+void CrowdSearch::SearchCrowdedCell(int cell, std::vector<int> bySides[27], std::vector<Item>& items,
+                                    DominanceSearch& search)
 {
     int around[125];
-    const CellKey& key = mKeyOf[static_cast<size_t>(cell)];
+    const CellKey& key = mKeys[static_cast<size_t>(cell)];
     CellsAround(key, around);
     for (int s = 0; s < 27; ++s)
         bySides[s].clear();
@@ -783,21 +854,31 @@ void CrowdSearch::SearchCell(int cell, Queries& q, std::vector<int> bySides[27],
     for (int own : around) {
         if (own < 0)
             continue;
-        for (int k = q.start[static_cast<size_t>(own)]; k < q.start[static_cast<size_t>(own) + 1]; ++k) {
-            if (q.best[static_cast<size_t>(k)] <= least)
+        const CellKey& ownKey = mKeys[static_cast<size_t>(own)];
+        for (int k = mPendingStart[static_cast<size_t>(own)]; k < mPendingStart[static_cast<size_t>(own) + 1]; ++k) {
+            int& best = mBest[static_cast<size_t>(k)];
+            if (best <= least)
                 continue;
-            const int sides = SidesIn(q.boxes[static_cast<size_t>(k)], key);
-            if (sides > 0)
+            const Query& query = mPending[static_cast<size_t>(k)];
+            int sides = 0;
+            for (int a = 2; a >= 0 && sides >= 0; --a) {
+                // Both keys step by at most two on a fine axis and are
+                // equal on an axis keyed by bits.
+                const int step = static_cast<int>(key.c[a] - ownKey.c[a]);
+                sides = step < query.axis[a].first || step > query.axis[a].last ? -1
+                                                                                : 3 * sides + SideOf(query.axis[a], step);
+            }
+            if (sides > 0 && !ScanFew(query, cell, best))
                 bySides[sides].push_back(k);
         }
     }
     for (int s = 1; s < 27; ++s)
         if (!bySides[s].empty())
-            RunGroup(cell, s, bySides[s], q, items, search);
+            RunGroup(cell, s, bySides[s], items, search);
 }
 
-void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, const Queries& q,
-                           std::vector<Item>& items, DominanceSearch& search) const
+void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, std::vector<Item>& items,
+                           DominanceSearch& search) const
 {
     // The tested axes, in order, and their sides.
     int axes[3], side[3], dims = 0;
@@ -815,31 +896,36 @@ void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, c
         items.push_back(item);
     }
     for (int k : group) {
-        const Box& box = q.boxes[static_cast<size_t>(k)];
+        const Query& query = mPending[static_cast<size_t>(k)];
         Item item{{0, 0, 0}, -1, k, 0};
         for (int d = 0; d < dims; ++d)
-            item.key[d] = side[d] == 1 ? box.axis[axes[d]].lo : -box.axis[axes[d]].hi;
+            item.key[d] = side[d] == 1 ? query.axis[axes[d]].lo : -query.axis[axes[d]].hi;
         items.push_back(item);
     }
     search.Run(items, dims);
 }
 
-std::vector<int> CrowdSearch::SmallestWithin(const std::vector<int>& queries) const
+void CrowdSearch::Answer(std::vector<int>& first)
 {
-    Queries q = OrderQueries(queries);
-    const std::vector<char> reached = TakeWholeCells(q);
-    // The cells in order of their smallest index: a query whose best answer
-    // is already below a cell's smallest index skips the cell.
+    SearchNearCells(first);
+    if (mPending.empty())
+        return;
+    // The crowded cells in order of their smallest index: a query whose
+    // best answer is already below a cell's smallest index skips the cell.
+    std::vector<int> crowded;
+    for (int cell = 0; cell < static_cast<int>(mKeys.size()); ++cell)
+        if (IsCrowded(cell))
+            crowded.push_back(cell);
+    std::sort(crowded.begin(), crowded.end(), [this](int l, int r) { return CellMinimum(l) < CellMinimum(r); });
     std::vector<int> bySides[27];
     std::vector<Item> items;
-    DominanceSearch search(q.best);
-    for (size_t cell = 0; cell < reached.size(); ++cell)
-        if (reached[cell])
-            SearchCell(static_cast<int>(cell), q, bySides, items, search);
-    std::vector<int> smallest(queries.size());
-    for (size_t k = 0; k < queries.size(); ++k)
-        smallest[static_cast<size_t>(q.order[k])] = q.best[k];
-    return smallest;
+    DominanceSearch search(mBest);
+    for (int cell : crowded)
+        SearchCrowdedCell(cell, bySides, items, search);
+    for (size_t k = 0; k < mPending.size(); ++k) {
+        const int j = mPending[k].index;
+        first[static_cast<size_t>(j)] = mBest[k] < j ? mBest[k] : -1;
+    }
 }
 
 // The searches of one pass over the points in order: the cells, and the
@@ -905,13 +991,7 @@ void EarlierSearch::AskCrowds(std::vector<int>& first, const std::vector<int>& l
 {
     if (!mCrowded)
         return;
-    std::vector<int> queries;
-    for (int j : listed)
-        if (first[static_cast<size_t>(j)] == j)
-            queries.push_back(j);
-    const std::vector<int> smallest = CrowdSearch(mPoints, listed).SmallestWithin(queries);
-    for (size_t q = 0; q < queries.size(); ++q)
-        first[static_cast<size_t>(queries[q])] = smallest[q] < queries[q] ? smallest[q] : -1;
+    CrowdSearch(mPoints, listed).Answer(first);
 }
 
 // For every point j, the first earlier point equal to it, or -1: the

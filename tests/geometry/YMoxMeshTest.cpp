@@ -820,6 +820,60 @@ TEST_F(YMoxMeshTest, FindsDuplicatesAmongPointsScatteredThroughATinyCube)
     }
 }
 
+// A lattice of fine cells of 2^-20 (a little under the tolerance), `side`
+// cells on a side in x and y and `depth` in z, from `corner`: one point per
+// cell, placed on the cell's lower border, a double either side of it, at
+// the tolerance from an earlier point on one axis, or anywhere in it; some
+// cells hold a stack of up to 24 points 1e-12 apart. In random order.
+std::vector<YVector4> LatticePoints(unsigned seed, int side, int depth, double corner)
+{
+    const double fine = 1.0 / 1048576.0;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    std::vector<YVector4> points;
+    for (int l = 0; l < depth; ++l)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                YVector4 p(corner + i * fine, corner + j * fine, corner + l * fine, 1.0);
+                const int axis = static_cast<int>(random() % 3);
+                switch (random() % 5) {
+                case 0:
+                    break; // on the lower border
+                case 1:
+                    p[axis] = std::nextafter(p[axis], random() % 2 ? -1.0 : 1.0);
+                    break;
+                case 2:
+                    if (!points.empty()) {
+                        p = points[random() % points.size()];
+                        p[axis] += random() % 2 ? -1e-6 : 1e-6;
+                    }
+                    break;
+                default:
+                    for (int a = 0; a < 3; ++a)
+                        p[a] += within(random) * fine;
+                    break;
+                }
+                const int stack = random() % 8 == 0 ? static_cast<int>(random() % 25) : 1;
+                for (int k = 0; k < stack; ++k)
+                    points.emplace_back(p.x, p.y, p.z + k * 1e-12, 1.0);
+            }
+    std::shuffle(points.begin(), points.end(), random);
+    return points;
+}
+
+// Lattices and sheets one point per fine cell, where every cell is
+// searched by the crowd search and most cells hold a point or a few,
+// against every pair: at 0.25, around 0 and across a face of 2^-16.
+TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFindsOnLatticesAndSheets)
+{
+    for (double corner : {0.25, -5.0 / 1048576.0, 3.0 / 65536.0 - 4.0 / 1048576.0})
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const std::string what = "corner " + std::to_string(corner) + ", seed " + std::to_string(seed);
+            ExpectEveryPairAnswer(LatticePoints(seed, 10, 10, corner), "lattice, " + what);
+            ExpectEveryPairAnswer(LatticePoints(seed, 32, 1, corner), "sheet, " + what);
+        }
+}
+
 // 200,000 distinct points in one cell: eight blobs at its corners, one
 // after the other, each a run of points 1e-13 apart. A search walking the
 // earlier points of the cell takes minutes here (under the test's time
