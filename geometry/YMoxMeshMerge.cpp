@@ -599,19 +599,15 @@ public:
     void Answer(std::vector<int>& first);
 
 private:
-    struct Member {
-        double c[3];
-        int index;
-    };
     struct Query {
         QueryAxis axis[3];
         int index;
     };
 
-    int CellMinimum(int cell) const { return mMembers[static_cast<size_t>(mStart[static_cast<size_t>(cell)])].index; }
+    int CellMinimum(int cell) const { return mMembers[static_cast<size_t>(mStart[static_cast<size_t>(cell)])]; }
     int CellSize(int cell) const { return mStart[static_cast<size_t>(cell) + 1] - mStart[static_cast<size_t>(cell)]; }
     bool IsCrowded(int cell) const { return CellSize(cell) > kFewMembers; }
-    static bool Within(const Query& query, const Member& member);
+    static bool Within(const Query& query, const YVector4& p);
     bool ColumnStart(const CellKey& own, int column, CellKey& key) const;
     void FindColumn(const CellKey& own, int column, size_t& at, int zFrom, int zTo, int around[125]) const;
     void CellsAround(const CellKey& own, int around[125]) const;
@@ -624,7 +620,8 @@ private:
     void RunGroup(int cell, int sides, const std::vector<int>& group, std::vector<Item>& items,
                   DominanceSearch& search) const;
 
-    std::vector<Member> mMembers; // by cell, then by index
+    const YVector4* mPoints;   // borrowed
+    std::vector<int> mMembers; // the points' indices by cell, then by index
     std::vector<CellKey> mKeys;   // per cell, the cells in key order
     std::vector<int> mStart;      // per cell + 1: its first member
     bool mAnyCrowded = false;
@@ -635,46 +632,53 @@ private:
     std::vector<int> mBest;
 };
 
-CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed)
+CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed) : mPoints(points)
 {
+    // The index sits in the key's padding: 32 bytes per point to sort.
     struct Keyed {
-        CellKey key;
+        int64_t c[3];
+        unsigned exact;
         int index;
+        CellKey Key() const { return {{c[0], c[1], c[2]}, exact}; }
     };
     std::vector<Keyed> keyed(listed.size());
     for (size_t k = 0; k < listed.size(); ++k) {
         const int i = listed[k];
         const double c[3] = {points[i].x, points[i].y, points[i].z};
-        keyed[k] = {FineKey(c), i};
+        const CellKey key = FineKey(c);
+        keyed[k] = {{key.c[0], key.c[1], key.c[2]}, key.exact, i};
     }
+    const auto sameCell = [](const Keyed& l, const Keyed& r) {
+        return l.c[0] == r.c[0] && l.c[1] == r.c[1] && l.c[2] == r.c[2] && l.exact == r.exact;
+    };
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) {
-        return KeyLess(l.key, r.key) || (l.key == r.key && l.index < r.index);
+        for (int a = 0; a < 3; ++a)
+            if (l.c[a] != r.c[a])
+                return l.c[a] < r.c[a];
+        return l.exact != r.exact ? l.exact < r.exact : l.index < r.index;
     });
     size_t cellCount = 0;
     for (size_t k = 0; k < keyed.size(); ++k)
-        cellCount += k == 0 || !(keyed[k].key == keyed[k - 1].key) ? 1 : 0;
+        cellCount += k == 0 || !sameCell(keyed[k], keyed[k - 1]) ? 1 : 0;
     mMembers.resize(keyed.size());
     mKeys.reserve(cellCount);
     mStart.reserve(cellCount + 1);
     for (size_t k = 0; k < keyed.size(); ++k) {
-        if (k == 0 || !(keyed[k].key == keyed[k - 1].key)) {
-            mKeys.push_back(keyed[k].key);
+        if (k == 0 || !sameCell(keyed[k], keyed[k - 1])) {
+            mKeys.push_back(keyed[k].Key());
             mStart.push_back(static_cast<int>(k));
         }
-        const YVector4& p = points[keyed[k].index];
-        mMembers[k] = {{p.x, p.y, p.z}, keyed[k].index};
+        mMembers[k] = keyed[k].index;
     }
     mStart.push_back(static_cast<int>(keyed.size()));
     for (int cell = 0; cell < static_cast<int>(mKeys.size()) && !mAnyCrowded; ++cell)
         mAnyCrowded = IsCrowded(cell);
 }
 
-bool CrowdSearch::Within(const Query& query, const Member& member)
+bool CrowdSearch::Within(const Query& query, const YVector4& p)
 {
-    for (int a = 0; a < 3; ++a)
-        if (!(member.c[a] >= query.axis[a].lo && member.c[a] <= query.axis[a].hi))
-            return false;
-    return true;
+    return p.x >= query.axis[0].lo && p.x <= query.axis[0].hi && p.y >= query.axis[1].lo &&
+           p.y <= query.axis[1].hi && p.z >= query.axis[2].lo && p.z <= query.axis[2].hi;
 }
 
 // The lowest cell of one of the 25 x, y columns around a cell (steps
@@ -744,11 +748,11 @@ bool CrowdSearch::ScanFew(const Query& query, int cell, int& best) const
     const int begin = mStart[static_cast<size_t>(cell)];
     const int end = std::min(mStart[static_cast<size_t>(cell) + 1], begin + kFewMembers);
     for (int m = begin; m < end; ++m) {
-        const Member& member = mMembers[static_cast<size_t>(m)];
-        if (member.index >= best)
+        const int index = mMembers[static_cast<size_t>(m)];
+        if (index >= best)
             return true;
-        if (Within(query, member)) {
-            best = member.index;
+        if (Within(query, mPoints[index])) {
+            best = index;
             return true;
         }
     }
@@ -771,10 +775,10 @@ void CrowdSearch::SearchNearCells(std::vector<int>& first)
             mPendingStart[static_cast<size_t>(own)] = static_cast<int>(mPending.size());
         queries.clear();
         for (int m = mStart[static_cast<size_t>(own)]; m < mStart[static_cast<size_t>(own) + 1]; ++m) {
-            const Member& member = mMembers[static_cast<size_t>(m)];
-            if (first[static_cast<size_t>(member.index)] == member.index)
-                queries.push_back(
-                    {{AxisOf(member.c[0]), AxisOf(member.c[1]), AxisOf(member.c[2])}, member.index});
+            const int j = mMembers[static_cast<size_t>(m)];
+            const YVector4& p = mPoints[j];
+            if (first[static_cast<size_t>(j)] == j)
+                queries.push_back({{AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)}, j});
         }
         if (!queries.empty())
             SearchNearCellsOf(own, queries, at, first);
@@ -889,10 +893,12 @@ void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, s
         }
     items.clear();
     for (int m = mStart[static_cast<size_t>(cell)]; m < mStart[static_cast<size_t>(cell) + 1]; ++m) {
-        const Member& member = mMembers[static_cast<size_t>(m)];
-        Item item{{0, 0, 0}, member.index, -1, 0};
+        const int index = mMembers[static_cast<size_t>(m)];
+        const YVector4& p = mPoints[index];
+        const double c[3] = {p.x, p.y, p.z};
+        Item item{{0, 0, 0}, index, -1, 0};
         for (int d = 0; d < dims; ++d)
-            item.key[d] = side[d] == 1 ? member.c[axes[d]] : -member.c[axes[d]];
+            item.key[d] = side[d] == 1 ? c[axes[d]] : -c[axes[d]];
         items.push_back(item);
     }
     for (int k : group) {
