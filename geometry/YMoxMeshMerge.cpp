@@ -604,7 +604,20 @@ private:
         int index;
     };
 
-    int CellMinimum(int cell) const { return mMembers[static_cast<size_t>(mStart[static_cast<size_t>(cell)])]; }
+    // A listed point and its fine cell (the index in the key's padding).
+    struct Entry {
+        int64_t c[3];
+        unsigned exact;
+        int index;
+        CellKey Key() const { return {{c[0], c[1], c[2]}, exact}; }
+        bool Below(const CellKey& key) const { return KeyLess(Key(), key); }
+        bool Is(const CellKey& key) const { return Key() == key; }
+    };
+
+    const Entry& CellFirst(size_t cell) const { return mEntries[static_cast<size_t>(mStart[cell])]; }
+    CellKey KeyOf(int cell) const { return CellFirst(static_cast<size_t>(cell)).Key(); }
+    int CellCount() const { return static_cast<int>(mStart.size()) - 1; }
+    int CellMinimum(int cell) const { return CellFirst(static_cast<size_t>(cell)).index; }
     int CellSize(int cell) const { return mStart[static_cast<size_t>(cell) + 1] - mStart[static_cast<size_t>(cell)]; }
     bool IsCrowded(int cell) const { return CellSize(cell) > kFewMembers; }
     static bool Within(const Query& query, const YVector4& p);
@@ -621,9 +634,8 @@ private:
                   DominanceSearch& search) const;
 
     const YVector4* mPoints;   // borrowed
-    std::vector<int> mMembers; // the points' indices by cell, then by index
-    std::vector<CellKey> mKeys;   // per cell, the cells in key order
-    std::vector<int> mStart;      // per cell + 1: its first member
+    std::vector<Entry> mEntries; // by cell, the cells in key order, then by index
+    std::vector<int> mStart;     // per cell + 1: its first entry
     bool mAnyCrowded = false;
     // The queries left for the crowded cells, by own cell, and their best
     // answers so far.
@@ -634,44 +646,29 @@ private:
 
 CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed) : mPoints(points)
 {
-    // The index sits in the key's padding: 32 bytes per point to sort.
-    struct Keyed {
-        int64_t c[3];
-        unsigned exact;
-        int index;
-        CellKey Key() const { return {{c[0], c[1], c[2]}, exact}; }
-    };
-    std::vector<Keyed> keyed(listed.size());
+    mEntries.resize(listed.size());
     for (size_t k = 0; k < listed.size(); ++k) {
         const int i = listed[k];
         const double c[3] = {points[i].x, points[i].y, points[i].z};
         const CellKey key = FineKey(c);
-        keyed[k] = {{key.c[0], key.c[1], key.c[2]}, key.exact, i};
+        mEntries[k] = {{key.c[0], key.c[1], key.c[2]}, key.exact, i};
     }
-    const auto sameCell = [](const Keyed& l, const Keyed& r) {
-        return l.c[0] == r.c[0] && l.c[1] == r.c[1] && l.c[2] == r.c[2] && l.exact == r.exact;
-    };
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& l, const Keyed& r) {
+    std::sort(mEntries.begin(), mEntries.end(), [](const Entry& l, const Entry& r) {
         for (int a = 0; a < 3; ++a)
             if (l.c[a] != r.c[a])
                 return l.c[a] < r.c[a];
         return l.exact != r.exact ? l.exact < r.exact : l.index < r.index;
     });
+    const auto startsCell = [this](size_t k) { return k == 0 || !mEntries[k].Is(mEntries[k - 1].Key()); };
     size_t cellCount = 0;
-    for (size_t k = 0; k < keyed.size(); ++k)
-        cellCount += k == 0 || !sameCell(keyed[k], keyed[k - 1]) ? 1 : 0;
-    mMembers.resize(keyed.size());
-    mKeys.reserve(cellCount);
+    for (size_t k = 0; k < mEntries.size(); ++k)
+        cellCount += startsCell(k) ? 1 : 0;
     mStart.reserve(cellCount + 1);
-    for (size_t k = 0; k < keyed.size(); ++k) {
-        if (k == 0 || !sameCell(keyed[k], keyed[k - 1])) {
-            mKeys.push_back(keyed[k].Key());
+    for (size_t k = 0; k < mEntries.size(); ++k)
+        if (startsCell(k))
             mStart.push_back(static_cast<int>(k));
-        }
-        mMembers[k] = keyed[k].index;
-    }
-    mStart.push_back(static_cast<int>(keyed.size()));
-    for (int cell = 0; cell < static_cast<int>(mKeys.size()) && !mAnyCrowded; ++cell)
+    mStart.push_back(static_cast<int>(mEntries.size()));
+    for (int cell = 0; cell < CellCount() && !mAnyCrowded; ++cell)
         mAnyCrowded = IsCrowded(cell);
 }
 
@@ -709,14 +706,15 @@ void CrowdSearch::FindColumn(const CellKey& own, int column, size_t& at, int zFr
         around[column + 25 * (dz + 2)] = -1;
     if (!ColumnStart(own, column, key))
         return;
-    while (at < mKeys.size() && KeyLess(mKeys[at], key))
+    const size_t cells = static_cast<size_t>(CellCount());
+    while (at < cells && CellFirst(at).Below(key))
         ++at;
     size_t next = at;
     for (int dz = zFrom; dz <= zTo; ++dz) {
         key.c[2] = own.c[2] + dz;
-        while (next < mKeys.size() && KeyLess(mKeys[next], key))
+        while (next < cells && CellFirst(next).Below(key))
             ++next;
-        if (next < mKeys.size() && mKeys[next] == key)
+        if (next < cells && CellFirst(next).Is(key))
             around[column + 25 * (dz + 2)] = static_cast<int>(next);
     }
 }
@@ -731,9 +729,16 @@ void CrowdSearch::CellsAround(const CellKey& own, int around[125]) const
     const int reach = (own.exact & 4u) ? 0 : 2;
     for (int column = 0; column < 25; ++column) {
         CellKey key;
-        size_t at = ColumnStart(own, column, key)
-                        ? static_cast<size_t>(std::lower_bound(mKeys.begin(), mKeys.end(), key, KeyLess) - mKeys.begin())
-                        : mKeys.size();
+        size_t at = 0, end = static_cast<size_t>(CellCount());
+        if (!ColumnStart(own, column, key))
+            at = end;
+        while (at < end) {
+            const size_t mid = at + (end - at) / 2;
+            if (CellFirst(mid).Below(key))
+                at = mid + 1;
+            else
+                end = mid;
+        }
         for (int dz = -2; dz <= 2; ++dz)
             around[column + 25 * (dz + 2)] = -1;
         FindColumn(own, column, at, -reach, reach, around);
@@ -748,7 +753,7 @@ bool CrowdSearch::ScanFew(const Query& query, int cell, int& best) const
     const int begin = mStart[static_cast<size_t>(cell)];
     const int end = std::min(mStart[static_cast<size_t>(cell) + 1], begin + kFewMembers);
     for (int m = begin; m < end; ++m) {
-        const int index = mMembers[static_cast<size_t>(m)];
+        const int index = mEntries[static_cast<size_t>(m)].index;
         if (index >= best)
             return true;
         if (Within(query, mPoints[index])) {
@@ -769,13 +774,13 @@ void CrowdSearch::SearchNearCells(std::vector<int>& first)
     size_t at[25] = {};
     std::vector<Query> queries;
     if (mAnyCrowded)
-        mPendingStart.resize(mKeys.size() + 1);
-    for (int own = 0; own < static_cast<int>(mKeys.size()); ++own) {
+        mPendingStart.resize(mStart.size());
+    for (int own = 0; own < CellCount(); ++own) {
         if (mAnyCrowded)
             mPendingStart[static_cast<size_t>(own)] = static_cast<int>(mPending.size());
         queries.clear();
         for (int m = mStart[static_cast<size_t>(own)]; m < mStart[static_cast<size_t>(own) + 1]; ++m) {
-            const int j = mMembers[static_cast<size_t>(m)];
+            const int j = mEntries[static_cast<size_t>(m)].index;
             const YVector4& p = mPoints[j];
             if (first[static_cast<size_t>(j)] == j)
                 queries.push_back({{AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)}, j});
@@ -799,10 +804,11 @@ void CrowdSearch::SearchNearCellsOf(int own, const std::vector<Query>& queries, 
             to[a] = std::max(to[a], query.axis[a].last);
         }
     int around[125];
+    const CellKey ownKey = KeyOf(own);
     for (int dy = from[1]; dy <= to[1]; ++dy)
         for (int dx = from[0]; dx <= to[0]; ++dx) {
             const int column = (dx + 2) + 5 * (dy + 2);
-            FindColumn(mKeys[static_cast<size_t>(own)], column, at[column], from[2], to[2], around);
+            FindColumn(ownKey, column, at[column], from[2], to[2], around);
         }
     for (const Query& query : queries)
         SearchNearQuery(query, around, first);
@@ -850,7 +856,7 @@ void CrowdSearch::SearchCrowdedCell(int cell, std::vector<int> bySides[27], std:
                                     DominanceSearch& search)
 {
     int around[125];
-    const CellKey& key = mKeys[static_cast<size_t>(cell)];
+    const CellKey key = KeyOf(cell);
     CellsAround(key, around);
     for (int s = 0; s < 27; ++s)
         bySides[s].clear();
@@ -858,7 +864,7 @@ void CrowdSearch::SearchCrowdedCell(int cell, std::vector<int> bySides[27], std:
     for (int own : around) {
         if (own < 0)
             continue;
-        const CellKey& ownKey = mKeys[static_cast<size_t>(own)];
+        const CellKey ownKey = KeyOf(own);
         for (int k = mPendingStart[static_cast<size_t>(own)]; k < mPendingStart[static_cast<size_t>(own) + 1]; ++k) {
             int& best = mBest[static_cast<size_t>(k)];
             if (best <= least)
@@ -893,7 +899,7 @@ void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, s
         }
     items.clear();
     for (int m = mStart[static_cast<size_t>(cell)]; m < mStart[static_cast<size_t>(cell) + 1]; ++m) {
-        const int index = mMembers[static_cast<size_t>(m)];
+        const int index = mEntries[static_cast<size_t>(m)].index;
         const YVector4& p = mPoints[index];
         const double c[3] = {p.x, p.y, p.z};
         Item item{{0, 0, 0}, index, -1, 0};
@@ -919,7 +925,7 @@ void CrowdSearch::Answer(std::vector<int>& first)
     // The crowded cells in order of their smallest index: a query whose
     // best answer is already below a cell's smallest index skips the cell.
     std::vector<int> crowded;
-    for (int cell = 0; cell < static_cast<int>(mKeys.size()); ++cell)
+    for (int cell = 0; cell < CellCount(); ++cell)
         if (IsCrowded(cell))
             crowded.push_back(cell);
     std::sort(crowded.begin(), crowded.end(), [this](int l, int r) { return CellMinimum(l) < CellMinimum(r); });
