@@ -263,8 +263,10 @@ private:
 // group of its sides. A query is in at most 63 groups; a group of g
 // searches over a cell of c points costs O((c + g) log^2 (c + g)), a cell
 // is in at most 26 groups and each point in one cell, so the groups cost
-// O((n + m) log^2 n) in all. Memory is O(n + m): the points by cell, the
-// queries' boxes, and one cell's groups at a time. The crowded cells are
+// O((n + m) log^2 n) in all. Memory is O(n + m): 32 bytes per point (its
+// cell key and index, sorted), the boxes of the queries left for crowded
+// cells (a box is made when its cell is reached), and one cell's groups
+// at a time. No step hashes or depends on luck. The crowded cells are
 // searched in order of their smallest index, and a query skips a cell
 // whose smallest index cannot lower its answer any more: on real crowds
 // this saves most of the work, and changes no answer.
@@ -773,8 +775,12 @@ void CrowdSearch::SearchNearCells(std::vector<int>& first)
 {
     size_t at[25] = {};
     std::vector<Query> queries;
-    if (mAnyCrowded)
+    if (mAnyCrowded) {
         mPendingStart.resize(mStart.size());
+        // At most every point is pending: reserved, not touched.
+        mPending.reserve(mEntries.size());
+        mBest.reserve(mEntries.size());
+    }
     for (int own = 0; own < CellCount(); ++own) {
         if (mAnyCrowded)
             mPendingStart[static_cast<size_t>(own)] = static_cast<int>(mPending.size());
