@@ -823,14 +823,16 @@ TEST_F(YMoxMeshTest, FindsDuplicatesAmongPointsScatteredThroughATinyCube)
 // A lattice of fine cells of 2^-20 (a little under the tolerance), `side`
 // cells on a side in x and y and `depth` in z, from `corner`: one point per
 // cell, placed on the cell's lower border, a double either side of it, at
-// the tolerance from an earlier point on one axis, or anywhere in it; some
-// cells hold a stack of up to 24 points 1e-12 apart. In random order.
+// the tolerance from an earlier point on one axis, or anywhere in it, in
+// random order; before them, in some cells, up to 24 more points in the
+// cell's upper tenth on x (so that a box reaching the cell from below
+// misses the cell's first points and takes a later one).
 std::vector<YVector4> LatticePoints(unsigned seed, int side, int depth, double corner)
 {
     const double fine = 1.0 / 1048576.0;
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> within(0.0, 1.0);
-    std::vector<YVector4> points;
+    std::vector<YVector4> points, crowds;
     for (int l = 0; l < depth; ++l)
         for (int j = 0; j < side; ++j)
             for (int i = 0; i < side; ++i) {
@@ -853,12 +855,16 @@ std::vector<YVector4> LatticePoints(unsigned seed, int side, int depth, double c
                         p[a] += within(random) * fine;
                     break;
                 }
-                const int stack = random() % 8 == 0 ? static_cast<int>(random() % 25) : 1;
-                for (int k = 0; k < stack; ++k)
-                    points.emplace_back(p.x, p.y, p.z + k * 1e-12, 1.0);
+                points.push_back(p);
+                if (random() % 8 == 0) // up to 24 more, in the cell's upper tenth on x
+                    for (int k = static_cast<int>(random() % 25); k > 0; --k)
+                        crowds.emplace_back(corner + (i + 0.9 + 0.1 * within(random)) * fine,
+                                            corner + (j + within(random)) * fine, corner + (l + within(random)) * fine,
+                                            1.0);
             }
     std::shuffle(points.begin(), points.end(), random);
-    return points;
+    crowds.insert(crowds.end(), points.begin(), points.end());
+    return crowds;
 }
 
 // Lattices and sheets one point per fine cell, where every cell is
