@@ -27,16 +27,33 @@
 // equal within a blob, no blob equal to another). A search that walks the
 // earlier points of a crowded region goes quadratic here. The anchor is
 // the hash map from a point's bits to its first index over the same points;
-// growth is the 400,000-point time over the 40,000-point time. Every figure
-// comes from a process of its own; medians of the rounds.
+// growth is the 400,000-point time over the 40,000-point time.
+//
+// Last the duplicate search on points scattered through a cube of 4e-6
+// (uniform, fixed seed, indices in order of x): every point has hundreds
+// of distinct points within the tolerance and crowds the search's cells;
+// a search whose query reaches a share of the crowd per point grows
+// faster than n log n here. N = 100,000, 200,000, 400,000 and 800,000,
+// each beside the same hash-map anchor; the growth per doubling is near 2
+// when the search is n log^k n (the target is at most 2.5).
+//
+// And on dense points that crowd the cells without being hostile: a
+// lattice (one point per cell of 2^-20, a little under the tolerance, each
+// point moved by up to 0.4 of a cell, in lattice order) and a thin sheet
+// (the same in x and y, z within 1e-7 of a plane), N = 100,000 and
+// 400,000, each beside the same hash-map anchor. Every figure comes from a
+// process of its own; medians of the rounds.
 //
 //   MeshBench [--rounds=N]
-//   MeshBench --figure=NAME   (one run: mesh<R>, anchor<R>, packed<N> or packedhash<N>)
+//   MeshBench --figure=NAME   (one run: mesh<R>, anchor<R>, packed<N>, packedhash<N>, cube<N>, cubehash<N>,
+//                              lattice<N>, latticehash<N>, sheet<N> or sheethash<N>)
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -299,25 +316,51 @@ std::vector<YVector4> PackedPoints(int count)
     return points;
 }
 
-double RunPacked(int count)
+// Points scattered uniformly through a cube of 4e-6 at 0.25 (inexact
+// differences), in order of x.
+std::vector<YVector4> CubePoints(int count)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> along(0.25, 0.25 + 4e-6);
+    std::vector<YVector4> points(static_cast<size_t>(count));
+    for (YVector4& p : points)
+        p = YVector4(along(random), along(random), along(random), 1.0);
+    std::sort(points.begin(), points.end(), [](const YVector4& a, const YVector4& b) { return a.x < b.x; });
+    return points;
+}
+
+// Points one per cell of 2^-20 in a lattice of `count` points, `dims` (2
+// or 3) cells wide on a side, in lattice order (x fastest), each moved by
+// up to 0.4 of a cell; with two dimensions z lies within 1e-7 of 0.5.
+std::vector<YVector4> LatticePoints(int count, int dims)
+{
+    const double cell = 1.0 / 1048576.0;
+    const int side = static_cast<int>(std::ceil(std::pow(static_cast<double>(count), 1.0 / dims)));
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> jitter(-0.4, 0.4), thin(0.0, 1e-7);
+    std::vector<YVector4> points(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        const int i = k % side, j = k / side % side, l = k / side / side;
+        const double x = 0.25 + (i + 0.5 + jitter(random)) * cell, y = 0.25 + (j + 0.5 + jitter(random)) * cell;
+        const double z = dims == 3 ? 0.25 + (l + 0.5 + jitter(random)) * cell : 0.5 + thin(random);
+        points[static_cast<size_t>(k)] = YVector4(x, y, z, 1.0);
+    }
+    return points;
+}
+
+double TimeSearch(const std::vector<YVector4>& points, std::vector<int>& map)
 {
     YMoxObjectManager manager;
     auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
     Check(mesh != nullptr, "CreateMesh");
-    const std::vector<YVector4> points = PackedPoints(count);
-    Check(mesh->SetControlPoints(points.data(), count), "packed points");
-    std::vector<int> map;
+    Check(mesh->SetControlPoints(points.data(), static_cast<int>(points.size())), "points");
     const bench::Clock::time_point start = bench::Clock::now();
-    Check(mesh->FindDuplicateControlPoints(map, false, true), "packed search");
-    const double seconds = bench::SecondsSince(start);
-    for (int k = 0; k < count; ++k)
-        Check(map[static_cast<size_t>(k)] == k / BlobSize(count) * BlobSize(count), "packed map");
-    return seconds;
+    (void)mesh->FindDuplicateControlPoints(map, false, true);
+    return bench::SecondsSince(start);
 }
 
-double RunPackedHash(int count)
+double TimeHash(const std::vector<YVector4>& points)
 {
-    const std::vector<YVector4> points = PackedPoints(count);
     const bench::Clock::time_point start = bench::Clock::now();
     std::unordered_map<PointBits, int, PointBitsHash> firstOf;
     firstOf.reserve(points.size());
@@ -332,16 +375,64 @@ double RunPackedHash(int count)
     return seconds;
 }
 
+double RunPacked(int count)
+{
+    std::vector<int> map;
+    const double seconds = TimeSearch(PackedPoints(count), map);
+    for (int k = 0; k < count; ++k)
+        Check(map[static_cast<size_t>(k)] == k / BlobSize(count) * BlobSize(count), "packed map");
+    return seconds;
+}
+
+double RunCube(int count)
+{
+    std::vector<int> map;
+    const double seconds = TimeSearch(CubePoints(count), map);
+    for (int k = 0; k < count; ++k)
+        Check(map[static_cast<size_t>(k)] <= k, "cube map");
+    return seconds;
+}
+
+double RunLattice(int count, int dims)
+{
+    std::vector<int> map;
+    const double seconds = TimeSearch(LatticePoints(count, dims), map);
+    for (int k = 0; k < count; ++k)
+        Check(map[static_cast<size_t>(k)] <= k, "lattice map");
+    return seconds;
+}
+
 // --- figures --------------------------------------------------------------------------------
 
 int RunFigure(const std::string& figure)
 {
     if (figure.compare(0, 10, "packedhash") == 0) {
-        std::printf("%.9g\n", RunPackedHash(std::atoi(figure.c_str() + 10)));
+        std::printf("%.9g\n", TimeHash(PackedPoints(std::atoi(figure.c_str() + 10))));
         return 0;
     }
     if (figure.compare(0, 6, "packed") == 0) {
         std::printf("%.9g\n", RunPacked(std::atoi(figure.c_str() + 6)));
+        return 0;
+    }
+    if (figure.compare(0, 8, "cubehash") == 0) {
+        std::printf("%.9g\n", TimeHash(CubePoints(std::atoi(figure.c_str() + 8))));
+        return 0;
+    }
+    if (figure.compare(0, 4, "cube") == 0) {
+        std::printf("%.9g\n", RunCube(std::atoi(figure.c_str() + 4)));
+        return 0;
+    }
+    const struct {
+        const char* name;
+        int dims;
+    } lattices[2] = {{"lattice", 3}, {"sheet", 2}};
+    for (const auto& lattice : lattices) {
+        const size_t length = std::strlen(lattice.name);
+        if (figure.compare(0, length, lattice.name) != 0)
+            continue;
+        const bool hash = figure.compare(length, 4, "hash") == 0;
+        const int count = std::atoi(figure.c_str() + length + (hash ? 4 : 0));
+        std::printf("%.9g\n", hash ? TimeHash(LatticePoints(count, lattice.dims)) : RunLattice(count, lattice.dims));
         return 0;
     }
     Steps s;
@@ -446,6 +537,68 @@ int ReportPacked(const std::string& self, int rounds)
     return 0;
 }
 
+int ReportCube(const std::string& self, int rounds)
+{
+    const int counts[4] = {100000, 200000, 400000, 800000};
+    std::vector<double> search[4], hash[4];
+    for (int r = 0; r < rounds; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            double s = 0, h = 0;
+            const std::string n = std::to_string(counts[c]);
+            if (!bench::ReadFreshRun(self, ("cube" + n).c_str(), {&s}) ||
+                !bench::ReadFreshRun(self, ("cubehash" + n).c_str(), {&h})) {
+                std::printf("cube round %d failed\n", r);
+                return 1;
+            }
+            search[c].push_back(s);
+            hash[c].push_back(h);
+        }
+    }
+    std::printf("Duplicate search on points scattered through a cube of 4e-6, rate in million points per second:\n");
+    double previous = 0;
+    for (int c = 0; c < 4; ++c) {
+        const double median = bench::Median(search[c]), anchor = bench::Median(hash[c]);
+        if (median <= 0 || anchor <= 0)
+            continue;
+        std::printf("  %7d  search %7.2f Mpoints/s   hash map %7.2f Mpoints/s   ratio %.2f", counts[c],
+                    counts[c] / median / 1e6, counts[c] / anchor / 1e6, anchor / median);
+        if (previous > 0)
+            std::printf("   growth %.2f  target <= 2.50: %s", median / previous, bench::Verdict(median / previous <= 2.5));
+        std::printf("\n");
+        previous = median;
+    }
+    return 0;
+}
+
+int ReportLattices(const std::string& self, int rounds)
+{
+    const char* names[2] = {"lattice", "sheet"};
+    const int counts[2] = {100000, 400000};
+    for (const char* name : names) {
+        std::printf("Duplicate search on a %s of points one per cell of 2^-20, rate in million points per second:\n",
+                    name);
+        for (int count : counts) {
+            std::vector<double> search, hash;
+            for (int r = 0; r < rounds; ++r) {
+                double s = 0, h = 0;
+                const std::string n = std::to_string(count);
+                if (!bench::ReadFreshRun(self, (name + n).c_str(), {&s}) ||
+                    !bench::ReadFreshRun(self, (name + std::string("hash") + n).c_str(), {&h})) {
+                    std::printf("%s round %d failed\n", name, r);
+                    return 1;
+                }
+                search.push_back(s);
+                hash.push_back(h);
+            }
+            const double median = bench::Median(search), anchor = bench::Median(hash);
+            if (median > 0 && anchor > 0)
+                std::printf("  %7d  search %7.2f Mpoints/s   hash map %7.2f Mpoints/s   ratio %.2f\n", count,
+                            count / median / 1e6, count / anchor / 1e6, anchor / median);
+        }
+    }
+    return 0;
+}
+
 int ReportFigures(const std::string& self, int rounds)
 {
     const std::string large = std::to_string(kLargeRows), small = std::to_string(kSmallRows);
@@ -461,7 +614,9 @@ int ReportFigures(const std::string& self, int rounds)
     PrintSteps(kLargeRows, meshLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallRows, meshSmall.Median(), anchorSmall.Median());
     PrintGrowth(meshLarge.Median(), meshSmall.Median());
-    return ReportPacked(self, rounds);
+    if (ReportPacked(self, rounds) != 0 || ReportLattices(self, rounds) != 0)
+        return 1;
+    return ReportCube(self, rounds);
 }
 
 } // namespace

@@ -17,25 +17,21 @@
 // A cell can hold any number of distinct points (a blob of points 1e-12
 // apart, and another 1e-5 away in the same cell), and walking such lists
 // point after point is quadratic. So a point whose cells list more than
-// kLongestWalk earlier points asks a kd-tree instead, built once over all
-// finite points after the pass (and only when some point needs it), and
-// asked in its own order. Its answer is the smallest index among
-// the points within the tolerance box of the point (the point itself is in
-// it, so an answer of the point's own index means no earlier equal): each
-// subtree keeps its bounding box and its smallest index, and the query
-// skips subtrees outside the box or whose smallest index is no better than
-// the best found, takes a subtree inside the box whole, and visits the
-// subtree with the smaller index first. Each point thus costs at most
-// kLongestWalk comparisons in the cells, or one query of the tree; the tree
-// costs O(n log n) to build and a query O(log n) plus the subtrees that
-// straddle the box's faces while holding an index below the answer.
+// kLongestWalk earlier points is only marked during the pass, and the
+// marked points are answered together afterwards by the crowd search
+// below, whose time is O(n log^2 n) whatever the points (the bound is
+// shown there). Each point thus costs at most kLongestWalk comparisons in
+// the cells, or a share of the crowd search.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
@@ -50,11 +46,9 @@ constexpr double kExactOnlyFrom = 1099511627776.0; // 2^40
 // The tolerance in cell units (1e-6 * 2^16 = 0.0656) with a margin for the
 // rounding of the difference that IsEqual3 takes.
 constexpr double kNearFace = 0.07;
-// The most earlier points a search walks in the cells; past it the kd-tree
-// answers.
+// The most earlier points a search walks in the cells; past it the crowd
+// search answers.
 constexpr int kLongestWalk = 48;
-// The most points in a leaf of the kd-tree.
-constexpr int kLeafSize = 8;
 
 uint64_t Mix(uint64_t h)
 {
@@ -216,187 +210,763 @@ private:
     std::vector<int> mNext;   // per point
 };
 
-// A static kd-tree over the finite points that answers the smallest index
-// of a point within the tolerance box of a given point. The nodes lie in
-// depth-first order: a node's left child follows it, its right child is at
-// `right` (0 for a leaf). Leaves list their points by index.
-class PointTree {
-public:
-    PointTree(const YVector4* points, int count);
+// --- the search for the points of crowded cells ------------------------------------------
+//
+// For a point q it answers the smallest index of a point within q's
+// tolerance box (q itself among them, so that q's own index means no
+// earlier equal), over a grid of fine cells of 2^-20 (about 9.5e-7,
+// narrower than the tolerance; v * 2^20 and its floor are exact).
+//
+// On one axis the values b equal to a (|a - b|, rounded, at most the
+// tolerance) form a range [lo, hi] around a: the exact difference grows as
+// b moves away from a, rounding never reverses that, and the tolerance is a
+// double. So along the axis only the fine cells first = cell(lo) .. last =
+// cell(hi) can hold equal values, at most four of them (hi - lo is at most
+// twice the tolerance and a rounding step, under three cells), and:
+//   - a's own cell holds only equal values (two values of one cell are less
+//     than 2^-20 apart, and 2^-20 < the tolerance), even when it is first
+//     or last;
+//   - a cell strictly between first and last holds only values of (lo, hi);
+//   - in cell first (when not a's own) every value is below a, so it is
+//     equal exactly when b >= lo; in cell last, exactly when b <= hi.
+// A component of 2^40 or more has neighbours more than the tolerance apart
+// (lo = hi = a): its axis is keyed by its bits and spans only a's own cell
+// (and the range of a smaller component stays below 2^40, where v * 2^20
+// fits an int64).
+//
+// So q's box is covered by at most 4 × 4 × 4 fine cells, and in each the
+// test is "all" on some axes and one-sided on the others. A whole cell is
+// its smallest index. A one-sided cell of few points (at most kFewMembers)
+// is scanned in index order up to the first point within the box. In a
+// crowded cell the one-sided axes make a dominance search (flip the sign
+// of a "b <= hi" axis so that every test reads key >= threshold), answered
+// offline for all the queries of the same cell and the same sides at once:
+// a sort and a running minimum for one axis, a sweep of the first axis with
+// a Fenwick tree of minima over the ranks of the second for two, and for
+// three a divide and conquer over the first axis whose merge step is that
+// two-axis sweep from the left half's points to the right half's queries.
+//
+// Bound, for n points and m ≤ n queries: the cells come from one sort,
+// O(n log n), numbered in key order. The cells within two of a cell on
+// each axis (5 × 5 × 5) lie in 25 x, y columns, each a run of at most five
+// cells in key order, and shifting every key by one step keeps their
+// order: so walking the cells that hold queries in key order, one position
+// per column, moving only forward, finds every query's cells in O(25 n)
+// in all (a cursor per column passes each cell once). Each query then
+// takes at most 64 cells: O(1) for a whole one, at most kFewMembers tests
+// for a small one-sided one: O(64 kFewMembers m). A crowded cell holds
+// more than kFewMembers points, so there are fewer than n / kFewMembers of
+// them; each finds its 125 cells around by binary search, O(n log n) in
+// all, and sees the queries of those cells, each query being seen from at
+// most 125 crowded cells, O(125 m); a query first tests the cell's first
+// kFewMembers points (O(125 kFewMembers m) in all) and otherwise joins the
+// group of its sides. A query is in at most 63 groups; a group of g
+// searches over a cell of c points costs O((c + g) log^2 (c + g)), a cell
+// is in at most 26 groups and each point in one cell, so the groups cost
+// O((n + m) log^2 n) in all. Memory is O(n + m): 32 bytes per point (its
+// cell key and index, sorted), the boxes of the queries left for crowded
+// cells (a box is made when its cell is reached), and one cell's groups
+// at a time. No step hashes or depends on luck. The crowded cells are
+// searched in order of their smallest index, and a query skips a cell
+// whose smallest index cannot lower its answer any more: on real crowds
+// this saves most of the work, and changes no answer.
 
-    // The smallest index below `before` of a point equal to p (p finite),
-    // or -1.
-    int FirstEqual(const YVector4& p, int before) const;
-    // Calls visit(index) for every point of the tree, in the tree's order.
-    template <class Visit>
-    void ForEachPoint(Visit visit) const
+// Cells of 2^-20.
+constexpr double kFineCellsPerUnit = 1048576.0;
+
+bool EqualOnAxis(double a, double b) { return std::fabs(a - b) <= kYMathEqualTolerance; }
+
+// Doubles as integers in the same order, one apart from neighbour to
+// neighbour (-0 and +0 are both 0).
+int64_t Ordinal(double v)
+{
+    const uint64_t bits = Bits(v);
+    return bits >> 63 ? -static_cast<int64_t>(bits & ~(uint64_t{1} << 63)) : static_cast<int64_t>(bits);
+}
+
+double FromOrdinal(int64_t o)
+{
+    const uint64_t bits = o < 0 ? static_cast<uint64_t>(-o) | uint64_t{1} << 63 : static_cast<uint64_t>(o);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The last value equal to a (finite) on one axis going down (dir -1) or up
+// (dir +1). a -/+ the tolerance, rounded, is usually a step or two from it,
+// but near zero the doubles are far denser than around a (from a = 1e-6
+// down, every value from 0 to about -1e-22 is equal), so the end is found
+// by galloping from there and halving: O(64) tests at worst.
+double RangeEnd(double a, int dir)
+{
+    const int64_t limit = Ordinal(HUGE_VAL); // not equal to any finite a
+    const int64_t start = Ordinal(a + dir * kYMathEqualTolerance);
+    int64_t inside = Ordinal(a), outside = start;
+    int64_t step = 1;
+    if (EqualOnAxis(a, FromOrdinal(start))) {
+        // Away from a until a value is not equal.
+        inside = start;
+        for (;;) {
+            outside = dir < 0 ? (inside > -limit + step ? inside - step : -limit)
+                              : (inside < limit - step ? inside + step : limit);
+            if (!EqualOnAxis(a, FromOrdinal(outside)))
+                break;
+            inside = outside;
+            step = step < (int64_t{1} << 60) ? step * 2 : step;
+        }
+    } else {
+        // Back toward a until a value is equal (a itself at the latest).
+        for (;;) {
+            const int64_t back = dir < 0 ? std::min(outside + step, Ordinal(a)) : std::max(outside - step, Ordinal(a));
+            if (EqualOnAxis(a, FromOrdinal(back))) {
+                inside = back;
+                break;
+            }
+            outside = back;
+            step = step < (int64_t{1} << 60) ? step * 2 : step;
+        }
+    }
+    while (inside - outside > 1 || outside - inside > 1) {
+        const int64_t mid = inside + (outside - inside) / 2;
+        if (EqualOnAxis(a, FromOrdinal(mid)))
+            inside = mid;
+        else
+            outside = mid;
+    }
+    return FromOrdinal(inside);
+}
+
+bool IsExactOnly(double v) { return std::fabs(v) >= kExactOnlyFrom; }
+
+// The fine cell of a value below 2^40 in magnitude (below 2^60 as a number).
+int64_t FineCell(double v) { return static_cast<int64_t>(std::floor(v * kFineCellsPerUnit)); }
+
+CellKey FineKey(const double c[3])
+{
+    CellKey key{{0, 0, 0}, 0};
+    for (int a = 0; a < 3; ++a) {
+        if (IsExactOnly(c[a])) {
+            key.c[a] = static_cast<int64_t>(Bits(c[a]));
+            key.exact |= 1u << a;
+        } else {
+            key.c[a] = FineCell(c[a]);
+        }
+    }
+    return key;
+}
+
+bool KeyLess(const CellKey& l, const CellKey& r)
+{
+    for (int a = 0; a < 3; ++a)
+        if (l.c[a] != r.c[a])
+            return l.c[a] < r.c[a];
+    return l.exact < r.exact;
+}
+
+// One axis of a query: the values lo..hi equal to its own, and the fine
+// cells they span, first..last, as steps from its own cell (-2..0 and
+// 0..2; both 0 on an axis keyed by bits).
+struct QueryAxis {
+    double lo, hi;
+    int first, last;
+};
+
+QueryAxis AxisOf(double a)
+{
+    if (IsExactOnly(a))
+        return {a, a, 0, 0};
+    const double lo = RangeEnd(a, -1), hi = RangeEnd(a, 1);
+    const int64_t own = FineCell(a);
+    return {lo, hi, static_cast<int>(FineCell(lo) - own), static_cast<int>(FineCell(hi) - own)};
+}
+
+// The test on one axis in the cell `step` cells from the query's own: 0
+// all, 1 b >= lo, 2 b <= hi.
+int SideOf(const QueryAxis& axis, int step)
+{
+    if (step == 0)
+        return 0;
+    return step == axis.first ? 1 : (step == axis.last ? 2 : 0);
+}
+
+// The most points of a cell that a query tests one by one.
+constexpr int kFewMembers = 16;
+
+// A point or a query of a dominance search: a point counts for a query
+// when each of its keys is at least the query's.
+struct Item {
+    double key[3];
+    int index; // the point's index, or -1 for a query
+    int query; // the query's number, or -1 for a point
+    int rank;  // with three keys: a point's position among the points' keys 2, falling; a query's count of them at least its own
+};
+
+// Keys falling along an axis, a point before a query of the same key.
+struct Falling {
+    int axis;
+    bool operator()(const Item& l, const Item& r) const
     {
-        for (const Entry& e : mEntries)
-            visit(e.index);
+        if (l.key[axis] != r.key[axis])
+            return l.key[axis] > r.key[axis];
+        return l.index >= 0 && r.index < 0;
+    }
+};
+
+// Prefix minima over positions 0 .. size - 1, lowered one by one.
+class MinFenwick {
+public:
+    void Reset(size_t size) { mTree.assign(size + 1, INT_MAX); }
+    void Lower(size_t at, int value)
+    {
+        for (size_t i = at + 1; i < mTree.size(); i += i & (~i + 1))
+            mTree[i] = std::min(mTree[i], value);
+    }
+    // Undoes every Lower at `at`, on a tree lowered only there since the
+    // last reset or clear.
+    void Clear(size_t at)
+    {
+        for (size_t i = at + 1; i < mTree.size(); i += i & (~i + 1))
+            mTree[i] = INT_MAX;
+    }
+    // The least value at positions below `count`.
+    int Least(size_t count) const
+    {
+        int least = INT_MAX;
+        for (size_t i = count; i > 0; i -= i & (~i + 1))
+            least = std::min(least, mTree[i]);
+        return least;
     }
 
 private:
-    struct Entry {
-        double c[3];
-        int index;
-    };
-    struct Node {
-        double lo[3], hi[3]; // the bounding box of the node's points
-        int minIndex;
-        int begin, end; // its points in mEntries
-        int right;
-    };
-    enum Overlap { eOutside, eInside, ePartly };
-
-    int Build(int begin, int end);
-    Overlap Classify(const Node& node, const double q[3]) const;
-    int ScanLeaf(const Node& node, const double q[3], int best) const;
-
-    std::vector<Entry> mEntries;
-    std::vector<Node> mNodes;
+    std::vector<int> mTree;
 };
 
-PointTree::PointTree(const YVector4* points, int count)
+// Answers the dominance searches of one group at a time, lowering each
+// query's answer to the smallest index of a point that counts for it.
+class DominanceSearch {
+public:
+    explicit DominanceSearch(std::vector<int>& answers) : mAnswers(answers) {}
+
+    // items hold the group's points and queries, with `dims` keys each.
+    void Run(std::vector<Item>& items, int dims);
+
+private:
+    void Lower(const Item& query, int index)
+    {
+        int& answer = mAnswers[static_cast<size_t>(query.query)];
+        answer = std::min(answer, index);
+    }
+    void RunningMinimum(std::vector<Item>& items);
+    void Sweep(std::vector<Item>& items, int a, int b);
+    void Divide(std::vector<Item>& items, size_t begin, size_t end);
+    void SettleFew(std::vector<Item>& items, size_t begin, size_t end);
+    void Cross(std::vector<Item>& items, size_t begin, size_t mid, size_t end);
+
+    std::vector<int>& mAnswers; // borrowed, per query
+    std::vector<Item> mMerged;
+    std::vector<double> mRanks;
+    MinFenwick mTree;
+};
+
+void DominanceSearch::Run(std::vector<Item>& items, int dims)
 {
-    mEntries.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        if (IsSearchable(points[i]))
-            mEntries.push_back({{points[i].x, points[i].y, points[i].z}, i});
-    if (mEntries.empty())
+    if (dims == 1) {
+        RunningMinimum(items);
         return;
-    mNodes.reserve(4 * mEntries.size() / kLeafSize + 1);
-    (void)Build(0, static_cast<int>(mEntries.size()));
+    }
+    if (dims == 2) {
+        Sweep(items, 0, 1);
+        return;
+    }
+    mRanks.clear();
+    for (const Item& item : items)
+        if (item.index >= 0)
+            mRanks.push_back(item.key[2]);
+    std::sort(mRanks.begin(), mRanks.end(), std::greater<double>());
+    mRanks.erase(std::unique(mRanks.begin(), mRanks.end()), mRanks.end());
+    for (Item& item : items) {
+        const auto at = item.index >= 0
+                            ? std::lower_bound(mRanks.begin(), mRanks.end(), item.key[2], std::greater<double>())
+                            : std::upper_bound(mRanks.begin(), mRanks.end(), item.key[2], std::greater<double>());
+        item.rank = static_cast<int>(at - mRanks.begin());
+    }
+    mTree.Reset(mRanks.size());
+    std::sort(items.begin(), items.end(), Falling{0});
+    Divide(items, 0, items.size());
 }
 
-int PointTree::Build(int begin, int end)
+void DominanceSearch::RunningMinimum(std::vector<Item>& items)
 {
-    const int at = static_cast<int>(mNodes.size());
-    Node node{};
-    node.begin = begin;
-    node.end = end;
-    node.minIndex = INT_MAX;
-    for (int a = 0; a < 3; ++a) {
-        node.lo[a] = HUGE_VAL;
-        node.hi[a] = -HUGE_VAL;
+    std::sort(items.begin(), items.end(), Falling{0});
+    int least = INT_MAX;
+    for (const Item& item : items) {
+        if (item.index >= 0)
+            least = std::min(least, item.index);
+        else
+            Lower(item, least);
     }
-    for (int k = begin; k < end; ++k) {
-        const Entry& e = mEntries[static_cast<size_t>(k)];
-        node.minIndex = std::min(node.minIndex, e.index);
+}
+
+// Two keys: the points enter in falling order of key a, each at the rank
+// of its key b among the points' (falling), and a query takes the least
+// index at the ranks of keys b at least its own.
+void DominanceSearch::Sweep(std::vector<Item>& items, int a, int b)
+{
+    mRanks.clear();
+    for (const Item& item : items)
+        if (item.index >= 0)
+            mRanks.push_back(item.key[b]);
+    std::sort(mRanks.begin(), mRanks.end(), std::greater<double>());
+    mRanks.erase(std::unique(mRanks.begin(), mRanks.end()), mRanks.end());
+    mTree.Reset(mRanks.size());
+    std::sort(items.begin(), items.end(), Falling{a});
+    for (const Item& item : items) {
+        if (item.index >= 0) {
+            const auto at = std::lower_bound(mRanks.begin(), mRanks.end(), item.key[b], std::greater<double>());
+            mTree.Lower(static_cast<size_t>(at - mRanks.begin()), item.index);
+        } else {
+            const auto past = std::upper_bound(mRanks.begin(), mRanks.end(), item.key[b], std::greater<double>());
+            Lower(item, mTree.Least(static_cast<size_t>(past - mRanks.begin())));
+        }
+    }
+}
+
+// Three keys, items in falling order of key 0: the points of the left half
+// count for the queries of the right half on key 0, so a sweep of both
+// halves in falling order of key 1, with the tree over the ranks of key 2,
+// settles them; each half settles its own first, and leaves its items in
+// falling order of key 1 for that sweep (the halves are then merged).
+void DominanceSearch::Divide(std::vector<Item>& items, size_t begin, size_t end)
+{
+    if (end - begin <= 16) {
+        SettleFew(items, begin, end);
+        return;
+    }
+    const size_t mid = begin + (end - begin) / 2;
+    Divide(items, begin, mid);
+    Divide(items, mid, end);
+    Cross(items, begin, mid, end);
+    mMerged.clear();
+    std::merge(items.begin() + static_cast<std::ptrdiff_t>(begin), items.begin() + static_cast<std::ptrdiff_t>(mid),
+               items.begin() + static_cast<std::ptrdiff_t>(mid), items.begin() + static_cast<std::ptrdiff_t>(end),
+               std::back_inserter(mMerged), Falling{1});
+    std::copy(mMerged.begin(), mMerged.end(), items.begin() + static_cast<std::ptrdiff_t>(begin));
+}
+
+// A few items in falling order of key 0: each query against the points
+// before it, then the items in falling order of key 1.
+void DominanceSearch::SettleFew(std::vector<Item>& items, size_t begin, size_t end)
+{
+    for (size_t q = begin; q < end; ++q) {
+        const Item& query = items[q];
+        if (query.index >= 0)
+            continue;
+        for (size_t p = begin; p < q; ++p) {
+            const Item& point = items[p];
+            if (point.index >= 0 && point.key[1] >= query.key[1] && point.key[2] >= query.key[2])
+                Lower(query, point.index);
+        }
+    }
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(begin), items.begin() + static_cast<std::ptrdiff_t>(end),
+              Falling{1});
+}
+
+void DominanceSearch::Cross(std::vector<Item>& items, size_t begin, size_t mid, size_t end)
+{
+    size_t entered = begin;
+    for (size_t r = mid; r < end; ++r) {
+        const Item& query = items[r];
+        if (query.index >= 0)
+            continue;
+        for (; entered < mid && items[entered].key[1] >= query.key[1]; ++entered)
+            if (items[entered].index >= 0)
+                mTree.Lower(static_cast<size_t>(items[entered].rank), items[entered].index);
+        Lower(query, mTree.Least(static_cast<size_t>(query.rank)));
+    }
+    for (size_t k = begin; k < entered; ++k)
+        if (items[k].index >= 0)
+            mTree.Clear(static_cast<size_t>(items[k].rank));
+}
+
+// The finite points listed by fine cell, and the searches of the boxes of
+// some of them.
+class CrowdSearch {
+public:
+    // `listed` holds indices of finite points, in increasing order.
+    CrowdSearch(const YVector4* points, const std::vector<int>& listed);
+
+    // Sets first[j] of every listed point j with first[j] == j (the
+    // queries) to the smallest index of a listed point within its
+    // tolerance box when that is below j, else to -1.
+    void Answer(std::vector<int>& first);
+
+private:
+    struct Query {
+        QueryAxis axis[3];
+        int index;
+    };
+
+    // A listed point and its fine cell (the index in the key's padding).
+    struct Entry {
+        int64_t c[3];
+        unsigned exact;
+        int index;
+        CellKey Key() const { return {{c[0], c[1], c[2]}, exact}; }
+        bool Below(const CellKey& key) const { return KeyLess(Key(), key); }
+        bool Is(const CellKey& key) const { return Key() == key; }
+    };
+
+    const Entry& CellFirst(size_t cell) const { return mEntries[static_cast<size_t>(mStart[cell])]; }
+    CellKey KeyOf(int cell) const { return CellFirst(static_cast<size_t>(cell)).Key(); }
+    int CellCount() const { return static_cast<int>(mStart.size()) - 1; }
+    int CellMinimum(int cell) const { return CellFirst(static_cast<size_t>(cell)).index; }
+    int CellSize(int cell) const { return mStart[static_cast<size_t>(cell) + 1] - mStart[static_cast<size_t>(cell)]; }
+    bool IsCrowded(int cell) const { return CellSize(cell) > kFewMembers; }
+    static bool Within(const Query& query, const YVector4& p);
+    bool ColumnStart(const CellKey& own, int column, CellKey& key) const;
+    void FindColumn(const CellKey& own, int column, size_t& at, int zFrom, int zTo, int around[125]) const;
+    void CellsAround(const CellKey& own, int around[125]) const;
+    bool ScanFew(const Query& query, int cell, int& best) const;
+    void SearchNearCells(std::vector<int>& first);
+    void SearchNearCellsOf(int own, const std::vector<Query>& queries, size_t at[25], std::vector<int>& first);
+    void SearchNearQuery(const Query& query, const int around[125], std::vector<int>& first);
+    void SearchCrowdedCell(int cell, std::vector<int> bySides[27], std::vector<Item>& items,
+                           DominanceSearch& search);
+    void RunGroup(int cell, int sides, const std::vector<int>& group, std::vector<Item>& items,
+                  DominanceSearch& search) const;
+
+    const YVector4* mPoints;   // borrowed
+    std::vector<Entry> mEntries; // by cell, the cells in key order, then by index
+    std::vector<int> mStart;     // per cell + 1: its first entry
+    bool mAnyCrowded = false;
+    // The queries left for the crowded cells, by own cell, and their best
+    // answers so far.
+    std::vector<Query> mPending;
+    std::vector<int> mPendingStart; // per cell + 1 (when a cell is crowded): its first pending query
+    std::vector<int> mBest;
+};
+
+CrowdSearch::CrowdSearch(const YVector4* points, const std::vector<int>& listed) : mPoints(points)
+{
+    mEntries.resize(listed.size());
+    for (size_t k = 0; k < listed.size(); ++k) {
+        const int i = listed[k];
+        const double c[3] = {points[i].x, points[i].y, points[i].z};
+        const CellKey key = FineKey(c);
+        mEntries[k] = {{key.c[0], key.c[1], key.c[2]}, key.exact, i};
+    }
+    std::sort(mEntries.begin(), mEntries.end(), [](const Entry& l, const Entry& r) {
+        for (int a = 0; a < 3; ++a)
+            if (l.c[a] != r.c[a])
+                return l.c[a] < r.c[a];
+        return l.exact != r.exact ? l.exact < r.exact : l.index < r.index;
+    });
+    const auto startsCell = [this](size_t k) { return k == 0 || !mEntries[k].Is(mEntries[k - 1].Key()); };
+    size_t cellCount = 0;
+    for (size_t k = 0; k < mEntries.size(); ++k)
+        cellCount += startsCell(k) ? 1 : 0;
+    mStart.reserve(cellCount + 1);
+    for (size_t k = 0; k < mEntries.size(); ++k)
+        if (startsCell(k))
+            mStart.push_back(static_cast<int>(k));
+    mStart.push_back(static_cast<int>(mEntries.size()));
+    for (int cell = 0; cell < CellCount() && !mAnyCrowded; ++cell)
+        mAnyCrowded = IsCrowded(cell);
+}
+
+bool CrowdSearch::Within(const Query& query, const YVector4& p)
+{
+    return p.x >= query.axis[0].lo && p.x <= query.axis[0].hi && p.y >= query.axis[1].lo &&
+           p.y <= query.axis[1].hi && p.z >= query.axis[2].lo && p.z <= query.axis[2].hi;
+}
+
+// The lowest cell of one of the 25 x, y columns around a cell (steps
+// column % 5 - 2 and column / 5 - 2, and -2 on z), or false when the
+// column is empty because it steps along an axis keyed by bits (whose
+// only cell is the own cell's).
+bool CrowdSearch::ColumnStart(const CellKey& own, int column, CellKey& key) const
+{
+    const int step[2] = {column % 5 - 2, column / 5 - 2};
+    key = own;
+    for (int a = 0; a < 2; ++a) {
+        if (step[a] != 0 && (own.exact & (1u << a)))
+            return false;
+        key.c[a] += step[a];
+    }
+    key.c[2] -= (own.exact & 4u) ? 0 : 2;
+    return true;
+}
+
+// The cells zFrom..zTo of one column around a cell into `around` (-1
+// where no point lies), from position `at`, which is at or before the
+// first key not below the column's lowest cell and is moved there (so
+// that, the cells being taken in key order, it only moves forward).
+void CrowdSearch::FindColumn(const CellKey& own, int column, size_t& at, int zFrom, int zTo, int around[125]) const
+{
+    CellKey key;
+    for (int dz = zFrom; dz <= zTo; ++dz)
+        around[column + 25 * (dz + 2)] = -1;
+    if (!ColumnStart(own, column, key))
+        return;
+    const size_t cells = static_cast<size_t>(CellCount());
+    while (at < cells && CellFirst(at).Below(key))
+        ++at;
+    size_t next = at;
+    for (int dz = zFrom; dz <= zTo; ++dz) {
+        key.c[2] = own.c[2] + dz;
+        while (next < cells && CellFirst(next).Below(key))
+            ++next;
+        if (next < cells && CellFirst(next).Is(key))
+            around[column + 25 * (dz + 2)] = static_cast<int>(next);
+    }
+}
+
+// The cells within two of a cell on each axis (only the cell's own on an
+// axis keyed by bits), -1 where no point lies: every cell that a box of a
+// point in the cell reaches, since an equal range is under three cells
+// long, and every cell whose points' boxes reach the cell. One binary
+// search per column.
+void CrowdSearch::CellsAround(const CellKey& own, int around[125]) const
+{
+    const int reach = (own.exact & 4u) ? 0 : 2;
+    for (int column = 0; column < 25; ++column) {
+        CellKey key;
+        size_t at = 0, end = static_cast<size_t>(CellCount());
+        if (!ColumnStart(own, column, key))
+            at = end;
+        while (at < end) {
+            const size_t mid = at + (end - at) / 2;
+            if (CellFirst(mid).Below(key))
+                at = mid + 1;
+            else
+                end = mid;
+        }
+        for (int dz = -2; dz <= 2; ++dz)
+            around[column + 25 * (dz + 2)] = -1;
+        FindColumn(own, column, at, -reach, reach, around);
+    }
+}
+
+// Tests the first kFewMembers points of the cell, in index order, against
+// the query's box, lowering `best`; true when that settles the cell (a
+// point within the box, or the points left start at `best`).
+bool CrowdSearch::ScanFew(const Query& query, int cell, int& best) const
+{
+    const int begin = mStart[static_cast<size_t>(cell)];
+    const int end = std::min(mStart[static_cast<size_t>(cell) + 1], begin + kFewMembers);
+    for (int m = begin; m < end; ++m) {
+        const int index = mEntries[static_cast<size_t>(m)].index;
+        if (index >= best)
+            return true;
+        if (Within(query, mPoints[index])) {
+            best = index;
+            return true;
+        }
+    }
+    return end == mStart[static_cast<size_t>(cell) + 1];
+}
+
+// Every query against its whole cells and its one-sided cells of few
+// points; the queries that crowded cells may still answer are left
+// pending. The cells are taken in key order, with one forward-moving
+// position per column, and the boxes of each cell's queries are made as
+// they are searched.
+void CrowdSearch::SearchNearCells(std::vector<int>& first)
+{
+    size_t at[25] = {};
+    std::vector<Query> queries;
+    if (mAnyCrowded) {
+        mPendingStart.resize(mStart.size());
+        // At most every point is pending: reserved, not touched.
+        mPending.reserve(mEntries.size());
+        mBest.reserve(mEntries.size());
+    }
+    for (int own = 0; own < CellCount(); ++own) {
+        if (mAnyCrowded)
+            mPendingStart[static_cast<size_t>(own)] = static_cast<int>(mPending.size());
+        queries.clear();
+        for (int m = mStart[static_cast<size_t>(own)]; m < mStart[static_cast<size_t>(own) + 1]; ++m) {
+            const int j = mEntries[static_cast<size_t>(m)].index;
+            const YVector4& p = mPoints[j];
+            if (first[static_cast<size_t>(j)] == j)
+                queries.push_back({{AxisOf(p.x), AxisOf(p.y), AxisOf(p.z)}, j});
+        }
+        if (!queries.empty())
+            SearchNearCellsOf(own, queries, at, first);
+    }
+    if (mAnyCrowded)
+        mPendingStart.back() = static_cast<int>(mPending.size());
+}
+
+// The queries of one cell: the cells their boxes reach (only the columns
+// and the z steps that some box reaches), then each box.
+void CrowdSearch::SearchNearCellsOf(int own, const std::vector<Query>& queries, size_t at[25],
+                                    std::vector<int>& first)
+{
+    int from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
+    for (const Query& query : queries)
         for (int a = 0; a < 3; ++a) {
-            node.lo[a] = std::min(node.lo[a], e.c[a]);
-            node.hi[a] = std::max(node.hi[a], e.c[a]);
+            from[a] = std::min(from[a], query.axis[a].first);
+            to[a] = std::max(to[a], query.axis[a].last);
         }
-    }
-    mNodes.push_back(node);
-    const auto first = mEntries.begin() + begin, last = mEntries.begin() + end;
-    if (end - begin <= kLeafSize) {
-        std::sort(first, last, [](const Entry& l, const Entry& r) { return l.index < r.index; });
-        return at;
-    }
-    // Split at the median of the axis of largest spread (a spread too
-    // large for a double, inf, is the largest).
-    int axis = 0;
-    for (int a = 1; a < 3; ++a)
-        if (node.hi[a] - node.lo[a] > node.hi[axis] - node.lo[axis])
-            axis = a;
-    const int mid = begin + (end - begin) / 2;
-    std::nth_element(first, mEntries.begin() + mid, last,
-                     [axis](const Entry& l, const Entry& r) { return l.c[axis] < r.c[axis]; });
-    (void)Build(begin, mid);
-    const int right = Build(mid, end);
-    mNodes[static_cast<size_t>(at)].right = right;
-    return at;
+    int around[125];
+    const CellKey ownKey = KeyOf(own);
+    for (int dy = from[1]; dy <= to[1]; ++dy)
+        for (int dx = from[0]; dx <= to[0]; ++dx) {
+            const int column = (dx + 2) + 5 * (dy + 2);
+            FindColumn(ownKey, column, at[column], from[2], to[2], around);
+        }
+    for (const Query& query : queries)
+        SearchNearQuery(query, around, first);
 }
 
-// Where the node's box lies against the tolerance box of q. A point b
-// equals q on an axis when |q - b|, rounded, is at most the tolerance; the
-// rounded difference only falls as b grows, so the differences to the
-// box's faces bound those to every point inside, with the same rounding.
-PointTree::Overlap PointTree::Classify(const Node& node, const double q[3]) const
+void CrowdSearch::SearchNearQuery(const Query& query, const int around[125], std::vector<int>& first)
 {
-    bool inside = true;
-    for (int a = 0; a < 3; ++a) {
-        const double toLo = q[a] - node.lo[a], toHi = q[a] - node.hi[a];
-        if (toLo < -kYMathEqualTolerance || toHi > kYMathEqualTolerance)
-            return eOutside;
-        inside = inside && toLo <= kYMathEqualTolerance && toHi >= -kYMathEqualTolerance;
-    }
-    return inside ? eInside : ePartly;
+    const QueryAxis& x = query.axis[0];
+    const QueryAxis& y = query.axis[1];
+    const QueryAxis& z = query.axis[2];
+    // The whole cells first: their smallest indices let the scans stop
+    // early or be skipped.
+    int best = INT_MAX;
+    int few[64], crowded[64];
+    int fewCount = 0, crowdedCount = 0;
+    for (int dz = z.first; dz <= z.last; ++dz)
+        for (int dy = y.first; dy <= y.last; ++dy)
+            for (int dx = x.first; dx <= x.last; ++dx) {
+                const int cell = around[(dx + 2) + 5 * (dy + 2) + 25 * (dz + 2)];
+                if (cell < 0)
+                    continue;
+                if (SideOf(x, dx) + SideOf(y, dy) + SideOf(z, dz) == 0)
+                    best = std::min(best, CellMinimum(cell));
+                else if (IsCrowded(cell))
+                    crowded[crowdedCount++] = cell;
+                else
+                    few[fewCount++] = cell;
+            }
+    for (int f = 0; f < fewCount; ++f)
+        if (CellMinimum(few[f]) < best)
+            (void)ScanFew(query, few[f], best);
+    for (int c = 0; c < crowdedCount; ++c)
+        if (CellMinimum(crowded[c]) < best) {
+            mPending.push_back(query);
+            mBest.push_back(best);
+            return;
+        }
+    first[static_cast<size_t>(query.index)] = best < query.index ? best : -1;
 }
 
-int PointTree::ScanLeaf(const Node& node, const double q[3], int best) const
+// The searches of the pending queries around a crowded cell that reach it
+// with a one-sided test, whose best answer is above the cell's smallest
+// index and that its first points do not settle, by sides.
+void CrowdSearch::SearchCrowdedCell(int cell, std::vector<int> bySides[27], std::vector<Item>& items,
+                                    DominanceSearch& search)
 {
-    for (int k = node.begin; k < node.end; ++k) {
-        const Entry& e = mEntries[static_cast<size_t>(k)];
-        if (e.index >= best)
-            break;
-        if (std::fabs(e.c[0] - q[0]) <= kYMathEqualTolerance && std::fabs(e.c[1] - q[1]) <= kYMathEqualTolerance &&
-            std::fabs(e.c[2] - q[2]) <= kYMathEqualTolerance)
-            return e.index;
+    int around[125];
+    const CellKey key = KeyOf(cell);
+    CellsAround(key, around);
+    for (int s = 0; s < 27; ++s)
+        bySides[s].clear();
+    const int least = CellMinimum(cell);
+    for (int own : around) {
+        if (own < 0)
+            continue;
+        const CellKey ownKey = KeyOf(own);
+        for (int k = mPendingStart[static_cast<size_t>(own)]; k < mPendingStart[static_cast<size_t>(own) + 1]; ++k) {
+            int& best = mBest[static_cast<size_t>(k)];
+            if (best <= least)
+                continue;
+            const Query& query = mPending[static_cast<size_t>(k)];
+            int sides = 0;
+            for (int a = 2; a >= 0 && sides >= 0; --a) {
+                // Both keys step by at most two on a fine axis and are
+                // equal on an axis keyed by bits.
+                const int step = static_cast<int>(key.c[a] - ownKey.c[a]);
+                sides = step < query.axis[a].first || step > query.axis[a].last ? -1
+                                                                                : 3 * sides + SideOf(query.axis[a], step);
+            }
+            if (sides > 0 && !ScanFew(query, cell, best))
+                bySides[sides].push_back(k);
+        }
     }
-    return best;
+    for (int s = 1; s < 27; ++s)
+        if (!bySides[s].empty())
+            RunGroup(cell, s, bySides[s], items, search);
 }
 
-int PointTree::FirstEqual(const YVector4& p, int before) const
+void CrowdSearch::RunGroup(int cell, int sides, const std::vector<int>& group, std::vector<Item>& items,
+                           DominanceSearch& search) const
 {
-    if (mNodes.empty())
-        return -1;
-    const double q[3] = {p.x, p.y, p.z};
-    int best = before;
-    // A depth-first walk; the tree is at most 32 levels deep (halved
-    // ranges of an int count), and each level leaves one node waiting.
-    int stack[64];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const int at = stack[--top];
-        const Node& node = mNodes[static_cast<size_t>(at)];
-        if (node.minIndex >= best)
-            continue;
-        const Overlap overlap = Classify(node, q);
-        if (overlap == eOutside)
-            continue;
-        if (overlap == eInside) {
-            best = node.minIndex;
-            continue;
+    // The tested axes, in order, and their sides.
+    int axes[3], side[3], dims = 0;
+    for (int a = 0, code = sides; a < 3; ++a, code /= 3)
+        if (code % 3 != 0) {
+            axes[dims] = a;
+            side[dims++] = code % 3;
         }
-        if (node.right == 0) {
-            best = ScanLeaf(node, q, best);
-            continue;
-        }
-        // The child with the smaller index is visited first: its answer
-        // prunes more of the other.
-        const int left = at + 1, right = node.right;
-        const bool leftFirst =
-            mNodes[static_cast<size_t>(left)].minIndex <= mNodes[static_cast<size_t>(right)].minIndex;
-        stack[top++] = leftFirst ? right : left;
-        stack[top++] = leftFirst ? left : right;
+    items.clear();
+    for (int m = mStart[static_cast<size_t>(cell)]; m < mStart[static_cast<size_t>(cell) + 1]; ++m) {
+        const int index = mEntries[static_cast<size_t>(m)].index;
+        const YVector4& p = mPoints[index];
+        const double c[3] = {p.x, p.y, p.z};
+        Item item{{0, 0, 0}, index, -1, 0};
+        for (int d = 0; d < dims; ++d)
+            item.key[d] = side[d] == 1 ? c[axes[d]] : -c[axes[d]];
+        items.push_back(item);
     }
-    return best < before ? best : -1;
+    for (int k : group) {
+        const Query& query = mPending[static_cast<size_t>(k)];
+        Item item{{0, 0, 0}, -1, k, 0};
+        for (int d = 0; d < dims; ++d)
+            item.key[d] = side[d] == 1 ? query.axis[axes[d]].lo : -query.axis[axes[d]].hi;
+        items.push_back(item);
+    }
+    search.Run(items, dims);
+}
+
+void CrowdSearch::Answer(std::vector<int>& first)
+{
+    SearchNearCells(first);
+    if (mPending.empty())
+        return;
+    // The crowded cells in order of their smallest index: a query whose
+    // best answer is already below a cell's smallest index skips the cell.
+    std::vector<int> crowded;
+    for (int cell = 0; cell < CellCount(); ++cell)
+        if (IsCrowded(cell))
+            crowded.push_back(cell);
+    std::sort(crowded.begin(), crowded.end(), [this](int l, int r) { return CellMinimum(l) < CellMinimum(r); });
+    std::vector<int> bySides[27];
+    std::vector<Item> items;
+    DominanceSearch search(mBest);
+    for (int cell : crowded)
+        SearchCrowdedCell(cell, bySides, items, search);
+    for (size_t k = 0; k < mPending.size(); ++k) {
+        const int j = mPending[k].index;
+        first[static_cast<size_t>(j)] = mBest[k] < j ? mBest[k] : -1;
+    }
 }
 
 // The searches of one pass over the points in order: the cells, and the
-// kd-tree for the points whose cells list too many earlier points. The
-// tree's answers do not depend on the pass, so those points are only
-// marked during it and asked afterwards, in the tree's own order, where
-// consecutive queries share most of their path.
+// crowd search for the points whose cells list too many earlier points.
+// The crowd search's answers do not depend on the pass, so those points
+// are only marked during it and answered together afterwards.
 class EarlierSearch {
 public:
-    EarlierSearch(const YVector4* points, int count) : mPoints(points), mCount(count), mLists(count) {}
+    EarlierSearch(const YVector4* points, int count) : mPoints(points), mLists(count) {}
 
     // The first point before j equal to p, in p's cell and the cells
     // across the faces p lies near: -1 for none, or j itself when the
-    // tree must answer.
+    // crowd search must answer.
     int Search(const YVector4& p, const PointCell& cell, int j);
     void Append(const CellKey& key, int j) { mLists.Append(key, j); }
-    // Replaces every answer that the tree must give (first[j] == j).
-    void AskTree(std::vector<int>& first) const;
+    // Replaces every answer that the crowd search must give (first[j] ==
+    // j), searching among the listed points (finite, in index order).
+    void AskCrowds(std::vector<int>& first, const std::vector<int>& listed) const;
 
 private:
     const YVector4* mPoints; // borrowed
-    int mCount;
     CellLists mLists;
-    bool mTreeNeeded = false;
+    bool mCrowded = false;
 };
 
 int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
@@ -423,7 +993,7 @@ int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
         }
     }
     if (listed > kLongestWalk) {
-        mTreeNeeded = true;
+        mCrowded = true;
         return j;
     }
     int best = -1;
@@ -435,16 +1005,11 @@ int EarlierSearch::Search(const YVector4& p, const PointCell& cell, int j)
     return best;
 }
 
-void EarlierSearch::AskTree(std::vector<int>& first) const
+void EarlierSearch::AskCrowds(std::vector<int>& first, const std::vector<int>& listed) const
 {
-    if (!mTreeNeeded)
+    if (!mCrowded)
         return;
-    const PointTree tree(mPoints, mCount);
-    tree.ForEachPoint([&](int j) {
-        int& answer = first[static_cast<size_t>(j)];
-        if (answer == j)
-            answer = tree.FirstEqual(mPoints[j], j);
-    });
+    CrowdSearch(mPoints, listed).Answer(first);
 }
 
 // For every point j, the first earlier point equal to it, or -1: the
@@ -476,7 +1041,7 @@ std::vector<int> FirstEqualEarlier(const YVector4* points, int count)
         first[static_cast<size_t>(j)] = search.Search(p, cell, j);
         search.Append(cell.key, j);
     }
-    search.AskTree(first);
+    search.AskCrowds(first, firstOfPattern);
     for (int j = 0; j < count && copies; ++j) {
         const int copyOf = -2 - first[static_cast<size_t>(j)];
         if (copyOf >= 0) {

@@ -4,6 +4,7 @@
 // entries, tables and maps that name points that do not exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -43,8 +44,6 @@ protected:
         for (int index : indices)
             (void)target->AddPolygon(index);
     }
-    // The search answers as comparing every pair does, in both modes.
-    void ExpectEveryPairAnswer(const std::vector<YVector4>& points, unsigned seed);
     const YMoxLayer* Layer0() const { return mesh->GetLayer(0); }
     std::vector<int> Vertices(const YMoxMesh* of) const
     {
@@ -52,6 +51,9 @@ protected:
         return first ? std::vector<int>(first, first + of->GetPolygonVertexCount()) : std::vector<int>();
     }
     std::string LastError() const { return mesh->GetLastErrorString(); }
+    // Sets the points and checks the duplicate search, with and without
+    // scanAll, against comparing every pair.
+    void ExpectEveryPairAnswer(const std::vector<YVector4>& points, const std::string& what);
 
     YMoxObjectManager manager;
     YMoxMesh* mesh = NewMesh();
@@ -587,23 +589,21 @@ std::vector<YVector4> CrowdedPoints(unsigned seed, int count)
     return points;
 }
 
-void YMoxMeshTest::ExpectEveryPairAnswer(const std::vector<YVector4>& points, unsigned seed)
+void YMoxMeshTest::ExpectEveryPairAnswer(const std::vector<YVector4>& points, const std::string& what)
 {
     SetPoints(mesh, points);
     for (bool scanAll : {false, true}) {
         std::vector<int> expected, map;
         const bool expectedFound = AllPairs(points, expected, scanAll);
-        EXPECT_EQ(mesh->FindDuplicateControlPoints(map, false, scanAll), expectedFound) << seed;
-        ASSERT_EQ(map, expected) << "seed " << seed << " scanAll " << scanAll;
+        EXPECT_EQ(mesh->FindDuplicateControlPoints(map, false, scanAll), expectedFound) << what;
+        ASSERT_EQ(map, expected) << what << ", scanAll " << scanAll;
     }
 }
 
 TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFinds)
 {
-    for (unsigned seed = 1; seed <= 60; ++seed) {
-        const std::vector<YVector4> points = CrowdedPoints(seed, 40 + static_cast<int>(seed) * 5);
-        ExpectEveryPairAnswer(points, seed);
-    }
+    for (unsigned seed = 1; seed <= 60; ++seed)
+        ExpectEveryPairAnswer(CrowdedPoints(seed, 40 + static_cast<int>(seed) * 5), "seed " + std::to_string(seed));
     // Two identical points that are not numbers are not equal.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     SetPoints(mesh, {{nan, 0, 0, 1}, {nan, 0, 0, 1}, {0, 0, 0, 1}});
@@ -654,10 +654,8 @@ std::vector<YVector4> PackedPoints(unsigned seed, int count)
 
 TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFindsInCrowdedCells)
 {
-    for (unsigned seed = 1; seed <= 8; ++seed) {
-        const std::vector<YVector4> points = PackedPoints(seed, 900 + static_cast<int>(seed) * 100);
-        ExpectEveryPairAnswer(points, seed);
-    }
+    for (unsigned seed = 1; seed <= 8; ++seed)
+        ExpectEveryPairAnswer(PackedPoints(seed, 900 + static_cast<int>(seed) * 100), "seed " + std::to_string(seed));
 }
 
 // Two points a and b, alone and with a crowd of distinct points between
@@ -685,6 +683,7 @@ TEST_F(YMoxMeshTest, MatchesPointsAtTheToleranceAloneAndInACrowd)
         {"the last double below 2^40 and 2^40", huge - 0.000244140625, 0, huge, 0, false},
         {"huge, the same", 1e300, -1e300, 1e300, -1e300, true},
         {"huge neighbours", 1e300, 0, std::nextafter(1e300, 0.0), 0, false},
+        {"huge, the same, and near on y", 1e300, 0, 1e300, 0.7e-6, true},
         {"not numbers", nan, 0, nan, 0, false},
         {"infinite", inf, 0, inf, 0, false},
     };
@@ -702,6 +701,183 @@ TEST_F(YMoxMeshTest, MatchesPointsAtTheToleranceAloneAndInACrowd)
             EXPECT_EQ(map.back(), c.equal ? 0 : crowd + 1) << c.what << ", crowd " << crowd;
         }
     }
+}
+
+// The last double equal to a on one axis going down (dir -1) or up (+1),
+// for a away from 0: a few steps from a -/+ 1e-6, rounded.
+double LastEqual(double a, int dir)
+{
+    const double away = dir * HUGE_VAL;
+    double b = a + dir * 1e-6;
+    while (std::fabs(a - b) > 1e-6)
+        b = std::nextafter(b, -away);
+    while (std::fabs(a - std::nextafter(b, away)) <= 1e-6)
+        b = std::nextafter(b, away);
+    return b;
+}
+
+// Pairs that differ on one axis only, at the tolerance or just past it,
+// after a crowd that sends the later point to the search for crowded
+// cells (fine cells of 2^-20), on each axis and in both orders. The pairs
+// straddle fine cells so that the equal range of either point ends inside
+// a cell where only some values are equal: at and beside cell borders,
+// near zero (where the doubles are far denser than around 1e-6), and at
+// 2^40 and past it, where only the same value is equal.
+TEST_F(YMoxMeshTest, MatchesPointsAtTheToleranceOnEachAxisInACrowd)
+{
+    const double fine = 1.0 / 1048576.0, huge = 1099511627776.0;
+    struct Case {
+        std::string what;
+        double a, b;
+        bool equal;
+    };
+    std::vector<Case> cases = {
+        {"0 and 1e-6", 0, 1e-6, true},
+        {"0 and just past 1e-6", 0, std::nextafter(1e-6, 1.0), false},
+        {"1e-6 and -1e-22, 1e-6 apart once rounded", 1e-6, -1e-22, true},
+        {"1e-6 and -2e-22, rounded past", 1e-6, -2e-22, false},
+        {"0.25 and 0.25 + 1e-6, rounded below the tolerance", 0.25, 0.25 + 1e-6, true},
+        {"0.25 and the next double", 0.25, std::nextafter(0.25 + 1e-6, 1.0), false},
+        {"0.5 and 0.5 + 1e-6, rounded above it", 0.5, 0.5 + 1e-6, false},
+        {"2^40 and the next double", huge, std::nextafter(huge, 2 * huge), false},
+        {"1e300 and the next double", 1e300, std::nextafter(1e300, 0.0), false},
+        {"-1e300 on both, near on another axis", -1e300, -1e300, true},
+    };
+    for (double a : {5 * fine, std::nextafter(5 * fine, 0.0), 5.5 * fine, -3 * fine, 0.375 - 1e-6}) {
+        for (int dir : {-1, 1}) {
+            const double edge = LastEqual(a, dir);
+            const std::string at = std::to_string(a / fine) + " fine cells, " + (dir < 0 ? "below" : "above");
+            cases.push_back({at, a, edge, true});
+            cases.push_back({at + ", past", a, std::nextafter(edge, dir * HUGE_VAL), false});
+        }
+    }
+    const double base = 0.375 + 1.0 / 131072.0; // the middle of a cell of 2^-16
+    for (const Case& c : cases) {
+        for (int axis = 0; axis < 3; ++axis) {
+            for (bool swapped : {false, true}) {
+                // 60 distinct points at each of a and b on the axis, 3e-6 away on the next.
+                std::vector<YVector4> points;
+                for (int k = 0; k < 120; ++k) {
+                    YVector4 p(base, base, base, 1.0);
+                    p[axis] = k < 60 ? c.a : c.b;
+                    p[(axis + 1) % 3] = base + 3e-6 + (k % 60) * 1e-12;
+                    points.push_back(p);
+                }
+                YVector4 first(base, base, base, 1.0), second = first;
+                first[axis] = swapped ? c.b : c.a;
+                second[axis] = swapped ? c.a : c.b;
+                if (c.a == c.b) // the same value: differ on the last axis, within the tolerance
+                    second[(axis + 2) % 3] = base + 0.5e-6;
+                points.push_back(first);
+                points.push_back(second);
+                const std::string what = c.what + ", axis " + std::to_string(axis) + (swapped ? ", swapped" : "");
+                ExpectEveryPairAnswer(points, what);
+                std::vector<int> map;
+                (void)mesh->FindDuplicateControlPoints(map, false, true);
+                EXPECT_EQ(map.back(), c.equal ? 120 : 121) << what;
+            }
+        }
+    }
+}
+
+// Points scattered uniformly through a cube of 4e-6 (a given corner), in
+// order of x: each has hundreds of distinct equal points around it, and
+// all crowd the search's cells.
+std::vector<YVector4> ScatteredCube(unsigned seed, int count, double corner)
+{
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> along(corner, corner + 4e-6);
+    std::vector<YVector4> points(static_cast<size_t>(count));
+    for (YVector4& p : points)
+        p = YVector4(along(random), along(random), along(random), 1.0);
+    std::sort(points.begin(), points.end(), [](const YVector4& l, const YVector4& r) { return l.x < r.x; });
+    return points;
+}
+
+// Small scattered cubes against every pair (at 0.25, around 0, across a
+// face of 2^-16); then 100,000 points, where a search that reaches a share
+// of the crowd for each point takes minutes (under the test's time limit
+// it fails), a sample of them checked against their earlier points.
+TEST_F(YMoxMeshTest, FindsDuplicatesAmongPointsScatteredThroughATinyCube)
+{
+    for (double corner : {0.25, -2e-6, 3.0 / 65536.0 - 2e-6})
+        for (unsigned seed = 1; seed <= 2; ++seed)
+            ExpectEveryPairAnswer(ScatteredCube(seed, 2500, corner),
+                                  "corner " + std::to_string(corner) + ", seed " + std::to_string(seed));
+    constexpr int kCount = 100000;
+    const std::vector<YVector4> points = ScatteredCube(9, kCount, 0.25);
+    SetPoints(mesh, points);
+    std::vector<int> map;
+    ASSERT_TRUE(mesh->FindDuplicateControlPoints(map, false, true));
+    std::mt19937 random(3);
+    for (int sample = 0; sample < 200; ++sample) {
+        const int k = static_cast<int>(random() % kCount);
+        int expected = k;
+        for (int i = 0; i < k && expected == k; ++i)
+            if (points[static_cast<size_t>(i)].IsEqual3(points[static_cast<size_t>(k)]))
+                expected = i;
+        ASSERT_EQ(map[static_cast<size_t>(k)], expected) << k;
+    }
+}
+
+// A lattice of fine cells of 2^-20 (a little under the tolerance), `side`
+// cells on a side in x and y and `depth` in z, from `corner`: one point per
+// cell, placed on the cell's lower border, a double either side of it, at
+// the tolerance from an earlier point on one axis, or anywhere in it, in
+// random order; before them, in some cells, up to 24 more points in the
+// cell's upper tenth on x (so that a box reaching the cell from below
+// misses the cell's first points and takes a later one).
+std::vector<YVector4> LatticePoints(unsigned seed, int side, int depth, double corner)
+{
+    const double fine = 1.0 / 1048576.0;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> within(0.0, 1.0);
+    std::vector<YVector4> points, crowds;
+    for (int l = 0; l < depth; ++l)
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) {
+                YVector4 p(corner + i * fine, corner + j * fine, corner + l * fine, 1.0);
+                const int axis = static_cast<int>(random() % 3);
+                switch (random() % 5) {
+                case 0:
+                    break; // on the lower border
+                case 1:
+                    p[axis] = std::nextafter(p[axis], random() % 2 ? -1.0 : 1.0);
+                    break;
+                case 2:
+                    if (!points.empty()) {
+                        p = points[random() % points.size()];
+                        p[axis] += random() % 2 ? -1e-6 : 1e-6;
+                    }
+                    break;
+                default:
+                    for (int a = 0; a < 3; ++a)
+                        p[a] += within(random) * fine;
+                    break;
+                }
+                points.push_back(p);
+                if (random() % 8 == 0) // up to 24 more, in the cell's upper tenth on x
+                    for (int k = static_cast<int>(random() % 25); k > 0; --k)
+                        crowds.emplace_back(corner + (i + 0.9 + 0.1 * within(random)) * fine,
+                                            corner + (j + within(random)) * fine, corner + (l + within(random)) * fine,
+                                            1.0);
+            }
+    std::shuffle(points.begin(), points.end(), random);
+    crowds.insert(crowds.end(), points.begin(), points.end());
+    return crowds;
+}
+
+// Lattices and sheets one point per fine cell, where every cell is
+// searched by the crowd search and most cells hold a point or a few,
+// against every pair: at 0.25, around 0 and across a face of 2^-16.
+TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFindsOnLatticesAndSheets)
+{
+    for (double corner : {0.25, -5.0 / 1048576.0, 3.0 / 65536.0 - 4.0 / 1048576.0})
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            const std::string what = "corner " + std::to_string(corner) + ", seed " + std::to_string(seed);
+            ExpectEveryPairAnswer(LatticePoints(seed, 10, 10, corner), "lattice, " + what);
+            ExpectEveryPairAnswer(LatticePoints(seed, 32, 1, corner), "sheet, " + what);
+        }
 }
 
 // 200,000 distinct points in one cell: eight blobs at its corners, one
