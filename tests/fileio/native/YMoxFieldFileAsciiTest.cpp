@@ -1304,7 +1304,8 @@ TEST(YMoxFieldFileAsciiTest, TokenAcrossAReadPieceReadsAsTheTextHeldWhole)
             const size_t fill = piece - head.size() - token.size() + shift - 1;
             const std::string text = head + std::string(fill, '7') + "\n" + token + "Tail: 7\n";
             const std::string read = ExpectFileReadsAsMemory(path, text);
-            EXPECT_NE(read.find("Tail:7,|-1"), std::string::npos) << read.substr(read.size() - 100);
+            EXPECT_NE(read.find("Tail:7,"), std::string::npos);
+            EXPECT_EQ(read.substr(read.size() - 3), "|-1");
         }
     }
 }
