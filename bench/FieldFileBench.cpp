@@ -636,8 +636,8 @@ BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(1);
 
 // Bytes of heap the process holds (small blocks in use plus mapped large
 // blocks). Freed memory does not count, so the growth over a read is what
-// the reader holds. A binary file is read in pieces into heap blocks; ASCII
-// text is read whole into pages outside the heap, whose size is added.
+// the reader holds. Plain files, binary or ASCII, are read in pieces into
+// heap blocks.
 int64_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -650,9 +650,8 @@ void Probe()
     gPeak = std::max(gPeak, HeapBytes());
 }
 
-// Held while reading: the reader's heap growth, plus the file's bytes when
-// the reader holds them whole.
-void MeasureReadMemory(const std::string& path, const char* name, bool whole)
+// Held while reading: the reader's heap growth.
+void MeasureReadMemory(const std::string& path, const char* name)
 {
     const int64_t before = HeapBytes();
     gPeak = before;
@@ -664,7 +663,7 @@ void MeasureReadMemory(const std::string& path, const char* name, bool whole)
         ReadScene(f, Probe);
         Probe();
     }
-    gRates[name] = static_cast<double>(gPeak - before + (whole ? FileSize(path) : 0));
+    gRates[name] = static_cast<double>(gPeak - before);
 }
 
 // --- the measuring children and the summary -------------------------------------------
@@ -697,8 +696,8 @@ int RunChild(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     if (std::getenv("MOX_FIELDFILE_BENCH_MEMORY")) {
-        MeasureReadMemory(BinaryFile(), "binary memory", false);
-        MeasureReadMemory(AsciiFile(), "ascii memory", true);
+        MeasureReadMemory(BinaryFile(), "binary memory");
+        MeasureReadMemory(AsciiFile(), "ascii memory");
     } else {
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
@@ -768,9 +767,9 @@ void PrintSummary(const std::map<std::string, std::vector<double>>& results, int
         std::printf("  %-13s 16x file %.3f s   1x file %.3f s   ratio %.2f  (the bytes alone, no target)\n",
                     "read(2) 16x", large / get("read(2) 16x"), small / get("read(2) 1x"),
                     (large / get("read(2) 16x")) / (small / get("read(2) 1x")));
-    bench::PrintTarget("binary memory", {"heap + file", get("binary memory") / mb}, {"file", small / mb}, "MB", 1,
+    bench::PrintTarget("binary memory", {"held", get("binary memory") / mb}, {"file", small / mb}, "MB", 1,
                        bench::AtMost(2));
-    bench::PrintTarget("ascii memory", {"heap + file", get("ascii memory") / mb},
+    bench::PrintTarget("ascii memory", {"held", get("ascii memory") / mb},
                        {"file", static_cast<double>(FileSize(AsciiFile())) / mb}, "MB", 1, bench::AtMost(2));
     std::printf("  files: binary %.1f MB, binary 16x %.1f MB, ascii %.1f MB\n", small / mb, large / mb,
                 static_cast<double>(FileSize(AsciiFile())) / mb);

@@ -82,11 +82,6 @@ bool LessNoCase(const std::string& a, const std::string& b)
 // beyond the object being read, within reach of the next ones.
 constexpr uint64_t kReadAhead = 32 << 10;
 
-// Why a block read through windows failed: the file was shortened, or
-// changed, since it was opened or parsed.
-const char* const kCutWhileRead = "file cut short while read";
-const char* const kChangedWhileRead = "file changed while read";
-
 // Up to this many names a name is found by comparing it with each.
 constexpr uint32_t kLinearNames = 12;
 
@@ -103,15 +98,6 @@ YMoxFieldSource::YMoxFieldSource(YMoxStream* stream, uint64_t base, bool direct)
     : mStream(stream), mDirect(direct), mBase(base), mWindowed(direct)
 {
     mLoaded = Load();
-}
-
-bool YMoxFieldSource::MakeWhole()
-{
-    if (!mWindowed)
-        return mLoaded;
-    mWindowed = false;
-    mLoaded = mStream && Load();
-    return mLoaded;
 }
 
 const unsigned char* YMoxFieldSource::Lend(const unsigned char* p, size_t n)
@@ -274,32 +260,6 @@ uint64_t YMoxFieldSource::ReadInOrder(uint64_t end)
     return at - mBase;
 }
 
-std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::AsciiIndex(uint64_t start)
-{
-    if (!mIndex || mIndex->start != start) {
-        auto index = std::make_shared<YMoxAsciiIndex>();
-        if (start <= mEnd)
-            index->Build(reinterpret_cast<const char*>(mData), start, mEnd, true);
-        mIndex = std::move(index);
-    }
-    return mIndex;
-}
-
-std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::NestedAsciiIndex(uint64_t start)
-{
-    if (mNestedIndex && mNestedIndex->start == start)
-        return mNestedIndex;
-    // Nobody else holds the last one: its storage (pages already touched)
-    // takes the new block's tokens.
-    if (!mNestedIndex || mNestedIndex.use_count() > 1)
-        mNestedIndex = std::make_shared<YMoxAsciiIndex>();
-    if (start <= mEnd)
-        mNestedIndex->Build(reinterpret_cast<const char*>(mData), start, mEnd, false);
-    else
-        mNestedIndex->Build(nullptr, start, start, false);
-    return mNestedIndex;
-}
-
 // --- blocks -------------------------------------------------------------------------
 
 YMoxFieldBlock::YMoxFieldBlock(std::shared_ptr<YMoxFieldSource> image, uint64_t start,
@@ -318,7 +278,7 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mLimit = limit;
     mBytes = mImage ? mImage->At(0) : nullptr;
     mImageEnd = mImage ? mImage->AtEnd() : 0;
-    mPinRecords = mImage && mImage->IsWindowed() && mBinary && !mParent;
+    mPinRecords = mImage && mImage->IsWindowed() && !mParent;
     mWindowFault = false;
     mNullOffset = 0;
     mFieldCount = 0;
@@ -531,7 +491,7 @@ void YMoxFieldBlock::Rewind()
     // block was parsed: its bytes are looked up anew.
     mBytes = mImage ? mImage->At(0) : nullptr;
     mImageEnd = mImage ? mImage->AtEnd() : 0;
-    mPinRecords = mImage && mImage->IsWindowed() && mBinary && !mParent;
+    mPinRecords = mImage && mImage->IsWindowed() && !mParent;
     CloseChild();
     Deselect();
     for (uint32_t f = 0; f < mFieldCount; ++f)
@@ -622,6 +582,8 @@ bool YMoxFieldBlock::PinSelected()
     // The record is read into the record window (unless it is there
     // already) and its value list checked again: the file may have changed
     // since the parse checked it.
+    if (!mBinary)
+        return PinSelectedText();
     YMoxFieldOccurrence& occ = *mSelOcc;
     const uint64_t n = occ.recordEnd - occ.values;
     const bool held = mImage->IsPinned(occ.values, n);

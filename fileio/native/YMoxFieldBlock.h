@@ -408,6 +408,9 @@ private:
     // record window, checked again; false (damage recorded, nothing
     // selected) when that fails.
     bool PinSelected();
+    // PinSelected of ASCII text: the selected field's values and block into
+    // the record window (when the block is a top level), braces checked.
+    bool PinSelectedText();
     // The n bytes of the block at pos: from the scan window for a top level
     // read through windows (null when they cannot be read), else in place.
     const unsigned char* RecordBytes(uint64_t pos, uint64_t n);

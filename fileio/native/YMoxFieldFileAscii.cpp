@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -26,6 +27,7 @@
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxFileFormat.h"
+#include "fileio/native/YMoxStream.h"
 #include "kernel/YAscii.h"
 #include "kernel/YCompiler.h"
 
@@ -455,6 +457,77 @@ uint64_t MatchingBrace(const char* text, uint64_t pos, uint64_t end)
     }
 }
 
+// Where the text of a top level may be cut into pieces: at the start of a
+// line begun outside any nested block. The text is scanned as MatchingBrace
+// scans it (quotes, comment lines), as far as it has been read.
+struct CutScan {
+    uint64_t pos = 0;
+    uint32_t depth = 0;
+    bool lineStart = true;
+};
+enum class CutStep {
+    kMore,   // every byte read so far is scanned: more are needed
+    kEnd,    // the text's end is reached
+    kClosed, // a '}' closes the level: *cut is just past it
+};
+
+// Scans text[scan.pos, have) (have: the end of the text when atEnd);
+// *cut moves to the start of each line begun outside any block.
+CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, uint64_t* cut)
+{
+    uint64_t pos = scan.pos;
+    for (;;) {
+        if (scan.lineStart) {
+            // A comment line is passed whole: its end must have been read.
+            pos = SkipBlanks(text, pos, have);
+            if (pos < have && text[pos] == ';') {
+                const void* nl = std::memchr(text + pos, '\n', static_cast<size_t>(have - pos));
+                if (nl) {
+                    pos = static_cast<uint64_t>(static_cast<const char*>(nl) - text) + 1;
+                    continue;
+                }
+                pos = atEnd ? have : pos;
+            }
+            if (pos >= have || text[pos] == ';') {
+                scan.pos = pos;
+                return atEnd ? CutStep::kEnd : CutStep::kMore;
+            }
+            scan.lineStart = false;
+        }
+        pos = static_cast<uint64_t>(FindStructural(text + pos, text + have) - text);
+        if (pos >= have) {
+            scan.pos = have;
+            return atEnd ? CutStep::kEnd : CutStep::kMore;
+        }
+        const char c = text[pos];
+        if (c == '\n') {
+            ++pos;
+            scan.lineStart = true;
+            if (scan.depth == 0)
+                *cut = pos;
+        } else if (c == '"') {
+            bool pairs = false;
+            const uint64_t k = ClosingQuote(text, pos, have, &pairs);
+            // Whether a quote closes the text depends on the byte after it.
+            if (!atEnd && k + 1 >= have) {
+                scan.pos = pos;
+                return CutStep::kMore;
+            }
+            pos = k < have ? k + 1 : have;
+        } else if (c == '{') {
+            ++scan.depth;
+            ++pos;
+        } else if (scan.depth == 0) {
+            *cut = pos + 1;
+            scan.pos = pos + 1;
+            return CutStep::kClosed;
+        } else {
+            --scan.depth;
+            ++pos;
+        }
+    }
+}
+
 // The tokens of one line from pos (not blank, not a comment): kLineEnd and
 // where the next line starts (or end), kGeneral when a '}' closes the level
 // being indexed.
@@ -524,28 +597,66 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end, bool o
 {
     start = from;
     shallow = onlyThisLevel;
+    ownNames = false;
     tokens.clear();
     opens.clear();
     longAux.clear();
-    std::vector<uint32_t> stack; // open braces not yet closed
+    // A nested block's text starts inside the line of its '{'.
+    (void)Scan(text, from, end, onlyThisLevel, true);
+}
+
+void YMoxAsciiIndex::BeginPieces(uint64_t from)
+{
+    start = from;
+    shallow = true;
+    ownNames = true;
+    tokens.clear();
+    opens.clear();
+    longAux.clear();
+    names.clear();
+    nameAt.clear();
+}
+
+bool YMoxAsciiIndex::AddPiece(const char* text, uint64_t from, uint64_t end, bool last)
+{
+    const size_t before = tokens.size();
+    const bool goOn = Scan(text, from, end, true, last);
+    nameAt.resize(tokens.size());
+    for (size_t t = before; t < tokens.size(); t += Kind(static_cast<uint32_t>(t)) == kRun ? 2 : 1) {
+        const EKind kind = Kind(static_cast<uint32_t>(t));
+        if (kind != kName && kind != kQuotedName)
+            continue;
+        nameAt[t] = static_cast<uint32_t>(names.size());
+        names.append(text + tokens[t].offset, Aux(static_cast<uint32_t>(t)));
+    }
+    return goOn;
+}
+
+bool YMoxAsciiIndex::Scan(const char* text, uint64_t from, uint64_t end, bool lineStart, bool last)
+{
+    openStack.clear();
     LookAhead look;
     uint64_t pos = from;
-    // A nested block's text starts inside the line of its '{'.
-    bool lineStart = onlyThisLevel;
+    bool goOn = true;
     while (pos < end) {
         if (lineStart)
             pos = SkipBlankAndCommentLines(text, pos, end);
         lineStart = true;
         if (pos >= end)
             break;
-        const LineResult line = IndexLine(*this, text, pos, end, stack, look);
-        if (line.step != LineStep::kLineEnd)
-            return;
+        const LineResult line = IndexLine(*this, text, pos, end, openStack, look);
+        if (line.step != LineStep::kLineEnd) {
+            goOn = false;
+            break;
+        }
         pos = line.next;
     }
-    // Blocks left open run to the end of the text.
-    for (uint32_t t : stack)
-        SetAux(t, static_cast<uint32_t>(tokens.size()));
+    // Blocks left open run to the end of the text (a piece other than the
+    // last holds only closed blocks).
+    if (goOn && last)
+        for (uint32_t t : openStack)
+            SetAux(t, static_cast<uint32_t>(tokens.size()));
+    return goOn;
 }
 
 int64_t YMoxAsciiIndex::FindOpen(uint64_t offset) const
@@ -556,6 +667,135 @@ int64_t YMoxAsciiIndex::FindOpen(uint64_t offset) const
         return -1;
     return *it;
 }
+
+// --- the text of a source ----------------------------------------------------------
+
+std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::AsciiIndex(uint64_t start)
+{
+    if (!mIndex || mIndex->start != start) {
+        auto index = std::make_shared<YMoxAsciiIndex>();
+        if (mWindowed) {
+            if (start <= mEnd && !IndexInPieces(*index, start))
+                return nullptr;
+        } else if (start <= mEnd) {
+            index->Build(reinterpret_cast<const char*>(mData), start, mEnd, true);
+        }
+        mIndex = std::move(index);
+    }
+    return mIndex;
+}
+
+bool YMoxFieldSource::IndexInPieces(YMoxAsciiIndex& index, uint64_t start)
+{
+    // The scan window holds the text [front, have); a piece [held, cut) is
+    // indexed once a line begins outside any block at cut, and the text
+    // behind it is kept for the next piece.
+    index.BeginPieces(start);
+    mScanLength = 0;
+    uint64_t front = start, held = start, have = start, cut = start;
+    CutScan scan;
+    scan.pos = start;
+    for (;;) {
+        const char* text = reinterpret_cast<const char*>(mScan.bytes.get()) - front;
+        const CutStep step = ScanForCuts(text, scan, have, have == mEnd, &cut);
+        if (step != CutStep::kMore) {
+            (void)index.AddPiece(text, held, step == CutStep::kClosed ? cut : mEnd, true);
+            return true;
+        }
+        if (cut > held) {
+            if (!index.AddPiece(text, held, cut, false))
+                return true;
+            held = cut;
+        }
+        if (!ReadMoreText(&front, held, &have))
+            return false;
+    }
+}
+
+bool YMoxFieldSource::ReadMoreText(uint64_t* front, uint64_t held, uint64_t* have)
+{
+    const uint64_t kept = *have - held;
+    const uint64_t skip = held - *front;
+    if (kept + kTextPiece / 2 > mScan.capacity) {
+        // Nearly full: more room, the text held moved over.
+        const uint64_t capacity = std::max({kTextPiece, 2 * mScan.capacity, kept + kTextPiece});
+        if (capacity > SIZE_MAX)
+            return false;
+        std::unique_ptr<unsigned char[]> grown(new (std::nothrow) unsigned char[static_cast<size_t>(capacity)]);
+        if (!grown)
+            return false;
+        if (kept != 0)
+            std::memcpy(grown.get(), mScan.bytes.get() + skip, static_cast<size_t>(kept));
+        mScan.bytes = std::move(grown);
+        mScan.capacity = capacity;
+    } else if (skip != 0 && kept != 0) {
+        std::memmove(mScan.bytes.get(), mScan.bytes.get() + skip, static_cast<size_t>(kept));
+    }
+    *front = held;
+    const uint64_t want = std::min(mScan.capacity - kept, mEnd - *have);
+    uint64_t got = 0;
+    while (got < want) {
+        const size_t r = mStream->ReadAt(static_cast<int64_t>(*have + got), mScan.bytes.get() + kept + got,
+                                         static_cast<size_t>(want - got));
+        if (r == 0)
+            break;
+        got += r;
+    }
+    mStream->ClearError();
+    *have += got;
+    return got != 0;
+}
+
+uint64_t YMoxFieldSource::BlockClose(const YMoxAsciiIndex& scanned, uint32_t open)
+{
+    const uint32_t close = scanned.Aux(open);
+    if (close < scanned.tokens.size() && scanned.Kind(close) == YMoxAsciiIndex::kClose)
+        return scanned.tokens[close].offset;
+    return kNoClose;
+}
+
+const char* YMoxFieldSource::HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose)
+{
+    if (from > to || !Covers(from, to - from))
+        return kCutWhileRead;
+    const bool held = mRecordLength != 0 && from >= mRecordStart && to <= mRecordStart + mRecordLength;
+    if (!held && !PinRecord(from, to - from))
+        return kCutWhileRead;
+    if (blockStart != 0 &&
+        (*At(blockStart - 1) != '{' || (blockClose != kNoClose && *At(blockClose) != '}')))
+        return kChangedWhileRead;
+    return nullptr;
+}
+
+std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::NestedAsciiIndex(const YMoxAsciiIndex& scanned, uint32_t open,
+                                                                  const char** why)
+{
+    *why = nullptr;
+    const uint64_t start = scanned.tokens[open].offset;
+    const char* text = reinterpret_cast<const char*>(mData);
+    uint64_t end = mEnd;
+    if (mWindowed) {
+        const uint64_t close = BlockClose(scanned, open);
+        *why = HoldText(start - 1, close != kNoClose ? close + 1 : mEnd, start, close);
+        if (*why)
+            return nullptr;
+        text = reinterpret_cast<const char*>(mRecordData);
+        end = AtEnd();
+    }
+    if (mNestedIndex && mNestedIndex->start == start)
+        return mNestedIndex;
+    // Nobody else holds the last one: its storage (pages already touched)
+    // takes the new block's tokens.
+    if (!mNestedIndex || mNestedIndex.use_count() > 1)
+        mNestedIndex = std::make_shared<YMoxAsciiIndex>();
+    if (start <= end)
+        mNestedIndex->Build(text, start, end, false);
+    else
+        mNestedIndex->Build(nullptr, start, start, false);
+    return mNestedIndex;
+}
+
+// --- blocks ---------------------------------------------------------------------------
 
 void YMoxFieldBlock::AddAsciiValues(YMoxFieldOccurrence& occ, uint32_t first, uint32_t end, uint32_t count)
 {
@@ -627,8 +867,14 @@ bool YMoxFieldBlock::LocateAsciiTokens(uint32_t& first, uint32_t& last)
     const std::shared_ptr<YMoxAsciiIndex> scanned = mParent ? mParent->mIndex : source.CachedAsciiIndex();
     const int64_t open = scanned ? scanned->FindOpen(mStart) : -1;
     if (open >= 0 && scanned->shallow) {
-        // A block of the top level: indexed now, on its own.
-        mIndex = source.NestedAsciiIndex(mStart);
+        // A block of the top level: indexed now, on its own (its text read
+        // first when the file is read through windows).
+        const char* why = nullptr;
+        mIndex = source.NestedAsciiIndex(*scanned, static_cast<uint32_t>(open), &why);
+        if (!mIndex)
+            return Damaged(why, mStart);
+        mBytes = source.At(0);
+        mImageEnd = source.AtEnd();
         first = 0;
         last = static_cast<uint32_t>(mIndex->tokens.size());
     } else if (open >= 0) {
@@ -639,6 +885,8 @@ bool YMoxFieldBlock::LocateAsciiTokens(uint32_t& first, uint32_t& last)
         if (mParent)
             return Damaged("block not opened by a brace of its parent's text", mStart);
         mIndex = source.AsciiIndex(mStart);
+        if (!mIndex)
+            return Damaged(kCutWhileRead, mStart);
         first = 0;
         last = static_cast<uint32_t>(mIndex->tokens.size());
     }
@@ -666,7 +914,7 @@ void YMoxFieldBlock::ReadAsciiTokens(uint32_t first, uint32_t last)
         switch (index.Kind(t)) {
         case YMoxAsciiIndex::kName:
         case YMoxAsciiIndex::kQuotedName:
-            name = text + token.offset;
+            name = index.NameText(t, text);
             nameLength = index.Aux(t);
             if (index.Kind(t) == YMoxAsciiIndex::kQuotedName && std::memchr(name, '"', nameLength)) {
                 unquoted.assign(name, nameLength);
@@ -698,6 +946,59 @@ void YMoxFieldBlock::ReadAsciiTokens(uint32_t first, uint32_t last)
             break;
         }
     }
+}
+
+namespace {
+
+// Widens [*from, *to) over the text of value token t (a run whole).
+inline void TakeValueSpan(const YMoxAsciiIndex& index, uint32_t t, uint64_t* from, uint64_t* to)
+{
+    const uint64_t at = index.tokens[t].offset;
+    const uint64_t n = index.Kind(t) == YMoxAsciiIndex::kRun ? index.tokens[t + 1].offset : index.Aux(t);
+    *from = std::min(*from, at);
+    *to = std::max(*to, at + n);
+}
+
+} // namespace
+
+bool YMoxFieldBlock::PinSelectedText()
+{
+    // Only a top level's fields are read into the record window; a block
+    // below it reads from the window its top-level field filled.
+    if (!mIndex || !mIndex->shallow)
+        return true;
+    const YMoxAsciiIndex& index = *mIndex;
+    const YMoxFieldOccurrence& occ = *mSelOcc;
+    uint64_t from = UINT64_MAX, to = 0;
+    // The values: a slice of the index, or (behind a block) listed in
+    // mScattered; a run counts as many values as it holds.
+    uint32_t values = 0;
+    for (uint32_t k = occ.values; values < occ.count; ++k) {
+        const uint32_t t = occ.length ? mScattered[k] : k;
+        TakeValueSpan(index, t, &from, &to);
+        values += index.Kind(t) == YMoxAsciiIndex::kRun ? index.tokens[t + 1].kindAux : 1;
+        if (!occ.length && index.Kind(t) == YMoxAsciiIndex::kRun)
+            ++k;
+    }
+    uint64_t close = YMoxFieldSource::kNoClose;
+    if (occ.nested != 0) {
+        const int64_t open = index.FindOpen(occ.nested);
+        if (open >= 0)
+            close = YMoxFieldSource::BlockClose(index, static_cast<uint32_t>(open));
+        from = std::min<uint64_t>(from, occ.nested - 1);
+        to = std::max(to, close != YMoxFieldSource::kNoClose ? close + 1 : mImage->End());
+    }
+    if (from > to)
+        return true; // a name alone: no text to read
+    const char* why = mImage->HoldText(from, to, occ.nested, close);
+    mBytes = mImage->At(0);
+    mImageEnd = mImage->AtEnd();
+    if (!why)
+        return true;
+    Damaged(why, from, mSelField->name.data(), mSelField->name.size());
+    mWindowFault = true;
+    Deselect();
+    return false;
 }
 
 bool YMoxFieldBlock::EnterRun()

@@ -506,12 +506,6 @@ bool YMoxFieldFile::ReadFileHeader(bool strict, bool checkCrc, bool selectFirst,
     }
     if (!LoadImage(0) || !RecognizeHeader(strict))
         return false;
-    // ASCII text is indexed whole: it is read whole.
-    if (!mBinary && !mImage->MakeWhole()) {
-        mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");
-        return false;
-    }
-
     uint64_t after = mBinary ? moxfmt::kBinaryHeaderSize : 0;
     std::unique_ptr<YMoxFieldBlock> extension = mBinary ? FindBinaryExtension(&after) : FindAsciiExtension();
     bool headerOk = true;
@@ -614,6 +608,8 @@ std::unique_ptr<YMoxFieldBlock> YMoxFieldFile::FindAsciiExtension()
     // here serves the section's root block too.
     YMoxFieldSource& image = *mImage;
     const std::shared_ptr<YMoxAsciiIndex> index = image.AsciiIndex(0);
+    if (!index)
+        return nullptr; // the section's root finds the text cut short
     const size_t wanted = sizeof(moxfmt::kHeaderExtensionName) - 1;
     const uint32_t count = static_cast<uint32_t>(index->tokens.size());
     bool named = false;
@@ -624,7 +620,8 @@ std::unique_ptr<YMoxFieldBlock> YMoxFieldFile::FindAsciiExtension()
                 return nullptr;
             named = true;
             if (index->Aux(t) != wanted ||
-                std::memcmp(image.At(index->tokens[t].offset), moxfmt::kHeaderExtensionName, wanted) != 0)
+                std::memcmp(index->NameText(t, reinterpret_cast<const char*>(image.At(0))),
+                            moxfmt::kHeaderExtensionName, wanted) != 0)
                 return nullptr;
         } else if (kind == YMoxAsciiIndex::kOpen) {
             if (!named)

@@ -15,17 +15,29 @@
 // text, in which every deeper level is a slice, each nested block a jump
 // over its slice; the storage of that index serves the next such block.
 // So only the tokens of one top-level block are held at a time.
+//
+// A plain file is read through windows, ASCII text as binary records: the
+// top level of a text is indexed piece by piece (each piece cut where a
+// line ends outside any block), keeping a copy of its names; a top-level
+// field's text (its values and its block) is read into the record window
+// when the field is selected, and its block is indexed from there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/PageBlock.h"
 
 class YMoxStream;
+
+// Why a read through windows failed: the file was shortened, or changed,
+// since it was opened or parsed.
+constexpr char kCutWhileRead[] = "file cut short while read";
+constexpr char kChangedWhileRead[] = "file changed while read";
 
 // The flat token index of an ASCII text (see YMoxFieldFileAscii.cpp).
 struct YMoxAsciiIndex {
@@ -98,9 +110,33 @@ struct YMoxAsciiIndex {
     // brace that closes the level begun at start, or the end; with
     // onlyThisLevel, nested blocks are passed over (shallow).
     void Build(const char* text, uint64_t start, uint64_t end, bool onlyThisLevel);
+    // Shallow, in pieces: Begin, then Add for each piece of text, in order,
+    // each starting where a line starts outside any nested block and
+    // holding whole every block it opens (the last piece runs to the end of
+    // the text); false when the piece holds the brace that closes the
+    // level (nothing follows). Names are copied as they are indexed, so the
+    // text of a piece is not needed once it is added.
+    void BeginPieces(uint64_t from);
+    [[nodiscard]] bool AddPiece(const char* text, uint64_t from, uint64_t end, bool last);
+    // The text of name token t: from the copies of an index made in pieces,
+    // else text[offset].
+    const char* NameText(uint32_t t, const char* text) const
+    {
+        return ownNames ? names.data() + nameAt[t] : text + tokens[t].offset;
+    }
     // Index of the kOpen token whose block starts at offset; -1 when none.
     int64_t FindOpen(uint64_t offset) const;
     std::vector<uint32_t> opens; // kOpen token indices in text order
+    // Made in pieces: the names' text, name token t at names[nameAt[t]].
+    bool ownNames = false;
+    std::string names;
+    std::vector<uint32_t> nameAt;
+
+private:
+    // Indexes text[from, end), after the tokens already held; false when
+    // a brace closes the level. Open blocks are closed at last.
+    bool Scan(const char* text, uint64_t from, uint64_t end, bool lineStart, bool last);
+    std::vector<uint32_t> openStack; // open braces not yet closed
 };
 
 // Turns each doubled quote of a quoted ASCII text's content into one quote,
@@ -111,17 +147,18 @@ size_t UndoubleQuotes(char* text, size_t n);
 // Bytes are read into memory the source owns, so that nothing done to the
 // file by others later (shortened, replaced, renamed) can fault a read.
 //
-// Whole: the bytes of a caller's buffer, of deciphered files and of ASCII
-// text are held in one piece; pointers returned by Get and At stay valid
+// Whole: the bytes of a caller's buffer and of deciphered files are held
+// in one piece; pointers returned by Get and At stay valid
 // until Refresh; those of bytes lent (Lend), until the source dies.
 //
 // Windowed (a plain file read through its open file): only pieces are
 // held, in two windows whose storage serves piece after piece, so that a
 // read of any size touches no more fresh memory than its largest top-level
-// record. The scan window serves Get and the parse of top levels: a pointer
-// from it stays valid until the next Get. The record window holds the
-// top-level record being read (PinRecord): At and everything read below
-// that record refer to it until the next PinRecord. Bytes read again for a
+// record. The scan window serves Get and the parse of top levels (of ASCII
+// text, piece by piece): a pointer from it stays valid until the next Get.
+// The record window holds the top-level record being read (PinRecord; of
+// ASCII text, a top-level field's values and block, HoldText): At and
+// everything read below that record refer to it until it is replaced. Bytes read again for a
 // record are checked again by its reader, as the file may have changed.
 class YMoxFieldSource {
 public:
@@ -138,9 +175,6 @@ public:
     // Takes the file again (after writes). False when it cannot be read:
     // the source then holds no bytes.
     [[nodiscard]] bool Refresh();
-    // A windowed source reads the whole file now and holds it from then on
-    // (ASCII text is indexed whole). False when it cannot be read.
-    [[nodiscard]] bool MakeWhole();
     bool IsWindowed() const { return mWindowed; }
     // The n bytes at p (of this source) for the caller to keep: they stay
     // in place, unchanged, until the source dies (also past Refresh).
@@ -178,19 +212,41 @@ public:
     }
 
     // The shallow token index of the ASCII level that starts at start: made
-    // on first use and kept for the blocks that follow.
+    // on first use and kept for the blocks that follow. Windowed, the text
+    // is read in pieces; null when it can no longer be read whole.
     std::shared_ptr<YMoxAsciiIndex> AsciiIndex(uint64_t start);
     // The shallow index made last, if any.
     const std::shared_ptr<YMoxAsciiIndex>& CachedAsciiIndex() const { return mIndex; }
-    // The full token index of the block whose text starts at start (just
-    // past its '{'), every level under it included. The one made last is
-    // kept; its storage is used again for the next block once no block
-    // holds it any more.
-    std::shared_ptr<YMoxAsciiIndex> NestedAsciiIndex(uint64_t start);
+    // The full token index of the block opened by token open of the
+    // shallow index scanned, every level under it included. Windowed, the
+    // block's text is read into the record window first (unless it is held
+    // there) and its braces checked; null, *why set, when that fails. The
+    // one made last is kept; its storage is used again for the next block
+    // once no block holds it any more.
+    std::shared_ptr<YMoxAsciiIndex> NestedAsciiIndex(const YMoxAsciiIndex& scanned, uint32_t open,
+                                                     const char** why);
+    // Windowed: makes the record window hold text[from, to) (read again
+    // unless it holds it already) and checks the braces of the block whose
+    // text starts at blockStart (0: none; its '}' at blockClose, kNoClose
+    // when it runs to the end). Null when done, else why not.
+    static constexpr uint64_t kNoClose = UINT64_MAX;
+    [[nodiscard]] const char* HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose);
+    // Offset of the '}' that closes the block opened by token open of a
+    // shallow index (kNoClose when none does).
+    static uint64_t BlockClose(const YMoxAsciiIndex& scanned, uint32_t open);
 
 private:
     [[nodiscard]] bool Load();
     [[nodiscard]] bool LoadWindowed(uint64_t end);
+    // Windowed: the shallow index of the text from start, read piece by
+    // piece through the scan window; false when the text cannot be read.
+    [[nodiscard]] bool IndexInPieces(YMoxAsciiIndex& index, uint64_t start);
+    // Reads more of the text into the scan window, which holds the text
+    // from *front to *have: [held, *have) is kept (moved to its front, so
+    // *front becomes held), its storage grown when nearly full. False when
+    // nothing more could be read.
+    [[nodiscard]] bool ReadMoreText(uint64_t* front, uint64_t held, uint64_t* have);
+    static constexpr uint64_t kTextPiece = 256 << 10;
 
     // Reads [mBase, end) into mBytes; the count of bytes past mBase read.
     uint64_t ReadDirect(uint64_t end);

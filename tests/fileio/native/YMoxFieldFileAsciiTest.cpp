@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -1180,4 +1181,174 @@ TEST(YMoxFieldFileAsciiTest, TopLevelBlocksReadTheirOwnFieldsInAnyOrder)
     f.FieldReadBlockEnd();
     f.FieldReadEnd();
     readA();
+}
+
+// --- text read through windows ------------------------------------------------------
+
+namespace {
+
+// Every field, value and block of the current level, in the reader's order.
+void WalkLevel(YMoxFieldFile& f, std::string& out)
+{
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        const int count = f.FieldReadGetInstanceCount(name.c_str());
+        for (int j = 0; j < count; ++j) {
+            if (!f.FieldReadBeginByIndex(i, j)) {
+                out += "!" + name;
+                continue;
+            }
+            out += name + ":";
+            for (int v = f.FieldReadGetValueCount(); v > 0; --v)
+                out += std::string(f.FieldReadString()) + ",";
+            if (f.FieldReadIsBlock()) {
+                if (f.FieldReadBlockBegin()) {
+                    out += '{';
+                    WalkLevel(f, out);
+                    out += '}';
+                }
+                f.FieldReadBlockEnd();
+            }
+            f.FieldReadEnd();
+        }
+    }
+}
+
+// What a reader of the file answers, and what one over the same text held
+// in memory answers; the two must agree (errors by their id: a file's
+// message names it).
+std::string ExpectFileReadsAsMemory(const std::string& path, const std::string& text)
+{
+    WriteText(path, text);
+    std::string fromFile, fromMemory;
+    YMoxFieldFile f;
+    if (f.ProjectOpen(path.c_str()))
+        WalkLevel(f, fromFile);
+    fromFile += "|" + std::to_string(f.GetLastErrorID());
+    YMoxFieldFile m;
+    if (m.OpenMemory(text.data(), static_cast<int64_t>(text.size())))
+        WalkLevel(m, fromMemory);
+    fromMemory += "|" + std::to_string(m.GetLastErrorID());
+    EXPECT_EQ(fromFile, fromMemory);
+    return fromFile;
+}
+
+// Top-level blocks from a few bytes to several read pieces long, quoted
+// texts holding braces and line ends, comment lines, and a last plain field.
+std::string SceneText()
+{
+    std::string text = "; MOX 5.8.0 project file\n";
+    for (int o = 0; o < 7; ++o) {
+        text += "Model: \"m" + std::to_string(o) + "\", \"a { \"\"b\"\" }\n\" {\n";
+        text += "    ; a comment { with a brace\n    Values: ";
+        for (int k = 0; k < 2500 * o * o; ++k)
+            text += std::to_string(k) + ".25" + (k % 20 == 19 ? ",\n    " : ",");
+        text += "0\n    Inner: { Name: \"}\" }\n}\n";
+    }
+    return text + "Tail: 7\n";
+}
+
+} // namespace
+
+// A text cut anywhere (around each top-level brace, around each read piece
+// of the top level, and every few kilobytes) reads from its file as the
+// same text held in memory does.
+TEST(YMoxFieldFileAsciiTest, TextCutAtAnyWindowEdgeReadsAsTheTextHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string text = SceneText();
+    ASSERT_GT(text.size(), size_t{1} << 20);
+    std::vector<size_t> cuts;
+    for (size_t at = 23; at < text.size(); at += 8191)
+        cuts.push_back(at);
+    for (size_t piece = size_t{128} << 10; piece < text.size(); piece += size_t{128} << 10)
+        for (size_t d : {piece - 1, piece, piece + 1})
+            cuts.push_back(d);
+    for (size_t at = text.find("\n}\n"); at != std::string::npos; at = text.find("\n}\n", at + 1))
+        for (size_t d : {at, at + 1, at + 2, at + 3})
+            cuts.push_back(d);
+    for (size_t at = text.find("Model"); at != std::string::npos; at = text.find("Model", at + 1))
+        for (size_t d : {at + 7, at + 8, at + 30, at + 31})
+            cuts.push_back(d);
+    cuts.push_back(text.size());
+    const std::string path = dir.File("cut.mox");
+    for (size_t n : cuts) {
+        SCOPED_TRACE(n);
+        const std::string read = ExpectFileReadsAsMemory(path, text.substr(0, n));
+        if (n == text.size()) {
+            EXPECT_NE(read.find("}Tail:7,|-1"), std::string::npos) << read.substr(read.size() - 200);
+        }
+    }
+}
+
+// A token, a quoted text or a comment line across the end of the first
+// read piece of the top level (256 KiB), at each byte of it.
+TEST(YMoxFieldFileAsciiTest, TokenAcrossAReadPieceReadsAsTheTextHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("straddle.mox");
+    const size_t piece = size_t{256} << 10;
+    const std::string head = "; MOX 5.8.0 project file\nFill: ";
+    const std::vector<std::string> tokens = {
+        "Long: 1234567.125,-0.5e-3,88\n",
+        "Text: \"a \"\"quoted\"\" { text }\nacross lines\"\n",
+        "Pair: \"\"\"\", \"\"\n",
+        "  ; a comment } line\n",
+        "Block: { Inner: \"{\" } ,4\n",
+    };
+    for (const std::string& token : tokens) {
+        for (size_t shift = 0; shift <= token.size(); ++shift) {
+            SCOPED_TRACE(token + std::to_string(shift));
+            // The filler's value ends the line right before the token.
+            const size_t fill = piece - head.size() - token.size() + shift - 1;
+            const std::string text = head + std::string(fill, '7') + "\n" + token + "Tail: 7\n";
+            const std::string read = ExpectFileReadsAsMemory(path, text);
+            EXPECT_NE(read.find("Tail:7,"), std::string::npos);
+            EXPECT_EQ(read.substr(read.size() - 3), "|-1");
+        }
+    }
+}
+
+// The text shortened, or a brace of a top-level block overwritten, after
+// the top level was indexed: reading that block fails as damaged, with
+// the reason, and the fields read before keep their values.
+TEST(YMoxFieldFileAsciiTest, TextChangedUnderTheReaderFailsAsDamaged)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("changed.mox");
+    const std::string text = SceneText();
+    const size_t sixth = text.find("Model: \"m6\"");
+    const size_t open = text.find('{', text.find("\" {\n", sixth));
+    const size_t close = text.rfind("\n}\n") + 1;
+    struct Case {
+        const char* what;
+        size_t at;   // byte overwritten with a blank; npos: the file cut
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut", std::string::npos, "file cut short while read"},
+        {"open brace", open, "file changed while read"},
+        {"close brace", close, "file changed while read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(path, text);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        ASSERT_TRUE(f.FieldReadBeginInstance("Model", 1));
+        EXPECT_STREQ(f.FieldReadString(), "m1");
+        if (c.at == std::string::npos) {
+            std::filesystem::resize_file(path, sixth + 40);
+        } else {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(c.at));
+            out.put(' ');
+        }
+        EXPECT_FALSE(f.FieldReadBeginInstance("Model", 6));
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        EXPECT_NE(std::string(f.GetLastErrorString()).find(c.why), std::string::npos) << f.GetLastErrorString();
+        ASSERT_TRUE(f.FieldReadBeginInstance("Model", 0));
+        EXPECT_STREQ(f.FieldReadString(), "m0");
+    }
 }
