@@ -24,13 +24,17 @@
 // - ASCII read (17-digit numbers) against std::from_chars over the same
 //   numbers, held in memory as one comma-separated text: repeated in one
 //   process, and once in a process (as an importer reads a file);
-// - binary write against the same bytes written with one write(2);
+// - binary write against write(2) of the same bytes from memory that
+//   already holds them, in pieces of the writer's output buffer (256 KiB);
+//   beside it, all the bytes with one call (no target);
 // - memory held while reading against the file's size.
 // Every benchmark runs in a fresh process (this program started again with
 // a filter), so that first touch of memory and the allocator count as they
 // do for an importer.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -451,23 +455,37 @@ void BM_WriteBinary(benchmark::State& state)
     std::remove(path.c_str());
 }
 
-// Anchor of the binary write: the same bytes with one unbuffered write.
+// The piece the field file's writer hands to the system at a time.
+constexpr size_t kWritePiece = size_t(1) << 18;
+
+// Anchor of the binary write: the same bytes, already in memory, written
+// to a new file with write(2) in pieces of the writer's size (Arg 0), or
+// with one call (Arg 1, the older reference).
 void BM_WriteSyscall(benchmark::State& state)
 {
+    const bool whole = state.range(0) != 0;
     const std::string bytes = ReadWhole(BinaryFile());
     const std::string path = BinaryFile() + ".copy";
     const Clock::time_point start = Clock::now();
     for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) {
             state.SkipWithError("the copy cannot be created");
             break;
         }
-        std::setvbuf(file, nullptr, _IONBF, 0);
-        benchmark::DoNotOptimize(std::fwrite(bytes.data(), 1, bytes.size(), file));
-        std::fclose(file);
+        const size_t piece = whole ? bytes.size() : kWritePiece;
+        bool ok = true;
+        for (size_t at = 0; ok && at < bytes.size();) {
+            const ssize_t n = write(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
+            ok = n > 0;
+            at += ok ? static_cast<size_t>(n) : 0;
+        }
+        if (close(fd) != 0 || !ok) {
+            state.SkipWithError("write(2) failed");
+            break;
+        }
     }
-    Record(state, "write(2)", static_cast<int64_t>(bytes.size()), start);
+    Record(state, whole ? "write(2) whole" : "write(2)", static_cast<int64_t>(bytes.size()), start);
     std::remove(path.c_str());
 }
 
@@ -620,7 +638,8 @@ void BM_FromChars(benchmark::State& state)
 }
 
 BENCHMARK(BM_WriteBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WriteSyscall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteSyscall)->Unit(benchmark::kMillisecond)->Arg(0)->MinTime(2.0);
+BENCHMARK(BM_WriteSyscall)->Unit(benchmark::kMillisecond)->Arg(1)->MinTime(2.0);
 BENCHMARK(BM_ReadBinary)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadSyscall)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadScaled)->Unit(benchmark::kMillisecond)->Arg(1)->Iterations(4);
@@ -675,7 +694,8 @@ struct Step {
 };
 const Step kSteps[] = {
     {"BM_WriteBinary/", {"write binary"}},
-    {"BM_WriteSyscall/", {"write(2)"}},
+    {"BM_WriteSyscall/0/", {"write(2)"}},
+    {"BM_WriteSyscall/1/", {"write(2) whole"}},
     {"BM_ReadBinary/", {"read binary"}},
     {"BM_ReadSyscall/", {"read(2)"}},
     {"BM_ReadScaled/1/", {"read binary 1x"}},
@@ -757,6 +777,11 @@ void PrintSummary(const std::map<std::string, std::vector<double>>& results, int
                        {"from_chars", get("from_chars once") / mb}, "MB/s", 0, bench::AtLeast(0.5));
     bench::PrintTarget("binary write", {"writer", get("write binary") / mb}, {"write(2)", get("write(2)") / mb},
                        "MB/s", 0, bench::AtLeast(0.5));
+    if (get("write binary") > 0 && get("write(2) whole") > 0)
+        std::printf("  %-13s writer %.0f MB/s   one write(2) %.0f MB/s   ratio %.2f  (all the bytes in one call, no "
+                    "target)\n",
+                    "write whole", get("write binary") / mb, get("write(2) whole") / mb,
+                    get("write binary") / get("write(2) whole"));
     // Time of one read: bytes over rate.
     const double small = static_cast<double>(FileSize(BinaryFile()));
     const double large = static_cast<double>(FileSize(LargeFile()));

@@ -849,6 +849,8 @@ void YMoxFieldFile::Put32(uint32_t v)
 
 bool YMoxFieldFile::FlushOutput()
 {
+    if (mWindow)
+        SettleWriter();
     if (mOutSize == 0 || !mStream)
         return true;
     // Reading (in read-write mode) may have moved the stream meanwhile.
@@ -869,6 +871,8 @@ bool YMoxFieldFile::FlushOutput()
 
 void YMoxFieldFile::PatchAt(uint64_t offset, const unsigned char* bytes, size_t n)
 {
+    if (mWindow)
+        SettleWriter();
     if (offset >= mOutBase) {
         if (offset - mOutBase + n <= mOutSize)
             std::memcpy(mOut.get() + (offset - mOutBase), bytes, n);
@@ -1035,11 +1039,16 @@ void YMoxFieldFile::FieldWriteBegin(const char* name)
     Slot& slot = mSlots[mDepth];
     slot.start = static_cast<uint32_t>(p);
     slot.end = slot.count = slot.length = 0;
-    unsigned char header[moxfmt::kRecordHeaderSize] = {};
-    header[12] = static_cast<unsigned char>(n);
-    Put(header, sizeof header);
-    Put(name, n);
+    // The header's end, counts and lengths are filled in when the record
+    // ends (PatchRecordHeader).
+    if (unsigned char* o = Reserve(moxfmt::kRecordHeaderSize + n)) {
+        std::memset(o, 0, moxfmt::kRecordHeaderSize - 1);
+        o[moxfmt::kRecordHeaderSize - 1] = static_cast<unsigned char>(n);
+        std::memcpy(o + moxfmt::kRecordHeaderSize, name, n);
+    }
     mOpenFieldCount = 1;
+    // The field's fixed-size values go straight into the buffer.
+    OpenWriterWindow(mOwnWindow);
 }
 
 void YMoxFieldFile::AsciiWriteFloat(float value)
@@ -1126,21 +1135,48 @@ void YMoxFieldFile::WriteStringValue(const char* bytes, size_t n, bool pack)
         mError.SetLastError(eInvalidData, kTooLarge);
         return;
     }
+    // The first "::" of a packed text.
+    const char* split = nullptr;
+    for (const char* c = bytes; pack && c + 1 < bytes + n;) {
+        c = static_cast<const char*>(std::memchr(c, ':', static_cast<size_t>(bytes + n - 1 - c)));
+        if (!c)
+            break;
+        if (c[1] == ':') {
+            split = c;
+            break;
+        }
+        ++c;
+    }
+    // Letter, length and text in one piece of the buffer when they fit it.
+    unsigned char* o = n <= kOutputChunk - 5 ? Reserve(5 + n) : nullptr;
+    if (!o) {
+        WriteLongString(bytes, n, split);
+        return;
+    }
+    o[0] = static_cast<unsigned char>(moxfmt::kString);
+    moxcodec::Store32(o + 1, static_cast<uint32_t>(n), mSwapped);
+    if (!split) {
+        std::memcpy(o + 5, bytes, n);
+    } else {
+        // "Class::Name" is stored as "Name", 0x00, 0x01, "Class".
+        const size_t before = static_cast<size_t>(split - bytes);
+        std::memcpy(o + 5, split + 2, n - before - 2);
+        o[5 + n - before - 2] = 0x00;
+        o[5 + n - before - 1] = moxfmt::kPackMark;
+        std::memcpy(o + 5 + n - before, bytes, before);
+    }
+    CountValue(5 + static_cast<uint32_t>(n));
+}
+
+void YMoxFieldFile::WriteLongString(const char* bytes, size_t n, const char* split)
+{
+    // Longer than the buffer, or the buffer failed: piece by piece.
     PutValueHeader(moxfmt::kString, 4 + static_cast<uint32_t>(n));
     Put32(static_cast<uint32_t>(n));
-    const char* split = pack ? static_cast<const char*>(nullptr) : nullptr;
-    if (pack) {
-        for (size_t i = 0; i + 1 < n; ++i)
-            if (bytes[i] == ':' && bytes[i + 1] == ':') {
-                split = bytes + i;
-                break;
-            }
-    }
     if (!split) {
         Put(bytes, n);
         return;
     }
-    // "Class::Name" is stored as "Name", 0x00, 0x01, "Class".
     const size_t before = static_cast<size_t>(split - bytes);
     Put(split + 2, n - before - 2);
     const unsigned char mark[2] = {0x00, moxfmt::kPackMark};
@@ -1159,6 +1195,8 @@ void YMoxFieldFile::FieldWriteString(const char* text)
     if (!CheckOpenField())
         return;
     WriteStringValue(text, std::strlen(text), true);
+    if (mBinary)
+        OpenWriterWindow(mOwnWindow);
 }
 
 void YMoxFieldFile::FieldWriteTime(YTime time)
@@ -1177,47 +1215,69 @@ void YMoxFieldFile::FieldWriteTimeSpan(const YTimeSpan& span)
 
 // --- writing: the value writer's window ---------------------------------------------------
 
-void YMoxFieldFile::OpenWriterWindow(YMoxValueWriter& writer)
+void YMoxFieldFile::OpenWriterWindow(YMoxValueWindow& window)
 {
-    // Called after a typed write: unless that failed, the field is open, no
-    // raw value is unfinished and the buffer exists. CanWrite also settles
-    // another writer's window. A byte-swapped file (one appended to in its
-    // own order) takes the typed writes.
+    // Called after a field's name, a text or a checked value was written:
+    // unless that failed, the field is open, no raw value is unfinished and
+    // the buffer exists. CanWrite also settles another window. A
+    // byte-swapped file (one appended to in its own order) takes the
+    // checked writes.
     if (!CanWrite() || !mBinary || mSwapped)
         return;
     const Slot& slot = mSlots[mDepth];
     const size_t listRoom = slot.length < kMaxValueListLength ? kMaxValueListLength - slot.length : 0;
     const size_t bufferRoom = kOutputChunk - mOutSize;
-    writer.mStart = writer.mAt = mOut.get() + mOutSize;
-    writer.mEnd = writer.mAt + (listRoom < bufferRoom ? listRoom : bufferRoom);
-    writer.mCount = 0;
-    mWriter = &writer;
+    window.start = window.at = mOut.get() + mOutSize;
+    window.end = window.at + (listRoom < bufferRoom ? listRoom : bufferRoom);
+    window.count = 0;
+    mWindow = &window;
 }
 
 void YMoxFieldFile::SettleWriter()
 {
-    YMoxValueWriter& w = *mWriter;
-    mWriter = nullptr;
-    mOutSize = static_cast<size_t>(w.mAt - mOut.get());
+    YMoxValueWindow& w = *mWindow;
+    mWindow = nullptr;
+    mOutSize = static_cast<size_t>(w.at - mOut.get());
     Slot& slot = mSlots[mDepth];
-    slot.count += w.mCount;
-    slot.length += static_cast<uint32_t>(w.mAt - w.mStart);
-    mOpenFieldCount += static_cast<int>(w.mCount);
-    w.mStart = w.mAt = w.mEnd = nullptr;
-    w.mCount = 0;
+    slot.count += w.count;
+    slot.length += static_cast<uint32_t>(w.at - w.start);
+    mOpenFieldCount += static_cast<int>(w.count);
+    w = YMoxValueWindow();
 }
 
-void YMoxFieldFile::WriteValueSlow(YMoxValueWriter& writer, char type, uint64_t bits)
+void YMoxFieldFile::WriteValueSlow(YMoxValueWindow& window, char type, uint64_t bits)
 {
-    // The typed write settles the window (through CanWrite), then flushes,
-    // formats or fails as it always does.
-    switch (type) {
-    case moxfmt::kChar: FieldWriteChar(static_cast<char>(bits)); break;
-    case moxfmt::kInt: FieldWriteInt(static_cast<int32_t>(static_cast<uint32_t>(bits))); break;
-    case moxfmt::kInt64: FieldWriteInt64(static_cast<int64_t>(bits)); break;
-    default: FieldWriteDouble(moxcodec::BitsDouble(bits)); break;
+    // The checked write settles the open window (through CanWrite), then
+    // flushes, formats or fails as it always does.
+    WriteTypedValue(type, bits);
+    OpenWriterWindow(window);
+}
+
+void YMoxFieldFile::WriteTypedValue(char type, uint64_t bits)
+{
+    if (!CanWrite() || !CheckOpenField())
+        return;
+    if (!mBinary) {
+        switch (type) {
+        case moxfmt::kChar: AsciiWriteChar(static_cast<char>(bits)); break;
+        case moxfmt::kInt: AsciiWriteInteger(static_cast<int32_t>(static_cast<uint32_t>(bits))); break;
+        case moxfmt::kInt64: AsciiWriteInteger(static_cast<int64_t>(bits)); break;
+        case moxfmt::kFloat: AsciiWriteFloat(moxcodec::BitsFloat(static_cast<uint32_t>(bits))); break;
+        default: AsciiWriteDouble(moxcodec::BitsDouble(bits)); break;
+        }
+        return;
     }
-    OpenWriterWindow(writer);
+    unsigned char b[8];
+    if (type == moxfmt::kChar) {
+        b[0] = static_cast<unsigned char>(bits);
+        WriteFixedValue(type, b, 1);
+    } else if (type == moxfmt::kInt || type == moxfmt::kFloat) {
+        moxcodec::Store32(b, static_cast<uint32_t>(bits), mSwapped);
+        WriteFixedValue(type, b, 4);
+    } else {
+        moxcodec::Store64(b, bits, mSwapped);
+        WriteFixedValue(type, b, 8);
+    }
 }
 
 bool YMoxFieldFile::FieldWriteRawHeader(uint32_t length)

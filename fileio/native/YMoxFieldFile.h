@@ -72,6 +72,32 @@ void SplitFileVersion(int version, int* major, int* minor, int* revision);
 
 class YMoxValueWriter;
 
+// A stretch of the field file's output buffer that fixed-size values fill
+// one after another with one check of the room each: its first byte, the
+// next byte to fill and its end (all null when none is open), and the
+// values in it so far.
+struct YMoxValueWindow {
+    unsigned char* start = nullptr;
+    unsigned char* at = nullptr;
+    unsigned char* end = nullptr;
+    uint32_t count = 0;
+    bool Fits(size_t n) const { return static_cast<size_t>(end - at) >= n; }
+    // Puts a letter and its payload (n bytes of bits, file order) at the
+    // next byte; the caller checked the room.
+    void Put(char letter, uint64_t bits, int n)
+    {
+        at[0] = static_cast<unsigned char>(letter);
+        if (n == 8)
+            moxcodec::Store64(at + 1, bits, false);
+        else if (n == 4)
+            moxcodec::Store32(at + 1, static_cast<uint32_t>(bits), false);
+        else
+            at[1] = static_cast<unsigned char>(bits);
+        at += 1 + n;
+        ++count;
+    }
+};
+
 class YMoxFieldFile {
 public:
     // Error codes (the table texts follow them in that order).
@@ -312,18 +338,22 @@ private:
     void MakeTimeText(const YMoxCreationTime& t, unsigned char out[16]) const;
 
     // binary writing
-    // Whether writes go on; a value writer's window is taken back first, so
-    // that whatever the caller writes next lands behind its values.
+    // Whether writes go on; an open value window (the file's own or a value
+    // writer's) is taken back first, so that whatever the caller writes next
+    // lands behind its values.
     bool CanWrite()
     {
-        if (Y_UNLIKELY(mWriter != nullptr))
+        if (Y_UNLIKELY(mWindow != nullptr))
             SettleWriter();
         return mWritingSection && mStream && !mError.HasError();
     }
     // Room for n more output bytes (flushing first when needed); null when
-    // the output failed.
+    // the output failed. An open value window is settled first, so that
+    // bytes written by the file's own steps land behind its values.
     unsigned char* Reserve(size_t n)
     {
+        if (Y_UNLIKELY(mWindow != nullptr))
+            SettleWriter();
         if (mOut && mOutSize + n <= kOutputChunk) {
             unsigned char* p = mOut.get() + mOutSize;
             mOutSize += n;
@@ -350,16 +380,20 @@ private:
         ++mOpenFieldCount;
     }
     void ValueListTooLong();
-    // The value writer's window: the room of the output buffer that its
-    // values may fill, no more than the value list may still grow, handed
-    // out when a binary field is open and writable (nothing otherwise).
-    // Settling takes the values written into it into the buffer's size and
-    // the field's counts and closes the window.
-    void OpenWriterWindow(YMoxValueWriter& writer);
+    // A value window (the file's own, which the typed writes fill, or a
+    // value writer's): the room of the output buffer that values may fill,
+    // no more than the value list may still grow, handed out when a binary
+    // field is open and writable in the file's own byte order (nothing
+    // otherwise). Settling takes the values written into it into the
+    // buffer's size and the field's counts and closes the window.
+    void OpenWriterWindow(YMoxValueWindow& window);
     void SettleWriter();
-    // A value that did not fit the writer's window (or found none): the
-    // typed write of its kind, then a new window.
-    Y_NOINLINE void WriteValueSlow(YMoxValueWriter& writer, char type, uint64_t bits);
+    // A value that did not fit its window (or found none): the checked
+    // write of its kind, then a new window.
+    Y_NOINLINE void WriteValueSlow(YMoxValueWindow& window, char type, uint64_t bits);
+    // The checked write of a fixed-size value (letter and its bits): every
+    // state and error check, ASCII text or binary bytes in the file's order.
+    void WriteTypedValue(char type, uint64_t bits);
     // Output is gathered in memory and handed to the stream in pieces of
     // this size; record headers still in the buffer are patched there.
     static constexpr size_t kOutputChunk = 1 << 18;
@@ -389,6 +423,8 @@ private:
     void RawValueShort(); // records that a raw value got fewer bytes than its length
     void CheckStreamError();
     void WriteStringValue(const char* bytes, size_t n, bool pack);
+    // A text value piece by piece (split: its first "::" when packed).
+    void WriteLongString(const char* bytes, size_t n, const char* split);
     // A relative path joined to the project folder; others unchanged; empty
     // for a null or empty path.
     std::string ProjectPath(const char* path) const;
@@ -458,7 +494,8 @@ private:
 
     // writing state
     std::unique_ptr<unsigned char[]> mOut; // pending output (kOutputChunk bytes)
-    YMoxValueWriter* mWriter = nullptr;    // borrowed: the writer whose window is open
+    YMoxValueWindow* mWindow = nullptr;    // borrowed: the open window (mOwnWindow or a writer's)
+    YMoxValueWindow mOwnWindow;           // the typed writes' window
     size_t mOutSize = 0;
     uint64_t mOutBase = 0;
     Slot mSlots[200];
@@ -490,24 +527,15 @@ public:
     YMoxValueWriter(const YMoxValueWriter&) = delete;
     YMoxValueWriter& operator=(const YMoxValueWriter&) = delete;
 
-    void Char(char value)
-    {
-        if (Y_LIKELY(mEnd - mAt >= 2)) {
-            mAt[0] = static_cast<unsigned char>(moxfmt::kChar);
-            mAt[1] = static_cast<unsigned char>(value);
-            Advance(2);
-            return;
-        }
-        mFile.WriteValueSlow(*this, moxfmt::kChar, static_cast<unsigned char>(value));
-    }
-    void Int(int32_t value) { Fixed32(moxfmt::kInt, static_cast<uint32_t>(value)); }
-    void Int64(int64_t value) { Fixed64(moxfmt::kInt64, static_cast<uint64_t>(value)); }
-    void Double(double value) { Fixed64(moxfmt::kDouble, moxcodec::DoubleBits(value)); }
+    void Char(char value) { Fixed(moxfmt::kChar, static_cast<unsigned char>(value), 1); }
+    void Int(int32_t value) { Fixed(moxfmt::kInt, static_cast<uint32_t>(value), 4); }
+    void Int64(int64_t value) { Fixed(moxfmt::kInt64, static_cast<uint64_t>(value), 8); }
+    void Double(double value) { Fixed(moxfmt::kDouble, moxcodec::DoubleBits(value), 8); }
     // Hands the values written so far to the file (as any other call on
     // the file does); writing may go on after it.
     void Finish()
     {
-        if (mAt)
+        if (mWindow.at)
             mFile.SettleWriter();
     }
 
@@ -519,11 +547,11 @@ public:
     // answering the byte past its value, and hands over the end and the
     // number of values with Commit before any other call on the writer or
     // the file. The bytes are those of Char, Int64 and Double.
-    [[nodiscard]] unsigned char* Room(size_t n) const { return static_cast<size_t>(mEnd - mAt) >= n ? mAt : nullptr; }
+    [[nodiscard]] unsigned char* Room(size_t n) const { return mWindow.Fits(n) ? mWindow.at : nullptr; }
     void Commit(unsigned char* end, uint32_t count)
     {
-        mAt = end;
-        mCount += count;
+        mWindow.at = end;
+        mWindow.count += count;
     }
     static unsigned char* PutChar(unsigned char* at, char value)
     {
@@ -549,39 +577,19 @@ private:
         moxcodec::Store64(at + 1, bits, false);
         return at + 9;
     }
-    void Fixed32(char letter, uint32_t bits)
+    void Fixed(char letter, uint64_t bits, int n)
     {
-        if (Y_LIKELY(mEnd - mAt >= 5)) {
-            mAt[0] = static_cast<unsigned char>(letter);
-            moxcodec::Store32(mAt + 1, bits, false);
-            Advance(5);
+        if (Y_LIKELY(mWindow.Fits(static_cast<size_t>(1 + n)))) {
+            mWindow.Put(letter, bits, n);
             return;
         }
-        mFile.WriteValueSlow(*this, letter, bits);
-    }
-    void Fixed64(char letter, uint64_t bits)
-    {
-        if (Y_LIKELY(mEnd - mAt >= 9)) {
-            PutFixed64(mAt, letter, bits);
-            Advance(9);
-            return;
-        }
-        mFile.WriteValueSlow(*this, letter, bits);
-    }
-    void Advance(int n)
-    {
-        mAt += n;
-        ++mCount;
+        mFile.WriteValueSlow(mWindow, letter, bits);
     }
 
     YMoxFieldFile& mFile;
-    // The window (null when none is open: every value takes the typed
-    // write): its first byte, the next byte to fill and its end, all
-    // borrowed from the file's output buffer; the values in it so far.
-    unsigned char* mStart = nullptr;
-    unsigned char* mAt = nullptr;
-    unsigned char* mEnd = nullptr;
-    uint32_t mCount = 0;
+    // The window (empty when none is open: every value takes the checked
+    // write), borrowed from the file's output buffer.
+    YMoxValueWindow mWindow;
 };
 
 // Selecting a field and finishing it run once per record read: kept in the
@@ -652,67 +660,51 @@ inline double YMoxFieldFile::FieldReadDouble()
     return FieldReadDoubleSlow();
 }
 
-// The typed writes: a binary value goes straight into the output buffer
-// (WriteFixedValue), ASCII text is formatted out of line.
+// The typed writes of fixed-size values: in a binary file, while the
+// field is open, each goes straight into the file's own window of the
+// output buffer with one check of the room; the first value of a field,
+// a full buffer, ASCII text and every error take the checked write.
 inline void YMoxFieldFile::FieldWriteChar(char value)
 {
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        AsciiWriteChar(value);
+    if (Y_LIKELY(mOwnWindow.Fits(2))) {
+        mOwnWindow.Put(moxfmt::kChar, static_cast<unsigned char>(value), 1);
         return;
     }
-    WriteFixedValue(moxfmt::kChar, reinterpret_cast<const unsigned char*>(&value), 1);
+    WriteValueSlow(mOwnWindow, moxfmt::kChar, static_cast<unsigned char>(value));
 }
 
 inline void YMoxFieldFile::FieldWriteInt(int32_t value)
 {
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        AsciiWriteInteger(value);
+    if (Y_LIKELY(mOwnWindow.Fits(5))) {
+        mOwnWindow.Put(moxfmt::kInt, static_cast<uint32_t>(value), 4);
         return;
     }
-    unsigned char b[4];
-    moxcodec::Store32(b, static_cast<uint32_t>(value), mSwapped);
-    WriteFixedValue(moxfmt::kInt, b, 4);
+    WriteValueSlow(mOwnWindow, moxfmt::kInt, static_cast<uint32_t>(value));
 }
 
 inline void YMoxFieldFile::FieldWriteInt64(int64_t value)
 {
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        AsciiWriteInteger(value);
+    if (Y_LIKELY(mOwnWindow.Fits(9))) {
+        mOwnWindow.Put(moxfmt::kInt64, static_cast<uint64_t>(value), 8);
         return;
     }
-    unsigned char b[8];
-    moxcodec::Store64(b, static_cast<uint64_t>(value), mSwapped);
-    WriteFixedValue(moxfmt::kInt64, b, 8);
+    WriteValueSlow(mOwnWindow, moxfmt::kInt64, static_cast<uint64_t>(value));
 }
 
 inline void YMoxFieldFile::FieldWriteFloat(float value)
 {
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        AsciiWriteFloat(value);
+    if (Y_LIKELY(mOwnWindow.Fits(5))) {
+        mOwnWindow.Put(moxfmt::kFloat, moxcodec::FloatBits(value), 4);
         return;
     }
-    unsigned char b[4];
-    moxcodec::Store32(b, moxcodec::FloatBits(value), mSwapped);
-    WriteFixedValue(moxfmt::kFloat, b, 4);
+    WriteValueSlow(mOwnWindow, moxfmt::kFloat, moxcodec::FloatBits(value));
 }
 
 inline void YMoxFieldFile::FieldWriteDouble(double value)
 {
-    if (!CanWrite() || !CheckOpenField())
-        return;
-    if (!mBinary) {
-        AsciiWriteDouble(value);
+    if (Y_LIKELY(mOwnWindow.Fits(9))) {
+        mOwnWindow.Put(moxfmt::kDouble, moxcodec::DoubleBits(value), 8);
         return;
     }
-    unsigned char b[8];
-    moxcodec::Store64(b, moxcodec::DoubleBits(value), mSwapped);
-    WriteFixedValue(moxfmt::kDouble, b, 8);
+    WriteValueSlow(mOwnWindow, moxfmt::kDouble, moxcodec::DoubleBits(value));
 }

@@ -1105,7 +1105,7 @@ bool YMoxFieldFile::CreateFile(const char* path, bool binary, bool encrypted,
 
 bool YMoxFieldFile::FinishSection()
 {
-    if (mWriter)
+    if (mWindow)
         SettleWriter();
     if (mWritingSection && mSelectedSection >= 0) {
         // A raw value still owed bytes: its record would end short and

@@ -202,6 +202,174 @@ TEST(YMoxFieldFileValuesTest, KeepsEveryByteAcrossTheOutputPieces)
     }
 }
 
+// A record of a scene for the reference encoding below: its name, its
+// values already encoded (letter and little-endian payload each), and
+// the records of its block, if it has one.
+struct Record {
+    std::string name;
+    Bytes values;
+    uint32_t count = 0;
+    bool block = false;
+    std::vector<Record> children;
+};
+
+void Put32(Bytes& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+// The bytes of a record starting at file offset at: end offset (past its
+// block's closing null record), value count, value bytes, name length and
+// name, values, the block's records and 13 zero bytes.
+void Encode(const Record& r, uint64_t at, Bytes& out)
+{
+    const size_t start = out.size();
+    out.resize(start + 12);
+    out.push_back(static_cast<unsigned char>(r.name.size()));
+    out.insert(out.end(), r.name.begin(), r.name.end());
+    out.insert(out.end(), r.values.begin(), r.values.end());
+    if (r.block) {
+        for (const Record& c : r.children)
+            Encode(c, at + (out.size() - start), out);
+        out.resize(out.size() + 13, 0);
+    }
+    Bytes head;
+    Put32(head, static_cast<uint32_t>(at + (out.size() - start)));
+    Put32(head, r.count);
+    Put32(head, static_cast<uint32_t>(r.values.size()));
+    std::copy(head.begin(), head.end(), out.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+// Writes a record through the field file and keeps its expected values.
+class SceneWriter {
+public:
+    explicit SceneWriter(YMoxFieldFile& f) : mFile(f) {}
+    Record* Begin(std::vector<Record>& into, const char* name)
+    {
+        mFile.FieldWriteBegin(name);
+        into.push_back(Record{name, {}, 0, false, {}});
+        return &into.back();
+    }
+    void Double(Record* r, double v)
+    {
+        mFile.FieldWriteDouble(v);
+        Fixed(r, 'D', &v, 8);
+    }
+    void Float(Record* r, float v)
+    {
+        mFile.FieldWriteFloat(v);
+        Fixed(r, 'F', &v, 4);
+    }
+    void Int(Record* r, int32_t v)
+    {
+        mFile.FieldWriteInt(v);
+        Fixed(r, 'I', &v, 4);
+    }
+    void Int64(Record* r, int64_t v)
+    {
+        mFile.FieldWriteInt64(v);
+        Fixed(r, 'L', &v, 8);
+    }
+    void Char(Record* r, char v)
+    {
+        mFile.FieldWriteChar(v);
+        Fixed(r, 'C', &v, 1);
+    }
+    // stored: the text as the file holds it ("Class::Name" packed).
+    void String(Record* r, const char* text, const std::string& stored)
+    {
+        mFile.FieldWriteString(text);
+        r->values.push_back('S');
+        Put32(r->values, static_cast<uint32_t>(stored.size()));
+        r->values.insert(r->values.end(), stored.begin(), stored.end());
+        ++r->count;
+    }
+
+private:
+    static void Fixed(Record* r, char letter, const void* v, size_t n)
+    {
+        r->values.push_back(static_cast<unsigned char>(letter));
+        const unsigned char* p = static_cast<const unsigned char*>(v);
+        r->values.insert(r->values.end(), p, p + n);
+        ++r->count;
+    }
+    YMoxFieldFile& mFile;
+};
+
+TEST(YMoxFieldFileValuesTest, WritesASceneAsTheReferenceEncodingAcrossOutputPieces)
+{
+    // A scene-shaped file of about 3 MB (twelve output buffers): one
+    // top-level record whose block holds it all (its header is patched long
+    // after it left the buffer), objects with property blocks of strings
+    // and single values, arrays longer than the buffer inside nested
+    // blocks, records crossing every buffer boundary. Its bytes are the
+    // reference encoding's, record ends included.
+    moxtest::TempDir dir;
+    std::vector<Record> top;
+    const Bytes bytes = Write(dir, "scene.mox", true, [&](YMoxFieldFile& f) {
+        SceneWriter w(f);
+        Record* objects = w.Begin(top, "Objects");
+        f.FieldWriteBlockBegin();
+        objects->block = true;
+        for (int o = 0; o < 60; ++o) {
+            Record* model = w.Begin(objects->children, "Model");
+            const std::string name = "Model::Mesh" + std::to_string(o);
+            w.String(model, name.c_str(), "Mesh" + std::to_string(o) + std::string("\0\1Model", 7));
+            w.Int64(model, 1000000007LL * o);
+            f.FieldWriteBlockBegin();
+            model->block = true;
+            Record* properties = w.Begin(model->children, "Properties70");
+            f.FieldWriteBlockBegin();
+            properties->block = true;
+            for (int p = 0; p < 40; ++p) {
+                Record* property = w.Begin(properties->children, "P");
+                w.String(property, "Lcl Translation", "Lcl Translation");
+                w.String(property, "", "");
+                w.Char(property, static_cast<char>('A' + p % 26));
+                for (int k = 0; k < p % 4; ++k)
+                    w.Double(property, p * 0.1 + k);
+                if (p % 5 == 0)
+                    w.Float(property, static_cast<float>(p) / 3.0f);
+                f.FieldWriteEnd();
+            }
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+            // Every fourth object holds an array longer than the buffer.
+            const int vertices = o % 4 == 1 ? 30011 : 1500 + 37 * o;
+            Record* array = w.Begin(model->children, "Vertices");
+            for (int k = 0; k < vertices; ++k)
+                w.Double(array, (o * 7919 + k) * 0.001);
+            f.FieldWriteEnd();
+            Record* indices = w.Begin(model->children, "PolygonVertexIndex");
+            for (int k = 0; k < 2000 + o; ++k)
+                w.Int(indices, k % 4 == 3 ? -k : k);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        Record* after = w.Begin(top, "After");
+        w.Int(after, 7);
+        f.FieldWriteEnd();
+    });
+    const Bytes name = {7, 'O', 'b', 'j', 'e', 'c', 't', 's'};
+    const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(found, bytes.end());
+    const size_t start = static_cast<size_t>(found - bytes.begin()) - 12;
+    Bytes expected;
+    for (const Record& r : top)
+        Encode(r, start + expected.size(), expected);
+    ASSERT_GT(expected.size(), size_t(12) << 18);
+    ASSERT_LE(start + expected.size(), bytes.size());
+    size_t firstDifference = expected.size();
+    for (size_t i = 0; i < expected.size() && firstDifference == expected.size(); ++i)
+        if (bytes[start + i] != expected[i])
+            firstDifference = i;
+    EXPECT_EQ(firstDifference, expected.size()) << "first byte differing at file offset " << start + firstDifference;
+}
+
 TEST(YMoxFieldFileValuesTest, GroupsWrittenStraightAreTheSingleWrites)
 {
     // Groups of a character, a 64-bit integer and a double (20 bytes), put
