@@ -10,13 +10,20 @@
 //   - build: nodes made, attached, keyed and joined into the tree;
 //   - find: every name looked up through the manager (the fastest of three
 //     passes);
+//   - evaluate: every node's global matrix at each of 100 times spread over
+//     the keys, through the node's own evaluation with its caches, nodes in
+//     build order (parents first) for each time in turn;
 //   - reparent: every node but the root moved under another node of the
 //     depth above (a legal place: depths never change, so no node lands in
 //     its own sub-tree);
 //   - teardown: the manager destroys the tree from its root.
 // The anchors: a flat array of records (name, parent, first child, next and
 // previous sibling) built and relinked the same way, and a hash map of the
-// same names for the lookups. Memory is the resident size per node (node,
+// same names for the lookups. The evaluation's anchor works on the same
+// array: at each time every record's translation, rotation and scaling from
+// its keys (linear between them), its local matrix made from them and the
+// product with its parent's global matrix, stored in a flat array of global
+// matrices, parents first. Memory is the resident size per node (node,
 // properties, attribute, default take, no keys) over 100,000 nodes.
 //
 // Growth is the 100,000-node time over the 10,000-node time (10 when
@@ -51,6 +58,9 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "bench/BenchSupport.h"
+#include "kernel/YMatrix.h"
+#include "kernel/YTime.h"
+#include "kernel/YVector.h"
 #include "object/YMoxUserProperty.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
@@ -68,6 +78,10 @@ constexpr int kLargeScene = 100000;
 constexpr int kSmallScene = 10000;
 constexpr int kDepth = 20;
 constexpr int kKeysPerCurve = 3;
+// Ticks between two keys of a curve.
+constexpr int64_t kKeyStep = 1539538600LL;
+// Times every global matrix is evaluated at, spread over the keys.
+constexpr int kEvaluationTimes = 100;
 // Lookups are short and the machine is shared: the fastest of a few passes.
 constexpr int kFindPasses = 3;
 constexpr double kNodeBudget = 8192;
@@ -130,8 +144,15 @@ TreeShape MakeShape(int count)
 }
 
 struct Steps {
-    double build = 0, find = 0, reparent = 0, teardown = 0;
+    double build = 0, find = 0, evaluate = 0, reparent = 0, teardown = 0;
 };
+
+// The t-th of the times of the evaluation step, from the first key to the
+// last.
+YTime EvaluationTime(int t)
+{
+    return YTime(static_cast<int64_t>(t) * (kKeysPerCurve - 1) * kKeyStep / (kEvaluationTimes - 1));
+}
 
 // --- the scene -------------------------------------------------------------------------
 
@@ -144,7 +165,7 @@ void KeyTransformCurves(YMoxNode* node, int i)
     for (const char* path : kCurves) {
         YFCurve* curve = root->Find(path)->GetFCurve();
         for (int k = 0; k < kKeysPerCurve; ++k) {
-            const int at = curve->KeyInsert(YTime(static_cast<int64_t>(k) * 1539538600LL));
+            const int at = curve->KeyInsert(YTime(static_cast<int64_t>(k) * kKeyStep));
             if (at >= 0)
                 curve->KeySetValue(at, static_cast<float>(i % 97 + k));
         }
@@ -195,6 +216,18 @@ Steps RunScene(int count, int copies)
                     std::abort();
     });
 
+    // Each matrix read, so that none is left unasked.
+    double sum = 0;
+    start = bench::Clock::now();
+    for (int t = 0; t < kEvaluationTimes; ++t) {
+        const YTime time = EvaluationTime(t);
+        for (int i = 0; i < count; ++i)
+            for (SceneCopy& scene : scenes)
+                sum += scene.nodes[static_cast<size_t>(i)]->GetGlobalMatrix(time).Get(3, 0);
+    }
+    s.evaluate = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(sum);
+
     start = bench::Clock::now();
     for (int i = 1; i < count; ++i) {
         const size_t child = static_cast<size_t>(i);
@@ -243,6 +276,48 @@ void Link(std::vector<FlatNode>& tree, int i, int parent)
     tree[static_cast<size_t>(parent)].firstChild = i;
 }
 
+// The value of a record's curve (0 .. 8: T, R, S, each X, Y, Z) at a time:
+// linear between its keys, kKeyStep apart from time 0.
+double FlatValue(const FlatNode& node, int curve, int64_t ticks)
+{
+    const float* keys = node.keys + curve * kKeysPerCurve;
+    const int64_t span = (kKeysPerCurve - 1) * kKeyStep;
+    if (ticks >= span)
+        return keys[kKeysPerCurve - 1];
+    const int64_t k = ticks / kKeyStep;
+    const double f = static_cast<double>(ticks - k * kKeyStep) / static_cast<double>(kKeyStep);
+    return keys[k] + (keys[k + 1] - keys[k]) * f;
+}
+
+// Every record's global matrix at each of the times, parents first (the
+// records are in build order, where a parent comes before its children).
+double EvaluateAnchor(const std::vector<FlatNode>& tree)
+{
+    std::vector<YMoxXMatrix> global(tree.size());
+    YMoxXMatrix local;
+    double sum = 0;
+    const bench::Clock::time_point start = bench::Clock::now();
+    for (int t = 0; t < kEvaluationTimes; ++t) {
+        const int64_t ticks = EvaluationTime(t).Get();
+        for (size_t i = 0; i < tree.size(); ++i) {
+            const FlatNode& node = tree[i];
+            YVector4 parts[3];
+            for (int p = 0; p < 3; ++p)
+                parts[p] = YVector4(FlatValue(node, 3 * p, ticks), FlatValue(node, 3 * p + 1, ticks),
+                                    FlatValue(node, 3 * p + 2, ticks), 0.0);
+            local.SetTRS(parts[0], parts[1], parts[2]);
+            if (node.parent >= 0)
+                MatrixMultAffine(global[i], global[static_cast<size_t>(node.parent)], local);
+            else
+                global[i] = local;
+            sum += global[i].Get(3, 0);
+        }
+    }
+    const double seconds = bench::SecondsSince(start);
+    benchmark::DoNotOptimize(sum);
+    return seconds;
+}
+
 Steps RunAnchor(int count)
 {
     const TreeShape shape = MakeShape(count);
@@ -266,6 +341,8 @@ Steps RunAnchor(int count)
             if (byName.find(shape.names[static_cast<size_t>(i)])->second != i)
                 std::abort();
     });
+
+    s.evaluate = EvaluateAnchor(tree);
 
     start = bench::Clock::now();
     for (int i = 1; i < count; ++i) {
@@ -397,25 +474,27 @@ int RunFigure(const std::string& figure)
         s = RunAnchor(std::atoi(figure.c_str() + 6));
     else
         return 1;
-    std::printf("%.9g %.9g %.9g %.9g\n", s.build, s.find, s.reparent, s.teardown);
+    std::printf("%.9g %.9g %.9g %.9g %.9g\n", s.build, s.find, s.evaluate, s.reparent, s.teardown);
     return 0;
 }
 
 struct Medians {
-    std::vector<double> build, find, reparent, teardown;
+    std::vector<double> build, find, evaluate, reparent, teardown;
     Steps Median() const
     {
-        return {bench::Median(build), bench::Median(find), bench::Median(reparent), bench::Median(teardown)};
+        return {bench::Median(build), bench::Median(find), bench::Median(evaluate), bench::Median(reparent),
+                bench::Median(teardown)};
     }
 };
 
 bool Measure(const std::string& self, const std::string& figure, Medians& into)
 {
     Steps s;
-    if (!bench::ReadFreshRun(self, figure.c_str(), {&s.build, &s.find, &s.reparent, &s.teardown}))
+    if (!bench::ReadFreshRun(self, figure.c_str(), {&s.build, &s.find, &s.evaluate, &s.reparent, &s.teardown}))
         return false;
     into.build.push_back(s.build);
     into.find.push_back(s.find);
+    into.evaluate.push_back(s.evaluate);
     into.reparent.push_back(s.reparent);
     into.teardown.push_back(s.teardown);
     return true;
@@ -433,10 +512,13 @@ void PrintRatio(const char* label, bench::Figure figure, bench::Figure anchor)
 void PrintSteps(int count, const Steps& scene, const Steps& anchor)
 {
     const double ns = 1e9 / count;
-    std::printf("%d nodes (ns per node):\n", count);
+    std::printf("%d nodes (ns per node; evaluate: per node and time):\n", count);
     PrintRatio("build", {"scene", scene.build * ns}, {"flat array", anchor.build * ns});
     bench::PrintTarget("find by name", {"manager", scene.find * ns}, {"hash map", anchor.find * ns}, "ns", 1,
                        bench::AtMost(3));
+    // One global matrix per node and time.
+    PrintRatio("evaluate", {"node", scene.evaluate * ns / kEvaluationTimes},
+               {"flat array", anchor.evaluate * ns / kEvaluationTimes});
     PrintRatio("reparent", {"scene", scene.reparent * ns}, {"flat array", anchor.reparent * ns});
     PrintRatio("teardown", {"manager", scene.teardown * ns}, {"flat array", anchor.teardown * ns});
 }
@@ -459,6 +541,7 @@ void PrintGrowth(const Steps& large, const Steps& smallTen, const Steps& small, 
     };
     row("build", &Steps::build);
     row("find by name", &Steps::find);
+    row("evaluate", &Steps::evaluate);
     row("reparent", &Steps::reparent);
     row("teardown", &Steps::teardown);
 }

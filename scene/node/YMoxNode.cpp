@@ -98,7 +98,10 @@ YMoxUserProperty* YMoxNode::CreateUserProperty(YProperty* property)
 
 YMoxNode* YMoxNode::FromPlug(YPlug* plug)
 {
-    if (!plug || !plug->IsA(YMoxNodeProperties::StaticClassId()))
+    // Node property sets have no derived classes: their class id alone
+    // answers, in one call instead of a walk up the plug's class records.
+    static const int nodeSetClassId = YMoxNodeProperties::StaticClassId();
+    if (!plug || plug->GetClassId() != nodeSetClassId)
         return nullptr;
     return static_cast<YMoxNodeProperties*>(plug)->GetNode();
 }

@@ -117,8 +117,10 @@ public:
     // Whether node is this node or one of its ancestors.
     bool IsSelfOrAncestor(const YMoxNode* node) const;
     // Whether making child a child of this node would close a cycle: child
-    // is this node or one of its ancestors. Costs at most twice the smaller
-    // of this node's depth and the size of child's sub-tree.
+    // is this node or one of its ancestors. Up a chain of single parents it
+    // costs this node's depth (up to 1024) and allocates nothing; past a
+    // node with several parents, or further up, at most twice the smaller of
+    // this node's depth and the size of child's sub-tree besides.
     bool WouldCloseCycle(const YMoxNode* child) const;
     // Whether the set's hook refuses child as a child of this node (code 6):
     // it would close a cycle, it is a registry's root (under any node), or

@@ -150,7 +150,8 @@ private:                                                                        
 constexpr int kMoxNodePropertyCount = 0 Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_COUNT_ROW);
 #undef Y_MOX_NODE_COUNT_ROW
 
-class YMoxNodeProperties : public YMoxPropertyHandler {
+// Final: YMoxNode::FromPlug knows a node's set by its class id alone.
+class YMoxNodeProperties final : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxNodeProperties)
 
 public:

@@ -34,19 +34,20 @@ struct YMoxTransformChannels {
     uint64_t checked = 0; // epoch at which they were found; 0 never
 };
 
+// What an evaluation checks comes first, then the matrices, so that a
+// record read at a new time touches as few cache lines as it can.
 struct YMoxTakeMatrixCache {
     int32_t hints[3] = {0, 0, 0}; // key-index hints of "T", "R", "S"
+    uint32_t takeStamp = 0;       // the node's take cache stamp the record follows
     YTime localTime{0};
     YTime globalTime{0};
-    bool localValid = false;
-    bool globalValid = false;
-    YMoxXMatrix local;
-    YMoxXMatrix global;
-
-    uint32_t takeStamp = 0;    // the node's take cache stamp the record follows
     uint64_t localChecked = 0; // epoch at which local was last current
     uint64_t globalChecked = 0;
+    bool localValid = false;
+    bool globalValid = false;
     YMoxTransformChannels channels;
+    YMoxXMatrix local;
+    YMoxXMatrix global;
 
     // The hints 0, both matrices invalid and the channels to be found again.
     void Reset()
@@ -74,13 +75,15 @@ struct YMoxEvaluationRecord {
     YMoxXMatrix matrix;
 };
 
+// Every evaluation reads the stamps and the parent, then the current take's
+// record: they lead.
 struct YMoxNodeTransformCache {
+    uint32_t evaluationStamp = 0;        // the node's evaluation stamp the records follow
+    YMoxNode* parent = nullptr;          // the node's parent as last found
+    uint64_t parentChecked = 0;          // epoch at which it was found; 0 never
     YMoxTakeMatrixCache current;
     YMoxTakeMatrixCache defaults;
     YMoxEvaluationRecord local;
     YMoxEvaluationRecord global;
-    uint32_t evaluationStamp = 0;    // the node's evaluation stamp the records follow
     uint64_t pivotChecked[2] = {0, 0}; // epoch at which each pivot matrix was computed
-    YMoxNode* parent = nullptr;          // the node's parent as last found
-    uint64_t parentChecked = 0;          // epoch at which it was found; 0 never
 };

@@ -125,13 +125,48 @@ private:
     std::unordered_set<const YMoxNode*> mSeenSet;
 };
 
+// The answer of the walk up a chain of single parents: child met, the top
+// reached, or undecided (a node with several parents, or a chain longer than
+// the walk goes).
+enum class ChainAnswer { kMet, kTop, kUndecided };
+
+// Walks up from start through the only parent of each node, comparing each
+// with wanted, for at most kChainSteps nodes. Each step reads the node's
+// set's destinations, with no allocation.
+ChainAnswer WalkSingleParents(const YMoxNode* start, const YMoxNode* wanted)
+{
+    constexpr int kChainSteps = 1024;
+    const YMoxNode* node = start;
+    for (int step = 0; step < kChainSteps; ++step) {
+        if (node == wanted)
+            return ChainAnswer::kMet;
+        const YPlug* set = node->GetNodeProperties();
+        const YMoxNode* parent = nullptr;
+        for (int i = 0, count = set ? set->GetDstCount() : 0; i < count; ++i) {
+            if (const YMoxNode* above = YMoxNode::FromPlug(set->GetDst(i))) {
+                if (parent)
+                    return ChainAnswer::kUndecided;
+                parent = above;
+            }
+        }
+        if (!parent)
+            return ChainAnswer::kTop;
+        node = parent;
+    }
+    return ChainAnswer::kUndecided;
+}
+
 } // namespace
 
 bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
 {
-    // Walks up from this node through every ancestor and down through
-    // child's sub-tree in step, stopping when either walk ends: a cycle
-    // shows in both.
+    // Most nodes have one parent and trees are not deep: the chain of
+    // parents from this node decides.
+    if (const ChainAnswer answer = WalkSingleParents(this, child); answer != ChainAnswer::kUndecided)
+        return answer == ChainAnswer::kMet;
+    // Otherwise walks up from this node through every ancestor and down
+    // through child's sub-tree in step, stopping when either walk ends: a
+    // cycle shows in both.
     AncestorCursor up(this);
     SubTreeCursor down(child);
     const YMoxNode* above = up.Next();

@@ -223,6 +223,23 @@ TEST_F(YMoxNodeTest, AddChildRefusesACycleFarUpThroughASecondParent)
     EXPECT_TRUE(b->AddChild(Node("Free")));
 }
 
+// A chain longer than the walk up single parents goes on its own: the
+// cycle is still found further up, and a legal move still passes.
+TEST_F(YMoxNodeTest, AddChildRefusesACycleUpAVeryLongChain)
+{
+    YMoxNode* top = Node("Top");
+    YMoxNode* last = top;
+    for (int i = 0; i < 1100; ++i) {
+        YMoxNode* next = Node("Link");
+        ASSERT_TRUE(last->AddChild(next));
+        last = next;
+    }
+    EXPECT_FALSE(last->AddChild(top));
+    EXPECT_EQ(last->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_TRUE(last->AddChild(Node("Free")));
+}
+
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
 {
     YMoxNode* node = Node("Camera");
