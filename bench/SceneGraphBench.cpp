@@ -62,6 +62,7 @@
 #include "kernel/YTime.h"
 #include "kernel/YVector.h"
 #include "object/YMoxUserProperty.h"
+#include "object/YPlugRef.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
 #include "scene/YMoxObjectFactories.h"
@@ -393,6 +394,36 @@ double HeapPer(int sample, Make make)
     return static_cast<double>(HeapInUse() - before) / sample;
 }
 
+// What the properties of a set cost, piece by piece: the set object with
+// its member properties, the properties made at run time (a heap object
+// each), one handle cell per property, and the rest of the measured heap:
+// the property list with its name index and the object lists' class
+// filters.
+void ReportPropertyPieces(YMoxNodeProperties& set, double setHeap)
+{
+    const int count = set.GetPropertyCount();
+    double separate = 0;
+    int separateCount = 0;
+    for (int i = 0; i < count; ++i) {
+        YProperty* property = set.GetProperty(i);
+        if (property && property->TestDefinitionFlag(YPropertyDef::kSeparateObject)) {
+            separate += static_cast<double>(malloc_usable_size(property) + sizeof(size_t));
+            ++separateCount;
+        }
+    }
+    const double object = static_cast<double>(sizeof(YMoxNodeProperties));
+    const double cells = static_cast<double>((count + 1) * sizeof(YHandleCell));
+    std::printf("Property set by piece (%d properties; bytes per set, then per property):\n", count);
+    std::printf("  set object with its %2d member properties         %8.0f %6.1f\n", count - separateCount, object,
+                object / count);
+    std::printf("  %2d properties made at run time (heap objects)    %8.0f %6.1f\n", separateCount, separate,
+                separate / count);
+    std::printf("  handle cells (one per property and the set)      %8.0f %6.1f\n", cells, cells / count);
+    const double rest = setHeap - object - separate - cells;
+    std::printf("  property list, its name index, class filters     %8.0f %6.1f\n", rest, rest / count);
+    std::printf("  total (heap in use per set)                      %8.0f %6.1f\n", setHeap, setHeap / count);
+}
+
 void ReportBreakdown()
 {
     constexpr int kSample = 2000;
@@ -438,11 +469,10 @@ void ReportBreakdown()
     std::printf("  node with its default take (CreateNode)      %8.0f\n", node);
     std::printf("    property set (54 properties, pivot sets)   %8.0f\n", set);
     std::printf("    a take node with its channels              %8.0f\n", take);
-    std::printf("    limits                                     %8.0f\n", limit);
-    std::printf("    the rest (node object %zu bytes, lists,     %8.0f\n", sizeof(YMoxNode),
-                node - set - take - limit);
+    std::printf("    the rest (node object %zu bytes, lists,     %8.0f\n", sizeof(YMoxNode), node - set - take);
     std::printf("      %2d pending user-property entries)\n", users);
     std::printf("  null attribute, attached                     %8.0f\n", attribute);
+    std::printf("  limits, made when first used                 %8.0f\n", limit);
     std::printf("  %2d user property handles, once all asked for %8.0f\n", users, user);
     std::printf("Pieces (heap per object, allocator count; object sizes in bytes):\n");
     std::printf("  empty curve (YFCurve %zu)                    %8.0f\n", sizeof(YFCurve), curve);
@@ -454,6 +484,7 @@ void ReportBreakdown()
                 sizeof(YTypedProperty<YPropertyKind::Vector3D>), sizeof(YPropertyObjectList));
     std::printf("  node object %zu, property set object %zu, take node object %zu\n", sizeof(YMoxNode),
                 sizeof(YMoxNodeProperties), sizeof(YMoxTakeNode));
+    ReportPropertyPieces(*sets.front(), set);
 }
 
 // --- figures --------------------------------------------------------------------------------

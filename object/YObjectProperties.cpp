@@ -25,8 +25,8 @@ namespace {
 // Lists shorter than this are searched by walking them, which costs less
 // than keeping an index up to date.
 constexpr int kIndexedPropertyCount = 32;
-// Lists up to this many entries grow by kPropertyListStep, longer ones
-// double.
+// Lists up to this many entries grow by kPropertyListStep, longer ones by
+// half (16, 24, 36, 54: a node's property set fills its list exactly).
 constexpr int kSmallPropertyList = 16;
 constexpr int kPropertyListStep = 4;
 
@@ -256,11 +256,15 @@ void YObject::ListProperty(YProperty* property)
     const YPlugRef ref(property);
     if (!ref.IsValid())
         return;
-    // Short lists grow by a few entries, long ones double, so that a set
-    // of many properties is not copied again for every few of them.
+    // Short lists grow by a few entries, long ones by half, so that a set
+    // of many properties is not copied again for every few of them. The
+    // index's keys follow the list's room, so that neither outgrows it.
     const int count = mProperties.GetCount();
-    if (count == mProperties.GetCapacity())
-        (void)mProperties.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count * 2);
+    if (count == mProperties.GetCapacity()) {
+        (void)mProperties.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count + count / 2);
+        if (mPropertyNames)
+            mPropertyNames->keys.reserve(static_cast<size_t>(mProperties.GetCapacity()));
+    }
     // A property listed somewhere already may be listed here already.
     const bool repeat = mPropertyNames && !mPropertyNames->repeated && property->mListings > 0 &&
                         IndexOfProperty(property) >= 0;

@@ -291,6 +291,35 @@ public:
         return record.release();
     }
 
+    // The shared record of the blank definition with the value type, with
+    // one use counted for the caller; null for a type outside the table or
+    // when memory ran out. Every typed property starts from one and most
+    // move on at once when bound, so each is kept for the process (one use
+    // is never dropped) instead of being made and deleted per property.
+    YPropertyDef* TypedBlank(int valueType)
+    {
+        if (valueType < 0 || valueType >= kTypedBlankCount)
+            return nullptr;
+        std::atomic<YPropertyDef*>& slot = mTypedBlanks[valueType];
+        YPropertyDef* record = slot.load(std::memory_order_acquire);
+        if (!record) {
+            YPropertyDef draft;
+            if (!draft.CopyFrom(Blank()))
+                return nullptr;
+            draft.valueType = valueType;
+            record = Share(draft);
+            if (!record)
+                return nullptr;
+            YPropertyDef* kept = nullptr;
+            if (!slot.compare_exchange_strong(kept, record, std::memory_order_acq_rel)) {
+                Release(record);
+                record = kept;
+            }
+        }
+        record->users.fetch_add(1, std::memory_order_relaxed);
+        return record;
+    }
+
     // Drops one use of the record (nothing for the blank one).
     void Release(YPropertyDef* record)
     {
@@ -352,6 +381,8 @@ private:
 
     std::mutex mMutex;
     std::unordered_set<YPropertyDef*, Hash, Equal> mRecords;
+    static constexpr int kTypedBlankCount = kPropertyValueTypeCount;
+    std::atomic<YPropertyDef*> mTypedBlanks[kTypedBlankCount] = {};
 };
 
 // --- Property -----------------------------------------------------------------
@@ -406,8 +437,16 @@ void YProperty::SetLabelFunction(const YPropertyLabelFunction& function)
 
 void YProperty::SetPropertyType(int valueType)
 {
-    if (mDef->valueType != valueType)
-        ChangeDefinition([&](YPropertyDef& def) { def.valueType = valueType; });
+    if (mDef->valueType == valueType)
+        return;
+    // The common first step of a new property: the kept typed blank record.
+    if (mDef == &YPropertyDefTable::Blank()) {
+        if (YPropertyDef* typed = YPropertyDefTable::Get().TypedBlank(valueType)) {
+            mDef = typed;
+            return;
+        }
+    }
+    ChangeDefinition([&](YPropertyDef& def) { def.valueType = valueType; });
 }
 
 void YProperty::SetDataType(const YDataType* type)

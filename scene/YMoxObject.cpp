@@ -169,6 +169,27 @@ YMoxUserProperty* YMoxObject::FindUserProperty(const char* name) const
     return nullptr;
 }
 
+YMoxUserProperty* YMoxObject::PeekUserProperty(const char* name, std::optional<YMoxUserProperty>& standIn) const
+{
+    if (!name)
+        return nullptr;
+    for (const UserPropertyEntry& entry : mUserProperties) {
+        if (!entry.IsPending()) {
+            if (entry.Handle()->GetName() == name)
+                return entry.Handle();
+            continue;
+        }
+        YProperty* property = entry.Property();
+        if (!NameMatches(property, name))
+            continue;
+        standIn.emplace(0, property);
+        standIn->SetOrder(entry.order);
+        standIn->SetOwner(const_cast<YMoxObject*>(this)->GetProperties());
+        return &*standIn;
+    }
+    return nullptr;
+}
+
 int YMoxObject::GetUserPropertyCountWithFlag(uint32_t flags) const
 {
     return static_cast<int>(

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "kernel/YString.h"
@@ -125,6 +126,13 @@ public:
     // The first user property of that name (case-sensitive); null for null
     // or when none matches.
     YMoxUserProperty* FindUserProperty(const char* name) const;
+    // The user property FindUserProperty answers, without making a handle:
+    // its handle when made, else standIn, made to stand for the pending
+    // entry as its handle would (the live property, this object's property
+    // set as owner, the entry's order number) and to be used while the
+    // object and its entries stay as they are. Null for null or when none
+    // matches.
+    YMoxUserProperty* PeekUserProperty(const char* name, std::optional<YMoxUserProperty>& standIn) const;
     // How many user properties answer GetFlag(flags) with true.
     int GetUserPropertyCountWithFlag(uint32_t flags) const;
 

@@ -5,6 +5,7 @@
 #include "scene/node/YMoxNode.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "object/YMoxUserProperty.h"
 #include "object/YProperty.h"
@@ -53,7 +54,8 @@ YMoxNode::YMoxNode(YMoxObjectManager* manager, const char* name)
     : YMoxTakeNodeContainer(manager, name, &mError), mError(kNodeErrors, static_cast<int>(std::size(kNodeErrors)))
 {
     mProperties.reset(new YMoxNodeProperties(this));
-    mLimits = std::make_unique<YMoxNodeLimits>(mProperties.get());
+    // The limits come on first use; their constructor's only effect on the
+    // set, "RotationActive" false, the transform reset below has too.
     ResetTransformProperties();
     InitDefaultTakeNode();
     SetVisibility(true);
@@ -81,6 +83,13 @@ YMoxNode::~YMoxNode()
     (void)SetNodeAttribute(nullptr);
     mLimits.reset();
     mProperties.reset();
+}
+
+YMoxNodeLimits& YMoxNode::GetLimits()
+{
+    if (!mLimits)
+        mLimits = YMoxNodeLimits::MakeOnFirstUse(mProperties.get());
+    return *mLimits;
 }
 
 void YMoxNode::Destroy()
@@ -177,16 +186,20 @@ bool YMoxNode::GetVisibility() const
     return visibility && visibility->GetDouble() != 0.0;
 }
 
+// The value setters and getters below reach the user property without
+// making its handle when it is still pending (PeekUserProperty).
 void YMoxNode::SetVisibilityValue(double value)
 {
-    if (YMoxUserProperty* userProperty = FindUserProperty("Visibility"))
+    std::optional<YMoxUserProperty> standIn;
+    if (YMoxUserProperty* userProperty = PeekUserProperty("Visibility", standIn))
         userProperty->SetDouble(value);
 }
 
 double YMoxNode::GetVisibilityValue() const
 {
     double value = 1.0;
-    if (const YMoxUserProperty* userProperty = FindUserProperty("Visibility"))
+    std::optional<YMoxUserProperty> standIn;
+    if (const YMoxUserProperty* userProperty = PeekUserProperty("Visibility", standIn))
         if (!userProperty->GetDouble(value))
             value = 1.0;
     return value;
@@ -196,14 +209,16 @@ double YMoxNode::GetVisibilityValue() const
 
 void YMoxNode::SetUserVector(const char* name, const YVector4& v)
 {
-    if (YMoxUserProperty* userProperty = FindUserProperty(name))
+    std::optional<YMoxUserProperty> standIn;
+    if (YMoxUserProperty* userProperty = PeekUserProperty(name, standIn))
         userProperty->SetVector(v.x, v.y, v.z);
 }
 
 YVector4& YMoxNode::GetUserVector(const char* name, YVector4& v) const
 {
     double x = 0.0, y = 0.0, z = 0.0;
-    if (const YMoxUserProperty* userProperty = FindUserProperty(name))
+    std::optional<YMoxUserProperty> standIn;
+    if (const YMoxUserProperty* userProperty = PeekUserProperty(name, standIn))
         if (userProperty->GetVector(x, y, z)) {
             v.x = x;
             v.y = y;

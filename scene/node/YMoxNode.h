@@ -199,7 +199,9 @@ public:
     int& GetInheritType(int& type) const;
     // The transform rows and both pivot sets to their defaults.
     void ResetTransformProperties();
-    YMoxNodeLimits& GetLimits() { return *mLimits; }
+    // Made on first use (most nodes never use them); until then the node
+    // reads as having limits in their initial state.
+    YMoxNodeLimits& GetLimits();
     YMoxNodeProperties* GetNodeProperties() const { return mProperties.get(); }
 
     // --- takes ---------------------------------------------------------------------------
@@ -479,6 +481,7 @@ private:
     int32_t mMultiTake = 1;
     uint32_t mTakeCacheStamp = 0;
     uint32_t mEvaluationStamp = 0;
+    // Null until GetLimits: then the limits as made with the node would be.
     std::unique_ptr<YMoxNodeLimits> mLimits;
     bool mSelected = false;
     std::vector<CharacterReference> mCharacterReferences;

@@ -45,6 +45,19 @@ YMoxNodeLimits::YMoxNodeLimits(YMoxNodeProperties* nodeProperties) : mNodeProper
         mNodeProperties->SetRotationActive(false);
 }
 
+std::unique_ptr<YMoxNodeLimits> YMoxNodeLimits::MakeOnFirstUse(YMoxNodeProperties* nodeProperties)
+{
+    auto limits = std::make_unique<YMoxNodeLimits>(nullptr);
+    limits->mNodeProperties = nodeProperties;
+    return limits;
+}
+
+const YMoxNodeLimits& YMoxNodeLimits::Unmade()
+{
+    static const YMoxNodeLimits kUnmade(nullptr);
+    return kUnmade;
+}
+
 void YMoxNodeLimits::SetRotationActive(bool active)
 {
     mRotationActive = active;

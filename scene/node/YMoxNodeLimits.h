@@ -13,6 +13,8 @@
 // set's "RotationActive" value, and GetNode is the set's owner.
 #pragma once
 
+#include <memory>
+
 #include "kernel/YVector.h"
 
 class YMoxNode;
@@ -51,6 +53,13 @@ public:
     // node's property set (borrowed) the node's "RotationActive" becomes
     // false; null gives limits of no node.
     explicit YMoxNodeLimits(YMoxNodeProperties* nodeProperties);
+    // Limits of the node in the state the constructor leaves them, the set
+    // left as it is: for a node that makes its limits on first use, whose
+    // "RotationActive" its transform reset already made false.
+    static std::unique_ptr<YMoxNodeLimits> MakeOnFirstUse(YMoxNodeProperties* nodeProperties);
+    // Limits in the state the constructor leaves them, of no node: what a
+    // node whose limits are not made yet reads.
+    static const YMoxNodeLimits& Unmade();
     // Copies keep the node and write through to it as the original does.
     YMoxNodeLimits(const YMoxNodeLimits&) = default;
     YMoxNodeLimits& operator=(const YMoxNodeLimits&) = default;

@@ -100,11 +100,14 @@ void YMoxNode::ClearPivotSet(int set)
 
 void YMoxNode::CopyPivotPropertiesToPivotSet()
 {
-    mProperties->CopyPivotPropertiesToPivotSet(*mLimits);
+    mProperties->CopyPivotPropertiesToPivotSet(GetLimits());
     yedit::Advance();
 }
 
-void YMoxNode::CopyPivotSetToProperties() { mProperties->CopyPivotSetToProperties(*mLimits); }
+void YMoxNode::CopyPivotSetToProperties()
+{
+    mProperties->CopyPivotSetToProperties(mLimits ? *mLimits : YMoxNodeLimits::Unmade());
+}
 
 // --- pivot-aware global matrices --------------------------------------------------------------
 
@@ -215,8 +218,9 @@ YVector4 YMoxNode::GetPivotGlobalScaling(int set, bool force)
 
 void YMoxNode::SetRotationActive(bool active)
 {
-    if (mLimits)
-        mLimits->SetRotationActive(active);
+    // Limits not made yet hold false already.
+    if (mLimits || active)
+        GetLimits().SetRotationActive(active);
     else
         SetRotationActiveValue(active);
 }

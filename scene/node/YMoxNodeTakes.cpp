@@ -258,7 +258,13 @@ void YMoxNode::CopyPivotsFrom(const YMoxNode* other)
 
 void YMoxNode::CopyLimitsFrom(const YMoxNode* other)
 {
-    const YMoxNodeLimits& from = *other->mLimits;
+    const YMoxNodeLimits& from = other->mLimits ? *other->mLimits : YMoxNodeLimits::Unmade();
+    if (!mLimits && !other->mLimits) {
+        // Both in their initial state: only the set's flag is written.
+        SetRotationActiveValue(false);
+        return;
+    }
+    (void)GetLimits();
     mLimits->translation = from.translation;
     mLimits->rotation = from.rotation;
     mLimits->scaling = from.scaling;

@@ -102,6 +102,25 @@ TEST(YPropertyDefinitionTest, ARecordLivesWhileAnyPropertyUsesIt)
     EXPECT_EQ(c.GetMaxLimit(), YPropertyDouble().GetMaxLimit());
 }
 
+// A new property takes the kept record of its value type; ids outside the
+// value types get records of their own content all the same.
+TEST(YPropertyDefinitionTest, NewPropertiesOfATypeShareItsRecord)
+{
+    for (int type : {int{eValueDouble}, int{eValueVectorElement}, -1, kPropertyValueTypeCount, 1000}) {
+        SCOPED_TRACE(type);
+        auto a = std::make_unique<YProperty>();
+        YProperty b;
+        a->SetPropertyType(type);
+        b.SetPropertyType(type);
+        EXPECT_EQ(&Definition(*a), &Definition(b));
+        a.reset();
+        EXPECT_EQ(b.GetPropertyType(), type);
+        EXPECT_STREQ(b.GetName(), "");
+        b.SetPropertyType(eValueInt);
+        EXPECT_EQ(b.GetPropertyType(), eValueInt);
+    }
+}
+
 // Whether a definition owns its name is the record's own bookkeeping: a
 // property asked to change that flag keeps its name readable.
 TEST(YPropertyDefinitionTest, TheOwnedNameFlagIsNotChangedFromOutside)

@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
 #include "kernel/YImageReaderRegistry.h"
 #include "kernel/YMemory.h"
 #include "kernel/YUniqueNameList.h"
@@ -17,6 +20,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
+#include "scene/YMoxTakeNode.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/attributes/YMoxMarker.h"
@@ -578,6 +582,50 @@ TEST(YMoxObjectManagerUserProperties, ReservationsAndPendingEntriesRefuseBadArgu
     }
     EXPECT_TRUE(node->HasPendingUserProperties());
     EXPECT_NE(manager.FindUserProperty("Lcl Translation"), nullptr);
+}
+
+// The node's value setters and getters write and read a pending property
+// as its handle would (the take's channel default follows) without making
+// the handle; once it is made they go through it.
+TEST(YMoxObjectManagerUserProperties, NodeValueSettersMakeNoHandle)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("A");
+    YMoxPropertyHandler* set = node->GetProperties();
+    const int lcl = EntryOf(node, "Lcl Translation");
+    const int visibility = EntryOf(node, "Visibility");
+    for (int i = 0; i < node->GetUserPropertyCount(); ++i)
+        if (i != lcl && i != visibility)
+            (void)node->GetUserProperty(i);
+    YFCurve* channelX = node->GetDefaultTakeNode()->GetCurveNode()->Find("Transform/T/X")->GetFCurve();
+    ASSERT_NE(channelX, nullptr);
+    for (bool made : {false, true}) {
+        const double x = made ? 5.0 : 2.0;
+        node->SetLclTranslation(YVector4(x, 3.0, 4.0));
+        node->SetVisibilityValue(x / 10);
+        YVector4 read(0.0, 0.0, 0.0, 1.0);
+        EXPECT_DOUBLE_EQ(node->GetLclTranslation(read).x, x) << made;
+        EXPECT_DOUBLE_EQ(node->GetVisibilityValue(), x / 10) << made;
+        EXPECT_DOUBLE_EQ(set->FindProperty("Visibility")->GetDouble(), x / 10) << made;
+        EXPECT_FLOAT_EQ(channelX->GetValue(), static_cast<float>(x)) << made;
+        EXPECT_EQ(node->HasPendingUserProperties(), !made);
+        std::optional<YMoxUserProperty> standIn;
+        YMoxUserProperty* peeked = node->PeekUserProperty("Lcl Translation", standIn);
+        EXPECT_EQ(standIn.has_value(), !made);
+        if (!made) {
+            ASSERT_EQ(peeked, &*standIn);
+            EXPECT_EQ(peeked->GetProperty(), set->FindProperty("Lcl Translation"));
+            EXPECT_EQ(peeked->GetOwner(), set);
+            (void)node->FindUserProperty("Lcl Translation");
+            (void)node->FindUserProperty("Visibility");
+        } else {
+            EXPECT_EQ(peeked, node->FindUserProperty("Lcl Translation"));
+        }
+    }
+    std::optional<YMoxUserProperty> standIn;
+    EXPECT_EQ(node->PeekUserProperty(nullptr, standIn), nullptr);
+    EXPECT_EQ(node->PeekUserProperty("Nothing", standIn), nullptr);
+    EXPECT_FALSE(standIn.has_value());
 }
 
 // A manager whose NewUserProperty counts its calls and refuses one name.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "scene/YMoxObjectManager.h"
+#include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxNodeProperties.h"
 
@@ -78,6 +80,37 @@ TEST(YMoxNodeLimits, RotationActiveWritesThroughToTheNodeAlsoFromACopy)
     EXPECT_TRUE(free.GetRotationActive());
     EXPECT_FALSE(set->GetRotationActive());
     EXPECT_EQ(free.GetNode(), nullptr);
+}
+
+// A node makes its limits on first use: whether they were asked for early
+// or not, the node answers and copies them the same.
+TEST(YMoxNodeLimits, NodeLimitsMadeOnFirstUseAnswerAsMadeWithTheNode)
+{
+    for (bool early : {false, true}) {
+        YMoxObjectManager manager;
+        YMoxNode* node = manager.CreateNode("A");
+        if (early)
+            (void)node->GetLimits();
+        YMoxNodeProperties* set = node->GetNodeProperties();
+        EXPECT_FALSE(set->GetRotationActive()) << early;
+        // The limits' flag, false, goes into the property.
+        node->SetRotationActiveValue(true);
+        node->CopyPivotSetToProperties();
+        EXPECT_FALSE(set->GetRotationActive()) << early;
+        // A node with limits of its own takes the initial ones from a copy.
+        YMoxNode* other = manager.CreateNode("B");
+        other->GetLimits().rotation.SetMax(YVector4(7, 7, 7, 0));
+        other->GetLimits().SetRotationActive(true);
+        EXPECT_EQ(other->CopyNode(node), other);
+        EXPECT_TRUE(Zero4(other->GetLimits().rotation.GetMax())) << early;
+        EXPECT_FALSE(other->GetLimits().GetRotationActive()) << early;
+        EXPECT_FALSE(other->GetNodeProperties()->GetRotationActive()) << early;
+        // Switched on through the node, the flag reaches limits and property.
+        node->SetRotationActive(true);
+        EXPECT_TRUE(node->GetLimits().GetRotationActive()) << early;
+        EXPECT_TRUE(set->GetRotationActive()) << early;
+        EXPECT_EQ(node->GetLimits().GetNode(), node);
+    }
 }
 
 } // namespace
