@@ -130,28 +130,28 @@ void YFCurve::SetColor(const float* color)
 
 void YFCurve::SetPreExtrapolation(int type)
 {
-    mPreType = type;
+    Evaluation().preType = type;
     ClearCache();
     RaiseChangeEvent(eEventKeys, -1);
 }
 
 void YFCurve::SetPreExtrapolationCount(int count)
 {
-    mPreCount = count;
+    Evaluation().preCount = count;
     ClearCache();
     RaiseChangeEvent(eEventKeys, -1);
 }
 
 void YFCurve::SetPostExtrapolation(int type)
 {
-    mPostType = type;
+    Evaluation().postType = type;
     ClearCache();
     RaiseChangeEvent(eEventKeys, -1);
 }
 
 void YFCurve::SetPostExtrapolationCount(int count)
 {
-    mPostCount = count;
+    Evaluation().postCount = count;
     ClearCache();
     RaiseChangeEvent(eEventKeys, -1);
 }

@@ -89,16 +89,20 @@ public:
     void SetValue(float value);
     const float* GetColor() const { return mColor; }
     void SetColor(const float* color);
-    int GetPreExtrapolation() const { return mPreType; }
+    int GetPreExtrapolation() const { return mEvaluation ? mEvaluation->preType : eExtrapolationConstant; }
     void SetPreExtrapolation(int type);
-    int GetPreExtrapolationCount() const { return mPreCount; }
+    int GetPreExtrapolationCount() const { return mEvaluation ? mEvaluation->preCount : 0; }
     void SetPreExtrapolationCount(int count);
-    int GetPostExtrapolation() const { return mPostType; }
+    int GetPostExtrapolation() const { return mEvaluation ? mEvaluation->postType : eExtrapolationConstant; }
     void SetPostExtrapolation(int type);
-    int GetPostExtrapolationCount() const { return mPostCount; }
+    int GetPostExtrapolationCount() const { return mEvaluation ? mEvaluation->postCount : 0; }
     void SetPostExtrapolationCount(int count);
-    int GetTag() const { return mTag; }
-    void SetTag(int tag) { mTag = tag; }
+    int GetTag() const { return mEvaluation ? mEvaluation->tag : 0; }
+    void SetTag(int tag)
+    {
+        if (tag != 0 || mEvaluation)
+            Evaluation().tag = tag;
+    }
 
     // --- keys --------------------------------------------------------------------
     int KeyGetCount() const { return mCount; }
@@ -265,21 +269,23 @@ public:
     float EvaluateCached(YTime time, int* hint = nullptr);
     void ClearCache()
     {
-        mCacheTime = YTime(YTime::kInfinite);
-        mCacheValue = 0.0f;
-        if (mEvaluation)
+        if (mEvaluation) {
+            mEvaluation->cacheTime = YTime(YTime::kInfinite);
+            mEvaluation->cacheValue = 0.0f;
             mEvaluation->segment.index = -1;
+        }
         ++mKeyEdits;
         yedit::Advance();
     }
     void SetCache(YTime time, float value)
     {
-        mCacheTime = time;
-        mCacheValue = value;
+        EvaluationState& state = Evaluation();
+        state.cacheTime = time;
+        state.cacheValue = value;
     }
-    bool IsCacheValid() const { return mCacheTime != YTime(YTime::kInfinite); }
-    float GetCacheValue() const { return mCacheValue; }
-    YTime GetCacheTime() const { return mCacheTime; }
+    bool IsCacheValid() const { return GetCacheTime() != YTime(YTime::kInfinite); }
+    float GetCacheValue() const { return mEvaluation ? mEvaluation->cacheValue : 0.0f; }
+    YTime GetCacheTime() const { return mEvaluation ? mEvaluation->cacheTime : YTime(YTime::kInfinite); }
     double EvaluateLeftDerivative(YTime time, int* hint = nullptr);
     double EvaluateRightDerivative(YTime time, int* hint = nullptr);
     int KeyFindExtremaTimes(int i, YTime* times);
@@ -376,6 +382,17 @@ private:
     };
 
     void Deliver();
+    // The other curve's tag and cached value (with withExtrapolation, its
+    // extrapolation settings too).
+    void CopySettingsFrom(const YFCurve& other, bool withExtrapolation);
+    // The hint of a call: the given one, else the curve's own (a curve
+    // without keys searches nothing: any hint serves it).
+    int& HintOf(int* hint, int& spare) const
+    {
+        if (hint)
+            return *hint;
+        return mCount == 0 && !mEvaluation ? spare : Evaluation().hint;
+    }
     // Silences recording for the life of the object.
     class SilentScope;
 
@@ -437,14 +454,6 @@ private:
     int mCount = 0;
     int mCapacity = 0;
     int mLastBlock = -1;
-    int mPreType = eExtrapolationConstant;
-    int mPreCount = 0;
-    int mPostType = eExtrapolationConstant;
-    int mPostCount = 0;
-    int mTag = 0;
-    int mHint = 0;
-    YTime mCacheTime{YTime::kInfinite};
-    float mCacheValue = 0.0f;
     YFCurveEventRecord mPending;
     // Destroying the curve ends the deliveries running on it.
     YListenerList<Callback> mCallbacks;
@@ -460,11 +469,23 @@ private:
         int bisections = 0; // by the search since the keys last changed
         bool valid = false;
     };
-    // What evaluation keeps between calls, made by the first evaluation
-    // between keys: most curves (key-less channel defaults) never need it.
+    // What few curves need, made on first use: what evaluation keeps
+    // between calls (made by the first evaluation between keys), the
+    // curve's own search hint (for calls without one), the one-entry value
+    // cache, and extrapolation settings and a tag other than the defaults.
+    // Most curves (key-less channel defaults) never need it; without it a
+    // curve answers the defaults.
     struct EvaluationState {
         SegmentCache segment;
         BlockStarts starts;
+        int hint = 0;
+        int preType = eExtrapolationConstant;
+        int preCount = 0;
+        int postType = eExtrapolationConstant;
+        int postCount = 0;
+        int tag = 0;
+        YTime cacheTime{YTime::kInfinite};
+        float cacheValue = 0.0f;
     };
     EvaluationState& Evaluation() const { return mEvaluation ? *mEvaluation : MakeEvaluation(); }
     EvaluationState& MakeEvaluation() const;

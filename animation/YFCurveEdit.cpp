@@ -163,11 +163,11 @@ int YFCurve::KeySetAtTime(int* index, uint32_t a, uint32_t b, bool linearBreak, 
                           double tolerance)
 {
     if (time != kPlusInfinity)
-        mCacheTime = time;
+        Evaluation().cacheTime = time;
     if (!IsCacheValid())
         return 1;
-    const YTime ct = mCacheTime;
-    const float cv = mCacheValue;
+    const YTime ct = GetCacheTime();
+    const float cv = GetCacheValue();
     if (mCount == 0) {
         const int at = KeyAdd(ct, MakeKey(ct, cv, a, b, linearBreak));
         if (index)
@@ -574,7 +574,7 @@ void YFCurve::KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const
     const int total = mCount + other.mCount;
     if (mCount > 0 && GetKey(mCount - 1).GetTime() >= start) {
         ReserveKeys(total);
-        int hint = mHint;
+        int hint = mEvaluation ? mEvaluation->hint : 0;
         for (int l = 0; l < other.mCount; ++l) {
             const YFCurveKey& source = other.GetKey(l);
             const int w = KeyAdd(yfcurve::SatAdd(source.GetTime(), shift), source, &hint);
@@ -651,15 +651,26 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
     }
     mValue = other.mValue;
     std::memcpy(mColor, other.mColor, sizeof mColor);
-    mTag = other.mTag;
-    mCacheTime = other.mCacheTime;
-    mCacheValue = other.mCacheValue;
-    mPreType = other.mPreType;
-    mPreCount = other.mPreCount;
-    mPostType = other.mPostType;
-    mPostCount = other.mPostCount;
+    CopySettingsFrom(other, true);
     ++mChangeCounter;
     RaiseChangeEvent(eEventKeys, -1);
+}
+
+void YFCurve::CopySettingsFrom(const YFCurve& other, bool withExtrapolation)
+{
+    // Neither curve holds anything but the defaults: nothing to make.
+    if (!mEvaluation && !other.mEvaluation)
+        return;
+    EvaluationState& to = Evaluation();
+    to.tag = other.GetTag();
+    to.cacheTime = other.GetCacheTime();
+    to.cacheValue = other.GetCacheValue();
+    if (!withExtrapolation)
+        return;
+    to.preType = other.GetPreExtrapolation();
+    to.preCount = other.GetPreExtrapolationCount();
+    to.postType = other.GetPostExtrapolation();
+    to.postCount = other.GetPostExtrapolationCount();
 }
 
 YFCurve* YFCurve::Clone(YTime start, YTime stop) const
@@ -670,9 +681,7 @@ YFCurve* YFCurve::Clone(YTime start, YTime stop) const
         return copy;
     }
     copy->mValue = mValue;
-    copy->mTag = mTag;
-    copy->mCacheTime = mCacheTime;
-    copy->mCacheValue = mCacheValue;
+    copy->CopySettingsFrom(*this, false);
     copy->mChangeCounter = mChangeCounter;
     return copy;
 }

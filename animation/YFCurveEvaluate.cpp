@@ -164,7 +164,11 @@ bool YFCurve::BlockStartsReady() const
     return s.valid;
 }
 
-double YFCurve::KeyFind(YTime time, int* hint) { return FindIndex(time, hint ? *hint : mHint); }
+double YFCurve::KeyFind(YTime time, int* hint)
+{
+    int spare = 0;
+    return FindIndex(time, HintOf(hint, spare));
+}
 
 double YFCurve::FindIndex(YTime time, int& h) const
 {
@@ -216,7 +220,10 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
 {
     if (mCount == 0)
         return -1.0;
-    int& h = hint ? *hint : mHint;
+    int spare = 0;
+    int& h = HintOf(hint, spare);
+    const int preType = GetPreExtrapolation();
+    const int postType = GetPostExtrapolation();
     const int64_t t0 = KeyAt(0).GetTime().Get();
     const int64_t t1 = KeyAt(mCount - 1).GetTime().Get();
     const int64_t t = time.Get();
@@ -226,26 +233,26 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
     // Types outside 1 to 4 hold the end value, as constant does; so do a
     // single key and keys without a span.
     if (t < t0) {
-        if (mPreType == eExtrapolationConstant || !IsExtrapolationType(mPreType) || t1 <= t0) {
+        if (preType == eExtrapolationConstant || !IsExtrapolationType(preType) || t1 <= t0) {
             h = 0;
             return 0.0;
         }
         const uint64_t period = ytick::Distance(t0, t1);
         const uint64_t d = ytick::Distance(t, t0); // > 0
         const uint64_t k = d / period;             // whole periods before the first key
-        if (k >= PeriodsBefore(mPreCount, ytick::Distance(INT64_MIN, t0), period)) {
+        if (k >= PeriodsBefore(GetPreExtrapolationCount(), ytick::Distance(INT64_MIN, t0), period)) {
             h = 0;
             return 0.0;
         }
         // Keep slope: a time outside the keys (the value is the slope's).
-        if (mPreType == eExtrapolationKeepSlope)
+        if (preType == eExtrapolationKeepSlope)
             return KeyFind(time, hint);
         const uint64_t r = d % period; // the time is r ticks before a period's end
-        if (mPreType == eExtrapolationMirror && k % 2 == 0)
+        if (preType == eExtrapolationMirror && k % 2 == 0)
             return KeyFind(YTime(ytick::Advance(t0, r)), hint);
         return KeyFind(YTime(ytick::Retreat(t1, r)), hint);
     }
-    if (mPostType == eExtrapolationConstant || !IsExtrapolationType(mPostType) || t1 <= t0) {
+    if (postType == eExtrapolationConstant || !IsExtrapolationType(postType) || t1 <= t0) {
         h = mCount - 1;
         return mCount - 1;
     }
@@ -254,16 +261,16 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
     const uint64_t k = d / period;
     // The limit T1 + M * P, held at the end of the range: M periods fit
     // before it when M * P <= INT64_MAX - T1.
-    const uint64_t m = static_cast<uint32_t>(mPostCount);
+    const uint64_t m = static_cast<uint32_t>(GetPostExtrapolationCount());
     const bool held = m <= ytick::Distance(t1, INT64_MAX) / period ? k >= m : t == INT64_MAX;
     if (held) {
         h = mCount - 1;
         return mCount - 1;
     }
-    if (mPostType == eExtrapolationKeepSlope)
+    if (postType == eExtrapolationKeepSlope)
         return KeyFind(time, hint);
     const uint64_t r = d % period; // 0 <= r < P
-    if (mPostType == eExtrapolationMirror && k % 2 == 0)
+    if (postType == eExtrapolationMirror && k % 2 == 0)
         return KeyFind(YTime(ytick::Retreat(t1, r)), hint);
     return KeyFind(YTime(ytick::Advance(t0, r)), hint);
 }
@@ -274,7 +281,8 @@ float YFCurve::Evaluate(YTime time, int* hint)
 {
     // Playback: a time inside the segment evaluated last is found there by
     // comparing ticks, with the fractional index and hint the search gives.
-    int& h = hint ? *hint : mHint;
+    int spare = 0;
+    int& h = HintOf(hint, spare);
     if (Y_UNLIKELY(!mEvaluation))
         return EvaluateSearched(time, h);
     const SegmentCache& s = mEvaluation->segment;
@@ -311,17 +319,19 @@ Y_NOINLINE float YFCurve::EvaluateSearched(YTime time, int& h)
         const double tick = static_cast<double>(YTime::kTicksPerSecond);
         // Keep slope: the end derivative goes on for the count's periods;
         // -1, and any other negative count, without limit.
-        if (mPreType == eExtrapolationKeepSlope && time < t0) {
-            const bool unlimited = mPreCount < 0;
-            const ytick::Wide span = unlimited ? ytick::Wide(0) : ytick::Wide::Product(mPreCount, period);
+        if (GetPreExtrapolation() == eExtrapolationKeepSlope && time < t0) {
+            const int count = GetPreExtrapolationCount();
+            const bool unlimited = count < 0;
+            const ytick::Wide span = unlimited ? ytick::Wide(0) : ytick::Wide::Product(count, period);
             const ytick::Wide reach = ytick::Difference(time.Get(), t0.Get());
             const double seconds = unlimited || reach <= span ? Seconds(t0, time) : -span.ToDouble() / tick;
             const float step = static_cast<float>(KeyGetRightDerivative(0) * seconds);
             return KeyAt(0).GetValue() + step;
         }
-        if (mPostType == eExtrapolationKeepSlope && time > t1) {
-            const bool unlimited = mPostCount < 0;
-            const ytick::Wide span = unlimited ? ytick::Wide(0) : ytick::Wide::Product(mPostCount, period);
+        if (GetPostExtrapolation() == eExtrapolationKeepSlope && time > t1) {
+            const int count = GetPostExtrapolationCount();
+            const bool unlimited = count < 0;
+            const ytick::Wide span = unlimited ? ytick::Wide(0) : ytick::Wide::Product(count, period);
             const ytick::Wide reach = ytick::Difference(t1.Get(), time.Get());
             const double seconds = unlimited || reach <= span ? Seconds(t1, time) : span.ToDouble() / tick;
             const float step = static_cast<float>(seconds * KeyGetLeftDerivative(mCount - 1));
@@ -509,11 +519,14 @@ float SecantSolve(float (*function)(float, const YFCurveWeightedTime&), float u0
 
 float YFCurve::EvaluateCached(YTime time, int* hint)
 {
-    if (time != mCacheTime) {
-        mCacheValue = Evaluate(time, hint);
-        mCacheTime = time;
+    if (time != GetCacheTime()) {
+        const float value = Evaluate(time, hint);
+        EvaluationState& state = Evaluation();
+        state.cacheValue = value;
+        state.cacheTime = time;
+        return value;
     }
-    return mCacheValue;
+    return GetCacheValue();
 }
 
 // --- derivatives at a time --------------------------------------------------------------------
@@ -691,7 +704,7 @@ int YFCurve::KeyGetPeriodCount() const
     if (mCount < 2)
         return mCount;
     const int64_t l = mCount - 1;
-    const int64_t total = mCount + (static_cast<int64_t>(mPostCount) + mPreCount) * l;
+    const int64_t total = mCount + (static_cast<int64_t>(GetPostExtrapolationCount()) + GetPreExtrapolationCount()) * l;
     return static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, total)));
 }
 
@@ -760,7 +773,8 @@ PeriodPlace PlacePeriodIndex(int count, int preType, int preCount, int postType,
 
 int YFCurve::PeriodIndexToKeyIndex(int j, int* region) const
 {
-    const PeriodPlace place = PlacePeriodIndex(mCount, mPreType, mPreCount, mPostType, mPostCount, j);
+    const PeriodPlace place = PlacePeriodIndex(mCount, GetPreExtrapolation(), GetPreExtrapolationCount(),
+                                                GetPostExtrapolation(), GetPostExtrapolationCount(), j);
     if (region)
         *region = place.region;
     return place.key;
@@ -780,18 +794,20 @@ YTime YFCurve::KeyGetTimeAtPeriodIndex(int j) const
     const YTime t0 = GetKey(0).GetTime();
     if (mCount < 2)
         return t0;
-    const PeriodPlace place = PlacePeriodIndex(mCount, mPreType, mPreCount, mPostType, mPostCount, j);
+    const PeriodPlace place = PlacePeriodIndex(mCount, GetPreExtrapolation(), GetPreExtrapolationCount(),
+                                                GetPostExtrapolation(), GetPostExtrapolationCount(), j);
     const int l = mCount - 1;
     const int64_t first = t0.Get(), last = GetKey(mCount - 1).GetTime().Get();
     const ytick::Wide p = ytick::Difference(first, last);
     const int64_t keyTime = GetKey(place.key).GetTime().Get();
-    const int type = place.region == 1 ? mPreType : mPostType;
+    const int type = place.region == 1 ? GetPreExtrapolation() : GetPostExtrapolation();
     if (place.region == 2)
         return GetKey(place.key).GetTime();
     ytick::Wide offset = 0;
     if ((place.region == 1 || place.region == 3) &&
              (type == eExtrapolationRepetition || type == eExtrapolationMirror))
         offset = place.reversed ? ytick::Difference(keyTime, last) : ytick::Difference(first, keyTime);
-    const ytick::Wide t = ytick::Wide(first) - ytick::Wide::Product(mPreCount, p) + ytick::Wide::Product(j / l, p) + offset;
+    const ytick::Wide t =
+        ytick::Wide(first) - ytick::Wide::Product(GetPreExtrapolationCount(), p) + ytick::Wide::Product(j / l, p) + offset;
     return YTime(t.Saturated());
 }

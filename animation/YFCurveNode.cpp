@@ -26,7 +26,12 @@ struct YFCurveNodeCallbacks {
     bool enabled = true;
 };
 
+YFCurveNode::Rare::Rare() = default;
+YFCurveNode::Rare::~Rare() = default;
+
 namespace {
+
+constexpr size_t kFirstChildRoom = 3;
 
 const YDataType* DataTypeNamed(const char* name)
 {
@@ -178,8 +183,10 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
     InitCandidateState();
     if (above) {
         SetLayerType(above->mLayerType, nullptr);
-        mRotationOrder = above->mRotationOrder;
-        mQuaternionInterpolation = above->mQuaternionInterpolation;
+        if (above->GetRotationOrder() != 0 || above->GetQuaternionInterpolation()) {
+            MakeRare().rotationOrder = above->GetRotationOrder();
+            mRare->quaternionInterpolation = above->GetQuaternionInterpolation();
+        }
         TakeCandidateStateFrom(*above);
     }
 }
@@ -187,7 +194,8 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
 YFCurveNode::~YFCurveNode()
 {
     NotifyChange(eChangeDestroy);
-    mCallbacks.reset();
+    if (mRare)
+        mRare->callbacks.reset();
     Clear();
     if (mParent) {
         std::vector<YFCurveNode*>& siblings = mParent->mChildren;
@@ -371,6 +379,10 @@ int YFCurveNode::AddChild(YFCurveNode* node)
         return kNoIndex;
     if (!AreChildrenReferences())
         node->SetParent(this);
+    // Most parents are vectors of three components: room for them at once
+    // rather than growing by doubling.
+    if (mChildren.capacity() == 0)
+        mChildren.reserve(kFirstChildRoom);
     mChildren.push_back(node);
     yedit::Advance();
     return GetChildCount() - 1;
@@ -668,9 +680,10 @@ YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEm
         const int id = layerId == -1 ? mLayerId : layerId;
         copy = new YFCurveNode(GetName(), nullptr, GetDataType(), mLayerType, id);
         copy->mRecord->mTypeName = mRecord->mTypeName;
-        copy->mLockCount = mLockCount;
-        copy->SetQuaternionInterpolation(mQuaternionInterpolation != 0);
-        copy->SetRotationOrder(mRotationOrder);
+        if (GetLockCount() != 0)
+            copy->MakeRare().lockCount = GetLockCount();
+        copy->SetQuaternionInterpolation(GetQuaternionInterpolation());
+        copy->SetRotationOrder(GetRotationOrder());
         copy->mFlags = (copy->mFlags & ~uint32_t(eFlagTagged)) | (mFlags & eFlagTagged);
         if (id != 0)
             copy->mLayerTop = mLayerTop;
@@ -682,6 +695,7 @@ YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEm
     } else if (mFCurve && withEmptyCurves) {
         copy->SetFCurve(YFCurve::Create(), false);
     }
+    copy->mChildren.reserve(mChildren.size());
     for (YFCurveNode* child : mChildren)
         if (child)
             copy->AddChild(child->CloneEx(asLayerCopy, withCurves, withEmptyCurves, layerId));
@@ -727,7 +741,7 @@ void YFCurveNode::SetTagged(bool value, bool withChildren, bool withLayers, int 
 void YFCurveNode::ApplyLock(int delta)
 {
     for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
-        node->mLockCount += delta;
+        node->MakeRare().lockCount += delta;
         for (YFCurveNode* child : node->mChildren)
             if (child)
                 child->ApplyLock(delta);
@@ -749,16 +763,18 @@ void YFCurveNode::Unlock()
 
 void YFCurveNode::AddChangeCallback(YFCurveNodeCallback callback, void* data)
 {
-    if (!mCallbacks)
-        mCallbacks = std::make_unique<YFCurveNodeCallbacks>();
-    mCallbacks->entries.Add({callback, data});
+    Rare& rare = MakeRare();
+    if (!rare.callbacks)
+        rare.callbacks = std::make_unique<YFCurveNodeCallbacks>();
+    rare.callbacks->entries.Add({callback, data});
 }
 
 void YFCurveNode::RemoveChangeCallback(YFCurveNodeCallback callback, void* data)
 {
-    if (!mCallbacks)
+    YFCurveNodeCallbacks* callbacks = Callbacks();
+    if (!callbacks)
         return;
-    YListenerList<YFCurveNodeCallbacks::Entry>& entries = mCallbacks->entries;
+    YListenerList<YFCurveNodeCallbacks::Entry>& entries = callbacks->entries;
     const int index = entries.FindNewest([&](const YFCurveNodeCallbacks::Entry& e) {
         return e.function == callback && e.data == data;
     });
@@ -767,12 +783,13 @@ void YFCurveNode::RemoveChangeCallback(YFCurveNodeCallback callback, void* data)
         return;
     }
     if (entries.IsEmpty())
-        mCallbacks.reset();
+        mRare->callbacks.reset();
 }
 
 int YFCurveNode::GetChangeCallbackCount() const
 {
-    return mCallbacks ? mCallbacks->entries.GetCount() : 0;
+    const YFCurveNodeCallbacks* callbacks = Callbacks();
+    return callbacks ? callbacks->entries.GetCount() : 0;
 }
 
 bool YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
@@ -782,7 +799,7 @@ bool YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
     // new ones (called from the next change on) or destroy this node, which
     // ends the delivery.
     const YWalkOrder order = newestFirst ? YWalkOrder::kNewestFirst : YWalkOrder::kOldestFirst;
-    return mCallbacks->entries.Walk(order, [&](const YFCurveNodeCallbacks::Entry& e) {
+    return Callbacks()->entries.Walk(order, [&](const YFCurveNodeCallbacks::Entry& e) {
         e.function(this, record, e.data);
         return true;
     });
@@ -793,47 +810,51 @@ void YFCurveNode::NotifyChange(uint32_t bits)
     // Heard or not, a change moves the edit epoch: matrices cached from the
     // tree's values look again.
     yedit::Advance();
-    if (!mCallbacks)
+    YFCurveNodeCallbacks* callbacks = Callbacks();
+    if (!callbacks)
         return;
-    YFCurveNodeEventRecord& record = mCallbacks->record;
+    YFCurveNodeEventRecord& record = callbacks->record;
     record.mBits |= bits;
     ++record.mCount;
-    ++mChangeCounter;
-    if (mCallbacks->enabled && DeliverTo(&record, true))
+    ++mRare->changeCounter;
+    if (callbacks->enabled && DeliverTo(&record, true))
         record.Reset();
 }
 
 void YFCurveNode::EnableChangeEvents(bool enable)
 {
-    if (!mCallbacks || mCallbacks->enabled == enable)
+    YFCurveNodeCallbacks* callbacks = Callbacks();
+    if (!callbacks || callbacks->enabled == enable)
         return;
     // Stored first, so that changes raised by the callbacks below are
     // delivered rather than merged into the record being delivered.
-    mCallbacks->enabled = enable;
-    YFCurveNodeEventRecord& record = mCallbacks->record;
+    callbacks->enabled = enable;
+    YFCurveNodeEventRecord& record = callbacks->record;
     if (enable && record.mCount != 0 && DeliverTo(&record, false))
         record.Reset();
 }
 
 bool YFCurveNode::AreChangeEventsEnabled() const
 {
-    return mCallbacks ? mCallbacks->enabled : true;
+    const YFCurveNodeCallbacks* callbacks = Callbacks();
+    return callbacks ? callbacks->enabled : true;
 }
 
 void YFCurveNode::ResetChangeEvent()
 {
-    if (mCallbacks)
-        mCallbacks->record.Reset();
+    if (YFCurveNodeCallbacks* callbacks = Callbacks())
+        callbacks->record.Reset();
 }
 
 const YFCurveNodeEventRecord* YFCurveNode::GetChangeEvent() const
 {
-    return mCallbacks ? &mCallbacks->record : nullptr;
+    YFCurveNodeCallbacks* callbacks = Callbacks();
+    return callbacks ? &callbacks->record : nullptr;
 }
 
 void YFCurveNode::RaiseIndexEvent(int index)
 {
-    if (!mCallbacks)
+    if (!Callbacks())
         return;
     YFCurveNodeEventRecord record;
     record.mBits = eChangeIndex;

@@ -236,14 +236,14 @@ public:
     void SetTagged(bool value, bool withChildren, bool withLayers, int childIndex = kNoIndex);
     void Lock();
     void Unlock();
-    bool IsLocked() const { return mLockCount != 0; }
-    int GetLockCount() const { return mLockCount; }
+    bool IsLocked() const { return GetLockCount() != 0; }
+    int GetLockCount() const { return mRare ? mRare->lockCount : 0; }
 
     // --- change callbacks ----------------------------------------------------------------
     void AddChangeCallback(YFCurveNodeCallback callback, void* data);
     void RemoveChangeCallback(YFCurveNodeCallback callback, void* data);
     int GetChangeCallbackCount() const;
-    bool HasCallbackHolder() const { return mCallbacks != nullptr; }
+    bool HasCallbackHolder() const { return Callbacks() != nullptr; }
     void NotifyChange(uint32_t bits);
     void EnableChangeEvents(bool enable);
     bool AreChangeEventsEnabled() const;
@@ -251,7 +251,7 @@ public:
     // The pending record (null without a holder).
     const YFCurveNodeEventRecord* GetChangeEvent() const;
     void RaiseIndexEvent(int index);
-    int GetChangeCount() const { return mChangeCounter; }
+    int GetChangeCount() const { return mRare ? mRare->changeCounter : 0; }
 
     // --- layers ----------------------------------------------------------------------------
     int GetLayerType() const { return mLayerType; }
@@ -281,9 +281,9 @@ public:
     void CopyLayersFrom(YFCurveNode* source, bool moveCurves);
     YFCurveNode* CopyTree(YTime start, YTime stop);
     YFCurveNode* CopyTreeWithLayers(YTime start, YTime stop);
-    int GetRotationOrder() const { return mRotationOrder; }
+    int GetRotationOrder() const { return mRare ? mRare->rotationOrder : 0; }
     void SetRotationOrder(int order);
-    bool GetQuaternionInterpolation() const { return mQuaternionInterpolation != 0; }
+    bool GetQuaternionInterpolation() const { return mRare && mRare->quaternionInterpolation; }
     void SetQuaternionInterpolation(bool value);
     // Neutral value of a channel of this layer type: 1 for scaling, the
     // quaternion identity (0, 0, 0, 1) for type 4, else 0.
@@ -442,18 +442,30 @@ private:
     static YFCurveNode* RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly, int depth);
 
     static constexpr int kHeldTotalValues = 4;
-    // What few nodes use: a time warp, a link or reference, and a held
-    // total (the values a candidate evaluation holds and the time it holds
-    // them for). Made on first use; until then a node has none of them and
-    // holds zeros for no time.
+    // What few nodes use: a time warp, a link or reference, a held total
+    // (the values a candidate evaluation holds and the time it holds them
+    // for), change callbacks and the count of changes raised to them, a
+    // lock, a rotation order and quaternion interpolation. Made on first
+    // use; until then a node has none of them, holds zeros for no time, was
+    // never changed to a callback, is unlocked, and has rotation order 0
+    // without quaternion interpolation.
     struct Rare {
+        // Defined where the callback holder is complete.
+        Rare();
+        ~Rare();
         YFCurveNode* timeWarp = nullptr;  // counted
         YFCurveNode* link = nullptr;      // borrowed
         YFCurveNode* reference = nullptr; // borrowed
         double heldTotal[kHeldTotalValues] = {0, 0, 0, 0};
         YTime heldTime{YTime::kInfinite};
+        std::unique_ptr<YFCurveNodeCallbacks> callbacks; // made with the first callback
+        int32_t changeCounter = 0;
+        int32_t lockCount = 0;
+        int32_t rotationOrder = 0;
+        bool quaternionInterpolation = false;
     };
     Rare& MakeRare();
+    YFCurveNodeCallbacks* Callbacks() const { return mRare ? mRare->callbacks.get() : nullptr; }
     const double* HeldValues() const;
     YTime HeldTime() const { return mRare ? mRare->heldTime : YTime(YTime::kInfinite); }
     // The first n held values and the time they are held for.
@@ -468,15 +480,10 @@ private:
     YFCurveNode* mLayerTop = nullptr;      // borrowed (this node for a base)
     YFCurveNode* mParent = nullptr;        // borrowed
     std::unique_ptr<Rare> mRare;
-    std::unique_ptr<YFCurveNodeCallbacks> mCallbacks; // made on first use
     int32_t mLayerType = 0;
     int32_t mLayerId = 0;
-    int32_t mChangeCounter = 0;
-    int32_t mRotationOrder = 0;
     int32_t mSpecificCandidateMethod = eCandidateNone;
     int32_t mTotalCandidateMethod = eCandidateNone;
-    int32_t mLockCount = 0;
-    uint8_t mQuaternionInterpolation = 0;
 };
 
 // Euler continuity: the triple equal to current (as a rotation in the order

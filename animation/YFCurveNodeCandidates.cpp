@@ -394,7 +394,7 @@ bool YFCurveNode::LayerValueOfSums(double* out, const double* wanted, YTime time
 void YFCurveNode::LayerValueOfRotations(double* out, const double* wanted, YTime time, int id, double* v, int* hint)
 {
     const int own = mFCurve ? 1 : 0;
-    const YRotationOrder order(mRotationOrder);
+    const YRotationOrder order(GetRotationOrder());
     YMathMatrix above, below; // the layers above the target and below it
     for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
         if (node->mLayerId == id)
@@ -535,7 +535,7 @@ YFCurveNode::CandidateLayer YFCurveNode::CandidateLayerOf(int id)
     target.layer = FindLayer(id);
     target.rotation = mLayerType == eLayerRotation;
     target.resolved = mSpecificCandidateMethod == eCandidateHeld || mSpecificCandidateMethod == eCandidateResolved;
-    target.unroll = mRotationOrder != kYRotationOrderSphericXYZ && CurveNodeOrderAxes(mRotationOrder, target.axes);
+    target.unroll = GetRotationOrder() != kYRotationOrderSphericXYZ && CurveNodeOrderAxes(GetRotationOrder(), target.axes);
     return target;
 }
 

@@ -542,7 +542,7 @@ Y_ALWAYS_INLINE void YFCurveNode::CombineWithLayerBelow(double* values, int writ
         break;
     case eLayerRotation:
         if (written >= 3 && layerCount >= 3)
-            CombineRotations(YRotationOrder(mRotationOrder), values, layer);
+            CombineRotations(YRotationOrder(GetRotationOrder()), values, layer);
         break;
     case eLayerQuaternion:
         if (layerCount >= 4) {
@@ -563,7 +563,7 @@ double* YFCurveNode::EvaluateRotation(double* values, YTime time, int* hint, boo
     if (!hint)
         hint = &localHint;
     double angles[3];
-    if (mQuaternionInterpolation && RotationByQuaternions(angles, time, hint, useCandidates)) {
+    if (GetQuaternionInterpolation() && RotationByQuaternions(angles, time, hint, useCandidates)) {
         values[0] = angles[0];
         values[1] = angles[1];
         values[2] = angles[2];
@@ -600,7 +600,7 @@ bool YFCurveNode::RotationByQuaternions(double out[3], YTime time, int* hint, bo
     const int usableKeys = std::min(mChildren[0]->KeyGetCount(false), cx.KeyGetCount());
     if (!LocateRotationSpan(s, time, hint, usableKeys))
         return false;
-    const YRotationOrder order(mRotationOrder);
+    const YRotationOrder order(GetRotationOrder());
     YMathMatrix r1;
     Quat q[4];
     RelativeQuaternions(s, order, r1, q);

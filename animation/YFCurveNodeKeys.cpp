@@ -388,7 +388,7 @@ void YFCurveNode::MakeEulerContinuous(double out[3], const double values[3], YTi
         return;
     std::copy(channels.Data(), channels.Data() + 3, reference);
     int axes[3];
-    if (mRotationOrder == kYRotationOrderSphericXYZ || !CurveNodeOrderAxes(mRotationOrder, axes)) {
+    if (GetRotationOrder() == kYRotationOrderSphericXYZ || !CurveNodeOrderAxes(GetRotationOrder(), axes)) {
         std::copy(values, values + 3, out);
         return;
     }
@@ -427,13 +427,13 @@ void YFCurveNode::ReplaceKeys(YFCurveNode* source, YTime start, YTime stop, bool
         double startOffset[3] = {0, 0, 0};
         bool flippedAtStart = false;
         if (largest > 0) {
-            flippedAtStart = EulerContinuityOffset(startOffset, srcStart, ownStart, mRotationOrder);
+            flippedAtStart = EulerContinuityOffset(startOffset, srcStart, ownStart, GetRotationOrder());
             srcStop[0] += startOffset[0];
             srcStop[2] += startOffset[2];
             srcStop[1] = flippedAtStart ? startOffset[1] - srcStop[1] : srcStop[1] + startOffset[1];
         }
         double stopOffset[3];
-        const bool flippedAtStop = EulerContinuityOffset(stopOffset, ownStop, srcStop, mRotationOrder);
+        const bool flippedAtStop = EulerContinuityOffset(stopOffset, ownStop, srcStop, GetRotationOrder());
         for (int i = 0; i < 3; ++i)
             own[i]->ReplaceOffset(*theirs[i], start, stop, static_cast<float>(startOffset[i]),
                                   static_cast<float>(stopOffset[i]), i == 1 && flippedAtStart,

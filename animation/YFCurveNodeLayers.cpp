@@ -260,14 +260,16 @@ void YFCurveNode::SetRotationOrder(int order)
 {
     yedit::Advance();
     for (YFCurveNode* node = this; node; node = node->mLayer.get())
-        node->mRotationOrder = order;
+        if (order != 0 || node->mRare)
+            node->MakeRare().rotationOrder = order;
 }
 
 void YFCurveNode::SetQuaternionInterpolation(bool value)
 {
     yedit::Advance();
     for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
-        node->mQuaternionInterpolation = value ? 1 : 0;
+        if (value || node->mRare)
+            node->MakeRare().quaternionInterpolation = value;
         if (node->mLayerTop) {
             node->mLayerTop->ResetCandidates(0, true);
             node->mLayerTop->NotifyChange(eChangeLayers);

@@ -347,8 +347,8 @@ int YFCurve::Store(YMoxFieldFile& f, bool defaultOnly, bool withColor, bool auto
         f.FieldWriteBegin(kFieldKey);
         WriteKeys(f, *this, autoAsUser);
         f.FieldWriteEnd();
-        WriteExtrapolation(f, kFieldPre, mPreType, mPreCount);
-        WriteExtrapolation(f, kFieldPost, mPostType, mPostCount);
+        WriteExtrapolation(f, kFieldPre, GetPreExtrapolation(), GetPreExtrapolationCount());
+        WriteExtrapolation(f, kFieldPost, GetPostExtrapolation(), GetPostExtrapolationCount());
     }
     if (withColor) {
         f.FieldWriteBegin(kFieldColor);

@@ -424,6 +424,30 @@ void ReportPropertyPieces(YMoxNodeProperties& set, double setHeap)
     std::printf("  total (heap in use per set)                      %8.0f %6.1f\n", setHeap, setHeap / count);
 }
 
+// Channels and curves of a channel tree.
+void CountChannels(const YFCurveNode* node, int& channels, int& curves)
+{
+    ++channels;
+    if (node->GetFCurve())
+        ++curves;
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        CountChannels(node->GetChild(i), channels, curves);
+}
+
+// A take node's bytes by part: its channels (node object and record), their
+// curves, and the rest (child lists, the take node object, its list slot).
+void ReportTakeNode(const YMoxTakeNode& take, double takeBytes, double channelBytes, double curveBytes)
+{
+    int channels = 0, curves = 0;
+    CountChannels(take.GetCurveNode(), channels, curves);
+    std::printf("Take node without keys (%d channels, %d curves):\n", channels, curves);
+    std::printf("  channels     %2d x %4.0f                        %8.0f\n", channels, channelBytes,
+                channels * channelBytes);
+    std::printf("  curves       %2d x %4.0f                        %8.0f\n", curves, curveBytes, curves * curveBytes);
+    std::printf("  child lists, take node object, list slot       %8.0f\n",
+                takeBytes - channels * channelBytes - curves * curveBytes);
+}
+
 void ReportBreakdown()
 {
     constexpr int kSample = 2000;
@@ -479,6 +503,7 @@ void ReportBreakdown()
     std::printf("  empty channel (YFCurveNode %zu, record %zu)   %8.0f\n", sizeof(YFCurveNode),
                 sizeof(YFCurveNodeRecord), channel);
     std::printf("  user property handle (%zu)                    %8.0f\n", sizeof(YMoxUserProperty), handle);
+    ReportTakeNode(*nodes[0]->GetDefaultTakeNode(), take, channel, curve);
     std::printf("  property members: bool %zu, double %zu, vector %zu, object list %zu\n",
                 sizeof(YTypedProperty<bool>), sizeof(YTypedProperty<double>),
                 sizeof(YTypedProperty<YPropertyKind::Vector3D>), sizeof(YPropertyObjectList));

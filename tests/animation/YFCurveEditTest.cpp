@@ -369,6 +369,38 @@ TEST(YFCurveEditTest, CopiesAndClones)
     EXPECT_EQ(c.KeyGetCount(), 2);
 }
 
+TEST(YFCurveEditTest, CopiesCarrySettingsAndDefaultsAlike)
+{
+    YFCurve set;
+    set.SetTag(7);
+    set.SetPreExtrapolation(YFCurve::eExtrapolationMirror);
+    set.SetPreExtrapolationCount(3);
+    set.SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    set.SetPostExtrapolationCount(-1);
+    set.SetCache(Seconds(2), 5.0f);
+    const auto settings = [](const YFCurve& c) {
+        return std::vector<double>{double(c.GetTag()), double(c.GetPreExtrapolation()),
+                                   double(c.GetPreExtrapolationCount()), double(c.GetPostExtrapolation()),
+                                   double(c.GetPostExtrapolationCount()), double(c.GetCacheTime().Get()),
+                                   c.GetCacheValue()};
+    };
+    const YFCurve plain;
+    YFCurve target;
+    target.CopyFrom(set, true);
+    EXPECT_EQ(settings(target), settings(set));
+    target.CopyFrom(plain, true); // the defaults replace what it had
+    EXPECT_EQ(settings(target), settings(plain));
+    EXPECT_EQ(settings(plain), (std::vector<double>{0, YFCurve::eExtrapolationConstant, 0,
+                                                    YFCurve::eExtrapolationConstant, 0,
+                                                    double(YTime::kInfinite), 0}));
+    // A part keeps the tag and the cached value, not the extrapolation.
+    YFCurve* part = set.Clone(Seconds(0), kPlusInfinity);
+    EXPECT_EQ(settings(*part), (std::vector<double>{7, YFCurve::eExtrapolationConstant, 0,
+                                                    YFCurve::eExtrapolationConstant, 0,
+                                                    double(Seconds(2).Get()), 5}));
+    YFCurve::Destroy(part);
+}
+
 TEST(YFCurveEditTest, ReplacingASpanWithAnEmptyCurve)
 {
     YFCurve c;

@@ -410,6 +410,10 @@ TEST(YFCurveEvaluateTest, OneKeyAndNoKeys)
 
 TEST(YFCurveEvaluateTest, CacheHoldsOneValue)
 {
+    YFCurve empty; // holds no cache: asked at the invalid time it answers 0
+    EXPECT_EQ(empty.EvaluateCached(YTime(YTime::kInfinite)), 0.0f);
+    EXPECT_FALSE(empty.IsCacheValid());
+    EXPECT_EQ(empty.KeyFind(Seconds(1)), -1.0);
     YFCurve c;
     Fill(c, {{0, 0.0f}, {1, 1.0f}}, K::eInterpolationLinear);
     EXPECT_FALSE(c.IsCacheValid());

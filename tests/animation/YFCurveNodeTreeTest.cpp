@@ -581,6 +581,32 @@ TEST(YFCurveNodeTree, RemovingTheLastCallbackKeepsTheHolderUntilAMiss)
     EXPECT_FALSE(node->HasCallbackHolder());
 }
 
+TEST(YFCurveNodeTree, ChangeCountOutlivesTheHolder)
+{
+    Log log; // outlives the node, which reports its destruction
+    NodePtr node(Leaf("n"));
+    EXPECT_EQ(node->GetRotationOrder(), 0);
+    EXPECT_FALSE(node->GetQuaternionInterpolation());
+    EXPECT_EQ(node->GetLockCount(), 0);
+    node->AddChangeCallback(Record<'a'>, &log);
+    node->NotifyChange(1);
+    node->RemoveChangeCallback(Record<'a'>, &log);
+    node->RemoveChangeCallback(Record<'a'>, &log);
+    ASSERT_FALSE(node->HasCallbackHolder());
+    EXPECT_EQ(node->GetChangeCount(), 1);
+    node->AddChangeCallback(Record<'a'>, &log);
+    node->NotifyChange(1);
+    EXPECT_EQ(node->GetChangeCount(), 2);
+}
+
+TEST(YFCurveNodeTree, KeylessChannelObjectsFitSmallAllocatorChunks)
+{
+    // A take's channels are many: a curve node fits a 112-byte chunk and a
+    // curve a 128-byte one.
+    EXPECT_LE(sizeof(YFCurveNode), 104u);
+    EXPECT_LE(sizeof(YFCurve), 120u);
+}
+
 struct Reentry {
     YFCurveNode* node = nullptr;
     std::string log;
