@@ -279,6 +279,8 @@ TEST_F(YSceneConnectionPassesTest, AListedTextureWithAClipGetsItListedOnce)
     EXPECT_EQ(registry->GetVideo(0), video);
     EXPECT_EQ(registry->GetUseCount(video), 1);
     EXPECT_EQ(manager->GetVideoCount(), 1);
+    // Looking for the clip before listing it records no failure.
+    EXPECT_FALSE(registry->GetError().HasError()) << registry->GetError().GetLastErrorString();
 }
 
 TEST_F(YSceneConnectionPassesTest, LightsOfThisSceneGetTheirGoboClip)
