@@ -937,6 +937,9 @@ void YMoxFieldFile::ValueListTooLong()
 
 void YMoxFieldFile::PatchRecordHeader(uint64_t end)
 {
+    // The counts patched in must hold the values still in an open window.
+    if (mWindow)
+        SettleWriter();
     Slot& slot = mSlots[mDepth];
     if (slot.start == 0)
         return;
@@ -950,6 +953,8 @@ void YMoxFieldFile::PatchRecordHeader(uint64_t end)
 
 void YMoxFieldFile::WriteNullRecord()
 {
+    if (mWindow)
+        SettleWriter();
     const uint64_t p = OutputPosition();
     if (p + moxfmt::kNullRecordSize > kMaxOffset) {
         mError.SetLastError(eInvalidData, kTooLarge);

@@ -660,10 +660,11 @@ inline double YMoxFieldFile::FieldReadDouble()
     return FieldReadDoubleSlow();
 }
 
-// The typed writes of fixed-size values: in a binary file, while the
-// field is open, each goes straight into the file's own window of the
-// output buffer with one check of the room; the first value of a field,
-// a full buffer, ASCII text and every error take the checked write.
+// The typed writes of fixed-size values: in a binary file of the file's own
+// byte order, each goes straight into the file's own window of the output
+// buffer (opened by the field's name or a text, taken back by any other
+// call) with one check of the room; a value that does not fit the window,
+// ASCII text, a byte-swapped file and every error take the checked write.
 inline void YMoxFieldFile::FieldWriteChar(char value)
 {
     if (Y_LIKELY(mOwnWindow.Fits(2))) {

@@ -370,6 +370,178 @@ TEST(YMoxFieldFileValuesTest, WritesASceneAsTheReferenceEncodingAcrossOutputPiec
     EXPECT_EQ(firstDifference, expected.size()) << "first byte differing at file offset " << start + firstDifference;
 }
 
+// A tiny generator of repeatable pseudo-random numbers for the mixed runs.
+class Dice {
+public:
+    explicit Dice(uint64_t seed) : mState(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+    uint32_t Next()
+    {
+        mState = mState * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<uint32_t>(mState >> 33);
+    }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<uint32_t>(n)); }
+
+private:
+    uint64_t mState;
+};
+
+// Writes a random mix of every public write call into f: typed values,
+// values through a long-lived value writer and through short-lived ones,
+// grouped values put straight into the writer's room, texts (packed, and
+// one longer than the output buffer), times, raw values, nested blocks,
+// long arrays crossing the output pieces; the last record is left open for
+// the close to end. Keeps the expected records in top.
+void WriteRandomMix(YMoxFieldFile& f, uint64_t seed, std::vector<Record>& top)
+{
+    Dice dice(seed);
+    SceneWriter w(f);
+    YMoxValueWriter kept(f);
+    std::vector<std::vector<Record>*> level = {&top};
+    std::vector<Record*> parents;
+    Record* open = w.Begin(top, "First");
+    for (int step = 0; step < 3000; ++step) {
+        if (!open) {
+            if (!parents.empty() && dice.Below(4) == 0) {
+                f.FieldWriteBlockEnd();
+                f.FieldWriteEnd();
+                parents.pop_back();
+                level.pop_back();
+            } else {
+                open = w.Begin(*level.back(), dice.Below(2) ? "Node" : "\"Quoted\"");
+                if (open->name == "\"Quoted\"")
+                    open->name = "Quoted";
+            }
+            continue;
+        }
+        const int v = static_cast<int>(dice.Next() % 1000) - 500;
+        switch (dice.Below(16)) {
+        case 0: w.Char(open, static_cast<char>(v)); break;
+        case 1: w.Int(open, v * 40503); break;
+        case 2: w.Int64(open, v * 1000000007LL); break;
+        case 3: w.Float(open, static_cast<float>(v) / 7.0f); break;
+        case 4: w.Double(open, v / 3.0); break;
+        case 5: {
+            // Texts as given and as stored: packed at the first "::" only.
+            static const struct {
+                const char* text;
+                std::string stored;
+            } texts[] = {{"Model::Cube", std::string("Cube\0\1Model", 11)},
+                         {"a:b::c::d", std::string("c::d\0\1a:b", 9)},
+                         {"plain:", "plain:"},
+                         {"::", std::string("\0\1", 2)}};
+            const auto& t = texts[dice.Below(4)];
+            w.String(open, t.text, t.stored);
+            break;
+        }
+        case 6: {
+            // Through the kept writer, whose window other calls take back.
+            kept.Double(v * 0.5);
+            const double d = v * 0.5;
+            Bytes b(1, 'D');
+            b.insert(b.end(), reinterpret_cast<const unsigned char*>(&d), reinterpret_cast<const unsigned char*>(&d) + 8);
+            open->values.insert(open->values.end(), b.begin(), b.end());
+            ++open->count;
+            kept.Int(v);
+            open->values.push_back('I');
+            Put32(open->values, static_cast<uint32_t>(v));
+            ++open->count;
+            break;
+        }
+        case 7: {
+            // A short-lived writer: its second value straight into its room,
+            // or through it when there is none.
+            YMoxValueWriter g(f);
+            const int64_t l = v * 3LL;
+            g.Char('g');
+            if (unsigned char* at = g.Room(9))
+                g.Commit(YMoxValueWriter::PutInt64(at, l), 1);
+            else
+                g.Int64(l);
+            open->values.push_back('C');
+            open->values.push_back('g');
+            open->values.push_back('L');
+            for (int i = 0; i < 8; ++i)
+                open->values.push_back(static_cast<unsigned char>(static_cast<uint64_t>(l) >> (8 * i)));
+            open->count += 2;
+            break;
+        }
+        case 8: {
+            f.FieldWriteTime(YTime(v * 46186158000LL));
+            const int64_t t = v * 46186158000LL;
+            open->values.push_back('L');
+            for (int i = 0; i < 8; ++i)
+                open->values.push_back(static_cast<unsigned char>(static_cast<uint64_t>(t) >> (8 * i)));
+            ++open->count;
+            break;
+        }
+        case 9: {
+            const unsigned char raw[5] = {1, 2, 0, 4, static_cast<unsigned char>(v)};
+            const uint32_t n = static_cast<uint32_t>(1 + (v & 3));
+            f.FieldWriteRaw(raw, n);
+            open->values.push_back('R');
+            Put32(open->values, n);
+            open->values.insert(open->values.end(), raw, raw + n);
+            ++open->count;
+            break;
+        }
+        case 10:
+            // A long array: several output pieces of values.
+            if (dice.Below(32) == 0)
+                for (int k = 0; k < 40000; ++k)
+                    w.Double(open, k * 0.5 + v);
+            break;
+        case 11:
+            if (dice.Below(40) == 0) {
+                const std::string text(300000, static_cast<char>('a' + (v & 15)));
+                w.String(open, text.c_str(), text);
+            }
+            break;
+        case 12:
+            if (parents.size() < 5) {
+                f.FieldWriteBlockBegin();
+                open->block = true;
+                parents.push_back(open);
+                level.push_back(&open->children);
+                open = nullptr;
+            }
+            break;
+        default:
+            f.FieldWriteEnd();
+            open = nullptr;
+            break;
+        }
+    }
+    // The close ends whatever is still open, after the last value went
+    // straight into the buffer.
+    if (!open)
+        open = w.Begin(*level.back(), "Last");
+    w.Double(open, 2.5);
+}
+
+TEST(YMoxFieldFileValuesTest, WritesRandomMixesOfEveryCallAsTheReferenceEncoding)
+{
+    moxtest::TempDir dir;
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        std::vector<Record> top;
+        const Bytes bytes = Write(dir, "mix.mox", true, [&](YMoxFieldFile& f) { WriteRandomMix(f, seed, top); });
+        const Bytes name = {5, 'F', 'i', 'r', 's', 't'};
+        const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+        ASSERT_NE(found, bytes.end());
+        const size_t start = static_cast<size_t>(found - bytes.begin()) - 12;
+        Bytes expected;
+        for (const Record& r : top)
+            Encode(r, start + expected.size(), expected);
+        ASSERT_GT(expected.size(), size_t(1) << 18) << seed; // more than one output piece
+        ASSERT_LE(start + expected.size(), bytes.size()) << seed;
+        size_t firstDifference = expected.size();
+        for (size_t i = 0; i < expected.size() && firstDifference == expected.size(); ++i)
+            if (bytes[start + i] != expected[i])
+                firstDifference = i;
+        EXPECT_EQ(firstDifference, expected.size()) << "seed " << seed << ": first byte differing at file offset "
+                                                    << start + firstDifference << " of " << bytes.size();
+    }
+}
+
 TEST(YMoxFieldFileValuesTest, GroupsWrittenStraightAreTheSingleWrites)
 {
     // Groups of a character, a 64-bit integer and a double (20 bytes), put
