@@ -298,7 +298,8 @@ public:
     // is never dropped) instead of being made and deleted per property.
     YPropertyDef* TypedBlank(int valueType)
     {
-        if (valueType < 0 || valueType >= kTypedBlankCount)
+        // One unsigned comparison turns away negative ids too.
+        if (static_cast<unsigned>(valueType) >= static_cast<unsigned>(kTypedBlankCount))
             return nullptr;
         std::atomic<YPropertyDef*>& slot = mTypedBlanks[valueType];
         YPropertyDef* record = slot.load(std::memory_order_acquire);

@@ -102,7 +102,8 @@ TEST(YPropertyDefinitionTest, ARecordLivesWhileAnyPropertyUsesIt)
     EXPECT_EQ(c.GetMaxLimit(), YPropertyDouble().GetMaxLimit());
 }
 
-// A new property takes the kept record of its value type; ids outside the
+// A new property takes the kept record of its value type, which a change
+// through another property of the type leaves as it was; ids outside the
 // value types get records of their own content all the same.
 TEST(YPropertyDefinitionTest, NewPropertiesOfATypeShareItsRecord)
 {
@@ -113,6 +114,18 @@ TEST(YPropertyDefinitionTest, NewPropertiesOfATypeShareItsRecord)
         a->SetPropertyType(type);
         b.SetPropertyType(type);
         EXPECT_EQ(&Definition(*a), &Definition(b));
+        const YPropertyDef& kept = Definition(b);
+        const uint32_t flags = kept.flags;
+        YPropertyDef& changed = a->GetDefinition();
+        changed.flags |= YPropertyDef::kUserFlag;
+        changed.minimum = 3.0;
+        EXPECT_NE(&changed, &kept);
+        EXPECT_EQ(&Definition(b), &kept);
+        EXPECT_EQ(kept.flags, flags);
+        EXPECT_NE(kept.minimum, 3.0);
+        YProperty c;
+        c.SetPropertyType(type);
+        EXPECT_EQ(&Definition(c), &kept);
         a.reset();
         EXPECT_EQ(b.GetPropertyType(), type);
         EXPECT_STREQ(b.GetName(), "");

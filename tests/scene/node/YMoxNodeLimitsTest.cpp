@@ -113,4 +113,33 @@ TEST(YMoxNodeLimits, NodeLimitsMadeOnFirstUseAnswerAsMadeWithTheNode)
     }
 }
 
+// A copy takes the source's limits and rotation flag whichever of the two
+// nodes made its limits: limits never asked for copy as initial ones.
+TEST(YMoxNodeLimits, ACopyTakesTheLimitsWhicheverNodeMadeThem)
+{
+    for (bool sourceMade : {false, true}) {
+        for (bool targetMade : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "source made " << sourceMade << ", target made " << targetMade);
+            YMoxObjectManager manager;
+            YMoxNode* source = manager.CreateNode("S");
+            YMoxNode* target = manager.CreateNode("T");
+            if (sourceMade) {
+                source->GetLimits().rotation.SetMax(YVector4(7, 7, 7, 0));
+                source->GetLimits().SetRotationActive(true);
+            }
+            if (targetMade)
+                target->GetLimits().scaling.SetMin(YVector4(2, 2, 2, 0));
+            // The target's property disagrees with both limits: the copy sets it.
+            target->SetRotationActiveValue(true);
+            source->SetRotationActiveValue(!sourceMade);
+            EXPECT_EQ(target->CopyNode(source), target);
+            EXPECT_EQ(target->GetNodeProperties()->GetRotationActive(), sourceMade);
+            EXPECT_EQ(target->GetLimits().GetRotationActive(), sourceMade);
+            EXPECT_EQ(target->GetLimits().rotation.GetMax().x, sourceMade ? 7.0 : 0.0);
+            EXPECT_TRUE(Zero4(target->GetLimits().scaling.GetMin()));
+            EXPECT_EQ(target->GetLimits().GetNode(), target);
+        }
+    }
+}
+
 } // namespace
