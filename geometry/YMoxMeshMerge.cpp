@@ -230,9 +230,12 @@ private:
 //   - in cell first (when not a's own) every value is below a, so it is
 //     equal exactly when b >= lo; in cell last, exactly when b <= hi.
 // A component of 2^40 or more has neighbours more than the tolerance apart
-// (lo = hi = a): its axis is keyed by its bits and spans only a's own cell
-// (and the range of a smaller component stays below 2^40, where v * 2^20
-// fits an int64).
+// (lo = hi = a): its axis is keyed by its ordinal (the doubles as integers
+// in their order), at least 2^62 in magnitude, and spans only a's own cell;
+// the range of a smaller component stays below 2^40, where v * 2^20 is
+// below 2^60 in magnitude. So on each axis the two kinds of keys lie more
+// than 2^61 apart, and a key moved by a few steps keeps its place among
+// the keys of the other kind.
 //
 // So q's box is covered by at most 4 × 4 × 4 fine cells, and in each the
 // test is "all" on some axes and one-sided on the others. A whole cell is
@@ -346,7 +349,7 @@ CellKey FineKey(const double c[3])
     CellKey key{{0, 0, 0}, 0};
     for (int a = 0; a < 3; ++a) {
         if (IsExactOnly(c[a])) {
-            key.c[a] = static_cast<int64_t>(Bits(c[a]));
+            key.c[a] = Ordinal(c[a]);
             key.exact |= 1u << a;
         } else {
             key.c[a] = FineCell(c[a]);
@@ -365,7 +368,7 @@ bool KeyLess(const CellKey& l, const CellKey& r)
 
 // One axis of a query: the values lo..hi equal to its own, and the fine
 // cells they span, first..last, as steps from its own cell (-2..0 and
-// 0..2; both 0 on an axis keyed by bits).
+// 0..2; both 0 on an axis keyed by its ordinal).
 struct QueryAxis {
     double lo, hi;
     int first, last;
@@ -682,7 +685,7 @@ bool CrowdSearch::Within(const Query& query, const YVector4& p)
 
 // The lowest cell of one of the 25 x, y columns around a cell (steps
 // column % 5 - 2 and column / 5 - 2, and -2 on z), or false when the
-// column is empty because it steps along an axis keyed by bits (whose
+// column is empty because it steps along an axis keyed by ordinal (whose
 // only cell is the own cell's).
 bool CrowdSearch::ColumnStart(const CellKey& own, int column, CellKey& key) const
 {
@@ -722,7 +725,7 @@ void CrowdSearch::FindColumn(const CellKey& own, int column, size_t& at, int zFr
 }
 
 // The cells within two of a cell on each axis (only the cell's own on an
-// axis keyed by bits), -1 where no point lies: every cell that a box of a
+// axis keyed by ordinal), -1 where no point lies: every cell that a box of a
 // point in the cell reaches, since an equal range is under three cells
 // long, and every cell whose points' boxes reach the cell. One binary
 // search per column.
@@ -879,7 +882,7 @@ void CrowdSearch::SearchCrowdedCell(int cell, std::vector<int> bySides[27], std:
             int sides = 0;
             for (int a = 2; a >= 0 && sides >= 0; --a) {
                 // Both keys step by at most two on a fine axis and are
-                // equal on an axis keyed by bits.
+                // equal on an axis keyed by ordinal.
                 const int step = static_cast<int>(key.c[a] - ownKey.c[a]);
                 sides = step < query.axis[a].first || step > query.axis[a].last ? -1
                                                                                 : 3 * sides + SideOf(query.axis[a], step);

@@ -880,6 +880,23 @@ TEST_F(YMoxMeshTest, FindsTheDuplicatesThatEveryPairFindsOnLatticesAndSheets)
         }
 }
 
+// Crowds at z = -1.5 * 2^32 (fine cell -1.5 * 2^52, a whole number there)
+// and one fine cell above, then a crowd at a huge negative z whose bits,
+// read as an integer, are that same number: the crowd above still finds
+// the points 2^-20 below it, whatever cells sort between them.
+TEST_F(YMoxMeshTest, FindsDuplicatesBesideHugeCoordinatesOfTheSameCellNumber)
+{
+    const double low = -1.5 * 4294967296.0, huge = -1.5 * std::ldexp(1.0, 1023);
+    std::vector<YVector4> points;
+    for (double z : {low, low + 1.0 / 1048576.0, huge})
+        for (int k = 0; k < 60; ++k)
+            points.emplace_back(k * 1e-9, 0.0, z, 1.0);
+    ExpectEveryPairAnswer(points, "huge beside -1.5 * 2^32");
+    std::vector<int> map;
+    (void)mesh->FindDuplicateControlPoints(map, false, true);
+    EXPECT_EQ(map[60], 0);
+}
+
 // 200,000 distinct points in one cell: eight blobs at its corners, one
 // after the other, each a run of points 1e-13 apart. A search walking the
 // earlier points of the cell takes minutes here (under the test's time
