@@ -291,13 +291,6 @@ void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
     for (int first = 0; first < count; first += YFCurve::kKeysPerBlock) {
         const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
         const int n = std::min(count - first, YFCurve::kKeysPerBlock);
-        // The next block's keys are on their way while this block is written.
-        if (first + YFCurve::kKeysPerBlock < count) {
-            const char* next =
-                reinterpret_cast<const char*>(curve.GetBlock(first / YFCurve::kKeysPerBlock + 1));
-            for (size_t line = 0; line < YFCurve::kKeysPerBlock * sizeof(YFCurveKey); line += 64)
-                Y_PREFETCH(next + line);
-        }
         if (unsigned char* room = out.Room(static_cast<size_t>(n) * kMaxKeyBytes)) {
             if (ticks)
                 WriteBlockDirect<true>(out, room, curve, first, block, n, previous, autoAsUser);
