@@ -329,8 +329,9 @@ Steps RunAnchor(int count)
     for (int i = 0; i < count; ++i) {
         tree.emplace_back();
         tree.back().name = "Model::" + shape.names[static_cast<size_t>(i)];
+        // Every curve's keys as the scene's: i % 97 + the key's index.
         for (int k = 0; k < 9 * kKeysPerCurve; ++k)
-            tree.back().keys[k] = static_cast<float>(i % 97 + k);
+            tree.back().keys[k] = static_cast<float>(i % 97 + k % kKeysPerCurve);
         if (i > 0)
             Link(tree, i, shape.parent[static_cast<size_t>(i)]);
         byName.emplace(shape.names[static_cast<size_t>(i)], i);

@@ -119,14 +119,19 @@ public:
     // Whether making child a child of this node would close a cycle: child
     // is this node or one of its ancestors. Up a chain of single parents it
     // costs this node's depth (up to 1024) and allocates nothing; past a
-    // node with several parents, or further up, at most twice the smaller of
-    // this node's depth and the size of child's sub-tree besides.
+    // node with several parents or one joined one-way as a child, or further
+    // up, at most twice the smaller of this node's depth and the size of
+    // child's sub-tree besides.
     bool WouldCloseCycle(const YMoxNode* child) const;
     // Whether the set's hook refuses child as a child of this node (code 6):
     // it would close a cycle, it is a registry's root (under any node), or
     // it is attached to this node's registry without a parent (a sub-tree
     // attached on its own).
     bool RefusesChild(const YMoxNode* child) const;
+    // Whether the node was ever joined one-way as a source of another node's
+    // set: that node lists it as a child while it lists no such parent, so
+    // a walk up from it does not see the link.
+    bool IsOneWayChild() const { return mOneWayChild; }
 
     // --- targets ---------------------------------------------------------------------------
     // The node becomes the target, replacing an earlier one. False for null,
@@ -422,6 +427,8 @@ public:
 private:
     // The registry sets and clears the node's registry member.
     friend class YMoxSceneRegistry;
+    // The set's hook marks a node joined one-way as a child.
+    friend class YMoxNodeProperties;
 
     struct CharacterReference {
         YMoxCharacterSlots* owner; // borrowed: the character outlives its references
@@ -484,6 +491,7 @@ private:
     // Null until GetLimits: then the limits as made with the node would be.
     std::unique_ptr<YMoxNodeLimits> mLimits;
     bool mSelected = false;
+    bool mOneWayChild = false; // sticky: see IsOneWayChild
     std::vector<CharacterReference> mCharacterReferences;
     YError mError;
     int32_t mCullingMode = 0;

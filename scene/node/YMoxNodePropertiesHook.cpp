@@ -19,8 +19,13 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
         }
         // A clash leaves the child where the connection put it, with the
         // code on the child; AddChild checks for one first.
-        if (event == kEventAfterConnectSource)
+        if (event == kEventAfterConnectSource) {
+            // Listed here only: the cycle check learns not to trust the
+            // walk up from the child alone.
+            if (connectionType & kOneWayConnection)
+                child->mOneWayChild = true;
             (void)child->SetSceneRegistry(mNode->GetSceneRegistry(), false);
+        }
         else if (event == kEventAfterDisconnectSource)
             (void)child->SetSceneRegistry(nullptr, false);
     }

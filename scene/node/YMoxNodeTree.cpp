@@ -126,8 +126,8 @@ private:
 };
 
 // The answer of the walk up a chain of single parents: child met, the top
-// reached, or undecided (a node with several parents, or a chain longer than
-// the walk goes).
+// reached, or undecided (a node with several parents, a node some parent
+// lists as a one-way child, or a chain longer than the walk goes).
 enum class ChainAnswer { kMet, kTop, kUndecided };
 
 // Walks up from start through the only parent of each node, comparing each
@@ -140,6 +140,9 @@ ChainAnswer WalkSingleParents(const YMoxNode* start, const YMoxNode* wanted)
     for (int step = 0; step < kChainSteps; ++step) {
         if (node == wanted)
             return ChainAnswer::kMet;
+        // A parent the chain cannot see may lead down to it from wanted.
+        if (node->IsOneWayChild())
+            return ChainAnswer::kUndecided;
         const YPlug* set = node->GetNodeProperties();
         const YMoxNode* parent = nullptr;
         for (int i = 0, count = set ? set->GetDstCount() : 0; i < count; ++i) {

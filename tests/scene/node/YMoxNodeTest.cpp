@@ -240,6 +240,25 @@ TEST_F(YMoxNodeTest, AddChildRefusesACycleUpAVeryLongChain)
     EXPECT_TRUE(last->AddChild(Node("Free")));
 }
 
+// A node joined one-way as a source of another node's set is that node's
+// child while it does not list that parent: the walk up from it cannot see
+// the link, and the cycle through it is still refused.
+TEST_F(YMoxNodeTest, AddChildRefusesACycleThroughAOneWayChild)
+{
+    YMoxNode* p = Node("P");
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    ASSERT_TRUE(p->AddChild(b));
+    ASSERT_TRUE(a->GetProperties()->ConnectSrc(b->GetProperties(), YPlug::kOneWayConnection));
+    ASSERT_EQ(a->GetChild(0), b);
+    ASSERT_EQ(b->GetParent(), p);
+
+    EXPECT_FALSE(b->AddChild(a));
+    EXPECT_EQ(b->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(b->GetChildCount(), 0);
+}
+
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
 {
     YMoxNode* node = Node("Camera");
