@@ -269,23 +269,21 @@ public:
     float EvaluateCached(YTime time, int* hint = nullptr);
     void ClearCache()
     {
-        if (mEvaluation) {
-            mEvaluation->cacheTime = YTime(YTime::kInfinite);
-            mEvaluation->cacheValue = 0.0f;
+        mCacheTime = YTime(YTime::kInfinite);
+        mCacheValue = 0.0f;
+        if (mEvaluation)
             mEvaluation->segment.index = -1;
-        }
         ++mKeyEdits;
         yedit::Advance();
     }
     void SetCache(YTime time, float value)
     {
-        EvaluationState& state = Evaluation();
-        state.cacheTime = time;
-        state.cacheValue = value;
+        mCacheTime = time;
+        mCacheValue = value;
     }
-    bool IsCacheValid() const { return GetCacheTime() != YTime(YTime::kInfinite); }
-    float GetCacheValue() const { return mEvaluation ? mEvaluation->cacheValue : 0.0f; }
-    YTime GetCacheTime() const { return mEvaluation ? mEvaluation->cacheTime : YTime(YTime::kInfinite); }
+    bool IsCacheValid() const { return mCacheTime != YTime(YTime::kInfinite); }
+    float GetCacheValue() const { return mCacheValue; }
+    YTime GetCacheTime() const { return mCacheTime; }
     double EvaluateLeftDerivative(YTime time, int* hint = nullptr);
     double EvaluateRightDerivative(YTime time, int* hint = nullptr);
     int KeyFindExtremaTimes(int i, YTime* times);
@@ -385,14 +383,6 @@ private:
     // The other curve's tag and cached value (with withExtrapolation, its
     // extrapolation settings too).
     void CopySettingsFrom(const YFCurve& other, bool withExtrapolation);
-    // The hint of a call: the given one, else the curve's own (a curve
-    // without keys searches nothing: any hint serves it).
-    int& HintOf(int* hint, int& spare) const
-    {
-        if (hint)
-            return *hint;
-        return mCount == 0 && !mEvaluation ? spare : Evaluation().hint;
-    }
     // Silences recording for the life of the object.
     class SilentScope;
 
@@ -454,7 +444,13 @@ private:
     int mCount = 0;
     int mCapacity = 0;
     int mLastBlock = -1;
+    // The index hint of calls without one, and the one-entry value cache:
+    // kept here because playback and every evaluation of a curve node use
+    // them, on curves with keys or without.
+    int mHint = 0;
+    YTime mCacheTime{YTime::kInfinite};
     YFCurveEventRecord mPending;
+    float mCacheValue = 0.0f;
     // Destroying the curve ends the deliveries running on it.
     YListenerList<Callback> mCallbacks;
     // The time of each block's first key, for the key search on long
@@ -470,22 +466,18 @@ private:
         bool valid = false;
     };
     // What few curves need, made on first use: what evaluation keeps
-    // between calls (made by the first evaluation between keys), the
-    // curve's own search hint (for calls without one), the one-entry value
-    // cache, and extrapolation settings and a tag other than the defaults.
+    // between calls (made by the first evaluation between keys), and
+    // extrapolation settings and a tag other than the defaults.
     // Most curves (key-less channel defaults) never need it; without it a
     // curve answers the defaults.
     struct EvaluationState {
         SegmentCache segment;
         BlockStarts starts;
-        int hint = 0;
         int preType = eExtrapolationConstant;
         int preCount = 0;
         int postType = eExtrapolationConstant;
         int postCount = 0;
         int tag = 0;
-        YTime cacheTime{YTime::kInfinite};
-        float cacheValue = 0.0f;
     };
     EvaluationState& Evaluation() const { return mEvaluation ? *mEvaluation : MakeEvaluation(); }
     EvaluationState& MakeEvaluation() const;

@@ -163,11 +163,11 @@ int YFCurve::KeySetAtTime(int* index, uint32_t a, uint32_t b, bool linearBreak, 
                           double tolerance)
 {
     if (time != kPlusInfinity)
-        Evaluation().cacheTime = time;
+        mCacheTime = time;
     if (!IsCacheValid())
         return 1;
-    const YTime ct = GetCacheTime();
-    const float cv = GetCacheValue();
+    const YTime ct = mCacheTime;
+    const float cv = mCacheValue;
     if (mCount == 0) {
         const int at = KeyAdd(ct, MakeKey(ct, cv, a, b, linearBreak));
         if (index)
@@ -574,7 +574,7 @@ void YFCurve::KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const
     const int total = mCount + other.mCount;
     if (mCount > 0 && GetKey(mCount - 1).GetTime() >= start) {
         ReserveKeys(total);
-        int hint = mEvaluation ? mEvaluation->hint : 0;
+        int hint = mHint;
         for (int l = 0; l < other.mCount; ++l) {
             const YFCurveKey& source = other.GetKey(l);
             const int w = KeyAdd(yfcurve::SatAdd(source.GetTime(), shift), source, &hint);
@@ -658,13 +658,13 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
 
 void YFCurve::CopySettingsFrom(const YFCurve& other, bool withExtrapolation)
 {
+    mCacheTime = other.mCacheTime;
+    mCacheValue = other.mCacheValue;
     // Neither curve holds anything but the defaults: nothing to make.
     if (!mEvaluation && !other.mEvaluation)
         return;
     EvaluationState& to = Evaluation();
     to.tag = other.GetTag();
-    to.cacheTime = other.GetCacheTime();
-    to.cacheValue = other.GetCacheValue();
     if (!withExtrapolation)
         return;
     to.preType = other.GetPreExtrapolation();

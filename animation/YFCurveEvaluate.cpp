@@ -166,8 +166,7 @@ bool YFCurve::BlockStartsReady() const
 
 double YFCurve::KeyFind(YTime time, int* hint)
 {
-    int spare = 0;
-    return FindIndex(time, HintOf(hint, spare));
+    return FindIndex(time, hint ? *hint : mHint);
 }
 
 double YFCurve::FindIndex(YTime time, int& h) const
@@ -220,8 +219,7 @@ double YFCurve::KeyFindExtrapolated(YTime time, int* hint)
 {
     if (mCount == 0)
         return -1.0;
-    int spare = 0;
-    int& h = HintOf(hint, spare);
+    int& h = hint ? *hint : mHint;
     const int preType = GetPreExtrapolation();
     const int postType = GetPostExtrapolation();
     const int64_t t0 = KeyAt(0).GetTime().Get();
@@ -281,8 +279,7 @@ float YFCurve::Evaluate(YTime time, int* hint)
 {
     // Playback: a time inside the segment evaluated last is found there by
     // comparing ticks, with the fractional index and hint the search gives.
-    int spare = 0;
-    int& h = HintOf(hint, spare);
+    int& h = hint ? *hint : mHint;
     if (Y_UNLIKELY(!mEvaluation))
         return EvaluateSearched(time, h);
     const SegmentCache& s = mEvaluation->segment;
@@ -519,14 +516,11 @@ float SecantSolve(float (*function)(float, const YFCurveWeightedTime&), float u0
 
 float YFCurve::EvaluateCached(YTime time, int* hint)
 {
-    if (time != GetCacheTime()) {
-        const float value = Evaluate(time, hint);
-        EvaluationState& state = Evaluation();
-        state.cacheValue = value;
-        state.cacheTime = time;
-        return value;
+    if (time != mCacheTime) {
+        mCacheValue = Evaluate(time, hint);
+        mCacheTime = time;
     }
-    return GetCacheValue();
+    return mCacheValue;
 }
 
 // --- derivatives at a time --------------------------------------------------------------------

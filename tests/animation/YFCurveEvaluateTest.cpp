@@ -5,9 +5,11 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveSettings.h"
+#include "support/LargestAllocation.h"
 
 namespace {
 
@@ -406,6 +408,24 @@ TEST(YFCurveEvaluateTest, OneKeyAndNoKeys)
         EXPECT_EQ(c.Evaluate(Seconds(100)), 9.0f);
     }
     EXPECT_EQ(c.EvaluateLeftDerivative(Seconds(1)), 0.0);
+}
+
+// Every evaluation of a curve node goes through its curves' value caches,
+// on channels with keys or without: the cache and the index hint of calls
+// without one live in the curve, and reading them allocates nothing.
+TEST(YFCurveEvaluateTest, CacheAndOwnHintOfFewKeysAllocateNothing)
+{
+    YFCurve empty;
+    YFCurve one;
+    Fill(one, {{1, 4.0f}});
+    gLargestAllocation = 0;
+    gWatchAllocations = true;
+    const float values[] = {empty.EvaluateCached(Seconds(2)), empty.GetCacheValue(), one.EvaluateCached(Seconds(2)),
+                            one.Evaluate(Seconds(3)), static_cast<float>(one.KeyFind(Seconds(1)))};
+    gWatchAllocations = false;
+    EXPECT_EQ(gLargestAllocation.load(), 0u);
+    EXPECT_EQ(std::vector<float>(values, values + 5), (std::vector<float>{0.0f, 0.0f, 4.0f, 4.0f, 0.0f}));
+    EXPECT_EQ(empty.GetCacheTime(), Seconds(2));
 }
 
 TEST(YFCurveEvaluateTest, CacheHoldsOneValue)

@@ -602,9 +602,9 @@ TEST(YFCurveNodeTree, ChangeCountOutlivesTheHolder)
 TEST(YFCurveNodeTree, KeylessChannelObjectsFitSmallAllocatorChunks)
 {
     // A take's channels are many: a curve node fits a 112-byte chunk and a
-    // curve a 128-byte one.
+    // curve (with its value cache and index hint) a 144-byte one.
     EXPECT_LE(sizeof(YFCurveNode), 104u);
-    EXPECT_LE(sizeof(YFCurve), 120u);
+    EXPECT_LE(sizeof(YFCurve), 136u);
 }
 
 struct Reentry {
