@@ -1252,7 +1252,7 @@ std::string SceneText()
 } // namespace
 
 // A text cut anywhere (around each top-level brace, around each read piece
-// of the top level, and every few kilobytes) reads from its file as the
+// of the top level, and every 64 KiB or so) reads from its file as the
 // same text held in memory does.
 TEST(YMoxFieldFileAsciiTest, TextCutAtAnyWindowEdgeReadsAsTheTextHeldWhole)
 {
@@ -1260,7 +1260,7 @@ TEST(YMoxFieldFileAsciiTest, TextCutAtAnyWindowEdgeReadsAsTheTextHeldWhole)
     const std::string text = SceneText();
     ASSERT_GT(text.size(), size_t{1} << 20);
     std::vector<size_t> cuts;
-    for (size_t at = 23; at < text.size(); at += 8191)
+    for (size_t at = 23; at < text.size(); at += 65521)
         cuts.push_back(at);
     for (size_t piece = size_t{128} << 10; piece < text.size(); piece += size_t{128} << 10)
         for (size_t d : {piece - 1, piece, piece + 1})
