@@ -410,7 +410,7 @@ private:
     bool PinSelected();
     // PinSelected of ASCII text: the selected field's values and block into
     // the record window (when the block is a top level), braces checked.
-    bool PinSelectedText();
+    [[nodiscard]] bool PinSelectedText();
     // The n bytes of the block at pos: from the scan window for a top level
     // read through windows (null when they cannot be read), else in place.
     const unsigned char* RecordBytes(uint64_t pos, uint64_t n);

@@ -759,8 +759,11 @@ const char* YMoxFieldSource::HoldText(uint64_t from, uint64_t to, uint64_t block
     if (from > to || !Covers(from, to - from))
         return kCutWhileRead;
     const bool held = mRecordLength != 0 && from >= mRecordStart && to <= mRecordStart + mRecordLength;
-    if (!held && !PinRecord(from, to - from))
-        return kCutWhileRead;
+    if (!held) {
+        if (!PinRecord(from, to - from))
+            return kCutWhileRead;
+        ++mTextReads;
+    }
     if (blockStart != 0 &&
         (*At(blockStart - 1) != '{' || (blockClose != kNoClose && *At(blockClose) != '}')))
         return kChangedWhileRead;
@@ -782,8 +785,11 @@ std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::NestedAsciiIndex(const YMoxAsci
         text = reinterpret_cast<const char*>(mRecordData);
         end = AtEnd();
     }
-    if (mNestedIndex && mNestedIndex->start == start)
+    // The index made last serves again while its text is the one held
+    // (read again, the text may have changed since).
+    if (mNestedIndex && mNestedIndex->start == start && mNestedReads == mTextReads)
         return mNestedIndex;
+    mNestedReads = mTextReads;
     // Nobody else holds the last one: its storage (pages already touched)
     // takes the new block's tokens.
     if (!mNestedIndex || mNestedIndex.use_count() > 1)
@@ -959,6 +965,35 @@ inline void TakeValueSpan(const YMoxAsciiIndex& index, uint32_t t, uint64_t* fro
     *to = std::max(*to, at + n);
 }
 
+// Each value token of occurrence occ passed to take (a run once): a slice
+// of the index, or (behind a block) listed in scattered.
+template <class Take>
+void ForEachValueToken(const YMoxAsciiIndex& index, const YMoxFieldOccurrence& occ,
+                       const std::vector<uint32_t>& scattered, Take take)
+{
+    uint32_t values = 0;
+    for (uint32_t k = occ.values; values < occ.count; ++k) {
+        const uint32_t t = occ.length ? scattered[k] : k;
+        take(t);
+        const bool run = index.Kind(t) == YMoxAsciiIndex::kRun;
+        values += run ? index.tokens[t + 1].kindAux : 1;
+        if (!occ.length && run)
+            ++k;
+    }
+}
+
+// Whether value token t, when a run, holds in text the ',' the index
+// counted: the text was read again since it was indexed, and a run with
+// fewer would be read on past its end.
+bool RunAsIndexed(const YMoxAsciiIndex& index, uint32_t t, const char* text)
+{
+    if (index.Kind(t) != YMoxAsciiIndex::kRun)
+        return true;
+    const char* p = text + index.tokens[t].offset;
+    const auto commas = std::count(p, p + index.tokens[t + 1].offset, ',');
+    return static_cast<uint64_t>(commas) + 1 == index.tokens[t + 1].kindAux;
+}
+
 } // namespace
 
 bool YMoxFieldBlock::PinSelectedText()
@@ -970,16 +1005,7 @@ bool YMoxFieldBlock::PinSelectedText()
     const YMoxAsciiIndex& index = *mIndex;
     const YMoxFieldOccurrence& occ = *mSelOcc;
     uint64_t from = UINT64_MAX, to = 0;
-    // The values: a slice of the index, or (behind a block) listed in
-    // mScattered; a run counts as many values as it holds.
-    uint32_t values = 0;
-    for (uint32_t k = occ.values; values < occ.count; ++k) {
-        const uint32_t t = occ.length ? mScattered[k] : k;
-        TakeValueSpan(index, t, &from, &to);
-        values += index.Kind(t) == YMoxAsciiIndex::kRun ? index.tokens[t + 1].kindAux : 1;
-        if (!occ.length && index.Kind(t) == YMoxAsciiIndex::kRun)
-            ++k;
-    }
+    ForEachValueToken(index, occ, mScattered, [&](uint32_t t) { TakeValueSpan(index, t, &from, &to); });
     uint64_t close = YMoxFieldSource::kNoClose;
     if (occ.nested != 0) {
         const int64_t open = index.FindOpen(occ.nested);
@@ -993,8 +1019,14 @@ bool YMoxFieldBlock::PinSelectedText()
     const char* why = mImage->HoldText(from, to, occ.nested, close);
     mBytes = mImage->At(0);
     mImageEnd = mImage->AtEnd();
-    if (!why)
-        return true;
+    if (!why) {
+        bool same = true;
+        const char* text = reinterpret_cast<const char*>(mBytes);
+        ForEachValueToken(index, occ, mScattered, [&](uint32_t t) { same = same && RunAsIndexed(index, t, text); });
+        if (same)
+            return true;
+        why = kChangedWhileRead;
+    }
     Damaged(why, from, mSelField->name.data(), mSelField->name.size());
     mWindowFault = true;
     Deselect();

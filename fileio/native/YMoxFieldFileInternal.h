@@ -274,6 +274,10 @@ private:
     bool mLent = false;                   // mBytes were lent (MarkLent)
     std::shared_ptr<YMoxAsciiIndex> mIndex;
     std::shared_ptr<YMoxAsciiIndex> mNestedIndex;
+    // Windowed text: the reads of text into the record window (HoldText),
+    // and how many there were when mNestedIndex was made.
+    uint64_t mTextReads = 0;
+    uint64_t mNestedReads = 0;
     bool mLoaded = true;
 
     // Windowed reading.

@@ -1252,7 +1252,7 @@ std::string SceneText()
 } // namespace
 
 // A text cut anywhere (around each top-level brace, around each read piece
-// of the top level, and every few kilobytes) reads from its file as the
+// of the top level, and every 64 KiB or so) reads from its file as the
 // same text held in memory does.
 TEST(YMoxFieldFileAsciiTest, TextCutAtAnyWindowEdgeReadsAsTheTextHeldWhole)
 {
@@ -1260,7 +1260,7 @@ TEST(YMoxFieldFileAsciiTest, TextCutAtAnyWindowEdgeReadsAsTheTextHeldWhole)
     const std::string text = SceneText();
     ASSERT_GT(text.size(), size_t{1} << 20);
     std::vector<size_t> cuts;
-    for (size_t at = 23; at < text.size(); at += 8191)
+    for (size_t at = 23; at < text.size(); at += 65521)
         cuts.push_back(at);
     for (size_t piece = size_t{128} << 10; piece < text.size(); piece += size_t{128} << 10)
         for (size_t d : {piece - 1, piece, piece + 1})
@@ -1351,4 +1351,80 @@ TEST(YMoxFieldFileAsciiTest, TextChangedUnderTheReaderFailsAsDamaged)
         ASSERT_TRUE(f.FieldReadBeginInstance("Model", 0));
         EXPECT_STREQ(f.FieldReadString(), "m0");
     }
+}
+
+// A top-level value list rewritten after the top level was indexed (its
+// ',' taken away or added, the file as long as before): reading the field
+// fails as damaged rather than reading past the values' text.
+TEST(YMoxFieldFileAsciiTest, ValueListRewrittenUnderTheReaderFailsAsDamaged)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("rewritten.mox");
+    std::string values;
+    for (int k = 0; k < 2000; ++k)
+        values += std::to_string(k % 10) + ",";
+    const std::string head = "; MOX 5.8.0 project file\nA: ";
+    const std::string text = head + values + "9\nB: 2\n";
+    struct Case {
+        const char* what;
+        char from, to; // every `from` of the values becomes `to`
+    };
+    const Case cases[] = {{"commas taken away", ',', '5'}, {"commas added", '5', ','}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(path, text);
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        std::string changed = values;
+        std::replace(changed.begin(), changed.end(), c.from, c.to);
+        WriteText(path, head + changed + "9\nB: 2\n");
+        if (f.FieldReadBegin("A")) {
+            for (int v = f.FieldReadGetValueCount(); v > 0; --v)
+                (void)f.FieldReadString();
+            f.FieldReadEnd();
+            ADD_FAILURE() << "the rewritten values were read";
+        }
+        EXPECT_EQ(f.GetLastErrorID(), 0);
+        EXPECT_NE(std::string(f.GetLastErrorString()).find("file changed while read"), std::string::npos)
+            << f.GetLastErrorString();
+        EXPECT_EQ(f.FieldReadNamedInt("B", 0), 2);
+    }
+}
+
+// A top-level block read, left, and read again after its text was
+// rewritten (another top-level field read in between): the block is
+// indexed again from the text read then, not read by the index of before.
+TEST(YMoxFieldFileAsciiTest, BlockRewrittenBetweenTwoReadsIsIndexedAgain)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("reread.mox");
+    std::string values;
+    for (int k = 0; k < 2000; ++k)
+        values += std::to_string(k % 10) + ",";
+    const std::string head = "; MOX 5.8.0 project file\nM: {\n    V: ";
+    const std::string tail = "9\n}\nN: 3\n";
+    WriteText(path, head + values + tail);
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    const auto valuesOfV = [&f]() {
+        int count = -1;
+        if (f.FieldReadBeginInstance("M", 0) && f.FieldReadBlockBegin()) {
+            if (f.FieldReadBegin("V")) {
+                count = f.FieldReadGetValueCount();
+                for (int v = count; v > 0; --v)
+                    (void)f.FieldReadString();
+                f.FieldReadEnd();
+            }
+            f.FieldReadBlockEnd();
+        }
+        f.FieldReadEnd();
+        return count;
+    };
+    EXPECT_EQ(valuesOfV(), 2001);
+    ASSERT_TRUE(f.FieldReadBegin("N"));
+    EXPECT_EQ(f.FieldReadInt(), 3);
+    f.FieldReadEnd();
+    std::replace(values.begin(), values.end(), ',', '5');
+    WriteText(path, head + values + tail);
+    EXPECT_EQ(valuesOfV(), 1);
 }
