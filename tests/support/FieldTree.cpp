@@ -190,4 +190,36 @@ bool ReadFieldFile(const std::string& path, FieldNode* first, FieldNode* summary
     return true;
 }
 
+void DescribeFieldLevel(YMoxFieldFile& f, std::string& out, bool asText)
+{
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        const int count = f.FieldReadGetInstanceCount(name.c_str());
+        for (int j = 0; j < count; ++j) {
+            if (!f.FieldReadBeginByIndex(i, j)) {
+                out += "!" + name;
+                continue;
+            }
+            out += name + ":";
+            for (int v = f.FieldReadGetValueCount(); v > 0; --v) {
+                const char type = asText ? 'S' : f.FieldReadGetType();
+                out += type == 'S' ? std::string(f.FieldReadString())
+                     : type == 'D' ? std::to_string(f.FieldReadDouble())
+                                   : std::to_string(f.FieldReadInt());
+                out += ',';
+            }
+            if (f.FieldReadIsBlock()) {
+                if (f.FieldReadBlockBegin()) {
+                    out += '{';
+                    DescribeFieldLevel(f, out, asText);
+                    out += '}';
+                }
+                f.FieldReadBlockEnd();
+            }
+            f.FieldReadEnd();
+        }
+    }
+}
+
 } // namespace moxtest

@@ -55,4 +55,9 @@ FieldNode ReadFieldTree(YMoxFieldFile& file);
 // password does not open it.
 bool ReadFieldFile(const std::string& path, FieldNode* first, FieldNode* summary, const char* password = nullptr);
 
+// Appends every field, value and block of the file's current level, in the
+// reader's order, as "name:v,v,{...}" ("!name" for a field that cannot be
+// begun). Values are read by their type, or every one as text when asText.
+void DescribeFieldLevel(YMoxFieldFile& file, std::string& out, bool asText);
+
 } // namespace moxtest

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
+#include "support/FieldTree.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -59,44 +60,11 @@ void WriteScene(const std::string& path)
     ASSERT_TRUE(f.ProjectClose());
 }
 
-// Every field, value and block of the current level, in the reader's order.
-void Walk(YMoxFieldFile& f, std::string& out)
-{
-    const int names = f.FieldReadGetNameCount();
-    for (int i = 0; i < names; ++i) {
-        const std::string name = f.FieldReadGetName(i);
-        const int count = f.FieldReadGetInstanceCount(name.c_str());
-        for (int j = 0; j < count; ++j) {
-            if (!f.FieldReadBeginByIndex(i, j)) {
-                out += "!" + name;
-                continue;
-            }
-            out += name + ":";
-            for (int v = f.FieldReadGetValueCount(); v > 0; --v) {
-                const char type = f.FieldReadGetType();
-                out += type == 'S' ? std::string(f.FieldReadString())
-                     : type == 'D' ? std::to_string(f.FieldReadDouble())
-                                   : std::to_string(f.FieldReadInt());
-                out += ',';
-            }
-            if (f.FieldReadIsBlock()) {
-                if (f.FieldReadBlockBegin()) {
-                    out += '{';
-                    Walk(f, out);
-                    out += '}';
-                }
-                f.FieldReadBlockEnd();
-            }
-            f.FieldReadEnd();
-        }
-    }
-}
-
 std::string Describe(YMoxFieldFile& f, bool opened)
 {
     std::string out;
     if (opened)
-        Walk(f, out);
+        moxtest::DescribeFieldLevel(f, out, false);
     return out + "|" + std::to_string(f.GetLastErrorID()) + " " + f.GetLastErrorString();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
+#include "support/FieldTree.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
 
@@ -1187,34 +1188,6 @@ TEST(YMoxFieldFileAsciiTest, TopLevelBlocksReadTheirOwnFieldsInAnyOrder)
 
 namespace {
 
-// Every field, value and block of the current level, in the reader's order.
-void WalkLevel(YMoxFieldFile& f, std::string& out)
-{
-    const int names = f.FieldReadGetNameCount();
-    for (int i = 0; i < names; ++i) {
-        const std::string name = f.FieldReadGetName(i);
-        const int count = f.FieldReadGetInstanceCount(name.c_str());
-        for (int j = 0; j < count; ++j) {
-            if (!f.FieldReadBeginByIndex(i, j)) {
-                out += "!" + name;
-                continue;
-            }
-            out += name + ":";
-            for (int v = f.FieldReadGetValueCount(); v > 0; --v)
-                out += std::string(f.FieldReadString()) + ",";
-            if (f.FieldReadIsBlock()) {
-                if (f.FieldReadBlockBegin()) {
-                    out += '{';
-                    WalkLevel(f, out);
-                    out += '}';
-                }
-                f.FieldReadBlockEnd();
-            }
-            f.FieldReadEnd();
-        }
-    }
-}
-
 // What a reader of the file answers, and what one over the same text held
 // in memory answers; the two must agree (errors by their id: a file's
 // message names it).
@@ -1224,11 +1197,11 @@ std::string ExpectFileReadsAsMemory(const std::string& path, const std::string& 
     std::string fromFile, fromMemory;
     YMoxFieldFile f;
     if (f.ProjectOpen(path.c_str()))
-        WalkLevel(f, fromFile);
+        moxtest::DescribeFieldLevel(f, fromFile, true);
     fromFile += "|" + std::to_string(f.GetLastErrorID());
     YMoxFieldFile m;
     if (m.OpenMemory(text.data(), static_cast<int64_t>(text.size())))
-        WalkLevel(m, fromMemory);
+        moxtest::DescribeFieldLevel(m, fromMemory, true);
     fromMemory += "|" + std::to_string(m.GetLastErrorID());
     EXPECT_EQ(fromFile, fromMemory);
     return fromFile;
