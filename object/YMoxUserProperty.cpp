@@ -81,12 +81,6 @@ YMoxUserProperty::~YMoxUserProperty() = default;
 
 namespace {
 
-// The plug of a weak reference kept as cell and serial (YPlugRef::Get).
-YPlug* Follow(const YHandleCell* cell, uint32_t serial)
-{
-    return cell && cell->serial == serial ? cell->plug : nullptr;
-}
-
 // Takes the plug's cell and current serial (YPlugRef::Set).
 void Name(YPlug* plug, YHandleCell*& cell, uint32_t& serial)
 {
@@ -101,14 +95,14 @@ void Name(YPlug* plug, YHandleCell*& cell, uint32_t& serial)
 
 YProperty* YMoxUserProperty::GetProperty() const
 {
-    return static_cast<YProperty*>(Follow(mPropertyCell, mPropertySerial));
+    return static_cast<YProperty*>(YPlugRef::PlugAt(mPropertyCell, mPropertySerial));
 }
 
 void YMoxUserProperty::SetProperty(YProperty* property) { Name(property, mPropertyCell, mPropertySerial); }
 
 YMoxPropertyHandler* YMoxUserProperty::GetOwner() const
 {
-    return static_cast<YMoxPropertyHandler*>(Follow(mOwnerCell, mOwnerSerial));
+    return static_cast<YMoxPropertyHandler*>(YPlugRef::PlugAt(mOwnerCell, mOwnerSerial));
 }
 
 void YMoxUserProperty::SetOwner(YMoxPropertyHandler* owner) { Name(owner, mOwnerCell, mOwnerSerial); }

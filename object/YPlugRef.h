@@ -42,9 +42,14 @@ public:
     bool operator!=(const YPlugRef& other) const { return !IsEqual(other); }
 
     // True while the cell still holds the serial taken with the reference.
-    bool IsValid() const { return mCell != nullptr && mCell->serial == mSerial; }
+    bool IsValid() const { return IsLive(mCell, mSerial); }
     // The plug named, or null when the reference is empty or stale.
-    YPlug* Get() const { return IsValid() ? mCell->plug : nullptr; }
+    YPlug* Get() const { return PlugAt(mCell, mSerial); }
+
+    // The same test and follow for holders that keep a reference's cell and
+    // serial apart (packed into other words to save space).
+    static bool IsLive(const YHandleCell* cell, uint32_t serial) { return cell != nullptr && cell->serial == serial; }
+    static YPlug* PlugAt(const YHandleCell* cell, uint32_t serial) { return IsLive(cell, serial) ? cell->plug : nullptr; }
 
     uint32_t GetSerial() const { return mSerial; }
     YHandleCell* GetCell() const { return mCell; }

@@ -89,7 +89,7 @@ bool NameMatches(const YProperty* property, const char* name)
 YProperty* YMoxObject::UserPropertyEntry::Property() const
 {
     const auto* cell = reinterpret_cast<const YHandleCell*>(word & ~uintptr_t{1});
-    return cell && cell->serial == serial ? static_cast<YProperty*>(cell->plug) : nullptr;
+    return static_cast<YProperty*>(YPlugRef::PlugAt(cell, serial));
 }
 
 YMoxUserProperty* YMoxObject::HandleOf(UserPropertyEntry& entry) const
