@@ -21,8 +21,10 @@
 // beside its anchor with the targets, the same read repeated in its process
 // (no target: where first touch of fresh pages is dear, as on a virtual
 // machine, the fresh figures are mostly page faults on both sides), and
-// the memory the read curve holds per key (heap held after the file is
-// closed, and the peak resident size of the reading process).
+// the memory the read curve holds per key once the file is closed (the
+// pages of key-block slabs taken from the system, which the heap does not
+// see, and the heap held beside them), and the peak resident size of the
+// reading process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -39,6 +41,7 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
+#include "animation/YFCurveBlockPool.h"
 #include "bench/BenchSupport.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "support/MixedKeyCurve.h"
@@ -72,6 +75,13 @@ int64_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+// Bytes of the slabs the curves' key blocks are carved from: pages taken
+// from the system outside the heap.
+int64_t SlabBytes()
+{
+    return static_cast<int64_t>(yfcurve::BlockPool::Get().GetSlabBytes());
 }
 
 int64_t PeakResidentBytes()
@@ -130,10 +140,11 @@ std::string ReadBytes(const std::string& path)
 // --- one measurement, in its own process ---------------------------------------------------
 
 // What a measuring process prints: seconds, and for the curve read the heap
-// held per key and the peak resident bytes per key.
+// and the key-block slabs held per key and the peak resident bytes per key.
 struct Measurement {
     double seconds = 0;
     double heapPerKey = 0;
+    double slabPerKey = 0;
     double peakPerKey = 0;
     // The same step once more in the same process, its memory warm.
     double warmSeconds = 0;
@@ -159,6 +170,7 @@ Measurement MeasureCurveRead(int keys, const Files& files)
 {
     const std::string& path = files.curve;
     const int64_t heapBefore = HeapBytes();
+    const int64_t slabBefore = SlabBytes();
     const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
     std::unique_ptr<YFCurve> c = ReadCurve(path);
@@ -168,6 +180,7 @@ Measurement MeasureCurveRead(int keys, const Files& files)
     if (c->KeyGetCount() != keys)
         Die("the curve read back holds another key count", path);
     m.heapPerKey = static_cast<double>(HeapBytes() - heapBefore) / keys;
+    m.slabPerKey = static_cast<double>(SlabBytes() - slabBefore) / keys;
     m.peakPerKey = static_cast<double>(PeakResidentBytes()) / keys;
     c.reset();
     const bench::Clock::time_point again = bench::Clock::now();
@@ -310,7 +323,8 @@ int RunMeasurement(char** argv)
         m = MeasureSyscallWrite(files, true);
     else
         return 2;
-    std::printf("%.9f %.3f %.3f %.9f %.9f\n", m.seconds, m.heapPerKey, m.peakPerKey, m.warmSeconds, m.cpuSeconds);
+    std::printf("%.9f %.3f %.3f %.3f %.9f %.9f\n", m.seconds, m.heapPerKey, m.slabPerKey, m.peakPerKey, m.warmSeconds,
+                m.cpuSeconds);
     return 0;
 }
 
@@ -333,8 +347,8 @@ Measurement Spawn(Kind kind, int keys)
     std::FILE* child = popen(command.c_str(), "r");
     Measurement m;
     if (!child ||
-        std::fscanf(child, "%lf %lf %lf %lf %lf", &m.seconds, &m.heapPerKey, &m.peakPerKey, &m.warmSeconds,
-                    &m.cpuSeconds) != 5)
+        std::fscanf(child, "%lf %lf %lf %lf %lf %lf", &m.seconds, &m.heapPerKey, &m.slabPerKey, &m.peakPerKey,
+                    &m.warmSeconds, &m.cpuSeconds) != 6)
         m = Measurement();
     if (child && pclose(child) != 0)
         m = Measurement();
@@ -497,9 +511,9 @@ void PrintSummary()
     for (const int keys : {kKeys, kKeys * 10}) {
         const Measurement m = Median(Kind::eCurveRead, keys);
         if (m.seconds > 0)
-            std::printf("  memory %dM keys: %.1f bytes per key held by the curve, %.1f bytes per key peak resident "
-                        "while reading (file %.1f bytes per key)\n",
-                        keys / 1000000, m.heapPerKey, m.peakPerKey,
+            std::printf("  memory %dM keys: %.1f bytes per key held by the curve (%.1f in key-block slabs, %.1f "
+                        "on the heap), %.1f bytes per key peak resident while reading (file %.1f bytes per key)\n",
+                        keys / 1000000, m.slabPerKey + m.heapPerKey, m.slabPerKey, m.heapPerKey, m.peakPerKey,
                         static_cast<double>(FileSize(CurveFile(keys))) / keys);
     }
     for (const int keys : {kKeys, kKeys * 10}) {
