@@ -99,6 +99,16 @@ inline void PrintTarget(const char* label, Figure figure, Figure anchor, const c
                 target.bound, Verdict(target.MetBy(ratio)));
 }
 
+// A summary line for a step without a target: the figure beside its anchor
+// (nanoseconds, one decimal) and their ratio; nothing when either is missing.
+inline void PrintRatio(const char* label, Figure figure, Figure anchor)
+{
+    if (figure.value <= 0 || anchor.value <= 0)
+        return;
+    std::printf("  %-13s %s %.1f ns   %s %.1f ns   ratio %.1f\n", label, figure.name, figure.value, anchor.name,
+                anchor.value, figure.value / anchor.value);
+}
+
 // The program's main steps: reads the benchmark options (refusing unknown
 // ones), calls prepare() so that shared data is built outside the timed
 // runs, runs the benchmarks and then report() for the summary.

@@ -293,25 +293,17 @@ bool Measure(const std::string& self, const std::string& figure, Medians& into)
     return true;
 }
 
-void PrintRatio(const char* label, bench::Figure figure, bench::Figure anchor)
-{
-    if (figure.value <= 0 || anchor.value <= 0)
-        return;
-    std::printf("  %-8s %s %9.0f ns   %s %7.1f ns   ratio %.1f\n", label, figure.name, figure.value, anchor.name,
-                anchor.value, figure.value / anchor.value);
-}
-
 void PrintSteps(int count, const Steps& scene, const Steps& anchor)
 {
     const double perObject = 1e9 / count;
     const double perSelection = perObject / kTakes;
     std::printf("%d objects, %d takes (ns per object; select and each: per object and take):\n", count, kTakes);
-    PrintRatio("build", {"scene", scene.build * perObject}, {"flat arrays", anchor.build * perObject});
-    PrintRatio("select", {"scene", scene.select * perSelection}, {"hash map   ", anchor.select * perSelection});
-    PrintRatio("settle", {"scene", scene.settle * perObject}, {"flat arrays", anchor.settle * perObject});
-    PrintRatio("each", {"scene", scene.each * perSelection}, {"hash map   ", anchor.each * perSelection});
-    PrintRatio("read", {"scene", scene.read * perObject}, {"flat arrays", anchor.read * perObject});
-    PrintRatio("clear", {"scene", scene.clear * perObject}, {"flat arrays", anchor.clear * perObject});
+    bench::PrintRatio("build", {"scene", scene.build * perObject}, {"flat arrays", anchor.build * perObject});
+    bench::PrintRatio("select", {"scene", scene.select * perSelection}, {"hash map   ", anchor.select * perSelection});
+    bench::PrintRatio("settle", {"scene", scene.settle * perObject}, {"flat arrays", anchor.settle * perObject});
+    bench::PrintRatio("each", {"scene", scene.each * perSelection}, {"hash map   ", anchor.each * perSelection});
+    bench::PrintRatio("read", {"scene", scene.read * perObject}, {"flat arrays", anchor.read * perObject});
+    bench::PrintRatio("clear", {"scene", scene.clear * perObject}, {"flat arrays", anchor.clear * perObject});
     if (scene.bytes > 0 && anchor.bytes > 0)
         std::printf("  memory   scene %9.0f B    flat arrays %7.1f B    ratio %.1f (resident, per object)\n",
                     scene.bytes, anchor.bytes, scene.bytes / anchor.bytes);

@@ -557,27 +557,18 @@ bool Measure(const std::string& self, const std::string& figure, Medians& into)
     return true;
 }
 
-// A step beside its anchor with their ratio, for steps without a target.
-void PrintRatio(const char* label, bench::Figure figure, bench::Figure anchor)
-{
-    if (figure.value <= 0 || anchor.value <= 0)
-        return;
-    std::printf("  %-13s %s %.0f ns   %s %.0f ns   ratio %.1f\n", label, figure.name, figure.value, anchor.name,
-                anchor.value, figure.value / anchor.value);
-}
-
 void PrintSteps(int count, const Steps& scene, const Steps& anchor)
 {
     const double ns = 1e9 / count;
     std::printf("%d nodes (ns per node; evaluate: per node and time):\n", count);
-    PrintRatio("build", {"scene", scene.build * ns}, {"flat array", anchor.build * ns});
+    bench::PrintRatio("build", {"scene", scene.build * ns}, {"flat array", anchor.build * ns});
     bench::PrintTarget("find by name", {"manager", scene.find * ns}, {"hash map", anchor.find * ns}, "ns", 1,
                        bench::AtMost(3));
     // One global matrix per node and time.
-    PrintRatio("evaluate", {"node", scene.evaluate * ns / kEvaluationTimes},
+    bench::PrintRatio("evaluate", {"node", scene.evaluate * ns / kEvaluationTimes},
                {"flat array", anchor.evaluate * ns / kEvaluationTimes});
-    PrintRatio("reparent", {"scene", scene.reparent * ns}, {"flat array", anchor.reparent * ns});
-    PrintRatio("teardown", {"manager", scene.teardown * ns}, {"flat array", anchor.teardown * ns});
+    bench::PrintRatio("reparent", {"scene", scene.reparent * ns}, {"flat array", anchor.reparent * ns});
+    bench::PrintRatio("teardown", {"manager", scene.teardown * ns}, {"flat array", anchor.teardown * ns});
 }
 
 // The growth held to the target: the large tree's time over the small
