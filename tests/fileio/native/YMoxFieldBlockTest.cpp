@@ -1,7 +1,9 @@
-// A plain binary file read in pieces (windows over its top-level records):
-// the reader answers as it does over the same bytes held whole, at every
-// length the file may be cut to; a file changed under the reader fails
-// through the error holder; bytes lent to the caller stay as they were.
+// A plain binary file read in pieces (windows over its records, at every
+// depth): the reader answers as it does over the same bytes held whole, at
+// every length the file may be cut to; a top-level record larger than the
+// window is read with no more memory than its largest field; a file changed
+// under the reader fails through the error holder; bytes lent to the caller
+// stay as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 
 #include "fileio/native/YMoxFieldFile.h"
 #include "support/FieldTree.h"
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -241,4 +244,192 @@ TEST(YMoxFieldBlockTest, EmptyRecordReadFirstSelectsWithNoValue)
     f.FieldReadEnd();
     EXPECT_EQ(f.FieldReadNamedInt("F", -1), 7);
     EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+}
+
+namespace {
+
+// One top-level record ("Objects", about 4.5 MB) holding every object, as
+// the scene writer writes a scene: 300 small objects with nested blocks,
+// and at index kBig one whose block holds a field larger than a window
+// piece (1.8 MB of doubles) between its values "big" and 7.
+constexpr int kObjects = 300;
+constexpr int kBig = 150;
+constexpr int kBigValues = 200000;
+
+void WriteBigRecord(const std::string& path)
+{
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+    f.FieldWriteBegin("Objects");
+    f.FieldWriteBlockBegin();
+    for (int o = 0; o < kObjects; ++o) {
+        const bool big = o == kBig;
+        f.FieldWriteBegin("Model");
+        f.FieldWriteString(big ? "big" : ("m" + std::to_string(o)).c_str());
+        f.FieldWriteInt(big ? 7 : o);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Values");
+        for (int k = 0; k < (big ? kBigValues : 1000); ++k)
+            f.FieldWriteDouble(k * 0.25 + o);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Inner");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Name");
+        f.FieldWriteString("inner");
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    ASSERT_TRUE(f.ProjectClose());
+}
+
+// Opens path and enters the "Objects" block (its records parsed).
+void EnterObjects(YMoxFieldFile& f, const std::string& path)
+{
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Objects"));
+    ASSERT_TRUE(f.FieldReadBlockBegin()) << f.GetLastErrorString();
+}
+
+bool HasError(const YMoxFieldFile& f, const std::string& text)
+{
+    return f.GetLastErrorID() == 0 && std::string(f.GetLastErrorString()).find(text) != std::string::npos;
+}
+
+} // namespace
+
+TEST(YMoxFieldBlockTest, RecordLargerThanTheWindowReadsAsHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    const Bytes bytes = ReadBytes(path);
+    YMoxFieldFile fromFile;
+    const bool fileOpened = fromFile.ProjectOpen(path.c_str());
+    ASSERT_TRUE(fileOpened) << fromFile.GetLastErrorString();
+    YMoxFieldFile fromMemory;
+    ASSERT_TRUE(fromMemory.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    const std::string read = Describe(fromFile, true);
+    EXPECT_EQ(read, Describe(fromMemory, true));
+    EXPECT_NE(read.find("|-1"), std::string::npos) << read.substr(read.size() - 200);
+}
+
+// Every object read, nested blocks entered and left: the largest piece of
+// memory taken is the largest field's, not the record holding them all.
+TEST(YMoxFieldBlockTest, BigRecordIsReadWithTheMemoryOfItsLargestField)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    std::vector<double> values(kBigValues);
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    gLargestAllocation = 0;
+    gWatchAllocations = true;
+    int read = 0;
+    double last = 0;
+    while (f.FieldReadBegin("Model")) {
+        EXPECT_NE(f.FieldReadString()[0], 0);
+        const int32_t index = f.FieldReadInt();
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        const int n = f.FieldReadGetInstanceCount("Values") ? kBigValues : 0;
+        ASSERT_TRUE(f.FieldReadBegin("Values"));
+        const int count = std::min(n, f.FieldReadGetValueCount());
+        f.FieldReadNamedDoubleArray("Values", values.data(), nullptr, count);
+        last = values[static_cast<size_t>(count) - 1];
+        ASSERT_TRUE(f.FieldReadBegin("Inner") && f.FieldReadBlockBegin());
+        EXPECT_STREQ(f.FieldReadNamedString("Name", ""), "inner");
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        EXPECT_EQ(index, read == kBig ? 7 : read);
+        ++read;
+    }
+    gWatchAllocations = false;
+    EXPECT_EQ(read, kObjects);
+    EXPECT_EQ(last, 999 * 0.25 + (kObjects - 1));
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+    const size_t largestField = size_t{kBigValues} * 9;
+    EXPECT_GE(gLargestAllocation.load(), largestField);
+    EXPECT_LT(gLargestAllocation.load(), largestField + largestField / 4);
+}
+
+// A field's values read on after its block, which filled the window with
+// other bytes: they are read again where the cursor was; changed meanwhile,
+// the read fails as damaged.
+TEST(YMoxFieldBlockTest, ValuesAfterALargeBlockReadOnWhereTheyWere)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    const Bytes bytes = ReadBytes(path);
+    const size_t seven = Find(bytes, std::string("S\x03\x00\x00\x00" "bigI\x07", 10));
+    ASSERT_NE(seven, std::string::npos);
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxFieldFile f;
+        EnterObjects(f, path);
+        ASSERT_TRUE(f.FieldReadBeginInstance("Model", kBig));
+        EXPECT_STREQ(f.FieldReadString(), "big");
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadGetInstanceCount("Values"), 1);
+        f.FieldReadBlockEnd();
+        if (change) {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(seven + 8));
+            out.put('Q');
+        }
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadInt(), change ? 0 : 7);
+        EXPECT_EQ(HasError(f, "file changed while read at byte " + std::to_string(seven + 8)), change)
+            << f.GetLastErrorString();
+    }
+}
+
+// The file shortened, or an object's values changed, after the block of
+// every object was parsed: the objects read fail as damaged where the bytes
+// are no longer as parsed, and nothing is read past the bytes there are.
+TEST(YMoxFieldBlockTest, BigRecordCutOrChangedWhileReadFailsAsDamaged)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    const Bytes bytes = ReadBytes(path);
+    {
+        YMoxFieldFile f;
+        EnterObjects(f, path);
+        std::filesystem::resize_file(path, bytes.size() / 5);
+        int read = 0;
+        while (f.FieldReadBegin("Model")) {
+            EXPECT_STREQ(f.FieldReadString(), ("m" + std::to_string(read)).c_str());
+            f.FieldReadEnd();
+            ++read;
+        }
+        EXPECT_GT(read, 10);
+        EXPECT_LT(read, kBig);
+        EXPECT_TRUE(HasError(f, "file cut short while read")) << f.GetLastErrorString();
+    }
+    // "m101" given a length past its value list, after "m100" was read from
+    // the same bytes of the file.
+    const size_t at = Find(bytes, std::string("S\x04\x00\x00\x00m101", 9));
+    ASSERT_NE(at, std::string::npos);
+    WriteBytes(path, bytes, bytes.size());
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(at + 1));
+        out.put(0x7F);
+    }
+    ASSERT_TRUE(f.FieldReadBeginInstance("Model", 100));
+    EXPECT_STREQ(f.FieldReadString(), "m100");
+    EXPECT_FALSE(f.FieldReadBeginInstance("Model", 101));
+    EXPECT_TRUE(HasError(f, "file changed while read")) << f.GetLastErrorString();
 }
