@@ -174,18 +174,20 @@ bool YMoxFieldSource::PinRecord(uint64_t offset, uint64_t n)
     return true;
 }
 
-const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n)
+const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool skipping)
 {
     if (!Covers(offset, n))
         return nullptr;
     // Onward from the bytes held, or just past them: the records that
     // follow (a block being parsed, an object after another) are read in
     // large pieces; a jump back or far ahead (one field picked out) reads
-    // a small one.
+    // a small one, and a parse passing over large nested blocks (the
+    // objects of a scene) only the header piece of each record.
     const uint64_t heldEnd = mRecordStart + mRecordLength;
     const bool onward = mRecordData && offset >= mRecordStart && (offset <= heldEnd || offset - heldEnd < kRecordPiece);
     uint64_t from = offset;
-    uint64_t want = std::min(std::max(n, onward ? kRecordPiece : kScanPiece), mEnd - offset);
+    const uint64_t piece = skipping ? kHeaderPiece : onward ? kRecordPiece : kScanPiece;
+    uint64_t want = std::min(std::max(n, piece), mEnd - offset);
     // Inside a top-level record small enough to be held whole: all of it.
     if (mTopEnd - mTopStart <= kRecordPiece && offset >= mTopStart && offset <= mTopEnd &&
         n <= mTopEnd - offset &&
@@ -754,9 +756,9 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
     return nullptr;
 }
 
-const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n)
+const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n, bool skipping)
 {
-    return mPinRecords ? mImage->Hold(pos, n) : mBytes + pos;
+    return mPinRecords ? mImage->Hold(pos, n, skipping) : mBytes + pos;
 }
 
 bool YMoxFieldBlock::ParseBinary()
@@ -764,11 +766,15 @@ bool YMoxFieldBlock::ParseBinary()
     const YMoxFieldSource& source = *mImage;
     const uint64_t limit = std::min<uint64_t>(mLimit, source.End());
     uint64_t pos = mStart;
+    // Whether the walk passed over a nested block larger than a header
+    // piece to reach pos: the records of such a block are then far apart.
+    bool skipping = false;
     for (;;) {
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return Damaged("record header cut short", pos);
         // The header and the longest name, as far as the block goes.
-        const unsigned char* h = RecordBytes(pos, std::min<uint64_t>(limit - pos, moxfmt::kRecordHeaderSize + 255));
+        const unsigned char* h =
+            RecordBytes(pos, std::min<uint64_t>(limit - pos, moxfmt::kRecordHeaderSize + 255), skipping);
         if (!h)
             return Damaged(kCutWhileRead, pos);
         ReadAhead(h);
@@ -794,7 +800,7 @@ bool YMoxFieldBlock::ParseBinary()
         }
         if (mPinRecords) {
             // The record up to the end of its values, in one piece.
-            h = RecordBytes(pos, valuesEnd - pos);
+            h = RecordBytes(pos, valuesEnd - pos, skipping);
             if (!h)
                 return Damaged(kCutWhileRead, pos);
             name = reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize);
@@ -819,6 +825,7 @@ bool YMoxFieldBlock::ParseBinary()
         occ.nested = valuesEnd < end ? static_cast<uint32_t>(valuesEnd) : 0;
         occ.recordEnd = end;
         mCheckedTo = valuesEnd;
+        skipping = end - valuesEnd >= YMoxFieldSource::kHeaderPiece;
         pos = end;
     }
 }

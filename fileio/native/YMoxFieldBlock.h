@@ -432,8 +432,9 @@ private:
     // the record window (when the block is a top level), braces checked.
     [[nodiscard]] bool PinSelectedText();
     // The n bytes of the block at pos: from the record window for a block
-    // read through windows (null when they cannot be read), else in place.
-    const unsigned char* RecordBytes(uint64_t pos, uint64_t n);
+    // read through windows (null when they cannot be read; skipping as
+    // Hold takes it), else in place.
+    const unsigned char* RecordBytes(uint64_t pos, uint64_t n, bool skipping);
     // Asks for the bytes a fixed distance past at (a byte of the block).
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.

@@ -215,16 +215,19 @@ public:
     // Windowed: the n bytes at offset in the record window, which is filled
     // from offset on when it does not hold them all (with a large piece when
     // the reader moves on through the file, a small one when it jumps back
-    // or far ahead; grown to n when n is larger). Null when they cannot all
-    // be read. The pointer, and At, stay valid until the window is filled
-    // again.
-    const unsigned char* Hold(uint64_t offset, uint64_t n)
+    // or far ahead, a header piece when skipping: the caller passes over
+    // large stretches between its reads; grown to n when n is larger). Null
+    // when they cannot all be read. The pointer, and At, stay valid until
+    // the window is filled again.
+    const unsigned char* Hold(uint64_t offset, uint64_t n, bool skipping = false)
     {
         if (mRecordData && offset >= mRecordStart && offset - mRecordStart <= mRecordLength &&
             n <= mRecordLength - (offset - mRecordStart))
             return mRecordData + offset;
-        return Refill(offset, n);
+        return Refill(offset, n, skipping);
     }
+    // The piece read for a record's header when the reader skips.
+    static constexpr uint64_t kHeaderPiece = 4 << 10;
     // The top-level record being read, [start, end): when it is no larger
     // than a piece, Hold fills the window with all of it, so that it is read
     // once and then held as a whole.
@@ -295,7 +298,7 @@ private:
     uint64_t ReadWindow(Window& window, uint64_t offset, uint64_t n);
     static constexpr uint64_t kScanPiece = 16 << 10;
     // Hold when the record window does not hold the bytes.
-    const unsigned char* Refill(uint64_t offset, uint64_t n);
+    const unsigned char* Refill(uint64_t offset, uint64_t n, bool skipping);
     // The record window's piece while the reader moves on through the file:
     // large enough that the system call is paid rarely, small enough to stay
     // in the processor's caches while its bytes are parsed and read. A
