@@ -184,13 +184,13 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
     // a small one, and a parse passing over large nested blocks (the
     // objects of a scene) only the header piece of each record.
     const uint64_t heldEnd = mRecordStart + mRecordLength;
-    const bool onward = mRecordData && offset >= mRecordStart && (offset <= heldEnd || offset - heldEnd < kRecordPiece);
+    const bool onward =
+        mRecordData && offset >= mRecordStart && (offset <= heldEnd || offset - heldEnd < kRecordPiece);
     uint64_t from = offset;
     const uint64_t piece = skipping ? kHeaderPiece : onward ? kRecordPiece : kScanPiece;
     uint64_t want = std::min(std::max(n, piece), mEnd - offset);
     // Inside a top-level record small enough to be held whole: all of it.
-    if (mTopEnd - mTopStart <= kRecordPiece && offset >= mTopStart && offset <= mTopEnd &&
-        n <= mTopEnd - offset &&
+    if (mTopEnd - mTopStart <= kRecordPiece && offset >= mTopStart && offset <= mTopEnd && n <= mTopEnd - offset &&
         Covers(mTopStart, mTopEnd - mTopStart)) {
         from = mTopStart;
         want = mTopEnd - mTopStart;
