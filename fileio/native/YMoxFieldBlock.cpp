@@ -186,9 +186,14 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
     const uint64_t heldEnd = mRecordStart + mRecordLength;
     const bool onward =
         mRecordData && offset >= mRecordStart && (offset <= heldEnd || offset - heldEnd < kRecordPiece);
-    uint64_t from = offset;
     const uint64_t piece = skipping ? kHeaderPiece : onward ? kRecordPiece : kScanPiece;
-    uint64_t want = std::min(std::max(n, piece), mEnd - offset);
+    // Moving on, the piece starts with the last bytes held before offset:
+    // a block's owner whose values (just before the block) are read on
+    // after it finds them still held, instead of stepping back for them.
+    const uint64_t behind =
+        onward && !skipping && n <= piece - kHeaderPiece ? std::min(offset - mRecordStart, kHeaderPiece) : 0;
+    uint64_t from = offset - behind;
+    uint64_t want = std::min(std::max(n, piece), mEnd - from);
     // Inside a top-level record small enough to be held whole: all of it.
     if (mTopEnd - mTopStart <= kRecordPiece && offset >= mTopStart && offset <= mTopEnd && n <= mTopEnd - offset &&
         Covers(mTopStart, mTopEnd - mTopStart)) {
