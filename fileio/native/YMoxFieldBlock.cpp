@@ -195,7 +195,7 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
     uint64_t from = offset - behind;
     uint64_t want = std::min(std::max(n, piece), mEnd - from);
     // Inside a top-level record small enough to be held whole: all of it.
-    if (mTopEnd - mTopStart <= kRecordPiece && offset >= mTopStart && offset <= mTopEnd && n <= mTopEnd - offset &&
+    if (HeldWhole(mTopEnd - mTopStart) && offset >= mTopStart && offset <= mTopEnd && n <= mTopEnd - offset &&
         Covers(mTopStart, mTopEnd - mTopStart)) {
         from = mTopStart;
         want = mTopEnd - mTopStart;
@@ -648,9 +648,16 @@ bool YMoxFieldBlock::HoldSelectedValues()
     const YMoxFieldOccurrence& occ = *mSelOcc;
     const char* why = nullptr;
     uint64_t at = occ.values;
-    if (!mParent)
+    // A top-level record small enough is held whole from its selection on:
+    // its reader goes on reading it as it was, even if the file is
+    // rewritten meanwhile.
+    uint64_t held = occ.length;
+    if (!mParent) {
         mImage->SetTopRecord(occ.values, occ.recordEnd);
-    const unsigned char* p = mImage->Hold(occ.values, occ.length);
+        if (YMoxFieldSource::HeldWhole(occ.recordEnd - occ.values))
+            held = occ.recordEnd - occ.values;
+    }
+    const unsigned char* p = mImage->Hold(occ.values, held);
     if (!p) {
         why = kCutWhileRead;
     } else if (!IsChecked(occ.values, occ.length)) {

@@ -229,8 +229,9 @@ public:
     // The piece read for a record's header when the reader skips.
     static constexpr uint64_t kHeaderPiece = 4 << 10;
     // The top-level record being read, [start, end): when it is no larger
-    // than a piece, Hold fills the window with all of it, so that it is read
-    // once and then held as a whole.
+    // than a piece (HeldWhole), Hold fills the window with all of it, so
+    // that it is read once and then held as a whole.
+    static bool HeldWhole(uint64_t n) { return n <= kRecordPiece; }
     void SetTopRecord(uint64_t start, uint64_t end)
     {
         mTopStart = start;

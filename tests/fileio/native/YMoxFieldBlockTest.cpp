@@ -488,10 +488,12 @@ std::string WalkAround(YMoxFieldFile& f, bool opened)
 
 // One top-level "Objects" record of kWide objects, each a name, an index
 // and a block ("Values": a raw value of 9,000 bytes and a double; "Inner":
-// a block of one string), about 1.2 MB: read through windows.
+// a block of one string), about 1.2 MB: read through windows. With
+// nextRaw, a top-level record "Next" follows, its block holding a raw value
+// of that many bytes and then "Tail" 5.
 constexpr int kWide = 130;
 
-void WriteWideRecord(const std::string& path)
+void WriteWideRecord(const std::string& path, uint32_t nextRaw = 0)
 {
     YMoxFieldFile f;
     ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
@@ -519,6 +521,20 @@ void WriteWideRecord(const std::string& path)
     }
     f.FieldWriteBlockEnd();
     f.FieldWriteEnd();
+    if (nextRaw != 0) {
+        const std::string next(nextRaw, 'n');
+        f.FieldWriteBegin("Next");
+        f.FieldWriteInt(1);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Values");
+        f.FieldWriteRaw(next.data(), nextRaw);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Tail");
+        f.FieldWriteInt(5);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }
     ASSERT_TRUE(f.ProjectClose());
 }
 
@@ -642,4 +658,38 @@ TEST(YMoxFieldBlockTest, ValuesReadOnAfterEachBlockKeepTheWindowMovingOn)
     }
     EXPECT_GT(steps, 100);
     EXPECT_LE(source.RecordReads() - before, 4u);
+}
+
+// A top-level record no larger than a window piece is read whole when it
+// is selected, also when the window held part of it already: the file
+// rewritten afterwards, its block still reads as it was.
+TEST(YMoxFieldBlockTest, SmallTopRecordIsHeldWholeFromItsSelection)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("next.mox");
+    WriteWideRecord(path, 1030000);
+    const Bytes bytes = ReadBytes(path);
+    const size_t tail = RecordOf(bytes, "Tail", 0);
+    ASSERT_NE(tail, std::string::npos);
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    // Every object's block read: the window moves on to the end of
+    // "Objects", and past it into "Next".
+    while (f.FieldReadBegin("Model")) {
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_TRUE(f.FieldReadBegin("Values"));
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+    }
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("Next"));
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(tail + 13 + 4 + 1));
+        out.put(9);
+    }
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 5);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
 }
