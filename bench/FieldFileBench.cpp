@@ -7,10 +7,11 @@
 // the summary gives the median of the rounds. With MOX_FIELDFILE_BENCH_FILES
 // set to a path prefix the scene files are kept there (and used again).
 //
-// The file: object blocks ("Model") as a modelling tool exports them, each
-// with a nested property block of named fields (strings and single numbers),
-// mesh arrays of full-precision doubles (random values with 17 significant
-// digits) and integers, and nested layer blocks. The reader works as the
+// The file: object blocks ("Model") as a modelling tool exports them, all
+// in the block of one top-level record ("Objects") as the scene writer puts
+// them, each with a nested property block of named fields (strings and
+// single numbers), mesh arrays of full-precision doubles (random values
+// with 17 significant digits) and integers, and nested layer blocks. The reader works as the
 // native reader does: it enters every block, reads each property with single
 // reads, each array with one value count and one named array read, and
 // returns to the parent.
@@ -27,7 +28,8 @@
 // - binary write against write(2) of the same bytes from memory that
 //   already holds them, in pieces of the writer's output buffer (256 KiB);
 //   beside it, all the bytes with one call (no target);
-// - memory held while reading against the file's size.
+// - memory held while reading against the file's size (beside it, the same
+//   for the 16x file).
 // Every benchmark runs in a fresh process (this program started again with
 // a filter), so that first touch of memory and the allocator count as they
 // do for an importer.
@@ -329,8 +331,12 @@ void WriteBinary(const std::string& path, int objects)
     if (!f.ProjectCreate(path.c_str(), true))
         Fail("create", f);
     FieldFileEmit e{f};
+    e.Begin("Objects");
+    e.BlockBegin();
     for (int o = 0; o < objects; ++o)
         EmitObject(e, o);
+    e.BlockEnd();
+    e.End();
     if (!f.ProjectClose())
         Fail("write", f);
 }
@@ -351,11 +357,16 @@ void WriteAscii(const std::string& path, int objects)
         std::exit(1);
     }
     TextEmit e;
+    e.Begin("Objects");
+    e.BlockBegin();
     for (int o = 0; o < objects; ++o) {
         EmitObject(e, o);
         std::fwrite(e.out.data(), 1, e.out.size(), file);
         e.out.clear();
     }
+    e.BlockEnd();
+    e.End();
+    std::fwrite(e.out.data(), 1, e.out.size(), file);
     std::fclose(file);
 }
 
@@ -363,6 +374,8 @@ void WriteAscii(const std::string& path, int objects)
 // nothing is optimised away.
 double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
 {
+    if (!f.FieldReadBegin("Objects") || !f.FieldReadBlockBegin())
+        return 0;
     double sum = 0;
     std::vector<double> doubles;
     std::vector<int32_t> ints;
@@ -428,6 +441,8 @@ double ReadScene(YMoxFieldFile& f, void (*probe)() = nullptr)
         f.FieldReadBlockEnd();
         f.FieldReadEnd();
     }
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
     return sum;
 }
 
@@ -706,7 +721,7 @@ const Step kSteps[] = {
     {"BM_FromChars/0/", {"from_chars"}},
     {"BM_ReadAscii/1/", {"read ascii once"}},
     {"BM_FromChars/1/", {"from_chars once"}},
-    {"memory", {"binary memory", "ascii memory"}},
+    {"memory", {"binary memory", "binary 16x memory", "ascii memory"}},
 };
 
 // In a child: the measurement asked for, each figure printed as "@<name>=<value>".
@@ -717,6 +732,7 @@ int RunChild(int argc, char** argv)
         return 1;
     if (std::getenv("MOX_FIELDFILE_BENCH_MEMORY")) {
         MeasureReadMemory(BinaryFile(), "binary memory");
+        MeasureReadMemory(LargeFile(), "binary 16x memory");
         MeasureReadMemory(AsciiFile(), "ascii memory");
     } else {
         benchmark::RunSpecifiedBenchmarks();
@@ -794,6 +810,9 @@ void PrintSummary(const std::map<std::string, std::vector<double>>& results, int
                     (large / get("read(2) 16x")) / (small / get("read(2) 1x")));
     bench::PrintTarget("binary memory", {"held", get("binary memory") / mb}, {"file", small / mb}, "MB", 1,
                        bench::AtMost(2));
+    if (get("binary 16x memory") > 0)
+        std::printf("  %-13s held %.1f MB   16x file %.1f MB   ratio %.3f  (no target)\n", "memory 16x",
+                    get("binary 16x memory") / mb, large / mb, get("binary 16x memory") / large);
     bench::PrintTarget("ascii memory", {"held", get("ascii memory") / mb},
                        {"file", static_cast<double>(FileSize(AsciiFile())) / mb}, "MB", 1, bench::AtMost(2));
     std::printf("  files: binary %.1f MB, binary 16x %.1f MB, ascii %.1f MB\n", small / mb, large / mb,

@@ -164,6 +164,7 @@ bool YMoxFieldSource::PinRecord(uint64_t offset, uint64_t n)
         return true;
     mRecordLength = 0;
     mRecordData = nullptr;
+    ++mRecordReads;
     if (ReadWindow(mRecord, offset, n) < n)
         return false;
     mRecordStart = offset;
@@ -171,6 +172,44 @@ bool YMoxFieldSource::PinRecord(uint64_t offset, uint64_t n)
     // Offsets index the window directly, as they index a whole source.
     mRecordData = mRecord.bytes.get() - offset;
     return true;
+}
+
+const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool skipping)
+{
+    if (!Covers(offset, n))
+        return nullptr;
+    // Onward from the bytes held, or just past them: the records that
+    // follow (a block being parsed, an object after another) are read in
+    // large pieces; a jump back or far ahead (one field picked out) reads
+    // a small one, and a parse passing over large nested blocks (the
+    // objects of a scene) only the header piece of each record.
+    const uint64_t heldEnd = mRecordStart + mRecordLength;
+    const bool onward =
+        mRecordData && offset >= mRecordStart && (offset <= heldEnd || offset - heldEnd < kRecordPiece);
+    const uint64_t piece = skipping ? kHeaderPiece : onward ? kRecordPiece : kScanPiece;
+    // Moving on, the piece starts with the last bytes held before offset:
+    // a block's owner whose values (just before the block) are read on
+    // after it finds them still held, instead of stepping back for them.
+    const uint64_t behind =
+        onward && !skipping && n <= piece - kHeaderPiece ? std::min(offset - mRecordStart, kHeaderPiece) : 0;
+    uint64_t from = offset - behind;
+    uint64_t want = std::min(std::max(n, piece), mEnd - from);
+    // Inside a top-level record small enough to be held whole: all of it.
+    if (HeldWhole(mTopEnd - mTopStart) && offset >= mTopStart && offset <= mTopEnd && n <= mTopEnd - offset &&
+        Covers(mTopStart, mTopEnd - mTopStart)) {
+        from = mTopStart;
+        want = mTopEnd - mTopStart;
+    }
+    ++mRecordReads;
+    mRecordLength = 0;
+    mRecordData = nullptr;
+    const uint64_t got = ReadWindow(mRecord, from, want);
+    if (got < offset - from + n)
+        return nullptr;
+    mRecordStart = from;
+    mRecordLength = got;
+    mRecordData = mRecord.bytes.get() - from;
+    return mRecordData + offset;
 }
 
 bool YMoxFieldSource::Refresh()
@@ -196,6 +235,8 @@ bool YMoxFieldSource::Load()
     mScanLength = 0;
     mRecordLength = 0;
     mRecordData = nullptr;
+    ++mRecordReads;
+    mTopStart = mTopEnd = 0;
     // Moving to the end also pushes the stream's pending output to the file.
     if (mStream->Seek(YMoxStream::kFromEnd, 0) != 0)
         return false;
@@ -278,8 +319,11 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mLimit = limit;
     mBytes = mImage ? mImage->At(0) : nullptr;
     mImageEnd = mImage ? mImage->AtEnd() : 0;
-    mPinRecords = mImage && mImage->IsWindowed() && !mParent;
+    mPinRecords = PinsRecords();
     mWindowFault = false;
+    mCheckedReads = 0;
+    mCheckedFrom = 0;
+    mCheckedTo = 0;
     mNullOffset = 0;
     mFieldCount = 0;
     mOccurrences.clear();
@@ -297,6 +341,9 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
 
 YMoxFieldBlock* YMoxFieldBlock::OpenChild(uint64_t start, uint64_t limit)
 {
+    // The child may fill the record window with its own bytes: the cursor
+    // is kept as a file offset, to be found again on return (ResumeValues).
+    mValueOffset = mValueLeft != 0 ? static_cast<uint64_t>(mValueAt - mBytes) : 0;
     CloseChild();
     if (mSpare) {
         mChild = std::move(mSpare);
@@ -491,7 +538,7 @@ void YMoxFieldBlock::Rewind()
     // block was parsed: its bytes are looked up anew.
     mBytes = mImage ? mImage->At(0) : nullptr;
     mImageEnd = mImage ? mImage->AtEnd() : 0;
-    mPinRecords = mImage && mImage->IsWindowed() && !mParent;
+    mPinRecords = PinsRecords();
     CloseChild();
     Deselect();
     for (uint32_t f = 0; f < mFieldCount; ++f)
@@ -577,25 +624,51 @@ bool YMoxFieldBlock::GetBytesAfterEnd(unsigned char out[16])
     return true;
 }
 
+bool YMoxFieldBlock::PinsRecords() const
+{
+    return mImage && mImage->IsWindowed() && (mBinary || !mParent);
+}
+
+bool YMoxFieldBlock::IsChecked(uint64_t values, uint64_t length) const
+{
+    return mCheckedReads == mImage->RecordReads() && values >= mCheckedFrom && values <= mCheckedTo &&
+           length <= mCheckedTo - values;
+}
+
 bool YMoxFieldBlock::PinSelected()
 {
-    // The record is read into the record window (unless it is there
-    // already) and its value list checked again: the file may have changed
-    // since the parse checked it.
-    if (!mBinary)
-        return PinSelectedText();
-    YMoxFieldOccurrence& occ = *mSelOcc;
-    const uint64_t n = occ.recordEnd - occ.values;
-    const bool held = mImage->IsPinned(occ.values, n);
+    return mBinary ? HoldSelectedValues() : PinSelectedText();
+}
+
+bool YMoxFieldBlock::HoldSelectedValues()
+{
+    // The value list is read into the record window (unless it is there
+    // already) and checked again unless the bytes held are those the parse
+    // or an earlier selection checked: the file may have changed since.
+    const YMoxFieldOccurrence& occ = *mSelOcc;
     const char* why = nullptr;
     uint64_t at = occ.values;
-    if (!mImage->PinRecord(occ.values, n)) {
+    // A top-level record small enough is held whole from its selection on:
+    // its reader goes on reading it as it was, even if the file is
+    // rewritten meanwhile.
+    uint64_t held = occ.length;
+    if (!mParent) {
+        mImage->SetTopRecord(occ.values, occ.recordEnd);
+        if (YMoxFieldSource::HeldWhole(occ.recordEnd - occ.values))
+            held = occ.recordEnd - occ.values;
+    }
+    const unsigned char* p = mImage->Hold(occ.values, held);
+    if (!p) {
         why = kCutWhileRead;
-    } else if (!held) {
+    } else if (!IsChecked(occ.values, occ.length)) {
         uint64_t bad = 0;
-        if (CheckValues(mImage->At(occ.values), occ.length, occ.count, &bad)) {
+        if (CheckValues(p, occ.length, occ.count, &bad)) {
             why = kChangedWhileRead;
             at += bad;
+        } else {
+            mCheckedReads = mImage->RecordReads();
+            mCheckedFrom = occ.values;
+            mCheckedTo = occ.values + static_cast<uint64_t>(occ.length);
         }
     }
     mBytes = mImage->At(0);
@@ -606,6 +679,15 @@ bool YMoxFieldBlock::PinSelected()
     mWindowFault = true;
     Deselect();
     return false;
+}
+
+bool YMoxFieldBlock::ResumeValuesSlow()
+{
+    const uint64_t cursor = mValueOffset;
+    if (!HoldSelectedValues())
+        return false;
+    mValueAt = mBytes + cursor;
+    return true;
 }
 
 bool YMoxFieldBlock::TakeWindowFault()
@@ -686,9 +768,9 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
     return nullptr;
 }
 
-const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n)
+const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n, bool skipping)
 {
-    return mPinRecords ? mImage->Get(pos, n) : mBytes + pos;
+    return mPinRecords ? mImage->Hold(pos, n, skipping) : mBytes + pos;
 }
 
 bool YMoxFieldBlock::ParseBinary()
@@ -696,11 +778,15 @@ bool YMoxFieldBlock::ParseBinary()
     const YMoxFieldSource& source = *mImage;
     const uint64_t limit = std::min<uint64_t>(mLimit, source.End());
     uint64_t pos = mStart;
+    // Whether the walk passed over a nested block larger than a header
+    // piece to reach pos: the records of such a block are then far apart.
+    bool skipping = false;
     for (;;) {
         if (pos > limit || limit - pos < moxfmt::kRecordHeaderSize)
             return Damaged("record header cut short", pos);
         // The header and the longest name, as far as the block goes.
-        const unsigned char* h = RecordBytes(pos, std::min<uint64_t>(limit - pos, moxfmt::kRecordHeaderSize + 255));
+        const unsigned char* h =
+            RecordBytes(pos, std::min<uint64_t>(limit - pos, moxfmt::kRecordHeaderSize + 255), skipping);
         if (!h)
             return Damaged(kCutWhileRead, pos);
         ReadAhead(h);
@@ -726,10 +812,15 @@ bool YMoxFieldBlock::ParseBinary()
         }
         if (mPinRecords) {
             // The record up to the end of its values, in one piece.
-            h = RecordBytes(pos, valuesEnd - pos);
+            h = RecordBytes(pos, valuesEnd - pos, skipping);
             if (!h)
                 return Damaged(kCutWhileRead, pos);
             name = reinterpret_cast<const char*>(h + moxfmt::kRecordHeaderSize);
+            // The records checked since the window was last filled.
+            if (mImage->RecordReads() != mCheckedReads) {
+                mCheckedReads = mImage->RecordReads();
+                mCheckedFrom = pos;
+            }
         }
         uint64_t bad = 0;
         if (const char* why = CheckValues(h + moxfmt::kRecordHeaderSize + nameLength, length, count, &bad))
@@ -745,6 +836,8 @@ bool YMoxFieldBlock::ParseBinary()
         occ.count = count;
         occ.nested = valuesEnd < end ? static_cast<uint32_t>(valuesEnd) : 0;
         occ.recordEnd = end;
+        mCheckedTo = valuesEnd;
+        skipping = end - valuesEnd >= YMoxFieldSource::kHeaderPiece;
         pos = end;
     }
 }

@@ -133,7 +133,7 @@ public:
         }
         mSelField = field;
         mSelOcc = &mOccurrences[field->first + static_cast<uint32_t>(occurrence)];
-        if (Y_UNLIKELY(mPinRecords) && !PinSelected())
+        if (mPinRecords && !PinSelected())
             return false;
         mValueLeft = mBinary ? mSelOcc->count : 0;
         mValueIndex = 0;
@@ -151,6 +151,17 @@ public:
     // Whether a selection failed because the record could no longer be
     // read as parsed (GetDamage says why); the answer is given once.
     [[nodiscard]] bool TakeWindowFault();
+    // Called when the child block is left: a binary block read through
+    // windows holds its selected values again (the child may have filled
+    // the record window with its own bytes), the cursor where it was. False
+    // (damage recorded as for a selection, nothing selected) when they can
+    // no longer be read as parsed.
+    [[nodiscard]] bool ResumeValues()
+    {
+        if (!mPinRecords || !mBinary || mValueLeft == 0)
+            return true; // no value left to read: nothing needs the bytes
+        return ResumeValuesSlow();
+    }
     YMoxFieldEntry* GetSelectedField() const { return mSelField; }
     YMoxFieldOccurrence* GetSelected() const { return mSelOcc; }
     int GetRemaining() const;
@@ -404,16 +415,26 @@ private:
     // Records the damage (why, at offset, in the named field, or in the
     // owner's field when name is null); always false.
     bool Damaged(const char* why, uint64_t offset, const char* name = nullptr, size_t nameLength = 0);
-    // A top level read through windows: the selected record into the
-    // record window, checked again; false (damage recorded, nothing
-    // selected) when that fails.
+    // A block read through windows: the selected values (binary) or, of a
+    // top level of ASCII text, the selected field's text into the record
+    // window, checked again; false (damage recorded, nothing selected) when
+    // that fails.
     bool PinSelected();
+    bool HoldSelectedValues();
+    bool ResumeValuesSlow();
+    // Whether the record blocks read through windows: every binary block
+    // of a windowed source, the top level of ASCII text.
+    bool PinsRecords() const;
+    // Whether the value list [values, values + length) was checked in the
+    // bytes the record window holds now.
+    bool IsChecked(uint64_t values, uint64_t length) const;
     // PinSelected of ASCII text: the selected field's values and block into
     // the record window (when the block is a top level), braces checked.
     [[nodiscard]] bool PinSelectedText();
-    // The n bytes of the block at pos: from the scan window for a top level
-    // read through windows (null when they cannot be read), else in place.
-    const unsigned char* RecordBytes(uint64_t pos, uint64_t n);
+    // The n bytes of the block at pos: from the record window for a block
+    // read through windows (null when they cannot be read; skipping as
+    // Hold takes it), else in place.
+    const unsigned char* RecordBytes(uint64_t pos, uint64_t n, bool skipping);
     // Asks for the bytes a fixed distance past at (a byte of the block).
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
@@ -436,8 +457,16 @@ private:
     std::shared_ptr<YMoxFieldSource> mImage;
     const unsigned char* mBytes = nullptr; // the file's bytes: mBytes[offset]
     uint64_t mImageEnd = 0;                // offset past the last of them
-    bool mPinRecords = false;              // a top level read through windows
+    bool mPinRecords = false;              // a block read through windows (PinsRecords)
     bool mWindowFault = false;
+    // Read through windows: the value lists of the records in
+    // [mCheckedFrom, mCheckedTo) were checked in the record window's fill
+    // mCheckedReads (0: none); and the cursor's file offset while a child
+    // block is read.
+    uint64_t mCheckedReads = 0;
+    uint64_t mCheckedFrom = 0;
+    uint64_t mCheckedTo = 0;
+    uint64_t mValueOffset = 0;
     uint64_t mStart;
     uint64_t mLimit; // the block's bytes lie below this offset
     uint64_t mNullOffset = 0;

@@ -1751,6 +1751,8 @@ void YMoxFieldFile::FieldReadBlockEnd()
     YMoxFieldBlock* parent = mCurrent->GetParent();
     mCurrent = parent;
     parent->CloseChild();
+    if (!parent->ResumeValues() && parent->TakeWindowFault())
+        RecordDamage(*parent);
 }
 
 int YMoxFieldFile::FieldReadGetValueCount() const

@@ -16,11 +16,16 @@
 // over its slice; the storage of that index serves the next such block.
 // So only the tokens of one top-level block are held at a time.
 //
-// A plain file is read through windows, ASCII text as binary records: the
-// top level of a text is indexed piece by piece (each piece cut where a
-// line ends outside any block), keeping a copy of its names; a top-level
-// field's text (its values and its block) is read into the record window
-// when the field is selected, and its block is indexed from there.
+// A plain file is read through windows. Binary records, at every depth,
+// are parsed and read through the record window, which holds the part of
+// the file being read (a record's header and values, the records of the
+// block being parsed) and is filled again as the reader moves on; so a
+// top-level record as large as the file (one block holding every object)
+// never needs more memory than its largest field. The top level of an
+// ASCII text is indexed piece by piece (each piece cut where a line ends
+// outside any block), keeping a copy of its names; a top-level field's text
+// (its values and its block) is read into the record window when the field
+// is selected, and its block is indexed from there.
 #pragma once
 
 #include <cstddef>
@@ -152,14 +157,16 @@ size_t UndoubleQuotes(char* text, size_t n);
 // until Refresh; those of bytes lent (Lend), until the source dies.
 //
 // Windowed (a plain file read through its open file): only pieces are
-// held, in two windows whose storage serves piece after piece, so that a
-// read of any size touches no more fresh memory than its largest top-level
-// record. The scan window serves Get and the parse of top levels (of ASCII
-// text, piece by piece): a pointer from it stays valid until the next Get.
-// The record window holds the top-level record being read (PinRecord; of
-// ASCII text, a top-level field's values and block, HoldText): At and
-// everything read below that record refer to it until it is replaced. Bytes read again for a
-// record are checked again by its reader, as the file may have changed.
+// held, in two windows whose storage serves piece after piece. The scan
+// window serves Get and the index of an ASCII top level (piece by piece): a
+// pointer from it stays valid until the next Get. The record window serves
+// binary blocks (Hold: the records of the block being parsed, the value
+// list being read), so that a binary read touches no more fresh memory than
+// a piece or its largest field; and, of ASCII text, a top-level field's
+// values and block (HoldText), which everything read below that field
+// refers to. At refers to the record window until it is filled again.
+// Bytes read again are checked again by their reader, as the file may
+// have changed: RecordReads tells whether they were.
 class YMoxFieldSource {
 public:
     // Over a caller's buffer (borrowed).
@@ -205,6 +212,34 @@ public:
     // again unless it holds exactly those); false when they cannot all be
     // read. Whole: true when they are in the source.
     [[nodiscard]] bool PinRecord(uint64_t offset, uint64_t n);
+    // Windowed: the n bytes at offset in the record window, which is filled
+    // from offset on when it does not hold them all (with a large piece when
+    // the reader moves on through the file, a small one when it jumps back
+    // or far ahead, a header piece when skipping: the caller passes over
+    // large stretches between its reads; grown to n when n is larger). Null
+    // when they cannot all be read. The pointer, and At, stay valid until
+    // the window is filled again.
+    const unsigned char* Hold(uint64_t offset, uint64_t n, bool skipping = false)
+    {
+        if (mRecordData && offset >= mRecordStart && offset - mRecordStart <= mRecordLength &&
+            n <= mRecordLength - (offset - mRecordStart))
+            return mRecordData + offset;
+        return Refill(offset, n, skipping);
+    }
+    // The piece read for a record's header when the reader skips.
+    static constexpr uint64_t kHeaderPiece = 4 << 10;
+    // The top-level record being read, [start, end): when it is no larger
+    // than a piece (HeldWhole), Hold fills the window with all of it, so
+    // that it is read once and then held as a whole.
+    static bool HeldWhole(uint64_t n) { return n <= kRecordPiece; }
+    void SetTopRecord(uint64_t start, uint64_t end)
+    {
+        mTopStart = start;
+        mTopEnd = end;
+    }
+    // Counts the fills of the record window (never 0): bytes found in it
+    // under one count are the bytes of one read.
+    uint64_t RecordReads() const { return mRecordReads; }
     // Whether the record window holds exactly [offset, offset + n).
     bool IsPinned(uint64_t offset, uint64_t n) const
     {
@@ -263,6 +298,13 @@ private:
     };
     uint64_t ReadWindow(Window& window, uint64_t offset, uint64_t n);
     static constexpr uint64_t kScanPiece = 16 << 10;
+    // Hold when the record window does not hold the bytes.
+    const unsigned char* Refill(uint64_t offset, uint64_t n, bool skipping);
+    // The record window's piece while the reader moves on through the file:
+    // large enough that the system call is paid rarely, small enough to stay
+    // in the processor's caches while its bytes are parsed and read. A
+    // top-level record up to this size is held whole.
+    static constexpr uint64_t kRecordPiece = 1 << 20;
 
     YMoxStream* mStream = nullptr; // borrowed; null for a memory source
     bool mDirect = false;
@@ -289,5 +331,8 @@ private:
     uint64_t mRecordStart = 0;
     uint64_t mRecordLength = 0;
     const unsigned char* mRecordData = nullptr; // the record window's byte at offset 0
+    uint64_t mRecordReads = 1;
+    uint64_t mTopStart = 0; // SetTopRecord
+    uint64_t mTopEnd = 0;
     std::vector<std::unique_ptr<unsigned char[]>> mLentCopies; // bytes lent from windows
 };

@@ -1,7 +1,9 @@
-// A plain binary file read in pieces (windows over its top-level records):
-// the reader answers as it does over the same bytes held whole, at every
-// length the file may be cut to; a file changed under the reader fails
-// through the error holder; bytes lent to the caller stay as they were.
+// A plain binary file read in pieces (windows over its records, at every
+// depth): the reader answers as it does over the same bytes held whole, at
+// every length the file may be cut to; a top-level record larger than the
+// window is read with no more memory than its largest field; a file changed
+// under the reader fails through the error holder; bytes lent to the caller
+// stay as they were.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,10 @@
 #include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
+#include "fileio/native/YMoxStream.h"
 #include "support/FieldTree.h"
+#include "support/LargestAllocation.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -240,5 +245,451 @@ TEST(YMoxFieldBlockTest, EmptyRecordReadFirstSelectsWithNoValue)
     EXPECT_FALSE(f.FieldReadIsBlock());
     f.FieldReadEnd();
     EXPECT_EQ(f.FieldReadNamedInt("F", -1), 7);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+}
+
+namespace {
+
+// One top-level record ("Objects", about 4.5 MB) holding every object, as
+// the scene writer writes a scene: 300 small objects with nested blocks,
+// and at index kBig one whose block holds a field larger than a window
+// piece (1.8 MB of doubles) between its values "big" and 7.
+constexpr int kObjects = 300;
+constexpr int kBig = 150;
+constexpr int kBigValues = 200000;
+
+void WriteBigRecord(const std::string& path)
+{
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+    f.FieldWriteBegin("Objects");
+    f.FieldWriteBlockBegin();
+    for (int o = 0; o < kObjects; ++o) {
+        const bool big = o == kBig;
+        f.FieldWriteBegin("Model");
+        f.FieldWriteString(big ? "big" : ("m" + std::to_string(o)).c_str());
+        f.FieldWriteInt(big ? 7 : o);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Values");
+        for (int k = 0; k < (big ? kBigValues : 1000); ++k)
+            f.FieldWriteDouble(k * 0.25 + o);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Inner");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Name");
+        f.FieldWriteString("inner");
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    ASSERT_TRUE(f.ProjectClose());
+}
+
+// Opens path and enters the "Objects" block (its records parsed).
+void EnterObjects(YMoxFieldFile& f, const std::string& path)
+{
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Objects"));
+    ASSERT_TRUE(f.FieldReadBlockBegin()) << f.GetLastErrorString();
+}
+
+bool HasError(const YMoxFieldFile& f, const std::string& text)
+{
+    return f.GetLastErrorID() == 0 && std::string(f.GetLastErrorString()).find(text) != std::string::npos;
+}
+
+} // namespace
+
+TEST(YMoxFieldBlockTest, RecordLargerThanTheWindowReadsAsHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    const Bytes bytes = ReadBytes(path);
+    YMoxFieldFile fromFile;
+    const bool fileOpened = fromFile.ProjectOpen(path.c_str());
+    ASSERT_TRUE(fileOpened) << fromFile.GetLastErrorString();
+    YMoxFieldFile fromMemory;
+    ASSERT_TRUE(fromMemory.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    const std::string read = Describe(fromFile, true);
+    EXPECT_EQ(read, Describe(fromMemory, true));
+    EXPECT_NE(read.find("|-1"), std::string::npos) << read.substr(read.size() - 200);
+}
+
+// Every object read, nested blocks entered and left: the largest piece of
+// memory taken is the largest field's, not the record holding them all.
+TEST(YMoxFieldBlockTest, BigRecordIsReadWithTheMemoryOfItsLargestField)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    std::vector<double> values(kBigValues);
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    gLargestAllocation = 0;
+    gWatchAllocations = true;
+    int read = 0;
+    double last = 0;
+    while (f.FieldReadBegin("Model")) {
+        EXPECT_NE(f.FieldReadString()[0], 0);
+        const int32_t index = f.FieldReadInt();
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        const int n = f.FieldReadGetInstanceCount("Values") ? kBigValues : 0;
+        ASSERT_TRUE(f.FieldReadBegin("Values"));
+        const int count = std::min(n, f.FieldReadGetValueCount());
+        f.FieldReadNamedDoubleArray("Values", values.data(), nullptr, count);
+        last = values[static_cast<size_t>(count) - 1];
+        ASSERT_TRUE(f.FieldReadBegin("Inner") && f.FieldReadBlockBegin());
+        EXPECT_STREQ(f.FieldReadNamedString("Name", ""), "inner");
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+        EXPECT_EQ(index, read == kBig ? 7 : read);
+        ++read;
+    }
+    gWatchAllocations = false;
+    EXPECT_EQ(read, kObjects);
+    EXPECT_EQ(last, 999 * 0.25 + (kObjects - 1));
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+    const size_t largestField = size_t{kBigValues} * 9;
+    EXPECT_GE(gLargestAllocation.load(), largestField);
+    EXPECT_LT(gLargestAllocation.load(), largestField + largestField / 4);
+}
+
+// A field's values read on after its block, which filled the window with
+// other bytes: they are read again where the cursor was; changed meanwhile,
+// the read fails as damaged.
+TEST(YMoxFieldBlockTest, ValuesAfterALargeBlockReadOnWhereTheyWere)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    const Bytes bytes = ReadBytes(path);
+    const size_t seven = Find(bytes, std::string("S\x03\x00\x00\x00" "bigI\x07", 10));
+    ASSERT_NE(seven, std::string::npos);
+    for (bool change : {false, true}) {
+        SCOPED_TRACE(change);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxFieldFile f;
+        EnterObjects(f, path);
+        ASSERT_TRUE(f.FieldReadBeginInstance("Model", kBig));
+        EXPECT_STREQ(f.FieldReadString(), "big");
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_EQ(f.FieldReadGetInstanceCount("Values"), 1);
+        f.FieldReadBlockEnd();
+        if (change) {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(seven + 8));
+            out.put('Q');
+        }
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        f.FieldReadBlockEnd();
+        EXPECT_EQ(f.FieldReadInt(), change ? 0 : 7);
+        EXPECT_EQ(HasError(f, "file changed while read at byte " + std::to_string(seven + 8)), change)
+            << f.GetLastErrorString();
+    }
+}
+
+// The file shortened, or an object's values changed, after the block of
+// every object was parsed: the objects read fail as damaged where the bytes
+// are no longer as parsed, and nothing is read past the bytes there are.
+TEST(YMoxFieldBlockTest, BigRecordCutOrChangedWhileReadFailsAsDamaged)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("objects.mox");
+    WriteBigRecord(path);
+    const Bytes bytes = ReadBytes(path);
+    {
+        YMoxFieldFile f;
+        EnterObjects(f, path);
+        std::filesystem::resize_file(path, bytes.size() / 5);
+        int read = 0;
+        while (f.FieldReadBegin("Model")) {
+            EXPECT_STREQ(f.FieldReadString(), ("m" + std::to_string(read)).c_str());
+            f.FieldReadEnd();
+            ++read;
+        }
+        EXPECT_GT(read, 10);
+        EXPECT_LT(read, kBig);
+        EXPECT_TRUE(HasError(f, "file cut short while read")) << f.GetLastErrorString();
+    }
+    // "m101" given a length past its value list, after "m100" was read from
+    // the same bytes of the file.
+    const size_t at = Find(bytes, std::string("S\x04\x00\x00\x00m101", 9));
+    ASSERT_NE(at, std::string::npos);
+    WriteBytes(path, bytes, bytes.size());
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(at + 1));
+        out.put(0x7F);
+    }
+    ASSERT_TRUE(f.FieldReadBeginInstance("Model", 100));
+    EXPECT_STREQ(f.FieldReadString(), "m100");
+    EXPECT_FALSE(f.FieldReadBeginInstance("Model", 101));
+    EXPECT_TRUE(HasError(f, "file changed while read")) << f.GetLastErrorString();
+}
+
+namespace {
+
+// A walk of every field that reads a field's first value, then its block,
+// then its other values: a cursor kept across a block whose reads filled
+// the window with other bytes.
+void WalkAroundBlocks(YMoxFieldFile& f, std::string& out)
+{
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        for (int j = 0; j < f.FieldReadGetInstanceCount(name.c_str()); ++j) {
+            if (!f.FieldReadBeginByIndex(i, j)) {
+                out += "!" + name;
+                continue;
+            }
+            out += name + ":";
+            bool entered = false;
+            for (int v = f.FieldReadGetValueCount(); v > 0 || !entered; --v) {
+                if (v <= 0 || (v < f.FieldReadGetValueCount() && !entered)) {
+                    entered = true;
+                    if (f.FieldReadIsBlock()) {
+                        if (f.FieldReadBlockBegin()) {
+                            out += '{';
+                            WalkAroundBlocks(f, out);
+                            out += '}';
+                        }
+                        f.FieldReadBlockEnd();
+                    }
+                    if (v <= 0)
+                        break;
+                }
+                const char type = f.FieldReadGetType();
+                out += type == 'S' ? std::string(f.FieldReadString())
+                     : type == 'D' ? std::to_string(f.FieldReadDouble())
+                                   : std::to_string(f.FieldReadInt());
+                out += ',';
+            }
+            f.FieldReadEnd();
+        }
+    }
+}
+
+std::string WalkAround(YMoxFieldFile& f, bool opened)
+{
+    std::string out;
+    if (opened)
+        WalkAroundBlocks(f, out);
+    return out + "|" + std::to_string(f.GetLastErrorID()) + " " + f.GetLastErrorString();
+}
+
+// One top-level "Objects" record of kWide objects, each a name, an index
+// and a block ("Values": a raw value of 9,000 bytes and a double; "Inner":
+// a block of one string), about 1.2 MB: read through windows. With
+// nextRaw, a top-level record "Next" follows, its block holding a raw value
+// of that many bytes and then "Tail" 5.
+constexpr int kWide = 130;
+
+void WriteWideRecord(const std::string& path, uint32_t nextRaw = 0)
+{
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+    const std::string raw(9000, 'x');
+    f.FieldWriteBegin("Objects");
+    f.FieldWriteBlockBegin();
+    for (int o = 0; o < kWide; ++o) {
+        f.FieldWriteBegin("Model");
+        f.FieldWriteString(("m" + std::to_string(o)).c_str());
+        f.FieldWriteInt(o);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Values");
+        f.FieldWriteRaw(raw.data(), static_cast<uint32_t>(raw.size()));
+        f.FieldWriteDouble(o * 0.5);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Inner");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Name");
+        f.FieldWriteString("inner");
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    if (nextRaw != 0) {
+        const std::string next(nextRaw, 'n');
+        f.FieldWriteBegin("Next");
+        f.FieldWriteInt(1);
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("Values");
+        f.FieldWriteRaw(next.data(), nextRaw);
+        f.FieldWriteEnd();
+        f.FieldWriteBegin("Tail");
+        f.FieldWriteInt(5);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    }
+    ASSERT_TRUE(f.ProjectClose());
+}
+
+// Offset of the header of the n-th record named name (its name length
+// byte sits 12 bytes in).
+size_t RecordOf(const Bytes& bytes, const std::string& name, int n)
+{
+    const std::string key = std::string(1, static_cast<char>(name.size())) + name;
+    size_t at = 0;
+    for (int k = 0; k <= n; ++k) {
+        const auto it = std::search(bytes.begin() + static_cast<ptrdiff_t>(at), bytes.end(), key.begin(), key.end());
+        if (it == bytes.end())
+            return std::string::npos;
+        at = static_cast<size_t>(it - bytes.begin()) + 1;
+    }
+    return at - 1 - 12;
+}
+
+uint32_t Get32(const Bytes& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void Set32(Bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+} // namespace
+
+// Hostile records below a top-level record read through windows, and the
+// file cut at places around the window's pieces: the reader answers as it
+// does over the same bytes held whole, values read on after blocks too.
+TEST(YMoxFieldBlockTest, HostileNestedRecordsReadAsHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string written = dir.File("wide.mox");
+    WriteWideRecord(written);
+    const Bytes bytes = ReadBytes(written);
+    ASSERT_GT(bytes.size(), size_t{1} << 20);
+    struct Case {
+        const char* what;
+        const char* record;
+        int object;
+        int field; // 0 end, 4 count, 8 length; -1: the raw value's length
+        int64_t delta;
+    };
+    const Case cases[] = {
+        {"nested end past its block", "Values", 3, 0, 100000},
+        {"count past the values", "Values", 60, 4, 1},
+        {"length past the record", "Values", 115, 8, 0x7FFFFFF0},
+        {"raw value past its list", "Values", 116, -1, 0x10000000},
+        {"nested block of 5 bytes", "Inner", 117, 0, -13},
+        {"record ending before its values", "Model", 118, 0, -9000},
+        {"last object past the top record", "Model", kWide - 1, 0, 1},
+    };
+    const std::string path = dir.File("hostile.mox");
+    const auto check = [&](const Bytes& b, size_t n) {
+        WriteBytes(path, b, n);
+        YMoxFieldFile fromFile;
+        const bool fileOpened = fromFile.ProjectOpen(path.c_str());
+        const std::string read = WalkAround(fromFile, fileOpened);
+        const Bytes held(b.begin(), b.begin() + static_cast<ptrdiff_t>(n));
+        YMoxFieldFile fromMemory;
+        const bool memoryOpened = fromMemory.OpenMemory(held.data(), static_cast<int64_t>(n));
+        EXPECT_EQ(fileOpened, memoryOpened);
+        EXPECT_EQ(read, WalkAround(fromMemory, memoryOpened));
+        return read;
+    };
+    const std::string intact = check(bytes, bytes.size());
+    EXPECT_NE(intact.find("m129,{Inner:{Name:inner,}Values:9000,"), std::string::npos);
+    EXPECT_NE(intact.find("|-1"), std::string::npos) << intact.substr(intact.size() - 200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes hostile = bytes;
+        const size_t at = RecordOf(bytes, c.record, c.object);
+        ASSERT_NE(at, std::string::npos);
+        const size_t field = c.field >= 0 ? at + static_cast<size_t>(c.field) : at + 13 + 6 + 1;
+        Set32(hostile, field, static_cast<uint32_t>(Get32(hostile, field) + c.delta));
+        const std::string read = check(hostile, hostile.size());
+        EXPECT_EQ(read.find("|-1"), std::string::npos) << read.substr(read.size() - 200);
+    }
+    // Cut after the objects were parsed: around the window's pieces and
+    // inside the last objects. The objects before the cut read as written.
+    const size_t objectsEnd = Get32(bytes, RecordOf(bytes, "Objects", 0));
+    const std::string objects = intact.substr(intact.find("Objects:{") + 9, 2000);
+    for (size_t n : {size_t{1} << 20, (size_t{1} << 20) + 7, objectsEnd - 5000, objectsEnd - 20}) {
+        SCOPED_TRACE(n);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxFieldFile f;
+        EnterObjects(f, path);
+        std::filesystem::resize_file(path, n);
+        const std::string read = WalkAround(f, true);
+        EXPECT_EQ(read.substr(0, objects.size()), objects);
+        EXPECT_NE(read.find("|0 File is corrupted : file cut short while read at byte "), std::string::npos)
+            << read.substr(read.size() - 200);
+    }
+}
+
+// A reader going through objects that reads each object's values on after
+// its block (the values lie just before the block): the window is filled
+// about once per piece of the file, not twice per object.
+TEST(YMoxFieldBlockTest, ValuesReadOnAfterEachBlockKeepTheWindowMovingOn)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("wide.mox");
+    WriteWideRecord(path);
+    YMoxStream stream;
+    ASSERT_TRUE(stream.Open(path.c_str(), "rb"));
+    YMoxFieldSource source(&stream, 0, true);
+    ASSERT_TRUE(source.IsWindowed());
+    const uint64_t before = source.RecordReads();
+    // Objects of 9,150 bytes: 12 bytes of values, then a block whose first
+    // record is 9,033 bytes long; the values read before and after it.
+    int steps = 0;
+    for (uint64_t at = 700; at + 9150 <= source.End(); at += 9150, ++steps) {
+        ASSERT_NE(source.Hold(at, 12), nullptr);
+        ASSERT_NE(source.Hold(at + 12, 9033), nullptr);
+        ASSERT_NE(source.Hold(at, 12), nullptr);
+    }
+    EXPECT_GT(steps, 100);
+    EXPECT_LE(source.RecordReads() - before, 4u);
+}
+
+// A top-level record no larger than a window piece is read whole when it
+// is selected, also when the window held part of it already: the file
+// rewritten afterwards, its block still reads as it was.
+TEST(YMoxFieldBlockTest, SmallTopRecordIsHeldWholeFromItsSelection)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("next.mox");
+    WriteWideRecord(path, 1030000);
+    const Bytes bytes = ReadBytes(path);
+    const size_t tail = RecordOf(bytes, "Tail", 0);
+    ASSERT_NE(tail, std::string::npos);
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    // Every object's block read: the window moves on to the end of
+    // "Objects", and past it into "Next".
+    while (f.FieldReadBegin("Model")) {
+        ASSERT_TRUE(f.FieldReadBlockBegin());
+        EXPECT_TRUE(f.FieldReadBegin("Values"));
+        f.FieldReadBlockEnd();
+        f.FieldReadEnd();
+    }
+    f.FieldReadBlockEnd();
+    f.FieldReadEnd();
+    ASSERT_TRUE(f.FieldReadBegin("Next"));
+    {
+        std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(tail + 13 + 4 + 1));
+        out.put(9);
+    }
+    ASSERT_TRUE(f.FieldReadBlockBegin());
+    EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 5);
     EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
 }
