@@ -847,3 +847,76 @@ TEST(YObjectProperties, APropertyListedTwiceInALongListIsRenamedAtBothEntries)
 }
 
 } // namespace
+
+namespace {
+
+// Three objects whose lists carry the same 40 names in the same order: the
+// first filled alone, the other two in turns, so that they meet the first
+// one's index on the way.
+struct SameNames {
+    YObject objects[3];
+    SameNames()
+    {
+        for (int i = 0; i < 40; ++i)
+            Add(objects[0], i);
+        for (int i = 0; i < 40; ++i) {
+            Add(objects[1], i);
+            Add(objects[2], i);
+        }
+    }
+    static void Add(YObject& object, int i)
+    {
+        ASSERT_NE(object.CreateProperty(("Q" + std::to_string(i)).c_str(), eValueInt, nullptr, false, false, nullptr),
+                  nullptr);
+    }
+};
+
+// Every name finds the first entry of that name, as a walk of the list does.
+void ExpectFindsAsAWalk(const YObject& object, const std::vector<std::string>& probes)
+{
+    for (const std::string& name : probes) {
+        YProperty* first = nullptr;
+        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
+            if (name == object.GetProperty(i)->GetName())
+                first = object.GetProperty(i);
+        EXPECT_EQ(object.FindProperty(name.c_str()), first) << name;
+    }
+}
+
+TEST(YObjectProperties, ObjectsOfTheSameNamesEachAnswerForTheirOwnListAfterAChange)
+{
+    const struct {
+        const char* what;
+        std::function<void(YObject&)> change;
+    } kChanges[] = {
+        {"rename", [](YObject& o) { ASSERT_TRUE(o.GetProperty(5)->SetName("Renamed", false)); }},
+        {"remove", [](YObject& o) { ASSERT_EQ(o.DestroyProperty(5), 0); }},
+        {"remove the last", [](YObject& o) { ASSERT_EQ(o.DestroyProperty(39), 0); }},
+        {"add a new name", [](YObject& o) { SameNames::Add(o, 77); }},
+        {"add a taken name", [](YObject& o) { SameNames::Add(o, 5); }},
+        {"list one twice", [](YObject& o) { o.AddProperty(o.GetProperty(3)); }},
+    };
+    const std::vector<std::string> probes = {"Q0", "Q3", "Q5", "Q39", "Q77", "Q5 0", "Renamed", "Q40"};
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(c.what);
+        SameNames same;
+        const std::vector<std::string> before = Names(same.objects[1]);
+        c.change(same.objects[0]);
+        ExpectFindsAsAWalk(same.objects[0], probes);
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_EQ(Names(same.objects[k]), before);
+            ExpectFindsAsAWalk(same.objects[k], probes);
+        }
+        // The same change made on a second object finds the first's index.
+        c.change(same.objects[1]);
+        EXPECT_EQ(Names(same.objects[1]), Names(same.objects[0]));
+        ExpectFindsAsAWalk(same.objects[1], probes);
+        ExpectFindsAsAWalk(same.objects[2], probes);
+        // Growing on from there (a listed-twice property stays listed twice).
+        SameNames::Add(same.objects[0], 41);
+        ExpectFindsAsAWalk(same.objects[0], {"Q41", "Q3", "Q39"});
+        ExpectFindsAsAWalk(same.objects[1], {"Q41", "Q3", "Q39"});
+    }
+}
+
+} // namespace
