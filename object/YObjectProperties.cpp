@@ -26,6 +26,11 @@ namespace {
 // Lists shorter than this are searched by walking them, which costs less
 // than keeping an index up to date.
 constexpr int kIndexedPropertyCount = 32;
+// Indexes of lists up to this many entries are shared between objects of
+// the same names. An object that grows while another one of its names
+// follows it copies the index at each entry: past this length each object
+// keeps its own, so that lists grown in turns stay linear to make.
+constexpr size_t kSharedPropertyCount = 1024;
 // Lists up to this many entries grow by kPropertyListStep, longer ones by
 // half (16, 24, 36, 54: a node's property set fills its list exactly).
 constexpr int kSmallPropertyList = 16;
@@ -113,9 +118,9 @@ DynamicKind DynamicKindOf(int valueType)
 // The index holds positions and name hashes only, never a property, so
 // objects whose lists were filled with the same names in the same order
 // (every property set of one class, made the same way) can use one index.
-// Such indexes are shared: kept in a process-wide table by their sequence
-// of keys, counted by the objects using them, and never changed while
-// shared. An object adding an entry moves to the shared index of its
+// Such indexes (up to kSharedPropertyCount entries) are shared: kept in a
+// process-wide table by their sequence of keys, counted by the objects
+// using them, and never changed while shared. An object adding an entry moves to the shared index of its
 // longer sequence (changing its own in place when it is the only user);
 // any other change first gives the object an index of its own.
 struct YObject::PropertyNameIndex {
@@ -248,7 +253,7 @@ struct YObject::PropertyNameIndex {
     // repeated entries or numbered names stays the caller's own.
     static PropertyNameIndex* Share(PropertyNameIndex* index)
     {
-        if (index->repeated || index->firstFree)
+        if (index->repeated || index->firstFree || index->keys.size() > kSharedPropertyCount)
             return index;
         Table& table = SharedTable();
         std::lock_guard<std::mutex> lock(table.mutex);
@@ -445,7 +450,7 @@ void YObject::ListProperty(YProperty* property)
         return;
     if (property->mListings < UINT16_MAX)
         ++property->mListings;
-    if (mPropertyNames && mPropertyNames->shared && !repeat) {
+    if (mPropertyNames && mPropertyNames->shared && !repeat && mPropertyNames->keys.size() < kSharedPropertyCount) {
         mPropertyNames.reset(PropertyNameIndex::Extend(mPropertyNames.release(), property, HearsRenamesOf(property)));
     } else if (mPropertyNames) {
         PropertyNameIndex::MakeOwn(mPropertyNames);
@@ -510,11 +515,12 @@ void YObject::PropertyRenaming(YProperty* property)
 
 void YObject::PropertyRenamed(YProperty* property)
 {
-    if (!property || !mPropertyNames)
+    // A property listed nowhere (named while it is made) has no entry to
+    // file: no search, and a shared index stays shared.
+    if (!property || !mPropertyNames || property->mListings == 0)
         return;
     // Every entry of the property; a property listed once is found from
-    // the end, where the newest ones are. A property not listed yet (named
-    // while it is made) leaves a shared index shared.
+    // the end, where the newest ones are.
     if (!mPropertyNames->repeated) {
         const int at = LastIndexOfProperty(property);
         if (at < 0)

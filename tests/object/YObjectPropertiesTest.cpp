@@ -2,9 +2,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "object/YDataType.h"
@@ -917,6 +921,146 @@ TEST(YObjectProperties, ObjectsOfTheSameNamesEachAnswerForTheirOwnListAfterAChan
         ExpectFindsAsAWalk(same.objects[0], {"Q41", "Q3", "Q39"});
         ExpectFindsAsAWalk(same.objects[1], {"Q41", "Q3", "Q39"});
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every name of the list and every probe finds the first entry of that name
+// and the unique name of each base is the lowest free one, as a walk says.
+void ExpectAnswersAsAWalk(const YObject& object, const std::vector<std::string>& probes, int step)
+{
+    std::vector<std::string> names = Names(object);
+    names.insert(names.end(), probes.begin(), probes.end());
+    for (const std::string& name : names) {
+        YProperty* first = nullptr;
+        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
+            if (name == object.GetProperty(i)->GetName())
+                first = object.GetProperty(i);
+        ASSERT_EQ(object.FindProperty(name.c_str()), first) << name << " at step " << step;
+    }
+}
+
+TEST(YObjectProperties, ObjectsOfTheSameNamesAnswerAsAWalkAfterAnySequenceOfChanges)
+{
+    // Four objects start with the same long list; random changes, made to
+    // one object or to all of them alike (so that their lists meet again),
+    // and objects dropped and made again, in a seeded order.
+    const char* pool[] = {"P0", "P1", "P2", "Q3", "P0 0", "P1 1"};
+    const std::vector<std::string> probes = {"P0", "P1", "P2", "Q3", "P0 0", "P0 1", "P1 0", "P1 1", "Q40", "None"};
+    std::mt19937 random(17);
+    const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    std::unique_ptr<YObject> objects[4];
+    const auto fill = [](YObject& object) {
+        for (int i = 0; i < 40; ++i)
+            ASSERT_NE(object.CreateProperty(("Q" + std::to_string(i)).c_str(), eValueInt, nullptr, false, false,
+                                            nullptr),
+                      nullptr);
+    };
+    for (auto& object : objects) {
+        object = std::make_unique<YObject>();
+        fill(*object);
+    }
+    for (int step = 0; step < 600; ++step) {
+        const int what = pick(12);
+        const int param = pick(1000);
+        const std::string name = pool[pick(6)];
+        const int first = pick(4);
+        const int last = pick(3) == 0 ? 3 : first;
+        for (int k = first; k <= last; ++k) {
+            YObject& object = *objects[k];
+            const int count = object.GetPropertyCount();
+            if (what < 4 || count == 0) {
+                const std::string expected = ExpectedName(object, name);
+                YProperty* made = object.CreateProperty(name.c_str(), eValueInt, nullptr, false, false, nullptr);
+                ASSERT_NE(made, nullptr);
+                ASSERT_EQ(made->GetName(), expected) << step;
+            } else if (what < 7) {
+                ASSERT_EQ(object.DestroyProperty(param % count), 0);
+            } else if (what < 9) {
+                (void)object.GetProperty(param % count)->SetName(name.c_str(), false);
+            } else if (what < 10) {
+                object.AddProperty(object.GetProperty(param % count));
+            } else if (what < 11) {
+                objects[k] = std::make_unique<YObject>();
+                fill(*objects[k]);
+            }
+        }
+        for (const auto& object : objects)
+            ExpectAnswersAsAWalk(*object, probes, step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two names the name index files under the same key (the low bits of their
+// standard hash, less the lowest), the first of the form "base 0".
+std::pair<std::string, std::string> NamesOfOneKey()
+{
+    const auto key = [](const std::string& name) {
+        return static_cast<uint32_t>(std::hash<std::string_view>()(std::string_view(name))) & ~1u;
+    };
+    std::unordered_map<uint32_t, int> numbered;
+    for (int i = 0; i < 100000; ++i)
+        numbered.emplace(key("B" + std::to_string(i) + " 0"), i);
+    for (int j = 0;; ++j) {
+        const std::string other = "C" + std::to_string(j);
+        const auto hit = numbered.find(key(other));
+        if (hit != numbered.end())
+            return {"B" + std::to_string(hit->second) + " 0", other};
+    }
+}
+
+TEST(YObjectProperties, ObjectsWhoseNamesDifferUnderOneKeyNumberTakenNamesEachByItsOwnList)
+{
+    // Two lists alike but for one pair of names of one key, filled in turns
+    // so that they meet: the free numbers one object finds do not number
+    // the other's names.
+    const auto [numbered, other] = NamesOfOneKey();
+    const std::string base = numbered.substr(0, numbered.size() - 2);
+    std::vector<std::string> names;
+    for (int i = 0; i < 38; ++i)
+        names.push_back("Q" + std::to_string(i));
+    names.push_back(base);
+    YObject a, b;
+    for (size_t i = 0; i <= names.size(); ++i) {
+        const std::string nameA = i < names.size() ? names[i] : numbered;
+        const std::string nameB = i < names.size() ? names[i] : other;
+        ASSERT_NE(a.CreateProperty(nameA.c_str(), eValueInt, nullptr, false, false, nullptr), nullptr);
+        ASSERT_NE(b.CreateProperty(nameB.c_str(), eValueInt, nullptr, false, false, nullptr), nullptr);
+    }
+    ASSERT_EQ(a.GetProperty(39)->GetName(), numbered);
+    ASSERT_EQ(b.GetProperty(39)->GetName(), other);
+    EXPECT_EQ(a.CreateProperty(base.c_str(), eValueInt, nullptr, false, false, nullptr)->GetName(), base + " 1");
+    EXPECT_EQ(b.CreateProperty(base.c_str(), eValueInt, nullptr, false, false, nullptr)->GetName(), base + " 0");
+    EXPECT_EQ(b.FindProperty(other.c_str()), b.GetProperty(39));
+    EXPECT_EQ(b.FindProperty(numbered.c_str()), b.GetProperty(40));
+    EXPECT_EQ(a.FindProperty(other.c_str()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(YObjectProperties, LongListsGrownInTurnsEachFindTheirOwnNames)
+{
+    // Two objects of the same names grown in turns far past the lists whose
+    // indexes objects share, then one renamed and one shortened.
+    YObject a, b;
+    for (int i = 0; i < 1100; ++i)
+        for (YObject* object : {&a, &b})
+            ASSERT_NE(object->CreateProperty(("L" + std::to_string(i)).c_str(), eValueInt, nullptr, false, false,
+                                             nullptr),
+                      nullptr);
+    ASSERT_TRUE(a.GetProperty(1050)->SetName("Moved", false));
+    ASSERT_EQ(b.DestroyProperty(1020), 0);
+    ExpectAnswersAsAWalk(a, {"L1050", "L1020", "Moved"}, 0);
+    ExpectAnswersAsAWalk(b, {"L1050", "L1020", "Moved"}, 0);
 }
 
 } // namespace
