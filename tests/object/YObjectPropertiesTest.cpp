@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -1061,6 +1062,44 @@ TEST(YObjectProperties, LongListsGrownInTurnsEachFindTheirOwnNames)
     ASSERT_EQ(b.DestroyProperty(1020), 0);
     ExpectAnswersAsAWalk(a, {"L1050", "L1020", "Moved"}, 0);
     ExpectAnswersAsAWalk(b, {"L1050", "L1020", "Moved"}, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(YObjectProperties, ObjectsOfTheSameNamesOnSeveralThreadsEachFindTheirOwn)
+{
+    // Each thread makes, changes and drops its own objects; the objects of
+    // all threads have the same names and so meet in shared indexes.
+    const auto work = [](int seed, bool* ok) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        for (int round = 0; round < 40 && *ok; ++round) {
+            auto objects = std::make_unique<YObject[]>(3);
+            for (int i = 0; i < 48; ++i)
+                for (int k = 0; k < 3; ++k)
+                    (void)objects[k].CreateProperty(("T" + std::to_string(i)).c_str(), eValueInt, nullptr, false,
+                                                    false, nullptr);
+            YObject& changed = objects[random() % 3];
+            if (random() % 2)
+                (void)changed.GetProperty(40)->SetName("Moved", false);
+            else
+                (void)changed.DestroyProperty(40);
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < objects[k].GetPropertyCount(); ++i)
+                    *ok = *ok && objects[k].FindProperty(objects[k].GetProperty(i)->GetName()) ==
+                                     objects[k].GetProperty(i);
+            *ok = *ok && changed.FindProperty("T40") == nullptr;
+        }
+    };
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t, &ok[t]);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (bool each : ok)
+        EXPECT_TRUE(each);
 }
 
 } // namespace
