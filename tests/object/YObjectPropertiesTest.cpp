@@ -1009,12 +1009,14 @@ std::pair<std::string, std::string> NamesOfOneKey()
     std::unordered_map<uint32_t, int> numbered;
     for (int i = 0; i < 100000; ++i)
         numbered.emplace(key("B" + std::to_string(i) + " 0"), i);
-    for (int j = 0;; ++j) {
+    // About one name in 20,000 meets one of them.
+    for (int j = 0; j < 10000000; ++j) {
         const std::string other = "C" + std::to_string(j);
         const auto hit = numbered.find(key(other));
         if (hit != numbered.end())
             return {"B" + std::to_string(hit->second) + " 0", other};
     }
+    return {};
 }
 
 TEST(YObjectProperties, ObjectsWhoseNamesDifferUnderOneKeyNumberTakenNamesEachByItsOwnList)
@@ -1023,6 +1025,7 @@ TEST(YObjectProperties, ObjectsWhoseNamesDifferUnderOneKeyNumberTakenNamesEachBy
     // so that they meet: the free numbers one object finds do not number
     // the other's names.
     const auto [numbered, other] = NamesOfOneKey();
+    ASSERT_FALSE(numbered.empty());
     const std::string base = numbered.substr(0, numbered.size() - 2);
     std::vector<std::string> names;
     for (int i = 0; i < 38; ++i)
