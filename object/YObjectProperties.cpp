@@ -7,6 +7,7 @@
 // same whatever the list holds.
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ namespace {
 // Lists shorter than this are searched by walking them, which costs less
 // than keeping an index up to date.
 constexpr int kIndexedPropertyCount = 32;
+// Indexes of lists up to this many entries are shared between objects of
+// the same names. An object that grows while another one of its names
+// follows it copies the index at each entry: past this length each object
+// keeps its own, so that lists grown in turns stay linear to make.
+constexpr size_t kSharedPropertyCount = 1024;
 // Lists up to this many entries grow by kPropertyListStep, longer ones by
 // half (16, 24, 36, 54: a node's property set fills its list exactly).
 constexpr int kSmallPropertyList = 16;
@@ -108,6 +114,15 @@ DynamicKind DynamicKindOf(int valueType)
 // so an entry whose property is gone never answers. Entries whose
 // properties' renames may not reach this object make the index untrusted
 // while they are listed (searches walk the list instead).
+//
+// The index holds positions and name hashes only, never a property, so
+// objects whose lists were filled with the same names in the same order
+// (every property set of one class, made the same way) can use one index.
+// Such indexes (up to kSharedPropertyCount entries) are shared: kept in a
+// process-wide table by their sequence of keys, counted by the objects
+// using them, and never changed while shared. An object adding an entry moves to the shared index of its
+// longer sequence (changing its own in place when it is the only user);
+// any other change first gives the object an index of its own.
 struct YObject::PropertyNameIndex {
     static constexpr int32_t kEmpty = -1;
     static constexpr int32_t kRemoved = -2;
@@ -137,10 +152,27 @@ struct YObject::PropertyNameIndex {
 
     size_t Home(uint32_t key) const { return (key >> 1) & (slots.size() - 1); }
 
+    // Sharing: the hash of the keys in order (kept by Add, read only while
+    // shared), the objects using a shared index (changed under the table's
+    // lock), and whether the index is in the table.
+    uint64_t sequence = 0;
+    int users = 1;
+    bool shared = false;
+
+    static uint32_t KeyOf(const YProperty* property, bool heard)
+    {
+        return (property ? HashOf(property->GetName()) : 0) | (heard ? 0 : kUnheard);
+    }
+    static uint64_t NextSequence(uint64_t sequence, uint32_t key)
+    {
+        return (sequence ^ key) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+    }
+
     // Appends the entry of the next list position.
     void Add(const YProperty* property, bool heard)
     {
-        const uint32_t key = (property ? HashOf(property->GetName()) : 0) | (heard ? 0 : kUnheard);
+        const uint32_t key = KeyOf(property, heard);
+        sequence = NextSequence(sequence, key);
         keys.push_back(key);
         unheard += heard ? 0 : 1;
         if ((filled + 1) * 4 > slots.size() * 3)
@@ -212,7 +244,150 @@ struct YObject::PropertyNameIndex {
         }
     }
 
+    // --- Sharing. Each takes over the caller's use of the index it is given
+    // and answers the index the caller uses from then on.
+    using Holder = std::unique_ptr<PropertyNameIndex, PropertyNameIndexDeleter>;
+
+    // A new index of the caller's own joins the table, or gives way to the
+    // shared one of the same keys (and is deleted). An index that knows of
+    // repeated entries or numbered names stays the caller's own.
+    static PropertyNameIndex* Share(PropertyNameIndex* index)
+    {
+        if (index->repeated || index->firstFree || index->keys.size() > kSharedPropertyCount)
+            return index;
+        Table& table = SharedTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        if (PropertyNameIndex* found = FindLocked(table, index->sequence, index->keys, nullptr)) {
+            ++found->users;
+            delete index;
+            return found;
+        }
+        table.indexes.emplace(index->sequence, index);
+        index->shared = true;
+        return index;
+    }
+
+    // The shared index of the keys of a shared index followed by the
+    // property's entry. Null when memory ran out (the given one released).
+    static PropertyNameIndex* Extend(PropertyNameIndex* index, const YProperty* property, bool heard)
+    {
+        const uint32_t key = KeyOf(property, heard);
+        const uint64_t sequence = NextSequence(index->sequence, key);
+        Table& table = SharedTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        if (PropertyNameIndex* found = FindLocked(table, sequence, index->keys, &key)) {
+            ++found->users;
+            DropLocked(table, index);
+            return found;
+        }
+        PropertyNameIndex* extended = index;
+        if (index->users == 1) {
+            EraseLocked(table, index);
+        } else {
+            extended = Copy(*index);
+            --index->users;
+            if (!extended)
+                return nullptr;
+        }
+        extended->Add(property, heard);
+        table.indexes.emplace(extended->sequence, extended);
+        extended->shared = true;
+        return extended;
+    }
+
+    // Gives the holder an index of its own before it changes (the shared
+    // one itself when no other object uses it); the holder is emptied when
+    // memory ran out.
+    static void MakeOwn(Holder& names)
+    {
+        if (!names || !names->shared)
+            return;
+        PropertyNameIndex* index = names.release();
+        Table& table = SharedTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        if (index->users == 1) {
+            EraseLocked(table, index);
+            index->shared = false;
+            names.reset(index);
+            return;
+        }
+        --index->users;
+        names.reset(Copy(*index));
+    }
+
+    // Drops the caller's use; the last use of an index deletes it.
+    static void Release(PropertyNameIndex* index)
+    {
+        if (!index->shared) {
+            delete index;
+            return;
+        }
+        Table& table = SharedTable();
+        std::lock_guard<std::mutex> lock(table.mutex);
+        DropLocked(table, index);
+    }
+
 private:
+    struct Table {
+        std::mutex mutex;
+        std::unordered_multimap<uint64_t, PropertyNameIndex*> indexes; // by sequence
+    };
+    static Table& SharedTable()
+    {
+        static Table* table = new Table; // outlives every static object
+        return *table;
+    }
+
+    // The shared index whose keys are the given ones, followed by the extra
+    // key when there is one; null when none is.
+    static PropertyNameIndex* FindLocked(Table& table, uint64_t sequence, const std::vector<uint32_t>& keys,
+                                         const uint32_t* extra)
+    {
+        const size_t count = keys.size() + (extra ? 1 : 0);
+        const auto range = table.indexes.equal_range(sequence);
+        for (auto at = range.first; at != range.second; ++at) {
+            const PropertyNameIndex* candidate = at->second;
+            if (candidate->keys.size() == count && std::equal(keys.begin(), keys.end(), candidate->keys.begin()) &&
+                (!extra || candidate->keys.back() == *extra))
+                return at->second;
+        }
+        return nullptr;
+    }
+
+    static void EraseLocked(Table& table, PropertyNameIndex* index)
+    {
+        const auto range = table.indexes.equal_range(index->sequence);
+        for (auto at = range.first; at != range.second; ++at) {
+            if (at->second == index) {
+                table.indexes.erase(at);
+                return;
+            }
+        }
+    }
+
+    static void DropLocked(Table& table, PropertyNameIndex* index)
+    {
+        if (--index->users > 0)
+            return;
+        EraseLocked(table, index);
+        delete index;
+    }
+
+    // An index of one's own with the same entries; null when memory ran out.
+    static PropertyNameIndex* Copy(const PropertyNameIndex& from)
+    {
+        PropertyNameIndex* copy = new (std::nothrow) PropertyNameIndex;
+        if (!copy)
+            return nullptr;
+        copy->keys = from.keys;
+        copy->slots = from.slots;
+        copy->filled = from.filled;
+        copy->unheard = from.unheard;
+        copy->repeated = from.repeated;
+        copy->sequence = from.sequence;
+        return copy;
+    }
+
     // The slot holding the position, or slots.size() when none does.
     size_t Find(int position) const
     {
@@ -247,7 +422,10 @@ private:
     }
 };
 
-void YObject::PropertyNameIndexDeleter::operator()(PropertyNameIndex* index) const { delete index; }
+void YObject::PropertyNameIndexDeleter::operator()(PropertyNameIndex* index) const
+{
+    PropertyNameIndex::Release(index);
+}
 
 void YObject::ListProperty(YProperty* property)
 {
@@ -262,7 +440,7 @@ void YObject::ListProperty(YProperty* property)
     const int count = mProperties.GetCount();
     if (count == mProperties.GetCapacity()) {
         (void)mProperties.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count + count / 2);
-        if (mPropertyNames)
+        if (mPropertyNames && !mPropertyNames->shared)
             mPropertyNames->keys.reserve(static_cast<size_t>(mProperties.GetCapacity()));
     }
     // A property listed somewhere already may be listed here already.
@@ -272,12 +450,18 @@ void YObject::ListProperty(YProperty* property)
         return;
     if (property->mListings < UINT16_MAX)
         ++property->mListings;
-    if (mPropertyNames) {
-        mPropertyNames->repeated = mPropertyNames->repeated || repeat;
-        mPropertyNames->Add(property, HearsRenamesOf(property));
-    } else if (mProperties.GetCount() >= kIndexedPropertyCount) {
-        MakePropertyNameIndex();
+    if (mPropertyNames && mPropertyNames->shared && !repeat && mPropertyNames->keys.size() < kSharedPropertyCount) {
+        mPropertyNames.reset(PropertyNameIndex::Extend(mPropertyNames.release(), property, HearsRenamesOf(property)));
+    } else if (mPropertyNames) {
+        PropertyNameIndex::MakeOwn(mPropertyNames);
+        if (mPropertyNames) {
+            mPropertyNames->repeated = mPropertyNames->repeated || repeat;
+            mPropertyNames->Add(property, HearsRenamesOf(property));
+        }
     }
+    // An index lost for want of memory is made again by a later entry.
+    if (!mPropertyNames && mProperties.GetCount() >= kIndexedPropertyCount)
+        MakePropertyNameIndex();
 }
 
 void YObject::MakePropertyNameIndex()
@@ -294,6 +478,7 @@ void YObject::MakePropertyNameIndex()
                 mPropertyNames->repeated = PropertyAt(j) == listed;
         mPropertyNames->Add(listed, listed && HearsRenamesOf(listed));
     }
+    mPropertyNames.reset(PropertyNameIndex::Share(mPropertyNames.release()));
 }
 
 bool YObject::HearsRenamesOf(const YProperty* property) const
@@ -306,6 +491,7 @@ bool YObject::HearsRenamesOf(const YProperty* property) const
 void YObject::UnlistProperty(int index)
 {
     YProperty* property = PropertyAt(index);
+    PropertyNameIndex::MakeOwn(mPropertyNames);
     if (mPropertyNames) {
         // The entry's name is free again.
         if (property)
@@ -329,16 +515,24 @@ void YObject::PropertyRenaming(YProperty* property)
 
 void YObject::PropertyRenamed(YProperty* property)
 {
-    if (!property || !mPropertyNames)
+    // A property listed nowhere (named while it is made) has no entry to
+    // file: no search, and a shared index stays shared.
+    if (!property || !mPropertyNames || property->mListings == 0)
         return;
     // Every entry of the property; a property listed once is found from
     // the end, where the newest ones are.
     if (!mPropertyNames->repeated) {
         const int at = LastIndexOfProperty(property);
-        if (at >= 0)
+        if (at < 0)
+            return;
+        PropertyNameIndex::MakeOwn(mPropertyNames);
+        if (mPropertyNames)
             mPropertyNames->Rename(at, property);
         return;
     }
+    PropertyNameIndex::MakeOwn(mPropertyNames);
+    if (!mPropertyNames)
+        return;
     for (int i = 0; i < mProperties.GetCount(); ++i)
         if (PropertyAt(i) == property)
             mPropertyNames->Rename(i, property);
@@ -375,6 +569,9 @@ YString YObject::UniquePropertyName(const char* name)
     const std::string base(name);
     unsigned long long first = 0;
     unsigned long long* memo = nullptr;
+    // The memo of free numbers changes the index: it must be this object's.
+    if (mPropertyNames && mPropertyNames->IsTrusted())
+        PropertyNameIndex::MakeOwn(mPropertyNames);
     if (mPropertyNames && mPropertyNames->IsTrusted()) {
         if (!mPropertyNames->firstFree)
             mPropertyNames->firstFree.reset(new (std::nothrow) std::unordered_map<std::string, unsigned long long>);

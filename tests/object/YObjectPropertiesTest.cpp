@@ -2,9 +2,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "object/YDataType.h"
@@ -844,6 +849,260 @@ TEST(YObjectProperties, APropertyListedTwiceInALongListIsRenamedAtBothEntries)
     EXPECT_STREQ(object.CreateProperty("Big", eValueInt, nullptr, false, false, nullptr)->GetName(), "Big 0");
     ASSERT_EQ(object.RemovePropertyByPointer(&member), 0);
     EXPECT_EQ(object.FindProperty("Big"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Three objects whose lists carry the same 40 names in the same order: the
+// first filled alone, the other two in turns, so that they meet the first
+// one's index on the way.
+struct SameNames {
+    YObject objects[3];
+    SameNames()
+    {
+        for (int i = 0; i < 40; ++i)
+            Add(objects[0], i);
+        for (int i = 0; i < 40; ++i) {
+            Add(objects[1], i);
+            Add(objects[2], i);
+        }
+    }
+    static void Add(YObject& object, int i)
+    {
+        ASSERT_NE(object.CreateProperty(("Q" + std::to_string(i)).c_str(), eValueInt, nullptr, false, false, nullptr),
+                  nullptr);
+    }
+};
+
+// Every name finds the first entry of that name, as a walk of the list does.
+void ExpectFindsAsAWalk(const YObject& object, const std::vector<std::string>& probes)
+{
+    for (const std::string& name : probes) {
+        YProperty* first = nullptr;
+        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
+            if (name == object.GetProperty(i)->GetName())
+                first = object.GetProperty(i);
+        EXPECT_EQ(object.FindProperty(name.c_str()), first) << name;
+    }
+}
+
+TEST(YObjectProperties, ObjectsOfTheSameNamesEachAnswerForTheirOwnListAfterAChange)
+{
+    const struct {
+        const char* what;
+        std::function<void(YObject&)> change;
+    } kChanges[] = {
+        {"rename", [](YObject& o) { ASSERT_TRUE(o.GetProperty(5)->SetName("Renamed", false)); }},
+        {"remove", [](YObject& o) { ASSERT_EQ(o.DestroyProperty(5), 0); }},
+        {"remove the last", [](YObject& o) { ASSERT_EQ(o.DestroyProperty(39), 0); }},
+        {"add a new name", [](YObject& o) { SameNames::Add(o, 77); }},
+        {"add a taken name", [](YObject& o) { SameNames::Add(o, 5); }},
+        {"list one twice", [](YObject& o) { o.AddProperty(o.GetProperty(3)); }},
+    };
+    const std::vector<std::string> probes = {"Q0", "Q3", "Q5", "Q39", "Q77", "Q5 0", "Renamed", "Q40"};
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(c.what);
+        SameNames same;
+        const std::vector<std::string> before = Names(same.objects[1]);
+        c.change(same.objects[0]);
+        ExpectFindsAsAWalk(same.objects[0], probes);
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_EQ(Names(same.objects[k]), before);
+            ExpectFindsAsAWalk(same.objects[k], probes);
+        }
+        // The same change made on a second object finds the first's index.
+        c.change(same.objects[1]);
+        EXPECT_EQ(Names(same.objects[1]), Names(same.objects[0]));
+        ExpectFindsAsAWalk(same.objects[1], probes);
+        ExpectFindsAsAWalk(same.objects[2], probes);
+        // Growing on from there (a listed-twice property stays listed twice).
+        SameNames::Add(same.objects[0], 41);
+        ExpectFindsAsAWalk(same.objects[0], {"Q41", "Q3", "Q39"});
+        ExpectFindsAsAWalk(same.objects[1], {"Q41", "Q3", "Q39"});
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every name of the list and every probe finds the first entry of that name
+// and the unique name of each base is the lowest free one, as a walk says.
+void ExpectAnswersAsAWalk(const YObject& object, const std::vector<std::string>& probes, int step)
+{
+    std::vector<std::string> names = Names(object);
+    names.insert(names.end(), probes.begin(), probes.end());
+    for (const std::string& name : names) {
+        YProperty* first = nullptr;
+        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
+            if (name == object.GetProperty(i)->GetName())
+                first = object.GetProperty(i);
+        ASSERT_EQ(object.FindProperty(name.c_str()), first) << name << " at step " << step;
+    }
+}
+
+TEST(YObjectProperties, ObjectsOfTheSameNamesAnswerAsAWalkAfterAnySequenceOfChanges)
+{
+    // Four objects start with the same long list; random changes, made to
+    // one object or to all of them alike (so that their lists meet again),
+    // and objects dropped and made again, in a seeded order.
+    const char* pool[] = {"P0", "P1", "P2", "Q3", "P0 0", "P1 1"};
+    const std::vector<std::string> probes = {"P0", "P1", "P2", "Q3", "P0 0", "P0 1", "P1 0", "P1 1", "Q40", "None"};
+    std::mt19937 random(17);
+    const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    std::unique_ptr<YObject> objects[4];
+    const auto fill = [](YObject& object) {
+        for (int i = 0; i < 40; ++i)
+            ASSERT_NE(object.CreateProperty(("Q" + std::to_string(i)).c_str(), eValueInt, nullptr, false, false,
+                                            nullptr),
+                      nullptr);
+    };
+    for (auto& object : objects) {
+        object = std::make_unique<YObject>();
+        fill(*object);
+    }
+    for (int step = 0; step < 600; ++step) {
+        const int what = pick(12);
+        const int param = pick(1000);
+        const std::string name = pool[pick(6)];
+        const int first = pick(4);
+        const int last = pick(3) == 0 ? 3 : first;
+        for (int k = first; k <= last; ++k) {
+            YObject& object = *objects[k];
+            const int count = object.GetPropertyCount();
+            if (what < 4 || count == 0) {
+                const std::string expected = ExpectedName(object, name);
+                YProperty* made = object.CreateProperty(name.c_str(), eValueInt, nullptr, false, false, nullptr);
+                ASSERT_NE(made, nullptr);
+                ASSERT_EQ(made->GetName(), expected) << step;
+            } else if (what < 7) {
+                ASSERT_EQ(object.DestroyProperty(param % count), 0);
+            } else if (what < 9) {
+                (void)object.GetProperty(param % count)->SetName(name.c_str(), false);
+            } else if (what < 10) {
+                object.AddProperty(object.GetProperty(param % count));
+            } else if (what < 11) {
+                objects[k] = std::make_unique<YObject>();
+                fill(*objects[k]);
+            }
+        }
+        for (const auto& object : objects)
+            ExpectAnswersAsAWalk(*object, probes, step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Two names the name index files under the same key (the low bits of their
+// standard hash, less the lowest), the first of the form "base 0".
+std::pair<std::string, std::string> NamesOfOneKey()
+{
+    const auto key = [](const std::string& name) {
+        return static_cast<uint32_t>(std::hash<std::string_view>()(std::string_view(name))) & ~1u;
+    };
+    std::unordered_map<uint32_t, int> numbered;
+    for (int i = 0; i < 100000; ++i)
+        numbered.emplace(key("B" + std::to_string(i) + " 0"), i);
+    // About one name in 20,000 meets one of them.
+    for (int j = 0; j < 10000000; ++j) {
+        const std::string other = "C" + std::to_string(j);
+        const auto hit = numbered.find(key(other));
+        if (hit != numbered.end())
+            return {"B" + std::to_string(hit->second) + " 0", other};
+    }
+    return {};
+}
+
+TEST(YObjectProperties, ObjectsWhoseNamesDifferUnderOneKeyNumberTakenNamesEachByItsOwnList)
+{
+    // Two lists alike but for one pair of names of one key, filled in turns
+    // so that they meet: the free numbers one object finds do not number
+    // the other's names.
+    const auto [numbered, other] = NamesOfOneKey();
+    ASSERT_FALSE(numbered.empty());
+    const std::string base = numbered.substr(0, numbered.size() - 2);
+    std::vector<std::string> names;
+    for (int i = 0; i < 38; ++i)
+        names.push_back("Q" + std::to_string(i));
+    names.push_back(base);
+    YObject a, b;
+    for (size_t i = 0; i <= names.size(); ++i) {
+        const std::string nameA = i < names.size() ? names[i] : numbered;
+        const std::string nameB = i < names.size() ? names[i] : other;
+        ASSERT_NE(a.CreateProperty(nameA.c_str(), eValueInt, nullptr, false, false, nullptr), nullptr);
+        ASSERT_NE(b.CreateProperty(nameB.c_str(), eValueInt, nullptr, false, false, nullptr), nullptr);
+    }
+    ASSERT_EQ(a.GetProperty(39)->GetName(), numbered);
+    ASSERT_EQ(b.GetProperty(39)->GetName(), other);
+    EXPECT_EQ(a.CreateProperty(base.c_str(), eValueInt, nullptr, false, false, nullptr)->GetName(), base + " 1");
+    EXPECT_EQ(b.CreateProperty(base.c_str(), eValueInt, nullptr, false, false, nullptr)->GetName(), base + " 0");
+    EXPECT_EQ(b.FindProperty(other.c_str()), b.GetProperty(39));
+    EXPECT_EQ(b.FindProperty(numbered.c_str()), b.GetProperty(40));
+    EXPECT_EQ(a.FindProperty(other.c_str()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(YObjectProperties, LongListsGrownInTurnsEachFindTheirOwnNames)
+{
+    // Two objects of the same names grown in turns far past the lists whose
+    // indexes objects share, then one renamed and one shortened.
+    YObject a, b;
+    for (int i = 0; i < 1100; ++i)
+        for (YObject* object : {&a, &b})
+            ASSERT_NE(object->CreateProperty(("L" + std::to_string(i)).c_str(), eValueInt, nullptr, false, false,
+                                             nullptr),
+                      nullptr);
+    ASSERT_TRUE(a.GetProperty(1050)->SetName("Moved", false));
+    ASSERT_EQ(b.DestroyProperty(1020), 0);
+    ExpectAnswersAsAWalk(a, {"L1050", "L1020", "Moved"}, 0);
+    ExpectAnswersAsAWalk(b, {"L1050", "L1020", "Moved"}, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(YObjectProperties, ObjectsOfTheSameNamesOnSeveralThreadsEachFindTheirOwn)
+{
+    // Each thread makes, changes and drops its own objects; the objects of
+    // all threads have the same names and so meet in shared indexes.
+    const auto work = [](int seed, bool* ok) {
+        std::mt19937 random(static_cast<unsigned>(seed));
+        for (int round = 0; round < 40 && *ok; ++round) {
+            auto objects = std::make_unique<YObject[]>(3);
+            for (int i = 0; i < 48; ++i)
+                for (int k = 0; k < 3; ++k)
+                    (void)objects[k].CreateProperty(("T" + std::to_string(i)).c_str(), eValueInt, nullptr, false,
+                                                    false, nullptr);
+            YObject& changed = objects[random() % 3];
+            if (random() % 2)
+                (void)changed.GetProperty(40)->SetName("Moved", false);
+            else
+                (void)changed.DestroyProperty(40);
+            for (int k = 0; k < 3; ++k)
+                for (int i = 0; i < objects[k].GetPropertyCount(); ++i)
+                    *ok = *ok && objects[k].FindProperty(objects[k].GetProperty(i)->GetName()) ==
+                                     objects[k].GetProperty(i);
+            *ok = *ok && changed.FindProperty("T40") == nullptr;
+        }
+    };
+    bool ok[4] = {true, true, true, true};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(work, t, &ok[t]);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (bool each : ok)
+        EXPECT_TRUE(each);
 }
 
 } // namespace

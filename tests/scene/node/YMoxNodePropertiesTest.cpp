@@ -317,3 +317,29 @@ TEST(YMoxNodeProperties, PivotSetsReadAsResetUntilWritten)
 }
 
 } // namespace
+
+namespace {
+
+TEST(YMoxNodeProperties, EachSetFindsItsOwnNamesAfterAnotherSetChangesItsList)
+{
+    NodeSet a, b, c;
+    YProperty* show = a->FindProperty("Show");
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(show->SetName("Shown", false));
+    YProperty* extra = b->CreateProperty("Extra", eValueDouble, nullptr, false, true, nullptr);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(a->FindProperty("Show"), nullptr);
+    EXPECT_EQ(a->FindProperty("Shown"), show);
+    EXPECT_EQ(a->FindProperty("Extra"), nullptr);
+    EXPECT_EQ(b->FindProperty("Extra"), extra);
+    for (const NodeSet* set : {&b, &c}) {
+        EXPECT_EQ((*set)->FindProperty("Show"), &(*set)->ShowProperty());
+        EXPECT_EQ((*set)->FindProperty("Shown"), nullptr);
+    }
+    // Every listed name still finds its own entry in each set.
+    for (const NodeSet* set : {&a, &b, &c})
+        for (int i = 0; i < (*set)->GetPropertyCount(); ++i)
+            EXPECT_EQ((*set)->FindProperty((*set)->GetProperty(i)->GetName()), (*set)->GetProperty(i));
+}
+
+} // namespace

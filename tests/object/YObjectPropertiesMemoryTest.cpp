@@ -1,0 +1,160 @@
+// Long property lists of the same names, whose name indexes are shared,
+// while memory runs out and as their objects go in any order. The
+// allocator is replaced in this test program: it counts the blocks alive
+// and can refuse the single objects that may fail to be made.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "object/YObject.h"
+#include "object/YProperty.h"
+
+namespace {
+std::atomic<bool> gRefuseNothrow{false};
+std::atomic<long> gLiveBlocks{0};
+
+void* Allocate(size_t size)
+{
+    void* p = std::malloc(size ? size : 1);
+    if (p)
+        ++gLiveBlocks;
+    return p;
+}
+void Free(void* p)
+{
+    if (p)
+        --gLiveBlocks;
+    std::free(p);
+}
+} // namespace
+
+void* operator new(size_t size)
+{
+    if (void* p = Allocate(size))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return gRefuseNothrow.load() ? nullptr : Allocate(size);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete(void* p, size_t) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete[](void* p, size_t) noexcept { Free(p); }
+
+namespace {
+
+// Names of the current batch: objects of a later batch share nothing with
+// those of an earlier one.
+int gBatch = 0;
+std::string NameOf(int i) { return "Q" + std::to_string(i) + "." + std::to_string(gBatch); }
+
+void Fill(YObject& object, int count)
+{
+    for (int i = object.GetPropertyCount(); i < count; ++i)
+        ASSERT_NE(object.CreateProperty(NameOf(i).c_str(), eValueInt, nullptr, false, false, nullptr), nullptr);
+}
+
+// Objects of the same 40 names, filled in turns so that they share one
+// index from the 32nd entry on.
+std::vector<std::unique_ptr<YObject>> SameNames(int count)
+{
+    std::vector<std::unique_ptr<YObject>> objects;
+    for (int k = 0; k < count; ++k)
+        objects.push_back(std::make_unique<YObject>());
+    for (int i = 1; i <= 40; ++i)
+        for (auto& object : objects)
+            Fill(*object, i);
+    return objects;
+}
+
+// Every listed name and every probe finds the first entry of that name.
+void ExpectFindsAsAWalk(const YObject& object, std::vector<std::string> probes)
+{
+    for (int i = 0; i < object.GetPropertyCount(); ++i)
+        probes.push_back(object.GetProperty(i)->GetName());
+    for (const std::string& name : probes) {
+        YProperty* first = nullptr;
+        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
+            if (name == object.GetProperty(i)->GetName())
+                first = object.GetProperty(i);
+        EXPECT_EQ(object.FindProperty(name.c_str()), first) << name;
+    }
+}
+
+TEST(YObjectPropertiesMemory, AChangeRefusedItsOwnIndexStillFindsEveryName)
+{
+    YObject other;
+    YProperty* foreign = other.CreateProperty("Foreign", eValueInt, nullptr, false, false, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    const struct {
+        const char* what;
+        std::function<void(YObject&)> change;
+    } kChanges[] = {
+        {"remove", [](YObject& o) { ASSERT_EQ(o.DestroyProperty(5), 0); }},
+        {"rename", [](YObject& o) { ASSERT_TRUE(o.GetProperty(5)->SetName("Renamed", false)); }},
+        {"add", [foreign](YObject& o) { o.AddProperty(foreign); }},
+        {"list one twice", [](YObject& o) { o.AddProperty(o.GetProperty(3)); }},
+    };
+    const std::vector<std::string> probes = {NameOf(5), "Renamed", "Foreign", NameOf(3), NameOf(40), NameOf(41)};
+    for (const auto& c : kChanges) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<YObject>> objects = SameNames(3);
+        gRefuseNothrow = true;
+        c.change(*objects[0]);
+        gRefuseNothrow = false;
+        for (const auto& object : objects)
+            ExpectFindsAsAWalk(*object, probes);
+        // The list goes on growing and answering once memory is there.
+        Fill(*objects[0], 42);
+        for (const auto& object : objects)
+            ExpectFindsAsAWalk(*object, probes);
+    }
+}
+
+TEST(YObjectPropertiesMemory, SharedIndexesGoWithTheirLastObjectInAnyOrder)
+{
+    // Three objects of the same names, changed or grown (two in turns past
+    // the length of shared indexes), are dropped in each order: nothing they made is left behind.
+    const std::function<void(std::vector<std::unique_ptr<YObject>>&)> kChanges[] = {
+        [](std::vector<std::unique_ptr<YObject>>&) {},
+        [](std::vector<std::unique_ptr<YObject>>& o) { Fill(*o[1], 45); },
+        [](std::vector<std::unique_ptr<YObject>>& o) {
+            for (int i = 41; i <= 1100; ++i) {
+                Fill(*o[0], i);
+                Fill(*o[2], i);
+            }
+        },
+        [](std::vector<std::unique_ptr<YObject>>& o) { ASSERT_EQ(o[2]->DestroyProperty(39), 0); },
+        [](std::vector<std::unique_ptr<YObject>>& o) { ASSERT_TRUE(o[0]->GetProperty(7)->SetName("X", false)); },
+    };
+    for (const auto& change : kChanges) {
+        std::vector<int> order = {0, 1, 2};
+        do {
+            // The first round makes what stays for the process (handle
+            // pages, shared definitions); the second must leave nothing.
+            long before = 0;
+            for (int round = 0; round < 2; ++round) {
+                ++gBatch;
+                before = gLiveBlocks.load();
+                std::vector<std::unique_ptr<YObject>> objects = SameNames(3);
+                change(objects);
+                for (int k : order)
+                    objects[static_cast<size_t>(k)].reset();
+            }
+            EXPECT_EQ(gLiveBlocks.load(), before);
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+} // namespace
