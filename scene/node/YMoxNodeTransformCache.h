@@ -11,7 +11,7 @@
 //
 // The records also keep what an evaluation would otherwise look up each
 // time: the take's "T", "R" and "S" channels with the count of values each
-// writes, and the node's parent. They are found again once the epoch has
+// writes (and the curves of plain ones), and the node's parent. They are found again once the epoch has
 // moved: every edit that could change them (a channel added, removed or
 // renamed, a take added, removed or selected, a parent changed) moves it.
 #pragma once
@@ -21,17 +21,27 @@
 #include "kernel/YMatrix.h"
 #include "kernel/YTime.h"
 
+class YFCurve;
 class YFCurveNode;
 class YMoxNode;
 class YMoxTakeNode;
 
+// Curves a plain channel evaluates, at most: its own and three components.
+constexpr int kMoxDirectCurves = 4;
+
 // A take's transform channels as last found, each with the count of values
-// its evaluation writes at most.
+// its evaluation writes at most. A plain channel (no time warp, no layers,
+// no quaternion form, components that are curves alone) also keeps its
+// curves in the order its evaluation reads them, so that an evaluation
+// reads the curves without walking the channel tree; curveCount is -1 for
+// a channel evaluated through its tree.
 struct YMoxTransformChannels {
     const YMoxTakeNode* take = nullptr; // the take they were found in
-    YFCurveNode* channel[3] = {nullptr, nullptr, nullptr};
+    uint64_t checked = 0;               // epoch at which they were found; 0 never
+    int curveCount[3] = {-1, -1, -1};
     int valueCount[3] = {0, 0, 0};
-    uint64_t checked = 0; // epoch at which they were found; 0 never
+    YFCurve* curves[3][kMoxDirectCurves] = {};
+    YFCurveNode* channel[3] = {nullptr, nullptr, nullptr};
 };
 
 // What an evaluation checks comes first, then the matrices, so that a

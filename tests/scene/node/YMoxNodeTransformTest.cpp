@@ -221,6 +221,60 @@ TEST_F(YMoxNodeTransformTest, CachedMatricesFollowEveryEditAtEveryLevel)
     }
 }
 
+// A child takes its parent's global matrix from the parent's cache only
+// when it is the parent's at the same time and after the last edit: the top
+// of a chain edited between two evaluations at one time moves the leaf,
+// whether the leaf is asked alone, after its parents, or after its parent
+// was asked at another time.
+TEST_F(YMoxNodeTransformTest, ChildFollowsAnAncestorEditedBetweenEvaluationsAtOneTime)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(YMoxNode*)> apply;
+        double shift; // of the leaf's global X at 0.5 s
+    };
+    const Edit edits[] = {
+        {"key of the current take",
+         [](YMoxNode* top) {
+             YFCurve* x = top->GetCurrentTakeNode()->GetTranslationX();
+             x->KeySetValue(1, x->KeyGetValue(1) + 2.0f);
+         },
+         1.0},
+        {"take selection", [](YMoxNode* top) { ASSERT_TRUE(top->SetCurrentTakeNodeByName("Default")); }, -5.0},
+    };
+    // After the edit the nodes (0 the top, 1 the middle, 2 the leaf) are
+    // asked in turn, each at its time in seconds.
+    struct Order {
+        const char* name;
+        std::vector<std::pair<int, double>> asks;
+    };
+    const Order orders[] = {
+        {"leaf alone", {{2, 0.5}}},
+        {"parents first", {{0, 0.5}, {1, 0.5}, {2, 0.5}}},
+        {"parent at another time", {{0, 0.5}, {1, 1.0}, {2, 0.5}}},
+    };
+    const YTime half = Seconds(0.5);
+    for (const Edit& edit : edits) {
+        for (const Order& order : orders) {
+            YMoxNode* chain[3] = {Node("Top", 1.0), Node("Middle", 1.0), Node("Leaf", 1.0)};
+            ASSERT_TRUE(chain[0]->AddChild(chain[1]));
+            ASSERT_TRUE(chain[1]->AddChild(chain[2]));
+            for (YMoxNode* node : chain) {
+                AddRunTake(node);
+                (void)node->GetGlobalMatrix(half);
+            }
+            const double before = chain[2]->GetGlobalMatrix(half).Get(3, 0);
+            ASSERT_NEAR(before, 3.0 + 3 * 5.0, kTolerance);
+            edit.apply(chain[0]);
+            for (const auto& ask : order.asks)
+                (void)chain[ask.first]->GetGlobalMatrix(Seconds(ask.second));
+            EXPECT_NEAR(chain[2]->GetGlobalMatrix(half).Get(3, 0), before + edit.shift, kTolerance)
+                << edit.name << ", " << order.name;
+            manager.DestroyAllObjects();
+        }
+    }
+}
+
 // The channels are looked up by name once and kept while nothing is edited:
 // a rename is an edit. The translation channel renamed "R" comes before the
 // rotation channel and is then read for both: a rotation of 1 degree about X.
