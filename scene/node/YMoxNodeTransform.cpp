@@ -25,11 +25,17 @@ struct TransformParts {
     YVector4 part[3] = {YVector4(0.0, 0.0, 0.0, 0.0), YVector4(0.0, 0.0, 0.0, 0.0), YVector4(1.0, 1.0, 1.0, 0.0)};
 };
 
-// The take's channels, found again when the epoch has moved or the take is
-// another since they were found.
-const YMoxTransformChannels& TakeChannels(YMoxTransformChannels& found, const YMoxTakeNode* take, uint64_t epoch)
+// The channels of the take TakeOf() answers, found again when the epoch has
+// moved or the take is another since they were found. Every change of a
+// node's current or default take moves the epoch, so channels found in a
+// take at this epoch are still that take's, without asking again.
+template <class TakeOf>
+const YMoxTransformChannels& TakeChannels(YMoxTransformChannels& found, TakeOf takeOf, uint64_t epoch)
 {
-    if (Y_LIKELY(found.checked == epoch && found.take == take))
+    if (Y_LIKELY(found.checked == epoch && found.take))
+        return found;
+    const YMoxTakeNode* take = takeOf();
+    if (found.checked == epoch && found.take == take)
         return found;
     YFCurveNode* root = take ? take->GetCurveNode() : nullptr;
     for (int i = 0; i < 3; ++i) {
@@ -150,16 +156,17 @@ YMoxNodeTransformCache& YMoxNode::TransformCache()
 
 namespace {
 
-// A take record's local matrix at the time, made from the take's channels
-// unless current: with hints the channels' values at the time, without them
-// their values without keys.
-const YMoxXMatrix& RecordLocal(YMoxTakeMatrixCache& cache, const YMoxTakeNode* take, YTime time, bool withHints,
+// A take record's local matrix at the time, made unless current from the
+// channels of the take TakeOf() answers: with hints the channels' values at
+// the time, without them their values without keys.
+template <class TakeOf>
+const YMoxXMatrix& RecordLocal(YMoxTakeMatrixCache& cache, TakeOf takeOf, YTime time, bool withHints,
                                uint64_t epoch)
 {
     if (cache.LocalCurrent(time, epoch))
         return cache.local;
     const TransformParts parts =
-        ReadTransform(TakeChannels(cache.channels, take, epoch), time, withHints ? cache.hints : nullptr);
+        ReadTransform(TakeChannels(cache.channels, takeOf, epoch), time, withHints ? cache.hints : nullptr);
     cache.local.SetTRS(parts.part[0], parts.part[1], parts.part[2]);
     cache.localTime = time;
     cache.localValid = true;
@@ -173,13 +180,13 @@ const YMoxXMatrix& YMoxNode::GetDefaultLocalMatrix()
 {
     YMoxTakeMatrixCache& cache = TransformCache().defaults;
     // The default record has no time: it is kept at time 0.
-    return RecordLocal(cache, GetDefaultTakeNode(), YTime(0), false, yedit::Current());
+    return RecordLocal(cache, [this] { return GetDefaultTakeNode(); }, YTime(0), false, yedit::Current());
 }
 
 const YMoxXMatrix& YMoxNode::GetLocalMatrix(YTime time)
 {
     YMoxTakeMatrixCache& cache = TransformCache().current;
-    return RecordLocal(cache, GetCurrentTakeNode(), time, true, yedit::Current());
+    return RecordLocal(cache, [this] { return GetCurrentTakeNode(); }, time, true, yedit::Current());
 }
 
 // --- global matrices ---------------------------------------------------------------------------
@@ -257,7 +264,7 @@ const YMoxXMatrix& YMoxNode::GetDefaultGlobalMatrix()
         [](YMoxNode* n) -> YMoxNodeTransformCache& { return n->TransformCache(); },
         [](const YMoxNode* n) { return static_cast<const YMoxNodeTransformCache*>(n->mTransformCache.get()); },
         [epoch](YMoxNode* n, YMoxNodeTransformCache& c) -> const YMoxXMatrix& {
-            return RecordLocal(c.defaults, n->GetDefaultTakeNode(), YTime(0), false, epoch);
+            return RecordLocal(c.defaults, [n] { return n->GetDefaultTakeNode(); }, YTime(0), false, epoch);
         },
         [epoch](const YMoxTakeMatrixCache& c) { return c.GlobalCurrent(YTime(0), epoch); });
 }
@@ -273,7 +280,7 @@ const YMoxXMatrix& YMoxNode::GetGlobalMatrix(YTime time)
         [](YMoxNode* n) -> YMoxNodeTransformCache& { return n->TransformCache(); },
         [](const YMoxNode* n) { return static_cast<const YMoxNodeTransformCache*>(n->mTransformCache.get()); },
         [epoch, time](YMoxNode* n, YMoxNodeTransformCache& c) -> const YMoxXMatrix& {
-            return RecordLocal(c.current, n->GetCurrentTakeNode(), time, true, epoch);
+            return RecordLocal(c.current, [n] { return n->GetCurrentTakeNode(); }, time, true, epoch);
         },
         [epoch, time](const YMoxTakeMatrixCache& c) { return c.GlobalCurrent(time, epoch); });
 }
