@@ -114,6 +114,7 @@ YMoxNode* ParentOf(YMoxNode* node, YMoxNodeTransformCache& cache, uint64_t epoch
 {
     if (Y_UNLIKELY(cache.parentChecked != epoch)) {
         cache.parent = node->GetParent();
+        cache.parentCaches = nullptr;
         cache.parentChecked = epoch;
     }
     return cache.parent;
@@ -227,7 +228,9 @@ const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, Take
         settle(node, own, nullptr);
         return (own.*which).global;
     }
-    const YMoxNodeTransformCache* parentCaches = settled(parent);
+    if (Y_UNLIKELY(!own.parentCaches))
+        own.parentCaches = settled(parent);
+    const YMoxNodeTransformCache* parentCaches = own.parentCaches;
     if (Y_LIKELY(parentCaches && current(parentCaches->*which))) {
         settle(node, own, &(parentCaches->*which).global);
         return (own.*which).global;

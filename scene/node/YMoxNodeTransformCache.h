@@ -91,6 +91,9 @@ struct YMoxNodeTransformCache {
     uint32_t evaluationStamp = 0;        // the node's evaluation stamp the records follow
     YMoxNode* parent = nullptr;          // the node's parent as last found
     uint64_t parentChecked = 0;          // epoch at which it was found; 0 never
+    // The parent's caches, once it has them: they live as long as the
+    // parent, which stays the node's parent until the epoch moves.
+    const YMoxNodeTransformCache* parentCaches = nullptr;
     YMoxTakeMatrixCache current;
     YMoxTakeMatrixCache defaults;
     YMoxEvaluationRecord local;

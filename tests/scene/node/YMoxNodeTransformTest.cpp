@@ -222,25 +222,35 @@ TEST_F(YMoxNodeTransformTest, CachedMatricesFollowEveryEditAtEveryLevel)
 }
 
 // A child takes its parent's global matrix from the parent's cache only
-// when it is the parent's at the same time and after the last edit: the top
-// of a chain edited between two evaluations at one time moves the leaf,
-// whether the leaf is asked alone, after its parents, or after its parent
-// was asked at another time.
+// when it is its parent's at the same time and after the last edit: the top
+// of a chain edited, or the leaf moved under another node, between two
+// evaluations at one time moves the leaf, whether the leaf is asked alone,
+// after its parents, or after its parent was asked at another time.
 TEST_F(YMoxNodeTransformTest, ChildFollowsAnAncestorEditedBetweenEvaluationsAtOneTime)
 {
     struct Edit {
         const char* name;
-        std::function<void(YMoxNode*)> apply;
+        std::function<void(YMoxNodeTransformTest&, YMoxNode* const* chain)> apply;
         double shift; // of the leaf's global X at 0.5 s
     };
     const Edit edits[] = {
         {"key of the current take",
-         [](YMoxNode* top) {
-             YFCurve* x = top->GetCurrentTakeNode()->GetTranslationX();
+         [](YMoxNodeTransformTest&, YMoxNode* const* chain) {
+             YFCurve* x = chain[0]->GetCurrentTakeNode()->GetTranslationX();
              x->KeySetValue(1, x->KeyGetValue(1) + 2.0f);
          },
          1.0},
-        {"take selection", [](YMoxNode* top) { ASSERT_TRUE(top->SetCurrentTakeNodeByName("Default")); }, -5.0},
+        {"take selection",
+         [](YMoxNodeTransformTest&, YMoxNode* const* chain) {
+             ASSERT_TRUE(chain[0]->SetCurrentTakeNodeByName("Default"));
+         },
+         -5.0},
+        // The leaf alone stands at its own 6 under the new node's 100.
+        {"leaf moved under another node",
+         [](YMoxNodeTransformTest& test, YMoxNode* const* chain) {
+             ASSERT_TRUE(test.Node("Other", 100.0)->AddChild(chain[2]));
+         },
+         106.0 - 18.0},
     };
     // After the edit the nodes (0 the top, 1 the middle, 2 the leaf) are
     // asked in turn, each at its time in seconds.
@@ -265,7 +275,7 @@ TEST_F(YMoxNodeTransformTest, ChildFollowsAnAncestorEditedBetweenEvaluationsAtOn
             }
             const double before = chain[2]->GetGlobalMatrix(half).Get(3, 0);
             ASSERT_NEAR(before, 3.0 + 3 * 5.0, kTolerance);
-            edit.apply(chain[0]);
+            edit.apply(*this, chain);
             for (const auto& ask : order.asks)
                 (void)chain[ask.first]->GetGlobalMatrix(Seconds(ask.second));
             EXPECT_NEAR(chain[2]->GetGlobalMatrix(half).Get(3, 0), before + edit.shift, kTolerance)
