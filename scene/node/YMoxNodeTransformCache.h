@@ -11,9 +11,11 @@
 //
 // The records also keep what an evaluation would otherwise look up each
 // time: the take's "T", "R" and "S" channels with the count of values each
-// writes (and the curves of plain ones), and the node's parent. They are found again once the epoch has
-// moved: every edit that could change them (a channel added, removed or
-// renamed, a take added, removed or selected, a parent changed) moves it.
+// writes (and the curves of plain ones), and the node's parent. They are
+// found again once the epoch has moved: every edit that could change them (a
+// channel added, removed or renamed, a layer attached or detached, a curve
+// replaced or destroyed, a take added, removed or selected, a parent
+// changed) moves it.
 #pragma once
 
 #include <cstdint>

@@ -526,5 +526,72 @@ TEST_F(YMoxNodeTransformTest, GlobalToLocalUndoesLocalToGlobal)
     EXPECT_TRUE(YMoxNode::GlobalToLocal(back, parent, global) == local);
 }
 
-} // namespace
+// A channel whose shape changes between two evaluations is read afresh,
+// at the time asked before and at another: a layer detached, the curve of a
+// component replaced, a component emptied. The node's translation X is
+// keyed 0 to 10 over a second on top of its own 1.
+TEST_F(YMoxNodeTransformTest, ChannelShapeEditedBetweenEvaluationsIsReadAfresh)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(YFCurveNode* t)> prepare;
+        // Answers what the edit let go of, kept until the node is read.
+        std::function<YFCurveNodePtr(YFCurveNode* t)> apply;
+        double before;  // the global X at 0.5 s before the edit
+        double after[2]; // at 0.5 s and at 0.25 s after it
+    };
+    const Edit edits[] = {
+        {"layer detached",
+         [](YFCurveNode* t) {
+             t->EnableLayers(true);
+             t->AddLayer(1);
+             t->FindLayer(1)->GetChild(0)->GetFCurve()->SetValue(2.0f);
+         },
+         [](YFCurveNode* t) { return YFCurveNodePtr(t->DetachLayer(1, false)); }, 8.0, {6.0, 3.5}},
+        {"curve replaced",
+         [](YFCurveNode*) {},
+         [](YFCurveNode* t) {
+             YFCurve* curve = YFCurve::Create();
+             curve->SetValue(9.0f);
+             (void)t->GetChild(0)->SetFCurve(curve, true);
+             return YFCurveNodePtr();
+         },
+         6.0, {9.0, 9.0}},
+        {"component emptied",
+         [](YFCurveNode*) {},
+         [](YFCurveNode* t) {
+             t->GetChild(0)->Clear();
+             return YFCurveNodePtr();
+         },
+         6.0, {0.0, 0.0}},
+    };
+    for (const Edit& edit : edits) {
+        YMoxNode* node = Node("Node", 1.0);
+        AddRunTake(node);
+        YFCurveNode* t = node->GetCurrentTakeNode()->GetCurveNode()->Find("T");
+        ASSERT_NE(t, nullptr);
+        edit.prepare(t);
+        EXPECT_NEAR(node->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), edit.before, kTolerance) << edit.name;
+        const YFCurveNodePtr released = edit.apply(t);
+        EXPECT_NEAR(node->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), edit.after[0], kTolerance) << edit.name;
+        EXPECT_NEAR(node->GetGlobalMatrix(Seconds(0.25)).Get(3, 0), edit.after[1], kTolerance) << edit.name;
+        manager.DestroyAllObjects();
+    }
+}
 
+// A child whose parent is destroyed stands alone from then on, at the time
+// it was asked at before and at another.
+TEST_F(YMoxNodeTransformTest, ChildOfADestroyedParentStandsAlone)
+{
+    YMoxNode* parent = Node("Parent", 1.0);
+    YMoxNode* child = Node("Child", 1.0);
+    ASSERT_TRUE(parent->AddChild(child));
+    AddRunTake(parent);
+    AddRunTake(child);
+    EXPECT_NEAR(child->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), 12.0, kTolerance);
+    ASSERT_TRUE(manager.DestroyNode(parent, false));
+    EXPECT_NEAR(child->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), 6.0, kTolerance);
+    EXPECT_NEAR(child->GetGlobalMatrix(Seconds(0.25)).Get(3, 0), 3.5, kTolerance);
+}
+
+} // namespace
