@@ -296,6 +296,13 @@ public:
     int GetValueCount() const;
     double* Evaluate(double* values, YTime time, int* hint = nullptr) { return EvaluateEx(values, time, hint, true); }
     double* EvaluateEx(double* values, YTime time, int* hint, bool useCandidates);
+    // The curves EvaluateEx(values, time, hint, false) reads when the node is
+    // plain (no time warp, no layer, not a quaternion node nor a rotation
+    // interpolated by quaternions, each channel a curve alone without time
+    // warp or layer): each curve's Evaluate(time, hint) in this order, with
+    // the one hint, writes the same values. Their count (up to room), or -1
+    // when the node is not plain or reads more curves.
+    int GetPlainCurves(YFCurve** curves, int room) const;
     double* EvaluateRotation(double* values, YTime time, int* hint, bool useCandidates);
     double* EvaluateFCurves(double* values, YTime time, int* hint = nullptr);
     double* EvaluateLayer(double* values, YTime time, int layerId, int* hint = nullptr);

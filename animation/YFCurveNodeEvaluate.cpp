@@ -494,6 +494,38 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
     return out;
 }
 
+int YFCurveNode::GetPlainCurves(YFCurve** curves, int room) const
+{
+    // What EvaluateEx does besides reading curves: warping the time,
+    // combining layers, gathering a quaternion.
+    const auto plain = [](const YFCurveNode& node) {
+        return !node.GetTimeWarp() && !node.mLayer && node.mLayerType != eLayerQuaternion;
+    };
+    if (!plain(*this) || (mLayerType == eLayerRotation && GetQuaternionInterpolation()))
+        return -1;
+    int count = 0;
+    const auto read = [&](YFCurve* curve) {
+        if (!curve)
+            return true;
+        if (count == room)
+            return false;
+        curves[count++] = curve;
+        return true;
+    };
+    if (!read(mFCurve.get()))
+        return -1;
+    // A rotation reads its first three channels only.
+    const size_t channels = mLayerType == eLayerRotation ? std::min<size_t>(mChildren.size(), 3) : mChildren.size();
+    for (size_t i = 0; i < channels; ++i) {
+        const YFCurveNode* child = mChildren[i];
+        if (!child)
+            continue;
+        if (!plain(*child) || !child->mChildren.empty() || !read(child->mFCurve.get()))
+            return -1;
+    }
+    return count;
+}
+
 Y_ALWAYS_INLINE void YFCurveNode::EvaluateQuaternion(double quaternion[4], YTime time, int* hint, bool useCandidates)
 {
     // The channels write over the identity, with room for all they write.

@@ -149,6 +149,8 @@ YFCurveNode* YFCurveNode::DetachLayer(int id, bool destroy)
     YFCurveNode* layer = above->mLayer.release();
     above->mLayer = std::move(layer->mLayer);
     layer->mLayerTop = this;
+    // The chain evaluates without the layer: matrices cached from it look again.
+    yedit::Advance();
     if (destroy) {
         Destroy(layer);
         return nullptr;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "kernel/YCompiler.h"
 #include "kernel/YEditEpoch.h"
@@ -24,17 +25,24 @@ struct TransformParts {
     YVector4 part[3] = {YVector4(0.0, 0.0, 0.0, 0.0), YVector4(0.0, 0.0, 0.0, 0.0), YVector4(1.0, 1.0, 1.0, 0.0)};
 };
 
-// The take's channels, found again when the epoch has moved or the take is
-// another since they were found.
-const YMoxTransformChannels& TakeChannels(YMoxTransformChannels& found, const YMoxTakeNode* take, uint64_t epoch)
+// The channels of the take TakeOf() answers, found again when the epoch has
+// moved or the take is another since they were found. Every change of a
+// node's current or default take moves the epoch, so channels found in a
+// take at this epoch are still that take's, without asking again.
+template <class TakeOf>
+const YMoxTransformChannels& TakeChannels(YMoxTransformChannels& found, TakeOf takeOf, uint64_t epoch)
 {
-    if (Y_LIKELY(found.checked == epoch && found.take == take))
+    if (Y_LIKELY(found.checked == epoch && found.take))
+        return found;
+    const YMoxTakeNode* take = takeOf();
+    if (found.checked == epoch && found.take == take)
         return found;
     YFCurveNode* root = take ? take->GetCurveNode() : nullptr;
     for (int i = 0; i < 3; ++i) {
         YFCurveNode* channel = root ? root->Find(kChannelNames[i], 1) : nullptr;
         found.channel[i] = channel;
         found.valueCount[i] = channel ? channel->GetValueCount() : 0;
+        found.curveCount[i] = channel ? channel->GetPlainCurves(found.curves[i], kMoxDirectCurves) : -1;
     }
     found.take = take;
     found.checked = epoch;
@@ -63,6 +71,18 @@ void ReadChannel(const YFCurveNode* channel, int capacity, YVector4& v, Produce 
         *components[i] = values[i];
 }
 
+// A plain channel's values at the time, as its evaluation writes them: its
+// curves in order, sharing the one hint.
+void ReadPlainChannel(YFCurve* const* curves, int count, YTime time, int& hint, YVector4& v)
+{
+    double* components[3] = {&v.x, &v.y, &v.z};
+    for (int k = 0; k < count; ++k) {
+        const double value = curves[k]->Evaluate(time, &hint);
+        if (k < 3)
+            *components[k] = value;
+    }
+}
+
 // The parts of a take's channels: their values without keys, or with hints
 // their values at the time. The curves are evaluated themselves: a
 // channel's held values (candidates) answer the time they were taken at
@@ -72,7 +92,11 @@ TransformParts ReadTransform(const YMoxTransformChannels& channels, YTime time, 
     TransformParts parts;
     for (int i = 0; i < 3; ++i) {
         YFCurveNode* channel = channels.channel[i];
-        if (hints) {
+        if (hints && channels.curveCount[i] >= 0) {
+            int hint = hints[i];
+            ReadPlainChannel(channels.curves[i], channels.curveCount[i], time, hint, parts.part[i]);
+            hints[i] = hint;
+        } else if (hints) {
             int hint = hints[i];
             ReadChannel(channel, channels.valueCount[i], parts.part[i],
                         [&](double* values) { return channel->EvaluateEx(values, time, &hint, false); });
@@ -90,6 +114,7 @@ YMoxNode* ParentOf(YMoxNode* node, YMoxNodeTransformCache& cache, uint64_t epoch
 {
     if (Y_UNLIKELY(cache.parentChecked != epoch)) {
         cache.parent = node->GetParent();
+        cache.parentCaches = nullptr;
         cache.parentChecked = epoch;
     }
     return cache.parent;
@@ -130,34 +155,39 @@ YMoxNodeTransformCache& YMoxNode::TransformCache()
 
 // --- local matrices ---------------------------------------------------------------------------
 
-const YMoxXMatrix& YMoxNode::GetDefaultLocalMatrix()
-{
-    YMoxTakeMatrixCache& cache = TransformCache().defaults;
-    const uint64_t epoch = yedit::Current();
-    // The default record has no time: it is kept at time 0.
-    if (cache.LocalCurrent(YTime(0), epoch))
-        return cache.local;
-    const TransformParts parts = ReadTransform(TakeChannels(cache.channels, GetDefaultTakeNode(), epoch), YTime(0), nullptr);
-    cache.local.SetTRS(parts.part[0], parts.part[1], parts.part[2]);
-    cache.localTime = YTime(0);
-    cache.localValid = true;
-    cache.localChecked = epoch;
-    return cache.local;
-}
+namespace {
 
-const YMoxXMatrix& YMoxNode::GetLocalMatrix(YTime time)
+// A take record's local matrix at the time, made unless current from the
+// channels of the take TakeOf() answers: with hints the channels' values at
+// the time, without them their values without keys.
+template <class TakeOf>
+const YMoxXMatrix& RecordLocal(YMoxTakeMatrixCache& cache, TakeOf takeOf, YTime time, bool withHints,
+                               uint64_t epoch)
 {
-    YMoxTakeMatrixCache& cache = TransformCache().current;
-    const uint64_t epoch = yedit::Current();
     if (cache.LocalCurrent(time, epoch))
         return cache.local;
     const TransformParts parts =
-        ReadTransform(TakeChannels(cache.channels, GetCurrentTakeNode(), epoch), time, cache.hints);
+        ReadTransform(TakeChannels(cache.channels, takeOf, epoch), time, withHints ? cache.hints : nullptr);
     cache.local.SetTRS(parts.part[0], parts.part[1], parts.part[2]);
     cache.localTime = time;
     cache.localValid = true;
     cache.localChecked = epoch;
     return cache.local;
+}
+
+} // namespace
+
+const YMoxXMatrix& YMoxNode::GetDefaultLocalMatrix()
+{
+    YMoxTakeMatrixCache& cache = TransformCache().defaults;
+    // The default record has no time: it is kept at time 0.
+    return RecordLocal(cache, [this] { return GetDefaultTakeNode(); }, YTime(0), false, yedit::Current());
+}
+
+const YMoxXMatrix& YMoxNode::GetLocalMatrix(YTime time)
+{
+    YMoxTakeMatrixCache& cache = TransformCache().current;
+    return RecordLocal(cache, [this] { return GetCurrentTakeNode(); }, time, true, yedit::Current());
 }
 
 // --- global matrices ---------------------------------------------------------------------------
@@ -170,17 +200,19 @@ using TakeRecord = YMoxTakeMatrixCache YMoxNodeTransformCache::*;
 // Settles the global matrices of a node and of those ancestors whose matrix
 // is not current, topmost first, each from its local matrix and its
 // parent's settled global matrix, so that each is computed once per epoch
-// and time. CacheOf(node) is a node's caches, Local(node) its local matrix,
-// Current(record) whether a record's global matrix is current.
-template <class CacheOf, class Local, class Current>
+// and time. CacheOf(node) is a node's caches, settled; Settled(node) its
+// caches as they stand, null when it has none yet; Local(node, caches) its
+// local matrix; Current(record) whether a record's global matrix is
+// current.
+template <class CacheOf, class Settled, class Local, class Current>
 const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, TakeRecord which, uint64_t epoch,
-                               YTime time, CacheOf cacheOf, Local local, Current current)
+                               YTime time, CacheOf cacheOf, Settled settled, Local local, Current current)
 {
-    const auto settle = [&](YMoxNode* at, YMoxNodeTransformCache& atCache, YMoxNode* parent) {
-        const YMoxXMatrix& localMatrix = local(at);
+    const auto settle = [&](YMoxNode* at, YMoxNodeTransformCache& atCache, const YMoxXMatrix* parentGlobal) {
+        const YMoxXMatrix& localMatrix = local(at, atCache);
         YMoxTakeMatrixCache& record = atCache.*which;
-        if (parent)
-            YMoxNode::LocalToGlobal(record.global, (cacheOf(parent).*which).global, localMatrix);
+        if (parentGlobal)
+            YMoxNode::LocalToGlobal(record.global, *parentGlobal, localMatrix);
         else
             record.global = localMatrix;
         record.globalTime = time;
@@ -188,9 +220,19 @@ const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, Take
         record.globalChecked = epoch;
     };
     // Most often the parent is settled already (parents are asked first).
+    // Its caches are read as they stand: a record current at this epoch
+    // was made after every take selection and copy that could reset it,
+    // each of which moves the epoch.
     YMoxNode* parent = ParentOf(node, own, epoch);
-    if (Y_LIKELY(!parent || current(cacheOf(parent).*which))) {
-        settle(node, own, parent);
+    if (!parent) {
+        settle(node, own, nullptr);
+        return (own.*which).global;
+    }
+    if (Y_UNLIKELY(!own.parentCaches))
+        own.parentCaches = settled(parent);
+    const YMoxNodeTransformCache* parentCaches = own.parentCaches;
+    if (Y_LIKELY(parentCaches && current(parentCaches->*which))) {
+        settle(node, own, &(parentCaches->*which).global);
         return (own.*which).global;
     }
     // The chain from the node up to the first ancestor whose matrix is
@@ -207,7 +249,8 @@ const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, Take
         at = above;
     }
     for (auto step = chain.rbegin(); step != chain.rend(); ++step)
-        settle(step->first, cacheOf(step->first), step->second);
+        settle(step->first, cacheOf(step->first),
+               step->second ? &(cacheOf(step->second).*which).global : nullptr);
     return (own.*which).global;
 }
 
@@ -222,7 +265,10 @@ const YMoxXMatrix& YMoxNode::GetDefaultGlobalMatrix()
     return SettleChain(
         this, own, &YMoxNodeTransformCache::defaults, epoch, YTime(0),
         [](YMoxNode* n) -> YMoxNodeTransformCache& { return n->TransformCache(); },
-        [](YMoxNode* n) -> const YMoxXMatrix& { return n->GetDefaultLocalMatrix(); },
+        [](const YMoxNode* n) { return static_cast<const YMoxNodeTransformCache*>(n->mTransformCache.get()); },
+        [epoch](YMoxNode* n, YMoxNodeTransformCache& c) -> const YMoxXMatrix& {
+            return RecordLocal(c.defaults, [n] { return n->GetDefaultTakeNode(); }, YTime(0), false, epoch);
+        },
         [epoch](const YMoxTakeMatrixCache& c) { return c.GlobalCurrent(YTime(0), epoch); });
 }
 
@@ -235,7 +281,10 @@ const YMoxXMatrix& YMoxNode::GetGlobalMatrix(YTime time)
     return SettleChain(
         this, own, &YMoxNodeTransformCache::current, epoch, time,
         [](YMoxNode* n) -> YMoxNodeTransformCache& { return n->TransformCache(); },
-        [time](YMoxNode* n) -> const YMoxXMatrix& { return n->GetLocalMatrix(time); },
+        [](const YMoxNode* n) { return static_cast<const YMoxNodeTransformCache*>(n->mTransformCache.get()); },
+        [epoch, time](YMoxNode* n, YMoxNodeTransformCache& c) -> const YMoxXMatrix& {
+            return RecordLocal(c.current, [n] { return n->GetCurrentTakeNode(); }, time, true, epoch);
+        },
         [epoch, time](const YMoxTakeMatrixCache& c) { return c.GlobalCurrent(time, epoch); });
 }
 

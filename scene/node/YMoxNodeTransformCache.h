@@ -11,9 +11,11 @@
 //
 // The records also keep what an evaluation would otherwise look up each
 // time: the take's "T", "R" and "S" channels with the count of values each
-// writes, and the node's parent. They are found again once the epoch has
-// moved: every edit that could change them (a channel added, removed or
-// renamed, a take added, removed or selected, a parent changed) moves it.
+// writes (and the curves of plain ones), and the node's parent. They are
+// found again once the epoch has moved: every edit that could change them (a
+// channel added, removed or renamed, a layer attached or detached, a curve
+// replaced or destroyed, a take added, removed or selected, a parent
+// changed) moves it.
 #pragma once
 
 #include <cstdint>
@@ -21,17 +23,27 @@
 #include "kernel/YMatrix.h"
 #include "kernel/YTime.h"
 
+class YFCurve;
 class YFCurveNode;
 class YMoxNode;
 class YMoxTakeNode;
 
+// Curves a plain channel evaluates, at most: its own and three components.
+constexpr int kMoxDirectCurves = 4;
+
 // A take's transform channels as last found, each with the count of values
-// its evaluation writes at most.
+// its evaluation writes at most. A plain channel (no time warp, no layers,
+// no quaternion form, components that are curves alone) also keeps its
+// curves in the order its evaluation reads them, so that an evaluation
+// reads the curves without walking the channel tree; curveCount is -1 for
+// a channel evaluated through its tree.
 struct YMoxTransformChannels {
     const YMoxTakeNode* take = nullptr; // the take they were found in
-    YFCurveNode* channel[3] = {nullptr, nullptr, nullptr};
+    uint64_t checked = 0;               // epoch at which they were found; 0 never
+    int curveCount[3] = {-1, -1, -1};
     int valueCount[3] = {0, 0, 0};
-    uint64_t checked = 0; // epoch at which they were found; 0 never
+    YFCurve* curves[3][kMoxDirectCurves] = {};
+    YFCurveNode* channel[3] = {nullptr, nullptr, nullptr};
 };
 
 // What an evaluation checks comes first, then the matrices, so that a
@@ -81,6 +93,9 @@ struct YMoxNodeTransformCache {
     uint32_t evaluationStamp = 0;        // the node's evaluation stamp the records follow
     YMoxNode* parent = nullptr;          // the node's parent as last found
     uint64_t parentChecked = 0;          // epoch at which it was found; 0 never
+    // The parent's caches, once it has them: they live as long as the
+    // parent, which stays the node's parent until the epoch moves.
+    const YMoxNodeTransformCache* parentCaches = nullptr;
     YMoxTakeMatrixCache current;
     YMoxTakeMatrixCache defaults;
     YMoxEvaluationRecord local;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -277,6 +278,146 @@ TEST(YFCurveNodeEvaluate, TransformWritesNineValuesInChildOrder)
     top->AddChild(Triple("Lcl Scaling", 7, 8, 9).release());
     EXPECT_EQ(Eval(top.get(), YTime(0)), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(top->GetValueCount(), 9);
+}
+
+// Three cubic keys a second apart from the offset, around the value.
+YFCurve* Keyed(float value, int64_t offset)
+{
+    YFCurve* curve = YFCurve::Create();
+    for (int k = 0; k < 3; ++k)
+        curve->KeyAppend(YTime(offset + k * kSecond), value + static_cast<float>(k % 2) * 3.0f);
+    return curve;
+}
+
+YFCurveNode* KeyedLeaf(const char* name, float value, int64_t offset)
+{
+    YFCurveNode* node = YFCurveNode::Create(name, nullptr);
+    node->SetFCurve(Keyed(value, offset), false);
+    return node;
+}
+
+// A node whose channels X, Y, Z are keyed at times apart, so that one hint
+// shared by the three moves between them.
+YFCurveNode* KeyedTriple(const char* name, int layerType = 0)
+{
+    YFCurveNode* node = YFCurveNode::Create(name, nullptr, layerType);
+    node->AddChild(KeyedLeaf("X", 1.0f, 0));
+    node->AddChild(KeyedLeaf("Y", 2.0f, kSecond / 3));
+    node->AddChild(KeyedLeaf("Z", 3.0f, -kSecond / 2));
+    return node;
+}
+
+// A plain node's curves, each evaluated in turn with one hint, write what
+// its evaluation writes, value for value, time after time; a node that
+// warps, combines layers or gathers a quaternion is not plain, nor one that
+// reads more curves than there is room for.
+TEST(YFCurveNodeEvaluate, PlainCurvesWriteWhatTheEvaluationWrites)
+{
+    struct Case {
+        const char* name;
+        std::function<YFCurveNode*()> make;
+        int count; // -1: not plain
+    };
+    const Case cases[] = {
+        {"three channels", [] { return KeyedTriple("T"); }, 3},
+        {"own curve and channels",
+         [] {
+             YFCurveNode* node = KeyedTriple("T");
+             node->SetFCurve(Keyed(5.0f, kSecond / 4), false);
+             return node;
+         },
+         4},
+        {"channel without a curve",
+         [] {
+             YFCurveNode* node = KeyedTriple("T");
+             node->GetChild(1)->SetFCurve(nullptr, true);
+             return node;
+         },
+         2},
+        {"rotation reads three channels",
+         [] {
+             YFCurveNode* node = KeyedTriple("R", YFCurveNode::eLayerRotation);
+             node->AddChild(KeyedLeaf("W", 4.0f, 0));
+             return node;
+         },
+         3},
+        {"more curves than room",
+         [] {
+             YFCurveNode* node = KeyedTriple("T");
+             node->SetFCurve(Keyed(5.0f, 0), false);
+             node->AddChild(KeyedLeaf("W", 4.0f, 0));
+             return node;
+         },
+         -1},
+        {"time warp",
+         [] {
+             YFCurveNode* node = KeyedTriple("T");
+             node->SetTimeWarp(ConstantLeaf("warp", 1.0f));
+             return node;
+         },
+         -1},
+        {"time warp on a channel",
+         [] {
+             YFCurveNode* node = KeyedTriple("T");
+             node->GetChild(2)->SetTimeWarp(ConstantLeaf("warp", 1.0f));
+             return node;
+         },
+         -1},
+        {"layer below",
+         [] {
+             YFCurveNode* node = KeyedTriple("T", YFCurveNode::eLayerAdditive);
+             node->SetLayer(KeyedTriple("T", YFCurveNode::eLayerAdditive), true);
+             return node;
+         },
+         -1},
+        {"layer below a channel",
+         [] {
+             YFCurveNode* node = KeyedTriple("T");
+             node->GetChild(0)->SetLayer(KeyedLeaf("X", 1.0f, 0), true);
+             return node;
+         },
+         -1},
+        {"quaternion",
+         [] {
+             YFCurveNode* node = KeyedTriple("Q", YFCurveNode::eLayerQuaternion);
+             node->AddChild(KeyedLeaf("W", 1.0f, 0));
+             return node;
+         },
+         -1},
+        {"rotation by quaternions",
+         [] {
+             YFCurveNode* node = KeyedTriple("R", YFCurveNode::eLayerRotation);
+             node->SetQuaternionInterpolation(true);
+             return node;
+         },
+         -1},
+        {"channel with channels",
+         [] {
+             YFCurveNode* node = KeyedTriple("T");
+             node->GetChild(0)->AddChild(KeyedLeaf("U", 1.0f, 0));
+             return node;
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        NodePtr node(c.make());
+        YFCurve* curves[4] = {};
+        const int count = node->GetPlainCurves(curves, 4);
+        ASSERT_EQ(count, c.count) << c.name;
+        if (count < 0)
+            continue;
+        int treeHint = 0, curveHint = 0;
+        for (int64_t t = -kSecond; t <= 3 * kSecond; t += kSecond / 7) {
+            std::vector<double> expected(static_cast<size_t>(node->GetValueCount()));
+            const double* end = node->EvaluateEx(expected.data(), YTime(t), &treeHint, false);
+            expected.resize(static_cast<size_t>(end - expected.data()));
+            std::vector<double> read;
+            for (int k = 0; k < count; ++k)
+                read.push_back(curves[k]->Evaluate(YTime(t), &curveHint));
+            EXPECT_EQ(read, expected) << c.name << " at " << t;
+            EXPECT_EQ(curveHint, treeHint) << c.name << " at " << t;
+        }
+    }
 }
 
 TEST(YFCurveNodeEvaluate, HeldTotalAnswersAtItsTime)

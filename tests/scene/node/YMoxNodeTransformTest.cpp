@@ -221,6 +221,70 @@ TEST_F(YMoxNodeTransformTest, CachedMatricesFollowEveryEditAtEveryLevel)
     }
 }
 
+// A child takes its parent's global matrix from the parent's cache only
+// when it is its parent's at the same time and after the last edit: the top
+// of a chain edited, or the leaf moved under another node, between two
+// evaluations at one time moves the leaf, whether the leaf is asked alone,
+// after its parents, or after its parent was asked at another time.
+TEST_F(YMoxNodeTransformTest, ChildFollowsAnAncestorEditedBetweenEvaluationsAtOneTime)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(YMoxNodeTransformTest&, YMoxNode* const* chain)> apply;
+        double shift; // of the leaf's global X at 0.5 s
+    };
+    const Edit edits[] = {
+        {"key of the current take",
+         [](YMoxNodeTransformTest&, YMoxNode* const* chain) {
+             YFCurve* x = chain[0]->GetCurrentTakeNode()->GetTranslationX();
+             x->KeySetValue(1, x->KeyGetValue(1) + 2.0f);
+         },
+         1.0},
+        {"take selection",
+         [](YMoxNodeTransformTest&, YMoxNode* const* chain) {
+             ASSERT_TRUE(chain[0]->SetCurrentTakeNodeByName("Default"));
+         },
+         -5.0},
+        // The leaf alone stands at its own 6 under the new node's 100.
+        {"leaf moved under another node",
+         [](YMoxNodeTransformTest& test, YMoxNode* const* chain) {
+             ASSERT_TRUE(test.Node("Other", 100.0)->AddChild(chain[2]));
+         },
+         106.0 - 18.0},
+    };
+    // After the edit the nodes (0 the top, 1 the middle, 2 the leaf) are
+    // asked in turn, each at its time in seconds.
+    struct Order {
+        const char* name;
+        std::vector<std::pair<int, double>> asks;
+    };
+    const Order orders[] = {
+        {"leaf alone", {{2, 0.5}}},
+        {"parents first", {{0, 0.5}, {1, 0.5}, {2, 0.5}}},
+        {"parent at another time", {{0, 0.5}, {1, 1.0}, {2, 0.5}}},
+    };
+    const YTime half = Seconds(0.5);
+    for (const Edit& edit : edits) {
+        for (const Order& order : orders) {
+            YMoxNode* chain[3] = {Node("Top", 1.0), Node("Middle", 1.0), Node("Leaf", 1.0)};
+            ASSERT_TRUE(chain[0]->AddChild(chain[1]));
+            ASSERT_TRUE(chain[1]->AddChild(chain[2]));
+            for (YMoxNode* node : chain) {
+                AddRunTake(node);
+                (void)node->GetGlobalMatrix(half);
+            }
+            const double before = chain[2]->GetGlobalMatrix(half).Get(3, 0);
+            ASSERT_NEAR(before, 3.0 + 3 * 5.0, kTolerance);
+            edit.apply(*this, chain);
+            for (const auto& ask : order.asks)
+                (void)chain[ask.first]->GetGlobalMatrix(Seconds(ask.second));
+            EXPECT_NEAR(chain[2]->GetGlobalMatrix(half).Get(3, 0), before + edit.shift, kTolerance)
+                << edit.name << ", " << order.name;
+            manager.DestroyAllObjects();
+        }
+    }
+}
+
 // The channels are looked up by name once and kept while nothing is edited:
 // a rename is an edit. The translation channel renamed "R" comes before the
 // rotation channel and is then read for both: a rotation of 1 degree about X.
@@ -462,5 +526,72 @@ TEST_F(YMoxNodeTransformTest, GlobalToLocalUndoesLocalToGlobal)
     EXPECT_TRUE(YMoxNode::GlobalToLocal(back, parent, global) == local);
 }
 
-} // namespace
+// A channel whose shape changes between two evaluations is read afresh,
+// at the time asked before and at another: a layer detached, the curve of a
+// component replaced, a component emptied. The node's translation X is
+// keyed 0 to 10 over a second on top of its own 1.
+TEST_F(YMoxNodeTransformTest, ChannelShapeEditedBetweenEvaluationsIsReadAfresh)
+{
+    struct Edit {
+        const char* name;
+        std::function<void(YFCurveNode* t)> prepare;
+        // Answers what the edit let go of, kept until the node is read.
+        std::function<YFCurveNodePtr(YFCurveNode* t)> apply;
+        double before;  // the global X at 0.5 s before the edit
+        double after[2]; // at 0.5 s and at 0.25 s after it
+    };
+    const Edit edits[] = {
+        {"layer detached",
+         [](YFCurveNode* t) {
+             t->EnableLayers(true);
+             t->AddLayer(1);
+             t->FindLayer(1)->GetChild(0)->GetFCurve()->SetValue(2.0f);
+         },
+         [](YFCurveNode* t) { return YFCurveNodePtr(t->DetachLayer(1, false)); }, 8.0, {6.0, 3.5}},
+        {"curve replaced",
+         [](YFCurveNode*) {},
+         [](YFCurveNode* t) {
+             YFCurve* curve = YFCurve::Create();
+             curve->SetValue(9.0f);
+             (void)t->GetChild(0)->SetFCurve(curve, true);
+             return YFCurveNodePtr();
+         },
+         6.0, {9.0, 9.0}},
+        {"component emptied",
+         [](YFCurveNode*) {},
+         [](YFCurveNode* t) {
+             t->GetChild(0)->Clear();
+             return YFCurveNodePtr();
+         },
+         6.0, {0.0, 0.0}},
+    };
+    for (const Edit& edit : edits) {
+        YMoxNode* node = Node("Node", 1.0);
+        AddRunTake(node);
+        YFCurveNode* t = node->GetCurrentTakeNode()->GetCurveNode()->Find("T");
+        ASSERT_NE(t, nullptr);
+        edit.prepare(t);
+        EXPECT_NEAR(node->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), edit.before, kTolerance) << edit.name;
+        const YFCurveNodePtr released = edit.apply(t);
+        EXPECT_NEAR(node->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), edit.after[0], kTolerance) << edit.name;
+        EXPECT_NEAR(node->GetGlobalMatrix(Seconds(0.25)).Get(3, 0), edit.after[1], kTolerance) << edit.name;
+        manager.DestroyAllObjects();
+    }
+}
 
+// A child whose parent is destroyed stands alone from then on, at the time
+// it was asked at before and at another.
+TEST_F(YMoxNodeTransformTest, ChildOfADestroyedParentStandsAlone)
+{
+    YMoxNode* parent = Node("Parent", 1.0);
+    YMoxNode* child = Node("Child", 1.0);
+    ASSERT_TRUE(parent->AddChild(child));
+    AddRunTake(parent);
+    AddRunTake(child);
+    EXPECT_NEAR(child->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), 12.0, kTolerance);
+    ASSERT_TRUE(manager.DestroyNode(parent, false));
+    EXPECT_NEAR(child->GetGlobalMatrix(Seconds(0.5)).Get(3, 0), 6.0, kTolerance);
+    EXPECT_NEAR(child->GetGlobalMatrix(Seconds(0.25)).Get(3, 0), 3.5, kTolerance);
+}
+
+} // namespace
