@@ -237,8 +237,8 @@ int YFCurveNode::StoreAt(YMoxFieldFile& file, bool defaultOnly, bool shortNames,
         file.FieldWriteInt(mLayerType);
         file.FieldWriteEnd();
     }
-    if (mLayer && !defaultOnly)
-        mLayer->StoreAt(file, false, shortNames, noUserName, kLayerChannel, false, autoAsUser, depth + 1);
+    if (Layer() && !defaultOnly)
+        Layer()->StoreAt(file, false, shortNames, noUserName, kLayerChannel, false, autoAsUser, depth + 1);
     file.FieldWriteBlockEnd();
     file.FieldWriteEnd();
     return 0;

@@ -244,6 +244,40 @@ TEST(YFCurveKeyTest, HeldEventsAreMergedIntoOneDelivery)
     EXPECT_EQ(log.records.size(), 1u);
 }
 
+TEST(YFCurveKeyTest, ChangesHeldBeforeAnyCallbackReachTheFirstOne)
+{
+    Log log;
+    YFCurve curve;
+    curve.RemoveChangeCallback(Log::Callback, &log); // none yet: nothing
+    curve.ResetEventRecord();
+    curve.SetValue(1.0f); // delivered to nobody: nothing stays pending
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    EXPECT_EQ(curve.GetChangeCallbackCount(), 0);
+    curve.BeginKeyChanges();
+    curve.SetValue(2.0f);
+    curve.RaiseChangeEvent(YFCurve::eEventKeys, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mType, 1u | 16u);
+    curve.AddChangeCallback(Log::Callback, &log);
+    curve.EndKeyChanges();
+    ASSERT_EQ(log.records.size(), 1u);
+    EXPECT_EQ(log.records[0].mCount, 2);
+    EXPECT_EQ(log.records[0].mFirstIndex, 2); // -1 (no index) gives way to the first index
+    EXPECT_EQ(log.records[0].mLastIndex, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    curve.RemoveChangeCallback(Log::Callback, &log);
+    // Resumed with nobody to hear them, held changes are dropped all the same.
+    curve.BeginKeyChanges();
+    curve.SetValue(3.0f);
+    curve.EnableChangeEvents(true);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    EXPECT_EQ(log.records.size(), 1u);
+}
+
+// A key-less channel default holds no room for held events or evaluation
+// state until it needs them.
+TEST(YFCurveKeyTest, AKeylessCurveIsSmall) { EXPECT_LE(sizeof(YFCurve), 120u); }
+
 TEST(YFCurveKeyTest, CountersFollowTheEventTypes)
 {
     YFCurve curve;
