@@ -553,6 +553,10 @@ TEST_F(YMoxNodeTest, CharacterReferencesAreRecordedAndClearedByTheDestructor)
 {
     SlotLog character;
     YMoxNode* node = Node("Hips");
+    // A node that never had one answers every query without any.
+    EXPECT_EQ(node->FindCharacterReference(&character, 0, 4, 0), -1);
+    EXPECT_EQ(node->RemoveCharacterReference(&character, 0, 4, 0), -1);
+    EXPECT_EQ(node->GetCharacterReferenceCount(), 0);
     EXPECT_EQ(node->AddCharacterReference(&character, 0, 4, 0), 0);
     EXPECT_EQ(node->AddCharacterReference(&character, 3, 2, 1), 1);
     EXPECT_EQ(node->AddCharacterReference(&character, 2, 7, 0), 2);
