@@ -53,7 +53,9 @@ struct YFCurveEventRecord {
 
 typedef void (*YFCurveCallback)(YFCurve* curve, YFCurveEventRecord* record, void* data);
 
-class YFCurve {
+// Not a base class: its destructor is not virtual, so nothing may derive
+// from it (and delete a curve through a base pointer).
+class YFCurve final {
 public:
     // Event types.
     enum EEvent : uint32_t {

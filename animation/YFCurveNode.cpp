@@ -182,7 +182,7 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
     mLayerTop = this;
     InitCandidateState();
     if (above) {
-        SetLayerType(above->mLayerType, nullptr);
+        SetLayerType(above->GetLayerType(), nullptr);
         if (above->GetRotationOrder() != 0 || above->GetQuaternionInterpolation()) {
             MakeRare().rotationOrder = above->GetRotationOrder();
             mRare->quaternionInterpolation = above->GetQuaternionInterpolation();
@@ -678,7 +678,7 @@ YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEm
         copy = new YFCurveNode(this);
     } else {
         const int id = layerId == -1 ? mLayerId : layerId;
-        copy = new YFCurveNode(GetName(), nullptr, GetDataType(), mLayerType, id);
+        copy = new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), id);
         copy->mRecord->mTypeName = mRecord->mTypeName;
         if (GetLockCount() != 0)
             copy->MakeRare().lockCount = GetLockCount();

@@ -254,7 +254,7 @@ public:
     int GetChangeCount() const { return mRare ? mRare->changeCounter : 0; }
 
     // --- layers ----------------------------------------------------------------------------
-    int GetLayerType() const { return mLayerType; }
+    int GetLayerType() const { return mLayerType != kWideLayerType ? mLayerType : mRare->wideLayerType; }
     void SetLayerType(int type, YFCurveNode* newChannelLayerTop = nullptr);
     int GetLayerId() const { return mLayerId; }
     void SetLayerId(int id) { mLayerId = id; }
@@ -463,6 +463,8 @@ private:
         int32_t changeCounter = 0;
         int32_t lockCount = 0;
         int32_t rotationOrder = 0;
+        // A layer type too wide for the node's byte (read from a file).
+        int32_t wideLayerType = 0;
         bool quaternionInterpolation = false;
     };
     Rare& MakeRare();
@@ -477,6 +479,10 @@ private:
         if (node || mRare)
             MakeRare().layer.reset(node);
     }
+    // The node's byte holds the layer type when it fits; this mark sends
+    // the reader to the rare members for any other value.
+    static constexpr int8_t kWideLayerType = INT8_MIN;
+    void StoreLayerType(int type);
     YTime HeldTime() const { return mRare ? mRare->heldTime : YTime(YTime::kInfinite); }
     // The first n held values and the time they are held for.
     void StoreHeld(const double* values, int n, YTime time);
@@ -490,7 +496,8 @@ private:
     YFCurveNode* mParent = nullptr;        // borrowed
     std::unique_ptr<Rare> mRare;
     int32_t mLayerId = 0;
-    // Small enumerations: a byte each keeps an unkeyed channel in fewer bytes.
+    // Small enumerations: a byte each keeps an unkeyed channel in fewer
+    // bytes. The layer type takes any int; see StoreLayerType.
     int8_t mLayerType = 0;
     int8_t mSpecificCandidateMethod = eCandidateNone;
     int8_t mTotalCandidateMethod = eCandidateNone;

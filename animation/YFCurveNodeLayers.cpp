@@ -7,7 +7,7 @@
 
 void YFCurveNode::SetLayerType(int type, YFCurveNode* newChannelLayerTop)
 {
-    if (type == mLayerType)
+    if (type == GetLayerType())
         return;
     // The count of values an evaluation writes may change.
     yedit::Advance();
@@ -20,7 +20,17 @@ void YFCurveNode::SetLayerType(int type, YFCurveNode* newChannelLayerTop)
     } else if (GetChildCount() == 4 && type == eLayerRotation && mLayerType == eLayerQuaternion) {
         DeleteChild(3);
     }
-    mLayerType = type;
+    StoreLayerType(type);
+}
+
+void YFCurveNode::StoreLayerType(int type)
+{
+    if (type != kWideLayerType && type >= INT8_MIN && type <= INT8_MAX) {
+        mLayerType = static_cast<int8_t>(type);
+        return;
+    }
+    MakeRare().wideLayerType = type;
+    mLayerType = kWideLayerType;
 }
 
 double YFCurveNode::GetNeutralValue(int channel) const
@@ -183,7 +193,7 @@ void YFCurveNode::CopyNodeFrom(YFCurveNode* source, bool moveCurves)
             SetFCurve(curve->Clone(YTime(YTime::kMinusInfinite), YTime(YTime::kInfinite)), false);
         }
     }
-    SetLayerType(source->mLayerType, nullptr);
+    SetLayerType(source->GetLayerType(), nullptr);
     const int count = GetChildCount();
     for (int i = 0; i < count; ++i) {
         YFCurveNode* mine = GetChild(i);
@@ -234,7 +244,7 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
 
 YFCurveNode* YFCurveNode::CopyTree(YTime start, YTime stop)
 {
-    YFCurveNode* copy = new YFCurveNode(GetName(), nullptr, GetDataType(), mLayerType, mLayerId);
+    YFCurveNode* copy = new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), mLayerId);
     copy->mRecord->mTypeName = mRecord->mTypeName;
     copy->TakeCandidateStateFrom(*this);
     if (mFCurve)

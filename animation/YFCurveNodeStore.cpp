@@ -234,7 +234,7 @@ int YFCurveNode::StoreAt(YMoxFieldFile& file, bool defaultOnly, bool shortNames,
     }
     if (mLayerType != 0) {
         file.FieldWriteBegin(kLayerType);
-        file.FieldWriteInt(mLayerType);
+        file.FieldWriteInt(GetLayerType());
         file.FieldWriteEnd();
     }
     if (Layer() && !defaultOnly)
