@@ -88,8 +88,6 @@ static_assert(YFCurve::kKeysPerBlock * sizeof(YFCurveKey) <= YFCurve::kBlockByte
 
 YFCurve::YFCurve()
 {
-    mPending.Reset();
-    mPending.mReserved = 0;
     YTime step;
     step.SetSecondDouble(0.00001);
     gMinimumKeyStep = step;
@@ -386,20 +384,39 @@ bool YFCurve::KeyCheckStorage() const
 
 // --- events -------------------------------------------------------------------------
 
+namespace {
+
+void MergeEvent(YFCurveEventRecord& record, uint32_t type, int index)
+{
+    record.mType |= type;
+    ++record.mCount;
+    if (index < record.mFirstIndex || record.mFirstIndex == -1)
+        record.mFirstIndex = index;
+    if (index > record.mLastIndex)
+        record.mLastIndex = index;
+}
+
+} // namespace
+
 void YFCurve::RaiseChangeEvent(uint32_t type, int index)
 {
     yedit::Advance();
     if (!mRaiseEvents)
         return;
-    mPending.mType |= type;
-    ++mPending.mCount;
-    if (index < mPending.mFirstIndex || mPending.mFirstIndex == -1)
-        mPending.mFirstIndex = index;
-    if (index > mPending.mLastIndex)
-        mPending.mLastIndex = index;
     mChangeCounter += type == eEventSelection ? 0x10000u : 1u;
-    if (mDeliverEvents)
-        Deliver();
+    if (!mDeliverEvents) {
+        if (!mPending)
+            mPending = std::make_unique<YFCurveEventRecord>();
+        MergeEvent(*mPending, type, index);
+        return;
+    }
+    // Delivered at once, the record is reset before anyone could read it;
+    // without callbacks there is nobody to deliver it to.
+    YFCurveEventRecord record = TakePending();
+    if (mCallbacks.IsEmpty())
+        return;
+    MergeEvent(record, type, index);
+    Deliver(record);
 }
 
 void YFCurve::EnableChangeEvents(bool on)
@@ -410,18 +427,34 @@ void YFCurve::EnableChangeEvents(bool on)
     // The byte is set first, so that events raised by the callbacks during
     // the delivery are delivered too instead of staying pending.
     mDeliverEvents = wanted;
-    if (on && mPending.mCount > 0)
-        Deliver();
+    if (!on || !mPending)
+        return;
+    const YFCurveEventRecord record = TakePending();
+    if (record.mCount > 0)
+        Deliver(record);
 }
 
-void YFCurve::Deliver()
+const YFCurveEventRecord& YFCurve::GetPendingEvent() const
 {
-    // The callbacks get a copy of the record, which is reset before they
-    // run: a callback that changes the curve raises and delivers its own
-    // events. A callback removed by an earlier one of the same delivery is
-    // skipped; one added waits for the next delivery.
-    YFCurveEventRecord record = mPending;
-    mPending.Reset();
+    static const YFCurveEventRecord kNone;
+    return mPending ? *mPending : kNone;
+}
+
+YFCurveEventRecord YFCurve::TakePending()
+{
+    if (!mPending)
+        return YFCurveEventRecord();
+    const YFCurveEventRecord record = *mPending;
+    mPending.reset();
+    return record;
+}
+
+void YFCurve::Deliver(const YFCurveEventRecord& record)
+{
+    // The callbacks get a copy of the record, which was taken out before
+    // they run: a callback that changes the curve raises and delivers its
+    // own events. A callback removed by an earlier one of the same delivery
+    // is skipped; one added waits for the next delivery.
     // A false answer means a callback destroyed the curve; nothing of it is
     // touched after the walk either way.
     (void)mCallbacks.Walk(YWalkOrder::kOldestFirst, [&](const Callback& c) {

@@ -53,7 +53,9 @@ struct YFCurveEventRecord {
 
 typedef void (*YFCurveCallback)(YFCurve* curve, YFCurveEventRecord* record, void* data);
 
-class YFCurve {
+// Not a base class: its destructor is not virtual, so nothing may derive
+// from it (and delete a curve through a base pointer).
+class YFCurve final {
 public:
     // Event types.
     enum EEvent : uint32_t {
@@ -77,7 +79,7 @@ public:
     static constexpr int kKeysPerTableStep = kTableStep * kKeysPerBlock; // 1,600
 
     YFCurve();
-    virtual ~YFCurve();
+    ~YFCurve();
     YFCurve(const YFCurve&) = delete;
     YFCurve& operator=(const YFCurve&) = delete;
 
@@ -187,8 +189,8 @@ public:
     // and raise a summary afterwards.
     void EnableRaiseEvents(bool on) { mRaiseEvents = on ? 1 : 0; }
     bool AreRaiseEventsEnabled() const { return mRaiseEvents != 0; }
-    void ResetEventRecord() { mPending.Reset(); }
-    const YFCurveEventRecord& GetPendingEvent() const { return mPending; }
+    void ResetEventRecord() { mPending.reset(); }
+    const YFCurveEventRecord& GetPendingEvent() const;
     void AddChangeCallback(YFCurveCallback callback, void* data);
     void RemoveChangeCallback(YFCurveCallback callback, void* data);
     int GetChangeCallbackCount() const { return mCallbacks.GetCount(); }
@@ -379,7 +381,9 @@ private:
         void* data;
     };
 
-    void Deliver();
+    // The changes pending, taken out (an empty record when none are).
+    YFCurveEventRecord TakePending();
+    void Deliver(const YFCurveEventRecord& record);
     // The other curve's tag and cached value (with withExtrapolation, its
     // extrapolation settings too).
     void CopySettingsFrom(const YFCurve& other, bool withExtrapolation);
@@ -438,8 +442,7 @@ private:
     float mColor[3] = {1.0f, 1.0f, 1.0f};
     float mValue = 0.0f;
     uint32_t mChangeCounter = 0;
-    uint8_t mDeliverEvents = 1;
-    uint8_t mRaiseEvents = 1;
+    float mCacheValue = 0.0f;
     YFCurveKey** mBlocks = nullptr; // owned table of owned blocks
     int mCount = 0;
     int mCapacity = 0;
@@ -449,10 +452,14 @@ private:
     // them, on curves with keys or without.
     int mHint = 0;
     YTime mCacheTime{YTime::kInfinite};
-    YFCurveEventRecord mPending;
-    float mCacheValue = 0.0f;
+    uint8_t mDeliverEvents = 1;
+    uint8_t mRaiseEvents = 1;
     // Destroying the curve ends the deliveries running on it.
     YListenerList<Callback> mCallbacks;
+    // The changes raised while delivery is held, made by the first of them
+    // and freed once delivered or reset: a change delivered at once never
+    // waits, so most curves hold none.
+    std::unique_ptr<YFCurveEventRecord> mPending;
     // The time of each block's first key, for the key search on long
     // curves: a bisection over them finds the block, a second one the key
     // inside it. Valid while the edit count and the key count are those it

@@ -182,7 +182,7 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
     mLayerTop = this;
     InitCandidateState();
     if (above) {
-        SetLayerType(above->mLayerType, nullptr);
+        SetLayerType(above->GetLayerType(), nullptr);
         if (above->GetRotationOrder() != 0 || above->GetQuaternionInterpolation()) {
             MakeRare().rotationOrder = above->GetRotationOrder();
             mRare->quaternionInterpolation = above->GetQuaternionInterpolation();
@@ -365,7 +365,7 @@ void YFCurveNode::Clear()
     mChildren.clear();
     // Each is taken off the node before it goes (destruction may call back).
     mFCurve.reset();
-    Release(mLayer.release());
+    Release(ReleaseLayer());
     YFCurveNode* warp = GetTimeWarp();
     if (mRare)
         mRare->timeWarp = nullptr;
@@ -678,7 +678,7 @@ YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEm
         copy = new YFCurveNode(this);
     } else {
         const int id = layerId == -1 ? mLayerId : layerId;
-        copy = new YFCurveNode(GetName(), nullptr, GetDataType(), mLayerType, id);
+        copy = new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), id);
         copy->mRecord->mTypeName = mRecord->mTypeName;
         if (GetLockCount() != 0)
             copy->MakeRare().lockCount = GetLockCount();
@@ -724,8 +724,8 @@ void YFCurveNode::SetFlagTree(uint32_t bit, bool on)
 
 void YFCurveNode::SetTagged(bool value, bool withChildren, bool withLayers, int childIndex)
 {
-    if (withLayers && mLayer)
-        mLayer->SetTagged(value, withChildren, true, childIndex);
+    if (withLayers && Layer())
+        Layer()->SetTagged(value, withChildren, true, childIndex);
     if (childIndex == kNoIndex) {
         mFlags = value ? (mFlags | eFlagTagged) : (mFlags & ~uint32_t(eFlagTagged));
         if (withChildren)
@@ -740,7 +740,7 @@ void YFCurveNode::SetTagged(bool value, bool withChildren, bool withLayers, int 
 
 void YFCurveNode::ApplyLock(int delta)
 {
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         node->MakeRare().lockCount += delta;
         for (YFCurveNode* child : node->mChildren)
             if (child)

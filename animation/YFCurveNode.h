@@ -254,11 +254,11 @@ public:
     int GetChangeCount() const { return mRare ? mRare->changeCounter : 0; }
 
     // --- layers ----------------------------------------------------------------------------
-    int GetLayerType() const { return mLayerType; }
+    int GetLayerType() const { return mLayerType != kWideLayerType ? mLayerType : mRare->wideLayerType; }
     void SetLayerType(int type, YFCurveNode* newChannelLayerTop = nullptr);
     int GetLayerId() const { return mLayerId; }
     void SetLayerId(int id) { mLayerId = id; }
-    YFCurveNode* GetLayer() const { return mLayer.get(); }
+    YFCurveNode* GetLayer() const { return Layer(); }
     void SetLayer(YFCurveNode* node, bool destroyOld);
     YFCurveNode* GetLayerTop() const { return mLayerTop; }
     void SetLayerTop(YFCurveNode* node) { mLayerTop = node; }
@@ -449,17 +449,18 @@ private:
     static YFCurveNode* RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly, int depth);
 
     static constexpr int kHeldTotalValues = 4;
-    // What few nodes use: a time warp, a link or reference, a held total
-    // (the values a candidate evaluation holds and the time it holds them
-    // for), change callbacks and the count of changes raised to them, a
-    // lock, a rotation order and quaternion interpolation. Made on first
-    // use; until then a node has none of them, holds zeros for no time, was
-    // never changed to a callback, is unlocked, and has rotation order 0
-    // without quaternion interpolation.
+    // What few nodes use: a layer below, a time warp, a link or
+    // reference, a held total (the values a candidate evaluation holds and
+    // the time it holds them for), change callbacks and the count of
+    // changes raised to them, a lock, a rotation order and quaternion
+    // interpolation. Made on first use; until then a node has none of
+    // them, holds zeros for no time, was never changed to a callback, is
+    // unlocked, and has rotation order 0 without quaternion interpolation.
     struct Rare {
         // Defined where the callback holder is complete.
         Rare();
         ~Rare();
+        std::unique_ptr<YFCurveNode> layer; // counted too, made at 0 (Clear releases it)
         YFCurveNode* timeWarp = nullptr;  // counted
         YFCurveNode* link = nullptr;      // borrowed
         YFCurveNode* reference = nullptr; // borrowed
@@ -469,11 +470,26 @@ private:
         int32_t changeCounter = 0;
         int32_t lockCount = 0;
         int32_t rotationOrder = 0;
+        // A layer type too wide for the node's byte (read from a file).
+        int32_t wideLayerType = 0;
         bool quaternionInterpolation = false;
     };
     Rare& MakeRare();
     YFCurveNodeCallbacks* Callbacks() const { return mRare ? mRare->callbacks.get() : nullptr; }
     const double* HeldValues() const;
+    YFCurveNode* Layer() const { return mRare ? mRare->layer.get() : nullptr; }
+    // Takes the layer below out (null without one); the caller owns it.
+    YFCurveNode* ReleaseLayer() { return mRare ? mRare->layer.release() : nullptr; }
+    // Destroys the layer below, if any, and puts node there.
+    void ResetLayer(YFCurveNode* node)
+    {
+        if (node || mRare)
+            MakeRare().layer.reset(node);
+    }
+    // The node's byte holds the layer type when it fits; this mark sends
+    // the reader to the rare members for any other value.
+    static constexpr int8_t kWideLayerType = INT8_MIN;
+    void StoreLayerType(int type);
     YTime HeldTime() const { return mRare ? mRare->heldTime : YTime(YTime::kInfinite); }
     // The first n held values and the time they are held for.
     void StoreHeld(const double* values, int n, YTime time);
@@ -483,14 +499,15 @@ private:
     int32_t mReferenceCount = 0;
     std::vector<YFCurveNode*> mChildren;   // owned unless eFlagChildrenReferences
     std::unique_ptr<YFCurve> mFCurve;
-    std::unique_ptr<YFCurveNode> mLayer;   // counted too, made at 0 (Clear releases it)
     YFCurveNode* mLayerTop = nullptr;      // borrowed (this node for a base)
     YFCurveNode* mParent = nullptr;        // borrowed
     std::unique_ptr<Rare> mRare;
-    int32_t mLayerType = 0;
     int32_t mLayerId = 0;
-    int32_t mSpecificCandidateMethod = eCandidateNone;
-    int32_t mTotalCandidateMethod = eCandidateNone;
+    // Small enumerations: a byte each keeps an unkeyed channel in fewer
+    // bytes. The layer type takes any int; see StoreLayerType.
+    int8_t mLayerType = 0;
+    int8_t mSpecificCandidateMethod = eCandidateNone;
+    int8_t mTotalCandidateMethod = eCandidateNone;
 };
 
 // Euler continuity: the triple equal to current (as a rotation in the order

@@ -111,7 +111,7 @@ int YFCurveNode::ChainValueCount() const
 {
     // Room for any layer's values and for a quaternion's four.
     int count = 0;
-    for (const YFCurveNode* node = this; node; node = node->mLayer.get())
+    for (const YFCurveNode* node = this; node; node = node->Layer())
         count = std::max(count, node->GetValueCount());
     return count + 4;
 }
@@ -152,11 +152,11 @@ double* YFCurveNode::ComputeNeutral(double* values) const
 double* YFCurveNode::GetCandidate(double* values, YTime& time, int layerId)
 {
     const int id = GetEffectiveLayerId(layerId);
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (node->mSpecificCandidateMethod == eCandidateHeld) {
             if (id == node->mLayerId) {
                 node->ResolveTotalCandidate(id);
-            } else if (!node->mLayer) {
+            } else if (!node->Layer()) {
                 yfcurvenode::ValueBuffer wanted(node->ChainValueCount());
                 double held[4];
                 node->GetTotalCandidateState(held, time);
@@ -171,7 +171,7 @@ double* YFCurveNode::GetCandidate(double* values, YTime& time, int layerId)
             node->GetSpecificCandidates(values, time);
             return values;
         }
-        if (!node->mLayer || node->mLayer->mLayerId > id) {
+        if (!node->Layer() || node->Layer()->mLayerId > id) {
             ComputeNeutral(values);
             return nullptr;
         }
@@ -184,9 +184,9 @@ double* YFCurveNode::GetCandidate(double* values, YTime& time, int layerId)
 
 YFCurveNode* YFCurveNode::LayerForId(int id, bool notify)
 {
-    if (mLayer && mLayer->mLayerId <= id)
-        return mLayer.get();
-    YFCurveNode* layer = mLayer ? InsertLayerBelow(id) : CreateLayerBelow(id, true);
+    if (Layer() && Layer()->mLayerId <= id)
+        return Layer();
+    YFCurveNode* layer = Layer() ? InsertLayerBelow(id) : CreateLayerBelow(id, true);
     if (layer && notify && mLayerTop)
         mLayerTop->NotifyChange(eChangeLayers);
     return layer;
@@ -365,7 +365,7 @@ bool YFCurveNode::LayerValueOfSums(double* out, const double* wanted, YTime time
 {
     const bool scaling = mLayerType == eLayerScaling;
     std::vector<double> combined(static_cast<size_t>(n), scaling ? 1.0 : 0.0);
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (node->mLayerId == id)
             continue;
         const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
@@ -396,7 +396,7 @@ void YFCurveNode::LayerValueOfRotations(double* out, const double* wanted, YTime
     const int own = mFCurve ? 1 : 0;
     const YRotationOrder order(GetRotationOrder());
     YMathMatrix above, below; // the layers above the target and below it
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (node->mLayerId == id)
             continue;
         const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
@@ -433,7 +433,7 @@ void YFCurveNode::LayerValueOfQuaternions(double* out, const double* wanted, YTi
     if (target.x * current[0] + target.y * current[1] + target.z * current[2] + target.w * current[3] < 0)
         target = Quat(-target.x, -target.y, -target.z, -target.w);
     Quat before(0, 0, 0, 1), after(0, 0, 0, 1);
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (node->mLayerId == id)
             continue;
         const int written = static_cast<int>(node->EvaluateLayer(v, time, node->mLayerId, hint) - v);
@@ -476,7 +476,7 @@ void YFCurveNode::KeyCandidates(int* hint, int layerId, const uint8_t* mask, uin
                                 uint32_t tangentMode, bool linearBreak, bool fullSet, YTime time, double tolerance)
 {
     const int id = GetEffectiveLayerId(layerId);
-    for (YFCurveNode* node = this; node && node->mLayerId <= id; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node && node->mLayerId <= id; node = node->Layer()) {
         if (node->mLayerId == id) {
             node->KeyCandidatesOnNode(hint, mask, interpolation, tangentMode, linearBreak, fullSet, time, tolerance);
             return;
@@ -621,13 +621,13 @@ void YFCurveNode::ResetCandidates(int layerId, bool withLayers)
     const int id = GetEffectiveLayerId(layerId);
     YFCurveNode* node = this;
     while (node->mLayerId != id) {
-        if (!node->mLayer || node->mLayer->mLayerId > id)
+        if (!node->Layer() || node->Layer()->mLayerId > id)
             return;
-        node = node->mLayer.get();
+        node = node->Layer();
     }
     node->ResetNodeCandidates();
     if (withLayers)
-        for (YFCurveNode* layer = node->mLayer.get(); layer; layer = layer->mLayer.get())
+        for (YFCurveNode* layer = node->Layer(); layer; layer = layer->Layer())
             layer->ResetNodeCandidates();
 }
 
@@ -658,9 +658,9 @@ void YFCurveNode::TakeNodeState(YFCurveNodeCandidateState& state)
 void YFCurveNode::TakeCandidateState(YFCurveNodeCandidateState& state)
 {
     YFCurveNodeCandidateState* snapshot = &state;
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         node->TakeNodeState(*snapshot);
-        if (node->mLayer) {
+        if (node->Layer()) {
             snapshot->mLayerState = new YFCurveNodeCandidateState;
             snapshot = snapshot->mLayerState;
         }
@@ -685,18 +685,18 @@ void YFCurveNode::RestoreCandidateState(const YFCurveNodeCandidateState& state, 
 {
     if (mLayerId == 0 && removeExtraLayers) {
         const YFCurveNodeCandidateState* saved = state.mLayerState;
-        YFCurveNode* layer = mLayer.get();
+        YFCurveNode* layer = Layer();
         while (layer) {
             while (saved && saved->mLayerId < layer->mLayerId)
                 saved = saved->mLayerState;
-            YFCurveNode* next = layer->mLayer.get();
+            YFCurveNode* next = layer->Layer();
             if (!saved || saved->mLayerId != layer->mLayerId)
                 DetachLayer(layer->mLayerId, true);
             layer = next;
         }
     }
     const YFCurveNodeCandidateState* saved = &state;
-    for (YFCurveNode* node = this; node && saved; node = node->mLayer.get(), saved = saved->mLayerState)
+    for (YFCurveNode* node = this; node && saved; node = node->Layer(), saved = saved->mLayerState)
         node->RestoreNodeState(*saved);
 }
 

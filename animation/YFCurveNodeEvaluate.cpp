@@ -483,7 +483,7 @@ double* YFCurveNode::EvaluateEx(double* values, YTime time, int* hint, bool useC
         EvaluateQuaternion(quaternion, time, hint, useCandidates);
     else
         out = EvaluateChannels(out, time, hint, useCandidates);
-    if (mLayer)
+    if (Layer())
         CombineWithLayerBelow(start, static_cast<int>(out - start), time, useCandidates,
                               quaternionTop ? quaternion : nullptr);
     if (quaternionTop)
@@ -556,10 +556,10 @@ Y_ALWAYS_INLINE double* YFCurveNode::EvaluateChannels(double* out, YTime time, i
 Y_ALWAYS_INLINE void YFCurveNode::CombineWithLayerBelow(double* values, int written, YTime time, bool useCandidates,
                                         double* quaternion)
 {
-    yfcurvenode::ValueBuffer below(mLayer->GetValueCount());
+    yfcurvenode::ValueBuffer below(Layer()->GetValueCount());
     double* layer = below.Data();
     int layerHint = 0;
-    const int layerCount = static_cast<int>(mLayer->EvaluateEx(layer, time, &layerHint, useCandidates) - layer);
+    const int layerCount = static_cast<int>(Layer()->EvaluateEx(layer, time, &layerHint, useCandidates) - layer);
     if (mFCurve) {
         // A curve combines its own value with the first value below.
         if (layerCount > 0)
@@ -570,7 +570,7 @@ Y_ALWAYS_INLINE void YFCurveNode::CombineWithLayerBelow(double* values, int writ
     case eLayerAdditive0:
     case eLayerAdditive:
     case eLayerScaling:
-        CombineChannelValues(mLayerType, values, layer, std::min({mLayer->GetChildCount(), written, layerCount}));
+        CombineChannelValues(mLayerType, values, layer, std::min({Layer()->GetChildCount(), written, layerCount}));
         break;
     case eLayerRotation:
         if (written >= 3 && layerCount >= 3)

@@ -166,15 +166,15 @@ int YFCurveNode::KeyGetCount(bool withLayers) const
     for (const YFCurveNode* child : mChildren)
         if (child)
             count += child->KeyGetCount(withLayers);
-    if (withLayers && mLayer)
-        count += mLayer->KeyGetCount(true);
+    if (withLayers && Layer())
+        count += Layer()->KeyGetCount(true);
     return count;
 }
 
 int YFCurveNode::KeyGetCountOfChild(int index) const
 {
     int count = 0;
-    for (const YFCurveNode* node = this; node; node = node->mLayer.get())
+    for (const YFCurveNode* node = this; node; node = node->Layer())
         if (const YFCurveNode* child = node->GetChild(index))
             count += child->KeyGetCount(false);
     return count;
@@ -195,8 +195,8 @@ uint32_t YFCurveNode::GetFCurveChangeCount() const
     for (const YFCurveNode* child : mChildren)
         if (child)
             sum += child->GetFCurveChangeCount();
-    if (mLayer)
-        sum += mLayer->GetFCurveChangeCount();
+    if (Layer())
+        sum += Layer()->GetFCurveChangeCount();
     return sum;
 }
 
@@ -213,8 +213,8 @@ void YFCurveNode::FindFirstKey(const YFCurveKey*& key, const uint8_t* mask, bool
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] && Lets(mask, i))
             mChildren[i]->FindFirstKey(key, MoveMask(mask, i), withLayers);
-    if (withLayers && mLayer)
-        mLayer->FindFirstKey(key, mask, true);
+    if (withLayers && Layer())
+        Layer()->FindFirstKey(key, mask, true);
 }
 
 void YFCurveNode::FindLastKey(const YFCurveKey*& key, const uint8_t* mask, bool withLayers) const
@@ -227,8 +227,8 @@ void YFCurveNode::FindLastKey(const YFCurveKey*& key, const uint8_t* mask, bool 
     for (int i = 0; i < GetChildCount(); ++i)
         if (mChildren[i] && Lets(mask, i))
             mChildren[i]->FindLastKey(key, MoveMask(mask, i), withLayers);
-    if (withLayers && mLayer)
-        mLayer->FindLastKey(key, mask, true);
+    if (withLayers && Layer())
+        Layer()->FindLastKey(key, mask, true);
 }
 
 void YFCurveNode::GetFirstKeyTime(YTime& time, const uint8_t* mask, bool withLayers) const
@@ -256,7 +256,7 @@ bool YFCurveNode::WidenKeyTimeRange(YTime& start, YTime& stop) const
     for (const YFCurveNode* child : mChildren)
         if (child && child->WidenKeyTimeRange(start, stop))
             any = true;
-    if (mLayer && mLayer->WidenKeyTimeRange(start, stop))
+    if (Layer() && Layer()->WidenKeyTimeRange(start, stop))
         any = true;
     return any;
 }

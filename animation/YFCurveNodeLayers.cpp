@@ -7,7 +7,7 @@
 
 void YFCurveNode::SetLayerType(int type, YFCurveNode* newChannelLayerTop)
 {
-    if (type == mLayerType)
+    if (type == GetLayerType())
         return;
     // The count of values an evaluation writes may change.
     yedit::Advance();
@@ -20,7 +20,17 @@ void YFCurveNode::SetLayerType(int type, YFCurveNode* newChannelLayerTop)
     } else if (GetChildCount() == 4 && type == eLayerRotation && mLayerType == eLayerQuaternion) {
         DeleteChild(3);
     }
-    mLayerType = type;
+    StoreLayerType(type);
+}
+
+void YFCurveNode::StoreLayerType(int type)
+{
+    if (type != kWideLayerType && type >= INT8_MIN && type <= INT8_MAX) {
+        mLayerType = static_cast<int8_t>(type);
+        return;
+    }
+    MakeRare().wideLayerType = type;
+    mLayerType = kWideLayerType;
 }
 
 double YFCurveNode::GetNeutralValue(int channel) const
@@ -37,10 +47,10 @@ double YFCurveNode::GetNeutralValue(int channel) const
 
 void YFCurveNode::SetLayer(YFCurveNode* node, bool destroyOld)
 {
-    if (node == mLayer.get())
+    if (node == Layer())
         return;
-    YFCurveNode* old = mLayer.release(); // the caller's unless destroyed here
-    mLayer.reset(node);
+    YFCurveNode* old = ReleaseLayer(); // the caller's unless destroyed here
+    ResetLayer(node);
     if (destroyOld)
         Destroy(old);
     if (mLayerTop)
@@ -49,7 +59,7 @@ void YFCurveNode::SetLayer(YFCurveNode* node, bool destroyOld)
 
 YFCurveNode* YFCurveNode::FindLayer(int id)
 {
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (node->mLayerId == id)
             return node;
         if (node->mLayerId > id)
@@ -63,8 +73,8 @@ YFCurveNode* YFCurveNode::FindLayerAbove(int id)
     if (id == 0)
         return nullptr;
     YFCurveNode* node = this;
-    while (node->mLayer && node->mLayer->mLayerId < id)
-        node = node->mLayer.get();
+    while (node->Layer() && node->Layer()->mLayerId < id)
+        node = node->Layer();
     return node;
 }
 
@@ -110,10 +120,10 @@ YFCurveNode* YFCurveNode::CreateLayerBelow(int id, bool destroyOld)
 
 YFCurveNode* YFCurveNode::InsertLayerBelow(int id)
 {
-    YFCurveNode* former = mLayer.get();
+    YFCurveNode* former = Layer();
     YFCurveNode* layer = CreateLayerBelow(id, false); // lets go of former, alive
     if (layer)
-        layer->mLayer.reset(former);
+        layer->ResetLayer(former);
     return layer;
 }
 
@@ -121,18 +131,18 @@ void YFCurveNode::AddLayer(int id)
 {
     if (!AreLayersEnabled() || id == mLayerId)
         return;
-    if (!mLayer) {
+    if (!Layer()) {
         if (id == 0)
             return;
         CreateLayerBelow(id, true);
     } else {
         YFCurveNode* above = this;
         if (mLayerId < id)
-            while (above->mLayer && above->mLayer->mLayerId < id)
-                above = above->mLayer.get();
-        if (above->mLayer && above->mLayer->mLayerId <= id)
+            while (above->Layer() && above->Layer()->mLayerId < id)
+                above = above->Layer();
+        if (above->Layer() && above->Layer()->mLayerId <= id)
             return;
-        if (!above->mLayer)
+        if (!above->Layer())
             above->CreateLayerBelow(id, true);
         else
             above->InsertLayerBelow(id);
@@ -144,10 +154,10 @@ void YFCurveNode::AddLayer(int id)
 YFCurveNode* YFCurveNode::DetachLayer(int id, bool destroy)
 {
     YFCurveNode* above = FindLayerAbove(id);
-    if (!above || !above->mLayer || above->mLayer->mLayerId != id)
+    if (!above || !above->Layer() || above->Layer()->mLayerId != id)
         return nullptr;
-    YFCurveNode* layer = above->mLayer.release();
-    above->mLayer = std::move(layer->mLayer);
+    YFCurveNode* layer = above->ReleaseLayer();
+    above->ResetLayer(layer->ReleaseLayer());
     layer->mLayerTop = this;
     // The chain evaluates without the layer: matrices cached from it look again.
     yedit::Advance();
@@ -185,7 +195,7 @@ void YFCurveNode::CopyNodeFrom(YFCurveNode* source, bool moveCurves)
             SetFCurve(curve->Clone(YTime(YTime::kMinusInfinite), YTime(YTime::kInfinite)), false);
         }
     }
-    SetLayerType(source->mLayerType, nullptr);
+    SetLayerType(source->GetLayerType(), nullptr);
     const int count = GetChildCount();
     for (int i = 0; i < count; ++i) {
         YFCurveNode* mine = GetChild(i);
@@ -205,13 +215,13 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
 {
     if (!source || source == this)
         return;
-    YFCurveNode* s = source->mLayer.get();
+    YFCurveNode* s = source->Layer();
     if (!s) {
-        if (mLayer)
+        if (Layer())
             SetLayer(nullptr, true);
         return;
     }
-    YFCurveNode* l = mLayer.get(); // always this node's layer below
+    YFCurveNode* l = Layer(); // always this node's layer below
     while (!(l && l->mLayerId == s->mLayerId)) {
         if (!AreLayersEnabled())
             return;
@@ -224,7 +234,7 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
             if (mLayerTop)
                 mLayerTop->NotifyChange(eChangeLayers);
         } else {
-            YFCurveNode* next = l->mLayer.release();
+            YFCurveNode* next = l->ReleaseLayer();
             SetLayer(next, true);
             l = next;
         }
@@ -236,7 +246,7 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
 
 YFCurveNode* YFCurveNode::CopyTree(YTime start, YTime stop)
 {
-    YFCurveNode* copy = new YFCurveNode(GetName(), nullptr, GetDataType(), mLayerType, mLayerId);
+    YFCurveNode* copy = new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), mLayerId);
     copy->mRecord->mTypeName = mRecord->mTypeName;
     copy->TakeCandidateStateFrom(*this);
     if (mFCurve)
@@ -250,9 +260,9 @@ YFCurveNode* YFCurveNode::CopyTree(YTime start, YTime stop)
 YFCurveNode* YFCurveNode::CopyTreeWithLayers(YTime start, YTime stop)
 {
     YFCurveNode* copy = CopyTree(start, stop);
-    if (mLayer) {
-        if (YFCurveNode* first = copy->CreateLayerBelow(mLayer->mLayerId, true))
-            first->mFlags = mLayer->mFlags;
+    if (Layer()) {
+        if (YFCurveNode* first = copy->CreateLayerBelow(Layer()->mLayerId, true))
+            first->mFlags = Layer()->mFlags;
         copy->CopyLayersFrom(this, false);
     }
     return copy;
@@ -261,7 +271,7 @@ YFCurveNode* YFCurveNode::CopyTreeWithLayers(YTime start, YTime stop)
 void YFCurveNode::SetRotationOrder(int order)
 {
     yedit::Advance();
-    for (YFCurveNode* node = this; node; node = node->mLayer.get())
+    for (YFCurveNode* node = this; node; node = node->Layer())
         if (order != 0 || node->mRare)
             node->MakeRare().rotationOrder = order;
 }
@@ -269,7 +279,7 @@ void YFCurveNode::SetRotationOrder(int order)
 void YFCurveNode::SetQuaternionInterpolation(bool value)
 {
     yedit::Advance();
-    for (YFCurveNode* node = this; node; node = node->mLayer.get()) {
+    for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (value || node->mRare)
             node->MakeRare().quaternionInterpolation = value;
         if (node->mLayerTop) {

@@ -234,11 +234,11 @@ int YFCurveNode::StoreAt(YMoxFieldFile& file, bool defaultOnly, bool shortNames,
     }
     if (mLayerType != 0) {
         file.FieldWriteBegin(kLayerType);
-        file.FieldWriteInt(mLayerType);
+        file.FieldWriteInt(GetLayerType());
         file.FieldWriteEnd();
     }
-    if (mLayer && !defaultOnly)
-        mLayer->StoreAt(file, false, shortNames, noUserName, kLayerChannel, false, autoAsUser, depth + 1);
+    if (Layer() && !defaultOnly)
+        Layer()->StoreAt(file, false, shortNames, noUserName, kLayerChannel, false, autoAsUser, depth + 1);
     file.FieldWriteBlockEnd();
     file.FieldWriteEnd();
     return 0;

@@ -72,9 +72,9 @@ YMoxNode::~YMoxNode()
     mSceneRegistry = nullptr;
     // Undone last first, so that a character removing a reference while it
     // clears the slot never shifts the records still to visit.
-    while (!mCharacterReferences.empty()) {
-        const CharacterReference reference = mCharacterReferences.back();
-        mCharacterReferences.pop_back();
+    while (mRare && !mRare->characterReferences.empty()) {
+        const CharacterReference reference = mRare->characterReferences.back();
+        mRare->characterReferences.pop_back();
         if (reference.owner)
             reference.owner->ClearNodeSlot(reference.kind, reference.index, reference.subIndex);
     }
@@ -248,37 +248,37 @@ void YMoxNode::ResetTransformProperties() { mProperties->ResetTransformPropertie
 
 // --- child names ----------------------------------------------------------------------------
 
-void YMoxNode::AddChildName(const char* text) { mChildNames.emplace_back(text); }
+void YMoxNode::AddChildName(const char* text) { MakeRare().childNames.emplace_back(text); }
 
 const char* YMoxNode::GetChildName(int index) const
 {
     if (index < 0 || index >= GetChildNameCount())
         return nullptr;
-    return mChildNames[static_cast<size_t>(index)].Buffer();
+    return mRare->childNames[static_cast<size_t>(index)].Buffer();
 }
 
 // --- character references ------------------------------------------------------------------
 
 int YMoxNode::AddCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex)
 {
-    mCharacterReferences.push_back(CharacterReference{owner, kind, index, subIndex});
+    MakeRare().characterReferences.push_back(CharacterReference{owner, kind, index, subIndex});
     return GetCharacterReferenceCount() - 1;
 }
 
 int YMoxNode::FindCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex) const
 {
-    if (!owner)
+    if (!owner || !mRare)
         return -1;
-    const CharacterReference wanted{owner, kind, index, subIndex};
-    const auto found = std::find(mCharacterReferences.begin(), mCharacterReferences.end(), wanted);
-    return found == mCharacterReferences.end() ? -1 : static_cast<int>(found - mCharacterReferences.begin());
+    const std::vector<CharacterReference>& references = mRare->characterReferences;
+    const auto found = std::find(references.begin(), references.end(), CharacterReference{owner, kind, index, subIndex});
+    return found == references.end() ? -1 : static_cast<int>(found - references.begin());
 }
 
 int YMoxNode::RemoveCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex)
 {
     const int position = FindCharacterReference(owner, kind, index, subIndex);
     if (position >= 0)
-        mCharacterReferences.erase(mCharacterReferences.begin() + position);
+        mRare->characterReferences.erase(mRare->characterReferences.begin() + position);
     return position;
 }
 
@@ -287,7 +287,7 @@ bool YMoxNode::GetCharacterReference(int position, YMoxCharacterSlots** owner, i
 {
     if (position < 0 || position >= GetCharacterReferenceCount() || !owner || !kind || !index || !subIndex)
         return false;
-    const CharacterReference& reference = mCharacterReferences[static_cast<size_t>(position)];
+    const CharacterReference& reference = mRare->characterReferences[static_cast<size_t>(position)];
     *owner = reference.owner;
     *kind = reference.kind;
     *index = reference.index;

@@ -140,10 +140,10 @@ public:
     YMoxNode* GetLookAtNode() const;
     [[nodiscard]] bool SetUpVectorNode(YMoxNode* node);
     YMoxNode* GetUpVectorNode() const;
-    void SetPostTargetRotation(const YVector4& rotation) { mPostTargetRotation = rotation; }
-    YVector4 GetPostTargetRotation() const { return mPostTargetRotation; }
-    void SetUpTargetRotation(const YVector4& rotation) { mUpTargetRotation = rotation; }
-    YVector4 GetUpTargetRotation() const { return mUpTargetRotation; }
+    void SetPostTargetRotation(const YVector4& rotation) { MakeRare().postTargetRotation = rotation; }
+    YVector4 GetPostTargetRotation() const { return mRare ? mRare->postTargetRotation : YVector4(); }
+    void SetUpTargetRotation(const YVector4& rotation) { MakeRare().upTargetRotation = rotation; }
+    YVector4 GetUpTargetRotation() const { return mRare ? mRare->upTargetRotation : YVector4(); }
 
     // --- attribute -------------------------------------------------------------------------
     // Sets the attribute (taking it from a node that held it) and returns
@@ -386,7 +386,7 @@ public:
     void AddChildName(const char* text);
     // Null outside the list.
     const char* GetChildName(int index) const;
-    int GetChildNameCount() const { return static_cast<int>(mChildNames.size()); }
+    int GetChildNameCount() const { return mRare ? static_cast<int>(mRare->childNames.size()) : 0; }
     void SetSelected(bool selected, bool recursive = false);
     bool IsSelected(bool recursive = false) const;
 
@@ -411,7 +411,10 @@ public:
     int FindCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex) const;
     // Removes the first equal record; its position or -1.
     int RemoveCharacterReference(YMoxCharacterSlots* owner, int kind, int index, int subIndex);
-    int GetCharacterReferenceCount() const { return static_cast<int>(mCharacterReferences.size()); }
+    int GetCharacterReferenceCount() const
+    {
+        return mRare ? static_cast<int>(mRare->characterReferences.size()) : 0;
+    }
     // False out of range or with a missing output.
     bool GetCharacterReference(int position, YMoxCharacterSlots** owner, int* kind, int* index,
                                int* subIndex) const;
@@ -477,11 +480,25 @@ private:
     void SetUserVector(const char* name, const YVector4& v);
     YVector4& GetUserVector(const char* name, YVector4& v) const;
 
+    // What few nodes use: child names, target rotations other than zero
+    // and character references. Made on first use; until then a node has
+    // no child names or character references and zero target rotations.
+    struct Rare {
+        std::vector<YString> childNames;
+        YVector4 postTargetRotation{0.0, 0.0, 0.0, 0.0};
+        YVector4 upTargetRotation{0.0, 0.0, 0.0, 0.0};
+        std::vector<CharacterReference> characterReferences;
+    };
+    Rare& MakeRare()
+    {
+        if (!mRare)
+            mRare = std::make_unique<Rare>();
+        return *mRare;
+    }
+
     YPlugPtr<YMoxNodeProperties> mProperties;
-    std::vector<YString> mChildNames;
+    std::unique_ptr<Rare> mRare;
     YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
-    YVector4 mPostTargetRotation{0.0, 0.0, 0.0, 0.0};
-    YVector4 mUpTargetRotation{0.0, 0.0, 0.0, 0.0};
     YMoxNodeAttribute* mAttribute = nullptr; // borrowed: the manager owns it
     int32_t mShadingMode = 3;
     bool mMultiLayer = false;
@@ -492,7 +509,6 @@ private:
     std::unique_ptr<YMoxNodeLimits> mLimits;
     bool mSelected = false;
     bool mOneWayChild = false; // sticky: see IsOneWayChild
-    std::vector<CharacterReference> mCharacterReferences;
     YError mError;
     int32_t mCullingMode = 0;
 };

@@ -279,8 +279,11 @@ YMoxNode* YMoxNode::CopyNode(YMoxNode* other)
         return this;
     if (YMoxNode* lookAt = other->GetLookAtNode())
         (void)SetLookAtNode(lookAt);
-    mPostTargetRotation = other->mPostTargetRotation;
-    mUpTargetRotation = other->mUpTargetRotation;
+    // Zero rotations on both sides leave the rare members unmade.
+    if (mRare || other->mRare) {
+        SetPostTargetRotation(other->GetPostTargetRotation());
+        SetUpTargetRotation(other->GetUpTargetRotation());
+    }
     CopyAttributeFrom(other);
     SetVisibility(other->GetVisibility());
     mShadingMode = other->mShadingMode;

@@ -244,6 +244,40 @@ TEST(YFCurveKeyTest, HeldEventsAreMergedIntoOneDelivery)
     EXPECT_EQ(log.records.size(), 1u);
 }
 
+TEST(YFCurveKeyTest, ChangesHeldBeforeAnyCallbackReachTheFirstOne)
+{
+    Log log;
+    YFCurve curve;
+    curve.RemoveChangeCallback(Log::Callback, &log); // none yet: nothing
+    curve.ResetEventRecord();
+    curve.SetValue(1.0f); // delivered to nobody: nothing stays pending
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    EXPECT_EQ(curve.GetChangeCallbackCount(), 0);
+    curve.BeginKeyChanges();
+    curve.SetValue(2.0f);
+    curve.RaiseChangeEvent(YFCurve::eEventKeys, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mType, 1u | 16u);
+    curve.AddChangeCallback(Log::Callback, &log);
+    curve.EndKeyChanges();
+    ASSERT_EQ(log.records.size(), 1u);
+    EXPECT_EQ(log.records[0].mCount, 2);
+    EXPECT_EQ(log.records[0].mFirstIndex, 2); // -1 (no index) gives way to the first index
+    EXPECT_EQ(log.records[0].mLastIndex, 2);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    curve.RemoveChangeCallback(Log::Callback, &log);
+    // Resumed with nobody to hear them, held changes are dropped all the same.
+    curve.BeginKeyChanges();
+    curve.SetValue(3.0f);
+    curve.EnableChangeEvents(true);
+    EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+    EXPECT_EQ(log.records.size(), 1u);
+}
+
+// A key-less channel default holds no room for held events or evaluation
+// state until it needs them.
+TEST(YFCurveKeyTest, AKeylessCurveIsSmall) { EXPECT_LE(sizeof(YFCurve), 120u); }
+
 TEST(YFCurveKeyTest, CountersFollowTheEventTypes)
 {
     YFCurve curve;
@@ -423,6 +457,58 @@ TEST(YFCurveKeyTest, EventsRaisedDuringADeliveryAreDeliveredToo)
     EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
     EXPECT_EQ(curve.GetValue(), 1.0f);
     curve.RemoveChangeCallback(Echo::Callback, &echo);
+}
+
+// A callback that holds the curve's changes while a delivery runs: what it
+// raises waits, merged, for the resume; later callbacks of the running
+// delivery still get the record they started with.
+struct Holder {
+    bool held = false;
+    static void Callback(YFCurve* c, YFCurveEventRecord*, void* data)
+    {
+        auto* h = static_cast<Holder*>(data);
+        if (h->held)
+            return;
+        h->held = true;
+        c->BeginKeyChanges();
+        c->RaiseChangeEvent(YFCurve::eEventKeys, 5);
+        c->RaiseChangeEvent(YFCurve::eEventKeys, 2);
+    }
+};
+
+TEST(YFCurveKeyTest, ChangesHeldInsideADeliveryWaitForTheResume)
+{
+    Log log;
+    Holder holder;
+    {
+        YFCurve curve;
+        curve.AddChangeCallback(Holder::Callback, &holder);
+        curve.AddChangeCallback(Log::Callback, &log);
+        curve.SetValue(1.0f);
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].mType, 1u);
+        EXPECT_EQ(log.records[0].mCount, 1);
+        EXPECT_EQ(curve.GetPendingEvent().mCount, 2);
+        curve.EndKeyChanges();
+        ASSERT_EQ(log.records.size(), 2u);
+        EXPECT_EQ(log.records[1].mType, 16u);
+        EXPECT_EQ(log.records[1].mCount, 2);
+        EXPECT_EQ(log.records[1].mFirstIndex, 2);
+        EXPECT_EQ(log.records[1].mLastIndex, 5);
+        // Held again, reset, then held once more and destroyed: only what
+        // came after the reset joins the destruction (with the clearing of
+        // the keys, which the destructor does first).
+        curve.BeginKeyChanges();
+        curve.RaiseChangeEvent(YFCurve::eEventSelection, 7);
+        curve.ResetEventRecord();
+        EXPECT_EQ(curve.GetPendingEvent().mCount, 0);
+        curve.RaiseChangeEvent(YFCurve::eEventKeys, 3);
+    }
+    ASSERT_EQ(log.records.size(), 3u);
+    EXPECT_EQ(log.records[2].mType, 16u | 512u);
+    EXPECT_EQ(log.records[2].mCount, 3);
+    EXPECT_EQ(log.records[2].mFirstIndex, -1);
+    EXPECT_EQ(log.records[2].mLastIndex, 3);
 }
 
 TEST(YFCurveKeyTest, SelectionEventsReportTheChangedSpan)

@@ -50,6 +50,23 @@ TEST(YFCurveNodeLayers, SetLayerTypeAddsAndRemovesW)
     EXPECT_EQ(node->GetLayerType(), 2);
 }
 
+// A file may carry any layer type: an unknown one is kept whole (never
+// folded onto a known one) and combines with nothing.
+TEST(YFCurveNodeLayers, UnknownLayerTypesAreKeptWhole)
+{
+    for (const int type : {77, -128, 258, 260, -2147483647 - 1, 2147483647}) {
+        SCOPED_TRACE(type);
+        NodePtr node = Channel("Lcl Rotation");
+        node->SetLayerType(type);
+        EXPECT_EQ(node->GetLayerType(), type);
+        EXPECT_EQ(node->GetChildCount(), 3);
+        NodePtr copy(node->Clone(false));
+        EXPECT_EQ(copy->GetLayerType(), type);
+        node->SetLayerType(YFCurveNode::eLayerRotation);
+        EXPECT_EQ(node->GetLayerType(), YFCurveNode::eLayerRotation);
+    }
+}
+
 TEST(YFCurveNodeLayers, AddLayerKeepsTheChainInOrderWithNeutralValues)
 {
     NodePtr node = Channel("Lcl Scaling");

@@ -490,6 +490,25 @@ TEST(YFCurveNodeStore, DeepNestingStopsAtTheLimit)
     }
 }
 
+// A layer type of no known kind, however wide, goes to the file and back
+// unchanged.
+TEST(YFCurveNodeStore, UnknownLayerTypesRoundTripWhole)
+{
+    moxtest::TempDir dir;
+    for (const int type : {300, -2147483647 - 1}) {
+        SCOPED_TRACE(type);
+        NodePtr node(YFCurveNode::Create("Odd", Type("Number")));
+        node->SetLayerType(type);
+        const std::string path = WriteFile(dir, false, [&](YMoxFieldFile& f) {
+            node->Store(f, false, true, false, "Channel", true, false);
+        });
+        NodePtr back;
+        ReadFile(path, [&](YMoxFieldFile& f) { back.reset(YFCurveNode::RetrieveTop(f, false, true)); });
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetLayerType(), type);
+    }
+}
+
 TEST(YFCurveNodeStore, DamagedLayerFieldsFailCleanly)
 {
     moxtest::TempDir dir;

@@ -507,10 +507,56 @@ public:
     std::vector<std::string> cleared;
 };
 
+TEST_F(YMoxNodeTest, TargetRotationsStartAtZeroAndAreCopied)
+{
+    YMoxNode* source = Node("Source");
+    YMoxNode* target = Node("Target");
+    EXPECT_DOUBLE_EQ(source->GetPostTargetRotation().x, 0.0);
+    EXPECT_DOUBLE_EQ(source->GetUpTargetRotation().z, 0.0);
+    source->SetPostTargetRotation(YVector4(1, 2, 3, 4));
+    source->SetUpTargetRotation(YVector4(5, 6, 7, 8));
+    target->CopyNode(source);
+    EXPECT_DOUBLE_EQ(target->GetPostTargetRotation().w, 4.0);
+    EXPECT_DOUBLE_EQ(target->GetUpTargetRotation().y, 6.0);
+    // Copying a node that never set them writes zeros back.
+    target->CopyNode(Node("Plain"));
+    EXPECT_DOUBLE_EQ(target->GetPostTargetRotation().w, 0.0);
+    EXPECT_DOUBLE_EQ(target->GetUpTargetRotation().y, 0.0);
+}
+
+// Under the leak checker: an extra take, keyed, made and removed leaves
+// nothing behind, and the default take's curves keep their one binding each.
+TEST_F(YMoxNodeTest, ATakeMadeAndRemovedLeavesTheDefaultTakeAsItWas)
+{
+    YMoxNode* node = Node("Walker");
+    const int bindings = node->GetBindingCount();
+    YFCurve* bound = node->GetDefaultTakeNode()->GetTranslationX();
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetChangeCallbackCount(), 1);
+    YMoxTakeNode* extra = node->AddTakeNode("Extra");
+    ASSERT_NE(extra, nullptr);
+    YFCurve* copied = extra->GetTranslationX();
+    ASSERT_NE(copied, bound);
+    EXPECT_EQ(copied->GetChangeCallbackCount(), 0);
+    ASSERT_GE(copied->KeyInsert(YTime(10)), 0);
+    ASSERT_TRUE(node->RemoveTakeNodeByName("Extra"));
+    EXPECT_EQ(node->GetTakeNodeCount(), 1);
+    EXPECT_EQ(node->GetBindingCount(), bindings);
+    EXPECT_EQ(bound->GetChangeCallbackCount(), 1);
+    bound->SetValue(7.0f);
+    YVector4 translation;
+    node->GetNodeProperties()->FindProperty("Lcl Translation")->GetValue(&translation, 0, YTime());
+    EXPECT_DOUBLE_EQ(translation.x, 7.0);
+}
+
 TEST_F(YMoxNodeTest, CharacterReferencesAreRecordedAndClearedByTheDestructor)
 {
     SlotLog character;
     YMoxNode* node = Node("Hips");
+    // A node that never had one answers every query without any.
+    EXPECT_EQ(node->FindCharacterReference(&character, 0, 4, 0), -1);
+    EXPECT_EQ(node->RemoveCharacterReference(&character, 0, 4, 0), -1);
+    EXPECT_EQ(node->GetCharacterReferenceCount(), 0);
     EXPECT_EQ(node->AddCharacterReference(&character, 0, 4, 0), 0);
     EXPECT_EQ(node->AddCharacterReference(&character, 3, 2, 1), 1);
     EXPECT_EQ(node->AddCharacterReference(&character, 2, 7, 0), 2);
