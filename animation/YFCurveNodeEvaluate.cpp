@@ -499,9 +499,9 @@ int YFCurveNode::GetPlainCurves(YFCurve** curves, int room) const
     // What EvaluateEx does besides reading curves: warping the time,
     // combining layers, gathering a quaternion.
     const auto plain = [](const YFCurveNode& node) {
-        return !node.GetTimeWarp() && !node.mLayer && node.mLayerType != eLayerQuaternion;
+        return !node.GetTimeWarp() && !node.Layer() && node.GetLayerType() != eLayerQuaternion;
     };
-    if (!plain(*this) || (mLayerType == eLayerRotation && GetQuaternionInterpolation()))
+    if (!plain(*this) || (GetLayerType() == eLayerRotation && GetQuaternionInterpolation()))
         return -1;
     int count = 0;
     const auto read = [&](YFCurve* curve) {
@@ -515,7 +515,7 @@ int YFCurveNode::GetPlainCurves(YFCurve** curves, int room) const
     if (!read(mFCurve.get()))
         return -1;
     // A rotation reads its first three channels only.
-    const size_t channels = mLayerType == eLayerRotation ? std::min<size_t>(mChildren.size(), 3) : mChildren.size();
+    const size_t channels = GetLayerType() == eLayerRotation ? std::min<size_t>(mChildren.size(), 3) : mChildren.size();
     for (size_t i = 0; i < channels; ++i) {
         const YFCurveNode* child = mChildren[i];
         if (!child)
