@@ -20,14 +20,13 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
         // A clash leaves the child where the connection put it, with the
         // code on the child; AddChild checks for one first.
         if (event == kEventAfterConnectSource) {
-            // Listed here only: the cycle check learns not to trust the
-            // walk up from the child alone.
-            if (connectionType & kOneWayConnection)
-                child->mOneWayChild = true;
+            mNode->ChildLinked(child, (connectionType & kOneWayConnection) != 0);
             (void)child->SetSceneRegistry(mNode->GetSceneRegistry(), false);
         }
-        else if (event == kEventAfterDisconnectSource)
+        else if (event == kEventAfterDisconnectSource) {
+            mNode->ChildUnlinked(child);
             (void)child->SetSceneRegistry(nullptr, false);
+        }
     }
     return YMoxPropertyHandler::ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra);
 }
