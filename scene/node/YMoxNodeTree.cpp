@@ -30,7 +30,9 @@ YPlug* TreeView(const YMoxNode* node)
 }
 
 // A pre-order walk of a sub-tree that hands out one node per step, without
-// recursion. Each node's view is looked up once, when the walk enters it.
+// recursion. It reads each set's own list of sources, skipping those that
+// are not node sets, so that a walk makes no filtered view of a node it
+// passes (a view costs an allocation, and a search to find it again).
 class SubTreeCursor {
 public:
     explicit SubTreeCursor(const YMoxNode* root) : mNext(root) {}
@@ -38,23 +40,23 @@ public:
     const YMoxNode* Next()
     {
         const YMoxNode* node = mNext;
-        if (YPlug* view = node ? TreeView(node) : nullptr)
-            mStack.push_back({view, 0});
+        if (YPlug* set = node ? node->GetNodeProperties() : nullptr)
+            mStack.push_back({set, 0});
         mNext = nullptr;
         while (!mNext && !mStack.empty()) {
             Entry& top = mStack.back();
-            if (top.next >= top.view->GetSrcCount())
+            if (top.next >= top.set->GetSrcCount())
                 mStack.pop_back();
             else
-                mNext = YMoxNode::FromPlug(top.view->GetSrc(top.next++));
+                mNext = YMoxNode::FromPlug(top.set->GetSrc(top.next++));
         }
         return node;
     }
 
 private:
-    // A node being walked: its view and the index of its next child.
+    // A node being walked: its set and the index of its next source.
     struct Entry {
-        YPlug* view;
+        YPlug* set;
         int next;
     };
     const YMoxNode* mNext;
