@@ -120,11 +120,12 @@ public:
     // Whether node is this node or one of its ancestors.
     bool IsSelfOrAncestor(const YMoxNode* node) const;
     // Whether making child a child of this node would close a cycle: child
-    // is this node or one of its ancestors. Walks up the stored parents and
-    // down child's sub-tree in step, at most twice the smaller of this
-    // node's depth and that sub-tree's size; past a node that more than one
-    // node lists as a child (made so only by raw connections), the whole
-    // sub-tree, each node once, decides instead.
+    // is this node or one of its ancestors. Walks up the stored parents,
+    // and past the first 64 steps down child's sub-tree in step: at most
+    // those steps and twice the smaller of this node's depth and that
+    // sub-tree's size. Past a node that more than one node lists as a child
+    // (made so only by raw connections), the whole sub-tree, each node
+    // once, decides instead.
     bool WouldCloseCycle(const YMoxNode* child) const;
     // Whether the set's hook refuses child as a child of this node (code 6):
     // it would close a cycle, it is a registry's root (under any node), or

@@ -116,17 +116,20 @@ bool SubTreeHolds(const YMoxNode* root, const YMoxNode* wanted)
 
 bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
 {
-    // Up from this node through the stored parents and down child's
-    // sub-tree in step: a cycle shows in both, and the first walk to end
-    // without meeting it shows there is none. So a move costs at most twice
-    // the smaller of this node's depth and the size of child's sub-tree,
-    // and a deep chain grows node by node in linear time.
+    // Up from this node through the stored parents, one pointer a step:
+    // most trees are shallow, and that walk alone decides. Past the first
+    // steps, a walk down child's sub-tree goes in step: a cycle shows in
+    // both walks, and the first to end without meeting it shows there is
+    // none. So a move costs at most the first steps and twice the smaller
+    // of this node's depth and the size of child's sub-tree, and a deep
+    // chain grows node by node in linear time.
+    constexpr int kStepsUpAlone = 64;
     const YMoxNode* up = this;
     SubTreeCursor down(child);
-    for (const YMoxNode* below = down.Next();; below = down.Next()) {
-        if (up == child || below == this)
+    for (int step = 0;; ++step) {
+        if (up == child)
             return true;
-        if (!up || !below)
+        if (!up)
             return false;
         // A node with several parents, or one the stored pointer does not
         // name, has ways up the chain does not show: the whole sub-tree
@@ -134,6 +137,13 @@ bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
         if (up->mParentLinks > 1 || (up->mParentLinks == 1 && !up->mParent))
             return SubTreeHolds(child, this);
         up = up->mParent;
+        if (step >= kStepsUpAlone) {
+            const YMoxNode* below = down.Next();
+            if (below == this)
+                return true;
+            if (!below)
+                return false;
+        }
     }
 }
 
