@@ -448,9 +448,13 @@ private:
     // source: child's stored parent follows.
     void ChildLinked(YMoxNode* child, bool oneWay);
     void ChildUnlinked(YMoxNode* child);
+    // One link to a parent is gone: cut, or about to vanish with the
+    // parent's set going (the set going is then passed, and not read as a
+    // parent any more).
+    void ParentLinkGone(const YPlug* going);
     // The first parent this node's set lists as a destination (both-way
-    // links only); null for none.
-    YMoxNode* ScanParent() const;
+    // links only), other than the set going; null for none.
+    YMoxNode* ScanParent(const YPlug* going = nullptr) const;
     // The first source of a target list property, as a node.
     YMoxNode* GetTarget(const char* propertyName) const;
     // Connects the node as the list property's only source.

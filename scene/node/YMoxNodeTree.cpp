@@ -2,6 +2,7 @@
 // through the set's view filtered to node property sets, so that a child is
 // found by index without a scan, and the parent kept as a pointer that the
 // set's hook follows. Sub-tree walks keep their own stack.
+#include <atomic>
 #include <unordered_set>
 #include <vector>
 
@@ -75,10 +76,11 @@ bool WalkSubTree(const YMoxNode* root, Visit visit)
     return false;
 }
 
-// Links between node sets made on this thread so far. Cutting a link never
+// Links between node sets made so far, on any thread. Cutting a link never
 // closes a cycle, so a check that found none stays true until a link is
-// made; a tree's nodes are used by one thread at a time.
-thread_local uint64_t tLinksMade = 0;
+// made; counted across threads, as a tree may be handed from one thread to
+// another between two checks.
+std::atomic<uint64_t> gLinksMade{0};
 
 // The last child found not to close a cycle under a parent, with the links
 // made by then: AddChild asks before it moves the child out of its old
@@ -161,12 +163,13 @@ bool YMoxNode::IsSelfOrAncestor(const YMoxNode* node) const
 
 bool YMoxNode::RefusesChild(const YMoxNode* child) const
 {
+    const uint64_t linksMade = gLinksMade.load(std::memory_order_relaxed);
     const bool approved =
-        tApproval.parent == this && tApproval.child == child && tApproval.linksMade == tLinksMade;
+        tApproval.parent == this && tApproval.child == child && tApproval.linksMade == linksMade;
     if (!approved) {
         if (WouldCloseCycle(child))
             return true;
-        tApproval = {this, child, tLinksMade};
+        tApproval = {this, child, linksMade};
     }
     // A registry's root stays its root: moved under any node it would leave
     // its scene without a tree.
@@ -212,18 +215,20 @@ YMoxNode* YMoxNode::GetParent() const
     return ScanParent();
 }
 
-YMoxNode* YMoxNode::ScanParent() const
+YMoxNode* YMoxNode::ScanParent(const YPlug* going) const
 {
     const YPlug* set = mProperties.get();
-    for (int i = 0, count = set ? set->GetDstCount() : 0; i < count; ++i)
-        if (YMoxNode* parent = FromPlug(set->GetDst(i)))
+    for (int i = 0, count = set ? set->GetDstCount() : 0; i < count; ++i) {
+        YPlug* above = set->GetDst(i);
+        if (YMoxNode* parent = above != going ? FromPlug(above) : nullptr)
             return parent;
+    }
     return nullptr;
 }
 
 void YMoxNode::ChildLinked(YMoxNode* child, bool oneWay)
 {
-    ++tLinksMade;
+    gLinksMade.fetch_add(1, std::memory_order_relaxed);
     // A second parent leaves the stored one undecided; GetParent and the
     // cycle check then read the connections.
     const bool only = ++child->mParentLinks == 1;
@@ -231,19 +236,21 @@ void YMoxNode::ChildLinked(YMoxNode* child, bool oneWay)
     child->mParentOneWay = only && oneWay;
 }
 
-void YMoxNode::ChildUnlinked(YMoxNode* child)
+void YMoxNode::ChildUnlinked(YMoxNode* child) { child->ParentLinkGone(nullptr); }
+
+void YMoxNode::ParentLinkGone(const YPlug* going)
 {
-    if (child->mParentLinks == 0)
+    if (mParentLinks == 0)
         return;
-    if (--child->mParentLinks == 1) {
-        // The link left names its parent in the child's set unless only the
+    if (--mParentLinks == 1) {
+        // The link left names its parent in this node's set unless only the
         // parent lists it; then it stays unknown.
-        child->mParent = child->ScanParent();
-        child->mParentOneWay = !child->mParent;
+        mParent = ScanParent(going);
+        mParentOneWay = !mParent;
         return;
     }
-    child->mParent = nullptr;
-    child->mParentOneWay = false;
+    mParent = nullptr;
+    mParentOneWay = false;
 }
 
 YMoxNode* YMoxNode::GetChild(int index) const

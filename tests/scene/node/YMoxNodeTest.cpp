@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -381,6 +382,43 @@ TEST_F(YMoxNodeTest, AChainAHundredThousandDeepReParentsAndGoes)
     ASSERT_TRUE(manager.DestroyNode(top, true));
     EXPECT_EQ(manager.GetNodeCount(), 1);
     EXPECT_EQ(side->GetChildCount(), 0);
+}
+
+// A cycle check that passed is not trusted once the tree may have changed:
+// the child made an ancestor on this thread or on another since the check
+// gets refused all the same.
+TEST_F(YMoxNodeTest, AnEarlierPassedCheckLetsNoCycleThrough)
+{
+    for (const bool elsewhere : {false, true}) {
+        YMoxNode* a = Node("A");
+        YMoxNode* b = Node("B");
+        ASSERT_FALSE(a->RefusesChild(b));
+        auto link = [&] { EXPECT_TRUE(b->AddChild(a)); };
+        if (elsewhere)
+            std::thread(link).join();
+        else
+            link();
+        EXPECT_FALSE(a->AddChild(b)) << elsewhere;
+        EXPECT_EQ(a->GetLastErrorID(), YMoxNode::eCyclicGraph);
+        EXPECT_EQ(b->GetParent(), nullptr);
+        EXPECT_EQ(a->GetChildCount(), 0);
+    }
+}
+
+// A parent whose set no longer lets its child go keeps it listed until the
+// set dies: the child names no dead parent and its checks read none.
+TEST_F(YMoxNodeTest, AParentGoneWithItsLinkStillMadeLeavesNoParent)
+{
+    YMoxNode* p = Node("P");
+    YMoxNode* c = Node("C");
+    YMoxNode* d = Node("D");
+    ASSERT_TRUE(p->AddChild(c));
+    YPlug* set = p->GetProperties();
+    set->SetFlags(set->GetFlags() & ~YPlug::kAcceptsSources);
+    (void)manager.DestroyNode(p, false);
+    EXPECT_EQ(c->GetParent(), nullptr);
+    EXPECT_TRUE(c->AddChild(d));
+    EXPECT_TRUE(d->AddChild(Node("E")));
 }
 
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
