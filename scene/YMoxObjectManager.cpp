@@ -22,6 +22,7 @@
 #include "scene/attributes/YMoxNull.h"
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 namespace {
 
@@ -132,8 +133,11 @@ std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root, Held held)
             continue;
         // Reversed below, each parent's children go from its last one,
         // whose connection sits at the end of the parent's list: cheap.
-        for (int c = 0; c < node->GetChildCount(); ++c)
-            if (YMoxNode* child = node->GetChild(c))
+        // Read from the set's own list, so that no node about to go gets a
+        // filtered view of its connections made only for this walk.
+        YPlug* set = node->GetNodeProperties();
+        for (int c = 0, count = set ? set->GetSrcCount() : 0; c < count; ++c)
+            if (YMoxNode* child = YMoxNode::FromPlug(set->GetSrc(c)))
                 preOrder.push_back(child);
     }
     // Breadth-first order reversed puts every node after its descendants.

@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YString.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectName.h"
@@ -258,21 +259,28 @@ private:
         T* object;
     };
     // The objects of one name, in list order: the first inline, the others
-    // behind it. A short name, its length and the first object share the
-    // bucket's first cache line, so that finding the first object of a name
+    // behind it. A short name, its length and the first object fill the
+    // bucket's one cache line, so that finding the first object of a name
     // reads that line and the table's slot.
     struct alignas(64) Bucket {
-        static constexpr size_t kInlineName = 40;
+        static constexpr size_t kInlineName = 36;
 
-        explicit Bucket(std::string_view text) : length(text.size())
+        explicit Bucket(std::string_view text) : length(static_cast<uint32_t>(text.size()))
         {
-            if (length > kInlineName)
-                heap.reset(new char[length]);
-            std::memcpy(heap ? heap.get() : inlineName, text.data(), length);
+            char* to = inlineName;
+            if (length > kInlineName) {
+                spill.reset(new Spill);
+                spill->name.reset(new char[length]);
+                to = spill->name.get();
+            }
+            std::memcpy(to, text.data(), length);
         }
-        std::string_view Name() const { return std::string_view(heap ? heap.get() : inlineName, length); }
-        size_t Count() const { return first.object ? 1 + more.size() : 0; }
-        T* At(size_t n) const { return n == 0 ? first.object : more[n - 1].object; }
+        std::string_view Name() const
+        {
+            return std::string_view(length > kInlineName ? spill->name.get() : inlineName, length);
+        }
+        size_t Count() const { return first.object ? 1 + More().size() : 0; }
+        T* At(size_t n) const { return n == 0 ? first.object : More()[n - 1].object; }
         // Files the entry at its place in list order.
         void Insert(Named entry)
         {
@@ -282,6 +290,9 @@ private:
             }
             if (entry.sequence < first.sequence)
                 std::swap(entry, first);
+            if (!spill)
+                spill.reset(new Spill);
+            std::vector<Named>& more = spill->more;
             more.insert(std::upper_bound(more.begin(), more.end(), entry.sequence,
                                          [](uint64_t s, const Named& n) { return s < n.sequence; }),
                         entry);
@@ -292,11 +303,16 @@ private:
         {
             if (first.object && first.sequence == sequence) {
                 T* object = first.object;
-                first = more.empty() ? Named{0, nullptr} : more.front();
-                if (!more.empty())
-                    more.erase(more.begin());
+                first = Named{0, nullptr};
+                if (spill && !spill->more.empty()) {
+                    first = spill->more.front();
+                    spill->more.erase(spill->more.begin());
+                }
                 return object;
             }
+            if (!spill)
+                return nullptr;
+            std::vector<Named>& more = spill->more;
             auto at = std::lower_bound(more.begin(), more.end(), sequence,
                                        [](const Named& n, uint64_t s) { return n.sequence < s; });
             if (at == more.end() || at->sequence != sequence)
@@ -306,16 +322,29 @@ private:
             return object;
         }
 
-        size_t length;
+        // A long name and the objects after the first, made when needed.
+        struct Spill {
+            std::unique_ptr<char[]> name;
+            std::vector<Named> more;
+        };
+        const std::vector<Named>& More() const
+        {
+            static const std::vector<Named> none;
+            return spill ? spill->more : none;
+        }
+
+        uint32_t length;
         char inlineName[kInlineName];
         Named first{0, nullptr}; // null object: no entry
-        std::unique_ptr<char[]> heap; // names longer than kInlineName
-        std::vector<Named> more;
+        std::unique_ptr<Spill> spill;
     };
+    static_assert(sizeof(Bucket) == 64, "a bucket fills one cache line");
 
-    // Room for buckets, carved from chunks the table keeps until it goes and
-    // handed out again once freed: the buckets of many names lie together in
-    // few pages, so a lookup touches little memory.
+    // Room for buckets, numbered, carved from chunks the table keeps until
+    // it goes and handed out again once freed: the buckets of many names lie
+    // together in few pages, so a lookup touches little memory. Chunk k
+    // holds kFirstChunk << k buckets, so that a number finds its chunk with
+    // one bit count and a list of few names takes little room.
     class BucketChunks {
     public:
         BucketChunks() = default;
@@ -326,41 +355,48 @@ private:
             for (void* chunk : mChunks)
                 ::operator delete(chunk, std::align_val_t(alignof(Bucket)));
         }
-        void* Take()
+        // The room numbered number (as Take answered it).
+        void* At(uint32_t number) const
         {
-            if (void* block = mFree) {
-                mFree = *static_cast<void**>(block);
-                return block;
-            }
-            if (mChunks.empty() || mUsed == mChunkBlocks) {
-                // Each chunk as large as all before it together (within
-                // bounds): at most half of the room is ever unused.
-                mChunkBlocks = std::min(kMaxBlocksPerChunk, std::max(kMinBlocksPerChunk, mHandedOut));
-                mChunks.push_back(::operator new(mChunkBlocks * sizeof(Bucket), std::align_val_t(alignof(Bucket))));
-                mUsed = 0;
-            }
-            ++mHandedOut;
-            return static_cast<unsigned char*>(mChunks.back()) + sizeof(Bucket) * mUsed++;
+            const uint32_t shifted = number + kFirstChunk;
+            const int chunk = kFirstChunkBit - ybits::CountLeadingZeros32(shifted);
+            const uint32_t offset = shifted - (kFirstChunk << chunk);
+            return static_cast<unsigned char*>(mChunks[static_cast<size_t>(chunk)]) + sizeof(Bucket) * offset;
         }
-        void Give(void* block)
+        // The number of a free room.
+        uint32_t Take()
         {
-            *static_cast<void**>(block) = mFree;
-            mFree = block;
+            if (mFree != kNoRoom) {
+                const uint32_t number = mFree;
+                std::memcpy(&mFree, At(number), sizeof mFree);
+                return number;
+            }
+            if (mHandedOut == (kFirstChunk << mChunks.size()) - kFirstChunk) {
+                const size_t blocks = static_cast<size_t>(kFirstChunk) << mChunks.size();
+                mChunks.push_back(::operator new(blocks * sizeof(Bucket), std::align_val_t(alignof(Bucket))));
+            }
+            return mHandedOut++;
+        }
+        void Give(uint32_t number)
+        {
+            std::memcpy(At(number), &mFree, sizeof mFree);
+            mFree = number;
         }
 
     private:
-        static constexpr size_t kMinBlocksPerChunk = 16;
-        static constexpr size_t kMaxBlocksPerChunk = 4096;
+        static constexpr uint32_t kNoRoom = std::numeric_limits<uint32_t>::max(); // no free room
+        static constexpr uint32_t kFirstChunk = 16;
+        // 31 less the bit of kFirstChunk: the chunk of a shifted number.
+        static constexpr int kFirstChunkBit = 27;
         std::vector<void*> mChunks;
-        size_t mUsed = 0;        // blocks handed out of the last chunk
-        size_t mChunkBlocks = 0; // blocks of the last chunk
-        size_t mHandedOut = 0;   // blocks carved from the chunks so far
-        void* mFree = nullptr;
+        uint32_t mHandedOut = 0; // rooms carved from the chunks so far
+        uint32_t mFree = kNoRoom;
     };
 
-    // Current name -> bucket: an open table (linear probing) of each name's
-    // hash beside its bucket, so that a probe compares names only where the
-    // hashes agree.
+    // Current name -> bucket: an open table (linear probing) of 32 bits of
+    // each name's hash beside its bucket's number, eight bytes a slot, so
+    // that a probe compares names only where the hashes agree and the table
+    // of a large list stays small.
     class NameTable {
     public:
         NameTable() = default;
@@ -369,66 +405,87 @@ private:
         ~NameTable()
         {
             for (const Slot& slot : mSlots)
-                if (slot.bucket)
-                    Destroy(slot.bucket);
+                if (slot.bucket != kFreeSlot)
+                    Destroy(slot.bucket - 1);
         }
 
         Bucket* Find(std::string_view name) const
         {
             const size_t at = Locate(name, HashOf(name));
-            return at == kNone ? nullptr : mSlots[at].bucket;
+            return at == kNone ? nullptr : BucketAt(mSlots[at].bucket - 1);
         }
         // The bucket of the name, made empty when there is none.
         Bucket* FindOrAdd(std::string_view name)
         {
-            const uint64_t hash = HashOf(name);
+            const uint32_t hash = HashOf(name);
             const size_t at = Locate(name, hash);
             if (at != kNone)
-                return mSlots[at].bucket;
-            if ((mCount + 1) * 4 > mSlots.size() * 3)
+                return BucketAt(mSlots[at].bucket - 1);
+            if ((mCount + 1) * 5 > mSlots.size() * 4)
                 Grow();
-            Bucket* bucket = new (mChunks.Take()) Bucket(name);
-            Place(Slot{hash, bucket});
+            const uint32_t number = mChunks.Take();
+            Bucket* bucket = new (mChunks.At(number)) Bucket(name);
+            Place(Slot{hash, number + 1});
             ++mCount;
             return bucket;
         }
-        // Takes the name's bucket out and destroys it.
-        void Erase(std::string_view name)
+        // Removes the entry of the sequence from the name's bucket, and the
+        // bucket once it is empty, with one probe; the entry's object, or
+        // null when it is not there.
+        T* Remove(std::string_view name, uint64_t sequence)
         {
-            size_t gap = Locate(name, HashOf(name));
-            if (gap == kNone)
-                return;
-            Destroy(mSlots[gap].bucket);
+            const size_t at = Locate(name, HashOf(name));
+            if (at == kNone)
+                return nullptr;
+            Bucket* bucket = BucketAt(mSlots[at].bucket - 1);
+            T* object = bucket->Remove(sequence);
+            if (bucket->Count() == 0)
+                EraseAt(at);
+            return object;
+        }
+
+    private:
+        // Takes the bucket of the slot out and destroys it.
+        void EraseAt(size_t gap)
+        {
+            Destroy(mSlots[gap].bucket - 1);
             --mCount;
             // Later entries of the run move back so that no probe meets a
             // gap before their place.
             const size_t mask = mSlots.size() - 1;
-            for (size_t at = (gap + 1) & mask; mSlots[at].bucket; at = (at + 1) & mask) {
+            for (size_t at = (gap + 1) & mask; mSlots[at].bucket != kFreeSlot; at = (at + 1) & mask) {
                 const size_t home = mSlots[at].hash & mask;
                 if (((at - home) & mask) >= ((at - gap) & mask)) {
                     mSlots[gap] = mSlots[at];
                     gap = at;
                 }
             }
-            mSlots[gap] = Slot{0, nullptr};
+            mSlots[gap] = Slot{0, kFreeSlot};
         }
 
-    private:
         struct Slot {
-            uint64_t hash;
-            Bucket* bucket; // null: free
+            uint32_t hash;
+            uint32_t bucket; // the bucket's number + 1; kFreeSlot: free
         };
+        static constexpr uint32_t kFreeSlot = 0;
         static constexpr size_t kNone = static_cast<size_t>(-1);
 
-        static uint64_t HashOf(std::string_view name) { return std::hash<std::string_view>()(name); }
+        // Both halves of the full hash folded, so that the slot's bits and
+        // the bits compared beyond them are all well mixed.
+        static uint32_t HashOf(std::string_view name)
+        {
+            const uint64_t full = std::hash<std::string_view>()(name);
+            return static_cast<uint32_t>(full ^ (full >> 32));
+        }
+        Bucket* BucketAt(uint32_t number) const { return static_cast<Bucket*>(mChunks.At(number)); }
 
-        size_t Locate(std::string_view name, uint64_t hash) const
+        size_t Locate(std::string_view name, uint32_t hash) const
         {
             if (mSlots.empty())
                 return kNone;
             const size_t mask = mSlots.size() - 1;
-            for (size_t at = hash & mask; mSlots[at].bucket; at = (at + 1) & mask)
-                if (mSlots[at].hash == hash && mSlots[at].bucket->Name() == name)
+            for (size_t at = hash & mask; mSlots[at].bucket != kFreeSlot; at = (at + 1) & mask)
+                if (mSlots[at].hash == hash && BucketAt(mSlots[at].bucket - 1)->Name() == name)
                     return at;
             return kNone;
         }
@@ -436,26 +493,26 @@ private:
         {
             const size_t mask = mSlots.size() - 1;
             size_t at = slot.hash & mask;
-            while (mSlots[at].bucket)
+            while (mSlots[at].bucket != kFreeSlot)
                 at = (at + 1) & mask;
             mSlots[at] = slot;
         }
         // Twice the room (at least 16), refilled from the kept hashes.
         void Grow()
         {
-            std::vector<Slot> old(std::max<size_t>(16, mSlots.size() * 2), Slot{0, nullptr});
+            std::vector<Slot> old(std::max<size_t>(16, mSlots.size() * 2), Slot{0, kFreeSlot});
             old.swap(mSlots);
             for (const Slot& slot : old)
-                if (slot.bucket)
+                if (slot.bucket != kFreeSlot)
                     Place(slot);
         }
-        void Destroy(Bucket* bucket)
+        void Destroy(uint32_t number)
         {
-            bucket->~Bucket();
-            mChunks.Give(bucket);
+            BucketAt(number)->~Bucket();
+            mChunks.Give(number);
         }
 
-        BucketChunks mChunks; // before the slots that point into it
+        BucketChunks mChunks; // before the slots that number its rooms
         std::vector<Slot> mSlots;
         size_t mCount = 0;
     };
@@ -655,16 +712,7 @@ private:
 
     // Removes the entry of the sequence from the name's bucket and returns
     // its object (null when it is not there).
-    T* IndexRemove(const YString& name, uint64_t sequence)
-    {
-        Bucket* bucket = mNames.Find(Key(name));
-        if (!bucket)
-            return nullptr;
-        T* object = bucket->Remove(sequence);
-        if (bucket->Count() == 0)
-            mNames.Erase(Key(name));
-        return object;
-    }
+    T* IndexRemove(const YString& name, uint64_t sequence) { return mNames.Remove(Key(name), sequence); }
 
     void CurrentNameChanged(uint64_t key, const YString& previous, const YString& current) override
     {

@@ -8,14 +8,17 @@
 // "Transform" ("T", "R", "S", each "X", "Y", "Z") and "Visibility", bound to
 // the node's animatable properties on the default take.
 //
-// Parent, children and the look-at and up-vector targets are not pointers:
-// they are connections of the property sets. The children are the sources
-// of the set that are node property sets, in connection order; the parent is
-// the first such destination. Connections to other kinds of objects do not
-// disturb the tree. The set's connection hook refuses any connection that
-// would close a cycle, put a registry's root under any node, or put a node
-// attached on its own under a node of its own registry (code 6 on the
-// would-be parent), and
+// Parent, children and the look-at and up-vector targets are connections of
+// the property sets. The children are the sources of the set that are node
+// property sets, in connection order; the parent is the first such
+// destination. Connections to other kinds of objects do not disturb the
+// tree. Each node also keeps its parent as a pointer, which the set's
+// connection hook sets and clears for every link made or cut (by AddChild,
+// RemoveChild, a connection made straight on the sets or a destruction
+// alike), so that the walk up the tree reads one pointer per level. The hook refuses
+// any connection that would close a cycle, put a registry's root under any
+// node, or put a node attached on its own under a node of its own registry
+// (code 6 on the would-be parent), and
 // keeps scene registries in step with the tree: a connected child's
 // sub-tree joins its parent's registry, a disconnected one leaves it.
 //
@@ -117,21 +120,18 @@ public:
     // Whether node is this node or one of its ancestors.
     bool IsSelfOrAncestor(const YMoxNode* node) const;
     // Whether making child a child of this node would close a cycle: child
-    // is this node or one of its ancestors. Up a chain of single parents it
-    // costs this node's depth (up to 1024) and allocates nothing; past a
-    // node with several parents or one joined one-way as a child, or further
-    // up, at most twice the smaller of this node's depth and the size of
-    // child's sub-tree besides.
+    // is this node or one of its ancestors. Walks up the stored parents,
+    // and past the first 64 steps down child's sub-tree in step: at most
+    // those steps and twice the smaller of this node's depth and that
+    // sub-tree's size. Past a node that more than one node lists as a child
+    // (made so only by raw connections), the whole sub-tree, each node
+    // once, decides instead.
     bool WouldCloseCycle(const YMoxNode* child) const;
     // Whether the set's hook refuses child as a child of this node (code 6):
     // it would close a cycle, it is a registry's root (under any node), or
     // it is attached to this node's registry without a parent (a sub-tree
     // attached on its own).
     bool RefusesChild(const YMoxNode* child) const;
-    // Whether the node was ever joined one-way as a source of another node's
-    // set: that node lists it as a child while it lists no such parent, so
-    // a walk up from it does not see the link.
-    bool IsOneWayChild() const { return mOneWayChild; }
 
     // --- targets ---------------------------------------------------------------------------
     // The node becomes the target, replacing an earlier one. False for null,
@@ -430,7 +430,7 @@ public:
 private:
     // The registry sets and clears the node's registry member.
     friend class YMoxSceneRegistry;
-    // The set's hook marks a node joined one-way as a child.
+    // The set's hook reports every link to a child made or cut.
     friend class YMoxNodeProperties;
 
     struct CharacterReference {
@@ -447,6 +447,17 @@ private:
     // The set's view of its connections to node property sets; null when
     // memory ran out.
     YPlug* TreePlug() const;
+    // The set's hook, after this node's set gained or lost child's set as a
+    // source: child's stored parent follows.
+    void ChildLinked(YMoxNode* child, bool oneWay);
+    void ChildUnlinked(YMoxNode* child);
+    // One link to a parent is gone: cut, or about to vanish with the
+    // parent's set going (the set going is then passed, and not read as a
+    // parent any more).
+    void ParentLinkGone(const YPlug* going);
+    // The first parent this node's set lists as a destination (both-way
+    // links only), other than the set going; null for none.
+    YMoxNode* ScanParent(const YPlug* going = nullptr) const;
     // The first source of a target list property, as a node.
     YMoxNode* GetTarget(const char* propertyName) const;
     // Connects the node as the list property's only source.
@@ -508,7 +519,15 @@ private:
     // Null until GetLimits: then the limits as made with the node would be.
     std::unique_ptr<YMoxNodeLimits> mLimits;
     bool mSelected = false;
-    bool mOneWayChild = false; // sticky: see IsOneWayChild
+    // The parent as the tree's links say: the nodes listing this node as a
+    // child (mParentLinks), and, while that is one, which node it is
+    // (null while it is unknown: after a second link went, leaving a
+    // one-way one) and whether its link is one-way (only the parent lists
+    // it; GetParent then answers null, as the child's set names no parent).
+    // Kept by the set's connection hook alone (ChildLinked, ChildUnlinked).
+    YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
+    uint32_t mParentLinks = 0;
+    bool mParentOneWay = false;
     YError mError;
     int32_t mCullingMode = 0;
 };

@@ -51,8 +51,6 @@ YMoxNodeProperties::YMoxNodeProperties(YMoxNode* owner) : mNode(owner)
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_ADD)
 }
 
-YMoxNodeProperties::~YMoxNodeProperties() = default;
-
 template <auto Getter, auto Setter, class T>
 void YMoxNodeProperties::AddPlain(YTypedProperty<T>& property, const char* name, uint32_t propertyFlags)
 {

@@ -1,5 +1,5 @@
-// The node property set's connection hook and its forwarding of user
-// property changes to the owner node.
+// The node property set's connection hook, the links its end leaves
+// behind, and its forwarding of user property changes to the owner node.
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
 
@@ -20,16 +20,25 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
         // A clash leaves the child where the connection put it, with the
         // code on the child; AddChild checks for one first.
         if (event == kEventAfterConnectSource) {
-            // Listed here only: the cycle check learns not to trust the
-            // walk up from the child alone.
-            if (connectionType & kOneWayConnection)
-                child->mOneWayChild = true;
+            mNode->ChildLinked(child, (connectionType & kOneWayConnection) != 0);
             (void)child->SetSceneRegistry(mNode->GetSceneRegistry(), false);
         }
-        else if (event == kEventAfterDisconnectSource)
+        else if (event == kEventAfterDisconnectSource) {
+            mNode->ChildUnlinked(child);
             (void)child->SetSceneRegistry(nullptr, false);
+        }
     }
     return YMoxPropertyHandler::ForwardConnectRequest(chain, event, plug, index, peer, connectionType, extra);
+}
+
+YMoxNodeProperties::~YMoxNodeProperties()
+{
+    // A link one end refused to cut is still listed, and goes with this set
+    // without a hook hearing of it: its child must stop naming this set's
+    // node as its parent.
+    for (int i = 0, count = mNode ? GetSrcCount() : 0; i < count; ++i)
+        if (YMoxNode* child = YMoxNode::FromPlug(GetSrc(i)))
+            child->ParentLinkGone(this);
 }
 
 void YMoxNodeProperties::UserPropertyChanged(YMoxUserProperty* userProperty)

@@ -1,8 +1,8 @@
 // The node's tree and targets: connections of the property sets read
-// through the set's view filtered to node property sets, so that a child or
-// the parent is found by index without a scan. Sub-tree walks keep their own
-// stack.
-#include <algorithm>
+// through the set's view filtered to node property sets, so that a child is
+// found by index without a scan, and the parent kept as a pointer that the
+// set's hook follows. Sub-tree walks keep their own stack.
+#include <atomic>
 #include <unordered_set>
 #include <vector>
 
@@ -31,7 +31,9 @@ YPlug* TreeView(const YMoxNode* node)
 }
 
 // A pre-order walk of a sub-tree that hands out one node per step, without
-// recursion. Each node's view is looked up once, when the walk enters it.
+// recursion. It reads each set's own list of sources, skipping those that
+// are not node sets, so that a walk makes no filtered view of a node it
+// passes (a view costs an allocation, and a search to find it again).
 class SubTreeCursor {
 public:
     explicit SubTreeCursor(const YMoxNode* root) : mNext(root) {}
@@ -39,23 +41,23 @@ public:
     const YMoxNode* Next()
     {
         const YMoxNode* node = mNext;
-        if (YPlug* view = node ? TreeView(node) : nullptr)
-            mStack.push_back({view, 0});
+        if (YPlug* set = node ? node->GetNodeProperties() : nullptr)
+            mStack.push_back({set, 0});
         mNext = nullptr;
         while (!mNext && !mStack.empty()) {
             Entry& top = mStack.back();
-            if (top.next >= top.view->GetSrcCount())
+            if (top.next >= top.set->GetSrcCount())
                 mStack.pop_back();
             else
-                mNext = YMoxNode::FromPlug(top.view->GetSrc(top.next++));
+                mNext = YMoxNode::FromPlug(top.set->GetSrc(top.next++));
         }
         return node;
     }
 
 private:
-    // A node being walked: its view and the index of its next child.
+    // A node being walked: its set and the index of its next source.
     struct Entry {
-        YPlug* view;
+        YPlug* set;
         int next;
     };
     const YMoxNode* mNext;
@@ -74,113 +76,77 @@ bool WalkSubTree(const YMoxNode* root, Visit visit)
     return false;
 }
 
-// A walk over a node and all of its ancestors, each once, through every
-// parent a node has (a set joined straight to several parents has more than
-// one), handing out one node per step.
-class AncestorCursor {
-public:
-    explicit AncestorCursor(const YMoxNode* start) : mPending{start} { (void)MarkSeen(start); }
-    // The next node, or null at the end.
-    const YMoxNode* Next()
-    {
-        if (mPending.empty())
-            return nullptr;
-        const YMoxNode* node = mPending.back();
-        mPending.pop_back();
-        const YPlug* sets = node->GetNodeProperties();
-        for (int i = 0; sets && i < sets->GetDstCount(); ++i) {
-            const YMoxNode* parent = YMoxNode::FromPlug(sets->GetDst(i));
-            if (parent && MarkSeen(parent))
-                mPending.push_back(parent);
-        }
-        return node;
-    }
+// Links between node sets made so far, on any thread. Cutting a link never
+// closes a cycle, so a check that found none stays true until a link is
+// made; counted across threads, as a tree may be handed from one thread to
+// another between two checks.
+std::atomic<uint64_t> gLinksMade{0};
 
-private:
-    // Nodes seen are kept in a small array searched in turn while they are
-    // few (a walk up a tree of ordinary depth allocates nothing for them),
-    // then in a hash set.
-    static constexpr size_t kFewSeen = 32;
-
-    // True the first time the node is seen.
-    bool MarkSeen(const YMoxNode* node)
-    {
-        if (mSeenSet.empty()) {
-            const YMoxNode* const* begin = mFewSeen;
-            const YMoxNode* const* end = begin + mFewCount;
-            if (std::find(begin, end, node) != end)
-                return false;
-            if (mFewCount < kFewSeen) {
-                mFewSeen[mFewCount++] = node;
-                return true;
-            }
-            mSeenSet.insert(begin, end);
-        }
-        return mSeenSet.insert(node).second;
-    }
-
-    std::vector<const YMoxNode*> mPending;
-    const YMoxNode* mFewSeen[kFewSeen];
-    size_t mFewCount = 0;
-    std::unordered_set<const YMoxNode*> mSeenSet;
+// The last child found not to close a cycle under a parent, with the links
+// made by then: AddChild asks before it moves the child out of its old
+// parent, and the connection it then makes asks again.
+struct CycleApproval {
+    const YMoxNode* parent = nullptr;
+    const YMoxNode* child = nullptr;
+    uint64_t linksMade = 0;
 };
+thread_local CycleApproval tApproval;
 
-// The answer of the walk up a chain of single parents: child met, the top
-// reached, or undecided (a node with several parents, a node some parent
-// lists as a one-way child, or a chain longer than the walk goes).
-enum class ChainAnswer { kMet, kTop, kUndecided };
-
-// Walks up from start through the only parent of each node, comparing each
-// with wanted, for at most kChainSteps nodes. Each step reads the node's
-// set's destinations, with no allocation.
-ChainAnswer WalkSingleParents(const YMoxNode* start, const YMoxNode* wanted)
+// Whether wanted lies in root's sub-tree (root included), following every
+// node set a set lists as a source, each node once. For graphs the stored
+// parents do not describe alone.
+bool SubTreeHolds(const YMoxNode* root, const YMoxNode* wanted)
 {
-    constexpr int kChainSteps = 1024;
-    const YMoxNode* node = start;
-    for (int step = 0; step < kChainSteps; ++step) {
+    std::vector<const YMoxNode*> pending{root};
+    std::unordered_set<const YMoxNode*> seen{root};
+    while (!pending.empty()) {
+        const YMoxNode* node = pending.back();
+        pending.pop_back();
         if (node == wanted)
-            return ChainAnswer::kMet;
-        // A parent the chain cannot see may lead down to it from wanted.
-        if (node->IsOneWayChild())
-            return ChainAnswer::kUndecided;
-        const YPlug* set = node->GetNodeProperties();
-        const YMoxNode* parent = nullptr;
-        for (int i = 0, count = set ? set->GetDstCount() : 0; i < count; ++i) {
-            if (const YMoxNode* above = YMoxNode::FromPlug(set->GetDst(i))) {
-                if (parent)
-                    return ChainAnswer::kUndecided;
-                parent = above;
-            }
+            return true;
+        YPlug* set = node->GetNodeProperties();
+        for (int i = 0, count = set ? set->GetSrcCount() : 0; i < count; ++i) {
+            const YMoxNode* below = YMoxNode::FromPlug(set->GetSrc(i));
+            if (below && seen.insert(below).second)
+                pending.push_back(below);
         }
-        if (!parent)
-            return ChainAnswer::kTop;
-        node = parent;
     }
-    return ChainAnswer::kUndecided;
+    return false;
 }
 
 } // namespace
 
 bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
 {
-    // Most nodes have one parent and trees are not deep: the chain of
-    // parents from this node decides.
-    if (const ChainAnswer answer = WalkSingleParents(this, child); answer != ChainAnswer::kUndecided)
-        return answer == ChainAnswer::kMet;
-    // Otherwise walks up from this node through every ancestor and down
-    // through child's sub-tree in step, stopping when either walk ends: a
-    // cycle shows in both.
-    AncestorCursor up(this);
+    // Up from this node through the stored parents, one pointer a step:
+    // most trees are shallow, and that walk alone decides. Past the first
+    // steps, a walk down child's sub-tree goes in step: a cycle shows in
+    // both walks, and the first to end without meeting it shows there is
+    // none. So a move costs at most the first steps and twice the smaller
+    // of this node's depth and the size of child's sub-tree, and a deep
+    // chain grows node by node in linear time.
+    constexpr int kStepsUpAlone = 64;
+    const YMoxNode* up = this;
     SubTreeCursor down(child);
-    const YMoxNode* above = up.Next();
-    const YMoxNode* below = down.Next();
-    while (above && below) {
-        if (above == child || below == this)
+    for (int step = 0;; ++step) {
+        if (up == child)
             return true;
-        above = up.Next();
-        below = down.Next();
+        if (!up)
+            return false;
+        // A node with several parents, or one the stored pointer does not
+        // name, has ways up the chain does not show: the whole sub-tree
+        // decides.
+        if (up->mParentLinks > 1 || (up->mParentLinks == 1 && !up->mParent))
+            return SubTreeHolds(child, this);
+        up = up->mParent;
+        if (step >= kStepsUpAlone) {
+            const YMoxNode* below = down.Next();
+            if (below == this)
+                return true;
+            if (!below)
+                return false;
+        }
     }
-    return false;
 }
 
 YPlug* YMoxNode::TreePlug() const { return TreeView(this); }
@@ -197,8 +163,14 @@ bool YMoxNode::IsSelfOrAncestor(const YMoxNode* node) const
 
 bool YMoxNode::RefusesChild(const YMoxNode* child) const
 {
-    if (WouldCloseCycle(child))
-        return true;
+    const uint64_t linksMade = gLinksMade.load(std::memory_order_relaxed);
+    const bool approved =
+        tApproval.parent == this && tApproval.child == child && tApproval.linksMade == linksMade;
+    if (!approved) {
+        if (WouldCloseCycle(child))
+            return true;
+        tApproval = {this, child, linksMade};
+    }
     // A registry's root stays its root: moved under any node it would leave
     // its scene without a tree.
     if (child->mSceneRegistry && child->mSceneRegistry->GetRootNode() == child)
@@ -238,13 +210,47 @@ YMoxNode* YMoxNode::RemoveChild(YMoxNode* node)
 
 YMoxNode* YMoxNode::GetParent() const
 {
-    YPlug* tree = TreePlug();
-    if (!tree)
-        return nullptr;
-    for (int i = 0; i < tree->GetDstCount(); ++i)
-        if (YMoxNode* parent = FromPlug(tree->GetDst(i)))
+    if (mParentLinks <= 1)
+        return mParentOneWay ? nullptr : mParent;
+    return ScanParent();
+}
+
+YMoxNode* YMoxNode::ScanParent(const YPlug* going) const
+{
+    const YPlug* set = mProperties.get();
+    for (int i = 0, count = set ? set->GetDstCount() : 0; i < count; ++i) {
+        YPlug* above = set->GetDst(i);
+        if (YMoxNode* parent = above != going ? FromPlug(above) : nullptr)
             return parent;
+    }
     return nullptr;
+}
+
+void YMoxNode::ChildLinked(YMoxNode* child, bool oneWay)
+{
+    gLinksMade.fetch_add(1, std::memory_order_relaxed);
+    // A second parent leaves the stored one undecided; GetParent and the
+    // cycle check then read the connections.
+    const bool only = ++child->mParentLinks == 1;
+    child->mParent = only ? this : nullptr;
+    child->mParentOneWay = only && oneWay;
+}
+
+void YMoxNode::ChildUnlinked(YMoxNode* child) { child->ParentLinkGone(nullptr); }
+
+void YMoxNode::ParentLinkGone(const YPlug* going)
+{
+    if (mParentLinks == 0)
+        return;
+    if (--mParentLinks == 1) {
+        // The link left names its parent in this node's set unless only the
+        // parent lists it; then it stays unknown.
+        mParent = ScanParent(going);
+        mParentOneWay = !mParent;
+        return;
+    }
+    mParent = nullptr;
+    mParentOneWay = false;
 }
 
 YMoxNode* YMoxNode::GetChild(int index) const

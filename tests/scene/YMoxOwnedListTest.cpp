@@ -92,6 +92,13 @@ TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
     std::vector<std::string> many;
     for (int i = 0; i < 300; ++i)
         many.push_back((i % 3 == 0 ? std::string(48, 'n') : std::string("n")) + std::to_string(i));
+    // The longest name a bucket keeps inline, and one more.
+    many.push_back(std::string(36, 'i'));
+    many.push_back(std::string(37, 'i'));
+    // Two names whose hashes, folded to the index's 32 bits, agree with the
+    // standard library used here: the index tells them apart by their text.
+    many.push_back("Node86326");
+    many.push_back("Node117435");
     MatchVectorThroughRemovalsAndRenames(many);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -257,6 +258,167 @@ TEST_F(YMoxNodeTest, AddChildRefusesACycleThroughAOneWayChild)
     EXPECT_EQ(b->GetLastErrorID(), YMoxNode::eCyclicGraph);
     EXPECT_EQ(a->GetParent(), nullptr);
     EXPECT_EQ(b->GetChildCount(), 0);
+}
+
+// The first parent a node's set lists: what GetParent answers, whichever
+// way the link was made or cut.
+YMoxNode* ListedParent(YMoxNode* node)
+{
+    YPlug* set = node->GetProperties();
+    for (int i = 0; i < set->GetDstCount(); ++i)
+        if (YMoxNode* parent = YMoxNode::FromPlug(set->GetDst(i)))
+            return parent;
+    return nullptr;
+}
+
+TEST_F(YMoxNodeTest, TheParentFollowsEveryLinkMadeOrCut)
+{
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    YMoxNode* c = Node("C");
+    YMoxNode* x = Node("X");
+    std::vector<YMoxNode*> nodes{a, b, c, x};
+    auto expectParents = [&](const char* step, std::vector<YMoxNode*> parents) {
+        for (size_t i = 0; i < parents.size(); ++i) {
+            EXPECT_EQ(nodes[i]->GetParent(), parents[i]) << step << ": " << nodes[i]->GetName().Buffer();
+            EXPECT_EQ(ListedParent(nodes[i]), parents[i]) << step << ": " << nodes[i]->GetName().Buffer();
+        }
+    };
+    ASSERT_TRUE(a->AddChild(b));
+    ASSERT_TRUE(b->AddChild(c));
+    expectParents("added", {nullptr, a, b, nullptr});
+    ASSERT_TRUE(a->AddChild(c));
+    expectParents("moved", {nullptr, a, a, nullptr});
+    EXPECT_EQ(a->RemoveChild(c), c);
+    expectParents("removed", {nullptr, a, nullptr, nullptr});
+    // Straight through the sets: a link made, one replaced by another, a
+    // second parent, and the first cut so that the second is the parent.
+    ASSERT_TRUE(x->GetProperties()->ConnectSrc(c->GetProperties()));
+    expectParents("connected", {nullptr, a, x, nullptr});
+    ASSERT_TRUE(x->GetProperties()->ReplaceSrc(c->GetProperties(), b->GetProperties(), -1));
+    expectParents("replaced", {nullptr, a, nullptr, nullptr});
+    ASSERT_TRUE(a->GetProperties()->DisconnectSrc(b->GetProperties()));
+    expectParents("first parent cut", {nullptr, x, nullptr, nullptr});
+    // A copy takes settings, not the place in the tree.
+    ASSERT_TRUE(c->AddChild(a));
+    EXPECT_EQ(a->CopyNode(b), a);
+    EXPECT_EQ(b->CopyNode(a), b);
+    expectParents("copied", {c, x, nullptr, nullptr});
+    // A parent destroyed leaves its children without one; a child destroyed
+    // leaves its parent without it.
+    ASSERT_TRUE(manager.DestroyNode(x, false));
+    nodes.pop_back();
+    expectParents("parent destroyed", {c, nullptr, nullptr});
+    ASSERT_TRUE(manager.DestroyNode(a, false));
+    EXPECT_EQ(c->GetChildCount(), 0);
+    EXPECT_TRUE(c->AddChild(b));
+    EXPECT_EQ(b->GetParent(), c);
+}
+
+// Once the parent listed both ways is gone, a node's one link is the
+// one-way one: it names no parent, and the cycle through it is still
+// refused, changing nothing, though a's other children come first in its
+// sub-tree.
+TEST_F(YMoxNodeTest, AOneWayLinkLeftAloneStillRefusesTheCycle)
+{
+    YMoxNode* p = Node("P");
+    YMoxNode* a = Node("A");
+    YMoxNode* b = Node("B");
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(a->AddChild(Node("Leaf")));
+    ASSERT_TRUE(p->AddChild(b));
+    ASSERT_TRUE(a->GetProperties()->ConnectSrc(b->GetProperties(), YPlug::kOneWayConnection));
+    EXPECT_EQ(p->RemoveChild(b), b);
+    EXPECT_EQ(b->GetParent(), nullptr);
+    ASSERT_EQ(a->GetChild(4), b);
+
+    EXPECT_FALSE(b->AddChild(a));
+    EXPECT_EQ(b->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(b->GetChildCount(), 0);
+    EXPECT_EQ(a->GetChild(4), b);
+}
+
+// A chain as deep as a large scene has nodes grows node by node, moves
+// sub-trees within itself, refuses its top under its bottom and goes, each
+// step without recursion and in time linear in the depth.
+TEST_F(YMoxNodeTest, AChainAHundredThousandDeepReParentsAndGoes)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // A node costs a millisecond and some 25 KB there: a quarter of the
+    // depth keeps the run within its time and memory, and a recursive or
+    // quadratic step would still exceed both.
+    constexpr int kDepth = 25000;
+#else
+    constexpr int kDepth = 100000;
+#endif
+    std::vector<YMoxNode*> chain{Node("Top")};
+    chain.reserve(kDepth + 1);
+    for (int i = 0; i < kDepth; ++i) {
+        YMoxNode* next = Node("Link");
+        ASSERT_TRUE(chain.back()->AddChild(next));
+        chain.push_back(next);
+    }
+    YMoxNode* top = chain.front();
+    YMoxNode* bottom = chain.back();
+    YMoxNode* side = Node("Side");
+    YMoxNode* middle = chain[kDepth / 2];
+    // The lower half goes aside and back, then up the chain.
+    ASSERT_TRUE(side->AddChild(middle));
+    EXPECT_EQ(top->GetChildCount(true), kDepth / 2 - 1);
+    ASSERT_TRUE(chain[kDepth / 2 - 1]->AddChild(middle));
+    ASSERT_TRUE(chain[kDepth / 4]->AddChild(middle));
+    EXPECT_EQ(middle->GetParent(), chain[kDepth / 4]);
+    EXPECT_EQ(top->GetChildCount(true), kDepth);
+
+    top->GetError().ClearLastError();
+    EXPECT_FALSE(bottom->AddChild(top));
+    EXPECT_EQ(bottom->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(top->GetParent(), nullptr);
+    EXPECT_EQ(bottom->GetChildCount(), 0);
+    EXPECT_FALSE(bottom->AddChild(middle));
+    EXPECT_EQ(middle->GetParent(), chain[kDepth / 4]);
+
+    ASSERT_TRUE(manager.DestroyNode(top, true));
+    EXPECT_EQ(manager.GetNodeCount(), 1);
+    EXPECT_EQ(side->GetChildCount(), 0);
+}
+
+// A cycle check that passed is not trusted once the tree may have changed:
+// the child made an ancestor on this thread or on another since the check
+// gets refused all the same.
+TEST_F(YMoxNodeTest, AnEarlierPassedCheckLetsNoCycleThrough)
+{
+    for (const bool elsewhere : {false, true}) {
+        YMoxNode* a = Node("A");
+        YMoxNode* b = Node("B");
+        ASSERT_FALSE(a->RefusesChild(b));
+        auto link = [&] { EXPECT_TRUE(b->AddChild(a)); };
+        if (elsewhere)
+            std::thread(link).join();
+        else
+            link();
+        EXPECT_FALSE(a->AddChild(b)) << elsewhere;
+        EXPECT_EQ(a->GetLastErrorID(), YMoxNode::eCyclicGraph);
+        EXPECT_EQ(b->GetParent(), nullptr);
+        EXPECT_EQ(a->GetChildCount(), 0);
+    }
+}
+
+// A parent whose set no longer lets its child go keeps it listed until the
+// set dies: the child names no dead parent and its checks read none.
+TEST_F(YMoxNodeTest, AParentGoneWithItsLinkStillMadeLeavesNoParent)
+{
+    YMoxNode* p = Node("P");
+    YMoxNode* c = Node("C");
+    YMoxNode* d = Node("D");
+    ASSERT_TRUE(p->AddChild(c));
+    YPlug* set = p->GetProperties();
+    set->SetFlags(set->GetFlags() & ~YPlug::kAcceptsSources);
+    (void)manager.DestroyNode(p, false);
+    EXPECT_EQ(c->GetParent(), nullptr);
+    EXPECT_TRUE(c->AddChild(d));
+    EXPECT_TRUE(d->AddChild(Node("E")));
 }
 
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
