@@ -35,10 +35,12 @@ YMoxNodeProperties::~YMoxNodeProperties()
 {
     // A link one end refused to cut is still listed, and goes with this set
     // without a hook hearing of it: its child must stop naming this set's
-    // node as its parent.
+    // node as its parent, and matrices cached from the tree look again.
     for (int i = 0, count = mNode ? GetSrcCount() : 0; i < count; ++i)
-        if (YMoxNode* child = YMoxNode::FromPlug(GetSrc(i)))
+        if (YMoxNode* child = YMoxNode::FromPlug(GetSrc(i))) {
+            yedit::Advance();
             child->ParentLinkGone(this);
+        }
 }
 
 void YMoxNodeProperties::UserPropertyChanged(YMoxUserProperty* userProperty)

@@ -413,10 +413,15 @@ TEST_F(YMoxNodeTest, AParentGoneWithItsLinkStillMadeLeavesNoParent)
     YMoxNode* c = Node("C");
     YMoxNode* d = Node("D");
     ASSERT_TRUE(p->AddChild(c));
+    p->SetLclTranslation(YVector4(5.0, 0.0, 0.0, 0.0));
+    const YTime time;
+    EXPECT_EQ(c->GetGlobalMatrix(time).Get(3, 0), 5.0);
     YPlug* set = p->GetProperties();
     set->SetFlags(set->GetFlags() & ~YPlug::kAcceptsSources);
     (void)manager.DestroyNode(p, false);
     EXPECT_EQ(c->GetParent(), nullptr);
+    // The matrix cached from the dead parent is not read again.
+    EXPECT_EQ(c->GetGlobalMatrix(time).Get(3, 0), 0.0);
     EXPECT_TRUE(c->AddChild(d));
     EXPECT_TRUE(d->AddChild(Node("E")));
 }
