@@ -816,6 +816,37 @@ TEST(YMoxObjectManagerUserProperties, PropertyDestroyedWhileHeldAsARecordAnswers
     EXPECT_EQ(object.GetUserProperty(2)->GetOrder(), object.GetUserProperty(0)->GetOrder() + 2);
 }
 
+// An object whose set outlives it: the set no longer names the record once
+// the object is gone, so changing or ending the set afterwards is safe.
+class BorrowedSetObject : public YMoxObject {
+public:
+    BorrowedSetObject(YMoxObjectManager* manager, YMoxPropertyHandler* set) : YMoxObject(manager, "Borrowed"), mSet(set)
+    {
+    }
+    int GetObjectKind() const override { return 10; }
+    YMoxPropertyHandler* GetProperties() override { return mSet; }
+
+private:
+    YMoxPropertyHandler* mSet; // borrowed
+};
+
+TEST(YMoxObjectManagerUserProperties, SetOutlivingTheObjectForgetsTheRecord)
+{
+    YMoxObjectManager manager;
+    YMoxPropertyHandler set;
+    ASSERT_NE(set.CreateProperty("P", eValueDouble, nullptr, true, false, nullptr), nullptr);
+    {
+        BorrowedSetObject object(&manager, &set);
+        uint32_t first = 0;
+        ASSERT_TRUE(manager.ReserveUserPropertyOrders(&object, 1, first));
+        ASSERT_TRUE(object.AddPendingUserPropertyRun(&set, first));
+        EXPECT_NE(set.GetListWatcher(), nullptr);
+    }
+    EXPECT_EQ(set.GetListWatcher(), nullptr);
+    ASSERT_NE(set.CreateProperty("Q", eValueDouble, nullptr, true, false, nullptr), nullptr);
+    EXPECT_EQ(set.GetPropertyCount(), 2);
+}
+
 TEST(YMoxObjectManagerUserProperties, RecordRefusesWhatItCannotStandFor)
 {
     YMoxObjectManager manager;
