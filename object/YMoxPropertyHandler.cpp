@@ -7,6 +7,18 @@
 
 Y_CLASS_IMPLEMENT(YMoxPropertyHandler, YObject)
 
+YMoxPropertyHandler::~YMoxPropertyHandler() { PropertyListChanging(); }
+
+void YMoxPropertyHandler::PropertyListChanging()
+{
+    // Dropped before it is called, so that what it does to the list is not
+    // heard again.
+    YPropertyListWatcher* watcher = mListWatcher;
+    mListWatcher = nullptr;
+    if (watcher)
+        watcher->PropertyListChanging(*this);
+}
+
 YProperty* YMoxPropertyHandler::CreateProperty(const char* name, int valueType, const YDataType* dataType,
                                                bool animatable, bool userDefined, YProperty* target)
 {

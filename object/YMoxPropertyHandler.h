@@ -11,13 +11,33 @@
 
 #include "object/YObject.h"
 
+class YMoxPropertyHandler;
 class YMoxUserProperty;
+
+// What a set tells the one who relies on its list of properties staying as
+// it is (YMoxPropertyHandler::SetListWatcher).
+class YPropertyListWatcher {
+public:
+    // Heard once, just before the set's list changes or the set goes, while
+    // the list is still as it was; the set has dropped the watcher already.
+    virtual void PropertyListChanging(YMoxPropertyHandler& set) = 0;
+
+protected:
+    ~YPropertyListWatcher() = default;
+};
 
 class YMoxPropertyHandler : public YObject {
     Y_CLASS_DECLARE(YMoxPropertyHandler)
 
 public:
     YMoxPropertyHandler() = default;
+    // Tells the watcher first.
+    ~YMoxPropertyHandler() override;
+
+    // The watcher (borrowed; one at a time, null for none) hears the next
+    // change of the list and is dropped then.
+    void SetListWatcher(YPropertyListWatcher* watcher) { mListWatcher = watcher; }
+    YPropertyListWatcher* GetListWatcher() const { return mListWatcher; }
 
     // As YObject's, except that the animatable flag is set only on a
     // property that was made.
@@ -39,4 +59,10 @@ public:
     // from then on. False for null, when there is no live property and when
     // the live property is not in this set's list (it is then kept).
     [[nodiscard]] bool DestroyUserPropertyLink(YMoxUserProperty* userProperty);
+
+protected:
+    void PropertyListChanging() override;
+
+private:
+    YPropertyListWatcher* mListWatcher = nullptr; // borrowed
 };

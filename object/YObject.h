@@ -433,6 +433,10 @@ protected:
     // object: the objects this one encloses follow at depth + 1, up to the
     // deepest chain of owners the object walks, so that a cycle ends.
     void InvalidateFullNameAt(bool recursive, int depth);
+    // Heard just before a property is listed in or unlisted from the list
+    // (whichever way: added, removed, or the entry of a property that is
+    // gone dropped); nothing here.
+    virtual void PropertyListChanging() {}
 
 public:
     // The ids and fields of one kind of name change (YObject.cpp).

@@ -434,6 +434,7 @@ void YObject::ListProperty(YProperty* property)
     const YPlugRef ref(property);
     if (!ref.IsValid())
         return;
+    PropertyListChanging();
     // Short lists grow by a few entries, long ones by half, so that a set
     // of many properties is not copied again for every few of them. The
     // index's keys follow the list's room, so that neither outgrows it.
@@ -490,6 +491,7 @@ bool YObject::HearsRenamesOf(const YProperty* property) const
 
 void YObject::UnlistProperty(int index)
 {
+    PropertyListChanging();
     YProperty* property = PropertyAt(index);
     PropertyNameIndex::MakeOwn(mPropertyNames);
     if (mPropertyNames) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "object/YMoxPropertyHandler.h"
 #include "object/YMoxUserProperty.h"
 #include "object/YPlug.h"
 #include "object/YProperty.h"
@@ -16,18 +17,38 @@ constexpr const char* kEmptyNameStandIn = "Name"; // the name given to an empty 
 
 } // namespace
 
+// The record watches its set: whatever is about to change the set's list
+// (or end the set) expands it first, while the list is still the one it
+// stands for.
+struct YMoxObject::PendingRun final : YPropertyListWatcher {
+    PendingRun(const YMoxObject* owner, YMoxPropertyHandler* watched, uint32_t firstOrder, uint32_t entries)
+        : object(owner), set(watched), first(firstOrder), count(entries)
+    {
+    }
+    void PropertyListChanging(YMoxPropertyHandler&) override { object->ExpandPendingRun(); }
+
+    const YMoxObject* object;  // borrowed; the owner of the record
+    YMoxPropertyHandler* set;  // borrowed; alive while it is watched
+    uint32_t first;
+    uint32_t count;
+};
+
 YMoxObject::YMoxObject(YMoxObjectManager* manager, const char* name) : mNames(name), mManager(manager) {}
 
 YMoxObject::~YMoxObject()
 {
+    if (mPendingRun)
+        mPendingRun->set->SetListWatcher(nullptr);
     // Entries still pending leave the manager's order as handles of a gone
     // object would stay in it.
     if (!mManager || !HasPendingUserProperties())
         return;
     std::vector<uint32_t> orders;
-    for (const UserPropertyEntry& entry : mUserProperties)
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        const UserPropertyEntry entry = EntryAt(i);
         if (entry.IsPending())
             orders.push_back(entry.order);
+    }
     mManager->EndPendingUserProperties(orders.front(), orders);
 }
 
@@ -92,6 +113,30 @@ YProperty* YMoxObject::UserPropertyEntry::Property() const
     return static_cast<YProperty*>(YPlugRef::PlugAt(cell, serial));
 }
 
+size_t YMoxObject::EntryCount() const { return mPendingRun ? mPendingRun->count : mUserProperties.size(); }
+
+YMoxObject::UserPropertyEntry YMoxObject::EntryAt(size_t index) const
+{
+    if (!mPendingRun)
+        return mUserProperties[index];
+    // As AddPendingUserProperty would have listed it; an entry whose
+    // property is gone (or has no handle) answers null.
+    const uint32_t order = mPendingRun->first + static_cast<uint32_t>(index);
+    const YPlugRef ref(mPendingRun->set->GetProperty(static_cast<int>(index)));
+    return {reinterpret_cast<uintptr_t>(ref.GetCell()) | 1, ref.GetSerial(), order};
+}
+
+void YMoxObject::ExpandPendingRun() const
+{
+    if (!mPendingRun)
+        return;
+    mPendingRun->set->SetListWatcher(nullptr);
+    mUserProperties.reserve(mPendingRun->count);
+    for (size_t i = 0; i < mPendingRun->count; ++i)
+        mUserProperties.push_back(EntryAt(i));
+    mPendingRun.reset();
+}
+
 YMoxUserProperty* YMoxObject::HandleOf(UserPropertyEntry& entry) const
 {
     if (!entry.IsPending())
@@ -113,6 +158,7 @@ YMoxUserProperty* YMoxObject::GetUserProperty(int index) const
 {
     if (index < 0 || index >= GetUserPropertyCount())
         return nullptr;
+    ExpandPendingRun();
     return HandleOf(mUserProperties[static_cast<size_t>(index)]);
 }
 
@@ -120,6 +166,7 @@ void YMoxObject::AddUserProperty(YMoxUserProperty* userProperty)
 {
     if (!userProperty)
         return;
+    ExpandPendingRun();
     const uintptr_t word = reinterpret_cast<uintptr_t>(userProperty);
     for (const UserPropertyEntry& entry : mUserProperties)
         if (entry.word == word)
@@ -132,6 +179,7 @@ void YMoxObject::RemoveUserProperty(YMoxUserProperty* userProperty)
 {
     if (!userProperty)
         return;
+    ExpandPendingRun();
     const uintptr_t word = reinterpret_cast<uintptr_t>(userProperty);
     auto found = std::find_if(mUserProperties.begin(), mUserProperties.end(),
                               [word](const UserPropertyEntry& entry) { return entry.word == word; });
@@ -143,8 +191,8 @@ void YMoxObject::RemoveUserProperty(YMoxUserProperty* userProperty)
 
 int YMoxObject::FindEntryFor(const YProperty* property) const
 {
-    for (size_t i = 0; i < mUserProperties.size(); ++i) {
-        const UserPropertyEntry& entry = mUserProperties[i];
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        const UserPropertyEntry entry = EntryAt(i);
         if (entry.IsPending() ? entry.Property() == property : entry.Handle()->IsProperty(property))
             return static_cast<int>(i);
     }
@@ -156,16 +204,23 @@ YMoxUserProperty* YMoxObject::FindUserPropertyFor(const YProperty* property) con
     if (!property)
         return nullptr;
     const int at = FindEntryFor(property);
-    return at >= 0 ? HandleOf(mUserProperties[static_cast<size_t>(at)]) : nullptr;
+    if (at < 0)
+        return nullptr;
+    ExpandPendingRun();
+    return HandleOf(mUserProperties[static_cast<size_t>(at)]);
 }
 
 YMoxUserProperty* YMoxObject::FindUserProperty(const char* name) const
 {
     if (!name)
         return nullptr;
-    for (UserPropertyEntry& entry : mUserProperties)
-        if (entry.IsPending() ? NameMatches(entry.Property(), name) : entry.Handle()->GetName() == name)
-            return HandleOf(entry);
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        const UserPropertyEntry entry = EntryAt(i);
+        if (entry.IsPending() ? NameMatches(entry.Property(), name) : entry.Handle()->GetName() == name) {
+            ExpandPendingRun();
+            return HandleOf(mUserProperties[i]);
+        }
+    }
     return nullptr;
 }
 
@@ -173,7 +228,8 @@ YMoxUserProperty* YMoxObject::PeekUserProperty(const char* name, std::optional<Y
 {
     if (!name)
         return nullptr;
-    for (const UserPropertyEntry& entry : mUserProperties) {
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        const UserPropertyEntry entry = EntryAt(i);
         if (!entry.IsPending()) {
             if (entry.Handle()->GetName() == name)
                 return entry.Handle();
@@ -192,20 +248,31 @@ YMoxUserProperty* YMoxObject::PeekUserProperty(const char* name, std::optional<Y
 
 int YMoxObject::GetUserPropertyCountWithFlag(uint32_t flags) const
 {
-    return static_cast<int>(
-        std::count_if(mUserProperties.begin(), mUserProperties.end(), [flags](const UserPropertyEntry& entry) {
-            if (!entry.IsPending())
-                return entry.Handle()->GetFlag(flags);
-            return YMoxUserProperty(0, entry.Property()).GetFlag(flags);
-        }));
+    int count = 0;
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        const UserPropertyEntry entry = EntryAt(i);
+        if (entry.IsPending() ? YMoxUserProperty(0, entry.Property()).GetFlag(flags) : entry.Handle()->GetFlag(flags))
+            ++count;
+    }
+    return count;
 }
 
 bool YMoxObject::AddPendingUserProperty(YProperty* property, uint32_t order)
 {
     if (!property)
         return false;
+    ExpandPendingRun();
     const YPlugRef ref(property);
     mUserProperties.push_back({reinterpret_cast<uintptr_t>(ref.GetCell()) | 1, ref.GetSerial(), order});
+    return true;
+}
+
+bool YMoxObject::AddPendingUserPropertyRun(YMoxPropertyHandler* set, uint32_t first)
+{
+    if (!set || set->GetPropertyCount() <= 0 || set->GetListWatcher() || EntryCount() != 0)
+        return false;
+    mPendingRun = std::make_unique<PendingRun>(this, set, first, static_cast<uint32_t>(set->GetPropertyCount()));
+    set->SetListWatcher(mPendingRun.get());
     return true;
 }
 
@@ -217,6 +284,8 @@ void YMoxObject::ReserveUserProperties(int count)
 
 bool YMoxObject::HasPendingUserProperties() const
 {
+    if (mPendingRun)
+        return true;
     return std::any_of(mUserProperties.begin(), mUserProperties.end(),
                        [](const UserPropertyEntry& entry) { return entry.IsPending(); });
 }
@@ -225,7 +294,8 @@ bool YMoxObject::FindPendingUserPropertyOrder(const char* name, uint32_t& order)
 {
     if (!name)
         return false;
-    for (const UserPropertyEntry& entry : mUserProperties) {
+    for (size_t i = 0; i < EntryCount(); ++i) {
+        const UserPropertyEntry entry = EntryAt(i);
         if (entry.IsPending() && NameMatches(entry.Property(), name)) {
             order = entry.order;
             return true;
@@ -236,6 +306,9 @@ bool YMoxObject::FindPendingUserPropertyOrder(const char* name, uint32_t& order)
 
 YMoxUserProperty* YMoxObject::MakePendingUserProperty(uint32_t order) const
 {
+    if (mPendingRun && (order < mPendingRun->first || order - mPendingRun->first >= mPendingRun->count))
+        return nullptr;
+    ExpandPendingRun();
     for (UserPropertyEntry& entry : mUserProperties)
         if (entry.IsPending() && entry.order == order)
             return HandleOf(entry);

@@ -22,9 +22,18 @@
 // handle until someone asks for one. Each entry carries the order number
 // the manager gave it, so that the manager's own lookup (first of a name in
 // order of creation) answers the same whether the handle was made or not.
+//
+// A node's entries are all of its set's properties in list order, so they
+// start as one record (AddPendingUserPropertyRun): the set and the first
+// order number, the rest read from the set's list when asked. The record
+// watches the set, and becomes one entry per property (its expansion)
+// before the set's list changes or the set goes, before the object's own
+// list changes, and before a handle is made: from then on the entries
+// answer as listed one by one.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -110,7 +119,7 @@ public:
 
     // --- user properties ---------------------------------------------------
     // Entries, pending ones included.
-    int GetUserPropertyCount() const { return static_cast<int>(mUserProperties.size()); }
+    int GetUserPropertyCount() const { return static_cast<int>(EntryCount()); }
     // The user property at index (made now when pending); null out of range,
     // or when the manager could not make it.
     YMoxUserProperty* GetUserProperty(int index) const;
@@ -141,6 +150,13 @@ public:
     // manager reserved for it (YMoxObjectManager::ReserveUserPropertyOrders);
     // nothing is heard. False for null.
     bool AddPendingUserProperty(YProperty* property, uint32_t order);
+    // Lists every property of the set, in list order, as pending entries
+    // with the orders first, first + 1, ... (reserved by the manager), held
+    // as one record while the set's list stays as it is; nothing is heard.
+    // An entry of the list whose property is gone answers as a property
+    // gone. False, changing nothing, for a null or empty set, a set watched
+    // already, or an object that lists entries already.
+    bool AddPendingUserPropertyRun(YMoxPropertyHandler* set, uint32_t first);
     // Room for count more entries.
     void ReserveUserProperties(int count);
     // Whether an entry is pending.
@@ -168,6 +184,14 @@ private:
         // Pending: the property, null when it is gone.
         YProperty* Property() const;
     };
+    // The entries of a set's list held as one record (see the head comment).
+    struct PendingRun;
+    // The entries, the record's included; an entry by value.
+    size_t EntryCount() const;
+    UserPropertyEntry EntryAt(size_t index) const;
+    // Turns the record into one entry per property, now; nothing without
+    // one. Every change that could make it disagree calls this first.
+    void ExpandPendingRun() const;
     // The handle of an entry, made first when pending.
     YMoxUserProperty* HandleOf(UserPropertyEntry& entry) const;
     // Index of the first entry (pending or not) naming the property, or -1.
@@ -177,6 +201,8 @@ private:
     // Handles are borrowed (the manager owns them); pending entries become
     // handles when asked, from const queries too.
     mutable std::vector<UserPropertyEntry> mUserProperties;
+    // While set, the only entries (mUserProperties is empty).
+    mutable std::unique_ptr<PendingRun> mPendingRun;
     YMoxObjectManager* mManager; // borrowed
 };
 

@@ -660,9 +660,16 @@ void YMoxTakeNodeContainer::CreateUserPropertiesOnDemand()
         CreateUserProperties();
         return;
     }
-    ReserveUserProperties(static_cast<int>(unwrapped.size()));
+    // When they are the set's whole list, the entries are held as one
+    // record until something asks for more than their answers.
+    const bool wholeSet = static_cast<int>(unwrapped.size()) == set->GetPropertyCount() &&
+                          AddPendingUserPropertyRun(set, order);
+    if (!wholeSet)
+        ReserveUserProperties(static_cast<int>(unwrapped.size()));
     for (YProperty* property : unwrapped) {
-        (void)AddPendingUserProperty(property, order++);
+        if (!wholeSet)
+            (void)AddPendingUserProperty(property, order);
+        ++order;
         YMoxUserProperty standIn(0, property);
         UserPropertyAdded(&standIn);
     }

@@ -17,6 +17,7 @@
 #include "object/YProperty.h"
 #include "object/YPropertyValueType.h"
 #include "object/YMoxUserProperty.h"
+#include "scene/YMoxObject.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -678,6 +679,190 @@ TEST(YMoxObjectManagerUserProperties, HandlesHeardAsAddedLaterAreTheHandlesKept)
     EXPECT_EQ(node->heard[0], node->FindUserProperty("Extra"));
     EXPECT_EQ(node->heard[0]->GetName(), "Extra");
     EXPECT_EQ(manager.FindUserProperty("Extra"), node->heard[0]);
+}
+
+// --- a node's entries held as one record ------------------------------------------------
+
+// What a node's user properties answer, asked first without making a handle,
+// then through the handles (asked twice: the same handle each time) and the
+// manager's lookups by name.
+struct Answers {
+    int count = 0;
+    int animatable = 0;
+    std::vector<std::string> names;
+    std::vector<uint32_t> orders;
+    std::vector<uint32_t> foundOrders;
+    std::vector<uint32_t> managerOrders;
+    bool operator==(const Answers& other) const
+    {
+        return count == other.count && animatable == other.animatable && names == other.names &&
+               orders == other.orders && foundOrders == other.foundOrders && managerOrders == other.managerOrders;
+    }
+};
+
+uint32_t OrderOf(const YMoxUserProperty* userProperty) { return userProperty ? userProperty->GetOrder() : 0; }
+
+Answers Ask(YMoxObjectManager& manager, YMoxNode* node)
+{
+    Answers answers;
+    answers.count = node->GetUserPropertyCount();
+    answers.animatable = node->GetUserPropertyCountWithFlag(YMoxUserProperty::kAnimatable);
+    for (int i = 0; i < answers.count; ++i) {
+        YMoxUserProperty* handle = node->GetUserProperty(i);
+        EXPECT_EQ(node->GetUserProperty(i), handle) << i;
+        answers.names.push_back(handle ? handle->GetName().Buffer() : "<none>");
+        answers.orders.push_back(OrderOf(handle));
+    }
+    for (const std::string& name : answers.names) {
+        answers.foundOrders.push_back(OrderOf(node->FindUserProperty(name.c_str())));
+        answers.managerOrders.push_back(OrderOf(manager.FindUserProperty(name.c_str())));
+    }
+    return answers;
+}
+
+// Each change that could make the record disagree with the set's list,
+// made on a fresh node (entries held as a record) and on a node whose
+// handles were all made first: both answer the same afterwards.
+TEST(YMoxObjectManagerUserProperties, ChangesAnswerAlikeWhetherHandlesWereMadeOrNot)
+{
+    using Change = std::function<void(YMoxObjectManager&, YMoxNode*)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"nothing", [](YMoxObjectManager&, YMoxNode*) {}},
+        {"set property added",
+         [](YMoxObjectManager&, YMoxNode* node) {
+             ASSERT_NE(node->GetProperties()->CreateProperty("Extra", eValueDouble, nullptr, true, false, nullptr),
+                       nullptr);
+         }},
+        {"set property removed",
+         [](YMoxObjectManager&, YMoxNode* node) {
+             YMoxPropertyHandler* set = node->GetProperties();
+             ASSERT_EQ(set->RemovePropertyByPointer(set->FindProperty("Visibility")), 0);
+         }},
+        {"set property destroyed",
+         [](YMoxObjectManager&, YMoxNode* node) {
+             YMoxPropertyHandler* set = node->GetProperties();
+             ASSERT_EQ(set->DestroyPropertyByPointer(set->FindProperty("Lcl Translation")), 0);
+         }},
+        {"set property renamed",
+         [](YMoxObjectManager&, YMoxNode* node) {
+             ASSERT_TRUE(node->GetProperties()->FindProperty("Visibility")->SetName("Seen", false));
+         }},
+        {"set property moved to the end",
+         [](YMoxObjectManager&, YMoxNode* node) {
+             YMoxPropertyHandler* set = node->GetProperties();
+             YProperty* moved = set->FindProperty("Lcl Rotation");
+             ASSERT_EQ(set->RemovePropertyByPointer(moved), 0);
+             set->AddProperty(moved);
+         }},
+        {"user property added",
+         [](YMoxObjectManager& manager, YMoxNode* node) {
+             node->AddUserProperty(manager.CreateUserPropertyByName("Own", "Real", "o"));
+         }},
+        {"user property removed",
+         [](YMoxObjectManager&, YMoxNode* node) { node->RemoveUserProperty(node->FindUserProperty("Visibility")); }},
+    };
+    for (const auto& [what, change] : changes) {
+        YMoxObjectManager heldManager;
+        YMoxObjectManager madeManager;
+        YMoxNode* held = heldManager.CreateNode("A");
+        YMoxNode* made = madeManager.CreateNode("A");
+        for (int i = 0; i < made->GetUserPropertyCount(); ++i)
+            ASSERT_NE(made->GetUserProperty(i), nullptr);
+        change(heldManager, held);
+        change(madeManager, made);
+        const Answers answers = Ask(madeManager, made);
+        EXPECT_TRUE(Ask(heldManager, held) == answers) << what;
+    }
+}
+
+// An object of dynamic properties whose entries start as one record.
+class RunObject : public YMoxObject {
+public:
+    RunObject(YMoxObjectManager* manager, int count) : YMoxObject(manager, "Run")
+    {
+        for (int i = 0; i < count; ++i)
+            properties.push_back(mSet.CreateProperty(("P" + std::to_string(i)).c_str(), eValueDouble, nullptr, true,
+                                                     false, nullptr));
+    }
+    int GetObjectKind() const override { return 10; }
+    YMoxPropertyHandler* GetProperties() override { return &mSet; }
+    bool StartRun()
+    {
+        uint32_t first = 0;
+        return GetManager()->ReserveUserPropertyOrders(this, mSet.GetPropertyCount(), first) &&
+               AddPendingUserPropertyRun(&mSet, first);
+    }
+
+    std::vector<YProperty*> properties;
+
+private:
+    YMoxPropertyHandler mSet;
+};
+
+TEST(YMoxObjectManagerUserProperties, PropertyDestroyedWhileHeldAsARecordAnswersNull)
+{
+    YMoxObjectManager manager;
+    RunObject object(&manager, 3);
+    ASSERT_TRUE(object.StartRun());
+    YProperty* doomed = object.properties[1];
+    ASSERT_EQ(object.GetProperties()->DestroyPropertyByPointer(doomed), 0);
+    ASSERT_EQ(object.GetUserPropertyCount(), 3);
+    EXPECT_EQ(object.FindUserProperty("P2")->GetProperty(), object.properties[2]);
+    YMoxUserProperty* gone = object.GetUserProperty(1);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->GetProperty(), nullptr);
+    EXPECT_EQ(gone->GetName(), "");
+    EXPECT_EQ(object.GetUserProperty(2)->GetProperty(), object.properties[2]);
+    EXPECT_EQ(object.GetUserProperty(2)->GetOrder(), object.GetUserProperty(0)->GetOrder() + 2);
+}
+
+// An object whose set outlives it: the set no longer names the record once
+// the object is gone, so changing or ending the set afterwards is safe.
+class BorrowedSetObject : public YMoxObject {
+public:
+    BorrowedSetObject(YMoxObjectManager* manager, YMoxPropertyHandler* set) : YMoxObject(manager, "Borrowed"), mSet(set)
+    {
+    }
+    int GetObjectKind() const override { return 10; }
+    YMoxPropertyHandler* GetProperties() override { return mSet; }
+
+private:
+    YMoxPropertyHandler* mSet; // borrowed
+};
+
+TEST(YMoxObjectManagerUserProperties, SetOutlivingTheObjectForgetsTheRecord)
+{
+    YMoxObjectManager manager;
+    YMoxPropertyHandler set;
+    ASSERT_NE(set.CreateProperty("P", eValueDouble, nullptr, true, false, nullptr), nullptr);
+    {
+        BorrowedSetObject object(&manager, &set);
+        uint32_t first = 0;
+        ASSERT_TRUE(manager.ReserveUserPropertyOrders(&object, 1, first));
+        ASSERT_TRUE(object.AddPendingUserPropertyRun(&set, first));
+        EXPECT_NE(set.GetListWatcher(), nullptr);
+    }
+    EXPECT_EQ(set.GetListWatcher(), nullptr);
+    ASSERT_NE(set.CreateProperty("Q", eValueDouble, nullptr, true, false, nullptr), nullptr);
+    EXPECT_EQ(set.GetPropertyCount(), 2);
+}
+
+TEST(YMoxObjectManagerUserProperties, RecordRefusesWhatItCannotStandFor)
+{
+    YMoxObjectManager manager;
+    RunObject empty(&manager, 0);
+    EXPECT_FALSE(empty.StartRun());
+    EXPECT_FALSE(empty.AddPendingUserPropertyRun(nullptr, 1));
+    EXPECT_FALSE(empty.AddPendingUserPropertyRun(empty.GetProperties(), 1));
+    // A set watched already, and an object listing entries already.
+    RunObject first(&manager, 2);
+    ASSERT_TRUE(first.StartRun());
+    RunObject second(&manager, 1);
+    EXPECT_FALSE(second.AddPendingUserPropertyRun(first.GetProperties(), 1));
+    EXPECT_FALSE(first.AddPendingUserPropertyRun(second.GetProperties(), 1));
+    EXPECT_EQ(second.GetUserPropertyCount(), 0);
+    EXPECT_EQ(first.GetUserPropertyCount(), 2);
+    EXPECT_EQ(second.GetProperties()->GetListWatcher(), nullptr);
 }
 
 } // namespace
