@@ -1,6 +1,8 @@
 // Objects and containers that record what they hear, for the object tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <set>
@@ -150,6 +152,21 @@ inline Log Filter(const Log& log, const std::string& prefix)
         if (line.compare(0, prefix.size(), prefix) == 0)
             kept.push_back(line);
     return kept;
+}
+
+// Every listed name and every probe finds the first entry of that name, as
+// a walk of the object's list does.
+inline void ExpectFindsAsAWalk(const YObject& object, std::vector<std::string> probes)
+{
+    for (int i = 0; i < object.GetPropertyCount(); ++i)
+        probes.push_back(object.GetProperty(i)->GetName());
+    for (const std::string& name : probes) {
+        YProperty* first = nullptr;
+        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
+            if (name == object.GetProperty(i)->GetName())
+                first = object.GetProperty(i);
+        EXPECT_EQ(object.FindProperty(name.c_str()), first) << name;
+    }
 }
 
 } // namespace moxtest

@@ -15,6 +15,7 @@
 
 #include "object/YObject.h"
 #include "object/YProperty.h"
+#include "object/ObjectTestSupport.h"
 
 namespace {
 std::atomic<bool> gRefuseNothrow{false};
@@ -78,20 +79,6 @@ std::vector<std::unique_ptr<YObject>> SameNames(int count)
     return objects;
 }
 
-// Every listed name and every probe finds the first entry of that name.
-void ExpectFindsAsAWalk(const YObject& object, std::vector<std::string> probes)
-{
-    for (int i = 0; i < object.GetPropertyCount(); ++i)
-        probes.push_back(object.GetProperty(i)->GetName());
-    for (const std::string& name : probes) {
-        YProperty* first = nullptr;
-        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
-            if (name == object.GetProperty(i)->GetName())
-                first = object.GetProperty(i);
-        EXPECT_EQ(object.FindProperty(name.c_str()), first) << name;
-    }
-}
-
 TEST(YObjectPropertiesMemory, AChangeRefusedItsOwnIndexStillFindsEveryName)
 {
     YObject other;
@@ -114,11 +101,11 @@ TEST(YObjectPropertiesMemory, AChangeRefusedItsOwnIndexStillFindsEveryName)
         c.change(*objects[0]);
         gRefuseNothrow = false;
         for (const auto& object : objects)
-            ExpectFindsAsAWalk(*object, probes);
+            moxtest::ExpectFindsAsAWalk(*object, probes);
         // The list goes on growing and answering once memory is there.
         Fill(*objects[0], 42);
         for (const auto& object : objects)
-            ExpectFindsAsAWalk(*object, probes);
+            moxtest::ExpectFindsAsAWalk(*object, probes);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "object/YPlugHold.h"
 #include "object/YProperty.h"
 #include "object/YTypedProperty.h"
+#include "object/ObjectTestSupport.h"
 
 namespace {
 
@@ -876,18 +877,6 @@ struct SameNames {
     }
 };
 
-// Every name finds the first entry of that name, as a walk of the list does.
-void ExpectFindsAsAWalk(const YObject& object, const std::vector<std::string>& probes)
-{
-    for (const std::string& name : probes) {
-        YProperty* first = nullptr;
-        for (int i = 0; i < object.GetPropertyCount() && !first; ++i)
-            if (name == object.GetProperty(i)->GetName())
-                first = object.GetProperty(i);
-        EXPECT_EQ(object.FindProperty(name.c_str()), first) << name;
-    }
-}
-
 TEST(YObjectProperties, ObjectsOfTheSameNamesEachAnswerForTheirOwnListAfterAChange)
 {
     const struct {
@@ -907,20 +896,20 @@ TEST(YObjectProperties, ObjectsOfTheSameNamesEachAnswerForTheirOwnListAfterAChan
         SameNames same;
         const std::vector<std::string> before = Names(same.objects[1]);
         c.change(same.objects[0]);
-        ExpectFindsAsAWalk(same.objects[0], probes);
+        moxtest::ExpectFindsAsAWalk(same.objects[0], probes);
         for (int k = 1; k < 3; ++k) {
             EXPECT_EQ(Names(same.objects[k]), before);
-            ExpectFindsAsAWalk(same.objects[k], probes);
+            moxtest::ExpectFindsAsAWalk(same.objects[k], probes);
         }
         // The same change made on a second object finds the first's index.
         c.change(same.objects[1]);
         EXPECT_EQ(Names(same.objects[1]), Names(same.objects[0]));
-        ExpectFindsAsAWalk(same.objects[1], probes);
-        ExpectFindsAsAWalk(same.objects[2], probes);
+        moxtest::ExpectFindsAsAWalk(same.objects[1], probes);
+        moxtest::ExpectFindsAsAWalk(same.objects[2], probes);
         // Growing on from there (a listed-twice property stays listed twice).
         SameNames::Add(same.objects[0], 41);
-        ExpectFindsAsAWalk(same.objects[0], {"Q41", "Q3", "Q39"});
-        ExpectFindsAsAWalk(same.objects[1], {"Q41", "Q3", "Q39"});
+        moxtest::ExpectFindsAsAWalk(same.objects[0], {"Q41", "Q3", "Q39"});
+        moxtest::ExpectFindsAsAWalk(same.objects[1], {"Q41", "Q3", "Q39"});
     }
 }
 
