@@ -18,9 +18,10 @@
 // Each figure is the median of its runs. The curve mixes the key kinds of a real scene:
 // auto keys with and without parameters, user, break, weighted, linear,
 // constant and TCB keys. After the runs the program prints each rate
-// beside its anchor with the targets, the same read repeated in its process
-// (no target: where first touch of fresh pages is dear, as on a virtual
-// machine, the fresh figures are mostly page faults on both sides), and
+// beside its anchor with the targets, the same read and the same write
+// repeated in their process (no target: where first touch of fresh pages is
+// dear, as on a virtual machine, the fresh read figures are mostly page
+// faults on both sides; the repeated write is the writing path alone), and
 // the memory the read curve holds per key once the file is closed (the
 // pages of key-block slabs taken from the system, which the heap does not
 // see, and the heap held beside them), and the peak resident size of the
@@ -238,6 +239,10 @@ Measurement MeasureCurveWrite(const Files& files)
     m.cpuSeconds = CpuSeconds() - cpuStart;
     if (FileSize(path) != FileSize(files.curve))
         Die("the curve written has another size", path);
+    std::remove(path.c_str());
+    const bench::Clock::time_point again = bench::Clock::now();
+    WriteCurve(*c, path);
+    m.warmSeconds = bench::SecondsSince(again);
     return m;
 }
 
@@ -258,6 +263,21 @@ bool WriteAll(int fd, const char* bytes, size_t n)
     return true;
 }
 
+// Creates the file at path holding bytes, written with write(2) in pieces
+// of the writer's size (whole: with one call); false on any failure.
+bool WriteFile(const std::string& path, const std::string& bytes, bool whole)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool ok = fd >= 0;
+    if (ok && whole) {
+        ok = WriteAll(fd, bytes.data(), bytes.size());
+    } else if (ok) {
+        for (size_t at = 0; ok && at < bytes.size(); at += kWriteChunk)
+            ok = WriteAll(fd, bytes.data() + at, std::min(kWriteChunk, bytes.size() - at));
+    }
+    return fd >= 0 && close(fd) == 0 && ok;
+}
+
 // The anchor of the write: the same bytes written with write(2) in pieces of
 // the size the curve writer hands to the system, each with one call straight
 // from memory that already holds the bytes (read before the measured step):
@@ -270,19 +290,16 @@ Measurement MeasureSyscallWrite(const Files& files, bool whole)
     std::remove(path.c_str());
     const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = fd >= 0;
-    if (ok && whole) {
-        ok = WriteAll(fd, bytes.data(), bytes.size());
-    } else if (ok) {
-        for (size_t at = 0; ok && at < bytes.size(); at += kWriteChunk)
-            ok = WriteAll(fd, bytes.data() + at, std::min(kWriteChunk, bytes.size() - at));
-    }
-    if (fd < 0 || close(fd) != 0 || !ok)
+    if (!WriteFile(path, bytes, whole))
         Die("write(2) failed", path);
     Measurement m;
     m.seconds = bench::SecondsSince(start);
     m.cpuSeconds = CpuSeconds() - cpuStart;
+    std::remove(path.c_str());
+    const bench::Clock::time_point again = bench::Clock::now();
+    if (!WriteFile(path, bytes, whole))
+        Die("write(2) failed", path);
+    m.warmSeconds = bench::SecondsSince(again);
     return m;
 }
 
@@ -498,15 +515,19 @@ void PrintSummary()
                             pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor, curve / anchor);
         }
     }
-    std::printf("Read again in the same process (no target; the reader's freed memory may come back as fresh "
-                "pages):\n");
+    std::printf("Read and written again in the same process (no target; the reader's freed memory may come back "
+                "as fresh pages; the second write shows the writing path without the first touches of a fresh "
+                "process):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
-        const std::string read = "read " + std::to_string(keys / 1000000) + "M";
-        const double curve = Rate(Kind::eCurveRead, keys, Time::eWarm);
-        const double anchor = Rate(Kind::eSyscallRead, keys, Time::eWarm);
-        if (curve > 0 && anchor > 0)
-            std::printf("  %-13s curve %.0f MB/s   read(2) %.0f MB/s   ratio %.2f\n", read.c_str(), curve, anchor,
-                        curve / anchor);
+        const std::string millions = std::to_string(keys / 1000000) + "M";
+        const Kind kinds[2][2] = {{Kind::eCurveRead, Kind::eSyscallRead}, {Kind::eCurveWrite, Kind::eSyscallWrite}};
+        for (const auto& pair : kinds) {
+            const double curve = Rate(pair[0], keys, Time::eWarm), anchor = Rate(pair[1], keys, Time::eWarm);
+            if (curve > 0 && anchor > 0)
+                std::printf("  %-13s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
+                            ((pair[0] == Kind::eCurveRead ? "read " : "write ") + millions).c_str(), curve,
+                            pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor, curve / anchor);
+        }
     }
     for (const int keys : {kKeys, kKeys * 10}) {
         const Measurement m = Median(Kind::eCurveRead, keys);
