@@ -742,3 +742,47 @@ TEST(YMoxFieldBlockTest, ArrayOfOneKindChangedWhileReadReadsAsTheNewBytes)
     for (int k = 0; k < kCount; ++k)
         EXPECT_EQ(got[k], want[k]) << k;
 }
+
+// Records read while the parse passes over large nested blocks, whose
+// header, name (the longest allowed) and value list together run past the
+// small piece read for a header there: each is read whole all the same,
+// as the same bytes held in memory give it.
+TEST(YMoxFieldBlockTest, LongRecordsBetweenLargeBlocksReadAsHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("long.mox");
+    const std::string name(255, 'n');
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+        f.FieldWriteBegin("Objects");
+        f.FieldWriteBlockBegin();
+        for (int o = 0; o < 8; ++o) {
+            // Value lists from a few bytes to 2 KiB, ending around the
+            // piece a header is read in, and nested blocks of 5.4 KB after
+            // a first one larger than a window piece.
+            f.FieldWriteBegin(name.c_str());
+            f.FieldWriteString(std::string(static_cast<size_t>(o) * 300, static_cast<char>('a' + o)).c_str());
+            f.FieldWriteInt(o);
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Values");
+            for (int k = 0; k < (o == 0 ? 150000 : 600); ++k)
+                f.FieldWriteDouble(k + o);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const Bytes bytes = ReadBytes(path);
+    YMoxFieldFile fromFile;
+    ASSERT_TRUE(fromFile.ProjectOpen(path.c_str())) << fromFile.GetLastErrorString();
+    YMoxFieldFile fromMemory;
+    ASSERT_TRUE(fromMemory.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    const std::string read = Describe(fromFile, true);
+    EXPECT_EQ(read, Describe(fromMemory, true));
+    EXPECT_NE(read.find(std::string(2100, 'h')), std::string::npos);
+    EXPECT_NE(read.find("|-1"), std::string::npos) << read.substr(read.size() - 200);
+}
