@@ -186,7 +186,7 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
     const uint64_t heldEnd = mRecordStart + mRecordLength;
     const bool onward =
         mRecordData && offset >= mRecordStart && (offset <= heldEnd || offset - heldEnd < kRecordPiece);
-    const uint64_t piece = skipping ? kHeaderPiece : onward ? kRecordPiece : kScanPiece;
+    const uint64_t piece = skipping ? kSkipPiece : onward ? kRecordPiece : kScanPiece;
     // Moving on, the piece starts with the last bytes held before offset:
     // a block's owner whose values (just before the block) are read on
     // after it finds them still held, instead of stepping back for them.
@@ -662,7 +662,7 @@ bool YMoxFieldBlock::HoldSelectedValues()
         why = kCutWhileRead;
     } else if (!IsChecked(occ.values, occ.length)) {
         uint64_t bad = 0;
-        if (CheckValues(p, occ.length, occ.count, &bad)) {
+        if (CheckValues(p, occ.length, occ.count, &bad, &mSelOcc->run)) {
             why = kChangedWhileRead;
             at += bad;
         } else {
@@ -710,10 +710,15 @@ void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
 }
 
 const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count,
-                                        uint64_t* bad) const
+                                        uint64_t* bad, unsigned char* run) const
 {
+    *run = 0;
     uint64_t pos = 0;
     uint32_t i = 0;
+    // The letter of the first value, and whether a value of another kind
+    // was met: a list of one fixed-size kind is decoded without its letters.
+    const unsigned char first = count != 0 && length != 0 ? p[0] : 0;
+    bool mixed = kFixedPayload[first] == 0;
     // Runs of fixed-size values, with room for the largest one. Within a
     // run of one kind the next letter's place is known without a table
     // look-up, so the loop does not wait on one load for the next.
@@ -723,6 +728,7 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
         if (size == 0)
             break;
         const uint64_t step = 1 + size;
+        mixed |= letter != first;
         pos += step;
         ++i;
         // Whole values of the run that surely fit: no bound check inside.
@@ -763,8 +769,10 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
         }
         if (size > length - pos - 1)
             return "value longer than its value list";
+        mixed |= letter != first;
         pos += 1 + size;
     }
+    *run = mixed ? 0 : first;
     return nullptr;
 }
 
@@ -823,7 +831,8 @@ bool YMoxFieldBlock::ParseBinary()
             }
         }
         uint64_t bad = 0;
-        if (const char* why = CheckValues(h + moxfmt::kRecordHeaderSize + nameLength, length, count, &bad))
+        unsigned char run = 0;
+        if (const char* why = CheckValues(h + moxfmt::kRecordHeaderSize + nameLength, length, count, &bad, &run))
             return Damaged(why, values + bad, name, nameLength);
         const uint32_t field = FieldFor(name, nameLength);
         ++mFields[field].count;
@@ -836,6 +845,7 @@ bool YMoxFieldBlock::ParseBinary()
         occ.count = count;
         occ.nested = valuesEnd < end ? static_cast<uint32_t>(valuesEnd) : 0;
         occ.recordEnd = end;
+        occ.run = run;
         mCheckedTo = valuesEnd;
         skipping = end - valuesEnd >= YMoxFieldSource::kHeaderPiece;
         pos = end;

@@ -44,6 +44,9 @@ struct YMoxFieldOccurrence {
     uint32_t recordEnd = 0;
     int32_t scratch = -1; // index of the last string returned, -1 none
     uint32_t field = 0;   // while parsing: the field it belongs to
+    // Binary: the letter of every value when all are of one fixed-size
+    // kind, as found when the list was last checked; 0 otherwise.
+    unsigned char run = 0;
 };
 
 // Where and why a block failed to parse: a fixed reason, the file offset of
@@ -206,6 +209,24 @@ public:
         int taken = 0;
         const int limit = n < static_cast<int>(mValueLeft) ? n : static_cast<int>(mValueLeft);
         const unsigned char* p = mValueAt;
+        if (limit > 0 && mSelOcc->run == letter) {
+            // The check of the list found every value of this kind: the
+            // payloads are decoded in one loop, no letter looked at again.
+            const size_t step = 1 + size;
+            const unsigned char* q = p + 1;
+            int i = 0;
+            for (; limit - i >= 4; i += 4, q += 4 * step) {
+                out[i] = load(q);
+                out[i + 1] = load(q + step);
+                out[i + 2] = load(q + 2 * step);
+                out[i + 3] = load(q + 3 * step);
+            }
+            for (; i < limit; ++i, q += step)
+                out[i] = load(q);
+            mValueAt = p + static_cast<size_t>(limit) * step;
+            mValueLeft -= static_cast<uint32_t>(limit);
+            return limit;
+        }
         // Four values a time while their letters all match. Each letter is
         // looked at only once the value before it is known to be of this
         // kind: values of a smaller kind may end the list sooner, and the
@@ -410,8 +431,10 @@ private:
     void ReadAsciiTokens(uint32_t first, uint32_t last);
     // Walks the value list of a record: null when it holds count
     // well-formed values, else why not, with *bad the offset in the list of
-    // the value at fault.
-    const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad) const;
+    // the value at fault. *run gets the letter of every value when all are
+    // of one fixed-size kind, else 0.
+    const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad,
+                            unsigned char* run) const;
     // Records the damage (why, at offset, in the named field, or in the
     // owner's field when name is null); always false.
     bool Damaged(const char* why, uint64_t offset, const char* name = nullptr, size_t nameLength = 0);

@@ -226,8 +226,13 @@ public:
             return mRecordData + offset;
         return Refill(offset, n, skipping);
     }
-    // The piece read for a record's header when the reader skips.
+    // A reader that passes over a nested block at least this long before
+    // its next record skips: it reads only that record's header piece.
     static constexpr uint64_t kHeaderPiece = 4 << 10;
+    // The piece read for a record's header when the reader skips: its
+    // header, the longest name and a short value list (an object's name and
+    // class) in one read, little more copied than the record needs.
+    static constexpr uint64_t kSkipPiece = 1 << 10;
     // The top-level record being read, [start, end): when it is no larger
     // than a piece (HeldWhole), Hold fills the window with all of it, so
     // that it is read once and then held as a whole.

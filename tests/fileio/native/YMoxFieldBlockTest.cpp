@@ -693,3 +693,96 @@ TEST(YMoxFieldBlockTest, SmallTopRecordIsHeldWholeFromItsSelection)
     EXPECT_EQ(f.FieldReadNamedInt("Tail", -1), 5);
     EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
 }
+
+// A list of one kind checked when its block was parsed, then changed to
+// hold a value of another kind of the same size before it is read again:
+// the array read finds the bytes read again as they now are, each value
+// converted as the same bytes held whole give it.
+TEST(YMoxFieldBlockTest, ArrayOfOneKindChangedWhileReadReadsAsTheNewBytes)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("kinds.mox");
+    constexpr int kCount = 100;
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+        f.FieldWriteBegin("Objects");
+        f.FieldWriteBlockBegin();
+        f.FieldWriteBegin("List");
+        for (int k = 0; k < kCount; ++k)
+            f.FieldWriteDouble(k + 0.5);
+        f.FieldWriteEnd();
+        // Larger than a window piece: parsing it fills the window anew.
+        f.FieldWriteBegin("Pad");
+        for (int k = 0; k < 150000; ++k)
+            f.FieldWriteDouble(k);
+        f.FieldWriteEnd();
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    Bytes bytes = ReadBytes(path);
+    const size_t list = RecordOf(bytes, "List", 0);
+    ASSERT_NE(list, std::string::npos);
+    const size_t letter = list + 13 + 4 + 50 * 9;
+    ASSERT_EQ(bytes[letter], 'D');
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    bytes[letter] = 'L';
+    WriteBytes(path, bytes, bytes.size());
+    double got[kCount] = {};
+    f.FieldReadNamedDoubleArray("List", got, nullptr, kCount);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+    YMoxFieldFile held;
+    ASSERT_TRUE(held.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    ASSERT_TRUE(held.FieldReadBegin("Objects") && held.FieldReadBlockBegin());
+    double want[kCount] = {};
+    held.FieldReadNamedDoubleArray("List", want, nullptr, kCount);
+    EXPECT_NE(want[50], 50.5);
+    for (int k = 0; k < kCount; ++k)
+        EXPECT_EQ(got[k], want[k]) << k;
+}
+
+// Records read while the parse passes over large nested blocks, whose
+// header, name (the longest allowed) and value list together run past the
+// small piece read for a header there: each is read whole all the same,
+// as the same bytes held in memory give it.
+TEST(YMoxFieldBlockTest, LongRecordsBetweenLargeBlocksReadAsHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("long.mox");
+    const std::string name(255, 'n');
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+        f.FieldWriteBegin("Objects");
+        f.FieldWriteBlockBegin();
+        for (int o = 0; o < 8; ++o) {
+            // Value lists from a few bytes to 2 KiB, ending around the
+            // piece a header is read in, and nested blocks of 5.4 KB after
+            // a first one larger than a window piece.
+            f.FieldWriteBegin(name.c_str());
+            f.FieldWriteString(std::string(static_cast<size_t>(o) * 300, static_cast<char>('a' + o)).c_str());
+            f.FieldWriteInt(o);
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Values");
+            for (int k = 0; k < (o == 0 ? 150000 : 600); ++k)
+                f.FieldWriteDouble(k + o);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const Bytes bytes = ReadBytes(path);
+    YMoxFieldFile fromFile;
+    ASSERT_TRUE(fromFile.ProjectOpen(path.c_str())) << fromFile.GetLastErrorString();
+    YMoxFieldFile fromMemory;
+    ASSERT_TRUE(fromMemory.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    const std::string read = Describe(fromFile, true);
+    EXPECT_EQ(read, Describe(fromMemory, true));
+    EXPECT_NE(read.find(std::string(2100, 'h')), std::string::npos);
+    EXPECT_NE(read.find("|-1"), std::string::npos) << read.substr(read.size() - 200);
+}
