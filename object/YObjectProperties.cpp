@@ -315,6 +315,15 @@ struct YObject::PropertyNameIndex {
         names.reset(Copy(*index));
     }
 
+    // Drops the holder's use of a shared index before its list is emptied:
+    // searches walk the list meanwhile, rather than each removal taking a
+    // copy of the index of its own to change.
+    static void DropShared(Holder& names)
+    {
+        if (names && names->shared)
+            names.reset();
+    }
+
     // Drops the caller's use; the last use of an index deletes it.
     static void Release(PropertyNameIndex* index)
     {
@@ -743,6 +752,7 @@ void YObject::ReleaseListedProperties()
     // dropped unread; the others are destroyed as Destroy would (the owned
     // ones are released), and one that still lives stops naming this object
     // as its owner.
+    PropertyNameIndex::DropShared(mPropertyNames);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
         const YPlugRef ref = mProperties.GetAtValue(i);
         YProperty* property = PropertyAt(i);
@@ -759,6 +769,7 @@ void YObject::ReleaseListedProperties()
 void YObject::RemoveAllProperties()
 {
     YPlugHold hold(this);
+    PropertyNameIndex::DropShared(mPropertyNames);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1)
         DestroyProperty(i);
 }

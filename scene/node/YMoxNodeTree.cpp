@@ -118,6 +118,11 @@ bool SubTreeHolds(const YMoxNode* root, const YMoxNode* wanted)
 
 bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
 {
+    // A child that lists no sources has nothing below it: only this node
+    // itself would close a cycle. Many moves take a leaf, and the walk up
+    // reads a node far away in memory at every step.
+    if (const YPlug* below = child->GetNodeProperties(); below && below->GetSrcCount() == 0)
+        return child == this;
     // Up from this node through the stored parents, one pointer a step:
     // most trees are shallow, and that walk alone decides. Past the first
     // steps, a walk down child's sub-tree goes in step: a cycle shows in

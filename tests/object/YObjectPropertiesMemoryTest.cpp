@@ -20,12 +20,15 @@
 namespace {
 std::atomic<bool> gRefuseNothrow{false};
 std::atomic<long> gLiveBlocks{0};
+std::atomic<long> gBlocksMade{0};
 
 void* Allocate(size_t size)
 {
     void* p = std::malloc(size ? size : 1);
-    if (p)
+    if (p) {
         ++gLiveBlocks;
+        ++gBlocksMade;
+    }
     return p;
 }
 void Free(void* p)
@@ -141,6 +144,29 @@ TEST(YObjectPropertiesMemory, SharedIndexesGoWithTheirLastObjectInAnyOrder)
             }
             EXPECT_EQ(gLiveBlocks.load(), before);
         } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+TEST(YObjectPropertiesMemory, AnObjectGoingCopiesNoSharedIndex)
+{
+    // Emptying a list that shares its index gives the index up: neither
+    // way an object ends makes a block (a copy of the index would be three).
+    const struct {
+        const char* what;
+        std::function<void(std::unique_ptr<YObject>&)> end;
+    } kEnds[] = {
+        {"deleted", [](std::unique_ptr<YObject>& o) { o.reset(); }},
+        {"released", [](std::unique_ptr<YObject>& o) { o.release()->Release(); }},
+    };
+    for (const auto& e : kEnds) {
+        SCOPED_TRACE(e.what);
+        ++gBatch;
+        std::vector<std::unique_ptr<YObject>> objects = SameNames(2);
+        const long made = gBlocksMade.load();
+        e.end(objects[0]);
+        EXPECT_EQ(gBlocksMade.load(), made);
+        // The other object keeps the shared index and finds every name.
+        moxtest::ExpectFindsAsAWalk(*objects[1], {NameOf(0), NameOf(39), NameOf(40)});
     }
 }
 

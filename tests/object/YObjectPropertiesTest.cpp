@@ -913,6 +913,40 @@ TEST(YObjectProperties, ObjectsOfTheSameNamesEachAnswerForTheirOwnListAfterAChan
     }
 }
 
+TEST(YObjectProperties, HooksHeardWhileAListOfSharedNamesEmptiesSearchAndGrowItAsAWalkDoes)
+{
+    // The hooked object shares its index with the other one. While it is
+    // emptied, each removal searches it; one removal makes 40 properties of
+    // one name, which outlive the emptying as a long list of their own.
+    HookedObject hooked;
+    YObject other;
+    for (int i = 0; i < 40; ++i)
+        for (YObject* object : {static_cast<YObject*>(&hooked), &other})
+            SameNames::Add(*object, i);
+    int searched = 0;
+    hooked.onChange = [&](int change, YProperty* property) {
+        if (change != 12)
+            return;
+        ++searched;
+        moxtest::ExpectFindsAsAWalk(hooked, {"Q0", "Q19", "Q20", "R", "R 0", "R 38"});
+        if (std::string(property->GetName()) == "Q20") {
+            for (int i = 0; i < 40; ++i)
+                ASSERT_NE(hooked.CreateProperty("R", eValueInt, nullptr, false, false, nullptr), nullptr);
+        }
+    };
+    hooked.RemoveAllProperties();
+    EXPECT_EQ(searched, 40);
+    ASSERT_EQ(hooked.GetPropertyCount(), 40);
+    EXPECT_STREQ(hooked.GetProperty(0)->GetName(), "R");
+    EXPECT_STREQ(hooked.GetProperty(39)->GetName(), "R 38");
+    moxtest::ExpectFindsAsAWalk(hooked, {"Q0", "R", "R 0", "R 38", "R 39"});
+    YProperty* next = hooked.CreateProperty("R", eValueInt, nullptr, false, false, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->GetName(), "R 39");
+    moxtest::ExpectFindsAsAWalk(other, {"Q0", "Q20", "Q39", "R"});
+    EXPECT_EQ(other.GetPropertyCount(), 40);
+}
+
 } // namespace
 
 namespace {

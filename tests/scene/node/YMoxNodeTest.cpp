@@ -158,7 +158,8 @@ TEST_F(YMoxNodeTest, AddChildRefusesCyclesAndKeepsTheOldParent)
         YMoxNode* parent;
         YMoxNode* child;
     };
-    const Case cases[] = {{a, a}, {c, b}, {c, a}, {b, a}};
+    // c has no child: a leaf made its own child is refused too.
+    const Case cases[] = {{a, a}, {c, c}, {c, b}, {c, a}, {b, a}};
     for (const Case& k : cases) {
         YMoxNode* oldParent = k.child->GetParent();
         k.parent->GetError().ClearLastError();
