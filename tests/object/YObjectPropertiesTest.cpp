@@ -437,6 +437,23 @@ TEST(YObjectProperties, CopiesUserPropertiesAndTheirValues)
     EXPECT_EQ(notUser->GetDouble(), 0.0);
 }
 
+// A source may list a user property another object owns and releases; its
+// entry then names nothing, and the copy passes over it.
+TEST(YObjectProperties, CopyingUserPropertyValuesPassesOverAListedPropertyThatIsGone)
+{
+    YObject owner, from, into;
+    YProperty* borrowed = owner.CreateProperty("Gone", eValueDouble, nullptr, false, true, nullptr);
+    ASSERT_NE(borrowed, nullptr);
+    (void)from.AddProperty(borrowed);
+    from.CreateProperty("U", eValueDouble, nullptr, false, true, nullptr)->SetDouble(4.0);
+    YProperty* mine = into.CreateProperty("U", eValueDouble, nullptr, false, true, nullptr);
+    ASSERT_EQ(owner.DestroyPropertyByPointer(borrowed), 0);
+    ASSERT_EQ(from.GetPropertyCount(), 2);
+    ASSERT_EQ(from.GetProperty(0), nullptr);
+    into.CopyUserPropertyValues(&from);
+    EXPECT_EQ(mine->GetDouble(), 4.0);
+}
+
 TEST(YObjectProperties, CopyingItsOwnUserPropertiesCopiesThoseItHadOnce)
 {
     YObject object;
