@@ -396,16 +396,21 @@ double HeapPer(int sample, Make make)
 }
 
 // What the properties of a set cost, piece by piece: the set object with
-// its member properties, the properties made at run time (a heap object
-// each), one handle cell per property, and the rest of the measured heap:
-// the property list with its name index and the object lists' class
-// filters.
+// its member properties and the values of the plain properties not made,
+// the properties made at run time (a heap object each), one handle cell per
+// property made, and the rest of the measured heap: the property list with
+// its name index and the object lists' class filters. Nothing is made here.
 void ReportPropertyPieces(YMoxNodeProperties& set, double setHeap)
 {
     const int count = set.GetPropertyCount();
     double separate = 0;
     int separateCount = 0;
+    int slotCount = 0;
     for (int i = 0; i < count; ++i) {
+        if (set.IsPropertySlot(i)) {
+            ++slotCount;
+            continue;
+        }
         YProperty* property = set.GetProperty(i);
         if (property && property->TestDefinitionFlag(YPropertyDef::kSeparateObject)) {
             separate += static_cast<double>(malloc_usable_size(property) + sizeof(size_t));
@@ -413,10 +418,10 @@ void ReportPropertyPieces(YMoxNodeProperties& set, double setHeap)
         }
     }
     const double object = static_cast<double>(sizeof(YMoxNodeProperties));
-    const double cells = static_cast<double>((count + 1) * sizeof(YHandleCell));
+    const double cells = static_cast<double>((count - slotCount + 1) * sizeof(YHandleCell));
     std::printf("Property set by piece (%d properties; bytes per set, then per property):\n", count);
-    std::printf("  set object with its %2d member properties         %8.0f %6.1f\n", count - separateCount, object,
-                object / count);
+    std::printf("  set object, %2d members and %2d values not made    %8.0f %6.1f\n",
+                count - separateCount - slotCount, slotCount, object, object / count);
     std::printf("  %2d properties made at run time (heap objects)    %8.0f %6.1f\n", separateCount, separate,
                 separate / count);
     std::printf("  handle cells (one per property and the set)      %8.0f %6.1f\n", cells, cells / count);
@@ -499,6 +504,7 @@ void ReportBreakdown()
     std::printf("  null attribute, attached                     %8.0f\n", attribute);
     std::printf("  limits, made when first used                 %8.0f\n", limit);
     std::printf("  %2d user property handles, once all asked for %8.0f\n", users, user);
+    std::printf("    (with the plain properties they make)\n");
     std::printf("Pieces (heap per object, allocator count; object sizes in bytes):\n");
     std::printf("  empty curve (YFCurve %zu)                    %8.0f\n", sizeof(YFCurve), curve);
     std::printf("  empty channel (YFCurveNode %zu, record %zu)   %8.0f\n", sizeof(YFCurveNode),

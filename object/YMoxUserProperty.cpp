@@ -135,14 +135,18 @@ int YMoxUserProperty::GetType() const
 
 bool YMoxUserProperty::GetFlag(uint32_t flag) const
 {
-    if (const YProperty* property = GetProperty()) {
-        for (const auto& pair : kFlagPairs) {
-            if (pair.user == flag)
-                return property->TestDefinitionFlag(pair.definition);
-        }
-        return false;
-    }
+    if (const YProperty* property = GetProperty())
+        return GetFlagOfDefinition(property->GetDefinition().flags, flag);
     return mRecord && (mRecord->flags & flag) != 0;
+}
+
+bool YMoxUserProperty::GetFlagOfDefinition(uint32_t definitionFlags, uint32_t flag)
+{
+    for (const auto& pair : kFlagPairs) {
+        if (pair.user == flag)
+            return (definitionFlags & pair.definition) != 0;
+    }
+    return false;
 }
 
 bool YMoxUserProperty::IsProperty(const YProperty* property) const

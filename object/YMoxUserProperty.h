@@ -67,6 +67,8 @@ public:
     // stands for and any other flag answers false; else whether the
     // record's flags share a bit with flag.
     bool GetFlag(uint32_t flag) const;
+    // What GetFlag answers with a live property of these definition flags.
+    static bool GetFlagOfDefinition(uint32_t definitionFlags, uint32_t flag);
     bool IsProperty(const YProperty* property) const;
     // Minus and plus infinity without property and record.
     double GetMinLimit() const;

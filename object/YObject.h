@@ -379,9 +379,12 @@ public:
     int GetPropertyCount() const { return mProperties.GetCount(); }
     // Null for an index outside the list, and for the entry of a property
     // that is gone (a member of a derived class, while the object dies).
+    // A placeholder's property is made now (see ListPropertySlot).
     YProperty* GetProperty(int index) const
     {
-        return mProperties.IsValidIndex(index) ? PropertyAt(index) : nullptr;
+        if (!mProperties.IsValidIndex(index))
+            return nullptr;
+        return mProperties.GetAt(index).IsSlot() ? MakeSlotAt(index) : PropertyAt(index);
     }
     int IndexOfProperty(const YProperty* property) const;
     // The first property whose name equals name exactly, or null.
@@ -404,6 +407,32 @@ public:
     int IndexOfUserPropertyFor(const YProperty* property) const;
     // The last user property that has property among its sources, or null.
     YProperty* FindUserPropertyLinkedTo(const YProperty* property) const;
+
+    // --- Properties made on first ask (see ListPropertySlot). These read an
+    // entry without making its property.
+    // Whether the entry at index is a placeholder whose property is not made.
+    bool IsPropertySlot(int index) const { return GetPropertySlot(index) != 0; }
+    // The slot of the placeholder at index; 0 for any other entry.
+    uint32_t GetPropertySlot(int index) const
+    {
+        if (!mProperties.IsValidIndex(index))
+            return 0;
+        const YPlugRef& entry = mProperties.GetAt(index);
+        return entry.IsSlot() ? entry.GetSerial() : 0;
+    }
+    // The index of the slot's placeholder (looked for at hint first), or -1
+    // when the list holds none: its property was made, or it left the list.
+    int FindPropertySlot(uint32_t slot, int hint = -1) const;
+    // The property of a slot, made now when it was not, and put in the
+    // place of its placeholder while the list holds one (looked for at hint
+    // first). Null when none could be made.
+    YProperty* GetSlotProperty(uint32_t slot, int hint = -1);
+    // The name of the entry's property, made or not; null outside the list
+    // and for the entry of a property that is gone.
+    const char* PeekPropertyName(int index) const;
+    // The definition flags (YPropertyDef) of the entry's property, made or
+    // not; 0 outside the list and for the entry of a property that is gone.
+    uint32_t PeekPropertyDefinitionFlags(int index) const;
 
     // CopyFrom flags.
     static constexpr uint32_t kCopyPropertyValues = 0x1;
@@ -437,6 +466,24 @@ protected:
     // (whichever way: added, removed, or the entry of a property that is
     // gone dropped); nothing here.
     virtual void PropertyListChanging() {}
+    // Appends a placeholder entry for a property of this object's own that
+    // the class makes only when it is asked for as an object: GetProperty
+    // and FindProperty answering it, a removal, a copy of values. Until then
+    // the entry answers names, flags and searches as its property would:
+    // named GetSlotName(slot), with the definition flags
+    // GetSlotDefinitionFlags(slot), and without connections, listeners or
+    // references. The slot (non-zero) is the class's own number for the
+    // property. MakeSlotProperty must answer a property owned by this
+    // object (whose renames it hears), not listed anywhere, neither
+    // user-defined nor taking a property id, named and flagged as told.
+    // RemoveAllProperties drops a placeholder without making it and without
+    // the list hooks (OnPropertyListChanged).
+    void ListPropertySlot(uint32_t slot);
+    // The property of a slot, made now; null here and when none could be made.
+    virtual YProperty* MakeSlotProperty(uint32_t slot);
+    // The name and definition flags of a slot's property; "" and 0 here.
+    virtual const char* GetSlotName(uint32_t slot) const;
+    virtual uint32_t GetSlotDefinitionFlags(uint32_t slot) const;
 
 public:
     // The ids and fields of one kind of name change (YObject.cpp).
@@ -519,6 +566,17 @@ private:
     // The last entry of the property, compared by address; -1 for none.
     int LastIndexOfProperty(const YProperty* property) const;
     YString UniquePropertyName(const char* name);
+    // The property of a placeholder entry (0 <= index < count), made and put
+    // in the entry's place; null when it could not be made.
+    YProperty* MakeSlotAt(int index) const;
+    // The name an entry is filed under: its property's or its slot's; null
+    // for the entry of a property that is gone.
+    const char* EntryName(int index) const;
+    // The first entry of the name, or -1; makes no property.
+    int FindPropertyIndex(const char* name) const;
+    // Appends an entry (a property's handle, or a placeholder) filed under
+    // the name (ListProperty, ListPropertySlot).
+    void ListEntry(const YPlugRef& entry, YProperty* property, const char* name, bool heard);
 };
 
 // --- Names -------------------------------------------------------------------

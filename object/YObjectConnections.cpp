@@ -535,10 +535,14 @@ void YObject::HandOverConnections(int direction, YObject* receiver, YMergeContex
         YProperty* property = PropertyAt(i);
         if (!property || property->IsTypedChild())
             continue;
+        // Matched by name, so that only the receiver's property of the name
+        // is made (YObject::ListPropertySlot); the entry of a property that
+        // is gone matches nothing.
         for (int k = 0; k < receiver->GetPropertyCount(); ++k) {
-            YProperty* target = receiver->GetProperty(k);
-            if (std::strcmp(target->GetName(), property->GetName()) == 0) {
-                HandOver(property, target, direction, root, context);
+            const char* name = receiver->PeekPropertyName(k);
+            if (name && std::strcmp(name, property->GetName()) == 0) {
+                if (YProperty* target = receiver->GetProperty(k))
+                    HandOver(property, target, direction, root, context);
                 break;
             }
         }

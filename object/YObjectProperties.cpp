@@ -159,9 +159,11 @@ struct YObject::PropertyNameIndex {
     int users = 1;
     bool shared = false;
 
-    static uint32_t KeyOf(const YProperty* property, bool heard)
+    // The key of an entry filed under the name (null for the entry of a
+    // property that is gone).
+    static uint32_t KeyOf(const char* name, bool heard)
     {
-        return (property ? HashOf(property->GetName()) : 0) | (heard ? 0 : kUnheard);
+        return (name ? HashOf(name) : 0) | (heard ? 0 : kUnheard);
     }
     static uint64_t NextSequence(uint64_t sequence, uint32_t key)
     {
@@ -169,9 +171,9 @@ struct YObject::PropertyNameIndex {
     }
 
     // Appends the entry of the next list position.
-    void Add(const YProperty* property, bool heard)
+    void Add(const char* name, bool heard)
     {
-        const uint32_t key = KeyOf(property, heard);
+        const uint32_t key = KeyOf(name, heard);
         sequence = NextSequence(sequence, key);
         keys.push_back(key);
         unheard += heard ? 0 : 1;
@@ -210,9 +212,10 @@ struct YObject::PropertyNameIndex {
         Insert(position);
     }
 
-    // The first listed property of the name, or null.
-    template <class PropertyAt>
-    int Search(const char* name, PropertyAt propertyAt) const
+    // The position of the first entry of the name, or -1; nameAt answers the
+    // name an entry is filed under (null for none).
+    template <class NameAt>
+    int Search(const char* name, NameAt nameAt) const
     {
         const uint32_t hash = HashOf(name);
         int first = -1;
@@ -223,8 +226,8 @@ struct YObject::PropertyNameIndex {
             if (position < 0 || (keys[static_cast<size_t>(position)] & ~kUnheard) != hash ||
                 (first >= 0 && position > first))
                 continue;
-            const YProperty* property = propertyAt(position);
-            if (property && std::strcmp(property->GetName(), name) == 0)
+            const char* filed = nameAt(position);
+            if (filed && std::strcmp(filed, name) == 0)
                 first = position;
         }
     }
@@ -269,9 +272,9 @@ struct YObject::PropertyNameIndex {
 
     // The shared index of the keys of a shared index followed by the
     // property's entry. Null when memory ran out (the given one released).
-    static PropertyNameIndex* Extend(PropertyNameIndex* index, const YProperty* property, bool heard)
+    static PropertyNameIndex* Extend(PropertyNameIndex* index, const char* name, bool heard)
     {
-        const uint32_t key = KeyOf(property, heard);
+        const uint32_t key = KeyOf(name, heard);
         const uint64_t sequence = NextSequence(index->sequence, key);
         Table& table = SharedTable();
         std::lock_guard<std::mutex> lock(table.mutex);
@@ -289,7 +292,7 @@ struct YObject::PropertyNameIndex {
             if (!extended)
                 return nullptr;
         }
-        extended->Add(property, heard);
+        extended->Add(name, heard);
         table.indexes.emplace(extended->sequence, extended);
         extended->shared = true;
         return extended;
@@ -443,6 +446,17 @@ void YObject::ListProperty(YProperty* property)
     const YPlugRef ref(property);
     if (!ref.IsValid())
         return;
+    ListEntry(ref, property, property->GetName(), HearsRenamesOf(property));
+}
+
+void YObject::ListPropertySlot(uint32_t slot)
+{
+    if (slot != 0)
+        ListEntry(YPlugRef::Slot(slot), nullptr, GetSlotName(slot), true);
+}
+
+void YObject::ListEntry(const YPlugRef& entry, YProperty* property, const char* name, bool heard)
+{
     PropertyListChanging();
     // Short lists grow by a few entries, long ones by half, so that a set
     // of many properties is not copied again for every few of them. The
@@ -454,19 +468,19 @@ void YObject::ListProperty(YProperty* property)
             mPropertyNames->keys.reserve(static_cast<size_t>(mProperties.GetCapacity()));
     }
     // A property listed somewhere already may be listed here already.
-    const bool repeat = mPropertyNames && !mPropertyNames->repeated && property->mListings > 0 &&
+    const bool repeat = property && mPropertyNames && !mPropertyNames->repeated && property->mListings > 0 &&
                         IndexOfProperty(property) >= 0;
-    if (mProperties.Add(ref) < 0)
+    if (mProperties.Add(entry) < 0)
         return;
-    if (property->mListings < UINT16_MAX)
+    if (property && property->mListings < UINT16_MAX)
         ++property->mListings;
     if (mPropertyNames && mPropertyNames->shared && !repeat && mPropertyNames->keys.size() < kSharedPropertyCount) {
-        mPropertyNames.reset(PropertyNameIndex::Extend(mPropertyNames.release(), property, HearsRenamesOf(property)));
+        mPropertyNames.reset(PropertyNameIndex::Extend(mPropertyNames.release(), name, heard));
     } else if (mPropertyNames) {
         PropertyNameIndex::MakeOwn(mPropertyNames);
         if (mPropertyNames) {
             mPropertyNames->repeated = mPropertyNames->repeated || repeat;
-            mPropertyNames->Add(property, HearsRenamesOf(property));
+            mPropertyNames->Add(name, heard);
         }
     }
     // An index lost for want of memory is made again by a later entry.
@@ -486,7 +500,9 @@ void YObject::MakePropertyNameIndex()
         if (listed && listed->mListings > 1)
             for (int j = 0; j < i && !mPropertyNames->repeated; ++j)
                 mPropertyNames->repeated = PropertyAt(j) == listed;
-        mPropertyNames->Add(listed, listed && HearsRenamesOf(listed));
+        // A placeholder's property will be this object's own.
+        const bool heard = mProperties.GetAt(i).IsSlot() || (listed && HearsRenamesOf(listed));
+        mPropertyNames->Add(EntryName(i), heard);
     }
     mPropertyNames.reset(PropertyNameIndex::Share(mPropertyNames.release()));
 }
@@ -505,8 +521,8 @@ void YObject::UnlistProperty(int index)
     PropertyNameIndex::MakeOwn(mPropertyNames);
     if (mPropertyNames) {
         // The entry's name is free again.
-        if (property)
-            mPropertyNames->NameFreed(property->GetName());
+        if (const char* name = EntryName(index))
+            mPropertyNames->NameFreed(name);
         mPropertyNames->Remove(index);
     }
     mProperties.RemoveAt(index);
@@ -559,23 +575,104 @@ int YObject::LastIndexOfProperty(const YProperty* property) const
 
 YProperty* YObject::FindProperty(const char* name) const
 {
+    const int at = FindPropertyIndex(name);
+    return at >= 0 ? GetProperty(at) : nullptr;
+}
+
+int YObject::FindPropertyIndex(const char* name) const
+{
     if (!name)
-        return nullptr;
-    if (mPropertyNames && mPropertyNames->IsTrusted()) {
-        const int at = mPropertyNames->Search(name, [this](int i) { return PropertyAt(i); });
-        return at >= 0 ? PropertyAt(at) : nullptr;
-    }
+        return -1;
+    if (mPropertyNames && mPropertyNames->IsTrusted())
+        return mPropertyNames->Search(name, [this](int i) { return EntryName(i); });
     for (int i = 0; i < mProperties.GetCount(); ++i) {
-        YProperty* property = PropertyAt(i);
-        if (property && std::strcmp(property->GetName(), name) == 0)
-            return property;
+        const char* filed = EntryName(i);
+        if (filed && std::strcmp(filed, name) == 0)
+            return i;
     }
-    return nullptr;
+    return -1;
+}
+
+const char* YObject::EntryName(int index) const
+{
+    const YPlugRef& entry = mProperties.GetAt(index);
+    if (entry.IsSlot())
+        return GetSlotName(entry.GetSerial());
+    const YProperty* property = PropertyAt(index);
+    return property ? property->GetName() : nullptr;
+}
+
+const char* YObject::PeekPropertyName(int index) const
+{
+    return mProperties.IsValidIndex(index) ? EntryName(index) : nullptr;
+}
+
+uint32_t YObject::PeekPropertyDefinitionFlags(int index) const
+{
+    if (!mProperties.IsValidIndex(index))
+        return 0;
+    const YPlugRef& entry = mProperties.GetAt(index);
+    if (entry.IsSlot())
+        return GetSlotDefinitionFlags(entry.GetSerial());
+    const YProperty* property = PropertyAt(index);
+    return property ? property->GetDefinition().flags : 0;
+}
+
+YProperty* YObject::MakeSlotProperty(uint32_t) { return nullptr; }
+
+const char* YObject::GetSlotName(uint32_t) const { return ""; }
+
+uint32_t YObject::GetSlotDefinitionFlags(uint32_t) const { return 0; }
+
+YProperty* YObject::MakeSlotAt(int index) const
+{
+    // Asked for from const queries too: the placeholder stood for the
+    // property all along, so making it changes nothing they could see.
+    return const_cast<YObject*>(this)->GetSlotProperty(mProperties.GetAt(index).GetSerial(), index);
+}
+
+int YObject::FindPropertySlot(uint32_t slot, int hint) const
+{
+    const YPlugRef placeholder = YPlugRef::Slot(slot);
+    if (mProperties.IsValidIndex(hint) && mProperties.GetAt(hint) == placeholder)
+        return hint;
+    for (int i = 0; i < mProperties.GetCount(); ++i)
+        if (mProperties.GetAt(i) == placeholder)
+            return i;
+    return -1;
+}
+
+YProperty* YObject::GetSlotProperty(uint32_t slot, int hint)
+{
+    if (slot == 0)
+        return nullptr;
+    YProperty* property = MakeSlotProperty(slot);
+    const YPlugRef ref(property);
+    if (!ref.IsValid())
+        return nullptr;
+    // The maker may have reached the list: the placeholder is looked for
+    // after it.
+    const int at = FindPropertySlot(slot, hint);
+    if (at < 0)
+        return property;
+    mProperties.SetAt(at, ref);
+    if (property->mListings < UINT16_MAX)
+        ++property->mListings;
+    // Filed as heard: a property whose renames do not reach this object
+    // makes name searches walk the list.
+    if (mPropertyNames && !HearsRenamesOf(property)) {
+        PropertyNameIndex::MakeOwn(mPropertyNames);
+        if (mPropertyNames) {
+            mPropertyNames->keys[static_cast<size_t>(at)] |= PropertyNameIndex::kUnheard;
+            ++mPropertyNames->unheard;
+        }
+    }
+    return property;
 }
 
 YString YObject::UniquePropertyName(const char* name)
 {
-    if (!FindProperty(name))
+    if (FindPropertyIndex(name) < 0)
         return YString(name);
     const std::string base(name);
     unsigned long long first = 0;
@@ -593,7 +690,7 @@ YString YObject::UniquePropertyName(const char* name)
     }
     for (unsigned long long n = first;; ++n) {
         const std::string candidate = NumberedName(base, n);
-        if (!FindProperty(candidate.c_str())) {
+        if (FindPropertyIndex(candidate.c_str()) < 0) {
             if (memo)
                 *memo = n;
             return YString(candidate.c_str());
@@ -660,7 +757,11 @@ int YObject::RemoveProperty(int index)
 {
     if (index < 0 || index >= mProperties.GetCount())
         return 1;
-    YProperty* property = PropertyAt(index);
+    // A placeholder's property is made, so that the hooks hear it as before.
+    const bool slot = mProperties.GetAt(index).IsSlot();
+    YProperty* property = slot ? MakeSlotAt(index) : PropertyAt(index);
+    if (slot && !property)
+        return 1;
     if (!property) {
         // The entry of a property that is gone: nothing to tell about it.
         UnlistProperty(index);
@@ -770,8 +871,13 @@ void YObject::RemoveAllProperties()
 {
     YPlugHold hold(this);
     PropertyNameIndex::DropShared(mPropertyNames);
-    for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1)
-        DestroyProperty(i);
+    // A placeholder has nothing to disconnect or release: it only leaves.
+    for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
+        if (mProperties.GetAt(i).IsSlot())
+            UnlistProperty(i);
+        else
+            DestroyProperty(i);
+    }
 }
 
 int YObject::RemovePropertyByPointer(YProperty* property)
@@ -1002,9 +1108,9 @@ void YObject::CopyUserPropertyValues(YObject* other)
     YPlugHold holdOther(other);
     // Value events may change either list: both are read again each turn.
     for (int i = 0; i < other->GetPropertyCount(); ++i) {
-        YProperty* theirs = other->GetProperty(i);
-        if (!theirs->IsUserDefined())
+        if (!(other->PeekPropertyDefinitionFlags(i) & YPropertyDef::kUserDefined))
             continue;
+        YProperty* theirs = other->GetProperty(i);
         YProperty* mine = FindProperty(theirs->GetName());
         if (mine && mine->IsUserDefined())
             mine->CopyFrom(theirs);
@@ -1017,6 +1123,9 @@ int YObject::GetIdPropertyCount() const { return mProperties.GetCount(); }
 
 YObjectIdProperty YObject::GetIdProperty(int index)
 {
+    // A placeholder's property takes no id: the registry passes over it.
+    if (IsPropertySlot(index) && !(PeekPropertyDefinitionFlags(index) & YPropertyDef::kTakesPropertyId))
+        return YObjectIdProperty{nullptr, PeekPropertyDefinitionFlags(index), nullptr};
     YProperty* property = GetProperty(index);
     if (!property)
         return YObjectIdProperty{nullptr, 0, nullptr};

@@ -54,6 +54,17 @@ public:
     uint32_t GetSerial() const { return mSerial; }
     YHandleCell* GetCell() const { return mCell; }
 
+    // A placeholder that names no plug: an object lists it for a property
+    // it makes on first ask (YObject::ListPropertySlot). The slot number
+    // (non-zero) is kept as the serial, with no cell; it is never valid.
+    static YPlugRef Slot(uint32_t slot)
+    {
+        YPlugRef ref;
+        ref.mSerial = slot;
+        return ref;
+    }
+    bool IsSlot() const { return mCell == nullptr && mSerial != 0; }
+
 private:
     uint32_t mSerial = 0;
     YHandleCell* mCell = nullptr; // borrowed: cells live as long as the table

@@ -45,6 +45,10 @@ YMoxObject::~YMoxObject()
         return;
     std::vector<uint32_t> orders;
     for (size_t i = 0; i < EntryCount(); ++i) {
+        if (mPendingRun) {
+            orders.push_back(mPendingRun->first + static_cast<uint32_t>(i));
+            continue;
+        }
         const UserPropertyEntry entry = EntryAt(i);
         if (entry.IsPending())
             orders.push_back(entry.order);
@@ -120,10 +124,55 @@ YMoxObject::UserPropertyEntry YMoxObject::EntryAt(size_t index) const
     if (!mPendingRun)
         return mUserProperties[index];
     // As AddPendingUserProperty would have listed it; an entry whose
-    // property is gone (or has no handle) answers null.
+    // property is gone (or has no handle) answers null. A property not made
+    // yet is named by its slot.
     const uint32_t order = mPendingRun->first + static_cast<uint32_t>(index);
-    const YPlugRef ref(mPendingRun->set->GetProperty(static_cast<int>(index)));
+    const int at = static_cast<int>(index);
+    if (const uint32_t slot = mPendingRun->set->GetPropertySlot(at))
+        return {(static_cast<uintptr_t>(slot) << 2) | 3, static_cast<uint32_t>(at), order};
+    const YPlugRef ref(mPendingRun->set->GetProperty(at));
     return {reinterpret_cast<uintptr_t>(ref.GetCell()) | 1, ref.GetSerial(), order};
+}
+
+YProperty* YMoxObject::PropertyOf(const UserPropertyEntry& entry) const
+{
+    if (!entry.IsSlot())
+        return entry.Property();
+    YMoxPropertyHandler* set = SlotSet();
+    return set ? set->GetSlotProperty(entry.Slot(), static_cast<int>(entry.serial)) : nullptr;
+}
+
+bool YMoxObject::NameOfMatches(const UserPropertyEntry& entry, const char* name) const
+{
+    if (entry.IsSlot()) {
+        const YMoxPropertyHandler* set = SlotSet();
+        const int at = set ? set->FindPropertySlot(entry.Slot(), static_cast<int>(entry.serial)) : -1;
+        if (at >= 0)
+            return std::strcmp(set->PeekPropertyName(at), name) == 0;
+    }
+    return NameMatches(PropertyOf(entry), name);
+}
+
+bool YMoxObject::FlagOf(const UserPropertyEntry& entry, uint32_t flag) const
+{
+    if (entry.IsSlot()) {
+        const YMoxPropertyHandler* set = SlotSet();
+        const int at = set ? set->FindPropertySlot(entry.Slot(), static_cast<int>(entry.serial)) : -1;
+        if (at >= 0)
+            return YMoxUserProperty::GetFlagOfDefinition(set->PeekPropertyDefinitionFlags(at), flag);
+    }
+    return YMoxUserProperty(0, PropertyOf(entry)).GetFlag(flag);
+}
+
+bool YMoxObject::Names(const UserPropertyEntry& entry, const YProperty* property) const
+{
+    if (!entry.IsSlot())
+        return entry.Property() == property;
+    // A slot whose placeholder is still listed has no property yet.
+    const YMoxPropertyHandler* set = SlotSet();
+    if (!property || !set || set->FindPropertySlot(entry.Slot(), static_cast<int>(entry.serial)) >= 0)
+        return false;
+    return PropertyOf(entry) == property;
 }
 
 void YMoxObject::ExpandPendingRun() const
@@ -143,7 +192,7 @@ YMoxUserProperty* YMoxObject::HandleOf(UserPropertyEntry& entry) const
         return entry.Handle();
     if (!mManager)
         return nullptr;
-    YMoxUserProperty* handle = mManager->KeepPendingUserProperty(entry.Property(), entry.order);
+    YMoxUserProperty* handle = mManager->KeepPendingUserProperty(PropertyOf(entry), entry.order);
     if (!handle)
         return nullptr;
     handle->SetOwner(const_cast<YMoxObject*>(this)->GetProperties());
@@ -193,7 +242,7 @@ int YMoxObject::FindEntryFor(const YProperty* property) const
 {
     for (size_t i = 0; i < EntryCount(); ++i) {
         const UserPropertyEntry entry = EntryAt(i);
-        if (entry.IsPending() ? entry.Property() == property : entry.Handle()->IsProperty(property))
+        if (entry.IsPending() ? Names(entry, property) : entry.Handle()->IsProperty(property))
             return static_cast<int>(i);
     }
     return -1;
@@ -216,7 +265,7 @@ YMoxUserProperty* YMoxObject::FindUserProperty(const char* name) const
         return nullptr;
     for (size_t i = 0; i < EntryCount(); ++i) {
         const UserPropertyEntry entry = EntryAt(i);
-        if (entry.IsPending() ? NameMatches(entry.Property(), name) : entry.Handle()->GetName() == name) {
+        if (entry.IsPending() ? NameOfMatches(entry, name) : entry.Handle()->GetName() == name) {
             ExpandPendingRun();
             return HandleOf(mUserProperties[i]);
         }
@@ -235,10 +284,9 @@ YMoxUserProperty* YMoxObject::PeekUserProperty(const char* name, std::optional<Y
                 return entry.Handle();
             continue;
         }
-        YProperty* property = entry.Property();
-        if (!NameMatches(property, name))
+        if (!NameOfMatches(entry, name))
             continue;
-        standIn.emplace(0, property);
+        standIn.emplace(0, PropertyOf(entry));
         standIn->SetOrder(entry.order);
         standIn->SetOwner(const_cast<YMoxObject*>(this)->GetProperties());
         return &*standIn;
@@ -251,7 +299,7 @@ int YMoxObject::GetUserPropertyCountWithFlag(uint32_t flags) const
     int count = 0;
     for (size_t i = 0; i < EntryCount(); ++i) {
         const UserPropertyEntry entry = EntryAt(i);
-        if (entry.IsPending() ? YMoxUserProperty(0, entry.Property()).GetFlag(flags) : entry.Handle()->GetFlag(flags))
+        if (entry.IsPending() ? FlagOf(entry, flags) : entry.Handle()->GetFlag(flags))
             ++count;
     }
     return count;
@@ -271,6 +319,12 @@ bool YMoxObject::AddPendingUserPropertyRun(YMoxPropertyHandler* set, uint32_t fi
 {
     if (!set || set->GetPropertyCount() <= 0 || set->GetListWatcher() || EntryCount() != 0)
         return false;
+    // Entries name placeholders by slot, which only the object's own set
+    // answers for.
+    if (set != SlotSet())
+        for (int i = 0; i < set->GetPropertyCount(); ++i)
+            if (set->IsPropertySlot(i))
+                return false;
     mPendingRun = std::make_unique<PendingRun>(this, set, first, static_cast<uint32_t>(set->GetPropertyCount()));
     set->SetListWatcher(mPendingRun.get());
     return true;
@@ -296,7 +350,7 @@ bool YMoxObject::FindPendingUserPropertyOrder(const char* name, uint32_t& order)
         return false;
     for (size_t i = 0; i < EntryCount(); ++i) {
         const UserPropertyEntry entry = EntryAt(i);
-        if (entry.IsPending() && NameMatches(entry.Property(), name)) {
+        if (entry.IsPending() && NameOfMatches(entry, name)) {
             order = entry.order;
             return true;
         }

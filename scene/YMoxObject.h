@@ -29,7 +29,9 @@
 // watches the set, and becomes one entry per property (its expansion)
 // before the set's list changes or the set goes, before the object's own
 // list changes, and before a handle is made: from then on the entries
-// answer as listed one by one.
+// answer as listed one by one. A property the set makes on first ask
+// (YObject::ListPropertySlot) is named by its slot until it is made, so
+// that neither the record nor its expansion makes it: only a handle does.
 #pragma once
 
 #include <cstdint>
@@ -155,7 +157,8 @@ public:
     // as one record while the set's list stays as it is; nothing is heard.
     // An entry of the list whose property is gone answers as a property
     // gone. False, changing nothing, for a null or empty set, a set watched
-    // already, or an object that lists entries already.
+    // already, an object that lists entries already, or a set listing
+    // placeholders (YObject::ListPropertySlot) that is not GetProperties().
     bool AddPendingUserPropertyRun(YMoxPropertyHandler* set, uint32_t first);
     // Room for count more entries.
     void ReserveUserProperties(int count);
@@ -176,14 +179,28 @@ private:
     // weakly, as a YPlugRef split, so that a property gone leaves the entry
     // answering as a detached handle would).
     struct UserPropertyEntry {
-        uintptr_t word;  // the handle, or the property's handle-table cell with bit 0 set
-        uint32_t serial; // pending: the cell's serial when the entry was made
+        // The handle; or the property's handle-table cell with bit 0 set; or
+        // a slot of the object's set shifted by two, with bits 0 and 1 set.
+        uintptr_t word;
+        uint32_t serial; // pending: the cell's serial when the entry was made (slot: where it was listed)
         uint32_t order;  // pending: the order number reserved by the manager
         bool IsPending() const { return (word & 1) != 0; }
+        bool IsSlot() const { return (word & 3) == 3; }
+        uint32_t Slot() const { return static_cast<uint32_t>(word >> 2); }
         YMoxUserProperty* Handle() const { return reinterpret_cast<YMoxUserProperty*>(word); }
-        // Pending: the property, null when it is gone.
+        // Pending by cell: the property, null when it is gone.
         YProperty* Property() const;
     };
+    // What a pending entry answers: its property (a slot's made now), the
+    // name and the definition flags (a slot's without making it). A slot
+    // of a set that is gone answers as a property gone.
+    YProperty* PropertyOf(const UserPropertyEntry& entry) const;
+    bool NameOfMatches(const UserPropertyEntry& entry, const char* name) const;
+    bool FlagOf(const UserPropertyEntry& entry, uint32_t flag) const;
+    // Whether the entry names the property; makes nothing.
+    bool Names(const UserPropertyEntry& entry, const YProperty* property) const;
+    // The set whose slots entries name.
+    YMoxPropertyHandler* SlotSet() const { return const_cast<YMoxObject*>(this)->GetProperties(); }
     // The entries of a set's list held as one record (see the head comment).
     struct PendingRun;
     // The entries, the record's included; an entry by value.

@@ -624,6 +624,16 @@ std::vector<YProperty*> UnwrappedProperties(const YMoxObject& object, const YMox
     return unwrapped;
 }
 
+// Whether every entry of the set names a property (made or not): none of
+// them is gone.
+bool HasEveryProperty(const YMoxPropertyHandler& set)
+{
+    for (int i = 0; i < set.GetPropertyCount(); ++i)
+        if (!set.PeekPropertyName(i))
+            return false;
+    return true;
+}
+
 } // namespace
 
 void YMoxTakeNodeContainer::CreateUserProperties()
@@ -649,26 +659,40 @@ void YMoxTakeNodeContainer::CreateUserPropertiesOnDemand()
         CreateUserProperties();
         return;
     }
-    // Each property gets a pending entry in the order the handles would have
-    // been made, and is heard as added through a stand-in handle, which
-    // carries what the handle would (it has no owner yet either). Called
-    // from a constructor, the hook heard is this class's own, which keeps
-    // nothing of the handle.
-    const std::vector<YProperty*> unwrapped = UnwrappedProperties(*this, *set);
+    // An object without entries wraps none of its set's properties: when
+    // none of them is gone, they are all unwrapped, and are counted without
+    // making those the set makes on first ask.
+    const bool wholeSet = GetUserPropertyCount() == 0 && HasEveryProperty(*set);
+    std::vector<YProperty*> unwrapped;
+    if (!wholeSet)
+        unwrapped = UnwrappedProperties(*this, *set);
+    const int count = wholeSet ? set->GetPropertyCount() : static_cast<int>(unwrapped.size());
     uint32_t order = 0;
-    if (!manager->ReserveUserPropertyOrders(this, static_cast<int>(unwrapped.size()), order)) {
+    if (!manager->ReserveUserPropertyOrders(this, count, order)) {
         CreateUserProperties();
         return;
     }
+    // Each property is heard as added through a stand-in handle, which
+    // carries what the handle would (it has no owner yet either). Called
+    // from a constructor, the hook heard is this class's own, which keeps
+    // nothing of the handle and does nothing for a live property that is
+    // not animatable: those are not made for it.
     // When they are the set's whole list, the entries are held as one
     // record until something asks for more than their answers.
-    const bool wholeSet = static_cast<int>(unwrapped.size()) == set->GetPropertyCount() &&
-                          AddPendingUserPropertyRun(set, order);
-    if (!wholeSet)
-        ReserveUserProperties(static_cast<int>(unwrapped.size()));
+    if (wholeSet && AddPendingUserPropertyRun(set, order)) {
+        for (int i = 0; i < count; ++i, ++order) {
+            if (!(set->PeekPropertyDefinitionFlags(i) & YPropertyDef::kAnimatable))
+                continue;
+            YMoxUserProperty standIn(0, set->GetProperty(i));
+            UserPropertyAdded(&standIn);
+        }
+        return;
+    }
+    if (wholeSet)
+        unwrapped = UnwrappedProperties(*this, *set);
+    ReserveUserProperties(static_cast<int>(unwrapped.size()));
     for (YProperty* property : unwrapped) {
-        if (!wholeSet)
-            (void)AddPendingUserProperty(property, order);
+        (void)AddPendingUserProperty(property, order);
         ++order;
         YMoxUserProperty standIn(0, property);
         UserPropertyAdded(&standIn);

@@ -175,7 +175,7 @@ YMoxNodeAttribute* YMoxNode::GetGeometry() const
 
 void YMoxNode::SetVisibility(bool visible)
 {
-    (void)mProperties->ShowProperty().Set(visible);
+    mProperties->SetShowValue(visible);
     if (YProperty* visibility = mProperties->FindProperty("Visibility"))
         (void)visibility->SetDouble(visible ? 1.0 : 0.0);
 }

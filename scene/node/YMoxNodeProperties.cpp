@@ -36,10 +36,9 @@ const char* GetInheritTypeName(int value)
 
 // --- Construction ------------------------------------------------------------
 
-#define Y_MOX_NODE_ADD_Transform(Kind, Member, Name, Default, Flags)                                 \
-    AddPlain<&YMoxNodeProperties::Get##Member, &YMoxNodeProperties::Set##Member>(m##Member, Name, Flags);
-#define Y_MOX_NODE_ADD_Display(Kind, Member, Name, Default, Flags)                                   \
-    AddPlain<&YMoxNodeProperties::Get##Member, &YMoxNodeProperties::Set##Member>(m##Member, Name, Flags); \
+#define Y_MOX_NODE_ADD_Transform(Kind, Member, Name, Default, Flags) ListPropertySlot(kRow##Member + 1);
+#define Y_MOX_NODE_ADD_Display(Kind, Member, Name, Default, Flags) \
+    ListPropertySlot(kRow##Member + 1);                            \
     Set##Member(DefaultValue<YTypedProperty<YMoxNodeKind##Kind>::Value>(Default));
 #define Y_MOX_NODE_ADD_List(Kind, Member, Name, Default, Flags) AddObjectList(m##Member, Name);
 #define Y_MOX_NODE_ADD_Animated(Kind, Member, Name, Default, Flags) AddAnimated(Name, Default);
@@ -51,16 +50,111 @@ YMoxNodeProperties::YMoxNodeProperties(YMoxNode* owner) : mNode(owner)
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_ADD)
 }
 
-template <auto Getter, auto Setter, class T>
-void YMoxNodeProperties::AddPlain(YTypedProperty<T>& property, const char* name, uint32_t propertyFlags)
+// --- Plain properties made on first ask ----------------------------------------------
+
+namespace {
+
+// The table's names and flags by row.
+#define Y_MOX_NODE_NAME(Group, Kind, Member, Name, Default, Flags) Name,
+constexpr const char* kRowNames[] = {Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_NAME)};
+#undef Y_MOX_NODE_NAME
+
+// Definition flags of a plain row's property: an enumeration has a label
+// function.
+#define Y_MOX_NODE_DEF_PLAIN(Kind) \
+    (std::is_enum<YTypedProperty<YMoxNodeKind##Kind>::Value>::value ? YPropertyDef::kHasUserData : 0u)
+#define Y_MOX_NODE_DEF_Transform(Kind) Y_MOX_NODE_DEF_PLAIN(Kind)
+#define Y_MOX_NODE_DEF_Display(Kind) Y_MOX_NODE_DEF_PLAIN(Kind)
+#define Y_MOX_NODE_DEF_List(Kind) 0u
+#define Y_MOX_NODE_DEF_Animated(Kind) 0u
+#define Y_MOX_NODE_DEF(Group, Kind, Member, Name, Default, Flags) Y_MOX_NODE_DEF_##Group(Kind),
+constexpr uint32_t kRowDefinitionFlags[] = {Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_DEF)};
+#undef Y_MOX_NODE_DEF
+#undef Y_MOX_NODE_DEF_PLAIN
+#undef Y_MOX_NODE_DEF_Transform
+#undef Y_MOX_NODE_DEF_Display
+#undef Y_MOX_NODE_DEF_List
+#undef Y_MOX_NODE_DEF_Animated
+
+} // namespace
+
+#define Y_MOX_NODE_MAKE_PLAIN(Kind, Member, Name, Flags)                                                    \
+    case kRow##Member:                                                                                      \
+        return MakePlain<&YMoxNodeProperties::Get##Member, &YMoxNodeProperties::Set##Member, YMoxNodeKind##Kind>( \
+            kRow##Member, Name, Flags, mValues.m##Member);
+#define Y_MOX_NODE_MAKE_Transform(Kind, Member, Name, Flags) Y_MOX_NODE_MAKE_PLAIN(Kind, Member, Name, Flags)
+#define Y_MOX_NODE_MAKE_Display(Kind, Member, Name, Flags) Y_MOX_NODE_MAKE_PLAIN(Kind, Member, Name, Flags)
+#define Y_MOX_NODE_MAKE_List(Kind, Member, Name, Flags)
+#define Y_MOX_NODE_MAKE_Animated(Kind, Member, Name, Flags)
+#define Y_MOX_NODE_MAKE(Group, Kind, Member, Name, Default, Flags) Y_MOX_NODE_MAKE_##Group(Kind, Member, Name, Flags)
+
+YProperty* YMoxNodeProperties::MakeRow(int row)
 {
-    property.template Bind<Getter, Setter>(name, this);
+    switch (row) {
+        Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_MAKE)
+    default:
+        return nullptr;
+    }
+}
+
+#undef Y_MOX_NODE_MAKE
+#undef Y_MOX_NODE_MAKE_PLAIN
+#undef Y_MOX_NODE_MAKE_Transform
+#undef Y_MOX_NODE_MAKE_Display
+#undef Y_MOX_NODE_MAKE_List
+#undef Y_MOX_NODE_MAKE_Animated
+
+template <auto Getter, auto Setter, class T>
+YProperty* YMoxNodeProperties::MakePlain(int row, const char* name, uint32_t propertyFlags, const Value<T>& value)
+{
+    if (!mMade)
+        mMade = std::make_unique<Made>();
+    std::unique_ptr<YProperty>& made = mMade->at[row];
+    if (made)
+        return made.get();
+    // Made as the member it stands for was: bound, labelled, flagged, and
+    // holding the value from then on.
+    auto property = std::make_unique<YTypedProperty<T>>();
+    property->template Bind<Getter, Setter>(name, this);
     if constexpr (std::is_same<T, EMoxRotationOrder>::value)
-        property.SetLabelFunction(MakePropertyLabelFunction<&YMoxNodeProperties::RotationOrderLabel>());
+        property->SetLabelFunction(MakePropertyLabelFunction<&YMoxNodeProperties::RotationOrderLabel>());
     if constexpr (std::is_same<T, EMoxInheritType>::value)
-        property.SetLabelFunction(MakePropertyLabelFunction<&YMoxNodeProperties::InheritTypeLabel>());
-    property.ModifyFlag(propertyFlags, true);
-    (void)AddProperty(&property);
+        property->SetLabelFunction(MakePropertyLabelFunction<&YMoxNodeProperties::InheritTypeLabel>());
+    property->ModifyFlag(propertyFlags, true);
+    StoreWithoutEvents(*property, value);
+    made = std::move(property);
+    return made.get();
+}
+
+YProperty* YMoxNodeProperties::MakeSlotProperty(uint32_t slot)
+{
+    // Rows outside the table, and those not plain, make nothing.
+    return MakeRow(static_cast<int>(slot - 1));
+}
+
+const char* YMoxNodeProperties::GetSlotName(uint32_t slot) const
+{
+    return slot >= 1 && slot <= kRowCount ? kRowNames[slot - 1] : "";
+}
+
+uint32_t YMoxNodeProperties::GetSlotDefinitionFlags(uint32_t slot) const
+{
+    return slot >= 1 && slot <= kRowCount ? kRowDefinitionFlags[slot - 1] : 0;
+}
+
+int YMoxNodeProperties::GetMadePropertyCount() const
+{
+    int count = 0;
+    for (int row = 0; mMade && row < kRowCount; ++row)
+        count += mMade->at[row] ? 1 : 0;
+    return count;
+}
+
+bool YMoxNodeProperties::HearsNoValueEvents() const
+{
+    // A property's value events go to the set, which passes them to its
+    // container, then its owner or else its listeners.
+    return !GetContainer().IsValid() && !GetOwner() && !HasListeners();
 }
 
 void YMoxNodeProperties::AddObjectList(YPropertyObjectList& list, const char* name)
@@ -147,9 +241,24 @@ void YMoxNodeProperties::ResetTransformProperties()
 #undef Y_MOX_NODE_RESET_List
 #undef Y_MOX_NODE_RESET_Animated
 
-void YMoxNodeProperties::SetQuaternionInterpolateValue(bool on) { (void)mQuaternionInterpolate.Set(on); }
+void YMoxNodeProperties::SetQuaternionInterpolateValue(bool on)
+{
+    // Unheard, the write through a property not made is the setter's alone.
+    if (!MadeAt<YMoxNodeKindBool>(kRowQuaternionInterpolate) && HearsNoValueEvents())
+        SetQuaternionInterpolate(on);
+    else
+        (void)QuaternionInterpolateProperty().Set(on);
+}
 
-bool YMoxNodeProperties::GetQuaternionInterpolateValue() { return mQuaternionInterpolate.Get(); }
+bool YMoxNodeProperties::GetQuaternionInterpolateValue() { return GetQuaternionInterpolate(); }
+
+void YMoxNodeProperties::SetShowValue(bool on)
+{
+    if (!MadeAt<YMoxNodeKindBool>(kRowShow) && HearsNoValueEvents())
+        SetShow(on);
+    else
+        (void)ShowProperty().Set(on);
+}
 
 void YMoxNodeProperties::SetRotationStiffness(const YVector4& stiffness)
 {

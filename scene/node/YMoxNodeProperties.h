@@ -10,15 +10,20 @@
 // move values between the properties, pivot set 0 and the node's limits.
 //
 // The 54 properties, in list order, with their defaults and flags, are the
-// one table Y_MOX_NODE_PROPERTY_TABLE: 48 plain properties held as members
-// and bound to a setter and getter of the set, two object lists (the look-at
-// and up-vector targets, accepting node property sets as sources only), and
-// four animatable properties made at run time and owned through the list.
-// A plain property's value lives in the property itself; the set's setters
-// and getters store and read it without events and without side effects, so
-// the property system reads and writes it through them. The plain defaults
-// are those after ResetTransformProperties, which the node runs right after
-// making the set.
+// one table Y_MOX_NODE_PROPERTY_TABLE: 48 plain properties bound to a setter
+// and getter of the set, two object lists (the look-at and up-vector
+// targets, accepting node property sets as sources only), and four
+// animatable properties made at run time and owned through the list.
+//
+// Most nodes never use their plain properties as objects, so a plain
+// property is made only when it is first asked for as one (GetProperty,
+// FindProperty, <Member>Property(), a removal): until then the list holds a
+// placeholder for it (YObject::ListPropertySlot) and its value lives in the
+// set's value block. The made property takes the value over and keeps it,
+// as a member would; the set's setters and getters store and read it
+// without events and without side effects, so the property system reads and
+// writes it through them. The plain defaults are those after
+// ResetTransformProperties, which the node runs right after making the set.
 //
 // The class record registers through RegisterClassRecord, called once at
 // start-up, not from a static initialiser, so that its id does not depend
@@ -117,33 +122,56 @@ using YMoxNodeKindInheritType = EMoxInheritType;
     X(Animated, Vector, LclScaling, "Lcl Scaling", 1, 0)                                        \
     X(Animated, Double, Visibility, "Visibility", 1, 0)
 
-// Members and accessors of the plain rows: Set<Member> and Get<Member> store
-// and read the property's own value without events; <Member>Property is the
-// property. Object lists: Get<Member>(i) and Set<Member>(i, object) read and
-// write the list's i-th object.
+// Accessors of the plain rows: Set<Member> and Get<Member> store and read
+// the value (in the block, or in the property once made) without events;
+// <Member>Property() is the property, made now when it was not. Object
+// lists: Get<Member>(i) and Set<Member>(i, object) read and write the
+// list's i-th object.
 #define Y_MOX_NODE_PLAIN_MEMBER(Kind, Member)                                                   \
 public:                                                                                         \
-    void Set##Member(const YTypedProperty<YMoxNodeKind##Kind>::Value& value)                   \
+    void Set##Member(const Value<YMoxNodeKind##Kind>& value)                                    \
     {                                                                                           \
-        StoreWithoutEvents(m##Member, value);                                                   \
+        Store<YMoxNodeKind##Kind>(kRow##Member, mValues.m##Member, value);                      \
     }                                                                                           \
-    YTypedProperty<YMoxNodeKind##Kind>::Value Get##Member() const { return m##Member.GetStored(); } \
-    YTypedProperty<YMoxNodeKind##Kind>& Member##Property() { return m##Member; }               \
-                                                                                                \
-private:                                                                                        \
-    YTypedProperty<YMoxNodeKind##Kind> m##Member;
+    Value<YMoxNodeKind##Kind> Get##Member() const                                               \
+    {                                                                                           \
+        return Stored<YMoxNodeKind##Kind>(kRow##Member, mValues.m##Member);                     \
+    }                                                                                           \
+    YTypedProperty<YMoxNodeKind##Kind>& Member##Property()                                      \
+    {                                                                                           \
+        return static_cast<YTypedProperty<YMoxNodeKind##Kind>&>(*GetSlotProperty(kRow##Member + 1, kRow##Member)); \
+    }
 #define Y_MOX_NODE_MEMBER_Transform(Kind, Member) Y_MOX_NODE_PLAIN_MEMBER(Kind, Member)
 #define Y_MOX_NODE_MEMBER_Display(Kind, Member) Y_MOX_NODE_PLAIN_MEMBER(Kind, Member)
 #define Y_MOX_NODE_MEMBER_List(Kind, Member)                                                    \
 public:                                                                                         \
     YObject* Get##Member(int index) { return m##Member.GetAt(index); }                          \
     [[nodiscard]] bool Set##Member(int index, YPlug* object) { return m##Member.SetAt(index, object); } \
-    YPropertyObjectList& Member##Property() { return m##Member; }                               \
-                                                                                                \
-private:                                                                                        \
-    YPropertyObjectList m##Member;
+    YPropertyObjectList& Member##Property() { return m##Member; }
 #define Y_MOX_NODE_MEMBER_Animated(Kind, Member)
 #define Y_MOX_NODE_MEMBER(Group, Kind, Member, Name, Default, Flags) Y_MOX_NODE_MEMBER_##Group(Kind, Member)
+
+// The object list members.
+#define Y_MOX_NODE_LIST_Transform(Kind, Member)
+#define Y_MOX_NODE_LIST_Display(Kind, Member)
+#define Y_MOX_NODE_LIST_List(Kind, Member) YPropertyObjectList m##Member;
+#define Y_MOX_NODE_LIST_Animated(Kind, Member)
+#define Y_MOX_NODE_LIST(Group, Kind, Member, Name, Default, Flags) Y_MOX_NODE_LIST_##Group(Kind, Member)
+
+// The value block's fields of the plain rows of one kind (Y_MOX_NODE_FIELD_OF
+// names the kinds of the pass), so that fields of one size sit together.
+#define Y_MOX_NODE_FIELD_PLAIN(Kind, Member)                                                    \
+    Y_MOX_NODE_FIELD_OF_##Kind(Value<YMoxNodeKind##Kind> m##Member = YPropertyTraits<YMoxNodeKind##Kind>::Initial();)
+#define Y_MOX_NODE_FIELD_Transform(Kind, Member) Y_MOX_NODE_FIELD_PLAIN(Kind, Member)
+#define Y_MOX_NODE_FIELD_Display(Kind, Member) Y_MOX_NODE_FIELD_PLAIN(Kind, Member)
+#define Y_MOX_NODE_FIELD_List(Kind, Member)
+#define Y_MOX_NODE_FIELD_Animated(Kind, Member)
+#define Y_MOX_NODE_FIELD(Group, Kind, Member, Name, Default, Flags) Y_MOX_NODE_FIELD_##Group(Kind, Member)
+#define Y_MOX_NODE_KEEP(...) __VA_ARGS__
+#define Y_MOX_NODE_DROP(...)
+
+// Row numbers, in list order.
+#define Y_MOX_NODE_ROW(Group, Kind, Member, Name, Default, Flags) kRow##Member,
 
 // Number of rows of the table.
 #define Y_MOX_NODE_COUNT_ROW(Group, Kind, Member, Name, Default, Flags) +1
@@ -218,17 +246,71 @@ public:
     // properties, without events. Pivot set 0's state is not written.
     void CopyPivotSetToProperties(const YMoxNodeLimits& limits);
 
+    // "Show" through the property's value operations (events included); a
+    // property not made yet is made only when someone would hear them.
+    void SetShowValue(bool on);
+    // How many plain properties were made so far.
+    int GetMadePropertyCount() const;
+
+protected:
+    YProperty* MakeSlotProperty(uint32_t slot) override;
+    const char* GetSlotName(uint32_t slot) const override;
+    uint32_t GetSlotDefinitionFlags(uint32_t slot) const override;
+
 private:
+    enum Row : int { Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_ROW) kRowCount };
+    template <class T>
+    using Value = typename YTypedProperty<T>::Value;
+    // The plain properties made so far, by row (made on the first one).
+    struct Made {
+        std::unique_ptr<YProperty> at[kRowCount];
+    };
+    template <class T>
+    YTypedProperty<T>* MadeAt(int row) const
+    {
+        return mMade && mMade->at[row] ? static_cast<YTypedProperty<T>*>(mMade->at[row].get()) : nullptr;
+    }
+    template <class T>
+    Value<T> Stored(int row, const Value<T>& field) const
+    {
+        const YTypedProperty<T>* made = MadeAt<T>(row);
+        return made ? made->GetStored() : field;
+    }
+    template <class T>
+    void Store(int row, Value<T>& field, const Value<T>& value)
+    {
+        if (YTypedProperty<T>* made = MadeAt<T>(row))
+            StoreWithoutEvents(*made, value);
+        else
+            YPropertyTraits<T>::Copy(field, value);
+    }
+    // The plain property of a row, made now when it was not (for
+    // MakeSlotProperty only: asked for through GetSlotProperty, it takes its
+    // placeholder's place); null for the other rows.
+    YProperty* MakeRow(int row);
+    template <auto Getter, auto Setter, class T>
+    YProperty* MakePlain(int row, const char* name, uint32_t propertyFlags, const Value<T>& value);
+    // Whether a value event of a property of the set would reach nobody: the
+    // set has no container, no owner and no listener.
+    bool HearsNoValueEvents() const;
+
     template <class T>
     static void StoreWithoutEvents(YTypedProperty<T>& property, const typename YTypedProperty<T>::Value& value);
     const char* RotationOrderLabel(int value) const { return GetRotationOrderName(value); }
     const char* InheritTypeLabel(int value) const { return GetInheritTypeName(value); }
 
-    template <auto Getter, auto Setter, class T>
-    void AddPlain(YTypedProperty<T>& property, const char* name, uint32_t propertyFlags);
     void AddObjectList(YPropertyObjectList& list, const char* name);
     void AddAnimated(const char* name, double value);
-    // The pivot and limit copies (YMoxNodePropertiesPivots.cpp).
+    // The pivot and limit copies (YMoxNodePropertiesPivots.cpp), which
+    // read and write the plain values through their accessors.
+    struct FlagAccess {
+        bool (YMoxNodeProperties::*get)() const;
+        void (YMoxNodeProperties::*set)(const bool&);
+    };
+    struct VectorAccess {
+        YVector4 (YMoxNodeProperties::*get)() const;
+        void (YMoxNodeProperties::*set)(const YVector4&);
+    };
     struct PivotVectorRow;
     struct LimitRow;
     static const PivotVectorRow* PivotVectorRows(int& count);
@@ -239,6 +321,44 @@ private:
     void CopyPropertiesIntoLimits(YMoxNodeLimits& limits) const;
 
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_MEMBER)
+
+private:
+    // The plain values of the properties not made, in one block: vectors
+    // and doubles, then enumerations, then flags.
+    struct Values {
+#define Y_MOX_NODE_FIELD_OF_Vector Y_MOX_NODE_KEEP
+#define Y_MOX_NODE_FIELD_OF_Double Y_MOX_NODE_KEEP
+#define Y_MOX_NODE_FIELD_OF_RotationOrder Y_MOX_NODE_DROP
+#define Y_MOX_NODE_FIELD_OF_InheritType Y_MOX_NODE_DROP
+#define Y_MOX_NODE_FIELD_OF_Bool Y_MOX_NODE_DROP
+        Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_FIELD)
+#undef Y_MOX_NODE_FIELD_OF_Vector
+#undef Y_MOX_NODE_FIELD_OF_Double
+#undef Y_MOX_NODE_FIELD_OF_RotationOrder
+#undef Y_MOX_NODE_FIELD_OF_InheritType
+#define Y_MOX_NODE_FIELD_OF_Vector Y_MOX_NODE_DROP
+#define Y_MOX_NODE_FIELD_OF_Double Y_MOX_NODE_DROP
+#define Y_MOX_NODE_FIELD_OF_RotationOrder Y_MOX_NODE_KEEP
+#define Y_MOX_NODE_FIELD_OF_InheritType Y_MOX_NODE_KEEP
+        Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_FIELD)
+#undef Y_MOX_NODE_FIELD_OF_RotationOrder
+#undef Y_MOX_NODE_FIELD_OF_InheritType
+#undef Y_MOX_NODE_FIELD_OF_Bool
+#define Y_MOX_NODE_FIELD_OF_RotationOrder Y_MOX_NODE_DROP
+#define Y_MOX_NODE_FIELD_OF_InheritType Y_MOX_NODE_DROP
+#define Y_MOX_NODE_FIELD_OF_Bool Y_MOX_NODE_KEEP
+        Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_FIELD)
+#undef Y_MOX_NODE_FIELD_OF_Vector
+#undef Y_MOX_NODE_FIELD_OF_Double
+#undef Y_MOX_NODE_FIELD_OF_RotationOrder
+#undef Y_MOX_NODE_FIELD_OF_InheritType
+#undef Y_MOX_NODE_FIELD_OF_Bool
+    };
+    Values mValues;
+    std::unique_ptr<Made> mMade;
+    // Declared after the made properties: members go first (as the plain
+    // ones did when they were members).
+    Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_LIST)
 
     // Null until asked for: most nodes never use their pivot sets.
     std::unique_ptr<YMoxPivotSet> mPivotSets[kMoxPivotSetCount];
@@ -251,6 +371,20 @@ private:
 #undef Y_MOX_NODE_MEMBER_List
 #undef Y_MOX_NODE_MEMBER_Animated
 #undef Y_MOX_NODE_PLAIN_MEMBER
+#undef Y_MOX_NODE_LIST
+#undef Y_MOX_NODE_LIST_Transform
+#undef Y_MOX_NODE_LIST_Display
+#undef Y_MOX_NODE_LIST_List
+#undef Y_MOX_NODE_LIST_Animated
+#undef Y_MOX_NODE_FIELD
+#undef Y_MOX_NODE_FIELD_PLAIN
+#undef Y_MOX_NODE_FIELD_Transform
+#undef Y_MOX_NODE_FIELD_Display
+#undef Y_MOX_NODE_FIELD_List
+#undef Y_MOX_NODE_FIELD_Animated
+#undef Y_MOX_NODE_KEEP
+#undef Y_MOX_NODE_DROP
+#undef Y_MOX_NODE_ROW
 
 template <class T>
 void YMoxNodeProperties::StoreWithoutEvents(YTypedProperty<T>& property,

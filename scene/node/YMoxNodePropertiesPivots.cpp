@@ -24,28 +24,32 @@ bool AwayFrom(const YVector4& v, double neutral)
 
 } // namespace
 
+// The getter and setter of a plain row.
+#define Y_MOX_NODE_ACCESS(Member) {&P::Get##Member, &P::Set##Member}
+
 // The eleven vector properties that mirror fields of pivot set 0, with the
 // value each has when it holds nothing.
 struct YMoxNodeProperties::PivotVectorRow {
-    YPropertyVector3D YMoxNodeProperties::*property;
+    VectorAccess value;
     YVector4 YMoxPivotSet::*field;
     double neutral;
 };
 
 const YMoxNodeProperties::PivotVectorRow* YMoxNodeProperties::PivotVectorRows(int& count)
 {
+    using P = YMoxNodeProperties;
     static const PivotVectorRow kRows[] = {
-        {&YMoxNodeProperties::mRotationOffset, &YMoxPivotSet::rotationOffset, 0.0},
-        {&YMoxNodeProperties::mRotationPivot, &YMoxPivotSet::rotationPivot, 0.0},
-        {&YMoxNodeProperties::mRotationPivotUpdateOffset, &YMoxPivotSet::rotationPivotUpdateOffset, 0.0},
-        {&YMoxNodeProperties::mPreRotation, &YMoxPivotSet::preRotation, 0.0},
-        {&YMoxNodeProperties::mPostRotation, &YMoxPivotSet::postRotation, 0.0},
-        {&YMoxNodeProperties::mScalingOffset, &YMoxPivotSet::scalingOffset, 0.0},
-        {&YMoxNodeProperties::mScalingPivot, &YMoxPivotSet::scalingPivot, 0.0},
-        {&YMoxNodeProperties::mScalingPivotUpdateOffset, &YMoxPivotSet::scalingPivotUpdateOffset, 0.0},
-        {&YMoxNodeProperties::mGeometricTranslation, &YMoxPivotSet::geometricTranslation, 0.0},
-        {&YMoxNodeProperties::mGeometricRotation, &YMoxPivotSet::geometricRotation, 0.0},
-        {&YMoxNodeProperties::mGeometricScaling, &YMoxPivotSet::geometricScaling, 1.0},
+        {Y_MOX_NODE_ACCESS(RotationOffset), &YMoxPivotSet::rotationOffset, 0.0},
+        {Y_MOX_NODE_ACCESS(RotationPivot), &YMoxPivotSet::rotationPivot, 0.0},
+        {Y_MOX_NODE_ACCESS(RotationPivotUpdateOffset), &YMoxPivotSet::rotationPivotUpdateOffset, 0.0},
+        {Y_MOX_NODE_ACCESS(PreRotation), &YMoxPivotSet::preRotation, 0.0},
+        {Y_MOX_NODE_ACCESS(PostRotation), &YMoxPivotSet::postRotation, 0.0},
+        {Y_MOX_NODE_ACCESS(ScalingOffset), &YMoxPivotSet::scalingOffset, 0.0},
+        {Y_MOX_NODE_ACCESS(ScalingPivot), &YMoxPivotSet::scalingPivot, 0.0},
+        {Y_MOX_NODE_ACCESS(ScalingPivotUpdateOffset), &YMoxPivotSet::scalingPivotUpdateOffset, 0.0},
+        {Y_MOX_NODE_ACCESS(GeometricTranslation), &YMoxPivotSet::geometricTranslation, 0.0},
+        {Y_MOX_NODE_ACCESS(GeometricRotation), &YMoxPivotSet::geometricRotation, 0.0},
+        {Y_MOX_NODE_ACCESS(GeometricScaling), &YMoxPivotSet::geometricScaling, 1.0},
     };
     count = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
     return kRows;
@@ -53,11 +57,11 @@ const YMoxNodeProperties::PivotVectorRow* YMoxNodeProperties::PivotVectorRows(in
 
 // The limit properties of one kind beside that kind's limits.
 struct YMoxNodeProperties::LimitRow {
-    YPropertyBool YMoxNodeProperties::*active;
-    YPropertyBool YMoxNodeProperties::*minEnable[3];
-    YPropertyBool YMoxNodeProperties::*maxEnable[3];
-    YPropertyVector3D YMoxNodeProperties::*minimum;
-    YPropertyVector3D YMoxNodeProperties::*maximum;
+    FlagAccess active;
+    FlagAccess minEnable[3];
+    FlagAccess maxEnable[3];
+    VectorAccess minimum;
+    VectorAccess maximum;
     YMoxLimits YMoxNodeLimits::*limits;
     bool (YMoxNodeLimits::*getActive)() const;
     void (YMoxNodeLimits::*setActive)(bool);
@@ -67,25 +71,27 @@ const YMoxNodeProperties::LimitRow* YMoxNodeProperties::LimitRows(int& count)
 {
     using P = YMoxNodeProperties;
     static const LimitRow kRows[] = {
-        {&P::mTranslationActive,
-         {&P::mTranslationMinX, &P::mTranslationMinY, &P::mTranslationMinZ},
-         {&P::mTranslationMaxX, &P::mTranslationMaxY, &P::mTranslationMaxZ},
-         &P::mTranslationMin, &P::mTranslationMax, &YMoxNodeLimits::translation,
+        {Y_MOX_NODE_ACCESS(TranslationActive),
+         {Y_MOX_NODE_ACCESS(TranslationMinX), Y_MOX_NODE_ACCESS(TranslationMinY), Y_MOX_NODE_ACCESS(TranslationMinZ)},
+         {Y_MOX_NODE_ACCESS(TranslationMaxX), Y_MOX_NODE_ACCESS(TranslationMaxY), Y_MOX_NODE_ACCESS(TranslationMaxZ)},
+         Y_MOX_NODE_ACCESS(TranslationMin), Y_MOX_NODE_ACCESS(TranslationMax), &YMoxNodeLimits::translation,
          &YMoxNodeLimits::GetTranslationActive, &YMoxNodeLimits::SetTranslationActive},
-        {&P::mRotationActive,
-         {&P::mRotationMinX, &P::mRotationMinY, &P::mRotationMinZ},
-         {&P::mRotationMaxX, &P::mRotationMaxY, &P::mRotationMaxZ},
-         &P::mRotationMin, &P::mRotationMax, &YMoxNodeLimits::rotation,
+        {Y_MOX_NODE_ACCESS(RotationActive),
+         {Y_MOX_NODE_ACCESS(RotationMinX), Y_MOX_NODE_ACCESS(RotationMinY), Y_MOX_NODE_ACCESS(RotationMinZ)},
+         {Y_MOX_NODE_ACCESS(RotationMaxX), Y_MOX_NODE_ACCESS(RotationMaxY), Y_MOX_NODE_ACCESS(RotationMaxZ)},
+         Y_MOX_NODE_ACCESS(RotationMin), Y_MOX_NODE_ACCESS(RotationMax), &YMoxNodeLimits::rotation,
          &YMoxNodeLimits::GetRotationActive, &YMoxNodeLimits::SetRotationActive},
-        {&P::mScalingActive,
-         {&P::mScalingMinX, &P::mScalingMinY, &P::mScalingMinZ},
-         {&P::mScalingMaxX, &P::mScalingMaxY, &P::mScalingMaxZ},
-         &P::mScalingMin, &P::mScalingMax, &YMoxNodeLimits::scaling,
+        {Y_MOX_NODE_ACCESS(ScalingActive),
+         {Y_MOX_NODE_ACCESS(ScalingMinX), Y_MOX_NODE_ACCESS(ScalingMinY), Y_MOX_NODE_ACCESS(ScalingMinZ)},
+         {Y_MOX_NODE_ACCESS(ScalingMaxX), Y_MOX_NODE_ACCESS(ScalingMaxY), Y_MOX_NODE_ACCESS(ScalingMaxZ)},
+         Y_MOX_NODE_ACCESS(ScalingMin), Y_MOX_NODE_ACCESS(ScalingMax), &YMoxNodeLimits::scaling,
          &YMoxNodeLimits::GetScalingActive, &YMoxNodeLimits::SetScalingActive},
     };
     count = static_cast<int>(sizeof(kRows) / sizeof(kRows[0]));
     return kRows;
 }
+
+#undef Y_MOX_NODE_ACCESS
 
 // --- Properties into pivot set 0 and the limits ---------------------------------
 
@@ -94,7 +100,7 @@ bool YMoxNodeProperties::PivotPropertiesAwayFromDefaults() const
     int count = 0;
     const PivotVectorRow* rows = PivotVectorRows(count);
     for (int i = 0; i < count; ++i) {
-        if (AwayFrom((this->*rows[i].property).GetStored(), rows[i].neutral))
+        if (AwayFrom((this->*rows[i].value.get)(), rows[i].neutral))
             return true;
     }
     // "RotationSpaceForLimitOnly" alone does not count.
@@ -107,7 +113,7 @@ void YMoxNodeProperties::CopyPropertiesIntoPivotSet0()
     int count = 0;
     const PivotVectorRow* rows = PivotVectorRows(count);
     for (int i = 0; i < count; ++i)
-        set.*rows[i].field = (this->*rows[i].property).GetStored();
+        set.*rows[i].field = (this->*rows[i].value.get)();
     // A file may hold any number as the order; the set takes only one of
     // the seven orders, and Euler XYZ for anything else, so that every
     // reader of the set may look the order up in a table.
@@ -130,15 +136,16 @@ bool YMoxNodeProperties::LimitsMatchProperties(const YMoxNodeLimits& limits) con
         bool minEnable[3], maxEnable[3];
         kind.GetMinEnable(minEnable[0], minEnable[1], minEnable[2]);
         kind.GetMaxEnable(maxEnable[0], maxEnable[1], maxEnable[2]);
-        if ((limits.*row.getActive)() != (this->*row.active).GetStored())
+        if ((limits.*row.getActive)() != (this->*row.active.get)())
             return false;
         for (int axis = 0; axis < 3; ++axis) {
-            if (minEnable[axis] != (this->*row.minEnable[axis]).GetStored() ||
-                maxEnable[axis] != (this->*row.maxEnable[axis]).GetStored())
+            const FlagAccess& minimum = row.minEnable[axis];
+            const FlagAccess& maximum = row.maxEnable[axis];
+            if (minEnable[axis] != (this->*minimum.get)() || maxEnable[axis] != (this->*maximum.get)())
                 return false;
         }
-        if (!SameXYZ(kind.GetMin(), (this->*row.minimum).GetStored()) ||
-            !SameXYZ(kind.GetMax(), (this->*row.maximum).GetStored()))
+        if (!SameXYZ(kind.GetMin(), (this->*row.minimum.get)()) ||
+            !SameXYZ(kind.GetMax(), (this->*row.maximum.get)()))
             return false;
     }
     return true;
@@ -152,13 +159,13 @@ void YMoxNodeProperties::CopyPropertiesIntoLimits(YMoxNodeLimits& limits) const
         const LimitRow& row = rows[k];
         YMoxLimits& kind = limits.*row.limits;
         // The rotation flag is written back into "RotationActive" unchanged.
-        (limits.*row.setActive)((this->*row.active).GetStored());
-        kind.SetMinEnable((this->*row.minEnable[0]).GetStored(), (this->*row.minEnable[1]).GetStored(),
-                          (this->*row.minEnable[2]).GetStored());
-        kind.SetMaxEnable((this->*row.maxEnable[0]).GetStored(), (this->*row.maxEnable[1]).GetStored(),
-                          (this->*row.maxEnable[2]).GetStored());
-        kind.SetMin((this->*row.minimum).GetStored());
-        kind.SetMax((this->*row.maximum).GetStored());
+        (limits.*row.setActive)((this->*row.active.get)());
+        kind.SetMinEnable((this->*row.minEnable[0].get)(), (this->*row.minEnable[1].get)(),
+                          (this->*row.minEnable[2].get)());
+        kind.SetMaxEnable((this->*row.maxEnable[0].get)(), (this->*row.maxEnable[1].get)(),
+                          (this->*row.maxEnable[2].get)());
+        kind.SetMin((this->*row.minimum.get)());
+        kind.SetMax((this->*row.maximum.get)());
     }
 }
 
@@ -178,9 +185,8 @@ void YMoxNodeProperties::CopyPivotSetToProperties(const YMoxNodeLimits& limits)
     int count = 0;
     const PivotVectorRow* rows = PivotVectorRows(count);
     for (int i = 0; i < count; ++i) {
-        YPropertyVector3D& property = this->*rows[i].property;
         const YVector4& v = set.*rows[i].field;
-        StoreWithoutEvents(property, YVector4(v.x, v.y, v.z, property.GetStored().w));
+        (this->*rows[i].value.set)(YVector4(v.x, v.y, v.z, (this->*rows[i].value.get)().w));
     }
     SetRotationOrder(static_cast<EMoxRotationOrder>(set.rotationOrder));
     SetRotationSpaceForLimitOnly(set.rotationSpaceForLimitOnly);
@@ -192,12 +198,14 @@ void YMoxNodeProperties::CopyPivotSetToProperties(const YMoxNodeLimits& limits)
         bool minEnable[3], maxEnable[3];
         kind.GetMinEnable(minEnable[0], minEnable[1], minEnable[2]);
         kind.GetMaxEnable(maxEnable[0], maxEnable[1], maxEnable[2]);
-        StoreWithoutEvents(this->*row.active, (limits.*row.getActive)());
+        (this->*row.active.set)((limits.*row.getActive)());
         for (int axis = 0; axis < 3; ++axis) {
-            StoreWithoutEvents(this->*row.minEnable[axis], minEnable[axis]);
-            StoreWithoutEvents(this->*row.maxEnable[axis], maxEnable[axis]);
+            const FlagAccess& minimum = row.minEnable[axis];
+            const FlagAccess& maximum = row.maxEnable[axis];
+            (this->*minimum.set)(minEnable[axis]);
+            (this->*maximum.set)(maxEnable[axis]);
         }
-        StoreWithoutEvents(this->*row.minimum, kind.GetMin());
-        StoreWithoutEvents(this->*row.maximum, kind.GetMax());
+        (this->*row.minimum.set)(kind.GetMin());
+        (this->*row.maximum.set)(kind.GetMax());
     }
 }

@@ -142,9 +142,12 @@ void YMoxNode::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
     const bool isDefault = takeNode->GetName().CompareNoCase(kDefaultTakeName) == 0;
     AddTransformChannels(takeNode, isDefault);
     AddVisibilityChannel(takeNode, isDefault);
+    // Asked from the definitions, so that properties not made stay so.
     for (int i = 0; i < mProperties->GetPropertyCount(); ++i) {
+        if (!(mProperties->PeekPropertyDefinitionFlags(i) & YPropertyDef::kAnimatable))
+            continue;
         YProperty* property = mProperties->GetProperty(i);
-        if (property->IsAnimatable() && !HasFixedChannel(property))
+        if (property && !HasFixedChannel(property))
             CreatePropertyChannel(property, takeNode);
     }
     if (mAttribute)

@@ -485,6 +485,27 @@ TEST(YObjectConnections, HandOverMovesConnectionsToTheReceiver)
     EXPECT_EQ(giver.GetDstCount(), 0);
 }
 
+// The receiver may list a property another object owns and released: its
+// entry names nothing, and the match is looked for past it.
+TEST(YObjectConnections, HandOverPassesOverAReceiverEntryWhosePropertyIsGone)
+{
+    TestObject giver("G"), receiver("R"), owner("O"), p("P");
+    YProperty* borrowed = AddProperty(owner, "Gone");
+    (void)receiver.AddProperty(borrowed);
+    YProperty* from = AddProperty(giver, "Weight");
+    YProperty* to = AddProperty(receiver, "Weight");
+    ASSERT_EQ(owner.DestroyPropertyByPointer(borrowed), 0);
+    ASSERT_EQ(receiver.GetProperty(0), nullptr);
+    EXPECT_TRUE(ConnectPlugs(&p, from));
+    YObjectList named, others;
+    YMergeContext context;
+    context.first = &named;
+    context.second = &others;
+    giver.HandOverConnections(1, &receiver, &context);
+    ASSERT_EQ(to->GetSrcCount(), 1);
+    EXPECT_EQ(to->GetSrc(0), &p);
+}
+
 TEST(YObjectConnections, MergeIntoTakesTheMergedObjectsName)
 {
     TestObject keeper("Keeper");

@@ -437,6 +437,23 @@ TEST(YObjectProperties, CopiesUserPropertiesAndTheirValues)
     EXPECT_EQ(notUser->GetDouble(), 0.0);
 }
 
+// A source may list a user property another object owns and releases; its
+// entry then names nothing, and the copy passes over it.
+TEST(YObjectProperties, CopyingUserPropertyValuesPassesOverAListedPropertyThatIsGone)
+{
+    YObject owner, from, into;
+    YProperty* borrowed = owner.CreateProperty("Gone", eValueDouble, nullptr, false, true, nullptr);
+    ASSERT_NE(borrowed, nullptr);
+    (void)from.AddProperty(borrowed);
+    from.CreateProperty("U", eValueDouble, nullptr, false, true, nullptr)->SetDouble(4.0);
+    YProperty* mine = into.CreateProperty("U", eValueDouble, nullptr, false, true, nullptr);
+    ASSERT_EQ(owner.DestroyPropertyByPointer(borrowed), 0);
+    ASSERT_EQ(from.GetPropertyCount(), 2);
+    ASSERT_EQ(from.GetProperty(0), nullptr);
+    into.CopyUserPropertyValues(&from);
+    EXPECT_EQ(mine->GetDouble(), 4.0);
+}
+
 TEST(YObjectProperties, CopyingItsOwnUserPropertiesCopiesThoseItHadOnce)
 {
     YObject object;
@@ -1126,6 +1143,122 @@ TEST(YObjectProperties, ObjectsOfTheSameNamesOnSeveralThreadsEachFindTheirOwn)
         thread.join();
     for (bool each : ok)
         EXPECT_TRUE(each);
+}
+
+} // namespace
+
+namespace {
+
+// An object listing placeholders "S1" .. "Sn" for double properties it
+// makes on first ask, counting what it is asked to make.
+class SlotObject : public YObject {
+public:
+    explicit SlotObject(uint32_t count)
+    {
+        for (uint32_t slot = 1; slot <= count; ++slot)
+            mNames.push_back("S" + std::to_string(slot));
+        mMade.resize(count + 1);
+        for (uint32_t slot = 1; slot <= count; ++slot)
+            ListPropertySlot(slot);
+    }
+    using YObject::ListPropertySlot;
+    int asked = 0;
+    int made = 0;
+    bool refuse = false; // the maker fails
+
+protected:
+    YProperty* MakeSlotProperty(uint32_t slot) override
+    {
+        ++asked;
+        if (refuse || slot == 0 || slot > mNames.size())
+            return nullptr;
+        std::unique_ptr<YPropertyDouble>& property = mMade[slot];
+        if (!property) {
+            property = std::make_unique<YPropertyDouble>();
+            property->Bind(GetSlotName(slot), this);
+            ++made;
+        }
+        return property.get();
+    }
+    const char* GetSlotName(uint32_t slot) const override
+    {
+        return slot >= 1 && slot <= mNames.size() ? mNames[slot - 1].c_str() : "";
+    }
+
+private:
+    std::vector<std::string> mNames;
+    std::vector<std::unique_ptr<YPropertyDouble>> mMade;
+};
+
+// Short lists are walked, long ones indexed: both answer alike.
+TEST(YObjectProperties, PlaceholdersAnswerAsTheirPropertiesAndAreMadeOnlyWhenAskedFor)
+{
+    for (const uint32_t count : {3u, 40u}) {
+        SCOPED_TRACE(count);
+        SlotObject object(count);
+        ASSERT_EQ(object.GetPropertyCount(), static_cast<int>(count));
+        // Names, flags, searches and walks that only read them make nothing.
+        EXPECT_STREQ(object.PeekPropertyName(1), "S2");
+        EXPECT_EQ(object.PeekPropertyName(-1), nullptr);
+        EXPECT_EQ(object.PeekPropertyName(static_cast<int>(count)), nullptr);
+        EXPECT_EQ(object.PeekPropertyDefinitionFlags(static_cast<int>(count)), 0u);
+        EXPECT_EQ(object.GetUserPropertyCount(), 0);
+        EXPECT_EQ(object.GetUserProperty(0), nullptr);
+        EXPECT_FALSE(object.HasConnections(3));
+        EXPECT_TRUE(object.HasOwner());
+        EXPECT_EQ(object.GetIdProperty(0).property, nullptr);
+        EXPECT_EQ(object.GetPropertySlot(2), 3u);
+        EXPECT_EQ(object.GetPropertySlot(static_cast<int>(count)), 0u);
+        // A new property of a placeholder's name is numbered.
+        YProperty* other = object.CreateProperty("S2", eValueDouble, nullptr, false, false, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_STREQ(other->GetName(), "S2 0");
+        object.DisconnectAll();
+        EXPECT_EQ(object.asked, 0);
+        // Asked for by name: made once, in the placeholder's place.
+        YProperty* s2 = object.FindProperty("S2");
+        ASSERT_NE(s2, nullptr);
+        EXPECT_STREQ(s2->GetName(), "S2");
+        EXPECT_EQ(object.IndexOfProperty(s2), 1);
+        EXPECT_EQ(object.GetProperty(1), s2);
+        EXPECT_FALSE(object.IsPropertySlot(1));
+        EXPECT_EQ(object.FindPropertySlot(2), -1);
+        EXPECT_EQ(object.made, 1);
+        // Renamed once made, it is found under its new name only.
+        ASSERT_TRUE(s2->SetName("Two", false));
+        EXPECT_EQ(object.FindProperty("Two"), s2);
+        EXPECT_EQ(object.FindProperty("S2"), nullptr);
+        EXPECT_EQ(object.GetChild(0), object.GetSlotProperty(1));
+        EXPECT_EQ(object.made, 2);
+        // Emptied, the object drops the placeholders left without making them.
+        object.RemoveAllProperties();
+        EXPECT_EQ(object.GetPropertyCount(), 0);
+        EXPECT_EQ(object.made, 2);
+    }
+}
+
+TEST(YObjectProperties, APlaceholderWhosePropertyCannotBeMadeStaysListed)
+{
+    SlotObject object(2);
+    object.ListPropertySlot(0); // not a slot: nothing listed
+    ASSERT_EQ(object.GetPropertyCount(), 2);
+    object.refuse = true;
+    EXPECT_EQ(object.GetProperty(0), nullptr);
+    EXPECT_EQ(object.FindProperty("S1"), nullptr);
+    EXPECT_EQ(object.RemoveProperty(0), 1);
+    EXPECT_EQ(object.DestroyProperty(0), 1);
+    EXPECT_EQ(object.GetPropertyCount(), 2);
+    EXPECT_TRUE(object.IsPropertySlot(0));
+    EXPECT_STREQ(object.PeekPropertyName(0), "S1");
+    const int asked = object.asked;
+    EXPECT_EQ(object.GetSlotProperty(0), nullptr);
+    EXPECT_EQ(object.asked, asked);
+    object.refuse = false;
+    YProperty* s1 = object.GetProperty(0);
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(object.RemoveProperty(0), 0);
+    EXPECT_EQ(object.GetPropertyCount(), 1);
+    EXPECT_EQ(object.IndexOfProperty(s1), -1);
 }
 
 } // namespace

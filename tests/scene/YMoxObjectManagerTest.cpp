@@ -28,6 +28,7 @@
 #include "scene/attributes/YMoxNull.h"
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 namespace {
 
@@ -863,6 +864,86 @@ TEST(YMoxObjectManagerUserProperties, RecordRefusesWhatItCannotStandFor)
     EXPECT_EQ(second.GetUserPropertyCount(), 0);
     EXPECT_EQ(first.GetUserPropertyCount(), 2);
     EXPECT_EQ(second.GetProperties()->GetListWatcher(), nullptr);
+}
+
+// A set listing placeholders answers for their entries only as the
+// object's own set.
+TEST(YMoxObjectManagerUserProperties, RecordRefusesAnotherSetListingPlaceholders)
+{
+    YMoxObjectManager manager;
+    RunObject object(&manager, 1);
+    YPlugPtr<YMoxNodeProperties> other(new YMoxNodeProperties(nullptr));
+    EXPECT_FALSE(object.AddPendingUserPropertyRun(other.get(), 1));
+    EXPECT_EQ(other->GetListWatcher(), nullptr);
+    EXPECT_TRUE(object.StartRun());
+}
+
+YMoxNodeProperties& SetOf(YMoxNode* node) { return *static_cast<YMoxNodeProperties*>(node->GetProperties()); }
+
+// What a node's entries answer without making a handle.
+std::vector<std::string> AskWithoutHandles(YMoxNode* node)
+{
+    std::vector<std::string> lines;
+    lines.push_back(std::to_string(node->GetUserPropertyCount()));
+    for (const uint32_t flag : {YMoxUserProperty::kAnimatable, YMoxUserProperty::kUserDefined,
+                                YMoxUserProperty::kThirdFlag})
+        lines.push_back(std::to_string(node->GetUserPropertyCountWithFlag(flag)));
+    const YMoxPropertyHandler& set = SetOf(node);
+    for (int i = 0; i < set.GetPropertyCount(); ++i) {
+        uint32_t order = 0;
+        const bool found = node->FindPendingUserPropertyOrder(set.PeekPropertyName(i), order);
+        lines.push_back(std::string(set.PeekPropertyName(i)) + " " + std::to_string(found) + " " +
+                        std::to_string(order));
+    }
+    return lines;
+}
+
+TEST(YMoxObjectManagerUserProperties, ANodeThatAsksForNoPlainPropertyMakesNone)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("A");
+    ASSERT_NE(node, nullptr);
+    node->SetVisibility(false);
+    EXPECT_FALSE(node->GetVisibility());
+    (void)node->GetGlobalMatrix(YTime());
+    EXPECT_EQ(AskWithoutHandles(node).size(), 4u + 54u);
+    EXPECT_TRUE(node->HasUserPropertyFor(node->GetProperties()->FindProperty("Visibility")));
+    EXPECT_EQ(SetOf(node).GetMadePropertyCount(), 0);
+}
+
+// Entries of plain properties not made (held as the record, or expanded by
+// a change of the set's list) answer as those of made properties, and make
+// nothing until a handle is asked for.
+TEST(YMoxObjectManagerUserProperties, EntriesOfPropertiesNotMadeAnswerAsThoseOfMadeOnes)
+{
+    for (const bool expanded : {false, true}) {
+        SCOPED_TRACE(expanded);
+        YMoxObjectManager lazyManager;
+        YMoxObjectManager madeManager;
+        YMoxNode* lazy = lazyManager.CreateNode("A");
+        YMoxNode* made = madeManager.CreateNode("A");
+        for (int i = 0; i < made->GetProperties()->GetPropertyCount(); ++i)
+            ASSERT_NE(made->GetProperties()->GetProperty(i), nullptr);
+        if (expanded)
+            for (YMoxNode* node : {lazy, made})
+                ASSERT_NE(node->GetProperties()->CreateProperty("Extra", eValueDouble, nullptr, false, false, nullptr),
+                          nullptr);
+        EXPECT_EQ(AskWithoutHandles(lazy), AskWithoutHandles(made));
+        EXPECT_EQ(SetOf(lazy).GetMadePropertyCount(), 0);
+        // A stand-in handle carries the property, made for it.
+        std::optional<YMoxUserProperty> lazyStandIn, madeStandIn;
+        const YMoxUserProperty* lazyPeek = lazy->PeekUserProperty("AxisLen", lazyStandIn);
+        const YMoxUserProperty* madePeek = made->PeekUserProperty("AxisLen", madeStandIn);
+        ASSERT_NE(lazyPeek, nullptr);
+        ASSERT_NE(madePeek, nullptr);
+        EXPECT_EQ(lazyPeek->GetOrder(), madePeek->GetOrder());
+        EXPECT_EQ(lazyPeek->GetProperty(), lazy->GetProperties()->FindProperty("AxisLen"));
+        EXPECT_EQ(lazy->FindUserPropertyFor(lazyPeek->GetProperty())->GetOrder(), madePeek->GetOrder());
+        EXPECT_TRUE(Ask(lazyManager, lazy) == Ask(madeManager, made));
+        YMoxUserProperty* show = lazy->FindUserProperty("Show");
+        ASSERT_NE(show, nullptr);
+        EXPECT_EQ(show->GetProperty(), lazy->GetProperties()->FindProperty("Show"));
+    }
 }
 
 } // namespace

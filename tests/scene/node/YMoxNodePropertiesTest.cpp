@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "object/YClassId.h"
 #include "object/YDataType.h"
@@ -340,6 +345,168 @@ TEST(YMoxNodeProperties, EachSetFindsItsOwnNamesAfterAnotherSetChangesItsList)
     for (const NodeSet* set : {&a, &b, &c})
         for (int i = 0; i < (*set)->GetPropertyCount(); ++i)
             EXPECT_EQ((*set)->FindProperty((*set)->GetProperty(i)->GetName()), (*set)->GetProperty(i));
+}
+
+} // namespace
+
+namespace {
+
+// A listener of a set: each event it hears, with the name of the property
+// concerned.
+class HeardLog : public YPlug {
+public:
+    bool ForwardValueEvent(const YPlugChain*, int event, YPlug* plug, const void*, const void*, intptr_t) override
+    {
+        return Hear("v" + std::to_string(event), plug);
+    }
+    bool ForwardEvent(const YPlugChain*, int event, YPlug* plug, const void*, const void*, intptr_t) override
+    {
+        return Hear(std::to_string(event), plug);
+    }
+    std::vector<std::string> lines;
+
+private:
+    bool Hear(const std::string& event, YPlug* plug)
+    {
+        const bool named = plug && plug->IsA(YProperty::StaticClassId());
+        lines.push_back(event + ":" + (named ? static_cast<YProperty*>(plug)->GetName() : "?"));
+        return true;
+    }
+};
+
+// Everything a set answers about its list, each property read through the
+// property itself (which makes it).
+std::vector<std::string> Snapshot(YMoxNodeProperties& set)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < set.GetPropertyCount(); ++i) {
+        YProperty* property = set.GetProperty(i);
+        lines.push_back(std::string(property->GetName()) + "=" + property->ToString().Buffer() + " flags " +
+                        std::to_string(property->GetFlags()) + "/" +
+                        std::to_string(property->GetDefinition().flags) + " at " +
+                        std::to_string(set.IndexOfProperty(property)) +
+                        (set.FindProperty(property->GetName()) == property ? "" : " not found"));
+    }
+    lines.push_back("connections " + std::to_string(set.HasConnections(3)));
+    return lines;
+}
+
+// What the set answers without making anything: names and definition
+// flags as its entries give them, and its plain values through the getters.
+std::vector<std::string> Peek(const YMoxNodeProperties& set)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < set.GetPropertyCount(); ++i)
+        lines.push_back(std::string(set.PeekPropertyName(i)) + " " +
+                        std::to_string(set.PeekPropertyDefinitionFlags(i)));
+    const YVector4 minimum = set.GetTranslationMin();
+    lines.push_back(std::to_string(set.GetAxisLen()) + " " + std::to_string(set.GetRotationOrder()) + " " +
+                    std::to_string(set.GetShow()) + " " + std::to_string(minimum.x) + "," +
+                    std::to_string(minimum.w) + " " + std::to_string(set.GetQuaternionInterpolate()));
+    return lines;
+}
+
+// A step done alike to a set and to a property outside it.
+using Step = std::function<void(YMoxNodeProperties&, YPropertyDouble&)>;
+
+// The steps, each done after those before it, on a set whose properties
+// were all made first and on a fresh one: they hear the same events, and
+// answer the same after each step, when asked without making anything and
+// then property by property.
+TEST(YMoxNodeProperties, APropertyMadeOnFirstAskAnswersAsOneMadeFirst)
+{
+    const std::pair<const char*, Step> steps[] = {
+        {"setters before any ask",
+         [](YMoxNodeProperties& set, YPropertyDouble&) {
+             set.SetRotationOrder(eEulerZYX);
+             set.SetTranslationMin(YVector4(1, 2, 3, 9));
+             set.SetShow(false);
+             set.SetAxisLen(2.5);
+         }},
+        {"writes through properties asked by name",
+         [](YMoxNodeProperties& set, YPropertyDouble&) {
+             ASSERT_TRUE(set.FindProperty("AxisLen")->SetDouble(4.0));
+             const YVector4 v(4, 5, 6, 1);
+             ASSERT_TRUE(set.FindProperty("RotationMax")->SetValue(&v, 0, YTime()));
+             ASSERT_TRUE(set.GetProperty(16)->SetInt(eEulerYXZ));
+         }},
+        {"setters after the ask",
+         [](YMoxNodeProperties& set, YPropertyDouble&) {
+             set.SetAxisLen(7.0);
+             set.SetRotationMax(YVector4(7, 8, 9, 1));
+         }},
+        {"value operations of the set",
+         [](YMoxNodeProperties& set, YPropertyDouble&) {
+             set.SetQuaternionInterpolateValue(true);
+             set.SetShowValue(true);
+         }},
+        {"flags, labels and a rename",
+         [](YMoxNodeProperties& set, YPropertyDouble&) {
+             set.FindProperty("ScalingMinX")->ModifyFlag(YProperty::kReadOnly, true);
+             ASSERT_TRUE(set.FindProperty("ScalingMaxX")->SetLabel("Max X"));
+             ASSERT_TRUE(set.FindProperty("ScalingMaxY")->SetName("Renamed", false));
+         }},
+        {"a connection",
+         [](YMoxNodeProperties& set, YPropertyDouble& outside) {
+             ASSERT_TRUE(outside.ConnectSrc(&set.RotationStiffnessYProperty()));
+         }},
+        {"everything disconnected",
+         [](YMoxNodeProperties& set, YPropertyDouble&) { set.DisconnectAll(); }},
+    };
+    for (size_t last = 0; last < std::size(steps); ++last) {
+        SCOPED_TRACE(steps[last].first);
+        NodeSet eager, lazy;
+        for (int i = 0; i < eager->GetPropertyCount(); ++i)
+            ASSERT_NE(eager->GetProperty(i), nullptr);
+        EXPECT_EQ(eager->GetMadePropertyCount(), 48);
+        EXPECT_EQ(lazy->GetMadePropertyCount(), 0);
+        HeardLog eagerHeard, lazyHeard;
+        eager->AddListener(&eagerHeard);
+        lazy->AddListener(&lazyHeard);
+        YPropertyDouble eagerOutside, lazyOutside;
+        for (size_t k = 0; k <= last; ++k) {
+            steps[k].second(*eager.set, eagerOutside);
+            steps[k].second(*lazy.set, lazyOutside);
+        }
+        EXPECT_EQ(lazyHeard.lines, eagerHeard.lines);
+        EXPECT_EQ(Peek(*lazy.set), Peek(*eager.set));
+        EXPECT_EQ(Snapshot(*lazy.set), Snapshot(*eager.set));
+        eager->RemoveListener(&eagerHeard);
+        lazy->RemoveListener(&lazyHeard);
+    }
+}
+
+TEST(YMoxNodeProperties, MakesAPlainPropertyOnceAndOnlyWhenAskedForAsAnObject)
+{
+    NodeSet set;
+    const int count = set->GetPropertyCount();
+    // Searches, flags and values answer without making anything.
+    EXPECT_EQ(set->GetUserPropertyCount(), 0);
+    EXPECT_FALSE(set->HasConnections(3));
+    EXPECT_EQ(set->FindPropertySlot(1, 0), 0);
+    set->SetAxisLen(3.0);
+    EXPECT_EQ(set->GetAxisLen(), 3.0);
+    EXPECT_EQ(set->GetMadePropertyCount(), 0);
+    // Asked for: made once, at its place in the list.
+    YProperty* axis = set->FindProperty("AxisLen");
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->GetDouble(), 3.0);
+    EXPECT_EQ(&set->AxisLenProperty(), axis);
+    EXPECT_EQ(set->GetProperty(set->IndexOfProperty(axis)), axis);
+    EXPECT_FALSE(set->IsPropertySlot(set->IndexOfProperty(axis)));
+    EXPECT_EQ(set->GetMadePropertyCount(), 1);
+    EXPECT_EQ(set->GetPropertyCount(), count);
+    // A slot the set does not list makes nothing.
+    EXPECT_EQ(set->GetSlotProperty(0), nullptr);
+    EXPECT_EQ(set->GetSlotProperty(kMoxNodePropertyCount), nullptr); // an animatable row
+    EXPECT_EQ(set->GetSlotProperty(kMoxNodePropertyCount + 1), nullptr);
+    EXPECT_EQ(set->GetMadePropertyCount(), 1);
+    // Destroyed, the set drops the rest unmade; the made one ends with it.
+    const YPlugRef made(axis);
+    set->Destroy();
+    EXPECT_EQ(set->GetPropertyCount(), 0);
+    EXPECT_EQ(set->GetMadePropertyCount(), 1);
+    EXPECT_TRUE(made.IsValid());
 }
 
 } // namespace
