@@ -469,6 +469,8 @@ struct CutScan {
     bool lineStart = true;
     uint64_t openAt = 0;      // the '{' of the nested block the scan is in
     bool stopAtClose = false; // stop where that block closes (kBlockClosed)
+    // Else each nested block's '{' and '}' offsets, as pairs, when set.
+    std::vector<uint64_t>* matched = nullptr;
 };
 enum class CutStep {
     kMore,        // every byte read so far is scanned: more are needed
@@ -529,11 +531,15 @@ CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, 
             scan.pos = pos + 1;
             return CutStep::kClosed;
         } else {
-            ++pos;
             if (--scan.depth == 0 && scan.stopAtClose) {
-                scan.pos = pos;
+                scan.pos = pos + 1;
                 return CutStep::kBlockClosed;
             }
+            if (scan.depth == 0 && scan.matched) {
+                scan.matched->push_back(scan.openAt);
+                scan.matched->push_back(pos);
+            }
+            ++pos;
         }
     }
 }
@@ -573,6 +579,21 @@ PieceStep AddPiecesBefore(YMoxAsciiIndex& index, const char* text, CutScan& scan
     return PieceStep::kGoOn;
 }
 
+// The '}' of the block opened at text[open], before end (or end when none
+// is): as the cut scan of the text matched it, else found now.
+inline uint64_t CloseOf(YMoxAsciiIndex& index, const char* text, uint64_t open, uint64_t end)
+{
+    const std::vector<uint64_t>& matched = index.matched;
+    size_t& k = index.matchedNext;
+    while (k < matched.size() && matched[k] < open)
+        k += 2;
+    if (k < matched.size() && matched[k] == open && matched[k + 1] < end) {
+        k += 2;
+        return matched[k - 1];
+    }
+    return MatchingBrace(text, open + 1, end);
+}
+
 // The tokens of one line from pos (not blank, not a comment): kLineEnd and
 // where the next line starts (or end), kGeneral when a '}' closes the level
 // being indexed.
@@ -602,7 +623,7 @@ Y_ALWAYS_INLINE LineResult IndexLine(YMoxAsciiIndex& index, const char* text, ui
             if (index.shallow) {
                 // The block is passed over to its '}'; one left open runs
                 // to the end of the text.
-                const uint64_t close = MatchingBrace(text, pos + 1, end);
+                const uint64_t close = CloseOf(index, text, pos, end);
                 if (close >= end) {
                     stack.push_back(t);
                     return {LineStep::kLineEnd, end};
@@ -646,6 +667,8 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end, bool o
     tokens.clear();
     opens.clear();
     longAux.clear();
+    matched.clear();
+    matchedNext = 0;
     // A nested block's text starts inside the line of its '{'.
     (void)Scan(text, from, end, onlyThisLevel, true);
 }
@@ -660,6 +683,8 @@ void YMoxAsciiIndex::BeginPieces(uint64_t from)
     longAux.clear();
     names.clear();
     nameAt.clear();
+    matched.clear();
+    matchedNext = 0;
 }
 
 bool YMoxAsciiIndex::AddPiece(const char* text, uint64_t from, uint64_t end, bool last, bool lineStart)
@@ -674,6 +699,12 @@ bool YMoxAsciiIndex::AddPiece(const char* text, uint64_t from, uint64_t end, boo
         nameAt[t] = static_cast<uint32_t>(names.size());
         names.append(text + tokens[t].offset, Aux(static_cast<uint32_t>(t)));
     }
+    // The blocks matched in this piece are passed.
+    size_t passed = 0;
+    while (passed < matched.size() && matched[passed] < end)
+        passed += 2;
+    matched.erase(matched.begin(), matched.begin() + static_cast<ptrdiff_t>(passed));
+    matchedNext = 0;
     return goOn;
 }
 
@@ -746,6 +777,7 @@ bool YMoxFieldSource::IndexInPieces(YMoxAsciiIndex& index, uint64_t start, bool 
     CutScan scan;
     scan.pos = start;
     scan.lineStart = lineStart;
+    scan.matched = &index.matched;
     for (;;) {
         const char* text = reinterpret_cast<const char*>(mScan.bytes.get()) - front;
         const CutStep step = ScanForCuts(text, scan, have, have == mEnd, &cut);

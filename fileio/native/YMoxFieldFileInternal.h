@@ -142,6 +142,12 @@ struct YMoxAsciiIndex {
     bool ownNames = false;
     std::string names;
     std::vector<uint32_t> nameAt;
+    // Made in pieces: the '{' and '}' offsets of the level's blocks whose
+    // braces the scan for cuts matched ahead of the piece being added, as
+    // pairs in text order, so that a piece passes over them without
+    // matching their braces again; the next pair to look at.
+    std::vector<uint64_t> matched;
+    size_t matchedNext = 0;
 
 private:
     // Indexes text[from, end), after the tokens already held; false when
