@@ -856,13 +856,14 @@ uint64_t YMoxFieldSource::BlockClose(const YMoxAsciiIndex& scanned, uint32_t ope
     return kNoClose;
 }
 
-const char* YMoxFieldSource::HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose)
+const char* YMoxFieldSource::HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose,
+                                      bool readOn)
 {
     if (from > to || !Covers(from, to - from))
         return kCutWhileRead;
     const bool held = mRecordLength != 0 && from >= mRecordStart && to <= mRecordStart + mRecordLength;
     if (!held) {
-        if (!PinRecord(from, to - from))
+        if (readOn && mWindowed ? !Hold(from, to - from) : !PinRecord(from, to - from))
             return kCutWhileRead;
         ++mTextReads;
     }
@@ -1154,7 +1155,9 @@ bool YMoxFieldBlock::PinSelectedText()
     }
     if (from > to)
         return true; // a name alone: no text to read
-    const char* why = mImage->HoldText(from, to, occ.nested, close);
+    // Below the top level (a block read in pieces), the fields that follow
+    // are read on with this one: each is not read on its own.
+    const char* why = mImage->HoldText(from, to, occ.nested, close, mParent != nullptr);
     mBytes = mImage->At(0);
     mImageEnd = mImage->AtEnd();
     if (!why) {

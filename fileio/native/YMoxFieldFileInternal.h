@@ -286,9 +286,13 @@ public:
     // Windowed: makes the record window hold text[from, to) (read again
     // unless it holds it already) and checks the braces of the block whose
     // text starts at blockStart (0: none; its '}' at blockClose, kNoClose
-    // when it runs to the end). Null when done, else why not.
+    // when it runs to the end). With readOn, the text after it is read
+    // with it (as Hold reads records): a level below the top read in pieces
+    // then finds the fields that follow, selected in turn, held. Null when
+    // done, else why not.
     static constexpr uint64_t kNoClose = UINT64_MAX;
-    [[nodiscard]] const char* HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose);
+    [[nodiscard]] const char* HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose,
+                                       bool readOn = false);
     // Offset of the '}' that closes the block opened by token open of a
     // shallow index (kNoClose when none does).
     static uint64_t BlockClose(const YMoxAsciiIndex& scanned, uint32_t open);

@@ -11,10 +11,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFieldFileInternal.h"
+#include "fileio/native/YMoxStream.h"
 #include "support/FieldTree.h"
 #include "support/LargestAllocation.h"
 #include "support/TempDir.h"
@@ -81,6 +86,110 @@ std::string ExpectFileReadsAsMemory(const std::string& path, const std::string& 
     EXPECT_EQ(fromFile, fromMemory);
     return fromFile;
 }
+
+// A walk of the current level that reads a field's first value, enters
+// its block, and reads the other values after leaving it.
+void WalkValuesAroundBlocks(YMoxFieldFile& f, std::string& out)
+{
+    const int names = f.FieldReadGetNameCount();
+    for (int i = 0; i < names; ++i) {
+        const std::string name = f.FieldReadGetName(i);
+        for (int j = 0; j < f.FieldReadGetInstanceCount(name.c_str()); ++j) {
+            if (!f.FieldReadBeginByIndex(i, j)) {
+                out += "!" + name;
+                continue;
+            }
+            out += name + ":";
+            int left = f.FieldReadGetValueCount();
+            if (f.FieldReadIsBlock()) {
+                if (left > 0) {
+                    out += std::string(f.FieldReadString()) + ",";
+                    --left;
+                }
+                if (f.FieldReadBlockBegin()) {
+                    out += "{";
+                    WalkValuesAroundBlocks(f, out);
+                    out += "}";
+                }
+                f.FieldReadBlockEnd();
+            }
+            for (; left > 0; --left)
+                out += std::string(f.FieldReadString()) + ",";
+            f.FieldReadEnd();
+        }
+    }
+}
+
+// Random text of fields whose quoted texts and comment lines hold braces,
+// quotes and line ends, blocks on one line or many, values behind blocks,
+// chains of nested blocks, and now and then a block larger than a read
+// piece (so that levels below the top are indexed in pieces).
+struct RandomText {
+    std::mt19937 rng;
+    std::string text;
+    size_t large = 0; // bytes of the large blocks, not counted in a level's size
+
+    int Pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+    void Values()
+    {
+        static const char* const kParts[] = {"{", "}", "\n", "\"\"", "a", ";", ",", ":"};
+        for (int k = Pick(6); k >= 0; --k) {
+            if (Pick(3) == 0) {
+                text += '"';
+                for (int p = Pick(5); p > 0; --p)
+                    text += kParts[Pick(8)];
+                text += '"';
+            } else {
+                text += std::to_string(Pick(100000));
+            }
+            if (k > 0)
+                text += Pick(6) == 0 ? ",\n   " : ",";
+        }
+    }
+    void Level(int depth, size_t bytes)
+    {
+        const size_t until = text.size() - large + bytes;
+        while (text.size() - large < until) {
+            text.append(static_cast<size_t>(Pick(3)), ' ');
+            const int pick = Pick(24);
+            if (pick == 0) {
+                text += "; comment { \" } ;\n";
+            } else if (pick < 4) {
+                text += "N" + std::to_string(Pick(5)) + ": ";
+                if (Pick(2)) {
+                    Values();
+                    text += " ";
+                }
+                if (Pick(3) == 0) {
+                    text += "{ A: " + std::to_string(Pick(9)) + " }";
+                } else {
+                    text += "{\n";
+                    if (Pick(800) == 0) {
+                        const size_t before = text.size();
+                        text += "Large: " + ValueLines(150000, depth);
+                        large += text.size() - before;
+                    }
+                    Level(depth + 1, static_cast<size_t>(Pick(1500)));
+                    text += "}";
+                }
+                if (Pick(3) == 0) {
+                    text += Pick(2) ? " ," : " ;"; // a ';' that starts no comment
+                    Values();
+                }
+                text += "\n";
+            } else if (pick == 4 && Pick(10) == 0) {
+                const int chain = 10 + Pick(60);
+                for (int k = 0; k < chain; ++k)
+                    text += "D: {\n";
+                text += "Leaf: 1\n" + std::string(static_cast<size_t>(chain), '}') + "\n";
+            } else {
+                text += "V" + std::to_string(Pick(5)) + ": ";
+                Values();
+                text += "\n";
+            }
+        }
+    }
+};
 
 bool HasError(const YMoxFieldFile& f, const std::string& text)
 {
@@ -253,5 +362,72 @@ TEST(YMoxFieldFileAsciiWindowTest, ValuesAfterALargeBlockReadOnWhereTheyWere)
         }
         EXPECT_TRUE(HasError(f, "file changed while read")) << f.GetLastErrorString();
         EXPECT_EQ(f.FieldReadGetRemainingCount(), 0);
+    }
+}
+
+// Small fields straight inside a block larger than a read piece, selected
+// in turn: the window is filled about once per piece of the text, not once
+// per field.
+TEST(YMoxFieldFileAsciiWindowTest, SmallFieldsOfALargeBlockAreReadAPieceAtATime)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("connections.mox");
+    constexpr int kConnections = 40000;
+    std::string text = "Connections:  {\n";
+    for (int k = 0; k < kConnections; ++k)
+        text += "    Connect: \"OO\", \"Model::a" + std::to_string(k) + "\", \"Model::b\"\n";
+    WriteText(path, text + "}\n");
+    ASSERT_GT(text.size(), size_t{1} << 20);
+    YMoxStream stream;
+    ASSERT_TRUE(stream.Open(path.c_str(), "rb"));
+    auto source = std::make_shared<YMoxFieldSource>(&stream, 0, true);
+    YMoxFieldBlock root(source, 0, source->End(), false, false, nullptr);
+    ASSERT_TRUE(root.Parse());
+    ASSERT_TRUE(root.Select(root.Find("Connections"), 0));
+    YMoxFieldBlock* connections = root.OpenChild(root.GetSelected()->nested, source->End());
+    ASSERT_TRUE(connections->Parse());
+    YMoxFieldEntry* connect = connections->Find("Connect");
+    ASSERT_NE(connect, nullptr);
+    ASSERT_EQ(connect->InstanceCount(), kConnections);
+    const uint64_t before = source->RecordReads();
+    for (int k = 0; k < kConnections; ++k)
+        ASSERT_TRUE(connections->Select(connect, k)) << k;
+    EXPECT_LE(source->RecordReads() - before, 4u);
+    root.CloseChild();
+}
+
+// Random text, whole and with stray braces, quotes, comment marks and line
+// ends put in: read from the file as held in memory, values read on after
+// the blocks.
+TEST(YMoxFieldFileAsciiWindowTest, RandomTextReadsAsTheTextHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("random.mox");
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+        RandomText random;
+        random.rng.seed(seed);
+        random.text = "; MOX 5.8.0 project file\nHead: 1\nObjects:  {\n";
+        random.Level(1, size_t{1} << 20);
+        random.text += "}\nTail: 2\n";
+        ASSERT_GT(random.text.size(), size_t{2} << 20); // a large block in it
+        for (int strays : {0, 3}) {
+            SCOPED_TRACE(std::to_string(seed) + " " + std::to_string(strays));
+            std::string text = random.text;
+            for (int k = 0; k < strays; ++k)
+                text.insert(random.rng() % text.size(), 1, "{}\";\n\r\t,"[random.rng() % 8]);
+            WriteText(path, text);
+            std::string fromFile, fromMemory;
+            YMoxFieldFile f, m;
+            ASSERT_TRUE(f.ProjectOpen(path.c_str()));
+            ASSERT_TRUE(m.OpenMemory(text.data(), static_cast<int64_t>(text.size())));
+            WalkValuesAroundBlocks(f, fromFile);
+            WalkValuesAroundBlocks(m, fromMemory);
+            ASSERT_EQ(fromFile.size(), fromMemory.size());
+            EXPECT_TRUE(fromFile == fromMemory);
+            EXPECT_EQ(f.GetLastErrorID(), m.GetLastErrorID()) << f.GetLastErrorString();
+            if (strays == 0) {
+                EXPECT_NE(fromFile.find("Tail:2,"), std::string::npos);
+            }
+        }
     }
 }
