@@ -319,6 +319,7 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mLimit = limit;
     mBytes = mImage ? mImage->At(0) : nullptr;
     mImageEnd = mImage ? mImage->AtEnd() : 0;
+    mIndex.reset();
     mPinRecords = PinsRecords();
     mWindowFault = false;
     mCheckedReads = 0;
@@ -335,7 +336,6 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mValueIndex = 0;
     mValueAt = nullptr;
     mScratchUsed = 0;
-    mIndex.reset();
     mScattered.clear();
 }
 
@@ -626,7 +626,9 @@ bool YMoxFieldBlock::GetBytesAfterEnd(unsigned char out[16])
 
 bool YMoxFieldBlock::PinsRecords() const
 {
-    return mImage && mImage->IsWindowed() && (mBinary || !mParent);
+    // ASCII text: the top level, and every level indexed alone (a large
+    // block).
+    return mImage && mImage->IsWindowed() && (mBinary || !mParent || (mIndex && mIndex->shallow));
 }
 
 bool YMoxFieldBlock::IsChecked(uint64_t values, uint64_t length) const
@@ -683,6 +685,9 @@ bool YMoxFieldBlock::HoldSelectedValues()
 
 bool YMoxFieldBlock::ResumeValuesSlow()
 {
+    // ASCII: the text cursor is kept by file offset already.
+    if (!mBinary)
+        return PinSelectedText();
     const uint64_t cursor = mValueOffset;
     if (!HoldSelectedValues())
         return false;

@@ -154,14 +154,15 @@ public:
     // Whether a selection failed because the record could no longer be
     // read as parsed (GetDamage says why); the answer is given once.
     [[nodiscard]] bool TakeWindowFault();
-    // Called when the child block is left: a binary block read through
-    // windows holds its selected values again (the child may have filled
-    // the record window with its own bytes), the cursor where it was. False
-    // (damage recorded as for a selection, nothing selected) when they can
-    // no longer be read as parsed.
+    // Called when the child block is left: a block read through windows
+    // holds its selected values again (the child may have filled the record
+    // window with its own bytes), the cursor where it was. False (damage
+    // recorded as for a selection, nothing selected) when they can no
+    // longer be read as parsed.
     [[nodiscard]] bool ResumeValues()
     {
-        if (!mPinRecords || !mBinary || mValueLeft == 0)
+        const bool valuesLeft = mBinary ? mValueLeft != 0 : mSelOcc && mValueIndex < mSelOcc->count;
+        if (!mPinRecords || !valuesLeft)
             return true; // no value left to read: nothing needs the bytes
         return ResumeValuesSlow();
     }

@@ -8,7 +8,10 @@
 // inside it is a slice of that index: walking it jumps from each '{' to its
 // '}', so every level costs only its own tokens, and a nested block is only
 // ever found where a real brace opens it. Only one top-level block's tokens
-// are held at a time, in storage used again for the next.
+// are held at a time, in storage used again for the next. A file read
+// through windows indexes a block larger than a read piece as it does the
+// top level, alone and in pieces, so that no more than a piece of text and
+// one of its fields' text is held at a time.
 //
 // A quoted text runs to its closing quote, across line ends, braces and
 // delimiters; a doubled quote inside it stands for one quote. Texts written
@@ -457,18 +460,23 @@ uint64_t MatchingBrace(const char* text, uint64_t pos, uint64_t end)
     }
 }
 
-// Where the text of a top level may be cut into pieces: at the start of a
+// Where the text of a level may be cut into pieces: at the start of a
 // line begun outside any nested block. The text is scanned as MatchingBrace
 // scans it (quotes, comment lines), as far as it has been read.
 struct CutScan {
     uint64_t pos = 0;
     uint32_t depth = 0;
     bool lineStart = true;
+    uint64_t openAt = 0;      // the '{' of the nested block the scan is in
+    bool stopAtClose = false; // stop where that block closes (kBlockClosed)
+    // Else each nested block's '{' and '}' offsets, as pairs, when set.
+    std::vector<uint64_t>* matched = nullptr;
 };
 enum class CutStep {
-    kMore,   // every byte read so far is scanned: more are needed
-    kEnd,    // the text's end is reached
-    kClosed, // a '}' closes the level: *cut is just past it
+    kMore,        // every byte read so far is scanned: more are needed
+    kEnd,         // the text's end is reached
+    kClosed,      // a '}' closes the level: *cut is just past it
+    kBlockClosed, // with stopAtClose: the nested block's '}' is just before pos
 };
 
 // Scans text[scan.pos, have) (have: the end of the text when atEnd);
@@ -515,17 +523,75 @@ CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, 
             }
             pos = k < have ? k + 1 : have;
         } else if (c == '{') {
-            ++scan.depth;
+            if (scan.depth++ == 0)
+                scan.openAt = pos;
             ++pos;
         } else if (scan.depth == 0) {
             *cut = pos + 1;
             scan.pos = pos + 1;
             return CutStep::kClosed;
         } else {
-            --scan.depth;
+            if (--scan.depth == 0 && scan.stopAtClose) {
+                scan.pos = pos + 1;
+                return CutStep::kBlockClosed;
+            }
+            if (scan.depth == 0 && scan.matched) {
+                scan.matched->push_back(scan.openAt);
+                scan.matched->push_back(pos);
+            }
             ++pos;
         }
     }
+}
+
+// What AddPiecesBefore did.
+enum class PieceStep {
+    kGoOn,   // the pieces before the scan are indexed
+    kClosed, // a '}' in them closes the level
+    kAstray, // the index and the cut scan disagree on a brace
+};
+
+// Indexes the text a cut scan has passed that can be indexed now: the piece
+// [*held, cut) up to the last line begun outside any block; and, when the
+// scan is inside a block of the level, the block's line up to its '{',
+// which is then the last token (*passing), left open until its '}' is
+// found. *held moves past what was indexed.
+PieceStep AddPiecesBefore(YMoxAsciiIndex& index, const char* text, CutScan& scan, uint64_t cut, uint64_t* held,
+                          bool* lineStart, int64_t* passing)
+{
+    if (cut > *held) {
+        if (!index.AddPiece(text, *held, cut, false, *lineStart))
+            return PieceStep::kClosed;
+        *held = cut;
+        *lineStart = true;
+    }
+    if (scan.depth == 0)
+        return PieceStep::kGoOn;
+    const uint64_t brace = scan.openAt + 1;
+    if (!index.AddPiece(text, *held, brace, false, *lineStart))
+        return PieceStep::kClosed;
+    const uint32_t last = static_cast<uint32_t>(index.tokens.size()) - 1;
+    if (index.tokens.empty() || index.Kind(last) != YMoxAsciiIndex::kOpen || index.tokens[last].offset != brace)
+        return PieceStep::kAstray;
+    *passing = last;
+    *held = brace;
+    scan.stopAtClose = true;
+    return PieceStep::kGoOn;
+}
+
+// The '}' of the block opened at text[open], before end (or end when none
+// is): as the cut scan of the text matched it, else found now.
+inline uint64_t CloseOf(YMoxAsciiIndex& index, const char* text, uint64_t open, uint64_t end)
+{
+    const std::vector<uint64_t>& matched = index.matched;
+    size_t& k = index.matchedNext;
+    while (k < matched.size() && matched[k] < open)
+        k += 2;
+    if (k < matched.size() && matched[k] == open && matched[k + 1] < end) {
+        k += 2;
+        return matched[k - 1];
+    }
+    return MatchingBrace(text, open + 1, end);
 }
 
 // The tokens of one line from pos (not blank, not a comment): kLineEnd and
@@ -557,7 +623,7 @@ Y_ALWAYS_INLINE LineResult IndexLine(YMoxAsciiIndex& index, const char* text, ui
             if (index.shallow) {
                 // The block is passed over to its '}'; one left open runs
                 // to the end of the text.
-                const uint64_t close = MatchingBrace(text, pos + 1, end);
+                const uint64_t close = CloseOf(index, text, pos, end);
                 if (close >= end) {
                     stack.push_back(t);
                     return {LineStep::kLineEnd, end};
@@ -601,6 +667,8 @@ void YMoxAsciiIndex::Build(const char* text, uint64_t from, uint64_t end, bool o
     tokens.clear();
     opens.clear();
     longAux.clear();
+    matched.clear();
+    matchedNext = 0;
     // A nested block's text starts inside the line of its '{'.
     (void)Scan(text, from, end, onlyThisLevel, true);
 }
@@ -615,12 +683,14 @@ void YMoxAsciiIndex::BeginPieces(uint64_t from)
     longAux.clear();
     names.clear();
     nameAt.clear();
+    matched.clear();
+    matchedNext = 0;
 }
 
-bool YMoxAsciiIndex::AddPiece(const char* text, uint64_t from, uint64_t end, bool last)
+bool YMoxAsciiIndex::AddPiece(const char* text, uint64_t from, uint64_t end, bool last, bool lineStart)
 {
     const size_t before = tokens.size();
-    const bool goOn = Scan(text, from, end, true, last);
+    const bool goOn = Scan(text, from, end, lineStart, last);
     nameAt.resize(tokens.size());
     for (size_t t = before; t < tokens.size(); t += Kind(static_cast<uint32_t>(t)) == kRun ? 2 : 1) {
         const EKind kind = Kind(static_cast<uint32_t>(t));
@@ -629,6 +699,12 @@ bool YMoxAsciiIndex::AddPiece(const char* text, uint64_t from, uint64_t end, boo
         nameAt[t] = static_cast<uint32_t>(names.size());
         names.append(text + tokens[t].offset, Aux(static_cast<uint32_t>(t)));
     }
+    // The blocks matched in this piece are passed.
+    size_t passed = 0;
+    while (passed < matched.size() && matched[passed] < end)
+        passed += 2;
+    matched.erase(matched.begin(), matched.begin() + static_cast<ptrdiff_t>(passed));
+    matchedNext = 0;
     return goOn;
 }
 
@@ -675,7 +751,8 @@ std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::AsciiIndex(uint64_t start)
     if (!mIndex || mIndex->start != start) {
         auto index = std::make_shared<YMoxAsciiIndex>();
         if (mWindowed) {
-            if (start <= mEnd && !IndexInPieces(*index, start))
+            uint64_t levelEnd = 0;
+            if (start <= mEnd && !IndexInPieces(*index, start, true, &levelEnd))
                 return nullptr;
         } else if (start <= mEnd) {
             index->Build(reinterpret_cast<const char*>(mData), start, mEnd, true);
@@ -685,28 +762,53 @@ std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::AsciiIndex(uint64_t start)
     return mIndex;
 }
 
-bool YMoxFieldSource::IndexInPieces(YMoxAsciiIndex& index, uint64_t start)
+bool YMoxFieldSource::IndexInPieces(YMoxAsciiIndex& index, uint64_t start, bool lineStart, uint64_t* levelEnd)
 {
     // The scan window holds the text [front, have); a piece [held, cut) is
     // indexed once a line begins outside any block at cut, and the text
-    // behind it is kept for the next piece.
+    // behind it is kept for the next piece. A nested block that reaches
+    // past the text read is passed over: its line is indexed up to its '{',
+    // its text is scanned for its '}' and not kept.
     index.BeginPieces(start);
     mScanLength = 0;
     uint64_t front = start, held = start, have = start, cut = start;
+    bool pieceLineStart = lineStart;
+    int64_t passing = -1; // the '{' token of the block passed over
     CutScan scan;
     scan.pos = start;
+    scan.lineStart = lineStart;
+    scan.matched = &index.matched;
     for (;;) {
         const char* text = reinterpret_cast<const char*>(mScan.bytes.get()) - front;
         const CutStep step = ScanForCuts(text, scan, have, have == mEnd, &cut);
+        if (step == CutStep::kBlockClosed) {
+            index.SetAux(static_cast<uint32_t>(passing), static_cast<uint32_t>(index.tokens.size()));
+            index.Add(YMoxAsciiIndex::kClose, static_cast<uint32_t>(scan.pos - 1), 0);
+            passing = -1;
+            scan.stopAtClose = false;
+            held = scan.pos; // the rest of the '}' line
+            pieceLineStart = false;
+            continue;
+        }
         if (step != CutStep::kMore) {
-            (void)index.AddPiece(text, held, step == CutStep::kClosed ? cut : mEnd, true);
+            if (passing >= 0) // the block runs to the end of the text
+                index.SetAux(static_cast<uint32_t>(passing), static_cast<uint32_t>(index.tokens.size()));
+            else
+                (void)index.AddPiece(text, held, step == CutStep::kClosed ? cut : mEnd, true, pieceLineStart);
+            *levelEnd = step == CutStep::kClosed ? cut : mEnd;
             return true;
         }
-        if (cut > held) {
-            if (!index.AddPiece(text, held, cut, false))
+        if (passing < 0) {
+            const PieceStep added = AddPiecesBefore(index, text, scan, cut, &held, &pieceLineStart, &passing);
+            if (added == PieceStep::kClosed) {
+                *levelEnd = cut;
                 return true;
-            held = cut;
+            }
+            if (added == PieceStep::kAstray)
+                return false;
         }
+        if (passing >= 0)
+            held = scan.pos;
         if (!ReadMoreText(&front, held, &have))
             return false;
     }
@@ -754,13 +856,14 @@ uint64_t YMoxFieldSource::BlockClose(const YMoxAsciiIndex& scanned, uint32_t ope
     return kNoClose;
 }
 
-const char* YMoxFieldSource::HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose)
+const char* YMoxFieldSource::HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose,
+                                      bool readOn)
 {
     if (from > to || !Covers(from, to - from))
         return kCutWhileRead;
     const bool held = mRecordLength != 0 && from >= mRecordStart && to <= mRecordStart + mRecordLength;
     if (!held) {
-        if (!PinRecord(from, to - from))
+        if (readOn && mWindowed ? !Hold(from, to - from) : !PinRecord(from, to - from))
             return kCutWhileRead;
         ++mTextReads;
     }
@@ -779,6 +882,8 @@ std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::NestedAsciiIndex(const YMoxAsci
     uint64_t end = mEnd;
     if (mWindowed) {
         const uint64_t close = BlockClose(scanned, open);
+        if (InPieces(start, close))
+            return BlockInPieces(start, close, why);
         *why = HoldText(start - 1, close != kNoClose ? close + 1 : mEnd, start, close);
         if (*why)
             return nullptr;
@@ -799,6 +904,32 @@ std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::NestedAsciiIndex(const YMoxAsci
     else
         mNestedIndex->Build(nullptr, start, start, false);
     return mNestedIndex;
+}
+
+std::shared_ptr<YMoxAsciiIndex> YMoxFieldSource::BlockInPieces(uint64_t start, uint64_t close, const char** why)
+{
+    // The block is where its parent's index found it: its '{' before it,
+    // its text ending at the same '}' (or, unclosed, at the end).
+    const unsigned char* brace = Get(start - 1, 1);
+    if (!brace) {
+        *why = kCutWhileRead;
+        return nullptr;
+    }
+    if (*brace != '{') {
+        *why = kChangedWhileRead;
+        return nullptr;
+    }
+    auto index = std::make_shared<YMoxAsciiIndex>();
+    uint64_t levelEnd = 0;
+    if (!IndexInPieces(*index, start, false, &levelEnd)) {
+        *why = kCutWhileRead;
+        return nullptr;
+    }
+    if (levelEnd != (close != kNoClose ? close + 1 : mEnd)) {
+        *why = kChangedWhileRead;
+        return nullptr;
+    }
+    return index;
 }
 
 // --- blocks ---------------------------------------------------------------------------
@@ -873,12 +1004,14 @@ bool YMoxFieldBlock::LocateAsciiTokens(uint32_t& first, uint32_t& last)
     const std::shared_ptr<YMoxAsciiIndex> scanned = mParent ? mParent->mIndex : source.CachedAsciiIndex();
     const int64_t open = scanned ? scanned->FindOpen(mStart) : -1;
     if (open >= 0 && scanned->shallow) {
-        // A block of the top level: indexed now, on its own (its text read
-        // first when the file is read through windows).
+        // A block of a level indexed alone: indexed now, on its own (its
+        // text read first when the file is read through windows; a large
+        // one alone too, its fields then read as a top level's are).
         const char* why = nullptr;
         mIndex = source.NestedAsciiIndex(*scanned, static_cast<uint32_t>(open), &why);
         if (!mIndex)
             return Damaged(why, mStart);
+        mPinRecords = PinsRecords();
         mBytes = source.At(0);
         mImageEnd = source.AtEnd();
         first = 0;
@@ -998,8 +1131,8 @@ bool RunAsIndexed(const YMoxAsciiIndex& index, uint32_t t, const char* text)
 
 bool YMoxFieldBlock::PinSelectedText()
 {
-    // Only a top level's fields are read into the record window; a block
-    // below it reads from the window its top-level field filled.
+    // Only the fields of a level indexed alone are read into the record
+    // window; a block below one reads from the window its field filled.
     if (!mIndex || !mIndex->shallow)
         return true;
     const YMoxAsciiIndex& index = *mIndex;
@@ -1012,11 +1145,19 @@ bool YMoxFieldBlock::PinSelectedText()
         if (open >= 0)
             close = YMoxFieldSource::BlockClose(index, static_cast<uint32_t>(open));
         from = std::min<uint64_t>(from, occ.nested - 1);
-        to = std::max(to, close != YMoxFieldSource::kNoClose ? close + 1 : mImage->End());
+        if (mImage->InPieces(occ.nested, close)) {
+            // Read in pieces when entered: only its '{' is held now.
+            to = std::max<uint64_t>(to, occ.nested);
+            close = YMoxFieldSource::kNoClose;
+        } else {
+            to = std::max(to, close != YMoxFieldSource::kNoClose ? close + 1 : mImage->End());
+        }
     }
     if (from > to)
         return true; // a name alone: no text to read
-    const char* why = mImage->HoldText(from, to, occ.nested, close);
+    // Below the top level (a block read in pieces), the fields that follow
+    // are read on with this one: each is not read on its own.
+    const char* why = mImage->HoldText(from, to, occ.nested, close, mParent != nullptr);
     mBytes = mImage->At(0);
     mImageEnd = mImage->AtEnd();
     if (!why) {

@@ -23,9 +23,12 @@
 // top-level record as large as the file (one block holding every object)
 // never needs more memory than its largest field. The top level of an
 // ASCII text is indexed piece by piece (each piece cut where a line ends
-// outside any block), keeping a copy of its names; a top-level field's text
-// (its values and its block) is read into the record window when the field
-// is selected, and its block is indexed from there.
+// outside any block, a block reaching past the text read passed over to its
+// '}'), keeping a copy of its names; a top-level field's text (its values
+// and its block) is read into the record window when the field is
+// selected, and its block is indexed from there. A block larger than a
+// record piece is not read whole: it is indexed piece by piece as the top
+// level is, and its fields are read as a top level's are, at any depth.
 #pragma once
 
 #include <cstddef>
@@ -116,13 +119,16 @@ struct YMoxAsciiIndex {
     // onlyThisLevel, nested blocks are passed over (shallow).
     void Build(const char* text, uint64_t start, uint64_t end, bool onlyThisLevel);
     // Shallow, in pieces: Begin, then Add for each piece of text, in order,
-    // each starting where a line starts outside any nested block and
-    // holding whole every block it opens (the last piece runs to the end of
-    // the text); false when the piece holds the brace that closes the
-    // level (nothing follows). Names are copied as they are indexed, so the
-    // text of a piece is not needed once it is added.
+    // each starting where a line starts outside any nested block (lineStart;
+    // else inside a line, as the text of a block and the rest of a line
+    // behind a '}' do) and holding whole every block it opens, but for a
+    // last '{' left open (its '}' found and added by the caller); the last
+    // piece runs to the end of the text. False when the piece holds the
+    // brace that closes the level (nothing follows). Names are copied as
+    // they are indexed, so the text of a piece is not needed once it is
+    // added.
     void BeginPieces(uint64_t from);
-    [[nodiscard]] bool AddPiece(const char* text, uint64_t from, uint64_t end, bool last);
+    [[nodiscard]] bool AddPiece(const char* text, uint64_t from, uint64_t end, bool last, bool lineStart);
     // The text of name token t: from the copies of an index made in pieces,
     // else text[offset].
     const char* NameText(uint32_t t, const char* text) const
@@ -136,6 +142,12 @@ struct YMoxAsciiIndex {
     bool ownNames = false;
     std::string names;
     std::vector<uint32_t> nameAt;
+    // Made in pieces: the '{' and '}' offsets of the level's blocks whose
+    // braces the scan for cuts matched ahead of the piece being added, as
+    // pairs in text order, so that a piece passes over them without
+    // matching their braces again; the next pair to look at.
+    std::vector<uint64_t> matched;
+    size_t matchedNext = 0;
 
 private:
     // Indexes text[from, end), after the tokens already held; false when
@@ -162,9 +174,10 @@ size_t UndoubleQuotes(char* text, size_t n);
 // pointer from it stays valid until the next Get. The record window serves
 // binary blocks (Hold: the records of the block being parsed, the value
 // list being read), so that a binary read touches no more fresh memory than
-// a piece or its largest field; and, of ASCII text, a top-level field's
-// values and block (HoldText), which everything read below that field
-// refers to. At refers to the record window until it is filled again.
+// a piece or its largest field; and, of ASCII text, the values and block
+// of a field of a level indexed alone (HoldText; a block read in pieces
+// only by its '{'), which everything read below that field refers to. At
+// refers to the record window until it is filled again.
 // Bytes read again are checked again by their reader, as the file may
 // have changed: RecordReads tells whether they were.
 class YMoxFieldSource {
@@ -257,20 +270,34 @@ public:
     std::shared_ptr<YMoxAsciiIndex> AsciiIndex(uint64_t start);
     // The shallow index made last, if any.
     const std::shared_ptr<YMoxAsciiIndex>& CachedAsciiIndex() const { return mIndex; }
-    // The full token index of the block opened by token open of the
-    // shallow index scanned, every level under it included. Windowed, the
-    // block's text is read into the record window first (unless it is held
-    // there) and its braces checked; null, *why set, when that fails. The
-    // one made last is kept; its storage is used again for the next block
-    // once no block holds it any more.
+    // The token index of the block opened by token open of the shallow
+    // index scanned. Full (every level under it included) unless the block
+    // is read in pieces (InPieces): then shallow, made as the top level's
+    // is, its braces checked against those scanned. Windowed, the text of a
+    // full one is read into the record window first (unless it is held
+    // there) and its braces checked. Null, *why set, when that fails. The
+    // full one made last is kept; its storage is used again for the next
+    // block once no block holds it any more.
     std::shared_ptr<YMoxAsciiIndex> NestedAsciiIndex(const YMoxAsciiIndex& scanned, uint32_t open,
                                                      const char** why);
+    // Whether the block whose text starts at start and is closed at close
+    // (kNoClose: none) is indexed in pieces, its text never held whole:
+    // read through windows, larger than a record piece.
+    bool InPieces(uint64_t start, uint64_t close) const
+    {
+        const uint64_t end = close != kNoClose ? close : mEnd;
+        return mWindowed && end > start && !HeldWhole(end - start);
+    }
     // Windowed: makes the record window hold text[from, to) (read again
     // unless it holds it already) and checks the braces of the block whose
     // text starts at blockStart (0: none; its '}' at blockClose, kNoClose
-    // when it runs to the end). Null when done, else why not.
+    // when it runs to the end). With readOn, the text after it is read
+    // with it (as Hold reads records): a level below the top read in pieces
+    // then finds the fields that follow, selected in turn, held. Null when
+    // done, else why not.
     static constexpr uint64_t kNoClose = UINT64_MAX;
-    [[nodiscard]] const char* HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose);
+    [[nodiscard]] const char* HoldText(uint64_t from, uint64_t to, uint64_t blockStart, uint64_t blockClose,
+                                       bool readOn = false);
     // Offset of the '}' that closes the block opened by token open of a
     // shallow index (kNoClose when none does).
     static uint64_t BlockClose(const YMoxAsciiIndex& scanned, uint32_t open);
@@ -278,9 +305,13 @@ public:
 private:
     [[nodiscard]] bool Load();
     [[nodiscard]] bool LoadWindowed(uint64_t end);
-    // Windowed: the shallow index of the text from start, read piece by
-    // piece through the scan window; false when the text cannot be read.
-    [[nodiscard]] bool IndexInPieces(YMoxAsciiIndex& index, uint64_t start);
+    // Windowed: the shallow index of the level from start (at a line start,
+    // or inside the line of a block's '{'), read piece by piece through the
+    // scan window, and the offset past its text (past the '}' closing it);
+    // false when the text cannot be read.
+    [[nodiscard]] bool IndexInPieces(YMoxAsciiIndex& index, uint64_t start, bool lineStart, uint64_t* levelEnd);
+    // NestedAsciiIndex of a block read in pieces.
+    std::shared_ptr<YMoxAsciiIndex> BlockInPieces(uint64_t start, uint64_t close, const char** why);
     // Reads more of the text into the scan window, which holds the text
     // from *front to *have: [held, *have) is kept (moved to its front, so
     // *front becomes held), its storage grown when nearly full. False when
