@@ -12,13 +12,16 @@ TEST(YErrorOnDemand, AnswersAsAFreshHolderUntilTheFirstErrorMakesIt)
     YErrorOnDemand error(kTable);
     EXPECT_FALSE(error.IsMade());
     EXPECT_EQ(error.GetLastErrorID(), -1);
-    EXPECT_STREQ(error.GetLastErrorString(), "");
+    // A text answered before the holder is made stays readable after.
+    const char* before = error.GetLastErrorString();
+    EXPECT_STREQ(before, "");
     EXPECT_FALSE(error.IsMade());
 
     error.SetLastErrorID(3);
     ASSERT_TRUE(error.IsMade());
     EXPECT_EQ(error.GetLastErrorID(), 3);
     EXPECT_STREQ(error.GetLastErrorString(), "three");
+    EXPECT_STREQ(before, "");
     YError& made = error.Get();
     EXPECT_EQ(&made, &error.Get());
     EXPECT_EQ(made.GetErrorCount(), 5);

@@ -1,5 +1,6 @@
 #include "kernel/YInlineFirstArray.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -92,12 +93,87 @@ TEST(YInlineFirstArray, ServesAListenerListThroughAWalkThatChangesIt)
     }));
     EXPECT_TRUE(list.Walk(YWalkOrder::kNewestFirst, [&](char c) {
         seen += c;
-        if (c == 'C')
+        if (c == 'C') {
             EXPECT_EQ(list.TakeAll().size(), 2u);
+        }
         return true;
     }));
     EXPECT_EQ(seen, "AC");
     EXPECT_TRUE(list.IsEmpty());
+}
+
+TEST(YInlineFirstArray, MovingIntoItselfKeepsTheElements)
+{
+    for (const char* letters : {"I", "XYZ"}) {
+        YInlineFirstArray<char> array;
+        for (const char* c = letters; *c; ++c)
+            array.push_back(*c);
+        YInlineFirstArray<char>& same = array;
+        array = std::move(same);
+        EXPECT_EQ(Text(array), letters);
+    }
+}
+
+// A listener list over the array answers every walk exactly as one over a
+// std::vector, whatever the visitors do to it: each step of the script runs
+// on both, and every visit and count is compared. The entries cross between
+// the inline slot and the heap block in both directions, also while walks run.
+template <class Storage>
+class Scripted {
+public:
+    explicit Scripted(uint32_t seed) : mSeed(seed) {}
+
+    std::string Run(int steps)
+    {
+        for (int i = 0; i < steps; ++i) {
+            Step(0);
+            mLog += '|' + std::to_string(mList.GetCount());
+        }
+        return mLog;
+    }
+
+private:
+    uint32_t Next(uint32_t bound)
+    {
+        mSeed = mSeed * 1103515245u + 12345u;
+        return (mSeed >> 16) % bound;
+    }
+    // One change, or a walk whose visits make changes (and nested walks).
+    void Step(int depth)
+    {
+        const uint32_t choice = Next(depth < 2 ? 8 : 5);
+        if (choice < 2) {
+            mList.Add(mNextValue++);
+        } else if (choice < 4) {
+            if (!mList.IsEmpty())
+                mLog += 'r' + std::to_string(mList.RemoveAt(static_cast<int>(Next(static_cast<uint32_t>(mList.GetCount())))));
+        } else if (choice == 4) {
+            if (Next(4) == 0)
+                mLog += 't' + std::to_string(mList.TakeAll().size());
+        } else {
+            const YWalkOrder order = choice == 5 ? YWalkOrder::kNewestFirst : YWalkOrder::kOldestFirst;
+            const bool lived = mList.Walk(order, [&](int value) {
+                mLog += 'v' + std::to_string(value);
+                for (uint32_t n = Next(3); n > 0; --n)
+                    Step(depth + 1);
+                return Next(6) != 0;
+            });
+            mLog += lived ? 'w' : 'x';
+        }
+    }
+
+    YListenerList<int, Storage> mList;
+    std::string mLog;
+    uint32_t mSeed;
+    int mNextValue = 0;
+};
+
+TEST(YInlineFirstArray, AListenerListOverItWalksAsOneOverAVector)
+{
+    for (uint32_t seed = 1; seed <= 200; ++seed) {
+        const std::string expected = Scripted<std::vector<int>>(seed).Run(40);
+        EXPECT_EQ(Scripted<YInlineFirstArray<int>>(seed).Run(40), expected) << "seed " << seed;
+    }
 }
 
 } // namespace
