@@ -26,6 +26,7 @@
 
 #include "animation/YFCurveKey.h"
 #include "kernel/YEditEpoch.h"
+#include "kernel/YInlineFirstArray.h"
 #include "kernel/YListenerList.h"
 #include "kernel/YTime.h"
 
@@ -454,8 +455,10 @@ private:
     YTime mCacheTime{YTime::kInfinite};
     uint8_t mDeliverEvents = 1;
     uint8_t mRaiseEvents = 1;
-    // Destroying the curve ends the deliveries running on it.
-    YListenerList<Callback> mCallbacks;
+    // Destroying the curve ends the deliveries running on it. The first
+    // callback is held inline: a curve bound to one property allocates
+    // nothing for it.
+    YListenerList<Callback, YInlineFirstArray<Callback>> mCallbacks;
     // The changes raised while delivery is held, made by the first of them
     // and freed once delivered or reset: a change delivered at once never
     // waits, so most curves hold none.

@@ -165,7 +165,6 @@ YFCurveNode::YFCurveNode(const char* name, const char* typeName, const YDataType
     // A node whose type name is its name shares one entry.
     mRecord->mTypeName = typeName == name && name ? mRecord->mName : YFCurveNodeName(typeName);
     mRecord->mDataType = dataType;
-    mLayerTop = this;
     InitCandidateState();
     SetLayerType(layerType, nullptr);
     mLayerId = layerId;
@@ -179,7 +178,6 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
     } else {
         mRecord = new YFCurveNodeRecord;
     }
-    mLayerTop = this;
     InitCandidateState();
     if (above) {
         SetLayerType(above->GetLayerType(), nullptr);
@@ -312,6 +310,17 @@ void YFCurveNode::ShareRecord(YFCurveNodeRecord* record)
     mRecord = nullptr;
 }
 
+void YFCurveNode::SetLayerTop(YFCurveNode* node)
+{
+    if (node != this) {
+        Rare& rare = MakeRare();
+        rare.layerTop = node;
+        rare.otherLayerTop = true;
+    } else if (mRare) {
+        mRare->otherLayerTop = false;
+    }
+}
+
 void YFCurveNode::LinkTo(YFCurveNode* other)
 {
     if (!other || other == this)
@@ -370,7 +379,7 @@ void YFCurveNode::Clear()
     if (mRare)
         mRare->timeWarp = nullptr;
     Release(warp);
-    mLayerTop = this;
+    SetLayerTop(this);
 }
 
 int YFCurveNode::AddChild(YFCurveNode* node)
@@ -652,8 +661,8 @@ bool YFCurveNode::SetTimeWarp(YFCurveNode* node)
         std::unordered_set<const YFCurveNode*> callers;
         for (const YFCurveNode* up = this; up; up = up->mParent) {
             callers.insert(up);
-            if (up->mLayerTop)
-                callers.insert(up->mLayerTop);
+            if (const YFCurveNode* top = up->GetLayerTop())
+                callers.insert(top);
         }
         if (EvaluationReaches(node, callers))
             return false;
@@ -686,7 +695,7 @@ YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEm
         copy->SetRotationOrder(GetRotationOrder());
         copy->mFlags = (copy->mFlags & ~uint32_t(eFlagTagged)) | (mFlags & eFlagTagged);
         if (id != 0)
-            copy->mLayerTop = mLayerTop;
+            copy->SetLayerTop(GetLayerTop());
     }
     if (mFCurve && withCurves) {
         YFCurve* curve = YFCurve::Create();

@@ -96,7 +96,9 @@ struct YFCurveNodeCandidateState {
     int32_t mLayerId = 0;
 };
 
-class YFCurveNode {
+// Not a base class: its destructor is not virtual, so nothing may derive
+// from it (and delete a node through a base pointer).
+class YFCurveNode final {
 public:
     // Flag bits.
     enum EFlag : uint32_t {
@@ -138,7 +140,7 @@ public:
     // no children; takes its layer type, rotation order, quaternion
     // interpolation and candidate state.
     explicit YFCurveNode(YFCurveNode* above);
-    virtual ~YFCurveNode();
+    ~YFCurveNode();
     YFCurveNode(const YFCurveNode&) = delete;
     YFCurveNode& operator=(const YFCurveNode&) = delete;
 
@@ -170,21 +172,21 @@ public:
     YFCurveNode* GetReferenceEnd();
 
     // --- children ---------------------------------------------------------------------
-    virtual void Clear();
-    virtual int AddChild(YFCurveNode* node);
-    virtual void RemoveChild(int index);
+    void Clear();
+    int AddChild(YFCurveNode* node);
+    void RemoveChild(int index);
     // Removes and destroys an owned child; a borrowed one (children are
     // references) is only removed.
-    virtual void DeleteChild(int index);
-    virtual int GetChildCount() const { return static_cast<int>(mChildren.size()); }
-    virtual YFCurveNode* GetChild(int index) const;
-    virtual bool IsChild(const YFCurveNode* node, bool recursive) const;
-    virtual YFCurveNode* GetChildByDataType(const YDataType* dataType) const;
-    virtual int FindChild(const YFCurveNode* node) const;
-    virtual int FindChildByName(const char* name) const;
-    virtual void SetParent(YFCurveNode* node) { mParent = node; }
-    virtual YFCurveNode* GetParent() const { return mParent; }
-    virtual int AddChildSorted(YFCurveNode* node);
+    void DeleteChild(int index);
+    int GetChildCount() const { return static_cast<int>(mChildren.size()); }
+    YFCurveNode* GetChild(int index) const;
+    bool IsChild(const YFCurveNode* node, bool recursive) const;
+    YFCurveNode* GetChildByDataType(const YDataType* dataType) const;
+    int FindChild(const YFCurveNode* node) const;
+    int FindChildByName(const char* name) const;
+    void SetParent(YFCurveNode* node) { mParent = node; }
+    YFCurveNode* GetParent() const { return mParent; }
+    int AddChildSorted(YFCurveNode* node);
     // Removes the node from the children and destroys it when it was an owned
     // child; true when it was among the children.
     bool DeleteChildNode(YFCurveNode* node);
@@ -260,8 +262,13 @@ public:
     void SetLayerId(int id) { mLayerId = id; }
     YFCurveNode* GetLayer() const { return Layer(); }
     void SetLayer(YFCurveNode* node, bool destroyOld);
-    YFCurveNode* GetLayerTop() const { return mLayerTop; }
-    void SetLayerTop(YFCurveNode* node) { mLayerTop = node; }
+    // The base node of the layer chain the node belongs to: the node itself
+    // until another (or null) is set.
+    YFCurveNode* GetLayerTop() const
+    {
+        return mRare && mRare->otherLayerTop ? mRare->layerTop : const_cast<YFCurveNode*>(this);
+    }
+    void SetLayerTop(YFCurveNode* node);
     bool AreLayersEnabled() const { return GetFlag(eFlagLayersEnabled); }
     void EnableLayers(bool enable) { SetFlag(eFlagLayersEnabled, enable); }
     int GetEffectiveLayerId(int id) const { return AreLayersEnabled() ? id : 0; }
@@ -449,13 +456,14 @@ private:
     static YFCurveNode* RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly, int depth);
 
     static constexpr int kHeldTotalValues = 4;
-    // What few nodes use: a layer below, a time warp, a link or
-    // reference, a held total (the values a candidate evaluation holds and
-    // the time it holds them for), change callbacks and the count of
-    // changes raised to them, a lock, a rotation order and quaternion
-    // interpolation. Made on first use; until then a node has none of
-    // them, holds zeros for no time, was never changed to a callback, is
-    // unlocked, and has rotation order 0 without quaternion interpolation.
+    // What few nodes use: a layer below, a layer top other than the node
+    // itself, a time warp, a link or reference, a held total (the values a
+    // candidate evaluation holds and the time it holds them for), change
+    // callbacks and the count of changes raised to them, a lock, a
+    // rotation order and quaternion interpolation. Made on first use; until
+    // then a node has none of them (its layer top is itself), holds zeros
+    // for no time, was never changed to a callback, is unlocked, and has
+    // rotation order 0 without quaternion interpolation.
     struct Rare {
         // Defined where the callback holder is complete.
         Rare();
@@ -464,6 +472,7 @@ private:
         YFCurveNode* timeWarp = nullptr;  // counted
         YFCurveNode* link = nullptr;      // borrowed
         YFCurveNode* reference = nullptr; // borrowed
+        YFCurveNode* layerTop = nullptr;  // borrowed; read when otherLayerTop
         double heldTotal[kHeldTotalValues] = {0, 0, 0, 0};
         YTime heldTime{YTime::kInfinite};
         std::unique_ptr<YFCurveNodeCallbacks> callbacks; // made with the first callback
@@ -473,6 +482,8 @@ private:
         // A layer type too wide for the node's byte (read from a file).
         int32_t wideLayerType = 0;
         bool quaternionInterpolation = false;
+        // A layer top other than the node itself (a layer's base above).
+        bool otherLayerTop = false;
     };
     Rare& MakeRare();
     YFCurveNodeCallbacks* Callbacks() const { return mRare ? mRare->callbacks.get() : nullptr; }
@@ -499,7 +510,6 @@ private:
     int32_t mReferenceCount = 0;
     std::vector<YFCurveNode*> mChildren;   // owned unless eFlagChildrenReferences
     std::unique_ptr<YFCurve> mFCurve;
-    YFCurveNode* mLayerTop = nullptr;      // borrowed (this node for a base)
     YFCurveNode* mParent = nullptr;        // borrowed
     std::unique_ptr<Rare> mRare;
     int32_t mLayerId = 0;

@@ -187,8 +187,9 @@ YFCurveNode* YFCurveNode::LayerForId(int id, bool notify)
     if (Layer() && Layer()->mLayerId <= id)
         return Layer();
     YFCurveNode* layer = Layer() ? InsertLayerBelow(id) : CreateLayerBelow(id, true);
-    if (layer && notify && mLayerTop)
-        mLayerTop->NotifyChange(eChangeLayers);
+    YFCurveNode* top = GetLayerTop();
+    if (layer && notify && top)
+        top->NotifyChange(eChangeLayers);
     return layer;
 }
 
@@ -508,17 +509,17 @@ bool YFCurveNode::WantedCandidate(double* w, YTime time, YTime& keyTime)
         }
         if (time == YTime(YTime::kInfinite))
             keyTime = HeldTime();
-        else if (mLayerTop)
-            keyTime = mLayerTop->WarpTime(time, true);
+        else if (YFCurveNode* top = GetLayerTop())
+            keyTime = top->WarpTime(time, true);
     } else {
         if (time == YTime(YTime::kInfinite)) {
-            if (mLayerTop)
-                mLayerTop->ResetCandidates(0, true);
+            if (YFCurveNode* top = GetLayerTop())
+                top->ResetCandidates(0, true);
             return false;
         }
         Evaluate(w, time);
-        if (mLayerTop)
-            keyTime = mLayerTop->WarpTime(time, true);
+        if (YFCurveNode* top = GetLayerTop())
+            keyTime = top->WarpTime(time, true);
     }
     // A quaternion channel is asked for Euler angles and keyed as a
     // quaternion; the curves' cached values are its components already.
@@ -596,8 +597,8 @@ void YFCurveNode::KeyCandidate(int* hint, int layerId, const uint8_t* mask, bool
     if (node)
         node->SetSpecificOnNode(keyTime, v);
     KeyCandidates(hint, id, mask, interpolation, tangentMode, linearBreak, fullSet, keyTime, tolerance);
-    if (mLayerTop)
-        mLayerTop->ResetCandidates(0, true);
+    if (YFCurveNode* top = GetLayerTop())
+        top->ResetCandidates(0, true);
 }
 
 // ---------------------------------------------------------------------------

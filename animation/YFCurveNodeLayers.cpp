@@ -53,8 +53,8 @@ void YFCurveNode::SetLayer(YFCurveNode* node, bool destroyOld)
     ResetLayer(node);
     if (destroyOld)
         Destroy(old);
-    if (mLayerTop)
-        mLayerTop->NotifyChange(eChangeLayers);
+    if (YFCurveNode* top = GetLayerTop())
+        top->NotifyChange(eChangeLayers);
 }
 
 YFCurveNode* YFCurveNode::FindLayer(int id)
@@ -147,8 +147,8 @@ void YFCurveNode::AddLayer(int id)
         else
             above->InsertLayerBelow(id);
     }
-    if (mLayerTop)
-        mLayerTop->NotifyChange(eChangeLayers);
+    if (YFCurveNode* top = GetLayerTop())
+        top->NotifyChange(eChangeLayers);
 }
 
 YFCurveNode* YFCurveNode::DetachLayer(int id, bool destroy)
@@ -158,7 +158,7 @@ YFCurveNode* YFCurveNode::DetachLayer(int id, bool destroy)
         return nullptr;
     YFCurveNode* layer = above->ReleaseLayer();
     above->ResetLayer(layer->ReleaseLayer());
-    layer->mLayerTop = this;
+    layer->SetLayerTop(this);
     // The chain evaluates without the layer: matrices cached from it look again.
     yedit::Advance();
     if (destroy) {
@@ -227,12 +227,12 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
             return;
         if (!l) {
             l = CreateLayerBelow(s->mLayerId, true);
-            if (mLayerTop)
-                mLayerTop->NotifyChange(eChangeLayers);
+            if (YFCurveNode* top = GetLayerTop())
+                top->NotifyChange(eChangeLayers);
         } else if (s->mLayerId < l->mLayerId) {
             l = InsertLayerBelow(s->mLayerId);
-            if (mLayerTop)
-                mLayerTop->NotifyChange(eChangeLayers);
+            if (YFCurveNode* top = GetLayerTop())
+                top->NotifyChange(eChangeLayers);
         } else {
             YFCurveNode* next = l->ReleaseLayer();
             SetLayer(next, true);
@@ -282,9 +282,9 @@ void YFCurveNode::SetQuaternionInterpolation(bool value)
     for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (value || node->mRare)
             node->MakeRare().quaternionInterpolation = value;
-        if (node->mLayerTop) {
-            node->mLayerTop->ResetCandidates(0, true);
-            node->mLayerTop->NotifyChange(eChangeLayers);
+        if (YFCurveNode* top = node->GetLayerTop()) {
+            top->ResetCandidates(0, true);
+            top->NotifyChange(eChangeLayers);
         }
     }
 }

@@ -282,9 +282,10 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
         file.FieldReadEnd();
         // A channel of a layer shares the record of the base channel it
         // layers; only a parent that is itself a layer has such a base.
-        if (node->mLayerId >= 1 && parent && names && parent->mLayerTop && parent->mLayerTop != parent) {
+        if (node->mLayerId >= 1 && parent && names && parent->GetLayerTop() &&
+            parent->GetLayerTop() != parent) {
             if (YFCurveNode* base = names->TopChildByName(channel)) {
-                node->mLayerTop = base;
+                node->SetLayerTop(base);
                 node->ShareRecord(base->mRecord);
             }
         }
@@ -388,7 +389,7 @@ YFCurveNode* YFCurveNode::RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file
     YFCurveNode* layer = CreateLayerCopy(node);
     // A layer read into a tree that has one replaces it.
     node->SetLayer(layer, true);
-    layer->mLayerTop = node->mLayerTop;
+    layer->SetLayerTop(node->GetLayerTop());
     layer->RetrieveFieldsAt(file, defaultOnly, true, false, depth);
     file.FieldReadEnd();
     return layer;

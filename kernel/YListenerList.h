@@ -19,6 +19,9 @@
 // list's destructor ends. Adding is constant time and a walk costs one step
 // an entry, whatever the changes.
 //
+// The entries live in a std::vector, or in the storage given as the second
+// argument (YInlineFirstArray.h for lists that mostly hold one entry).
+//
 // Single-threaded, like the owners it serves. Not copyable.
 #pragma once
 
@@ -31,7 +34,7 @@
 // The order in which a walk visits the entries.
 enum class YWalkOrder { kOldestFirst, kNewestFirst };
 
-template <class Entry>
+template <class Entry, class Storage = std::vector<Entry>>
 class YListenerList {
 public:
     YListenerList() = default;
@@ -83,13 +86,13 @@ public:
 
     // Takes every entry out (the caller disposes of them once the list is
     // consistent again); running walks end after their running call.
-    std::vector<Entry> TakeAll()
+    Storage TakeAll()
     {
         for (Frame* frame = mWalks; frame; frame = frame->outer) {
             frame->next = frame->step > 0 ? 0 : -1;
             frame->stop = frame->step > 0 ? 0 : -1;
         }
-        std::vector<Entry> taken;
+        Storage taken;
         taken.swap(mEntries);
         return taken;
     }
@@ -172,6 +175,6 @@ private:
         int step = 1;
     };
 
-    std::vector<Entry> mEntries; // oldest first
+    Storage mEntries; // oldest first
     Frame* mWalks = nullptr;     // innermost running walk
 };

@@ -12,13 +12,7 @@
 namespace {
 
 const char* const kTakeNodeErrors[YMoxTakeNode::eErrorCount] = {"Curve not found"};
-
-// The holder a take node that never failed answers from: a fresh one.
-const YError& UnusedError()
-{
-    static const YError none(kTakeNodeErrors, YMoxTakeNode::eErrorCount);
-    return none;
-}
+const YErrorTable kTakeNodeErrorTable{kTakeNodeErrors, YMoxTakeNode::eErrorCount};
 
 constexpr const char* kRootChannelName = "Defaults";
 
@@ -124,12 +118,12 @@ const YTakeChannelPath& GetTakeChannelPath(ETakeChannel channel)
 }
 
 YMoxTakeNode::YMoxTakeNode(const char* name)
-    : mName(name), mRoot(YFCurveNode::Create(kRootChannelName, nullptr))
+    : mName(name), mRoot(YFCurveNode::Create(kRootChannelName, nullptr)), mError(kTakeNodeErrorTable)
 {
 }
 
 YMoxTakeNode::YMoxTakeNode(const YMoxTakeNode& other)
-    : mName(other.mName), mRoot(other.mRoot->Clone(false))
+    : mName(other.mName), mRoot(other.mRoot->Clone(false)), mError(kTakeNodeErrorTable)
 {
 }
 
@@ -144,19 +138,11 @@ void YMoxTakeNode::SetName(const char* name)
         mOwner->TakeNodeRenamed(this);
 }
 
-YError& YMoxTakeNode::GetError()
-{
-    if (!mError)
-        mError = std::make_unique<YError>(kTakeNodeErrors, eErrorCount);
-    return *mError;
-}
+YError& YMoxTakeNode::GetError() { return mError.Get(); }
 
-int YMoxTakeNode::GetLastErrorID() const { return (mError ? *mError : UnusedError()).GetLastErrorID(); }
+int YMoxTakeNode::GetLastErrorID() const { return mError.GetLastErrorID(); }
 
-const char* YMoxTakeNode::GetLastErrorString() const
-{
-    return (mError ? *mError : UnusedError()).GetLastErrorString();
-}
+const char* YMoxTakeNode::GetLastErrorString() const { return mError.GetLastErrorString(); }
 
 bool YMoxTakeNode::GetAnimationInterval(YTime& start, YTime& stop) const
 {

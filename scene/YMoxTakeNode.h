@@ -22,6 +22,7 @@
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveNodeName.h"
 #include "kernel/YError.h"
+#include "kernel/YErrorOnDemand.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 #include "kernel/YVector.h"
@@ -193,7 +194,7 @@ private:
     YFCurveNodeName mName;
     YFCurveNodePtr mRoot; // owned: the whole channel tree
     // Made by the first failure or request: most take nodes never fail.
-    std::unique_ptr<YError> mError;
+    YErrorOnDemand mError;
     // The container holding the take node, or null (a copy, or one taken
     // out); borrowed.
     YMoxTakeNodeContainer* mOwner = nullptr;

@@ -310,8 +310,8 @@ YMoxTakeNodeContainer::~YMoxTakeNodeContainer()
 
 void YMoxTakeNodeContainer::Fail(const char* text)
 {
-    if (mError)
-        mError->SetLastError(0, text);
+    if (YError* error = TakeErrorHolder())
+        error->SetLastError(0, text);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 // unbinding one costs the same however many there are; the callbacks live in
 // the curves' own listener lists, which stay safe while they fire.
 //
-// The container borrows its subclass's error holder. Failures record code 0
-// with the container's own text there and answer false or null:
+// The container borrows its subclass's error holder, given at construction
+// or answered by TakeErrorHolder (for a holder made by the first failure).
+// Failures record code 0 with the container's own text there and answer
+// false or null:
 // "Index out of range", "Unknown take node name", "Take node does not
 // exist", "Cannot remove default take node", "Take node already exists",
 // and "Take node has no name" for a take added without a name.
@@ -123,7 +125,8 @@ public:
     static constexpr const char* kDefaultTakeName = "Default";
 
     // No take node yet: each subclass calls InitDefaultTakeNode once it can
-    // build its channels. The error holder is borrowed.
+    // build its channels. The error holder is borrowed (null: none, unless
+    // TakeErrorHolder answers one).
     YMoxTakeNodeContainer(YMoxObjectManager* manager, const char* name, YError* error);
     // Every binding removed, every take node deleted (last first).
     ~YMoxTakeNodeContainer() override;
@@ -226,6 +229,9 @@ protected:
     // The current take was set from the scene's selection: a subclass drops
     // what it kept from the former current take.
     virtual void SceneTakeTakenUp() {}
+    // Where failures are recorded: the holder given at construction, or
+    // null for none.
+    virtual YError* TakeErrorHolder() { return mError; }
     // CreateUserProperties for a constructor: with the library's own
     // manager the handles are made when first asked for (YMoxObject.h), and
     // this class's added-user-property hook hears a stand-in for each;

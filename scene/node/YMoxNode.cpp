@@ -29,6 +29,7 @@ const char* const kNodeErrors[] = {
     "Operation with a target of the entity would generate a cyclic graph",
     "Index out of range",
 };
+const YErrorTable kNodeErrorTable{kNodeErrors, static_cast<int>(std::size(kNodeErrors))};
 
 // Marker types that decide the node's layer and take flags.
 constexpr int kMarkerOptical = 1;
@@ -51,7 +52,7 @@ int MarkerTypeOf(const YMoxNodeAttribute* attribute)
 } // namespace
 
 YMoxNode::YMoxNode(YMoxObjectManager* manager, const char* name)
-    : YMoxTakeNodeContainer(manager, name, &mError), mError(kNodeErrors, static_cast<int>(std::size(kNodeErrors)))
+    : YMoxTakeNodeContainer(manager, name, nullptr), mError(kNodeErrorTable)
 {
     mProperties.reset(new YMoxNodeProperties(this));
     // The limits come on first use; their constructor's only effect on the
@@ -62,6 +63,8 @@ YMoxNode::YMoxNode(YMoxObjectManager* manager, const char* name)
     mShadingMode = 3;
     CreateUserPropertiesOnDemand();
 }
+
+YError* YMoxNode::TakeErrorHolder() { return &mError.Get(); }
 
 YMoxNode::~YMoxNode()
 {

@@ -34,6 +34,7 @@
 
 #include "kernel/YEditEpoch.h"
 #include "kernel/YError.h"
+#include "kernel/YErrorOnDemand.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YVector.h"
 #include "object/YPlug.h"
@@ -420,7 +421,8 @@ public:
                                int* subIndex) const;
 
     // --- errors ----------------------------------------------------------------------------------
-    YError& GetError() { return mError; }
+    // Made by the first failure: most nodes never fail.
+    YError& GetError() { return mError.Get(); }
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
 
@@ -471,6 +473,8 @@ private:
     // stays: moving it here would discard every matrix cached since,
     // making a walk over a deep tree after a selection quadratic.
     void SceneTakeTakenUp() override { ++mTakeCacheStamp; }
+    // The node's own holder, made now when it was not yet.
+    YError* TakeErrorHolder() override;
     void InvalidateTakeMatrixCaches()
     {
         ++mTakeCacheStamp;
@@ -513,12 +517,13 @@ private:
     YMoxNodeAttribute* mAttribute = nullptr; // borrowed: the manager owns it
     int32_t mShadingMode = 3;
     bool mMultiLayer = false;
+    bool mSelected = false;
     int32_t mMultiTake = 1;
     uint32_t mTakeCacheStamp = 0;
     uint32_t mEvaluationStamp = 0;
+    int32_t mCullingMode = 0;
     // Null until GetLimits: then the limits as made with the node would be.
     std::unique_ptr<YMoxNodeLimits> mLimits;
-    bool mSelected = false;
     // The parent as the tree's links say: the nodes listing this node as a
     // child (mParentLinks), and, while that is one, which node it is
     // (null while it is unknown: after a second link went, leaving a
@@ -528,6 +533,5 @@ private:
     YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
     uint32_t mParentLinks = 0;
     bool mParentOneWay = false;
-    YError mError;
-    int32_t mCullingMode = 0;
+    YErrorOnDemand mError;
 };

@@ -33,6 +33,32 @@ void Callback(YFCurveNode*, YFCurveNodeEventRecord* record, void* data)
     static_cast<std::vector<uint32_t>*>(data)->push_back(record->mBits);
 }
 
+TEST(YFCurveNodeLayers, TheLayerTopIsTheNodeItselfUntilAnotherIsSet)
+{
+    // A base channel keeps its layer top without a member of its own.
+    static_assert(sizeof(YFCurveNode) <= 72, "an unlayered channel fits 72 bytes");
+    NodePtr node(YFCurveNode::Create("T", nullptr));
+    NodePtr other(YFCurveNode::Create("R", nullptr));
+    EXPECT_EQ(node->GetLayerTop(), node.get());
+    node->SetLayerTop(other.get());
+    EXPECT_EQ(node->GetLayerTop(), other.get());
+    node->SetLayerTop(nullptr);
+    EXPECT_EQ(node->GetLayerTop(), nullptr);
+    node->SetLayerTop(node.get());
+    EXPECT_EQ(node->GetLayerTop(), node.get());
+    node->SetLayerTop(other.get());
+    node->Clear();
+    EXPECT_EQ(node->GetLayerTop(), node.get());
+    // A copy of a layer keeps the layer's top; a copy of a base is its own.
+    node->AddLayer(1);
+    YFCurveNode* layer = node->GetLayer();
+    ASSERT_NE(layer, nullptr);
+    NodePtr layerCopy(layer->CloneEx(false, true, false, -1));
+    EXPECT_EQ(layerCopy->GetLayerTop(), node.get());
+    NodePtr baseCopy(node->CloneEx(false, true, false, -1));
+    EXPECT_EQ(baseCopy->GetLayerTop(), baseCopy.get());
+}
+
 TEST(YFCurveNodeLayers, SetLayerTypeAddsAndRemovesW)
 {
     NodePtr node = Channel("Lcl Rotation");

@@ -76,6 +76,22 @@ TEST_F(YMoxNodeTest, NewNodeIsAVisibleRootWithTheDefaultTake)
     EXPECT_EQ(node->GetProperties()->GetPropertyCount(), node->GetUserPropertyCount());
 }
 
+TEST_F(YMoxNodeTest, TheTakesRecordTheirFailuresInTheNodesOneHolder)
+{
+    YMoxNode* node = Node("Cube");
+    EXPECT_EQ(node->GetLastErrorID(), -1);
+    EXPECT_STREQ(node->GetLastErrorString(), "");
+    EXPECT_FALSE(node->RemoveTakeNode(0));
+    EXPECT_EQ(node->GetLastErrorID(), 0);
+    EXPECT_STREQ(node->GetLastErrorString(), "Cannot remove default take node");
+    YError& holder = node->GetError();
+    EXPECT_EQ(&holder, &node->GetError());
+    EXPECT_EQ(holder.GetErrorCount(), 8);
+    EXPECT_STREQ(holder.GetErrorString(6), "Operation with a target of the entity would generate a cyclic graph");
+    EXPECT_FALSE(node->SetCurrentTakeNodeByName("Run"));
+    EXPECT_STREQ(holder.GetLastErrorString(), "Unknown take node name");
+}
+
 TEST_F(YMoxNodeTest, AddChildMovesANodeAndCountsDescendants)
 {
     YMoxNode* root = Node("Root");
