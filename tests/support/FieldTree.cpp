@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,28 @@ void DescribeFieldLevel(YMoxFieldFile& f, std::string& out, bool asText)
             f.FieldReadEnd();
         }
     }
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string ExpectFileReadsAsMemory(const std::string& path, const std::string& text)
+{
+    WriteText(path, text);
+    std::string fromFile, fromMemory;
+    YMoxFieldFile f;
+    if (f.ProjectOpen(path.c_str()))
+        DescribeFieldLevel(f, fromFile, true);
+    fromFile += "|" + std::to_string(f.GetLastErrorID());
+    YMoxFieldFile m;
+    if (m.OpenMemory(text.data(), static_cast<int64_t>(text.size())))
+        DescribeFieldLevel(m, fromMemory, true);
+    fromMemory += "|" + std::to_string(m.GetLastErrorID());
+    EXPECT_EQ(fromFile, fromMemory);
+    return fromFile;
 }
 
 } // namespace moxtest

@@ -60,4 +60,12 @@ bool ReadFieldFile(const std::string& path, FieldNode* first, FieldNode* summary
 // begun). Values are read by their type, or every one as text when asText.
 void DescribeFieldLevel(YMoxFieldFile& file, std::string& out, bool asText);
 
+// Writes text as the whole file at path.
+void WriteText(const std::string& path, const std::string& text);
+
+// Writes text to path and expects a reader of the file to answer what a
+// reader of the same text held in memory answers (every field described as
+// text, then the error id: a file's message names it); returns the file's.
+std::string ExpectFileReadsAsMemory(const std::string& path, const std::string& text);
+
 } // namespace moxtest

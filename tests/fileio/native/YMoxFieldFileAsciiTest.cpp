@@ -20,16 +20,13 @@
 
 namespace {
 
+using moxtest::ExpectFileReadsAsMemory;
+using moxtest::WriteText;
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
 }
 
 template <class F>
@@ -1187,25 +1184,6 @@ TEST(YMoxFieldFileAsciiTest, TopLevelBlocksReadTheirOwnFieldsInAnyOrder)
 // --- text read through windows ------------------------------------------------------
 
 namespace {
-
-// What a reader of the file answers, and what one over the same text held
-// in memory answers; the two must agree (errors by their id: a file's
-// message names it).
-std::string ExpectFileReadsAsMemory(const std::string& path, const std::string& text)
-{
-    WriteText(path, text);
-    std::string fromFile, fromMemory;
-    YMoxFieldFile f;
-    if (f.ProjectOpen(path.c_str()))
-        moxtest::DescribeFieldLevel(f, fromFile, true);
-    fromFile += "|" + std::to_string(f.GetLastErrorID());
-    YMoxFieldFile m;
-    if (m.OpenMemory(text.data(), static_cast<int64_t>(text.size())))
-        moxtest::DescribeFieldLevel(m, fromMemory, true);
-    fromMemory += "|" + std::to_string(m.GetLastErrorID());
-    EXPECT_EQ(fromFile, fromMemory);
-    return fromFile;
-}
 
 // Top-level blocks from a few bytes to several read pieces long, quoted
 // texts holding braces and line ends, comment lines, and a last plain field.

@@ -26,11 +26,8 @@
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using moxtest::ExpectFileReadsAsMemory;
+using moxtest::WriteText;
 
 void Overwrite(const std::string& path, size_t at, char c)
 {
@@ -67,24 +64,6 @@ std::string ObjectsText()
         text += "        Inner: { Name: \"}\" }\n    }\n";
     }
     return text + "    Block: { Inner: \"{\" } ,4\n    Count: 1,2,3,4\n}\nTail: 7\n";
-}
-
-// What a reader of the file answers, and what one over the same text held
-// in memory answers; the two must agree.
-std::string ExpectFileReadsAsMemory(const std::string& path, const std::string& text)
-{
-    WriteText(path, text);
-    std::string fromFile, fromMemory;
-    YMoxFieldFile f;
-    if (f.ProjectOpen(path.c_str()))
-        moxtest::DescribeFieldLevel(f, fromFile, true);
-    fromFile += "|" + std::to_string(f.GetLastErrorID());
-    YMoxFieldFile m;
-    if (m.OpenMemory(text.data(), static_cast<int64_t>(text.size())))
-        moxtest::DescribeFieldLevel(m, fromMemory, true);
-    fromMemory += "|" + std::to_string(m.GetLastErrorID());
-    EXPECT_EQ(fromFile, fromMemory);
-    return fromFile;
 }
 
 // A walk of the current level that reads a field's first value, enters
