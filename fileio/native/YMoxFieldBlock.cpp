@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -90,7 +91,8 @@ constexpr uint32_t kLinearNames = 12;
 // --- source ---------------------------------------------------------------------------
 
 YMoxFieldSource::YMoxFieldSource(const unsigned char* data, uint64_t size)
-    : mEnd(data ? size : 0), mData(data)
+    : mEnd(data && size <= kMaxSourceEnd ? size : 0), mData(size <= kMaxSourceEnd ? data : nullptr),
+      mLoaded(size <= kMaxSourceEnd || !data)
 {
 }
 
@@ -241,6 +243,9 @@ bool YMoxFieldSource::Load()
     if (mStream->Seek(YMoxStream::kFromEnd, 0) != 0)
         return false;
     const int64_t length = mStream->Tell();
+    // Every position the stream can tell lies within a source's reach.
+    static_assert(static_cast<uint64_t>(std::numeric_limits<decltype(mStream->Tell())>::max()) <= kMaxSourceEnd,
+                  "a file's positions must fit the offsets of the token index and the occurrences");
     if (length < 0 || static_cast<uint64_t>(length) < mBase)
         return false;
     const uint64_t end = static_cast<uint64_t>(length);

@@ -47,6 +47,13 @@ class YMoxStream;
 constexpr char kCutWhileRead[] = "file cut short while read";
 constexpr char kChangedWhileRead[] = "file changed while read";
 
+// The offset past the last byte a source may hold. The token index of an
+// ASCII text and the occurrences of a block keep offsets, lengths and
+// token numbers in 32 bits, so no position of a source may pass this: a
+// file is read through a stream whose positions stop at 2^31 - 1 (a larger
+// file is refused when loaded), and a longer buffer is refused whole.
+constexpr uint64_t kMaxSourceEnd = UINT32_MAX;
+
 // The flat token index of an ASCII text (see YMoxFieldFileAscii.cpp).
 struct YMoxAsciiIndex {
     enum EKind : uint32_t {
@@ -60,8 +67,9 @@ struct YMoxAsciiIndex {
         kRun = 7,         // plain values separated by ',' on one line; the next
                           // token holds the run's text length and value count
     };
-    // Length (or, for kOpen, the matching close) in the low 29 bits, the
-    // kind in the high 3; a length that does not fit is kept in mLong.
+    // The file offset (32 bits: no source reaches past kMaxSourceEnd);
+    // length (or, for kOpen, the matching close) in the low 29 bits, the
+    // kind in the high 3; a length that does not fit is kept in longAux.
     static constexpr uint32_t kAuxBits = 29;
     static constexpr uint32_t kAuxMask = (1u << kAuxBits) - 1;
     struct Token {
@@ -182,7 +190,8 @@ size_t UndoubleQuotes(char* text, size_t n);
 // have changed: RecordReads tells whether they were.
 class YMoxFieldSource {
 public:
-    // Over a caller's buffer (borrowed).
+    // Over a caller's buffer (borrowed); not loaded (no bytes) when it is
+    // longer than kMaxSourceEnd.
     YMoxFieldSource(const unsigned char* data, uint64_t size);
     // Over a stream (borrowed), from base to the stream's end. direct: the
     // stream reads the file's bytes unchanged, so they are read from its

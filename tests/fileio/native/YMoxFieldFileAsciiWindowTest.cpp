@@ -3,7 +3,7 @@
 // level's are. The reader answers as it does over the same text held in
 // memory, at every length the text may be cut to; it holds no more memory
 // than the largest field; a text changed under it fails through the error
-// holder.
+// holder; a text past the reach of its positions is refused whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "fileio/native/YMoxFieldBlock.h"
 #include "fileio/native/YMoxFieldFile.h"
@@ -409,4 +411,52 @@ TEST(YMoxFieldFileAsciiWindowTest, RandomTextReadsAsTheTextHeldWhole)
             }
         }
     }
+}
+
+// A text longer than the reader's positions reach (past the stream's 2^31 - 1,
+// and past 2^32, where a 32-bit offset of the last field would fall back
+// into the first line) is refused when opened: nothing of it is read, no
+// field from the wrong bytes. The files are sparse: their pad costs no
+// storage.
+TEST(YMoxFieldFileAsciiWindowTest, TextPastThePositionLimitIsRefusedWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("large.mox");
+    const std::string head = "; MOX 6.0.0 project file\nA: 1\nPad: {\n";
+    const std::string tail = "\n}\nB: 2\n";
+    for (const uint64_t size : {(uint64_t{1} << 31) + 64, (uint64_t{1} << 32) + 64}) {
+        SCOPED_TRACE(size);
+        WriteText(path, head);
+        std::filesystem::resize_file(path, size - tail.size());
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out << tail;
+        }
+        ASSERT_EQ(std::filesystem::file_size(path), size);
+        struct stat held = {};
+        if (stat(path.c_str(), &held) != 0 || static_cast<uint64_t>(held.st_blocks) * 512 > (uint64_t{1} << 20)) {
+            std::filesystem::remove(path);
+            GTEST_SKIP() << "the file system stores no sparse files";
+        }
+        YMoxFieldFile f;
+        EXPECT_FALSE(f.OpenFile(path.c_str()));
+        EXPECT_EQ(f.GetLastErrorID(), YMoxFieldFile::eReadError) << f.GetLastErrorString();
+        EXPECT_FALSE(f.FieldReadBegin("B"));
+        EXPECT_FALSE(f.FieldReadBegin("A"));
+        std::filesystem::remove(path);
+    }
+}
+
+// A buffer longer than a source's positions reach is refused whole, never
+// indexed with offsets cut to 32 bits.
+TEST(YMoxFieldFileAsciiWindowTest, BufferPastTheSourceReachIsNotLoaded)
+{
+    static const unsigned char kText[] = "; MOX 6.0.0 project file\nA: 1\n";
+    const YMoxFieldSource fits(kText, sizeof kText - 1);
+    EXPECT_TRUE(fits.IsLoaded());
+    EXPECT_EQ(fits.End(), sizeof kText - 1);
+    YMoxFieldSource past(kText, kMaxSourceEnd + 1);
+    EXPECT_FALSE(past.IsLoaded());
+    EXPECT_EQ(past.End(), 0u);
+    EXPECT_EQ(past.Get(0, 1), nullptr);
 }
