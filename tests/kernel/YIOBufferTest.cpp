@@ -1,8 +1,12 @@
 // Buffers the bytes of a file pass through, kept for the next one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
+#include <cstring>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "kernel/YIOBuffer.h"
 
@@ -69,7 +73,7 @@ TEST(YIOBufferTest, BufferGivenBackIsTakenAgainWhenItHoldsTheNext)
 TEST(YIOBufferTest, KeepsTheTwoLargestAndTakesTheSmallestThatFits)
 {
     const NoKeptBuffers none;
-    const size_t sizes[4] = {2000, 4000, 1000, 8000};
+    const size_t sizes[4] = {2000, 4000, 8000, 1000};
     YIOBuffer buffers[4];
     unsigned char* address[4];
     for (int i = 0; i < 4; ++i) {
@@ -83,9 +87,9 @@ TEST(YIOBufferTest, KeepsTheTwoLargestAndTakesTheSmallestThatFits)
     ASSERT_TRUE(small.Allocate(1000));
     ASSERT_TRUE(large.Allocate(1000));
     EXPECT_EQ(small.Data(), address[1]);
-    EXPECT_EQ(large.Data(), address[3]);
+    EXPECT_EQ(large.Data(), address[2]);
     EXPECT_EQ(small.Data()[0], 2);
-    EXPECT_EQ(large.Data()[0], 4);
+    EXPECT_EQ(large.Data()[0], 3);
 }
 
 // A discarded buffer is never taken again; moving hands the storage over,
@@ -123,6 +127,41 @@ TEST(YIOBufferTest, DiscardedBufferIsNeverKeptAndMovedOneIsGivenBack)
     YIOBuffer again;
     ASSERT_TRUE(again.Allocate(500));
     EXPECT_EQ(again.Data(), address);
+}
+
+// Threads reading or writing files at once take and give back buffers at
+// once: none is ever handed to two of them.
+TEST(YIOBufferTest, ThreadsNeverShareABuffer)
+{
+    const NoKeptBuffers none;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            const unsigned char mark = static_cast<unsigned char>(t + 1);
+            for (int r = 0; r < kRounds; ++r) {
+                const size_t size = 64 + static_cast<size_t>((r + t) % 4) * 64;
+                YIOBuffer buffer;
+                if (!buffer.Allocate(size)) {
+                    ++failures;
+                    return;
+                }
+                std::memset(buffer.Data(), mark, size);
+                std::this_thread::yield();
+                for (size_t i = 0; i < size; ++i) {
+                    if (buffer.Data()[i] != mark) {
+                        ++failures;
+                        return;
+                    }
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
