@@ -117,24 +117,35 @@ const unsigned char* YMoxFieldSource::Lend(const unsigned char* p, size_t n)
     return mLentCopies.back().get();
 }
 
-uint64_t YMoxFieldSource::ReadWindow(Window& window, uint64_t offset, uint64_t n)
+bool YMoxFieldSource::Window::Replace(uint64_t size)
+{
+    bytes.reset();
+    bytes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(size)]);
+    capacity = bytes ? size : 0;
+    return bytes != nullptr;
+}
+
+bool YMoxFieldSource::BufferWindow::Replace(uint64_t size)
+{
+    const bool ok = bytes.Allocate(static_cast<size_t>(size));
+    capacity = ok ? size : 0;
+    return ok;
+}
+
+template <class W>
+uint64_t YMoxFieldSource::ReadWindow(W& window, uint64_t offset, uint64_t n)
 {
     // Storage is had even for no bytes: offsets index it (PinRecord).
     if (std::max<uint64_t>(n, 1) > window.capacity) {
         // Grown by at least half, so that growing records cost few new
         // blocks; the bytes are not zeroed: the read fills what is used.
         const uint64_t capacity = std::max({n, uint64_t{1}, window.capacity + window.capacity / 2});
-        if (capacity > SIZE_MAX)
-            return 0;
-        window.bytes.reset();
-        window.bytes.reset(new (std::nothrow) unsigned char[static_cast<size_t>(capacity)]);
-        window.capacity = window.bytes ? capacity : 0;
-        if (!window.bytes)
+        if (capacity > SIZE_MAX || !window.Replace(capacity))
             return 0;
     }
     uint64_t got = 0;
     while (got < n) {
-        const size_t r = mStream->ReadAt(static_cast<int64_t>(offset + got), window.bytes.get() + got,
+        const size_t r = mStream->ReadAt(static_cast<int64_t>(offset + got), window.Data() + got,
                                          static_cast<size_t>(n - got));
         if (r == 0)
             break;
@@ -172,7 +183,7 @@ bool YMoxFieldSource::PinRecord(uint64_t offset, uint64_t n)
     mRecordStart = offset;
     mRecordLength = n;
     // Offsets index the window directly, as they index a whole source.
-    mRecordData = mRecord.bytes.get() - offset;
+    mRecordData = mRecord.Data() - offset;
     return true;
 }
 
@@ -210,7 +221,7 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
         return nullptr;
     mRecordStart = from;
     mRecordLength = got;
-    mRecordData = mRecord.bytes.get() - from;
+    mRecordData = mRecord.Data() - from;
     return mRecordData + offset;
 }
 

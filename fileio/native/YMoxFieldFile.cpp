@@ -860,7 +860,7 @@ bool YMoxFieldFile::FlushOutput()
         mError.SetLastErrorID(eNoSpace);
         return false;
     }
-    const size_t written = mStream->Write(mOut.get(), mOutSize);
+    const size_t written = mStream->Write(mOut.Data(), mOutSize);
     const bool ok = written == mOutSize && !mStream->IsError();
     mOutBase += written;
     mOutSize = 0;
@@ -875,7 +875,7 @@ void YMoxFieldFile::PatchAt(uint64_t offset, const unsigned char* bytes, size_t 
         SettleWriter();
     if (offset >= mOutBase) {
         if (offset - mOutBase + n <= mOutSize)
-            std::memcpy(mOut.get() + (offset - mOutBase), bytes, n);
+            std::memcpy(mOut.Data() + (offset - mOutBase), bytes, n);
         return;
     }
     if (!FlushOutput())
@@ -907,7 +907,7 @@ bool YMoxFieldFile::FlushWholePages()
     mOutSize = head;
     if (!FlushOutput())
         return false;
-    std::memmove(mOut.get(), mOut.get() + head, tail);
+    std::memmove(mOut.Data(), mOut.Data() + head, tail);
     mOutSize = tail;
     return true;
 }
@@ -916,14 +916,13 @@ unsigned char* YMoxFieldFile::ReserveSlow(size_t n)
 {
     if (mOutSize + n > kOutputChunk && (!FlushWholePages() || (mOutSize + n > kOutputChunk && !FlushOutput())))
         return nullptr;
-    if (!mOut) {
-        mOut.reset(new (std::nothrow) unsigned char[kOutputChunk]);
-        if (!mOut) {
+    if (!mOut.Data()) {
+        if (!mOut.Allocate(kOutputChunk)) {
             mError.SetLastError(eNoSpace, "No space left on device : no memory for the output buffer");
             return nullptr;
         }
     }
-    unsigned char* p = mOut.get() + mOutSize;
+    unsigned char* p = mOut.Data() + mOutSize;
     mOutSize += n;
     return p;
 }
@@ -1232,7 +1231,7 @@ void YMoxFieldFile::OpenWriterWindow(YMoxValueWindow& window)
     const Slot& slot = mSlots[mDepth];
     const size_t listRoom = slot.length < kMaxValueListLength ? kMaxValueListLength - slot.length : 0;
     const size_t bufferRoom = kOutputChunk - mOutSize;
-    window.start = window.at = mOut.get() + mOutSize;
+    window.start = window.at = mOut.Data() + mOutSize;
     window.end = window.at + (listRoom < bufferRoom ? listRoom : bufferRoom);
     window.count = 0;
     mWindow = &window;
@@ -1242,7 +1241,7 @@ void YMoxFieldFile::SettleWriter()
 {
     YMoxValueWindow& w = *mWindow;
     mWindow = nullptr;
-    mOutSize = static_cast<size_t>(w.at - mOut.get());
+    mOutSize = static_cast<size_t>(w.at - mOut.Data());
     Slot& slot = mSlots[mDepth];
     slot.count += w.count;
     slot.length += static_cast<uint32_t>(w.at - w.start);

@@ -40,6 +40,7 @@
 #include "kernel/YCompiler.h"
 #include "kernel/YError.h"
 #include "kernel/YString.h"
+#include "kernel/YIOBuffer.h"
 #include "kernel/YTime.h"
 
 class YMoxStream;
@@ -354,8 +355,8 @@ private:
     {
         if (Y_UNLIKELY(mWindow != nullptr))
             SettleWriter();
-        if (mOut && mOutSize + n <= kOutputChunk) {
-            unsigned char* p = mOut.get() + mOutSize;
+        if (mOut.Data() && mOutSize + n <= kOutputChunk) {
+            unsigned char* p = mOut.Data() + mOutSize;
             mOutSize += n;
             return p;
         }
@@ -493,7 +494,10 @@ private:
     bool mImageStale = false;
 
     // writing state
-    std::unique_ptr<unsigned char[]> mOut; // pending output (kOutputChunk bytes)
+    // Pending output (kOutputChunk bytes): an I/O buffer, so that a file
+    // written after another one was read or written takes memory that is
+    // touched already.
+    YIOBuffer mOut;
     YMoxValueWindow* mWindow = nullptr;    // borrowed: the open window (mOwnWindow or a writer's)
     YMoxValueWindow mOwnWindow;           // the typed writes' window
     size_t mOutSize = 0;

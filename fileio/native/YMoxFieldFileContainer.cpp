@@ -320,6 +320,10 @@ void YMoxFieldFile::Reset()
     mRawStream.reset();
     mVersion = moxfmt::kDefaultVersion;
     mMode = eModeRead;
+    // The output of an enciphered file held its plain bytes: they go back to
+    // the system instead of waiting for the next file's buffer.
+    if (mEncrypted)
+        mOut.Discard();
     mBinary = mSwapped = mEncrypted = false;
     mProjectFolder.clear();
     mPath.clear();
@@ -1163,7 +1167,7 @@ bool YMoxFieldFile::UpgradeLegacySection()
     WriteSectionEnd(mSections[0].start, 0, mSections[0].version);
     mWritingSection = false;
     const bool gathered = !mError.HasError() && mOutBase == nullOffset && mOutSize > moxfmt::kNullRecordSize;
-    const std::vector<unsigned char> tail(mOut.get(), mOut.get() + (gathered ? mOutSize : 0));
+    const std::vector<unsigned char> tail(mOut.Data(), mOut.Data() + (gathered ? mOutSize : 0));
     BeginOutputAt(nullOffset);
     if (!gathered)
         return false;

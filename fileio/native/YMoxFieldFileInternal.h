@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/YIOBuffer.h"
 #include "platform/PageBlock.h"
 
 class YMoxStream;
@@ -340,8 +341,20 @@ private:
     struct Window {
         std::unique_ptr<unsigned char[]> bytes;
         uint64_t capacity = 0;
+        unsigned char* Data() const { return bytes.get(); }
+        // New storage of capacity bytes in place of the old; false (none
+        // held) when there is no memory for it.
+        bool Replace(uint64_t capacity);
     };
-    uint64_t ReadWindow(Window& window, uint64_t offset, uint64_t n);
+    // The record window: an I/O buffer, which the next file's buffers (an
+    // output buffer, say) take again once it is given back.
+    struct BufferWindow {
+        YIOBuffer bytes;
+        uint64_t capacity = 0;
+        unsigned char* Data() const { return bytes.Data(); }
+        bool Replace(uint64_t capacity);
+    };
+    template <class W> uint64_t ReadWindow(W& window, uint64_t offset, uint64_t n);
     static constexpr uint64_t kScanPiece = 16 << 10;
     // Hold when the record window does not hold the bytes.
     const unsigned char* Refill(uint64_t offset, uint64_t n, bool skipping);
@@ -372,7 +385,7 @@ private:
     Window mScan;
     uint64_t mScanStart = 0;
     uint64_t mScanLength = 0; // 0: nothing held
-    Window mRecord;
+    BufferWindow mRecord;
     uint64_t mRecordStart = 0;
     uint64_t mRecordLength = 0;
     const unsigned char* mRecordData = nullptr; // the record window's byte at offset 0

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
+#include "kernel/YIOBuffer.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -162,6 +163,33 @@ TEST(YMoxFieldFileContainerTest, EncryptedFileRefusesAppendingAndMissingCheckVal
     // No check value is stored: asking for one fails with error 6.
     EXPECT_FALSE(f.ProjectOpen(path.c_str(), true));
     EXPECT_EQ(f.GetLastErrorID(), 6);
+}
+
+// A file's output buffer is kept for the next file's buffers, but not an
+// enciphered file's: it held the file's plain bytes.
+TEST(YMoxFieldFileContainerTest, EncipheredFileOutputBufferIsNotKeptForTheNextFile)
+{
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "enciphered" : "plain");
+        // No buffer kept but one known, which the file's output buffer takes.
+        YIOBuffer held[2];
+        for (YIOBuffer& b : held)
+            ASSERT_TRUE(b.Allocate(1));
+        YIOBuffer known;
+        ASSERT_TRUE(known.Allocate(YIOBuffer::kMaxKeptBytes));
+        unsigned char* const address = known.Data();
+        known.Release();
+        moxtest::TempDir dir;
+        {
+            YMoxFieldFile f;
+            ASSERT_TRUE(f.ProjectCreate(dir.File("s.mox").c_str(), true, encrypted));
+            WriteInt(f, "A", 5);
+            ASSERT_TRUE(f.ProjectClose());
+        }
+        YIOBuffer next;
+        ASSERT_TRUE(next.Allocate(1));
+        EXPECT_EQ(next.Data() == address, !encrypted);
+    }
 }
 
 TEST(YMoxFieldFileContainerTest, RewritesAndRemovesTheLastSectionReadWrite)
