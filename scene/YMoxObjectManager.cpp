@@ -490,10 +490,31 @@ YMoxUserProperty* YMoxObjectManager::KeepPendingUserProperty(YProperty* property
 
 YMoxObjectManager::PendingRange* YMoxObjectManager::FindPendingRange(uint32_t order)
 {
-    auto after = std::upper_bound(mPendingRanges.begin(), mPendingRanges.end(), order,
-                                  [](uint32_t value, const PendingRange& range) { return value < range.first; });
-    if (after == mPendingRanges.begin())
+    const size_t count = mPendingRanges.size();
+    if (count == 0 || order < mPendingRanges.front().first || order >= mPendingRanges.back().end)
         return nullptr;
+    // Ranges are reserved one after another, most of them alike (a node's
+    // entries each), so the number's share of the span they cover puts the
+    // search at or next to its range: it widens from there in doubling
+    // steps and ends with a binary search inside the last step, reading a
+    // few neighbouring entries instead of a search's scattered ones.
+    const uint64_t low = mPendingRanges.front().first;
+    const uint64_t span = mPendingRanges.back().end - low;
+    const size_t guess = static_cast<size_t>((order - low) * count / span);
+    const auto starts = [&](size_t i) { return mPendingRanges[i].first <= order; };
+    // The last range starting at or before the number lies in [from, to).
+    size_t from = guess, to = guess + 1;
+    for (size_t step = 1; to < count && starts(to); step *= 2) {
+        from = to;
+        to = std::min(count, to + step);
+    }
+    for (size_t step = 1; !starts(from); step *= 2) {
+        to = from;
+        from = from > step ? from - step : 0;
+    }
+    auto after = std::upper_bound(mPendingRanges.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                                  mPendingRanges.begin() + static_cast<std::ptrdiff_t>(to), order,
+                                  [](uint32_t value, const PendingRange& range) { return value < range.first; });
     PendingRange& range = *(after - 1);
     return order < range.end ? &range : nullptr;
 }

@@ -562,6 +562,33 @@ TEST(YMoxObjectManagerUserProperties, NodeGoneWithEveryEntryPendingLeavesThemAll
     EXPECT_EQ(manager.FindUserProperty(""), nullptr);
 }
 
+// Nodes whose entries lie unevenly apart (handles made between them) each
+// leave their own entries when they go, in any order.
+TEST(YMoxObjectManagerUserProperties, UnevenlySpacedNodesEachLeaveTheirOwnEntries)
+{
+    YMoxObjectManager manager;
+    YProperty* property = manager.CreateNode("Holder")->GetNodeProperties()->GetProperty(0);
+    std::vector<YMoxNode*> nodes;
+    for (int between : {0, 300, 1, 0, 57, 2000, 3}) {
+        for (int i = 0; i < between; ++i)
+            ASSERT_NE(manager.CreateUserProperty(property), nullptr);
+        nodes.push_back(manager.CreateNode(("N" + std::to_string(nodes.size())).c_str()));
+    }
+    const uint32_t count = static_cast<uint32_t>(nodes[0]->GetUserPropertyCount());
+    for (size_t gone : {3, 0, 6, 5, 1, 4, 2}) {
+        const uint32_t first = nodes[gone]->GetUserProperty(0)->GetOrder();
+        ASSERT_TRUE(manager.DestroyNode(nodes[gone], false));
+        // Its entries, and only they, answer as detached handles in order.
+        for (uint32_t i = 0; i < count; ++i) {
+            YMoxUserProperty* entry = manager.FindUserProperty("");
+            ASSERT_NE(entry, nullptr) << gone << " " << i;
+            EXPECT_EQ(entry->GetOrder(), first + i) << gone;
+            ASSERT_TRUE(manager.DestroyUserProperty(entry));
+        }
+        EXPECT_EQ(manager.FindUserProperty(""), nullptr) << gone;
+    }
+}
+
 TEST(YMoxObjectManagerUserProperties, ReservationsAndPendingEntriesRefuseBadArguments)
 {
     YMoxObjectManager manager;
