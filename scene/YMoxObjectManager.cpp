@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YImageReaderRegistry.h"
 #include "object/YMoxUserProperty.h"
 #include "scene/YMoxGenericNode.h"
@@ -142,6 +143,24 @@ std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root, Held held)
     }
     // Breadth-first order reversed puts every node after its descendants.
     return std::vector<YMoxNode*>(preOrder.rbegin(), preOrder.rend());
+}
+
+// Asks the processor to fetch the bytes of an object it will soon read.
+void PrefetchBytes(const void* object, size_t bytes)
+{
+    const char* at = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        Y_PREFETCH(at + offset);
+}
+
+// The blocks a node's teardown reads first: its property set and its
+// attribute.
+void PrefetchParts(const YMoxNode* node)
+{
+    if (const YMoxNodeProperties* set = node->GetNodeProperties())
+        PrefetchBytes(set, sizeof(YMoxNodeProperties));
+    if (const YMoxNodeAttribute* attribute = node->GetNodeAttribute())
+        PrefetchBytes(attribute, 64);
 }
 
 template <class T>
@@ -686,9 +705,19 @@ bool YMoxObjectManager::DestroyNode(YMoxNode* node, bool recursive)
         return DestroyOneNode(node, false);
     bool result = true;
     const auto held = [this](const YMoxNode* each) { return mNodes.Contains(each); };
-    for (YMoxNode* each : SubTreeDeepestFirst(node, held))
-        if (!DestroyOneNode(each, true))
+    const std::vector<YMoxNode*> order = SubTreeDeepestFirst(node, held);
+    for (size_t i = 0; i < order.size(); ++i) {
+        // A node's teardown is long and the next ones lie anywhere in a
+        // large scene: while this one goes, the object of the one after next
+        // is fetched, and the blocks the next one points to (read only while
+        // it is still held: a listener may have destroyed it).
+        if (i + 2 < order.size())
+            PrefetchBytes(order[i + 2], sizeof(YMoxNode));
+        if (i + 1 < order.size() && mNodes.Contains(order[i + 1]))
+            PrefetchParts(order[i + 1]);
+        if (!DestroyOneNode(order[i], true))
             result = false;
+    }
     return result;
 }
 

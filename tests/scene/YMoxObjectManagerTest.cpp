@@ -382,6 +382,46 @@ TEST_F(YMoxObjectManagerTest, ManagerDestroyedWhileHoldingObjectsLeavesNothing)
     EXPECT_EQ(LiveCount(), 0);
 }
 
+// A manager whose first null to go destroys every node of a list (its own
+// node is no longer held by then): the sub-tree being torn down loses nodes
+// it has not reached yet.
+class DoomingManager : public YMoxObjectManager {
+public:
+    class DoomingNull : public YMoxNull {
+    public:
+        explicit DoomingNull(DoomingManager* manager) : YMoxNull(manager), mManager(manager) {}
+        ~DoomingNull() override
+        {
+            std::vector<YMoxNode*> doomed;
+            doomed.swap(mManager->doomed);
+            for (YMoxNode* node : doomed)
+                (void)mManager->DestroyNode(node, false);
+        }
+
+    private:
+        DoomingManager* mManager;
+    };
+    YMoxNull* NewNull() override { return new DoomingNull(this); }
+    std::vector<YMoxNode*> doomed;
+};
+
+TEST(YMoxObjectManager, NodesDestroyedWhileTheirTreeIsTornDownAreLeftAlone)
+{
+    DoomingManager manager;
+    YMoxNode* root = manager.CreateNode("Root");
+    for (int i = 0; i < 4; ++i) {
+        YMoxNode* leaf = manager.CreateNode(("Leaf" + std::to_string(i)).c_str());
+        ASSERT_EQ(leaf->SetNodeAttribute(manager.CreateNull()), nullptr);
+        ASSERT_TRUE(root->AddChild(leaf));
+        manager.doomed.push_back(leaf);
+    }
+    // The first leaf to go takes the others with it; they are no longer
+    // held when the teardown reaches them.
+    EXPECT_FALSE(manager.DestroyNode(root, true));
+    EXPECT_EQ(manager.GetNodeCount(), 0);
+    EXPECT_TRUE(manager.doomed.empty());
+}
+
 TEST(YMoxObjectManagerLifetime, ManagersInARowKeepTheClassRegistry)
 {
     for (int round = 0; round < 5; ++round) {
