@@ -5,6 +5,7 @@
 #include <optional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -17,6 +18,7 @@
 #include "object/YProperty.h"
 #include "object/YPropertyValueType.h"
 #include "object/YMoxUserProperty.h"
+#include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneInfo.h"
@@ -626,6 +628,57 @@ TEST(YMoxObjectManagerUserProperties, UnevenlySpacedNodesEachLeaveTheirOwnEntrie
             ASSERT_TRUE(manager.DestroyUserProperty(entry));
         }
         EXPECT_EQ(manager.FindUserProperty(""), nullptr) << gone;
+    }
+}
+
+// Reserved ranges of very different sizes, some with wide gaps between
+// them: a number anywhere in a range ends that range and no other, and
+// numbers outside every range end nothing, also once finished ranges are
+// dropped.
+TEST(YMoxObjectManagerUserProperties, AnyNumberOfARangeFindsThatRangeWhateverTheSpacing)
+{
+    {
+        YMoxObjectManager empty;
+        empty.EndPendingUserProperties(1, {});
+        EXPECT_EQ(empty.FindUserProperty(""), nullptr);
+    }
+    const int sizes[] = {1, 1 << 30, 1, 3, 1000, 1 << 20, 1, 2};
+    const int gaps[] = {0, 5, 1 << 29, 0, 1, 0, 1 << 28, 7};
+    const size_t ends[] = {4, 0, 7, 2, 5, 1, 3, 6};
+    enum At { kFirst, kMiddle, kLast };
+    for (At at : {kFirst, kMiddle, kLast}) {
+        YMoxObjectManager manager;
+        const YMoxObject* holder = manager.CreateGenericNode("Holder");
+        std::vector<std::pair<uint32_t, uint32_t>> ranges; // [first, end)
+        std::vector<uint32_t> outside{0};
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            uint32_t first = 0;
+            if (gaps[i] > 0) {
+                // A gap: a range ended at once, with nothing left pending.
+                ASSERT_TRUE(manager.ReserveUserPropertyOrders(holder, gaps[i], first));
+                manager.EndPendingUserProperties(first + gaps[i] / 2, {});
+                outside.insert(outside.end(), {first, first + gaps[i] - 1});
+            }
+            ASSERT_TRUE(manager.ReserveUserPropertyOrders(holder, sizes[i], first));
+            ranges.emplace_back(first, first + sizes[i]);
+        }
+        outside.push_back(ranges.back().second);
+        for (size_t k : ends) {
+            const auto [first, end] = ranges[k];
+            const uint32_t probe = at == kFirst ? first : at == kLast ? end - 1 : first + (end - first) / 2;
+            manager.EndPendingUserProperties(probe, {probe});
+            YMoxUserProperty* entry = manager.FindUserProperty("");
+            ASSERT_NE(entry, nullptr) << k << " " << at;
+            EXPECT_EQ(entry->GetOrder(), probe);
+            ASSERT_TRUE(manager.DestroyUserProperty(entry));
+            // The range is finished: none of its numbers, nor one outside
+            // every range, ends anything more.
+            for (uint32_t again : {first, end - 1})
+                manager.EndPendingUserProperties(again, {again});
+            for (uint32_t number : outside)
+                manager.EndPendingUserProperties(number, {number});
+            EXPECT_EQ(manager.FindUserProperty(""), nullptr) << k << " " << at;
+        }
     }
 }
 
