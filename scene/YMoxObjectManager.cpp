@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YImageReaderRegistry.h"
 #include "object/YMoxUserProperty.h"
 #include "scene/YMoxGenericNode.h"
@@ -142,6 +143,24 @@ std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root, Held held)
     }
     // Breadth-first order reversed puts every node after its descendants.
     return std::vector<YMoxNode*>(preOrder.rbegin(), preOrder.rend());
+}
+
+// Asks the processor to fetch the bytes of an object it will soon read.
+void PrefetchBytes(const void* object, size_t bytes)
+{
+    const char* at = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        Y_PREFETCH(at + offset);
+}
+
+// The blocks a node's teardown reads first: its property set and its
+// attribute.
+void PrefetchParts(const YMoxNode* node)
+{
+    if (const YMoxNodeProperties* set = node->GetNodeProperties())
+        PrefetchBytes(set, sizeof(YMoxNodeProperties));
+    if (const YMoxNodeAttribute* attribute = node->GetNodeAttribute())
+        PrefetchBytes(attribute, 64);
 }
 
 template <class T>
@@ -490,10 +509,31 @@ YMoxUserProperty* YMoxObjectManager::KeepPendingUserProperty(YProperty* property
 
 YMoxObjectManager::PendingRange* YMoxObjectManager::FindPendingRange(uint32_t order)
 {
-    auto after = std::upper_bound(mPendingRanges.begin(), mPendingRanges.end(), order,
-                                  [](uint32_t value, const PendingRange& range) { return value < range.first; });
-    if (after == mPendingRanges.begin())
+    const size_t count = mPendingRanges.size();
+    if (count == 0 || order < mPendingRanges.front().first || order >= mPendingRanges.back().end)
         return nullptr;
+    // Ranges are reserved one after another, most of them alike (a node's
+    // entries each), so the number's share of the span they cover puts the
+    // search at or next to its range: it widens from there in doubling
+    // steps and ends with a binary search inside the last step, reading a
+    // few neighbouring entries instead of a search's scattered ones.
+    const uint64_t low = mPendingRanges.front().first;
+    const uint64_t span = mPendingRanges.back().end - low;
+    const size_t guess = static_cast<size_t>((order - low) * count / span);
+    const auto starts = [&](size_t i) { return mPendingRanges[i].first <= order; };
+    // The last range starting at or before the number lies in [from, to).
+    size_t from = guess, to = guess + 1;
+    for (size_t step = 1; to < count && starts(to); step *= 2) {
+        from = to;
+        to = std::min(count, to + step);
+    }
+    for (size_t step = 1; !starts(from); step *= 2) {
+        to = from;
+        from = from > step ? from - step : 0;
+    }
+    auto after = std::upper_bound(mPendingRanges.begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                                  mPendingRanges.begin() + static_cast<std::ptrdiff_t>(to), order,
+                                  [](uint32_t value, const PendingRange& range) { return value < range.first; });
     PendingRange& range = *(after - 1);
     return order < range.end ? &range : nullptr;
 }
@@ -665,9 +705,19 @@ bool YMoxObjectManager::DestroyNode(YMoxNode* node, bool recursive)
         return DestroyOneNode(node, false);
     bool result = true;
     const auto held = [this](const YMoxNode* each) { return mNodes.Contains(each); };
-    for (YMoxNode* each : SubTreeDeepestFirst(node, held))
-        if (!DestroyOneNode(each, true))
+    const std::vector<YMoxNode*> order = SubTreeDeepestFirst(node, held);
+    for (size_t i = 0; i < order.size(); ++i) {
+        // A node's teardown is long and the next ones lie anywhere in a
+        // large scene: while this one goes, the object of the one after next
+        // is fetched, and the blocks the next one points to (read only while
+        // it is still held: a listener may have destroyed it).
+        if (i + 2 < order.size())
+            PrefetchBytes(order[i + 2], sizeof(YMoxNode));
+        if (i + 1 < order.size() && mNodes.Contains(order[i + 1]))
+            PrefetchParts(order[i + 1]);
+        if (!DestroyOneNode(order[i], true))
             result = false;
+    }
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -17,6 +18,7 @@
 #include "object/YProperty.h"
 #include "object/YPropertyValueType.h"
 #include "object/YMoxUserProperty.h"
+#include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneInfo.h"
@@ -382,6 +384,46 @@ TEST_F(YMoxObjectManagerTest, ManagerDestroyedWhileHoldingObjectsLeavesNothing)
     EXPECT_EQ(LiveCount(), 0);
 }
 
+// A manager whose first null to go destroys every node of a list (its own
+// node is no longer held by then): the sub-tree being torn down loses nodes
+// it has not reached yet.
+class DoomingManager : public YMoxObjectManager {
+public:
+    class DoomingNull : public YMoxNull {
+    public:
+        explicit DoomingNull(DoomingManager* manager) : YMoxNull(manager), mManager(manager) {}
+        ~DoomingNull() override
+        {
+            std::vector<YMoxNode*> doomed;
+            doomed.swap(mManager->doomed);
+            for (YMoxNode* node : doomed)
+                (void)mManager->DestroyNode(node, false);
+        }
+
+    private:
+        DoomingManager* mManager;
+    };
+    YMoxNull* NewNull() override { return new DoomingNull(this); }
+    std::vector<YMoxNode*> doomed;
+};
+
+TEST(YMoxObjectManager, NodesDestroyedWhileTheirTreeIsTornDownAreLeftAlone)
+{
+    DoomingManager manager;
+    YMoxNode* root = manager.CreateNode("Root");
+    for (int i = 0; i < 4; ++i) {
+        YMoxNode* leaf = manager.CreateNode(("Leaf" + std::to_string(i)).c_str());
+        ASSERT_EQ(leaf->SetNodeAttribute(manager.CreateNull()), nullptr);
+        ASSERT_TRUE(root->AddChild(leaf));
+        manager.doomed.push_back(leaf);
+    }
+    // The first leaf to go takes the others with it; they are no longer
+    // held when the teardown reaches them.
+    EXPECT_FALSE(manager.DestroyNode(root, true));
+    EXPECT_EQ(manager.GetNodeCount(), 0);
+    EXPECT_TRUE(manager.doomed.empty());
+}
+
 TEST(YMoxObjectManagerLifetime, ManagersInARowKeepTheClassRegistry)
 {
     for (int round = 0; round < 5; ++round) {
@@ -560,6 +602,84 @@ TEST(YMoxObjectManagerUserProperties, NodeGoneWithEveryEntryPendingLeavesThemAll
         ASSERT_TRUE(manager.DestroyUserProperty(first));
     }
     EXPECT_EQ(manager.FindUserProperty(""), nullptr);
+}
+
+// Nodes whose entries lie unevenly apart (handles made between them) each
+// leave their own entries when they go, in any order.
+TEST(YMoxObjectManagerUserProperties, UnevenlySpacedNodesEachLeaveTheirOwnEntries)
+{
+    YMoxObjectManager manager;
+    YProperty* property = manager.CreateNode("Holder")->GetNodeProperties()->GetProperty(0);
+    std::vector<YMoxNode*> nodes;
+    for (int between : {0, 300, 1, 0, 57, 2000, 3}) {
+        for (int i = 0; i < between; ++i)
+            ASSERT_NE(manager.CreateUserProperty(property), nullptr);
+        nodes.push_back(manager.CreateNode(("N" + std::to_string(nodes.size())).c_str()));
+    }
+    const uint32_t count = static_cast<uint32_t>(nodes[0]->GetUserPropertyCount());
+    for (size_t gone : {3, 0, 6, 5, 1, 4, 2}) {
+        const uint32_t first = nodes[gone]->GetUserProperty(0)->GetOrder();
+        ASSERT_TRUE(manager.DestroyNode(nodes[gone], false));
+        // Its entries, and only they, answer as detached handles in order.
+        for (uint32_t i = 0; i < count; ++i) {
+            YMoxUserProperty* entry = manager.FindUserProperty("");
+            ASSERT_NE(entry, nullptr) << gone << " " << i;
+            EXPECT_EQ(entry->GetOrder(), first + i) << gone;
+            ASSERT_TRUE(manager.DestroyUserProperty(entry));
+        }
+        EXPECT_EQ(manager.FindUserProperty(""), nullptr) << gone;
+    }
+}
+
+// Reserved ranges of very different sizes, some with wide gaps between
+// them: a number anywhere in a range ends that range and no other, and
+// numbers outside every range end nothing, also once finished ranges are
+// dropped.
+TEST(YMoxObjectManagerUserProperties, AnyNumberOfARangeFindsThatRangeWhateverTheSpacing)
+{
+    {
+        YMoxObjectManager empty;
+        empty.EndPendingUserProperties(1, {});
+        EXPECT_EQ(empty.FindUserProperty(""), nullptr);
+    }
+    const int sizes[] = {1, 1 << 30, 1, 3, 1000, 1 << 20, 1, 2};
+    const int gaps[] = {0, 5, 1 << 29, 0, 1, 0, 1 << 28, 7};
+    const size_t ends[] = {4, 0, 7, 2, 5, 1, 3, 6};
+    enum At { kFirst, kMiddle, kLast };
+    for (At at : {kFirst, kMiddle, kLast}) {
+        YMoxObjectManager manager;
+        const YMoxObject* holder = manager.CreateGenericNode("Holder");
+        std::vector<std::pair<uint32_t, uint32_t>> ranges; // [first, end)
+        std::vector<uint32_t> outside{0};
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            uint32_t first = 0;
+            if (gaps[i] > 0) {
+                // A gap: a range ended at once, with nothing left pending.
+                ASSERT_TRUE(manager.ReserveUserPropertyOrders(holder, gaps[i], first));
+                manager.EndPendingUserProperties(first + gaps[i] / 2, {});
+                outside.insert(outside.end(), {first, first + gaps[i] - 1});
+            }
+            ASSERT_TRUE(manager.ReserveUserPropertyOrders(holder, sizes[i], first));
+            ranges.emplace_back(first, first + sizes[i]);
+        }
+        outside.push_back(ranges.back().second);
+        for (size_t k : ends) {
+            const auto [first, end] = ranges[k];
+            const uint32_t probe = at == kFirst ? first : at == kLast ? end - 1 : first + (end - first) / 2;
+            manager.EndPendingUserProperties(probe, {probe});
+            YMoxUserProperty* entry = manager.FindUserProperty("");
+            ASSERT_NE(entry, nullptr) << k << " " << at;
+            EXPECT_EQ(entry->GetOrder(), probe);
+            ASSERT_TRUE(manager.DestroyUserProperty(entry));
+            // The range is finished: none of its numbers, nor one outside
+            // every range, ends anything more.
+            for (uint32_t again : {first, end - 1})
+                manager.EndPendingUserProperties(again, {again});
+            for (uint32_t number : outside)
+                manager.EndPendingUserProperties(number, {number});
+            EXPECT_EQ(manager.FindUserProperty(""), nullptr) << k << " " << at;
+        }
+    }
 }
 
 TEST(YMoxObjectManagerUserProperties, ReservationsAndPendingEntriesRefuseBadArguments)
