@@ -755,6 +755,15 @@ void YMoxTakeNodeContainer::RemoveUserPropertyChannels(YMoxUserProperty* userPro
         (void)set->DestroyUserPropertyLink(userProperty);
 }
 
+void YMoxTakeNodeContainer::CreateAnimatablePropertyChannels(YMoxPropertyHandler* set, YMoxTakeNode* takeNode)
+{
+    if (!set)
+        return;
+    for (int i = 0; i < set->GetPropertyCount(); ++i)
+        if (YProperty* property = set->GetProperty(i); property && property->IsAnimatable())
+            CreatePropertyChannel(property, takeNode);
+}
+
 void YMoxTakeNodeContainer::CreatePropertyChannel(YProperty* property, YMoxTakeNode* takeNode)
 {
     if (!property || !takeNode)
