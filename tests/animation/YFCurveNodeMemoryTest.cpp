@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <new>
 
+#include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "object/YDataType.h"
 
 namespace {
 std::atomic<long long> gLiveBytes{0};
+std::atomic<long long> gAllocations{0};
 
 // Each block carries its size in front of it, so that the bytes given back
 // are those asked for, with or without the sanitizers' allocator.
@@ -24,6 +26,7 @@ void* Allocate(size_t size)
         return nullptr;
     *reinterpret_cast<size_t*>(block) = size;
     gLiveBytes += static_cast<long long>(size);
+    ++gAllocations;
     return block + kFront;
 }
 void Free(void* p)
@@ -89,6 +92,37 @@ TEST(YFCurveNodeMemory, LayerChannelsRecordTheirLayerTopsInAFewBytes)
     }
     std::printf("plain copy of a vector channel %lld bytes, two layers of it %lld bytes\n", copyBytes, layerBytes);
     EXPECT_LE(layerBytes - 2 * copyBytes, 2 * 128 + 8 * 16);
+}
+
+
+// A value written without its event allocates nothing, not even while
+// delivery is held (where SetValue records a pending event): it reads back
+// and counts as SetValue's, and no callback hears it.
+TEST(YFCurveNodeMemory, AValueWrittenUnraisedAllocatesNothing)
+{
+    int heard = 0;
+    const YFCurveCallback count = [](YFCurve*, YFCurveEventRecord*, void* data) { ++*static_cast<int*>(data); };
+    for (bool held : {false, true}) {
+        YFCurve raised, unraised;
+        raised.AddChangeCallback(count, &heard);
+        unraised.AddChangeCallback(count, &heard);
+        raised.EnableChangeEvents(!held);
+        unraised.EnableChangeEvents(!held);
+        raised.SetValue(2.5f);
+        heard = 0;
+        const long long before = gAllocations.load();
+        unraised.SetValueUnraised(2.5f);
+        EXPECT_EQ(gAllocations.load() - before, 0) << held;
+        EXPECT_EQ(heard, 0) << held;
+        EXPECT_EQ(unraised.GetValue(), 2.5f) << held;
+        EXPECT_EQ(unraised.GetChangeCounter(), raised.GetChangeCounter()) << held;
+        EXPECT_EQ(unraised.GetPendingEvent().mCount, 0) << held;
+        EXPECT_EQ(unraised.AreChangeEventsEnabled(), !held) << held;
+        unraised.EnableChangeEvents(true);
+        EXPECT_EQ(heard, 0) << held;
+        raised.RemoveChangeCallback(count, &heard);
+        unraised.RemoveChangeCallback(count, &heard);
+    }
 }
 
 } // namespace
