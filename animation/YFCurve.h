@@ -90,6 +90,17 @@ public:
     // --- settings --------------------------------------------------------------
     float GetValue() const { return mValue; }
     void SetValue(float value);
+    // SetValue raising no change event: nothing is recorded (no pending
+    // record is made) or delivered; the value and the change counter move
+    // as SetValue and its event move them.
+    void SetValueUnraised(float value)
+    {
+        const uint8_t raise = mRaiseEvents;
+        mRaiseEvents = 0;
+        SetValue(value);
+        mRaiseEvents = raise;
+        mChangeCounter += raise;
+    }
     const float* GetColor() const { return mColor; }
     void SetColor(const float* color);
     int GetPreExtrapolation() const { return mEvaluation ? mEvaluation->preType : eExtrapolationConstant; }

@@ -26,8 +26,16 @@ struct YFCurveNodeCallbacks {
     bool enabled = true;
 };
 
-YFCurveNode::Rare::Rare() = default;
+YFCurveNode::Rare::Rare() { whole = true; }
 YFCurveNode::Rare::~Rare() = default;
+
+void YFCurveNode::RareDeleter::operator()(RareHead* block) const
+{
+    if (block && block->whole)
+        delete static_cast<Rare*>(block);
+    else
+        delete block;
+}
 
 namespace {
 
@@ -182,8 +190,9 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
     if (above) {
         SetLayerType(above->GetLayerType(), nullptr);
         if (above->GetRotationOrder() != 0 || above->GetQuaternionInterpolation()) {
-            MakeRare().rotationOrder = above->GetRotationOrder();
-            mRare->quaternionInterpolation = above->GetQuaternionInterpolation();
+            RareHead& head = MakeHead();
+            head.rotationOrder = above->GetRotationOrder();
+            head.quaternionInterpolation = above->GetQuaternionInterpolation();
         }
         TakeCandidateStateFrom(*above);
     }
@@ -192,8 +201,8 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
 YFCurveNode::~YFCurveNode()
 {
     NotifyChange(eChangeDestroy);
-    if (mRare)
-        mRare->callbacks.reset();
+    if (Rare* rare = Whole())
+        rare->callbacks.reset();
     Clear();
     if (mParent) {
         std::vector<YFCurveNode*>& siblings = mParent->mChildren;
@@ -313,11 +322,14 @@ void YFCurveNode::ShareRecord(YFCurveNodeRecord* record)
 void YFCurveNode::SetLayerTop(YFCurveNode* node)
 {
     if (node != this) {
-        Rare& rare = MakeRare();
-        rare.layerTop = node;
-        rare.otherLayerTop = true;
+        RareHead& head = MakeHead();
+        head.layerTop = node;
+        head.otherLayerTop = true;
     } else if (mRare) {
         mRare->otherLayerTop = false;
+        // A head that holds nothing else goes.
+        if (!mRare->whole && mRare->rotationOrder == 0 && !mRare->quaternionInterpolation)
+            mRare.reset();
     }
 }
 
@@ -338,7 +350,7 @@ void YFCurveNode::LinkTo(YFCurveNode* other)
 void YFCurveNode::SetReference(YFCurveNode* node, bool recursive)
 {
     YFCurveNode* reference = node == this ? nullptr : node;
-    if (reference || mRare)
+    if (reference || Whole())
         MakeRare().reference = reference;
     if (recursive && node) {
         const int count = std::min(GetChildCount(), node->GetChildCount());
@@ -376,8 +388,8 @@ void YFCurveNode::Clear()
     mFCurve.reset();
     Release(ReleaseLayer());
     YFCurveNode* warp = GetTimeWarp();
-    if (mRare)
-        mRare->timeWarp = nullptr;
+    if (Rare* rare = Whole())
+        rare->timeWarp = nullptr;
     Release(warp);
     SetLayerTop(this);
 }
@@ -668,7 +680,7 @@ bool YFCurveNode::SetTimeWarp(YFCurveNode* node)
             return false;
     }
     YFCurveNode* old = GetTimeWarp();
-    if (node || mRare)
+    if (node || Whole())
         MakeRare().timeWarp = node;
     if (node)
         ++node->mReferenceCount;
@@ -792,7 +804,7 @@ void YFCurveNode::RemoveChangeCallback(YFCurveNodeCallback callback, void* data)
         return;
     }
     if (entries.IsEmpty())
-        mRare->callbacks.reset();
+        Whole()->callbacks.reset();
 }
 
 int YFCurveNode::GetChangeCallbackCount() const
@@ -825,7 +837,7 @@ void YFCurveNode::NotifyChange(uint32_t bits)
     YFCurveNodeEventRecord& record = callbacks->record;
     record.mBits |= bits;
     ++record.mCount;
-    ++mRare->changeCounter;
+    ++Whole()->changeCounter;
     if (callbacks->enabled && DeliverTo(&record, true))
         record.Reset();
 }

@@ -166,9 +166,9 @@ public:
     YFCurveNodeRecord* GetRecord() const { return mRecord; }
     void ShareRecord(YFCurveNodeRecord* record);
     void LinkTo(YFCurveNode* other);
-    YFCurveNode* GetLink() const { return mRare ? mRare->link : nullptr; }
+    YFCurveNode* GetLink() const { return Whole() ? Whole()->link : nullptr; }
     void SetReference(YFCurveNode* node, bool recursive);
-    YFCurveNode* GetReference() const { return mRare ? mRare->reference : nullptr; }
+    YFCurveNode* GetReference() const { return Whole() ? Whole()->reference : nullptr; }
     YFCurveNode* GetReferenceEnd();
 
     // --- children ---------------------------------------------------------------------
@@ -216,7 +216,7 @@ public:
     // False (color unchanged) without a curve.
     bool GetFCurveColor(float color[3]) const;
     void SetFCurveColor(const float color[3]);
-    YFCurveNode* GetTimeWarp() const { return mRare ? mRare->timeWarp : nullptr; }
+    YFCurveNode* GetTimeWarp() const { return Whole() ? Whole()->timeWarp : nullptr; }
     // False, and nothing changed, when the warp's own evaluation would reach
     // this node or one above it (a cycle).
     bool SetTimeWarp(YFCurveNode* node);
@@ -239,7 +239,7 @@ public:
     void Lock();
     void Unlock();
     bool IsLocked() const { return GetLockCount() != 0; }
-    int GetLockCount() const { return mRare ? mRare->lockCount : 0; }
+    int GetLockCount() const { return Whole() ? Whole()->lockCount : 0; }
 
     // --- change callbacks ----------------------------------------------------------------
     void AddChangeCallback(YFCurveNodeCallback callback, void* data);
@@ -253,10 +253,10 @@ public:
     // The pending record (null without a holder).
     const YFCurveNodeEventRecord* GetChangeEvent() const;
     void RaiseIndexEvent(int index);
-    int GetChangeCount() const { return mRare ? mRare->changeCounter : 0; }
+    int GetChangeCount() const { return Whole() ? Whole()->changeCounter : 0; }
 
     // --- layers ----------------------------------------------------------------------------
-    int GetLayerType() const { return mLayerType != kWideLayerType ? mLayerType : mRare->wideLayerType; }
+    int GetLayerType() const { return mLayerType != kWideLayerType ? mLayerType : Whole()->wideLayerType; }
     void SetLayerType(int type, YFCurveNode* newChannelLayerTop = nullptr);
     int GetLayerId() const { return mLayerId; }
     void SetLayerId(int id) { mLayerId = id; }
@@ -456,15 +456,26 @@ private:
     static YFCurveNode* RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file, bool defaultOnly, int depth);
 
     static constexpr int kHeldTotalValues = 4;
-    // What few nodes use: a layer below, a layer top other than the node
-    // itself, a time warp, a link or reference, a held total (the values a
-    // candidate evaluation holds and the time it holds them for), change
-    // callbacks and the count of changes raised to them, a lock, a
-    // rotation order and quaternion interpolation. Made on first use; until
-    // then a node has none of them (its layer top is itself), holds zeros
-    // for no time, was never changed to a callback, is unlocked, and has
-    // rotation order 0 without quaternion interpolation.
-    struct Rare {
+    // What few nodes use, in two parts. The head: a layer top other than
+    // the node itself, a rotation order and quaternion interpolation; a
+    // layer channel needs only this part, which is made alone for it (16
+    // bytes). The rest (Rare): a layer below, a time warp, a link or
+    // reference, a held total (the values a candidate evaluation holds and
+    // the time it holds them for), change callbacks and the count of
+    // changes raised to them, a lock. Made on first use; until then a node
+    // has none of them (its layer top is itself), holds zeros for no time,
+    // was never changed to a callback, is unlocked, and has rotation order
+    // 0 without quaternion interpolation.
+    struct RareHead {
+        YFCurveNode* layerTop = nullptr; // borrowed; read when otherLayerTop
+        int32_t rotationOrder = 0;
+        bool quaternionInterpolation = false;
+        // A layer top other than the node itself (a layer's base above).
+        bool otherLayerTop = false;
+        // The block is a whole Rare, not its head alone.
+        bool whole = false;
+    };
+    struct Rare : RareHead {
         // Defined where the callback holder is complete.
         Rare();
         ~Rare();
@@ -472,36 +483,38 @@ private:
         YFCurveNode* timeWarp = nullptr;  // counted
         YFCurveNode* link = nullptr;      // borrowed
         YFCurveNode* reference = nullptr; // borrowed
-        YFCurveNode* layerTop = nullptr;  // borrowed; read when otherLayerTop
         double heldTotal[kHeldTotalValues] = {0, 0, 0, 0};
         YTime heldTime{YTime::kInfinite};
         std::unique_ptr<YFCurveNodeCallbacks> callbacks; // made with the first callback
         int32_t changeCounter = 0;
         int32_t lockCount = 0;
-        int32_t rotationOrder = 0;
         // A layer type too wide for the node's byte (read from a file).
         int32_t wideLayerType = 0;
-        bool quaternionInterpolation = false;
-        // A layer top other than the node itself (a layer's base above).
-        bool otherLayerTop = false;
     };
+    // Deletes a head alone or a whole Rare, as the block says.
+    struct RareDeleter {
+        void operator()(RareHead* block) const;
+    };
+    // The whole block, or null while the node has none (it may have a head).
+    Rare* Whole() const { return mRare && mRare->whole ? static_cast<Rare*>(mRare.get()) : nullptr; }
+    RareHead& MakeHead();
     Rare& MakeRare();
-    YFCurveNodeCallbacks* Callbacks() const { return mRare ? mRare->callbacks.get() : nullptr; }
+    YFCurveNodeCallbacks* Callbacks() const { return Whole() ? Whole()->callbacks.get() : nullptr; }
     const double* HeldValues() const;
-    YFCurveNode* Layer() const { return mRare ? mRare->layer.get() : nullptr; }
+    YFCurveNode* Layer() const { return Whole() ? Whole()->layer.get() : nullptr; }
     // Takes the layer below out (null without one); the caller owns it.
-    YFCurveNode* ReleaseLayer() { return mRare ? mRare->layer.release() : nullptr; }
+    YFCurveNode* ReleaseLayer() { return Whole() ? Whole()->layer.release() : nullptr; }
     // Destroys the layer below, if any, and puts node there.
     void ResetLayer(YFCurveNode* node)
     {
-        if (node || mRare)
+        if (node || Whole())
             MakeRare().layer.reset(node);
     }
     // The node's byte holds the layer type when it fits; this mark sends
     // the reader to the rare members for any other value.
     static constexpr int8_t kWideLayerType = INT8_MIN;
     void StoreLayerType(int type);
-    YTime HeldTime() const { return mRare ? mRare->heldTime : YTime(YTime::kInfinite); }
+    YTime HeldTime() const { return Whole() ? Whole()->heldTime : YTime(YTime::kInfinite); }
     // The first n held values and the time they are held for.
     void StoreHeld(const double* values, int n, YTime time);
 
@@ -511,7 +524,7 @@ private:
     std::vector<YFCurveNode*> mChildren;   // owned unless eFlagChildrenReferences
     std::unique_ptr<YFCurve> mFCurve;
     YFCurveNode* mParent = nullptr;        // borrowed
-    std::unique_ptr<Rare> mRare;
+    std::unique_ptr<RareHead, RareDeleter> mRare;
     int32_t mLayerId = 0;
     // Small enumerations: a byte each keeps an unkeyed channel in fewer
     // bytes. The layer type takes any int; see StoreLayerType.

@@ -76,21 +76,35 @@ void YFCurveNode::InitCandidateState()
 
 YFCurveNode::Rare& YFCurveNode::MakeRare()
 {
+    if (Rare* rare = Whole())
+        return *rare;
+    // A head made alone hands what it holds to the whole block.
+    auto* rare = new Rare;
+    if (mRare) {
+        static_cast<RareHead&>(*rare) = *mRare;
+        rare->whole = true;
+    }
+    mRare.reset(rare);
+    return *rare;
+}
+
+YFCurveNode::RareHead& YFCurveNode::MakeHead()
+{
     if (!mRare)
-        mRare = std::make_unique<Rare>();
+        mRare.reset(new RareHead);
     return *mRare;
 }
 
 const double* YFCurveNode::HeldValues() const
 {
     static constexpr double kZeros[kHeldTotalValues] = {0, 0, 0, 0};
-    return mRare ? mRare->heldTotal : kZeros;
+    return Whole() ? Whole()->heldTotal : kZeros;
 }
 
 void YFCurveNode::StoreHeld(const double* values, int n, YTime time)
 {
     // Zeros for no time are what a node without the record holds.
-    if (!mRare && time == YTime(YTime::kInfinite) && std::all_of(values, values + n, [](double v) { return v == 0.0; }))
+    if (!Whole() && time == YTime(YTime::kInfinite) && std::all_of(values, values + n, [](double v) { return v == 0.0; }))
         return;
     Rare& rare = MakeRare();
     std::copy(values, values + n, rare.heldTotal);
@@ -608,8 +622,8 @@ void YFCurveNode::ResetNodeCandidates()
 {
     if (mFCurve)
         mFCurve->ClearCache();
-    if (mRare)
-        mRare->heldTime = YTime(YTime::kInfinite);
+    if (Rare* rare = Whole())
+        rare->heldTime = YTime(YTime::kInfinite);
     mSpecificCandidateMethod = eCandidateNone;
     mTotalCandidateMethod = eCandidateNone;
     for (YFCurveNode* child : mChildren)

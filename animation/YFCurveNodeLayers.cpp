@@ -273,7 +273,7 @@ void YFCurveNode::SetRotationOrder(int order)
     yedit::Advance();
     for (YFCurveNode* node = this; node; node = node->Layer())
         if (order != 0 || node->mRare)
-            node->MakeRare().rotationOrder = order;
+            node->MakeHead().rotationOrder = order;
 }
 
 void YFCurveNode::SetQuaternionInterpolation(bool value)
@@ -281,7 +281,7 @@ void YFCurveNode::SetQuaternionInterpolation(bool value)
     yedit::Advance();
     for (YFCurveNode* node = this; node; node = node->Layer()) {
         if (value || node->mRare)
-            node->MakeRare().quaternionInterpolation = value;
+            node->MakeHead().quaternionInterpolation = value;
         if (YFCurveNode* top = node->GetLayerTop()) {
             top->ResetCandidates(0, true);
             top->NotifyChange(eChangeLayers);

@@ -68,13 +68,7 @@ YStringList YMoxCharacter::GetTypeFlags() const
 
 void YMoxCharacter::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
 {
-    if (!mProperties)
-        return;
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i) {
-        YProperty* property = mProperties->GetProperty(i);
-        if (property->IsAnimatable())
-            CreatePropertyChannel(property, takeNode);
-    }
+    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
 }
 
 YMoxUserProperty* YMoxCharacter::CreateUserProperty(YProperty* property)

@@ -100,11 +100,7 @@ YStringList YMoxControlSetPlug::GetTypeFlags() const
 
 void YMoxControlSetPlug::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
 {
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i) {
-        YProperty* property = mProperties->GetProperty(i);
-        if (property->IsAnimatable())
-            CreatePropertyChannel(property, takeNode);
-    }
+    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
 }
 
 YMoxUserProperty* YMoxControlSetPlug::CreateUserProperty(YProperty* property)

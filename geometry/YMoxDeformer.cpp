@@ -147,11 +147,7 @@ YStringList YMoxDeformer::GetTypeFlags() const
 
 void YMoxDeformer::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
 {
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i) {
-        YProperty* property = mProperties->GetProperty(i);
-        if (property->IsAnimatable())
-            CreatePropertyChannel(property, takeNode);
-    }
+    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
 }
 
 YMoxUserProperty* YMoxDeformer::CreateUserProperty(YProperty* property)

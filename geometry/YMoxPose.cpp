@@ -66,11 +66,7 @@ YStringList YMoxPose::GetTypeFlags() const { return YStringList(); }
 
 void YMoxPose::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
 {
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i) {
-        YProperty* property = mProperties->GetProperty(i);
-        if (property->IsAnimatable())
-            CreatePropertyChannel(property, takeNode);
-    }
+    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
 }
 
 YMoxUserProperty* YMoxPose::CreateUserProperty(YProperty* property)

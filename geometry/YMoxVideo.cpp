@@ -151,9 +151,7 @@ YStringList YMoxVideo::GetTypeFlags() const
 
 void YMoxVideo::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
 {
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i)
-        if (YProperty* property = mProperties->GetProperty(i); property && property->IsAnimatable())
-            CreatePropertyChannel(property, takeNode);
+    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
 }
 
 YMoxUserProperty* YMoxVideo::CreateUserProperty(YProperty* property)

@@ -484,6 +484,8 @@ protected:
     // The name and definition flags of a slot's property; "" and 0 here.
     virtual const char* GetSlotName(uint32_t slot) const;
     virtual uint32_t GetSlotDefinitionFlags(uint32_t slot) const;
+    // One turn of CopyPropertyValues, for the entries at index of both lists.
+    void CopyPropertyValueAt(int index, YObject* other);
 
 public:
     // The ids and fields of one kind of name change (YObject.cpp).

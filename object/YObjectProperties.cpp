@@ -1091,13 +1091,17 @@ void YObject::CopyPropertyValues(YObject* other)
         return;
     YPlugHold hold(this);
     YPlugHold holdOther(other);
-    for (int i = 0; i < GetPropertyCount() && i < other->GetPropertyCount(); ++i) {
-        YProperty* mine = GetProperty(i);
-        YProperty* theirs = other->GetProperty(i);
-        if (mine && theirs && !mine->IsAnimatable() && !theirs->IsAnimatable() &&
-            std::strcmp(mine->GetName(), theirs->GetName()) == 0)
-            mine->CopyFrom(theirs);
-    }
+    for (int i = 0; i < GetPropertyCount() && i < other->GetPropertyCount(); ++i)
+        CopyPropertyValueAt(i, other);
+}
+
+void YObject::CopyPropertyValueAt(int index, YObject* other)
+{
+    YProperty* mine = GetProperty(index);
+    YProperty* theirs = other->GetProperty(index);
+    if (mine && theirs && !mine->IsAnimatable() && !theirs->IsAnimatable() &&
+        std::strcmp(mine->GetName(), theirs->GetName()) == 0)
+        mine->CopyFrom(theirs);
 }
 
 void YObject::CopyUserPropertyValues(YObject* other)

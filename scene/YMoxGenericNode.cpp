@@ -58,11 +58,7 @@ YStringList YMoxGenericNode::GetTypeFlags() const
 
 void YMoxGenericNode::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
 {
-    for (int i = 0; i < mProperties->GetPropertyCount(); ++i) {
-        YProperty* property = mProperties->GetProperty(i);
-        if (property->IsAnimatable())
-            CreatePropertyChannel(property, takeNode);
-    }
+    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
 }
 
 YMoxUserProperty* YMoxGenericNode::CreateUserProperty(YProperty* property)

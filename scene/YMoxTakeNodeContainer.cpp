@@ -84,12 +84,13 @@ void WriteComponents(YProperty* property, const double values[4])
     }
 }
 
-// Sets a curve's key-less value with its events held and the pending event
-// dropped, so that no callback (no binding) hears it.
+// Sets a curve's key-less value raising no event, so that no callback (no
+// binding) hears it; a change held back before is dropped and delivery is
+// on afterwards, as when the value's own event was held and dropped.
 void SetCurveValueSilently(YFCurve* curve, double value)
 {
     curve->EnableChangeEvents(false);
-    curve->SetValue(static_cast<float>(value));
+    curve->SetValueUnraised(static_cast<float>(value));
     curve->ResetEventRecord();
     curve->EnableChangeEvents(true);
 }
@@ -753,6 +754,15 @@ void YMoxTakeNodeContainer::RemoveUserPropertyChannels(YMoxUserProperty* userPro
     }
     if (YMoxPropertyHandler* set = GetProperties())
         (void)set->DestroyUserPropertyLink(userProperty);
+}
+
+void YMoxTakeNodeContainer::CreateAnimatablePropertyChannels(YMoxPropertyHandler* set, YMoxTakeNode* takeNode)
+{
+    if (!set)
+        return;
+    for (int i = 0; i < set->GetPropertyCount(); ++i)
+        if (YProperty* property = set->GetProperty(i); property && property->IsAnimatable())
+            CreatePropertyChannel(property, takeNode);
 }
 
 void YMoxTakeNodeContainer::CreatePropertyChannel(YProperty* property, YMoxTakeNode* takeNode)

@@ -209,6 +209,10 @@ public:
     // take; nothing when the channel exists. Properties of more than four
     // components get no channel.
     void CreatePropertyChannel(YProperty* property, YMoxTakeNode* takeNode);
+    // CreatePropertyChannel for every animatable property the set lists,
+    // in its order; an entry whose property is gone (listed by the set,
+    // destroyed by another object) is passed over. Nothing for a null set.
+    void CreateAnimatablePropertyChannels(YMoxPropertyHandler* set, YMoxTakeNode* takeNode);
     // Writes an animatable user property's value into its channel of the
     // current and of the default take.
     void UpdateChannelDefaults(YMoxUserProperty* userProperty);

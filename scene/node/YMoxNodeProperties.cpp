@@ -4,6 +4,7 @@
 
 #include "kernel/YEditEpoch.h"
 #include "object/YDataType.h"
+#include "object/YPlugHold.h"
 #include "scene/node/YMoxNodeLimits.h"
 
 Y_CLASS_IMPLEMENT_EXPLICIT(YMoxNodeProperties, YMoxPropertyHandler)
@@ -148,6 +149,53 @@ int YMoxNodeProperties::GetMadePropertyCount() const
     for (int row = 0; mMade && row < kRowCount; ++row)
         count += mMade->at[row] ? 1 : 0;
     return count;
+}
+
+#define Y_MOX_NODE_COPY_PLAIN(Member) \
+    case kRow##Member:                \
+        Set##Member(other.Get##Member()); \
+        return;
+#define Y_MOX_NODE_COPY_Transform(Member) Y_MOX_NODE_COPY_PLAIN(Member)
+#define Y_MOX_NODE_COPY_Display(Member) Y_MOX_NODE_COPY_PLAIN(Member)
+#define Y_MOX_NODE_COPY_List(Member)
+#define Y_MOX_NODE_COPY_Animated(Member)
+#define Y_MOX_NODE_COPY(Group, Kind, Member, Name, Default, Flags) Y_MOX_NODE_COPY_##Group(Member)
+
+void YMoxNodeProperties::CopyRowValue(int row, const YMoxNodeProperties& other)
+{
+    switch (row) {
+        Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_COPY)
+    default:
+        return;
+    }
+}
+
+#undef Y_MOX_NODE_COPY
+#undef Y_MOX_NODE_COPY_PLAIN
+#undef Y_MOX_NODE_COPY_Transform
+#undef Y_MOX_NODE_COPY_Display
+#undef Y_MOX_NODE_COPY_List
+#undef Y_MOX_NODE_COPY_Animated
+
+void YMoxNodeProperties::CopyPropertyValues(YObject* other)
+{
+    if (!other || other == this || other->GetClassId() != StaticClassId()) {
+        YMoxPropertyHandler::CopyPropertyValues(other);
+        return;
+    }
+    const auto& source = static_cast<const YMoxNodeProperties&>(*other);
+    YPlugHold hold(this);
+    YPlugHold holdOther(other);
+    // Value events may change either list: both are read again each turn.
+    // A row neither set made has no property whose events could be heard
+    // but through this set: unheard, its copy is the value alone.
+    for (int i = 0; i < GetPropertyCount() && i < source.GetPropertyCount(); ++i) {
+        const uint32_t slot = GetPropertySlot(i);
+        if (slot != 0 && slot == source.GetPropertySlot(i) && HearsNoValueEvents())
+            CopyRowValue(static_cast<int>(slot) - 1, source);
+        else
+            CopyPropertyValueAt(i, other);
+    }
 }
 
 bool YMoxNodeProperties::HearsNoValueEvents() const

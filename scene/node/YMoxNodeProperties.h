@@ -252,6 +252,13 @@ public:
     // How many plain properties were made so far.
     int GetMadePropertyCount() const;
 
+    // From another node property set, a plain property that neither set has
+    // made takes the other's value without being made, while no value event
+    // of this set would reach anybody; every other entry is copied as
+    // YObject::CopyPropertyValues copies it (properties made, values,
+    // events). From an object of another class, YObject's copy.
+    void CopyPropertyValues(YObject* other) override;
+
 protected:
     YProperty* MakeSlotProperty(uint32_t slot) override;
     const char* GetSlotName(uint32_t slot) const override;
@@ -288,6 +295,8 @@ private:
     // MakeSlotProperty only: asked for through GetSlotProperty, it takes its
     // placeholder's place); null for the other rows.
     YProperty* MakeRow(int row);
+    // The value of a plain row, neither property made, from the other set.
+    void CopyRowValue(int row, const YMoxNodeProperties& other);
     template <auto Getter, auto Setter, class T>
     YProperty* MakePlain(int row, const char* name, uint32_t propertyFlags, const Value<T>& value);
     // Whether a value event of a property of the set would reach nobody: the

@@ -176,4 +176,20 @@ TEST(YInlineFirstArray, AListenerListOverItWalksAsOneOverAVector)
     }
 }
 
+TEST(YInlineFirstArray, GivesBackItsHeapBlockWhenEmptied)
+{
+    YInlineFirstArray<char> array;
+    for (char c : std::string("ABC"))
+        array.push_back(c);
+    EXPECT_EQ(array.capacity(), 4u);
+    array.erase(array.begin() + 1);
+    array.erase(array.begin());
+    EXPECT_EQ(array.capacity(), 4u); // kept while an element is left
+    array.erase(array.begin());
+    EXPECT_EQ(array.capacity(), 1u);
+    array.push_back('Z');
+    EXPECT_EQ(static_cast<const void*>(array.begin()), static_cast<const void*>(&array));
+    EXPECT_EQ(Text(array), "Z");
+}
+
 } // namespace

@@ -80,6 +80,29 @@ TEST_F(YMoxGenericNodeTest, AnimatablePropertiesGetAChannelInEveryTake)
     EXPECT_EQ(rig->GetDefaultTakeNode()->GetCurveNode()->Find("Gain")->GetFCurve()->GetValue(), 4.0f);
 }
 
+// The set may list a property that another object owns and then destroys:
+// its entry names nothing, and a take built from the set passes over it.
+TEST_F(YMoxGenericNodeTest, ATakeBuiltFromTheSetPassesOverAListedPropertyThatIsGone)
+{
+    YMoxGenericNode* rig = Make("Rig");
+    YObject owner;
+    YProperty* borrowed = owner.CreateProperty("Gone", eValueDouble, nullptr, true, true, nullptr);
+    ASSERT_NE(borrowed, nullptr);
+    YMoxGenericNodeProperties* set = rig->GetGenericNodeProperties();
+    (void)set->AddProperty(borrowed);
+    (void)AddUser(rig, "Gain", true);
+    ASSERT_EQ(owner.DestroyPropertyByPointer(borrowed), 0);
+    ASSERT_EQ(set->GetPropertyCount(), 2);
+    ASSERT_EQ(set->GetProperty(0), nullptr);
+    rig->ResetTakeNodes();
+    YFCurveNode* root = rig->GetDefaultTakeNode()->GetCurveNode();
+    EXPECT_EQ(root->Find("Gone"), nullptr);
+    EXPECT_NE(root->Find("Gain"), nullptr);
+    const int channels = root->GetChildCount();
+    rig->CreateAnimatablePropertyChannels(nullptr, rig->GetDefaultTakeNode());
+    EXPECT_EQ(root->GetChildCount(), channels);
+}
+
 // Joining a registry counts one use; joining it again changes nothing;
 // leaving takes the record out whole, even one that other holders counted.
 TEST_F(YMoxGenericNodeTest, MovingBetweenRegistriesLeavesNothingBehind)

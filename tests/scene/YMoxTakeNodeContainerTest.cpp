@@ -386,10 +386,22 @@ TEST(YMoxTakeNodeContainer, PropertyValuesPassOneWayOnly)
     curve->AddChangeCallback(&EventCounter::Count, &counter);
 
     ASSERT_TRUE(speed->SetDouble(0.1));
+    const uint32_t changes = curve->GetChangeCounter();
     container->UpdateDefaultTakeFromProperties();
     EXPECT_EQ(curve->GetValue(), 0.1f);
     EXPECT_EQ(speed->GetDouble(), 0.1);
     EXPECT_EQ(counter.events, 0);
+    // Counted as a value change and its event, as SetValue counts them.
+    EXPECT_EQ(curve->GetChangeCounter(), changes + 2);
+    // A change held back before the write goes with it, and delivery is on
+    // afterwards.
+    curve->EnableChangeEvents(false);
+    curve->SetValue(0.5f);
+    container->UpdateDefaultTakeFromProperties();
+    EXPECT_TRUE(curve->AreChangeEventsEnabled());
+    EXPECT_EQ(curve->GetPendingEvent().mCount, 0);
+    EXPECT_EQ(counter.events, 0);
+    EXPECT_EQ(speed->GetDouble(), 0.1);
 
     curve->SetValue(0.1f);
     EXPECT_EQ(counter.events, 1);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "object/YClassId.h"
 #include "object/YDataType.h"
 #include "object/YPropertyObjectList.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxNodeProperties.h"
 
@@ -446,6 +449,13 @@ TEST(YMoxNodeProperties, APropertyMadeOnFirstAskAnswersAsOneMadeFirst)
              ASSERT_TRUE(set.FindProperty("ScalingMaxX")->SetLabel("Max X"));
              ASSERT_TRUE(set.FindProperty("ScalingMaxY")->SetName("Renamed", false));
          }},
+        {"values copied from another set",
+         [](YMoxNodeProperties& set, YPropertyDouble&) {
+             NodeSet source;
+             source->SetAxisLen(9.0);
+             source->SetScalingMax(YVector4(3, 2, 1, 1));
+             set.CopyFrom(source.set.get(), YObject::kCopyPropertyValues);
+         }},
         {"a connection",
          [](YMoxNodeProperties& set, YPropertyDouble& outside) {
              ASSERT_TRUE(outside.ConnectSrc(&set.RotationStiffnessYProperty()));
@@ -507,6 +517,79 @@ TEST(YMoxNodeProperties, MakesAPlainPropertyOnceAndOnlyWhenAskedForAsAnObject)
     EXPECT_EQ(set->GetPropertyCount(), 0);
     EXPECT_EQ(set->GetMadePropertyCount(), 1);
     EXPECT_TRUE(made.IsValid());
+}
+
+// A value of a kind for a seed; values of consecutive seeds differ.
+template <class T>
+typename YTypedProperty<T>::Value ValueOfSeed(int seed)
+{
+    using V = typename YTypedProperty<T>::Value;
+    if constexpr (std::is_same<V, YVector4>::value)
+        return YVector4(seed, seed + 0.25, seed + 0.5, 1.0);
+    else if constexpr (std::is_same<V, bool>::value)
+        return seed % 2 == 0;
+    else if constexpr (std::is_same<V, EMoxRotationOrder>::value)
+        return static_cast<V>(1 + seed % 6);
+    else if constexpr (std::is_enum<V>::value)
+        return static_cast<V>(seed % 2 == 0 ? eInheritRrs : eInheritRrSsAlso);
+    else
+        return static_cast<V>(seed + 0.75);
+}
+
+// Every plain value of the set through its setter (nothing made), the row
+// and the seed making the value: every row differs between seeds 0 and 1.
+#define Y_TEST_SET_PLAIN(Kind, Member) set.Set##Member(ValueOfSeed<YMoxNodeKind##Kind>(seed + 2 * row++));
+#define Y_TEST_SET_Transform(Kind, Member) Y_TEST_SET_PLAIN(Kind, Member)
+#define Y_TEST_SET_Display(Kind, Member) Y_TEST_SET_PLAIN(Kind, Member)
+#define Y_TEST_SET_List(Kind, Member)
+#define Y_TEST_SET_Animated(Kind, Member)
+#define Y_TEST_SET(Group, Kind, Member, Name, Default, Flags) Y_TEST_SET_##Group(Kind, Member)
+void SetEveryPlainValue(YMoxNodeProperties& set, int seed)
+{
+    int row = 0;
+    Y_MOX_NODE_PROPERTY_TABLE(Y_TEST_SET)
+}
+#undef Y_TEST_SET
+#undef Y_TEST_SET_PLAIN
+#undef Y_TEST_SET_Transform
+#undef Y_TEST_SET_Display
+#undef Y_TEST_SET_List
+#undef Y_TEST_SET_Animated
+
+// Values copied between the sets of two nodes (after the nodes' own copy):
+// a plain property neither set made stays unmade, and every value reads
+// back as the copy reads on sets whose properties were all made.
+TEST(YMoxNodeProperties, CopyingValuesMakesNoPropertyThatNeitherSetMade)
+{
+    YMoxObjectManager manager;
+    YMoxNode* source = manager.CreateNode("Source");
+    YMoxNode* target = manager.CreateNode("Target");
+    NodeSet eagerSource, eagerTarget;
+    for (NodeSet* set : {&eagerSource, &eagerTarget})
+        for (int i = 0; i < (*set)->GetPropertyCount(); ++i)
+            ASSERT_NE((*set)->GetProperty(i), nullptr);
+    SetEveryPlainValue(*source->GetNodeProperties(), 0);
+    SetEveryPlainValue(*eagerSource.set, 0);
+    SetEveryPlainValue(*target->GetNodeProperties(), 1);
+    SetEveryPlainValue(*eagerTarget.set, 1);
+    target->CopyNode(source);
+    target->GetNodeProperties()->CopyFrom(source->GetNodeProperties(), YObject::kCopyPropertyValues);
+    EXPECT_EQ(source->GetNodeProperties()->GetMadePropertyCount(), 0);
+    EXPECT_EQ(target->GetNodeProperties()->GetMadePropertyCount(), 0);
+    eagerTarget->CopyFrom(eagerSource.set.get(), YObject::kCopyPropertyValues);
+    EXPECT_EQ(Snapshot(*target->GetNodeProperties()), Snapshot(*eagerTarget.set));
+    EXPECT_EQ(Snapshot(*source->GetNodeProperties()), Snapshot(*eagerSource.set));
+
+    // Made on one side only: made on both, as before.
+    NodeSet one, other;
+    SetEveryPlainValue(*one.set, 0);
+    ASSERT_TRUE(one->FindProperty("AxisLen")->SetDouble(-4.0));
+    ASSERT_NE(other->FindProperty("InheritType"), nullptr);
+    other->CopyFrom(one.set.get(), YObject::kCopyPropertyValues);
+    EXPECT_EQ(one->GetMadePropertyCount(), 2);
+    EXPECT_EQ(other->GetMadePropertyCount(), 2);
+    EXPECT_EQ(other->GetAxisLen(), -4.0);
+    EXPECT_EQ(Snapshot(*other.set), Snapshot(*one.set));
 }
 
 } // namespace
