@@ -191,6 +191,47 @@ TEST_F(YMoxNodeTest, AddChildRefusesCyclesAndKeepsTheOldParent)
     EXPECT_EQ(a->GetParent(), nullptr);
 }
 
+// A sub-tree moved deeper, small or wider than a walk over it goes, still
+// refuses its new ancestors under its nodes, and its nodes still move up.
+TEST_F(YMoxNodeTest, ASubTreeMovedDeeperRefusesItsNewAncestorsBelowIt)
+{
+    for (const int leaves : {0, 100}) {
+        SCOPED_TRACE(leaves);
+        YMoxNode* r = Node("R");
+        YMoxNode* y = r;
+        for (int i = 0; i < 5; ++i) {
+            YMoxNode* next = Node("Y");
+            ASSERT_TRUE(y->AddChild(next));
+            y = next;
+        }
+        YMoxNode* s = Node("S");
+        YMoxNode* b = Node("B");
+        YMoxNode* c = Node("C");
+        YMoxNode* d = Node("D");
+        ASSERT_TRUE(s->AddChild(b));
+        // c comes first among b's children, so that a walk over b's
+        // sub-tree from its last child reaches c last.
+        ASSERT_TRUE(b->AddChild(c));
+        ASSERT_TRUE(c->AddChild(d));
+        for (int i = 0; i < leaves; ++i)
+            ASSERT_TRUE(b->AddChild(Node("Leaf")));
+        ASSERT_TRUE(y->AddChild(b));
+        for (YMoxNode* above : {y, y->GetParent(), r}) {
+            YMoxNode* parent = above->GetParent();
+            const bool made = d->AddChild(above);
+            // A cycle made is cut again, so that the walks below end.
+            if (made)
+                (void)d->RemoveChild(above);
+            ASSERT_FALSE(made) << above->GetName().Buffer();
+            EXPECT_EQ(d->GetLastErrorID(), YMoxNode::eCyclicGraph);
+            EXPECT_EQ(above->GetParent(), parent);
+        }
+        EXPECT_TRUE(r->AddChild(c));
+        EXPECT_EQ(c->GetParent(), r);
+        EXPECT_EQ(r->GetChildCount(true), 5 + 1 + leaves + 2);
+    }
+}
+
 // A node joined to a second parent straight through the sets still has
 // that parent looked at: making its far ancestor its child is refused.
 TEST_F(YMoxNodeTest, AddChildRefusesACycleThroughASecondParent)
