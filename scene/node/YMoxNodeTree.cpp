@@ -234,7 +234,7 @@ bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
     const uint32_t epoch = DepthEpochNow();
     if (child->LabelDepth(epoch) && LabelDepth(epoch)) {
         const YMoxNode* up = this;
-        for (int32_t steps = mDepth - child->mDepth; up && steps > 0; --steps)
+        for (int64_t steps = int64_t(mDepth) - child->mDepth; up && steps > 0; --steps)
             up = up->mParent;
         return up == child;
     }

@@ -320,12 +320,18 @@ TEST(YObject, NotificationsReachDestinationObjectsAsAViewOfTheirClassListsThem)
              EXPECT_TRUE(ConnectPlugs(&s.a, &s.l1));
          },
          {"L1 hears A:19", "L3 hears A:19", "L1 hears A:19"}},
+        {"a view is made",
+         [](Listeners& s) { EXPECT_NE(s.a.GetOrCreateChild(YClassId::GetFilter(kObjectClassId)), nullptr); },
+         {"L1 hears A:19", "L2 hears A:19", "L3 hears A:19"}},
+        {"the object raises another event",
+         [](Listeners& s) { EXPECT_TRUE(s.a.RaiseObjectEvent(20, YPlugRef(), nullptr, -1)); },
+         {"L1 hears A:19", "L1 hears A:20", "L2 hears A:20", "L3 hears A:20", "L2 hears A:19", "L3 hears A:19"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Listeners told;
         EXPECT_EQ(told.Heard(false, c.change), c.heard);
-        EXPECT_EQ(told.a.GetTypedChildCount(), 0);
+        EXPECT_EQ(told.a.GetTypedChildCount(), std::strcmp(c.what, "a view is made") == 0 ? 1 : 0);
         Listeners viewed;
         EXPECT_EQ(viewed.Heard(true, c.change), c.heard);
     }
