@@ -525,20 +525,73 @@ bool YObject::RaiseObjectEvent(int id, const YPlugRef& object, const char* text,
         if (YObjectContainer* container = containerObject->GetObjectContainer())
             container->OnMemberNotification(self, id, object, text, value);
     }
-    // Without destinations there is nobody to tell (and no typed child to
-    // make for it).
-    YPlug* view = GetDstCount() > 0 ? ClassView(kObjectClassId) : nullptr;
-    if (!view)
+    // Without destinations there is nobody to tell.
+    YPlugFilter* objects = GetDstCount() > 0 ? YClassId::GetFilter(kObjectClassId) : nullptr;
+    if (!objects)
         return true;
-    YPlugHold holdView(view);
-    for (int i = 0; i < view->GetDstCount(); ++i) {
-        YObject* listener = FromPlug(view->GetDst(i));
+    // A view of the object class that exists already lists the listeners;
+    // otherwise the destination list itself is read as such a view would
+    // list it, so that telling makes no plug.
+    if (YPlug* view = FindTypedChild(objects)) {
+        YPlugHold holdView(view);
+        for (int i = 0; i < view->GetDstCount(); ++i) {
+            YObject* listener = FromPlug(view->GetDst(i));
+            if (!listener)
+                break;
+            YPlugHold holdListener(listener);
+            listener->OnObjectEvent(id, self, object, text);
+        }
+        return true;
+    }
+    // An object whose typed children are all taken could make no view, and
+    // so told nobody.
+    if (GetTypedChildCount() < kMaxTypedChildren)
+        TellDestinationObjects(*objects, id, self, object, text);
+    return true;
+}
+
+int YObject::NextListedDestination(const YPlugFilter& objects, int from) const
+{
+    // A fresh view copies the destinations the filter passes and leaves out
+    // entries whose peer is gone.
+    for (int i = from; i < GetDstCount(); ++i) {
+        YPlug* peer = GetDst(i);
+        if (peer && objects.IsValid(peer))
+            return i;
+    }
+    return -1;
+}
+
+void YObject::TellDestinationObjects(const YPlugFilter& objects, int id, const YPlugRef& self,
+                                     const YPlugRef& object, const char* text)
+{
+    // The n-th listener is the n-th destination the filter passes, found
+    // again from the front whenever a handler changed connection lists: a
+    // view walked by index, whose entries follow the list, would name that
+    // one. Handlers that change nothing cost no search.
+    int told = 0;
+    int from = 0;
+    uint64_t edits = ConnectionEdits();
+    for (;;) {
+        if (ConnectionEdits() != edits) {
+            edits = ConnectionEdits();
+            from = 0;
+            for (int passed = 0; passed < told && from >= 0; ++passed) {
+                from = NextListedDestination(objects, from);
+                from = from < 0 ? -1 : from + 1;
+            }
+            if (from < 0)
+                return;
+        }
+        const int at = NextListedDestination(objects, from);
+        YObject* listener = at < 0 ? nullptr : FromPlug(GetDst(at));
         if (!listener)
-            break;
+            return;
         YPlugHold holdListener(listener);
         listener->OnObjectEvent(id, self, object, text);
+        ++told;
+        from = at + 1;
     }
-    return true;
 }
 
 bool YObject::BeginUpdate() { return RaiseObjectEvent(kNoteBeginUpdate, YPlugRef(), nullptr, -1); }

@@ -497,6 +497,12 @@ private:
     // itself for -1 and YPlug's id, else its typed child (null when none
     // can be made).
     YPlug* ClassView(int classId);
+    // RaiseObjectEvent's listeners when no view of the object class exists:
+    // the destinations the filter passes, in list order.
+    void TellDestinationObjects(const YPlugFilter& objects, int id, const YPlugRef& self, const YPlugRef& object,
+                                const char* text);
+    // The first destination at or after from that the filter passes, or -1.
+    int NextListedDestination(const YPlugFilter& objects, int from) const;
     YObject* NamespaceOwnerOf(int classId);
     void FreeBlocks();
     // Takes the property at index out of the list; a property id it holds

@@ -290,6 +290,12 @@ public:
     bool RequestSource(YPlug* source);
     bool RequestDestination(YPlug* destination);
 
+protected:
+    // Changes made on this thread to any plug's connection lists (an entry
+    // added or taken out), so that a walk over a list can tell whether the
+    // handlers it called changed it: a plug is used by one thread at a time.
+    static uint64_t ConnectionEdits();
+
 private:
     friend class YPlugConnector;
 

@@ -28,6 +28,8 @@ namespace {
 
 bool IsEmpty(const YPlugRef& ref) { return ref.GetCell() == nullptr; }
 
+thread_local uint64_t tConnectionEdits = 0;
+
 // Position in a child's list that matches a position n of its owner's list
 // (both lists of one side): the index of the first child entry whose entry in
 // the owner lies at or after n. Worked out before the owner's list changes.
@@ -346,8 +348,11 @@ bool YPlug::ReserveEntry()
     return true;
 }
 
+uint64_t YPlug::ConnectionEdits() { return tConnectionEdits; }
+
 void YPlug::InsertEntry(int arrayIndex, const YConnectionEntry& entry)
 {
+    ++tConnectionEdits;
     const int used = SourceCount() + DestinationCount();
     if (mBlock->front > 0 && arrayIndex < used - arrayIndex) {
         // Fewer entries before the place than after it: those move into the gap.
@@ -363,6 +368,7 @@ void YPlug::InsertEntry(int arrayIndex, const YConnectionEntry& entry)
 
 void YPlug::RemoveEntry(int arrayIndex)
 {
+    ++tConnectionEdits;
     const int used = SourceCount() + DestinationCount();
     if (arrayIndex < used - 1 - arrayIndex) {
         // Fewer entries before it than after it: those move up by one.

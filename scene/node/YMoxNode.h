@@ -457,6 +457,16 @@ private:
     // parent's set going (the set going is then passed, and not read as a
     // parent any more).
     void ParentLinkGone(const YPlug* going);
+    // Depth labels, which decide most cycle checks without a walk up the
+    // tree (YMoxNodeTree.cpp): the process's depth epoch (0 once labels
+    // are retired), the label made known, and a new link's labels kept.
+    static uint32_t DepthEpochNow();
+    bool LabelDepth(uint32_t epoch) const;
+    void KeepDepthLabels(YMoxNode* child);
+    // Moves the known labels of root's sub-tree by delta, or forgets them;
+    // false when more nodes would change than a label walk takes (a cycle
+    // among the links shows as that too).
+    static bool RelabelSubTree(const YMoxNode* root, uint32_t epoch, int64_t delta, bool forget);
     // The first parent this node's set lists as a destination (both-way
     // links only), other than the set going; null for none.
     YMoxNode* ScanParent(const YPlug* going = nullptr) const;
@@ -533,5 +543,10 @@ private:
     YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
     uint32_t mParentLinks = 0;
     bool mParentOneWay = false;
+    // The depth label: known while its stamp is the depth epoch; then the
+    // node's depth is one more than its stored parent's (any value for a
+    // root). A cache, which checks update.
+    mutable int32_t mDepth = 0;
+    mutable uint32_t mDepthStamp = DepthEpochNow();
     YErrorOnDemand mError;
 };

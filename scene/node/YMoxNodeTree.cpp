@@ -92,6 +92,30 @@ struct CycleApproval {
 };
 thread_local CycleApproval tApproval;
 
+// Depth labels. A node whose label is known has at most one parent, which
+// its stored pointer names, and that parent's label is known too, one less
+// than its own: so a node can only lie below a known node of a smaller
+// depth, and a check between two known nodes needs no walk up the tree.
+// Links keep the labels of what they move (a sub-tree moved to the same
+// depth keeps them as they are); when that would mean relabelling more than
+// kDepthWalk nodes, the epoch moves on and every label in the process is
+// forgotten, to be made again by the next checks. The epoch never comes
+// back to a value it had: at its last value labels are retired.
+constexpr int kDepthWalk = 64;
+constexpr uint32_t kDepthsRetired = 0xFFFFFFFFu;
+std::atomic<uint32_t> gDepthEpoch{1};
+// Depths beyond this are not labelled, so that no label arithmetic
+// overflows.
+constexpr int64_t kDeepestLabel = int64_t(1) << 30;
+
+void ForgetAllDepthLabels()
+{
+    uint32_t epoch = gDepthEpoch.load(std::memory_order_relaxed);
+    while (epoch != kDepthsRetired &&
+           !gDepthEpoch.compare_exchange_weak(epoch, epoch + 1, std::memory_order_relaxed))
+        ;
+}
+
 // Whether wanted lies in root's sub-tree (root included), following every
 // node set a set lists as a source, each node once. For graphs the stored
 // parents do not describe alone.
@@ -116,6 +140,88 @@ bool SubTreeHolds(const YMoxNode* root, const YMoxNode* wanted)
 
 } // namespace
 
+uint32_t YMoxNode::DepthEpochNow()
+{
+    const uint32_t epoch = gDepthEpoch.load(std::memory_order_relaxed);
+    return epoch == kDepthsRetired ? 0 : epoch;
+}
+
+bool YMoxNode::LabelDepth(uint32_t epoch) const
+{
+    if (epoch == 0)
+        return false;
+    // Up to the first node with a known label, or to a root (whose label
+    // may be anything), then down again giving each node its label.
+    const YMoxNode* chain[kDepthWalk];
+    int count = 0;
+    const YMoxNode* node = this;
+    while (node->mDepthStamp != epoch) {
+        if (node->mParentLinks == 0) {
+            node->mDepthStamp = epoch;
+            break;
+        }
+        if (node->mParentLinks > 1 || !node->mParent || count == kDepthWalk)
+            return false;
+        chain[count++] = node;
+        node = node->mParent;
+    }
+    if (node->mDepth > kDeepestLabel - kDepthWalk)
+        return false;
+    for (int32_t depth = node->mDepth; count > 0; --count) {
+        chain[count - 1]->mDepth = ++depth;
+        chain[count - 1]->mDepthStamp = epoch;
+    }
+    return true;
+}
+
+bool YMoxNode::RelabelSubTree(const YMoxNode* root, uint32_t epoch, int64_t delta, bool forget)
+{
+    const YMoxNode* pending[kDepthWalk];
+    int count = 0;
+    int visited = 0;
+    pending[count++] = root;
+    while (count > 0) {
+        const YMoxNode* node = pending[--count];
+        const int64_t depth = node->mDepth + delta;
+        if (++visited > kDepthWalk || depth < -kDeepestLabel || depth > kDeepestLabel)
+            return false;
+        node->mDepth = static_cast<int32_t>(depth);
+        if (forget)
+            node->mDepthStamp = 0;
+        YPlug* set = node->mProperties.get();
+        for (int i = 0, sources = set ? set->GetSrcCount() : 0; i < sources; ++i) {
+            const YMoxNode* below = FromPlug(set->GetSrc(i));
+            // A node with a known label has one parent: only this node's
+            // sub-tree is reached.
+            if (below && below->mDepthStamp == epoch && below->mParent == node) {
+                if (count == kDepthWalk)
+                    return false;
+                pending[count++] = below;
+            }
+        }
+    }
+    return true;
+}
+
+void YMoxNode::KeepDepthLabels(YMoxNode* child)
+{
+    const uint32_t epoch = DepthEpochNow();
+    // Nothing below a node without a known label has one.
+    if (epoch == 0 || child->mDepthStamp != epoch)
+        return;
+    bool kept = false;
+    if (child->mParentLinks == 1 && LabelDepth(epoch)) {
+        const int64_t delta = int64_t(mDepth) + 1 - child->mDepth;
+        kept = delta == 0 || RelabelSubTree(child, epoch, delta, false);
+    } else {
+        // A second parent, or a parent without a label: the child's
+        // sub-tree loses its labels.
+        kept = RelabelSubTree(child, epoch, 0, true);
+    }
+    if (!kept)
+        ForgetAllDepthLabels();
+}
+
 bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
 {
     // A child that lists no sources has nothing below it: only this node
@@ -123,6 +229,15 @@ bool YMoxNode::WouldCloseCycle(const YMoxNode* child) const
     // reads a node far away in memory at every step.
     if (const YPlug* below = child->GetNodeProperties(); below && below->GetSrcCount() == 0)
         return child == this;
+    // With both depths known, child can only be above this node from a
+    // smaller depth, and then it is the ancestor that many steps up.
+    const uint32_t epoch = DepthEpochNow();
+    if (child->LabelDepth(epoch) && LabelDepth(epoch)) {
+        const YMoxNode* up = this;
+        for (int64_t steps = int64_t(mDepth) - child->mDepth; up && steps > 0; --steps)
+            up = up->mParent;
+        return up == child;
+    }
     // Up from this node through the stored parents, one pointer a step:
     // most trees are shallow, and that walk alone decides. Past the first
     // steps, a walk down child's sub-tree goes in step: a cycle shows in
@@ -239,6 +354,7 @@ void YMoxNode::ChildLinked(YMoxNode* child, bool oneWay)
     const bool only = ++child->mParentLinks == 1;
     child->mParent = only ? this : nullptr;
     child->mParentOneWay = only && oneWay;
+    KeepDepthLabels(child);
 }
 
 void YMoxNode::ChildUnlinked(YMoxNode* child) { child->ParentLinkGone(nullptr); }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/YObjectIdRegistry.h"
+#include "object/YClassId.h"
 #include "object/YObject.h"
+#include "object/YPlugFilter.h"
 #include "object/ObjectTestSupport.h"
 
 using moxtest::Filter;
@@ -252,6 +257,102 @@ TEST(YObject, NotificationsReachContainerThenDestinationObjects)
     a.RaiseObjectEvent(20, YPlugRef(), nullptr, -1);
     EXPECT_EQ(Filter(log, "L1 hears"), (Log{"L1 hears A:20"}));
     EXPECT_TRUE(Filter(log, "L2 hears").empty());
+}
+
+// Destinations of an object, objects and plain plugs mixed; the first
+// listener runs a change once, from its handler.
+struct Listeners {
+    Log log;
+    TestObject a{"A", &log}, l1{"L1", &log}, l2{"L2", &log}, l3{"L3", &log}, n{"N", &log};
+    YPlug plain1, plain2;
+    Listeners()
+    {
+        for (YPlug* destination : std::initializer_list<YPlug*>{&plain1, &l1, &plain2, &l2, &l3})
+            EXPECT_TRUE(ConnectPlugs(&a, destination));
+    }
+    Log Heard(bool withView, const std::function<void(Listeners&)>& change)
+    {
+        if (withView)
+            EXPECT_NE(a.GetOrCreateChild(YClassId::GetFilter(kObjectClassId)), nullptr);
+        bool done = false;
+        l1.onObjectEvent = [&](int) {
+            if (!done) {
+                done = true;
+                change(*this);
+            }
+        };
+        log.clear();
+        a.RaiseObjectEvent(19, YPlugRef(), nullptr, -1);
+        l1.onObjectEvent = nullptr;
+        Log heard;
+        for (const std::string& line : log)
+            if (line.find(" hears ") != std::string::npos)
+                heard.push_back(line);
+        return heard;
+    }
+};
+
+TEST(YObject, NotificationsReachDestinationObjectsAsAViewOfTheirClassListsThem)
+{
+    // Told by the destination list itself, the listeners hear what a view
+    // of the object class would list at each step of its walk, whatever a
+    // handler changes; and no view is made.
+    struct Case {
+        const char* what;
+        std::function<void(Listeners&)> change;
+        Log heard;
+    };
+    const std::vector<Case> cases{
+        {"nothing", [](Listeners&) {}, {"L1 hears A:19", "L2 hears A:19", "L3 hears A:19"}},
+        {"the listener leaves", [](Listeners& s) { EXPECT_TRUE(DisconnectPlugs(&s.a, &s.l1)); },
+         {"L1 hears A:19", "L3 hears A:19"}},
+        {"the next one leaves", [](Listeners& s) { EXPECT_TRUE(DisconnectPlugs(&s.a, &s.l2)); },
+         {"L1 hears A:19", "L3 hears A:19"}},
+        {"a plug before it leaves", [](Listeners& s) { EXPECT_TRUE(DisconnectPlugs(&s.a, &s.plain1)); },
+         {"L1 hears A:19", "L2 hears A:19", "L3 hears A:19"}},
+        {"one joins at the end", [](Listeners& s) { EXPECT_TRUE(ConnectPlugs(&s.a, &s.n)); },
+         {"L1 hears A:19", "L2 hears A:19", "L3 hears A:19", "N hears A:19"}},
+        {"one joins in front", [](Listeners& s) { EXPECT_TRUE(ConnectPlugsAt(&s.a, 0, &s.n, -1)); },
+         {"L1 hears A:19", "L1 hears A:19", "L2 hears A:19", "L3 hears A:19"}},
+        {"the listener moves to the end",
+         [](Listeners& s) {
+             EXPECT_TRUE(DisconnectPlugs(&s.a, &s.l1));
+             EXPECT_TRUE(ConnectPlugs(&s.a, &s.l1));
+         },
+         {"L1 hears A:19", "L3 hears A:19", "L1 hears A:19"}},
+        {"a view is made",
+         [](Listeners& s) { EXPECT_NE(s.a.GetOrCreateChild(YClassId::GetFilter(kObjectClassId)), nullptr); },
+         {"L1 hears A:19", "L2 hears A:19", "L3 hears A:19"}},
+        {"the object raises another event",
+         [](Listeners& s) { EXPECT_TRUE(s.a.RaiseObjectEvent(20, YPlugRef(), nullptr, -1)); },
+         {"L1 hears A:19", "L1 hears A:20", "L2 hears A:20", "L3 hears A:20", "L2 hears A:19", "L3 hears A:19"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Listeners told;
+        EXPECT_EQ(told.Heard(false, c.change), c.heard);
+        EXPECT_EQ(told.a.GetTypedChildCount(), std::strcmp(c.what, "a view is made") == 0 ? 1 : 0);
+        Listeners viewed;
+        EXPECT_EQ(viewed.Heard(true, c.change), c.heard);
+    }
+}
+
+TEST(YObject, AnObjectWithEveryTypedChildTakenTellsNoDestination)
+{
+    // As when no view of the object class could be made for it.
+    Log log;
+    TestObject a("A", &log), listener("L", &log);
+    ASSERT_TRUE(ConnectPlugs(&a, &listener));
+    std::vector<YPlugPtr<YClassIdFilter>> filters;
+    for (int i = 0; i < YPlug::kMaxTypedChildren; ++i) {
+        filters.emplace_back(new YClassIdFilter(100000 + i));
+        ASSERT_NE(a.GetOrCreateChild(filters.back().get()), nullptr);
+    }
+    a.RaiseObjectEvent(19, YPlugRef(), nullptr, -1);
+    EXPECT_TRUE(Filter(log, "L hears").empty());
+    a.RemoveAllChildren();
+    a.RaiseObjectEvent(20, YPlugRef(), nullptr, -1);
+    EXPECT_EQ(Filter(log, "L hears"), (Log{"L hears A:20"}));
 }
 
 TEST(YObject, ContainerCurrentMemberAndAncestors)

@@ -4,8 +4,10 @@
 // and torn down by the manager.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -189,6 +191,151 @@ TEST_F(YMoxNodeTest, AddChildRefusesCyclesAndKeepsTheOldParent)
     // A direct connection of the sets is refused the same way.
     EXPECT_FALSE(c->GetProperties()->ConnectSrc(a->GetProperties()));
     EXPECT_EQ(a->GetParent(), nullptr);
+}
+
+// A sub-tree moved deeper, small or wider than a walk over it goes, still
+// refuses its new ancestors under its nodes, and its nodes still move up.
+TEST_F(YMoxNodeTest, ASubTreeMovedDeeperRefusesItsNewAncestorsBelowIt)
+{
+    for (const int leaves : {0, 100}) {
+        SCOPED_TRACE(leaves);
+        YMoxNode* r = Node("R");
+        YMoxNode* y = r;
+        for (int i = 0; i < 5; ++i) {
+            YMoxNode* next = Node("Y");
+            ASSERT_TRUE(y->AddChild(next));
+            y = next;
+        }
+        YMoxNode* s = Node("S");
+        YMoxNode* b = Node("B");
+        YMoxNode* c = Node("C");
+        YMoxNode* d = Node("D");
+        ASSERT_TRUE(s->AddChild(b));
+        // c comes first among b's children, so that a walk over b's
+        // sub-tree from its last child reaches c last.
+        ASSERT_TRUE(b->AddChild(c));
+        ASSERT_TRUE(c->AddChild(d));
+        for (int i = 0; i < leaves; ++i)
+            ASSERT_TRUE(b->AddChild(Node("Leaf")));
+        ASSERT_TRUE(y->AddChild(b));
+        for (YMoxNode* above : {y, y->GetParent(), r}) {
+            YMoxNode* parent = above->GetParent();
+            const bool made = d->AddChild(above);
+            // A cycle made is cut again, so that the walks below end.
+            if (made)
+                (void)d->RemoveChild(above);
+            ASSERT_FALSE(made) << above->GetName().Buffer();
+            EXPECT_EQ(d->GetLastErrorID(), YMoxNode::eCyclicGraph);
+            EXPECT_EQ(above->GetParent(), parent);
+        }
+        EXPECT_TRUE(r->AddChild(c));
+        EXPECT_EQ(c->GetParent(), r);
+        EXPECT_EQ(r->GetChildCount(true), 5 + 1 + leaves + 2);
+    }
+}
+
+// Whether wanted lies in root's sub-tree, read from the sets' sources alone.
+bool ListedBelow(const YMoxNode* root, const YMoxNode* wanted)
+{
+    std::vector<const YMoxNode*> pending{root};
+    std::unordered_set<const YMoxNode*> seen{root};
+    while (!pending.empty()) {
+        const YMoxNode* node = pending.back();
+        pending.pop_back();
+        if (node == wanted)
+            return true;
+        YPlug* set = node->GetNodeProperties();
+        for (int i = 0; i < set->GetSrcCount(); ++i)
+            if (const YMoxNode* below = YMoxNode::FromPlug(set->GetSrc(i)); below && seen.insert(below).second)
+                pending.push_back(below);
+    }
+    return false;
+}
+
+// Moves, second parents, one-way links and cuts in a fixed random order,
+// over deep chains, with checks asked of every node now and then so that
+// remembered depths are made, shifted and forgotten: each link is refused
+// exactly when a walk over the sets finds a cycle. Returns the links refused.
+int CheckRandomLinks(const std::vector<YMoxNode*>& nodes, uint32_t seed, int steps)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](size_t count) { return static_cast<size_t>(random() % count); };
+    int refused = 0;
+    for (int step = 0; step < steps; ++step) {
+        const size_t at = pick(nodes.size());
+        YMoxNode* parent = nodes[at];
+        // Next to each other in the list most often, so that chains grow deep.
+        YMoxNode* child = random() % 8 ? nodes[(at + 1) % nodes.size()] : nodes[pick(nodes.size())];
+        unsigned kind = random() % 40;
+        // Few second parents: below one no depth is remembered.
+        if ((kind == 36 || kind == 37) && random() % 8)
+            kind = 0;
+        if (kind >= 28 && kind < 36) {
+            // A node up the parent's chain: the moves that must be refused.
+            child = parent;
+            for (unsigned up = 1 + random() % 100; up > 0 && child->GetParent(); --up)
+                child = child->GetParent();
+        }
+        YPlug* parentSet = parent->GetNodeProperties();
+        YPlug* childSet = child->GetNodeProperties();
+        if (kind == 27) {
+            // Every node asked at once, so that most depths are known.
+            for (YMoxNode* node : nodes)
+                EXPECT_EQ(node->RefusesChild(child), node == child || ListedBelow(child, node)) << "step " << step;
+            continue;
+        }
+        if (kind >= 38) {
+            // A cut: a parent's link to a child, or a child's only parent.
+            if (parentSet->GetSrcCount() > 0)
+                EXPECT_TRUE(parentSet->DisconnectSrcAt(static_cast<int>(pick(parentSet->GetSrcCount()))));
+            else if (YMoxNode* above = child->GetParent())
+                (void)above->RemoveChild(child);
+            continue;
+        }
+        if (kind >= 36 && parentSet->IsConnectedSrc(childSet))
+            continue;
+        const bool cycle = child == parent || ListedBelow(child, parent);
+        bool made = false;
+        if (kind >= 20 && kind < 28)
+            // Asked only: a check labels depths without moving anything.
+            made = !parent->RefusesChild(child);
+        else if (kind >= 36)
+            made = parentSet->ConnectSrc(childSet, kind == 37 ? YPlug::kOneWayConnection : 0);
+        else
+            made = parent->AddChild(child);
+        EXPECT_EQ(made, !cycle) << "step " << step;
+        if (made == cycle)
+            return -1;
+        refused += made ? 0 : 1;
+    }
+    return refused;
+}
+
+TEST_F(YMoxNodeTest, RandomLinksAreRefusedExactlyWhenTheyCloseACycle)
+{
+    std::vector<YMoxNode*> nodes;
+    for (int i = 0; i < 160; ++i)
+        nodes.push_back(Node("N"));
+    EXPECT_GT(CheckRandomLinks(nodes, 17, 4000), 100);
+}
+
+// Two threads linking their own trees at once: the depths one forgets
+// leave the other's answers right.
+TEST_F(YMoxNodeTest, RandomLinksOnTwoThreadsAtOnceAreRefusedExactlyAtCycles)
+{
+    YMoxObjectManager other;
+    std::vector<YMoxNode*> mine;
+    std::vector<YMoxNode*> theirs;
+    for (int i = 0; i < 160; ++i) {
+        mine.push_back(Node("N"));
+        theirs.push_back(other.CreateNode("N"));
+    }
+    int theirsRefused = 0;
+    std::thread thread([&] { theirsRefused = CheckRandomLinks(theirs, 5, 3000); });
+    const int mineRefused = CheckRandomLinks(mine, 29, 3000);
+    thread.join();
+    EXPECT_GT(mineRefused, 50);
+    EXPECT_GT(theirsRefused, 50);
 }
 
 // A node joined to a second parent straight through the sets still has
