@@ -393,10 +393,18 @@ private:
         uint32_t mFree = kNoRoom;
     };
 
-    // Current name -> bucket: an open table (linear probing) of 32 bits of
-    // each name's hash beside its bucket's number, eight bytes a slot, so
-    // that a probe compares names only where the hashes agree and the table
-    // of a large list stays small.
+    // Current name -> bucket: an open table (linear probing) of four-byte
+    // slots. A slot keeps its bucket's number + 1 in the bits below the
+    // table's size and the name's hash in the bits above, so that a probe
+    // compares names only where those bits agree, and the table of a large
+    // list stays small enough to stay in cache: the bucket numbers follow
+    // the order in which names came, so a run of lookups in that order reads
+    // the buckets one after another and only the table at random.
+    //
+    // A removed name leaves a marker that probes pass over; the table is
+    // refilled (twice as large when more than two fifths are live) once
+    // names and markers fill four fifths of it, so that every probe run
+    // ends and each change costs a constant on average.
     class NameTable {
     public:
         NameTable() = default;
@@ -404,15 +412,15 @@ private:
         NameTable& operator=(const NameTable&) = delete;
         ~NameTable()
         {
-            for (const Slot& slot : mSlots)
-                if (slot.bucket != kFreeSlot)
-                    Destroy(slot.bucket - 1);
+            for (uint32_t slot : mSlots)
+                if (IsTaken(slot))
+                    Destroy(NumberOf(slot));
         }
 
         Bucket* Find(std::string_view name) const
         {
             const size_t at = Locate(name, HashOf(name));
-            return at == kNone ? nullptr : BucketAt(mSlots[at].bucket - 1);
+            return at == kNone ? nullptr : BucketAt(NumberOf(mSlots[at]));
         }
         // The bucket of the name, made empty when there is none.
         Bucket* FindOrAdd(std::string_view name)
@@ -420,12 +428,12 @@ private:
             const uint32_t hash = HashOf(name);
             const size_t at = Locate(name, hash);
             if (at != kNone)
-                return BucketAt(mSlots[at].bucket - 1);
-            if ((mCount + 1) * 5 > mSlots.size() * 4)
-                Grow();
+                return BucketAt(NumberOf(mSlots[at]));
+            if ((mCount + mRemoved + 1) * 5 > mSlots.size() * 4)
+                Refill((mCount + 1) * 5 > mSlots.size() * 2 ? std::max<size_t>(16, mSlots.size() * 2) : mSlots.size());
             const uint32_t number = mChunks.Take();
             Bucket* bucket = new (mChunks.At(number)) Bucket(name);
-            Place(Slot{hash, number + 1});
+            Place(hash, number);
             ++mCount;
             return bucket;
         }
@@ -437,37 +445,23 @@ private:
             const size_t at = Locate(name, HashOf(name));
             if (at == kNone)
                 return nullptr;
-            Bucket* bucket = BucketAt(mSlots[at].bucket - 1);
+            Bucket* bucket = BucketAt(NumberOf(mSlots[at]));
             T* object = bucket->Remove(sequence);
-            if (bucket->Count() == 0)
-                EraseAt(at);
+            if (bucket->Count() == 0) {
+                Destroy(NumberOf(mSlots[at]));
+                mSlots[at] = kRemovedSlot;
+                --mCount;
+                ++mRemoved;
+            }
             return object;
         }
 
     private:
-        // Takes the bucket of the slot out and destroys it.
-        void EraseAt(size_t gap)
-        {
-            Destroy(mSlots[gap].bucket - 1);
-            --mCount;
-            // Later entries of the run move back so that no probe meets a
-            // gap before their place.
-            const size_t mask = mSlots.size() - 1;
-            for (size_t at = (gap + 1) & mask; mSlots[at].bucket != kFreeSlot; at = (at + 1) & mask) {
-                const size_t home = mSlots[at].hash & mask;
-                if (((at - home) & mask) >= ((at - gap) & mask)) {
-                    mSlots[gap] = mSlots[at];
-                    gap = at;
-                }
-            }
-            mSlots[gap] = Slot{0, kFreeSlot};
-        }
-
-        struct Slot {
-            uint32_t hash;
-            uint32_t bucket; // the bucket's number + 1; kFreeSlot: free
-        };
         static constexpr uint32_t kFreeSlot = 0;
+        // A removed name: every bit set. Its number bits, all set, name no
+        // bucket: numbers stay below the most names ever held at once, four
+        // fifths of the table at most, and the table never shrinks.
+        static constexpr uint32_t kRemovedSlot = std::numeric_limits<uint32_t>::max();
         static constexpr size_t kNone = static_cast<size_t>(-1);
 
         // Both halves of the full hash folded, so that the slot's bits and
@@ -478,33 +472,47 @@ private:
             return static_cast<uint32_t>(full ^ (full >> 32));
         }
         Bucket* BucketAt(uint32_t number) const { return static_cast<Bucket*>(mChunks.At(number)); }
+        uint32_t Mask() const { return static_cast<uint32_t>(mSlots.size() - 1); }
+        static bool IsTaken(uint32_t slot) { return slot != kFreeSlot && slot != kRemovedSlot; }
+        uint32_t NumberOf(uint32_t slot) const { return (slot & Mask()) - 1; }
 
         size_t Locate(std::string_view name, uint32_t hash) const
         {
             if (mSlots.empty())
                 return kNone;
-            const size_t mask = mSlots.size() - 1;
-            for (size_t at = hash & mask; mSlots[at].bucket != kFreeSlot; at = (at + 1) & mask)
-                if (mSlots[at].hash == hash && BucketAt(mSlots[at].bucket - 1)->Name() == name)
+            const uint32_t mask = Mask();
+            for (size_t at = hash & mask; mSlots[at] != kFreeSlot; at = (at + 1) & mask) {
+                const uint32_t slot = mSlots[at];
+                if (((slot ^ hash) & ~mask) == 0 && slot != kRemovedSlot &&
+                    BucketAt((slot & mask) - 1)->Name() == name)
                     return at;
+            }
             return kNone;
         }
-        void Place(Slot slot)
+        // Files the bucket in the first free or removed slot of its run.
+        void Place(uint32_t hash, uint32_t number)
         {
-            const size_t mask = mSlots.size() - 1;
-            size_t at = slot.hash & mask;
-            while (mSlots[at].bucket != kFreeSlot)
+            const uint32_t mask = Mask();
+            size_t at = hash & mask;
+            while (IsTaken(mSlots[at]))
                 at = (at + 1) & mask;
-            mSlots[at] = slot;
+            if (mSlots[at] == kRemovedSlot)
+                --mRemoved;
+            mSlots[at] = (hash & ~mask) | (number + 1);
         }
-        // Twice the room (at least 16), refilled from the kept hashes.
-        void Grow()
+        // A table of the size (a power of two), refilled from the names of
+        // the buckets, without the removed markers.
+        void Refill(size_t size)
         {
-            std::vector<Slot> old(std::max<size_t>(16, mSlots.size() * 2), Slot{0, kFreeSlot});
+            std::vector<uint32_t> old(size, kFreeSlot);
             old.swap(mSlots);
-            for (const Slot& slot : old)
-                if (slot.bucket != kFreeSlot)
-                    Place(slot);
+            const uint32_t oldMask = static_cast<uint32_t>(old.size() - 1);
+            mRemoved = 0;
+            for (uint32_t slot : old)
+                if (IsTaken(slot)) {
+                    const uint32_t number = (slot & oldMask) - 1;
+                    Place(HashOf(BucketAt(number)->Name()), number);
+                }
         }
         void Destroy(uint32_t number)
         {
@@ -513,8 +521,9 @@ private:
         }
 
         BucketChunks mChunks; // before the slots that number its rooms
-        std::vector<Slot> mSlots;
-        size_t mCount = 0;
+        std::vector<uint32_t> mSlots;
+        size_t mCount = 0;   // names held
+        size_t mRemoved = 0; // removed markers
     };
 
     // The live slot at index in list order; null out of range.

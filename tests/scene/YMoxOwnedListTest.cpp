@@ -158,6 +158,108 @@ TEST(YMoxOwnedList, ABorrowingListLetsDestroyedObjectsGo)
     EXPECT_EQ(dropped.objects.size(), 1u);
 }
 
+// The name index, case by case: objects appended ('+'), renamed ('r'),
+// taken out ('-'), each by its number in order of appending; then each
+// lookup answers the object's number, -1 for none.
+TEST(YMoxOwnedList, NameIndexCases)
+{
+    struct Step {
+        char op;
+        int item;
+        const char* name;
+    };
+    struct Lookup {
+        const char* name;
+        int occurrence;
+        int item;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<Lookup> lookups;
+    };
+    const Case cases[] = {
+        {"an empty list", {}, {{"x", 0, -1}, {"", 0, -1}}},
+        {"one name shared, in list order",
+         {{'+', 0, "x"}, {'+', 1, "x"}, {'+', 2, "y"}, {'+', 3, "x"}},
+         {{"x", 0, 0}, {"x", 1, 1}, {"x", 2, 3}, {"x", 3, -1}, {"x", -1, -1}, {"y", 0, 2}}},
+        {"case tells names apart",
+         {{'+', 0, "Rock"}, {'+', 1, "rock"}},
+         {{"Rock", 0, 0}, {"rock", 0, 1}, {"ROCK", 0, -1}, {"Rock", 1, -1}}},
+        {"the last of a name taken out, then the name added again",
+         {{'+', 0, "x"}, {'-', 0, nullptr}, {'+', 1, "x"}},
+         {{"x", 0, 1}, {"x", 1, -1}}},
+        {"the first of a name taken out",
+         {{'+', 0, "x"}, {'+', 1, "x"}, {'+', 2, "x"}, {'-', 0, nullptr}},
+         {{"x", 0, 1}, {"x", 1, 2}, {"x", 2, -1}}},
+        {"a rename files the object at its place in list order",
+         {{'+', 0, "x"}, {'+', 1, "y"}, {'+', 2, "x"}, {'r', 1, "x"}},
+         {{"x", 0, 0}, {"x", 1, 1}, {"x", 2, 2}, {"y", 0, -1}}},
+        {"renamed away and back",
+         {{'+', 0, "x"}, {'+', 1, "x"}, {'r', 0, "y"}, {'r', 0, "x"}},
+         {{"x", 0, 0}, {"x", 1, 1}, {"y", 0, -1}}},
+        // m86600789's hash, folded, has every bit above a small table's
+        // slot bits set, as a removed name's marker has; x11 lands on the
+        // same slot (the standard library's hash used here). The marker x11
+        // leaves must not be read as a name.
+        {"a name whose hash looks like a removed name's marker",
+         {{'+', 0, "x11"}, {'-', 0, nullptr}},
+         {{"m86600789", 0, -1}, {"x11", 0, -1}}},
+        {"the same, the name then added",
+         {{'+', 0, "x11"}, {'-', 0, nullptr}, {'+', 1, "m86600789"}},
+         {{"m86600789", 0, 1}, {"x11", 0, -1}}},
+    };
+    for (const Case& c : cases) {
+        int live = 0;
+        ItemList list(&DeleteItem, true);
+        std::vector<Item*> items;
+        for (const Step& step : c.steps) {
+            if (step.op == '+') {
+                items.push_back(new Item(step.name, &live));
+                ASSERT_TRUE(list.Append(items.back(), items.back())) << c.what;
+            } else if (step.op == 'r') {
+                items[static_cast<size_t>(step.item)]->SetInitialName(step.name);
+            } else {
+                ASSERT_TRUE(list.Take(items[static_cast<size_t>(step.item)])) << c.what;
+            }
+        }
+        for (const Lookup& l : c.lookups)
+            EXPECT_EQ(list.FindByName(YString(l.name), l.occurrence),
+                      l.item < 0 ? nullptr : items[static_cast<size_t>(l.item)])
+                << c.what << ": " << l.name << " " << l.occurrence;
+    }
+}
+
+// Names coming and going across the index's growth: every name found where
+// it is, none of those gone. Then many names each taken out soon after it
+// came: the markers they leave never fill the table.
+TEST(YMoxOwnedList, NameIndexAcrossGrowthAndManyRemovals)
+{
+    int live = 0;
+    ItemList list(&DeleteItem, true);
+    std::vector<Item*> items;
+    for (int i = 0; i < 1000; ++i) {
+        items.push_back(new Item(("n" + std::to_string(i)).c_str(), &live));
+        ASSERT_TRUE(list.Append(items.back(), items.back()));
+        if (i % 3 == 1) {
+            (void)list.Take(items[static_cast<size_t>(i - 1)]);
+            items[static_cast<size_t>(i - 1)] = nullptr;
+        }
+    }
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(list.FindByName(YString(("n" + std::to_string(i)).c_str()), 0), items[static_cast<size_t>(i)]) << i;
+
+    ItemList churn(&DeleteItem, true);
+    for (int i = 0; i < 20000; ++i) {
+        Item* item = new Item(("c" + std::to_string(i)).c_str(), &live);
+        ASSERT_TRUE(churn.Append(item, item));
+        ASSERT_EQ(churn.FindByName(YString(("c" + std::to_string(i)).c_str()), 0), item);
+        (void)churn.Take(item);
+    }
+    EXPECT_EQ(churn.FindByName(YString("c0"), 0), nullptr);
+    EXPECT_TRUE(churn.IsEmpty());
+}
+
 } // namespace
 
 namespace {
