@@ -208,6 +208,14 @@ TEST(YMoxOwnedList, NameIndexCases)
         {"the same, the name then added",
          {{'+', 0, "x11"}, {'-', 0, nullptr}, {'+', 1, "m86600789"}},
          {{"m86600789", 0, 1}, {"x11", 0, -1}}},
+        // c15401 and c57299 share the whole folded hash (the standard
+        // library's hash used here): only their names tell them apart.
+        {"two names sharing the whole hash",
+         {{'+', 0, "c15401"}, {'+', 1, "c57299"}},
+         {{"c15401", 0, 0}, {"c57299", 0, 1}, {"c15401", 1, -1}}},
+        {"the same, the first taken out, then added again",
+         {{'+', 0, "c15401"}, {'+', 1, "c57299"}, {'-', 0, nullptr}, {'+', 2, "c15401"}, {'-', 1, nullptr}},
+         {{"c15401", 0, 2}, {"c57299", 0, -1}}},
     };
     for (const Case& c : cases) {
         int live = 0;
