@@ -129,10 +129,31 @@ struct BlockPool::State {
         return keyRecords[static_cast<size_t>(at - keys.begin())];
     }
 
+    // Room in the tables for one more slab, made before its pages are
+    // mapped: placing a slab then cannot fail half way, and freeing one
+    // (giving blocks back, which curves do from their destructors) never
+    // allocates. False when there is no memory for it.
+    bool MakeRoom()
+    {
+        try {
+            if (unusedRecords.empty() && records.size() == records.capacity())
+                records.reserve(2 * records.size() + 8);
+            unusedRecords.reserve(records.capacity());
+            if (keys.size() == keys.capacity())
+                keys.reserve(2 * keys.size() + 8);
+            keyRecords.reserve(keys.capacity());
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+
     // A new slab with every block available, on the free list; -1 when the
     // system gives no memory.
     int NewSlab()
     {
+        if (!MakeRoom())
+            return -1;
         platform::PageBlock pages;
         if (!pages.Allocate(kSlabBytes))
             return -1;

@@ -2,11 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
+
+// Every allocation of this program goes through here, so that a test can
+// see whether the pool allocates, or make it find no memory.
+namespace {
+std::atomic<bool> gCountAllocations{false};
+std::atomic<bool> gFailAllocations{false};
+std::atomic<int> gAllocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (gFailAllocations)
+        throw std::bad_alloc();
+    if (gCountAllocations)
+        ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[](std::size_t size) { return operator new(size); }
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -36,9 +78,14 @@ TEST(YFCurveBlockPoolTest, FreedMemoryBeyondTheRetentionIsGivenBack)
     std::vector<void*> blocks(static_cast<size_t>(slabs) * BlockPool::kBlocksPerSlab);
     ASSERT_EQ(pool.Take(blocks.data(), static_cast<int>(blocks.size())), static_cast<int>(blocks.size()));
     EXPECT_EQ(pool.GetSlabBytes(), static_cast<size_t>(slabs) * BlockPool::kSlabBytes);
-    // Null entries are skipped.
+    // Null entries are skipped. Giving back allocates nothing, not even
+    // while slabs go back to the system (curves do it from destructors).
     blocks.push_back(nullptr);
+    gAllocations = 0;
+    gCountAllocations = true;
     pool.Give(blocks.data(), static_cast<int>(blocks.size()));
+    gCountAllocations = false;
+    EXPECT_EQ(gAllocations, 0);
     EXPECT_EQ(pool.GetBlocksInUse(), 0);
     EXPECT_EQ(pool.GetRetainedBytes(), BlockPool::kRetainedBytes);
     EXPECT_EQ(pool.GetSlabBytes(), BlockPool::kRetainedBytes);
@@ -109,8 +156,30 @@ TEST(YFCurveBlockPoolTest, BlocksGivenBackInAnyOrderAreHandedOutOnceEach)
     for (void* b : again)
         EXPECT_EQ(std::memcmp(b, zero.data(), zero.size()), 0);
     EXPECT_EQ(pool.GetSlabBytes(), 2 * BlockPool::kSlabBytes);
+    // A block given back below those just handed out is found again.
+    pool.Give(blocks.data(), 1);
+    void* first = nullptr;
+    ASSERT_EQ(pool.Take(&first, 1), 1);
+    EXPECT_EQ(first, blocks[0]);
     pool.Give(blocks.data(), count);
     EXPECT_EQ(pool.GetBlocksInUse(), 0);
+}
+
+TEST(YFCurveBlockPoolTest, NoMemoryForItsTablesMeansNoBlocks)
+{
+    BlockPool pool;
+    void* block = nullptr;
+    int taken = -1;
+    gFailAllocations = true;
+    try {
+        taken = pool.Take(&block, 1);
+    } catch (...) {
+    }
+    gFailAllocations = false;
+    EXPECT_EQ(taken, 0);
+    EXPECT_EQ(pool.GetSlabBytes(), 0u);
+    ASSERT_EQ(pool.Take(&block, 1), 1);
+    pool.Give(&block, 1);
 }
 
 TEST(YFCurveBlockPoolTest, ThreadsShareThePool)
