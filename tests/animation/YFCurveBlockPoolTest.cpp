@@ -2,53 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <set>
 #include <thread>
 #include <vector>
 
-// Every allocation of this program goes through here, so that a test can
-// see whether the pool allocates, or make it find no memory.
-namespace {
-std::atomic<bool> gCountAllocations{false};
-std::atomic<bool> gFailAllocations{false};
-std::atomic<int> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (gFailAllocations)
-        throw std::bad_alloc();
-    if (gCountAllocations)
-        ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* operator new[](std::size_t size) { return operator new(size); }
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try {
-        return operator new(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "support/LargestAllocation.h"
 
 namespace {
 
@@ -81,11 +41,11 @@ TEST(YFCurveBlockPoolTest, FreedMemoryBeyondTheRetentionIsGivenBack)
     // Null entries are skipped. Giving back allocates nothing, not even
     // while slabs go back to the system (curves do it from destructors).
     blocks.push_back(nullptr);
-    gAllocations = 0;
-    gCountAllocations = true;
+    gLargestAllocation = 0;
+    gWatchAllocations = true;
     pool.Give(blocks.data(), static_cast<int>(blocks.size()));
-    gCountAllocations = false;
-    EXPECT_EQ(gAllocations, 0);
+    gWatchAllocations = false;
+    EXPECT_EQ(gLargestAllocation, 0u);
     EXPECT_EQ(pool.GetBlocksInUse(), 0);
     EXPECT_EQ(pool.GetRetainedBytes(), BlockPool::kRetainedBytes);
     EXPECT_EQ(pool.GetSlabBytes(), BlockPool::kRetainedBytes);
