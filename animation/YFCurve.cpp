@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "animation/YFCurveBlockPool.h"
+#include "kernel/YCompiler.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ YFCurve::~YFCurve()
 YFCurve* YFCurve::Create() { return new YFCurve(); }
 
 void YFCurve::Destroy(YFCurve* curve) { delete curve; }
+
+void YFCurve::PrefetchStorage() const { Y_PREFETCH(mBlocks); }
 
 int64_t YFCurve::GetKeyMemory() { return gKeyMemory.load(std::memory_order_relaxed); }
 

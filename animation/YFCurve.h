@@ -226,6 +226,9 @@ public:
     const YFCurveKey* GetBlock(int block) const { return mBlocks ? mBlocks[block] : nullptr; }
     // Bytes of key blocks and block tables held by every curve of the process.
     static int64_t GetKeyMemory();
+    // Starts fetching what giving the keys back reads first (the block
+    // table), for a caller about to destroy the curve after other work.
+    void PrefetchStorage() const;
     // The minimum distance a moved key keeps from the neighbour it approaches.
     static YTime GetMinimumKeyStep();
 

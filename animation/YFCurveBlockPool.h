@@ -21,8 +21,8 @@ class BlockPool {
 public:
     static constexpr size_t kBlockBytes = 1024;
     static constexpr size_t kSlabBytes = 2u << 20;
-    // Blocks a slab hands out: its first blocks hold the slab's bookkeeping.
-    static constexpr int kHeaderBlocks = 5;
+    // Blocks a slab hands out: its first block holds the slab's pages.
+    static constexpr int kHeaderBlocks = 1;
     static constexpr int kBlocksPerSlab = static_cast<int>(kSlabBytes / kBlockBytes) - kHeaderBlocks;
     // Bytes of wholly free slabs the pool keeps.
     static constexpr size_t kRetainedBytes = 64u << 20;
@@ -33,7 +33,9 @@ public:
     // Fills `blocks` with up to `count` zero-filled blocks; the number
     // given (less than `count` only when memory ran out).
     [[nodiscard]] int Take(void** blocks, int count);
-    // Returns blocks taken from this pool; null entries are skipped.
+    // Returns blocks taken from this pool. Null entries are skipped, and so
+    // is anything this pool is not lending out: an address outside its
+    // slabs or inside a block, a block never handed out or one already back.
     void Give(void* const* blocks, int count);
 
     // Bytes of slabs held, blocks in use and wholly free slabs kept.
@@ -46,7 +48,7 @@ public:
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
-    // A slab's bookkeeping, in its first blocks.
+    // What a slab's first block holds.
     struct Slab;
 
 private:

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YListenerList.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
@@ -379,10 +380,15 @@ YFCurveNode* YFCurveNode::GetReferenceEnd()
 
 void YFCurveNode::Clear()
 {
-    // Owned children are destroyed, borrowed ones only let go.
+    // Owned children are destroyed, borrowed ones only let go. While one
+    // goes, the next one's curve and block table are fetched, and the node
+    // after it: each would otherwise be a wait of its own.
     for (int i = GetChildCount() - 1; i >= 0; --i)
-        if (i < GetChildCount())
+        if (i < GetChildCount()) {
+            if (!AreChildrenReferences())
+                PrefetchChildAhead(i);
             DeleteChild(i);
+        }
     mChildren.clear();
     // Each is taken off the node before it goes (destruction may call back).
     mFCurve.reset();
@@ -392,6 +398,17 @@ void YFCurveNode::Clear()
         rare->timeWarp = nullptr;
     Release(warp);
     SetLayerTop(this);
+}
+
+void YFCurveNode::PrefetchChildAhead(int going) const
+{
+    // Owned children still listed are alive: a child leaves the list as it
+    // is destroyed.
+    if (going >= 2)
+        Y_PREFETCH(&mChildren[going - 2]->mFCurve);
+    if (going >= 1)
+        if (const YFCurve* curve = mChildren[going - 1]->mFCurve.get())
+            curve->PrefetchStorage();
 }
 
 int YFCurveNode::AddChild(YFCurveNode* node)

@@ -382,6 +382,8 @@ private:
     bool CanSetExtrapolation(bool respectLock) const;
     void InitCandidateState();
     void TakeCandidateStateFrom(const YFCurveNode& other);
+    // Starts fetching what destroying the children after `going` reads first.
+    void PrefetchChildAhead(int going) const;
     // Drops one count of a shared node (time warp or layer) and destroys it
     // when that was the last.
     static void Release(YFCurveNode* node);

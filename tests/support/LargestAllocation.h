@@ -1,6 +1,7 @@
 // Replaces the program's allocator to record the largest single allocation
-// made while gWatchAllocations is set. Include it in exactly one source of a
-// test program: it defines the replacement operators.
+// made while gWatchAllocations is set, and to find no memory at all while
+// gFailAllocations is set. Include it in exactly one source of a test
+// program: it defines the replacement operators.
 #pragma once
 
 #include <atomic>
@@ -11,10 +12,13 @@
 namespace {
 std::atomic<bool> gWatchAllocations{false};
 std::atomic<size_t> gLargestAllocation{0};
+std::atomic<bool> gFailAllocations{false};
 } // namespace
 
 void* operator new(size_t size)
 {
+    if (gFailAllocations.load())
+        throw std::bad_alloc();
     if (gWatchAllocations.load() && size > gLargestAllocation.load())
         gLargestAllocation.store(size);
     if (void* p = std::malloc(size ? size : 1))
