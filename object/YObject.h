@@ -316,6 +316,17 @@ public:
     bool IsSelected() const { return (mSelectionFlags & kSelected) != 0; }
     int GetSelectionStamp() const { return mSelectionStamp; }
 
+    // Asks the processor for the object's words that a connection event
+    // reads (see YPlug::PrefetchWords): its plug words, its container
+    // reference, state flags and callback list.
+    void PrefetchEventWords() const
+    {
+        PrefetchWords();
+        Y_PREFETCH(&mContainer);
+        Y_PREFETCH(&mListeners);
+        Y_PREFETCH(&mStateFlags);
+    }
+
     // --- Container.
     const YPlugRef& GetContainer() const { return mContainer; }
     YObject* GetContainerObject() const { return FromRef(mContainer); }

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "kernel/YBlockArray.h"
+#include "kernel/YCompiler.h"
 #include "object/YClassId.h"
 #include "object/YPlugRef.h"
 
@@ -247,6 +248,28 @@ public:
     YPlugRef GetRef() { return YPlugRef(this); }
     intptr_t GetUserWord() const { return mLists && mLists->rare ? mLists->rare->userWord : 0; }
     void SetUserWord(intptr_t value);
+
+    // --- Prefetching. A change of connections reads plugs that lie far
+    // apart on the heap, each found through the one before; asked for
+    // ahead, their fetches overlap instead of following one another. Each
+    // reads the plug's own words, so the plug must be alive.
+    // The plug's words, which every event and check reads.
+    void PrefetchWords() const
+    {
+        Y_PREFETCH(this);
+        Y_PREFETCH(&mListedByOwner);
+    }
+    // Its words, its handle cell and the head of its connection array.
+    void PrefetchConnections() const
+    {
+        PrefetchWords();
+        Y_PREFETCH(mHandle);
+        Y_PREFETCH(mBlock.get());
+    }
+    // Best after PrefetchConnections: the entries (up to a few lines of
+    // them) and the handle cells of the peers of the first `destinations`
+    // destinations.
+    void PrefetchEntries(int destinations) const;
 
     // --- Connections (YPlugConnections.cpp).
     int GetSrcCount() const { return SourceCount(); }

@@ -350,6 +350,25 @@ bool YPlug::ReserveEntry()
 
 uint64_t YPlug::ConnectionEdits() { return tConnectionEdits; }
 
+void YPlug::PrefetchEntries(int destinations) const
+{
+    if (!mBlock)
+        return;
+    // The first lines and the last: a longer list is searched through its
+    // peer index and edited near its ends.
+    constexpr size_t kLineBytes = 64;
+    constexpr size_t kLines = 8;
+    const YConnectionEntry* entries = Entries();
+    const size_t bytes = sizeof(YConnectionEntry) * static_cast<size_t>(SourceCount() + DestinationCount());
+    const char* first = reinterpret_cast<const char*>(entries);
+    for (size_t offset = 0; offset < std::min(bytes, kLines * kLineBytes); offset += kLineBytes)
+        Y_PREFETCH(first + offset);
+    if (bytes > 0)
+        Y_PREFETCH(first + bytes - 1);
+    for (int i = 0; i < std::min(destinations, DestinationCount()); ++i)
+        Y_PREFETCH(entries[SourceCount() + i].peer.GetCell());
+}
+
 void YPlug::InsertEntry(int arrayIndex, const YConnectionEntry& entry)
 {
     ++tConnectionEdits;

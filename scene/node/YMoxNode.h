@@ -449,6 +449,8 @@ private:
     // The set's view of its connections to node property sets; null when
     // memory ran out.
     YPlug* TreePlug() const;
+    // Asks the processor for what moving child under this node reads.
+    void PrefetchMove(const YMoxNode* child) const;
     // The set's hook, after this node's set gained or lost child's set as a
     // source: child's stored parent follows.
     void ChildLinked(YMoxNode* child, bool oneWay);

@@ -199,6 +199,14 @@ public:
     YMoxNodeProperties& operator=(const YMoxNodeProperties&) = delete;
 
     YMoxNode* GetNode() const { return mNode; }
+    // Asks the processor for what a connection event reads of the set: its
+    // object words and, at its end, the pointer to its node (see
+    // YPlug::PrefetchWords).
+    void PrefetchEventWords() const
+    {
+        YObject::PrefetchEventWords();
+        Y_PREFETCH(&mNode);
+    }
 
     // The connection hook (YMoxNodePropertiesHook.cpp): a node property set
     // asking to become a source of this set is refused when its node may

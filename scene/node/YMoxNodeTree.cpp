@@ -299,10 +299,46 @@ bool YMoxNode::RefusesChild(const YMoxNode* child) const
     return mSceneRegistry && child->mSceneRegistry == mSceneRegistry && !child->GetParent();
 }
 
+void YMoxNode::PrefetchMove(const YMoxNode* child) const
+{
+    // A move reads the child, its old parent and this node; their sets,
+    // with each set's handle cell and connection array; and the sets the
+    // two parents' sets list as destinations, which hear the move's
+    // events. In a large scene each lies far from the others and each is
+    // found through the one before, so that read in turn their misses add
+    // up. Asked for here as soon as each address is known, they overlap.
+    // Only live objects are read: the nodes and their sets, a parent (which
+    // cuts its links before it goes) and a destination's plug through its
+    // handle cell, which names only a live plug.
+    Y_PREFETCH(&mProperties);
+    Y_PREFETCH(&mDepthStamp);
+    Y_PREFETCH(&child->mProperties);
+    Y_PREFETCH(&child->mDepthStamp);
+    const YMoxNode* oldParent = child->mParentLinks == 1 ? child->mParent : nullptr;
+    if (oldParent) {
+        Y_PREFETCH(&oldParent->mProperties);
+        Y_PREFETCH(&oldParent->mDepthStamp);
+    }
+    const YMoxNodeProperties* sets[] = {mProperties.get(), child->mProperties.get(),
+                                        oldParent ? oldParent->mProperties.get() : nullptr};
+    for (const YMoxNodeProperties* set : sets)
+        if (set) {
+            set->PrefetchConnections();
+            set->PrefetchEventWords();
+        }
+    for (const YMoxNodeProperties* set : sets)
+        if (set)
+            set->PrefetchEntries(1);
+    for (const YMoxNodeProperties* set : {sets[0], sets[2]})
+        if (YPlug* above = set ? set->GetDst(0) : nullptr)
+            above->PrefetchWords();
+}
+
 bool YMoxNode::AddChild(YMoxNode* node)
 {
     if (!node)
         return false;
+    PrefetchMove(node);
     YMoxNodeProperties* childSet = node->mProperties.get();
     // Every refusal is heard before the node leaves its old parent, so that
     // a refused move leaves it where it was: the set's hook, then the names

@@ -590,6 +590,54 @@ TEST_F(YMoxNodeTest, AParentGoneWithItsLinkStillMadeLeavesNoParent)
     EXPECT_TRUE(d->AddChild(Node("E")));
 }
 
+// A move reads ahead the child's old parent, the sets of both parents and
+// the first plug each of those sets lists as a destination. Any of these
+// gone just before, its links cut or left behind as dead entries, is not
+// read, and the moves go as usual.
+TEST_F(YMoxNodeTest, AMoveAfterAParentOrAPlugAboveItWentReadsNothingOfIt)
+{
+    enum Going { kParent, kOneWayParent, kGrandparent, kTargeting };
+    for (const Going going : {kParent, kOneWayParent, kGrandparent, kTargeting})
+        for (const bool cutRefused : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "going " << going << ", cut refused " << cutRefused);
+            YMoxNode* g = Node("G");
+            YMoxNode* p = Node("P");
+            YMoxNode* c = Node("C");
+            YMoxNode* x = Node("X");
+            ASSERT_TRUE(c->AddChild(Node("Below")));
+            if (going == kOneWayParent)
+                ASSERT_TRUE(p->GetProperties()->ConnectSrc(c->GetProperties(), YPlug::kOneWayConnection));
+            else
+                ASSERT_TRUE(p->AddChild(c));
+            // Above p's set: its parent's set, or a node's target list.
+            if (going == kTargeting)
+                ASSERT_TRUE(g->SetLookAtNode(p));
+            else
+                ASSERT_TRUE(g->AddChild(p));
+            YMoxNode* gone = going == kParent || going == kOneWayParent ? p : g;
+            // The end that goes lists the other as a source; without
+            // sources accepted it cannot cut the link.
+            YPlug* end = gone->GetProperties();
+            if (going == kTargeting)
+                end = g->GetProperties()->FindProperty("LookAtProperty");
+            if (cutRefused)
+                end->SetFlags(end->GetFlags() & ~YPlug::kAcceptsSources);
+            (void)manager.DestroyNode(gone, false);
+
+            EXPECT_TRUE(x->AddChild(c));
+            EXPECT_EQ(c->GetParent(), x);
+            EXPECT_EQ(x->GetChildCount(true), 2);
+            if (gone == p)
+                continue;
+            EXPECT_EQ(p->GetParent(), nullptr);
+            EXPECT_TRUE(p->AddChild(c));
+            EXPECT_EQ(c->GetParent(), p);
+            EXPECT_EQ(x->GetChildCount(), 0);
+            EXPECT_TRUE(x->AddChild(p));
+            EXPECT_EQ(x->GetChildCount(true), 3);
+        }
+}
+
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
 {
     YMoxNode* node = Node("Camera");
