@@ -10,6 +10,7 @@
 #include "kernel/YCompiler.h"
 #include "kernel/YImageReaderRegistry.h"
 #include "object/YMoxUserProperty.h"
+#include "object/YPlugRef.h"
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxScene.h"
@@ -706,16 +707,28 @@ bool YMoxObjectManager::DestroyNode(YMoxNode* node, bool recursive)
     bool result = true;
     const auto held = [this](const YMoxNode* each) { return mNodes.Contains(each); };
     const std::vector<YMoxNode*> order = SubTreeDeepestFirst(node, held);
+    // A listener may destroy a node not reached yet and make a new one at
+    // its address, which is not ours to destroy: beside each entry a weak
+    // reference to the node's property set (made and destroyed with the
+    // node) tells the node listed from a newcomer. An entry whose node is
+    // gone counts as not found; a node is read only while it is held.
+    std::vector<YPlugRef> sets(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (held(order[i]))
+            sets[i].Set(order[i]->GetNodeProperties());
+    const auto stillListed = [&](size_t i) {
+        return mNodes.Contains(order[i]) && sets[i].IsValid() && sets[i].Get() == order[i]->GetNodeProperties();
+    };
     for (size_t i = 0; i < order.size(); ++i) {
         // A node's teardown is long and the next ones lie anywhere in a
         // large scene: while this one goes, the object of the one after next
         // is fetched, and the blocks the next one points to (read only while
-        // it is still held: a listener may have destroyed it).
+        // it is still the one listed and held).
         if (i + 2 < order.size())
             PrefetchBytes(order[i + 2], sizeof(YMoxNode));
-        if (i + 1 < order.size() && mNodes.Contains(order[i + 1]))
+        if (i + 1 < order.size() && stillListed(i + 1))
             PrefetchParts(order[i + 1]);
-        if (!DestroyOneNode(order[i], true))
+        if (!(stillListed(i) ? DestroyOneNode(order[i], true) : NotFound()))
             result = false;
     }
     return result;
