@@ -462,6 +462,7 @@ public:
         explicit ReusingNull(ReusingManager* manager) : YMoxNull(manager), mManager(manager) {}
         ~ReusingNull() override
         {
+            mManager->loose.reset();
             YMoxNode* doomed = std::exchange(mManager->doomed, nullptr);
             if (!doomed)
                 return;
@@ -492,6 +493,7 @@ public:
     YPlug* lockedSet = nullptr;
     YMoxNode* doomed = nullptr;
     YMoxNode* fresh = nullptr;
+    std::unique_ptr<YMoxNode> loose; // a node the manager does not hold
 };
 
 // A listener destroys a node the teardown has not reached: a new node made
@@ -521,6 +523,25 @@ TEST(YMoxObjectManager, TeardownDestroysOnlyTheNodesItListed)
         EXPECT_EQ(manager.GetNode(0), manager.fresh);
         EXPECT_EQ(manager.FindNode("Fresh", 0), manager.fresh);
     }
+}
+
+// A node the manager does not hold, hung in a tree and deleted by a
+// listener while the tree is torn down, is not read once it is gone.
+TEST(YMoxObjectManager, TeardownNeverReadsANodeItDoesNotHold)
+{
+    ReusingManager manager(false, false);
+    YMoxNode* root = manager.CreateNode("Root");
+    manager.loose = std::make_unique<YMoxNode>(&manager, "Loose");
+    YMoxNode* middle = manager.CreateNode("Middle");
+    YMoxNode* last = manager.CreateNode("Last");
+    for (YMoxNode* child : {manager.loose.get(), middle, last})
+        ASSERT_TRUE(root->AddChild(child));
+    // The last child goes first; its null deletes the loose node, two
+    // entries on, before the teardown looks ahead at it.
+    ASSERT_EQ(last->SetNodeAttribute(manager.CreateNull()), nullptr);
+    EXPECT_FALSE(manager.DestroyNode(root, true));
+    EXPECT_EQ(manager.loose, nullptr);
+    EXPECT_EQ(manager.GetNodeCount(), 0);
 }
 
 TEST(YMoxObjectManagerLifetime, ManagersInARowKeepTheClassRegistry)
