@@ -120,17 +120,26 @@ void DetachFromNode(YMoxNodeAttribute* attribute)
         (void)node->SetNodeAttribute(nullptr);
 }
 
+// A node listed for teardown and the manager's sequence of it when listed
+// (kNotListed: not held then).
+constexpr uint64_t kNotListed = YMoxOwnedList<YMoxNode, YMoxObject>::kNotListed;
+struct ListedNode {
+    YMoxNode* node;
+    uint64_t sequence;
+};
+
 // The sub-tree of a node, breadth first and then reversed, so that every
-// node comes after all of its descendants; gathered without recursion. A
-// node that held() refuses is listed but not entered: its destruction fails
-// and leaves its own sub-tree alone.
-template <class Held>
-std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root, Held held)
+// node comes after all of its descendants; gathered without recursion. Each
+// node is listed with sequenceOf(node); one not held (kNotListed) is listed
+// but not entered: its destruction fails and leaves its own sub-tree alone.
+template <class SequenceOf>
+std::vector<ListedNode> SubTreeDeepestFirst(YMoxNode* root, SequenceOf sequenceOf)
 {
-    std::vector<YMoxNode*> preOrder{root};
+    std::vector<ListedNode> preOrder{{root, kNotListed}};
     for (size_t i = 0; i < preOrder.size(); ++i) {
-        YMoxNode* node = preOrder[i];
-        if (!held(node))
+        YMoxNode* node = preOrder[i].node;
+        preOrder[i].sequence = sequenceOf(node);
+        if (preOrder[i].sequence == kNotListed)
             continue;
         // Reversed below, each parent's children go from its last one,
         // whose connection sits at the end of the parent's list: cheap.
@@ -139,10 +148,10 @@ std::vector<YMoxNode*> SubTreeDeepestFirst(YMoxNode* root, Held held)
         YPlug* set = node->GetNodeProperties();
         for (int c = 0, count = set ? set->GetSrcCount() : 0; c < count; ++c)
             if (YMoxNode* child = YMoxNode::FromPlug(set->GetSrc(c)))
-                preOrder.push_back(child);
+                preOrder.push_back({child, kNotListed});
     }
     // Breadth-first order reversed puts every node after its descendants.
-    return std::vector<YMoxNode*>(preOrder.rbegin(), preOrder.rend());
+    return std::vector<ListedNode>(preOrder.rbegin(), preOrder.rend());
 }
 
 // Asks the processor to fetch the bytes of an object it will soon read.
@@ -704,18 +713,26 @@ bool YMoxObjectManager::DestroyNode(YMoxNode* node, bool recursive)
     if (!recursive)
         return DestroyOneNode(node, false);
     bool result = true;
-    const auto held = [this](const YMoxNode* each) { return mNodes.Contains(each); };
-    const std::vector<YMoxNode*> order = SubTreeDeepestFirst(node, held);
+    // A listener may destroy a node not reached yet and make a new one at
+    // its address, which is not ours to destroy: the manager's sequence of
+    // each node, taken when listed, tells the node listed from a newcomer.
+    // An entry whose node is gone counts as not found; the check reads only
+    // the manager's list, never the node.
+    const std::vector<ListedNode> order =
+        SubTreeDeepestFirst(node, [this](const YMoxNode* each) { return mNodes.SequenceOf(each); });
+    const auto stillListed = [&](size_t i) {
+        return order[i].sequence != kNotListed && mNodes.SequenceOf(order[i].node) == order[i].sequence;
+    };
     for (size_t i = 0; i < order.size(); ++i) {
         // A node's teardown is long and the next ones lie anywhere in a
         // large scene: while this one goes, the object of the one after next
         // is fetched, and the blocks the next one points to (read only while
-        // it is still held: a listener may have destroyed it).
+        // it is still the one listed).
         if (i + 2 < order.size())
-            PrefetchBytes(order[i + 2], sizeof(YMoxNode));
-        if (i + 1 < order.size() && mNodes.Contains(order[i + 1]))
-            PrefetchParts(order[i + 1]);
-        if (!DestroyOneNode(order[i], true))
+            PrefetchBytes(order[i + 2].node, sizeof(YMoxNode));
+        if (i + 1 < order.size() && stillListed(i + 1))
+            PrefetchParts(order[i + 1].node);
+        if (!(stillListed(i) ? DestroyOneNode(order[i].node, true) : NotFound()))
             result = false;
     }
     return result;

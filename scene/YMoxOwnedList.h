@@ -155,6 +155,19 @@ public:
         return const_cast<YMoxOwnedList*>(this)->FindUserValue(object);
     }
 
+    // The append sequence of the object, which tells this listing of it from
+    // any other: each append takes a new one, so an object listed again, or
+    // another one made at a freed object's address, has another.
+    // kNotListed when the object is not listed. Lists whose slots keep a
+    // base of their own or names only.
+    static constexpr uint64_t kNotListed = std::numeric_limits<uint64_t>::max();
+    uint64_t SequenceOf(const T* object) const
+    {
+        static_assert(kFullSlots, "bare slots keep no sequence");
+        const size_t slot = object ? FindSlot(object) : kNoSlot;
+        return slot == kNoSlot ? kNotListed : mSlots[slot].sequence;
+    }
+
     // The object's index in list order; -1 when it is not listed.
     int IndexOf(const T* object) const
     {

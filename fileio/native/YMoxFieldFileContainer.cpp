@@ -2,6 +2,7 @@
 // extension, encryption set-up, sections with identities and footers, and
 // the section password.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -41,6 +42,24 @@ const char* const kErrorTable[YMoxFieldFile::eErrorCount] = {
     "No space left on device",
     "Read error",
 };
+
+// Whether the file under a stream (or under the streams it wraps) is longer
+// than a stream's positions reach, which is why its bytes cannot be read
+// then. The file is put back where it stood.
+bool FilePassesPositionLimit(YMoxStream* stream)
+{
+    while (stream && stream->GetInnerStream())
+        stream = stream->GetInnerStream();
+    YFile* file = stream ? stream->GetFile() : nullptr;
+    if (!file || !file->IsOpen())
+        return false;
+    const int64_t at = file->Tell();
+    if (at < 0 || !file->Seek(YFile::kFromEnd, 0))
+        return false;
+    const int64_t length = file->Tell();
+    (void)file->SeekSet(at);
+    return length > YMoxStream::kMaxPosition;
+}
 
 // The password scramble's settings.
 char sPasswordKey[5] = {moxfmt::kDefaultPasswordKey[0], moxfmt::kDefaultPasswordKey[1],
@@ -483,7 +502,9 @@ bool YMoxFieldFile::LoadImage(uint64_t start)
         mImage = std::make_shared<YMoxFieldSource>(mStream, start, !mCipherStream);
     mImageStale = false;
     if (!mImage->IsLoaded()) {
-        mError.SetLastError(eReadError, "Read error : the file's bytes could not be read");
+        mError.SetLastError(eReadError, FilePassesPositionLimit(mStream)
+                                            ? "Read error : the file passes the 2 GiB limit of record offsets"
+                                            : "Read error : the file's bytes could not be read");
         return false;
     }
     return true;

@@ -424,6 +424,126 @@ TEST(YMoxObjectManager, NodesDestroyedWhileTheirTreeIsTornDownAreLeftAlone)
     EXPECT_TRUE(manager.doomed.empty());
 }
 
+// A node whose storage, once freed, is handed to the next one made while
+// Recycling() is set: the address of a destroyed node comes back at once,
+// as an allocator may do. Else the storage goes back to the heap.
+class RecycledNode : public YMoxNode {
+public:
+    using YMoxNode::YMoxNode;
+    static void* operator new(size_t bytes) { return Spare() ? std::exchange(Spare(), nullptr) : ::operator new(bytes); }
+    static void operator delete(void* block)
+    {
+        if (!Recycling()) {
+            ::operator delete(block);
+            return;
+        }
+        ::operator delete(Spare());
+        Spare() = block;
+    }
+    static void*& Spare()
+    {
+        static void* spare = nullptr;
+        return spare;
+    }
+    static bool& Recycling()
+    {
+        static bool recycling = false;
+        return recycling;
+    }
+};
+
+// A manager whose first null to go destroys a later node of the tree being
+// torn down, its property set kept alive by a lock when lockDoomed, and
+// makes a new node when recycle (which takes the freed node's address).
+class ReusingManager : public YMoxObjectManager {
+public:
+    class ReusingNull : public YMoxNull {
+    public:
+        explicit ReusingNull(ReusingManager* manager) : YMoxNull(manager), mManager(manager) {}
+        ~ReusingNull() override
+        {
+            mManager->loose.reset();
+            YMoxNode* doomed = std::exchange(mManager->doomed, nullptr);
+            if (!doomed)
+                return;
+            if (mManager->lockDoomed) {
+                mManager->lockedSet = doomed->GetNodeProperties();
+                mManager->lockedSet->Lock();
+            }
+            (void)mManager->DestroyNode(doomed, false);
+            if (RecycledNode::Recycling())
+                mManager->fresh = mManager->CreateNode("Fresh");
+        }
+
+    private:
+        ReusingManager* mManager;
+    };
+    ReusingManager(bool recycle, bool lock) : lockDoomed(lock) { RecycledNode::Recycling() = recycle; }
+    ~ReusingManager() override
+    {
+        if (lockedSet)
+            lockedSet->Unlock();
+        DestroyAllObjects();
+        RecycledNode::Recycling() = false;
+        ::operator delete(std::exchange(RecycledNode::Spare(), nullptr));
+    }
+    YMoxNull* NewNull() override { return new ReusingNull(this); }
+    YMoxNode* NewNode(const char* name) override { return new RecycledNode(this, name); }
+    const bool lockDoomed;
+    YPlug* lockedSet = nullptr;
+    YMoxNode* doomed = nullptr;
+    YMoxNode* fresh = nullptr;
+    std::unique_ptr<YMoxNode> loose; // a node the manager does not hold
+};
+
+// A listener destroys a node the teardown has not reached: a new node made
+// at its address outlives the teardown, and a dead node whose property set
+// a lock keeps alive is never read.
+TEST(YMoxObjectManager, TeardownDestroysOnlyTheNodesItListed)
+{
+    for (const bool recycle : {true, false}) {
+        SCOPED_TRACE(recycle);
+        ReusingManager manager(recycle, !recycle);
+        YMoxNode* root = manager.CreateNode("Root");
+        YMoxNode* leaves[2];
+        for (YMoxNode*& leaf : leaves) {
+            leaf = manager.CreateNode("Leaf");
+            ASSERT_TRUE(root->AddChild(leaf));
+        }
+        // The last child goes first; its null takes the first child with it.
+        ASSERT_EQ(leaves[1]->SetNodeAttribute(manager.CreateNull()), nullptr);
+        manager.doomed = leaves[0];
+        EXPECT_FALSE(manager.DestroyNode(root, true));
+        if (!recycle) {
+            EXPECT_EQ(manager.GetNodeCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(manager.fresh, leaves[0]);
+        ASSERT_EQ(manager.GetNodeCount(), 1);
+        EXPECT_EQ(manager.GetNode(0), manager.fresh);
+        EXPECT_EQ(manager.FindNode("Fresh", 0), manager.fresh);
+    }
+}
+
+// A node the manager does not hold, hung in a tree and deleted by a
+// listener while the tree is torn down, is not read once it is gone.
+TEST(YMoxObjectManager, TeardownNeverReadsANodeItDoesNotHold)
+{
+    ReusingManager manager(false, false);
+    YMoxNode* root = manager.CreateNode("Root");
+    manager.loose = std::make_unique<YMoxNode>(&manager, "Loose");
+    YMoxNode* middle = manager.CreateNode("Middle");
+    YMoxNode* last = manager.CreateNode("Last");
+    for (YMoxNode* child : {manager.loose.get(), middle, last})
+        ASSERT_TRUE(root->AddChild(child));
+    // The last child goes first; its null deletes the loose node, two
+    // entries on, before the teardown looks ahead at it.
+    ASSERT_EQ(last->SetNodeAttribute(manager.CreateNull()), nullptr);
+    EXPECT_FALSE(manager.DestroyNode(root, true));
+    EXPECT_EQ(manager.loose, nullptr);
+    EXPECT_EQ(manager.GetNodeCount(), 0);
+}
+
 TEST(YMoxObjectManagerLifetime, ManagersInARowKeepTheClassRegistry)
 {
     for (int round = 0; round < 5; ++round) {

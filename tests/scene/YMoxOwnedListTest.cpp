@@ -113,9 +113,19 @@ TEST(YMoxOwnedList, RefusesNullAndRepeatsAndKeepsWhatItHandsOut)
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_FALSE(list.Take(nullptr));
     EXPECT_EQ(list.GetAt(1), nullptr);
+    EXPECT_EQ(list.SequenceOf(nullptr), ItemList::kNotListed);
+    const uint64_t sequence = list.SequenceOf(item);
+    EXPECT_NE(sequence, ItemList::kNotListed);
 
     auto owned = list.Take(item);
     EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(list.SequenceOf(item), ItemList::kNotListed);
+    // Each append takes a sequence of its own.
+    Item* next = new Item("x", &live);
+    ASSERT_TRUE(list.Append(next, next));
+    EXPECT_NE(list.SequenceOf(next), sequence);
+    EXPECT_NE(list.SequenceOf(next), ItemList::kNotListed);
+    list.Take(next).Reset();
     EXPECT_EQ(item->GetNames().GetWatcherCount(), 0);
     EXPECT_EQ(list.FindByName(YString("x"), 0), nullptr);
     item->SetInitialName("y"); // no longer watched by the list

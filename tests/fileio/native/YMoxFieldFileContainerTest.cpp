@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "fileio/native/YMoxFieldFile.h"
 #include "kernel/YIOBuffer.h"
@@ -136,6 +139,31 @@ TEST_P(ContainerEncodings, KeepsAppendedSectionsWithTheirVersions)
     EXPECT_EQ(f.GetLastErrorID(), 7);
     ASSERT_TRUE(f.SelectFirstSection());
     EXPECT_EQ(f.FieldReadNamedInt("Main", 0), 1);
+}
+
+// A file longer than record offsets reach (2 GiB) is refused when opened,
+// with an error that names the limit. The file is made sparse.
+TEST_P(ContainerEncodings, FilePastTheOffsetLimitIsRefusedNamingIt)
+{
+    const Encoding e = GetParam();
+    moxtest::TempDir dir;
+    const std::string path = dir.File("large.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), e.binary, e.encrypted));
+        WriteInt(f, "Answer", 42);
+        ASSERT_TRUE(f.ProjectClose()) << f.GetLastErrorString();
+    }
+    std::error_code failed;
+    std::filesystem::resize_file(path, uint64_t{1} << 31, failed);
+    struct stat held = {};
+    if (failed || stat(path.c_str(), &held) != 0 || static_cast<uint64_t>(held.st_blocks) * 512 > (uint64_t{1} << 20))
+        GTEST_SKIP() << "the file system stores no sparse files";
+    YMoxFieldFile f;
+    EXPECT_FALSE(f.OpenFile(path.c_str()));
+    EXPECT_EQ(f.GetLastErrorID(), YMoxFieldFile::eReadError);
+    EXPECT_STREQ(f.GetLastErrorString(), "Read error : the file passes the 2 GiB limit of record offsets");
+    EXPECT_EQ(f.FieldReadNamedInt("Answer", 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(All, ContainerEncodings,
