@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "support/LargestAllocation.h"
+#include "support/CountingAllocator.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveSettings.h"
-#include "support/LargestAllocation.h"
+#include "support/CountingAllocator.h"
 
 namespace {
 

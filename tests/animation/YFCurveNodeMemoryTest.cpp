@@ -2,56 +2,10 @@
 // program: it counts the bytes asked for and not yet given back.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstddef>
-#include <cstdlib>
-#include <new>
-
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "object/YDataType.h"
-
-namespace {
-std::atomic<long long> gLiveBytes{0};
-std::atomic<long long> gAllocations{0};
-
-// Each block carries its size in front of it, so that the bytes given back
-// are those asked for, with or without the sanitizers' allocator.
-constexpr size_t kFront = alignof(std::max_align_t);
-
-void* Allocate(size_t size)
-{
-    auto* block = static_cast<unsigned char*>(std::malloc(size + kFront));
-    if (!block)
-        return nullptr;
-    *reinterpret_cast<size_t*>(block) = size;
-    gLiveBytes += static_cast<long long>(size);
-    ++gAllocations;
-    return block + kFront;
-}
-void Free(void* p)
-{
-    if (!p)
-        return;
-    unsigned char* block = static_cast<unsigned char*>(p) - kFront;
-    gLiveBytes -= static_cast<long long>(*reinterpret_cast<size_t*>(block));
-    std::free(block);
-}
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete(void* p, size_t) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete[](void* p, size_t) noexcept { Free(p); }
+#include "support/CountingAllocator.h"
 
 namespace {
 
@@ -110,9 +64,9 @@ TEST(YFCurveNodeMemory, AValueWrittenUnraisedAllocatesNothing)
         unraised.EnableChangeEvents(!held);
         raised.SetValue(2.5f);
         heard = 0;
-        const long long before = gAllocations.load();
+        const long long before = gBlocksMade.load();
         unraised.SetValueUnraised(2.5f);
-        EXPECT_EQ(gAllocations.load() - before, 0) << held;
+        EXPECT_EQ(gBlocksMade.load() - before, 0) << held;
         EXPECT_EQ(heard, 0) << held;
         EXPECT_EQ(unraised.GetValue(), 2.5f) << held;
         EXPECT_EQ(unraised.GetChangeCounter(), raised.GetChangeCounter()) << held;

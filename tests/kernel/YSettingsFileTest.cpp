@@ -9,7 +9,7 @@
 #include "kernel/YSettingsFile.h"
 #include "kernel/YSystem.h"
 #include "support/FileBytes.h"
-#include "support/LargestAllocation.h"
+#include "support/CountingAllocator.h"
 #include "support/PrivateConfigHome.h"
 #include "support/TempDir.h"
 

@@ -16,45 +16,7 @@
 #include "object/YObject.h"
 #include "object/YProperty.h"
 #include "object/ObjectTestSupport.h"
-
-namespace {
-std::atomic<bool> gRefuseNothrow{false};
-std::atomic<long> gLiveBlocks{0};
-std::atomic<long> gBlocksMade{0};
-
-void* Allocate(size_t size)
-{
-    void* p = std::malloc(size ? size : 1);
-    if (p) {
-        ++gLiveBlocks;
-        ++gBlocksMade;
-    }
-    return p;
-}
-void Free(void* p)
-{
-    if (p)
-        --gLiveBlocks;
-    std::free(p);
-}
-} // namespace
-
-void* operator new(size_t size)
-{
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept
-{
-    return gRefuseNothrow.load() ? nullptr : Allocate(size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* p) noexcept { Free(p); }
-void operator delete(void* p, size_t) noexcept { Free(p); }
-void operator delete[](void* p) noexcept { Free(p); }
-void operator delete[](void* p, size_t) noexcept { Free(p); }
+#include "support/CountingAllocator.h"
 
 namespace {
 

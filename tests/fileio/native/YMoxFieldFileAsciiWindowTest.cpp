@@ -23,7 +23,7 @@
 #include "fileio/native/YMoxFieldFileInternal.h"
 #include "fileio/native/YMoxStream.h"
 #include "support/FieldTree.h"
-#include "support/LargestAllocation.h"
+#include "support/CountingAllocator.h"
 #include "support/TempDir.h"
 
 namespace {

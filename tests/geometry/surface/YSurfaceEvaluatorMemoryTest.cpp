@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geometry/surface/YNurbsSurfaceEvaluator.h"
-#include "support/LargestAllocation.h"
+#include "support/CountingAllocator.h"
 
 namespace {
 
