@@ -522,24 +522,27 @@ private:
     // The destructor's part for properties still listed (see ~YObject).
     void ReleaseListedProperties();
 
-    // Words first, then the 32-bit fields in pairs, so that nothing pads.
-    YObjectIdRegistry* mIdRegistry = nullptr; // borrowed
+    // What every connection event reads of an object comes first, right
+    // after the plug's own words, so that the two span as few cache lines
+    // as they can: the container, the listeners and the flags. Words
+    // first, then the 32-bit fields in pairs, so that nothing pads.
     YPlugRef mContainer;
-    std::unique_ptr<YString> mName;
-    std::unique_ptr<YString> mInitialName;
-    std::unique_ptr<YString> mNamespace;
-    std::unique_ptr<YString> mInitialNamespace;
-    std::unique_ptr<YString> mFullName;
     std::unique_ptr<YCallbackList> mListeners;
-    std::unique_ptr<YString> mTypeName;
-    int mId = -2;
-    uint32_t mObjectFlags = kDefaultObjectFlags;
     uint32_t mStateFlags = 0;
+    uint32_t mObjectFlags = kDefaultObjectFlags;
+    int mId = -2;
     int mTypeValue = 0;
     uint32_t mSelectionFlags = 0;
     int mSelectionStamp = 0;
     bool mFullNameDirty = true;
     bool mFlag = false;
+    YObjectIdRegistry* mIdRegistry = nullptr; // borrowed
+    std::unique_ptr<YString> mName;
+    std::unique_ptr<YString> mInitialName;
+    std::unique_ptr<YString> mNamespace;
+    std::unique_ptr<YString> mInitialNamespace;
+    std::unique_ptr<YString> mFullName;
+    std::unique_ptr<YString> mTypeName;
     // What few objects use, made on first use, so that the others pay one
     // word for it: the connection replacements in progress and the value
     // blocks with their layout.

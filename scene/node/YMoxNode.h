@@ -523,19 +523,10 @@ private:
         return *mRare;
     }
 
+    // What a move in the tree reads of a node comes first, in one run of
+    // 37 bytes, so that it spans one or two cache lines: the set, the
+    // parent links, the depth label and the registry.
     YPlugPtr<YMoxNodeProperties> mProperties;
-    std::unique_ptr<Rare> mRare;
-    YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
-    YMoxNodeAttribute* mAttribute = nullptr; // borrowed: the manager owns it
-    int32_t mShadingMode = 3;
-    bool mMultiLayer = false;
-    bool mSelected = false;
-    int32_t mMultiTake = 1;
-    uint32_t mTakeCacheStamp = 0;
-    uint32_t mEvaluationStamp = 0;
-    int32_t mCullingMode = 0;
-    // Null until GetLimits: then the limits as made with the node would be.
-    std::unique_ptr<YMoxNodeLimits> mLimits;
     // The parent as the tree's links say: the nodes listing this node as a
     // child (mParentLinks), and, while that is one, which node it is
     // (null while it is unknown: after a second link went, leaving a
@@ -543,12 +534,24 @@ private:
     // it; GetParent then answers null, as the child's set names no parent).
     // Kept by the set's connection hook alone (ChildLinked, ChildUnlinked).
     YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
+    YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
     uint32_t mParentLinks = 0;
-    bool mParentOneWay = false;
     // The depth label: known while its stamp is the depth epoch; then the
     // node's depth is one more than its stored parent's (any value for a
     // root). A cache, which checks update.
     mutable int32_t mDepth = 0;
     mutable uint32_t mDepthStamp = DepthEpochNow();
+    bool mParentOneWay = false;
+    bool mMultiLayer = false;
+    bool mSelected = false;
+    int32_t mShadingMode = 3;
+    int32_t mMultiTake = 1;
+    uint32_t mTakeCacheStamp = 0;
+    uint32_t mEvaluationStamp = 0;
+    int32_t mCullingMode = 0;
+    std::unique_ptr<Rare> mRare;
+    YMoxNodeAttribute* mAttribute = nullptr; // borrowed: the manager owns it
+    // Null until GetLimits: then the limits as made with the node would be.
+    std::unique_ptr<YMoxNodeLimits> mLimits;
     YErrorOnDemand mError;
 };
