@@ -524,8 +524,9 @@ private:
 
     // What every connection event reads of an object comes first, right
     // after the plug's own words, so that the two span as few cache lines
-    // as they can: the container, the listeners and the flags. Words
-    // first, then the 32-bit fields in pairs, so that nothing pads.
+    // as they can: the container, the listeners and the flags. The 32-bit
+    // fields go in pairs and the two bools close the run, so that the only
+    // padding is the 6 bytes before the words that follow.
     YPlugRef mContainer;
     std::unique_ptr<YCallbackList> mListeners;
     uint32_t mStateFlags = 0;

@@ -531,8 +531,10 @@ private:
     // child (mParentLinks), and, while that is one, which node it is
     // (null while it is unknown: after a second link went, leaving a
     // one-way one) and whether its link is one-way (only the parent lists
-    // it; GetParent then answers null, as the child's set names no parent).
-    // Kept by the set's connection hook alone (ChildLinked, ChildUnlinked).
+    // it; GetParent then answers null, as the child's set names no parent:
+    // mParentOneWay, which ends the run after the depth label, where it
+    // packs with the bools that follow). Kept by the set's connection hook
+    // alone (ChildLinked, ChildUnlinked).
     YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
     YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
     uint32_t mParentLinks = 0;
