@@ -217,7 +217,10 @@ void YFCurve::ReleaseBlock(YFCurveKey* block) { GiveBlocks(&block, 1); }
 void YFCurve::FreeStorage()
 {
     if (mBlocks) {
-        GiveBlocks(mBlocks, mCapacity / kKeysPerBlock);
+        // The table's entries hold blocks up to the last block and none
+        // after it: only that part is read, a line for a short curve,
+        // instead of the whole table of a step's 64 entries.
+        GiveBlocks(mBlocks, mLastBlock + 1);
         FreeCounted(mBlocks, TableBytes(mCapacity));
     }
     mBlocks = nullptr;

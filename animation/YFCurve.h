@@ -461,7 +461,7 @@ private:
     YFCurveKey** mBlocks = nullptr; // owned table of owned blocks
     int mCount = 0;
     int mCapacity = 0;
-    int mLastBlock = -1;
+    int mLastBlock = -1; // entries 0 .. mLastBlock hold blocks, the rest are null
     // The index hint of calls without one, and the one-entry value cache:
     // kept here because playback and every evaluation of a curve node use
     // them, on curves with keys or without.
