@@ -12,7 +12,7 @@
 // The process key (ProcessHashKey) is drawn once from the system's random
 // source; a table copies it when it is made and keeps it for its life.
 // Hashes are for tables in memory only, never stored: they differ from run
-// to run, and between hosts of different byte order.
+// to run.
 #pragma once
 
 #include <cstddef>
@@ -62,7 +62,41 @@ struct State {
     }
 };
 
-// SipHash-c-d of the bytes under the key, words read in the host's order.
+// Little-endian words of 8 and 4 bytes, on any host.
+inline uint64_t Load64(const unsigned char* at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap64(word);
+#endif
+    return word;
+}
+inline uint64_t Load32(const unsigned char* at)
+{
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap32(word);
+#endif
+    return word;
+}
+
+// The last 1 to 7 bytes as a little-endian word, read with at most two
+// loads that stay within the bytes: the 8 bytes ending at the end when
+// there are 8 bytes in all, else two overlapping words or three bytes.
+inline uint64_t Tail(const unsigned char* bytes, size_t size, size_t left)
+{
+    const unsigned char* end = bytes + size;
+    if (size >= 8)
+        return Load64(end - 8) >> (64 - 8 * left);
+    if (left >= 4)
+        return Load32(bytes) | (Load32(end - 4) << (8 * (left - 4)));
+    return static_cast<uint64_t>(bytes[0]) | (static_cast<uint64_t>(bytes[left / 2]) << (8 * (left / 2))) |
+           (static_cast<uint64_t>(end[-1]) << (8 * (left - 1)));
+}
+
+// SipHash-c-d of the bytes under the key.
 template <int kBlockRounds, int kFinalRounds>
 inline uint64_t SipHash(const YHashKey& key, const void* data, size_t size)
 {
@@ -71,15 +105,12 @@ inline uint64_t SipHash(const YHashKey& key, const void* data, size_t size)
             key.k1 ^ 0x7465646279746573ULL};
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     const size_t whole = size & ~size_t(7);
-    for (size_t at = 0; at < whole; at += 8) {
-        uint64_t m;
-        std::memcpy(&m, bytes + at, 8);
-        s.Absorb<kBlockRounds>(m);
-    }
+    for (size_t at = 0; at < whole; at += 8)
+        s.Absorb<kBlockRounds>(Load64(bytes + at));
     // The last block: the bytes left, the length's low byte on top.
     uint64_t last = static_cast<uint64_t>(size) << 56;
-    for (size_t i = size & 7; i-- > 0;)
-        last |= static_cast<uint64_t>(bytes[whole + i]) << (8 * i);
+    if (const size_t left = size & 7)
+        last |= Tail(bytes, size, left);
     s.Absorb<kBlockRounds>(last);
     s.v2 ^= 0xff;
     for (int i = 0; i < kFinalRounds; ++i)

@@ -24,10 +24,28 @@ TEST(YKeyedHash, ReferenceFormGivesThePublishedValues)
     EXPECT_EQ((ykeyedhash::SipHash<2, 4>(key, message, 15)), 0xa129ca6149be45e5ULL);
 }
 
-// Every length up to two blocks and a few bytes: the hash reads exactly
-// the bytes it is given (a block of that size alone on the heap, as the
-// sanitizers watch it, hashes as the same bytes inside a larger one), and
-// depends on the key and on the length.
+// The function in its plainest form: every block put together byte by
+// byte, the length on top of the last.
+uint64_t PlainSipHash13(const YHashKey& key, const unsigned char* bytes, size_t size)
+{
+    ykeyedhash::State s{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
+                        key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
+    for (size_t block = 0; block <= size / 8; ++block) {
+        uint64_t m = block == size / 8 ? static_cast<uint64_t>(size) << 56 : 0;
+        for (size_t i = 0; i < 8 && block * 8 + i < size; ++i)
+            m |= static_cast<uint64_t>(bytes[block * 8 + i]) << (8 * i);
+        s.Absorb<1>(m);
+    }
+    s.v2 ^= 0xff;
+    for (int i = 0; i < 3; ++i)
+        s.Round();
+    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+// Every length up to two blocks and a few bytes: the hash is the plain
+// form's, reads exactly the bytes it is given (a block of that size alone
+// on the heap, as the sanitizers watch it), and depends on the key and on
+// the length.
 TEST(YKeyedHash, ReadsOnlyItsBytesAndDependsOnKeyAndLength)
 {
     const YHashKey key = ProcessHashKey();
@@ -39,7 +57,7 @@ TEST(YKeyedHash, ReadsOnlyItsBytesAndDependsOnKeyAndLength)
         for (size_t i = 0; i < size; ++i)
             alone[i] = larger[i] = static_cast<unsigned char>(i * 37 + 1);
         const uint64_t hash = KeyedHash(key, alone.get(), size);
-        EXPECT_EQ(KeyedHash(key, larger.data(), size), hash) << size;
+        EXPECT_EQ(PlainSipHash13(key, larger.data(), size), hash) << size;
         EXPECT_NE(KeyedHash(other, alone.get(), size), hash) << size;
         EXPECT_NE(KeyedHash(key, larger.data(), size + 1), hash) << size;
     }
