@@ -10,6 +10,11 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
     // cached from the tree look again.
     if (event >= kEventAfterConnectSource && event <= kEventAfterMoveSource)
         yedit::Advance();
+    // A set whose node went (LetGoOfNode) joins no tree: a node set linked
+    // to it would count a child or a parent that no node answers for.
+    if (!mNode && plug == this && (event == kEventSourceRequest || event == kEventDestinationRequest) && peer &&
+        peer->GetClassId() == StaticClassId())
+        return false;
     // Only the set's own connections to other node sets make the tree.
     YMoxNode* child = plug == this && mNode ? YMoxNode::FromPlug(peer) : nullptr;
     if (child) {

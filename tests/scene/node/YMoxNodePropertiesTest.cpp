@@ -621,12 +621,19 @@ private:
 // it: a hold, or a handler of the set's own event. The set then names no
 // node, its links to other node sets are cut (or, where an end refuses,
 // their children stop naming the node), also for a node deleted without
-// the manager's destroy, and links made to it later make no parent or
-// child. Each case ends with c moved under x, and the set's last holder
-// letting go.
+// the manager's destroy, and no node set links to it later, as child or
+// as parent (a node would count a child that no node answers for). Each
+// case ends with c moved under x, and the set's last holder letting go.
 TEST(YMoxNodeProperties, ASetHeldWhenItsNodeGoesNamesNoNodeAndLeavesNoParentBehind)
 {
-    enum How { kHeld, kHeldCutRefused, kHeldDeletedLoose, kHeldThenMadeChild, kHeldThenMadeParent, kDestroyedWhileLinking };
+    enum How {
+        kHeld,
+        kHeldCutRefused,
+        kHeldDeletedLoose,
+        kHeldThenMadeChild,
+        kHeldThenMadeParent,
+        kDestroyedWhileLinking
+    };
     for (const How how :
          {kHeld, kHeldCutRefused, kHeldDeletedLoose, kHeldThenMadeChild, kHeldThenMadeParent, kDestroyedWhileLinking}) {
         SCOPED_TRACE(testing::Message() << "case " << how);
@@ -660,9 +667,11 @@ TEST(YMoxNodeProperties, ASetHeldWhenItsNodeGoesNamesNoNodeAndLeavesNoParentBehi
             EXPECT_EQ(YMoxNode::FromPlug(set), nullptr);
             EXPECT_EQ(g->GetChildCount(), 0);
             if (how == kHeldThenMadeChild) {
-                EXPECT_TRUE(x->GetNodeProperties()->ConnectSrc(set));
+                EXPECT_FALSE(x->GetNodeProperties()->ConnectSrc(set));
+                EXPECT_EQ(x->GetChildCount(), 0);
             } else if (how == kHeldThenMadeParent) {
-                EXPECT_TRUE(set->ConnectSrc(c->GetNodeProperties()));
+                EXPECT_FALSE(set->ConnectSrc(c->GetNodeProperties()));
+                EXPECT_FALSE(set->IsConnectedSrc(c->GetNodeProperties()));
             }
             EXPECT_EQ(c->GetParent(), nullptr);
             EXPECT_EQ(x->GetChild(0), nullptr);
