@@ -417,12 +417,13 @@ private:
 
     // Current name -> bucket: an open table (linear probing) of four-byte
     // slots, placed by a keyed hash of the name (YKeyedHash.h), so that
-    // names chosen in a file cannot crowd into one probe run. A slot keeps its bucket's number + 1 in the bits below the
-    // table's size and the name's hash in the bits above, so that a probe
-    // compares names only where those bits agree, and the table of a large
-    // list stays small enough to stay in cache: the bucket numbers follow
-    // the order in which names came, so a run of lookups in that order reads
-    // the buckets one after another and only the table at random.
+    // names chosen in a file cannot crowd into one probe run. A slot keeps
+    // its bucket's number + 1 in the bits below the table's size and the
+    // name's hash in the bits above, so that a probe compares names only
+    // where those bits agree, and the table of a large list stays small
+    // enough to stay in cache: the bucket numbers follow the order in which
+    // names came, so a run of lookups in that order reads the buckets one
+    // after another and only the table at random.
     //
     // A removed name leaves a marker that probes pass over; the table is
     // refilled (twice as large when more than two fifths are live) once
