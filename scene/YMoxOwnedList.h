@@ -37,7 +37,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -47,6 +46,7 @@
 #include <vector>
 
 #include "kernel/YCompiler.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectName.h"
@@ -106,8 +106,13 @@ public:
         Deleter mDeleter = nullptr;
     };
 
-    // indexNames is honoured for lists whose base is YMoxObject.
-    YMoxOwnedList(Deleter deleter, bool indexNames) : mDeleter(deleter), mIndexNames(kNamed && indexNames) {}
+    // indexNames is honoured for lists whose base is YMoxObject. The name
+    // index hashes names under nameKey (the process's random key unless a
+    // test fixes one).
+    YMoxOwnedList(Deleter deleter, bool indexNames, const YHashKey& nameKey = ProcessHashKey())
+        : mNames(nameKey), mDeleter(deleter), mIndexNames(kNamed && indexNames)
+    {
+    }
     // Deletes what is left, front first.
     ~YMoxOwnedList()
     {
@@ -125,6 +130,10 @@ public:
     // linear in the operations made, so that a test sees any step that
     // walks the whole list.
     uint64_t GetSlotsVisited() const { return mSlotsVisited; }
+    // The taken slots of the name index passed over so far to file names
+    // (a few per name on average), so that a test sees names that crowd
+    // into one probe run.
+    uint64_t GetNameSlotsPassed() const { return mNames.GetSlotsPassed(); }
     bool IsEmpty() const { return mLive == 0; }
     bool Contains(const T* object) const { return object && FindSlot(object) != kNoSlot; }
 
@@ -407,12 +416,14 @@ private:
     };
 
     // Current name -> bucket: an open table (linear probing) of four-byte
-    // slots. A slot keeps its bucket's number + 1 in the bits below the
-    // table's size and the name's hash in the bits above, so that a probe
-    // compares names only where those bits agree, and the table of a large
-    // list stays small enough to stay in cache: the bucket numbers follow
-    // the order in which names came, so a run of lookups in that order reads
-    // the buckets one after another and only the table at random.
+    // slots, placed by a keyed hash of the name (YKeyedHash.h), so that
+    // names chosen in a file cannot crowd into one probe run. A slot keeps
+    // its bucket's number + 1 in the bits below the table's size and the
+    // name's hash in the bits above, so that a probe compares names only
+    // where those bits agree, and the table of a large list stays small
+    // enough to stay in cache: the bucket numbers follow the order in which
+    // names came, so a run of lookups in that order reads the buckets one
+    // after another and only the table at random.
     //
     // A removed name leaves a marker that probes pass over; the table is
     // refilled (twice as large when more than two fifths are live) once
@@ -420,7 +431,7 @@ private:
     // ends and each change costs a constant on average.
     class NameTable {
     public:
-        NameTable() = default;
+        explicit NameTable(const YHashKey& key) : mKey(key) {}
         NameTable(const NameTable&) = delete;
         NameTable& operator=(const NameTable&) = delete;
         ~NameTable()
@@ -468,6 +479,7 @@ private:
             }
             return object;
         }
+        uint64_t GetSlotsPassed() const { return mSlotsPassed; }
 
     private:
         static constexpr uint32_t kFreeSlot = 0;
@@ -479,9 +491,9 @@ private:
 
         // Both halves of the full hash folded, so that the slot's bits and
         // the bits compared beyond them are all well mixed.
-        static uint32_t HashOf(std::string_view name)
+        uint32_t HashOf(std::string_view name) const
         {
-            const uint64_t full = std::hash<std::string_view>()(name);
+            const uint64_t full = KeyedHash(mKey, name.data(), name.size());
             return static_cast<uint32_t>(full ^ (full >> 32));
         }
         Bucket* BucketAt(uint32_t number) const { return static_cast<Bucket*>(mChunks.At(number)); }
@@ -507,8 +519,10 @@ private:
         {
             const uint32_t mask = Mask();
             size_t at = hash & mask;
-            while (IsTaken(mSlots[at]))
+            while (IsTaken(mSlots[at])) {
                 at = (at + 1) & mask;
+                ++mSlotsPassed;
+            }
             if (mSlots[at] == kRemovedSlot)
                 --mRemoved;
             mSlots[at] = (hash & ~mask) | (number + 1);
@@ -537,6 +551,8 @@ private:
         std::vector<uint32_t> mSlots;
         size_t mCount = 0;   // names held
         size_t mRemoved = 0; // removed markers
+        uint64_t mSlotsPassed = 0;
+        YHashKey mKey;
     };
 
     // The live slot at index in list order; null out of range.

@@ -85,6 +85,7 @@ YMoxNode::~YMoxNode()
     // must not keep naming a deleted node.
     (void)SetNodeAttribute(nullptr);
     mLimits.reset();
+    mProperties->LetGoOfNode();
     mProperties.reset();
 }
 

@@ -198,7 +198,14 @@ public:
     YMoxNodeProperties(const YMoxNodeProperties&) = delete;
     YMoxNodeProperties& operator=(const YMoxNodeProperties&) = delete;
 
+    // The owner node; null once the set let go of it.
     YMoxNode* GetNode() const { return mNode; }
+    // Called by the owner node as it is destroyed, before it releases the
+    // set. When something else still holds the set (a hold, or a handler
+    // of an event the set is raising), the set outlives the node: its links
+    // to other node sets are cut while the node still hears them, and the
+    // set forgets the node. Otherwise nothing changes here.
+    void LetGoOfNode();
     // Asks the processor for what a connection event reads of the set: its
     // object words and, at its end, the pointer to its node (see
     // YPlug::PrefetchWords).
@@ -307,6 +314,9 @@ private:
     void CopyRowValue(int row, const YMoxNodeProperties& other);
     template <auto Getter, auto Setter, class T>
     YProperty* MakePlain(int row, const char* name, uint32_t propertyFlags, const Value<T>& value);
+    // Tells each node set still listed as a source that this set's node is
+    // no longer its parent.
+    void ChildrenLeftLoseTheirParent();
     // Whether a value event of a property of the set would reach nobody: the
     // set has no container, no owner and no listener.
     bool HearsNoValueEvents() const;

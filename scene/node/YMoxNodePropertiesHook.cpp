@@ -10,6 +10,11 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
     // cached from the tree look again.
     if (event >= kEventAfterConnectSource && event <= kEventAfterMoveSource)
         yedit::Advance();
+    // A set whose node went (LetGoOfNode) joins no tree: a node set linked
+    // to it would count a child or a parent that no node answers for.
+    if (!mNode && plug == this && (event == kEventSourceRequest || event == kEventDestinationRequest) && peer &&
+        peer->GetClassId() == StaticClassId())
+        return false;
     // Only the set's own connections to other node sets make the tree.
     YMoxNode* child = plug == this && mNode ? YMoxNode::FromPlug(peer) : nullptr;
     if (child) {
@@ -34,13 +39,40 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
 YMoxNodeProperties::~YMoxNodeProperties()
 {
     // A link one end refused to cut is still listed, and goes with this set
-    // without a hook hearing of it: its child must stop naming this set's
-    // node as its parent, and matrices cached from the tree look again.
-    for (int i = 0, count = mNode ? GetSrcCount() : 0; i < count; ++i)
+    // without a hook hearing of it.
+    if (mNode)
+        ChildrenLeftLoseTheirParent();
+}
+
+void YMoxNodeProperties::ChildrenLeftLoseTheirParent()
+{
+    // Each child still listed must stop naming this set's node as its
+    // parent, and matrices cached from the tree look again.
+    for (int i = 0, count = GetSrcCount(); i < count; ++i)
         if (YMoxNode* child = YMoxNode::FromPlug(GetSrc(i))) {
             yedit::Advance();
             child->ParentLinkGone(this);
         }
+}
+
+void YMoxNodeProperties::LetGoOfNode()
+{
+    // Nothing else holds the set: it dies with the node's release of it,
+    // while the node still hears its links go.
+    if (!mNode || GetLockCount() == 0)
+        return;
+    // Held by a hold or by a handler of its own event, the set outlives the
+    // node. Its links to other node sets are cut now, while the node hears
+    // them, in the order and with the events of the set's own destruction:
+    // children from the last, then parents from the last. Where an end
+    // refuses the cut, the child stops naming the node all the same. Then
+    // the set forgets the node: its hook does nothing for it any more, and
+    // nothing finds the node through it (YMoxNode::FromPlug answers null).
+    const int nodeSets = StaticClassId();
+    (void)DisconnectAllSrcOfClass(nodeSets);
+    (void)DisconnectAllDstOfClass(nodeSets);
+    ChildrenLeftLoseTheirParent();
+    mNode = nullptr;
 }
 
 void YMoxNodeProperties::UserPropertyChanged(YMoxUserProperty* userProperty)

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "scene/YMoxOwnedList.h"
@@ -24,6 +28,10 @@ void DeleteItem(Item*, YMoxObject* base) { delete base; }
 
 using ItemList = YMoxOwnedList<Item, YMoxObject>;
 
+// A fixed key for the name index, so that names chosen for it share slots
+// or hashes on every host.
+constexpr YHashKey kTestKey{0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL};
+
 // The list against a plain vector: same order, same lookups, after every
 // step of a long run of appends, removals from anywhere, walks and renames,
 // with names drawn from the pool.
@@ -31,7 +39,7 @@ void MatchVectorThroughRemovalsAndRenames(const std::vector<std::string>& names)
 {
     int live = 0;
     {
-        ItemList list(&DeleteItem, true);
+        ItemList list(&DeleteItem, true, kTestKey);
         std::vector<Item*> model;
         std::mt19937 random(7);
         auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
@@ -95,10 +103,10 @@ TEST(YMoxOwnedList, MatchesAPlainVectorThroughRemovalsAndRenames)
     // The longest name a bucket keeps inline, and one more.
     many.push_back(std::string(36, 'i'));
     many.push_back(std::string(37, 'i'));
-    // Two names whose hashes, folded to the index's 32 bits, agree with the
-    // standard library used here: the index tells them apart by their text.
-    many.push_back("Node86326");
-    many.push_back("Node117435");
+    // Two names whose hashes under the test key, folded to the index's 32
+    // bits, agree: the index tells them apart by their text.
+    many.push_back("Node10517");
+    many.push_back("Node46808");
     MatchVectorThroughRemovalsAndRenames(many);
 }
 
@@ -208,28 +216,28 @@ TEST(YMoxOwnedList, NameIndexCases)
         {"renamed away and back",
          {{'+', 0, "x"}, {'+', 1, "x"}, {'r', 0, "y"}, {'r', 0, "x"}},
          {{"x", 0, 0}, {"x", 1, 1}, {"y", 0, -1}}},
-        // m86600789's hash, folded, has every bit above a small table's
-        // slot bits set, as a removed name's marker has; x11 lands on the
-        // same slot (the standard library's hash used here). The marker x11
-        // leaves must not be read as a name.
+        // m390219885's hash under the test key, folded, has every bit above
+        // a small table's slot bits set, as a removed name's marker has;
+        // x13 lands on the same slot. The marker x13 leaves must not be read
+        // as a name.
         {"a name whose hash looks like a removed name's marker",
-         {{'+', 0, "x11"}, {'-', 0, nullptr}},
-         {{"m86600789", 0, -1}, {"x11", 0, -1}}},
+         {{'+', 0, "x13"}, {'-', 0, nullptr}},
+         {{"m390219885", 0, -1}, {"x13", 0, -1}}},
         {"the same, the name then added",
-         {{'+', 0, "x11"}, {'-', 0, nullptr}, {'+', 1, "m86600789"}},
-         {{"m86600789", 0, 1}, {"x11", 0, -1}}},
-        // c15401 and c57299 share the whole folded hash (the standard
-        // library's hash used here): only their names tell them apart.
+         {{'+', 0, "x13"}, {'-', 0, nullptr}, {'+', 1, "m390219885"}},
+         {{"m390219885", 0, 1}, {"x13", 0, -1}}},
+        // c63698 and c80808 share the whole folded hash under the test key:
+        // only their names tell them apart.
         {"two names sharing the whole hash",
-         {{'+', 0, "c15401"}, {'+', 1, "c57299"}},
-         {{"c15401", 0, 0}, {"c57299", 0, 1}, {"c15401", 1, -1}}},
+         {{'+', 0, "c63698"}, {'+', 1, "c80808"}},
+         {{"c63698", 0, 0}, {"c80808", 0, 1}, {"c63698", 1, -1}}},
         {"the same, the first taken out, then added again",
-         {{'+', 0, "c15401"}, {'+', 1, "c57299"}, {'-', 0, nullptr}, {'+', 2, "c15401"}, {'-', 1, nullptr}},
-         {{"c15401", 0, 2}, {"c57299", 0, -1}}},
+         {{'+', 0, "c63698"}, {'+', 1, "c80808"}, {'-', 0, nullptr}, {'+', 2, "c63698"}, {'-', 1, nullptr}},
+         {{"c63698", 0, 2}, {"c80808", 0, -1}}},
     };
     for (const Case& c : cases) {
         int live = 0;
-        ItemList list(&DeleteItem, true);
+        ItemList list(&DeleteItem, true, kTestKey);
         std::vector<Item*> items;
         for (const Step& step : c.steps) {
             if (step.op == '+') {
@@ -276,6 +284,35 @@ TEST(YMoxOwnedList, NameIndexAcrossGrowthAndManyRemovals)
     }
     EXPECT_EQ(churn.FindByName(YString("c0"), 0), nullptr);
     EXPECT_TRUE(churn.IsEmpty());
+}
+
+// Names a file could choose against an unkeyed hash: the 32-bit fold of
+// the standard library's hash of each, as an index without a key would
+// take it, puts all of them within the first 64 slots of any table of 2^6
+// to 2^15 slots. Filed by a keyed hash, 20,000 of them pass a few taken
+// slots per name on average, not a run as long as the names filed so far,
+// and each is found.
+TEST(YMoxOwnedList, NamesChosenToShareSlotsDoNotCrowdTheNameIndex)
+{
+    constexpr size_t kNames = 20000;
+    std::vector<std::string> names;
+    char text[24] = "n";
+    for (uint64_t i = 0; names.size() < kNames; ++i) {
+        const std::string_view name(text, static_cast<size_t>(std::to_chars(text + 1, std::end(text), i).ptr - text));
+        const uint64_t full = std::hash<std::string_view>()(name);
+        if (((full ^ (full >> 32)) & 0x7FFF) < 64)
+            names.emplace_back(name);
+    }
+    int live = 0;
+    ItemList list(&DeleteItem, true);
+    std::vector<Item*> items;
+    for (const std::string& name : names) {
+        items.push_back(new Item(name.c_str(), &live));
+        ASSERT_TRUE(list.Append(items.back(), items.back()));
+    }
+    EXPECT_LT(list.GetNameSlotsPassed(), 16 * kNames);
+    for (size_t i = 0; i < kNames; i += 7)
+        ASSERT_EQ(list.FindByName(YString(names[i].c_str()), 0), items[i]) << names[i];
 }
 
 } // namespace

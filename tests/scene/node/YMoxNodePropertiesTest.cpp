@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <type_traits>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include "object/YClassId.h"
 #include "object/YDataType.h"
+#include "object/YPlugHold.h"
 #include "object/YPropertyObjectList.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/node/YMoxNode.h"
@@ -590,6 +592,100 @@ TEST(YMoxNodeProperties, CopyingValuesMakesNoPropertyThatNeitherSetMade)
     EXPECT_EQ(other->GetMadePropertyCount(), 2);
     EXPECT_EQ(other->GetAxisLen(), -4.0);
     EXPECT_EQ(Snapshot(*other.set), Snapshot(*one.set));
+}
+
+// A handler that destroys a node when its set hears a connection request
+// of the kind, as any callback of the set may.
+class DestroysNodeOnRequest : public YCallbackTarget {
+public:
+    DestroysNodeOnRequest(YMoxObjectManager& manager, YMoxNode* node, int kind)
+        : mManager(manager), mNode(node), mKind(kind)
+    {
+    }
+    void Heard(YCallbackSender, YEventRecord* event)
+    {
+        auto* request = static_cast<YConnectRequestRecord*>(event);
+        if (mNode && request && request->kind == mKind) {
+            YMoxNode* node = std::exchange(mNode, nullptr);
+            EXPECT_TRUE(mManager.DestroyNode(node, false));
+        }
+    }
+
+private:
+    YMoxObjectManager& mManager;
+    YMoxNode* mNode;
+    int mKind;
+};
+
+// A node's set that something else still holds when the node goes outlives
+// it: a hold, or a handler of the set's own event. The set then names no
+// node, its links to other node sets are cut (or, where an end refuses,
+// their children stop naming the node), also for a node deleted without
+// the manager's destroy, and no node set links to it later, as child or
+// as parent (a node would count a child that no node answers for). Each
+// case ends with c moved under x, and the set's last holder letting go.
+TEST(YMoxNodeProperties, ASetHeldWhenItsNodeGoesNamesNoNodeAndLeavesNoParentBehind)
+{
+    enum How {
+        kHeld,
+        kHeldCutRefused,
+        kHeldDeletedLoose,
+        kHeldThenMadeChild,
+        kHeldThenMadeParent,
+        kDestroyedWhileLinking
+    };
+    for (const How how :
+         {kHeld, kHeldCutRefused, kHeldDeletedLoose, kHeldThenMadeChild, kHeldThenMadeParent, kDestroyedWhileLinking}) {
+        SCOPED_TRACE(testing::Message() << "case " << how);
+        YMoxObjectManager manager;
+        // A node the manager does not hold goes without its destroy.
+        std::unique_ptr<YMoxNode> loose(how == kHeldDeletedLoose ? new YMoxNode(&manager, "P") : nullptr);
+        YMoxNode* p = loose ? loose.get() : manager.CreateNode("P");
+        YMoxNode* c = manager.CreateNode("C");
+        YMoxNode* x = manager.CreateNode("X");
+        YMoxNode* g = manager.CreateNode("G");
+        YMoxNodeProperties* set = p->GetNodeProperties();
+        ASSERT_TRUE(g->AddChild(p));
+        ASSERT_TRUE(c->AddChild(manager.CreateNode("Below")));
+        if (how == kDestroyedWhileLinking) {
+            // p goes while its set hears c asking to join it.
+            DestroysNodeOnRequest handler(manager, p, kRequestBeforeConnect);
+            ASSERT_TRUE(set->AddListener(&handler, AsCallback(&DestroysNodeOnRequest::Heard)));
+            (void)set->ConnectSrc(c->GetNodeProperties());
+        } else {
+            YPlugHold hold(set);
+            if (how != kHeldThenMadeChild && how != kHeldThenMadeParent) {
+                ASSERT_TRUE(p->AddChild(c));
+            }
+            if (how == kHeldCutRefused)
+                set->SetFlags(set->GetFlags() & ~YPlug::kAcceptsSources);
+            if (loose) {
+                loose.reset();
+            } else {
+                ASSERT_TRUE(manager.DestroyNode(p, false));
+            }
+            EXPECT_EQ(YMoxNode::FromPlug(set), nullptr);
+            EXPECT_EQ(g->GetChildCount(), 0);
+            if (how == kHeldThenMadeChild) {
+                EXPECT_FALSE(x->GetNodeProperties()->ConnectSrc(set));
+                EXPECT_EQ(x->GetChildCount(), 0);
+            } else if (how == kHeldThenMadeParent) {
+                EXPECT_FALSE(set->ConnectSrc(c->GetNodeProperties()));
+                EXPECT_FALSE(set->IsConnectedSrc(c->GetNodeProperties()));
+            }
+            EXPECT_EQ(c->GetParent(), nullptr);
+            EXPECT_EQ(x->GetChild(0), nullptr);
+            EXPECT_TRUE(x->AddChild(c));
+        }
+        EXPECT_EQ(g->GetChildCount(), 0);
+        EXPECT_EQ(manager.GetNodeCount(), 4);
+        EXPECT_TRUE(x->AddChild(c));
+        EXPECT_EQ(c->GetParent(), x);
+        EXPECT_EQ(x->GetChildCount(), 1);
+        EXPECT_EQ(x->GetChildCount(true), 2);
+        EXPECT_TRUE(c->AddChild(g));
+        EXPECT_EQ(g->GetParent(), c);
+    }
 }
 
 } // namespace

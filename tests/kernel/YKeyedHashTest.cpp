@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "kernel/YKeyedHash.h"
+
+namespace {
+
+// The function's reference form (two rounds per block, four to finish)
+// under the key 00 01 .. 0f, against its published values for the messages
+// 00 01 .. of lengths 0 and 15: the length-only last block, and a whole
+// block with seven bytes left.
+TEST(YKeyedHash, ReferenceFormGivesThePublishedValues)
+{
+    YHashKey key;
+    key.k0 = 0x0706050403020100ULL;
+    key.k1 = 0x0f0e0d0c0b0a0908ULL;
+    unsigned char message[15];
+    for (int i = 0; i < 15; ++i)
+        message[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ((ykeyedhash::SipHash<2, 4>(key, message, 0)), 0x726fdb47dd0e0e31ULL);
+    EXPECT_EQ((ykeyedhash::SipHash<2, 4>(key, message, 15)), 0xa129ca6149be45e5ULL);
+}
+
+// The function in its plainest form: every block put together byte by
+// byte, the length on top of the last.
+uint64_t PlainSipHash13(const YHashKey& key, const unsigned char* bytes, size_t size)
+{
+    ykeyedhash::State s{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL,
+                        key.k0 ^ 0x6c7967656e657261ULL, key.k1 ^ 0x7465646279746573ULL};
+    for (size_t block = 0; block <= size / 8; ++block) {
+        uint64_t m = block == size / 8 ? static_cast<uint64_t>(size) << 56 : 0;
+        for (size_t i = 0; i < 8 && block * 8 + i < size; ++i)
+            m |= static_cast<uint64_t>(bytes[block * 8 + i]) << (8 * i);
+        s.Absorb<1>(m);
+    }
+    s.v2 ^= 0xff;
+    for (int i = 0; i < 3; ++i)
+        s.Round();
+    return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+// Every length up to two blocks and a few bytes: the hash is the plain
+// form's, reads exactly the bytes it is given (a block of that size alone
+// on the heap, as the sanitizers watch it), and depends on the key and on
+// the length.
+TEST(YKeyedHash, ReadsOnlyItsBytesAndDependsOnKeyAndLength)
+{
+    const YHashKey key = ProcessHashKey();
+    YHashKey other = key;
+    other.k1 ^= 1;
+    std::vector<unsigned char> larger(64, 0x5a);
+    for (size_t size = 0; size <= 19; ++size) {
+        std::unique_ptr<unsigned char[]> alone(new unsigned char[size == 0 ? 1 : size]);
+        for (size_t i = 0; i < size; ++i)
+            alone[i] = larger[i] = static_cast<unsigned char>(i * 37 + 1);
+        const uint64_t hash = KeyedHash(key, alone.get(), size);
+        EXPECT_EQ(PlainSipHash13(key, larger.data(), size), hash) << size;
+        EXPECT_NE(KeyedHash(other, alone.get(), size), hash) << size;
+        EXPECT_NE(KeyedHash(key, larger.data(), size + 1), hash) << size;
+    }
+}
+
+// The process key is drawn once: every table of the process shares it.
+TEST(YKeyedHash, TheProcessKeyIsDrawnOnce)
+{
+    const YHashKey& key = ProcessHashKey();
+    EXPECT_EQ(&ProcessHashKey(), &key);
+    EXPECT_TRUE(key.k0 != 0 || key.k1 != 0);
+}
+
+} // namespace
