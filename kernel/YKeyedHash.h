@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/YByteOrder.h"
+
 struct YHashKey {
     uint64_t k0 = 0;
     uint64_t k1 = 0;
@@ -62,26 +64,6 @@ struct State {
     }
 };
 
-// Little-endian words of 8 and 4 bytes, on any host.
-inline uint64_t Load64(const unsigned char* at)
-{
-    uint64_t word;
-    std::memcpy(&word, at, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);
-#endif
-    return word;
-}
-inline uint64_t Load32(const unsigned char* at)
-{
-    uint32_t word;
-    std::memcpy(&word, at, 4);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap32(word);
-#endif
-    return word;
-}
-
 // The last 1 to 7 bytes as a little-endian word, read with at most two
 // loads that stay within the bytes: the 8 bytes ending at the end when
 // there are 8 bytes in all, else two overlapping words or three bytes.
@@ -89,9 +71,9 @@ inline uint64_t Tail(const unsigned char* bytes, size_t size, size_t left)
 {
     const unsigned char* end = bytes + size;
     if (size >= 8)
-        return Load64(end - 8) >> (64 - 8 * left);
+        return LoadLittle64(end - 8) >> (64 - 8 * left);
     if (left >= 4)
-        return Load32(bytes) | (Load32(end - 4) << (8 * (left - 4)));
+        return LoadLittle32(bytes) | (static_cast<uint64_t>(LoadLittle32(end - 4)) << (8 * (left - 4)));
     return static_cast<uint64_t>(bytes[0]) | (static_cast<uint64_t>(bytes[left / 2]) << (8 * (left / 2))) |
            (static_cast<uint64_t>(end[-1]) << (8 * (left - 1)));
 }
@@ -106,7 +88,7 @@ inline uint64_t SipHash(const YHashKey& key, const void* data, size_t size)
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     const size_t whole = size & ~size_t(7);
     for (size_t at = 0; at < whole; at += 8)
-        s.Absorb<kBlockRounds>(Load64(bytes + at));
+        s.Absorb<kBlockRounds>(LoadLittle64(bytes + at));
     // The last block: the bytes left, the length's low byte on top.
     uint64_t last = static_cast<uint64_t>(size) << 56;
     if (const size_t left = size & 7)

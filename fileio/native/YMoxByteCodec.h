@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kernel/YByteOrder.h"
+
 namespace moxcodec {
 
 inline uint32_t Swap32(uint32_t v)
@@ -26,25 +28,13 @@ inline uint64_t Swap64(uint64_t v)
 // little-endian host the bytes are moved as one word.
 inline uint32_t Load32(const unsigned char* p, bool swap)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-#else
-    const uint32_t v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                       (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-#endif
+    const uint32_t v = LoadLittle32(p);
     return swap ? Swap32(v) : v;
 }
 
 inline uint64_t Load64(const unsigned char* p, bool swap)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-#else
-    const uint64_t v = static_cast<uint64_t>(Load32(p, false)) |
-                       (static_cast<uint64_t>(Load32(p + 4, false)) << 32);
-#endif
+    const uint64_t v = LoadLittle64(p);
     return swap ? Swap64(v) : v;
 }
 
