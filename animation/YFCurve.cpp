@@ -286,21 +286,12 @@ void YFCurve::KeyGrow(int count)
         mBlocks = table;
         mCapacity = capacity;
     }
-    // The missing blocks up to the one of the last key, taken together.
+    // The missing blocks up to the one of the last key, taken together:
+    // every entry past the last block is empty, so they are the entries
+    // from there on (a short pool fills the first of them).
     const int lastNeeded = (count - 1) / kKeysPerBlock;
-    while (mLastBlock < lastNeeded) {
-        if (mBlocks[mLastBlock + 1]) {
-            ++mLastBlock;
-            continue;
-        }
-        int missing = 1;
-        while (mLastBlock + missing < lastNeeded && !mBlocks[mLastBlock + missing + 1])
-            ++missing;
-        const int taken = TakeBlocks(mBlocks + mLastBlock + 1, missing);
-        mLastBlock += taken;
-        if (taken < missing)
-            return;
-    }
+    if (mLastBlock < lastNeeded)
+        mLastBlock += TakeBlocks(mBlocks + mLastBlock + 1, lastNeeded - mLastBlock);
 }
 
 void YFCurve::KeyShrink()
@@ -313,7 +304,7 @@ void YFCurve::KeyShrink()
     }
     const int lastUsed = (mCount - 1) / kKeysPerBlock;
     int freed = 0;
-    for (int b = lastUsed + 1; b <= mLastBlock && mBlocks[b]; ++b) {
+    for (int b = lastUsed + 1; b <= mLastBlock; ++b) {
         ReleaseBlock(mBlocks[b]);
         mBlocks[b] = nullptr;
         ++freed;
