@@ -272,8 +272,9 @@ struct Listeners {
     }
     Log Heard(bool withView, const std::function<void(Listeners&)>& change)
     {
-        if (withView)
+        if (withView) {
             EXPECT_NE(a.GetOrCreateChild(YClassId::GetFilter(kObjectClassId)), nullptr);
+        }
         bool done = false;
         l1.onObjectEvent = [&](int) {
             if (!done) {

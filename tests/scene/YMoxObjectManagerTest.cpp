@@ -1164,10 +1164,12 @@ TEST(YMoxObjectManagerUserProperties, EntriesOfPropertiesNotMadeAnswerAsThoseOfM
         YMoxNode* made = madeManager.CreateNode("A");
         for (int i = 0; i < made->GetProperties()->GetPropertyCount(); ++i)
             ASSERT_NE(made->GetProperties()->GetProperty(i), nullptr);
-        if (expanded)
-            for (YMoxNode* node : {lazy, made})
+        if (expanded) {
+            for (YMoxNode* node : {lazy, made}) {
                 ASSERT_NE(node->GetProperties()->CreateProperty("Extra", eValueDouble, nullptr, false, false, nullptr),
                           nullptr);
+            }
+        }
         EXPECT_EQ(AskWithoutHandles(lazy), AskWithoutHandles(made));
         EXPECT_EQ(SetOf(lazy).GetMadePropertyCount(), 0);
         // A stand-in handle carries the property, made for it.
