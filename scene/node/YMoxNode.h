@@ -523,27 +523,6 @@ private:
         return *mRare;
     }
 
-    // What a move in the tree reads of a node comes first, in one run of
-    // 37 bytes, so that it spans one or two cache lines: the set, the
-    // parent links, the depth label and the registry.
-    YPlugPtr<YMoxNodeProperties> mProperties;
-    // The parent as the tree's links say: the nodes listing this node as a
-    // child (mParentLinks), and, while that is one, which node it is
-    // (null while it is unknown: after a second link went, leaving a
-    // one-way one) and whether its link is one-way (only the parent lists
-    // it; GetParent then answers null, as the child's set names no parent:
-    // mParentOneWay, which ends the run after the depth label, where it
-    // packs with the bools that follow). Kept by the set's connection hook
-    // alone (ChildLinked, ChildUnlinked).
-    YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
-    YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
-    uint32_t mParentLinks = 0;
-    // The depth label: known while its stamp is the depth epoch; then the
-    // node's depth is one more than its stored parent's (any value for a
-    // root). A cache, which checks update.
-    mutable int32_t mDepth = 0;
-    mutable uint32_t mDepthStamp = DepthEpochNow();
-    bool mParentOneWay = false;
     bool mMultiLayer = false;
     bool mSelected = false;
     int32_t mShadingMode = 3;
@@ -556,4 +535,28 @@ private:
     // Null until GetLimits: then the limits as made with the node would be.
     std::unique_ptr<YMoxNodeLimits> mLimits;
     YErrorOnDemand mError;
+
+    // What a move in the tree reads of a node comes last, in one run of
+    // 37 bytes: the set, the parent links, the depth label and the
+    // registry. The set is the constructor's first allocation, so that it
+    // mostly lies right after the node on the heap: this run then shares
+    // cache lines with the set's words that every connection event reads,
+    // and in a large scene a move touches fewer lines far apart.
+    YPlugPtr<YMoxNodeProperties> mProperties;
+    // The parent as the tree's links say: the nodes listing this node as a
+    // child (mParentLinks), and, while that is one, which node it is
+    // (null while it is unknown: after a second link went, leaving a
+    // one-way one) and whether its link is one-way (only the parent lists
+    // it; GetParent then answers null, as the child's set names no parent:
+    // mParentOneWay, which ends the run after the depth label). Kept by
+    // the set's connection hook alone (ChildLinked, ChildUnlinked).
+    YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
+    YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
+    uint32_t mParentLinks = 0;
+    // The depth label: known while its stamp is the depth epoch; then the
+    // node's depth is one more than its stored parent's (any value for a
+    // root). A cache, which checks update.
+    mutable int32_t mDepth = 0;
+    mutable uint32_t mDepthStamp = DepthEpochNow();
+    bool mParentOneWay = false;
 };
