@@ -715,6 +715,78 @@ TEST(YFCurveEvaluateTest, PlaybackGivesTheSearchsValueAndHint)
     }
 }
 
+// What a curve of 300 keys is made into before it is evaluated at
+// scattered times; the plain auto curve is evaluated through the table of
+// segments, the others show what keeps a curve off it.
+enum class Shape { eAuto, eTcb, eWeighted, eLinear, eSameTime, eOutOfOrder, eEdited };
+constexpr int kShapeKeys = 300;
+
+void MakeShape(YFCurve& c, Shape shape)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < kShapeKeys; ++i)
+        c.KeyAppend(YTime(i * kSecond + static_cast<int64_t>(random() % 1000)), static_cast<float>(random() % 50));
+    for (int i = 0; i < kShapeKeys; i += 7)
+        c.KeySetDataFloat(i, 0, 30.0f);
+    for (int i = 3; i < kShapeKeys - 1; i += 11)
+        c.KeySetTangentMode(i, K::eTangentBreak);
+    // Every change lies at key 150.
+    if (shape == Shape::eTcb)
+        for (int i = 149; i <= 151; ++i)
+            c.KeySetTCB(i, c.KeyGetTime(i), c.KeyGetValue(i), 0.5f, 0.5f, -0.5f);
+    if (shape == Shape::eWeighted) {
+        c.KeySetRightWeighted(150, true);
+        c.KeySetRightTangentWeight(150, 0.6f);
+    }
+    if (shape == Shape::eLinear)
+        c.KeySetInterpolation(150, K::eInterpolationLinear);
+    if (shape == Shape::eSameTime)
+        c.KeySetTime(151, c.KeyGetTime(150));
+    if (shape == Shape::eOutOfOrder)
+        c.KeySetTime(150, c.KeyGetTime(160));
+}
+
+TEST(YFCurveEvaluateTest, ScatteredTimesGiveTheSearchsValueAndHint)
+{
+    // Evaluate at times that jump about gives, bit for bit, the value and
+    // hint that the search and EvaluateIndex give on a copy of the curve
+    // never evaluated so, whichever way the keys are made and changed
+    // between evaluations.
+    const Shape shapes[] = {Shape::eAuto,     Shape::eTcb,        Shape::eWeighted, Shape::eLinear,
+                            Shape::eSameTime, Shape::eOutOfOrder, Shape::eEdited};
+    for (const Shape shape : shapes) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        YFCurve c, reference;
+        MakeShape(c, shape);
+        MakeShape(reference, shape);
+        std::mt19937 random(9);
+        std::uniform_int_distribution<int64_t> inside(c.KeyGetTime(0).Get(), c.KeyGetTime(kShapeKeys - 1).Get());
+        std::uniform_int_distribution<int64_t> near(c.KeyGetTime(148).Get(), c.KeyGetTime(153).Get());
+        int hint = 0, expectedHint = 0;
+        for (int k = 0; k < 6000; ++k) {
+            if (k == 3000 && shape == Shape::eTcb)
+                SetTcbLeftDerivativeSwitch(true);
+            if (k == 3000 && shape == Shape::eEdited) {
+                for (int i = 0; i < kShapeKeys; i += 3) {
+                    c.KeySetValue(i, -c.KeyGetValue(i));
+                    reference.KeySetValue(i, -reference.KeyGetValue(i));
+                }
+            }
+            // Key times, from either side of the hint, and times near the
+            // changed key, among the others.
+            const YTime t = k % 5 == 0   ? c.KeyGetTime(static_cast<int>(random() % kShapeKeys))
+                            : k % 5 == 1 ? YTime(near(random))
+                                         : YTime(inside(random));
+            const float got = c.Evaluate(t, &hint);
+            const float expected = reference.EvaluateIndex(reference.KeyFind(t, &expectedHint));
+            // Keys at one time make the tangents beside them NaN either way.
+            ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected))) << k << ": " << got << " " << expected;
+            ASSERT_EQ(hint, expectedHint) << k;
+        }
+        SetTcbLeftDerivativeSwitch(false);
+    }
+}
+
 TEST(YFCurveEvaluateTest, KeysWrittenThroughGetKeyAreSeen)
 {
     // Every writable key access counts as an edit: the segment evaluated
