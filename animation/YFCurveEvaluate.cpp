@@ -536,7 +536,7 @@ float YFCurve::EvaluateTabled(const SegmentTable& table, int64_t t, int& h)
     // below, the lower one coming from above.
     const int from = std::max(0, std::min(h, mCount - 1));
     const bool atKey = times[i] == t;
-    h = i + (t > times[from] && !atKey ? 1 : 0);
+    h = i + (static_cast<int>(t > times[from]) & static_cast<int>(!atKey)); // no branch on random times
     if (atKey)
         return KeyAt(i).GetValue();
     // The fractional index as the search gives it, and the value at it as
