@@ -445,7 +445,7 @@ private:
         int room = 0;                     // keys the arrays hold
         uint64_t edits = ~uint64_t(0);
         int count = -1;
-        int searches = 0; // evaluations searched since the keys last changed
+        int searches = 0; // searches that bisected since the keys last changed
         bool valid = false;
     };
     // The table when it lists the keys as they are (made when it pays), or

@@ -2,6 +2,7 @@
 // key spacing of a curve.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -50,6 +51,11 @@ constexpr int kMinIndexedBlocks = 8;
 // Curves of fewer keys evaluate searched times without a segment table:
 // their kept segment and search are cheap enough, and they allocate nothing.
 constexpr int kMinTableKeys = 64;
+
+// The bisecting searches, on keys as they are, after which a curve of
+// `count` keys makes its segment table: one more than an eighth of its
+// segments.
+int TableDue(int count) { return (count - 1) / 8 + 1; }
 
 // How many of the n ascending values at `a` lie before t (with kBefore) or
 // at or before it: a bisection whose steps pick the half by a conditional
@@ -319,8 +325,18 @@ Y_NOINLINE float YFCurve::EvaluateSearched(YTime time, int& h)
         }
         const YTime t0 = KeyAt(0).GetTime();
         const YTime t1 = KeyAt(mCount - 1).GetTime();
-        if (time >= t0 && time <= t1)
-            return EvaluateIndex(FindIndex(time, h));
+        if (time >= t0 && time <= t1) {
+            const int from = std::max(0, std::min(h, mCount - 1));
+            const double x = FindIndex(time, h);
+            // Only a search that bisected counts toward the table (a walk
+            // from the hint ends at most kWalkSteps + 1 keys from it):
+            // playback moving on to the next segments never makes one.
+            if (mCount >= kMinTableKeys && std::abs(h - from) > kWalkSteps + 1) {
+                SegmentTable& table = mEvaluation->table;
+                table.searches += table.searches < TableDue(mCount) ? 1 : 0;
+            }
+            return EvaluateIndex(x);
+        }
         const ytick::Wide period = ytick::Difference(t0.Get(), t1.Get());
         const double tick = static_cast<double>(YTime::kTicksPerSecond);
         // Keep slope: the end derivative goes on for the count's periods;
@@ -472,24 +488,29 @@ void YFCurve::CubicControl(int i, double span, float* control) const
 
 const YFCurve::SegmentTable* YFCurve::ReadySegmentTable()
 {
-    if (mCount < kMinTableKeys)
+    if (mCount < kMinTableKeys) {
+        // A curve cut short gives back the table of its longer keys.
+        if (mEvaluation && mEvaluation->table.room != 0)
+            mEvaluation->table = SegmentTable();
         return nullptr;
+    }
     SegmentTable& table = Evaluation().table;
     if (Y_LIKELY(table.valid && table.edits == mKeyEdits && table.count == mCount))
         return &table;
     if (table.edits != mKeyEdits || table.count != mCount) {
+        // The keys changed: a table made for them before is of no use, and
+        // its memory goes back until searches pay for a new one.
+        table = SegmentTable();
         table.edits = mKeyEdits;
         table.count = mCount;
-        table.searches = 0;
-        table.valid = false;
     }
     // Making the table reads every key and derives every segment's
     // tangents, as one search per segment would: it is made once the
-    // searches on keys as they are reach an eighth of the segments, and
-    // only once for them.
-    const int segments = mCount - 1;
-    if (table.searches > segments / 8 || ++table.searches <= segments / 8)
+    // bisecting searches on keys as they are (counted by EvaluateSearched)
+    // reach an eighth of the segments, and only once for them.
+    if (table.searches != TableDue(mCount))
         return nullptr;
+    ++table.searches;
     table.valid = MakeSegmentTable(table);
     return table.valid ? &table : nullptr;
 }
