@@ -777,6 +777,9 @@ TEST(YFCurveEvaluateTest, ScatteredTimesGiveTheSearchsValueAndHint)
             const YTime t = k % 5 == 0   ? c.KeyGetTime(static_cast<int>(random() % kShapeKeys))
                             : k % 5 == 1 ? YTime(near(random))
                                          : YTime(inside(random));
+            // Now and then a hint outside the keys, as a caller may pass.
+            if (k % 7 == 3)
+                hint = expectedHint = k % 2 == 0 ? -5 : INT_MAX;
             const float got = c.Evaluate(t, &hint);
             const float expected = reference.EvaluateIndex(reference.KeyFind(t, &expectedHint));
             // Keys at one time make the tangents beside them NaN either way.
@@ -785,6 +788,77 @@ TEST(YFCurveEvaluateTest, ScatteredTimesGiveTheSearchsValueAndHint)
         }
         SetTcbLeftDerivativeSwitch(false);
     }
+}
+
+// A curve of 640 auto keys one second apart, evaluated once between keys.
+constexpr int kTableKeys = 640;
+// What the segment table of such a curve holds: a time per key and four
+// control values per segment.
+constexpr long long kTableBytes = kTableKeys * 8 + (kTableKeys - 1) * 16;
+
+void MakeTableCurve(YFCurve& c)
+{
+    for (int i = 0; i < kTableKeys; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 7));
+    c.Evaluate(YTime(kSecond / 2));
+}
+
+// Times that jump about: nearly every one is searched by bisection.
+std::vector<YTime> ScatteredTimes()
+{
+    std::mt19937 random(5);
+    std::vector<YTime> times(400);
+    for (YTime& t : times)
+        t = YTime(static_cast<int64_t>(random() % ((kTableKeys - 1) * kSecond)));
+    return times;
+}
+
+TEST(YFCurveEvaluateTest, OnlyScatteredTimesMakeTheSegmentTableAndChangedKeysGiveItBack)
+{
+    // Playback leaves a long curve as it is; times that jump about give it
+    // a table of its segments, which goes back once the keys change (at
+    // the next search), are cut short or cleared.
+    enum class Change { eEdit, eCut, eClear };
+    for (const Change change : {Change::eEdit, Change::eCut, Change::eClear}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        YFCurve c;
+        MakeTableCurve(c);
+        const long long base = gLiveBytes.load();
+        for (int pass = 0; pass < 2; ++pass)
+            for (int64_t t = 0; t < (kTableKeys - 1) * kSecond; t += kSecond / 4)
+                c.Evaluate(YTime(t));
+        EXPECT_LT(gLiveBytes.load() - base, kTableBytes);
+        for (const YTime t : ScatteredTimes())
+            c.Evaluate(t);
+        EXPECT_GE(gLiveBytes.load() - base, kTableBytes);
+        if (change == Change::eEdit)
+            c.KeySetValue(3, 2.0f);
+        if (change == Change::eCut)
+            ASSERT_TRUE(c.KeyRemove(10, kTableKeys - 1));
+        if (change == Change::eClear)
+            c.KeyClear();
+        c.Evaluate(YTime(5 * kSecond + 7));
+        EXPECT_LT(gLiveBytes.load() - base, kTableBytes);
+    }
+}
+
+TEST(YFCurveEvaluateTest, ATableWithoutMemoryLeavesTheSearch)
+{
+    // No memory for the table: scattered times are searched as before and
+    // give the search's values.
+    YFCurve c, reference;
+    MakeTableCurve(c);
+    MakeTableCurve(reference);
+    const std::vector<YTime> times = ScatteredTimes();
+    std::vector<float> got(times.size());
+    const long long base = gLiveBytes.load();
+    gFailAllocations = true;
+    for (size_t k = 0; k < times.size(); ++k)
+        got[k] = c.Evaluate(times[k]);
+    gFailAllocations = false;
+    EXPECT_EQ(gLiveBytes.load(), base);
+    for (size_t k = 0; k < times.size(); ++k)
+        ASSERT_EQ(got[k], reference.EvaluateIndex(reference.KeyFind(times[k]))) << k;
 }
 
 TEST(YFCurveEvaluateTest, KeysWrittenThroughGetKeyAreSeen)
