@@ -806,10 +806,11 @@ void MakeTableCurve(YFCurve& c)
 // Times that jump about: nearly every one is searched by bisection.
 std::vector<YTime> ScatteredTimes()
 {
-    std::mt19937 random(5);
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<int64_t> inside(0, (kTableKeys - 1) * kSecond);
     std::vector<YTime> times(400);
     for (YTime& t : times)
-        t = YTime(static_cast<int64_t>(random() % ((kTableKeys - 1) * kSecond)));
+        t = YTime(inside(random));
     return times;
 }
 
