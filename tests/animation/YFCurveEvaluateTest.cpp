@@ -834,8 +834,9 @@ TEST(YFCurveEvaluateTest, OnlyScatteredTimesMakeTheSegmentTableAndChangedKeysGiv
         EXPECT_GE(gLiveBytes.load() - base, kTableBytes);
         if (change == Change::eEdit)
             c.KeySetValue(3, 2.0f);
-        if (change == Change::eCut)
+        if (change == Change::eCut) {
             ASSERT_TRUE(c.KeyRemove(10, kTableKeys - 1));
+        }
         if (change == Change::eClear)
             c.KeyClear();
         c.Evaluate(YTime(5 * kSecond + 7));
