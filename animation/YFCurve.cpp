@@ -227,6 +227,9 @@ void YFCurve::FreeStorage()
     mCount = 0;
     mCapacity = 0;
     mLastBlock = -1;
+    // The segment table lists keys that are gone: its memory goes too.
+    if (mEvaluation)
+        mEvaluation->table = SegmentTable();
 }
 
 void YFCurve::KeyClear()

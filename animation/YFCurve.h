@@ -428,6 +428,33 @@ private:
     bool BlockStartsReady() const;
     double DeltaSeconds(int a, int b) const;
     void SegmentDerivatives(int i, double& right, double& left) const;
+    // The Bezier control values of unweighted cubic segment i, whose span
+    // is `span` seconds.
+    void CubicControl(int i, double span, float* control) const;
+    // Every key's time and every segment's control values, for evaluation
+    // at times that jump about: a bisection over the flat times finds the
+    // segment, and its values need no tangents. Held only by long curves
+    // of strictly ascending keys whose segments are all unweighted cubic
+    // and hold no TCB key (so that no setting outside the keys shapes
+    // them); made once the searches since the keys last changed pay for
+    // it. Valid while the edit count and the key count are those it was
+    // made with.
+    struct SegmentTable {
+        std::unique_ptr<int64_t[]> times;
+        std::unique_ptr<float[]> control; // 4 per segment
+        int room = 0;                     // keys the arrays hold
+        uint64_t edits = ~uint64_t(0);
+        int count = -1;
+        int searches = 0; // searches that bisected since the keys last changed
+        bool valid = false;
+    };
+    // The table when it lists the keys as they are (made when it pays), or
+    // null.
+    const SegmentTable* ReadySegmentTable();
+    bool MakeSegmentTable(SegmentTable& table) const;
+    // Evaluate at a time inside the keys through the table: the value,
+    // hint and kept segment the search and EvaluateIndex give.
+    float EvaluateTabled(const SegmentTable& table, int64_t time, int& hint);
     // Replacing a span (YFCurveEdit.cpp), step by step: where the span's
     // keys lie in the source curve, the flat keys an empty source leaves at
     // its ends, the source's keys added, the offset around them, and the
@@ -502,6 +529,7 @@ private:
         int postType = eExtrapolationConstant;
         int postCount = 0;
         int tag = 0;
+        SegmentTable table;
     };
     EvaluationState& Evaluation() const { return mEvaluation ? *mEvaluation : MakeEvaluation(); }
     EvaluationState& MakeEvaluation() const;

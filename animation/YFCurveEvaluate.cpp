@@ -2,6 +2,7 @@
 // key spacing of a curve.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -46,6 +47,15 @@ uint64_t PeriodsBefore(int count, uint64_t room, uint64_t period)
 
 // Curves of fewer blocks bisect their keys as fast as their block starts.
 constexpr int kMinIndexedBlocks = 8;
+
+// Curves of fewer keys evaluate searched times without a segment table:
+// their kept segment and search are cheap enough, and they allocate nothing.
+constexpr int kMinTableKeys = 64;
+
+// The bisecting searches, on keys as they are, after which a curve of
+// `count` keys makes its segment table: one more than an eighth of its
+// segments.
+int TableDue(int count) { return (count - 1) / 8 + 1; }
 
 // How many of the n ascending values at `a` lie before t (with kBefore) or
 // at or before it: a bisection whose steps pick the half by a conditional
@@ -308,10 +318,25 @@ float YFCurve::Evaluate(YTime time, int* hint)
 Y_NOINLINE float YFCurve::EvaluateSearched(YTime time, int& h)
 {
     if (mCount > 1) {
+        if (const SegmentTable* table = ReadySegmentTable()) {
+            const int64_t t = time.Get();
+            if (t >= table->times[0] && t <= table->times[mCount - 1])
+                return EvaluateTabled(*table, t, h);
+        }
         const YTime t0 = KeyAt(0).GetTime();
         const YTime t1 = KeyAt(mCount - 1).GetTime();
-        if (time >= t0 && time <= t1)
-            return EvaluateIndex(FindIndex(time, h));
+        if (time >= t0 && time <= t1) {
+            const int from = std::max(0, std::min(h, mCount - 1));
+            const double x = FindIndex(time, h);
+            // Only a search that bisected counts toward the table (a walk
+            // from the hint ends at most kWalkSteps + 1 keys from it):
+            // playback moving on to the next segments never makes one.
+            if (mCount >= kMinTableKeys && std::abs(h - from) > kWalkSteps + 1) {
+                SegmentTable& table = mEvaluation->table;
+                table.searches += table.searches < TableDue(mCount) ? 1 : 0;
+            }
+            return EvaluateIndex(x);
+        }
         const ytick::Wide period = ytick::Difference(t0.Get(), t1.Get());
         const double tick = static_cast<double>(YTime::kTicksPerSecond);
         // Keep slope: the end derivative goes on for the count's periods;
@@ -432,21 +457,134 @@ void YFCurve::KeepSegment(int i) const
         s.kind = SegmentCache::eZero;
         return;
     }
-    double di, ej;
-    SegmentDerivatives(i, di, ej);
-    s.control[0] = vi;
-    s.control[3] = vj;
     if ((ki.GetFlags() & YFCurveKey::eWeightedAll) == 0) {
         s.kind = SegmentCache::eCubic;
-        s.control[1] = static_cast<float>(vi + di * s.span / 3.0);
-        s.control[2] = static_cast<float>(vj - ej * s.span / 3.0);
-    } else {
-        s.kind = SegmentCache::eWeighted;
-        s.rightWeight = KeyGetRightTangentWeight(i);
-        s.leftWeight = KeyGetLeftTangentWeight(j);
-        s.control[1] = static_cast<float>(vi + di * s.span * s.rightWeight);
-        s.control[2] = static_cast<float>(vj - ej * s.span * s.leftWeight);
+        CubicControl(i, s.span, s.control);
+        return;
     }
+    double di, ej;
+    SegmentDerivatives(i, di, ej);
+    s.kind = SegmentCache::eWeighted;
+    s.rightWeight = KeyGetRightTangentWeight(i);
+    s.leftWeight = KeyGetLeftTangentWeight(j);
+    s.control[0] = vi;
+    s.control[1] = static_cast<float>(vi + di * s.span * s.rightWeight);
+    s.control[2] = static_cast<float>(vj - ej * s.span * s.leftWeight);
+    s.control[3] = vj;
+}
+
+void YFCurve::CubicControl(int i, double span, float* control) const
+{
+    const float vi = KeyAt(i).GetValue(), vj = KeyAt(i + 1).GetValue();
+    double di, ej;
+    SegmentDerivatives(i, di, ej);
+    control[0] = vi;
+    control[1] = static_cast<float>(vi + di * span / 3.0);
+    control[2] = static_cast<float>(vj - ej * span / 3.0);
+    control[3] = vj;
+}
+
+// --- the segment table -------------------------------------------------------------------------
+
+const YFCurve::SegmentTable* YFCurve::ReadySegmentTable()
+{
+    if (mCount < kMinTableKeys) {
+        // A curve cut short gives back the table of its longer keys.
+        if (mEvaluation && mEvaluation->table.room != 0)
+            mEvaluation->table = SegmentTable();
+        return nullptr;
+    }
+    SegmentTable& table = Evaluation().table;
+    if (Y_LIKELY(table.valid && table.edits == mKeyEdits && table.count == mCount))
+        return &table;
+    if (table.edits != mKeyEdits || table.count != mCount) {
+        // The keys changed: a table made for them before is of no use, and
+        // its memory goes back until searches pay for a new one.
+        table = SegmentTable();
+        table.edits = mKeyEdits;
+        table.count = mCount;
+    }
+    // Making the table reads every key and derives every segment's
+    // tangents, as one search per segment would: it is made once the
+    // bisecting searches on keys as they are (counted by EvaluateSearched)
+    // reach an eighth of the segments, and only once for them.
+    if (table.searches != TableDue(mCount))
+        return nullptr;
+    ++table.searches;
+    table.valid = MakeSegmentTable(table);
+    return table.valid ? &table : nullptr;
+}
+
+bool YFCurve::MakeSegmentTable(SegmentTable& table) const
+{
+    // Keys in strict order give one segment per time whichever side the
+    // search comes from; unweighted cubic segments without TCB keys have
+    // control values that depend on the keys alone.
+    for (int k = 0; k < mCount; ++k) {
+        const YFCurveKey& key = KeyAt(k);
+        if (key.GetTangentMode() == YFCurveKey::eTangentTCB)
+            return false;
+        if (k + 1 == mCount)
+            break;
+        if (key.GetInterpolation() != YFCurveKey::eInterpolationCubic ||
+            (key.GetFlags() & YFCurveKey::eWeightedAll) != 0 || !(key.GetTime() < KeyAt(k + 1).GetTime()))
+            return false;
+    }
+    if (table.room < mCount) {
+        table.times.reset(new (std::nothrow) int64_t[static_cast<size_t>(mCount)]);
+        table.control.reset(new (std::nothrow) float[4 * static_cast<size_t>(mCount - 1)]);
+        table.room = table.times && table.control ? mCount : 0;
+        if (table.room == 0) {
+            table.times.reset();
+            table.control.reset();
+            return false;
+        }
+    }
+    for (int k = 0; k < mCount; ++k)
+        table.times[k] = KeyAt(k).GetTime().Get();
+    for (int i = 0; i + 1 < mCount; ++i)
+        CubicControl(i, Seconds(KeyAt(i).GetTime(), KeyAt(i + 1).GetTime()), &table.control[4 * static_cast<size_t>(i)]);
+    return true;
+}
+
+float YFCurve::EvaluateTabled(const SegmentTable& table, int64_t t, int& h)
+{
+    const int64_t* times = table.times.get();
+    // The last key at or before the time: there is one inside the keys.
+    const int i = CountLeading<false>(times, mCount, t, StartTime) - 1;
+    // The search leaves the hint on a key at the time; otherwise on the
+    // segment's key at the side it came from: the upper one coming from
+    // below, the lower one coming from above.
+    const int from = std::max(0, std::min(h, mCount - 1));
+    const bool atKey = times[i] == t;
+    h = i + (static_cast<int>(t > times[from]) & static_cast<int>(!atKey)); // no branch on random times
+    if (atKey)
+        return KeyAt(i).GetValue();
+    // The fractional index as the search gives it, and the value at it as
+    // EvaluateIndex gives it: one that rounds to a whole index gives that
+    // key's value.
+    const double span = Seconds(YTime(times[i]), YTime(times[i + 1]));
+    const double x = i + Seconds(YTime(times[i]), YTime(t)) / span;
+    const double fi = std::floor(x);
+    if (fi == x)
+        return KeyAt(static_cast<int>(fi)).GetValue();
+    // Keep the segment, as the search would, for playback to go on from.
+    const float* control = &table.control[4 * static_cast<size_t>(i)];
+    SegmentCache& s = mEvaluation->segment;
+    s.index = i;
+    s.edits = mKeyEdits;
+    s.count = mCount;
+    s.start = times[i];
+    s.end = times[i + 1];
+    s.first = times[0];
+    s.last = times[mCount - 1];
+    s.span = span;
+    s.switchMatters = false; // no TCB key
+    int64_t ticks;
+    s.quick = !ybits::SubOverflows(s.end, s.start, &ticks);
+    s.kind = SegmentCache::eCubic;
+    std::memcpy(s.control, control, sizeof s.control);
+    return Bezier(control[0], control[1], control[2], control[3], static_cast<float>(x - fi));
 }
 
 void YFCurve::SegmentDerivatives(int i, double& right, double& left) const

@@ -715,6 +715,154 @@ TEST(YFCurveEvaluateTest, PlaybackGivesTheSearchsValueAndHint)
     }
 }
 
+// What a curve of 300 keys is made into before it is evaluated at
+// scattered times; the plain auto curve is evaluated through the table of
+// segments, the others show what keeps a curve off it.
+enum class Shape { eAuto, eTcb, eWeighted, eLinear, eSameTime, eOutOfOrder, eEdited };
+constexpr int kShapeKeys = 300;
+
+void MakeShape(YFCurve& c, Shape shape)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < kShapeKeys; ++i)
+        c.KeyAppend(YTime(i * kSecond + static_cast<int64_t>(random() % 1000)), static_cast<float>(random() % 50));
+    for (int i = 0; i < kShapeKeys; i += 7)
+        c.KeySetDataFloat(i, 0, 30.0f);
+    for (int i = 3; i < kShapeKeys - 1; i += 11)
+        c.KeySetTangentMode(i, K::eTangentBreak);
+    // Every change lies at key 150.
+    if (shape == Shape::eTcb)
+        for (int i = 149; i <= 151; ++i)
+            c.KeySetTCB(i, c.KeyGetTime(i), c.KeyGetValue(i), 0.5f, 0.5f, -0.5f);
+    if (shape == Shape::eWeighted) {
+        c.KeySetRightWeighted(150, true);
+        c.KeySetRightTangentWeight(150, 0.6f);
+    }
+    if (shape == Shape::eLinear)
+        c.KeySetInterpolation(150, K::eInterpolationLinear);
+    if (shape == Shape::eSameTime)
+        c.KeySetTime(151, c.KeyGetTime(150));
+    if (shape == Shape::eOutOfOrder)
+        c.KeySetTime(150, c.KeyGetTime(160));
+}
+
+TEST(YFCurveEvaluateTest, ScatteredTimesGiveTheSearchsValueAndHint)
+{
+    // Evaluate at times that jump about gives, bit for bit, the value and
+    // hint that the search and EvaluateIndex give on a copy of the curve
+    // never evaluated so, whichever way the keys are made and changed
+    // between evaluations.
+    const Shape shapes[] = {Shape::eAuto,     Shape::eTcb,        Shape::eWeighted, Shape::eLinear,
+                            Shape::eSameTime, Shape::eOutOfOrder, Shape::eEdited};
+    for (const Shape shape : shapes) {
+        SCOPED_TRACE(static_cast<int>(shape));
+        YFCurve c, reference;
+        MakeShape(c, shape);
+        MakeShape(reference, shape);
+        std::mt19937 random(9);
+        std::uniform_int_distribution<int64_t> inside(c.KeyGetTime(0).Get(), c.KeyGetTime(kShapeKeys - 1).Get());
+        std::uniform_int_distribution<int64_t> near(c.KeyGetTime(148).Get(), c.KeyGetTime(153).Get());
+        int hint = 0, expectedHint = 0;
+        for (int k = 0; k < 6000; ++k) {
+            if (k == 3000 && shape == Shape::eTcb)
+                SetTcbLeftDerivativeSwitch(true);
+            if (k == 3000 && shape == Shape::eEdited) {
+                for (int i = 0; i < kShapeKeys; i += 3) {
+                    c.KeySetValue(i, -c.KeyGetValue(i));
+                    reference.KeySetValue(i, -reference.KeyGetValue(i));
+                }
+            }
+            // Key times, from either side of the hint, and times near the
+            // changed key, among the others.
+            const YTime t = k % 5 == 0   ? c.KeyGetTime(static_cast<int>(random() % kShapeKeys))
+                            : k % 5 == 1 ? YTime(near(random))
+                                         : YTime(inside(random));
+            // Now and then a hint outside the keys, as a caller may pass.
+            if (k % 7 == 3)
+                hint = expectedHint = k % 2 == 0 ? -5 : INT_MAX;
+            const float got = c.Evaluate(t, &hint);
+            const float expected = reference.EvaluateIndex(reference.KeyFind(t, &expectedHint));
+            // Keys at one time make the tangents beside them NaN either way.
+            ASSERT_TRUE(got == expected || (std::isnan(got) && std::isnan(expected))) << k << ": " << got << " " << expected;
+            ASSERT_EQ(hint, expectedHint) << k;
+        }
+        SetTcbLeftDerivativeSwitch(false);
+    }
+}
+
+// A curve of 640 auto keys one second apart, evaluated once between keys.
+constexpr int kTableKeys = 640;
+// What the segment table of such a curve holds: a time per key and four
+// control values per segment.
+constexpr long long kTableBytes = kTableKeys * 8 + (kTableKeys - 1) * 16;
+
+void MakeTableCurve(YFCurve& c)
+{
+    for (int i = 0; i < kTableKeys; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 7));
+    c.Evaluate(YTime(kSecond / 2));
+}
+
+// Times that jump about: nearly every one is searched by bisection.
+std::vector<YTime> ScatteredTimes()
+{
+    std::mt19937_64 random(5);
+    std::uniform_int_distribution<int64_t> inside(0, (kTableKeys - 1) * kSecond);
+    std::vector<YTime> times(400);
+    for (YTime& t : times)
+        t = YTime(inside(random));
+    return times;
+}
+
+TEST(YFCurveEvaluateTest, OnlyScatteredTimesMakeTheSegmentTableAndChangedKeysGiveItBack)
+{
+    // Playback leaves a long curve as it is; times that jump about give it
+    // a table of its segments, which goes back once the keys change (at
+    // the next search), are cut short or cleared.
+    enum class Change { eEdit, eCut, eClear };
+    for (const Change change : {Change::eEdit, Change::eCut, Change::eClear}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        YFCurve c;
+        MakeTableCurve(c);
+        const long long base = gLiveBytes.load();
+        for (int pass = 0; pass < 2; ++pass)
+            for (int64_t t = 0; t < (kTableKeys - 1) * kSecond; t += kSecond / 4)
+                c.Evaluate(YTime(t));
+        EXPECT_LT(gLiveBytes.load() - base, kTableBytes);
+        for (const YTime t : ScatteredTimes())
+            c.Evaluate(t);
+        EXPECT_GE(gLiveBytes.load() - base, kTableBytes);
+        if (change == Change::eEdit)
+            c.KeySetValue(3, 2.0f);
+        if (change == Change::eCut) {
+            ASSERT_TRUE(c.KeyRemove(10, kTableKeys - 1));
+        }
+        if (change == Change::eClear)
+            c.KeyClear();
+        c.Evaluate(YTime(5 * kSecond + 7));
+        EXPECT_LT(gLiveBytes.load() - base, kTableBytes);
+    }
+}
+
+TEST(YFCurveEvaluateTest, ATableWithoutMemoryLeavesTheSearch)
+{
+    // No memory for the table: scattered times are searched as before and
+    // give the search's values.
+    YFCurve c, reference;
+    MakeTableCurve(c);
+    MakeTableCurve(reference);
+    const std::vector<YTime> times = ScatteredTimes();
+    std::vector<float> got(times.size());
+    const long long base = gLiveBytes.load();
+    gFailAllocations = true;
+    for (size_t k = 0; k < times.size(); ++k)
+        got[k] = c.Evaluate(times[k]);
+    gFailAllocations = false;
+    EXPECT_EQ(gLiveBytes.load(), base);
+    for (size_t k = 0; k < times.size(); ++k)
+        ASSERT_EQ(got[k], reference.EvaluateIndex(reference.KeyFind(times[k]))) << k;
+}
+
 TEST(YFCurveEvaluateTest, KeysWrittenThroughGetKeyAreSeen)
 {
     // Every writable key access counts as an edit: the segment evaluated
