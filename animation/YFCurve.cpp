@@ -229,7 +229,7 @@ void YFCurve::FreeStorage()
     mLastBlock = -1;
     // The segment table lists keys that are gone: its memory goes too.
     if (mEvaluation)
-        mEvaluation->table = SegmentTable();
+        mEvaluation->table.reset();
 }
 
 void YFCurve::KeyClear()

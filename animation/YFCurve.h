@@ -451,7 +451,10 @@ private:
     // The table when it lists the keys as they are (made when it pays), or
     // null.
     const SegmentTable* ReadySegmentTable();
-    bool MakeSegmentTable(SegmentTable& table) const;
+    // The table's state of a curve long enough for one, made on first use;
+    // null when there is no memory for it.
+    SegmentTable* SegmentTableState();
+    [[nodiscard]] bool MakeSegmentTable(SegmentTable& table) const;
     // Evaluate at a time inside the keys through the table: the value,
     // hint and kept segment the search and EvaluateIndex give.
     float EvaluateTabled(const SegmentTable& table, int64_t time, int& hint);
@@ -529,7 +532,9 @@ private:
         int postType = eExtrapolationConstant;
         int postCount = 0;
         int tag = 0;
-        SegmentTable table;
+        // Only long curves searched at scattered times hold one, so it
+        // costs the many short curves a pointer.
+        std::unique_ptr<SegmentTable> table;
     };
     EvaluationState& Evaluation() const { return mEvaluation ? *mEvaluation : MakeEvaluation(); }
     EvaluationState& MakeEvaluation() const;

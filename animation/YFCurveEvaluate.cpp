@@ -332,8 +332,8 @@ Y_NOINLINE float YFCurve::EvaluateSearched(YTime time, int& h)
             // from the hint ends at most kWalkSteps + 1 keys from it):
             // playback moving on to the next segments never makes one.
             if (mCount >= kMinTableKeys && std::abs(h - from) > kWalkSteps + 1) {
-                SegmentTable& table = mEvaluation->table;
-                table.searches += table.searches < TableDue(mCount) ? 1 : 0;
+                if (SegmentTable* table = SegmentTableState())
+                    table->searches += table->searches < TableDue(mCount) ? 1 : 0;
             }
             return EvaluateIndex(x);
         }
@@ -490,11 +490,14 @@ const YFCurve::SegmentTable* YFCurve::ReadySegmentTable()
 {
     if (mCount < kMinTableKeys) {
         // A curve cut short gives back the table of its longer keys.
-        if (mEvaluation && mEvaluation->table.room != 0)
-            mEvaluation->table = SegmentTable();
+        if (mEvaluation && mEvaluation->table)
+            mEvaluation->table.reset();
         return nullptr;
     }
-    SegmentTable& table = Evaluation().table;
+    // No state yet: no search has counted toward a table.
+    if (!mEvaluation || !mEvaluation->table)
+        return nullptr;
+    SegmentTable& table = *mEvaluation->table;
     if (Y_LIKELY(table.valid && table.edits == mKeyEdits && table.count == mCount))
         return &table;
     if (table.edits != mKeyEdits || table.count != mCount) {
@@ -513,6 +516,19 @@ const YFCurve::SegmentTable* YFCurve::ReadySegmentTable()
     ++table.searches;
     table.valid = MakeSegmentTable(table);
     return table.valid ? &table : nullptr;
+}
+
+YFCurve::SegmentTable* YFCurve::SegmentTableState()
+{
+    EvaluationState& state = Evaluation();
+    if (!state.table) {
+        state.table.reset(new (std::nothrow) SegmentTable);
+        if (state.table) {
+            state.table->edits = mKeyEdits;
+            state.table->count = mCount;
+        }
+    }
+    return state.table.get();
 }
 
 bool YFCurve::MakeSegmentTable(SegmentTable& table) const

@@ -853,9 +853,13 @@ TEST(YFCurveEvaluateTest, ATableWithoutMemoryLeavesTheSearch)
     MakeTableCurve(reference);
     const std::vector<YTime> times = ScatteredTimes();
     std::vector<float> got(times.size());
+    // The first scattered times make the curve's evaluation state and
+    // start counting toward a table; the table itself then finds no memory.
+    for (size_t k = 0; k < 2; ++k)
+        got[k] = c.Evaluate(times[k]);
     const long long base = gLiveBytes.load();
     gFailAllocations = true;
-    for (size_t k = 0; k < times.size(); ++k)
+    for (size_t k = 2; k < times.size(); ++k)
         got[k] = c.Evaluate(times[k]);
     gFailAllocations = false;
     EXPECT_EQ(gLiveBytes.load(), base);
