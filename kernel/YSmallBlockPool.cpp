@@ -1,12 +1,11 @@
 #include "kernel/YSmallBlockPool.h"
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <thread>
 
 #include "kernel/YSanitizerPoison.h"
+#include "kernel/YSpinLock.h"
 
 namespace {
 
@@ -34,7 +33,7 @@ struct SizeClass {
 // The pool's state. Never destroyed: blocks may be given back by objects
 // that outlive static destruction.
 struct PoolState {
-    std::atomic<bool> held{false};
+    YSpinLock lock;
     SizeClass classes[kClassCount];
     Slab* slabs = nullptr; // newest first; kept so the slabs stay reachable
     size_t slabCount = 0;
@@ -45,24 +44,6 @@ PoolState& State()
     static PoolState* state = new PoolState;
     return *state;
 }
-
-// Held for a few instructions, so a thread that finds it taken yields
-// rather than sleeping on a system lock.
-class PoolLock {
-public:
-    explicit PoolLock(PoolState& state) : mHeld(state.held)
-    {
-        while (mHeld.exchange(true, std::memory_order_acquire))
-            while (mHeld.load(std::memory_order_relaxed))
-                std::this_thread::yield();
-    }
-    ~PoolLock() { mHeld.store(false, std::memory_order_release); }
-    PoolLock(const PoolLock&) = delete;
-    PoolLock& operator=(const PoolLock&) = delete;
-
-private:
-    std::atomic<bool>& mHeld;
-};
 
 size_t ClassIndexOf(size_t size) { return size == 0 ? 0 : (size - 1) / YSmallBlockPool::kGranule; }
 
@@ -91,7 +72,7 @@ void* YSmallBlockPool::Take(size_t size) noexcept
     const size_t index = ClassIndexOf(size);
     const size_t bytes = (index + 1) * kGranule;
     PoolState& state = State();
-    PoolLock lock(state);
+    YSpinLockGuard guard(state.lock);
     SizeClass& sizeClass = state.classes[index];
     if (FreeBlock* block = sizeClass.free) {
         ASAN_UNPOISON_MEMORY_REGION(block, bytes);
@@ -116,7 +97,7 @@ void YSmallBlockPool::Give(void* block, size_t size) noexcept
     }
     const size_t index = ClassIndexOf(size);
     PoolState& state = State();
-    PoolLock lock(state);
+    YSpinLockGuard guard(state.lock);
     SizeClass& sizeClass = state.classes[index];
     FreeBlock* freed = static_cast<FreeBlock*>(block);
     freed->next = sizeClass.free;
@@ -127,6 +108,6 @@ void YSmallBlockPool::Give(void* block, size_t size) noexcept
 size_t YSmallBlockPool::GetSlabCount() noexcept
 {
     PoolState& state = State();
-    PoolLock lock(state);
+    YSpinLockGuard guard(state.lock);
     return state.slabCount;
 }
