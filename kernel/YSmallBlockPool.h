@@ -2,24 +2,26 @@
 // a scene makes and drops by the hundred thousand (properties).
 //
 // Blocks are served by size class (multiples of kGranule bytes up to
-// kLargest) from slabs of kSlabBytes taken from the C heap; a block given
-// back goes on its class's free list and is handed out again before the
-// slab is cut further. The caller gives the size back with the block (a
-// class's sized operator delete does), so a block carries no header and a
-// class's blocks lie side by side. Larger sizes go to the global operator
-// new and delete.
+// kLargest) from slabs of kSlabBytes mapped straight from the system and
+// aligned to their size, so a block finds its slab by masking its address.
+// Each slab serves one class at a time: it hands out its blocks given back
+// first, then cuts the rest of the slab in order. The caller gives the size
+// back with the block (a class's sized operator delete does), so a block
+// carries no header and a class's blocks lie side by side. Larger sizes go
+// to the global operator new and delete.
 //
 // Why not the C heap for each block: a heap that merges free neighbours
 // walks the blocks given back to it in bursts (a hundred thousand objects
 // released with their properties), touching memory far from what is being
-// released; the pool only links the block into a list.
+// released; the pool only links the block into its slab's list.
 //
-// Slabs are kept for the life of the process (like the plug handle pages):
-// memory given back is reused by later blocks of the same class, never
-// returned to the system. The pool is locked for the few instructions of
-// each take and give, so any thread may use it. Under AddressSanitizer a
-// block on a free list or not yet cut from its slab is poisoned, so a use
-// after it was given back is still reported.
+// A slab whose blocks have all come back is kept for any class to reuse, up
+// to kRetainedBytes of such slabs; beyond that it goes back to the system,
+// so releasing a large scene returns its memory. A spin lock guards each
+// take and give, so any thread may take or give any block. Under
+// AddressSanitizer a block given back or not yet cut is poisoned, so a use
+// after it was given back is still reported, and each slab is scanned for
+// pointers by the leak checker as heap blocks are.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +33,10 @@ public:
     static constexpr size_t kGranule = 8;
     // The largest size served from slabs.
     static constexpr size_t kLargest = 256;
-    // Bytes of one slab.
+    // Bytes of one slab, and its alignment.
     static constexpr size_t kSlabBytes = 64 * 1024;
+    // Bytes of slabs with no block in use that the pool keeps for reuse.
+    static constexpr size_t kRetainedBytes = 64u << 20;
 
     // A block of at least size bytes; null when memory ran out.
     static void* Take(size_t size) noexcept;
@@ -40,6 +44,8 @@ public:
     // does nothing.
     static void Give(void* block, size_t size) noexcept;
 
-    // Slabs the pool holds (for tests and diagnostics).
+    // Slabs the pool holds, and bytes of those with no block in use (for
+    // tests and diagnostics).
     static size_t GetSlabCount() noexcept;
+    static size_t GetRetainedBytes() noexcept;
 };
