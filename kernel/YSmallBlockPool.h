@@ -39,7 +39,7 @@ public:
     static constexpr size_t kRetainedBytes = 64u << 20;
 
     // A block of at least size bytes; null when memory ran out.
-    static void* Take(size_t size) noexcept;
+    [[nodiscard]] static void* Take(size_t size) noexcept;
     // Gives back a block that Take(size) returned, with the same size; null
     // does nothing.
     static void Give(void* block, size_t size) noexcept;
