@@ -1,7 +1,6 @@
 #include "object/YHandleTable.h"
 
 #include <new>
-#include <thread>
 
 namespace {
 
@@ -38,12 +37,6 @@ YHandleTable::~YHandleTable()
 {
     for (YHandleCell* page : mPages)
         delete[] page;
-}
-
-void YHandleLock::WaitWhileHeld() const
-{
-    while (mHeld.load(std::memory_order_relaxed))
-        std::this_thread::yield();
 }
 
 bool YHandleTable::AddPage()
@@ -124,7 +117,7 @@ YHandleCell* AcquirePlugHandle(YPlug* plug)
     YHandleTable* table = GetHandleTable();
     if (!table)
         return nullptr;
-    YHandleLock* lock = table->GetLock();
+    YSpinLock* lock = table->GetLock();
     lock->Enter();
     ++g.livePlugs;
     g.serialCounter = NextSerial(g.serialCounter);
@@ -138,7 +131,7 @@ void ReleasePlugHandle(YPlug* plug, YHandleCell* cell)
     HandleGlobals& g = Globals();
     YHandleTable* table = g.table;
     if (table) {
-        YHandleLock* lock = table->GetLock();
+        YSpinLock* lock = table->GetLock();
         lock->Enter();
         if (cell && cell->serial != YHandleTable::kDeadSerial && cell->plug == plug)
             table->ReturnCell(cell);
