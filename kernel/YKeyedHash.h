@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "kernel/YByteOrder.h"
 
@@ -107,3 +108,26 @@ inline uint64_t KeyedHash(const YHashKey& key, const void* data, size_t size)
 {
     return ykeyedhash::SipHash<1, 3>(key, data, size);
 }
+
+// The hasher of unordered tables keyed by names (std::string or
+// std::string_view keys): the keyed hash of the name's bytes under a copy
+// of the process key, taken when the table makes its hasher and kept for
+// the table's life. A std::string key reaches it as a view of its bytes.
+//
+// The call is deliberately not noexcept: a standard library that keeps an
+// entry's hash beside it only for hashers it takes to be slow then does so,
+// and walking a bucket or growing the table compares stored hashes instead
+// of hashing every name again.
+class YKeyedNameHash {
+public:
+    YKeyedNameHash() : mKey(ProcessHashKey()) {}
+    explicit YKeyedNameHash(const YHashKey& key) : mKey(key) {}
+
+    size_t operator()(std::string_view name) const
+    {
+        return static_cast<size_t>(KeyedHash(mKey, name.data(), name.size()));
+    }
+
+private:
+    YHashKey mKey;
+};

@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "kernel/YBlockArray.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 
 class YObjectNameAccess;
@@ -62,6 +63,7 @@ private:
     // Record of each name, so that a lookup does not walk the whole list.
     // Every recorded name is distinct, so this finds the same record as a
     // walk in order would. Keys view the records' own name texts, which stay
-    // in place while the records live.
-    std::unordered_map<std::string_view, NameRecord*> mIndex;
+    // in place while the records live. Names come from files, so they are
+    // placed by the keyed hash: no file can crowd them into one bucket.
+    std::unordered_map<std::string_view, NameRecord*, YKeyedNameHash> mIndex;
 };

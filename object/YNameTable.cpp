@@ -9,17 +9,6 @@ namespace {
 // from (its value would not fit); the name is numbered as if it had none.
 constexpr int kMaxSuffixDigits = 18;
 
-// FNV-1a over the text with ASCII letters upper-cased: names that differ
-// only in case share a hash, and so a bucket, whatever their bytes.
-uint32_t FoldedHash(const YString& text)
-{
-    const YString folded = text.Upper();
-    uint32_t hash = 2166136261u;
-    for (int i = 0; i < folded.GetLen(); ++i)
-        hash = (hash ^ uint8_t(folded[i])) * 16777619u;
-    return hash;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -97,6 +86,12 @@ std::string RunKey(const char* kept, int length)
 }
 
 } // namespace
+
+uint32_t YNameTable::FoldedHash(const YString& text) const
+{
+    const YString folded = text.Upper();
+    return static_cast<uint32_t>(mHash(std::string_view(folded.Buffer(), size_t(folded.GetLen()))));
+}
 
 YNameTable::YNameTable(int bucketExponent, int growth)
     : mMask(bucketExponent > 0 ? (1u << (bucketExponent < 16 ? bucketExponent : 16)) - 1u : 1u)

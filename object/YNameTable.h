@@ -8,7 +8,9 @@
 // motion-capture importers use one for their point names.
 //
 // Texts live one after the other in one growing text pool and are found
-// through hash buckets of slot indices. The table owns the pool; it never
+// through hash buckets of slot indices, placed by the keyed hash of the
+// upper-cased text: the names come from files, and no file can crowd them
+// into one bucket. The table owns the pool; it never
 // owns or reads the user values. The pool may move when it grows, so a text
 // handed out stays valid only until the next addition: callers copy what
 // they keep. Not copyable; one thread at a time.
@@ -20,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 
 class YNameTable {
@@ -75,6 +78,9 @@ private:
         int64_t end = 0;
     };
 
+    // The keyed hash of the text with ASCII letters upper-cased: names that
+    // differ only in case share a hash, and so a bucket, whatever their bytes.
+    uint32_t FoldedHash(const YString& text) const;
     // Slot of the text (case ignored) with its folded hash, or -1.
     int Lookup(const YString& text, uint32_t hash) const;
     // Stores the text (not in the table yet); returns its slot.
@@ -86,12 +92,13 @@ private:
     const char* TextOf(int slot) const { return mPool.data() + mSlots[size_t(slot)].offset; }
     uint32_t BucketOf(uint32_t hash) const { return hash & mMask; }
 
+    YKeyedNameHash mHash;                    // places the texts in the buckets
     uint32_t mMask;                          // bucket count - 1
     std::vector<std::vector<int>> mBuckets;  // slot indices, oldest first
     std::vector<Slot> mSlots;                // up to the highest used slot
     std::set<int> mFreeSlots;                // free slots below mSlots.size()
     std::vector<char> mPool;                 // texts, each followed by a zero byte
-    std::unordered_map<std::string, TakenRun> mTaken; // by kept part, upper-cased
+    std::unordered_map<std::string, TakenRun, YKeyedNameHash> mTaken; // by kept part, upper-cased
     int mEntryCount = 0;
     int mGrowth;
     mutable int64_t mComparisons = 0;

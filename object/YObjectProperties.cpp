@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/YKeyedHash.h"
 #include "kernel/YObjectIdRegistry.h"
 #include "object/YDataType.h"
 #include "object/YObject.h"
@@ -141,11 +142,16 @@ struct YObject::PropertyNameIndex {
     bool repeated = false;
     // For each name whose numbered names were searched: every "name n" with
     // n below the value is taken. Made by the first such search.
-    std::unique_ptr<std::unordered_map<std::string, unsigned long long>> firstFree;
+    using FirstFree = std::unordered_map<std::string, unsigned long long, YKeyedNameHash>;
+    std::unique_ptr<FirstFree> firstFree;
 
+    // The keyed hash of the name: names come from files, so no file may
+    // choose names that crowd one probe run. One key serves the whole
+    // process, as indexes of the same names are shared by their keys.
     static uint32_t HashOf(const char* name)
     {
-        return static_cast<uint32_t>(std::hash<std::string_view>()(std::string_view(name))) & ~kUnheard;
+        static const YKeyedNameHash hash;
+        return static_cast<uint32_t>(hash(std::string_view(name))) & ~kUnheard;
     }
 
     bool IsTrusted() const { return unheard == 0; }
@@ -682,7 +688,7 @@ YString YObject::UniquePropertyName(const char* name)
         PropertyNameIndex::MakeOwn(mPropertyNames);
     if (mPropertyNames && mPropertyNames->IsTrusted()) {
         if (!mPropertyNames->firstFree)
-            mPropertyNames->firstFree.reset(new (std::nothrow) std::unordered_map<std::string, unsigned long long>);
+            mPropertyNames->firstFree.reset(new (std::nothrow) PropertyNameIndex::FirstFree);
         if (mPropertyNames->firstFree) {
             memo = &(*mPropertyNames->firstFree)[base];
             first = *memo;

@@ -30,6 +30,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/YKeyedHash.h"
 #include "scene/YNodeVisitor.h"
 
 class YMoxNodeAttribute;
@@ -100,7 +101,7 @@ private:
             const void* first; // the first object added under the name
             bool several;      // another object bears it too
         };
-        std::unordered_map<std::string, Entry> mEntries;
+        std::unordered_map<std::string, Entry, YKeyedNameHash> mEntries; // names from files: keyed hash
     };
 
     // One kind of object: its list, its clashes and what the tests need.

@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 #include "kernel/YUniqueNameList.h"
 
@@ -137,10 +138,11 @@ private:
     std::vector<std::unique_ptr<YMoxNameClashRecord>> mRecords; // owned, arrival order
     bool mBracketFlag;
     // The first record of each name; keys view the records' own texts,
-    // which stay in place while the records live.
-    std::unordered_map<std::string_view, int> mByName;
+    // which stay in place while the records live. Both indices place names
+    // by the keyed hash, as the names come from files.
+    std::unordered_map<std::string_view, int, YKeyedNameHash> mByName;
     // The records of each ASCII upper-case form.
-    std::unordered_map<std::string, FoldedRecords> mByFolded;
+    std::unordered_map<std::string, FoldedRecords, YKeyedNameHash> mByFolded;
 };
 
 // The text after the first "::" of the name, or the whole name without one

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "kernel/YCompiler.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 #include "object/YPlugRef.h"
@@ -116,7 +117,9 @@ private:
     int mFollowers = 0;
     int mShared = 0;
     YMoxTakeNodeContainer* mFirst = nullptr; // the followers, linked through their own records
-    std::unordered_map<std::string, int> mTakeCounts; // followers having a take node of the name
+    // Followers having a take node of the name; take names come from files,
+    // so they are placed by the keyed hash.
+    std::unordered_map<std::string, int, YKeyedNameHash> mTakeCounts;
 };
 
 class YMoxTakeNodeContainer : public YMoxObject {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/YKeyedHash.h"
@@ -69,6 +73,68 @@ TEST(YKeyedHash, TheProcessKeyIsDrawnOnce)
     const YHashKey& key = ProcessHashKey();
     EXPECT_EQ(&ProcessHashKey(), &key);
     EXPECT_TRUE(key.k0 != 0 || key.k1 != 0);
+}
+
+// The name hasher is the keyed hash of the name's bytes, through a string
+// or a view alike, under the key it was made with (the process key by
+// default); a zero byte inside a name counts like any other.
+TEST(YKeyedHash, NameHasherHashesTheBytesUnderItsKey)
+{
+    YHashKey key;
+    key.k0 = 0x0123456789abcdefULL;
+    key.k1 = 0xfedcba9876543210ULL;
+    YHashKey other = key;
+    other.k0 ^= 1;
+    const std::string names[] = {"", "a", "Cube", "Cube1234", "Model::Cube_ncl1_12", std::string("a\0b", 3)};
+    for (const std::string& name : names) {
+        const uint64_t expected = KeyedHash(key, name.data(), name.size());
+        EXPECT_EQ(YKeyedNameHash(key)(name), static_cast<size_t>(expected)) << name;
+        EXPECT_EQ(YKeyedNameHash(key)(std::string_view(name)), static_cast<size_t>(expected)) << name;
+        EXPECT_NE(YKeyedNameHash(other)(name), static_cast<size_t>(expected)) << name;
+        EXPECT_EQ(YKeyedNameHash()(name), static_cast<size_t>(KeyedHash(ProcessHashKey(), name.data(), name.size())))
+            << name;
+    }
+}
+
+// Largest bucket of a map.
+template <class Map>
+size_t LargestBucket(const Map& map)
+{
+    size_t largest = 0;
+    for (size_t i = 0; i < map.bucket_count(); ++i)
+        largest = std::max(largest, map.bucket_size(i));
+    return largest;
+}
+
+// Names crafted to share one bucket of a map under the standard library's
+// unkeyed hash (found by trying names in turn, as an attacker would) spread
+// over the buckets of the name tables' maps, with string keys and with
+// views alike: no bucket holds more than a few.
+TEST(YKeyedHash, NamesCraftedForOneBucketSpreadOut)
+{
+    const size_t count = 1000;
+    std::unordered_map<std::string, int> plain;
+    plain.reserve(count);
+    const size_t target = plain.bucket(std::string("node"));
+    std::vector<std::string> crafted;
+    for (int i = 0; crafted.size() < count; ++i) {
+        std::string name = "node" + std::to_string(i);
+        if (plain.bucket(name) == target)
+            crafted.push_back(std::move(name));
+    }
+
+    std::unordered_map<std::string, int, YKeyedNameHash> byName;
+    std::unordered_map<std::string_view, int, YKeyedNameHash> byView;
+    byName.reserve(count);
+    byView.reserve(count);
+    for (const std::string& name : crafted) {
+        plain.emplace(name, 0);
+        byName.emplace(name, 0);
+        byView.emplace(name, 0);
+    }
+    ASSERT_EQ(plain.bucket_size(target), count); // the names do all share one bucket there
+    EXPECT_LE(LargestBucket(byName), 16u);
+    EXPECT_LE(LargestBucket(byView), 16u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <iterator>
 #include <random>
 #include <string>
@@ -392,6 +393,28 @@ TEST(YNameTableTest, MakingManyNamesIsNotQuadratic)
         }
         EXPECT_LT(table.GetComparisonCount() - before, 100LL * n);
     }
+}
+
+// Names crafted to share the bucket of an unkeyed hash (FNV-1a of the
+// upper-cased text, the low bits zero, found by trying names in turn as an
+// attacker would) cost the table no more than any names: the texts it
+// compares stay in proportion to the names made.
+TEST(YNameTableTest, NamesCraftedForOneBucketCostNoMore)
+{
+    const int n = 2000;
+    YNameTable table(0, 16);
+    int made = 0;
+    for (int i = 0; made < n; ++i) {
+        const std::string name = "BONE" + std::to_string(i);
+        uint32_t hash = 2166136261u;
+        for (const char c : name)
+            hash = (hash ^ uint8_t(c)) * 16777619u;
+        if ((hash & 1023u) != 0)
+            continue;
+        ASSERT_EQ(Make(table, name.c_str()), name);
+        ++made;
+    }
+    EXPECT_LT(table.GetComparisonCount(), 10LL * n);
 }
 
 } // namespace
