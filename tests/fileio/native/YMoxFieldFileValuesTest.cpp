@@ -160,9 +160,10 @@ TEST(YMoxFieldFileValuesTest, WritesWhatTheSingleWritesWrite)
 
 TEST(YMoxFieldFileValuesTest, KeepsEveryByteAcrossTheOutputPieces)
 {
-    // A full output buffer goes to the file up to a page boundary of the
-    // file and keeps the rest for the next piece: the values still lie one
-    // after the other, the field after them follows, and all read back.
+    // A full output buffer goes to the file up to the file's next multiple
+    // of the piece size and keeps the rest for the next piece: the values
+    // still lie one after the other, the field after them follows, and all
+    // read back.
     moxtest::TempDir dir;
     for (const int count : {1, 29000, 29200, 100003}) {
         const Bytes bytes = Write(dir, "pieces.mox", true, [&](YMoxFieldFile& f) {
