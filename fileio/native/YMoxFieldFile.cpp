@@ -821,7 +821,13 @@ const char kEmpty[] = "";
 void YMoxFieldFile::BeginOutputAt(uint64_t position)
 {
     mOutSize = 0;
+    SetOutputBase(position);
+}
+
+void YMoxFieldFile::SetOutputBase(uint64_t position)
+{
     mOutBase = position;
+    mOutLimit = kOutputChunk - static_cast<size_t>(position % kOutputChunk) + kOutputSlack;
 }
 
 void YMoxFieldFile::Put(const void* data, size_t n)
@@ -830,7 +836,7 @@ void YMoxFieldFile::Put(const void* data, size_t n)
         if (!FlushOutput())
             return;
         const size_t written = mStream->Write(data, n);
-        mOutBase += written;
+        SetOutputBase(mOutBase + written);
         if (written != n || mStream->IsError())
             mError.SetLastErrorID(eNoSpace);
         return;
@@ -862,7 +868,7 @@ bool YMoxFieldFile::FlushOutput()
     }
     const size_t written = mStream->Write(mOut.Data(), mOutSize);
     const bool ok = written == mOutSize && !mStream->IsError();
-    mOutBase += written;
+    SetOutputBase(mOutBase + written);
     mOutSize = 0;
     if (!ok && mError.GetLastErrorID() != eNoSpace)
         mError.SetLastErrorID(eNoSpace);
@@ -893,17 +899,17 @@ void YMoxFieldFile::CheckStreamError()
         mError.SetLastErrorID(eNoSpace);
 }
 
-bool YMoxFieldFile::FlushWholePages()
+bool YMoxFieldFile::FlushWholeChunk()
 {
-    // The bytes up to the last page boundary of the file go out; the few
-    // after it move to the front of the buffer. The stream then gets whole
-    // pages at page-aligned places, which the system takes in one call.
-    const uint64_t end = mOutBase + mOutSize;
-    const uint64_t boundary = end & ~static_cast<uint64_t>(kOutputPage - 1);
-    if (boundary <= mOutBase)
+    // The bytes up to the file's next multiple of kOutputChunk go out; the
+    // few after it move to the front of the buffer. Once the output stands
+    // at such a multiple, every full buffer hands the stream one whole
+    // piece at its place, in one call.
+    const uint64_t boundary = (mOutBase / kOutputChunk + 1) * kOutputChunk;
+    if (mOutBase + mOutSize <= boundary)
         return FlushOutput();
-    const size_t tail = static_cast<size_t>(end - boundary);
-    const size_t head = mOutSize - tail;
+    const size_t head = static_cast<size_t>(boundary - mOutBase);
+    const size_t tail = mOutSize - head;
     mOutSize = head;
     if (!FlushOutput())
         return false;
@@ -914,10 +920,10 @@ bool YMoxFieldFile::FlushWholePages()
 
 unsigned char* YMoxFieldFile::ReserveSlow(size_t n)
 {
-    if (mOutSize + n > kOutputChunk && (!FlushWholePages() || (mOutSize + n > kOutputChunk && !FlushOutput())))
+    if (mOutSize + n > mOutLimit && (!FlushWholeChunk() || (mOutSize + n > kOutputCapacity && !FlushOutput())))
         return nullptr;
     if (!mOut.Data()) {
-        if (!mOut.Allocate(kOutputChunk)) {
+        if (!mOut.Allocate(kOutputCapacity)) {
             mError.SetLastError(eNoSpace, "No space left on device : no memory for the output buffer");
             return nullptr;
         }
@@ -1230,7 +1236,7 @@ void YMoxFieldFile::OpenWriterWindow(YMoxValueWindow& window)
         return;
     const Slot& slot = mSlots[mDepth];
     const size_t listRoom = slot.length < kMaxValueListLength ? kMaxValueListLength - slot.length : 0;
-    const size_t bufferRoom = kOutputChunk - mOutSize;
+    const size_t bufferRoom = mOutLimit > mOutSize ? mOutLimit - mOutSize : 0;
     window.start = window.at = mOut.Data() + mOutSize;
     window.end = window.at + (listRoom < bufferRoom ? listRoom : bufferRoom);
     window.count = 0;

@@ -355,7 +355,7 @@ private:
     {
         if (Y_UNLIKELY(mWindow != nullptr))
             SettleWriter();
-        if (mOut.Data() && mOutSize + n <= kOutputChunk) {
+        if (mOut.Data() && mOutSize + n <= mOutLimit) {
             unsigned char* p = mOut.Data() + mOutSize;
             mOutSize += n;
             return p;
@@ -396,18 +396,29 @@ private:
     // state and error check, ASCII text or binary bytes in the file's order.
     void WriteTypedValue(char type, uint64_t bits);
     // Output is gathered in memory and handed to the stream in pieces of
-    // this size; record headers still in the buffer are patched there.
+    // this size that start and end at multiples of it in the file: the
+    // system caches such a piece in a few large pages, where a piece across
+    // those boundaries costs it many small ones. Record headers still in
+    // the buffer are patched there.
     static constexpr size_t kOutputChunk = 1 << 18;
+    // The buffer holds this much more than a piece: the values that cross
+    // the piece's end, moved to the front once the piece went out.
+    static constexpr size_t kOutputSlack = 1 << 12;
+    static constexpr size_t kOutputCapacity = kOutputChunk + kOutputSlack;
     static constexpr uint32_t kMaxValueListLength = 0x7FFFFFFF;
     void Put(const void* data, size_t n);
     void PutByte(unsigned char b) { Put(&b, 1); }
     void Put32(uint32_t v);
     void PutValueHeader(char letter, uint32_t payload);
     bool FlushOutput();
-    // Flushes the output up to its last whole page of the file, keeping the
-    // rest in the buffer (a full buffer's flush).
-    bool FlushWholePages();
-    static constexpr size_t kOutputPage = 4096;
+    // A full buffer's flush: the output up to the file's next multiple of
+    // kOutputChunk goes out and the rest moves to the front (all of it goes
+    // out when it does not reach that far).
+    bool FlushWholeChunk();
+    // The output's place in the file becomes position (the buffer empty or
+    // its bytes behind it), and the buffer fills up to kOutputSlack past the
+    // file's next multiple of kOutputChunk.
+    void SetOutputBase(uint64_t position);
     void PatchAt(uint64_t offset, const unsigned char* bytes, size_t n);
     uint64_t OutputPosition() const { return mOutBase + mOutSize; }
     void BeginOutputAt(uint64_t position);
@@ -494,10 +505,13 @@ private:
     bool mImageStale = false;
 
     // writing state
-    // Pending output (kOutputChunk bytes): an I/O buffer, so that a file
+    // Pending output (kOutputCapacity bytes): an I/O buffer, so that a file
     // written after another one was read or written takes memory that is
     // touched already.
     YIOBuffer mOut;
+    // The bytes of mOut filled before it is flushed (see SetOutputBase);
+    // more are taken only by a value that would not fit otherwise.
+    size_t mOutLimit = kOutputCapacity;
     YMoxValueWindow* mWindow = nullptr;    // borrowed: the open window (mOwnWindow or a writer's)
     YMoxValueWindow mOwnWindow;           // the typed writes' window
     size_t mOutSize = 0;

@@ -359,7 +359,7 @@ void YMoxFieldFile::Reset()
     mMemorySize = 0;
     mImageStale = false;
     mOutSize = 0;
-    mOutBase = 0;
+    SetOutputBase(0);
     for (Slot& s : mSlots)
         s = Slot();
     mDepth = 0;

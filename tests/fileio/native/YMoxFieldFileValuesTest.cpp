@@ -160,9 +160,10 @@ TEST(YMoxFieldFileValuesTest, WritesWhatTheSingleWritesWrite)
 
 TEST(YMoxFieldFileValuesTest, KeepsEveryByteAcrossTheOutputPieces)
 {
-    // A full output buffer goes to the file up to a page boundary of the
-    // file and keeps the rest for the next piece: the values still lie one
-    // after the other, the field after them follows, and all read back.
+    // A full output buffer goes to the file up to the file's next multiple
+    // of the piece size and keeps the rest for the next piece: the values
+    // still lie one after the other, the field after them follows, and all
+    // read back.
     moxtest::TempDir dir;
     for (const int count : {1, 29000, 29200, 100003}) {
         const Bytes bytes = Write(dir, "pieces.mox", true, [&](YMoxFieldFile& f) {
@@ -539,6 +540,88 @@ TEST(YMoxFieldFileValuesTest, WritesRandomMixesOfEveryCallAsTheReferenceEncoding
                 firstDifference = i;
         EXPECT_EQ(firstDifference, expected.size()) << "seed " << seed << ": first byte differing at file offset "
                                                     << start + firstDifference << " of " << bytes.size();
+    }
+}
+
+TEST(YMoxFieldFileValuesTest, KeepsEveryByteWhereTheBufferEndsInsideAValue)
+{
+    // A raw value longer than the output buffer goes straight to the file
+    // and leaves the output a few bytes short of a multiple of the buffer's
+    // piece (256 KiB). What follows crosses that multiple at every kind of
+    // place: a record header, a text's letter or length, a text of a few
+    // bytes up to a whole piece, values in the window behind a text that
+    // went past the multiple, a whole-piece text behind them. The bytes are
+    // the reference encoding's.
+    constexpr size_t kPiece = size_t{1} << 18;
+    moxtest::TempDir dir;
+    const Bytes probe = Write(dir, "probe.mox", true, [](YMoxFieldFile& f) {
+        f.FieldWriteBegin("Fill");
+        f.FieldWriteEnd();
+    });
+    const Bytes fillName = {4, 'F', 'i', 'l', 'l'};
+    const auto found = std::search(probe.begin(), probe.end(), fillName.begin(), fillName.end());
+    ASSERT_NE(found, probe.end());
+    const size_t start = static_cast<size_t>(found - probe.begin()) - 12;
+    const auto text = [](size_t n, int seed) {
+        std::string t(n, ' ');
+        for (size_t i = 0; i < n; ++i)
+            t[i] = static_cast<char>('a' + (i * 7 + static_cast<size_t>(seed)) % 23);
+        return t;
+    };
+    // shortBy: how far the output stands before the multiple behind the raw
+    // value; first: the length of the text behind it (none: the next
+    // record's header comes first), followed by that many doubles and a
+    // whole-piece text.
+    const struct {
+        size_t shortBy;
+        size_t first;
+        int values;
+    } cases[] = {{1, 0, 0},           {6, 0, 0},          {1, kPiece - 5, 0},   {1, kPiece - 5, 1000},
+                 {3, 3, 0},           {5, 100000, 1000},  {4096, kPiece - 5, 0}, {4097, 200000, 0},
+                 {4200, 5000, 100},   {100000, kPiece - 5, 0}};
+    const std::string whole = text(kPiece - 5, 3);
+    for (const auto& c : cases) {
+        std::vector<Record> top;
+        const Bytes bytes = Write(dir, "limit.mox", true, [&](YMoxFieldFile& f) {
+            SceneWriter w(f);
+            Record* fill = w.Begin(top, "Fill");
+            // Behind the record header (17 bytes) and the raw value's letter
+            // and length.
+            const size_t raw = 3 * kPiece - c.shortBy - (start + 17 + 5);
+            const std::string filler = text(raw, 1);
+            f.FieldWriteRaw(filler.data(), static_cast<uint32_t>(raw));
+            fill->values.push_back('R');
+            Put32(fill->values, static_cast<uint32_t>(raw));
+            fill->values.insert(fill->values.end(), filler.begin(), filler.end());
+            fill->count = 1;
+            if (c.first > 0) {
+                const std::string first = text(c.first, 2);
+                w.String(fill, first.c_str(), first);
+                for (int k = 0; k < c.values; ++k)
+                    w.Double(fill, k * 0.5);
+                w.String(fill, whole.c_str(), whole);
+            }
+            f.FieldWriteEnd();
+            Record* texts = w.Begin(top, "Text");
+            for (int k = 0; k < 3000; ++k)
+                w.Double(texts, k * 0.25);
+            w.String(texts, whole.c_str(), whole);
+            w.Int(texts, 9);
+            f.FieldWriteEnd();
+            Record* after = w.Begin(top, "After");
+            w.Int(after, 7);
+            f.FieldWriteEnd();
+        });
+        Bytes expected;
+        for (const Record& r : top)
+            Encode(r, start + expected.size(), expected);
+        ASSERT_LE(start + expected.size(), bytes.size()) << c.shortBy;
+        size_t firstDifference = expected.size();
+        for (size_t i = 0; i < expected.size() && firstDifference == expected.size(); ++i)
+            if (bytes[start + i] != expected[i])
+                firstDifference = i;
+        EXPECT_EQ(firstDifference, expected.size())
+            << "short by " << c.shortBy << ": first byte differing at file offset " << start + firstDifference;
     }
 }
 
