@@ -90,30 +90,19 @@ bool PageBlock::Allocate(uint64_t size)
         return true;
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const bool large = size >= kLargePageSize;
-    // A large block starts on a large-page boundary, so that all of it can be
-    // backed by large pages: room for the alignment is taken and given back.
     const uint64_t slack = large ? kLargePageSize : 0;
     if (size > static_cast<uint64_t>(SIZE_MAX) - slack - page)
         return false;
     const uint64_t length = (size + page - 1) / page * page;
-    void* p = mmap(nullptr, static_cast<size_t>(length + slack), PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    // A large block starts on a large-page boundary, so that all of it can be
+    // backed by large pages.
+    unsigned char* at = MapAligned(length, large ? kLargePageSize : page);
+    if (!at)
         return false;
-    uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    if (large) {
-        const uintptr_t start = (at + kLargePageSize - 1) & ~static_cast<uintptr_t>(kLargePageSize - 1);
-        if (start > at)
-            munmap(p, start - at);
-        const uintptr_t end = start + length;
-        const uintptr_t mappedEnd = at + length + slack;
-        if (mappedEnd > end)
-            munmap(reinterpret_cast<void*>(end), mappedEnd - end);
-        at = start;
-        // Only advice: a system without large pages gives small ones.
-        madvise(reinterpret_cast<void*>(at), static_cast<size_t>(length), MADV_HUGEPAGE);
-    }
-    mData = reinterpret_cast<unsigned char*>(at);
+    // Only advice: a system without large pages gives small ones.
+    if (large)
+        madvise(at, static_cast<size_t>(length), MADV_HUGEPAGE);
+    mData = at;
     mSize = size;
     mLength = length;
     return true;
