@@ -1,6 +1,7 @@
 #include "object/YHandleTable.h"
 
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -37,6 +38,12 @@ YHandleTable::~YHandleTable()
 {
     for (YHandleCell* page : mPages)
         delete[] page;
+}
+
+void YHandleLock::WaitWhileHeld() const
+{
+    while (mHeld.load(std::memory_order_relaxed))
+        std::this_thread::yield();
 }
 
 bool YHandleTable::AddPage()
@@ -117,7 +124,7 @@ YHandleCell* AcquirePlugHandle(YPlug* plug)
     YHandleTable* table = GetHandleTable();
     if (!table)
         return nullptr;
-    YSpinLock* lock = table->GetLock();
+    YHandleLock* lock = table->GetLock();
     lock->Enter();
     ++g.livePlugs;
     g.serialCounter = NextSerial(g.serialCounter);
@@ -131,7 +138,7 @@ void ReleasePlugHandle(YPlug* plug, YHandleCell* cell)
     HandleGlobals& g = Globals();
     YHandleTable* table = g.table;
     if (table) {
-        YSpinLock* lock = table->GetLock();
+        YHandleLock* lock = table->GetLock();
         lock->Enter();
         if (cell && cell->serial != YHandleTable::kDeadSerial && cell->plug == plug)
             table->ReturnCell(cell);

@@ -9,16 +9,38 @@
 //
 // A lock guards the free list, the page list and the counters during plug
 // construction and destruction; nothing else in the object model is locked.
-// It is held for a few instructions (a page made now and then), so it is a
-// spin lock (kernel/YSpinLock.h).
+// It is held for a few instructions (a page made now and then), so a thread
+// that finds it taken yields until it is free instead of sleeping on a
+// system lock: taking and leaving it cost one atomic exchange and a store.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 #include "kernel/YBlockArray.h"
-#include "kernel/YSpinLock.h"
 #include "object/YPlugRef.h"
+
+// The handle table's lock: not recursive (nothing done under it takes it
+// again).
+class YHandleLock {
+public:
+    YHandleLock() = default;
+    YHandleLock(const YHandleLock&) = delete;
+    YHandleLock& operator=(const YHandleLock&) = delete;
+
+    void Enter()
+    {
+        while (mHeld.exchange(true, std::memory_order_acquire))
+            WaitWhileHeld();
+    }
+    void Leave() { mHeld.store(false, std::memory_order_release); }
+
+private:
+    void WaitWhileHeld() const;
+
+    std::atomic<bool> mHeld{false};
+};
 
 class YHandleTable {
 public:
@@ -39,14 +61,14 @@ public:
     void ReturnCell(YHandleCell* cell);
 
     int GetPageCount() const { return mPages.GetCount(); }
-    YSpinLock* GetLock() { return &mLock; }
+    YHandleLock* GetLock() { return &mLock; }
 
 private:
     [[nodiscard]] bool AddPage();
 
     YTypedArray<YHandleCell*> mPages{16}; // owned pages of kPageCells cells
     YHandleCell* mFreeHead = nullptr;
-    YSpinLock mLock;
+    YHandleLock mLock;
 };
 
 // The table, made on first use (without a lock: start-up is single-threaded).

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "kernel/YSmallBlockPool.h"
 #include "kernel/YTruncate.h"
 #include "kernel/YVector.h"
 #include "object/YDataType.h"
@@ -392,17 +391,6 @@ private:
 YProperty::YProperty() : mDef(&YPropertyDefTable::Blank()) {}
 
 YProperty::~YProperty() { YPropertyDefTable::Get().Release(mDef); }
-
-void* YProperty::operator new(size_t size)
-{
-    if (void* block = YSmallBlockPool::Take(size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void* YProperty::operator new(size_t size, const std::nothrow_t&) noexcept { return YSmallBlockPool::Take(size); }
-
-void YProperty::operator delete(void* block, size_t size) noexcept { YSmallBlockPool::Give(block, size); }
 
 void YProperty::AdoptDefinition(YPropertyDef& draft)
 {

@@ -21,7 +21,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <typeinfo>
 
 #include "kernel/YString.h"
@@ -161,16 +160,6 @@ public:
     YProperty();
     // A user-defined property's enumeration list goes with its definition.
     ~YProperty() override;
-
-    // Properties made with new come from the small-block pool
-    // (kernel/YSmallBlockPool.h): the properties of an object lie side by
-    // side, and releasing them links their blocks into a list instead of
-    // having the C heap merge free neighbours. The sized delete hands the
-    // pool the size of the property's own class.
-    static void* operator new(size_t size);
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-    static void* operator new(size_t, void* place) noexcept { return place; }
-    static void operator delete(void* block, size_t size) noexcept;
 
     // --- Virtual operations, in slot order after those of YPlug.
     // The reads and writes below pick the C++ type of the value by the

@@ -29,35 +29,6 @@ KeptBlock& Kept()
     return *kept;
 }
 
-// Maps length bytes (whole pages) at an address that is a multiple of
-// alignment (a power of two). A mapping the system happens to place on such
-// an address is taken as it is (mappings made one after the other usually
-// are); otherwise room for the alignment is mapped and the excess given
-// back. Null when the system refuses.
-unsigned char* MapAligned(uint64_t length, uint64_t alignment)
-{
-    void* p = mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    const uintptr_t mask = static_cast<uintptr_t>(alignment - 1);
-    if ((reinterpret_cast<uintptr_t>(p) & mask) == 0)
-        return static_cast<unsigned char*>(p);
-    munmap(p, static_cast<size_t>(length));
-    p = mmap(nullptr, static_cast<size_t>(length + alignment), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-             -1, 0);
-    if (p == MAP_FAILED)
-        return nullptr;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t start = (at + mask) & ~mask;
-    if (start > at)
-        munmap(p, start - at);
-    const uintptr_t end = start + length;
-    const uintptr_t mappedEnd = at + length + alignment;
-    if (mappedEnd > end)
-        munmap(reinterpret_cast<void*>(end), mappedEnd - end);
-    return reinterpret_cast<unsigned char*>(start);
-}
-
 } // namespace
 
 PageBlock::~PageBlock()
@@ -90,19 +61,30 @@ bool PageBlock::Allocate(uint64_t size)
         return true;
     const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     const bool large = size >= kLargePageSize;
+    // A large block starts on a large-page boundary, so that all of it can be
+    // backed by large pages: room for the alignment is taken and given back.
     const uint64_t slack = large ? kLargePageSize : 0;
     if (size > static_cast<uint64_t>(SIZE_MAX) - slack - page)
         return false;
     const uint64_t length = (size + page - 1) / page * page;
-    // A large block starts on a large-page boundary, so that all of it can be
-    // backed by large pages.
-    unsigned char* at = MapAligned(length, large ? kLargePageSize : page);
-    if (!at)
+    void* p = mmap(nullptr, static_cast<size_t>(length + slack), PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
         return false;
-    // Only advice: a system without large pages gives small ones.
-    if (large)
-        madvise(at, static_cast<size_t>(length), MADV_HUGEPAGE);
-    mData = at;
+    uintptr_t at = reinterpret_cast<uintptr_t>(p);
+    if (large) {
+        const uintptr_t start = (at + kLargePageSize - 1) & ~static_cast<uintptr_t>(kLargePageSize - 1);
+        if (start > at)
+            munmap(p, start - at);
+        const uintptr_t end = start + length;
+        const uintptr_t mappedEnd = at + length + slack;
+        if (mappedEnd > end)
+            munmap(reinterpret_cast<void*>(end), mappedEnd - end);
+        at = start;
+        // Only advice: a system without large pages gives small ones.
+        madvise(reinterpret_cast<void*>(at), static_cast<size_t>(length), MADV_HUGEPAGE);
+    }
+    mData = reinterpret_cast<unsigned char*>(at);
     mSize = size;
     mLength = length;
     return true;
@@ -126,27 +108,6 @@ bool PageBlock::AllocateForFill(uint64_t size)
     if (!Allocate(size))
         return false;
     mKeep = true;
-    return true;
-}
-
-bool PageBlock::AllocateAligned(uint64_t size, uint64_t alignment)
-{
-    Release();
-    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
-        return false;
-    if (size == 0)
-        return true;
-    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-    if (alignment < page)
-        alignment = page;
-    if (size > static_cast<uint64_t>(SIZE_MAX) - alignment - page)
-        return false;
-    const uint64_t length = (size + page - 1) / page * page;
-    mData = MapAligned(length, alignment);
-    if (!mData)
-        return false;
-    mSize = size;
-    mLength = length;
     return true;
 }
 

@@ -37,11 +37,6 @@ public:
     // kept: what they held (deciphered bytes, say) goes back to the system
     // with them.
     [[nodiscard]] bool AllocateForFill(uint64_t size);
-    // As Allocate, but the block starts on a multiple of alignment (a power
-    // of two), so that whatever lies inside it finds the block's start by
-    // masking its own address. False, holding nothing, for an alignment
-    // that is not a power of two.
-    [[nodiscard]] bool AllocateAligned(uint64_t size, uint64_t alignment);
     void Release();
 
     unsigned char* Data() const { return mData; }

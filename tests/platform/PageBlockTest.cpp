@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "platform/PageBlock.h"
 
@@ -44,34 +43,6 @@ TEST(PageBlockTest, LargeBlocksStartOnALargePageBoundary)
         small.Data()[99] = 2;
         block.Release();
         EXPECT_EQ(small.Data()[99], 2);
-    }
-}
-
-// An aligned block starts on a multiple of its alignment (one smaller than
-// a page gives a page-aligned block), zeroed and writable to its end, while
-// blocks are held side by side; an alignment that is not a power of two is
-// refused and leaves nothing held.
-TEST(PageBlockTest, AlignedBlocksStartOnAMultipleOfTheirAlignment)
-{
-    const uint64_t kCases[][2] = {{64u << 10, 64u << 10}, {100, 1}, {5000, 2u << 20}, {64u << 10, 64u << 10}};
-    std::vector<platform::PageBlock> held;
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c[1]);
-        platform::PageBlock block;
-        ASSERT_TRUE(block.AllocateAligned(c[0], c[1]));
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.Data()) % c[1], 0u);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.Data()) % 4096, 0u);
-        EXPECT_EQ(block.Size(), c[0]);
-        EXPECT_EQ(block.Data()[c[0] - 1], 0);
-        block.Data()[0] = 1;
-        block.Data()[c[0] - 1] = 2;
-        held.push_back(std::move(block));
-    }
-    for (const uint64_t alignment : {uint64_t{0}, uint64_t{3}, uint64_t{(64u << 10) + 4096}}) {
-        platform::PageBlock block;
-        ASSERT_TRUE(block.Allocate(10));
-        EXPECT_FALSE(block.AllocateAligned(4096, alignment)) << alignment;
-        EXPECT_EQ(block.Data(), nullptr);
     }
 }
 
