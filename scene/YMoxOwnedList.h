@@ -431,7 +431,7 @@ private:
     // ends and each change costs a constant on average.
     class NameTable {
     public:
-        explicit NameTable(const YHashKey& key) : mKey(key) {}
+        explicit NameTable(const YHashKey& key) : mHash(key) {}
         NameTable(const NameTable&) = delete;
         NameTable& operator=(const NameTable&) = delete;
         ~NameTable()
@@ -493,7 +493,7 @@ private:
         // the bits compared beyond them are all well mixed.
         uint32_t HashOf(std::string_view name) const
         {
-            const uint64_t full = KeyedHash(mKey, name.data(), name.size());
+            const uint64_t full = mHash(name);
             return static_cast<uint32_t>(full ^ (full >> 32));
         }
         Bucket* BucketAt(uint32_t number) const { return static_cast<Bucket*>(mChunks.At(number)); }
@@ -552,7 +552,7 @@ private:
         size_t mCount = 0;   // names held
         size_t mRemoved = 0; // removed markers
         uint64_t mSlotsPassed = 0;
-        YHashKey mKey;
+        YKeyedNameHash mHash;
     };
 
     // The live slot at index in list order; null out of range.
