@@ -67,7 +67,8 @@ float DataWeight(const YFCurveKey& k, int index)
 
 // The values of keys that fit the writer's window, written straight into
 // it with no check per value (see YMoxValueWriter::Room). Every call is
-// inlined so that the place and the count stay in registers.
+// inlined, and the few key writers that are not take and give back the
+// place and the count by value, so that both stay in registers.
 class DirectValues {
 public:
     explicit DirectValues(unsigned char* at) : mAt(at) {}
@@ -86,11 +87,17 @@ public:
         mAt = YMoxValueWriter::PutDouble(mAt, value);
         ++mCount;
     }
-    void CommitTo(YMoxValueWriter& writer) const { writer.Commit(mAt, mCount); }
+    Y_ALWAYS_INLINE void TwoChars(char a, char b)
+    {
+        mAt = YMoxValueWriter::PutTwoChars(mAt, a, b);
+        mCount += 2;
+    }
+    void CommitTo(YMoxValueWriter& writer) const { writer.Commit(mAt, static_cast<uint32_t>(mCount)); }
 
 private:
     unsigned char* mAt;
-    uint32_t mCount = 0;
+    // A full word, so that the pair comes back from a call in two registers.
+    uint64_t mCount = 0;
 };
 
 // The most bytes one key takes: time and value (9 each), the interpolation
@@ -100,16 +107,32 @@ constexpr size_t kMaxKeyBytes = 9 + 9 + 2 + 2 + 9 + 9 + 2 + 9 + 9;
 
 // The key writers below take either the YMoxValueWriter (a key that may not
 // fit the window: every value checked) or DirectValues (one that fits).
+
+// Two character values; straight into the window with one store.
+template <class Out>
+Y_ALWAYS_INLINE void TwoChars(Out& out, char a, char b)
+{
+    out.Char(a);
+    out.Char(b);
+}
+
+Y_ALWAYS_INLINE void TwoChars(DirectValues& out, char a, char b)
+{
+    out.TwoChars(a, b);
+}
+
 template <class Out>
 Y_ALWAYS_INLINE void WriteWeightPart(Out& out, const YFCurveKey& k)
 {
+    // By the two weight bits: none, right, next-left, both.
+    static constexpr char kLetters[4] = {'n', 'r', 'l', 'a'};
+    static_assert(YFCurveKey::eWeightedRight == 1u << 24 && YFCurveKey::eWeightedNextLeft == 2u << 24,
+                  "the weight bits index the letters");
     const uint32_t w = k.GetTangentWeightMode();
-    const bool right = (w & YFCurveKey::eWeightedRight) != 0;
-    const bool left = (w & YFCurveKey::eWeightedNextLeft) != 0;
-    out.Char(right && left ? 'a' : right ? 'r' : left ? 'l' : 'n');
-    if (right)
+    out.Char(kLetters[w >> 24]);
+    if (w & YFCurveKey::eWeightedRight)
         out.Double(DataWeight(k, 2));
-    if (left)
+    if (w & YFCurveKey::eWeightedNextLeft)
         out.Double(DataWeight(k, 3));
 }
 
@@ -120,35 +143,61 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
     return std::fabs(curve.KeyGetRightAuto(i) + curve.KeyGetLeftAuto(i)) > 0.001;
 }
 
-// An auto or broken auto key, in the form that reads back with its mode, its
-// parameters and its weights: 'q' holds all of a broken key; 'p' holds all
-// of a plain one whose sides agree, or it would read back broken; 'd' holds
-// a plain one whose right parameter is 0; 'a' holds no parameters and no
-// weights. 'a' and 'd' also clear the previous key's next-left weight when
-// read, so that key's weight leaves 'p' as the only form.
+// A plain auto key whose right parameter is 0 (or -0) that is not written
+// 'a': 'd' when its sides differ after a previous key, else 'p'.
+template <class Out>
+void WriteFlatAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous)
+{
+    const float right = DataFloat01(k, 0), nextLeft = DataFloat01(k, 1);
+    if (previous && AutoSidesDiffer(curve, i)) {
+        TwoChars(out, 'U', 'd');
+    } else {
+        TwoChars(out, 'U', 'p');
+        out.Double(right);
+    }
+    out.Double(nextLeft);
+    WriteWeightPart(out, k);
+}
+
+Y_NOINLINE DirectValues WriteFlatAutoKeyDirect(DirectValues out, const YFCurve& curve, int i, const YFCurveKey& k,
+                                               const YFCurveKey* previous)
+{
+    WriteFlatAutoKey(out, curve, i, k, previous);
+    return out;
+}
+
+Y_ALWAYS_INLINE void WriteFlatAutoKey(DirectValues& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                                      const YFCurveKey* previous)
+{
+    out = WriteFlatAutoKeyDirect(out, curve, i, k, previous);
+}
+
+// An auto or broken auto key after its 'U', in the form that reads back
+// with its mode, its parameters and its weights: 'q' holds all of a broken
+// key; 'p' holds all of a plain one whose sides agree, or it would read
+// back broken; 'd' holds a plain one whose right parameter is 0; 'a' holds
+// no parameters and no weights. 'a' and 'd' also clear the previous key's
+// next-left weight when read, so that key's weight leaves 'p' as the only
+// form.
 template <class Out>
 Y_ALWAYS_INLINE void WriteAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k,
                                   const YFCurveKey* previous)
 {
     const float right = DataFloat01(k, 0), nextLeft = DataFloat01(k, 1);
-    char letter = 'p';
-    if (k.GetTangentMode() == YFCurveKey::eTangentAutoBreak) {
-        letter = 'q';
-    } else {
-        const bool previousWeighted =
-            previous && (previous->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
-        if (right == 0.0f && nextLeft == 0.0f && k.GetTangentWeightMode() == 0 && !previousWeighted) {
-            out.Char('a');
+    char letter = 'q';
+    if (k.GetTangentMode() != YFCurveKey::eTangentAutoBreak) {
+        if (right == 0.0f) {
+            const bool previousWeighted =
+                previous && (previous->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
+            if (nextLeft == 0.0f && k.GetTangentWeightMode() == 0 && !previousWeighted)
+                TwoChars(out, 'U', 'a');
+            else
+                WriteFlatAutoKey(out, curve, i, k, previous);
             return;
         }
-        if (previous && right == 0.0f && AutoSidesDiffer(curve, i)) {
-            out.Char('d');
-            out.Double(nextLeft);
-            WriteWeightPart(out, k);
-            return;
-        }
+        letter = 'p';
     }
-    out.Char(letter);
+    TwoChars(out, 'U', letter);
     out.Double(right);
     out.Double(nextLeft);
     WriteWeightPart(out, k);
@@ -164,28 +213,28 @@ void WriteAutoKeyAsUser(Out& out, const YFCurve& curve, int i)
     const float leftAuto = i > 0 ? DataFloat01(curve.GetKey(i - 1), 1) : 0.0f;
     const double nextLeft = i < last ? curve.KeyGetLeftDerivative(i + 1) : 0.0;
     if (leftAuto != 0.0f || DataFloat01(k, 0) != 0.0f) {
-        out.Char(k.GetTangentMode() == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
+        TwoChars(out, 'U', k.GetTangentMode() == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
         out.Double(curve.KeyGetRightDerivative(i));
         out.Double(nextLeft);
         WriteWeightPart(out, k);
     } else if (i < last && curve.GetKey(i + 1).IsCubic() &&
                (curve.GetKey(i + 1).GetTangentMode() & YFCurveKey::eTangentUser)) {
-        out.Char('d');
+        TwoChars(out, 'U', 'd');
         out.Double(nextLeft);
         WriteWeightPart(out, k);
     } else {
-        out.Char('a');
+        TwoChars(out, 'U', 'a');
     }
 }
 
-// The tangent part of a cubic key.
+// A cubic key: 'U' and its tangent part.
 template <class Out>
 Y_ALWAYS_INLINE void WriteCubicKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k,
                                    const YFCurveKey* previous, bool autoAsUser)
 {
     const uint32_t mode = k.GetTangentMode();
     if (mode == YFCurveKey::eTangentTCB) {
-        out.Char('t');
+        TwoChars(out, 'U', 't');
         out.Double(DataFloat01(k, 0));
         out.Double(DataFloat01(k, 1));
         out.Double(k.GetDataDirect(2));
@@ -198,10 +247,43 @@ Y_ALWAYS_INLINE void WriteCubicKey(Out& out, const YFCurve& curve, int i, const 
         // User and break keys; a cubic key of no known mode is written as a
         // user key with a flat right side, keeping the stored left side of
         // the next key, so that it reads back in step.
-        out.Char(mode == YFCurveKey::eTangentBreak ? 'b' : 's');
+        TwoChars(out, 'U', mode == YFCurveKey::eTangentBreak ? 'b' : 's');
         out.Double(IsUserOrBreak(mode) ? DataFloat01(k, 0) : 0.0f);
         out.Double(DataFloat01(k, 1));
         WriteWeightPart(out, k);
+    }
+}
+
+// The time of key k in the section's form (ticks or seconds) and its value.
+template <class Out>
+Y_ALWAYS_INLINE void WriteTimeAndValue(Out& out, const YFCurveKey& k, bool ticks)
+{
+    if (ticks)
+        out.Int64(k.GetTime().Get());
+    else
+        out.Double(k.GetTime().GetSecondDouble());
+    out.Double(k.GetValue());
+}
+
+// What follows the value of key i, k, after previous (null for the first
+// key): the interpolation letter and the tangent part.
+template <class Out>
+Y_ALWAYS_INLINE void WriteKeyShape(Out& out, const YFCurve& curve, int i, const YFCurveKey& k,
+                                   const YFCurveKey* previous, bool autoAsUser)
+{
+    const uint32_t interpolation = k.GetInterpolation();
+    if (interpolation == YFCurveKey::eInterpolationCubic) {
+        WriteCubicKey(out, curve, i, k, previous, autoAsUser);
+    } else if (interpolation == YFCurveKey::eInterpolationLinear) {
+        out.Char('L');
+    } else {
+        // Constant, and also a key whose interpolation was never set:
+        // every key carries a letter, or the reader would take the next
+        // key's time for it.
+        TwoChars(out, 'C',
+                 interpolation == YFCurveKey::eInterpolationConstant && k.GetConstantMode() == YFCurveKey::eConstantNext
+                     ? 'n'
+                     : 's');
     }
 }
 
@@ -211,69 +293,52 @@ template <class Out>
 Y_ALWAYS_INLINE void WriteKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous,
                               bool ticks, bool autoAsUser)
 {
-    if (ticks)
-        out.Int64(k.GetTime().Get());
-    else
-        out.Double(k.GetTime().GetSecondDouble());
-    out.Double(k.GetValue());
-    const uint32_t interpolation = k.GetInterpolation();
-    if (interpolation == YFCurveKey::eInterpolationCubic) {
-        out.Char('U');
-        WriteCubicKey(out, curve, i, k, previous, autoAsUser);
-    } else if (interpolation == YFCurveKey::eInterpolationLinear) {
-        out.Char('L');
-    } else {
-        // Constant, and also a key whose interpolation was never set:
-        // every key carries a letter, or the reader would take the next
-        // key's time for it.
-        out.Char('C');
-        out.Char(interpolation == YFCurveKey::eInterpolationConstant &&
-                         k.GetConstantMode() == YFCurveKey::eConstantNext
-                     ? 'n'
-                     : 's');
-    }
+    WriteTimeAndValue(out, k, ticks);
+    WriteKeyShape(out, curve, i, k, previous, autoAsUser);
 }
 
-// A cubic auto key with no parameters and no weights after a key with no
-// next-left weight: written as time, value, 'U' and 'a' (as WriteAutoKey
-// writes it), the commonest key of a scene, tested with one branch.
-Y_ALWAYS_INLINE bool IsBareAutoKey(const YFCurveKey& k, uint32_t previousFlags)
+// The keys of one block, n of them from key first, after previous (null for
+// the first key of the curve), written straight at the window's place
+// (which holds n * kMaxKeyBytes bytes) in one time form. The commonest key
+// of a scene, a cubic auto key with no parameters and no weights after a
+// key with no next-left weight, is told by one test of its flags and
+// parameters and written as WriteAutoKey writes it ('U', 'a').
+template <bool kTicks>
+void WriteBlockDirect(YMoxValueWriter& out, unsigned char* room, const YFCurve& curve, int first,
+                      const YFCurveKey* block, int n, const YFCurveKey* previous)
 {
     constexpr uint32_t kShape =
         YFCurveKey::eInterpolationMask | YFCurveKey::eTangentMask | YFCurveKey::eWeightedAll;
-    constexpr uint32_t kBare = YFCurveKey::eInterpolationCubic | YFCurveKey::eTangentAuto;
-    uint32_t data[2];
-    std::memcpy(data, k.GetDataPointer(), sizeof data);
-    // Both floats 0 or -0: no bit but the sign set.
-    const bool zero = ((data[0] | data[1]) << 1) == 0;
-    const bool shape = (k.GetFlags() & kShape) == kBare;
-    const bool previousWeighted = (previousFlags & YFCurveKey::eWeightedNextLeft) != 0;
-    return zero & shape & !previousWeighted;
-}
-
-// The keys of one block, n of them from key first, written straight at the
-// window's place (which holds n * kMaxKeyBytes bytes).
-template <bool kTicks>
-void WriteBlockDirect(YMoxValueWriter& out, unsigned char* room, const YFCurve& curve, int first,
-                      const YFCurveKey* block, int n, const YFCurveKey* previous, bool autoAsUser)
-{
+    constexpr uint32_t kBareAuto = YFCurveKey::eInterpolationCubic | YFCurveKey::eTangentAuto;
+    // Both parameters 0 or -0: no bit but the signs set.
+    constexpr uint64_t kParameterBits = 0x7FFFFFFF7FFFFFFFull;
     DirectValues direct(room);
     uint32_t previousFlags = previous ? previous->GetFlags() : 0;
-    for (int j = 0; j < n; ++j) {
-        const YFCurveKey& k = block[j];
-        if (!autoAsUser && IsBareAutoKey(k, previousFlags)) {
-            if (kTicks)
-                direct.Int64(k.GetTime().Get());
-            else
-                direct.Double(k.GetTime().GetSecondDouble());
-            direct.Double(k.GetValue());
-            direct.Char('U');
-            direct.Char('a');
-        } else {
-            WriteKey(direct, curve, first + j, k, j > 0 ? &block[j - 1] : previous, kTicks, autoAsUser);
-        }
-        previousFlags = k.GetFlags();
+    const YFCurveKey* const end = block + n;
+    for (const YFCurveKey* k = block; k != end; ++k) {
+        const uint32_t flags = k->GetFlags();
+        uint64_t parameters;
+        std::memcpy(&parameters, k->GetDataPointer(), sizeof parameters);
+        WriteTimeAndValue(direct, *k, kTicks);
+        const uint64_t notBare = ((flags & kShape) ^ kBareAuto) |
+                                 (previousFlags & YFCurveKey::eWeightedNextLeft) | (parameters & kParameterBits);
+        if (notBare == 0)
+            direct.TwoChars('U', 'a');
+        else
+            WriteKeyShape(direct, curve, first + static_cast<int>(k - block), *k, k == block ? previous : k - 1,
+                          false);
+        previousFlags = flags;
     }
+    direct.CommitTo(out);
+}
+
+// The same for a curve whose auto keys are written as user keys.
+void WriteBlockDirectAsUser(YMoxValueWriter& out, unsigned char* room, const YFCurve& curve, int first,
+                            const YFCurveKey* block, int n, const YFCurveKey* previous, bool ticks)
+{
+    DirectValues direct(room);
+    for (int j = 0; j < n; ++j)
+        WriteKey(direct, curve, first + j, block[j], j > 0 ? &block[j - 1] : previous, ticks, true);
     direct.CommitTo(out);
 }
 
@@ -292,10 +357,12 @@ void WriteKeys(YMoxFieldFile& f, const YFCurve& curve, bool autoAsUser)
         const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
         const int n = std::min(count - first, YFCurve::kKeysPerBlock);
         if (unsigned char* room = out.Room(static_cast<size_t>(n) * kMaxKeyBytes)) {
-            if (ticks)
-                WriteBlockDirect<true>(out, room, curve, first, block, n, previous, autoAsUser);
+            if (autoAsUser)
+                WriteBlockDirectAsUser(out, room, curve, first, block, n, previous, ticks);
+            else if (ticks)
+                WriteBlockDirect<true>(out, room, curve, first, block, n, previous);
             else
-                WriteBlockDirect<false>(out, room, curve, first, block, n, previous, autoAsUser);
+                WriteBlockDirect<false>(out, room, curve, first, block, n, previous);
         } else {
             for (int j = 0; j < n; ++j)
                 WriteKey(out, curve, first + j, block[j], j > 0 ? &block[j - 1] : previous, ticks, autoAsUser);

@@ -577,6 +577,14 @@ public:
         at[1] = static_cast<unsigned char>(value);
         return at + 2;
     }
+    // Two characters at once: the bytes of PutChar(a) then PutChar(b).
+    static unsigned char* PutTwoChars(unsigned char* at, char a, char b)
+    {
+        const unsigned char bytes[4] = {static_cast<unsigned char>(moxfmt::kChar), static_cast<unsigned char>(a),
+                                        static_cast<unsigned char>(moxfmt::kChar), static_cast<unsigned char>(b)};
+        std::memcpy(at, bytes, sizeof bytes);
+        return at + sizeof bytes;
+    }
     static unsigned char* PutInt64(unsigned char* at, int64_t value)
     {
         return PutFixed64(at, moxfmt::kInt64, static_cast<uint64_t>(value));

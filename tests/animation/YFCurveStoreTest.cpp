@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -344,6 +345,152 @@ TEST(YFCurveStoreTest, AnAutoKeyAfterTheLastKeyOfABlockWithANextLeftWeightKeepsT
     expected += Record(at + expected.size(), "KeyCount", 1, I(kKeys));
     expected += Record(at + expected.size(), "Key", values, keys);
     EXPECT_TRUE(b.substr(at, expected.size()) == expected);
+}
+
+// The kinds of key the writer tells apart, in the order a curve repeats
+// them: how key k is made (its time and value already set), and the values
+// written after its time and value, worked out from the key letters. The
+// order fixes each key's previous key where the form depends on it. 17 kinds
+// against blocks of 25 keys put every kind at every place of a block.
+struct KeyKind {
+    std::function<void(K&)> make;
+    std::string values;
+    int count; // values after the time and the value
+};
+
+double Weight(int16_t word) { return static_cast<float>(word) * 0.00010001f; }
+
+void MakeAuto(K& k, float right, float nextLeft, uint32_t mode = K::eTangentAuto)
+{
+    k.SetInterpolation(K::eInterpolationCubic);
+    k.SetTangentMode(mode);
+    k.SetDataFloat(0, right);
+    k.SetDataFloat(1, nextLeft);
+}
+
+std::vector<KeyKind> KeyKinds()
+{
+    return {
+        {[](K& k) { MakeAuto(k, 0.0f, 0.0f); }, C('U') + C('a'), 2},
+        // Sides that agree after a key whose next-left parameter is 0: 'p'.
+        {[](K& k) { MakeAuto(k, 0.0f, 0.25f); }, C('U') + C('p') + D(0.0) + D(0.25) + C('n'), 5},
+        {[](K& k) { MakeAuto(k, 0.5f, -0.5f); }, C('U') + C('p') + D(0.5) + D(-0.5) + C('n'), 5},
+        // The previous key's next-left parameter (-0.5) does not cancel: 'd'.
+        {[](K& k) { MakeAuto(k, 0.0f, 0.25f); }, C('U') + C('d') + D(0.25) + C('n'), 4},
+        {[](K& k) {
+             MakeAuto(k, 0.5f, 0.0f, K::eTangentAutoBreak);
+             k.SetTangentWeightMode(K::eWeightedAll);
+             k.SetDataWord(2, 2500);
+             k.SetDataWord(3, 7000);
+         },
+         C('U') + C('q') + D(0.5) + D(0.0) + C('a') + D(Weight(2500)) + D(Weight(7000)), 7},
+        {[](K& k) {
+             MakeAuto(k, 1.5f, -0.5f, K::eTangentUser);
+             k.SetTangentWeightMode(K::eWeightedRight);
+             k.SetDataWord(2, 5000);
+         },
+         C('U') + C('s') + D(1.5) + D(-0.5) + C('r') + D(Weight(5000)), 6},
+        {[](K& k) {
+             MakeAuto(k, 0.75f, 0.0f, K::eTangentBreak);
+             k.SetTangentWeightMode(K::eWeightedNextLeft);
+             k.SetDataWord(3, 4000);
+         },
+         C('U') + C('b') + D(0.75) + D(0.0) + C('l') + D(Weight(4000)), 6},
+        // Bare, after a next-left weight that 'a' would clear.
+        {[](K& k) { MakeAuto(k, 0.0f, 0.0f); }, C('U') + C('p') + D(0.0) + D(0.0) + C('n'), 5},
+        {[](K& k) { k.SetInterpolation(K::eInterpolationLinear); }, C('L'), 1},
+        {[](K& k) {
+             k.SetInterpolation(K::eInterpolationConstant);
+             k.SetConstantMode(K::eConstantStandard); // the auto bit doubles as the next mode
+         },
+         C('C') + C('s'), 2},
+        {[](K& k) {
+             k.SetInterpolation(K::eInterpolationConstant);
+             k.SetConstantMode(K::eConstantNext);
+         },
+         C('C') + C('n'), 2},
+        {[](K& k) { k.SetTCB(k.GetTime(), k.GetValue(), 0.25f, -0.5f, 0.125f); },
+         C('U') + C('t') + D(0.25) + D(-0.5) + D(0.125), 5},
+        // Cubic of no known mode: a user key with a flat right side.
+        {[](K& k) { MakeAuto(k, 3.0f, 1.25f, 0); }, C('U') + C('s') + D(0.0) + D(1.25) + C('n'), 5},
+        // No interpolation: written constant.
+        {[](K& k) { k.SetFlags(0); }, C('C') + C('s'), 2},
+        {[](K& k) { MakeAuto(k, 0.0f, 0.0f); }, C('U') + C('a'), 2},
+        {[](K& k) { MakeAuto(k, -0.0f, -0.0f); }, C('U') + C('a'), 2},
+        {[](K& k) {
+             MakeAuto(k, 0.0f, 0.0f);
+             k.SetTangentWeightMode(K::eWeightedRight);
+             k.SetDataWord(2, 3000);
+         },
+         C('U') + C('p') + D(0.0) + D(0.0) + C('r') + D(Weight(3000)), 6},
+    };
+}
+
+// The "Key" record's value count and values in a binary file (time letter
+// 'L' for ticks, 'D' for seconds).
+std::pair<uint32_t, std::string> KeyRecord(const std::string& b, char timeLetter)
+{
+    const size_t name = b.find(std::string("\x03" "Key") + timeLetter);
+    EXPECT_NE(name, std::string::npos);
+    if (name == std::string::npos)
+        return {};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(b.data()) + name - 8;
+    const uint32_t count = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    const uint32_t length = p[4] | (p[5] << 8) | (p[6] << 16) | (static_cast<uint32_t>(p[7]) << 24);
+    return {count, b.substr(name + 4, length)};
+}
+
+TEST(YFCurveStoreTest, WritesEveryKindOfKeyAcrossBlocksAndOutputPieces)
+{
+    // About 300 KB of keys: blocks written whole into the output buffer and,
+    // where a block does not fit what is left of it, key by key across the
+    // piece's end; a field of 1 to 12 characters before the curve moves that
+    // end through the keys. Ticks in a new file, seconds in a section
+    // appended to a file of version 2000.
+    constexpr int kKeys = 8000;
+    const std::vector<KeyKind> kinds = KeyKinds();
+    ASSERT_EQ(kinds.size(), 17u);
+    YFCurve c;
+    for (int i = 0; i < kKeys; ++i)
+        c.KeyAppend(YTime(i * kSecond + i % 7), static_cast<float>(i % 11) * 0.5f - 2.0f);
+    for (int i = 0; i < kKeys; ++i)
+        kinds[static_cast<size_t>(i % 17)].make(c.GetKey(i));
+    for (const bool ticks : {true, false}) {
+        std::string expected;
+        uint32_t count = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            const KeyKind& kind = kinds[static_cast<size_t>(i % 17)];
+            const YTime time(i * kSecond + i % 7);
+            expected += (ticks ? L(time.Get()) : D(time.GetSecondDouble())) + D(c.GetKey(i).GetValue()) + kind.values;
+            count += 2 + static_cast<uint32_t>(kind.count);
+        }
+        for (int pad = 1; pad <= 12; ++pad) {
+            moxtest::TempDir dir;
+            const std::string path = dir.File("keys.mox");
+            YMoxFieldFile f;
+            if (ticks) {
+                ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+            } else {
+                const unsigned char header[] = {0x00, 0x1A, 0x00, 0xD0, 0x07, 0x00, 0x00}; // version 2000
+                moxtest::WriteAll(path, "Vostrel MOX Binary  " + Bits(header, sizeof header) + std::string(13, '\0'));
+                ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, false));
+                ASSERT_TRUE(f.AppendSection());
+                ASSERT_EQ(f.GetCurrentSectionVersion(), 2000);
+            }
+            f.FieldWriteBegin("Pad");
+            for (int i = 0; i < pad; ++i)
+                f.FieldWriteChar('x');
+            f.FieldWriteEnd();
+            c.Store(f);
+            EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+            ASSERT_TRUE(f.ProjectClose());
+            const auto [written, values] = KeyRecord(moxtest::ReadAll(path), ticks ? 'L' : 'D');
+            EXPECT_EQ(written, count) << ticks << " " << pad;
+            ASSERT_EQ(values.size(), expected.size()) << ticks << " " << pad;
+            for (size_t at = 0; at < values.size(); ++at)
+                ASSERT_EQ(values[at], expected[at]) << "byte " << at << ", ticks " << ticks << ", pad " << pad;
+        }
+    }
 }
 
 // The curves of the written-curves fixture, each in a block of its own:
