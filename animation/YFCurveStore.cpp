@@ -162,7 +162,9 @@ void WriteFlatAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k
 Y_NOINLINE DirectValues WriteFlatAutoKeyDirect(DirectValues out, const YFCurve& curve, int i, const YFCurveKey& k,
                                                const YFCurveKey* previous)
 {
-    WriteFlatAutoKey(out, curve, i, k, previous);
+    // The template by name: the overload below, declared after this, calls
+    // this function, and must never be the one chosen here.
+    WriteFlatAutoKey<DirectValues>(out, curve, i, k, previous);
     return out;
 }
 
