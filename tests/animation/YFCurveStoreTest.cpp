@@ -440,6 +440,22 @@ std::pair<uint32_t, std::string> KeyRecord(const std::string& b, char timeLetter
     return {count, b.substr(name + 4, length)};
 }
 
+// Opens a binary file to write keys in: a new file (times in ticks), or a
+// section appended to a file of version 2000 (times in seconds).
+::testing::AssertionResult OpenForKeys(YMoxFieldFile& f, const std::string& path, bool ticks)
+{
+    if (ticks)
+        return f.ProjectCreate(path.c_str(), true) ? ::testing::AssertionSuccess()
+                                                   : ::testing::AssertionFailure() << "cannot create " << path;
+    const unsigned char header[] = {0x00, 0x1A, 0x00, 0xD0, 0x07, 0x00, 0x00}; // version 2000
+    moxtest::WriteAll(path, "Vostrel MOX Binary  " + Bits(header, sizeof header) + std::string(13, '\0'));
+    if (!f.ProjectOpen(path.c_str(), false, false) || !f.AppendSection())
+        return ::testing::AssertionFailure() << "cannot append a section to " << path;
+    if (f.GetCurrentSectionVersion() != 2000)
+        return ::testing::AssertionFailure() << "section version " << f.GetCurrentSectionVersion();
+    return ::testing::AssertionSuccess();
+}
+
 TEST(YFCurveStoreTest, WritesEveryKindOfKeyAcrossBlocksAndOutputPieces)
 {
     // About 300 KB of keys: blocks written whole into the output buffer and,
@@ -468,15 +484,7 @@ TEST(YFCurveStoreTest, WritesEveryKindOfKeyAcrossBlocksAndOutputPieces)
             moxtest::TempDir dir;
             const std::string path = dir.File("keys.mox");
             YMoxFieldFile f;
-            if (ticks) {
-                ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
-            } else {
-                const unsigned char header[] = {0x00, 0x1A, 0x00, 0xD0, 0x07, 0x00, 0x00}; // version 2000
-                moxtest::WriteAll(path, "Vostrel MOX Binary  " + Bits(header, sizeof header) + std::string(13, '\0'));
-                ASSERT_TRUE(f.ProjectOpen(path.c_str(), false, false));
-                ASSERT_TRUE(f.AppendSection());
-                ASSERT_EQ(f.GetCurrentSectionVersion(), 2000);
-            }
+            ASSERT_TRUE(OpenForKeys(f, path, ticks));
             f.FieldWriteBegin("Pad");
             for (int i = 0; i < pad; ++i)
                 f.FieldWriteChar('x');
@@ -490,6 +498,41 @@ TEST(YFCurveStoreTest, WritesEveryKindOfKeyAcrossBlocksAndOutputPieces)
             for (size_t at = 0; at < values.size(); ++at)
                 ASSERT_EQ(values[at], expected[at]) << "byte " << at << ", ticks " << ticks << ", pad " << pad;
         }
+    }
+}
+
+TEST(YFCurveStoreTest, WritesAutoKeysAsUserKeysInBothTimeForms)
+{
+    // Auto keys with no parameters between linear keys, written as user keys:
+    // each stays 'U', 'a' (no side to keep, no user key after it). Three
+    // blocks, so that both the blocks written whole and the last, short one
+    // are in the section's time form.
+    constexpr int kKeys = 60;
+    YFCurve c;
+    for (int i = 0; i < kKeys; ++i) {
+        c.KeyAppend(YTime(i * kSecond + i % 3), static_cast<float>(i) * 0.25f);
+        if (i % 2)
+            c.GetKey(i).SetInterpolation(K::eInterpolationLinear);
+        else
+            MakeAuto(c.GetKey(i), 0.0f, 0.0f);
+    }
+    for (const bool ticks : {true, false}) {
+        std::string expected;
+        for (int i = 0; i < kKeys; ++i) {
+            const YTime time(i * kSecond + i % 3);
+            expected += (ticks ? L(time.Get()) : D(time.GetSecondDouble())) + D(i * 0.25) +
+                        (i % 2 ? C('L') : C('U') + C('a'));
+        }
+        moxtest::TempDir dir;
+        const std::string path = dir.File("keys.mox");
+        YMoxFieldFile f;
+        ASSERT_TRUE(OpenForKeys(f, path, ticks));
+        c.Store(f, false, true, true);
+        EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
+        ASSERT_TRUE(f.ProjectClose());
+        const auto [written, values] = KeyRecord(moxtest::ReadAll(path), ticks ? 'L' : 'D');
+        EXPECT_EQ(written, static_cast<uint32_t>(kKeys / 2 * 3 + kKeys / 2 * 4)) << ticks;
+        EXPECT_TRUE(values == expected) << ticks;
     }
 }
 
