@@ -76,6 +76,20 @@ YProperty* MakeDynamic(YObject* owner, const char* name, const YDataType* dataTy
     return new (std::nothrow) YTypedProperty<Kind>(owner, name, dataType, userDefined, target, 0);
 }
 
+// Gives a full list room for one more entry, as the entry itself would
+// (one added, then taken off again). CreateProperty calls it before the
+// property is made, so that the property is the object's newest heap block:
+// freed, that small block waits in the C heap's free lists, whereas the
+// list's larger block, freed last where the heap ends, would make the heap
+// merge every small block freed before it (the properties of all the
+// objects released earlier) at once.
+void GrowFullList(YBlockArray& list)
+{
+    const int count = list.GetCount();
+    if (count == list.GetCapacity() && list.AddZeroed(1) == 1)
+        list.SetCount(count);
+}
+
 using DynamicMaker = YProperty* (*)(YObject*, const char*, const YDataType*, bool, YProperty*);
 
 // What CreateProperty makes for a value type: the property class, and the
@@ -914,6 +928,7 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     std::string stored(name ? name : "");
     stored.erase(std::remove(stored.begin(), stored.end(), '"'), stored.end());
     const YString unique = UniquePropertyName(stored.c_str());
+    GrowFullList(mProperties);
     YProperty* property =
         kind.make(this, unique.Buffer(), dataType, userDefined, valueType == eValueReference ? target : nullptr);
     if (!property)
