@@ -5,6 +5,7 @@
 
 #include "kernel/YObjectIdRegistry.h"
 #include "object/ObjectTestSupport.h"
+#include "object/PlugTestSupport.h"
 #include "object/YObjectList.h"
 #include "object/YProperty.h"
 #include "object/YTypedProperty.h"
@@ -448,6 +449,47 @@ TEST(YObjectConnections, PropertyReleasedOnItsOwnLeavesTheList)
     EXPECT_EQ(a.GetProperty(0), height);
     EXPECT_FALSE(a.HasConnections(1));
     EXPECT_TRUE(a.HasOwner(0));
+}
+
+TEST(YObjectConnections, ThePropertiesEndsReachWhateverTheObjectPassesEventsTo)
+{
+    // Each hearer in turn: the object's container, a listener of the
+    // object, the object's owner. The end of a property comes to each of
+    // them, whether the property goes alone or with its object.
+    struct Case {
+        const char* hearer;
+        std::function<void(YObject&, TestContainer&, moxtest::EventPlug&)> attach;
+        std::string heard;
+    };
+    const Case cases[] = {
+        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); },
+         "box event 23:"},
+        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }, "P:23:plug"},
+        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); },
+         "P:23:plug"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hearer);
+        Log log;
+        moxtest::EventLog plugLog;
+        TestContainer box("Box", &log);
+        moxtest::EventPlug plug("P", &plugLog);
+        YPlugPtr<YObject> a(new YObject);
+        AddProperty(*a, "Weight");
+        AddProperty(*a, "Height");
+        c.attach(*a, box, plug);
+        log.clear();
+        ASSERT_EQ(a->DestroyProperty(1), 0);
+        a.reset();
+        Log heard = Filter(log, "box event 23:");
+        for (const std::string& line : plugLog)
+            if (line == "P:23:plug")
+                heard.push_back(line);
+        // Height when it goes alone, Weight with the object.
+        EXPECT_EQ(heard.size(), 2u);
+        for (const std::string& line : heard)
+            EXPECT_EQ(line.compare(0, c.heard.size(), c.heard), 0) << line;
+    }
 }
 
 TEST(YObjectConnections, HandOverMovesConnectionsToTheReceiver)
