@@ -451,44 +451,38 @@ TEST(YObjectConnections, PropertyReleasedOnItsOwnLeavesTheList)
     EXPECT_TRUE(a.HasOwner(0));
 }
 
-TEST(YObjectConnections, ThePropertiesEndsReachWhateverTheObjectPassesEventsTo)
+TEST(YObjectConnections, PropertyEndsReachWhateverTheObjectPassesEventsTo)
 {
     // Each hearer in turn: the object's container, a listener of the
-    // object, the object's owner. The end of a property comes to each of
-    // them, whether the property goes alone or with its object.
-    struct Case {
-        const char* hearer;
-        std::function<void(YObject&, TestContainer&, moxtest::EventPlug&)> attach;
-        std::string heard;
+    // object, the object's owner. It hears the end of a property that goes
+    // alone, and of one that goes with its object: after the object's
+    // destroy notification, before the object ends as a plug.
+    using Attach = void (*)(YObject&, TestContainer&, moxtest::EventPlug&);
+    const std::pair<const char*, Attach> cases[] = {
+        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); }},
+        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }},
+        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); }},
     };
-    const Case cases[] = {
-        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); },
-         "box event 23:"},
-        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }, "P:23:plug"},
-        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); },
-         "P:23:plug"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.hearer);
+    for (const auto& [hearer, attach] : cases) {
+        SCOPED_TRACE(hearer);
         Log log;
-        moxtest::EventLog plugLog;
+        Log ends;
         TestContainer box("Box", &log);
-        moxtest::EventPlug plug("P", &plugLog);
+        moxtest::EventPlug plug("P", nullptr);
+        plug.onEvent = [&ends](int event, YPlug* of) {
+            if (event == kEventDestroy)
+                ends.push_back("end " + moxtest::NameOfPlug(of));
+        };
         YPlugPtr<YObject> a(new YObject);
+        a->SetName("A");
         AddProperty(*a, "Weight");
         AddProperty(*a, "Height");
-        c.attach(*a, box, plug);
-        log.clear();
+        attach(*a, box, plug);
         ASSERT_EQ(a->DestroyProperty(1), 0);
         a.reset();
-        Log heard = Filter(log, "box event 23:");
-        for (const std::string& line : plugLog)
-            if (line == "P:23:plug")
-                heard.push_back(line);
-        // Height when it goes alone, Weight with the object.
-        EXPECT_EQ(heard.size(), 2u);
-        for (const std::string& line : heard)
-            EXPECT_EQ(line.compare(0, c.heard.size(), c.heard), 0) << line;
+        for (const std::string& line : Filter(log, "box event 23:"))
+            ends.push_back("end " + line.substr(std::string("box event 23:").size()));
+        EXPECT_EQ(ends, (Log{"end Height", "end A", "end Weight", "end A"}));
     }
 }
 

@@ -256,8 +256,8 @@ TEST(YObjectProperties, ARefusedPropertyLeavesTheListAsItWas)
         const std::vector<std::string> names = Names(object);
         object.refuse = true;
         EXPECT_EQ(object.CreateProperty("Late", eValueInt, nullptr, false, false, nullptr), nullptr);
+        ASSERT_EQ(object.GetPropertyCount(), kept);
         EXPECT_EQ(Names(object), names);
-        EXPECT_EQ(object.GetProperty(kept), nullptr);
         object.refuse = false;
         ASSERT_NE(object.CreateProperty("Late", eValueInt, nullptr, false, false, nullptr), nullptr);
         EXPECT_EQ(object.GetPropertyCount(), kept + 1);
