@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -483,6 +484,56 @@ TEST(YObjectConnections, PropertyEndsReachWhateverTheObjectPassesEventsTo)
         for (const std::string& line : Filter(log, "box event 23:"))
             ends.push_back("end " + line.substr(std::string("box event 23:").size()));
         EXPECT_EQ(ends, (Log{"end Height", "end A", "end Weight", "end A"}));
+    }
+}
+
+// An object whose list hook runs a step once, the next time a property is
+// listed or unlisted.
+class HookedObject : public YObject {
+public:
+    std::function<void()> onListChanging;
+
+protected:
+    void PropertyListChanging() override
+    {
+        if (auto step = std::move(onListChanging)) {
+            onListChanging = nullptr;
+            step();
+        }
+    }
+};
+
+TEST(YObjectConnections, AHearerJoiningWhileAPropertyLeavesHearsItsEnd)
+{
+    // A property released on its own leaves the list inside its end event;
+    // a hearer the list hook attaches then hears that end.
+    using Attach = void (*)(YObject&, TestContainer&, moxtest::EventPlug&);
+    const std::pair<const char*, Attach> cases[] = {
+        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); }},
+        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }},
+        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); }},
+    };
+    for (const auto& [hearer, attach] : cases) {
+        SCOPED_TRACE(hearer);
+        Log log;
+        Log ends;
+        TestContainer box("Box", &log);
+        moxtest::EventPlug plug("P", nullptr);
+        plug.onEvent = [&ends](int event, YPlug* of) {
+            if (event == kEventDestroy)
+                ends.push_back("end " + moxtest::NameOfPlug(of));
+        };
+        YPlugPtr<HookedObject> a(new HookedObject);
+        a->SetName("A");
+        YProperty* weight = AddProperty(*a, "Weight");
+        AddProperty(*a, "Height");
+        a->onListChanging = [&, attach = attach] { attach(*a, box, plug); };
+        weight->Release();
+        ASSERT_EQ(a->GetPropertyCount(), 1);
+        for (const std::string& line : Filter(log, "box event 23:"))
+            ends.push_back("end " + line.substr(std::string("box event 23:").size()));
+        EXPECT_EQ(ends, (Log{"end Weight"}));
+        a.reset();
     }
 }
 
