@@ -246,7 +246,7 @@ TEST(YObjectProperties, ARefusedPropertyLeavesTheListAsItWas)
 {
     // The list is grown before each property is made; a refusal keeps the
     // entries there were, whether the list was full or not.
-    for (const int kept : {0, 3, 4, 5, 8, 12}) {
+    for (const int kept : {0, 3, 4, 5, 8, 12, 16, 24}) {
         SCOPED_TRACE(kept);
         ChoosyObject object;
         for (int i = 0; i < kept; ++i)
