@@ -143,12 +143,17 @@ bool YObject::ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, cons
     YPlugHold hold(this);
     // A property destroyed on its own (not through DestroyProperty) leaves
     // the list, which must not keep it; one that no list holds (as
-    // DestroyProperty leaves it) needs no search.
+    // DestroyProperty leaves it) needs no search. Nothing else here hears
+    // the end of a property of this object, so with no container, owner or
+    // listener to pass it to (an object releasing its properties, mostly)
+    // the event ends here.
     if (event == kEventDestroy && plug != this && plug && plug->GetOwner() == this) {
         const YProperty* property = AsProperty(plug);
         const int at = property && property->mListings > 0 ? IndexOfProperty(property) : -1;
         if (at >= 0)
             TakeOutProperty(at);
+        if (!GetOwner() && !HasListeners() && !GetContainerObject())
+            return true;
     }
     if (event == kEventBeforeRename && plug != this && plug && plug->GetOwner() == this)
         PropertyRenaming(AsProperty(plug));

@@ -76,6 +76,28 @@ YProperty* MakeDynamic(YObject* owner, const char* name, const YDataType* dataTy
     return new (std::nothrow) YTypedProperty<Kind>(owner, name, dataType, userDefined, target, 0);
 }
 
+// Gives a full property list room for more entries. Short lists grow by a
+// few entries, long ones by half, so that a set of many properties is not
+// copied again for every few of them. The keys of an index of the object's
+// own follow the list's room, so that neither outgrows it.
+//
+// Listing an entry calls it, and so does CreateProperty before the property
+// is made, so that the property is the object's newest heap block: freed,
+// that small block waits in the C heap's free lists, whereas the list's
+// larger block, freed last where the heap ends, would make the heap merge
+// every small block freed before it (the properties of all the objects
+// released earlier) at once.
+template <class NameIndex>
+void GrowFullList(YTypedArray<YPlugRef>& list, NameIndex* names)
+{
+    const int count = list.GetCount();
+    if (count != list.GetCapacity())
+        return;
+    (void)list.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count + count / 2);
+    if (names && !names->shared)
+        names->keys.reserve(static_cast<size_t>(list.GetCapacity()));
+}
+
 using DynamicMaker = YProperty* (*)(YObject*, const char*, const YDataType*, bool, YProperty*);
 
 // What CreateProperty makes for a value type: the property class, and the
@@ -464,15 +486,7 @@ void YObject::ListPropertySlot(uint32_t slot)
 void YObject::ListEntry(const YPlugRef& entry, YProperty* property, const char* name, bool heard)
 {
     PropertyListChanging();
-    // Short lists grow by a few entries, long ones by half, so that a set
-    // of many properties is not copied again for every few of them. The
-    // index's keys follow the list's room, so that neither outgrows it.
-    const int count = mProperties.GetCount();
-    if (count == mProperties.GetCapacity()) {
-        (void)mProperties.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count + count / 2);
-        if (mPropertyNames && !mPropertyNames->shared)
-            mPropertyNames->keys.reserve(static_cast<size_t>(mProperties.GetCapacity()));
-    }
+    GrowFullList(mProperties, mPropertyNames.get());
     // A property listed somewhere already may be listed here already.
     const bool repeat = property && mPropertyNames && !mPropertyNames->repeated && property->mListings > 0 &&
                         IndexOfProperty(property) >= 0;
@@ -914,6 +928,7 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     std::string stored(name ? name : "");
     stored.erase(std::remove(stored.begin(), stored.end(), '"'), stored.end());
     const YString unique = UniquePropertyName(stored.c_str());
+    GrowFullList(mProperties, mPropertyNames.get());
     YProperty* property =
         kind.make(this, unique.Buffer(), dataType, userDefined, valueType == eValueReference ? target : nullptr);
     if (!property)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "kernel/YObjectIdRegistry.h"
 #include "object/ObjectTestSupport.h"
+#include "object/PlugTestSupport.h"
 #include "object/YObjectList.h"
 #include "object/YProperty.h"
 #include "object/YTypedProperty.h"
@@ -448,6 +450,91 @@ TEST(YObjectConnections, PropertyReleasedOnItsOwnLeavesTheList)
     EXPECT_EQ(a.GetProperty(0), height);
     EXPECT_FALSE(a.HasConnections(1));
     EXPECT_TRUE(a.HasOwner(0));
+}
+
+TEST(YObjectConnections, PropertyEndsReachWhateverTheObjectPassesEventsTo)
+{
+    // Each hearer in turn: the object's container, a listener of the
+    // object, the object's owner. It hears the end of a property that goes
+    // alone, and of one that goes with its object: after the object's
+    // destroy notification, before the object ends as a plug.
+    using Attach = void (*)(YObject&, TestContainer&, moxtest::EventPlug&);
+    const std::pair<const char*, Attach> cases[] = {
+        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); }},
+        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }},
+        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); }},
+    };
+    for (const auto& [hearer, attach] : cases) {
+        SCOPED_TRACE(hearer);
+        Log log;
+        Log ends;
+        TestContainer box("Box", &log);
+        moxtest::EventPlug plug("P", nullptr);
+        plug.onEvent = [&ends](int event, YPlug* of) {
+            if (event == kEventDestroy)
+                ends.push_back("end " + moxtest::NameOfPlug(of));
+        };
+        YPlugPtr<YObject> a(new YObject);
+        a->SetName("A");
+        AddProperty(*a, "Weight");
+        AddProperty(*a, "Height");
+        attach(*a, box, plug);
+        ASSERT_EQ(a->DestroyProperty(1), 0);
+        a.reset();
+        for (const std::string& line : Filter(log, "box event 23:"))
+            ends.push_back("end " + line.substr(std::string("box event 23:").size()));
+        EXPECT_EQ(ends, (Log{"end Height", "end A", "end Weight", "end A"}));
+    }
+}
+
+// An object whose list hook runs a step once, the next time a property is
+// listed or unlisted.
+class HookedObject : public YObject {
+public:
+    std::function<void()> onListChanging;
+
+protected:
+    void PropertyListChanging() override
+    {
+        if (auto step = std::move(onListChanging)) {
+            onListChanging = nullptr;
+            step();
+        }
+    }
+};
+
+TEST(YObjectConnections, AHearerJoiningWhileAPropertyLeavesHearsItsEnd)
+{
+    // A property released on its own leaves the list inside its end event;
+    // a hearer the list hook attaches then hears that end.
+    using Attach = void (*)(YObject&, TestContainer&, moxtest::EventPlug&);
+    const std::pair<const char*, Attach> cases[] = {
+        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); }},
+        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }},
+        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); }},
+    };
+    for (const auto& [hearer, attach] : cases) {
+        SCOPED_TRACE(hearer);
+        Log log;
+        Log ends;
+        TestContainer box("Box", &log);
+        moxtest::EventPlug plug("P", nullptr);
+        plug.onEvent = [&ends](int event, YPlug* of) {
+            if (event == kEventDestroy)
+                ends.push_back("end " + moxtest::NameOfPlug(of));
+        };
+        YPlugPtr<HookedObject> a(new HookedObject);
+        a->SetName("A");
+        YProperty* weight = AddProperty(*a, "Weight");
+        AddProperty(*a, "Height");
+        a->onListChanging = [&, attach = attach] { attach(*a, box, plug); };
+        weight->Release();
+        ASSERT_EQ(a->GetPropertyCount(), 1);
+        for (const std::string& line : Filter(log, "box event 23:"))
+            ends.push_back("end " + line.substr(std::string("box event 23:").size()));
+        EXPECT_EQ(ends, (Log{"end Weight"}));
+        a.reset();
+    }
 }
 
 TEST(YObjectConnections, HandOverMovesConnectionsToTheReceiver)

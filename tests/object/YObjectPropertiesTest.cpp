@@ -49,6 +49,13 @@ public:
     int AddProperty(YProperty*) override { return -1; }
 };
 
+// An object that keeps the properties it is given while refuse is false.
+class ChoosyObject : public YObject {
+public:
+    int AddProperty(YProperty* property) override { return refuse ? -1 : YObject::AddProperty(property); }
+    bool refuse = false;
+};
+
 TEST(YObjectProperties, CreatesEachValueTypeWithItsStartValue)
 {
     YObject object;
@@ -233,6 +240,29 @@ TEST(YObjectProperties, AnObjectThatKeepsNoPropertyGetsNone)
     RefusingObject object;
     EXPECT_EQ(object.CreateProperty("A", eValueInt, nullptr, false, false, nullptr), nullptr);
     EXPECT_EQ(object.GetPropertyCount(), 0);
+}
+
+TEST(YObjectProperties, ARefusedPropertyLeavesTheListAsItWas)
+{
+    // The list is grown before each property is made; a refusal keeps the
+    // entries there were, whether the list was full or not.
+    for (const int kept : {0, 3, 4, 5, 8, 12, 16, 24}) {
+        SCOPED_TRACE(kept);
+        ChoosyObject object;
+        for (int i = 0; i < kept; ++i)
+            ASSERT_NE(object.CreateProperty(("P" + std::to_string(i)).c_str(), eValueInt, nullptr, false, false,
+                                            nullptr),
+                      nullptr);
+        const std::vector<std::string> names = Names(object);
+        object.refuse = true;
+        EXPECT_EQ(object.CreateProperty("Late", eValueInt, nullptr, false, false, nullptr), nullptr);
+        ASSERT_EQ(object.GetPropertyCount(), kept);
+        EXPECT_EQ(Names(object), names);
+        object.refuse = false;
+        ASSERT_NE(object.CreateProperty("Late", eValueInt, nullptr, false, false, nullptr), nullptr);
+        EXPECT_EQ(object.GetPropertyCount(), kept + 1);
+        EXPECT_EQ(object.FindProperty("Late"), object.GetProperty(kept));
+    }
 }
 
 TEST(YObjectProperties, ReferencePropertiesNameAndLimitThemselvesAfterTheirTarget)
