@@ -7,6 +7,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "kernel/YKeyedHash.h"
+
 struct YFCurveNodeName::Entry {
     explicit Entry(const char* text) : text(text) {}
     YString text;
@@ -95,7 +97,7 @@ public:
 
 private:
     std::mutex mMutex;
-    std::unordered_map<std::string_view, Entry*> mEntries;
+    std::unordered_map<std::string_view, Entry*, YKeyedNameHash> mEntries;
 };
 
 Entry* EntryOf(const char* text)

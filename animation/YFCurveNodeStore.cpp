@@ -11,6 +11,7 @@
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "kernel/YKeyedHash.h"
 #include "object/YDataType.h"
 
 namespace {
@@ -137,7 +138,7 @@ struct YFCurveNodeChildIndex {
     std::unique_ptr<YFCurveNodeChildIndex> topChildren;
     int lookups = 0;
     int indexed = 0;
-    std::unordered_map<std::string, int> names;
+    std::unordered_map<std::string, int, YKeyedNameHash> names;
     std::unordered_map<const YDataType*, int> types;
 };
 

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/YKeyedHash.h"
 #include "scene/YMoxObject.h"
 
 class YMoxCharacter;
@@ -73,7 +74,7 @@ private:
     static std::vector<SubTreeEntry> ListSubTree(const YMoxNode* parent);
     // Descendants of a root by current name; the first in depth-first
     // pre-order wins, as with YMoxNode::FindChild.
-    using NodesByName = std::unordered_map<std::string_view, YMoxNode*>;
+    using NodesByName = std::unordered_map<std::string_view, YMoxNode*, YKeyedNameHash>;
     static NodesByName IndexNodes(const YMoxNode* root);
     static YMoxNode* Namesake(const NodesByName& nodes, const YMoxNode* node);
     // The character of the object's name in the pose scene, or null.

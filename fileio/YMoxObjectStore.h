@@ -40,6 +40,7 @@
 
 #include "fileio/native/YMoxFieldFile.h"
 #include "kernel/YInterface.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 #include "object/YPlugRef.h"
 
@@ -218,7 +219,7 @@ private:
         std::unique_ptr<char[]> text;
         std::vector<Entry> entries;
     };
-    using Table = std::unordered_map<std::string_view, Names>;
+    using Table = std::unordered_map<std::string_view, Names, YKeyedNameHash>;
 
     void AddEntry(std::string_view name, YPlug* object, bool alias);
     // Removes entry i of the names; the names themselves when emptied.
@@ -238,7 +239,7 @@ private:
     std::unordered_multimap<const YPlug*, const char*> mNamesOf;
     int mEntryCount = 0;
     // Handles of the objects the storable mechanism made, by reference name.
-    std::unordered_multimap<std::string, YPlugRef> mHandles;
+    std::unordered_multimap<std::string, YPlugRef, YKeyedNameHash> mHandles;
     // Write selection.
     YPlugRef mSelectionRoot;
     std::unordered_set<const YPlug*> mSelection;

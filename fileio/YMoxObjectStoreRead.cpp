@@ -10,6 +10,7 @@
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YMoxObjectStoreInternal.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YStringList.h"
 #include "object/YDataType.h"
 #include "object/YObject.h"
@@ -255,7 +256,7 @@ private:
     const std::vector<YProperty*>& mList;
     size_t mNext = 0;
     bool mIndexed = false;
-    std::unordered_map<std::string_view, Slot> mByName;
+    std::unordered_map<std::string_view, Slot, YKeyedNameHash> mByName;
     std::vector<std::unique_ptr<std::string>> mMadeNames; // the keys of made properties
 };
 

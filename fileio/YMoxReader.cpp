@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "kernel/YKeyedHash.h"
 #include "scene/YMoxMergeCollector.h"
 #include "scene/node/YMoxNode.h"
 
@@ -39,7 +40,7 @@ bool YMoxReader::CheckDuplicateNodeNames(YMoxNode* root, YString& output)
     const std::vector<YMoxNode*>& clashes = collector.GetNodeNameClashes();
     if (clashes.empty())
         return true;
-    std::unordered_set<std::string> listed;
+    std::unordered_set<std::string, YKeyedNameHash> listed;
     for (const YMoxNode* node : clashes) {
         const YString& name = node->GetName();
         if (!listed.insert(std::string(name.Buffer(), static_cast<size_t>(name.GetLen()))).second)

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "kernel/YError.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YString.h"
 #include "object/YMoxPropertyHandler.h"
@@ -154,7 +155,7 @@ private:
     YError mError;
     char mPoseType;
     std::vector<Entry> mEntries;
-    std::unordered_map<std::string, int> mFirstIndex; // name -> first entry of that name
+    std::unordered_map<std::string, int, YKeyedNameHash> mFirstIndex; // name -> first entry of that name
 };
 
 // Keywords of a pose's fields in the native file, by EPoseField.

@@ -12,6 +12,7 @@
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YPath.h"
 #include "object/YMoxPropertyHandler.h"
 #include "object/YProperty.h"
@@ -251,7 +252,7 @@ public:
 
 private:
     YMoxScene& mScene;
-    std::unordered_map<std::string, int> mNextNumber;
+    std::unordered_map<std::string, int, YKeyedNameHash> mNextNumber;
 };
 
 // One cluster deformer for a linked cluster, connected to its link, its

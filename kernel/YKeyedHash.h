@@ -65,6 +65,19 @@ struct State {
     }
 };
 
+// The word with its ASCII capitals made small, eight bytes at once: a byte
+// whose top bit is clear and that lies in 'A'..'Z' gains 0x20. Adding to the
+// low seven bits of each byte never carries into the next byte.
+inline uint64_t LowerAsciiWord(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t low = word & (0x7f * kOnes);
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;       // top bit: at least 'A'
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;   // top bit: past 'Z'
+    const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kOnes);
+    return word | (capitals >> 2);
+}
+
 // The last 1 to 7 bytes as a little-endian word, read with at most two
 // loads that stay within the bytes: the 8 bytes ending at the end when
 // there are 8 bytes in all, else two overlapping words or three bytes.
@@ -79,21 +92,23 @@ inline uint64_t Tail(const unsigned char* bytes, size_t size, size_t left)
            (static_cast<uint64_t>(end[-1]) << (8 * (left - 1)));
 }
 
-// SipHash-c-d of the bytes under the key.
-template <int kBlockRounds, int kFinalRounds>
+// SipHash-c-d of the bytes under the key; of the bytes with their ASCII
+// capitals made small when kLowerAscii is set.
+template <int kBlockRounds, int kFinalRounds, bool kLowerAscii = false>
 inline uint64_t SipHash(const YHashKey& key, const void* data, size_t size)
 {
+    const auto word = [](uint64_t w) { return kLowerAscii ? LowerAsciiWord(w) : w; };
     // The function's initial constants ("somepseudorandomlygeneratedbytes").
     State s{key.k0 ^ 0x736f6d6570736575ULL, key.k1 ^ 0x646f72616e646f6dULL, key.k0 ^ 0x6c7967656e657261ULL,
             key.k1 ^ 0x7465646279746573ULL};
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     const size_t whole = size & ~size_t(7);
     for (size_t at = 0; at < whole; at += 8)
-        s.Absorb<kBlockRounds>(LoadLittle64(bytes + at));
+        s.Absorb<kBlockRounds>(word(LoadLittle64(bytes + at)));
     // The last block: the bytes left, the length's low byte on top.
     uint64_t last = static_cast<uint64_t>(size) << 56;
     if (const size_t left = size & 7)
-        last |= Tail(bytes, size, left);
+        last |= word(Tail(bytes, size, left));
     s.Absorb<kBlockRounds>(last);
     s.v2 ^= 0xff;
     for (int i = 0; i < kFinalRounds; ++i)
@@ -107,6 +122,13 @@ inline uint64_t SipHash(const YHashKey& key, const void* data, size_t size)
 inline uint64_t KeyedHash(const YHashKey& key, const void* data, size_t size)
 {
     return ykeyedhash::SipHash<1, 3>(key, data, size);
+}
+
+// The keyed hash of the bytes with their ASCII capitals made small: texts
+// equal without regard to ASCII case hash alike.
+inline uint64_t KeyedHashLowerAscii(const YHashKey& key, const void* data, size_t size)
+{
+    return ykeyedhash::SipHash<1, 3, true>(key, data, size);
 }
 
 // The hasher of unordered tables keyed by names (std::string or

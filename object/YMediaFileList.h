@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kernel/YCallbackList.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 
 class YMediaFileList : public YCallbackTarget {
@@ -63,7 +64,7 @@ private:
 
     bool mKeepFiles = true;
     std::vector<Entry> mEntries;
-    std::unordered_set<std::string> mPaths; // the entries' paths, for the duplicate test
+    std::unordered_set<std::string, YKeyedNameHash> mPaths; // the entries' paths, for the duplicate test
 };
 
 // The list, made on first use.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "kernel/YKeyedHash.h"
 #include "kernel/YTruncate.h"
 #include "kernel/YVector.h"
 #include "object/YDataType.h"
@@ -350,8 +351,10 @@ private:
     struct Hash {
         size_t operator()(const YPropertyDef* d) const
         {
-            size_t h = OwnsName(d) ? std::hash<std::string_view>()(d->name)
-                                   : std::hash<const void*>()(d->name);
+            // An owned name may come from a file: its text is placed by the
+            // keyed hash, under one key for the whole process.
+            static const YKeyedNameHash nameHash;
+            size_t h = OwnsName(d) ? nameHash(d->name) : std::hash<const void*>()(d->name);
             const auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
             mix(static_cast<size_t>(d->valueType));
             mix(d->flags);

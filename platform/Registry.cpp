@@ -260,8 +260,10 @@ bool ParseStore(const std::string& text, Hive& hive)
     hive.keys.clear();
     hive.Root();
     // Values by folded name for every key seen, so that a key with many
-    // values is not searched once per value.
-    std::unordered_map<const Key*, std::unordered_map<std::string, size_t>> valueIndex;
+    // values is not searched once per value. The names come from the file,
+    // so they are kept in order rather than placed by an unkeyed hash that
+    // a crafted file could make them all share.
+    std::unordered_map<const Key*, std::map<std::string, size_t>> valueIndex;
     size_t start = 0;
     bool headerSeen = false;
     Key* current = nullptr;

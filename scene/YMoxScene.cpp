@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "kernel/YKeyedHash.h"
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxObjectManager.h"
@@ -520,7 +521,7 @@ void YMoxScene::FillTakeNameArray(std::vector<YString>& names) const
 {
     names.clear();
     // The take nodes keep their names for the whole walk.
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string_view, YKeyedNameHash> seen;
     ForEachTakeContainer([&](YMoxTakeNodeContainer* container) {
         for (int i = 0; i < container->GetTakeNodeCount(); ++i) {
             const char* takeName = container->GetTakeNodeName(i);

@@ -14,6 +14,7 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxStream.h"
 #include "kernel/YCompiler.h"
+#include "kernel/YKeyedHash.h"
 
 namespace {
 
@@ -52,13 +53,12 @@ inline bool EqualNoCase(const char* a, const char* b, size_t n)
     return true;
 }
 
-// FNV-1a over the lower-cased bytes.
+// The keyed hash of the lower-cased bytes, cut to the 32 bits an entry
+// keeps. Field names come from the file: under the process's secret key no
+// file can choose names that crowd one probe run of the block's table.
 inline uint32_t HashNoCase(const char* name, size_t n)
 {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i)
-        h = (h ^ LowerAscii(static_cast<unsigned char>(name[i]))) * 16777619u;
-    return h;
+    return static_cast<uint32_t>(KeyedHashLowerAscii(ProcessHashKey(), name, n));
 }
 
 inline bool IsLengthPrefixed(unsigned char letter)

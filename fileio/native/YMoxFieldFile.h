@@ -39,6 +39,7 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YCompiler.h"
 #include "kernel/YError.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 #include "kernel/YIOBuffer.h"
 #include "kernel/YTime.h"
@@ -493,7 +494,7 @@ private:
     bool mProtected = false;
     bool mPasswordWritten = false;
     std::string mStoredPassword;
-    std::unordered_set<std::string> mMediaNames; // lower-case paths
+    std::unordered_set<std::string, YKeyedNameHash> mMediaNames; // lower-case paths
 
     // reading state
     std::shared_ptr<YMoxFieldSource> mImage; // the bytes being read

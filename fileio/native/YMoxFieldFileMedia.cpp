@@ -10,6 +10,7 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YFile.h"
 #include "kernel/YFileSystem.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YPath.h"
 #include "platform/FileSystem.h"
 
@@ -46,7 +47,7 @@ bool IsFile(const std::string& path)
 
 // The target in folder d for the name f, numbered past the names in use.
 std::string UniqueTarget(const std::string& d, const std::string& f,
-                         const std::unordered_set<std::string>& used)
+                         const std::unordered_set<std::string, YKeyedNameHash>& used)
 {
     std::string t = d + f;
     for (int n = 1; used.count(LowerCase(t)); ++n) {
@@ -193,7 +194,7 @@ std::string MediaFolder(const std::string& scenePath, const char* destinationFol
 // use, into t; when it cannot be made there, and nothing stands under that
 // name, in the temporary folder. The error an open left is cleared.
 bool OpenMediaTarget(YFile& file, std::string& t, const std::string& d, const std::string& name,
-                     const std::unordered_set<std::string>& used, YError& error)
+                     const std::unordered_set<std::string, YKeyedNameHash>& used, YError& error)
 {
     t = UniqueTarget(d, name, used);
     if (OpenNewFile(file, t))

@@ -45,6 +45,7 @@
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YMoxWriter.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
 
@@ -247,7 +248,7 @@ private:
     void WriteTextures(YMoxScene& scene);
     void WriteTexture(YMoxTexture* texture);
     // Media files by the clip's file name, during "Objects".
-    std::unordered_map<std::string, EmbedSource> mEmbedSources;
+    std::unordered_map<std::string, EmbedSource, YKeyedNameHash> mEmbedSources;
     int64_t mEmbedSizeLimit = kDefaultEmbedSizeLimit;
 
     // --- deformers (YMoxWriterMox6Deformers.cpp) ---

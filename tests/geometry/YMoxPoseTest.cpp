@@ -3,11 +3,15 @@
 // copies and the searches.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/YMoxPose.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "support/CollidingNames.h"
 
 namespace {
 
@@ -231,6 +235,28 @@ TEST_F(YMoxPoseTest, ManyEntriesBuildInLinearTime)
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(pose->Add(("Bone" + std::to_string(i)).c_str(), Translation(i), false), i);
     EXPECT_EQ(pose->Find("Bone99999"), kCount - 1);
+}
+
+TEST_F(YMoxPoseTest, NamesCraftedForOneBucketAreFoundQuickly)
+{
+    // Node names that a file could choose to share one bucket of a table
+    // hashed without a key: were they to share it, each of these 240,000
+    // lookups would walk all 2,400 names (some 15 s under the sanitizers).
+    const std::vector<std::string> names = moxtest::NamesSharingOneBucket("Bone", 2400);
+    std::unordered_map<std::string, int> plain;
+    for (const std::string& name : names)
+        plain.emplace(name, 0);
+    ASSERT_EQ(plain.bucket_size(plain.bucket(names[0])), names.size()); // they do share one there
+    YMoxPose* pose = Listed(first, "Crafted", false);
+    const std::clock_t started = std::clock();
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(pose->Add(names[i].c_str(), Translation(static_cast<double>(i)), false), static_cast<int>(i));
+    size_t wrong = 0;
+    for (int round = 0; round < 100; ++round)
+        for (size_t i = 0; i < names.size(); ++i)
+            wrong += pose->Find(names[i].c_str()) != static_cast<int>(i);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_LT(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC, 2.0);
 }
 
 } // namespace

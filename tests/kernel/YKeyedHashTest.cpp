@@ -96,6 +96,34 @@ TEST(YKeyedHash, NameHasherHashesTheBytesUnderItsKey)
     }
 }
 
+// The hash without regard to ASCII case is the hash of the text with its
+// capitals made small, in whole blocks and in the last one alike: every
+// byte value in turn at every position of texts of 1 to 19 bytes, next to
+// the letters and the bytes just outside 'A'..'Z', and with the top bit set.
+TEST(YKeyedHash, LowerAsciiHashIsTheHashOfTheLowerCasedBytes)
+{
+    const YHashKey key = ProcessHashKey();
+    const char kAround[] = "@AZ[`az{\xc1\xda\x80\xff\x00Mx";
+    const std::string around(kAround, sizeof kAround - 1);
+    for (size_t size = 1; size <= 19; ++size) {
+        for (size_t at = 0; at < size; ++at) {
+            for (int byte = 0; byte < 256; ++byte) {
+                std::string text(size, ' ');
+                for (size_t i = 0; i < size; ++i)
+                    text[i] = around[i % around.size()];
+                text[at] = static_cast<char>(byte);
+                std::string lower = text;
+                for (char& c : lower)
+                    if (c >= 'A' && c <= 'Z')
+                        c = static_cast<char>(c - 'A' + 'a');
+                ASSERT_EQ(KeyedHashLowerAscii(key, text.data(), size), KeyedHash(key, lower.data(), size))
+                    << size << " " << at << " " << byte;
+            }
+        }
+    }
+    EXPECT_EQ(KeyedHashLowerAscii(key, "", 0), KeyedHash(key, "", 0));
+}
+
 // Largest bucket of a map.
 template <class Map>
 size_t LargestBucket(const Map& map)

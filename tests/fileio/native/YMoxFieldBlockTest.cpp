@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -785,4 +786,83 @@ TEST(YMoxFieldBlockTest, LongRecordsBetweenLargeBlocksReadAsHeldWhole)
     EXPECT_EQ(read, Describe(fromMemory, true));
     EXPECT_NE(read.find(std::string(2100, 'h')), std::string::npos);
     EXPECT_NE(read.find("|-1"), std::string::npos) << read.substr(read.size() - 200);
+}
+
+namespace {
+
+// count lower-case names whose FNV-1a hash (a hash without a key, which a
+// file can aim at) has its low bits clear. Those bits depend only on the
+// same bits before each step, so a three-letter ending that leads any such
+// state to zero is found by walking back from zero: no search needed.
+std::vector<std::string> NamesWithLowFnvBitsClear(size_t count, int bits)
+{
+    const uint32_t prime = 16777619u;
+    uint32_t inverse = prime; // Newton's steps: prime * inverse = 1 modulo 2^32
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - prime * inverse;
+    const uint32_t mask = (1u << bits) - 1;
+    std::vector<std::string> endings(static_cast<size_t>(mask) + 1);
+    for (char c1 = 'a'; c1 <= 'z'; ++c1)
+        for (char c2 = 'a'; c2 <= 'z'; ++c2)
+            for (char c3 = 'a'; c3 <= 'z'; ++c3) {
+                uint32_t state = static_cast<uint32_t>(c3); // (state ^ c3) * prime is zero
+                state = ((state * inverse) ^ static_cast<uint32_t>(c2)) & mask;
+                state = ((state * inverse) ^ static_cast<uint32_t>(c1)) & mask;
+                endings[state] = {c1, c2, c3};
+            }
+    const auto fnv = [prime](const std::string& text) {
+        uint32_t h = 2166136261u;
+        for (const char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * prime;
+        return h;
+    };
+    std::vector<std::string> names;
+    for (int n = 0; names.size() < count; ++n) {
+        const std::string stem = "f" + std::to_string(n);
+        const std::string& ending = endings[fnv(stem) & mask];
+        if (!ending.empty())
+            names.push_back(stem + ending);
+    }
+    return names;
+}
+
+} // namespace
+
+// 32,000 field names of one block crafted to share one probe run of a
+// table of up to 131,072 slots placed by FNV-1a: the block is parsed and
+// every name found quickly. Sharing the run, the parse and the lookups
+// would walk it some 1.5 billion times (some 15 s under the sanitizers).
+TEST(YMoxFieldBlockTest, FieldNamesCraftedForOneProbeRunReadQuickly)
+{
+    const int bits = 17;
+    const std::vector<std::string> names = NamesWithLowFnvBitsClear(32000, bits);
+    moxtest::TempDir dir;
+    const std::string path = dir.File("crafted.mox");
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+        f.FieldWriteBegin("Objects");
+        f.FieldWriteBlockBegin();
+        for (size_t i = 0; i < names.size(); ++i) {
+            uint32_t h = 2166136261u;
+            for (const char c : names[i])
+                h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+            ASSERT_EQ(h & ((1u << bits) - 1), 0u) << names[i]; // they do share the run there
+            f.FieldWriteBegin(names[i].c_str());
+            f.FieldWriteInt(static_cast<int>(i));
+            f.FieldWriteEnd();
+        }
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+        ASSERT_TRUE(f.ProjectClose());
+    }
+    const std::clock_t started = std::clock();
+    YMoxFieldFile f;
+    EnterObjects(f, path);
+    size_t wrong = 0;
+    for (size_t i = names.size(); i-- > 0;)
+        wrong += f.FieldReadNamedInt(names[i].c_str(), -1) != static_cast<int>(i);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_LT(static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC, 2.0);
+    EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
 }
