@@ -276,8 +276,22 @@ constexpr int kTen = 10;
 // objects took.
 struct Cycle {
     double create = 0, find = 0, values = 0, release = 0, bytes = 0;
+    // The C heap merges freed small blocks lazily, at the next large
+    // allocation: the first one after the release, timed on its own.
+    double merge = 0;
     double Total() const { return create + find + values + release; }
 };
+
+// The first large allocation after a release, in which the C heap merges
+// the small blocks the release freed if it has not merged them yet.
+double TimeDeferredMerge()
+{
+    const Clock::time_point start = Clock::now();
+    void* block = std::malloc(4096);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+    return bench::SecondsSince(start);
+}
 
 // The objects: each made with ten double properties, then each property
 // found by name, set and read through its typed face, then released.
@@ -315,6 +329,7 @@ Cycle RunObjectCycle(int n)
     for (YPlugPtr<YObject>& object : objects)
         object.reset();
     c.release = bench::SecondsSince(start);
+    c.merge = TimeDeferredMerge();
     return c;
 }
 
@@ -355,6 +370,7 @@ Cycle RunMapCycle(int n)
     for (Map* map : maps)
         delete map;
     c.release = bench::SecondsSince(start);
+    c.merge = TimeDeferredMerge();
     return c;
 }
 
@@ -369,14 +385,14 @@ int RunFigure(const char* name)
         c = RunMapCycle(kFigureObjects);
     else
         return 1;
-    std::printf("%.9g %.9g %.9g %.9g %.9g\n", c.create, c.find, c.values, c.release, c.bytes);
+    std::printf("%.9g %.9g %.9g %.9g %.9g %.9g\n", c.create, c.find, c.values, c.release, c.bytes, c.merge);
     return 0;
 }
 
 // Runs one round of the figure in a fresh process of this program.
 bool RunFresh(const std::string& self, const char* figure, Cycle& c)
 {
-    return bench::ReadFreshRun(self, figure, {&c.create, &c.find, &c.values, &c.release, &c.bytes});
+    return bench::ReadFreshRun(self, figure, {&c.create, &c.find, &c.values, &c.release, &c.bytes, &c.merge});
 }
 
 // Rounds of both figures, alternating, and the medians of each step.
@@ -395,6 +411,7 @@ void ReportCostFigures(const std::string& self)
             steps[f + ".find"].push_back(c.find);
             steps[f + ".values"].push_back(c.values);
             steps[f + ".release"].push_back(c.release);
+            steps[f + ".released"].push_back(c.release + c.merge);
             steps[f + ".total"].push_back(c.Total());
             steps[f + ".bytes"].push_back(c.bytes);
         }
@@ -425,6 +442,10 @@ void ReportCostFigures(const std::string& self)
                        {"map", median("maps", "values") * perObject}, "", 1, bench::AtMost(3));
     bench::PrintTarget("release", {"ns/object", median("objects", "release") * perObject},
                        {"map", median("maps", "release") * perObject}, "", 1, bench::AtMost(3));
+    // Which side's release pays the heap's merge depends on where its last
+    // block lies; counted on both sides, the release is compared whole.
+    bench::PrintRatio("release and the heap's deferred merge", {"objects", median("objects", "released") * perObject},
+                      {"map", median("maps", "released") * perObject});
     std::printf("  median of the rounds' own ratios: memory %.2f  cycle %.2f  set and get %.2f  release %.2f\n",
                 pairedRatio("bytes"), pairedRatio("total"), pairedRatio("values"), pairedRatio("release"));
     std::printf("  (create %.1f ns/object, map %.1f; find %.1f, map %.1f)\n", median("objects", "create") * perObject,
