@@ -48,6 +48,7 @@ const char* GetInheritTypeName(int value)
 
 YMoxNodeProperties::YMoxNodeProperties(YMoxNode* owner) : mNode(owner)
 {
+    UseConnectionRoom(mConnectionRoom);
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_ADD)
 }
 

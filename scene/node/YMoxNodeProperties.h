@@ -350,6 +350,15 @@ private:
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_MEMBER)
 
 private:
+    // What a move in the tree reads of the set besides its event words
+    // comes first, as close to them as the bases allow: the node, read by
+    // every event the hook hears, and the room for the first connections
+    // (a parent and a few children), so that most sets have no connection
+    // block of their own on the heap.
+    static constexpr int kConnectionRoomSlots = 4;
+    YMoxNode* mNode; // borrowed; the owner
+    ConnectionRoom<kConnectionRoomSlots> mConnectionRoom;
+
     // The plain values of the properties not made, in one block: vectors
     // and doubles, then enumerations, then flags.
     struct Values {
@@ -389,7 +398,6 @@ private:
 
     // Null until asked for: most nodes never use their pivot sets.
     std::unique_ptr<YMoxPivotSet> mPivotSets[kMoxPivotSetCount];
-    YMoxNode* mNode; // borrowed; the owner
 };
 
 #undef Y_MOX_NODE_MEMBER
