@@ -418,11 +418,7 @@ private:
     static_assert(sizeof(ConnectionBlock) % alignof(YConnectionEntry) == 0, "entries follow the counts");
     // Frees a block of the heap; a lent room stays with its lender.
     struct BlockDeleter {
-        void operator()(ConnectionBlock* block) const
-        {
-            if (!block->lent)
-                std::free(block);
-        }
+        void operator()(ConnectionBlock* block) const;
     };
     // The room's slots become the connection array (UseConnectionRoom).
     void TakeRoom(void* bytes, int slots);

@@ -354,6 +354,12 @@ bool YPlug::ReserveEntry()
     return true;
 }
 
+void YPlug::BlockDeleter::operator()(ConnectionBlock* block) const
+{
+    if (!block->lent)
+        std::free(block);
+}
+
 void YPlug::TakeRoom(void* bytes, int slots)
 {
     if (mBlock)

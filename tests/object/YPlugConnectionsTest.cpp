@@ -840,6 +840,19 @@ private:
     ConnectionRoom<3> mRoom;
 };
 
+// A plug connected before it lends its room: the room is then refused.
+class LateRoomPlug : public EventPlug {
+public:
+    LateRoomPlug(YPlug* source) : EventPlug("L", nullptr)
+    {
+        EXPECT_TRUE(ConnectSrc(source));
+        UseConnectionRoom(mRoom);
+    }
+
+private:
+    ConnectionRoom<3> mRoom;
+};
+
 class ConnectionRoomTest : public ::testing::Test {
 protected:
     ConnectionRoomTest()
@@ -939,16 +952,32 @@ TEST_F(ConnectionRoomTest, EventsAreTheSameInTheRoomAndOnTheHeap)
     // raises the events a plug without a room raises.
     EventPlug plain{"H", &log};
     auto connectFour = [this](YPlug& hub) {
+        std::vector<YPlugPtr<EventPlug>> sources;
+        for (const char* name : {"A", "B", "C", "D"})
+            sources.emplace_back(new EventPlug(name, &log));
         log.clear();
-        for (char name : {'A', 'B', 'C', 'D'})
-            EXPECT_TRUE(ConnectPlugs(&Peer(name), &hub, 0));
-        EXPECT_TRUE(DisconnectPlugs(&Peer('B'), &hub));
+        for (const auto& source : sources)
+            EXPECT_TRUE(ConnectPlugs(source.get(), &hub, 0));
+        EXPECT_TRUE(DisconnectPlugs(sources[1].get(), &hub));
         return log;
     };
     const EventLog withRoom = connectFour(hub);
     const EventLog without = connectFour(plain);
     EXPECT_EQ(withRoom, without);
     EXPECT_EQ(withRoom.size(), 4u * 6u + 4u);
+}
+
+TEST_F(ConnectionRoomTest, APlugThatHasConnectionsKeepsThemWhenItLendsItsRoom)
+{
+    {
+        LateRoomPlug plug(&Peer('A'));
+        EXPECT_EQ(SourceNames(plug), Names{"A"});
+        ASSERT_TRUE(plug.ConnectSrc(&Peer('B')));
+        EXPECT_EQ(SourceNames(plug), (Names{"A", "B"}));
+        EXPECT_EQ(DestinationNames(Peer('A')), Names{"L"});
+    }
+    EXPECT_EQ(Peer('A').GetDstCount(), 0);
+    EXPECT_EQ(Peer('B').GetDstCount(), 0);
 }
 
 TEST_F(ConnectionRoomTest, APlugGoingWithItsConnectionsInTheRoomOrOnTheHeapLeavesItsPeersClean)
