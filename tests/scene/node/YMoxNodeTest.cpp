@@ -146,9 +146,11 @@ TEST_F(YMoxNodeTest, ChildrenKeepTheirOrderAsTheSetOutgrowsItsRoom)
         EXPECT_EQ(node->RemoveChild(removed), removed);
         EXPECT_EQ(ChildNames(node), c.left) << c.removed;
         EXPECT_EQ(removed->GetParent(), nullptr);
-        for (YMoxNode* child : children)
-            if (child != removed)
+        for (YMoxNode* child : children) {
+            if (child != removed) {
                 EXPECT_EQ(child->GetParent(), node) << c.removed;
+            }
+        }
         ASSERT_TRUE(removed->AddChild(node));
         EXPECT_EQ(node->GetParent(), removed);
         EXPECT_EQ(ChildNames(top), std::vector<std::string>{});
