@@ -330,25 +330,30 @@ private:
     };
     static constexpr size_t kConnectionHeaderBytes = 16;
 
+public:
+    // Room for a plug's first connections inside the object of a derived
+    // class, so that a plug with few of them keeps them on lines its
+    // events read anyway and has no block of its own. Filled only by the
+    // plug; the derived class places it and lends it once, from its
+    // constructor (UseConnectionRoom). The plug reads and cuts its
+    // connections until its own destructor ends, after every destructor of
+    // the derived classes: the room must lie in a base class declared
+    // before the plug's branch (built before it, destroyed after it), never
+    // in a member of a derived class, whose life ends before ~YPlug runs.
+    template <int Slots>
+    struct ConnectionRoom {
+        static_assert(Slots > 0, "a room holds at least one connection");
+        alignas(YConnectionEntry) unsigned char bytes[kConnectionHeaderBytes + sizeof(YConnectionEntry) * Slots];
+    };
+
 protected:
     // Changes made on this thread to any plug's connection lists (an entry
     // added or taken out), so that a walk over a list can tell whether the
     // handlers it called changed it: a plug is used by one thread at a time.
     static uint64_t ConnectionEdits();
 
-    // Room for a plug's first connections inside the object of a derived
-    // class, so that a plug with few of them keeps them on lines its
-    // events read anyway and has no block of its own. Filled only by the
-    // plug; the derived class places it and lends it once, from its
-    // constructor (UseConnectionRoom).
-    template <int Slots>
-    struct ConnectionRoom {
-        static_assert(Slots > 0, "a room holds at least one connection");
-        alignas(YConnectionEntry) unsigned char bytes[kConnectionHeaderBytes + sizeof(YConnectionEntry) * Slots];
-    };
     // Makes the room the connection array of a plug that has none yet (a
-    // plug that already has one keeps it). The room lives in the plug's own
-    // object: it is never freed and outlasts every use the plug makes of it.
+    // plug that already has one keeps it). The room is never freed here.
     template <int Slots>
     void UseConnectionRoom(ConnectionRoom<Slots>& room)
     {

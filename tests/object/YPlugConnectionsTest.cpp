@@ -12,6 +12,7 @@
 #include "object/YClassId.h"
 #include "object/YPlug.h"
 #include "object/YPlugFilter.h"
+#include "object/YPlugHold.h"
 
 using moxtest::DestinationNames;
 using moxtest::EventLog;
@@ -824,9 +825,15 @@ TEST(ConnectionListsTest, LongListsFollowTheirModel)
 
 namespace {
 
+// Room for three connections, in a base declared before the plug's, so that
+// it outlives the plug's destructor (as node property sets keep theirs).
+struct RoomOfThree {
+    YPlug::ConnectionRoom<3> mRoom;
+};
+
 // A plug that lends room for its first three connections, as node property
 // sets do.
-class RoomPlug : public EventPlug {
+class RoomPlug : private RoomOfThree, public EventPlug {
 public:
     RoomPlug(std::string name, EventLog* log) : EventPlug(std::move(name), log) { UseConnectionRoom(mRoom); }
     // Whether the connection array lies in the plug's own room.
@@ -835,22 +842,16 @@ public:
         const auto* at = reinterpret_cast<const unsigned char*>(GetEntries());
         return at >= mRoom.bytes && at < mRoom.bytes + sizeof(mRoom.bytes);
     }
-
-private:
-    ConnectionRoom<3> mRoom;
 };
 
 // A plug connected before it lends its room: the room is then refused.
-class LateRoomPlug : public EventPlug {
+class LateRoomPlug : private RoomOfThree, public EventPlug {
 public:
     LateRoomPlug(YPlug* source) : EventPlug("L", nullptr)
     {
         EXPECT_TRUE(ConnectSrc(source));
         UseConnectionRoom(mRoom);
     }
-
-private:
-    ConnectionRoom<3> mRoom;
 };
 
 class ConnectionRoomTest : public ::testing::Test {
@@ -982,24 +983,36 @@ TEST_F(ConnectionRoomTest, APlugThatHasConnectionsKeepsThemWhenItLendsItsRoom)
 
 TEST_F(ConnectionRoomTest, APlugGoingWithItsConnectionsInTheRoomOrOnTheHeapLeavesItsPeersClean)
 {
-    // Deleted or released, with its connections in the room or moved out.
+    // Deleted, released, or released while held (it goes as the hold
+    // ends), with its connections in the room or moved out.
+    enum class End { Delete, Release, ReleaseHeld };
     const struct {
         int connections;
-        bool release;
-    } cases[] = {{2, false}, {2, true}, {5, false}, {5, true}};
+        End end;
+    } cases[] = {{2, End::Delete}, {2, End::Release}, {2, End::ReleaseHeld},
+                 {5, End::Delete}, {5, End::Release}, {5, End::ReleaseHeld}};
     for (const auto& c : cases) {
         auto* plug = new RoomPlug("R", nullptr);
         for (int i = 0; i < c.connections; ++i)
             ASSERT_TRUE(i % 2 == 0 ? plug->ConnectSrc(peers[static_cast<size_t>(i)].get())
                                    : plug->ConnectDst(peers[static_cast<size_t>(i)].get()));
         EXPECT_EQ(plug->InRoom(), c.connections <= 3);
-        if (c.release)
-            plug->Release();
-        else
+        if (c.end == End::Delete) {
             delete plug;
+        }
+        else if (c.end == End::Release) {
+            plug->Release();
+        }
+        else {
+            YPlugHold hold(plug);
+            plug->Release();
+            // Still whole, with its connections, until the hold ends.
+            EXPECT_EQ(plug->GetSrcCount() + plug->GetDstCount(), c.connections);
+        }
         for (const auto& peer : peers)
             EXPECT_EQ(peer->GetSrcCount() + peer->GetDstCount(), 0) << peer->Name();
     }
 }
 
 } // namespace
+
