@@ -30,6 +30,7 @@
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YCompiler.h"
+#include "kernel/YSanitizerPoison.h"
 #include "object/YClassId.h"
 #include "object/YPlugRef.h"
 
@@ -340,9 +341,16 @@ public:
     // the derived classes: the room must lie in a base class declared
     // before the plug's branch (built before it, destroyed after it), never
     // in a member of a derived class, whose life ends before ~YPlug runs.
+    // A room the plug left for the heap is marked for the address
+    // sanitizer, so that a stale entry read there is reported as a read of
+    // a freed block would be; the room's end unmarks it.
     template <int Slots>
     struct ConnectionRoom {
         static_assert(Slots > 0, "a room holds at least one connection");
+        ConnectionRoom() = default;
+        ConnectionRoom(const ConnectionRoom&) = delete;
+        ConnectionRoom& operator=(const ConnectionRoom&) = delete;
+        ~ConnectionRoom() { ASAN_UNPOISON_MEMORY_REGION(bytes, sizeof(bytes)); }
         alignas(YConnectionEntry) unsigned char bytes[kConnectionHeaderBytes + sizeof(YConnectionEntry) * Slots];
     };
 

@@ -341,9 +341,11 @@ bool YPlug::ReserveEntry()
     void* grown = lent ? std::malloc(bytes) : std::realloc(static_cast<void*>(old), bytes);
     if (!grown)
         return false;
-    if (lent)
-        std::memcpy(grown, static_cast<const void*>(old),
-                    sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(held));
+    if (lent) {
+        const size_t roomBytes = sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(held);
+        std::memcpy(grown, static_cast<const void*>(old), roomBytes);
+        ASAN_POISON_MEMORY_REGION(old, roomBytes);
+    }
     // realloc freed the old block or kept it as the new one.
     (void)mBlock.release();
     mBlock.reset(static_cast<ConnectionBlock*>(grown));

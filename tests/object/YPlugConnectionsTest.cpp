@@ -1014,5 +1014,24 @@ TEST_F(ConnectionRoomTest, APlugGoingWithItsConnectionsInTheRoomOrOnTheHeapLeave
     }
 }
 
-} // namespace
+#if defined(__SANITIZE_ADDRESS__)
+// A room the array left keeps its old entries, which a walk still holding
+// them would read unnoticed: the room is marked, so that the sanitizer
+// reports the read as it would report one of a freed heap block.
+TEST_F(ConnectionRoomTest, ARoomTheArrayLeftReportsAStaleRead)
+{
+    for (char name : {'A', 'B', 'C'})
+        ASSERT_TRUE(hub.ConnectSrc(&Peer(name)));
+    const YConnectionEntry* stale = hub.GetEntries();
+    ASSERT_TRUE(hub.ConnectSrc(&Peer('D')));
+    ASSERT_FALSE(hub.InRoom());
+    EXPECT_DEATH(
+        {
+            volatile int type = stale[1].type;
+            (void)type;
+        },
+        "use-after-poison");
+}
+#endif
 
+} // namespace
