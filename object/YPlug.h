@@ -30,6 +30,7 @@
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YCompiler.h"
+#include "kernel/YSanitizerPoison.h"
 #include "object/YClassId.h"
 #include "object/YPlugRef.h"
 
@@ -313,11 +314,59 @@ public:
     bool RequestSource(YPlug* source);
     bool RequestDestination(YPlug* destination);
 
+private:
+    // The connection array with its counts in front (realloc grows it): a
+    // plug without connections pays one word for them. The entries start
+    // after a gap of `front` unused slots: an entry removed near the front
+    // moves the entries before it up by one and widens the gap, so that
+    // emptying a long list from the front costs no shifting of the rest.
+    // The array lies on the heap, or in a room its derived class lent
+    // (ConnectionRoom), which the plug leaves for the heap when it fills.
+    struct ConnectionBlock {
+        int sourceCount;
+        int destinationCount;
+        uint32_t capacity : 31; // slots, the gap included
+        uint32_t lent : 1;      // in a lent room: neither freed nor resized here
+        int front;              // unused slots before the first entry
+    };
+    static constexpr size_t kConnectionHeaderBytes = 16;
+
+public:
+    // Room for a plug's first connections inside the object of a derived
+    // class, so that a plug with few of them keeps them on lines its
+    // events read anyway and has no block of its own. Filled only by the
+    // plug; the derived class places it and lends it once, from its
+    // constructor (UseConnectionRoom). The plug reads and cuts its
+    // connections until its own destructor ends, after every destructor of
+    // the derived classes: the room must lie in a base class declared
+    // before the plug's branch (built before it, destroyed after it), never
+    // in a member of a derived class, whose life ends before ~YPlug runs.
+    // A room the plug left for the heap is marked for the address
+    // sanitizer, so that a stale entry read there is reported as a read of
+    // a freed block would be; the room's end unmarks it.
+    template <int Slots>
+    struct ConnectionRoom {
+        static_assert(Slots > 0, "a room holds at least one connection");
+        ConnectionRoom() = default;
+        ConnectionRoom(const ConnectionRoom&) = delete;
+        ConnectionRoom& operator=(const ConnectionRoom&) = delete;
+        ~ConnectionRoom() { ASAN_UNPOISON_MEMORY_REGION(bytes, sizeof(bytes)); }
+        alignas(YConnectionEntry) unsigned char bytes[kConnectionHeaderBytes + sizeof(YConnectionEntry) * Slots];
+    };
+
 protected:
     // Changes made on this thread to any plug's connection lists (an entry
     // added or taken out), so that a walk over a list can tell whether the
     // handlers it called changed it: a plug is used by one thread at a time.
     static uint64_t ConnectionEdits();
+
+    // Makes the room the connection array of a plug that has none yet (a
+    // plug that already has one keeps it). The room is never freed here.
+    template <int Slots>
+    void UseConnectionRoom(ConnectionRoom<Slots>& room)
+    {
+        TakeRoom(room.bytes, Slots);
+    }
 
 private:
     friend class YPlugConnector;
@@ -378,18 +427,14 @@ private:
 
     YHandleCell* mHandle = nullptr; // cell in the handle table; null after destruction
     YPlug* mOwner = nullptr;        // borrowed
-    // The connection array with its counts in front (realloc grows it): a
-    // plug without connections pays one word for them. The entries start
-    // after a gap of `front` unused slots: an entry removed near the front
-    // moves the entries before it up by one and widens the gap, so that
-    // emptying a long list from the front costs no shifting of the rest.
-    struct ConnectionBlock {
-        int sourceCount;
-        int destinationCount;
-        int capacity; // slots, the gap included
-        int front;    // unused slots before the first entry
-    };
+    static_assert(sizeof(ConnectionBlock) == kConnectionHeaderBytes, "the rooms leave space for the counts");
     static_assert(sizeof(ConnectionBlock) % alignof(YConnectionEntry) == 0, "entries follow the counts");
+    // Frees a block of the heap; a lent room stays with its lender.
+    struct BlockDeleter {
+        void operator()(ConnectionBlock* block) const;
+    };
+    // The room's slots become the connection array (UseConnectionRoom).
+    void TakeRoom(void* bytes, int slots);
     int SourceCount() const { return mBlock ? mBlock->sourceCount : 0; }
     int DestinationCount() const { return mBlock ? mBlock->destinationCount : 0; }
     // Sources, then destinations; null without a block.
@@ -397,7 +442,7 @@ private:
     {
         return mBlock ? reinterpret_cast<YConnectionEntry*>(mBlock.get() + 1) + mBlock->front : nullptr;
     }
-    std::unique_ptr<ConnectionBlock, YMallocDeleter> mBlock;
+    std::unique_ptr<ConnectionBlock, BlockDeleter> mBlock;
     std::unique_ptr<Lists> mLists;
     uint32_t mFlags = kAcceptsSources | kAcceptsDestinations;
     // Kept beside the flags so that any depth of nesting leaves them intact.

@@ -335,17 +335,38 @@ bool YPlug::ReserveEntry()
     // Doubling keeps long lists linear to build.
     const int capacity = held < 2 ? 2 : held * 2;
     const size_t bytes = sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(capacity);
-    void* grown = std::realloc(static_cast<void*>(mBlock.get()), bytes);
+    ConnectionBlock* old = mBlock.get();
+    // A full lent room is copied to the heap and left to its lender.
+    const bool lent = old && old->lent;
+    void* grown = lent ? std::malloc(bytes) : std::realloc(static_cast<void*>(old), bytes);
     if (!grown)
         return false;
-    const bool made = !mBlock;
+    if (lent) {
+        const size_t roomBytes = sizeof(ConnectionBlock) + sizeof(YConnectionEntry) * static_cast<size_t>(held);
+        std::memcpy(grown, static_cast<const void*>(old), roomBytes);
+        ASAN_POISON_MEMORY_REGION(old, roomBytes);
+    }
     // realloc freed the old block or kept it as the new one.
     (void)mBlock.release();
     mBlock.reset(static_cast<ConnectionBlock*>(grown));
-    if (made)
-        *mBlock = ConnectionBlock{0, 0, 0, 0};
-    mBlock->capacity = capacity;
+    if (!old)
+        *mBlock = ConnectionBlock{0, 0, 0, 0, 0};
+    mBlock->capacity = static_cast<uint32_t>(capacity);
+    mBlock->lent = 0;
     return true;
+}
+
+void YPlug::BlockDeleter::operator()(ConnectionBlock* block) const
+{
+    if (!block->lent)
+        std::free(block);
+}
+
+void YPlug::TakeRoom(void* bytes, int slots)
+{
+    if (mBlock)
+        return;
+    mBlock.reset(new (bytes) ConnectionBlock{0, 0, static_cast<uint32_t>(slots), 1, 0});
 }
 
 uint64_t YPlug::ConnectionEdits() { return tConnectionEdits; }

@@ -46,8 +46,9 @@ const char* GetInheritTypeName(int value)
 #define Y_MOX_NODE_ADD(Group, Kind, Member, Name, Default, Flags) \
     Y_MOX_NODE_ADD_##Group(Kind, Member, Name, Default, Flags)
 
-YMoxNodeProperties::YMoxNodeProperties(YMoxNode* owner) : mNode(owner)
+YMoxNodeProperties::YMoxNodeProperties(YMoxNode* owner) : YMoxNodeSetFront(owner)
 {
+    UseConnectionRoom(mConnectionRoom);
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_ADD)
 }
 

@@ -178,8 +178,25 @@ public:                                                                         
 constexpr int kMoxNodePropertyCount = 0 Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_COUNT_ROW);
 #undef Y_MOX_NODE_COUNT_ROW
 
+// What a move in the tree reads of a node set besides its object's event
+// words: the node, read by every event the hook hears, and the room for the
+// set's first connections (a parent and a few children), so that most sets
+// have no connection block of their own on the heap. A base of the set
+// declared before the handler, so that the room is built before the plug
+// and destroyed after it: ~YPlug and ~YObject still read and cut the
+// connections it holds. The handler, the dynamic base, still lies first in
+// the set, and this part right after it.
+class YMoxNodeSetFront {
+protected:
+    explicit YMoxNodeSetFront(YMoxNode* node) : mNode(node) {}
+
+    static constexpr int kConnectionRoomSlots = 4;
+    YMoxNode* mNode; // borrowed; the owner
+    YPlug::ConnectionRoom<kConnectionRoomSlots> mConnectionRoom;
+};
+
 // Final: YMoxNode::FromPlug knows a node's set by its class id alone.
-class YMoxNodeProperties final : public YMoxPropertyHandler {
+class YMoxNodeProperties final : private YMoxNodeSetFront, public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxNodeProperties)
 
 public:
@@ -207,8 +224,8 @@ public:
     // set forgets the node. Otherwise nothing changes here.
     void LetGoOfNode();
     // Asks the processor for what a connection event reads of the set: its
-    // object words and, at its end, the pointer to its node (see
-    // YPlug::PrefetchWords).
+    // object words and, right after them, the pointer to its node beside
+    // the connection room (see YPlug::PrefetchWords).
     void PrefetchEventWords() const
     {
         YObject::PrefetchEventWords();
@@ -389,7 +406,6 @@ private:
 
     // Null until asked for: most nodes never use their pivot sets.
     std::unique_ptr<YMoxPivotSet> mPivotSets[kMoxPivotSetCount];
-    YMoxNode* mNode; // borrowed; the owner
 };
 
 #undef Y_MOX_NODE_MEMBER

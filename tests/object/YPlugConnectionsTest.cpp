@@ -12,6 +12,7 @@
 #include "object/YClassId.h"
 #include "object/YPlug.h"
 #include "object/YPlugFilter.h"
+#include "object/YPlugHold.h"
 
 using moxtest::DestinationNames;
 using moxtest::EventLog;
@@ -819,5 +820,218 @@ TEST(ConnectionListsTest, LongListsFollowTheirModel)
         model.Run();
     }
 }
+
+} // namespace
+
+namespace {
+
+// Room for three connections, in a base declared before the plug's, so that
+// it outlives the plug's destructor (as node property sets keep theirs).
+struct RoomOfThree {
+    YPlug::ConnectionRoom<3> mRoom;
+};
+
+// A plug that lends room for its first three connections, as node property
+// sets do.
+class RoomPlug : private RoomOfThree, public EventPlug {
+public:
+    RoomPlug(std::string name, EventLog* log) : EventPlug(std::move(name), log) { UseConnectionRoom(mRoom); }
+    // Whether the connection array lies in the plug's own room.
+    bool InRoom() const
+    {
+        const auto* at = reinterpret_cast<const unsigned char*>(GetEntries());
+        return at >= mRoom.bytes && at < mRoom.bytes + sizeof(mRoom.bytes);
+    }
+};
+
+// A plug connected before it lends its room: the room is then refused.
+class LateRoomPlug : private RoomOfThree, public EventPlug {
+public:
+    LateRoomPlug(YPlug* source) : EventPlug("L", nullptr)
+    {
+        EXPECT_TRUE(ConnectSrc(source));
+        UseConnectionRoom(mRoom);
+    }
+};
+
+class ConnectionRoomTest : public ::testing::Test {
+protected:
+    ConnectionRoomTest()
+    {
+        for (const char* name : {"A", "B", "C", "D", "E"})
+            peers.emplace_back(new EventPlug(name, &log));
+    }
+    EventPlug& Peer(char name) { return *peers[static_cast<size_t>(name - 'A')]; }
+
+    EventLog log;
+    std::vector<YPlugPtr<EventPlug>> peers;
+    RoomPlug hub{"H", &log};
+};
+
+TEST_F(ConnectionRoomTest, AListLeavesTheRoomWhenItFillsAndKeepsItsOrderAfter)
+{
+    // Each step connects (+) or disconnects (-) the peer as a source (s),
+    // before the source at an index (0-9), or as a destination (d).
+    struct Step {
+        const char* change;
+        Names sources;
+        Names destinations;
+        bool inRoom;
+    };
+    const Step steps[] = {
+        {"", {}, {}, true},
+        {"+sA", {"A"}, {}, true},
+        {"+dB", {"A"}, {"B"}, true},
+        {"+s0C", {"C", "A"}, {"B"}, true},
+        {"+s1D", {"C", "D", "A"}, {"B"}, false},
+        {"+dE", {"C", "D", "A"}, {"B", "E"}, false},
+        {"-sC", {"D", "A"}, {"B", "E"}, false},
+        {"-dB", {"D", "A"}, {"E"}, false},
+        {"-sA", {"D"}, {"E"}, false},
+        {"-sD", {}, {"E"}, false},
+        {"+sB", {"B"}, {"E"}, false},
+        {"+s0C", {"C", "B"}, {"E"}, false},
+        {"+s1A", {"C", "A", "B"}, {"E"}, false},
+        {"+s3D", {"C", "A", "B", "D"}, {"E"}, false},
+        {"+dA", {"C", "A", "B", "D"}, {"E", "A"}, false},
+    };
+    for (const Step& step : steps) {
+        const std::string change = step.change;
+        if (!change.empty()) {
+            EventPlug& peer = Peer(change.back());
+            const bool sources = change[1] == 's';
+            const bool indexed = change.size() == 4;
+            if (change[0] == '-')
+                ASSERT_TRUE(sources ? hub.DisconnectSrc(&peer) : hub.DisconnectDst(&peer)) << change;
+            else if (sources)
+                ASSERT_TRUE(indexed ? hub.ConnectSrcAt(change[2] - '0', &peer) : hub.ConnectSrc(&peer)) << change;
+            else
+                ASSERT_TRUE(hub.ConnectDst(&peer)) << change;
+        }
+        EXPECT_EQ(SourceNames(hub), step.sources) << change;
+        EXPECT_EQ(DestinationNames(hub), step.destinations) << change;
+        EXPECT_EQ(hub.InRoom(), step.inRoom) << change;
+    }
+    for (char name : {'A', 'B', 'C', 'D'})
+        EXPECT_EQ(DestinationNames(Peer(name)), Names{"H"}) << name;
+    for (char name : {'A', 'E'})
+        EXPECT_EQ(SourceNames(Peer(name)), Names{"H"}) << name;
+}
+
+TEST_F(ConnectionRoomTest, EntriesTakenFromAFullRoomLeaveRoomForMore)
+{
+    // A full room loses its first, middle or last entry, which leaves a gap
+    // at the front or closes the list up; entries put in its place fit in
+    // the room again, at the front or between the two left.
+    const struct {
+        char removed;
+        Names left;
+    } cases[] = {{'A', {"B", "C"}}, {'B', {"A", "C"}}, {'C', {"A", "B"}}};
+    for (const auto& c : cases) {
+        RoomPlug plug{"R", nullptr};
+        for (char name : {'A', 'B', 'C'})
+            ASSERT_TRUE(plug.ConnectSrc(&Peer(name)));
+        ASSERT_TRUE(plug.DisconnectSrc(&Peer(c.removed)));
+        EXPECT_EQ(SourceNames(plug), c.left) << c.removed;
+        ASSERT_TRUE(plug.ConnectSrcAt(0, &Peer('D')));
+        Names expected = c.left;
+        expected.insert(expected.begin(), "D");
+        EXPECT_EQ(SourceNames(plug), expected) << c.removed;
+        EXPECT_TRUE(plug.InRoom()) << c.removed;
+        ASSERT_TRUE(plug.DisconnectSrc(&Peer('D')));
+        ASSERT_TRUE(plug.ConnectSrcAt(1, &Peer('E')));
+        expected = c.left;
+        expected.insert(expected.begin() + 1, "E");
+        EXPECT_EQ(SourceNames(plug), expected) << c.removed;
+        EXPECT_TRUE(plug.InRoom()) << c.removed;
+    }
+}
+
+TEST_F(ConnectionRoomTest, EventsAreTheSameInTheRoomAndOnTheHeap)
+{
+    // The third connection fills the room and the fourth leaves it; each
+    // raises the events a plug without a room raises.
+    EventPlug plain{"H", &log};
+    auto connectFour = [this](YPlug& hub) {
+        std::vector<YPlugPtr<EventPlug>> sources;
+        for (const char* name : {"A", "B", "C", "D"})
+            sources.emplace_back(new EventPlug(name, &log));
+        log.clear();
+        for (const auto& source : sources)
+            EXPECT_TRUE(ConnectPlugs(source.get(), &hub, 0));
+        EXPECT_TRUE(DisconnectPlugs(sources[1].get(), &hub));
+        return log;
+    };
+    const EventLog withRoom = connectFour(hub);
+    const EventLog without = connectFour(plain);
+    EXPECT_EQ(withRoom, without);
+    EXPECT_EQ(withRoom.size(), 4u * 6u + 4u);
+}
+
+TEST_F(ConnectionRoomTest, APlugThatHasConnectionsKeepsThemWhenItLendsItsRoom)
+{
+    {
+        LateRoomPlug plug(&Peer('A'));
+        EXPECT_EQ(SourceNames(plug), Names{"A"});
+        ASSERT_TRUE(plug.ConnectSrc(&Peer('B')));
+        EXPECT_EQ(SourceNames(plug), (Names{"A", "B"}));
+        EXPECT_EQ(DestinationNames(Peer('A')), Names{"L"});
+    }
+    EXPECT_EQ(Peer('A').GetDstCount(), 0);
+    EXPECT_EQ(Peer('B').GetDstCount(), 0);
+}
+
+TEST_F(ConnectionRoomTest, APlugGoingWithItsConnectionsInTheRoomOrOnTheHeapLeavesItsPeersClean)
+{
+    // Deleted, released, or released while held (it goes as the hold
+    // ends), with its connections in the room or moved out.
+    enum class End { Delete, Release, ReleaseHeld };
+    const struct {
+        int connections;
+        End end;
+    } cases[] = {{2, End::Delete}, {2, End::Release}, {2, End::ReleaseHeld},
+                 {5, End::Delete}, {5, End::Release}, {5, End::ReleaseHeld}};
+    for (const auto& c : cases) {
+        auto* plug = new RoomPlug("R", nullptr);
+        for (int i = 0; i < c.connections; ++i)
+            ASSERT_TRUE(i % 2 == 0 ? plug->ConnectSrc(peers[static_cast<size_t>(i)].get())
+                                   : plug->ConnectDst(peers[static_cast<size_t>(i)].get()));
+        EXPECT_EQ(plug->InRoom(), c.connections <= 3);
+        if (c.end == End::Delete) {
+            delete plug;
+        }
+        else if (c.end == End::Release) {
+            plug->Release();
+        }
+        else {
+            YPlugHold hold(plug);
+            plug->Release();
+            // Still whole, with its connections, until the hold ends.
+            EXPECT_EQ(plug->GetSrcCount() + plug->GetDstCount(), c.connections);
+        }
+        for (const auto& peer : peers)
+            EXPECT_EQ(peer->GetSrcCount() + peer->GetDstCount(), 0) << peer->Name();
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A room the array left keeps its old entries, which a walk still holding
+// them would read unnoticed: the room is marked, so that the sanitizer
+// reports the read as it would report one of a freed heap block.
+TEST_F(ConnectionRoomTest, ARoomTheArrayLeftReportsAStaleRead)
+{
+    for (char name : {'A', 'B', 'C'})
+        ASSERT_TRUE(hub.ConnectSrc(&Peer(name)));
+    const YConnectionEntry* stale = hub.GetEntries();
+    ASSERT_TRUE(hub.ConnectSrc(&Peer('D')));
+    ASSERT_FALSE(hub.InRoom());
+    EXPECT_DEATH(
+        {
+            volatile int type = stale[1].type;
+            (void)type;
+        },
+        "use-after-poison");
+}
+#endif
 
 } // namespace

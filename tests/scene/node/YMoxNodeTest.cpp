@@ -118,6 +118,47 @@ TEST_F(YMoxNodeTest, AddChildMovesANodeAndCountsDescendants)
     EXPECT_FALSE(root->AddChild(nullptr));
 }
 
+// A set keeps its first connections in its own room and moves them to the
+// heap when a child more comes: the children keep their order through
+// both, and lose their first, middle or last one as they should.
+TEST_F(YMoxNodeTest, ChildrenKeepTheirOrderAsTheSetOutgrowsItsRoom)
+{
+    const struct {
+        const char* removed;
+        std::vector<std::string> left;
+    } cases[] = {{"C0", {"Model::C1", "Model::C2", "Model::C3"}},
+                 {"C2", {"Model::C0", "Model::C1", "Model::C3"}},
+                 {"C3", {"Model::C0", "Model::C1", "Model::C2"}}};
+    for (const auto& c : cases) {
+        YMoxNode* top = Node("Top");
+        YMoxNode* node = Node("Node");
+        ASSERT_TRUE(top->AddChild(node));
+        std::vector<YMoxNode*> children;
+        std::vector<std::string> names;
+        for (const char* name : {"C0", "C1", "C2", "C3"}) {
+            children.push_back(Node(name));
+            names.push_back(std::string("Model::") + name);
+            ASSERT_TRUE(node->AddChild(children.back()));
+            EXPECT_EQ(ChildNames(node), names);
+            EXPECT_EQ(node->GetParent(), top);
+        }
+        YMoxNode* removed = children[static_cast<size_t>(c.removed[1] - '0')];
+        EXPECT_EQ(node->RemoveChild(removed), removed);
+        EXPECT_EQ(ChildNames(node), c.left) << c.removed;
+        EXPECT_EQ(removed->GetParent(), nullptr);
+        for (YMoxNode* child : children) {
+            if (child != removed) {
+                EXPECT_EQ(child->GetParent(), node) << c.removed;
+            }
+        }
+        ASSERT_TRUE(removed->AddChild(node));
+        EXPECT_EQ(node->GetParent(), removed);
+        EXPECT_EQ(ChildNames(top), std::vector<std::string>{});
+        ASSERT_TRUE(manager.DestroyNode(top, true));
+        ASSERT_TRUE(manager.DestroyNode(removed, true));
+    }
+}
+
 // Other objects connected to the set are not children.
 TEST_F(YMoxNodeTest, OnlyNodePropertySetsCountAsChildren)
 {
