@@ -452,38 +452,54 @@ TEST(YObjectConnections, PropertyReleasedOnItsOwnLeavesTheList)
     EXPECT_TRUE(a.HasOwner(0));
 }
 
-TEST(YObjectConnections, PropertyEndsReachWhateverTheObjectPassesEventsTo)
-{
-    // Each hearer in turn: the object's container, a listener of the
-    // object, the object's owner. It hears the end of a property that goes
-    // alone, and of one that goes with its object: after the object's
-    // destroy notification, before the object ends as a plug.
-    using Attach = void (*)(YObject&, TestContainer&, moxtest::EventPlug&);
-    const std::pair<const char*, Attach> cases[] = {
-        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); }},
-        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }},
-        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); }},
-    };
-    for (const auto& [hearer, attach] : cases) {
-        SCOPED_TRACE(hearer);
-        Log log;
-        Log ends;
-        TestContainer box("Box", &log);
-        moxtest::EventPlug plug("P", nullptr);
-        plug.onEvent = [&ends](int event, YPlug* of) {
+// The hearers an object passes events to (its container, a listener, its
+// owner), and the ends of plugs they heard.
+struct EndHearers {
+    EndHearers()
+    {
+        plug.onEvent = [this](int event, YPlug* of) {
             if (event == kEventDestroy)
                 ends.push_back("end " + moxtest::NameOfPlug(of));
         };
+    }
+    // The ends heard by the listener or owner, then by the container.
+    Log Heard() const
+    {
+        Log all = ends;
+        for (const std::string& line : Filter(log, "box event 23:"))
+            all.push_back("end " + line.substr(std::string("box event 23:").size()));
+        return all;
+    }
+    Log log;
+    Log ends;
+    TestContainer box{"Box", &log};
+    moxtest::EventPlug plug{"P", nullptr};
+};
+
+// Each hearer in turn, attached to the object.
+using AttachHearer = void (*)(YObject&, EndHearers&);
+const std::pair<const char*, AttachHearer> kHearers[] = {
+    {"container", [](YObject& a, EndHearers& h) { a.SetContainer(YPlugRef(&h.box)); }},
+    {"listener", [](YObject& a, EndHearers& h) { a.AddListener(&h.plug); }},
+    {"owner", [](YObject& a, EndHearers& h) { (void)a.SetOwner(&h.plug); }},
+};
+
+TEST(YObjectConnections, PropertyEndsReachWhateverTheObjectPassesEventsTo)
+{
+    // A hearer hears the end of a property that goes alone, and of one that
+    // goes with its object: after the object's destroy notification, before
+    // the object ends as a plug.
+    for (const auto& [hearer, attach] : kHearers) {
+        SCOPED_TRACE(hearer);
+        EndHearers h;
         YPlugPtr<YObject> a(new YObject);
         a->SetName("A");
         AddProperty(*a, "Weight");
         AddProperty(*a, "Height");
-        attach(*a, box, plug);
+        attach(*a, h);
         ASSERT_EQ(a->DestroyProperty(1), 0);
         a.reset();
-        for (const std::string& line : Filter(log, "box event 23:"))
-            ends.push_back("end " + line.substr(std::string("box event 23:").size()));
-        EXPECT_EQ(ends, (Log{"end Height", "end A", "end Weight", "end A"}));
+        EXPECT_EQ(h.Heard(), (Log{"end Height", "end A", "end Weight", "end A"}));
     }
 }
 
@@ -507,32 +523,17 @@ TEST(YObjectConnections, AHearerJoiningWhileAPropertyLeavesHearsItsEnd)
 {
     // A property released on its own leaves the list inside its end event;
     // a hearer the list hook attaches then hears that end.
-    using Attach = void (*)(YObject&, TestContainer&, moxtest::EventPlug&);
-    const std::pair<const char*, Attach> cases[] = {
-        {"container", [](YObject& a, TestContainer& box, moxtest::EventPlug&) { a.SetContainer(YPlugRef(&box)); }},
-        {"listener", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { a.AddListener(&plug); }},
-        {"owner", [](YObject& a, TestContainer&, moxtest::EventPlug& plug) { (void)a.SetOwner(&plug); }},
-    };
-    for (const auto& [hearer, attach] : cases) {
+    for (const auto& [hearer, attach] : kHearers) {
         SCOPED_TRACE(hearer);
-        Log log;
-        Log ends;
-        TestContainer box("Box", &log);
-        moxtest::EventPlug plug("P", nullptr);
-        plug.onEvent = [&ends](int event, YPlug* of) {
-            if (event == kEventDestroy)
-                ends.push_back("end " + moxtest::NameOfPlug(of));
-        };
+        EndHearers h;
         YPlugPtr<HookedObject> a(new HookedObject);
         a->SetName("A");
         YProperty* weight = AddProperty(*a, "Weight");
         AddProperty(*a, "Height");
-        a->onListChanging = [&, attach = attach] { attach(*a, box, plug); };
+        a->onListChanging = [&, attach = attach] { attach(*a, h); };
         weight->Release();
         ASSERT_EQ(a->GetPropertyCount(), 1);
-        for (const std::string& line : Filter(log, "box event 23:"))
-            ends.push_back("end " + line.substr(std::string("box event 23:").size()));
-        EXPECT_EQ(ends, (Log{"end Weight"}));
+        EXPECT_EQ(h.Heard(), (Log{"end Weight"}));
         a.reset();
     }
 }
