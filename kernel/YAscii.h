@@ -3,6 +3,8 @@
 // Only ASCII bytes are classed or folded; every other byte stays as it is.
 #pragma once
 
+#include <cstdint>
+
 inline constexpr unsigned char LowerAscii(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
@@ -11,6 +13,19 @@ inline constexpr unsigned char LowerAscii(unsigned char c)
 inline constexpr char LowerAscii(char c)
 {
     return static_cast<char>(LowerAscii(static_cast<unsigned char>(c)));
+}
+
+// LowerAscii on each byte of a word, eight bytes at once: a byte
+// whose top bit is clear and that lies in 'A'..'Z' gains 0x20. Adding to the
+// low seven bits of each byte never carries into the next byte.
+inline constexpr uint64_t LowerAsciiWord(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    const uint64_t low = word & (0x7f * kOnes);
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;       // top bit: at least 'A'
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;   // top bit: past 'Z'
+    const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kOnes);
+    return word | (capitals >> 2);
 }
 
 inline constexpr unsigned char UpperAscii(unsigned char c)

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kernel/YAscii.h"
 #include "kernel/YByteOrder.h"
 
 struct YHashKey {
@@ -64,19 +65,6 @@ struct State {
         v0 ^= m;
     }
 };
-
-// The word with its ASCII capitals made small, eight bytes at once: a byte
-// whose top bit is clear and that lies in 'A'..'Z' gains 0x20. Adding to the
-// low seven bits of each byte never carries into the next byte.
-inline uint64_t LowerAsciiWord(uint64_t word)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    const uint64_t low = word & (0x7f * kOnes);
-    const uint64_t fromA = low + (0x80 - 'A') * kOnes;       // top bit: at least 'A'
-    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;   // top bit: past 'Z'
-    const uint64_t capitals = fromA & ~pastZ & ~word & (0x80 * kOnes);
-    return word | (capitals >> 2);
-}
 
 // The last 1 to 7 bytes as a little-endian word, read with at most two
 // loads that stay within the bytes: the 8 bytes ending at the end when

@@ -1,5 +1,6 @@
 #include "kernel/YAscii.h"
 
+#include <cstdint>
 #include <string>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,24 @@ TEST(YAsciiTest, FoldsOnlyAsciiLetters)
         EXPECT_EQ(UpperAscii(row.c), row.upper);
         EXPECT_EQ(LowerAscii(static_cast<unsigned char>(row.c)), static_cast<unsigned char>(row.lower));
         EXPECT_EQ(UpperAscii(static_cast<unsigned char>(row.c)), static_cast<unsigned char>(row.upper));
+    }
+}
+
+// The word form folds each of its bytes as LowerAscii does, every byte
+// value in every place, whatever its neighbours hold.
+TEST(YAsciiTest, FoldsEightBytesAtOnceAsOneByOne)
+{
+    for (int place = 0; place < 8; ++place) {
+        for (int value = 0; value < 256; ++value) {
+            for (uint64_t around : {uint64_t(0), ~uint64_t(0), uint64_t(0x5A415B40607A7B61ULL)}) {
+                const int shift = 8 * place;
+                const uint64_t word = (around & ~(uint64_t(0xFF) << shift)) | (uint64_t(value) << shift);
+                uint64_t expected = 0;
+                for (int b = 0; b < 8; ++b)
+                    expected |= uint64_t(LowerAscii(static_cast<unsigned char>(word >> (8 * b)))) << (8 * b);
+                ASSERT_EQ(LowerAsciiWord(word), expected) << "byte " << value << " at " << place;
+            }
+        }
     }
 }
 
