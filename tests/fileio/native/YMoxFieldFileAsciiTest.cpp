@@ -6,9 +6,11 @@
 #include <cfloat>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1076,6 +1078,50 @@ TEST(YMoxFieldFileAsciiTest, LongLinesWithEmptyValuesOrStopsAnywhere)
         }
     }
     EXPECT_EQ(file.GetLastErrorID(), -1);
+}
+
+// Text whose last line of numbers ends at every distance from the end of
+// the bytes held, alone or closed by a block's brace, read from a block of
+// exactly its size (any read past it is out of bounds) and from a file:
+// the scans that take many characters at a time stop short of the end, and
+// every number reads as itself, one by one and as an array.
+TEST(YMoxFieldFileAsciiTest, RunsEndingAnywhereBeforeTheEndOfTheTextReadWithinIt)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("ends.mox");
+    for (const bool inBlock : {false, true}) {
+        for (int count = 1; count <= 24; ++count) {
+            for (int zeros = 0; zeros < 16; ++zeros) {
+                std::string line = std::string(static_cast<size_t>(zeros), '0');
+                for (int i = 0; i < count; ++i)
+                    line += (i > 0 ? "," : "") + std::to_string(i * 37) + ".25";
+                const std::string text = "; MOX 6.0.0 project file\n" +
+                                         (inBlock ? "B: {\n    V: " + line + "\n}" : "V: " + line);
+                SCOPED_TRACE(text);
+                const std::unique_ptr<char[]> exact(new char[text.size()]);
+                std::memcpy(exact.get(), text.data(), text.size());
+                WriteText(path, text);
+                YMoxFieldFile fromFile, fromMemory;
+                ASSERT_TRUE(fromFile.ProjectOpen(path.c_str())) << fromFile.GetLastErrorString();
+                ASSERT_TRUE(fromMemory.OpenMemory(exact.get(), static_cast<int64_t>(text.size())));
+                for (YMoxFieldFile* file : {&fromFile, &fromMemory}) {
+                    if (inBlock)
+                        ASSERT_TRUE(file->FieldReadBegin("B") && file->FieldReadBlockBegin());
+                    std::vector<double> values(static_cast<size_t>(count) + 1, -1.0);
+                    file->FieldReadNamedDoubleArray("V", values.data(), nullptr, count);
+                    file->FieldReadRewind();
+                    ASSERT_TRUE(file->FieldReadBegin("V"));
+                    ASSERT_EQ(file->FieldReadGetValueCount(), count);
+                    for (int i = 0; i < count; ++i) {
+                        ASSERT_EQ(values[static_cast<size_t>(i)], i * 37 + 0.25) << i;
+                        ASSERT_EQ(file->FieldReadDouble(), i * 37 + 0.25) << i;
+                    }
+                    EXPECT_EQ(values[static_cast<size_t>(count)], -1.0);
+                    EXPECT_EQ(file->GetLastErrorID(), -1);
+                }
+            }
+        }
+    }
 }
 
 // A large file read after a larger one (whose memory the second may take
