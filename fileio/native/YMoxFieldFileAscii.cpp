@@ -411,12 +411,12 @@ void AddScanned(YMoxAsciiIndex& index, const ScannedToken& token)
                   offset, n);
 }
 
-// The first '{', '}', '"' or line end at or after p, or e.
-inline const char* FindStructural(const char* p, const char* e)
+// The first '{', '}', '"' or `last` at or after p, or e.
+inline const char* FindBraceQuoteOr(const char* p, const char* e, char last)
 {
 #if defined(__SSE2__)
     const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
-    const __m128i quote = _mm_set1_epi8('"'), line = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"'), other = _mm_set1_epi8(last);
     // Lines of numbers run over a hundred characters: sixty-four at a time
     // while that much text is left, the first match found in one word.
     while (e - p >= 64) {
@@ -426,7 +426,7 @@ inline const char* FindStructural(const char* p, const char* e)
         for (int k = 0; k < 4; ++k) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
             const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, line)));
+                                             _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, other)));
             mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
         }
         if (mask != 0)
@@ -438,15 +438,32 @@ inline const char* FindStructural(const char* p, const char* e)
             Y_PREFETCH(p + kScanAhead);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
-                                                        _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, line))));
+                                                        _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, other))));
         if (mask != 0)
             return p + ybits::CountTrailingZeros32(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
-    while (p < e && *p != '{' && *p != '}' && *p != '"' && *p != '\n')
+    while (p < e && *p != '{' && *p != '}' && *p != '"' && *p != last)
         ++p;
     return p;
+}
+
+// The first '{', '}', '"' or line end at or after p, or e.
+inline const char* FindStructural(const char* p, const char* e)
+{
+    return FindBraceQuoteOr(p, e, '\n');
+}
+
+// Whether the blanks right before text[at] (none of them before from, which
+// lies inside a line) hold a line end: text[at] then opens its line.
+inline bool OpensLine(const char* text, uint64_t from, uint64_t at)
+{
+    while (at > from && IsSpaceAscii(text[at - 1])) {
+        if (text[--at] == '\n')
+            return true;
+    }
+    return false;
 }
 
 // The '}' that closes the block whose text starts at pos (just past its
@@ -525,7 +542,31 @@ CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, 
             }
             scan.lineStart = false;
         }
-        pos = static_cast<uint64_t>(FindStructural(text + pos, text + have) - text);
+        if (scan.depth != 0) {
+            // Inside a nested block no cut falls: its lines are passed
+            // whole, the scan stopping only at braces, quotes and a ';',
+            // which opens a comment line when only blanks and a line end
+            // stand before it.
+            const uint64_t from = pos;
+            pos = static_cast<uint64_t>(FindBraceQuoteOr(text + pos, text + have, ';') - text);
+            if (pos >= have) {
+                scan.pos = have;
+                scan.lineStart = OpensLine(text, from, have);
+                return atEnd ? CutStep::kEnd : CutStep::kMore;
+            }
+            if (text[pos] == ';') {
+                if (OpensLine(text, from, pos)) {
+                    while (text[pos - 1] != '\n')
+                        --pos;
+                    scan.lineStart = true;
+                } else {
+                    ++pos;
+                }
+                continue;
+            }
+        } else {
+            pos = static_cast<uint64_t>(FindStructural(text + pos, text + have) - text);
+        }
         if (pos >= have) {
             scan.pos = have;
             return atEnd ? CutStep::kEnd : CutStep::kMore;

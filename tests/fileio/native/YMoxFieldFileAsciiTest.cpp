@@ -1105,8 +1105,9 @@ TEST(YMoxFieldFileAsciiTest, RunsEndingAnywhereBeforeTheEndOfTheTextReadWithinIt
                 ASSERT_TRUE(fromFile.ProjectOpen(path.c_str())) << fromFile.GetLastErrorString();
                 ASSERT_TRUE(fromMemory.OpenMemory(exact.get(), static_cast<int64_t>(text.size())));
                 for (YMoxFieldFile* file : {&fromFile, &fromMemory}) {
-                    if (inBlock)
+                    if (inBlock) {
                         ASSERT_TRUE(file->FieldReadBegin("B") && file->FieldReadBlockBegin());
+                    }
                     std::vector<double> values(static_cast<size_t>(count) + 1, -1.0);
                     file->FieldReadNamedDoubleArray("V", values.data(), nullptr, count);
                     file->FieldReadRewind();
@@ -1304,6 +1305,32 @@ TEST(YMoxFieldFileAsciiTest, TokenAcrossAReadPieceReadsAsTheTextHeldWhole)
             EXPECT_NE(read.find("Tail:7,"), std::string::npos);
             EXPECT_EQ(read.substr(read.size() - 3), "|-1");
         }
+    }
+}
+
+// Inside a top-level block larger than a read piece, blanks across the end
+// of the first piece and then a ';' in the line or a comment line holding
+// a brace: the ';' in the line is text and its '}' closes the block, the
+// comment's '}' closes nothing.
+TEST(YMoxFieldFileAsciiTest, BlanksAcrossAReadPieceInsideALargeBlock)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("blanks.mox");
+    const std::string head = "; MOX 5.8.0 project file\nBig: {\n    V: 1";
+    const std::string blanks((size_t{300} << 10) - head.size(), ' ');
+    struct Case {
+        const char* after; // what follows the blanks
+        const char* read;  // the block's values as read
+    };
+    const Case cases[] = {
+        {"; 2 }\nTail: 7\n", "Big:{V:1,;,2,}Tail:7,|-1"},
+        {"\n  ; 2 }\n    W: 3\n}\nTail: 7\n", "Big:{V:1,W:3,}Tail:7,|-1"},
+        {"\t\r\n\n\t; {\n}\nTail: 7\n", "Big:{V:1,}Tail:7,|-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        const std::string read = ExpectFileReadsAsMemory(path, head + blanks + c.after);
+        EXPECT_EQ(read, c.read);
     }
 }
 
