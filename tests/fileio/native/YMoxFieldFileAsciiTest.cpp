@@ -1311,24 +1311,27 @@ TEST(YMoxFieldFileAsciiTest, TokenAcrossAReadPieceReadsAsTheTextHeldWhole)
 // Inside a top-level block larger than a read piece, blanks across the end
 // of the first piece and then a ';' in the line or a comment line holding
 // a brace: the ';' in the line is text and its '}' closes the block, the
-// comment's '}' closes nothing.
+// comment's '}' closes nothing, whether the line end before the ';' comes
+// before or after the end of the piece.
 TEST(YMoxFieldFileAsciiTest, BlanksAcrossAReadPieceInsideALargeBlock)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("blanks.mox");
-    const std::string head = "; MOX 5.8.0 project file\nBig: {\n    V: 1";
-    const std::string blanks((size_t{300} << 10) - head.size(), ' ');
     struct Case {
-        const char* after; // what follows the blanks
-        const char* read;  // the block's values as read
+        const char* before; // what stands before the blanks
+        const char* after;  // what follows the blanks
+        const char* read;   // the block's values as read
     };
     const Case cases[] = {
-        {"; 2 }\nTail: 7\n", "Big:{V:1,;,2,}Tail:7,|-1"},
-        {"\n  ; 2 }\n    W: 3\n}\nTail: 7\n", "Big:{V:1,W:3,}Tail:7,|-1"},
-        {"\t\r\n\n\t; {\n}\nTail: 7\n", "Big:{V:1,}Tail:7,|-1"},
+        {"", "; 2 }\nTail: 7\n", "Big:{V:1,;,2,}Tail:7,|-1"},
+        {"", "\n  ; 2 }\n    W: 3\n}\nTail: 7\n", "Big:{V:1,W:3,}Tail:7,|-1"},
+        {"", "\t\r\n\n\t; {\n}\nTail: 7\n", "Big:{V:1,}Tail:7,|-1"},
+        {"\n", "; 2 }\n    W: 3\n}\nTail: 7\n", "Big:{V:1,W:3,}Tail:7,|-1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.after);
+        SCOPED_TRACE(std::string(c.before) + "|" + c.after);
+        const std::string head = std::string("; MOX 5.8.0 project file\nBig: {\n    V: 1") + c.before;
+        const std::string blanks((size_t{300} << 10) - head.size(), ' ');
         const std::string read = ExpectFileReadsAsMemory(path, head + blanks + c.after);
         EXPECT_EQ(read, c.read);
     }
