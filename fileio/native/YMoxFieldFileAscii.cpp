@@ -519,6 +519,36 @@ enum class CutStep {
     kBlockClosed, // with stopAtClose: the nested block's '}' is just before pos
 };
 
+// Inside a nested block no cut falls: its lines are passed whole from *pos
+// (inside a line) to the first brace or quote (true, *pos there). A ';'
+// inside a line is passed; one that opens a comment line, only blanks and
+// a line end standing before it, leaves *pos at the start of its line with
+// scan.lineStart set (true). False when the bytes held end first:
+// scan.lineStart then says whether they end between lines.
+inline bool PassNestedLines(const char* text, CutScan& scan, uint64_t have, uint64_t* pos)
+{
+    for (;;) {
+        uint64_t at = static_cast<uint64_t>(FindBraceQuoteOr(text + *pos, text + have, ';') - text);
+        if (at >= have) {
+            scan.lineStart = OpensLine(text, *pos, have);
+            *pos = have;
+            return false;
+        }
+        if (text[at] != ';') {
+            *pos = at;
+            return true;
+        }
+        if (OpensLine(text, *pos, at)) {
+            while (text[at - 1] != '\n')
+                --at;
+            *pos = at;
+            scan.lineStart = true;
+            return true;
+        }
+        *pos = at + 1;
+    }
+}
+
 // Scans text[scan.pos, have) (have: the end of the text when atEnd);
 // *cut moves to the start of each line begun outside any block.
 CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, uint64_t* cut)
@@ -543,27 +573,12 @@ CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, 
             scan.lineStart = false;
         }
         if (scan.depth != 0) {
-            // Inside a nested block no cut falls: its lines are passed
-            // whole, the scan stopping only at braces, quotes and a ';',
-            // which opens a comment line when only blanks and a line end
-            // stand before it.
-            const uint64_t from = pos;
-            pos = static_cast<uint64_t>(FindBraceQuoteOr(text + pos, text + have, ';') - text);
-            if (pos >= have) {
+            if (!PassNestedLines(text, scan, have, &pos)) {
                 scan.pos = have;
-                scan.lineStart = OpensLine(text, from, have);
                 return atEnd ? CutStep::kEnd : CutStep::kMore;
             }
-            if (text[pos] == ';') {
-                if (OpensLine(text, from, pos)) {
-                    while (text[pos - 1] != '\n')
-                        --pos;
-                    scan.lineStart = true;
-                } else {
-                    ++pos;
-                }
+            if (scan.lineStart)
                 continue;
-            }
         } else {
             pos = static_cast<uint64_t>(FindStructural(text + pos, text + have) - text);
         }
