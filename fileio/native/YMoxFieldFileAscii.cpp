@@ -152,8 +152,8 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
     const __m128i below = _mm_set1_epi8(0x2B), above = _mm_set1_epi8(0x7A);
     const __m128i comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
     // Most of a file is long runs of numbers: sixty-four characters at a
-    // time while none of them may be a stop, their ',' counted and tested
-    // in one word. A piece that holds a possible stop goes on below.
+    // time, their ',' counted and tested in one word, up to the first stop
+    // among them (candidates that are plain characters passed over).
     while (e - p >= 64) {
         if (e - p > kScanAhead)
             Y_PREFETCH(p + kScanAhead);
@@ -167,8 +167,15 @@ inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool*
             commaBits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma))))
                          << (16 * k);
         }
-        if (candidates != 0)
-            break;
+        while (candidates != 0 &&
+               !kTokenStops.stop[static_cast<unsigned char>(p[ybits::CountTrailingZeros64(candidates)])])
+            candidates &= candidates - 1;
+        if (candidates != 0) {
+            const uint64_t within = commaBits & ((candidates & (~candidates + 1)) - 1);
+            *commas = n + CountBits(within);
+            *adjacent = twice || (within & (within >> 1)) != 0 || (previousComma && (within & 1u) != 0);
+            return p + ybits::CountTrailingZeros64(candidates);
+        }
         n += CountBits(commaBits);
         twice = twice || (commaBits & (commaBits >> 1)) != 0 || (previousComma && (commaBits & 1u) != 0);
         previousComma = (commaBits >> 63) != 0;
@@ -404,26 +411,59 @@ void AddScanned(YMoxAsciiIndex& index, const ScannedToken& token)
                   offset, n);
 }
 
-// The first '{', '}', '"' or line end at or after p, or e.
-inline const char* FindStructural(const char* p, const char* e)
+// The first '{', '}', '"' or `last` at or after p, or e.
+inline const char* FindBraceQuoteOr(const char* p, const char* e, char last)
 {
 #if defined(__SSE2__)
     const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
-    const __m128i quote = _mm_set1_epi8('"'), line = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"'), other = _mm_set1_epi8(last);
+    // Lines of numbers run over a hundred characters: sixty-four at a time
+    // while that much text is left, the first match found in one word.
+    while (e - p >= 64) {
+        if (e - p > kScanAhead)
+            Y_PREFETCH(p + kScanAhead);
+        uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
+                                             _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, other)));
+            mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        if (mask != 0)
+            return p + ybits::CountTrailingZeros64(mask);
+        p += 64;
+    }
     while (e - p >= 16) {
         if (e - p > kScanAhead)
             Y_PREFETCH(p + kScanAhead);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
-                                                        _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, line))));
+                                                        _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, other))));
         if (mask != 0)
             return p + ybits::CountTrailingZeros32(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
-    while (p < e && *p != '{' && *p != '}' && *p != '"' && *p != '\n')
+    while (p < e && *p != '{' && *p != '}' && *p != '"' && *p != last)
         ++p;
     return p;
+}
+
+// The first '{', '}', '"' or line end at or after p, or e.
+inline const char* FindStructural(const char* p, const char* e)
+{
+    return FindBraceQuoteOr(p, e, '\n');
+}
+
+// Whether the blanks right before text[at] (none of them before from, which
+// lies inside a line) hold a line end: text[at] then opens its line.
+inline bool OpensLine(const char* text, uint64_t from, uint64_t at)
+{
+    while (at > from && IsSpaceAscii(text[at - 1])) {
+        if (text[--at] == '\n')
+            return true;
+    }
+    return false;
 }
 
 // The '}' that closes the block whose text starts at pos (just past its
@@ -479,6 +519,36 @@ enum class CutStep {
     kBlockClosed, // with stopAtClose: the nested block's '}' is just before pos
 };
 
+// Inside a nested block no cut falls: its lines are passed whole from *pos
+// (inside a line) to the first brace or quote (true, *pos there). A ';'
+// inside a line is passed; one that opens a comment line, only blanks and
+// a line end standing before it, leaves *pos at the start of its line with
+// scan.lineStart set (true). False when the bytes held end first:
+// scan.lineStart then says whether they end between lines.
+inline bool PassNestedLines(const char* text, CutScan& scan, uint64_t have, uint64_t* pos)
+{
+    for (;;) {
+        uint64_t at = static_cast<uint64_t>(FindBraceQuoteOr(text + *pos, text + have, ';') - text);
+        if (at >= have) {
+            scan.lineStart = OpensLine(text, *pos, have);
+            *pos = have;
+            return false;
+        }
+        if (text[at] != ';') {
+            *pos = at;
+            return true;
+        }
+        if (OpensLine(text, *pos, at)) {
+            while (text[at - 1] != '\n')
+                --at;
+            *pos = at;
+            scan.lineStart = true;
+            return true;
+        }
+        *pos = at + 1;
+    }
+}
+
 // Scans text[scan.pos, have) (have: the end of the text when atEnd);
 // *cut moves to the start of each line begun outside any block.
 CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, uint64_t* cut)
@@ -502,7 +572,16 @@ CutStep ScanForCuts(const char* text, CutScan& scan, uint64_t have, bool atEnd, 
             }
             scan.lineStart = false;
         }
-        pos = static_cast<uint64_t>(FindStructural(text + pos, text + have) - text);
+        if (scan.depth != 0) {
+            if (!PassNestedLines(text, scan, have, &pos)) {
+                scan.pos = have;
+                return atEnd ? CutStep::kEnd : CutStep::kMore;
+            }
+            if (scan.lineStart)
+                continue;
+        } else {
+            pos = static_cast<uint64_t>(FindStructural(text + pos, text + have) - text);
+        }
         if (pos >= have) {
             scan.pos = have;
             return atEnd ? CutStep::kEnd : CutStep::kMore;
@@ -1231,6 +1310,18 @@ uint32_t YMoxFieldBlock::FindCommas(const char* p, const char* e, const char** a
     uint32_t k = 0;
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
+    // Sixty-four characters a time while that much text is left, their ','
+    // taken from one word.
+    while (k < max && e - p >= 64) {
+        uint64_t bits = 0;
+        for (int j = 0; j < 4; ++j)
+            bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j)), comma))))
+                    << (16 * j);
+        for (; bits != 0 && k < max; bits &= bits - 1)
+            at[k++] = p + ybits::CountTrailingZeros64(bits);
+        p += 64;
+    }
     while (k < max && e - p >= 16) {
         unsigned bits = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));

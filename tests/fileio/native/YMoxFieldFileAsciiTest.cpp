@@ -6,9 +6,11 @@
 #include <cfloat>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1078,6 +1080,51 @@ TEST(YMoxFieldFileAsciiTest, LongLinesWithEmptyValuesOrStopsAnywhere)
     EXPECT_EQ(file.GetLastErrorID(), -1);
 }
 
+// Text whose last line of numbers ends at every distance from the end of
+// the bytes held, alone or closed by a block's brace, read from a block of
+// exactly its size (any read past it is out of bounds) and from a file:
+// the scans that take many characters at a time stop short of the end, and
+// every number reads as itself, one by one and as an array.
+TEST(YMoxFieldFileAsciiTest, RunsEndingAnywhereBeforeTheEndOfTheTextReadWithinIt)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("ends.mox");
+    for (const bool inBlock : {false, true}) {
+        for (int count = 1; count <= 24; ++count) {
+            for (int zeros = 0; zeros < 16; ++zeros) {
+                std::string line = std::string(static_cast<size_t>(zeros), '0');
+                for (int i = 0; i < count; ++i)
+                    line += (i > 0 ? "," : "") + std::to_string(i * 37) + ".25";
+                const std::string text = "; MOX 6.0.0 project file\n" +
+                                         (inBlock ? "B: {\n    V: " + line + "\n}" : "V: " + line);
+                SCOPED_TRACE(text);
+                const std::unique_ptr<char[]> exact(new char[text.size()]);
+                std::memcpy(exact.get(), text.data(), text.size());
+                WriteText(path, text);
+                YMoxFieldFile fromFile, fromMemory;
+                ASSERT_TRUE(fromFile.ProjectOpen(path.c_str())) << fromFile.GetLastErrorString();
+                ASSERT_TRUE(fromMemory.OpenMemory(exact.get(), static_cast<int64_t>(text.size())));
+                for (YMoxFieldFile* file : {&fromFile, &fromMemory}) {
+                    if (inBlock) {
+                        ASSERT_TRUE(file->FieldReadBegin("B") && file->FieldReadBlockBegin());
+                    }
+                    std::vector<double> values(static_cast<size_t>(count) + 1, -1.0);
+                    file->FieldReadNamedDoubleArray("V", values.data(), nullptr, count);
+                    file->FieldReadRewind();
+                    ASSERT_TRUE(file->FieldReadBegin("V"));
+                    ASSERT_EQ(file->FieldReadGetValueCount(), count);
+                    for (int i = 0; i < count; ++i) {
+                        ASSERT_EQ(values[static_cast<size_t>(i)], i * 37 + 0.25) << i;
+                        ASSERT_EQ(file->FieldReadDouble(), i * 37 + 0.25) << i;
+                    }
+                    EXPECT_EQ(values[static_cast<size_t>(count)], -1.0);
+                    EXPECT_EQ(file->GetLastErrorID(), -1);
+                }
+            }
+        }
+    }
+}
+
 // A large file read after a larger one (whose memory the second may take
 // again) reads only its own bytes: its last value, with no line end behind
 // it, ends where the file ends even though the first file's bytes went on.
@@ -1258,6 +1305,35 @@ TEST(YMoxFieldFileAsciiTest, TokenAcrossAReadPieceReadsAsTheTextHeldWhole)
             EXPECT_NE(read.find("Tail:7,"), std::string::npos);
             EXPECT_EQ(read.substr(read.size() - 3), "|-1");
         }
+    }
+}
+
+// Inside a top-level block larger than a read piece, blanks across the end
+// of the first piece and then a ';' in the line or a comment line holding
+// a brace: the ';' in the line is text and its '}' closes the block, the
+// comment's '}' closes nothing, whether the line end before the ';' comes
+// before or after the end of the piece.
+TEST(YMoxFieldFileAsciiTest, BlanksAcrossAReadPieceInsideALargeBlock)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("blanks.mox");
+    struct Case {
+        const char* before; // what stands before the blanks
+        const char* after;  // what follows the blanks
+        const char* read;   // the block's values as read
+    };
+    const Case cases[] = {
+        {"", "; 2 }\nTail: 7\n", "Big:{V:1,;,2,}Tail:7,|-1"},
+        {"", "\n  ; 2 }\n    W: 3\n}\nTail: 7\n", "Big:{V:1,W:3,}Tail:7,|-1"},
+        {"", "\t\r\n\n\t; {\n}\nTail: 7\n", "Big:{V:1,}Tail:7,|-1"},
+        {"\n", "; 2 }\n    W: 3\n}\nTail: 7\n", "Big:{V:1,W:3,}Tail:7,|-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + "|" + c.after);
+        const std::string head = std::string("; MOX 5.8.0 project file\nBig: {\n    V: 1") + c.before;
+        const std::string blanks((size_t{300} << 10) - head.size(), ' ');
+        const std::string read = ExpectFileReadsAsMemory(path, head + blanks + c.after);
+        EXPECT_EQ(read, c.read);
     }
 }
 
