@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "animation/filters/YFCurveFilterKeyReducer.h"
@@ -161,4 +162,103 @@ TEST(YFCurveFilterKeyReducer, NodeFormReducesTheTreeAndSynchronisesItsChildren)
     EXPECT_LT(y.KeyGetCount(), 5);
     EXPECT_EQ(Times(x), Times(y)); // the straight line takes the peak's key times
     EXPECT_TRUE(f.GetSynchronizeKeys());
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value added.
+struct Fingerprint {
+    uint64_t mHash = 1469598103934665603ull;
+    template <class T>
+    void Add(T v)
+    {
+        unsigned char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        for (unsigned char b : bytes) {
+            mHash ^= b;
+            mHash *= 1099511628211ull;
+        }
+    }
+};
+
+// Fingerprints the segments the hook hears of, in order.
+class Recording : public YFCurveFilterKeyReducer {
+public:
+    void Progress(int64_t first, int64_t last) override
+    {
+        mSegments.Add(first);
+        mSegments.Add(last);
+        ++mCalls;
+    }
+    Fingerprint mSegments;
+    int mCalls = 0;
+};
+
+// 30,000 cubic auto keys about a frame apart: a slow wave with noise wider
+// than the precision, held flat on random stretches.
+CurvePtr MakeNoisyCurve()
+{
+    constexpr int kKeys = 30000;
+    constexpr int64_t kFrame = YTime::kTicksPerSecond / 30;
+    std::mt19937 random(17);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    CurvePtr c(new YFCurve);
+    c->ReserveKeys(kKeys);
+    float held = 0.0f;
+    int hold = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        if (hold == 0 && random() % 50 == 0) {
+            hold = 20 + static_cast<int>(random() % 40);
+            held = std::sin(i * 0.01f);
+        }
+        const float v = hold > 0 ? held : std::sin(i * 0.01f) + noise(random);
+        if (hold > 0)
+            --hold;
+        const YTime t(i * kFrame + static_cast<int64_t>(random() % (kFrame / 4)));
+        c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+    }
+    c->KeySetCount(kKeys);
+    return c;
+}
+
+} // namespace
+
+TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
+{
+    // The kept keys (time, value, flags, both slopes) and the segments the
+    // hook hears of, fingerprinted as this reducer first made them.
+    struct Case {
+        int64_t startSeconds, stopSeconds; // 0, 0: the whole curve
+        int count;
+        uint64_t keys;
+        int calls;
+        uint64_t segments;
+    };
+    const Case cases[] = {
+        {0, 0, 15464, 0x35c54ac66d0bb78cull, 991, 0x7e61789938b7fde6ull},
+        {100, 700, 21325, 0x4579e12930e21b06ull, 649, 0xeecdfc9686119926ull},
+    };
+    for (const Case& k : cases) {
+        CurvePtr c = MakeNoisyCurve();
+        Recording f;
+        f.SetPrecision(0.02);
+        if (k.stopSeconds > 0) {
+            f.SetStartTime(YTime(k.startSeconds * kSecond));
+            f.SetStopTime(YTime(k.stopSeconds * kSecond));
+        }
+        ASSERT_TRUE(f.Apply(*c));
+        Fingerprint keys;
+        for (int i = 0; i < c->KeyGetCount(); ++i) {
+            const YFCurveKey& key = c->GetKey(i);
+            keys.Add(key.GetTime().Get());
+            keys.Add(key.GetValue());
+            keys.Add(key.GetFlags());
+            keys.Add(key.GetDataFloat(0));
+            keys.Add(key.GetDataFloat(1));
+        }
+        EXPECT_EQ(c->KeyGetCount(), k.count) << k.startSeconds;
+        EXPECT_EQ(keys.mHash, k.keys) << k.startSeconds;
+        EXPECT_EQ(f.mCalls, k.calls) << k.startSeconds;
+        EXPECT_EQ(f.mSegments.mHash, k.segments) << k.startSeconds;
+    }
 }
