@@ -14,29 +14,22 @@ constexpr float kOneThird = 1.0f / 3.0f;
 // Nesting below which the progress hook hears of finished segments.
 constexpr int kProgressDepth = 10;
 
-// How a key of the fit leaves its source key: tangent mode, the slope out
-// of it and the slope into the next key of the fit. With the source key's
-// time and value it makes the fit's key record.
-struct FitSlopes {
-    uint32_t mode;
-    float right, nextLeft;
-};
-
-YFCurveKey FitKey(const YFCurve& s, int i, const FitSlopes& slopes)
+YFCurveKey FitKey(const YFCurve& s, int i, uint32_t mode, float right, float nextLeft)
 {
     YFCurveKey k;
-    k.Set(s.KeyGetTime(i), s.KeyGetValue(i), YFCurveKey::eInterpolationCubic, slopes.mode, slopes.right,
-          slopes.nextLeft, YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);
+    k.Set(s.KeyGetTime(i), s.KeyGetValue(i), YFCurveKey::eInterpolationCubic, mode, right, nextLeft,
+          YFCurveKey::eWeightedNone, kOneThird, kOneThird, 0.0f, 0.0f);
     return k;
 }
 
 // A segment to refine: source keys a and b (keys of the fit) and, once
-// refined, the key g inserted between them, each with its fit slopes as
-// they stand while the segment is on the work list.
+// refined, the key g inserted between them, with the fit's records of the
+// three keys as they stand while the segment is on the work list (a key's
+// slope into the next key changes when a key is inserted after it).
 struct Segment {
     int a, b, g;
     int stage; // 0: to measure; 1: first half done; 2: second half done
-    FitSlopes left, right, middle;
+    YFCurveKey left, right, middle;
 };
 
 // The source key in [a, b) farthest from the segment's curve, with its
@@ -174,21 +167,21 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
     // starting each one is final then and goes out to the fit at once.
     FitWriter out(h);
     std::vector<Segment> work;
-    const FitSlopes first{YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
-                          static_cast<float>(s.KeyGetLeftDerivative(b))};
-    const FitSlopes last{YFCurveKey::eTangentAuto, 0.0f, 0.0f};
-    work.push_back({a, b, -1, 0, first, last, last});
+    const YFCurveKey first = FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
+                                    static_cast<float>(s.KeyGetLeftDerivative(b)));
+    const YFCurveKey last = FitKey(s, b, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+    work.push_back({a, b, -1, 0, first, last, YFCurveKey()});
     while (!work.empty()) {
         Segment& f = work.back();
         if (f.stage == 0) {
-            segment.GetKey(0) = FitKey(s, f.a, f.left);
-            segment.GetKey(1) = FitKey(s, f.b, f.right);
+            segment.GetKey(0) = f.left;
+            segment.GetKey(1) = f.right;
             segment.KeySetCount(2);
             double worst = 0.0;
             const int g = FarthestKey(segment, source, f.a, f.b, &worst);
             if (!(worst > limit)) {
                 // Close enough: the segment's first key is final.
-                if (!out.Append(segment.GetKey(0)))
+                if (!out.Append(f.left))
                     return out.Fail();
                 work.pop_back();
                 continue;
@@ -196,16 +189,16 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             ++mDepth;
             const double r = s.KeyGetRightDerivative(g), l = s.KeyGetLeftDerivative(g);
             const uint32_t mode = r == l ? YFCurveKey::eTangentUser : YFCurveKey::eTangentBreak;
-            f.middle = {mode, static_cast<float>(r), f.left.nextLeft};
-            f.left.nextLeft = static_cast<float>(l);
+            f.middle = FitKey(s, g, mode, static_cast<float>(r), f.left.GetDataFloat(1));
+            f.left.SetDataFloat(1, static_cast<float>(l));
             if (g == f.a)
-                f.middle.nextLeft = f.left.nextLeft; // the same key: the later write holds
+                f.middle.SetDataFloat(1, static_cast<float>(l)); // the same key: both writes hold
             f.g = g;
             f.stage = 1;
-            if (g - f.a == 1 && !out.Append(FitKey(s, f.a, f.left)))
+            if (g - f.a == 1 && !out.Append(f.left))
                 return out.Fail();
             if (g - f.a > 1) {
-                const Segment left{f.a, g, -1, 0, f.left, f.middle, last};
+                const Segment left{f.a, g, -1, 0, f.left, f.middle, YFCurveKey()};
                 work.push_back(left); // f is not used past this point
             }
             continue;
@@ -214,10 +207,10 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             if (f.g - f.a > 1 && mDepth < kProgressDepth)
                 Progress(f.a, f.g);
             f.stage = 2;
-            if (f.b - f.g == 1 && !out.Append(FitKey(s, f.g, f.middle)))
+            if (f.b - f.g == 1 && !out.Append(f.middle))
                 return out.Fail();
             if (f.b - f.g > 1) {
-                const Segment right{f.g, f.b, -1, 0, f.middle, f.right, last};
+                const Segment right{f.g, f.b, -1, 0, f.middle, f.right, YFCurveKey()};
                 work.push_back(right);
             }
             continue;
@@ -227,7 +220,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
         --mDepth;
         work.pop_back();
     }
-    if (!out.Append(FitKey(s, b, last)))
+    if (!out.Append(last))
         return out.Fail();
     out.Finish();
     return true;
