@@ -161,6 +161,8 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
     const YFCurve& source = s;
     YFCurve segment;
     segment.KeyGrow(2);
+    if (segment.GetLastBlock() < 0)
+        return false; // no room for the two keys of a segment
     const double limit = mPrecision * mPrecision;
     // The work list refines the left half of a segment before its right
     // half, so the segments found close enough come in time order: the key
