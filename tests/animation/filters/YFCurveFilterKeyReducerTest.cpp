@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "FilterTestCurves.h"
@@ -194,6 +195,19 @@ public:
     int mCalls = 0;
 };
 
+// The change records a curve delivers, in order.
+struct Heard {
+    std::vector<YFCurveEventRecord> mRecords;
+    std::vector<int> mKeyCounts; // the curve's key count at each delivery
+};
+
+void Hear(YFCurve* curve, YFCurveEventRecord* record, void* data)
+{
+    Heard& heard = *static_cast<Heard*>(data);
+    heard.mRecords.push_back(*record);
+    heard.mKeyCounts.push_back(curve->KeyGetCount());
+}
+
 // 30,000 cubic auto keys about a frame apart: a slow wave with noise wider
 // than the precision, held flat on random stretches.
 CurvePtr MakeNoisyCurve()
@@ -225,8 +239,9 @@ CurvePtr MakeNoisyCurve()
 
 TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
 {
-    // The kept keys (time, value, flags, both slopes) and the segments the
-    // hook hears of, fingerprinted as this reducer first made them.
+    // The kept keys (every field of the record) and the segments the hook
+    // hears of, fingerprinted as this reducer first made them; the curve
+    // hears one change of all its keys, once they are in place.
     struct Case {
         int64_t startSeconds, stopSeconds; // 0, 0: the whole curve
         int count;
@@ -235,8 +250,8 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
         uint64_t segments;
     };
     const Case cases[] = {
-        {0, 0, 15464, 0x35c54ac66d0bb78cull, 991, 0x7e61789938b7fde6ull},
-        {100, 700, 21325, 0x4579e12930e21b06ull, 649, 0xeecdfc9686119926ull},
+        {0, 0, 15464, 0x7eb1a20a72d6552cull, 991, 0x7e61789938b7fde6ull},
+        {100, 700, 21325, 0x200b65d236c7ffc2ull, 649, 0xeecdfc9686119926ull},
     };
     for (const Case& k : cases) {
         CurvePtr c = MakeNoisyCurve();
@@ -246,7 +261,16 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
             f.SetStartTime(YTime(k.startSeconds * kSecond));
             f.SetStopTime(YTime(k.stopSeconds * kSecond));
         }
+        Heard heard;
+        c->AddChangeCallback(Hear, &heard);
         ASSERT_TRUE(f.Apply(*c));
+        c->RemoveChangeCallback(Hear, &heard);
+        ASSERT_EQ(heard.mRecords.size(), 1u) << k.startSeconds;
+        EXPECT_EQ(heard.mRecords[0].mType, uint32_t(YFCurve::eEventKeys));
+        EXPECT_EQ(heard.mRecords[0].mFirstIndex, -1);
+        EXPECT_EQ(heard.mRecords[0].mLastIndex, -1);
+        EXPECT_EQ(heard.mRecords[0].mCount, 1);
+        EXPECT_EQ(heard.mKeyCounts[0], k.count);
         Fingerprint keys;
         for (int i = 0; i < c->KeyGetCount(); ++i) {
             const YFCurveKey& key = c->GetKey(i);
@@ -255,6 +279,8 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
             keys.Add(key.GetFlags());
             keys.Add(key.GetDataFloat(0));
             keys.Add(key.GetDataFloat(1));
+            for (int word = 2; word <= 5; ++word) // weights and velocities
+                keys.Add(key.GetDataWord(word));
         }
         EXPECT_EQ(c->KeyGetCount(), k.count) << k.startSeconds;
         EXPECT_EQ(keys.mHash, k.keys) << k.startSeconds;
