@@ -23,12 +23,14 @@ YFCurveKey FitKey(const YFCurve& s, int i, uint32_t mode, float right, float nex
 }
 
 // A segment to refine: source keys a and b (keys of the fit) and, once
-// refined, the key g inserted between them.
+// refined, the key g inserted between them, with the fit's records of the
+// three keys as they stand while the segment is on the work list (a key's
+// slope into the next key changes when a key is inserted after it).
 struct Segment {
     int a, b, g;
     int stage; // 0: to measure; 1: first half done; 2: second half done
+    YFCurveKey left, right, middle;
 };
-
 
 // The source key in [a, b) farthest from the segment's curve, with its
 // squared distance in *worst; -1 (and 0) when every key lies on the curve.
@@ -48,21 +50,39 @@ int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* w
     return farthest;
 }
 
-// Moves the fit's keys, made at their source key's place, together at the
-// front of the fit curve and drops the rest.
-void KeepPresentKeys(YFCurve& h, const std::vector<char>& present)
-{
-    int w = 0;
-    for (int i = 0; i < static_cast<int>(present.size()); ++i) {
-        if (!present[static_cast<size_t>(i)])
-            continue;
-        if (w != i)
-            h.GetKey(w) = h.GetKey(i);
-        ++w;
+// Appends the fit's keys in time order, making room a block at a time; the
+// fit curve holds only the keys it keeps.
+class FitWriter {
+public:
+    explicit FitWriter(YFCurve& fit) : mFit(fit) { mFit.ReserveKeys(0); }
+    [[nodiscard]] bool Append(const YFCurveKey& key)
+    {
+        if (mCount >= Room()) {
+            mFit.KeyGrow(mCount + 1);
+            if (mCount >= Room())
+                return false;
+        }
+        mFit.GetKey(mCount++) = key;
+        return true;
     }
-    h.RaiseChangeEvent(YFCurve::eEventKeys, -1);
-    h.KeySetCount(w);
-}
+    // Sets the count of the keys written (and delivers the held events).
+    void Finish()
+    {
+        mFit.RaiseChangeEvent(YFCurve::eEventKeys, -1);
+        mFit.KeySetCount(mCount);
+    }
+    // No room for a key: the fit is left without keys; false.
+    bool Fail()
+    {
+        mFit.KeySetCount(0);
+        return false;
+    }
+
+private:
+    int Room() const { return (mFit.GetLastBlock() + 1) * YFCurve::kKeysPerBlock; }
+    YFCurve& mFit;
+    int mCount = 0;
+};
 
 } // namespace
 
@@ -138,52 +158,49 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
     mDepth = 0;
     const int a = static_cast<int>(std::floor(s.KeyFind(start)));
     const int b = static_cast<int>(std::ceil(s.KeyFind(stop)));
-    // The fit's keys are made in the fit curve at their source key's place
-    // (less `a`) and moved together at the end; `present` marks them.
-    const int span = b - a + 1;
-    h.ReserveKeys(span);
-    if (h.GetCapacity() < span) {
-        h.KeySetCount(0);
-        return false;
-    }
-    std::vector<char> present(static_cast<size_t>(span), 0);
-    auto key = [&](int i) -> YFCurveKey& { return h.GetKey(i - a); };
-    auto add = [&](int i, const YFCurveKey& k) {
-        key(i) = k;
-        present[static_cast<size_t>(i - a)] = 1;
-    };
-    add(a, FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
-                  static_cast<float>(s.KeyGetLeftDerivative(b))));
-    add(b, FitKey(s, b, YFCurveKey::eTangentAuto, 0.0f, 0.0f));
-
     const YFCurve& source = s;
     YFCurve segment;
     segment.KeyGrow(2);
+    if (segment.GetLastBlock() < 0)
+        return false; // no room for the two keys of a segment
     const double limit = mPrecision * mPrecision;
+    // The work list refines the left half of a segment before its right
+    // half, so the segments found close enough come in time order: the key
+    // starting each one is final then and goes out to the fit at once.
+    FitWriter out(h);
     std::vector<Segment> work;
-    work.push_back({a, b, -1, 0});
+    const YFCurveKey first = FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
+                                    static_cast<float>(s.KeyGetLeftDerivative(b)));
+    const YFCurveKey last = FitKey(s, b, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+    work.push_back({a, b, -1, 0, first, last, YFCurveKey()});
     while (!work.empty()) {
         Segment& f = work.back();
         if (f.stage == 0) {
-            segment.GetKey(0) = key(f.a);
-            segment.GetKey(1) = key(f.b);
+            segment.GetKey(0) = f.left;
+            segment.GetKey(1) = f.right;
             segment.KeySetCount(2);
             double worst = 0.0;
             const int g = FarthestKey(segment, source, f.a, f.b, &worst);
             if (!(worst > limit)) {
+                // Close enough: the segment's first key is final.
+                if (!out.Append(f.left))
+                    return out.Fail();
                 work.pop_back();
                 continue;
             }
             ++mDepth;
             const double r = s.KeyGetRightDerivative(g), l = s.KeyGetLeftDerivative(g);
             const uint32_t mode = r == l ? YFCurveKey::eTangentUser : YFCurveKey::eTangentBreak;
-            const float previousLeft = key(f.a).GetDataFloat(1);
-            add(g, FitKey(s, g, mode, static_cast<float>(r), previousLeft));
-            key(f.a).SetDataFloat(1, static_cast<float>(l));
+            f.middle = FitKey(s, g, mode, static_cast<float>(r), f.left.GetDataFloat(1));
+            f.left.SetDataFloat(1, static_cast<float>(l));
+            if (g == f.a)
+                f.middle.SetDataFloat(1, static_cast<float>(l)); // the same key: both writes hold
             f.g = g;
             f.stage = 1;
+            if (g - f.a == 1 && !out.Append(f.left))
+                return out.Fail();
             if (g - f.a > 1) {
-                const Segment left{f.a, g, -1, 0};
+                const Segment left{f.a, g, -1, 0, f.left, f.middle, YFCurveKey()};
                 work.push_back(left); // f is not used past this point
             }
             continue;
@@ -192,8 +209,10 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             if (f.g - f.a > 1 && mDepth < kProgressDepth)
                 Progress(f.a, f.g);
             f.stage = 2;
+            if (f.b - f.g == 1 && !out.Append(f.middle))
+                return out.Fail();
             if (f.b - f.g > 1) {
-                const Segment right{f.g, f.b, -1, 0};
+                const Segment right{f.g, f.b, -1, 0, f.middle, f.right, YFCurveKey()};
                 work.push_back(right);
             }
             continue;
@@ -203,6 +222,8 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
         --mDepth;
         work.pop_back();
     }
-    KeepPresentKeys(h, present);
+    if (!out.Append(last))
+        return out.Fail();
+    out.Finish();
     return true;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "FilterTestCurves.h"
@@ -161,4 +163,128 @@ TEST(YFCurveFilterKeyReducer, NodeFormReducesTheTreeAndSynchronisesItsChildren)
     EXPECT_LT(y.KeyGetCount(), 5);
     EXPECT_EQ(Times(x), Times(y)); // the straight line takes the peak's key times
     EXPECT_TRUE(f.GetSynchronizeKeys());
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value added.
+struct Fingerprint {
+    uint64_t mHash = 1469598103934665603ull;
+    template <class T>
+    void Add(T v)
+    {
+        unsigned char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        for (unsigned char b : bytes) {
+            mHash ^= b;
+            mHash *= 1099511628211ull;
+        }
+    }
+};
+
+// Fingerprints the segments the hook hears of, in order.
+class Recording : public YFCurveFilterKeyReducer {
+public:
+    void Progress(int64_t first, int64_t last) override
+    {
+        mSegments.Add(first);
+        mSegments.Add(last);
+        ++mCalls;
+    }
+    Fingerprint mSegments;
+    int mCalls = 0;
+};
+
+// The change records a curve delivers, in order.
+struct Heard {
+    std::vector<YFCurveEventRecord> mRecords;
+    std::vector<int> mKeyCounts; // the curve's key count at each delivery
+};
+
+void Hear(YFCurve* curve, YFCurveEventRecord* record, void* data)
+{
+    Heard& heard = *static_cast<Heard*>(data);
+    heard.mRecords.push_back(*record);
+    heard.mKeyCounts.push_back(curve->KeyGetCount());
+}
+
+// 30,000 cubic auto keys about a frame apart: a slow wave with noise wider
+// than the precision, held flat on random stretches.
+CurvePtr MakeNoisyCurve()
+{
+    constexpr int kKeys = 30000;
+    constexpr int64_t kFrame = YTime::kTicksPerSecond / 30;
+    std::mt19937 random(17);
+    std::normal_distribution<float> noise(0.0f, 0.05f);
+    CurvePtr c(new YFCurve);
+    c->ReserveKeys(kKeys);
+    float held = 0.0f;
+    int hold = 0;
+    for (int i = 0; i < kKeys; ++i) {
+        if (hold == 0 && random() % 50 == 0) {
+            hold = 20 + static_cast<int>(random() % 40);
+            held = std::sin(i * 0.01f);
+        }
+        const float v = hold > 0 ? held : std::sin(i * 0.01f) + noise(random);
+        if (hold > 0)
+            --hold;
+        const YTime t(i * kFrame + static_cast<int64_t>(random() % (kFrame / 4)));
+        c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+    }
+    c->KeySetCount(kKeys);
+    return c;
+}
+
+} // namespace
+
+TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
+{
+    // The kept keys (every field of the record) and the segments the hook
+    // hears of, fingerprinted as this reducer first made them; the curve
+    // hears one change of all its keys, once they are in place.
+    struct Case {
+        int64_t startSeconds, stopSeconds; // 0, 0: the whole curve
+        int count;
+        uint64_t keys;
+        int calls;
+        uint64_t segments;
+    };
+    const Case cases[] = {
+        {0, 0, 15464, 0x7eb1a20a72d6552cull, 991, 0x7e61789938b7fde6ull},
+        {100, 700, 21325, 0x200b65d236c7ffc2ull, 649, 0xeecdfc9686119926ull},
+    };
+    for (const Case& k : cases) {
+        CurvePtr c = MakeNoisyCurve();
+        Recording f;
+        f.SetPrecision(0.02);
+        if (k.stopSeconds > 0) {
+            f.SetStartTime(YTime(k.startSeconds * kSecond));
+            f.SetStopTime(YTime(k.stopSeconds * kSecond));
+        }
+        Heard heard;
+        c->AddChangeCallback(Hear, &heard);
+        ASSERT_TRUE(f.Apply(*c));
+        c->RemoveChangeCallback(Hear, &heard);
+        ASSERT_EQ(heard.mRecords.size(), 1u) << k.startSeconds;
+        EXPECT_EQ(heard.mRecords[0].mType, uint32_t(YFCurve::eEventKeys));
+        EXPECT_EQ(heard.mRecords[0].mFirstIndex, -1);
+        EXPECT_EQ(heard.mRecords[0].mLastIndex, -1);
+        EXPECT_EQ(heard.mRecords[0].mCount, 1);
+        EXPECT_EQ(heard.mKeyCounts[0], k.count);
+        Fingerprint keys;
+        for (int i = 0; i < c->KeyGetCount(); ++i) {
+            const YFCurveKey& key = c->GetKey(i);
+            keys.Add(key.GetTime().Get());
+            keys.Add(key.GetValue());
+            keys.Add(key.GetFlags());
+            keys.Add(key.GetDataFloat(0));
+            keys.Add(key.GetDataFloat(1));
+            for (int word = 2; word <= 5; ++word) // weights and velocities
+                keys.Add(key.GetDataWord(word));
+        }
+        EXPECT_EQ(c->KeyGetCount(), k.count) << k.startSeconds;
+        EXPECT_EQ(keys.mHash, k.keys) << k.startSeconds;
+        EXPECT_EQ(f.mCalls, k.calls) << k.startSeconds;
+        EXPECT_EQ(f.mSegments.mHash, k.segments) << k.startSeconds;
+    }
 }
