@@ -129,103 +129,146 @@ inline const char* FindComma(const char* p, const char* e)
     return FindByte(p, e, ',');
 }
 
-// The number of bits set in a word.
-inline uint32_t CountBits(uint64_t x)
-{
-    x = x - ((x >> 1) & 0x5555555555555555ull);
-    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    return static_cast<uint32_t>((x * 0x0101010101010101ull) >> 56);
-}
-
 // How far ahead of the scan the text is asked for from memory.
 constexpr ptrdiff_t kScanAhead = 4096;
+
+#if defined(__SSE2__)
+// One bit for each of the 64 characters at p that match `first`, in
+// *firstBits, and each that matches `second`, in *secondBits: four 16-byte
+// compares joined in one word, bit k for p[k], each 16 loaded once.
+template <class First, class Second>
+Y_ALWAYS_INLINE void MatchMasks64(const char* p, First first, Second second, uint64_t* firstBits,
+                                  uint64_t* secondBits)
+{
+    uint64_t a = 0, b = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        a |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(first(c)))) << (16 * k);
+        b |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(second(c)))) << (16 * k);
+    }
+    *firstBits = a;
+    *secondBits = b;
+}
+
+// One bit for each of the 64 characters at p that match.
+template <class Match>
+Y_ALWAYS_INLINE uint64_t MatchMask64(const char* p, Match match)
+{
+    uint64_t bits, same;
+    MatchMasks64(p, match, match, &bits, &same); // the second mask is never used, nor made
+    return bits;
+}
+
+// The characters that may stop a run of plain values: those below '+'
+// (signed compares: bytes of 0x80 and above too), above 'z', ':' and '@'.
+// A few of them are plain characters ('!', '|', ...): FirstStop drops those.
+Y_ALWAYS_INLINE __m128i StopCandidates(__m128i c)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(c, _mm_set1_epi8(0x2B)), _mm_cmpgt_epi8(c, _mm_set1_epi8(0x7A))),
+                        _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(':')), _mm_cmpeq_epi8(c, _mm_set1_epi8('@'))));
+}
+
+Y_ALWAYS_INLINE __m128i CommaBytes(__m128i c)
+{
+    return _mm_cmpeq_epi8(c, _mm_set1_epi8(','));
+}
+#endif
+
+// The candidates at p (bit k for p[k]) from the first real token stop on:
+// the plain characters before it dropped.
+inline uint64_t FirstStop(const char* p, uint64_t candidates)
+{
+    while (candidates != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[ybits::CountTrailingZeros64(candidates)])])
+        candidates &= candidates - 1;
+    return candidates;
+}
+
+// The ',' a scan of a run has passed: how many, whether two stood side by
+// side, and whether the last character passed was one.
+struct RunCommas {
+    uint32_t n = 0;
+    bool twice = false;
+    bool previous = false;
+
+    // The ',' of `width` characters passed (bit k for the k-th).
+    void Pass(uint64_t bits, int width)
+    {
+        for (uint64_t w = bits; w != 0; w &= w - 1) // few of them: cheaper than counting all bits
+            ++n;
+        twice = twice || (bits & (bits >> 1)) != 0 || (previous && (bits & 1u) != 0);
+        previous = ((bits >> (width - 1)) & 1u) != 0;
+    }
+};
+
+#if defined(__SSE2__)
+// The first token stop other than ',' in the text from p, taken sixty-four
+// and then sixteen characters at a time, the ',' before it passed into run;
+// null once fewer than sixteen characters are left, p then standing there.
+inline const char* ScanRunInSteps(const char*& p, const char* e, RunCommas& run)
+{
+    // The text is read once, front to back, and much faster than it comes
+    // from memory when the hardware's own read-ahead stops at each small
+    // page: it is asked for well ahead of the scan.
+    // Most of a file is long runs of numbers: sixty-four characters at a
+    // time, their ',' counted and tested in one word, up to the first stop.
+    while (e - p >= 64) {
+        if (e - p > kScanAhead)
+            Y_PREFETCH(p + kScanAhead);
+        uint64_t candidates, commaBits;
+        MatchMasks64(p, StopCandidates, CommaBytes, &candidates, &commaBits);
+        const uint64_t stops = FirstStop(p, candidates);
+        if (stops != 0) {
+            run.Pass(commaBits & ((stops & (~stops + 1)) - 1), 64);
+            return p + ybits::CountTrailingZeros64(stops);
+        }
+        run.Pass(commaBits, 64);
+        p += 64;
+    }
+    while (e - p >= 16) {
+        if (e - p > kScanAhead)
+            Y_PREFETCH(p + kScanAhead);
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const uint64_t stops = FirstStop(p, static_cast<unsigned>(_mm_movemask_epi8(StopCandidates(c))));
+        const uint64_t commaBits = static_cast<unsigned>(_mm_movemask_epi8(CommaBytes(c)));
+        if (stops != 0) {
+            run.Pass(commaBits & ((stops & (~stops + 1)) - 1), 16);
+            return p + ybits::CountTrailingZeros64(stops);
+        }
+        run.Pass(commaBits, 16);
+        p += 16;
+    }
+    return nullptr;
+}
+#endif
 
 // The first token stop other than ',' at or after p (or e), with the
 // number of ',' before it and whether two of them stand side by side.
 inline const char* ScanRun(const char* p, const char* e, uint32_t* commas, bool* adjacent)
 {
-    uint32_t n = 0;
-    bool twice = false;
-    bool previousComma = false;
+    RunCommas run;
+    const char* stop = nullptr;
 #if defined(__SSE2__)
-    const __m128i below = _mm_set1_epi8(0x2B), above = _mm_set1_epi8(0x7A);
-    const __m128i comma = _mm_set1_epi8(','), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
-    // Most of a file is long runs of numbers: sixty-four characters at a
-    // time, their ',' counted and tested in one word, up to the first stop
-    // among them (candidates that are plain characters passed over).
-    while (e - p >= 64) {
-        if (e - p > kScanAhead)
-            Y_PREFETCH(p + kScanAhead);
-        uint64_t candidates = 0, commaBits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            const __m128i maybe = _mm_or_si128(
-                _mm_or_si128(_mm_cmplt_epi8(c, below), _mm_cmpgt_epi8(c, above)),
-                _mm_or_si128(_mm_cmpeq_epi8(c, colon), _mm_cmpeq_epi8(c, at)));
-            candidates |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(maybe))) << (16 * k);
-            commaBits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma))))
-                         << (16 * k);
-        }
-        while (candidates != 0 &&
-               !kTokenStops.stop[static_cast<unsigned char>(p[ybits::CountTrailingZeros64(candidates)])])
-            candidates &= candidates - 1;
-        if (candidates != 0) {
-            const uint64_t within = commaBits & ((candidates & (~candidates + 1)) - 1);
-            *commas = n + CountBits(within);
-            *adjacent = twice || (within & (within >> 1)) != 0 || (previousComma && (within & 1u) != 0);
-            return p + ybits::CountTrailingZeros64(candidates);
-        }
-        n += CountBits(commaBits);
-        twice = twice || (commaBits & (commaBits >> 1)) != 0 || (previousComma && (commaBits & 1u) != 0);
-        previousComma = (commaBits >> 63) != 0;
-        p += 64;
-    }
-    while (e - p >= 16) {
-        // The text is read once, front to back, and much faster than it
-        // comes from memory when the hardware's own read-ahead stops at
-        // each small page: it is asked for well ahead of the scan.
-        if (e - p > kScanAhead)
-            Y_PREFETCH(p + kScanAhead);
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Signed compares: bytes of 0x80 and above count as below '+'.
-        const __m128i candidates = _mm_or_si128(
-            _mm_or_si128(_mm_cmplt_epi8(c, below), _mm_cmpgt_epi8(c, above)),
-            _mm_or_si128(_mm_cmpeq_epi8(c, colon), _mm_cmpeq_epi8(c, at)));
-        unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(candidates));
-        const unsigned commaBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, comma)));
-        // A few candidates are plain characters ('!', '|', ...).
-        while (stops != 0 && !kTokenStops.stop[static_cast<unsigned char>(p[ybits::CountTrailingZeros32(stops)])])
-            stops &= stops - 1;
-        const unsigned before = stops != 0 ? (1u << ybits::CountTrailingZeros32(stops)) - 1 : 0xFFFFu;
-        const unsigned within = commaBits & before;
-        for (unsigned w = within; w != 0; w &= w - 1)
-            ++n;
-        if ((within & (within >> 1)) != 0 || (previousComma && (within & 1u) != 0))
-            twice = true;
-        if (stops != 0) {
-            *commas = n;
-            *adjacent = twice;
-            return p + ybits::CountTrailingZeros32(stops);
-        }
-        previousComma = (commaBits & 0x8000u) != 0;
-        p += 16;
-    }
+    stop = ScanRunInSteps(p, e, run);
 #endif
+    if (stop) {
+        *commas = run.n;
+        *adjacent = run.twice;
+        return stop;
+    }
     for (; p < e; ++p) {
         const char ch = *p;
         if (ch == ',') {
-            ++n;
-            twice = twice || previousComma;
-            previousComma = true;
+            ++run.n;
+            run.twice = run.twice || run.previous;
+            run.previous = true;
             continue;
         }
-        previousComma = false;
+        run.previous = false;
         if (kTokenStops.stop[static_cast<unsigned char>(ch)])
             break;
     }
-    *commas = n;
-    *adjacent = twice;
+    *commas = run.n;
+    *adjacent = run.twice;
     return p;
 }
 
@@ -417,18 +460,16 @@ inline const char* FindBraceQuoteOr(const char* p, const char* e, char last)
 #if defined(__SSE2__)
     const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
     const __m128i quote = _mm_set1_epi8('"'), other = _mm_set1_epi8(last);
+    const auto hits = [&](__m128i c) {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
+                            _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, other)));
+    };
     // Lines of numbers run over a hundred characters: sixty-four at a time
     // while that much text is left, the first match found in one word.
     while (e - p >= 64) {
         if (e - p > kScanAhead)
             Y_PREFETCH(p + kScanAhead);
-        uint64_t mask = 0;
-        for (int k = 0; k < 4; ++k) {
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
-                                             _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, other)));
-            mask |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * k);
-        }
+        const uint64_t mask = MatchMask64(p, hits);
         if (mask != 0)
             return p + ybits::CountTrailingZeros64(mask);
         p += 64;
@@ -437,8 +478,7 @@ inline const char* FindBraceQuoteOr(const char* p, const char* e, char last)
         if (e - p > kScanAhead)
             Y_PREFETCH(p + kScanAhead);
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, open), _mm_cmpeq_epi8(c, close)),
-                                                        _mm_or_si128(_mm_cmpeq_epi8(c, quote), _mm_cmpeq_epi8(c, other))));
+        const int mask = _mm_movemask_epi8(hits(c));
         if (mask != 0)
             return p + ybits::CountTrailingZeros32(static_cast<unsigned>(mask));
         p += 16;
@@ -1309,22 +1349,17 @@ uint32_t YMoxFieldBlock::FindCommas(const char* p, const char* e, const char** a
 {
     uint32_t k = 0;
 #if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
     // Sixty-four characters a time while that much text is left, their ','
     // taken from one word.
     while (k < max && e - p >= 64) {
-        uint64_t bits = 0;
-        for (int j = 0; j < 4; ++j)
-            bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-                        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j)), comma))))
-                    << (16 * j);
+        uint64_t bits = MatchMask64(p, CommaBytes);
         for (; bits != 0 && k < max; bits &= bits - 1)
             at[k++] = p + ybits::CountTrailingZeros64(bits);
         p += 64;
     }
     while (k < max && e - p >= 16) {
         unsigned bits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), comma)));
+            _mm_movemask_epi8(CommaBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
         for (; bits != 0 && k < max; bits &= bits - 1)
             at[k++] = p + ybits::CountTrailingZeros32(bits);
         p += 16;
