@@ -3,7 +3,7 @@
 //
 //   FieldFileBench [--benchmark_filter=<part>[|<part>...]]   (steps whose name holds a part)
 //
-// MOX_BENCH_ROUNDS (default 3) sets how many times every figure is measured;
+// MOX_BENCH_ROUNDS (default 5) sets how many times every figure is measured;
 // the summary gives the median of the rounds. With MOX_FIELDFILE_BENCH_FILES
 // set to a path prefix the scene files are kept there (and used again).
 //
@@ -859,7 +859,7 @@ int main(int argc, char** argv)
     gPrefix = kept ? kept : bench::ScratchFile("mox_scene");
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     const char* roundsText = std::getenv("MOX_BENCH_ROUNDS");
-    const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : 3);
+    const int rounds = std::max(1, roundsText ? std::atoi(roundsText) : 5);
     if (!kept || FileSize(BinaryFile()) == 0)
         WriteBinary(BinaryFile(), kObjects);
     if (!kept || FileSize(LargeFile()) == 0)

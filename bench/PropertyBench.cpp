@@ -9,7 +9,8 @@
 //     set-and-read and release steps on their own.
 //
 //   PropertyBench --figures-only      (only those figures, medians of seven rounds)
-//   PropertyBench --figure=NAME       (one round of one figure, for the rounds above)
+//   PropertyBench --figure=NAME       (one round of one figure, for the rounds above and
+//                                      below: objects, maps, scale<N>)
 //
 // Then the scaling runs: objects are made with ten
 // properties of mixed value types (two of them under one name, so one gets
@@ -22,9 +23,12 @@
 // Each run reports nanoseconds per object for each step beside its anchor
 // measured in the same run: making, naming and releasing an object without
 // properties. After the runs the program prints the times per object for
-// 100,000 and for 1,000,000 objects and the ratio of the totals (linear
-// growth gives about 10; ten million objects would need some 45 GB), and the
-// same for one object given 10,000 and 100,000 properties of one name.
+// 100,000 and for 1,000,000 objects, each size measured once in a fresh
+// process per round (medians of three rounds, the sizes alternating), so
+// that both pay the first touch of the memory they take, and the ratio of
+// the totals (linear growth gives about 10; ten million objects would need
+// some 45 GB); then the same for one object given 10,000 and 100,000
+// properties of one name.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -221,9 +225,30 @@ void BM_PropertyCycle(benchmark::State& state)
 }
 BENCHMARK(BM_PropertyCycle)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
-Times BestOf(int n, int runs)
+// One run of the scaling steps for n objects in a fresh process of this
+// program ("--figure=scale<n>").
+bool RunScaleFresh(const std::string& self, int n, Times& t)
 {
-    return bench::BestRun(runs, [n] { return RunObjects(n); });
+    const std::string figure = "scale" + std::to_string(n);
+    return bench::ReadFreshRun(self, figure.c_str(), {&t.create, &t.find, &t.values, &t.connect, &t.release});
+}
+
+// The medians of each step over the rounds.
+Times MedianTimes(const std::vector<Times>& runs)
+{
+    const auto median = [&](double Times::*step) {
+        std::vector<double> v;
+        for (const Times& t : runs)
+            v.push_back(t.*step);
+        return bench::Median(std::move(v));
+    };
+    Times m;
+    m.create = median(&Times::create);
+    m.find = median(&Times::find);
+    m.values = median(&Times::values);
+    m.connect = median(&Times::connect);
+    m.release = median(&Times::release);
+    return m;
 }
 
 void PrintRow(int n, const Times& t)
@@ -234,16 +259,28 @@ void PrintRow(int n, const Times& t)
                 PerObjectNs(t.connect, n), PerObjectNs(t.release, n), PerObjectNs(t.Total(), n));
 }
 
-void ReportScaling()
+constexpr int kScaleRounds = 3;
+
+void ReportScaling(const std::string& self)
 {
     const int small = 100000;
     const int large = 1000000;
     const double anchor = RunAnchor(large);
-    const Times a = BestOf(small, 3);
-    const Times b = BestOf(large, 2);
-    std::printf("\nObjects with ten dynamic properties, best runs (anchor: object made, named and released without "
-                "properties %.1f ns per object)\n",
-                PerObjectNs(anchor, large));
+    std::vector<Times> smallRuns, largeRuns;
+    for (int round = 0; round < kScaleRounds; ++round) {
+        Times s, l;
+        if (!RunScaleFresh(self, small, s) || !RunScaleFresh(self, large, l)) {
+            std::printf("round %d of the scaling runs failed\n", round);
+            return;
+        }
+        smallRuns.push_back(s);
+        largeRuns.push_back(l);
+    }
+    const Times a = MedianTimes(smallRuns);
+    const Times b = MedianTimes(largeRuns);
+    std::printf("\nObjects with ten dynamic properties, each size in a fresh process, medians of %d rounds (anchor: "
+                "object made, named and released without properties %.1f ns per object)\n",
+                kScaleRounds, PerObjectNs(anchor, large));
     PrintRow(small, a);
     PrintRow(large, b);
     bench::PrintTarget("objects", {"1M objects", b.Total()}, {"100k objects", a.Total()}, "s", 3,
@@ -378,6 +415,14 @@ Cycle RunMapCycle(int n)
 // numbers for the parent process.
 int RunFigure(const char* name)
 {
+    if (std::strncmp(name, "scale", 5) == 0) {
+        const int n = std::atoi(name + 5);
+        if (n <= 0)
+            return 1;
+        const Times t = RunObjects(n);
+        std::printf("%.9g %.9g %.9g %.9g %.9g\n", t.create, t.find, t.values, t.connect, t.release);
+        return 0;
+    }
     Cycle c;
     if (std::strcmp(name, "objects") == 0)
         c = RunObjectCycle(kFigureObjects);
@@ -468,6 +513,6 @@ int main(int argc, char** argv)
     const std::string self(argv[0]);
     return bench::RunBenchmarks(argc, argv, [&self] {
         ReportCostFigures(self);
-        ReportScaling();
+        ReportScaling(self);
     });
 }
