@@ -3,6 +3,8 @@
 // in sound storage; it is evaluated around and between its keys and far out
 // in its extrapolations, its keys' tangents and extrema are walked, and it
 // is written in both encodings and read back, which must give the same curve.
+// Last, its keys are reduced (at a precision the input picks) and the curve
+// left must be as sound.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
+#include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fuzz/CurveChecks.h"
 #include "fuzz/FuzzSupport.h"
@@ -45,5 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             moxfuzz::Fail("a written curve does not open again");
         moxfuzz::CheckSameCurve(curve, back, times);
     }
+
+    const double precisions[] = {0.0, 1e-6, 0.01, 1.0};
+    YFCurveFilterKeyReducer reducer;
+    reducer.SetPrecision(precisions[size != 0 ? data[size - 1] % 4 : 0]);
+    static_cast<void>(reducer.Apply(curve));
+    moxfuzz::CheckCurve(curve);
+    moxfuzz::ExerciseCurve(curve, moxfuzz::CurveTimes(curve));
     return 0;
 }

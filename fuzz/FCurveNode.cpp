@@ -6,6 +6,8 @@
 // transform tree. Every tree is evaluated at its key times and around them,
 // with and without candidates and layer by layer, and is written again in
 // both encodings: the tree read back must evaluate to the same values.
+// Last, each tree's keys are reduced and synchronised across its channels,
+// and the tree left is evaluated again.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
+#include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "kernel/YPairSet.h"
@@ -285,6 +288,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const YTime t : times[i])
                 for (int mode = 0; mode < 5; ++mode)
                     CheckSameValues(take.trees[i].get(), back.trees[i].get(), t, mode);
+    }
+
+    YFCurveFilterKeyReducer reducer;
+    reducer.SetPrecision(size % 2 ? 0.01 : 0.0);
+    reducer.SetSynchronizeKeys(true);
+    for (size_t i = 0; i < take.trees.size(); ++i) {
+        static_cast<void>(reducer.Apply(*take.trees[i], true));
+        Exercise(take.trees[i].get(), TreeTimes(take.trees[i].get()));
     }
     return 0;
 }
