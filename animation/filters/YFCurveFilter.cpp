@@ -174,6 +174,14 @@ bool FCurveIsEqual(const YFCurve& a, const YFCurve& b)
     return true;
 }
 
+bool FCurveKeysInOrder(const YFCurve& curve)
+{
+    for (int i = 1; i < curve.KeyGetCount(); ++i)
+        if (curve.KeyGetTime(i) < curve.KeyGetTime(i - 1))
+            return false;
+    return true;
+}
+
 bool FCurveGetInterpolationType(uint32_t& type, const YFCurve& curve)
 {
     return UnionOfKeyBits(type, curve, YFCurveKey::eInterpolationMask, "YFCurveFilter, No single interpolation type.");
