@@ -176,9 +176,19 @@ bool FCurveIsEqual(const YFCurve& a, const YFCurve& b)
 
 bool FCurveKeysInOrder(const YFCurve& curve)
 {
-    for (int i = 1; i < curve.KeyGetCount(); ++i)
-        if (curve.KeyGetTime(i) < curve.KeyGetTime(i - 1))
-            return false;
+    // Block by block: the place of a key is not worked out key by key.
+    const int count = curve.KeyGetCount();
+    int64_t previous = INT64_MIN;
+    for (int first = 0; first < count; first += YFCurve::kKeysPerBlock) {
+        const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
+        const int inBlock = std::min(YFCurve::kKeysPerBlock, count - first);
+        for (int k = 0; k < inBlock; ++k) {
+            const int64_t t = block[k].GetTime().Get();
+            if (t < previous)
+                return false;
+            previous = t;
+        }
+    }
     return true;
 }
 
