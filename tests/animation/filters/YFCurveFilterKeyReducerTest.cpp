@@ -130,7 +130,7 @@ TEST(YFCurveFilterKeyReducer, KeysOutOfTimeOrderAreRefusedAndLeftAsTheyAre)
              c.KeySetTime(20, c.KeyGetTime(21));
              c.KeySetTime(21, t);
          }},
-        {"one key moved back", [](YFCurve& c) { c.KeySetTime(30, Seconds(2.5)); }},
+        {"one key moved back across a block", [](YFCurve& c) { c.KeySetTime(25, Seconds(2.5)); }},
         {"every key reversed", [](YFCurve& c) {
              for (int i = 0; i < 50; ++i)
                  c.KeySetTime(i, Seconds(49 - i));
