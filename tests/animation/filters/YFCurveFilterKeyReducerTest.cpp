@@ -177,6 +177,30 @@ TEST(YFCurveFilterKeyReducer, EqualNeighbouringTimesAreInOrder)
     EXPECT_TRUE(FCurveKeysInOrder(*c));
 }
 
+TEST(YFCurveFilterKeyReducer, RunsOfKeysAtOneTimeEnd)
+{
+    // Runs of keys at one time whose values differ: the fit meets segments
+    // whose two ends share a time, and each must still split into shorter
+    // ones (ten runs bound the work). The fit ends with its keys in order.
+    for (int run : {2, 3, 5}) {
+        auto c = MakeSecondsCurve(std::vector<float>(10 * run, 0.0f));
+        for (int i = 0; i < 10 * run; ++i) {
+            const int r = i / run, k = i % run;
+            c->KeySetTime(i, Seconds(r));
+            c->KeySetValue(i, static_cast<float>((r % 3) * 4 + k * (r % 2 ? 7 : -5)));
+        }
+        YFCurve before;
+        before.CopyFrom(*c, true);
+        for (double precision : {0.5, 0.0}) {
+            YFCurveFilterKeyReducer f;
+            f.SetPrecision(precision);
+            ASSERT_TRUE(f.Apply(*c)) << run << " " << precision;
+            EXPECT_TRUE(FCurveKeysInOrder(*c)) << run;
+            EXPECT_EQ(c->KeyGetTime(c->KeyGetCount() - 1).Get(), 9 * kSecond) << run;
+        }
+    }
+}
+
 TEST(YFCurveFilterKeyReducer, SpanLeavesTheKeysOutsideIt)
 {
     auto c = MakeSecondsCurve({5.0f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, -5.0f});
