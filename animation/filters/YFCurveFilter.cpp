@@ -176,7 +176,8 @@ bool FCurveIsEqual(const YFCurve& a, const YFCurve& b)
 
 bool FCurveKeysInOrder(const YFCurve& curve)
 {
-    // Block by block: the place of a key is not worked out key by key.
+    // Block by block, so that no key's block and slot are worked out from
+    // its index: one compare per key.
     const int count = curve.KeyGetCount();
     int64_t previous = INT64_MIN;
     for (int first = 0; first < count; first += YFCurve::kKeysPerBlock) {
