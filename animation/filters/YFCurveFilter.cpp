@@ -174,6 +174,25 @@ bool FCurveIsEqual(const YFCurve& a, const YFCurve& b)
     return true;
 }
 
+bool FCurveKeysInOrder(const YFCurve& curve)
+{
+    // Block by block, so that no key's block and slot are worked out from
+    // its index: one compare per key.
+    const int count = curve.KeyGetCount();
+    int64_t previous = INT64_MIN;
+    for (int first = 0; first < count; first += YFCurve::kKeysPerBlock) {
+        const YFCurveKey* block = curve.GetBlock(first / YFCurve::kKeysPerBlock);
+        const int inBlock = std::min(YFCurve::kKeysPerBlock, count - first);
+        for (int k = 0; k < inBlock; ++k) {
+            const int64_t t = block[k].GetTime().Get();
+            if (t < previous)
+                return false;
+            previous = t;
+        }
+    }
+    return true;
+}
+
 bool FCurveGetInterpolationType(uint32_t& type, const YFCurve& curve)
 {
     return UnionOfKeyBits(type, curve, YFCurveKey::eInterpolationMask, "YFCurveFilter, No single interpolation type.");

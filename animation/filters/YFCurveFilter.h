@@ -111,6 +111,11 @@ struct YFCurveKeyTypeCount {
 // parameters, or the slopes of user and break keys). Values compare within
 // 2^-52; weights, velocities and extrapolation are not compared.
 bool FCurveIsEqual(const YFCurve& a, const YFCurve& b);
+// True when no key's time is before the time of the key preceding it by
+// index (equal neighbouring times are in order). Searches by time and the
+// filters that walk keys by index mean something only over keys in this
+// order.
+bool FCurveKeysInOrder(const YFCurve& curve);
 // The union of the keys' interpolation bits. False (and 0) for a curve
 // without keys; code 1 in the utility error holder when the keys differ.
 bool FCurveGetInterpolationType(uint32_t& type, const YFCurve& curve);

@@ -130,8 +130,11 @@ bool YFCurveFilterKeyReducer::ReduceThenSynchronize(bool several, Reduce reduce,
 
 bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
 {
+    // The fit refines segments between keys in time order: a key whose time
+    // is before its predecessor's (set so by a caller) can make a segment
+    // that never shrinks, and the span's ends are searched for by time.
     const int count = curve.KeyGetCount();
-    if (count < 2) {
+    if (count < 2 || !FCurveKeysInOrder(curve)) {
         Fail(1, "KeyReducer, No key were changed by filter.");
         return false;
     }

@@ -16,7 +16,9 @@ public:
     YFCurveFilterKeyReducer();
 
     using YFCurveFilter::Apply;
-    // False with code 1 for fewer than two keys or an empty span.
+    // False with code 1 (the curve unchanged) for fewer than two keys, keys
+    // out of time order (equal neighbouring times are in order) or an empty
+    // span.
     bool Apply(YFCurve& curve) override;
     // Each curve alone; then, with synchronize keys set and two curves or
     // more, the curves get common key times.

@@ -91,16 +91,6 @@ struct InPlaceSampler {
     }
 };
 
-// Keys in time order: only then does sampling in place read no key it has
-// already replaced (a search among keys out of order may land anywhere).
-bool KeysInOrder(const YFCurve& curve)
-{
-    for (int i = 1; i < curve.KeyGetCount(); ++i)
-        if (curve.KeyGetTime(i) < curve.KeyGetTime(i - 1))
-            return false;
-    return true;
-}
-
 bool SampleInPlace(YFCurve& curve, const SampleTimes& times)
 {
     InPlaceSampler sampler{curve, times, 0};
@@ -165,9 +155,11 @@ bool YFCurveFilterResample::Apply(YFCurve& curve)
         return false;
     }
     // Samples over the whole curve of keys in order replace it: they are
-    // made in its own storage.
+    // made in its own storage, which reads no key already replaced only
+    // when the keys are in order (a search among keys out of order may land
+    // anywhere).
     if (!mKeepSlopes && keys > 0 && start == curve.KeyGetTime(0) && stop == curve.KeyGetTime(keys - 1) &&
-        KeysInOrder(curve)) {
+        FCurveKeysInOrder(curve)) {
         if (!SampleInPlace(curve, SampleTimes(start, stop, mPeriod, true))) {
             GetError().SetLastErrorID(1);
             return false;

@@ -109,8 +109,12 @@ bool YFCurveFilterUnroll::ApplyRotation(YFCurve* const curves[3], int order)
     // The copies share their key times over all time, so that a key index
     // names one time on all three even where the curves' keys differ
     // outside the span; only the span's keys go back to the curves.
+    // The walk below reads the three copies key index by key index: keys
+    // out of order (set so by a caller) do not line up, and the copies must
+    // end with the same key times.
     YFCurveFilterKeySync sync;
-    if (sync.NeedApply(work, 3) && !sync.Apply(work, 3)) {
+    const bool synchronized = !sync.NeedApply(work, 3) || (sync.Apply(work, 3) && !sync.NeedApply(work, 3));
+    if (!synchronized) {
         Fail(1, "Unroll Filter, No key were changed by filter.");
         return false;
     }

@@ -28,7 +28,9 @@ public:
     // not read.
     bool Apply(YFCurveNode& node, bool recursive) override;
     // The three curves x, y, z with the rotation order of their channel
-    // (a code of kernel/YRotation.h).
+    // (a code of kernel/YRotation.h). False with code 1, the curves
+    // unchanged, when they cannot be given common key times (keys out of
+    // time order, or two keys at one time on one curve).
     bool ApplyRotation(YFCurve* const curves[3], int order);
     // Threshold and its switch come from the curve import settings.
     void Reset() override;

@@ -116,6 +116,91 @@ TEST(YFCurveFilterKeyReducer, RefusesTooFewKeysAndEmptySpans)
     EXPECT_EQ(c->KeyGetCount(), 3);
 }
 
+TEST(YFCurveFilterKeyReducer, KeysOutOfTimeOrderAreRefusedAndLeftAsTheyAre)
+{
+    // Fifty keys of a wave whose times a caller moved out of order; each
+    // edit once made the fit refine the same segment for ever.
+    struct Case {
+        const char* name;
+        void (*edit)(YFCurve&);
+    };
+    const Case cases[] = {
+        {"two keys swapped", [](YFCurve& c) {
+             const YTime t = c.KeyGetTime(20);
+             c.KeySetTime(20, c.KeyGetTime(21));
+             c.KeySetTime(21, t);
+         }},
+        {"one key moved back across a block", [](YFCurve& c) { c.KeySetTime(25, Seconds(2.5)); }},
+        {"every key reversed", [](YFCurve& c) {
+             for (int i = 0; i < 50; ++i)
+                 c.KeySetTime(i, Seconds(49 - i));
+         }},
+        {"first key at the end of time", [](YFCurve& c) { c.KeySetTime(0, YTime(YTime::kInfinite)); }},
+        {"last key at the start of time", [](YFCurve& c) { c.KeySetTime(49, YTime(YTime::kMinusInfiniteLowest)); }},
+    };
+    std::vector<float> wave;
+    for (int i = 0; i < 50; ++i)
+        wave.push_back(10.0f * std::sin(i * 0.7f));
+    for (const Case& k : cases) {
+        auto c = MakeSecondsCurve(wave, YFCurveKey::eInterpolationCubic);
+        k.edit(*c);
+        YFCurve before;
+        before.CopyFrom(*c, true);
+        for (double precision : {1.0, 0.0}) {
+            YFCurveFilterKeyReducer f;
+            f.SetPrecision(precision);
+            EXPECT_FALSE(f.Apply(*c)) << k.name;
+            EXPECT_EQ(f.GetLastErrorID(), 1) << k.name;
+            EXPECT_STREQ(f.GetLastErrorString(), "KeyReducer, No key were changed by filter.") << k.name;
+            EXPECT_EQ(Times(*c), Times(before)) << k.name;
+            EXPECT_TRUE(FCurveIsEqual(*c, before)) << k.name;
+        }
+    }
+}
+
+TEST(YFCurveFilterKeyReducer, EqualNeighbouringTimesAreInOrder)
+{
+    // Pairs of keys at one time (a step) are in order: the fit runs and
+    // keeps the curve's ends and its order.
+    std::vector<float> steps;
+    for (int i = 0; i < 50; ++i)
+        steps.push_back(static_cast<float>(i / 2 % 3));
+    auto c = MakeSecondsCurve(steps);
+    for (int i = 1; i < 50; i += 2)
+        c->KeySetTime(i, c->KeyGetTime(i - 1));
+    YFCurveFilterKeyReducer f;
+    f.SetPrecision(0.1);
+    EXPECT_TRUE(f.Apply(*c));
+    ASSERT_GE(c->KeyGetCount(), 2);
+    EXPECT_EQ(c->KeyGetTime(0).Get(), 0);
+    EXPECT_EQ(c->KeyGetTime(c->KeyGetCount() - 1).Get(), 48 * kSecond);
+    EXPECT_TRUE(FCurveKeysInOrder(*c));
+}
+
+TEST(YFCurveFilterKeyReducer, RunsOfKeysAtOneTimeEnd)
+{
+    // Runs of keys at one time whose values differ: the fit meets segments
+    // whose two ends share a time, and each must still split into shorter
+    // ones (ten runs bound the work). The fit ends with its keys in order.
+    for (int run : {2, 3, 5}) {
+        auto c = MakeSecondsCurve(std::vector<float>(10 * run, 0.0f));
+        for (int i = 0; i < 10 * run; ++i) {
+            const int r = i / run, k = i % run;
+            c->KeySetTime(i, Seconds(r));
+            c->KeySetValue(i, static_cast<float>((r % 3) * 4 + k * (r % 2 ? 7 : -5)));
+        }
+        YFCurve before;
+        before.CopyFrom(*c, true);
+        for (double precision : {0.5, 0.0}) {
+            YFCurveFilterKeyReducer f;
+            f.SetPrecision(precision);
+            ASSERT_TRUE(f.Apply(*c)) << run << " " << precision;
+            EXPECT_TRUE(FCurveKeysInOrder(*c)) << run;
+            EXPECT_EQ(c->KeyGetTime(c->KeyGetCount() - 1).Get(), 9 * kSecond) << run;
+        }
+    }
+}
+
 TEST(YFCurveFilterKeyReducer, SpanLeavesTheKeysOutsideIt)
 {
     auto c = MakeSecondsCurve({5.0f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, -5.0f});

@@ -75,6 +75,40 @@ TEST(YFCurveFilterUnroll, CurvesGetCommonKeyTimes)
     EXPECT_EQ(Values(*r.y), (std::vector<float>{30.0f, 30.0f, 30.0f}));
 }
 
+TEST(YFCurveFilterUnroll, CurvesWhoseKeysCannotShareTimesAreRefused)
+{
+    // The walk reads the three curves key index by key index; these keys do
+    // not line up after the synchronisation, and the walk once read keys the
+    // shorter curves do not have.
+    struct Case {
+        const char* name;
+        void (*edit)(YFCurve& x, YFCurve& y);
+    };
+    const Case cases[] = {
+        {"keys out of order", [](YFCurve& x, YFCurve&) { x.KeySetTime(30, Seconds(2.5)); }},
+        {"two keys at one time on one curve", [](YFCurve& x, YFCurve& y) {
+             x.KeySetTime(31, x.KeyGetTime(30));
+             y.KeySetTime(31, Seconds(30.5));
+         }},
+    };
+    std::vector<float> xs;
+    for (int i = 0; i < 50; ++i)
+        xs.push_back(i % 2 ? 350.0f : 10.0f);
+    for (const Case& k : cases) {
+        Rotation r(xs);
+        k.edit(*r.x, *r.y);
+        YFCurve before[3];
+        for (int i = 0; i < 3; ++i)
+            before[i].CopyFrom(*r.curves[i], true);
+        YFCurveFilterUnroll f;
+        EXPECT_FALSE(f.Apply(r.curves, 3)) << k.name;
+        EXPECT_EQ(f.GetLastErrorID(), 1) << k.name;
+        EXPECT_STREQ(f.GetLastErrorString(), "Unroll Filter, No key were changed by filter.") << k.name;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(FCurveIsEqual(*r.curves[i], before[i])) << k.name << " " << i;
+    }
+}
+
 TEST(YFCurveFilterUnroll, LaterSpanKeepsItsFirstKeyAndTheKeysBefore)
 {
     Rotation r({10.0f, 370.0f, 20.0f});
