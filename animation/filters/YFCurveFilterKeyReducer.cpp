@@ -191,13 +191,14 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
                 work.pop_back();
                 continue;
             }
+            // Keys in time order put the segment's first key on its curve
+            // (no distance), so g lies strictly after f.a and both halves
+            // are shorter than the segment.
             ++mDepth;
             const double r = s.KeyGetRightDerivative(g), l = s.KeyGetLeftDerivative(g);
             const uint32_t mode = r == l ? YFCurveKey::eTangentUser : YFCurveKey::eTangentBreak;
             f.middle = FitKey(s, g, mode, static_cast<float>(r), f.left.GetDataFloat(1));
             f.left.SetDataFloat(1, static_cast<float>(l));
-            if (g == f.a)
-                f.middle.SetDataFloat(1, static_cast<float>(l)); // the same key: both writes hold
             f.g = g;
             f.stage = 1;
             if (g - f.a == 1 && !out.Append(f.left))
