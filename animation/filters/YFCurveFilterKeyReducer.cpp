@@ -1,11 +1,13 @@
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "animation/YFCurveNode.h"
 #include "animation/filters/YFCurveFilterKeySync.h"
 #include "animation/filters/YFCurveFilterResample.h"
+#include "kernel/YCompiler.h"
 
 namespace {
 
@@ -32,21 +34,40 @@ struct Segment {
     YFCurveKey left, right, middle;
 };
 
+// Blocks ahead of the walk whose lines FarthestKey asks for: the top
+// segments span far more keys than the cache holds, and the hardware's own
+// prefetch stops at each 4 KiB page and at each jump to another block.
+constexpr int kPrefetchBlocks = 2;
+
 // The source key in [a, b) farthest from the segment's curve, with its
 // squared distance in *worst; -1 (and 0) when every key lies on the curve.
+// The walk goes block by block (no division per key); each key asks for
+// the line of its twin kPrefetchBlocks blocks ahead, which together cover
+// every line of that block.
 int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* worst)
 {
+    constexpr int n = YFCurve::kKeysPerBlock;
     int hint = 0;
     int farthest = -1;
-    *worst = 0.0;
-    for (int j = a; j < b; ++j) {
-        const YFCurveKey& k = source.GetKey(j);
-        const double e = segment.Evaluate(k.GetTime(), &hint) - k.GetValue();
-        if (e * e > *worst) {
-            *worst = e * e;
-            farthest = j;
+    double most = 0.0;
+    const int lastAhead = (b - 1) / n;
+    for (int block = a / n, j = a; j < b; ++block) {
+        const int base = block * n;
+        const YFCurveKey* keys = source.GetBlock(block);
+        const YFCurveKey* ahead = block + kPrefetchBlocks <= lastAhead ? source.GetBlock(block + kPrefetchBlocks) : nullptr;
+        const int end = std::min(b, base + n);
+        for (; j < end; ++j) {
+            if (ahead)
+                Y_PREFETCH(ahead + (j - base));
+            const YFCurveKey& k = keys[j - base];
+            const double e = segment.Evaluate(k.GetTime(), &hint) - k.GetValue();
+            if (e * e > most) {
+                most = e * e;
+                farthest = j;
+            }
         }
     }
+    *worst = most;
     return farthest;
 }
 

@@ -293,19 +293,18 @@ void Hear(YFCurve* curve, YFCurveEventRecord* record, void* data)
     heard.mKeyCounts.push_back(curve->KeyGetCount());
 }
 
-// 30,000 cubic auto keys about a frame apart: a slow wave with noise wider
-// than the precision, held flat on random stretches.
-CurvePtr MakeNoisyCurve()
+// Cubic auto keys about a frame apart: a slow wave with noise wider than the
+// precision, held flat on random stretches.
+CurvePtr MakeNoisyCurve(int keys)
 {
-    constexpr int kKeys = 30000;
     constexpr int64_t kFrame = YTime::kTicksPerSecond / 30;
     std::mt19937 random(17);
     std::normal_distribution<float> noise(0.0f, 0.05f);
     CurvePtr c(new YFCurve);
-    c->ReserveKeys(kKeys);
+    c->ReserveKeys(keys);
     float held = 0.0f;
     int hold = 0;
-    for (int i = 0; i < kKeys; ++i) {
+    for (int i = 0; i < keys; ++i) {
         if (hold == 0 && random() % 50 == 0) {
             hold = 20 + static_cast<int>(random() % 40);
             held = std::sin(i * 0.01f);
@@ -316,7 +315,7 @@ CurvePtr MakeNoisyCurve()
         const YTime t(i * kFrame + static_cast<int64_t>(random() % (kFrame / 4)));
         c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
     }
-    c->KeySetCount(kKeys);
+    c->KeySetCount(keys);
     return c;
 }
 
@@ -326,8 +325,11 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
 {
     // The kept keys (every field of the record) and the segments the hook
     // hears of, fingerprinted as this reducer first made them; the curve
-    // hears one change of all its keys, once they are in place.
+    // hears one change of all its keys, once they are in place. 1,600 keys
+    // fill the curve's table of blocks exactly: the walk over a segment's
+    // keys looks no further ahead than the segment's last block.
     struct Case {
+        int source;
         int64_t startSeconds, stopSeconds; // 0, 0: the whole curve
         int count;
         uint64_t keys;
@@ -335,11 +337,12 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
         uint64_t segments;
     };
     const Case cases[] = {
-        {0, 0, 15464, 0x7eb1a20a72d6552cull, 991, 0x7e61789938b7fde6ull},
-        {100, 700, 21325, 0x200b65d236c7ffc2ull, 649, 0xeecdfc9686119926ull},
+        {30000, 0, 0, 15464, 0x7eb1a20a72d6552cull, 991, 0x7e61789938b7fde6ull},
+        {30000, 100, 700, 21325, 0x200b65d236c7ffc2ull, 649, 0xeecdfc9686119926ull},
+        {1600, 0, 0, 854, 0x7bff5a64957e0d9full, 513, 0xbac6208bd9466d12ull},
     };
     for (const Case& k : cases) {
-        CurvePtr c = MakeNoisyCurve();
+        CurvePtr c = MakeNoisyCurve(k.source);
         Recording f;
         f.SetPrecision(0.02);
         if (k.stopSeconds > 0) {
@@ -350,7 +353,7 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
         c->AddChangeCallback(Hear, &heard);
         ASSERT_TRUE(f.Apply(*c));
         c->RemoveChangeCallback(Hear, &heard);
-        ASSERT_EQ(heard.mRecords.size(), 1u) << k.startSeconds;
+        ASSERT_EQ(heard.mRecords.size(), 1u) << k.source << " keys from " << k.startSeconds;
         EXPECT_EQ(heard.mRecords[0].mType, uint32_t(YFCurve::eEventKeys));
         EXPECT_EQ(heard.mRecords[0].mFirstIndex, -1);
         EXPECT_EQ(heard.mRecords[0].mLastIndex, -1);
@@ -367,9 +370,9 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
             for (int word = 2; word <= 5; ++word) // weights and velocities
                 keys.Add(key.GetDataWord(word));
         }
-        EXPECT_EQ(c->KeyGetCount(), k.count) << k.startSeconds;
-        EXPECT_EQ(keys.mHash, k.keys) << k.startSeconds;
-        EXPECT_EQ(f.mCalls, k.calls) << k.startSeconds;
-        EXPECT_EQ(f.mSegments.mHash, k.segments) << k.startSeconds;
+        EXPECT_EQ(c->KeyGetCount(), k.count) << k.source << " keys from " << k.startSeconds;
+        EXPECT_EQ(keys.mHash, k.keys) << k.source << " keys from " << k.startSeconds;
+        EXPECT_EQ(f.mCalls, k.calls) << k.source << " keys from " << k.startSeconds;
+        EXPECT_EQ(f.mSegments.mHash, k.segments) << k.source << " keys from " << k.startSeconds;
     }
 }
