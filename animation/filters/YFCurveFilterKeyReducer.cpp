@@ -50,11 +50,11 @@ int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* w
     int hint = 0;
     int farthest = -1;
     double most = 0.0;
-    const int lastAhead = (b - 1) / n;
+    const int lastBlock = (b - 1) / n;
     for (int block = a / n, j = a; j < b; ++block) {
         const int base = block * n;
         const YFCurveKey* keys = source.GetBlock(block);
-        const YFCurveKey* ahead = block + kPrefetchBlocks <= lastAhead ? source.GetBlock(block + kPrefetchBlocks) : nullptr;
+        const YFCurveKey* ahead = block + kPrefetchBlocks <= lastBlock ? source.GetBlock(block + kPrefetchBlocks) : nullptr;
         const int end = std::min(b, base + n);
         for (; j < end; ++j) {
             if (ahead)
