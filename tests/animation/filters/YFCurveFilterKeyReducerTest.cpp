@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "animation/filters/YFCurveFilterKeyReducer.h"
@@ -342,6 +343,7 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
         {1600, 0, 0, 854, 0x7bff5a64957e0d9full, 513, 0xbac6208bd9466d12ull},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.source) + " keys from " + std::to_string(k.startSeconds) + " s");
         CurvePtr c = MakeNoisyCurve(k.source);
         Recording f;
         f.SetPrecision(0.02);
@@ -353,7 +355,7 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
         c->AddChangeCallback(Hear, &heard);
         ASSERT_TRUE(f.Apply(*c));
         c->RemoveChangeCallback(Hear, &heard);
-        ASSERT_EQ(heard.mRecords.size(), 1u) << k.source << " keys from " << k.startSeconds;
+        ASSERT_EQ(heard.mRecords.size(), 1u);
         EXPECT_EQ(heard.mRecords[0].mType, uint32_t(YFCurve::eEventKeys));
         EXPECT_EQ(heard.mRecords[0].mFirstIndex, -1);
         EXPECT_EQ(heard.mRecords[0].mLastIndex, -1);
@@ -370,9 +372,9 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
             for (int word = 2; word <= 5; ++word) // weights and velocities
                 keys.Add(key.GetDataWord(word));
         }
-        EXPECT_EQ(c->KeyGetCount(), k.count) << k.source << " keys from " << k.startSeconds;
-        EXPECT_EQ(keys.mHash, k.keys) << k.source << " keys from " << k.startSeconds;
-        EXPECT_EQ(f.mCalls, k.calls) << k.source << " keys from " << k.startSeconds;
-        EXPECT_EQ(f.mSegments.mHash, k.segments) << k.source << " keys from " << k.startSeconds;
+        EXPECT_EQ(c->KeyGetCount(), k.count);
+        EXPECT_EQ(keys.mHash, k.keys);
+        EXPECT_EQ(f.mCalls, k.calls);
+        EXPECT_EQ(f.mSegments.mHash, k.segments);
     }
 }
