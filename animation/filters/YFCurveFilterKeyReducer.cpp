@@ -43,7 +43,10 @@ constexpr int kPrefetchBlocks = 2;
 // squared distance in *worst; -1 (and 0) when every key lies on the curve.
 // The walk goes block by block (no division per key); each key asks for
 // the line of its twin kPrefetchBlocks blocks ahead, which together cover
-// every line of that block.
+// every line of that block. In the segment's last blocks there is no block
+// that far ahead: a key then asks for its own line, which it reads at once,
+// so that no address past the segment's blocks, nor one made from a null
+// block, is ever formed.
 int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* worst)
 {
     constexpr int n = YFCurve::kKeysPerBlock;
@@ -54,11 +57,10 @@ int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* w
     for (int block = a / n, j = a; j < b; ++block) {
         const int base = block * n;
         const YFCurveKey* keys = source.GetBlock(block);
-        const YFCurveKey* ahead = block + kPrefetchBlocks <= lastBlock ? source.GetBlock(block + kPrefetchBlocks) : nullptr;
+        const YFCurveKey* ahead = block + kPrefetchBlocks <= lastBlock ? source.GetBlock(block + kPrefetchBlocks) : keys;
         const int end = std::min(b, base + n);
         for (; j < end; ++j) {
-            if (ahead)
-                Y_PREFETCH(ahead + (j - base));
+            Y_PREFETCH(ahead + (j - base));
             const YFCurveKey& k = keys[j - base];
             const double e = segment.Evaluate(k.GetTime(), &hint) - k.GetValue();
             if (e * e > most) {
