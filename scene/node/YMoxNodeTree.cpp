@@ -301,17 +301,19 @@ bool YMoxNode::RefusesChild(const YMoxNode* child) const
 
 void YMoxNode::PrefetchMove(const YMoxNode* child) const
 {
-    // A move reads the child, its old parent's set and this node; their
-    // sets, with each set's handle cell and connection array; and the sets
-    // the two parents' sets list as destinations, which hear the move's
-    // events. In a large scene each lies far from the others, and a read
-    // that must wait for the one before adds its miss to that one's. Each
-    // node keeps its parent's set beside its parent, so that every set but
-    // the old parent's parent is known from the two nodes alone: their
-    // fetches go out together. Only live objects are read: the nodes and
-    // their sets, a parent's set (its node cuts its links before it goes)
-    // and a destination's plug through its handle cell, which names only
-    // a live plug.
+    // A move reads the child and this node; the sets of both, and of the
+    // child's old parent, with each set's handle cell and connection array;
+    // and the sets above the two parents, which hear the move's events. In
+    // a large scene each lies far from the others, and a read that must
+    // wait for the one before adds its miss to that one's. Each node keeps
+    // its parent's set beside its parent, so that the three sets and the
+    // set above this node are known from the two nodes alone, and the set
+    // above the old parent from the old parent node: their fetches go out
+    // together, where a connection entry and a handle cell had to be read
+    // first. Each connection array mostly lies in its set's room, at an
+    // address known from the set's. Only live objects are read: the nodes,
+    // their sets and the parents and sets they store (a parent cuts its
+    // links before it goes).
     Y_PREFETCH(&mProperties);
     Y_PREFETCH(&mDepthStamp);
     Y_PREFETCH(&child->mProperties);
