@@ -234,7 +234,7 @@ public:
         Y_PREFETCH(&mNode);
         constexpr size_t kLineBytes = 64;
         const unsigned char* room = mConnectionRoom.bytes;
-        for (size_t offset = kLineBytes; offset < sizeof(mConnectionRoom.bytes); offset += kLineBytes)
+        for (size_t offset = 0; offset < sizeof(mConnectionRoom.bytes); offset += kLineBytes)
             Y_PREFETCH(room + offset);
         Y_PREFETCH(room + sizeof(mConnectionRoom.bytes) - 1);
     }
