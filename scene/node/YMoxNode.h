@@ -564,9 +564,8 @@ private:
     mutable int32_t mDepth = 0;
     mutable uint32_t mDepthStamp = DepthEpochNow();
     bool mParentOneWay = false;
-    // Flags no move reads, in the run's last bytes, which would otherwise
-    // be padding: with them the node keeps the size it had before it kept
-    // its parent's set, and its set the place right after it.
+    // Flags no move reads, in what would otherwise be padding after the
+    // run, so that they cost the node no bytes.
     bool mMultiLayer = false;
     bool mSelected = false;
     bool mMultiTake = true;
