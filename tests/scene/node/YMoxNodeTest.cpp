@@ -522,9 +522,9 @@ TEST_F(YMoxNodeTest, TheParentFollowsEveryLinkMadeOrCut)
 }
 
 // A move takes the child from the parent GetParent names, and only from
-// it, whichever way that parent was linked, replaced, cut or destroyed:
-// a node keeps its parent's set beside its parent, and the move cuts the
-// link through that.
+// it, whichever way that parent was linked, replaced, cut or destroyed,
+// and leaves every other link as it was: a node keeps its parent's set
+// beside its parent, and the move cuts the link through that.
 TEST_F(YMoxNodeTest, AMoveCutsOnlyTheLinkToTheParentNamed)
 {
     enum Parent { kNone, kA, kB };
@@ -607,6 +607,19 @@ TEST_F(YMoxNodeTest, AMoveCutsOnlyTheLinkToTheParentNamed)
              end->SetFlags(end->GetFlags() & ~YPlug::kAcceptsSources);
              (void)manager.DestroyNode(x, false);
          }},
+        // Links that are not the tree's: a copy takes none, and a target
+        // list is no parent.
+        {"a copy of a child", kNone,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(b));
+             ASSERT_TRUE(b->SetLookAtNode(a));
+             EXPECT_EQ(c->CopyNode(b), c);
+         }},
+        {"a target, then added", kA,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(b->SetLookAtNode(c));
+             ASSERT_TRUE(a->AddChild(c));
+         }},
     };
     for (const Case& test : kCases) {
         SCOPED_TRACE(test.name);
@@ -620,12 +633,21 @@ TEST_F(YMoxNodeTest, AMoveCutsOnlyTheLinkToTheParentNamed)
         YMoxNode* const parents[] = {nullptr, a, b};
         ASSERT_EQ(c->GetParent(), parents[test.before]);
         const bool listedBy[] = {false, set(a)->IsConnectedSrc(set(c)), set(b)->IsConnectedSrc(set(c))};
+        const int sources[] = {0, set(a)->GetSrcCount(), set(b)->GetSrcCount()};
+        const int destinations = set(c)->GetDstCount();
 
         ASSERT_TRUE(to->AddChild(c));
         EXPECT_TRUE(set(to)->IsConnectedSrc(set(c)));
-        for (const Parent other : {kA, kB})
+        for (const Parent other : {kA, kB}) {
             EXPECT_EQ(set(parents[other])->IsConnectedSrc(set(c)), listedBy[other] && other != test.before)
                 << parents[other]->GetName().Buffer();
+            // Its other sources stay.
+            EXPECT_EQ(set(parents[other])->GetSrcCount(), sources[other] - (other == test.before ? 1 : 0))
+                << parents[other]->GetName().Buffer();
+        }
+        // The child's other destinations stay: another parent's set, a
+        // target list.
+        EXPECT_EQ(set(c)->GetDstCount(), destinations + 1 - (test.before != kNone ? 1 : 0));
         // The child goes with its new parent.
         ASSERT_TRUE(manager.DestroyNode(to, true));
     }
