@@ -147,7 +147,7 @@ void YMoxNode::UpdateFlagsFromAttribute()
     mMultiLayer = type == eMoxAttributeMarker && (markerType == kMarkerIkEffector || markerType == kMarkerFkEffector);
     const bool singleTake = type == eMoxAttributeLight || type == eMoxAttributeCamera ||
                             (type == eMoxAttributeMarker && markerType == kMarkerOptical);
-    mMultiTake = singleTake ? 0 : 1;
+    mMultiTake = !singleTake;
 }
 
 YMoxNodeAttribute* YMoxNode::AttributeOfType(int type) const

@@ -183,8 +183,8 @@ public:
     int GetShadingMode() const { return mShadingMode; }
     void SetMultiLayer(bool flag) { mMultiLayer = flag; }
     bool GetMultiLayer() const { return mMultiLayer; }
-    void SetMultiTake(bool flag) { mMultiTake = flag ? 1 : 0; }
-    bool GetMultiTake() const { return mMultiTake != 0; }
+    void SetMultiTake(bool flag) { mMultiTake = flag; }
+    bool GetMultiTake() const { return mMultiTake; }
     // 0 off, 1 on counter-clockwise, 2 on clockwise.
     void SetCullingMode(int mode) { mCullingMode = mode; }
     int GetCullingMode() const { return mCullingMode; }
@@ -451,9 +451,9 @@ private:
     YPlug* TreePlug() const;
     // Asks the processor for what moving child under this node reads.
     void PrefetchMove(const YMoxNode* child) const;
-    // The set's hook, after this node's set gained or lost child's set as a
-    // source: child's stored parent follows.
-    void ChildLinked(YMoxNode* child, bool oneWay);
+    // The set's hook, after this node's set (set) gained or lost child's
+    // set as a source: child's stored parent follows.
+    void ChildLinked(YMoxNode* child, YMoxNodeProperties* set, bool oneWay);
     void ChildUnlinked(YMoxNode* child);
     // One link to a parent is gone: cut, or about to vanish with the
     // parent's set going (the set going is then passed, and not read as a
@@ -470,8 +470,11 @@ private:
     // among the links shows as that too).
     static bool RelabelSubTree(const YMoxNode* root, uint32_t epoch, int64_t delta, bool forget);
     // The first parent this node's set lists as a destination (both-way
-    // links only), other than the set going; null for none.
-    YMoxNode* ScanParent(const YPlug* going = nullptr) const;
+    // links only), other than the set going; null for none. With set, also
+    // that parent's set (null with the parent).
+    YMoxNode* ScanParent(const YPlug* going = nullptr, YMoxNodeProperties** set = nullptr) const;
+    // The set of the parent GetParent answers, or null.
+    YMoxNodeProperties* GetParentSet() const;
     // The first source of a target list property, as a node.
     YMoxNode* GetTarget(const char* propertyName) const;
     // Connects the node as the list property's only source.
@@ -523,10 +526,7 @@ private:
         return *mRare;
     }
 
-    bool mMultiLayer = false;
-    bool mSelected = false;
     int32_t mShadingMode = 3;
-    int32_t mMultiTake = 1;
     uint32_t mTakeCacheStamp = 0;
     uint32_t mEvaluationStamp = 0;
     int32_t mCullingMode = 0;
@@ -537,11 +537,12 @@ private:
     YErrorOnDemand mError;
 
     // What a move in the tree reads of a node comes last, in one run of
-    // 37 bytes: the set, the parent links, the depth label and the
-    // registry. The set is the constructor's first allocation, so that it
-    // mostly lies right after the node on the heap: this run then shares
-    // cache lines with the set's words that every connection event reads,
-    // and in a large scene a move touches fewer lines far apart.
+    // 45 bytes: the set, the parent and its set, the registry, the parent
+    // links and the depth label. The set is the constructor's first
+    // allocation, so that it mostly lies right after the node on the heap:
+    // this run then shares cache lines with the set's words that every
+    // connection event reads, and in a large scene a move touches fewer
+    // lines far apart.
     YPlugPtr<YMoxNodeProperties> mProperties;
     // The parent as the tree's links say: the nodes listing this node as a
     // child (mParentLinks), and, while that is one, which node it is
@@ -551,6 +552,10 @@ private:
     // mParentOneWay, which ends the run after the depth label). Kept by
     // the set's connection hook alone (ChildLinked, ChildUnlinked).
     YMoxNode* mParent = nullptr; // borrowed: a parent cuts its links before it goes
+    // The stored parent's set, kept with mParent (null while mParent is):
+    // a move reaches the old parent's connections, and the set above this
+    // node, from this node alone, without first reading the parent node.
+    YMoxNodeProperties* mParentSet = nullptr; // borrowed, as mParent
     YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
     uint32_t mParentLinks = 0;
     // The depth label: known while its stamp is the depth epoch; then the
@@ -559,4 +564,9 @@ private:
     mutable int32_t mDepth = 0;
     mutable uint32_t mDepthStamp = DepthEpochNow();
     bool mParentOneWay = false;
+    // Flags no move reads, in what would otherwise be padding after the
+    // run, so that they cost the node no bytes.
+    bool mMultiLayer = false;
+    bool mSelected = false;
+    bool mMultiTake = true;
 };

@@ -224,12 +224,19 @@ public:
     // set forgets the node. Otherwise nothing changes here.
     void LetGoOfNode();
     // Asks the processor for what a connection event reads of the set: its
-    // object words and, right after them, the pointer to its node beside
-    // the connection room (see YPlug::PrefetchWords).
+    // object words and, right after them, the pointer to its node and the
+    // connection room, where most sets keep their connections (see
+    // YPlug::PrefetchWords). The room's lines are known from the set's
+    // address, without waiting for the read of the set's block pointer.
     void PrefetchEventWords() const
     {
         YObject::PrefetchEventWords();
         Y_PREFETCH(&mNode);
+        constexpr size_t kLineBytes = 64;
+        const unsigned char* room = mConnectionRoom.bytes;
+        for (size_t offset = 0; offset < sizeof(mConnectionRoom.bytes); offset += kLineBytes)
+            Y_PREFETCH(room + offset);
+        Y_PREFETCH(room + sizeof(mConnectionRoom.bytes) - 1);
     }
 
     // The connection hook (YMoxNodePropertiesHook.cpp): a node property set

@@ -25,7 +25,7 @@ bool YMoxNodeProperties::ForwardConnectRequest(const YPlugChain* chain, int even
         // A clash leaves the child where the connection put it, with the
         // code on the child; AddChild checks for one first.
         if (event == kEventAfterConnectSource) {
-            mNode->ChildLinked(child, (connectionType & kOneWayConnection) != 0);
+            mNode->ChildLinked(child, this, (connectionType & kOneWayConnection) != 0);
             (void)child->SetSceneRegistry(mNode->GetSceneRegistry(), false);
         }
         else if (event == kEventAfterDisconnectSource) {

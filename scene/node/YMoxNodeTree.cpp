@@ -301,37 +301,39 @@ bool YMoxNode::RefusesChild(const YMoxNode* child) const
 
 void YMoxNode::PrefetchMove(const YMoxNode* child) const
 {
-    // A move reads the child, its old parent and this node; their sets,
-    // with each set's handle cell and connection array; and the sets the
-    // two parents' sets list as destinations, which hear the move's
-    // events. In a large scene each lies far from the others and each is
-    // found through the one before, so that read in turn their misses add
-    // up. Asked for here as soon as each address is known, they overlap.
-    // Only live objects are read: the nodes and their sets, a parent (which
-    // cuts its links before it goes) and a destination's plug through its
-    // handle cell, which names only a live plug.
+    // A move reads the child and this node; the sets of both, and of the
+    // child's old parent, with each set's handle cell and connection array;
+    // and the sets above the two parents, which hear the move's events. In
+    // a large scene each lies far from the others, and a read that must
+    // wait for the one before adds its miss to that one's. Each node keeps
+    // its parent's set beside its parent, so that the three sets and the
+    // set above this node are known from the two nodes alone, and the set
+    // above the old parent from the old parent node: their fetches go out
+    // together, where a connection entry and a handle cell had to be read
+    // first. Each connection array mostly lies in its set's room, at an
+    // address known from the set's. Only live objects are read: the nodes,
+    // their sets and the parents and sets they store (a parent cuts its
+    // links before it goes).
     Y_PREFETCH(&mProperties);
     Y_PREFETCH(&mDepthStamp);
     Y_PREFETCH(&child->mProperties);
     Y_PREFETCH(&child->mDepthStamp);
     const YMoxNode* oldParent = child->mParentLinks == 1 ? child->mParent : nullptr;
-    if (oldParent) {
-        Y_PREFETCH(&oldParent->mProperties);
-        Y_PREFETCH(&oldParent->mDepthStamp);
-    }
-    const YMoxNodeProperties* sets[] = {mProperties.get(), child->mProperties.get(),
-                                        oldParent ? oldParent->mProperties.get() : nullptr};
+    const YMoxNodeProperties* oldParentSet = oldParent ? child->mParentSet : nullptr;
+    if (oldParent)
+        Y_PREFETCH(&oldParent->mParentSet);
+    const YMoxNodeProperties* sets[] = {mProperties.get(), child->mProperties.get(), oldParentSet};
     for (const YMoxNodeProperties* set : sets)
         if (set) {
             set->PrefetchConnections();
             set->PrefetchEventWords();
         }
+    for (const YMoxNode* parent : {this, oldParent})
+        if (const YMoxNodeProperties* above = parent && parent->mParentLinks == 1 ? parent->mParentSet : nullptr)
+            above->PrefetchWords();
     for (const YMoxNodeProperties* set : sets)
         if (set)
             set->PrefetchEntries(1);
-    for (const YMoxNodeProperties* set : {sets[0], sets[2]})
-        if (YPlug* above = set ? set->GetDst(0) : nullptr)
-            above->PrefetchWords();
 }
 
 bool YMoxNode::AddChild(YMoxNode* node)
@@ -352,8 +354,10 @@ bool YMoxNode::AddChild(YMoxNode* node)
             return false;
         }
     }
-    if (YMoxNode* oldParent = node->GetParent())
-        oldParent->RemoveChild(node);
+    // The old parent's set, from the child alone: the parent node itself
+    // has no part in the cut.
+    if (YMoxNodeProperties* oldParentSet = node->GetParentSet())
+        (void)oldParentSet->DisconnectSrc(childSet);
     return mProperties->ConnectSrc(childSet, 0);
 }
 
@@ -371,24 +375,40 @@ YMoxNode* YMoxNode::GetParent() const
     return ScanParent();
 }
 
-YMoxNode* YMoxNode::ScanParent(const YPlug* going) const
+YMoxNodeProperties* YMoxNode::GetParentSet() const
+{
+    if (mParentLinks <= 1)
+        return mParentOneWay ? nullptr : mParentSet;
+    YMoxNodeProperties* set = nullptr;
+    (void)ScanParent(nullptr, &set);
+    return set;
+}
+
+YMoxNode* YMoxNode::ScanParent(const YPlug* going, YMoxNodeProperties** parentSet) const
 {
     const YPlug* set = mProperties.get();
     for (int i = 0, count = set ? set->GetDstCount() : 0; i < count; ++i) {
         YPlug* above = set->GetDst(i);
-        if (YMoxNode* parent = above != going ? FromPlug(above) : nullptr)
+        if (YMoxNode* parent = above != going ? FromPlug(above) : nullptr) {
+            // FromPlug answers only for a node set.
+            if (parentSet)
+                *parentSet = static_cast<YMoxNodeProperties*>(above);
             return parent;
+        }
     }
+    if (parentSet)
+        *parentSet = nullptr;
     return nullptr;
 }
 
-void YMoxNode::ChildLinked(YMoxNode* child, bool oneWay)
+void YMoxNode::ChildLinked(YMoxNode* child, YMoxNodeProperties* set, bool oneWay)
 {
     gLinksMade.fetch_add(1, std::memory_order_relaxed);
     // A second parent leaves the stored one undecided; GetParent and the
     // cycle check then read the connections.
     const bool only = ++child->mParentLinks == 1;
     child->mParent = only ? this : nullptr;
+    child->mParentSet = only ? set : nullptr;
     child->mParentOneWay = only && oneWay;
     KeepDepthLabels(child);
 }
@@ -402,11 +422,12 @@ void YMoxNode::ParentLinkGone(const YPlug* going)
     if (--mParentLinks == 1) {
         // The link left names its parent in this node's set unless only the
         // parent lists it; then it stays unknown.
-        mParent = ScanParent(going);
+        mParent = ScanParent(going, &mParentSet);
         mParentOneWay = !mParent;
         return;
     }
     mParent = nullptr;
+    mParentSet = nullptr;
     mParentOneWay = false;
 }
 

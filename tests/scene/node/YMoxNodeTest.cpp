@@ -14,6 +14,7 @@
 #include "animation/YFCurveNode.h"
 #include "object/YHandleTable.h"
 #include "object/YMoxUserProperty.h"
+#include "object/YPlugHold.h"
 #include "object/YProperty.h"
 #include "scene/YMoxCharacterSlots.h"
 #include "scene/YMoxObjectManager.h"
@@ -518,6 +519,138 @@ TEST_F(YMoxNodeTest, TheParentFollowsEveryLinkMadeOrCut)
     EXPECT_EQ(c->GetChildCount(), 0);
     EXPECT_TRUE(c->AddChild(b));
     EXPECT_EQ(b->GetParent(), c);
+}
+
+// A move takes the child from the parent GetParent names, and only from
+// it, whichever way that parent was linked, replaced, cut or destroyed,
+// and leaves every other link as it was: a node keeps its parent's set
+// beside its parent, and the move cuts the link through that.
+TEST_F(YMoxNodeTest, AMoveCutsOnlyTheLinkToTheParentNamed)
+{
+    enum Parent { kNone, kA, kB };
+    struct Case {
+        const char* name;
+        Parent before; // what GetParent answers before the move
+        void (*setUp)(YMoxObjectManager& manager, YMoxNode* a, YMoxNode* b, YMoxNode* c);
+    };
+    auto set = [](YMoxNode* node) { return node->GetProperties(); };
+    static const Case kCases[] = {
+        {"added", kA, [](YMoxObjectManager&, YMoxNode* a, YMoxNode*, YMoxNode* c) { ASSERT_TRUE(a->AddChild(c)); }},
+        {"moved", kB,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(c));
+             ASSERT_TRUE(b->AddChild(c));
+         }},
+        {"connected on the sets", kA,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode*, YMoxNode* c) {
+             ASSERT_TRUE(a->GetProperties()->ConnectSrc(c->GetProperties()));
+         }},
+        {"replacing another child", kA,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(b));
+             ASSERT_TRUE(a->GetProperties()->ReplaceSrc(b->GetProperties(), c->GetProperties(), -1));
+         }},
+        {"second parent", kA,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(c));
+             ASSERT_TRUE(b->GetProperties()->ConnectSrc(c->GetProperties()));
+         }},
+        {"second parent, first cut", kB,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(c));
+             ASSERT_TRUE(b->GetProperties()->ConnectSrc(c->GetProperties()));
+             ASSERT_TRUE(a->GetProperties()->DisconnectSrc(c->GetProperties()));
+         }},
+        {"second parent, second cut", kA,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(c));
+             ASSERT_TRUE(b->GetProperties()->ConnectSrc(c->GetProperties()));
+             ASSERT_TRUE(b->GetProperties()->DisconnectSrc(c->GetProperties()));
+         }},
+        {"one-way", kNone,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode*, YMoxNode* c) {
+             ASSERT_TRUE(a->GetProperties()->ConnectSrc(c->GetProperties(), YPlug::kOneWayConnection));
+         }},
+        {"one-way left after a cut", kNone,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(c));
+             ASSERT_TRUE(b->GetProperties()->ConnectSrc(c->GetProperties(), YPlug::kOneWayConnection));
+             EXPECT_EQ(a->RemoveChild(c), c);
+         }},
+        {"parent destroyed", kNone,
+         [](YMoxObjectManager& manager, YMoxNode*, YMoxNode*, YMoxNode* c) {
+             YMoxNode* x = manager.CreateNode("X");
+             ASSERT_TRUE(x->AddChild(c));
+             ASSERT_TRUE(manager.DestroyNode(x, false));
+         }},
+        {"first of two parents destroyed", kA,
+         [](YMoxObjectManager& manager, YMoxNode* a, YMoxNode*, YMoxNode* c) {
+             YMoxNode* x = manager.CreateNode("X");
+             ASSERT_TRUE(x->AddChild(c));
+             ASSERT_TRUE(a->GetProperties()->ConnectSrc(c->GetProperties()));
+             ASSERT_TRUE(manager.DestroyNode(x, false));
+         }},
+        {"first of two parents destroyed, its set held", kA,
+         [](YMoxObjectManager& manager, YMoxNode* a, YMoxNode*, YMoxNode* c) {
+             YMoxNode* x = manager.CreateNode("X");
+             ASSERT_TRUE(x->AddChild(c));
+             ASSERT_TRUE(a->GetProperties()->ConnectSrc(c->GetProperties()));
+             YPlugHold hold(x->GetProperties());
+             ASSERT_TRUE(manager.DestroyNode(x, false));
+         }},
+        {"first of two parents destroyed, its cut refused", kA,
+         [](YMoxObjectManager& manager, YMoxNode* a, YMoxNode*, YMoxNode* c) {
+             YMoxNode* x = manager.CreateNode("X");
+             ASSERT_TRUE(x->AddChild(c));
+             ASSERT_TRUE(a->GetProperties()->ConnectSrc(c->GetProperties()));
+             YPlug* end = x->GetProperties();
+             end->SetFlags(end->GetFlags() & ~YPlug::kAcceptsSources);
+             (void)manager.DestroyNode(x, false);
+         }},
+        // Links that are not the tree's: a copy takes none, and a target
+        // list is no parent.
+        {"a copy of a child", kNone,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(a->AddChild(b));
+             ASSERT_TRUE(b->SetLookAtNode(a));
+             EXPECT_EQ(c->CopyNode(b), c);
+         }},
+        {"a target, then added", kA,
+         [](YMoxObjectManager&, YMoxNode* a, YMoxNode* b, YMoxNode* c) {
+             ASSERT_TRUE(b->SetLookAtNode(c));
+             ASSERT_TRUE(a->AddChild(c));
+         }},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        YMoxNode* a = Node("A");
+        YMoxNode* b = Node("B");
+        YMoxNode* c = Node("C");
+        YMoxNode* to = Node("To");
+        test.setUp(manager, a, b, c);
+        if (HasFatalFailure())
+            return;
+        YMoxNode* const parents[] = {nullptr, a, b};
+        ASSERT_EQ(c->GetParent(), parents[test.before]);
+        const bool listedBy[] = {false, set(a)->IsConnectedSrc(set(c)), set(b)->IsConnectedSrc(set(c))};
+        const int sources[] = {0, set(a)->GetSrcCount(), set(b)->GetSrcCount()};
+        const int destinations = set(c)->GetDstCount();
+
+        ASSERT_TRUE(to->AddChild(c));
+        EXPECT_TRUE(set(to)->IsConnectedSrc(set(c)));
+        for (const Parent other : {kA, kB}) {
+            EXPECT_EQ(set(parents[other])->IsConnectedSrc(set(c)), listedBy[other] && other != test.before)
+                << parents[other]->GetName().Buffer();
+            // Its other sources stay.
+            EXPECT_EQ(set(parents[other])->GetSrcCount(), sources[other] - (other == test.before ? 1 : 0))
+                << parents[other]->GetName().Buffer();
+        }
+        // The child's other destinations stay: another parent's set, a
+        // target list.
+        EXPECT_EQ(set(c)->GetDstCount(), destinations + 1 - (test.before != kNone ? 1 : 0));
+        // The child goes with its new parent.
+        ASSERT_TRUE(manager.DestroyNode(to, true));
+    }
 }
 
 // Once the parent listed both ways is gone, a node's one link is the
