@@ -190,8 +190,6 @@ TEST(YFCurveFilterKeyReducer, RunsOfKeysAtOneTimeEnd)
             c->KeySetTime(i, Seconds(r));
             c->KeySetValue(i, static_cast<float>((r % 3) * 4 + k * (r % 2 ? 7 : -5)));
         }
-        YFCurve before;
-        before.CopyFrom(*c, true);
         for (double precision : {0.5, 0.0}) {
             YFCurveFilterKeyReducer f;
             f.SetPrecision(precision);
