@@ -431,9 +431,12 @@ CurvePtr MakeRunsCurve()
 }
 
 // The change records a curve delivers as text: type/first/last/count and
-// the key count at the delivery, one record after another.
+// the key count at the delivery, one record after another. Like a view
+// drawing the curve, it evaluates the curve at each change.
 void HearText(YFCurve* curve, YFCurveEventRecord* record, void* data)
 {
+    if (curve->KeyGetCount() > 0)
+        curve->EvaluateCached(curve->KeyGetTime(0));
     std::string& text = *static_cast<std::string*>(data);
     text += std::to_string(record->mType) + "/" + std::to_string(record->mFirstIndex) + "/" +
             std::to_string(record->mLastIndex) + "/" + std::to_string(record->mCount) + "@" +
@@ -447,9 +450,10 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
     // The reduced curve ends as a copy of a curve holding just the kept
     // keys leaves it: the same key records, storage for the keys alone
     // whose last block is zero past the last key, the same changes counted
-    // and delivered, the settings kept and the cached value dropped. The
-    // figures are those of the reducer that built the fit in a curve of its
-    // own and copied it over the source.
+    // and delivered, the settings kept and the cached value dropped (even
+    // one a callback made while the count was set). The figures are those
+    // of the reducer that built the fit in a curve of its own and copied it
+    // over the source.
     enum EEvents { eDeliver, eHeld, eSilent };
     struct Case {
         const char* name;
@@ -546,8 +550,11 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
                   k.settings ? YFCurve::eExtrapolationKeepSlope : YFCurve::eExtrapolationConstant);
         EXPECT_EQ(c->GetValue(), k.settings ? 3.5f : 0.0f);
         EXPECT_EQ(c->GetColor()[1], k.settings ? 0.5f : 1.0f);
-        EXPECT_FALSE(c->IsCacheValid());
-        EXPECT_EQ(c->GetCacheValue(), 0.0f);
+        // A value cached by the last delivery stays; one cached before the
+        // copy took the settings does not.
+        EXPECT_EQ(c->IsCacheValid(), k.events == eDeliver);
+        if (k.events != eDeliver)
+            EXPECT_EQ(c->GetCacheValue(), 0.0f);
         if (k.start > 0)
             continue; // a splice leaves what the source's last block held
         const int used = (n - 1) % YFCurve::kKeysPerBlock + 1;
