@@ -345,6 +345,13 @@ public:
     // False, keys unchanged, when there is no room for `count` keys.
     using KeyMaker = YFCurveKey (*)(void* context, int k);
     [[nodiscard]] bool KeyReplaceByMade(int count, KeyMaker make, void* context);
+    // Ends a rewrite of the keys in place: the first `count` keys (at most
+    // the count held), written through GetKey over the keys there, become
+    // the curve's keys, and the curve ends as CopyFrom of a curve holding
+    // just them and this curve's settings leaves it: the last key's block
+    // zero past the last key, the blocks past it given back, no cached
+    // value, the same changes counted and delivered.
+    void KeyEndRewrite(int count);
     [[nodiscard]] YFCurve* Clone(YTime start, YTime stop) const;
     void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);
     void ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset,
@@ -402,6 +409,13 @@ private:
     // The other curve's tag and cached value (with withExtrapolation, its
     // extrapolation settings too).
     void CopySettingsFrom(const YFCurve& other, bool withExtrapolation);
+    // A copy of `count` keys (CopyFrom, KeyEndRewrite), step by step: no
+    // keys (count 0), or storage for them as a cleared curve grown to them
+    // holds, made from the blocks held (false when there is no room); then,
+    // with the keys in place, their count (0: none) and the other curve's
+    // settings set, and one change of the keys raised.
+    [[nodiscard]] bool PrepareCopy(int count);
+    void FinishCopy(const YFCurve& other, int count);
     // Silences recording for the life of the object.
     class SilentScope;
 
