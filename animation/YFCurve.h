@@ -345,12 +345,13 @@ public:
     // False, keys unchanged, when there is no room for `count` keys.
     using KeyMaker = YFCurveKey (*)(void* context, int k);
     [[nodiscard]] bool KeyReplaceByMade(int count, KeyMaker make, void* context);
-    // Ends a rewrite of the keys in place: the first `count` keys (at most
-    // the count held), written through GetKey over the keys there, become
-    // the curve's keys, and the curve ends as CopyFrom of a curve holding
-    // just them and this curve's settings leaves it: the last key's block
-    // zero past the last key, the blocks past it given back, no cached
-    // value, the same changes counted and delivered.
+    // Ends a rewrite of the keys in place: the first `count` keys, written
+    // through GetKey over the keys there, become the curve's keys (a count
+    // past the keys held counts as the keys held; one below 1 leaves none),
+    // and the curve ends as CopyFrom of a curve holding just them and this
+    // curve's settings leaves it: the last key's block zero past the last
+    // key, the blocks past it given back, no cached value, the same changes
+    // counted and delivered.
     void KeyEndRewrite(int count);
     [[nodiscard]] YFCurve* Clone(YTime start, YTime stop) const;
     void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);

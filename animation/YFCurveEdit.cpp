@@ -641,7 +641,7 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
 
 void YFCurve::KeyEndRewrite(int count)
 {
-    count = std::max(0, std::min(count, mCount));
+    count = std::min(count, mCount);
     if (count > 0) {
         // A copy brings whole blocks of a curve holding just the keys, whose
         // places past the last key are as the pool gave them: zero.
