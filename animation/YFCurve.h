@@ -422,7 +422,9 @@ private:
 
     void FreeStorage();
     // No keys, and the storage a cleared curve grown to `count` keys has,
-    // made from the blocks already held where they suffice.
+    // made from the blocks already held where they suffice. Without memory
+    // for a smaller block table the larger one held stays, with the blocks
+    // up to the last key's and what they hold.
     void ResizeStorage(int count);
     // Frees one key block and counts it off the key memory.
     static void ReleaseBlock(YFCurveKey* block);
