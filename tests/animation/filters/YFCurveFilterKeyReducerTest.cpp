@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "FilterTestCurves.h"
 #include "FilterTestNodes.h"
@@ -418,6 +419,34 @@ CurvePtr MakeMixedCurve(int keys)
     return c;
 }
 
+// Cubic keys weighted on both sides (auto, user and break tangents) among
+// TCB keys and a few linear ones, a second apart.
+CurvePtr MakeWeightedCurve(int keys)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> step(-1.0f, 1.0f);
+    CurvePtr c(new YFCurve);
+    c->ReserveKeys(keys);
+    const uint32_t modes[] = {YFCurveKey::eTangentAuto, YFCurveKey::eTangentUser, YFCurveKey::eTangentBreak};
+    const uint32_t weighted = YFCurveKey::eWeightedRight | YFCurveKey::eWeightedNextLeft;
+    float v = 0.0f;
+    for (int i = 0; i < keys; ++i) {
+        v += step(random);
+        const YTime t(i * kSecond);
+        const float d0 = step(random), d1 = step(random);
+        const float w2 = 0.5f + 0.4f * step(random), w3 = 0.5f + 0.4f * step(random);
+        const int kind = random() % 5;
+        if (kind < 3)
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, modes[kind], d0, d1, weighted, w2, w3);
+        else if (kind == 3)
+            c->KeySetTCB(i, t, v, d0 * 0.5f, d1 * 0.5f, -0.25f);
+        else
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationLinear, YFCurveKey::eTangentUser, d0, d1);
+    }
+    c->KeySetCount(keys);
+    return c;
+}
+
 // Runs of three keys at one time with different values, the first and the
 // last run included.
 CurvePtr MakeRunsCurve()
@@ -466,30 +495,35 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
         uint32_t counted; // change counter movement
         const char* heard;
         uint64_t keys;
+        bool tcbSwitch; // a TCB key's left derivative is its right one
     };
     const Case cases[] = {
         {"noisy cubic", [] { return MakeNoisyCurve(3000); }, 0.02, 0, 0, eDeliver, true, //
-         1546, 61, 1600, 3, "16/-1/-1/1@1546 on", 0x4b5bef76fac72abfull},
+         1546, 61, 1600, 3, "16/-1/-1/1@1546 on", 0x4b5bef76fac72abfull, false},
         {"mixed modes", [] { return MakeMixedCurve(400); }, 0.05, 0, 0, eDeliver, false, //
-         373, 14, 1600, 3, "16/-1/-1/1@373 on", 0x80d12ad7312c3a8bull},
+         373, 14, 1600, 3, "16/-1/-1/1@373 on", 0x80d12ad7312c3a8bull, false},
         {"runs at one time", MakeRunsCurve, 0.1, 0, 0, eDeliver, true, //
-         4, 0, 1600, 3, "16/-1/-1/1@4 on", 0x5771a29e8686f006ull},
+         4, 0, 1600, 3, "16/-1/-1/1@4 on", 0x5771a29e8686f006ull, false},
         {"two keys", [] { return MakeSecondsCurve({0.0f, 4.0f}); }, 0.01, 0, 0, eDeliver, false, //
-         2, 0, 1600, 3, "16/-1/-1/1@2 on", 0xd99b528817bcc7a7ull},
+         2, 0, 1600, 3, "16/-1/-1/1@2 on", 0xd99b528817bcc7a7ull, false},
         {"three keys", [] { return MakeSecondsCurve({0.0f, 4.0f, -1.0f}, YFCurveKey::eInterpolationCubic); }, 0.01,
          0, 0, eDeliver, true, //
-         3, 0, 1600, 3, "16/-1/-1/1@3 on", 0xf45419c26283d450ull},
+         3, 0, 1600, 3, "16/-1/-1/1@3 on", 0xf45419c26283d450ull, false},
         {"span past both ends", [] { return MakeNoisyCurve(700); }, 0.02, -5, 500, eDeliver, false, //
-         390, 15, 1600, 3, "16/-1/-1/1@390 on", 0xebe752b02eacc0e1ull},
+         390, 15, 1600, 3, "16/-1/-1/1@390 on", 0xebe752b02eacc0e1ull, false},
         // Spliced between the source keys outside the span.
         {"span inside", [] { return MakeNoisyCurve(3000); }, 0.02, 20, 60, eDeliver, true, //
-         2426, 119, 3200, 2, "16/-1/-1/1@2426 on", 0xc7cdaeace1ac0d83ull},
+         2426, 119, 3200, 2, "16/-1/-1/1@2426 on", 0xc7cdaeace1ac0d83ull, false},
         // The value change pending is delivered as the count is set, and
         // delivery stays held.
         {"events held", [] { return MakeNoisyCurve(700); }, 0.02, 0, 0, eHeld, true, //
-         390, 15, 1600, 3, "1/3/3/1@390 off", 0xebe752b02eacc0e1ull},
+         390, 15, 1600, 3, "1/3/3/1@390 off", 0xebe752b02eacc0e1ull, false},
         {"events not raised", [] { return MakeMixedCurve(90); }, 0.05, 0, 0, eSilent, false, //
-         82, 3, 1600, 2, "on", 0x253cd094bbe34b7bull},
+         82, 3, 1600, 2, "on", 0x253cd094bbe34b7bull, false},
+        {"weighted among TCB", [] { return MakeWeightedCurve(300); }, 0.05, 0, 0, eDeliver, false, //
+         274, 10, 1600, 3, "16/-1/-1/1@274 on", 0xca410d5fd88d5a0eull, false},
+        {"weighted among TCB, switch on", [] { return MakeWeightedCurve(300); }, 0.05, 0, 0, eDeliver, false, //
+         276, 11, 1600, 3, "16/-1/-1/1@276 on", 0xf530ed85e120d77eull, true},
     };
     const float color[3] = {0.25f, 0.5f, 0.75f};
     for (const Case& k : cases) {
@@ -518,7 +552,10 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
         }
         c->EnableRaiseEvents(k.events != eSilent);
         const uint32_t counter = c->GetChangeCounter();
-        ASSERT_TRUE(f.Apply(*c));
+        SetTcbLeftDerivativeSwitch(k.tcbSwitch);
+        const bool applied = f.Apply(*c);
+        SetTcbLeftDerivativeSwitch(false);
+        ASSERT_TRUE(applied);
         const uint32_t counted = c->GetChangeCounter() - counter;
         heard += c->AreChangeEventsEnabled() ? "on" : "off";
         c->RemoveChangeCallback(HearText, &heard);
@@ -553,8 +590,9 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
         // A value cached by the last delivery stays; one cached before the
         // copy took the settings does not.
         EXPECT_EQ(c->IsCacheValid(), k.events == eDeliver);
-        if (k.events != eDeliver)
+        if (k.events != eDeliver) {
             EXPECT_EQ(c->GetCacheValue(), 0.0f);
+        }
         if (k.start > 0)
             continue; // a splice leaves what the source's last block held
         const int used = (n - 1) % YFCurve::kKeysPerBlock + 1;
