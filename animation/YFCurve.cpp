@@ -351,14 +351,17 @@ void YFCurve::ResizeStorage(int count)
     mLastBlock = std::min(mLastBlock, lastNeeded);
     if (capacity != mCapacity) {
         auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
-        if (!table) {
+        if (table) {
+            std::memcpy(table, mBlocks, static_cast<size_t>(std::min(entries, lastNeeded + 1)) * sizeof(YFCurveKey*));
+            FreeCounted(mBlocks, TableBytes(mCapacity));
+            mBlocks = table;
+            mCapacity = capacity;
+        } else if (capacity > mCapacity) {
             FreeStorage();
             return;
         }
-        std::memcpy(table, mBlocks, static_cast<size_t>(std::min(entries, lastNeeded + 1)) * sizeof(YFCurveKey*));
-        FreeCounted(mBlocks, TableBytes(mCapacity));
-        mBlocks = table;
-        mCapacity = capacity;
+        // No smaller table to be had: the one held serves, and the keys of
+        // the blocks it keeps stay (a rewrite in place ends here with them).
     }
     KeyGrow(count);
 }

@@ -345,6 +345,14 @@ public:
     // False, keys unchanged, when there is no room for `count` keys.
     using KeyMaker = YFCurveKey (*)(void* context, int k);
     [[nodiscard]] bool KeyReplaceByMade(int count, KeyMaker make, void* context);
+    // Ends a rewrite of the keys in place: the first `count` keys, written
+    // through GetKey over the keys there, become the curve's keys (a count
+    // past the keys held counts as the keys held; one below 1 leaves none),
+    // and the curve ends as CopyFrom of a curve holding just them and this
+    // curve's settings leaves it: the last key's block zero past the last
+    // key, the blocks past it given back, no cached value, the same changes
+    // counted and delivered.
+    void KeyEndRewrite(int count);
     [[nodiscard]] YFCurve* Clone(YTime start, YTime stop) const;
     void Replace(const YFCurve& other, YTime start, YTime stop, bool useGivenTimes, bool addBoundaryKeys);
     void ReplaceOffset(const YFCurve& other, YTime start, YTime stop, float valueOffset,
@@ -402,12 +410,21 @@ private:
     // The other curve's tag and cached value (with withExtrapolation, its
     // extrapolation settings too).
     void CopySettingsFrom(const YFCurve& other, bool withExtrapolation);
+    // A copy of `count` keys (CopyFrom, KeyEndRewrite), step by step: no
+    // keys (count 0), or storage for them as a cleared curve grown to them
+    // holds, made from the blocks held (false when there is no room); then,
+    // with the keys in place, their count (0: none) and the other curve's
+    // settings set, and one change of the keys raised.
+    [[nodiscard]] bool PrepareCopy(int count);
+    void FinishCopy(const YFCurve& other, int count);
     // Silences recording for the life of the object.
     class SilentScope;
 
     void FreeStorage();
     // No keys, and the storage a cleared curve grown to `count` keys has,
-    // made from the blocks already held where they suffice.
+    // made from the blocks already held where they suffice. Without memory
+    // for a smaller block table the larger one held stays, with the blocks
+    // up to the last key's and what they hold.
     void ResizeStorage(int count);
     // Frees one key block and counts it off the key memory.
     static void ReleaseBlock(YFCurveKey* block);

@@ -629,25 +629,60 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
 {
     if (&other == this)
         return;
-    if (withKeys && other.mCount > 0) {
-        // The blocks held are reused: copying a long curve over another
-        // touches no fresh memory.
-        ClearCache();
-        ResizeStorage(other.mCount);
-    } else {
+    const int count = withKeys ? other.mCount : 0;
+    const bool room = PrepareCopy(count);
+    if (room) {
+        const int blocks = (count - 1) / kKeysPerBlock + 1;
+        for (int b = 0; b < blocks; ++b)
+            std::memcpy(static_cast<void*>(mBlocks[b]), other.mBlocks[b], kBlockBytes);
+    }
+    FinishCopy(other, room ? count : 0);
+}
+
+void YFCurve::KeyEndRewrite(int count)
+{
+    count = std::min(count, mCount);
+    if (count > 0) {
+        // A copy brings whole blocks of a curve holding just the keys, whose
+        // places past the last key are as the pool gave them: zero.
+        const int last = (count - 1) / kKeysPerBlock, used = count - last * kKeysPerBlock;
+        std::memset(static_cast<void*>(mBlocks[last] + used), 0, kBlockBytes - used * sizeof(YFCurveKey));
+    }
+    // The settings a copy takes from its source are this curve's own as
+    // they stand now, with no cached value: a callback run while the count
+    // is set may change them, and the copy sets them back afterwards.
+    ClearCache();
+    YFCurve settings;
+    settings.mValue = mValue;
+    std::memcpy(settings.mColor, mColor, sizeof mColor);
+    settings.CopySettingsFrom(*this, true);
+    // The keys stay where they are: making storage for them gives back only
+    // the blocks past the last one and moves the block table.
+    const bool room = PrepareCopy(count);
+    FinishCopy(settings, room ? count : 0);
+}
+
+bool YFCurve::PrepareCopy(int count)
+{
+    if (count <= 0) {
         RaiseOff off(*this);
         KeyClear();
+        return false;
     }
-    if (withKeys && other.mCount > 0) {
-        KeyGrow(other.mCount);
-        if (mBlocks && (mLastBlock + 1) * kKeysPerBlock >= other.mCount) {
-            const int blocks = (other.mCount - 1) / kKeysPerBlock + 1;
-            for (int b = 0; b < blocks; ++b)
-                std::memcpy(static_cast<void*>(mBlocks[b]), other.mBlocks[b], kBlockBytes);
-            const bool deliver = AreChangeEventsEnabled();
-            KeySetCount(other.mCount);
-            EnableChangeEvents(deliver);
-        }
+    // The blocks held are reused: copying a long curve over another
+    // touches no fresh memory.
+    ClearCache();
+    ResizeStorage(count);
+    KeyGrow(count);
+    return mBlocks && (mLastBlock + 1) * kKeysPerBlock >= count;
+}
+
+void YFCurve::FinishCopy(const YFCurve& other, int count)
+{
+    if (count > 0) {
+        const bool deliver = AreChangeEventsEnabled();
+        KeySetCount(count);
+        EnableChangeEvents(deliver);
     }
     mValue = other.mValue;
     std::memcpy(mColor, other.mColor, sizeof mColor);

@@ -1,6 +1,7 @@
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -73,14 +74,27 @@ int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* w
     return farthest;
 }
 
-// Appends the fit's keys in time order, making room a block at a time; the
-// fit curve holds only the keys it keeps.
+// Appends the fit's keys in time order: into a curve of its own that holds
+// only the keys it keeps, made room for a block at a time, or over the keys
+// of the source itself (the fit is the source), which holds room for them
+// all. Over the source, each kept key goes to a place no later than its
+// source key's: the kept keys are source keys taken in increasing order.
 class FitWriter {
 public:
-    explicit FitWriter(YFCurve& fit) : mFit(fit) { mFit.ReserveKeys(0); }
-    [[nodiscard]] bool Append(const YFCurveKey& key)
+    explicit FitWriter(YFCurve& fit, bool inPlace) : mFit(fit), mInPlace(inPlace)
     {
+        if (!mInPlace)
+            mFit.ReserveKeys(0);
+    }
+    int Count() const { return mCount; }
+    // The fit's next key, made from source key `source`.
+    [[nodiscard]] bool Append(const YFCurveKey& key, int source)
+    {
+        assert(!mInPlace || mCount <= source);
+        (void)source;
         if (mCount >= Room()) {
+            if (mInPlace)
+                return false; // never: the source holds a place for each of its keys
             mFit.KeyGrow(mCount + 1);
             if (mCount >= Room())
                 return false;
@@ -88,22 +102,29 @@ public:
         mFit.GetKey(mCount++) = key;
         return true;
     }
-    // Sets the count of the keys written (and delivers the held events).
+    // Sets the count of the keys written (and delivers the held events);
+    // over the source, its keys past them go.
     void Finish()
     {
+        if (mInPlace) {
+            mFit.KeyEndRewrite(mCount);
+            return;
+        }
         mFit.RaiseChangeEvent(YFCurve::eEventKeys, -1);
         mFit.KeySetCount(mCount);
     }
-    // No room for a key: the fit is left without keys; false.
+    // No room for a key: a fit of its own is left without keys; false.
     bool Fail()
     {
-        mFit.KeySetCount(0);
+        if (!mInPlace)
+            mFit.KeySetCount(0);
         return false;
     }
 
 private:
     int Room() const { return (mFit.GetLastBlock() + 1) * YFCurve::kKeysPerBlock; }
     YFCurve& mFit;
+    const bool mInPlace;
     int mCount = 0;
 };
 
@@ -168,22 +189,40 @@ bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
         Fail(1, "KeyReducer, Invalid Time Span. No key were changed by filter.");
         return false;
     }
-    // The fit reads the curve in place; the splice reads what it needs of
-    // it before writing the fit's keys into it.
+    // The fit's first and last keys are source keys a and b. When they span
+    // every key of the curve (as the splice tests it), the fit takes the
+    // place of all of them and is written over them; otherwise it is made
+    // in a curve of its own, and the splice reads what it needs of the
+    // curve before writing the fit's keys into it.
+    const int a = static_cast<int>(std::floor(curve.KeyFind(start)));
+    const int b = static_cast<int>(std::ceil(curve.KeyFind(stop)));
+    if (curve.KeyGetTime(a) <= first && curve.KeyGetTime(b) >= last) {
+        if (!Fit(curve, curve, a, b)) {
+            Fail(1, "KeyReducer, No key were changed by filter.");
+            return false;
+        }
+        return true;
+    }
     YFCurve fit;
     fit.CopyFrom(curve, false);
-    if (!Fit(curve, fit, start, stop) || !FCurveSplice(curve, fit, curve)) {
+    if (!Fit(curve, fit, a, b) || !FCurveSplice(curve, fit, curve)) {
         Fail(1, "KeyReducer, No key were changed by filter.");
         return false;
     }
     return true;
 }
 
-bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime stop)
+// Over the source (h is s), no key is read once written over. The k-th
+// kept key goes to place k, no later than its source key (FitWriter). A
+// segment's first key goes out only after the segment's last read, so while
+// a segment [f.a, f.b] is measured or split, the keys written are kept keys
+// from before f.a and fill places below f.a; the segment reads source keys
+// f.a to f.b only (FarthestKey walks [f.a, f.b); a split key g lies in
+// (f.a, f.b), and its derivatives read keys g - 1 to g + 1), and the fit's
+// first and last keys are read before any write.
+bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, int a, int b)
 {
     mDepth = 0;
-    const int a = static_cast<int>(std::floor(s.KeyFind(start)));
-    const int b = static_cast<int>(std::ceil(s.KeyFind(stop)));
     const YFCurve& source = s;
     YFCurve segment;
     segment.KeyGrow(2);
@@ -193,7 +232,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
     // The work list refines the left half of a segment before its right
     // half, so the segments found close enough come in time order: the key
     // starting each one is final then and goes out to the fit at once.
-    FitWriter out(h);
+    FitWriter out(h, &h == &s);
     std::vector<Segment> work;
     const YFCurveKey first = FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
                                     static_cast<float>(s.KeyGetLeftDerivative(b)));
@@ -202,6 +241,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
     while (!work.empty()) {
         Segment& f = work.back();
         if (f.stage == 0) {
+            assert(&h != &s || out.Count() <= f.a);
             segment.GetKey(0) = f.left;
             segment.GetKey(1) = f.right;
             segment.KeySetCount(2);
@@ -209,7 +249,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             const int g = FarthestKey(segment, source, f.a, f.b, &worst);
             if (!(worst > limit)) {
                 // Close enough: the segment's first key is final.
-                if (!out.Append(f.left))
+                if (!out.Append(f.left, f.a))
                     return out.Fail();
                 work.pop_back();
                 continue;
@@ -224,7 +264,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             f.left.SetDataFloat(1, static_cast<float>(l));
             f.g = g;
             f.stage = 1;
-            if (g - f.a == 1 && !out.Append(f.left))
+            if (g - f.a == 1 && !out.Append(f.left, f.a))
                 return out.Fail();
             if (g - f.a > 1) {
                 const Segment left{f.a, g, -1, 0, f.left, f.middle, YFCurveKey()};
@@ -236,7 +276,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
             if (f.g - f.a > 1 && mDepth < kProgressDepth)
                 Progress(f.a, f.g);
             f.stage = 2;
-            if (f.b - f.g == 1 && !out.Append(f.middle))
+            if (f.b - f.g == 1 && !out.Append(f.middle, f.g))
                 return out.Fail();
             if (f.b - f.g > 1) {
                 const Segment right{f.g, f.b, -1, 0, f.middle, f.right, YFCurveKey()};
@@ -249,7 +289,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, YTime start, YTime sto
         --mDepth;
         work.pop_back();
     }
-    if (!out.Append(last))
+    if (!out.Append(last, b))
         return out.Fail();
     out.Finish();
     return true;

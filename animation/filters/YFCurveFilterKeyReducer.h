@@ -7,6 +7,12 @@
 // segment is missed by more than the precision. Each segment of the fit
 // depends only on its two end keys, so segments are refined one at a time
 // from a work list, never by recursion as deep as the curve is long.
+//
+// A fit that spans every key of the curve is written over the curve's own
+// keys as it is made (a kept key never lands past its source key, nor on a
+// key still to be read). The progress hook (YFCurveFilter::Progress) gets
+// the source indices of finished segments; while it runs, the curve's first
+// keys may already be the fit's, so a hook that reads the curve reads those.
 #pragma once
 
 #include "animation/filters/YFCurveFilter.h"
@@ -36,8 +42,10 @@ public:
 private:
     template <class Reduce, class Synchronize>
     bool ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize);
-    // False when the fit's keys find no room (the curve stays as it is).
-    [[nodiscard]] bool Fit(YFCurve& source, YFCurve& fit, YTime start, YTime stop);
+    // Fits source keys a to b into `fit`, which may be the source itself
+    // (the fit then takes the place of all its keys). False when the fit's
+    // keys find no room (the curve stays as it is).
+    [[nodiscard]] bool Fit(YFCurve& source, YFCurve& fit, int a, int b);
 
     double mPrecision = 1.0;
     int mDepth = 0; // segments being refined inside each other

@@ -2,6 +2,7 @@
 // copying and replacing spans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <random>
@@ -484,5 +485,53 @@ TEST(YFCurveEditTest, CopyingOverAHeldCurveLeavesTheStorageOfAFreshCopy)
             fresh.KeyClear();
             EXPECT_EQ(freed, before - freed - YFCurve::GetKeyMemory()) << held << " " << copied;
         }
+    }
+}
+
+TEST(YFCurveEditTest, AnEndedRewriteLeavesWhatACopyOfTheKeysWould)
+{
+    // Every third key written over the first places, then the rewrite
+    // ended: the curve ends as a copy of a curve holding the keys counted
+    // leaves one that held the same keys (the same records and storage,
+    // the last block zero past the last key, the same changes counted and
+    // delivered). A count past the keys held counts as the keys held.
+    struct Case {
+        int held, written, ended;
+    };
+    const Case cases[] = {{3000, 1000, 1000}, {100, 34, 34}, {100, 34, 500}, {100, 0, 0}, {100, 0, -3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << k.held << " " << k.written << " " << k.ended);
+        Log heard, expected; // outlive the curves, which deliver their destruction
+        YFCurve c, copy;
+        for (int i = 0; i < k.held; ++i)
+            c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 7));
+        copy.CopyFrom(c, true);
+        for (int i = 0; i < k.written; ++i)
+            c.GetKey(i) = c.KeyGet(3 * i);
+        const int kept = std::max(0, std::min(k.ended, k.held));
+        YFCurve fit;
+        fit.ReserveKeys(kept);
+        for (int i = 0; i < kept; ++i)
+            fit.GetKey(i) = c.KeyGet(i);
+        fit.KeySetCount(kept);
+
+        c.AddChangeCallback(Log::Callback, &heard);
+        copy.AddChangeCallback(Log::Callback, &expected);
+        const uint32_t counter = c.GetChangeCounter(), copyCounter = copy.GetChangeCounter();
+        c.KeyEndRewrite(k.ended);
+        copy.CopyFrom(fit, true);
+        EXPECT_EQ(c.GetChangeCounter() - counter, copy.GetChangeCounter() - copyCounter);
+        ASSERT_EQ(heard.records.size(), expected.records.size());
+        for (size_t r = 0; r < heard.records.size(); ++r) {
+            EXPECT_EQ(heard.records[r].mType, expected.records[r].mType);
+            EXPECT_EQ(heard.records[r].mFirstIndex, expected.records[r].mFirstIndex);
+            EXPECT_EQ(heard.records[r].mCount, expected.records[r].mCount);
+        }
+        ASSERT_EQ(c.KeyGetCount(), kept);
+        EXPECT_EQ(c.GetCapacity(), copy.GetCapacity());
+        ASSERT_EQ(c.GetLastBlock(), copy.GetLastBlock());
+        EXPECT_TRUE(c.KeyCheckStorage());
+        for (int b = 0; b <= c.GetLastBlock(); ++b)
+            EXPECT_EQ(std::memcmp(c.GetBlock(b), copy.GetBlock(b), YFCurve::kBlockBytes), 0) << b;
     }
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterKeyReducer.h"
 #include "FilterTestCurves.h"
 #include "FilterTestNodes.h"
@@ -374,5 +376,228 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
         EXPECT_EQ(keys.mHash, k.keys);
         EXPECT_EQ(f.mCalls, k.calls);
         EXPECT_EQ(f.mSegments.mHash, k.segments);
+    }
+}
+
+namespace {
+
+// Keys a second apart whose interpolations and tangent modes cycle through
+// constant, linear and cubic auto, user, break and TCB keys.
+CurvePtr MakeMixedCurve(int keys)
+{
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> step(-1.0f, 1.0f);
+    CurvePtr c(new YFCurve);
+    c->ReserveKeys(keys);
+    float v = 0.0f;
+    for (int i = 0; i < keys; ++i) {
+        v += step(random);
+        const YTime t(i * kSecond);
+        const float d0 = step(random), d1 = step(random);
+        switch (random() % 6) {
+        case 0:
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationConstant, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+            break;
+        case 1:
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationLinear, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+            break;
+        case 2:
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, d0 * 0.2f, 0.0f);
+            break;
+        case 3:
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentUser, d0, d1);
+            break;
+        case 4:
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentBreak, d0, d1);
+            break;
+        default:
+            c->KeySetTCB(i, t, v, d0 * 0.5f, d1 * 0.5f, 0.25f);
+            break;
+        }
+    }
+    c->KeySetCount(keys);
+    return c;
+}
+
+// Cubic keys weighted on both sides (auto, user and break tangents) among
+// TCB keys and a few linear ones, a second apart.
+CurvePtr MakeWeightedCurve(int keys)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> step(-1.0f, 1.0f);
+    CurvePtr c(new YFCurve);
+    c->ReserveKeys(keys);
+    const uint32_t modes[] = {YFCurveKey::eTangentAuto, YFCurveKey::eTangentUser, YFCurveKey::eTangentBreak};
+    const uint32_t weighted = YFCurveKey::eWeightedRight | YFCurveKey::eWeightedNextLeft;
+    float v = 0.0f;
+    for (int i = 0; i < keys; ++i) {
+        v += step(random);
+        const YTime t(i * kSecond);
+        const float d0 = step(random), d1 = step(random);
+        const float w2 = 0.5f + 0.4f * step(random), w3 = 0.5f + 0.4f * step(random);
+        const int kind = random() % 5;
+        if (kind < 3)
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationCubic, modes[kind], d0, d1, weighted, w2, w3);
+        else if (kind == 3)
+            c->KeySetTCB(i, t, v, d0 * 0.5f, d1 * 0.5f, -0.25f);
+        else
+            c->KeySet(i, t, v, YFCurveKey::eInterpolationLinear, YFCurveKey::eTangentUser, d0, d1);
+    }
+    c->KeySetCount(keys);
+    return c;
+}
+
+// Runs of three keys at one time with different values, the first and the
+// last run included.
+CurvePtr MakeRunsCurve()
+{
+    CurvePtr c = MakeSecondsCurve(std::vector<float>(60, 0.0f), YFCurveKey::eInterpolationCubic);
+    for (int i = 0; i < 60; ++i) {
+        c->KeySetTime(i, YTime(i / 3 * kSecond));
+        c->KeySetValue(i, static_cast<float>(i / 3 % 4 * 3 + i % 3 * (i % 2 ? 2 : -1)));
+    }
+    return c;
+}
+
+// The change records a curve delivers as text: type/first/last/count and
+// the key count at the delivery, one record after another. Like a view
+// drawing the curve, it evaluates the curve at each change.
+void HearText(YFCurve* curve, YFCurveEventRecord* record, void* data)
+{
+    if (curve->KeyGetCount() > 0)
+        curve->EvaluateCached(curve->KeyGetTime(0));
+    std::string& text = *static_cast<std::string*>(data);
+    text += std::to_string(record->mType) + "/" + std::to_string(record->mFirstIndex) + "/" +
+            std::to_string(record->mLastIndex) + "/" + std::to_string(record->mCount) + "@" +
+            std::to_string(curve->KeyGetCount()) + " ";
+}
+
+} // namespace
+
+TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
+{
+    // The reduced curve ends as a copy of a curve holding just the kept
+    // keys leaves it: the same key records, storage for the keys alone
+    // whose last block is zero past the last key, the same changes counted
+    // and delivered, the settings kept and the cached value dropped (even
+    // one a callback made while the count was set). The figures are those
+    // of the reducer that built the fit in a curve of its own and copied it
+    // over the source.
+    enum EEvents { eDeliver, eHeld, eSilent };
+    struct Case {
+        const char* name;
+        CurvePtr (*make)();
+        double precision;
+        double start, stop; // seconds; equal: the whole curve
+        EEvents events;
+        bool settings; // tag, extrapolations, colour and value set, value cached
+        int count, lastBlock, capacity;
+        uint32_t counted; // change counter movement
+        const char* heard;
+        uint64_t keys;
+        bool tcbSwitch; // a TCB key's left derivative is its right one
+    };
+    const Case cases[] = {
+        {"noisy cubic", [] { return MakeNoisyCurve(3000); }, 0.02, 0, 0, eDeliver, true, //
+         1546, 61, 1600, 3, "16/-1/-1/1@1546 on", 0x4b5bef76fac72abfull, false},
+        {"mixed modes", [] { return MakeMixedCurve(400); }, 0.05, 0, 0, eDeliver, false, //
+         373, 14, 1600, 3, "16/-1/-1/1@373 on", 0x80d12ad7312c3a8bull, false},
+        {"runs at one time", MakeRunsCurve, 0.1, 0, 0, eDeliver, true, //
+         4, 0, 1600, 3, "16/-1/-1/1@4 on", 0x5771a29e8686f006ull, false},
+        {"two keys", [] { return MakeSecondsCurve({0.0f, 4.0f}); }, 0.01, 0, 0, eDeliver, false, //
+         2, 0, 1600, 3, "16/-1/-1/1@2 on", 0xd99b528817bcc7a7ull, false},
+        {"three keys", [] { return MakeSecondsCurve({0.0f, 4.0f, -1.0f}, YFCurveKey::eInterpolationCubic); }, 0.01,
+         0, 0, eDeliver, true, //
+         3, 0, 1600, 3, "16/-1/-1/1@3 on", 0xf45419c26283d450ull, false},
+        {"span past both ends", [] { return MakeNoisyCurve(700); }, 0.02, -5, 500, eDeliver, false, //
+         390, 15, 1600, 3, "16/-1/-1/1@390 on", 0xebe752b02eacc0e1ull, false},
+        // Spliced between the source keys outside the span.
+        {"span inside", [] { return MakeNoisyCurve(3000); }, 0.02, 20, 60, eDeliver, true, //
+         2426, 119, 3200, 2, "16/-1/-1/1@2426 on", 0xc7cdaeace1ac0d83ull, false},
+        // The value change pending is delivered as the count is set, and
+        // delivery stays held.
+        {"events held", [] { return MakeNoisyCurve(700); }, 0.02, 0, 0, eHeld, true, //
+         390, 15, 1600, 3, "1/3/3/1@390 off", 0xebe752b02eacc0e1ull, false},
+        {"events not raised", [] { return MakeMixedCurve(90); }, 0.05, 0, 0, eSilent, false, //
+         82, 3, 1600, 2, "on", 0x253cd094bbe34b7bull, false},
+        {"weighted among TCB", [] { return MakeWeightedCurve(300); }, 0.05, 0, 0, eDeliver, false, //
+         274, 10, 1600, 3, "16/-1/-1/1@274 on", 0xca410d5fd88d5a0eull, false},
+        {"weighted among TCB, switch on", [] { return MakeWeightedCurve(300); }, 0.05, 0, 0, eDeliver, false, //
+         276, 11, 1600, 3, "16/-1/-1/1@276 on", 0xf530ed85e120d77eull, true},
+    };
+    const float color[3] = {0.25f, 0.5f, 0.75f};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        CurvePtr c = k.make();
+        if (k.settings) {
+            c->SetTag(7);
+            c->SetPreExtrapolation(YFCurve::eExtrapolationMirror);
+            c->SetPreExtrapolationCount(2);
+            c->SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+            c->SetColor(color);
+            c->SetValue(3.5f);
+            c->EvaluateCached(c->KeyGetTime(1));
+        }
+        YFCurveFilterKeyReducer f;
+        f.SetPrecision(k.precision);
+        if (k.start != k.stop) {
+            f.SetStartTime(Seconds(k.start));
+            f.SetStopTime(Seconds(k.stop));
+        }
+        std::string heard;
+        c->AddChangeCallback(HearText, &heard);
+        if (k.events == eHeld) {
+            c->BeginKeyChanges();
+            c->RaiseChangeEvent(YFCurve::eEventValue, 3);
+        }
+        c->EnableRaiseEvents(k.events != eSilent);
+        const uint32_t counter = c->GetChangeCounter();
+        SetTcbLeftDerivativeSwitch(k.tcbSwitch);
+        const bool applied = f.Apply(*c);
+        SetTcbLeftDerivativeSwitch(false);
+        ASSERT_TRUE(applied);
+        const uint32_t counted = c->GetChangeCounter() - counter;
+        heard += c->AreChangeEventsEnabled() ? "on" : "off";
+        c->RemoveChangeCallback(HearText, &heard);
+
+        const int n = c->KeyGetCount();
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(n, k.count);
+        EXPECT_EQ(c->GetLastBlock(), k.lastBlock);
+        EXPECT_EQ(c->GetCapacity(), k.capacity);
+        EXPECT_TRUE(c->KeyCheckStorage());
+        EXPECT_EQ(counted, k.counted);
+        EXPECT_EQ(heard, k.heard);
+        Fingerprint keys;
+        for (int i = 0; i < n; ++i) {
+            const YFCurveKey& key = c->GetKey(i);
+            keys.Add(key.GetTime().Get());
+            keys.Add(key.GetValue());
+            keys.Add(key.GetFlags());
+            keys.Add(key.GetDataFloat(0));
+            keys.Add(key.GetDataFloat(1));
+            for (int word = 2; word <= 5; ++word)
+                keys.Add(key.GetDataWord(word));
+        }
+        EXPECT_EQ(keys.mHash, k.keys);
+        EXPECT_EQ(c->GetTag(), k.settings ? 7 : 0);
+        EXPECT_EQ(c->GetPreExtrapolation(), k.settings ? YFCurve::eExtrapolationMirror : YFCurve::eExtrapolationConstant);
+        EXPECT_EQ(c->GetPreExtrapolationCount(), k.settings ? 2 : 0);
+        EXPECT_EQ(c->GetPostExtrapolation(),
+                  k.settings ? YFCurve::eExtrapolationKeepSlope : YFCurve::eExtrapolationConstant);
+        EXPECT_EQ(c->GetValue(), k.settings ? 3.5f : 0.0f);
+        EXPECT_EQ(c->GetColor()[1], k.settings ? 0.5f : 1.0f);
+        // A value cached by the last delivery stays; one cached before the
+        // copy took the settings does not.
+        EXPECT_EQ(c->IsCacheValid(), k.events == eDeliver);
+        if (k.events != eDeliver) {
+            EXPECT_EQ(c->GetCacheValue(), 0.0f);
+        }
+        if (k.start > 0)
+            continue; // a splice leaves what the source's last block held
+        const int used = (n - 1) % YFCurve::kKeysPerBlock + 1;
+        const auto* tail = reinterpret_cast<const unsigned char*>(c->GetBlock((n - 1) / YFCurve::kKeysPerBlock) + used);
+        const int tailBytes = YFCurve::kBlockBytes - used * static_cast<int>(sizeof(YFCurveKey));
+        EXPECT_EQ(std::count(tail, tail + tailBytes, 0), tailBytes);
     }
 }
