@@ -229,9 +229,13 @@ Y_ALWAYS_INLINE void PrefetchCurrentEvaluation(const YMoxNodeTransformCache& own
             for (int k = 0; k < channels.curveCount[i]; ++k)
                 channels.curves[i][k]->PrefetchEvaluateSegment();
     }
+    // Every line of the matrix: one that does not start a line spans three.
+    static_assert(sizeof(YMoxXMatrix) <= 2 * kLineBytes, "three prefetches cover a matrix");
     if (parent) {
-        Y_PREFETCH(&parent->global);
-        Y_PREFETCH(reinterpret_cast<const char*>(&parent->global + 1) - 1);
+        const char* matrix = reinterpret_cast<const char*>(&parent->global);
+        Y_PREFETCH(matrix);
+        Y_PREFETCH(matrix + kLineBytes);
+        Y_PREFETCH(matrix + sizeof(YMoxXMatrix) - 1);
     }
 }
 
