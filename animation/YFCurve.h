@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "animation/YFCurveKey.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YEditEpoch.h"
 #include "kernel/YInlineFirstArray.h"
 #include "kernel/YListenerList.h"
@@ -283,6 +284,24 @@ public:
     double KeyFindExtrapolated(YTime time, int* hint = nullptr);
     float EvaluateIndex(double index);
     float Evaluate(YTime time, int* hint = nullptr);
+    // Start fetching what Evaluate reads first, for a caller about to
+    // evaluate several curves whose memory is far, so that their reads
+    // overlap instead of following one another: the curve's own fields,
+    // then (once they have arrived) its kept segment. Always inlined: the
+    // compiler takes a call that only prefetches for one without effects
+    // and drops it.
+    Y_ALWAYS_INLINE void PrefetchEvaluate() const
+    {
+        Y_PREFETCH(&mCount);
+        Y_PREFETCH(&mKeyEdits);
+    }
+    Y_ALWAYS_INLINE void PrefetchEvaluateSegment() const
+    {
+        if (const EvaluationState* state = mEvaluation.get()) {
+            Y_PREFETCH(&state->segment);
+            Y_PREFETCH(reinterpret_cast<const char*>(&state->segment + 1) - 1);
+        }
+    }
     float EvaluateCached(YTime time, int* hint = nullptr);
     void ClearCache()
     {

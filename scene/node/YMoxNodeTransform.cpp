@@ -1,5 +1,6 @@
 // YMoxNode: the local and global matrices of the current and "Default"
 // takes, cached per node and checked against the edit epoch.
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -19,6 +20,8 @@ constexpr const char kChannelNames[3][2] = {"T", "R", "S"};
 // Values a buffer on the stack holds; larger channels use a buffer of the
 // thread, kept between calls.
 constexpr int kInlineValues = 16;
+// Bytes of a cache line, the step of the prefetches below.
+constexpr uintptr_t kLineBytes = 64;
 
 // Translation, rotation (degrees) and scaling of a transform; w unused.
 struct TransformParts {
@@ -194,6 +197,48 @@ const YMoxXMatrix& YMoxNode::GetLocalMatrix(YTime time)
 
 namespace {
 
+// Starts fetching what settling the current take's global matrix of a node
+// reads, so that those reads overlap instead of following one another, in
+// the order they are needed: the parent's record, the lines of the node's
+// record up to its matrices (which are only written), and for a local
+// matrix to make, the curves of its plain channels, then their kept
+// segments, and last the parent's global matrix. Only what the record holds
+// at this epoch is followed: its parent's caches and its curves are alive
+// then, as every edit that could remove them moves the epoch.
+// Inlined: the compiler takes a function that only prefetches for one
+// without effects and drops the call.
+Y_ALWAYS_INLINE void PrefetchCurrentEvaluation(const YMoxNodeTransformCache& own, YTime time, uint64_t epoch)
+{
+    const YMoxTakeMatrixCache* parent = nullptr;
+    if (own.parentChecked == epoch && own.parentCaches) {
+        parent = &own.parentCaches->current;
+        Y_PREFETCH(&parent->globalChecked);
+    }
+    // The record's first line was read already (its stamps).
+    const uintptr_t first = reinterpret_cast<uintptr_t>(&own) / kLineBytes * kLineBytes + kLineBytes;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(&own.current.local);
+    for (uintptr_t line = first; line < end; line += kLineBytes)
+        Y_PREFETCH(reinterpret_cast<const void*>(line));
+    const YMoxTakeMatrixCache& record = own.current;
+    const YMoxTransformChannels& channels = record.channels;
+    if (!record.LocalCurrent(time, epoch) && channels.checked == epoch && channels.take) {
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < channels.curveCount[i]; ++k)
+                channels.curves[i][k]->PrefetchEvaluate();
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < channels.curveCount[i]; ++k)
+                channels.curves[i][k]->PrefetchEvaluateSegment();
+    }
+    // Every line of the matrix: one that does not start a line spans three.
+    static_assert(sizeof(YMoxXMatrix) <= 2 * kLineBytes, "three prefetches cover a matrix");
+    if (parent) {
+        const char* matrix = reinterpret_cast<const char*>(&parent->global);
+        Y_PREFETCH(matrix);
+        Y_PREFETCH(matrix + kLineBytes);
+        Y_PREFETCH(matrix + sizeof(YMoxXMatrix) - 1);
+    }
+}
+
 // Which take record of a node's caches a walk settles.
 using TakeRecord = YMoxTakeMatrixCache YMoxNodeTransformCache::*;
 
@@ -208,9 +253,8 @@ template <class CacheOf, class Settled, class Local, class Current>
 const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, TakeRecord which, uint64_t epoch,
                                YTime time, CacheOf cacheOf, Settled settled, Local local, Current current)
 {
-    const auto settle = [&](YMoxNode* at, YMoxNodeTransformCache& atCache, const YMoxXMatrix* parentGlobal) {
-        const YMoxXMatrix& localMatrix = local(at, atCache);
-        YMoxTakeMatrixCache& record = atCache.*which;
+    const auto settleWith = [&](YMoxTakeMatrixCache& record, const YMoxXMatrix& localMatrix,
+                                const YMoxXMatrix* parentGlobal) {
         if (parentGlobal)
             YMoxNode::LocalToGlobal(record.global, *parentGlobal, localMatrix);
         else
@@ -218,6 +262,9 @@ const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, Take
         record.globalTime = time;
         record.globalValid = true;
         record.globalChecked = epoch;
+    };
+    const auto settle = [&](YMoxNode* at, YMoxNodeTransformCache& atCache, const YMoxXMatrix* parentGlobal) {
+        settleWith(atCache.*which, local(at, atCache), parentGlobal);
     };
     // Most often the parent is settled already (parents are asked first).
     // Its caches are read as they stand: a record current at this epoch
@@ -231,8 +278,13 @@ const YMoxXMatrix& SettleChain(YMoxNode* node, YMoxNodeTransformCache& own, Take
     if (Y_UNLIKELY(!own.parentCaches))
         own.parentCaches = settled(parent);
     const YMoxNodeTransformCache* parentCaches = own.parentCaches;
+    // The node's local matrix is made before the parent's record is read,
+    // so that the record, when asked for early, has arrived by then. The
+    // local matrix is the node's own whichever comes first: the walk below
+    // finds it current.
+    const YMoxXMatrix& localMatrix = local(node, own);
     if (Y_LIKELY(parentCaches && current(parentCaches->*which))) {
-        settle(node, own, &(parentCaches->*which).global);
+        settleWith(own.*which, localMatrix, &(parentCaches->*which).global);
         return (own.*which).global;
     }
     // The chain from the node up to the first ancestor whose matrix is
@@ -278,6 +330,7 @@ const YMoxXMatrix& YMoxNode::GetGlobalMatrix(YTime time)
     YMoxNodeTransformCache& own = TransformCache();
     if (own.current.GlobalCurrent(time, epoch))
         return own.current.global;
+    PrefetchCurrentEvaluation(own, time, epoch);
     return SettleChain(
         this, own, &YMoxNodeTransformCache::current, epoch, time,
         [](YMoxNode* n) -> YMoxNodeTransformCache& { return n->TransformCache(); },
