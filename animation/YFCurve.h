@@ -292,7 +292,10 @@ public:
     // and drops it.
     Y_ALWAYS_INLINE void PrefetchEvaluate() const
     {
+        // The fields Evaluate reads span up to three lines of a curve: the
+        // count's, the evaluation state's pointer's and the edit count's.
         Y_PREFETCH(&mCount);
+        Y_PREFETCH(&mEvaluation);
         Y_PREFETCH(&mKeyEdits);
     }
     Y_ALWAYS_INLINE void PrefetchEvaluateSegment() const
