@@ -268,6 +268,23 @@ struct Fingerprint {
     }
 };
 
+// Fingerprints every field of the curve's keys, in order.
+uint64_t KeysFingerprint(const YFCurve& c)
+{
+    Fingerprint keys;
+    for (int i = 0; i < c.KeyGetCount(); ++i) {
+        const YFCurveKey& key = c.GetKey(i);
+        keys.Add(key.GetTime().Get());
+        keys.Add(key.GetValue());
+        keys.Add(key.GetFlags());
+        keys.Add(key.GetDataFloat(0));
+        keys.Add(key.GetDataFloat(1));
+        for (int word = 2; word <= 5; ++word) // weights and velocities
+            keys.Add(key.GetDataWord(word));
+    }
+    return keys.mHash;
+}
+
 // Fingerprints the segments the hook hears of, in order.
 class Recording : public YFCurveFilterKeyReducer {
 public:
@@ -361,19 +378,8 @@ TEST(YFCurveFilterKeyReducer, NoisyCurveKeepsTheSameKeysRecordForRecord)
         EXPECT_EQ(heard.mRecords[0].mLastIndex, -1);
         EXPECT_EQ(heard.mRecords[0].mCount, 1);
         EXPECT_EQ(heard.mKeyCounts[0], k.count);
-        Fingerprint keys;
-        for (int i = 0; i < c->KeyGetCount(); ++i) {
-            const YFCurveKey& key = c->GetKey(i);
-            keys.Add(key.GetTime().Get());
-            keys.Add(key.GetValue());
-            keys.Add(key.GetFlags());
-            keys.Add(key.GetDataFloat(0));
-            keys.Add(key.GetDataFloat(1));
-            for (int word = 2; word <= 5; ++word) // weights and velocities
-                keys.Add(key.GetDataWord(word));
-        }
         EXPECT_EQ(c->KeyGetCount(), k.count);
-        EXPECT_EQ(keys.mHash, k.keys);
+        EXPECT_EQ(KeysFingerprint(*c), k.keys);
         EXPECT_EQ(f.mCalls, k.calls);
         EXPECT_EQ(f.mSegments.mHash, k.segments);
     }
@@ -568,18 +574,7 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
         EXPECT_TRUE(c->KeyCheckStorage());
         EXPECT_EQ(counted, k.counted);
         EXPECT_EQ(heard, k.heard);
-        Fingerprint keys;
-        for (int i = 0; i < n; ++i) {
-            const YFCurveKey& key = c->GetKey(i);
-            keys.Add(key.GetTime().Get());
-            keys.Add(key.GetValue());
-            keys.Add(key.GetFlags());
-            keys.Add(key.GetDataFloat(0));
-            keys.Add(key.GetDataFloat(1));
-            for (int word = 2; word <= 5; ++word)
-                keys.Add(key.GetDataWord(word));
-        }
-        EXPECT_EQ(keys.mHash, k.keys);
+        EXPECT_EQ(KeysFingerprint(*c), k.keys);
         EXPECT_EQ(c->GetTag(), k.settings ? 7 : 0);
         EXPECT_EQ(c->GetPreExtrapolation(), k.settings ? YFCurve::eExtrapolationMirror : YFCurve::eExtrapolationConstant);
         EXPECT_EQ(c->GetPreExtrapolationCount(), k.settings ? 2 : 0);
