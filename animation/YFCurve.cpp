@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "animation/YFCurveBlockPool.h"
 #include "kernel/YCompiler.h"
@@ -408,9 +409,13 @@ void YFCurve::RaiseChangeEvent(uint32_t type, int index)
         return;
     mChangeCounter += type == eEventSelection ? 0x10000u : 1u;
     if (!mDeliverEvents) {
+        // Without memory for the record the change is counted but not
+        // recorded: raising an event never throws (a curve raises one as it
+        // dies, and at the end of a rewrite that can no longer be undone).
         if (!mPending)
-            mPending = std::make_unique<YFCurveEventRecord>();
-        MergeEvent(*mPending, type, index);
+            mPending.reset(new (std::nothrow) YFCurveEventRecord);
+        if (mPending)
+            MergeEvent(*mPending, type, index);
         return;
     }
     // Delivered at once, the record is reset before anyone could read it;

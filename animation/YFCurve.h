@@ -439,6 +439,9 @@ private:
     // settings set, and one change of the keys raised.
     [[nodiscard]] bool PrepareCopy(int count);
     void FinishCopy(const YFCurve& other, int count);
+    // The count part of FinishCopy: sets it (none for 0), delivering the
+    // held events, and leaves delivery as it was.
+    void SetCopiedCount(int count);
     // Silences recording for the life of the object.
     class SilentScope;
 

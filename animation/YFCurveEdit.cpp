@@ -650,16 +650,32 @@ void YFCurve::KeyEndRewrite(int count)
     }
     // The settings a copy takes from its source are this curve's own as
     // they stand now, with no cached value: a callback run while the count
-    // is set may change them, and the copy sets them back afterwards.
+    // is set may change them, and the copy sets them back afterwards. They
+    // are held as plain values: the keys are written over already, so the
+    // end of a rewrite asks for no memory, which might not be there.
     ClearCache();
-    YFCurve settings;
-    settings.mValue = mValue;
-    std::memcpy(settings.mColor, mColor, sizeof mColor);
-    settings.CopySettingsFrom(*this, true);
+    const float value = mValue;
+    float color[3];
+    std::memcpy(color, mColor, sizeof mColor);
+    const int tag = GetTag(), preType = GetPreExtrapolation(), preCount = GetPreExtrapolationCount();
+    const int postType = GetPostExtrapolation(), postCount = GetPostExtrapolationCount();
     // The keys stay where they are: making storage for them gives back only
     // the blocks past the last one and moves the block table.
     const bool room = PrepareCopy(count);
-    FinishCopy(settings, room ? count : 0);
+    SetCopiedCount(room ? count : 0);
+    mValue = value;
+    std::memcpy(mColor, color, sizeof mColor);
+    SetCache(YTime(YTime::kInfinite), 0.0f);
+    // A curve without the part holding them has them all at their defaults.
+    if (mEvaluation) {
+        mEvaluation->tag = tag;
+        mEvaluation->preType = preType;
+        mEvaluation->preCount = preCount;
+        mEvaluation->postType = postType;
+        mEvaluation->postCount = postCount;
+    }
+    ++mChangeCounter;
+    RaiseChangeEvent(eEventKeys, -1);
 }
 
 bool YFCurve::PrepareCopy(int count)
@@ -677,13 +693,18 @@ bool YFCurve::PrepareCopy(int count)
     return mBlocks && (mLastBlock + 1) * kKeysPerBlock >= count;
 }
 
-void YFCurve::FinishCopy(const YFCurve& other, int count)
+void YFCurve::SetCopiedCount(int count)
 {
     if (count > 0) {
         const bool deliver = AreChangeEventsEnabled();
         KeySetCount(count);
         EnableChangeEvents(deliver);
     }
+}
+
+void YFCurve::FinishCopy(const YFCurve& other, int count)
+{
+    SetCopiedCount(count);
     mValue = other.mValue;
     std::memcpy(mColor, other.mColor, sizeof mColor);
     CopySettingsFrom(other, true);

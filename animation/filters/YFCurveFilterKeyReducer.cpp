@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "animation/YFCurveNode.h"
@@ -34,6 +35,50 @@ struct Segment {
     int stage; // 0: to measure; 1: first half done; 2: second half done
     YFCurveKey left, right, middle;
 };
+
+// The work list holds a chain of segments, each inside the one below it
+// and a key shorter at least: never more than b - a of them. Room for that
+// many is taken before the fit writes anything, so that no push asks for
+// memory once keys of the curve are written over (a failure then would
+// leave the curve half rewritten). The room is address space until used:
+// the pages past the deepest nesting reached are never touched. False (or
+// std::bad_alloc) when there is no such room.
+[[nodiscard]] bool ReserveWork(std::vector<Segment>& work, int a, int b)
+{
+    if (b <= a)
+        return false;
+    const size_t most = static_cast<size_t>(b - a);
+    if (most > work.max_size())
+        return false;
+    work.reserve(most);
+    return true;
+}
+
+// Pushes within the room ReserveWork took: never allocates.
+void Push(std::vector<Segment>& work, const Segment& f)
+{
+    assert(work.size() < work.capacity());
+    work.push_back(f);
+}
+
+// What the fit knows of the source at its start. A progress hook that
+// edits the source moves its change counter (every edit raising events
+// does, and setting a count always does) or its key count.
+struct SourceWatch {
+    const YFCurve& source;
+    uint32_t counter;
+    int count;
+};
+
+// Tells the hook of a finished segment (when not nested too deep); false
+// when the hook edited the source, whose keys the fit reads and writes by
+// index: it must stop there.
+[[nodiscard]] bool TellProgress(YFCurveFilter& filter, int depth, const SourceWatch& watch, int first, int last)
+{
+    if (depth < kProgressDepth)
+        filter.Progress(first, last);
+    return watch.source.GetChangeCounter() == watch.counter && watch.source.KeyGetCount() == watch.count;
+}
 
 // Blocks ahead of the walk whose lines FarthestKey asks for: the top
 // segments span far more keys than the cache holds, and the hardware's own
@@ -174,6 +219,18 @@ bool YFCurveFilterKeyReducer::ReduceThenSynchronize(bool several, Reduce reduce,
 
 bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
 {
+    // Memory runs out only before the fit writes its first key (Fit): the
+    // curve is then as it was.
+    try {
+        return ReduceCurve(curve);
+    } catch (const std::bad_alloc&) {
+        Fail(1, "KeyReducer, No key were changed by filter.");
+        return false;
+    }
+}
+
+bool YFCurveFilterKeyReducer::ReduceCurve(YFCurve& curve)
+{
     // The fit refines segments between keys in time order: a key whose time
     // is before its predecessor's (set so by a caller) can make a segment
     // that never shrinks, and the span's ends are searched for by time.
@@ -220,6 +277,12 @@ bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
 // f.a to f.b only (FarthestKey walks [f.a, f.b); a split key g lies in
 // (f.a, f.b), and its derivatives read keys g - 1 to g + 1), and the fit's
 // first and last keys are read before any write.
+//
+// Nothing asks for memory once a key is written over: the work list's room
+// and the segment curve's keys and evaluation state are all made before
+// (ReserveWork, the first FarthestKey). The progress hook runs between
+// segments; one that edits the source (its change counter or its key count
+// moves) ends the fit with false before another key is read or written.
 bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, int a, int b)
 {
     mDepth = 0;
@@ -228,16 +291,19 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, int a, int b)
     segment.KeyGrow(2);
     if (segment.GetLastBlock() < 0)
         return false; // no room for the two keys of a segment
+    std::vector<Segment> work;
+    if (!ReserveWork(work, a, b))
+        return false;
     const double limit = mPrecision * mPrecision;
+    const SourceWatch watch{source, source.GetChangeCounter(), source.KeyGetCount()};
     // The work list refines the left half of a segment before its right
     // half, so the segments found close enough come in time order: the key
     // starting each one is final then and goes out to the fit at once.
     FitWriter out(h, &h == &s);
-    std::vector<Segment> work;
     const YFCurveKey first = FitKey(s, a, YFCurveKey::eTangentUser, static_cast<float>(s.KeyGetRightDerivative(a)),
                                     static_cast<float>(s.KeyGetLeftDerivative(b)));
     const YFCurveKey last = FitKey(s, b, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
-    work.push_back({a, b, -1, 0, first, last, YFCurveKey()});
+    Push(work, {a, b, -1, 0, first, last, YFCurveKey()});
     while (!work.empty()) {
         Segment& f = work.back();
         if (f.stage == 0) {
@@ -268,24 +334,24 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, int a, int b)
                 return out.Fail();
             if (g - f.a > 1) {
                 const Segment left{f.a, g, -1, 0, f.left, f.middle, YFCurveKey()};
-                work.push_back(left); // f is not used past this point
+                Push(work, left); // f is not used past this point
             }
             continue;
         }
         if (f.stage == 1) {
-            if (f.g - f.a > 1 && mDepth < kProgressDepth)
-                Progress(f.a, f.g);
+            if (f.g - f.a > 1 && !TellProgress(*this, mDepth, watch, f.a, f.g))
+                return out.Fail();
             f.stage = 2;
             if (f.b - f.g == 1 && !out.Append(f.middle, f.g))
                 return out.Fail();
             if (f.b - f.g > 1) {
                 const Segment right{f.g, f.b, -1, 0, f.middle, f.right, YFCurveKey()};
-                work.push_back(right);
+                Push(work, right);
             }
             continue;
         }
-        if (f.b - f.g > 1 && mDepth < kProgressDepth)
-            Progress(f.g, f.b);
+        if (f.b - f.g > 1 && !TellProgress(*this, mDepth, watch, f.g, f.b))
+            return out.Fail();
         --mDepth;
         work.pop_back();
     }

@@ -13,6 +13,11 @@
 // key still to be read). The progress hook (YFCurveFilter::Progress) gets
 // the source indices of finished segments; while it runs, the curve's first
 // keys may already be the fit's, so a hook that reads the curve reads those.
+// A hook that edits the curve ends the fit: Apply is false and the curve
+// is as the hook left it, the fit's keys written so far included.
+//
+// Running out of memory leaves the curve as it was: everything the fit
+// needs is taken before its first key is written over.
 #pragma once
 
 #include "animation/filters/YFCurveFilter.h"
@@ -40,11 +45,16 @@ public:
     void SetSynchronizeKeys(bool on) { mSynchronizeKeys = on; }
 
 private:
+    // Apply without the catch of an allocation failure.
+    bool ReduceCurve(YFCurve& curve);
     template <class Reduce, class Synchronize>
     bool ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize);
     // Fits source keys a to b into `fit`, which may be the source itself
     // (the fit then takes the place of all its keys). False when the fit's
-    // keys find no room (the curve stays as it is).
+    // keys find no room (the curve stays as it is), and when the progress
+    // hook edits the source (the fit stops there, reading and writing no
+    // further). Memory is asked for only before the first key is written:
+    // std::bad_alloc then leaves the curve as it was.
     [[nodiscard]] bool Fit(YFCurve& source, YFCurve& fit, int a, int b);
 
     double mPrecision = 1.0;

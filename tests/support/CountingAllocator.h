@@ -2,8 +2,10 @@
 // the blocks made and alive and the bytes alive, records the largest single
 // allocation made while gWatchAllocations is set, finds no memory at all
 // while gFailAllocations is set, and refuses single objects asked for
-// without exceptions (nothrow new) while gRefuseNothrow is set. Include it
-// in exactly one source of a test program: it defines the replacement
+// without exceptions (nothrow new) while gRefuseNothrow is set. Set to n
+// (not negative), gAllocationsLeft lets n more allocations through and
+// finds no memory for any after them, as a heap running out would. Include
+// it in exactly one source of a test program: it defines the replacement
 // operators.
 #pragma once
 
@@ -17,6 +19,7 @@ std::atomic<bool> gWatchAllocations{false};
 std::atomic<size_t> gLargestAllocation{0};
 std::atomic<bool> gFailAllocations{false};
 std::atomic<bool> gRefuseNothrow{false};
+std::atomic<long> gAllocationsLeft{-1};
 std::atomic<long long> gLiveBytes{0};
 std::atomic<long> gLiveBlocks{0};
 std::atomic<long> gBlocksMade{0};
@@ -46,11 +49,22 @@ void CountedFree(void* p) noexcept
     --gLiveBlocks;
     std::free(block);
 }
+
+// Takes one allocation from gAllocationsLeft; true when none was left.
+bool CountedAllowanceSpent() noexcept
+{
+    long left = gAllocationsLeft.load();
+    while (left > 0 && !gAllocationsLeft.compare_exchange_weak(left, left - 1)) {
+    }
+    return left == 0;
+}
 } // namespace
 
 void* operator new(size_t size)
 {
     if (gFailAllocations.load())
+        throw std::bad_alloc();
+    if (CountedAllowanceSpent())
         throw std::bad_alloc();
     if (gWatchAllocations.load() && size > gLargestAllocation.load())
         gLargestAllocation.store(size);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/YFCurveSettings.h"
@@ -594,5 +595,65 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
         const auto* tail = reinterpret_cast<const unsigned char*>(c->GetBlock((n - 1) / YFCurve::kKeysPerBlock) + used);
         const int tailBytes = YFCurve::kBlockBytes - used * static_cast<int>(sizeof(YFCurveKey));
         EXPECT_EQ(std::count(tail, tail + tailBytes, 0), tailBytes);
+    }
+}
+
+namespace {
+
+// Edits the curve being reduced from the progress hook, once.
+class Editing : public YFCurveFilterKeyReducer {
+public:
+    Editing(YFCurve& curve, void (*edit)(YFCurve&)) : mCurve(curve), mEdit(edit) {}
+    void Progress(int64_t, int64_t) override
+    {
+        if (mEdit)
+            std::exchange(mEdit, nullptr)(mCurve);
+        ++mCalls;
+    }
+    YFCurve& mCurve;
+    void (*mEdit)(YFCurve&);
+    int mCalls = 0;
+};
+
+} // namespace
+
+TEST(YFCurveFilterKeyReducer, HookEditingTheCurveEndsTheFit)
+{
+    // The fit reads and writes the curve's keys by index, over the curve
+    // itself or beside it: once the hook changed the curve under it, it
+    // stops before touching another key, and the curve is as the hook (and
+    // the keys written before) left it.
+    struct Case {
+        const char* name;
+        void (*edit)(YFCurve&);
+        int count; // after the edit; -1: as before
+    };
+    const Case cases[] = {
+        {"cleared", [](YFCurve& c) { c.KeyClear(); }, 0},
+        {"cleared silently", [](YFCurve& c) {
+             c.EnableRaiseEvents(false);
+             c.KeyClear();
+         }, 0},
+        {"keys removed", [](YFCurve& c) { EXPECT_TRUE(c.KeyRemove(100, c.KeyGetCount() - 1)); }, 100},
+        {"count lowered", [](YFCurve& c) { c.KeySetCount(10); }, 10},
+        {"settings changed", [](YFCurve& c) { c.SetPreExtrapolation(YFCurve::eExtrapolationRepetition); }, -1},
+    };
+    for (const Case& k : cases) {
+        for (double stop : {0.0, 2500.0}) {
+            SCOPED_TRACE(std::string(k.name) + (stop > 0 ? ", span inside" : ""));
+            CurvePtr c = MakeNoisyCurve(3000);
+            Editing f(*c, k.edit);
+            f.SetPrecision(0.02);
+            if (stop > 0) {
+                f.SetStartTime(Seconds(10));
+                f.SetStopTime(Seconds(stop / 30));
+            }
+            EXPECT_FALSE(f.Apply(*c));
+            EXPECT_EQ(f.mCalls, 1);
+            EXPECT_EQ(f.GetLastErrorID(), 1);
+            EXPECT_STREQ(f.GetLastErrorString(), "KeyReducer, No key were changed by filter.");
+            EXPECT_EQ(c->KeyGetCount(), k.count < 0 ? 3000 : k.count);
+            EXPECT_TRUE(c->KeyCheckStorage());
+        }
     }
 }
