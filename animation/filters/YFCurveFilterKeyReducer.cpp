@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -41,17 +44,14 @@ struct Segment {
 // many is taken before the fit writes anything, so that no push asks for
 // memory once keys of the curve are written over (a failure then would
 // leave the curve half rewritten). The room is address space until used:
-// the pages past the deepest nesting reached are never touched. False (or
-// std::bad_alloc) when there is no such room.
-[[nodiscard]] bool ReserveWork(std::vector<Segment>& work, int a, int b)
+// the pages past the deepest nesting reached are never touched. Throws
+// std::bad_alloc when there is no such room.
+void ReserveWork(std::vector<Segment>& work, int a, int b)
 {
-    if (b <= a)
-        return false;
-    const size_t most = static_cast<size_t>(b - a);
-    if (most > work.max_size())
-        return false;
-    work.reserve(most);
-    return true;
+    // Any count of keys has its size in bytes: reserve never overflows.
+    static_assert(INT_MAX <= PTRDIFF_MAX / sizeof(Segment), "work list of every key");
+    assert(b > a);
+    work.reserve(static_cast<size_t>(b - a));
 }
 
 // Pushes within the room ReserveWork took: never allocates.
@@ -292,8 +292,7 @@ bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, int a, int b)
     if (segment.GetLastBlock() < 0)
         return false; // no room for the two keys of a segment
     std::vector<Segment> work;
-    if (!ReserveWork(work, a, b))
-        return false;
+    ReserveWork(work, a, b);
     const double limit = mPrecision * mPrecision;
     const SourceWatch watch{source, source.GetChangeCounter(), source.KeyGetCount()};
     // The work list refines the left half of a segment before its right

@@ -91,11 +91,16 @@ TEST(YFCurveFilterKeyReducerMemory, RunningOutOfMemoryLeavesTheCurveAsItWas)
                 f.SetStartTime(Seconds(k.start));
                 f.SetStopTime(Seconds(k.stop));
             }
-            bool applied = false;
+            bool applied = false, threw = false;
             gAllocationsLeft = n;
-            EXPECT_NO_THROW(applied = f.Apply(*c)) << n;
+            try {
+                applied = f.Apply(*c);
+            } catch (...) {
+                threw = true;
+            }
             const bool ranOut = gAllocationsLeft.load() == 0;
             gAllocationsLeft = -1;
+            ASSERT_FALSE(threw) << n;
             if (applied) {
                 ASSERT_LT(c->KeyGetCount(), before.count) << n;
                 if (!ranOut)
