@@ -75,8 +75,9 @@ struct SourceWatch {
 // index: it must stop there.
 [[nodiscard]] bool TellProgress(YFCurveFilter& filter, int depth, const SourceWatch& watch, int first, int last)
 {
-    if (depth < kProgressDepth)
-        filter.Progress(first, last);
+    if (depth >= kProgressDepth)
+        return true; // the hook is not told: the source is as it was
+    filter.Progress(first, last);
     return watch.source.GetChangeCounter() == watch.counter && watch.source.KeyGetCount() == watch.count;
 }
 
