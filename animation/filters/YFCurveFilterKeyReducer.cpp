@@ -81,10 +81,12 @@ int FarthestKeyBy(const YFCurve& source, int a, int b, double* worst, Value valu
 // them, which there depends on the search's hint.
 int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* worst)
 {
-    YFCurveCubicSegment piece;
-    if (segment.PrepareCubicSegment(0, &piece))
+    YFCurveCubicSegment prepared;
+    if (segment.PrepareCubicSegment(0, &prepared)) {
+        // A copy of its own, which the walk keeps in registers.
         return FarthestKeyBy(source, a, b, worst,
-                             [&piece](const YFCurveKey& k) { return piece.ValueAt(k.GetTime().Get()); });
+                             [piece = prepared](const YFCurveKey& k) { return piece.ValueAt(k.GetTime().Get()); });
+    }
     int hint = 0;
     return FarthestKeyBy(source, a, b, worst,
                          [&](const YFCurveKey& k) { return segment.Evaluate(k.GetTime(), &hint); });
