@@ -476,7 +476,7 @@ void YFCurve::CubicControl(int i, double span, float* control) const
 
 bool YFCurve::PrepareCubicSegment(int i, YFCurveCubicSegment* segment) const
 {
-    if (i < 0 || i + 1 >= mCount)
+    if (i < 0 || i >= mCount - 1)
         return false;
     const YFCurveKey& ki = KeyAt(i);
     const YTime start = ki.GetTime();

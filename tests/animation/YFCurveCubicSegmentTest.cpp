@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -181,16 +182,21 @@ TEST(YFCurveCubicSegment, RefusesWhatIsNotOneCubic)
         {"constant", kSecond, YFCurveKey::eInterpolationConstant, YFCurveKey::eWeightedNone, 0},
         {"weighted right", kSecond, YFCurveKey::eInterpolationCubic, YFCurveKey::eWeightedRight, 0},
         {"weighted next left", kSecond, YFCurveKey::eInterpolationCubic, YFCurveKey::eWeightedNextLeft, 0},
-        {"no key before", kSecond, YFCurveKey::eInterpolationCubic, YFCurveKey::eWeightedNone, -1},
+        {"no key before", kSecond, YFCurveKey::eInterpolationCubic, YFCurveKey::eWeightedNone, INT_MIN},
         {"no key after", kSecond, YFCurveKey::eInterpolationCubic, YFCurveKey::eWeightedNone, 1},
+        {"far past the keys", kSecond, YFCurveKey::eInterpolationCubic, YFCurveKey::eWeightedNone, INT_MAX},
     };
     for (const Case& c : kCases) {
+        // Three keys cut to two: the third one's record is still there,
+        // after the last key.
         YFCurve curve;
-        curve.ReserveKeys(2);
+        curve.ReserveKeys(3);
         curve.GetKey(0).Set(YTime(0), 1.0f, c.interpolation, YFCurveKey::eTangentUser, 2.0f, 3.0f, c.weights, 0.5f,
                             0.5f, 0, 0);
-        curve.GetKey(1).Set(YTime(c.t1), 4.0f, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentUser, 0, 0,
-                            YFCurveKey::eWeightedNone, 0.5f, 0.5f, 0, 0);
+        for (int k = 1; k < 3; ++k)
+            curve.GetKey(k).Set(YTime(c.t1 * k), 4.0f, YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentUser, 0,
+                                0, YFCurveKey::eWeightedNone, 0.5f, 0.5f, 0, 0);
+        curve.KeySetCount(3);
         curve.KeySetCount(2);
         YFCurveCubicSegment piece;
         piece.start = 9;
