@@ -29,6 +29,7 @@
 #include "kernel/YEditEpoch.h"
 #include "kernel/YInlineFirstArray.h"
 #include "kernel/YListenerList.h"
+#include "kernel/YTickMath.h"
 #include "kernel/YTime.h"
 
 class YMoxFieldFile;
@@ -54,6 +55,44 @@ struct YFCurveEventRecord {
 };
 
 typedef void (*YFCurveCallback)(YFCurve* curve, YFCurveEventRecord* record, void* data);
+
+namespace yfcurve {
+
+// The cubic Bezier with control values p0 to p3 at fraction f, by repeated
+// linear interpolation in single precision: the value of every unweighted
+// cubic segment.
+inline float Bezier(float p0, float p1, float p2, float p3, float f)
+{
+    const auto lerp = [f](float a, float b) { return a + (b - a) * f; };
+    const float a = lerp(p0, p1), b = lerp(p1, p2), c = lerp(p2, p3);
+    const float d = lerp(a, b), e = lerp(b, c);
+    return lerp(d, e);
+}
+
+} // namespace yfcurve
+
+// One unweighted cubic segment of a curve prepared for evaluation at many
+// times (YFCurve::PrepareCubicSegment): no search, no state, no tangents.
+struct YFCurveCubicSegment {
+    double index = 0.0; // the segment's first key
+    int64_t start = 0;  // its time, in ticks
+    double span = 1.0;  // seconds to the next key, > 0
+    float control[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+    // The value at a time from the segment's first key to its second, bit
+    // for bit what YFCurve::Evaluate gives there (see PrepareCubicSegment):
+    // the fractional index as the key search makes it, the keys' own values
+    // where it is whole, the Bezier between.
+    float ValueAt(int64_t time) const
+    {
+        const double x = index + ytick::SecondsBetween(start, time) / span;
+        if (!(x > index))
+            return control[0];
+        if (!(x < index + 1.0))
+            return control[3];
+        return yfcurve::Bezier(control[0], control[1], control[2], control[3], static_cast<float>(x - index));
+    }
+};
 
 // Not a base class: its destructor is not virtual, so nothing may derive
 // from it (and delete a curve through a base pointer).
@@ -305,6 +344,13 @@ public:
             Y_PREFETCH(reinterpret_cast<const char*>(&state->segment + 1) - 1);
         }
     }
+    // Segment i, from key i to key i + 1, for YFCurveCubicSegment::ValueAt:
+    // false (and the segment untouched) unless key i is an unweighted cubic
+    // key before key i + 1. On a curve whose keys are in strictly ascending
+    // time order (two keys, for one) ValueAt then gives what Evaluate gives
+    // at every time of the segment, while the keys and the settings their
+    // tangents read stay as they are.
+    [[nodiscard]] bool PrepareCubicSegment(int i, YFCurveCubicSegment* segment) const;
     float EvaluateCached(YTime time, int* hint = nullptr);
     void ClearCache()
     {

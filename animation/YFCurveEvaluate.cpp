@@ -21,16 +21,6 @@ constexpr int kWalkSteps = 4;
 
 bool IsExtrapolationType(int type) { return type >= YFCurve::eExtrapolationConstant && type <= YFCurve::eExtrapolationKeepSlope; }
 
-float Lerp(float a, float b, float f) { return a + (b - a) * f; }
-
-// Cubic Bezier by repeated linear interpolation.
-float Bezier(float p0, float p1, float p2, float p3, float f)
-{
-    const float a = Lerp(p0, p1, f), b = Lerp(p1, p2, f), c = Lerp(p2, p3, f);
-    const float d = Lerp(a, b, f), e = Lerp(b, c, f);
-    return Lerp(d, e, f);
-}
-
 // Whole periods before the first key that still repeat the keys: the
 // limit T0 - N * P (N the count read as unsigned), or, when that lies
 // before the range, the last period boundary inside it. A time k whole
@@ -482,6 +472,22 @@ void YFCurve::CubicControl(int i, double span, float* control) const
     control[1] = static_cast<float>(vi + di * span / 3.0);
     control[2] = static_cast<float>(vj - ej * span / 3.0);
     control[3] = vj;
+}
+
+bool YFCurve::PrepareCubicSegment(int i, YFCurveCubicSegment* segment) const
+{
+    if (i < 0 || i >= mCount - 1)
+        return false;
+    const YFCurveKey& ki = KeyAt(i);
+    const YTime start = ki.GetTime();
+    if (ki.GetInterpolation() != YFCurveKey::eInterpolationCubic || (ki.GetFlags() & YFCurveKey::eWeightedAll) != 0 ||
+        !(start < KeyAt(i + 1).GetTime()))
+        return false;
+    segment->index = i;
+    segment->start = start.Get();
+    segment->span = Seconds(start, KeyAt(i + 1).GetTime());
+    CubicControl(i, segment->span, segment->control);
+    return true;
 }
 
 // --- the segment table -------------------------------------------------------------------------

@@ -86,7 +86,7 @@ struct SourceWatch {
 // prefetch stops at each 4 KiB page and at each jump to another block.
 constexpr int kPrefetchBlocks = 2;
 
-// The source key in [a, b) farthest from the segment's curve, with its
+// The source key in [a, b) farthest from the curve `value` gives, with its
 // squared distance in *worst; -1 (and 0) when every key lies on the curve.
 // The walk goes block by block (no division per key); each key asks for
 // the line of its twin kPrefetchBlocks blocks ahead, which together cover
@@ -94,10 +94,10 @@ constexpr int kPrefetchBlocks = 2;
 // that far ahead: a key then asks for its own line, which it reads at once,
 // so that no address past the segment's blocks, nor one made from a null
 // block, is ever formed.
-int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* worst)
+template <class Value>
+int FarthestKeyBy(const YFCurve& source, int a, int b, double* worst, Value value)
 {
     constexpr int n = YFCurve::kKeysPerBlock;
-    int hint = 0;
     int farthest = -1;
     double most = 0.0;
     const int lastBlock = (b - 1) / n;
@@ -109,7 +109,7 @@ int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* w
         for (; j < end; ++j) {
             Y_PREFETCH(ahead + (j - base));
             const YFCurveKey& k = keys[j - base];
-            const double e = segment.Evaluate(k.GetTime(), &hint) - k.GetValue();
+            const double e = value(k) - k.GetValue();
             if (e * e > most) {
                 most = e * e;
                 farthest = j;
@@ -118,6 +118,24 @@ int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* w
     }
     *worst = most;
     return farthest;
+}
+
+// The source key in [a, b) farthest from the two-key segment's curve (see
+// FarthestKeyBy). Every key lies at or after the segment's first key and at
+// or before its second: the values come from its one cubic piece, prepared
+// once. Keys at one time (no piece) are evaluated as the curve evaluates
+// them, which there depends on the search's hint.
+int FarthestKey(YFCurve& segment, const YFCurve& source, int a, int b, double* worst)
+{
+    YFCurveCubicSegment prepared;
+    if (segment.PrepareCubicSegment(0, &prepared)) {
+        // A copy of its own, which the walk keeps in registers.
+        return FarthestKeyBy(source, a, b, worst,
+                             [piece = prepared](const YFCurveKey& k) { return piece.ValueAt(k.GetTime().Get()); });
+    }
+    int hint = 0;
+    return FarthestKeyBy(source, a, b, worst,
+                         [&](const YFCurveKey& k) { return segment.Evaluate(k.GetTime(), &hint); });
 }
 
 // Appends the fit's keys in time order: into a curve of its own that holds
