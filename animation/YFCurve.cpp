@@ -409,13 +409,16 @@ void YFCurve::RaiseChangeEvent(uint32_t type, int index)
         return;
     mChangeCounter += type == eEventSelection ? 0x10000u : 1u;
     if (!mDeliverEvents) {
-        // Without memory for the record the change is counted but not
-        // recorded: raising an event never throws (a curve raises one as it
-        // dies, and at the end of a rewrite that can no longer be undone).
+        // Raising an event never throws (a curve raises one as it dies, and
+        // at the end of a rewrite that can no longer be undone): without
+        // memory for the record, the change's type is kept aside and goes
+        // out with the next delivery as a change of the whole curve.
         if (!mPending)
             mPending.reset(new (std::nothrow) YFCurveEventRecord);
         if (mPending)
             MergeEvent(*mPending, type, index);
+        else
+            mLostEvents |= type;
         return;
     }
     // Delivered at once, the record is reset before anyone could read it;
@@ -435,7 +438,7 @@ void YFCurve::EnableChangeEvents(bool on)
     // The byte is set first, so that events raised by the callbacks during
     // the delivery are delivered too instead of staying pending.
     mDeliverEvents = wanted;
-    if (!on || !mPending)
+    if (!on || (!mPending && !mLostEvents))
         return;
     const YFCurveEventRecord record = TakePending();
     if (record.mCount > 0)
@@ -450,10 +453,14 @@ const YFCurveEventRecord& YFCurve::GetPendingEvent() const
 
 YFCurveEventRecord YFCurve::TakePending()
 {
-    if (!mPending)
-        return YFCurveEventRecord();
-    const YFCurveEventRecord record = *mPending;
+    YFCurveEventRecord record;
+    if (mPending)
+        record = *mPending;
     mPending.reset();
+    if (mLostEvents) {
+        MergeEvent(record, mLostEvents, -1);
+        mLostEvents = 0;
+    }
     return record;
 }
 

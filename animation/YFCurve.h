@@ -241,7 +241,11 @@ public:
     // and raise a summary afterwards.
     void EnableRaiseEvents(bool on) { mRaiseEvents = on ? 1 : 0; }
     bool AreRaiseEventsEnabled() const { return mRaiseEvents != 0; }
-    void ResetEventRecord() { mPending.reset(); }
+    void ResetEventRecord()
+    {
+        mPending.reset();
+        mLostEvents = 0;
+    }
     const YFCurveEventRecord& GetPendingEvent() const;
     void AddChangeCallback(YFCurveCallback callback, void* data);
     void RemoveChangeCallback(YFCurveCallback callback, void* data);
@@ -587,6 +591,10 @@ private:
     YTime mCacheTime{YTime::kInfinite};
     uint8_t mDeliverEvents = 1;
     uint8_t mRaiseEvents = 1;
+    // The types of the changes raised while delivery was held that found
+    // no memory for the record: the next record delivered carries them as
+    // changes of the whole curve (index -1), so that none goes unheard.
+    uint32_t mLostEvents = 0;
     // Destroying the curve ends the deliveries running on it. The first
     // callback is held inline: a curve bound to one property allocates
     // nothing for it.

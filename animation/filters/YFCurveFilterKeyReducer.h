@@ -13,8 +13,9 @@
 // key still to be read). The progress hook (YFCurveFilter::Progress) gets
 // the source indices of finished segments; while it runs, the curve's first
 // keys may already be the fit's, so a hook that reads the curve reads those.
-// A hook that edits the curve ends the fit: Apply is false and the curve
-// is as the hook left it, the fit's keys written so far included.
+// A hook that edits the curve (its selection too) ends the fit: Apply is
+// false and the curve is as the hook left it, the fit's keys written so far
+// included.
 //
 // Running out of memory leaves the curve as it was: everything the fit
 // needs is taken before its first key is written over.

@@ -116,3 +116,31 @@ TEST(YFCurveFilterKeyReducerMemory, RunningOutOfMemoryLeavesTheCurveAsItWas)
         EXPECT_GT(refused, 0);
     }
 }
+
+TEST(YFCurveFilterKeyReducerMemory, AChangeHeldWithoutMemoryIsStillDelivered)
+{
+    // The end of a rewrite in place raises its change while the caller may
+    // hold delivery; with no memory for the record, the listeners must
+    // still hear of it once delivery resumes, as a change of the whole
+    // curve. Run twice: alone, and followed by a change that finds memory.
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "then one recorded" : "alone");
+        std::vector<YFCurveEventRecord> heard; // outlives the curve, which tells of its end
+        CurvePtr c = MakeNoisyCurve(4);
+        c->AddChangeCallback([](YFCurve*, YFCurveEventRecord* r, void* d) {
+            static_cast<std::vector<YFCurveEventRecord>*>(d)->push_back(*r);
+        }, &heard);
+        c->EnableChangeEvents(false);
+        gAllocationsLeft = 0;
+        c->RaiseChangeEvent(YFCurve::eEventKeys, 2);
+        gAllocationsLeft = -1;
+        if (later)
+            c->RaiseChangeEvent(YFCurve::eEventValue, 3);
+        ASSERT_TRUE(heard.empty());
+        c->EnableChangeEvents(true);
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].mType, later ? YFCurve::eEventKeys | YFCurve::eEventValue : YFCurve::eEventKeys);
+        EXPECT_EQ(heard[0].mFirstIndex, -1);
+        EXPECT_EQ(heard[0].mCount, later ? 2 : 1);
+    }
+}
