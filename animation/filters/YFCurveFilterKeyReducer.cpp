@@ -298,10 +298,12 @@ bool YFCurveFilterKeyReducer::ReduceCurve(YFCurve& curve)
 // first and last keys are read before any write.
 //
 // Nothing asks for memory once a key is written over: the work list's room
-// and the segment curve's keys and evaluation state are all made before
-// (ReserveWork, the first FarthestKey). The progress hook runs between
-// segments; one that edits the source (its change counter or its key count
-// moves) ends the fit with false before another key is read or written.
+// and the segment curve's keys are made before (ReserveWork, KeyGrow), and
+// measuring a segment asks for none (FarthestKey: a prepared cubic piece,
+// or, for a segment whose ends share a time, its keys' own values). The
+// progress hook runs between segments; one that edits the source (its
+// change counter or its key count moves) ends the fit with false before
+// another key is read or written.
 bool YFCurveFilterKeyReducer::Fit(YFCurve& s, YFCurve& h, int a, int b)
 {
     mDepth = 0;

@@ -59,6 +59,19 @@ CurvePtr MakeNoisyCurve(int keys)
     return MakeSecondsCurve(v, YFCurveKey::eInterpolationCubic);
 }
 
+// The noisy curve with runs of 50 keys at one time in the middle of every
+// 500 (its keys stay in order): segments whose two ends share a time are
+// measured well after the first keys are written over.
+CurvePtr MakeRunsCurve(int keys)
+{
+    CurvePtr c = MakeNoisyCurve(keys);
+    for (int i = 0; i < keys; ++i) {
+        const int run = i % 500 >= 250 && i % 500 < 300 ? i - i % 500 + 250 : i;
+        c->KeySetTime(i, YTime(static_cast<int64_t>(run) * YTime::kTicksPerSecond));
+    }
+    return c;
+}
+
 } // namespace
 
 TEST(YFCurveFilterKeyReducerMemory, RunningOutOfMemoryLeavesTheCurveAsItWas)
@@ -76,6 +89,7 @@ TEST(YFCurveFilterKeyReducerMemory, RunningOutOfMemoryLeavesTheCurveAsItWas)
         {"deep", [] { return MakeDeepCurve(400); }, 0.0, 0, 0},
         {"noisy", [] { return MakeNoisyCurve(3000); }, 0.02, 0, 0},
         {"noisy, span inside", [] { return MakeNoisyCurve(3000); }, 0.02, 200, 2000},
+        {"keys at one time", [] { return MakeRunsCurve(3000); }, 0.02, 0, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
