@@ -479,19 +479,31 @@ private:
     // The changes pending, taken out (an empty record when none are).
     YFCurveEventRecord TakePending();
     void Deliver(const YFCurveEventRecord& record);
-    // The other curve's tag and cached value (with withExtrapolation, its
-    // extrapolation settings too).
-    void CopySettingsFrom(const YFCurve& other, bool withExtrapolation);
+    // The other curve's tag and cached value.
+    void CopyTagFrom(const YFCurve& other);
+    // What a copy takes of a curve besides its keys: the no-key value, the
+    // colour, the cached value, and the tag and extrapolation (held apart
+    // only once the curve has made its evaluation state; the defaults
+    // otherwise). Plain values: taking and setting them asks for no memory
+    // where the curve setting them holds its state already.
+    struct CopiedSettings {
+        float value;
+        float color[3];
+        YTime cacheTime;
+        float cacheValue;
+        bool held;
+        int tag, preType, preCount, postType, postCount;
+    };
+    CopiedSettings SettingsForCopy() const;
     // A copy of `count` keys (CopyFrom, KeyEndRewrite), step by step: no
     // keys (count 0), or storage for them as a cleared curve grown to them
     // holds, made from the blocks held (false when there is no room); then,
-    // with the keys in place, their count (0: none) and the other curve's
-    // settings set, and one change of the keys raised.
+    // with the keys in place, their count (0: none), delivering the held
+    // events and leaving delivery as it was; then the settings set and one
+    // change of the keys raised.
     [[nodiscard]] bool PrepareCopy(int count);
-    void FinishCopy(const YFCurve& other, int count);
-    // The count part of FinishCopy: sets it (none for 0), delivering the
-    // held events, and leaves delivery as it was.
     void SetCopiedCount(int count);
+    void FinishCopy(const CopiedSettings& settings);
     // Silences recording for the life of the object.
     class SilentScope;
 

@@ -636,7 +636,8 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
         for (int b = 0; b < blocks; ++b)
             std::memcpy(static_cast<void*>(mBlocks[b]), other.mBlocks[b], kBlockBytes);
     }
-    FinishCopy(other, room ? count : 0);
+    SetCopiedCount(room ? count : 0);
+    FinishCopy(other.SettingsForCopy());
 }
 
 void YFCurve::KeyEndRewrite(int count)
@@ -650,32 +651,17 @@ void YFCurve::KeyEndRewrite(int count)
     }
     // The settings a copy takes from its source are this curve's own as
     // they stand now, with no cached value: a callback run while the count
-    // is set may change them, and the copy sets them back afterwards. They
-    // are held as plain values: the keys are written over already, so the
-    // end of a rewrite asks for no memory, which might not be there.
+    // is set may change them, and the copy sets them back afterwards. The
+    // keys are written over already: the curve holds its evaluation state
+    // when it has settings apart from the defaults, so the end of a rewrite
+    // asks for no memory, which might not be there.
     ClearCache();
-    const float value = mValue;
-    float color[3];
-    std::memcpy(color, mColor, sizeof mColor);
-    const int tag = GetTag(), preType = GetPreExtrapolation(), preCount = GetPreExtrapolationCount();
-    const int postType = GetPostExtrapolation(), postCount = GetPostExtrapolationCount();
+    const CopiedSettings settings = SettingsForCopy();
     // The keys stay where they are: making storage for them gives back only
     // the blocks past the last one and moves the block table.
     const bool room = PrepareCopy(count);
     SetCopiedCount(room ? count : 0);
-    mValue = value;
-    std::memcpy(mColor, color, sizeof mColor);
-    SetCache(YTime(YTime::kInfinite), 0.0f);
-    // A curve without the part holding them has them all at their defaults.
-    if (mEvaluation) {
-        mEvaluation->tag = tag;
-        mEvaluation->preType = preType;
-        mEvaluation->preCount = preCount;
-        mEvaluation->postType = postType;
-        mEvaluation->postCount = postCount;
-    }
-    ++mChangeCounter;
-    RaiseChangeEvent(eEventKeys, -1);
+    FinishCopy(settings);
 }
 
 bool YFCurve::PrepareCopy(int count)
@@ -702,31 +688,48 @@ void YFCurve::SetCopiedCount(int count)
     }
 }
 
-void YFCurve::FinishCopy(const YFCurve& other, int count)
+YFCurve::CopiedSettings YFCurve::SettingsForCopy() const
 {
-    SetCopiedCount(count);
-    mValue = other.mValue;
-    std::memcpy(mColor, other.mColor, sizeof mColor);
-    CopySettingsFrom(other, true);
+    CopiedSettings s;
+    s.value = mValue;
+    std::memcpy(s.color, mColor, sizeof mColor);
+    s.cacheTime = mCacheTime;
+    s.cacheValue = mCacheValue;
+    s.held = mEvaluation != nullptr;
+    s.tag = GetTag();
+    s.preType = GetPreExtrapolation();
+    s.preCount = GetPreExtrapolationCount();
+    s.postType = GetPostExtrapolation();
+    s.postCount = GetPostExtrapolationCount();
+    return s;
+}
+
+void YFCurve::FinishCopy(const CopiedSettings& settings)
+{
+    mValue = settings.value;
+    std::memcpy(mColor, settings.color, sizeof mColor);
+    SetCache(settings.cacheTime, settings.cacheValue);
+    // Neither curve holds anything but the defaults: nothing to make.
+    if (mEvaluation || settings.held) {
+        EvaluationState& to = Evaluation();
+        to.tag = settings.tag;
+        to.preType = settings.preType;
+        to.preCount = settings.preCount;
+        to.postType = settings.postType;
+        to.postCount = settings.postCount;
+    }
     ++mChangeCounter;
     RaiseChangeEvent(eEventKeys, -1);
 }
 
-void YFCurve::CopySettingsFrom(const YFCurve& other, bool withExtrapolation)
+void YFCurve::CopyTagFrom(const YFCurve& other)
 {
     mCacheTime = other.mCacheTime;
     mCacheValue = other.mCacheValue;
     // Neither curve holds anything but the defaults: nothing to make.
     if (!mEvaluation && !other.mEvaluation)
         return;
-    EvaluationState& to = Evaluation();
-    to.tag = other.GetTag();
-    if (!withExtrapolation)
-        return;
-    to.preType = other.GetPreExtrapolation();
-    to.preCount = other.GetPreExtrapolationCount();
-    to.postType = other.GetPostExtrapolation();
-    to.postCount = other.GetPostExtrapolationCount();
+    Evaluation().tag = other.GetTag();
 }
 
 YFCurve* YFCurve::Clone(YTime start, YTime stop) const
@@ -737,7 +740,7 @@ YFCurve* YFCurve::Clone(YTime start, YTime stop) const
         return copy;
     }
     copy->mValue = mValue;
-    copy->CopySettingsFrom(*this, false);
+    copy->CopyTagFrom(*this);
     copy->mChangeCounter = mChangeCounter;
     return copy;
 }
