@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneInfo.h"
 
 namespace {
@@ -13,6 +14,11 @@ TEST(YMoxThumbnail, SizeInBytesByFormatAndSize)
         int32_t size;
         int bytes;
     };
+    const YMoxThumbnail fresh;
+    EXPECT_EQ(fresh.GetDataFormat(), 0);
+    EXPECT_EQ(fresh.GetSize(), 0);
+    EXPECT_EQ(fresh.GetSizeInBytes(), 0);
+    EXPECT_EQ(fresh.GetThumbnailImage(), nullptr);
     const Case cases[] = {{0, 64, 12288}, {1, 64, 16384}, {0, 128, 49152}, {1, 128, 65536}, {7, 128, 65536},
                           {0, 100, 0},    {1, 0, 0},      {1, 256, 0},     {0, -64, 0}};
     for (const Case& c : cases) {
@@ -88,6 +94,29 @@ TEST(YMoxSceneInfo, ClearAndAssignShareTheThumbnailReference)
     EXPECT_EQ(info.GetSceneThumbnail(), nullptr);
     EXPECT_TRUE(info.mTitle.IsEmpty());
     EXPECT_EQ(copy.GetSceneThumbnail(), &thumbnail);
+}
+
+// The manager owns both objects: a scene information cleared or assigned
+// only changes which thumbnail it refers to.
+TEST(YMoxSceneInfo, TheManagerKeepsTheThumbnailItsInformationDropped)
+{
+    YMoxObjectManager manager;
+    YMoxSceneInfo* info = manager.CreateSceneInfo();
+    YMoxSceneInfo* copy = manager.CreateSceneInfo();
+    YMoxThumbnail* thumbnail = manager.CreateThumbnail();
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(thumbnail, nullptr);
+    thumbnail->SetSize(64);
+    info->SetSceneThumbnail(thumbnail);
+    copy->Assign(*info);
+    info->Clear();
+    EXPECT_EQ(info->GetSceneThumbnail(), nullptr);
+    EXPECT_EQ(copy->GetSceneThumbnail(), thumbnail);
+    EXPECT_EQ(thumbnail->GetSizeInBytes(), 12288);
+    copy->Clear();
+    EXPECT_TRUE(manager.DestroyThumbnail(thumbnail));
+    EXPECT_TRUE(manager.DestroySceneInfo(info));
 }
 
 } // namespace

@@ -65,6 +65,20 @@ protected:
     YMoxObjectManager manager;
 };
 
+// A new checker samples every 1/24 second with every test on and a
+// tolerance of 2^-52.
+TEST_F(YScaleCheckerTest, StartsWithEveryTestOnAndTheSmallestTolerance)
+{
+    static_assert(YScaleChecker::kSamplingPeriod == 1924423250, "1/24 second");
+    const YScaleChecker checker;
+    EXPECT_TRUE(checker.GetCheckUnitScale());
+    EXPECT_TRUE(checker.GetCheckNegativeScale());
+    EXPECT_TRUE(checker.GetCheckNonUniformScale());
+    EXPECT_EQ(checker.GetTolerance(), std::ldexp(1.0, -52));
+    EXPECT_EQ(checker.GetRoot(), nullptr);
+    EXPECT_TRUE(checker.GetNodes().empty());
+}
+
 // Which default-take list a node's key-less scaling puts it in.
 TEST_F(YScaleCheckerTest, KeylessScalingGoesToTheListOfItsFirstFault)
 {
