@@ -67,8 +67,12 @@ std::string ChildList(const YFCurveNode* node)
 
 double Component(YMoxNode* node, const char* property, int component)
 {
+    YProperty* found = node->GetNodeProperties()->FindProperty(property);
+    // "Visibility" holds one double; the other three hold vectors.
+    if (std::string(property) == "Visibility")
+        return found->GetDouble();
     YVector4 value;
-    node->GetNodeProperties()->FindProperty(property)->GetValue(&value, 0, YTime());
+    found->GetValue(&value, 0, YTime());
     const double components[3] = {value.x, value.y, value.z};
     return components[component];
 }
@@ -134,6 +138,19 @@ TEST_F(YMoxNodeTakesTest, EveryTakeHoldsTheWholeFixedChannelTree)
     }
 }
 
+// A take named "Default" in any case binds its curves; the binding moves
+// the property even though the node's own default take is bound too.
+TEST_F(YMoxNodeTakesTest, ATakeNamedDefaultInAnyCaseIsBound)
+{
+    YMoxNode* node = Node();
+    YMoxTakeNode upper("dEFAULT");
+    node->CreateTakeNodeChannels(&upper);
+    upper.GetCurveNode()->Find("Transform/S/Y")->GetFCurve()->SetValue(-7.0f);
+    EXPECT_EQ(Component(node, "Lcl Scaling", 1), -7.0);
+    upper.GetCurveNode()->Find("Visibility")->GetFCurve()->SetValue(0.5f);
+    EXPECT_EQ(Component(node, "Visibility", 0), 0.5);
+}
+
 // An animatable user property gets its channel after the fixed ones; one
 // that is not animatable gets none.
 TEST_F(YMoxNodeTakesTest, OtherAnimatablePropertiesFollowTheFixedChannels)
@@ -157,6 +174,11 @@ TEST_F(YMoxNodeTakesTest, OtherAnimatablePropertiesFollowTheFixedChannels)
 TEST_F(YMoxNodeTakesTest, TypeAnswersAndPropertiesComeFromTheAttribute)
 {
     YMoxNode* node = Node();
+    EXPECT_STREQ(node->GetTypeName().Buffer(), "Null");
+    const YStringList none = node->GetTypeFlags();
+    ASSERT_EQ(none.GetCount(), 1);
+    EXPECT_STREQ(none.GetStringAt(0), "Null");
+    EXPECT_EQ(none.GetUserValueAt(0), 0);
     std::vector<YProperty*> alone;
     node->GetAnimatableProperties(alone);
     const YMoxNodeProperties* set = node->GetNodeProperties();
