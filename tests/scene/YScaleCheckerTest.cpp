@@ -1,6 +1,7 @@
-// The scaling checker: which node goes into which list for key-less
-// scaling (one table), sampled keys, the current take, a take lacking
-// scaling curves, the sampling bound, and Reset.
+// The scaling checker: its start values, which node goes into which list
+// for key-less scaling (one table), sampled keys and which sampled fault
+// wins, the current take, a take lacking scaling curves, the sampling
+// bound, and Reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -150,6 +151,26 @@ TEST_F(YScaleCheckerTest, KeysAreSampledEveryPeriodFromTheEarliestKey)
     AddLinearKey(ScalingCurve(missed->GetDefaultTakeNode(), "Y"), 5 + 2 * kPeriod, -1.0f);
     EXPECT_TRUE(checker.Test(missed));
     EXPECT_EQ(checker.GetDefaultTakeNegativeScaleNodes(), std::vector<YMoxNode*>{missed});
+}
+
+// A non-uniform sample outweighs a not-unit one taken before it: the
+// first sample (2, 2, 2) only fails the unit test, the second
+// (0.92, 1.08, 0.92) passes it within 0.1 but is not uniform.
+TEST_F(YScaleCheckerTest, ANonUniformSampleOutweighsAnEarlierNotUnitOne)
+{
+    YMoxNode* node = Node(true, true);
+    const float later[3] = {0.92f, 1.08f, 0.92f};
+    const char* const components[3] = {"X", "Y", "Z"};
+    for (int i = 0; i < 3; ++i) {
+        YFCurve* curve = ScalingCurve(node->GetDefaultTakeNode(), components[i]);
+        AddLinearKey(curve, 0, 2.0f);
+        AddLinearKey(curve, kPeriod, later[i]);
+    }
+    YScaleChecker checker;
+    checker.SetTolerance(0.1);
+    EXPECT_TRUE(checker.Test(node));
+    EXPECT_EQ(checker.GetDefaultTakeNonUniformScaleNodes(), std::vector<YMoxNode*>{node});
+    EXPECT_TRUE(checker.GetDefaultTakeUnitScaleNodes().empty());
 }
 
 // The current take is checked into its own lists, and only when it is not
