@@ -68,9 +68,16 @@ TEST(YMoxThumbnail, FormatChangeAfterSizeResizesTheBuffer)
     thumbnail.SetDataFormat(0);
     EXPECT_EQ(thumbnail.GetSizeInBytes(), 49152);
     ASSERT_TRUE(thumbnail.SetThumbnailImage(source.data()));
-    thumbnail.SetDataFormat(2); // another four-byte format: the same buffer size
+    thumbnail.SetDataFormat(2); // four bytes a pixel again: a larger buffer
     EXPECT_EQ(thumbnail.GetSizeInBytes(), 65536);
     ASSERT_TRUE(thumbnail.SetThumbnailImage(source.data()));
+
+    // Between two four-byte formats the buffer and its picture stay.
+    const uint8_t* kept = thumbnail.GetThumbnailImage();
+    thumbnail.SetDataFormat(1);
+    EXPECT_EQ(thumbnail.GetDataFormat(), 1);
+    ASSERT_EQ(thumbnail.GetThumbnailImage(), kept);
+    EXPECT_EQ(kept[65535], 0xab);
 }
 
 TEST(YMoxSceneInfo, ClearAndAssignShareTheThumbnailReference)
