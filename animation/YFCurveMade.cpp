@@ -82,14 +82,11 @@ bool YFCurve::KeyReplaceByMade(int count, KeyMaker make, void* context)
     while (!waiting.Empty())
         GetKey(next++) = waiting.Pop();
     GetKey(0) = first;
-    // As CopyFrom leaves a curve: storage for the keys alone, the cache
-    // cleared, one change of the keys.
-    ClearCache();
-    ResizeStorage(count);
-    KeyGrow(count);
-    const bool deliver = AreChangeEventsEnabled();
-    KeySetCount(count);
-    EnableChangeEvents(deliver);
+    // As a copy leaves a curve: storage for the keys alone (the room for
+    // them was made before the first key was written), the cache cleared,
+    // one change of the keys.
+    (void)PrepareCopy(count);
+    SetCopiedCount(count);
     ++mChangeCounter;
     RaiseChangeEvent(eEventKeys, -1);
     return true;
