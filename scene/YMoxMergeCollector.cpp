@@ -111,6 +111,8 @@ void YMoxMergeCollector::Traverse(YMoxNode* node)
 
 bool YMoxMergeCollector::Test(YMoxNode* node)
 {
+    if (!node)
+        return false;
     const bool nodeClash = CollectNode(node);
     bool materialClash = false;
     bool textureClash = false;
