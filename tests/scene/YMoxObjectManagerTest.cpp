@@ -391,12 +391,26 @@ TEST_F(YMoxObjectManagerTest, SubclassesHandTheirOwnNodesAndTexturesToTheLists)
     EXPECT_EQ(host.GetNodeCount(), 1);
     EXPECT_EQ(host.GetTextureCount(), 1);
 
-    // Owned and destroyed like the manager's own.
+    // Listed in creation order among the manager's own, and found under a
+    // new name after a rename.
+    YMoxNode* own = host.CreateNode("Cube");
+    HostManager::HostNode* kept = host.CreateHostNode("Sphere", 7);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(host.GetNode(0), node);
+    EXPECT_EQ(host.GetNode(1), own);
+    EXPECT_EQ(host.GetNode(2), kept);
+    EXPECT_EQ(host.FindNode("Cube", 1), own);
+    kept->SetName("Ball");
+    EXPECT_EQ(host.FindNode("Ball", 0), kept);
+    EXPECT_EQ(host.FindNode("Sphere", 0), nullptr);
+
+    // Owned and destroyed like the manager's own (kept and own go with
+    // the manager).
     Log().clear();
     ASSERT_TRUE(host.DestroyTexture(texture));
     EXPECT_EQ(Log(), (std::vector<std::string>{"release Texture::Wood", "delete Texture::Wood"}));
     ASSERT_TRUE(host.DestroyNode(node, true));
-    EXPECT_EQ(host.GetNodeCount(), 0);
+    EXPECT_EQ(host.GetNodeCount(), 2);
     EXPECT_EQ(LiveCount(), 0);
 }
 
