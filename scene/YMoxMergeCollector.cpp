@@ -1,5 +1,6 @@
 #include "scene/YMoxMergeCollector.h"
 
+#include "kernel/YCompiler.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxSceneRegistry.h"
@@ -111,13 +112,18 @@ void YMoxMergeCollector::Traverse(YMoxNode* node)
 
 bool YMoxMergeCollector::Test(YMoxNode* node)
 {
-    const bool nodeClash = CollectNode(node);
+    bool nodeClash = false;
     bool materialClash = false;
     bool textureClash = false;
-    if (const YMoxNodeAttribute* geometry = node->GetGeometry()) {
-        materialClash = CollectLayerObjects(geometry, eMaterials);
-        textureClash = CollectLayerObjects(geometry, eTextures);
-        CollectVideos(geometry);
+    // A null node collects nothing. The check wraps the work instead of
+    // returning early, which keeps the node's collection inlined here.
+    if (Y_LIKELY(node)) {
+        nodeClash = CollectNode(node);
+        if (const YMoxNodeAttribute* geometry = node->GetGeometry()) {
+            materialClash = CollectLayerObjects(geometry, eMaterials);
+            textureClash = CollectLayerObjects(geometry, eTextures);
+            CollectVideos(geometry);
+        }
     }
     return nodeClash || materialClash || textureClash;
 }

@@ -66,7 +66,8 @@ public:
     // names of what is already listed; then as every visitor does.
     void Traverse(YMoxNode* node) override;
     // Collects the node, then a geometry's materials, textures and clips;
-    // true when the node, a material or a texture clashed.
+    // true when the node, a material or a texture clashed. False for null,
+    // collecting nothing.
     bool Test(YMoxNode* node) override;
 
     // With the generic-node check on: whether a generic node of the

@@ -644,6 +644,8 @@ YMoxImporter* YMoxObjectManager::CreateImporter()
     return Keep(mImporters, importer, importer);
 }
 
+bool YMoxObjectManager::AdoptNode(YMoxNode* node) { return mNodes.Append(node, node); }
+
 bool YMoxObjectManager::AdoptTexture(YMoxTexture* texture)
 {
     YMoxObject* base = AsObject(GetObjectFactories().texture, texture);

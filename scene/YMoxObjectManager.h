@@ -13,7 +13,9 @@
 // (Create...) give it its prefixed name where its kind has one, call the
 // factory and append the result to the list. Kinds of higher layers are
 // made through the records of YMoxObjectFactories.h and answer null until
-// their layer has filled its record.
+// their layer has filled its record. A subclass may instead add creation
+// operations of its own for nodes and textures of its own classes, and hand
+// what they make to the manager's lists (AdoptNode, AdoptTexture).
 //
 // Failures: destroying or finding an object the manager does not hold
 // records code 0, "Object not found", in the manager's error holder and
@@ -244,6 +246,10 @@ public:
     void EndPendingUserProperties(uint32_t order, const std::vector<uint32_t>& orders);
 
 protected:
+    // For subclasses that make nodes of their own class (named as CreateNode
+    // names them): appends the node, which the manager owns from then on.
+    // False (nothing taken) for null or for a node already held.
+    [[nodiscard]] bool AdoptNode(YMoxNode* node);
     // For subclasses that make textures of their own class: appends the
     // texture, which the manager owns from then on. False (nothing taken)
     // for null, for a texture already held or without a texture record.

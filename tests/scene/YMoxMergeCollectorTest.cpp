@@ -162,6 +162,21 @@ TEST_F(YMoxMergeCollectorTest, ARepeatedNameIsAClashOfTheLaterNode)
     EXPECT_EQ(collector.GetRegistry(), nullptr);
 }
 
+// The visitor's steps called from outside a visit with no node collect
+// nothing and leave the next visit whole.
+TEST_F(YMoxMergeCollectorTest, NoNodeIsNothingToCollect)
+{
+    YMoxNode* root = manager.CreateNode("Root");
+    Child(root, "Cube");
+    YMoxMergeCollector collector(nullptr);
+    EXPECT_FALSE(collector.Test(nullptr));
+    collector.Traverse(nullptr);
+    EXPECT_TRUE(collector.Visit(nullptr).empty());
+    EXPECT_TRUE(collector.GetNodes().empty());
+    EXPECT_TRUE(collector.Visit(root).empty());
+    EXPECT_EQ(Names(collector.GetNodes()), (std::vector<std::string>{"Model::Root", "Model::Cube"}));
+}
+
 // A node met again (a second visit, or a second parent) is listed once and
 // clashes with nobody; the index follows a rename between visits.
 TEST_F(YMoxMergeCollectorTest, ANodeNeverClashesWithItself)

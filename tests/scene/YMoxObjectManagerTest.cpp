@@ -21,6 +21,7 @@
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSdkGlobals.h"
 #include "scene/YMoxTakeNode.h"
@@ -138,6 +139,14 @@ TEST_F(YMoxObjectManagerTest, FindsByNameWithOrWithoutPrefixAndByOccurrence)
     EXPECT_EQ(manager.FindGenericNode("Anything"), nullptr);
     ExpectNotFound();
     EXPECT_EQ(manager.FindNode("Rock", 0), nullptr);
+    ExpectNotFound();
+
+    // Nodes, named with the node prefix whatever prefix they came with.
+    YMoxNode* rock = manager.CreateNode("Texture::Rock");
+    EXPECT_EQ(rock->GetName(), "Model::Rock");
+    EXPECT_EQ(manager.FindNode("Rock", 0), rock);
+    EXPECT_EQ(manager.FindNode("Model::Rock", 0), rock);
+    EXPECT_EQ(manager.FindNode("Rock", 1), nullptr);
     ExpectNotFound();
 }
 
@@ -328,6 +337,83 @@ TEST_F(YMoxObjectManagerTest, KindsThatCannotBeKeptAreNeverMade)
     EXPECT_EQ(LiveCount(), 0);
 }
 
+// A manager with creation operations of its own, as a host's may have: a
+// node class carrying the host's item number, and a texture class, each
+// handed to the manager's list.
+class HostManager : public YMoxObjectManager {
+public:
+    class HostNode : public YMoxNode {
+    public:
+        HostNode(YMoxObjectManager* manager, const char* name, int hostItem) : YMoxNode(manager, name), item(hostItem)
+        {
+        }
+        const int item;
+    };
+    HostNode* CreateHostNode(const char* name, int item)
+    {
+        auto node = std::make_unique<HostNode>(this, BuildPrefixedName("Model::", name), item);
+        return AdoptNode(node.get()) ? node.release() : nullptr;
+    }
+    YMoxTexture* CreateHostTexture(const char* name)
+    {
+        YMoxTexture* texture = MakeNamed<YMoxTexture, eMoxKindTexture>(this, BuildPrefixedName("Texture::", name));
+        if (AdoptTexture(texture))
+            return texture;
+        delete Object(texture);
+        return nullptr;
+    }
+    using YMoxObjectManager::AdoptNode;
+    using YMoxObjectManager::AdoptTexture;
+};
+
+TEST_F(YMoxObjectManagerTest, SubclassesHandTheirOwnNodesAndTexturesToTheLists)
+{
+    HostManager host;
+    HostManager::HostNode* node = host.CreateHostNode("Texture::Cube", 42);
+    YMoxTexture* texture = host.CreateHostTexture("Wood");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(host.FindNode("Cube", 0), node);
+    EXPECT_EQ(node->item, 42);
+    EXPECT_EQ(host.FindTexture("Wood", 0), texture);
+    EXPECT_EQ(host.GetNodeCount(), 1);
+    EXPECT_EQ(host.GetTextureCount(), 1);
+
+    // Nothing twice, no null, and no texture that the manager could not
+    // delete; the caller keeps what was refused.
+    EXPECT_FALSE(host.AdoptNode(node));
+    EXPECT_FALSE(host.AdoptNode(nullptr));
+    EXPECT_FALSE(host.AdoptTexture(texture));
+    EXPECT_FALSE(host.AdoptTexture(nullptr));
+    GetObjectFactories().texture.asObject = nullptr;
+    EXPECT_EQ(host.CreateHostTexture("Stone"), nullptr);
+    FillFactoryRecords();
+    EXPECT_EQ(host.GetNodeCount(), 1);
+    EXPECT_EQ(host.GetTextureCount(), 1);
+
+    // Listed in creation order among the manager's own, and found under a
+    // new name after a rename.
+    YMoxNode* own = host.CreateNode("Cube");
+    HostManager::HostNode* kept = host.CreateHostNode("Sphere", 7);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(host.GetNode(0), node);
+    EXPECT_EQ(host.GetNode(1), own);
+    EXPECT_EQ(host.GetNode(2), kept);
+    EXPECT_EQ(host.FindNode("Cube", 1), own);
+    kept->SetName("Ball");
+    EXPECT_EQ(host.FindNode("Ball", 0), kept);
+    EXPECT_EQ(host.FindNode("Sphere", 0), nullptr);
+
+    // Owned and destroyed like the manager's own (kept and own go with
+    // the manager).
+    Log().clear();
+    ASSERT_TRUE(host.DestroyTexture(texture));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"release Texture::Wood", "delete Texture::Wood"}));
+    ASSERT_TRUE(host.DestroyNode(node, true));
+    EXPECT_EQ(host.GetNodeCount(), 2);
+    EXPECT_EQ(LiveCount(), 0);
+}
+
 TEST_F(YMoxObjectManagerTest, DestroyAllObjectsReleasesEveryKindInListOrder)
 {
     // Made in an order unlike the one of destruction.
@@ -378,6 +464,24 @@ TEST_F(YMoxObjectManagerTest, ManagerDestroyedWhileHoldingObjectsLeavesNothing)
         info->SetSceneThumbnail(thumbnail);
         ASSERT_NE(held->CreateImageFormatRegistry(), nullptr);
         ASSERT_NE(held->CreateImporter(), nullptr);
+        delete held;
+    }
+    {
+        // A scene with a tree whose nodes carry attributes and takes, and a
+        // tree of no scene (apart from the stand-in deformers, which a
+        // scene's teardown would take for real ones).
+        YMoxObjectManager* held = YMoxObjectManager::Create();
+        ASSERT_NE(held, nullptr);
+        YMoxScene* scene = held->CreateScene();
+        ASSERT_NE(scene, nullptr);
+        for (YMoxNode* top : {scene->GetRootNode(), held->CreateNode("Loose")}) {
+            YMoxNode* child = held->CreateNode("Child");
+            ASSERT_TRUE(top->AddChild(child));
+            ASSERT_EQ(child->SetNodeAttribute(held->CreateMesh()), nullptr);
+            ASSERT_NE(child->AddTakeNode("Walk"), nullptr);
+            ASSERT_EQ(top->SetNodeAttribute(held->CreateNull()), nullptr);
+        }
+        ASSERT_TRUE(scene->CreateTake("Run"));
         delete held;
     }
     // Heap objects of this layer are checked by the leak sanitizer.
@@ -583,6 +687,63 @@ TEST(YMoxObjectManager, MakesAndOwnsTheSceneAttributes)
     EXPECT_TRUE(manager.DestroyNodeAttribute(made[3].first));
     EXPECT_EQ(node->GetNodeAttribute(), nullptr);
     EXPECT_TRUE(manager.DestroyNodeAttribute(made[0].first));
+}
+
+// A manager whose nodes and generic nodes log their release hook and their
+// deletion.
+class ReleaseLogManager : public YMoxObjectManager {
+public:
+    template <class Base>
+    class Logged : public Base {
+    public:
+        using Base::Base;
+        void Destroy() override
+        {
+            Log().push_back("release " + std::string(this->GetName()));
+            Base::Destroy();
+        }
+        ~Logged() override { Log().push_back("delete " + std::string(this->GetName())); }
+    };
+    YMoxNode* NewNode(const char* name) override { return new Logged<YMoxNode>(this, name); }
+    YMoxGenericNode* NewGenericNode(const char* name) override
+    {
+        return name ? new Logged<YMoxGenericNode>(this, name) : nullptr;
+    }
+};
+
+// Every road by which the manager deletes a node or a generic node runs the
+// object's release hook just before its deletion.
+TEST(YMoxObjectManager, EveryDestroyerReleasesNodesAndGenericNodesBeforeDeleting)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ReleaseLogManager&)> destroy;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"node alone", [](ReleaseLogManager& m) { ASSERT_TRUE(m.DestroyNode(m.FindNode("Top", 0), false)); },
+         {"release Model::Top", "delete Model::Top"}},
+        {"node with its tree",
+         [](ReleaseLogManager& m) { ASSERT_TRUE(m.DestroyNode(m.FindNode("Top", 0), true)); },
+         {"release Model::Leaf", "delete Model::Leaf", "release Model::Top", "delete Model::Top"}},
+        {"generic node",
+         [](ReleaseLogManager& m) { ASSERT_TRUE(m.DestroyGenericNode(m.FindGenericNode("Rig"))); },
+         {"release Rig", "delete Rig"}},
+        {"everything", [](ReleaseLogManager& m) { m.DestroyAllObjects(); },
+         {"release Model::Top", "delete Model::Top", "release Model::Leaf", "delete Model::Leaf", "release Rig",
+          "delete Rig"}},
+    };
+    for (const Case& c : cases) {
+        ReleaseLogManager manager;
+        YMoxNode* top = manager.CreateNode("Top");
+        ASSERT_TRUE(top->AddChild(manager.CreateNode("Leaf")));
+        ASSERT_NE(manager.CreateGenericNode("Rig"), nullptr);
+        Log().clear();
+        c.destroy(manager);
+        EXPECT_EQ(Log(), c.log) << c.what;
+        manager.DestroyAllObjects();
+    }
+    Log().clear();
 }
 
 // --- user properties made on demand ---------------------------------------------------

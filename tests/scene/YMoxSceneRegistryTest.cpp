@@ -72,24 +72,29 @@ struct SharedList {
     YMoxObject* (*get)(YMoxSceneRegistry&, int);
     int inUse;
     int notFound;
+    const char* inUseText;
+    const char* notFoundText;
 };
 
 const SharedList kSharedLists[] = {
     {"material", eMoxKindMaterial, &YMoxSceneRegistry::AddMaterial, &YMoxSceneRegistry::RemoveMaterial,
      [](const YMoxSceneRegistry& r) { return r.GetMaterialCount(); },
-     [](YMoxSceneRegistry& r, int i) { return r.GetMaterial(i); }, 4, 5},
+     [](YMoxSceneRegistry& r, int i) { return r.GetMaterial(i); }, 4, 5, "Material still in use.",
+     "Material not found."},
     {"texture", eMoxKindTexture, &YMoxSceneRegistry::AddTexture, &YMoxSceneRegistry::RemoveTexture,
      [](const YMoxSceneRegistry& r) { return r.GetTextureCount(); },
-     [](YMoxSceneRegistry& r, int i) { return r.GetTexture(i); }, 6, 7},
+     [](YMoxSceneRegistry& r, int i) { return r.GetTexture(i); }, 6, 7, "Texture still in use.",
+     "Texture not found."},
     {"video", eMoxKindVideo, &YMoxSceneRegistry::AddVideo, &YMoxSceneRegistry::RemoveVideo,
      [](const YMoxSceneRegistry& r) { return r.GetVideoCount(); },
-     [](YMoxSceneRegistry& r, int i) { return r.GetVideo(i); }, 8, 9},
+     [](YMoxSceneRegistry& r, int i) { return r.GetVideo(i); }, 8, 9, "Video still in use.",
+     "Video not found."},
     {"generic node", eMoxKindGenericNode, &YMoxSceneRegistry::AddGenericNode,
      &YMoxSceneRegistry::RemoveGenericNode, [](const YMoxSceneRegistry& r) { return r.GetGenericNodeCount(); },
-     [](YMoxSceneRegistry& r, int i) { return r.GetGenericNode(i); }, 11, 12},
+     [](YMoxSceneRegistry& r, int i) { return r.GetGenericNode(i); }, 11, 12, "", ""},
     {"deformer", eMoxKindGenericNode, &YMoxSceneRegistry::AddDeformer, &YMoxSceneRegistry::RemoveDeformer,
      [](const YMoxSceneRegistry& r) { return r.GetDeformerCount(0); },
-     [](YMoxSceneRegistry& r, int i) { return r.GetDeformer(i, 0); }, 14, 15},
+     [](YMoxSceneRegistry& r, int i) { return r.GetDeformer(i, 0); }, 14, 15, "", ""},
 };
 
 TEST_F(YMoxSceneRegistryTest, ANewRegistryHoldsOnlyItsRoot)
@@ -162,15 +167,15 @@ TEST_F(YMoxSceneRegistryTest, SharedObjectsStayWhileAUseRemains)
         EXPECT_EQ(registry.GetUseCount(&object), 2);
 
         EXPECT_FALSE((registry.*list.remove)(&object));
-        EXPECT_EQ(registry.GetLastErrorID(), list.inUse);
+        ExpectError(list.inUse, list.inUseText);
         EXPECT_EQ(list.get(registry, 0), &object);
         EXPECT_TRUE((registry.*list.remove)(&object));
         EXPECT_EQ(registry.GetUseCount(&object), 0);
         EXPECT_EQ(list.get(registry, 0), &other);
         EXPECT_FALSE((registry.*list.remove)(&object));
-        EXPECT_EQ(registry.GetLastErrorID(), list.notFound);
+        ExpectError(list.notFound, list.notFoundText);
         EXPECT_FALSE((registry.*list.remove)(nullptr));
-        EXPECT_EQ(registry.GetLastErrorID(), list.notFound);
+        ExpectError(list.notFound, list.notFoundText);
 
         for (int index : {-1, 1}) {
             registry.GetError().ClearLastError();
@@ -183,6 +188,10 @@ TEST_F(YMoxSceneRegistryTest, SharedObjectsStayWhileAUseRemains)
     Shared stray("Stray", eMoxKindGenericNode);
     EXPECT_FALSE(registry.RemoveDeformer(&stray));
     ExpectError(15, "");
+    // The table has seventeen codes; the two that nothing sets are silent too.
+    EXPECT_EQ(registry.GetError().GetErrorCount(), 17);
+    for (int unused : {13, 16})
+        EXPECT_STREQ(registry.GetError().GetErrorString(unused), "") << unused;
 }
 
 TEST_F(YMoxSceneRegistryTest, LookupsFollowRenamesAndKeepTheOrder)
