@@ -21,12 +21,30 @@ const std::vector<YMoxNode*>& YNodeVisitor::Visit(YMoxNode* root)
 
 void YNodeVisitor::Traverse(YMoxNode* node)
 {
+    // A null node has nothing to test or enter; on the walk stack it
+    // would be read as a parent.
+    if (!node)
+        return;
     if (Test(node))
         CollectNode(node);
+    const size_t base = mWalk.size();
     mWalk.emplace_back(node, 0);
+    // Inside a walk, the walk enters the node's children; called on its
+    // own, it walks them here, so that no entry is left behind.
+    if (!mWalking)
+        WalkDown(base);
 }
 
 void YNodeVisitor::WalkDown(size_t base)
+{
+    const bool outer = !mWalking;
+    mWalking = true;
+    WalkSteps(base);
+    if (outer)
+        mWalking = false;
+}
+
+void YNodeVisitor::WalkSteps(size_t base)
 {
     while (mWalk.size() > base) {
         // Traverse may push, so the top entry is read and stepped before it.

@@ -40,6 +40,8 @@ public:
     // Traverse follows, before the node's next sibling). A visitor that
     // replaces it and does not call this one leaves the node's sub-tree
     // unwalked; what it does after calling it runs before the children.
+    // Called outside a visit, it walks the node's sub-tree before it
+    // returns. A null node is skipped.
     virtual void Traverse(YMoxNode* node);
     // Whether the node is collected; may record anything else it likes.
     virtual bool Test(YMoxNode* node) = 0;
@@ -57,10 +59,12 @@ private:
     // Calls Traverse for the children of the nodes entered above depth
     // base of the walk stack, depth first, until the stack is back there.
     void WalkDown(size_t base);
+    void WalkSteps(size_t base);
 
     YMoxNode* mRoot = nullptr;      // borrowed
     std::vector<YMoxNode*> mNodes;  // borrowed
     // Nodes whose children are being entered, with the index of the next
     // child; kept between visits to reuse its storage.
     std::vector<std::pair<YMoxNode*, int>> mWalk; // borrowed
+    bool mWalking = false; // a walk is entering children
 };

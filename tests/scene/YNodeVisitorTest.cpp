@@ -177,6 +177,39 @@ TEST_F(YNodeVisitorTest, AReplacedTraverseIsCalledForEveryNode)
     EXPECT_EQ(visitor.traversed, 5);
 }
 
+// Calls Traverse with a null node from inside its test.
+class NullTraverseVisitor : public NameVisitor {
+public:
+    NullTraverseVisitor() : NameVisitor("Model::B") {}
+    bool Test(YMoxNode* node) override
+    {
+        Traverse(nullptr);
+        return NameVisitor::Test(node);
+    }
+};
+
+// Traverse is public: a null node is skipped wherever it comes from, and a
+// call outside a visit walks the node's sub-tree at once, leaving nothing
+// for a later visit to find.
+TEST_F(YNodeVisitorTest, TraverseSkipsANullNodeAndWalksOnItsOwn)
+{
+    YMoxNode* root = manager.CreateNode("Root");
+    Child(Child(root, "A"), "B");
+    Child(root, "C");
+    NullTraverseVisitor inside;
+    EXPECT_EQ(Names(inside.Visit(root)), (std::vector<std::string>{"Model::B"}));
+    EXPECT_EQ(inside.met, (std::vector<std::string>{"Model::Root", "Model::A", "Model::B", "Model::C"}));
+
+    NameVisitor alone("Model::B");
+    alone.Traverse(nullptr);
+    alone.Traverse(root);
+    EXPECT_EQ(alone.met, (std::vector<std::string>{"Model::Root", "Model::A", "Model::B", "Model::C"}));
+    EXPECT_EQ(Names(alone.GetNodes()), (std::vector<std::string>{"Model::B"}));
+    alone.met.clear();
+    EXPECT_EQ(alone.Visit(root->GetChild(1)).size(), 1u);
+    EXPECT_EQ(alone.met, (std::vector<std::string>{"Model::C"}));
+}
+
 // Records how far apart the stack frames of its tests lie.
 class StackVisitor : public YNodeVisitor {
 public:
