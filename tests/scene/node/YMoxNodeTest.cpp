@@ -272,6 +272,27 @@ TEST_F(YMoxNodeTest, AddChildRefusesCyclesAndKeepsTheOldParent)
     EXPECT_EQ(a->GetParent(), nullptr);
 }
 
+// An old parent whose set will not let the child go keeps it: the move is
+// refused and the child does not gain a second parent.
+TEST_F(YMoxNodeTest, AMoveTheOldParentWillNotLetGoOfIsRefused)
+{
+    YMoxNode* oldParent = Node("Old");
+    YMoxNode* child = Node("Child");
+    YMoxNode* other = Node("New");
+    ASSERT_TRUE(oldParent->AddChild(child));
+    YPlug* set = oldParent->GetProperties();
+    const uint32_t flags = set->GetFlags();
+    set->SetFlags(flags & ~YPlug::kAcceptsSources);
+    EXPECT_FALSE(other->AddChild(child));
+    EXPECT_EQ(child->GetParent(), oldParent);
+    EXPECT_EQ(child->GetProperties()->GetDstCount(), 1);
+    EXPECT_EQ(other->GetChildCount(), 0);
+    set->SetFlags(flags);
+    ASSERT_TRUE(other->AddChild(child));
+    EXPECT_EQ(child->GetParent(), other);
+    EXPECT_EQ(oldParent->GetChildCount(), 0);
+}
+
 // A sub-tree moved deeper, small or wider than a walk over it goes, still
 // refuses its new ancestors under its nodes, and its nodes still move up.
 TEST_F(YMoxNodeTest, ASubTreeMovedDeeperRefusesItsNewAncestorsBelowIt)
