@@ -21,6 +21,7 @@
 #include "object/YProperty.h"
 #include "scene/YMoxCharacterSlots.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneRegistry.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxLight.h"
@@ -291,6 +292,36 @@ TEST_F(YMoxNodeTest, AMoveTheOldParentWillNotLetGoOfIsRefused)
     ASSERT_TRUE(other->AddChild(child));
     EXPECT_EQ(child->GetParent(), other);
     EXPECT_EQ(oldParent->GetChildCount(), 0);
+}
+
+// The refused move across scenes leaves the child registered where it was,
+// the new parent's error untouched, and the tree's depth labels as they
+// were: the child's old parent is still its ancestor for the cycle check.
+TEST_F(YMoxNodeTest, AMoveTheOldParentWillNotLetGoOfChangesNoSceneNorLabel)
+{
+    YMoxSceneRegistry from(&manager);
+    YMoxSceneRegistry to(&manager);
+    YMoxNode* oldParent = Node("Old");
+    YMoxNode* child = Node("Child");
+    YMoxNode* grandChild = Node("GrandChild");
+    ASSERT_TRUE(child->AddChild(grandChild));
+    ASSERT_TRUE(oldParent->AddChild(child));
+    ASSERT_TRUE(from.GetRootNode()->AddChild(oldParent));
+    YPlug* set = oldParent->GetProperties();
+    set->SetFlags(set->GetFlags() & ~YPlug::kAcceptsSources);
+    EXPECT_FALSE(to.GetRootNode()->AddChild(child));
+    EXPECT_EQ(to.GetRootNode()->GetLastErrorID(), -1);
+    EXPECT_EQ(child->GetParent(), oldParent);
+    EXPECT_EQ(child->GetSceneRegistry(), &from);
+    EXPECT_EQ(grandChild->GetSceneRegistry(), &from);
+    EXPECT_EQ(from.GetNodeCount(), 4);
+    EXPECT_EQ(to.GetNodeCount(), 1);
+    EXPECT_EQ(to.GetRootNode()->GetChildCount(true), 0);
+    EXPECT_EQ(from.GetRootNode()->GetChildCount(true), 3);
+    set->SetFlags(set->GetFlags() | YPlug::kAcceptsSources);
+    EXPECT_FALSE(grandChild->AddChild(oldParent));
+    EXPECT_EQ(grandChild->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(oldParent->GetParent(), from.GetRootNode());
 }
 
 // A sub-tree moved deeper, small or wider than a walk over it goes, still
