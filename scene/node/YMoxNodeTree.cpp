@@ -355,9 +355,11 @@ bool YMoxNode::AddChild(YMoxNode* node)
         }
     }
     // The old parent's set, from the child alone: the parent node itself
-    // has no part in the cut.
+    // has no part in the cut. A set that refuses to let the child go keeps
+    // it, and the move is refused rather than giving the child two parents.
     if (YMoxNodeProperties* oldParentSet = node->GetParentSet())
-        (void)oldParentSet->DisconnectSrc(childSet);
+        if (!oldParentSet->DisconnectSrc(childSet))
+            return false;
     return mProperties->ConnectSrc(childSet, 0);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "object/YClassId.h"
 #include "scene/SceneTestSupport.h"
@@ -38,9 +39,10 @@ TEST(YMoxNull, TypeAnswersOfNullAndOptical)
         int type;
         const char* name;
         const char* flag;
+        size_t animatable; // the null's "Size"; the optical keeps the base's none
     };
-    const Case cases[] = {{manager.CreateNull(), eMoxAttributeNull, "Null", "Null"},
-                          {manager.CreateOptical(), eMoxAttributeOptical, "Optical", "Marker"}};
+    const Case cases[] = {{manager.CreateNull(), eMoxAttributeNull, "Null", "Null", 1},
+                          {manager.CreateOptical(), eMoxAttributeOptical, "Optical", "Marker", 0}};
     for (const Case& c : cases) {
         ASSERT_NE(c.attribute, nullptr);
         EXPECT_EQ(c.attribute->GetAttributeType(), c.type);
@@ -49,6 +51,9 @@ TEST(YMoxNull, TypeAnswersOfNullAndOptical)
         const YStringList flags = c.attribute->GetTypeFlags();
         ASSERT_EQ(flags.GetCount(), 1);
         EXPECT_STREQ(flags.GetStringAt(0), c.flag);
+        std::vector<YProperty*> animatable;
+        c.attribute->GetAnimatableProperties(animatable);
+        EXPECT_EQ(animatable.size(), c.animatable) << c.name;
         // Attaching adds no channel to any take node.
         YMoxNode* bare = NodeWithTakes(manager, (std::string("Bare") + c.name).c_str());
         YMoxNode* node = NodeWithTakes(manager, c.name);

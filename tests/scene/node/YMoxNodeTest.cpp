@@ -4,6 +4,9 @@
 // and torn down by the manager.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,8 +21,13 @@
 #include "object/YProperty.h"
 #include "scene/YMoxCharacterSlots.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneRegistry.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/attributes/YMoxCamera.h"
+#include "scene/attributes/YMoxLight.h"
+#include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxNodeProperties.h"
@@ -95,6 +103,32 @@ TEST_F(YMoxNodeTest, TheTakesRecordTheirFailuresInTheNodesOneHolder)
     EXPECT_STREQ(holder.GetLastErrorString(), "Unknown take node name");
 }
 
+// The node's error table, every code with its text.
+TEST_F(YMoxNodeTest, TheErrorTableGivesEveryCodeItsText)
+{
+    const struct {
+        int code;
+        const char* text;
+    } rows[] = {
+        {YMoxNode::eTakeNodeError, "Take node error"},
+        {YMoxNode::eNodeNameClash, "Node name clash"},
+        {YMoxNode::eMaterialNameClash, "Material name clash"},
+        {YMoxNode::eTextureNameClash, "Texture name clash"},
+        {YMoxNode::eVideoNameClash, "Video clip name clash"},
+        {YMoxNode::eNotAChild, "Target node is not a child of this object"},
+        {YMoxNode::eCyclicGraph, "Operation with a target of the entity would generate a cyclic graph"},
+        {YMoxNode::eIndexOutOfRange, "Index out of range"},
+    };
+    YMoxNode* node = Node("Cube");
+    ASSERT_EQ(node->GetError().GetErrorCount(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+        EXPECT_EQ(rows[i].code, i);
+        node->GetError().SetLastErrorID(rows[i].code);
+        EXPECT_EQ(node->GetLastErrorID(), rows[i].code);
+        EXPECT_STREQ(node->GetLastErrorString(), rows[i].text) << i;
+    }
+}
+
 TEST_F(YMoxNodeTest, AddChildMovesANodeAndCountsDescendants)
 {
     YMoxNode* root = Node("Root");
@@ -108,6 +142,9 @@ TEST_F(YMoxNodeTest, AddChildMovesANodeAndCountsDescendants)
     EXPECT_EQ(root->GetChildCount(true), 5);
     EXPECT_EQ(root->GetChildCount(false), 2);
     EXPECT_EQ(a->GetParent(), root);
+    EXPECT_EQ(root->GetChild(1), b);
+    for (int outside : {-1, 2, INT_MAX, INT_MIN})
+        EXPECT_EQ(root->GetChild(outside), nullptr) << outside;
 
     ASSERT_TRUE(other->AddChild(a));
     EXPECT_EQ(a->GetParent(), other);
@@ -199,10 +236,11 @@ TEST_F(YMoxNodeTest, FindChildBuildsTheNodeNameAndSearchesDepthFirst)
         {"A", false, false, nullptr},
         {"Model::A", false, true, a},        // initial name
         {"", true, false, unnamed},          // empty: "Model::Name"
+        {nullptr, true, false, unnamed},     // none: "Model::Name" too
         {"Missing", true, false, nullptr},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(root->FindChild(c.name, c.recursive, c.byInitialName), c.expected) << c.name;
+        EXPECT_EQ(root->FindChild(c.name, c.recursive, c.byInitialName), c.expected) << (c.name ? c.name : "(none)");
     EXPECT_EQ(deep->FindChild("Twin"), nullptr);
 }
 
@@ -233,6 +271,57 @@ TEST_F(YMoxNodeTest, AddChildRefusesCyclesAndKeepsTheOldParent)
     // A direct connection of the sets is refused the same way.
     EXPECT_FALSE(c->GetProperties()->ConnectSrc(a->GetProperties()));
     EXPECT_EQ(a->GetParent(), nullptr);
+}
+
+// An old parent whose set will not let the child go keeps it: the move is
+// refused and the child does not gain a second parent.
+TEST_F(YMoxNodeTest, AMoveTheOldParentWillNotLetGoOfIsRefused)
+{
+    YMoxNode* oldParent = Node("Old");
+    YMoxNode* child = Node("Child");
+    YMoxNode* other = Node("New");
+    ASSERT_TRUE(oldParent->AddChild(child));
+    YPlug* set = oldParent->GetProperties();
+    const uint32_t flags = set->GetFlags();
+    set->SetFlags(flags & ~YPlug::kAcceptsSources);
+    EXPECT_FALSE(other->AddChild(child));
+    EXPECT_EQ(child->GetParent(), oldParent);
+    EXPECT_EQ(child->GetProperties()->GetDstCount(), 1);
+    EXPECT_EQ(other->GetChildCount(), 0);
+    set->SetFlags(flags);
+    ASSERT_TRUE(other->AddChild(child));
+    EXPECT_EQ(child->GetParent(), other);
+    EXPECT_EQ(oldParent->GetChildCount(), 0);
+}
+
+// The refused move across scenes leaves the child registered where it was,
+// the new parent's error untouched, and the tree's depth labels as they
+// were: the child's old parent is still its ancestor for the cycle check.
+TEST_F(YMoxNodeTest, AMoveTheOldParentWillNotLetGoOfChangesNoSceneNorLabel)
+{
+    YMoxSceneRegistry from(&manager);
+    YMoxSceneRegistry to(&manager);
+    YMoxNode* oldParent = Node("Old");
+    YMoxNode* child = Node("Child");
+    YMoxNode* grandChild = Node("GrandChild");
+    ASSERT_TRUE(child->AddChild(grandChild));
+    ASSERT_TRUE(oldParent->AddChild(child));
+    ASSERT_TRUE(from.GetRootNode()->AddChild(oldParent));
+    YPlug* set = oldParent->GetProperties();
+    set->SetFlags(set->GetFlags() & ~YPlug::kAcceptsSources);
+    EXPECT_FALSE(to.GetRootNode()->AddChild(child));
+    EXPECT_EQ(to.GetRootNode()->GetLastErrorID(), -1);
+    EXPECT_EQ(child->GetParent(), oldParent);
+    EXPECT_EQ(child->GetSceneRegistry(), &from);
+    EXPECT_EQ(grandChild->GetSceneRegistry(), &from);
+    EXPECT_EQ(from.GetNodeCount(), 4);
+    EXPECT_EQ(to.GetNodeCount(), 1);
+    EXPECT_EQ(to.GetRootNode()->GetChildCount(true), 0);
+    EXPECT_EQ(from.GetRootNode()->GetChildCount(true), 3);
+    set->SetFlags(set->GetFlags() | YPlug::kAcceptsSources);
+    EXPECT_FALSE(grandChild->AddChild(oldParent));
+    EXPECT_EQ(grandChild->GetLastErrorID(), YMoxNode::eCyclicGraph);
+    EXPECT_EQ(oldParent->GetParent(), from.GetRootNode());
 }
 
 // A sub-tree moved deeper, small or wider than a walk over it goes, still
@@ -812,24 +901,46 @@ TEST_F(YMoxNodeTest, AMoveAfterAParentOrAPlugAboveItWentReadsNothingOfIt)
         }
 }
 
+// Each target list holds one target: a second one replaces the first, and
+// the two lists are apart.
 TEST_F(YMoxNodeTest, ASecondTargetReplacesTheFirst)
 {
+    struct Target {
+        const char* list;
+        bool (YMoxNode::*set)(YMoxNode*);
+        YMoxNode* (YMoxNode::*get)() const;
+    };
+    const Target targets[] = {{"LookAtProperty", &YMoxNode::SetLookAtNode, &YMoxNode::GetLookAtNode},
+                              {"UpVectorProperty", &YMoxNode::SetUpVectorNode, &YMoxNode::GetUpVectorNode}};
     YMoxNode* node = Node("Camera");
     YMoxNode* first = Node("First");
     YMoxNode* second = Node("Second");
     YMoxNode* up = Node("Up");
-    EXPECT_FALSE(node->SetLookAtNode(nullptr));
-    EXPECT_EQ(node->GetLookAtNode(), nullptr);
-    ASSERT_TRUE(node->SetLookAtNode(first));
-    ASSERT_TRUE(node->SetLookAtNode(first));
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.list);
+        YProperty* list = node->GetProperties()->FindProperty(t.list);
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE((node->*t.set)(nullptr));
+        EXPECT_EQ((node->*t.get)(), nullptr);
+        ASSERT_TRUE((node->*t.set)(first));
+        ASSERT_TRUE((node->*t.set)(first));
+        EXPECT_EQ(list->GetSrcCount(), 1);
+        ASSERT_TRUE((node->*t.set)(second));
+        EXPECT_EQ((node->*t.get)(), second);
+        EXPECT_EQ(list->GetSrcCount(), 1);
+        EXPECT_EQ(first->GetProperties()->GetDstCount(), 0);
+        EXPECT_EQ(second->GetProperties()->GetDstCount(), 1);
+        EXPECT_FALSE((node->*t.set)(nullptr)); // changes nothing
+        EXPECT_EQ((node->*t.get)(), second);
+        ASSERT_TRUE(list->DisconnectAllSrc());
+    }
     ASSERT_TRUE(node->SetLookAtNode(second));
-    EXPECT_EQ(node->GetLookAtNode(), second);
-    EXPECT_EQ(first->GetProperties()->GetDstCount(), 0);
     ASSERT_TRUE(node->SetUpVectorNode(up));
     EXPECT_EQ(node->GetUpVectorNode(), up);
     EXPECT_EQ(node->GetLookAtNode(), second);
-    // Targets are not children.
+    // Targets are not children, nor a parent of their node.
     EXPECT_EQ(node->GetChildCount(), 0);
+    EXPECT_EQ(second->GetParent(), nullptr);
 }
 
 TEST_F(YMoxNodeTest, AttributeMovesBetweenNodesAndSetsTheTakeFlags)
@@ -861,6 +972,48 @@ TEST_F(YMoxNodeTest, AttributeMovesBetweenNodesAndSetsTheTakeFlags)
     EXPECT_FALSE(b->GetMultiTake());
     EXPECT_EQ(b->GetGeometry(), nullptr);
     EXPECT_EQ(b->SetNodeAttribute(nullptr), &camera);
+}
+
+// "MultiLayer" is set by IK and FK effector markers only; "MultiTake" is
+// cleared by lights, cameras and optical markers only.
+TEST_F(YMoxNodeTest, TheAttributeDecidesTheLayerAndTakeFlags)
+{
+    auto marker = [this](int type) {
+        YMoxMarker* made = manager.CreateMarker();
+        made->SetMarkerType(type);
+        return made;
+    };
+    const struct {
+        const char* what;
+        YMoxNodeAttribute* attribute;
+        bool multiLayer;
+        bool multiTake;
+    } rows[] = {
+        {"none", nullptr, false, true},
+        {"null", manager.CreateNull(), false, true},
+        {"light", manager.CreateLight(), false, false},
+        {"camera", manager.CreateCamera(), false, false},
+        {"standard marker", marker(eMoxMarkerStandard), false, true},
+        {"optical marker", marker(eMoxMarkerOptical), false, false},
+        {"IK effector", marker(eMoxMarkerIKEffector), true, true},
+        {"FK effector", marker(eMoxMarkerFKEffector), true, true},
+        {"optical", manager.CreateOptical(), false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        YMoxNode* node = Node(row.what);
+        // The opposite of the row first, so that each flag is seen to change.
+        node->SetMultiLayer(!row.multiLayer);
+        node->SetMultiTake(!row.multiTake);
+        (void)node->SetNodeAttribute(row.attribute ? row.attribute : manager.CreateNull());
+        if (!row.attribute) {
+            node->SetMultiLayer(true);
+            node->SetMultiTake(false);
+            (void)node->SetNodeAttribute(nullptr);
+        }
+        EXPECT_EQ(node->GetMultiLayer(), row.multiLayer);
+        EXPECT_EQ(node->GetMultiTake(), row.multiTake);
+    }
 }
 
 // No node keeps an attribute the manager destroyed, and no attribute names
@@ -1027,6 +1180,50 @@ TEST_F(YMoxNodeTest, CopyNodeTakesSettingsAndOwnLimits)
     EXPECT_DOUBLE_EQ(target->GetNodeProperties()->GetPivotSet(0)->rotationPivot.y, 5.0);
     target->GetLimits().rotation.SetMax(YVector4(7, 7, 7, 0));
     EXPECT_DOUBLE_EQ(source->GetLimits().rotation.GetMax().x, 1.0);
+}
+
+// "Show" and "Visibility" follow SetVisibility together; the value setters
+// write the property and the channel's value on the current and the
+// default take, and no other take.
+TEST_F(YMoxNodeTest, VisibilityAndTransformSettersReachTheirChannels)
+{
+    YMoxNode* node = Node("Shown");
+    YMoxNodeProperties* set = node->GetNodeProperties();
+    for (bool visible : {false, true}) {
+        node->SetVisibility(visible);
+        EXPECT_EQ(set->GetShow(), visible);
+        EXPECT_EQ(set->FindProperty("Visibility")->GetDouble(), visible ? 1.0 : 0.0);
+        EXPECT_EQ(node->GetVisibility(), visible);
+    }
+    ASSERT_NE(node->AddTakeNode("Walk"), nullptr);
+    ASSERT_NE(node->AddTakeNode("Run"), nullptr);
+    ASSERT_TRUE(node->SetCurrentTakeNodeByName("Walk"));
+    YVector4 v;
+    const struct {
+        const char* channel;
+        float value;
+        std::function<void(float)> set;
+        std::function<double()> get;
+    } rows[] = {
+        {"Visibility", 0.25f, [&](float x) { node->SetVisibilityValue(x); }, [&] { return node->GetVisibilityValue(); }},
+        {"Transform/T/Y", 2.0f, [&](float x) { node->SetLclTranslation(YVector4(1, x, 3)); },
+         [&] { return node->GetLclTranslation(v).y; }},
+        {"Transform/R/Z", 30.0f, [&](float x) { node->SetLclRotation(YVector4(0, 0, x)); },
+         [&] { return node->GetLclRotation(v).z; }},
+        {"Transform/S/X", 4.0f, [&](float x) { node->SetLclScaling(YVector4(x, 1, 1)); },
+         [&] { return node->GetLclScaling(v).x; }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.channel);
+        const float before = node->GetTakeNode(2)->GetCurveNode()->Find(row.channel)->GetFCurve()->GetValue();
+        row.set(row.value);
+        EXPECT_DOUBLE_EQ(row.get(), row.value);
+        for (int take : {0, 1})
+            EXPECT_FLOAT_EQ(node->GetTakeNode(take)->GetCurveNode()->Find(row.channel)->GetFCurve()->GetValue(),
+                            row.value)
+                << take;
+        EXPECT_FLOAT_EQ(node->GetTakeNode(2)->GetCurveNode()->Find(row.channel)->GetFCurve()->GetValue(), before);
+    }
 }
 
 // Accessors of properties whose user property was removed fall back.
