@@ -199,6 +199,11 @@ TEST_F(YMoxNodePivotsTest, CachedMatrixFollowsEveryEdit)
              const YVector4 r(0, 0, 10, 0);
              ASSERT_TRUE(n->GetNodeProperties()->FindProperty("Lcl Rotation")->SetValue(&r, 0, YTime()));
          }},
+        {"Lcl Scaling written through its property",
+         [](YMoxNode* n, YMoxNodePivotsTest&) {
+             const YVector4 s(1, 1, 4, 0);
+             ASSERT_TRUE(n->GetNodeProperties()->FindProperty("Lcl Scaling")->SetValue(&s, 0, YTime()));
+         }},
         {"rotation pivot", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetRotationPivot(0, YVector4(0, 3, 0, 0)); }},
         {"post-rotation", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetPostRotation(0, YVector4(10, 0, 0, 0)); }},
         {"clear", [](YMoxNode* n, YMoxNodePivotsTest&) { n->ClearPivotSet(0); }},
@@ -229,6 +234,20 @@ TEST_F(YMoxNodePivotsTest, CachedMatrixFollowsEveryEdit)
             manager.DestroyAllObjects();
         }
     }
+}
+
+// A node set also hears value events about plugs that are not its
+// properties (as a listener, or asked directly): no plug, or a plug that is
+// an object, passes through with the usual answer and moves no epoch.
+TEST_F(YMoxNodePivotsTest, ValueEventsOfOtherPlugsPassThrough)
+{
+    YMoxNode* node = Node("Hearer");
+    YMoxNode* other = Node("Other");
+    YMoxNodeProperties* set = node->GetNodeProperties();
+    const uint64_t epoch = yedit::Current();
+    EXPECT_TRUE(set->ForwardValueEvent(nullptr, kEventAfterValueSet, nullptr, nullptr, nullptr, 0));
+    EXPECT_TRUE(set->ForwardValueEvent(nullptr, kEventAfterValueSet, other->GetNodeProperties(), nullptr, nullptr, 0));
+    EXPECT_EQ(yedit::Current(), epoch);
 }
 
 // Edits in another thread move the epoch all the time: a walk over a long
