@@ -1,5 +1,6 @@
 // YMoxNodeProperties: the copies between the pivot and limit properties,
-// pivot set 0 and the node's limits.
+// pivot set 0 and the node's limits, and the value events of the "Lcl"
+// properties that the pivot-aware matrices are made from.
 #include <cmath>
 #include <cstring>
 
