@@ -248,6 +248,11 @@ public:
                                int connectionType, YPlug* extra) override;
     // Passes the value on to the owner node's channel defaults.
     void UserPropertyChanged(YMoxUserProperty* userProperty) override;
+    // A value written into "Lcl Translation", "Lcl Rotation" or "Lcl
+    // Scaling" by any path moves the edit epoch: the pivot-aware matrices
+    // are made from these values (YMoxNodePropertiesPivots.cpp).
+    bool ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1, const void* value2,
+                           intptr_t value3) override;
 
     // The pivot set of an index (EMoxPivotSetIndex), or null outside 0 .. 1.
     // A set is made on first use; until then it reads as a reset set. The

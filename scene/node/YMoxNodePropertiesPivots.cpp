@@ -1,7 +1,11 @@
 // YMoxNodeProperties: the copies between the pivot and limit properties,
-// pivot set 0 and the node's limits.
+// pivot set 0 and the node's limits, and the value events of the "Lcl"
+// properties that the pivot-aware matrices are made from.
 #include <cmath>
+#include <cstring>
 
+#include "kernel/YEditEpoch.h"
+#include "object/YProperty.h"
 #include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxNodeProperties.h"
 
@@ -208,4 +212,20 @@ void YMoxNodeProperties::CopyPivotSetToProperties(const YMoxNodeLimits& limits)
         (this->*row.minimum.set)(kind.GetMin());
         (this->*row.maximum.set)(kind.GetMax());
     }
+}
+
+// --- Transform values read by the pivot-aware matrices -----------------------------
+
+bool YMoxNodeProperties::ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1,
+                                           const void* value2, intptr_t value3)
+{
+    // The user property path moves the epoch too; a write straight into the
+    // property (a reader, a copy) is seen only here. Any "Lcl " name counts:
+    // a needless move costs a recomputation, a missed one a stale matrix.
+    if (event == kEventAfterValueSet && plug && plug->IsA(YProperty::StaticClassId())) {
+        // A property's name is never null (the empty text at least).
+        if (std::strncmp(static_cast<const YProperty*>(plug)->GetName(), "Lcl ", 4) == 0)
+            yedit::Advance();
+    }
+    return YMoxPropertyHandler::ForwardValueEvent(chain, event, plug, value1, value2, value3);
 }

@@ -15,6 +15,7 @@
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxNodeProperties.h"
+#include "scene/node/PlainTransform.h"
 
 namespace {
 
@@ -72,6 +73,89 @@ TEST_F(YMoxNodePivotsTest, RootMatrixWithTheSetOnAndOff)
     ExpectRows(node->GetPivotGlobalMatrix(1, false), {{0, 2, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, 0}}, "set 1");
 }
 
+// A chain Top > Middle > Leaf with every field of set 0 set, for each way
+// of switching the set on and off along the chain, against plain products:
+// local = scaling, post-rotation, rotation, pre-rotation (the two only when
+// the set is on), then the translation moved by the node's pivot and offset
+// (when on) and back by the parent's pivot taken through the inverse of the
+// parent's post-rotation (when on for the parent); global = local, then the
+// parent's global. Scaling pivots and offsets, update offsets, the
+// geometric transform, the rotation order and the limit-only flag take no
+// part. Set 1 stays off and gives the plain transform.
+TEST_F(YMoxNodePivotsTest, MatricesMatchPlainProductsForEverySwitching)
+{
+    using namespace plaintransform;
+    struct Values {
+        double t[3], r[3], s[3], pivot[3], offset[3], pre[3], post[3];
+    };
+    const Values values[3] = {
+        {{1, 2, 3}, {10, 20, 30}, {2, 1, 3}, {0.5, -1, 2}, {3, 0, -2}, {15, -25, 40}, {-35, 50, 12}},
+        {{-4, 0.5, 2}, {-60, 5, 80}, {1, -2, 1}, {1, 2, -3}, {0, 4, 1}, {90, 0, -45}, {20, 30, -70}},
+        {{0, -3, 1}, {33, -66, 99}, {0.5, 0.5, 2}, {-2, 1, 1}, {1, 1, 1}, {-10, 80, 5}, {45, -15, 60}},
+    };
+    const auto v4 = [](const double* v) { return YVector4(v[0], v[1], v[2], 0); };
+    const auto turnBack = [](const double* angles) {
+        return TurnZ(-angles[2]) * TurnY(-angles[1]) * TurnX(-angles[0]);
+    };
+    for (int switching = 0; switching < 8; ++switching) {
+        const bool on[3] = {(switching & 1) != 0, (switching & 2) != 0, (switching & 4) != 0};
+        YMoxNode* chain[3] = {Node("Top"), Node("Middle"), Node("Leaf")};
+        ASSERT_TRUE(chain[0]->AddChild(chain[1]));
+        ASSERT_TRUE(chain[1]->AddChild(chain[2]));
+        Mat4 global, plain;
+        for (int i = 0; i < 3; ++i) {
+            YMoxNode* node = chain[i];
+            const Values& v = values[i];
+            node->SetLclTranslation(v4(v.t));
+            node->SetLclRotation(v4(v.r));
+            node->SetLclScaling(v4(v.s));
+            node->SetPivotSetState(0, on[i] ? ePivotActive : ePivotReference);
+            node->SetRotationPivot(0, v4(v.pivot));
+            node->SetRotationOffset(0, v4(v.offset));
+            node->SetPreRotation(0, v4(v.pre));
+            node->SetPostRotation(0, v4(v.post));
+            node->SetScalingPivot(0, YVector4(7, 8, 9, 1));
+            node->SetScalingOffset(0, YVector4(-7, 6, 5, 1));
+            node->SetRotationPivotUpdateOffset(0, YVector4(4, 4, 4, 1));
+            node->SetScalingPivotUpdateOffset(0, YVector4(3, 3, 3, 1));
+            node->SetGeometricTranslation(0, YVector4(9, 9, 9, 1));
+            node->SetGeometricRotation(0, YVector4(30, 30, 30, 1));
+            node->SetGeometricScaling(0, YVector4(4, 5, 6, 1));
+            node->SetRotationOrder(0, eEulerZYX);
+            node->SetRotationSpaceForLimitOnly(0, true);
+
+            double t[3] = {v.t[0], v.t[1], v.t[2]};
+            for (int c = 0; c < 3 && on[i]; ++c)
+                t[c] += v.pivot[c];
+            if (i > 0 && on[i - 1]) {
+                double back[3];
+                Apply(turnBack(values[i - 1].post), values[i - 1].pivot, back);
+                for (int c = 0; c < 3; ++c)
+                    t[c] -= back[c];
+            }
+            for (int c = 0; c < 3 && on[i]; ++c)
+                t[c] += v.offset[c];
+            const Mat4 post = on[i] ? Turn(v.post[0], v.post[1], v.post[2]) : Mat4();
+            const Mat4 pre = on[i] ? Turn(v.pre[0], v.pre[1], v.pre[2]) : Mat4();
+            global = Scale(v.s[0], v.s[1], v.s[2]) * post * Turn(v.r[0], v.r[1], v.r[2]) * pre *
+                     Move(t[0], t[1], t[2]) * global;
+            plain = Scale(v.s[0], v.s[1], v.s[2]) * Turn(v.r[0], v.r[1], v.r[2]) * Move(v.t[0], v.t[1], v.t[2]) *
+                    plain;
+        }
+        // Asked from the leaf first: the walk starts at the top either way.
+        const YMoxXMatrix& got = chain[2]->GetPivotGlobalMatrix(0, false);
+        const YMoxXMatrix& off = chain[2]->GetPivotGlobalMatrix(1, false);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(got.Get(r, c), global.m[r][c], 1e-9)
+                    << "switching " << switching << " row " << r << " column " << c;
+                EXPECT_NEAR(off.Get(r, c), plain.m[r][c], 1e-9)
+                    << "set 1, switching " << switching << " row " << r << " column " << c;
+            }
+        manager.DestroyAllObjects();
+    }
+}
+
 // The parent's rotation pivot (0, 3, 0), taken back through its
 // post-rotation (0, 0, 90), leaves the child's translation (1, 0, 0) at
 // (-2, 0, 0), also when the child's own set is off; that point then goes
@@ -104,6 +188,24 @@ TEST_F(YMoxNodePivotsTest, CachedMatrixFollowsEveryEdit)
         {"state off", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetPivotSetState(0, ePivotReference); }},
         {"Lcl Translation", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetLclTranslation(YVector4(0, 0, 9, 0)); }},
         {"Lcl Rotation", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetLclRotation(YVector4(0, 20, 0, 0)); }},
+        {"Lcl Scaling", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetLclScaling(YVector4(1, 3, 1, 0)); }},
+        {"Lcl Translation written through its property",
+         [](YMoxNode* n, YMoxNodePivotsTest&) {
+             const YVector4 t(0, 0, 9, 0);
+             ASSERT_TRUE(n->GetNodeProperties()->FindProperty("Lcl Translation")->SetValue(&t, 0, YTime()));
+         }},
+        {"Lcl Rotation written through its property",
+         [](YMoxNode* n, YMoxNodePivotsTest&) {
+             const YVector4 r(0, 0, 10, 0);
+             ASSERT_TRUE(n->GetNodeProperties()->FindProperty("Lcl Rotation")->SetValue(&r, 0, YTime()));
+         }},
+        {"Lcl Scaling written through its property",
+         [](YMoxNode* n, YMoxNodePivotsTest&) {
+             const YVector4 s(1, 1, 4, 0);
+             ASSERT_TRUE(n->GetNodeProperties()->FindProperty("Lcl Scaling")->SetValue(&s, 0, YTime()));
+         }},
+        {"rotation pivot", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetRotationPivot(0, YVector4(0, 3, 0, 0)); }},
+        {"post-rotation", [](YMoxNode* n, YMoxNodePivotsTest&) { n->SetPostRotation(0, YVector4(10, 0, 0, 0)); }},
         {"clear", [](YMoxNode* n, YMoxNodePivotsTest&) { n->ClearPivotSet(0); }},
         {"record written in place",
          [](YMoxNode* n, YMoxNodePivotsTest&) {
@@ -132,6 +234,20 @@ TEST_F(YMoxNodePivotsTest, CachedMatrixFollowsEveryEdit)
             manager.DestroyAllObjects();
         }
     }
+}
+
+// A node set also hears value events about plugs that are not its
+// properties (as a listener, or asked directly): no plug, or a plug that is
+// an object, passes through with the usual answer and moves no epoch.
+TEST_F(YMoxNodePivotsTest, ValueEventsOfOtherPlugsPassThrough)
+{
+    YMoxNode* node = Node("Hearer");
+    YMoxNode* other = Node("Other");
+    YMoxNodeProperties* set = node->GetNodeProperties();
+    const uint64_t epoch = yedit::Current();
+    EXPECT_TRUE(set->ForwardValueEvent(nullptr, kEventAfterValueSet, nullptr, nullptr, nullptr, 0));
+    EXPECT_TRUE(set->ForwardValueEvent(nullptr, kEventAfterValueSet, other->GetNodeProperties(), nullptr, nullptr, 0));
+    EXPECT_EQ(yedit::Current(), epoch);
 }
 
 // Edits in another thread move the epoch all the time: a walk over a long

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "scene/node/PlainTransform.h"
 #include "scene/node/YMoxNodeTransformMath.h"
 
 namespace {
@@ -47,6 +48,40 @@ TEST(YMoxNodeTransformMathTest, ComposeUndoesRelative)
     MatrixGetScaling(scaling, global);
     EXPECT_NEAR(scaling.y, 6.0, 1e-9);
     ExpectSame(MatrixRelativeDecomposed(relative, parent, global), local, "back");
+}
+
+// Under a parent with uniform scaling no shear arises, so the parts put
+// together give the plain product (the local transform first, then the
+// parent's), and taken apart give the local transform back; turns about
+// different axes tell the two orders of the rotations apart.
+TEST(YMoxNodeTransformMathTest, PartsMatchThePlainProductUnderAUniformParent)
+{
+    using namespace plaintransform;
+    struct Case {
+        double pt[3], pr[3], ps, lt[3], lr[3], ls[3];
+    };
+    const Case cases[] = {
+        {{5, 0, -2}, {0, 0, 90}, 2, {1, 0, 0}, {90, 0, 0}, {1, 1, 1}},
+        {{-1, 4, 2}, {25, -50, 70}, 0.5, {3, -2, 1}, {-15, 35, 120}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        const Mat4 parent = Scale(c.ps, c.ps, c.ps) * Turn(c.pr[0], c.pr[1], c.pr[2]) * Move(c.pt[0], c.pt[1], c.pt[2]);
+        const Mat4 local = Scale(c.ls[0], c.ls[1], c.ls[2]) * Turn(c.lr[0], c.lr[1], c.lr[2]) *
+                           Move(c.lt[0], c.lt[1], c.lt[2]);
+        const Mat4 want = local * parent;
+        YMathMatrix parentMatrix, localMatrix;
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                parentMatrix.m[r][k] = parent.m[r][k];
+                localMatrix.m[r][k] = local.m[r][k];
+            }
+        YMathMatrix global, back;
+        MatrixComposeDecomposed(global, parentMatrix, localMatrix);
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(global.m[r][k], want.m[r][k], 1e-9) << "composed row " << r << " column " << k;
+        ExpectSame(MatrixRelativeDecomposed(back, parentMatrix, global), localMatrix, "taken apart");
+    }
 }
 
 TEST(YMoxNodeTransformMathTest, NotEqualExactIgnoresNotANumber)

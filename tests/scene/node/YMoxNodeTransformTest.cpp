@@ -17,6 +17,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/PlainTransform.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ TEST_F(YMoxNodeTransformTest, MatrixRowsFollowScalingThenRotationThenTranslation
         {{1, 2, 3, 0}, {90, 0, 0, 0}, {2, 2, 2, 0}, {{2, 0, 0}, {0, 0, 2}, {0, -2, 0}, {1, 2, 3}}},
         {{0, 0, 0, 0}, {0, 90, 0, 0}, {1, 1, 1, 0}, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}}},
         {{-4, 0, 5, 0}, {0, 0, 90, 0}, {1, 2, 3, 0}, {{0, 1, 0}, {-2, 0, 0}, {0, 0, 3}, {-4, 0, 5}}},
+        // About X first: X goes to -Z, Y to Z then X, Z to -Y; Y first
+        // would send X to Y instead.
+        {{1, 2, 3, 0}, {90, 90, 0, 0}, {1, 2, 3, 0}, {{0, 0, -1}, {2, 0, 0}, {0, -3, 0}, {1, 2, 3}}},
     };
     for (const Case& c : cases) {
         YMoxNode* node = Node("Cube");
@@ -94,6 +98,69 @@ TEST_F(YMoxNodeTransformTest, MatrixRowsFollowScalingThenRotationThenTranslation
         ExpectRows(node->GetDefaultGlobalMatrix(), c.rows, "default global of a root");
         ExpectRows(node->GetLocalMatrix(Seconds(2.0)), c.rows, "local without keys");
     }
+}
+
+// A chain Top > Middle > Leaf with turns about all three axes, a mirroring
+// scaling and a keyed rotation, against plain products of elementary turns:
+// local = scaling, then the turns about X, Y and Z, then the translation;
+// global = local, then the parent's global.
+TEST_F(YMoxNodeTransformTest, MatricesMatchPlainProductsOfElementaryTurns)
+{
+    using namespace plaintransform;
+    struct Part {
+        double t[3], r[3], s[3];
+    };
+    // Values a float holds exactly, as the channels keep floats.
+    const Part parts[3] = {
+        {{1.5, -2, 4}, {30, 45, 60}, {2, 2, 2}},
+        {{0, 3, -1}, {-20, 10, 135}, {1, 0.5, -1.5}},
+        {{2.25, 0, 0.5}, {75, -40, 5}, {1, 3, 1}},
+    };
+    const char* names[3] = {"Top", "Middle", "Leaf"};
+    YMoxNode* chain[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        chain[i] = manager.CreateNode(names[i]);
+        ASSERT_NE(chain[i], nullptr);
+        const Part& p = parts[i];
+        chain[i]->SetLclTranslation(YVector4(p.t[0], p.t[1], p.t[2], 0));
+        chain[i]->SetLclRotation(YVector4(p.r[0], p.r[1], p.r[2], 0));
+        chain[i]->SetLclScaling(YVector4(p.s[0], p.s[1], p.s[2], 0));
+        if (i > 0)
+            ASSERT_TRUE(chain[i - 1]->AddChild(chain[i]));
+    }
+    const auto local = [&](int i, double extraZ) {
+        const Part& p = parts[i];
+        return Scale(p.s[0], p.s[1], p.s[2]) * Turn(p.r[0], p.r[1], p.r[2] + extraZ) * Move(p.t[0], p.t[1], p.t[2]);
+    };
+    const auto expectSame = [](const YMoxXMatrix& got, const Mat4& want, const std::string& what) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(got.Get(r, c), want.m[r][c], 1e-9) << what << " row " << r << " column " << c;
+    };
+    Mat4 global;
+    for (int i = 0; i < 3; ++i) {
+        global = local(i, 0.0) * global;
+        expectSame(chain[i]->GetDefaultLocalMatrix(), local(i, 0.0), std::string("default local of ") + names[i]);
+        expectSame(chain[i]->GetDefaultGlobalMatrix(), global, std::string("default global of ") + names[i]);
+        expectSame(chain[i]->GetGlobalMatrix(Seconds(0.5)), global, std::string("global of ") + names[i]);
+    }
+
+    // The middle's rotation about Z keyed from its value to 40 more over a
+    // second: at half a second the leaf sees 20 more.
+    YMoxTakeNode* run = chain[1]->AddTakeNode("Run");
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(chain[1]->SetCurrentTakeNodeByName("Run"));
+    YFCurve* z = run->GetRotationZ();
+    const float base = z->GetValue();
+    for (int second = 0; second < 2; ++second) {
+        YFCurveKey key;
+        key.Set(Seconds(second), base + 40.0f * second, YFCurveKey::eInterpolationLinear, YFCurveKey::eTangentAuto,
+                0.0f, 0.0f, YFCurveKey::eWeightedNone, 1.0f / 3, 1.0f / 3, 0.0f, 0.0f);
+        z->KeyAdd(Seconds(second), key);
+    }
+    const Mat4 keyed = local(2, 0.0) * local(1, 20.0) * local(0, 0.0);
+    expectSame(chain[2]->GetGlobalMatrix(Seconds(0.5)), keyed, "keyed global of Leaf");
+    expectSame(chain[2]->GetDefaultGlobalMatrix(), global, "default global of Leaf after the keys");
 }
 
 TEST_F(YMoxNodeTransformTest, NewNodeIsTheIdentity)
