@@ -90,6 +90,23 @@ void ApplyGeometryPivot(YMoxNodeAttribute* attribute)
         geometry->ApplyPivot();
 }
 
+// Copies through T's own copy when both attributes are of class T.
+template <class T>
+bool CopyAs(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
+{
+    auto* target = dynamic_cast<T*>(to);
+    const auto* source = dynamic_cast<const T*>(from);
+    if (!target || !source)
+        return false;
+    (void)target->Copy(*source);
+    return true;
+}
+
+bool CopyGeometryAttribute(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
+{
+    return CopyAs<YMoxMesh>(to, from) || CopyAs<YMoxNurb>(to, from) || CopyAs<YMoxPatch>(to, from);
+}
+
 } // namespace
 
 void RegisterGeometryKinds()
@@ -112,6 +129,7 @@ void RegisterGeometryKinds()
     GetGeometryAccess().getPivot = &GeometryPivot;
     GetGeometryAccess().setPivot = &SetGeometryPivot;
     GetGeometryAccess().applyPivot = &ApplyGeometryPivot;
+    GetGeometryAccess().copyGeometry = &CopyGeometryAttribute;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};
