@@ -17,6 +17,7 @@
 #include "geometry/YMoxVideo.h"
 #include "geometry/YSceneConnectionPasses.h"
 #include "geometry/surface/YMoxGeometryConverter.h"
+#include "kernel/YCopyAs.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -88,18 +89,6 @@ void ApplyGeometryPivot(YMoxNodeAttribute* attribute)
 {
     if (auto* geometry = dynamic_cast<YMoxGeometry*>(attribute))
         geometry->ApplyPivot();
-}
-
-// Copies through T's own copy when both attributes are of class T.
-template <class T>
-bool CopyAs(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
-{
-    auto* target = dynamic_cast<T*>(to);
-    const auto* source = dynamic_cast<const T*>(from);
-    if (!target || !source)
-        return false;
-    (void)target->Copy(*source);
-    return true;
 }
 
 bool CopyGeometryAttribute(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)

@@ -4,6 +4,7 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "kernel/YCopyAs.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -88,19 +89,6 @@ YMoxNodeAttribute* MakeAttributeOfType(YMoxObjectManager* manager, int type)
     default:
         return nullptr;
     }
-}
-
-// Copies an attribute's contents into one of the same class through the
-// class's copy; nothing for classes without one here.
-template <class T>
-bool CopyAs(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
-{
-    auto* target = dynamic_cast<T*>(to);
-    const auto* source = dynamic_cast<const T*>(from);
-    if (!target || !source)
-        return false;
-    (void)target->Copy(*source);
-    return true;
 }
 
 // A mesh, nurb or patch through the geometry layer's copy; false without it.
