@@ -13,6 +13,7 @@
 #include "geometry/YMoxNurb.h"
 #include "geometry/YMoxPatch.h"
 #include "geometry/YMoxShape.h"
+#include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -188,6 +189,30 @@ TEST_F(YGeometryNodeCopyTest, TheDestinationTakesACopyOfTheSourceGeometryWhateve
             CheckCopy(source, held);
         }
     }
+}
+
+// Without the geometry layer's copy (an unfilled access entry), a node copy
+// neither crashes nor touches geometry contents: a held mesh keeps its own,
+// and a mesh made for the copy stays empty.
+TEST_F(YGeometryNodeCopyTest, WithoutTheGeometryCopyTheHeldContentsStayAsTheyWere)
+{
+    YMoxGeometryAccess& access = GetGeometryAccess();
+    const auto copyGeometry = access.copyGeometry;
+    access.copyGeometry = nullptr;
+    YMoxNode* from = NodeWith(Kind::eMesh, 0.5);
+    YMoxNode* onto = NodeWith(Kind::eMesh, 7);
+    YMoxNode* made = NodeWith(Kind::eNull, 7);
+    const std::string held = Describe(onto->GetNodeAttribute());
+
+    EXPECT_EQ(onto->CopyNode(from), onto);
+    EXPECT_EQ(made->CopyNode(from), made);
+    access.copyGeometry = copyGeometry;
+
+    EXPECT_EQ(Describe(onto->GetNodeAttribute()), held);
+    auto* empty = dynamic_cast<YMoxMesh*>(made->GetNodeAttribute());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->GetControlPointsCount(), 0);
+    EXPECT_EQ(empty->GetPolygonCount(), 0);
 }
 
 } // namespace
