@@ -17,6 +17,7 @@
 #include "geometry/YMoxVideo.h"
 #include "geometry/YSceneConnectionPasses.h"
 #include "geometry/surface/YMoxGeometryConverter.h"
+#include "kernel/YCopyAs.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxSdkGlobals.h"
@@ -90,6 +91,11 @@ void ApplyGeometryPivot(YMoxNodeAttribute* attribute)
         geometry->ApplyPivot();
 }
 
+bool CopyGeometryAttribute(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
+{
+    return CopyAs<YMoxMesh>(to, from) || CopyAs<YMoxNurb>(to, from) || CopyAs<YMoxPatch>(to, from);
+}
+
 } // namespace
 
 void RegisterGeometryKinds()
@@ -112,6 +118,7 @@ void RegisterGeometryKinds()
     GetGeometryAccess().getPivot = &GeometryPivot;
     GetGeometryAccess().setPivot = &SetGeometryPivot;
     GetGeometryAccess().applyPivot = &ApplyGeometryPivot;
+    GetGeometryAccess().copyGeometry = &CopyGeometryAttribute;
     factories.cluster.make = [](YMoxObjectManager*) { return new (std::nothrow) YMoxCluster(); };
     factories.cluster.destroy = [](YMoxCluster* cluster) { delete cluster; };
     factories.shape = {&MakeAttribute<YMoxShape>, &AsNodeAttribute<YMoxShape>};

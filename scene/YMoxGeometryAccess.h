@@ -52,6 +52,14 @@ struct YMoxGeometryAccess {
     void (*setPivot)(YMoxNodeAttribute* geometry, const YMoxXMatrix& pivot) = nullptr;
     void (*applyPivot)(YMoxNodeAttribute* geometry) = nullptr;
 
+    // Copies a geometry attribute's contents into another of the same class
+    // (mesh, nurb or patch) through that class's own copy: control points,
+    // layers, clusters, shapes, pivot and what the class adds (polygons,
+    // knots, counts). False, nothing copied, when either is not one of
+    // those three or their classes differ. Used when a node is copied; null
+    // until the geometry layer fills it, and then no geometry is copied.
+    bool (*copyGeometry)(YMoxNodeAttribute* to, const YMoxNodeAttribute* from) = nullptr;
+
     // Whether the layer access above is filled.
     bool IsSet() const { return layerCount && element && elementObject && textureVideo; }
 };

@@ -4,8 +4,10 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "kernel/YCopyAs.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
+#include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
@@ -61,8 +63,10 @@ YFCurveNode* MakeCurveChannel(const char* name, const YDataType* dataType, int l
     return channel;
 }
 
-// A new attribute of the type made through the manager, for the kinds of
-// this layer that copy their contents; null for others.
+// A new attribute of the type made through the manager, for the kinds
+// whose contents a node copy takes over; null for others. Meshes, nurbs
+// and patches come from the geometry layer's makers, null until it has
+// registered them.
 YMoxNodeAttribute* MakeAttributeOfType(YMoxObjectManager* manager, int type)
 {
     switch (type) {
@@ -72,6 +76,12 @@ YMoxNodeAttribute* MakeAttributeOfType(YMoxObjectManager* manager, int type)
         return manager->CreateMarker();
     case eMoxAttributeSkeleton:
         return manager->CreateSkeleton();
+    case eMoxAttributeMesh:
+        return manager->CreateMesh();
+    case eMoxAttributeNurb:
+        return manager->CreateNurb();
+    case eMoxAttributePatch:
+        return manager->CreatePatch();
     case eMoxAttributeLight:
         return manager->CreateLight();
     case eMoxAttributeCamera:
@@ -81,24 +91,18 @@ YMoxNodeAttribute* MakeAttributeOfType(YMoxObjectManager* manager, int type)
     }
 }
 
-// Copies an attribute's contents into one of the same class through the
-// class's copy; nothing for classes without one here.
-template <class T>
-bool CopyAs(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
+// A mesh, nurb or patch through the geometry layer's copy; false without it.
+bool CopyGeometry(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
 {
-    auto* target = dynamic_cast<T*>(to);
-    const auto* source = dynamic_cast<const T*>(from);
-    if (!target || !source)
-        return false;
-    (void)target->Copy(*source);
-    return true;
+    const YMoxGeometryAccess& access = GetGeometryAccess();
+    return access.copyGeometry && access.copyGeometry(to, from);
 }
 
 void CopyAttributeContents(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
 {
     (void)(CopyAs<YMoxNull>(to, from) || CopyAs<YMoxMarker>(to, from) || CopyAs<YMoxSkeleton>(to, from) ||
            CopyAs<YMoxLight>(to, from) || CopyAs<YMoxCamera>(to, from) ||
-           CopyAs<YMoxCameraSwitcher>(to, from));
+           CopyAs<YMoxCameraSwitcher>(to, from) || CopyGeometry(to, from));
 }
 
 } // namespace
@@ -225,8 +229,9 @@ void YMoxNode::CopyAttributeFrom(const YMoxNode* other)
     const YMoxNodeAttribute* source = other->GetNodeAttribute();
     const int type = source ? source->GetAttributeType() : -1;
     // An attribute of the same type takes the other's contents where its
-    // class has a copy (the switcher only onto a switcher); the contents of
-    // the kinds whose classes live elsewhere stay as they are.
+    // class has a copy (the switcher only onto a switcher; meshes, nurbs
+    // and patches through the geometry layer); a shape or optical
+    // attribute is removed as below.
     if (mAttribute && mAttribute->GetAttributeType() == type && type != eMoxAttributeShape &&
         type != eMoxAttributeOptical) {
         CopyAttributeContents(mAttribute, source);
