@@ -163,6 +163,7 @@ struct Outcome {
     bool ranOut = false;
     int code = -1;
     char text[128] = {};
+    bool settingsKept = true; // the filter's settings as they were set
 };
 
 Outcome Of(const YFCurveFilter& f, bool result)
@@ -321,7 +322,7 @@ Outcome MatrixConverter(YFCurveNode& root, Form form)
     Outcome o = ApplyForm(f, form, root);
     // Its settings are back whatever happened.
     const YMathMatrix after = f.GetDestinationMatrix(2);
-    EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+    o.settingsKept = std::memcmp(&before, &after, sizeof before) == 0;
     return o;
 }
 
@@ -479,6 +480,7 @@ TEST(YFCurveFilterMemory, RunningOutOfMemoryIsAFailureThatLeavesTheInputWholeInE
             const bool spare = gAllocationsLeft.load() > 0;
             gAllocationsLeft = -1;
             ASSERT_FALSE(threw) << n;
+            ASSERT_TRUE(o.settingsKept) << n;
             const Snapshot after = Take(*input);
             if (k.code < 0) {
                 // The merge reports nothing: it merged or did nothing.
