@@ -29,8 +29,8 @@ constexpr int kReach = 3;
 // Everything it needs is taken when it is made, before the curve changes:
 // the scratch curve's room, the finished keys' room (one per key of the
 // curve and per time inserted) and the evaluation state of the curves it
-// evaluates. A curve it works on is never left half
-// done for want of memory.
+// evaluates. A curve it works on is never left half done for want of
+// memory.
 class Inserter {
 public:
     Inserter(YFCurve& curve, YFCurve& shape, size_t inserted) : mCurve(curve), mShape(shape)
