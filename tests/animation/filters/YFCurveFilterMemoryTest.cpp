@@ -111,6 +111,27 @@ CurvePtr Channel(int c)
     return curve;
 }
 
+// "T" whose curves have ten keys one tick apart, then thirty keys one
+// second apart: sampling such a curve in place over its whole span writes
+// the first samples while many later ones still wait to go in.
+Tree DenseThenSparse()
+{
+    Tree node = MakeTree("T", {"X", "Y", "Z"});
+    for (int c = 0; c < 3; ++c) {
+        CurvePtr curve(new YFCurve);
+        const int n = 40;
+        curve->ReserveKeys(n);
+        for (int i = 0; i < n; ++i) {
+            const int64_t t = i < 10 ? i : (i - 8) * kSecond;
+            curve->KeySet(i, YTime(t), static_cast<float>(i * (c + 1)), YFCurveKey::eInterpolationLinear,
+                          YFCurveKey::eTangentAuto, 0.0f, 0.0f);
+        }
+        curve->KeySetCount(n);
+        SetChildCurve(*node, c, *curve);
+    }
+    return node;
+}
+
 // "R" (rotation) with channels X, Y, Z.
 Tree Rotation()
 {
@@ -404,6 +425,8 @@ const Case kCases[] = {
     {"resample, curve", Translation, Resample, eCurve, eUnchanged, 1, "Bad Interval"},
     {"resample, array", Translation, Resample, eArray, eEachCurve, 1, "Bad Interval"},
     {"resample in place, node", Translation, ResampleWhole, eNode, eEachCurve, 1, "Bad Interval"},
+    {"resample in place, dense then sparse keys, curve", DenseThenSparse, ResampleWhole, eCurve, eUnchanged, 1,
+     "Bad Interval"},
     {"time shift and scale, curve", Translation, TimeShift, eCurve, eUnchanged, 1, kShiftText, {}, true},
     {"time shift and scale, array", Translation, TimeShift, eArray, eEachCurve, 1, kShiftText, {}, true},
     {"time shift and scale, node", Translation, TimeShift, eNode, eEachCurve, 1, kShiftText, {}, true},
