@@ -95,7 +95,9 @@ Snapshot Take(const YFCurveNode& root)
 // Noisy cubic keys, different times on each channel (so that key
 // synchronisation inserts keys), a flat run (for the constant key reducer)
 // and a turn past 180 degrees (for the rotation filters).
-CurvePtr Channel(int c)
+// With `settings`, a tag and an extrapolation: the curve then has the state
+// that evaluation keeps from the start; a plain curve makes it on first use.
+CurvePtr Channel(int c, bool settings = true)
 {
     CurvePtr curve(new YFCurve);
     const int n = 12;
@@ -106,8 +108,10 @@ CurvePtr Channel(int c)
                       YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, 0.0f, 0.0f);
     }
     curve->KeySetCount(n);
-    curve->SetTag(3 + c);
-    curve->SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    if (settings) {
+        curve->SetTag(3 + c);
+        curve->SetPostExtrapolation(YFCurve::eExtrapolationKeepSlope);
+    }
     return curve;
 }
 
@@ -147,6 +151,15 @@ Tree Translation()
     Tree node = MakeTree("T", {"X", "Y", "Z"});
     for (int c = 0; c < 3; ++c)
         SetChildCurve(*node, c, *Channel(c));
+    return node;
+}
+
+// "T" with channels X, Y, Z of plain curves.
+Tree PlainTranslation()
+{
+    Tree node = MakeTree("T", {"X", "Y", "Z"});
+    for (int c = 0; c < 3; ++c)
+        SetChildCurve(*node, c, *Channel(c, false));
     return node;
 }
 
@@ -416,6 +429,8 @@ const Case kCases[] = {
     {"constant key reducer, curve", Translation, ConstantKeyReducer, eCurve, eUnchanged, 1, "Left unchanged"},
     {"constant key reducer, array", Translation, ConstantKeyReducer, eArray, eEachCurve, 1, "Left unchanged"},
     {"constant key reducer, node", Translation, ConstantKeyReducer, eNode, eEachCurve, 1, "Left unchanged"},
+    {"constant key reducer, plain curve", PlainTranslation, ConstantKeyReducer, eCurve, eUnchanged, 1,
+     "Left unchanged"},
     {"unroll, curve", Rotation, Unroll, eCurve, eUnchanged, 1, kUnrollText},
     {"unroll, array", Rotation, Unroll, eArray, eUnchanged, 1, kUnrollText},
     {"unroll, node", Rotation, Unroll, eNode, eUnchanged, 1, kUnrollText},
