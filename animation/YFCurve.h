@@ -152,6 +152,11 @@ public:
     int GetPostExtrapolationCount() const { return mEvaluation ? mEvaluation->postCount : 0; }
     void SetPostExtrapolationCount(int count);
     int GetTag() const { return mEvaluation ? mEvaluation->tag : 0; }
+    // Makes the state that evaluation and extrapolation keep (made on first
+    // use otherwise) now: std::bad_alloc without memory for it. A caller
+    // that must not run out of memory half way through editing keys calls
+    // it first; nothing else changes.
+    void PrepareEvaluation() const { static_cast<void>(Evaluation()); }
     void SetTag(int tag)
     {
         if (tag != 0 || mEvaluation)

@@ -734,15 +734,16 @@ void YFCurve::CopyTagFrom(const YFCurve& other)
 
 YFCurve* YFCurve::Clone(YTime start, YTime stop) const
 {
-    YFCurve* copy = Create();
+    // Held until it is whole: a copy that runs out of memory is freed.
+    std::unique_ptr<YFCurve> copy(Create());
     if (start == kMinusInfinity && stop == kPlusInfinity) {
         copy->CopyFrom(*this, true);
-        return copy;
+        return copy.release();
     }
     copy->mValue = mValue;
     copy->CopyTagFrom(*this);
     copy->mChangeCounter = mChangeCounter;
-    return copy;
+    return copy.release();
 }
 
 // --- replacing a span --------------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // Replacing a curve's keys by keys made from the curve itself, in its own
 // storage: a resampled long curve takes no fresh memory beyond the keys it
-// gains.
+// gains and the made keys that wait for their place.
 #include <algorithm>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "animation/YFCurve.h"
 
@@ -13,37 +14,60 @@ namespace {
 // lower key, one below that last key; the rest is margin.
 constexpr int kReadReach = 4;
 
-// Made keys waiting for their place, first in first out.
+// Made keys waiting for their place, first in first out. The room for the
+// most keys that can wait is taken when the queue is made, before any key
+// of the curve is written over, so that running out of memory
+// (std::bad_alloc) never leaves a curve half replaced; the ring grows
+// within that room, so only the part in use is ever touched.
 class KeyQueue {
 public:
+    explicit KeyQueue(size_t most)
+        : mRoom(Room(most))
+        , mKeys(std::allocator<YFCurveKey>().allocate(mRoom))
+    {
+    }
+    ~KeyQueue() { std::allocator<YFCurveKey>().deallocate(mKeys, mRoom); }
+    KeyQueue(const KeyQueue&) = delete;
+    KeyQueue& operator=(const KeyQueue&) = delete;
+
     bool Empty() const { return mSize == 0; }
     void Push(const YFCurveKey& key)
     {
-        if (mSize == mRing.size())
+        if (mSize == mRing)
             Grow();
-        mRing[(mHead + mSize) & (mRing.size() - 1)] = key;
+        new (&mKeys[(mHead + mSize) & (mRing - 1)]) YFCurveKey(key);
         ++mSize;
     }
     YFCurveKey Pop()
     {
-        const YFCurveKey key = mRing[mHead];
-        mHead = (mHead + 1) & (mRing.size() - 1);
+        const YFCurveKey key = mKeys[mHead];
+        mHead = (mHead + 1) & (mRing - 1);
         --mSize;
         return key;
     }
 
 private:
-    // Twice the room, the waiting keys first in order.
+    // A power of two that holds `most` keys, 16 at least.
+    static size_t Room(size_t most)
+    {
+        size_t room = 16;
+        while (room < most)
+            room *= 2;
+        return room;
+    }
+    // Twice the ring, within the room (a full ring is below the most keys
+    // that can wait): the keys that wrapped round to its start go on past
+    // its old end, after the others.
     void Grow()
     {
-        std::vector<YFCurveKey> ring(std::max<size_t>(16, 2 * mRing.size()));
-        for (size_t i = 0; i < mSize; ++i)
-            ring[i] = mRing[(mHead + i) & (mRing.size() - 1)];
-        mRing.swap(ring);
-        mHead = 0;
+        for (size_t i = 0; i < mHead; ++i)
+            new (&mKeys[mRing + i]) YFCurveKey(mKeys[i]);
+        mRing *= 2;
     }
 
-    std::vector<YFCurveKey> mRing; // a power of two long
+    size_t mRoom;
+    YFCurveKey* mKeys; // mRoom keys, those in the ring made
+    size_t mRing = 16; // a power of two, at most mRoom
     size_t mHead = 0;
     size_t mSize = 0;
 };
@@ -60,9 +84,10 @@ bool YFCurve::KeyReplaceByMade(int count, KeyMaker make, void* context)
             return false;
     }
     const int keys = mCount;
+    // Made keys 1 to keys - 1 may wait.
+    KeyQueue waiting(static_cast<size_t>(std::min(count, keys)));
     // Key 0 goes in last: every evaluation reads the first key's time.
     const YFCurveKey first = make(context, 0);
-    KeyQueue waiting;
     int next = 1; // the place of the first waiting key
     int j = 0;    // the last key at or before the time of the key made last
     for (int k = 1; k < count; ++k) {

@@ -711,12 +711,13 @@ bool YFCurveNode::SetTimeWarp(YFCurveNode* node)
 
 YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEmptyCurves, int layerId)
 {
-    YFCurveNode* copy;
+    // Held until it is whole: a copy that runs out of memory is freed.
+    YFCurveNodePtr copy;
     if (asLayerCopy) {
-        copy = new YFCurveNode(this);
+        copy.reset(new YFCurveNode(this));
     } else {
         const int id = layerId == -1 ? mLayerId : layerId;
-        copy = new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), id);
+        copy.reset(new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), id));
         copy->mRecord->mTypeName = mRecord->mTypeName;
         if (GetLockCount() != 0)
             copy->MakeRare().lockCount = GetLockCount();
@@ -727,17 +728,20 @@ YFCurveNode* YFCurveNode::CloneEx(bool asLayerCopy, bool withCurves, bool withEm
             copy->SetLayerTop(GetLayerTop());
     }
     if (mFCurve && withCurves) {
-        YFCurve* curve = YFCurve::Create();
+        std::unique_ptr<YFCurve> curve(YFCurve::Create());
         curve->CopyFrom(*mFCurve, true);
-        copy->SetFCurve(curve, false);
+        copy->SetFCurve(curve.release(), false);
     } else if (mFCurve && withEmptyCurves) {
         copy->SetFCurve(YFCurve::Create(), false);
     }
     copy->mChildren.reserve(mChildren.size());
-    for (YFCurveNode* child : mChildren)
-        if (child)
-            copy->AddChild(child->CloneEx(asLayerCopy, withCurves, withEmptyCurves, layerId));
-    return copy;
+    for (YFCurveNode* child : mChildren) {
+        if (child) {
+            YFCurveNodePtr made(child->CloneEx(asLayerCopy, withCurves, withEmptyCurves, layerId));
+            copy->AddChild(made.release()); // room reserved: adding does not throw
+        }
+    }
+    return copy.release();
 }
 
 // ---------------------------------------------------------------------------

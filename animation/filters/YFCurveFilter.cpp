@@ -107,23 +107,46 @@ void YFCurveFilter::Reset()
 
 void YFCurveFilter::Progress(int64_t, int64_t) {}
 
+void YFCurveFilter::FailOutOfMemory()
+{
+    mRanOutOfMemory = true;
+    if (mOutOfMemoryText)
+        mError.SetLastError(mOutOfMemoryCode, mOutOfMemoryText);
+    else
+        mError.SetLastErrorID(mOutOfMemoryCode);
+}
+
 bool YFCurveFilter::ApplyCurvesDefault(YFCurve** curves, int count)
 {
     bool result = true;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        mRanOutOfMemory = false;
         result = Apply(*curves[i]) || result;
+        if (mRanOutOfMemory)
+            return false;
+    }
     return result;
 }
 
 bool YFCurveFilter::ApplyNodeDefault(YFCurveNode& node, bool recursive)
 {
     bool result = true;
-    if (recursive)
-        for (int i = 0; i < node.GetChildCount(); ++i)
-            if (YFCurveNode* child = node.GetChild(i))
+    if (recursive) {
+        for (int i = 0; i < node.GetChildCount(); ++i) {
+            if (YFCurveNode* child = node.GetChild(i)) {
+                mRanOutOfMemory = false;
                 result = Apply(*child, recursive) || result;
-    if (YFCurve* curve = node.GetFCurve())
+                if (mRanOutOfMemory)
+                    return false;
+            }
+        }
+    }
+    if (YFCurve* curve = node.GetFCurve()) {
+        mRanOutOfMemory = false;
         result = Apply(*curve) || result;
+        if (mRanOutOfMemory)
+            return false;
+    }
     return result;
 }
 

@@ -15,9 +15,18 @@
 // a text in the filter's error holder (the codes index the filter's message
 // table). The array and tree forms of Apply return true once every curve was
 // visited; callers that need the reason read GetLastErrorID afterwards.
+//
+// Running out of memory: no exception leaves a filter's Apply. Each form
+// runs its work through Guarded, which turns std::bad_alloc (and nothing
+// else) into the filter's out-of-memory failure: its code and text in the
+// error holder, RanOutOfMemory true, and the answer false. The array and
+// tree forms stop at the first curve that ran out: the curves before it are
+// filtered, it and the ones after it are as they were (each filter says
+// what one curve holds after such a failure).
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "animation/YFCurve.h"
 #include "kernel/YError.h"
@@ -67,6 +76,8 @@ public:
     const YError& GetError() const { return mError; }
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
+    // True when the last application stopped for want of memory.
+    bool RanOutOfMemory() const { return mRanOutOfMemory; }
 
     static YTime MinusInfinity() { return YTime(YTime::kMinusInfinite); }
     static YTime PlusInfinity() { return YTime(YTime::kInfinite); }
@@ -77,18 +88,48 @@ protected:
     YFCurveFilter(const char* name, const char* const* messages, int messageCount);
 
     // Apply on each curve in order; true once every curve was visited.
+    // A curve whose Apply ran out of memory ends the walk: false.
     bool ApplyCurvesDefault(YFCurve** curves, int count);
     // When recursive the tree form on each child in order, then Apply on
-    // the node's curve; true once every curve was visited.
+    // the node's curve; true once every curve was visited. A curve or child
+    // that ran out of memory ends the walk: false.
     bool ApplyNodeDefault(YFCurveNode& node, bool recursive);
 
     void Fail(int code, const char* text) { mError.SetLastError(code, text); }
+
+    // The failure reported when memory runs out: a code of the message
+    // table and the filter's own text (null: the table's text for the
+    // code). Code 1 with the table's text unless a filter sets it.
+    void SetOutOfMemoryFailure(int code, const char* text)
+    {
+        mOutOfMemoryCode = code;
+        mOutOfMemoryText = text;
+    }
+    // Reports the out-of-memory failure (RanOutOfMemory is then true).
+    void FailOutOfMemory();
+    // Runs one application, body() answering its result. std::bad_alloc,
+    // and only it, ends the application with the out-of-memory failure and
+    // false; a try block costs nothing while nothing throws.
+    template <class Body>
+    bool Guarded(Body body)
+    {
+        mRanOutOfMemory = false;
+        try {
+            return body();
+        } catch (const std::bad_alloc&) {
+            FailOutOfMemory();
+            return false;
+        }
+    }
 
 private:
     const char* mName; // static text
     YTime mStart;
     YTime mStop;
     YError mError;
+    const char* mOutOfMemoryText = nullptr; // static text
+    int mOutOfMemoryCode = 1;
+    bool mRanOutOfMemory = false;
 };
 
 // Most keys one filter application makes by sampling a curve; a period so

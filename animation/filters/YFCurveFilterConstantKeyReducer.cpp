@@ -71,10 +71,25 @@ double YFCurveFilterConstantKeyReducer::ChooseThreshold(const char* name, const 
     return mOtherThreshold;
 }
 
-bool YFCurveFilterConstantKeyReducer::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
+bool YFCurveFilterConstantKeyReducer::Apply(YFCurve** curves, int count)
+{
+    return Guarded([&] { return ApplyCurvesDefault(curves, count); });
+}
 
 bool YFCurveFilterConstantKeyReducer::Apply(YFCurveNode& node, bool recursive)
 {
+    return Guarded([&] { return ReduceNode(node, recursive); });
+}
+
+bool YFCurveFilterConstantKeyReducer::Apply(YFCurve& curve)
+{
+    return Guarded([&] { return ReduceCurve(curve); });
+}
+
+bool YFCurveFilterConstantKeyReducer::ReduceNode(YFCurveNode& node, bool recursive)
+{
+    // Every Apply it makes is guarded: nothing throws past the threshold's
+    // restoring.
     const double saved = mValueThreshold;
     const YFCurveNode* parent = node.GetParent();
     // Children choose again, from the value their parent chose.
@@ -84,7 +99,7 @@ bool YFCurveFilterConstantKeyReducer::Apply(YFCurveNode& node, bool recursive)
     return result;
 }
 
-bool YFCurveFilterConstantKeyReducer::Apply(YFCurve& curve)
+bool YFCurveFilterConstantKeyReducer::ReduceCurve(YFCurve& curve)
 {
     if (curve.KeyGetCount() == 0) {
         Fail(0, "ConstantKeyReducer, No key to be filtered.");

@@ -23,6 +23,8 @@ public:
     YFCurveFilterConstantKeyReducer();
 
     using YFCurveFilter::Apply;
+    // Running out of memory: false with code 1 (the table's text), the
+    // curve as it was (the only memory is asked for before a key moves).
     bool Apply(YFCurve& curve) override;
     bool Apply(YFCurve** curves, int count) override;
     // Each node of the tree is reduced with the threshold its channel
@@ -54,6 +56,9 @@ public:
     double ChooseThreshold(const char* name, const char* parentName) const;
 
 private:
+    bool ReduceCurve(YFCurve& curve);
+    bool ReduceNode(YFCurveNode& node, bool recursive);
+
     double mValueThreshold;
     double mTranslationThreshold;
     double mRotationThreshold;

@@ -152,7 +152,7 @@ Channels KeysWithoutJumps(YFCurve* const walk[3], int first, int count, const Or
 // it walks copies that share their key times over all time, so that an
 // index names one time on all three even where the curves' keys differ
 // outside the span; only the span's keys go back. False when the copies
-// cannot be synchronized.
+// cannot be synchronized; std::bad_alloc when memory ran out for it.
 bool SynchronizeWalk(bool synchronize, YFCurve* const curves[3], YFCurve* walk[3], std::unique_ptr<YFCurve> copies[3])
 {
     YFCurveFilterKeySync sync;
@@ -162,7 +162,10 @@ bool SynchronizeWalk(bool synchronize, YFCurve* const curves[3], YFCurve* walk[3
         copies[c].reset(curves[c]->Clone(YFCurveFilter::MinusInfinity(), YFCurveFilter::PlusInfinity()));
         walk[c] = copies[c].get();
     }
-    return sync.Apply(walk, 3);
+    const bool synchronized = sync.Apply(walk, 3);
+    if (sync.RanOutOfMemory())
+        throw std::bad_alloc();
+    return synchronized;
 }
 
 // A new curve with the settings of curve and the keys; null when the
@@ -235,7 +238,12 @@ bool YFCurveFilterGimbleKiller::Apply(YFCurveNode& node, bool)
     return ApplyRotation(curves, node.GetRotationOrder());
 }
 
-bool YFCurveFilterGimbleKiller::ApplyRotation(YFCurve* const curves[3], int orderCode)
+bool YFCurveFilterGimbleKiller::ApplyRotation(YFCurve* const curves[3], int order)
+{
+    return Guarded([&] { return KillJumps(curves, order); });
+}
+
+bool YFCurveFilterGimbleKiller::KillJumps(YFCurve* const curves[3], int orderCode)
 {
     if (curves[0]->KeyGetCount() == 0) {
         GetError().SetLastErrorID(0);

@@ -35,7 +35,9 @@ public:
     // The three curves x, y, z with the rotation order of their channel
     // (a code of kernel/YRotation.h). With synchronize keys clear, y and z
     // must have x's key times from the key before the span on (code 1
-    // otherwise, nothing changed).
+    // otherwise, nothing changed). Running out of memory is refused the
+    // same way (code 1, the table's text): the new keys are made aside, and
+    // the curves take them only once nothing more is asked for.
     bool ApplyRotation(YFCurve* const curves[3], int order);
     void Reset() override;
 
@@ -43,5 +45,7 @@ public:
     void SetSynchronizeKeys(bool on) { mSynchronizeKeys = on; }
 
 private:
+    bool KillJumps(YFCurve* const curves[3], int order);
+
     bool mSynchronizeKeys = true;
 };

@@ -197,6 +197,7 @@ private:
 YFCurveFilterKeyReducer::YFCurveFilterKeyReducer()
     : YFCurveFilter("Bezier Fit/Key Reducer", kMessages, 2)
 {
+    SetOutOfMemoryFailure(1, "KeyReducer, No key were changed by filter.");
     Reset();
 }
 
@@ -209,30 +210,41 @@ void YFCurveFilterKeyReducer::Reset()
 
 bool YFCurveFilterKeyReducer::Apply(YFCurve** curves, int count)
 {
-    return ReduceThenSynchronize(count >= 2, [&] { return ApplyCurvesDefault(curves, count); },
-                                 [&](YFCurveFilterKeySync& sync) { sync.Apply(curves, count); });
+    return Guarded([&] {
+        return ReduceThenSynchronize(count >= 2, [&] { return ApplyCurvesDefault(curves, count); },
+                                     [&](YFCurveFilterKeySync& sync) { sync.Apply(curves, count); });
+    });
 }
 
 bool YFCurveFilterKeyReducer::Apply(YFCurveNode& node, bool recursive)
 {
-    return ReduceThenSynchronize(node.GetChildCount() > 1, [&] { return ApplyNodeDefault(node, recursive); },
-                                 [&](YFCurveFilterKeySync& sync) { sync.Apply(node, recursive); });
+    return Guarded([&] {
+        return ReduceThenSynchronize(node.GetChildCount() > 1, [&] { return ApplyNodeDefault(node, recursive); },
+                                     [&](YFCurveFilterKeySync& sync) { sync.Apply(node, recursive); });
+    });
 }
 
 template <class Reduce, class Synchronize>
 bool YFCurveFilterKeyReducer::ReduceThenSynchronize(bool several, Reduce reduce, Synchronize synchronize)
 {
     // Nothing inside the reduction synchronises; the group does afterwards.
+    // The reduction's every Apply is guarded: it does not throw.
     const bool wanted = mSynchronizeKeys;
     mSynchronizeKeys = false;
     const bool result = reduce();
+    mSynchronizeKeys = wanted;
+    if (RanOutOfMemory())
+        return false;
     if (wanted && several) {
         YFCurveFilterKeySync sync;
         sync.SetStartTime(GetStartTime());
         sync.SetStopTime(GetStopTime());
         synchronize(sync);
+        if (sync.RanOutOfMemory()) {
+            FailOutOfMemory();
+            return false;
+        }
     }
-    mSynchronizeKeys = wanted;
     return result;
 }
 
@@ -240,12 +252,7 @@ bool YFCurveFilterKeyReducer::Apply(YFCurve& curve)
 {
     // Memory runs out only before the fit writes its first key (Fit): the
     // curve is then as it was.
-    try {
-        return ReduceCurve(curve);
-    } catch (const std::bad_alloc&) {
-        Fail(1, "KeyReducer, No key were changed by filter.");
-        return false;
-    }
+    return Guarded([&] { return ReduceCurve(curve); });
 }
 
 bool YFCurveFilterKeyReducer::ReduceCurve(YFCurve& curve)

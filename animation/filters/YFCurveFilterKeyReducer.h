@@ -33,10 +33,15 @@ public:
     // span.
     bool Apply(YFCurve& curve) override;
     // Each curve alone; then, with synchronize keys set and two curves or
-    // more, the curves get common key times.
+    // more, the curves get common key times. Running out of memory: false
+    // with code 1; the curves before the one that ran out are reduced, it
+    // and the ones after it are as they were, and nothing is synchronised.
+    // Running out while synchronising leaves every curve reduced, the ones
+    // before the one being synchronised with the common key times.
     bool Apply(YFCurve** curves, int count) override;
     // The tree form; then, with synchronize keys set and more than one
-    // child, the children's curves get common key times.
+    // child, the children's curves get common key times. Running out of
+    // memory as in the array form (the curves in the tree form's order).
     bool Apply(YFCurveNode& node, bool recursive) override;
     void Reset() override;
 

@@ -25,9 +25,25 @@ constexpr int kReach = 3;
 // once instead of once per insertion: the curve is the finished keys (kept
 // aside) followed by the keys not yet passed (still in place, from index
 // mNext).
+//
+// Everything it needs is taken when it is made, before the curve changes:
+// the scratch curve's room, the finished keys' room (one per key of the
+// curve and per time inserted) and the evaluation state of the curves it
+// evaluates. A curve it works on is never left half done for want of
+// memory.
 class Inserter {
 public:
-    Inserter(YFCurve& curve, YFCurve& shape) : mCurve(curve), mShape(shape) { mScratch.KeyGrow(2 * kReach + 1); }
+    Inserter(YFCurve& curve, YFCurve& shape, size_t inserted) : mCurve(curve), mShape(shape)
+    {
+        mScratch.KeyGrow(2 * kReach + 1);
+        if (mScratch.GetCapacity() < 2 * kReach + 1)
+            throw std::bad_alloc();
+        mDone.reserve(static_cast<size_t>(curve.KeyGetCount()) + inserted);
+        // Inserting evaluates the three curves.
+        mCurve.PrepareEvaluation();
+        mShape.PrepareEvaluation();
+        mScratch.PrepareEvaluation();
+    }
 
     void Insert(YTime t)
     {
@@ -119,6 +135,7 @@ private:
 YFCurveFilterKeySync::YFCurveFilterKeySync()
     : YFCurveFilter("FCurve Key Synchronizer", kMessages, 5)
 {
+    SetOutOfMemoryFailure(1, kUnchanged);
     SetStartTime(MinusInfinity());
     SetStopTime(PlusInfinity());
 }
@@ -160,6 +177,11 @@ bool YFCurveFilterKeySync::Apply(YFCurve&)
 
 bool YFCurveFilterKeySync::Apply(YFCurve** curves, int count)
 {
+    return Guarded([&] { return Synchronize(curves, count); });
+}
+
+bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count)
+{
     if (count > kMaxCurves) {
         Fail(4, kTooMany);
         return false;
@@ -195,12 +217,14 @@ bool YFCurveFilterKeySync::Apply(YFCurve** curves, int count)
             return false;
         }
     }
+    // One curve after another; the memory each one needs is taken before
+    // it changes.
     for (int j = 0; j < count; ++j) {
         YFCurve& curve = *curves[j];
         std::unique_ptr<YFCurve> shape(curve.Clone(MinusInfinity(), PlusInfinity()));
+        Inserter inserter(curve, *shape, times.size());
         curve.BeginKeyChanges();
         {
-            Inserter inserter(curve, *shape);
             for (const YTime t : times)
                 inserter.Insert(t);
             inserter.Flush();
@@ -238,5 +262,5 @@ bool YFCurveFilterKeySync::Apply(YFCurveNode& node, bool)
 {
     YFCurve* curves[kMaxCurves];
     int count = 0;
-    return ChildCurves(node, curves, count) && Apply(curves, count);
+    return Guarded([&] { return ChildCurves(node, curves, count) && Synchronize(curves, count); });
 }

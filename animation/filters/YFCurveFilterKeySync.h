@@ -28,10 +28,14 @@ public:
     bool NeedApply(YFCurveNode& node, bool recursive) override;
     bool Apply(YFCurve& curve) override;
     // False with code 1 for fewer than two curves, code 4 for more than 20.
+    // Running out of memory: false with code 1; the curves before the one
+    // being synchronised have their common keys, it and the ones after it
+    // are as they were (a curve is never left half done).
     bool Apply(YFCurve** curves, int count) override;
     bool Apply(YFCurveNode& node, bool recursive) override;
 
 private:
+    bool Synchronize(YFCurve** curves, int count);
     // The children's curves; false (code 4) for more than 20 children.
     bool ChildCurves(YFCurveNode& node, YFCurve** curves, int& count);
 };

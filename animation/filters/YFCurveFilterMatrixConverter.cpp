@@ -283,6 +283,7 @@ bool YTransformSetup::SameComponents(const YTransformSetup& other) const
 YFCurveFilterMatrixConverter::YFCurveFilterMatrixConverter()
     : YFCurveFilter("FCurve Matrix Converter", kMessages, 4)
 {
+    SetOutOfMemoryFailure(1, "MatrixConverter, No key were changed by filter.");
     Reset();
 }
 
@@ -318,37 +319,72 @@ bool YFCurveFilterMatrixConverter::Apply(YFCurve**, int)
 
 bool YFCurveFilterMatrixConverter::Apply(YFCurveNode& node, bool)
 {
+    return Guarded([&] { return ConvertNode(node); });
+}
+
+bool YFCurveFilterMatrixConverter::ConvertNode(YFCurveNode& node)
+{
     bool result = false;
-    if (mSource.SameComponents(mDestination)) {
+    if (mSource.SameComponents(mDestination))
         Fail(1, "MatrixConverter, No key were changed by filter.");
-    } else {
-        // The decomposition undoes the destination components: it works
-        // with their inverses, and the setup gets its own matrices back.
-        const YTransformSetup kept = mDestination;
-        if (!mDestination.mAllIdentity)
-            for (int i = 0; i < YTransformSetup::kComponents; ++i)
-                if (!mDestination.mIdentity[i])
-                    mDestination.mComponents[i] = Inverse(kept.mComponents[i]);
-        result = Convert(node);
+    else
+        result = ConvertInverted(node);
+    if (!PostSteps(node)) {
+        FailOutOfMemory();
+        return false;
+    }
+    return result;
+}
+
+bool YFCurveFilterMatrixConverter::ConvertInverted(YFCurveNode& node)
+{
+    // The decomposition undoes the destination components: it works with
+    // their inverses, and the setup gets its own matrices back, also when
+    // memory runs out.
+    const YTransformSetup kept = mDestination;
+    if (!mDestination.mAllIdentity)
+        for (int i = 0; i < YTransformSetup::kComponents; ++i)
+            if (!mDestination.mIdentity[i])
+                mDestination.mComponents[i] = Inverse(kept.mComponents[i]);
+    const auto restore = [&] {
         for (int i = 0; i < YTransformSetup::kComponents; ++i)
             mDestination.mComponents[i] = kept.mComponents[i];
+    };
+    bool result;
+    try {
+        result = Convert(node);
+    } catch (...) {
+        restore();
+        throw;
     }
+    restore();
+    return result;
+}
+
+bool YFCurveFilterMatrixConverter::PostSteps(YFCurveNode& node)
+{
     if (mUnrollRotations) {
         if (YFCurveNode* rotation = node.Find("R")) {
             YFCurveFilterUnroll unroll;
             unroll.Apply(*rotation, true);
+            if (unroll.RanOutOfMemory())
+                return false;
             YFCurveFilterResample resample;
             resample.SetKeepSlopes(true);
             resample.SetPeriod(mPeriod);
             resample.SetKeysOnFrame(mKeysOnFrame);
             resample.Apply(*rotation, true);
+            if (resample.RanOutOfMemory())
+                return false;
         }
     }
     if (mReduceConstantKeys) {
         YFCurveFilterConstantKeyReducer reducer;
         reducer.Apply(node, true);
+        if (reducer.RanOutOfMemory())
+            return false;
     }
-    return result;
+    return true;
 }
 
 bool YFCurveFilterMatrixConverter::Convert(YFCurveNode& node)

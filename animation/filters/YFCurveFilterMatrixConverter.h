@@ -48,6 +48,13 @@ public:
     // of 0 or less while there are keys to sample; the curves are unchanged
     // then), then runs the rotation and constant-key post-steps that are
     // switched on. The recursive flag is not read.
+    //
+    // Running out of memory: false with code 1 and the "no key were
+    // changed" text, the converter's settings as they were. The conversion
+    // makes new curves and installs them only once they are whole, so a
+    // conversion that ran out leaves the node as it was; a post-step that
+    // ran out stops there, leaving the conversion and the steps before it
+    // done and each curve of its own step filtered or as it was.
     bool Apply(YFCurveNode& node, bool recursive) override;
     // Flags back to their defaults and both setups to the identity flags;
     // the period, the rotation orders and the component values stay.
@@ -81,6 +88,12 @@ public:
     void ConvertTransform(const double in[9], double out[9]);
 
 private:
+    bool ConvertNode(YFCurveNode& node);
+    // The conversion with the destination components inverted; they are
+    // back whatever happens.
+    bool ConvertInverted(YFCurveNode& node);
+    // The post-steps switched on; false when one ran out of memory.
+    bool PostSteps(YFCurveNode& node);
     bool Convert(YFCurveNode& node);
     // The full transform of a sample: translation, rotation and scaling
     // composed with the source components.

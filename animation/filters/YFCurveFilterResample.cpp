@@ -128,11 +128,22 @@ YTime YFCurveFilterResample::AlignToPeriod(YTime time, YTime period)
     return YTime(aligned);
 }
 
-bool YFCurveFilterResample::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
+bool YFCurveFilterResample::Apply(YFCurve** curves, int count)
+{
+    return Guarded([&] { return ApplyCurvesDefault(curves, count); });
+}
 
-bool YFCurveFilterResample::Apply(YFCurveNode& node, bool recursive) { return ApplyNodeDefault(node, recursive); }
+bool YFCurveFilterResample::Apply(YFCurveNode& node, bool recursive)
+{
+    return Guarded([&] { return ApplyNodeDefault(node, recursive); });
+}
 
 bool YFCurveFilterResample::Apply(YFCurve& curve)
+{
+    return Guarded([&] { return ResampleCurve(curve); });
+}
+
+bool YFCurveFilterResample::ResampleCurve(YFCurve& curve)
 {
     if (mPeriod <= YTime(0)) {
         GetError().SetLastErrorID(0);

@@ -24,7 +24,8 @@ public:
     // False with code 0 for a period of 0 or less, code 1 for a span that
     // has no bounds (no keys, open span), is empty or would need more than
     // kMaxSamples samples or more keys than the curve can hold; the curve is
-    // untouched then.
+    // untouched then. Running out of memory is refused the same way as
+    // finding no room for the keys: code 1, the curve untouched.
     bool Apply(YFCurve& curve) override;
     bool Apply(YFCurve** curves, int count) override;
     bool Apply(YFCurveNode& node, bool recursive) override;
@@ -43,6 +44,8 @@ public:
     static YTime AlignToPeriod(YTime time, YTime period);
 
 private:
+    bool ResampleCurve(YFCurve& curve);
+
     bool mKeysOnFrame = false;
     YTime mPeriod{0};
     bool mKeepSlopes = false;

@@ -11,10 +11,12 @@ YFCurveRotationChannel::YFCurveRotationChannel(YFCurve* const curves[3], int ord
 {
     mNode->SetRotationOrder(order);
     for (int i = 0; i < 3; ++i) {
-        YFCurveNode* child = YFCurveNode::Create(kChannelNames[i], nullptr);
-        child->SetFCurve(curves[i], false);
-        mNode->AddChild(child);
+        YFCurveNodePtr child(YFCurveNode::Create(kChannelNames[i], nullptr));
+        mNode->AddChild(child.get());
+        child.release(); // the channel's
     }
+    for (int i = 0; i < 3; ++i)
+        mNode->GetChild(i)->SetFCurve(curves[i], false);
 }
 
 YFCurveRotationChannel::~YFCurveRotationChannel()

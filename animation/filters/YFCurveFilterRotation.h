@@ -9,6 +9,8 @@
 
 // A temporary rotation channel "R" with children "X", "Y", "Z" lent three
 // curves; the curves go back to their owner when the channel is destroyed.
+// The nodes are all made before any curve is lent: running out of memory
+// while making them (std::bad_alloc) leaves the curves with their owner.
 class YFCurveRotationChannel {
 public:
     YFCurveRotationChannel(YFCurve* const curves[3], int order);

@@ -4,26 +4,37 @@
 
 namespace {
 const char* const kMessages[] = {"No key", "Left unchanged"};
+const char* const kUnchanged = "TimeShiftAndScaleFilter, No key were changed by filter.";
 } // namespace
 
 // The span is not used: the filter moves every key.
 YFCurveFilterTimeShiftAndScale::YFCurveFilterTimeShiftAndScale()
     : YFCurveFilter("TimeShiftAndScaleFilter", kMessages, 2)
 {
+    SetOutOfMemoryFailure(1, kUnchanged);
 }
 
-bool YFCurveFilterTimeShiftAndScale::Apply(YFCurve** curves, int count) { return ApplyCurvesDefault(curves, count); }
+bool YFCurveFilterTimeShiftAndScale::Apply(YFCurve** curves, int count)
+{
+    return Guarded([&] { return ApplyCurvesDefault(curves, count); });
+}
 
 bool YFCurveFilterTimeShiftAndScale::Apply(YFCurveNode& node, bool recursive)
 {
-    return ApplyNodeDefault(node, recursive);
+    return Guarded([&] { return ApplyNodeDefault(node, recursive); });
 }
 
 bool YFCurveFilterTimeShiftAndScale::Apply(YFCurve& curve)
 {
+    return Guarded([&] { return MoveKeys(curve); });
+}
+
+// Every new time is checked before the first key moves.
+bool YFCurveFilterTimeShiftAndScale::MoveKeys(YFCurve& curve)
+{
     const bool scales = mScale > 0.0 && mScale != 1.0;
     if (!scales && mShift == YTime(0)) {
-        Fail(1, "TimeShiftAndScaleFilter, No key were changed by filter.");
+        Fail(1, kUnchanged);
         return false;
     }
     if (curve.KeyGetCount() == 0) {

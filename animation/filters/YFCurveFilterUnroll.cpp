@@ -17,12 +17,14 @@ namespace {
 const char* const kMessages[] = {"No key", "Left unchanged", "Need rotation curvenode", "Unexepected"};
 const char* const kNeedRotation = "Unroll Filter, Works only on rotation CurveNodes.";
 const char* const kNoKey = "Unroll Filter, No key to be filtered.";
+const char* const kUnchanged = "Unroll Filter, No key were changed by filter.";
 
 } // namespace
 
 YFCurveFilterUnroll::YFCurveFilterUnroll()
     : YFCurveFilter("Unroll Filter", kMessages, 4)
 {
+    SetOutOfMemoryFailure(1, kUnchanged);
     Reset();
 }
 
@@ -82,6 +84,11 @@ double YFCurveFilterUnroll::EulerJumpRatio(const YMathVector3& p, const YMathVec
 
 bool YFCurveFilterUnroll::ApplyRotation(YFCurve* const curves[3], int order)
 {
+    return Guarded([&] { return UnrollCurves(curves, order); });
+}
+
+bool YFCurveFilterUnroll::UnrollCurves(YFCurve* const curves[3], int order)
+{
     YTime start = PlusInfinity(), stop = MinusInfinity();
     bool keys = false;
     for (int i = 0; i < 3; ++i) {
@@ -114,8 +121,12 @@ bool YFCurveFilterUnroll::ApplyRotation(YFCurve* const curves[3], int order)
     // end with the same key times.
     YFCurveFilterKeySync sync;
     const bool synchronized = !sync.NeedApply(work, 3) || (sync.Apply(work, 3) && !sync.NeedApply(work, 3));
+    if (sync.RanOutOfMemory()) {
+        FailOutOfMemory();
+        return false;
+    }
     if (!synchronized) {
-        Fail(1, "Unroll Filter, No key were changed by filter.");
+        Fail(1, kUnchanged);
         return false;
     }
 

@@ -30,7 +30,9 @@ public:
     // The three curves x, y, z with the rotation order of their channel
     // (a code of kernel/YRotation.h). False with code 1, the curves
     // unchanged, when they cannot be given common key times (keys out of
-    // time order, or two keys at one time on one curve).
+    // time order, or two keys at one time on one curve). Running out of
+    // memory is refused the same way: the filter works on copies, and the
+    // curves take the result only once nothing more is asked for.
     bool ApplyRotation(YFCurve* const curves[3], int order);
     // Threshold and its switch come from the curve import settings.
     void Reset() override;
@@ -46,6 +48,8 @@ public:
     static double EulerJumpRatio(const YMathVector3& p, const YMathVector3& u);
 
 private:
+    bool UnrollCurves(YFCurve* const curves[3], int order);
+
     double mThreshold = 0.0;
     bool mUseThreshold = false;
 };

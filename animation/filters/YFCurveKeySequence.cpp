@@ -1,6 +1,7 @@
 #include "animation/filters/YFCurveKeySequence.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 // Keys on each side of the key worked on that the tangent code may read.
@@ -14,6 +15,11 @@ YFCurveKeySequence::YFCurveKeySequence(YFCurve& curve)
     , mTailStart(mStored)
 {
     mScratch.KeyGrow(2 * kWindowReach + 1);
+    if (mScratch.GetCapacity() < 2 * kWindowReach + 1)
+        throw std::bad_alloc();
+    // The tangent code evaluates both curves while keys are removed.
+    mCurve.PrepareEvaluation();
+    mScratch.PrepareEvaluation();
 }
 
 int YFCurveKeySequence::LoadWindow(int s)

@@ -7,7 +7,8 @@
 // tail), which gather at the top of the curve's own storage: removing a run
 // moves the keys between it and the tail up against the tail once, and
 // Commit moves the tail down behind the prefix in one pass. Nothing is
-// allocated but a scratch curve of a few keys.
+// allocated but a scratch curve of a few keys, made with the sequence (no
+// room for it throws std::bad_alloc, the curve untouched).
 //
 // Removal keeps the left side of the key after the run exactly as
 // YFCurve::KeyRemove does: the side is read before and written after the

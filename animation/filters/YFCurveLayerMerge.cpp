@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterGimbleKiller.h"
@@ -81,6 +82,21 @@ void Leaves(YFCurveNode& node, std::vector<YFCurveNode*>& out)
             Leaves(*child, out);
 }
 
+// visit(leaf) on each leaf of a tree in the order of Leaves; asks for no
+// memory, so that the merge's writes can walk trees after their first
+// change.
+template <class Visit>
+void ForEachLeaf(YFCurveNode& node, Visit& visit)
+{
+    if (node.GetChildCount() == 0) {
+        visit(node);
+        return;
+    }
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (YFCurveNode* child = node.GetChild(i))
+            ForEachLeaf(*child, visit);
+}
+
 // The layer of the chain with the id, made when the chain passes over the
 // id; null when every layer's id is smaller.
 YFCurveNode* LayerForId(YFCurveNode& node, int id)
@@ -97,19 +113,33 @@ YFCurveNode* LayerForId(YFCurveNode& node, int id)
     return layer;
 }
 
-// Every channel curve of the layer holds its neutral value in [start, stop].
-void ResetLayer(YFCurveNode& layer, YTime start, YTime stop)
+// Every channel curve of the layer holds its neutral value in [start, stop]
+// (taken through `neutral`, a curve without keys).
+void ResetLayer(YFCurveNode& layer, YTime start, YTime stop, YFCurve& neutral)
 {
-    std::vector<YFCurveNode*> leaves;
-    Leaves(layer, leaves);
-    for (size_t i = 0; i < leaves.size(); ++i) {
-        YFCurve* curve = leaves[i]->GetFCurve();
-        if (!curve)
-            continue;
-        YFCurve neutral;
-        neutral.SetValue(static_cast<float>(layer.GetNeutralValue(static_cast<int>(i))));
-        curve->Replace(neutral, start, stop, false, true);
-    }
+    int i = 0;
+    auto reset = [&](YFCurveNode& leaf) {
+        if (YFCurve* curve = leaf.GetFCurve()) {
+            neutral.SetValue(static_cast<float>(layer.GetNeutralValue(i)));
+            curve->Replace(neutral, start, stop, false, true);
+        }
+        ++i;
+    };
+    ForEachLeaf(layer, reset);
+}
+
+// Makes the evaluation state of every curve of the tree, its children's
+// and its layers' (YFCurve::PrepareEvaluation): editing and evaluating them
+// then asks for no memory.
+void PrepareCurves(YFCurveNode& node)
+{
+    if (YFCurve* curve = node.GetFCurve())
+        curve->PrepareEvaluation();
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        if (YFCurveNode* child = node.GetChild(i))
+            PrepareCurves(*child);
+    if (YFCurveNode* layer = node.GetLayer())
+        PrepareCurves(*layer);
 }
 
 // The warped time; `v` holds the warp's values (sized by the caller).
@@ -278,14 +308,14 @@ void FinishSnapped(MergeSampling& m, const YLayerMergeOptions& options, YTime wi
 // or without a list every layer but, where the flags keep it, the one the
 // result goes to.
 void ResetOrRemoveLayers(YFCurveNode& node, const std::vector<int>* layerIds, int layerId, uint32_t flags,
-                         YTime start, YTime stop)
+                         YTime start, YTime stop, YFCurve& neutral)
 {
     if (flags & eLayerMergeResetLayers) {
         const bool skipOwn = (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) != 0;
         for (YFCurveNode* l = &node; l; l = l->GetLayer()) {
             if (layerIds ? !Listed(layerIds, l->GetLayerId()) : (skipOwn && l->GetLayerId() == layerId))
                 continue;
-            ResetLayer(*l, start, stop);
+            ResetLayer(*l, start, stop, neutral);
         }
     } else if (flags & eLayerMergeRemoveLayers) {
         const bool keepOwn = (flags & eLayerMergeIntoSpan) != 0;
@@ -301,11 +331,11 @@ void ResetOrRemoveLayers(YFCurveNode& node, const std::vector<int>* layerIds, in
         }
         // The top layer stays; listed, its own keys are cleared instead.
         if (layerIds && Listed(layerIds, node.GetLayerId()) && !(keepOwn && node.GetLayerId() == layerId)) {
-            std::vector<YFCurveNode*> own;
-            Leaves(node, own);
-            for (YFCurveNode* leaf : own)
-                if (YFCurve* curve = leaf->GetFCurve())
+            auto clear = [](YFCurveNode& leaf) {
+                if (YFCurve* curve = leaf.GetFCurve())
                     curve->KeyClear();
+            };
+            ForEachLeaf(node, clear);
         }
     }
 }
@@ -313,31 +343,77 @@ void ResetOrRemoveLayers(YFCurveNode& node, const std::vector<int>* layerIds, in
 // Hands the result curves to the target's leaves, or writes them into the
 // layer with the id: over the span (flag 8) or in place of its curves, which
 // lend their colour and tag (flag 16).
+//
+// The layer with the id is the one LayerForId finds: already looked for
+// (found, the answer in layer) or looked for now.
 void WriteMergedCurves(YFCurveNode& node, YFCurveNode* target, int layerId, uint32_t flags, YFCurveNode& merged,
-                       const std::vector<YFCurveNode*>& results, YTime start, YTime stop)
+                       const std::vector<YFCurveNode*>& results, YTime start, YTime stop, bool found,
+                       YFCurveNode* layer)
 {
+    size_t i = 0;
     if (target) {
-        std::vector<YFCurveNode*> leaves;
-        Leaves(*target, leaves);
-        for (size_t i = 0; i < leaves.size() && i < results.size(); ++i)
-            leaves[i]->ReplaceFCurve(results[i]->SetFCurve(nullptr, false));
+        auto hand = [&](YFCurveNode& leaf) {
+            if (i < results.size())
+                leaf.ReplaceFCurve(results[i++]->SetFCurve(nullptr, false));
+        };
+        ForEachLeaf(*target, hand);
     } else if (flags & eLayerMergeIntoSpan) {
-        if (YFCurveNode* layer = LayerForId(node, layerId))
-            layer->ReplaceKeys(&merged, start, stop, false, true);
+        if (YFCurveNode* into = found ? layer : LayerForId(node, layerId))
+            into->ReplaceKeys(&merged, start, stop, false, true);
     } else if (flags & eLayerMergeReplaceCurves) {
-        if (YFCurveNode* layer = LayerForId(node, layerId)) {
-            std::vector<YFCurveNode*> leaves;
-            Leaves(*layer, leaves);
-            for (size_t i = 0; i < leaves.size() && i < results.size(); ++i) {
-                YFCurve* result = results[i]->SetFCurve(nullptr, false);
-                if (const YFCurve* old = leaves[i]->GetFCurve()) {
+        if (YFCurveNode* into = found ? layer : LayerForId(node, layerId)) {
+            auto replace = [&](YFCurveNode& leaf) {
+                if (i >= results.size())
+                    return;
+                YFCurve* result = results[i++]->SetFCurve(nullptr, false);
+                if (const YFCurve* old = leaf.GetFCurve()) {
                     result->SetColor(old->GetColor());
                     result->SetTag(old->GetTag());
                 }
-                leaves[i]->ReplaceFCurve(result);
-            }
+                leaf.ReplaceFCurve(result);
+            };
+            ForEachLeaf(*into, replace);
         }
     }
+}
+
+// Whether resetting or removing layers (flags 4 and 2) reaches the layer
+// with the id, as ResetOrRemoveLayers chooses the layers it works on.
+bool ResetOrRemoveReaches(const std::vector<int>* layerIds, int layerId, uint32_t flags)
+{
+    if (flags & eLayerMergeResetLayers) {
+        const bool skipOwn = (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) != 0;
+        return layerIds ? Listed(layerIds, layerId) : !skipOwn;
+    }
+    if (flags & eLayerMergeRemoveLayers)
+        return Listed(layerIds, layerId) && !(flags & eLayerMergeIntoSpan);
+    return false;
+}
+
+// Changes the node: resets or removes layers, then writes the results.
+// Every allocation is made before the first change: the result curves
+// exist, every curve the writes edit or read has its evaluation state, the
+// neutral curve of the resets is made, and the layer with the id is found
+// (or made) first whenever the resets and removals leave it alone. Only
+// when they reach it is it found after them, as they may remove it; a layer
+// made then is the one allocation that can come after a change.
+void WriteMerge(YFCurveNode& node, const std::vector<int>* layerIds, int layerId, uint32_t flags,
+                YFCurveNode* target, YFCurveNode& merged, const std::vector<YFCurveNode*>& results, YTime start,
+                YTime stop)
+{
+    YFCurveNode* layer = nullptr;
+    const bool found = !target && (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) &&
+                       !ResetOrRemoveReaches(layerIds, layerId, flags);
+    if (found)
+        layer = LayerForId(node, layerId);
+    PrepareCurves(node);
+    PrepareCurves(merged);
+    if (target)
+        PrepareCurves(*target);
+    YFCurve neutral;
+    neutral.PrepareEvaluation();
+    ResetOrRemoveLayers(node, layerIds, layerId, flags, start, stop, neutral);
+    WriteMergedCurves(node, target, layerId, flags, merged, results, start, stop, found, layer);
 }
 
 } // namespace
@@ -545,9 +621,10 @@ double* ExtractLayerValue(YFCurveNode& node, double* out, const double* total, Y
 
 // --- merging ------------------------------------------------------------------------------------------
 
-void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerId, uint32_t flags, YTime start,
-                 YTime stop, YTime period, YFCurveNode* target, YFCurveNode* source, bool useTimeWarp,
-                 const YLayerMergeOptions* options)
+namespace {
+
+void Merge(YFCurveNode* node, const std::vector<int>* layerIds, int layerId, uint32_t flags, YTime start, YTime stop,
+           YTime period, YFCurveNode* target, YFCurveNode* source, bool useTimeWarp, const YLayerMergeOptions* options)
 {
     if (!node || stop < start || period <= YTime(0))
         return;
@@ -577,8 +654,22 @@ void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerI
 
     std::vector<YFCurveNode*> results;
     Leaves(*m.merged, results);
-    ResetOrRemoveLayers(*node, layerIds, layerId, flags, start, stop);
-    WriteMergedCurves(*node, target, layerId, flags, *m.merged, results, start, stop);
+    WriteMerge(*node, layerIds, layerId, flags, target, *m.merged, results, start, stop);
+}
+
+} // namespace
+
+void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerId, uint32_t flags, YTime start,
+                 YTime stop, YTime period, YFCurveNode* target, YFCurveNode* source, bool useTimeWarp,
+                 const YLayerMergeOptions* options)
+{
+    // The merge samples into copies and asks for its memory before it
+    // changes the node (WriteMerge): running out of it (std::bad_alloc, and
+    // nothing else) leaves the node as it was, and the merge does nothing.
+    try {
+        Merge(node, layerIds, layerId, flags, start, stop, period, target, source, useTimeWarp, options);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 // --- snapping, tangent fitting and refinement ----------------------------------------------------------
