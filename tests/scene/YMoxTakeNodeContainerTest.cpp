@@ -548,6 +548,54 @@ TEST(YMoxTakeNodeContainer, RemovedUserPropertyLeavesNoChannelNorBinding)
     EXPECT_EQ(elsewhere->GetChangeCallbackCount(), 0);
 }
 
+// A user property's channel is the root channel of its whole name in every
+// take: a name like a component channel of another property ("X") or like a
+// path to one ("offset/y") neither writes into that channel nor takes it,
+// with its keys, away when the user property goes.
+TEST(YMoxTakeNodeContainer, UserPropertyChannelsNeverStandForAnotherPropertysComponents)
+{
+    const struct {
+        const char* name;
+        int component; // of "Offset" that the name resembles
+    } cases[] = {{"X", 0}, {"offset/y", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = WithProperties({{"Offset", eValueVector3D}});
+        const YVector4 offset(1.0, 2.0, 3.0);
+        container->Set().FindProperty("Offset")->SetValue(&offset, 0, YTime());
+        container->UpdateDefaultTakeFromProperties();
+        ASSERT_NE(container->AddTakeNode("Walk"), nullptr);
+        YFCurve* keyed = container->Channel(1, "Offset")->GetChild(c.component)->GetFCurve();
+        keyed->KeyAppend(Seconds(1), 4.0f);
+        YMoxUserProperty user(0, c.name, "Real", "");
+        user.ModifyFlag(YMoxUserProperty::kAnimatable, true);
+        container->AddUserProperty(&user);
+        user.SetDouble(5.0);
+        container->UpdateChannelDefaults(&user);
+        container->UpdateDefaultTakeFromProperties();
+        for (int take = 0; take < 2; ++take) {
+            SCOPED_TRACE(take);
+            YFCurveNode* root = container->GetTakeNode(take)->GetCurveNode();
+            YFCurveNode* own = root->GetChild(root->FindChildByName(c.name));
+            ASSERT_NE(own, nullptr);
+            ASSERT_NE(own->GetFCurve(), nullptr);
+            EXPECT_EQ(own->GetFCurve()->GetValue(), take == 0 ? 5.0f : 0.0f);
+            EXPECT_EQ(container->GetTakeNode(take)->GetUserPropertyCurve(&user, 0), own->GetFCurve());
+            EXPECT_EQ(container->Channel(take, "Offset")->GetChild(c.component)->GetFCurve()->GetValue(),
+                      static_cast<float>(offset[c.component]));
+        }
+
+        container->RemoveUserProperty(&user);
+        for (int take = 0; take < 2; ++take) {
+            YFCurveNode* root = container->GetTakeNode(take)->GetCurveNode();
+            EXPECT_EQ(root->FindChildByName(c.name), -1) << take;
+            EXPECT_EQ(container->Channel(take, "Offset")->GetChildCount(), 3) << take;
+        }
+        EXPECT_EQ(container->Channel(1, "Offset")->GetChild(c.component)->GetFCurve()->KeyGetCount(), 1);
+        EXPECT_EQ(container->GetBindingCount(), 3);
+    }
+}
+
 TEST(YMoxTakeNodeContainer, CreatesUserPropertiesForUnwrappedProperties)
 {
     auto container = WithProperties({{"Speed", eValueDouble}, {"Count", eValueInt}});
