@@ -485,6 +485,43 @@ TEST(YMoxTakeNodeContainer, ComponentChannelsOfProperties)
     EXPECT_EQ(container->GetBindingCount(), 0);
 }
 
+// A property named like another property's component channel ("X") or like
+// a path to one ("offset/y") still gets a root channel of its own, bound in
+// the default take; the component channel keeps its value and binding.
+TEST(YMoxTakeNodeContainer, PropertyChannelsNeverStandForAnotherPropertysComponents)
+{
+    const struct {
+        const char* name;
+        int component; // of "Offset" that the name resembles
+    } cases[] = {{"X", 0}, {"offset/y", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = std::make_unique<TestContainer>(false);
+        YProperty* offset = container->Set().CreateProperty("Offset", eValueVector3D, nullptr, true, false, nullptr);
+        YProperty* single = container->Set().CreateProperty(c.name, eValueDouble, nullptr, true, false, nullptr);
+        ASSERT_NE(offset, nullptr);
+        ASSERT_NE(single, nullptr);
+        const YVector4 vector(1.0, 2.0, 3.0);
+        offset->SetValue(&vector, 0, YTime());
+        (void)single->SetDouble(7.0);
+        container->InitDefaultTakeNode();
+
+        YFCurveNode* root = container->GetTakeNode(0)->GetCurveNode();
+        YFCurveNode* own = root->GetChild(root->FindChildByName(c.name));
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(own->GetFCurve(), nullptr);
+        EXPECT_EQ(own->GetFCurve()->GetValue(), 7.0f);
+        ASSERT_EQ(container->GetBindingCount(), 4);
+        EXPECT_EQ(container->GetBinding(3)->GetProperty(), single);
+        EXPECT_EQ(container->GetBinding(3)->mCurve, own->GetFCurve());
+        YFCurve* component = container->Channel(0, "Offset")->GetChild(c.component)->GetFCurve();
+        EXPECT_EQ(component->GetValue(), static_cast<float>(vector[c.component]));
+        // The component's curve drives only the vector.
+        component->SetValue(9.0f);
+        EXPECT_EQ(single->GetDouble(), 7.0);
+    }
+}
+
 TEST(YMoxTakeNodeContainer, UserPropertyChannelsInEveryTake)
 {
     TestContainer container;
@@ -572,6 +609,11 @@ TEST(YMoxTakeNodeContainer, UserPropertyChannelsNeverStandForAnotherPropertysCom
         container->AddUserProperty(&user);
         user.SetDouble(5.0);
         container->UpdateChannelDefaults(&user);
+        // The user's value reaches its own channel alone, before the
+        // properties are written again.
+        EXPECT_EQ(container->GetTakeNode(0)->GetUserPropertyCurve(&user, 0)->GetValue(), 5.0f);
+        EXPECT_EQ(container->Channel(0, "Offset")->GetChild(c.component)->GetFCurve()->GetValue(),
+                  static_cast<float>(offset[c.component]));
         container->UpdateDefaultTakeFromProperties();
         for (int take = 0; take < 2; ++take) {
             SCOPED_TRACE(take);
