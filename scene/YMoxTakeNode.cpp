@@ -112,6 +112,19 @@ const char* GetPropertyChannelName(const char* propertyName)
     return propertyName;
 }
 
+YFCurveNode* FindRootChannel(YFCurveNode* root, const char* name)
+{
+    return root && name ? root->GetChild(root->FindChildByName(name)) : nullptr;
+}
+
+YFCurveNode* FindPropertyChannel(YFCurveNode* root, const char* propertyName)
+{
+    const char* channel = GetPropertyChannelName(propertyName);
+    if (root && channel && channel != propertyName)
+        return root->Find(channel);
+    return FindRootChannel(root, propertyName);
+}
+
 const YTakeChannelPath& GetTakeChannelPath(ETakeChannel channel)
 {
     return kTakeChannelPaths[static_cast<int>(channel)];
@@ -208,7 +221,7 @@ YFCurve* YMoxTakeNode::GetUserPropertyCurve(const YMoxUserProperty* userProperty
     if (!userProperty)
         return CurveOrError(nullptr);
     const YString name = userProperty->GetName();
-    const YFCurveNode* channel = mRoot->Find(GetPropertyChannelName(name));
+    const YFCurveNode* channel = FindPropertyChannel(mRoot.get(), name);
     if (channel && channel->GetChildCount() == 0)
         return CurveOrError(component == 0 ? channel : nullptr);
     return CurveOrError(channel ? channel->GetChild(component) : nullptr);

@@ -36,6 +36,14 @@ class YMoxUserProperty;
 // "Lcl Scaling" live in the channels "T", "R" and "S"; every other property
 // in the channel of its own name.
 const char* GetPropertyChannelName(const char* propertyName);
+// The channel of a property in a take's tree: "T", "R" or "S" wherever it
+// lies (under "Transform" on a node) for the three "Lcl" names, and the
+// root's child of the property's whole name (ignoring case) for any other.
+// The component channels of other properties ("X", "Y", ...) never stand
+// for a property, and a name is never read as a path. Null when missing.
+YFCurveNode* FindPropertyChannel(YFCurveNode* root, const char* propertyName);
+// The root's child of that whole name, ignoring case; null when missing.
+YFCurveNode* FindRootChannel(YFCurveNode* root, const char* name);
 
 // The curves with a fixed path, in the order of kTakeChannelPaths.
 enum class ETakeChannel : int {

@@ -722,7 +722,7 @@ void YMoxTakeNodeContainer::AddUserPropertyChannel(YMoxUserProperty* userPropert
         SetChannelDefaultsFromUserProperty(root->Find(transform), userProperty);
         return;
     }
-    if (YFCurveNode* existing = root->Find(name)) {
+    if (YFCurveNode* existing = FindRootChannel(root, name)) {
         SetChannelDefaultsFromUserProperty(existing, userProperty);
         return;
     }
@@ -748,7 +748,7 @@ void YMoxTakeNodeContainer::RemoveUserPropertyChannels(YMoxUserProperty* userPro
     UnbindProperty(userProperty->GetProperty());
     const YString name = userProperty->GetName();
     for (const std::unique_ptr<YMoxTakeNode>& take : mTakeNodes) {
-        YFCurveNode* channel = take->GetCurveNode()->Find(name);
+        YFCurveNode* channel = FindRootChannel(take->GetCurveNode(), name);
         if (channel && channel->GetParent())
             channel->GetParent()->DeleteChildNode(channel);
     }
@@ -771,7 +771,7 @@ void YMoxTakeNodeContainer::CreatePropertyChannel(YProperty* property, YMoxTakeN
         return;
     const bool isDefault = takeNode->GetName().CompareNoCase(kDefaultTakeName) == 0;
     YFCurveNode* root = takeNode->GetCurveNode();
-    if (root->Find(property->GetName()))
+    if (FindRootChannel(root, property->GetName()))
         return;
     const int components = ComponentCountOf(property);
     if (components > kMaxChannelComponents)
@@ -800,9 +800,8 @@ void YMoxTakeNodeContainer::UpdateChannelDefaults(YMoxUserProperty* userProperty
     if (mCurrentTakeIndex < 0 || mCurrentTakeIndex >= GetTakeNodeCount())
         return;
     const YString name = userProperty->GetName();
-    const char* channelName = GetPropertyChannelName(name);
-    YFCurveNode* current = mTakeNodes[mCurrentTakeIndex]->GetCurveNode()->Find(channelName);
-    YFCurveNode* inDefault = mTakeNodes.front()->GetCurveNode()->Find(channelName);
+    YFCurveNode* current = FindPropertyChannel(mTakeNodes[mCurrentTakeIndex]->GetCurveNode(), name);
+    YFCurveNode* inDefault = FindPropertyChannel(mTakeNodes.front()->GetCurveNode(), name);
     if (current)
         SetChannelDefaultsFromUserProperty(current, userProperty);
     if (inDefault && inDefault != current)
@@ -819,7 +818,7 @@ void YMoxTakeNodeContainer::UpdateDefaultTakeFromProperties()
     YFCurveNode* root = take->GetCurveNode();
     for (YProperty* property : properties)
         if (property)
-            SetChannelFromProperty(root->Find(GetPropertyChannelName(property->GetName())), property);
+            SetChannelFromProperty(FindPropertyChannel(root, property->GetName()), property);
 }
 
 // ---------------------------------------------------------------------------

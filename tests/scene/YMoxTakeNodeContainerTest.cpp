@@ -485,6 +485,43 @@ TEST(YMoxTakeNodeContainer, ComponentChannelsOfProperties)
     EXPECT_EQ(container->GetBindingCount(), 0);
 }
 
+// A property named like another property's component channel ("X") or like
+// a path to one ("offset/y") still gets a root channel of its own, bound in
+// the default take; the component channel keeps its value and binding.
+TEST(YMoxTakeNodeContainer, PropertyChannelsNeverStandForAnotherPropertysComponents)
+{
+    const struct {
+        const char* name;
+        int component; // of "Offset" that the name resembles
+    } cases[] = {{"X", 0}, {"offset/y", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = std::make_unique<TestContainer>(false);
+        YProperty* offset = container->Set().CreateProperty("Offset", eValueVector3D, nullptr, true, false, nullptr);
+        YProperty* single = container->Set().CreateProperty(c.name, eValueDouble, nullptr, true, false, nullptr);
+        ASSERT_NE(offset, nullptr);
+        ASSERT_NE(single, nullptr);
+        const YVector4 vector(1.0, 2.0, 3.0);
+        offset->SetValue(&vector, 0, YTime());
+        (void)single->SetDouble(7.0);
+        container->InitDefaultTakeNode();
+
+        YFCurveNode* root = container->GetTakeNode(0)->GetCurveNode();
+        YFCurveNode* own = root->GetChild(root->FindChildByName(c.name));
+        ASSERT_NE(own, nullptr);
+        ASSERT_NE(own->GetFCurve(), nullptr);
+        EXPECT_EQ(own->GetFCurve()->GetValue(), 7.0f);
+        ASSERT_EQ(container->GetBindingCount(), 4);
+        EXPECT_EQ(container->GetBinding(3)->GetProperty(), single);
+        EXPECT_EQ(container->GetBinding(3)->mCurve, own->GetFCurve());
+        YFCurve* component = container->Channel(0, "Offset")->GetChild(c.component)->GetFCurve();
+        EXPECT_EQ(component->GetValue(), static_cast<float>(vector[c.component]));
+        // The component's curve drives only the vector.
+        component->SetValue(9.0f);
+        EXPECT_EQ(single->GetDouble(), 7.0);
+    }
+}
+
 TEST(YMoxTakeNodeContainer, UserPropertyChannelsInEveryTake)
 {
     TestContainer container;
@@ -546,6 +583,59 @@ TEST(YMoxTakeNodeContainer, RemovedUserPropertyLeavesNoChannelNorBinding)
     }
     elsewhere->SetValue(3.0f);
     EXPECT_EQ(elsewhere->GetChangeCallbackCount(), 0);
+}
+
+// A user property's channel is the root channel of its whole name in every
+// take: a name like a component channel of another property ("X") or like a
+// path to one ("offset/y") neither writes into that channel nor takes it,
+// with its keys, away when the user property goes.
+TEST(YMoxTakeNodeContainer, UserPropertyChannelsNeverStandForAnotherPropertysComponents)
+{
+    const struct {
+        const char* name;
+        int component; // of "Offset" that the name resembles
+    } cases[] = {{"X", 0}, {"offset/y", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto container = WithProperties({{"Offset", eValueVector3D}});
+        const YVector4 offset(1.0, 2.0, 3.0);
+        container->Set().FindProperty("Offset")->SetValue(&offset, 0, YTime());
+        container->UpdateDefaultTakeFromProperties();
+        ASSERT_NE(container->AddTakeNode("Walk"), nullptr);
+        YFCurve* keyed = container->Channel(1, "Offset")->GetChild(c.component)->GetFCurve();
+        keyed->KeyAppend(Seconds(1), 4.0f);
+        YMoxUserProperty user(0, c.name, "Real", "");
+        user.ModifyFlag(YMoxUserProperty::kAnimatable, true);
+        container->AddUserProperty(&user);
+        user.SetDouble(5.0);
+        container->UpdateChannelDefaults(&user);
+        // The user's value reaches its own channel alone, before the
+        // properties are written again.
+        EXPECT_EQ(container->GetTakeNode(0)->GetUserPropertyCurve(&user, 0)->GetValue(), 5.0f);
+        EXPECT_EQ(container->Channel(0, "Offset")->GetChild(c.component)->GetFCurve()->GetValue(),
+                  static_cast<float>(offset[c.component]));
+        container->UpdateDefaultTakeFromProperties();
+        for (int take = 0; take < 2; ++take) {
+            SCOPED_TRACE(take);
+            YFCurveNode* root = container->GetTakeNode(take)->GetCurveNode();
+            YFCurveNode* own = root->GetChild(root->FindChildByName(c.name));
+            ASSERT_NE(own, nullptr);
+            ASSERT_NE(own->GetFCurve(), nullptr);
+            EXPECT_EQ(own->GetFCurve()->GetValue(), take == 0 ? 5.0f : 0.0f);
+            EXPECT_EQ(container->GetTakeNode(take)->GetUserPropertyCurve(&user, 0), own->GetFCurve());
+            EXPECT_EQ(container->Channel(take, "Offset")->GetChild(c.component)->GetFCurve()->GetValue(),
+                      static_cast<float>(offset[c.component]));
+        }
+
+        container->RemoveUserProperty(&user);
+        for (int take = 0; take < 2; ++take) {
+            YFCurveNode* root = container->GetTakeNode(take)->GetCurveNode();
+            EXPECT_EQ(root->FindChildByName(c.name), -1) << take;
+            EXPECT_EQ(container->Channel(take, "Offset")->GetChildCount(), 3) << take;
+        }
+        EXPECT_EQ(container->Channel(1, "Offset")->GetChild(c.component)->GetFCurve()->KeyGetCount(), 1);
+        EXPECT_EQ(container->GetBindingCount(), 3);
+    }
 }
 
 TEST(YMoxTakeNodeContainer, CreatesUserPropertiesForUnwrappedProperties)
