@@ -485,16 +485,20 @@ TEST(YMoxTakeNodeContainer, ComponentChannelsOfProperties)
     EXPECT_EQ(container->GetBindingCount(), 0);
 }
 
+// Names of a property or user property that look like a component channel
+// of the vector property "Offset" ("X") or like a path to one ("offset/y").
+struct NameLikeAComponent {
+    const char* name;
+    int component; // of "Offset" that the name resembles
+};
+constexpr NameLikeAComponent kNamesLikeComponents[] = {{"X", 0}, {"offset/y", 1}};
+
 // A property named like another property's component channel ("X") or like
 // a path to one ("offset/y") still gets a root channel of its own, bound in
 // the default take; the component channel keeps its value and binding.
 TEST(YMoxTakeNodeContainer, PropertyChannelsNeverStandForAnotherPropertysComponents)
 {
-    const struct {
-        const char* name;
-        int component; // of "Offset" that the name resembles
-    } cases[] = {{"X", 0}, {"offset/y", 1}};
-    for (const auto& c : cases) {
+    for (const NameLikeAComponent& c : kNamesLikeComponents) {
         SCOPED_TRACE(c.name);
         auto container = std::make_unique<TestContainer>(false);
         YProperty* offset = container->Set().CreateProperty("Offset", eValueVector3D, nullptr, true, false, nullptr);
@@ -591,11 +595,7 @@ TEST(YMoxTakeNodeContainer, RemovedUserPropertyLeavesNoChannelNorBinding)
 // with its keys, away when the user property goes.
 TEST(YMoxTakeNodeContainer, UserPropertyChannelsNeverStandForAnotherPropertysComponents)
 {
-    const struct {
-        const char* name;
-        int component; // of "Offset" that the name resembles
-    } cases[] = {{"X", 0}, {"offset/y", 1}};
-    for (const auto& c : cases) {
+    for (const NameLikeAComponent& c : kNamesLikeComponents) {
         SCOPED_TRACE(c.name);
         auto container = WithProperties({{"Offset", eValueVector3D}});
         const YVector4 offset(1.0, 2.0, 3.0);
