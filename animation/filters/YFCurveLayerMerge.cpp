@@ -70,21 +70,9 @@ double* EvaluateOwnLayer(YFCurveNode& layer, double* values, YTime time, int* hi
     return out;
 }
 
-// The leaves of a tree in depth-first order (the nodes that carry curves).
-void Leaves(YFCurveNode& node, std::vector<YFCurveNode*>& out)
-{
-    if (node.GetChildCount() == 0) {
-        out.push_back(&node);
-        return;
-    }
-    for (int i = 0; i < node.GetChildCount(); ++i)
-        if (YFCurveNode* child = node.GetChild(i))
-            Leaves(*child, out);
-}
-
-// visit(leaf) on each leaf of a tree in the order of Leaves; asks for no
-// memory, so that the merge's writes can walk trees after their first
-// change.
+// visit(leaf) on each leaf of a tree (the nodes that carry curves) in
+// depth-first order; asks for no memory, so that the merge's writes can
+// walk trees after their first change.
 template <class Visit>
 void ForEachLeaf(YFCurveNode& node, Visit& visit)
 {
@@ -95,6 +83,13 @@ void ForEachLeaf(YFCurveNode& node, Visit& visit)
     for (int i = 0; i < node.GetChildCount(); ++i)
         if (YFCurveNode* child = node.GetChild(i))
             ForEachLeaf(*child, visit);
+}
+
+// The leaves of a tree in that order.
+void Leaves(YFCurveNode& node, std::vector<YFCurveNode*>& out)
+{
+    auto add = [&out](YFCurveNode& leaf) { out.push_back(&leaf); };
+    ForEachLeaf(node, add);
 }
 
 // The layer of the chain with the id, made when the chain passes over the
