@@ -118,6 +118,8 @@ void YMoxGeometry::DestroyClusters()
 
 void YMoxGeometry::DestroyShapes(std::vector<YMoxShape*>& shapes)
 {
+    for (YMoxShape* shape : shapes)
+        shape->mHolder = nullptr;
     if (YMoxObjectManager* manager = GetManager())
         for (YMoxShape* shape : shapes)
             (void)manager->DestroyShape(shape);
@@ -153,7 +155,9 @@ int YMoxGeometry::AddShape(YMoxShape* shape, const char* name)
     EError refusal = eParameterOutOfRange;
     if (!shape)
         refusal = eParameterNull;
-    else if (std::find(mShapes.begin(), mShapes.end(), shape) != mShapes.end())
+    // Held here or by another geometry: the holder destroys its shapes when
+    // copied over or destroyed, which would leave a second list dangling.
+    else if (shape->mHolder)
         refusal = eShapeAlreadyAdded;
     else if (!name || !*name)
         refusal = eShapeNameInvalid;
@@ -164,6 +168,7 @@ int YMoxGeometry::AddShape(YMoxShape* shape, const char* name)
     else {
         mShapes.push_back(shape);
         mShapeNames.emplace_back(name);
+        shape->mHolder = this;
         const int index = GetShapeCount() - 1;
         if (YMoxNode* node = GetNode()) {
             AddShapeProperty(name);
@@ -188,10 +193,30 @@ void YMoxGeometry::RemoveShapeChannelsFromTakes()
 void YMoxGeometry::RemoveAllShapes()
 {
     RemoveShapeChannelsFromTakes();
-    for (YMoxShape* shape : mShapes)
+    for (YMoxShape* shape : mShapes) {
         (void)shape->DisconnectFromScene();
+        shape->mHolder = nullptr;
+    }
     mShapes.clear();
     mShapeNames.clear();
+}
+
+void YMoxGeometry::ReleaseShape(YMoxShape* shape)
+{
+    shape->mHolder = nullptr;
+    const auto found = std::find(mShapes.begin(), mShapes.end(), shape);
+    if (found == mShapes.end())
+        return;
+    const int index = static_cast<int>(found - mShapes.begin());
+    if (YMoxNode* node = GetNode())
+        for (int t = 0; t < node->GetTakeNodeCount(); ++t)
+            (void)RemoveShapeChannel(node->GetTakeNode(t), index);
+    (void)shape->DisconnectFromScene();
+    mShapes.erase(found);
+    mShapeNames.erase(mShapeNames.begin() + index);
+    // The older layout's names are kept by shape index.
+    if (index < static_cast<int>(mNameBackups.size()))
+        mNameBackups.erase(mNameBackups.begin() + index);
 }
 
 // --- shape channels ------------------------------------------------------------------------

@@ -18,8 +18,10 @@
 // manager; the geometry holds them and destroys them through the manager
 // when it is destroyed or copies over them. Shape names are compared
 // ignoring case, as channels are found: "Smile" and "smile" cannot both be
-// used. A cluster or shape is held at most once. Copying a geometry onto
-// itself changes nothing.
+// used. A cluster is held at most once here; a shape is held by at most one
+// geometry (YMoxShape::GetHolder), and one the manager deletes while held
+// leaves this geometry's lists first. Copying a geometry onto itself
+// changes nothing.
 //
 // Failures: operations given an index out of range, a null pointer or a
 // refused name set the code of EError in the geometry's holder (the texts
@@ -89,12 +91,14 @@ public:
     // node, the node gets the shape's property and every take node its
     // channel; while connected to a scene, the shape's layers are
     // registered. -1, nothing changed, with eParameterNull (null shape),
-    // eShapeAlreadyAdded (held already), eShapeNameInvalid (null or empty
-    // name) or eShapeNameUsed (a shape name equal ignoring case).
+    // eShapeAlreadyAdded (held already, here or by another geometry),
+    // eShapeNameInvalid (null or empty name) or eShapeNameUsed (a shape
+    // name equal ignoring case).
     [[nodiscard]] int AddShape(YMoxShape* shape, const char* name);
     // Removes every shape channel from the owner's take nodes, disconnects
     // the shapes' layers from the scene and empties the list; the shapes
-    // are not destroyed and the node's "Shape" properties stay.
+    // are not destroyed, are free to join a geometry again, and the node's
+    // "Shape" properties stay.
     void RemoveAllShapes();
 
     // --- shape channels (take nodes of the owner node) ------------------------------
@@ -181,6 +185,8 @@ public:
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
 
 private:
+    friend class YMoxShape; // leaves its holder when deleted
+
     // The names a shape had before the older layout's renaming.
     struct NameBackup {
         YString current;
@@ -209,9 +215,14 @@ private:
     // Removes the shapes' channels from every take node of the owner.
     void RemoveShapeChannelsFromTakes();
     // Destroys every held cluster, respectively shape, through the manager
-    // and empties the list.
+    // and empties the list. The shapes are let go of first, also those the
+    // manager does not know and so leaves alive.
     void DestroyClusters();
     void DestroyShapes(std::vector<YMoxShape*>& shapes);
+    // Takes a shape being deleted out of the lists: its channels leave the
+    // owner's take nodes and its layers the scene, the shapes after it move
+    // down one index. The node's "Shape" property stays.
+    void ReleaseShape(YMoxShape* shape);
     // The pivot baked into the points and layer-0 normals of this geometry
     // or one of its shapes.
     void ApplyPivotTo(YMoxGeometryBase& target) const;

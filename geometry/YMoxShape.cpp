@@ -1,8 +1,14 @@
 #include "geometry/YMoxShape.h"
 
+#include "geometry/YMoxGeometry.h"
+
 YMoxShape::YMoxShape(YMoxObjectManager* manager) : YMoxGeometryBase(manager) {}
 
-YMoxShape::~YMoxShape() = default;
+YMoxShape::~YMoxShape()
+{
+    if (mHolder)
+        mHolder->ReleaseShape(this);
+}
 
 void YMoxShape::Copy(const YMoxGeometryBase& other)
 {

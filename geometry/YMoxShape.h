@@ -5,17 +5,32 @@
 // geometry (YMoxGeometry) holds it under a name, and registers its layers'
 // materials and textures with the scene. The object manager makes and
 // deletes it (YMoxObjectManager::CreateShape, DestroyShape).
+//
+// A shape is held by at most one geometry at a time, which it knows: that
+// geometry destroys it when copied over or destroyed, so a second holder
+// would be left listing a deleted shape. A shape deleted while held leaves
+// its geometry first.
 #pragma once
 
 #include "geometry/YMoxGeometryBase.h"
 
+class YMoxGeometry;
+
 class YMoxShape : public YMoxGeometryBase {
 public:
     explicit YMoxShape(YMoxObjectManager* manager);
+    // Taken out of its holder's list first, channels and scene links with it.
     ~YMoxShape() override;
 
     int GetAttributeType() const override { return eMoxAttributeShape; }
     // The control points and layers become copies of the other's; a copy
     // onto itself changes nothing.
     void Copy(const YMoxGeometryBase& other);
+    // The geometry that lists this shape, or null.
+    YMoxGeometry* GetHolder() const { return mHolder; }
+
+private:
+    friend class YMoxGeometry; // sets and clears the holder
+
+    YMoxGeometry* mHolder = nullptr; // borrowed
 };

@@ -1,12 +1,14 @@
-// Geometry: clusters and shapes held once, shape channels kept in step with
-// the owner node's take nodes, the older layout's names both ways and the
-// merge of old-named channels, the pivot baked into points and normals,
-// copies, and a manager tearing it all down.
+// Geometry: clusters held once and shapes by one geometry at a time, shape
+// channels kept in step with the owner node's take nodes, the older layout's
+// names both ways and the merge of old-named channels, the pivot baked into
+// points and normals, copies, shapes the manager deletes while held, and a
+// manager tearing it all down.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "animation/YFCurve.h"
@@ -201,6 +203,9 @@ TEST_F(YMoxGeometryTest, RefusesShapesAndClustersItCannotHold)
     AttachWithTwoShapes(nurb);
     YMoxShape* held = nurb.GetShape(0);
     YMoxShape* fresh = NewShape();
+    Surface other(&manager);
+    YMoxShape* heldElsewhere = NewShape();
+    ASSERT_EQ(other.AddShape(heldElsewhere, "Grin"), 0);
     struct Row {
         YMoxShape* shape;
         const char* name;
@@ -210,6 +215,7 @@ TEST_F(YMoxGeometryTest, RefusesShapesAndClustersItCannotHold)
     const Row rows[] = {
         {nullptr, "Grin", 1, "Parameter is NULL."},
         {held, "Grin", 6, "Shape already added."},
+        {heldElsewhere, "Grin", 6, "Shape already added."},
         {fresh, "", 7, "Shape name is invalid."},
         {fresh, nullptr, 7, "Shape name is invalid."},
         {fresh, "Smile", 8, "Shape name is already used."},
@@ -224,6 +230,9 @@ TEST_F(YMoxGeometryTest, RefusesShapesAndClustersItCannotHold)
     }
     EXPECT_EQ(Channel(Take(0), "Grin"), nullptr);
     EXPECT_EQ(node->GetNodeProperties()->FindProperty("Grin"), nullptr);
+    ASSERT_EQ(other.GetShapeCount(), 1);
+    EXPECT_EQ(other.GetShape(0), heldElsewhere);
+    EXPECT_EQ(heldElsewhere->GetHolder(), &other);
 
     // Reads out of range.
     EXPECT_EQ(nurb.GetShape(5), nullptr);
@@ -477,6 +486,96 @@ TEST_F(YMoxGeometryTest, CopiesOwnNewClustersAndShapesAndCopyingOntoItselfChange
     ASSERT_EQ(nurb.GetShapeCount(), 1);
     EXPECT_EQ(Channel(Take(0), "Smile"), nullptr);
     EXPECT_NE(nurb.GetShapeChannel(Take(0), 0), nullptr);
+}
+
+TEST_F(YMoxGeometryTest, CopyingShapesOverAGeometryLeavesTheSourceShapesAlive)
+{
+    // Copying destroys the shapes the target held: a shape the source holds
+    // must not be one of them.
+    Surface source(&manager);
+    YMoxShape* shape = NewShape(3);
+    ASSERT_EQ(source.AddShape(shape, "Smile"), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    EXPECT_EQ(nurb.AddShape(shape, "Smile"), -1);
+
+    nurb.CopyShapes(source);
+    ASSERT_EQ(source.GetShapeCount(), 1);
+    EXPECT_EQ(source.GetShape(0), shape);
+    EXPECT_EQ(shape->GetControlPointsCount(), 3);
+    ASSERT_EQ(nurb.GetShapeCount(), 1);
+    EXPECT_NE(nurb.GetShape(0), shape);
+    EXPECT_EQ(nurb.GetShape(0)->GetControlPointsCount(), 3);
+    EXPECT_EQ(nurb.GetShape(0)->GetHolder(), &nurb);
+}
+
+TEST_F(YMoxGeometryTest, AShapeLetGoOfCanJoinAnotherGeometry)
+{
+    // The shapes come from a second manager, which the geometries' own
+    // manager cannot destroy them through: they outlive their first geometry.
+    YMoxObjectManager stranger;
+    const struct Row {
+        const char* how;
+        void (*letGo)(std::unique_ptr<Surface>& first);
+    } rows[] = {
+        {"all shapes removed", [](std::unique_ptr<Surface>& first) { first->RemoveAllShapes(); }},
+        {"geometry destroyed", [](std::unique_ptr<Surface>& first) { first.reset(); }},
+    };
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    for (const Row& row : rows) {
+        auto first = std::make_unique<Surface>(&manager);
+        YMoxShape* shape = stranger.CreateShape();
+        ASSERT_EQ(first->AddShape(shape, "Smile"), 0) << row.how;
+        row.letGo(first);
+        EXPECT_EQ(shape->GetHolder(), nullptr) << row.how;
+        EXPECT_EQ(nurb.AddShape(shape, "Smile"), 0) << row.how;
+        EXPECT_EQ(shape->GetHolder(), &nurb) << row.how;
+        nurb.RemoveAllShapes();
+        first.reset();
+        ASSERT_TRUE(stranger.DestroyShape(shape)) << row.how;
+    }
+}
+
+TEST_F(YMoxGeometryTest, AShapeTheManagerDestroysLeavesItsGeometry)
+{
+    YMoxSceneRegistry registry(&manager);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+    YMoxMaterial* material = manager.CreateMaterial("Skin");
+    AttachWithTwoShapes(nurb);
+    YMoxShape* smile = nurb.GetShape(0);
+    ASSERT_EQ(smile->AddMaterial(material, 0), 0);
+    nurb.RemoveAllShapes();
+    ASSERT_EQ(nurb.AddShape(smile, "Smile"), 0);
+    ASSERT_EQ(nurb.AddShape(NewShape(), "Frown"), 1);
+    ASSERT_EQ(registry.GetUseCount(material), 1);
+
+    ASSERT_TRUE(manager.DestroyShape(smile));
+    ASSERT_EQ(nurb.GetShapeCount(), 1);
+    EXPECT_STREQ(nurb.GetShapeName(0), "Frown");
+    EXPECT_EQ(registry.GetUseCount(material), 0);
+    for (int t = 0; t < node->GetTakeNodeCount(); ++t) {
+        EXPECT_EQ(Channel(Take(t), "Smile"), nullptr) << t;
+        EXPECT_NE(Channel(Take(t), "Frown"), nullptr) << t;
+    }
+
+    // A copy of the geometry reads only live shapes.
+    Surface copy(&manager);
+    copy.CopyShapes(nurb);
+    ASSERT_EQ(copy.GetShapeCount(), 1);
+    EXPECT_STREQ(copy.GetShapeName(0), "Frown");
+    ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
+}
+
+TEST_F(YMoxGeometryTest, AShapeDestroyedBetweenTheOlderLayoutsRenamingsKeepsTheOthersNames)
+{
+    AttachWithTwoShapes(nurb);
+    nurb.ClearShapeChannelNameBackup();
+    nurb.ConvertShapeChannelsToVersion5(Take(1));
+    ASSERT_TRUE(manager.DestroyShape(nurb.GetShape(0)));
+    nurb.ConvertShapeChannelsFromVersion5(Take(1));
+    nurb.ClearShapeChannelNameBackup();
+    ASSERT_EQ(nurb.GetShapeCount(), 1);
+    EXPECT_STREQ(nurb.GetShapeName(0), "Frown");
+    EXPECT_NE(Channel(Take(1), "Frown"), nullptr);
 }
 
 TEST(YMoxGeometryTeardown, AManagerTearsDownGeometriesWithShapesAndClusters)
