@@ -10,7 +10,10 @@
 // arrays of control-point indices and weights.
 //
 // A cluster is not a scene object: no name, property set or take nodes.
-// The object manager makes and deletes it; a geometry lists it. It borrows
+// The object manager makes and deletes it; one geometry at a time lists it,
+// which the cluster knows: that geometry destroys it when copied over or
+// destroyed, so a second holder would be left listing a deleted cluster. A
+// cluster deleted while held leaves its geometry's list first. It borrows
 // its nodes and never releases them. The native reader knows nodes only by
 // name until the whole scene is read: it stores the names with
 // SetLinkName and SetAssociateModelName while the nodes are null, and a
@@ -26,6 +29,7 @@
 #include "kernel/YVector.h"
 
 class YMoxDeformer;
+class YMoxGeometry;
 class YMoxNode;
 
 class YMoxCluster {
@@ -35,11 +39,13 @@ public:
 
     // Reset.
     YMoxCluster();
+    // Taken out of its holder's list first.
     virtual ~YMoxCluster();
     YMoxCluster(const YMoxCluster&) = delete;
     // Reset, then the other's nodes, names, user data, mode, transforms,
     // parent flag, indices and weights. A name whose node is null is copied
-    // as stored. Assigning a cluster to itself changes nothing.
+    // as stored. Assigning a cluster to itself changes nothing. The holder
+    // is neither copied nor reset.
     YMoxCluster& operator=(const YMoxCluster& other);
     // Reset, then, from a cluster deformer only: link mode, user data,
     // indices and weights (negative indices left out), the four matrices
@@ -50,7 +56,7 @@ public:
 
     // No nodes, empty names and user data, link mode 1, every translation
     // and rotation (0, 0, 0, 1), every scaling (1, 1, 1, 1), no parent
-    // transform, no indices.
+    // transform, no indices. The holder stays.
     void Reset();
 
     // --- link and associate model ------------------------------------------------
@@ -140,7 +146,12 @@ public:
     const int* GetControlPointIndices() const { return mIndices.empty() ? nullptr : mIndices.data(); }
     const double* GetControlPointWeights() const { return mWeights.empty() ? nullptr : mWeights.data(); }
 
+    // The geometry that lists this cluster, or null.
+    YMoxGeometry* GetHolder() const { return mHolder; }
+
 private:
+    friend class YMoxGeometry; // sets and clears the holder
+
     struct Transform {
         YVector4 translation;
         YVector4 rotation;
@@ -165,4 +176,5 @@ private:
     Transform mParentTransform;
     std::vector<int> mIndices;    // same length as mWeights
     std::vector<double> mWeights;
+    YMoxGeometry* mHolder = nullptr; // borrowed
 };
