@@ -15,8 +15,8 @@ YMoxCluster::YMoxCluster() { Reset(); }
 
 YMoxCluster::~YMoxCluster()
 {
-    if (mHolder)
-        mHolder->ReleaseCluster(this);
+    if (YMoxGeometry* holder = GetHolder())
+        holder->ReleaseCluster(this);
 }
 
 void YMoxCluster::Reset()

@@ -10,29 +10,27 @@
 // arrays of control-point indices and weights.
 //
 // A cluster is not a scene object: no name, property set or take nodes.
-// The object manager makes and deletes it; one geometry at a time lists it,
-// which the cluster knows: that geometry destroys it when copied over or
-// destroyed, so a second holder would be left listing a deleted cluster. A
-// cluster deleted while held leaves its geometry's list first. It borrows
-// its nodes and never releases them. The native reader knows nodes only by
-// name until the whole scene is read: it stores the names with
-// SetLinkName and SetAssociateModelName while the nodes are null, and a
-// copy keeps those names. Indices are checked against the geometry's
-// control points where they are used; the cluster only refuses negative
-// ones. Nothing here fails through an error holder.
+// The object manager makes and deletes it; one geometry at a time lists it
+// (YMoxHeldByGeometry), and a cluster deleted while held leaves its
+// geometry's list first. It borrows its nodes and never releases them. The
+// native reader knows nodes only by name until the whole scene is read: it
+// stores the names with SetLinkName and SetAssociateModelName while the
+// nodes are null, and a copy keeps those names. Indices are checked
+// against the geometry's control points where they are used; the cluster
+// only refuses negative ones. Nothing here fails through an error holder.
 #pragma once
 
 #include <vector>
 
+#include "geometry/YMoxHeldByGeometry.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YString.h"
 #include "kernel/YVector.h"
 
 class YMoxDeformer;
-class YMoxGeometry;
 class YMoxNode;
 
-class YMoxCluster {
+class YMoxCluster : public YMoxHeldByGeometry {
 public:
     // Link modes as the native file names them: no "Mode", "Additive", "Total1".
     enum ELinkMode : int { eNormalize = 0, eAdditive = 1, eTotalOne = 2 };
@@ -146,12 +144,7 @@ public:
     const int* GetControlPointIndices() const { return mIndices.empty() ? nullptr : mIndices.data(); }
     const double* GetControlPointWeights() const { return mWeights.empty() ? nullptr : mWeights.data(); }
 
-    // The geometry that lists this cluster, or null.
-    YMoxGeometry* GetHolder() const { return mHolder; }
-
 private:
-    friend class YMoxGeometry; // sets and clears the holder
-
     struct Transform {
         YVector4 translation;
         YVector4 rotation;
@@ -176,5 +169,4 @@ private:
     Transform mParentTransform;
     std::vector<int> mIndices;    // same length as mWeights
     std::vector<double> mWeights;
-    YMoxGeometry* mHolder = nullptr; // borrowed
 };

@@ -75,6 +75,13 @@ YMoxGeometry::~YMoxGeometry()
     DestroyShapes(shapes);
 }
 
+template <class T>
+void YMoxGeometry::LetGoOf(const std::vector<T*>& items)
+{
+    for (T* item : items)
+        item->mHolder = nullptr;
+}
+
 // --- clusters ------------------------------------------------------------------------
 
 YMoxCluster* YMoxGeometry::GetCluster(int index)
@@ -113,8 +120,7 @@ YMoxCluster* YMoxGeometry::RemoveCluster(int index)
 
 void YMoxGeometry::RemoveAllClusters()
 {
-    for (YMoxCluster* cluster : mClusters)
-        cluster->mHolder = nullptr;
+    LetGoOf(mClusters);
     mClusters.clear();
 }
 
@@ -129,8 +135,7 @@ void YMoxGeometry::DestroyClusters()
 {
     std::vector<YMoxCluster*> clusters;
     clusters.swap(mClusters);
-    for (YMoxCluster* cluster : clusters)
-        cluster->mHolder = nullptr;
+    LetGoOf(clusters);
     if (YMoxObjectManager* manager = GetManager())
         for (YMoxCluster* cluster : clusters)
             (void)manager->DestroyCluster(cluster);
@@ -138,8 +143,7 @@ void YMoxGeometry::DestroyClusters()
 
 void YMoxGeometry::DestroyShapes(std::vector<YMoxShape*>& shapes)
 {
-    for (YMoxShape* shape : shapes)
-        shape->mHolder = nullptr;
+    LetGoOf(shapes);
     if (YMoxObjectManager* manager = GetManager())
         for (YMoxShape* shape : shapes)
             (void)manager->DestroyShape(shape);

@@ -214,6 +214,10 @@ private:
     // Replaces the root's child named from (ignoring case) by a node named
     // to that takes its content over, appended last; false without it.
     static bool RenameChannel(YFCurveNode* root, const char* from, const char* to);
+    // Clears the holder of each cluster or shape, which may then join a
+    // geometry again.
+    template <class T>
+    static void LetGoOf(const std::vector<T*>& items);
     // Removes the shapes' channels from every take node of the owner.
     void RemoveShapeChannelsFromTakes();
     // Destroys every held cluster, respectively shape, through the manager
