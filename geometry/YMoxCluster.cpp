@@ -1,6 +1,7 @@
 #include "geometry/YMoxCluster.h"
 
 #include "geometry/YMoxDeformer.h"
+#include "geometry/YMoxGeometry.h"
 #include "scene/node/YMoxNode.h"
 
 void YMoxCluster::Transform::Reset()
@@ -12,7 +13,11 @@ void YMoxCluster::Transform::Reset()
 
 YMoxCluster::YMoxCluster() { Reset(); }
 
-YMoxCluster::~YMoxCluster() = default;
+YMoxCluster::~YMoxCluster()
+{
+    if (YMoxGeometry* holder = GetHolder())
+        holder->ReleaseCluster(this);
+}
 
 void YMoxCluster::Reset()
 {

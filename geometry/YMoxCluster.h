@@ -10,17 +10,19 @@
 // arrays of control-point indices and weights.
 //
 // A cluster is not a scene object: no name, property set or take nodes.
-// The object manager makes and deletes it; a geometry lists it. It borrows
-// its nodes and never releases them. The native reader knows nodes only by
-// name until the whole scene is read: it stores the names with
-// SetLinkName and SetAssociateModelName while the nodes are null, and a
-// copy keeps those names. Indices are checked against the geometry's
-// control points where they are used; the cluster only refuses negative
-// ones. Nothing here fails through an error holder.
+// The object manager makes and deletes it; one geometry at a time lists it
+// (YMoxHeldByGeometry), and a cluster deleted while held leaves its
+// geometry's list first. It borrows its nodes and never releases them. The
+// native reader knows nodes only by name until the whole scene is read: it
+// stores the names with SetLinkName and SetAssociateModelName while the
+// nodes are null, and a copy keeps those names. Indices are checked
+// against the geometry's control points where they are used; the cluster
+// only refuses negative ones. Nothing here fails through an error holder.
 #pragma once
 
 #include <vector>
 
+#include "geometry/YMoxHeldByGeometry.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YString.h"
 #include "kernel/YVector.h"
@@ -28,18 +30,20 @@
 class YMoxDeformer;
 class YMoxNode;
 
-class YMoxCluster {
+class YMoxCluster : public YMoxHeldByGeometry {
 public:
     // Link modes as the native file names them: no "Mode", "Additive", "Total1".
     enum ELinkMode : int { eNormalize = 0, eAdditive = 1, eTotalOne = 2 };
 
     // Reset.
     YMoxCluster();
+    // Taken out of its holder's list first.
     virtual ~YMoxCluster();
     YMoxCluster(const YMoxCluster&) = delete;
     // Reset, then the other's nodes, names, user data, mode, transforms,
     // parent flag, indices and weights. A name whose node is null is copied
-    // as stored. Assigning a cluster to itself changes nothing.
+    // as stored. Assigning a cluster to itself changes nothing. The holder
+    // is neither copied nor reset.
     YMoxCluster& operator=(const YMoxCluster& other);
     // Reset, then, from a cluster deformer only: link mode, user data,
     // indices and weights (negative indices left out), the four matrices
@@ -50,7 +54,7 @@ public:
 
     // No nodes, empty names and user data, link mode 1, every translation
     // and rotation (0, 0, 0, 1), every scaling (1, 1, 1, 1), no parent
-    // transform, no indices.
+    // transform, no indices. The holder stays.
     void Reset();
 
     // --- link and associate model ------------------------------------------------

@@ -75,6 +75,13 @@ YMoxGeometry::~YMoxGeometry()
     DestroyShapes(shapes);
 }
 
+template <class T>
+void YMoxGeometry::LetGoOf(const std::vector<T*>& items)
+{
+    for (T* item : items)
+        item->mHolder = nullptr;
+}
+
 // --- clusters ------------------------------------------------------------------------
 
 YMoxCluster* YMoxGeometry::GetCluster(int index)
@@ -90,27 +97,45 @@ int YMoxGeometry::AddCluster(YMoxCluster* cluster)
         mError.SetLastErrorID(eParameterNull);
         return -1;
     }
-    // Held twice, the first destruction would leave the other entry dangling.
-    if (std::find(mClusters.begin(), mClusters.end(), cluster) != mClusters.end()) {
+    // Held here or by another geometry: the holder destroys its clusters
+    // when copied over or destroyed, which would leave a second entry dangling.
+    if (cluster->mHolder) {
         mError.SetLastErrorID(eClusterAlreadyAdded);
         return -1;
     }
     mClusters.push_back(cluster);
+    cluster->mHolder = this;
     return GetClusterCount() - 1;
 }
 
 YMoxCluster* YMoxGeometry::RemoveCluster(int index)
 {
     YMoxCluster* cluster = GetCluster(index);
-    if (cluster)
+    if (cluster) {
         mClusters.erase(mClusters.begin() + index);
+        cluster->mHolder = nullptr;
+    }
     return cluster;
+}
+
+void YMoxGeometry::RemoveAllClusters()
+{
+    LetGoOf(mClusters);
+    mClusters.clear();
+}
+
+void YMoxGeometry::ReleaseCluster(YMoxCluster* cluster)
+{
+    const auto found = std::find(mClusters.begin(), mClusters.end(), cluster);
+    if (found != mClusters.end())
+        mClusters.erase(found);
 }
 
 void YMoxGeometry::DestroyClusters()
 {
     std::vector<YMoxCluster*> clusters;
     clusters.swap(mClusters);
+    LetGoOf(clusters);
     if (YMoxObjectManager* manager = GetManager())
         for (YMoxCluster* cluster : clusters)
             (void)manager->DestroyCluster(cluster);
@@ -118,8 +143,7 @@ void YMoxGeometry::DestroyClusters()
 
 void YMoxGeometry::DestroyShapes(std::vector<YMoxShape*>& shapes)
 {
-    for (YMoxShape* shape : shapes)
-        shape->mHolder = nullptr;
+    LetGoOf(shapes);
     if (YMoxObjectManager* manager = GetManager())
         for (YMoxShape* shape : shapes)
             (void)manager->DestroyShape(shape);
@@ -532,7 +556,8 @@ void YMoxGeometry::CopyClusters(const YMoxGeometry& other)
     for (const YMoxCluster* source : other.mClusters)
         if (YMoxCluster* cluster = manager->CreateCluster()) {
             *cluster = *source;
-            mClusters.push_back(cluster);
+            // A new cluster is neither null nor held yet: always taken.
+            (void)AddCluster(cluster);
         }
 }
 

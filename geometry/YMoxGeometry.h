@@ -18,8 +18,8 @@
 // manager; the geometry holds them and destroys them through the manager
 // when it is destroyed or copies over them. Shape names are compared
 // ignoring case, as channels are found: "Smile" and "smile" cannot both be
-// used. A cluster is held at most once here; a shape is held by at most one
-// geometry (YMoxShape::GetHolder), and one the manager deletes while held
+// used. A cluster is held by at most one geometry (YMoxCluster::GetHolder),
+// as is a shape (YMoxShape::GetHolder), and one the manager deletes while held
 // leaves this geometry's lists first. Copying a geometry onto itself
 // changes nothing.
 //
@@ -73,14 +73,16 @@ public:
     int GetClusterCount() const { return static_cast<int>(mClusters.size()); }
     // Null with eParameterOutOfRange out of range.
     YMoxCluster* GetCluster(int index);
-    // Appends the cluster and answers its index; -1 with eParameterNull for
-    // null, with eClusterAlreadyAdded for one already held here.
+    // Appends the cluster and answers its index; -1, nothing changed, with
+    // eParameterNull for null, with eClusterAlreadyAdded for one held
+    // already, here or by another geometry.
     [[nodiscard]] int AddCluster(YMoxCluster* cluster);
-    // Takes the cluster out of the list and hands it back undestroyed; null
-    // with eParameterOutOfRange out of range.
+    // Takes the cluster out of the list and hands it back undestroyed, free
+    // to join a geometry again; null with eParameterOutOfRange out of range.
     [[nodiscard]] YMoxCluster* RemoveCluster(int index);
-    // Empties the list; nothing is destroyed.
-    void RemoveAllClusters() { mClusters.clear(); }
+    // Empties the list; nothing is destroyed, and the clusters are free to
+    // join a geometry again.
+    void RemoveAllClusters();
 
     // --- shapes ---------------------------------------------------------------------
     int GetShapeCount() const { return static_cast<int>(mShapes.size()); }
@@ -212,10 +214,14 @@ private:
     // Replaces the root's child named from (ignoring case) by a node named
     // to that takes its content over, appended last; false without it.
     static bool RenameChannel(YFCurveNode* root, const char* from, const char* to);
+    // Clears the holder of each cluster or shape, which may then join a
+    // geometry again.
+    template <class T>
+    static void LetGoOf(const std::vector<T*>& items);
     // Removes the shapes' channels from every take node of the owner.
     void RemoveShapeChannelsFromTakes();
     // Destroys every held cluster, respectively shape, through the manager
-    // and empties the list. The shapes are let go of first, also those the
+    // and empties the list. They are let go of first, also those the
     // manager does not know and so leaves alive.
     void DestroyClusters();
     void DestroyShapes(std::vector<YMoxShape*>& shapes);
@@ -229,6 +235,11 @@ private:
     // The target's normals of layer 0 times the inverse transpose of the
     // pivot's 3x3 part, each keeping its length.
     void ApplyPivotToNormals(YMoxGeometryBase& target) const;
+
+    friend class YMoxCluster; // leaves its holder when deleted
+    // Takes a cluster being deleted out of the list (reached only from the
+    // cluster's destructor); the clusters after it move down one index.
+    void ReleaseCluster(YMoxCluster* cluster);
 
     std::vector<YMoxCluster*> mClusters; // owned through the manager
     std::vector<YMoxShape*> mShapes;     // owned through the manager

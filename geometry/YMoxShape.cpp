@@ -6,8 +6,8 @@ YMoxShape::YMoxShape(YMoxObjectManager* manager) : YMoxGeometryBase(manager) {}
 
 YMoxShape::~YMoxShape()
 {
-    if (mHolder)
-        mHolder->ReleaseShape(this);
+    if (YMoxGeometry* holder = GetHolder())
+        holder->ReleaseShape(this);
 }
 
 void YMoxShape::Copy(const YMoxGeometryBase& other)

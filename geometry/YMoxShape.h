@@ -6,17 +6,14 @@
 // materials and textures with the scene. The object manager makes and
 // deletes it (YMoxObjectManager::CreateShape, DestroyShape).
 //
-// A shape is held by at most one geometry at a time, which it knows: that
-// geometry destroys it when copied over or destroyed, so a second holder
-// would be left listing a deleted shape. A shape deleted while held leaves
-// its geometry first.
+// A shape is held by at most one geometry at a time (YMoxHeldByGeometry);
+// a shape deleted while held leaves its geometry first.
 #pragma once
 
 #include "geometry/YMoxGeometryBase.h"
+#include "geometry/YMoxHeldByGeometry.h"
 
-class YMoxGeometry;
-
-class YMoxShape : public YMoxGeometryBase {
+class YMoxShape : public YMoxGeometryBase, public YMoxHeldByGeometry {
 public:
     explicit YMoxShape(YMoxObjectManager* manager);
     // Taken out of its holder's list first, channels and scene links with it.
@@ -26,11 +23,4 @@ public:
     // The control points and layers become copies of the other's; a copy
     // onto itself changes nothing.
     void Copy(const YMoxGeometryBase& other);
-    // The geometry that lists this shape, or null.
-    YMoxGeometry* GetHolder() const { return mHolder; }
-
-private:
-    friend class YMoxGeometry; // sets and clears the holder
-
-    YMoxGeometry* mHolder = nullptr; // borrowed
 };

@@ -1,8 +1,8 @@
-// Geometry: clusters held once and shapes by one geometry at a time, shape
+// Geometry: clusters and shapes held by one geometry at a time, shape
 // channels kept in step with the owner node's take nodes, the older layout's
 // names both ways and the merge of old-named channels, the pivot baked into
-// points and normals, copies, shapes the manager deletes while held, and a
-// manager tearing it all down.
+// points and normals, copies, clusters and shapes the manager deletes while
+// held, and a manager tearing it all down.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -255,15 +255,30 @@ TEST_F(YMoxGeometryTest, RefusesShapesAndClustersItCannotHold)
     EXPECT_FALSE(nurb.CreateShapeChannel(nullptr, 0));
     EXPECT_FALSE(nurb.RemoveShapeChannel(Take(0), -1));
 
-    // Clusters: each held once.
+    // Clusters: each held by one geometry, once.
     YMoxCluster* cluster = manager.CreateCluster();
+    YMoxCluster* clusterElsewhere = manager.CreateCluster();
     ASSERT_EQ(nurb.AddCluster(cluster), 0);
-    EXPECT_EQ(nurb.AddCluster(cluster), -1);
-    EXPECT_EQ(nurb.GetLastErrorID(), YMoxGeometry::eClusterAlreadyAdded);
-    EXPECT_STREQ(nurb.GetLastErrorString(), "Cluster already added.");
-    EXPECT_EQ(nurb.AddCluster(nullptr), -1);
-    EXPECT_EQ(nurb.GetLastErrorID(), 1);
-    EXPECT_EQ(nurb.GetClusterCount(), 1);
+    ASSERT_EQ(other.AddCluster(clusterElsewhere), 0);
+    const struct ClusterRow {
+        YMoxCluster* cluster;
+        int code;
+        const char* text;
+    } clusterRows[] = {
+        {nullptr, 1, "Parameter is NULL."},
+        {cluster, 10, "Cluster already added."},
+        {clusterElsewhere, 10, "Cluster already added."},
+    };
+    for (const ClusterRow& row : clusterRows) {
+        nurb.GetError().ClearLastError();
+        EXPECT_EQ(nurb.AddCluster(row.cluster), -1) << row.text;
+        EXPECT_EQ(nurb.GetLastErrorID(), row.code) << row.text;
+        EXPECT_STREQ(nurb.GetLastErrorString(), row.text);
+        EXPECT_EQ(nurb.GetClusterCount(), 1);
+    }
+    ASSERT_EQ(other.GetClusterCount(), 1);
+    EXPECT_EQ(other.GetCluster(0), clusterElsewhere);
+    EXPECT_EQ(clusterElsewhere->GetHolder(), &other);
     for (int index : {-1, 1}) {
         nurb.GetError().ClearLastError();
         EXPECT_EQ(nurb.GetCluster(index), nullptr) << index;
@@ -506,6 +521,84 @@ TEST_F(YMoxGeometryTest, CopyingShapesOverAGeometryLeavesTheSourceShapesAlive)
     EXPECT_NE(nurb.GetShape(0), shape);
     EXPECT_EQ(nurb.GetShape(0)->GetControlPointsCount(), 3);
     EXPECT_EQ(nurb.GetShape(0)->GetHolder(), &nurb);
+}
+
+TEST_F(YMoxGeometryTest, CopyingClustersOverAGeometryLeavesTheSourceClustersAlive)
+{
+    // Copying destroys the clusters the target held: a cluster the source
+    // holds must not be one of them.
+    Surface source(&manager);
+    YMoxCluster* cluster = manager.CreateCluster();
+    cluster->SetLinkName("Bone");
+    cluster->AddControlPointIndex(2, 0.5);
+    ASSERT_EQ(source.AddCluster(cluster), 0);
+    EXPECT_EQ(nurb.AddCluster(cluster), -1);
+
+    nurb.CopyClusters(source);
+    ASSERT_EQ(source.GetClusterCount(), 1);
+    EXPECT_EQ(source.GetCluster(0), cluster);
+    EXPECT_STREQ(cluster->GetLinkName().Buffer(), "Bone");
+    ASSERT_EQ(nurb.GetClusterCount(), 1);
+    YMoxCluster* copy = nurb.GetCluster(0);
+    EXPECT_NE(copy, cluster);
+    EXPECT_STREQ(copy->GetLinkName().Buffer(), "Bone");
+    ASSERT_EQ(copy->GetControlPointIndicesCount(), 1);
+    EXPECT_EQ(copy->GetControlPointWeights()[0], 0.5);
+    EXPECT_EQ(copy->GetHolder(), &nurb);
+    EXPECT_EQ(cluster->GetHolder(), &source);
+}
+
+TEST_F(YMoxGeometryTest, AClusterLetGoOfCanJoinAnotherGeometry)
+{
+    // The clusters come from a second manager, which the geometries' own
+    // manager cannot destroy them through: they outlive being copied over
+    // or their first geometry.
+    YMoxObjectManager stranger;
+    const struct Row {
+        const char* how;
+        void (*letGo)(std::unique_ptr<Surface>& first);
+    } rows[] = {
+        {"cluster removed", [](std::unique_ptr<Surface>& first) { (void)first->RemoveCluster(0); }},
+        {"all clusters removed", [](std::unique_ptr<Surface>& first) { first->RemoveAllClusters(); }},
+        {"clusters copied over", [](std::unique_ptr<Surface>& first) { first->CopyClusters(Surface(nullptr)); }},
+        {"geometry destroyed", [](std::unique_ptr<Surface>& first) { first.reset(); }},
+    };
+    for (const Row& row : rows) {
+        auto first = std::make_unique<Surface>(&manager);
+        YMoxCluster* cluster = stranger.CreateCluster();
+        ASSERT_EQ(first->AddCluster(cluster), 0) << row.how;
+        EXPECT_EQ(cluster->GetHolder(), first.get()) << row.how;
+        row.letGo(first);
+        EXPECT_EQ(cluster->GetHolder(), nullptr) << row.how;
+        EXPECT_EQ(nurb.AddCluster(cluster), 0) << row.how;
+        EXPECT_EQ(cluster->GetHolder(), &nurb) << row.how;
+        nurb.RemoveAllClusters();
+        first.reset();
+        ASSERT_TRUE(stranger.DestroyCluster(cluster)) << row.how;
+    }
+}
+
+TEST_F(YMoxGeometryTest, AClusterTheManagerDestroysLeavesItsGeometry)
+{
+    YMoxCluster* clusters[3];
+    const char* const links[] = {"Hip", "Knee", "Foot"};
+    for (int i = 0; i < 3; ++i) {
+        clusters[i] = manager.CreateCluster();
+        clusters[i]->SetLinkName(links[i]);
+        ASSERT_EQ(nurb.AddCluster(clusters[i]), i);
+    }
+
+    ASSERT_TRUE(manager.DestroyCluster(clusters[1]));
+    EXPECT_EQ(nurb.GetClusterCount(), 2);
+    EXPECT_EQ(nurb.GetCluster(0), clusters[0]);
+    EXPECT_EQ(nurb.GetCluster(1), clusters[2]);
+
+    // A copy of the geometry reads only live clusters.
+    Surface copy(&manager);
+    copy.CopyClusters(nurb);
+    ASSERT_EQ(copy.GetClusterCount(), 2);
+    EXPECT_STREQ(copy.GetCluster(0)->GetLinkName().Buffer(), "Hip");
+    EXPECT_STREQ(copy.GetCluster(1)->GetLinkName().Buffer(), "Foot");
 }
 
 TEST_F(YMoxGeometryTest, AShapeLetGoOfCanJoinAnotherGeometry)
