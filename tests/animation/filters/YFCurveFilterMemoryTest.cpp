@@ -188,6 +188,21 @@ Tree Layered()
     return node;
 }
 
+// "T" with layers 1 and 3 of other values: a merge into layer 2 makes it
+// between them.
+Tree LayeredAroundTwo()
+{
+    Tree node = Translation();
+    node->EnableLayers(true);
+    node->AddLayer(1);
+    node->AddLayer(3);
+    for (int c = 0; c < 3; ++c) {
+        SetChildCurve(*node->FindLayer(1), c, *Channel(2 - c));
+        SetChildCurve(*node->FindLayer(3), c, *Channel((c + 1) % 3));
+    }
+    return node;
+}
+
 // --- one application -------------------------------------------------------------------------------
 
 // What an application answered, and what its filter reported (its text
@@ -396,6 +411,14 @@ Outcome MergeResettingIntoNewLayer(YFCurveNode& root, Form)
     return Merge(root, eLayerMergeResetLayers | eLayerMergeReplaceCurves, 2, &ids);
 }
 
+// Layer 2, listed for the reset, is not there yet: nothing is reset, and
+// the layer is made between layers 1 and 3 when the results are written.
+Outcome MergeResettingIntoNewMiddleLayer(YFCurveNode& root, Form)
+{
+    static const std::vector<int> ids = {2};
+    return Merge(root, eLayerMergeResetLayers | eLayerMergeReplaceCurves, 2, &ids);
+}
+
 Outcome MergeSnapping(YFCurveNode& root, Form)
 {
     YLayerMergeOptions options;
@@ -458,6 +481,8 @@ const Case kCases[] = {
     {"layer merge, resetting, into a new layer", Layered, MergeResettingIntoNewLayer, eNode, eWholeTree, -1,
      nullptr},
     {"layer merge, snapping", Layered, MergeSnapping, eNode, eWholeTree, -1, nullptr},
+    {"layer merge, resetting, into a new layer between two", LayeredAroundTwo, MergeResettingIntoNewMiddleLayer, eNode,
+     eWholeTree, -1, nullptr},
     {"import rotation filter, gimbal killer", Rotation, ImportRotationFilter, eCurve, eWholeTree, -1, nullptr},
     {"import rotation filter, unroll", Rotation, ImportRotationFilter, eNode, eWholeTree, -1, nullptr},
 };
@@ -547,3 +572,4 @@ TEST(YFCurveFilterMemory, RunningOutOfMemoryIsAFailureThatLeavesTheInputWholeInE
         }
     }
 }
+
