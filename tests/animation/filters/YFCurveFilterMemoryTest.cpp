@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -573,3 +574,40 @@ TEST(YFCurveFilterMemory, RunningOutOfMemoryIsAFailureThatLeavesTheInputWholeInE
     }
 }
 
+// A filter that ran out of memory, then applied in a form it refuses before
+// its work starts, answers for that application: it did not run out. The
+// refusals set their failure each their own way: through the filter's
+// failure with the code that running out of memory also uses (key sync),
+// with another code (unroll, matrix converter), or straight in the error
+// holder (gimbal killer).
+TEST(YFCurveFilterMemory, ARefusedApplicationDoesNotReportAnEarlierRunOutOfMemory)
+{
+    struct Row {
+        const char* name;
+        std::unique_ptr<YFCurveFilter> (*make)();
+        Tree (*input)();
+        int refusedCode;
+    };
+    const Row rows[] = {
+        {"key sync", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterKeySync); }, Translation, 1},
+        {"unroll", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterUnroll); }, Rotation, 2},
+        {"gimbal killer", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterGimbleKiller); }, Rotation, 2},
+        {"matrix converter", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterMatrixConverter); },
+         Transform, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<YFCurveFilter> f = r.make();
+        Tree input = r.input();
+        YFCurve* curve = nullptr;
+        Curves(*input, &curve, 1);
+        gAllocationsLeft = 0;
+        const bool result = f->Apply(*input, true);
+        gAllocationsLeft = -1;
+        ASSERT_FALSE(result);
+        ASSERT_TRUE(f->RanOutOfMemory());
+        EXPECT_FALSE(f->Apply(*curve));
+        EXPECT_EQ(f->GetLastErrorID(), r.refusedCode);
+        EXPECT_FALSE(f->RanOutOfMemory());
+    }
+}
