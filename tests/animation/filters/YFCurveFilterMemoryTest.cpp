@@ -420,6 +420,24 @@ Outcome MergeResettingIntoNewMiddleLayer(YFCurveNode& root, Form)
     return Merge(root, eLayerMergeResetLayers | eLayerMergeReplaceCurves, 2, &ids);
 }
 
+// Layers 0, 1 and 3 merged into layer 2, which the merge makes between
+// layers 1 and 3 before it writes: in place of its curves, or over the span.
+Outcome MergeIntoNewMiddleLayer(YFCurveNode& root, uint32_t flags)
+{
+    static const std::vector<int> ids = {0, 1, 3};
+    return Merge(root, flags, 2, &ids);
+}
+
+Outcome MergeReplacingIntoNewMiddleLayer(YFCurveNode& root, Form)
+{
+    return MergeIntoNewMiddleLayer(root, eLayerMergeReplaceCurves);
+}
+
+Outcome MergeIntoSpanOfNewMiddleLayer(YFCurveNode& root, Form)
+{
+    return MergeIntoNewMiddleLayer(root, eLayerMergeIntoSpan);
+}
+
 Outcome MergeSnapping(YFCurveNode& root, Form)
 {
     YLayerMergeOptions options;
@@ -483,6 +501,10 @@ const Case kCases[] = {
      nullptr},
     {"layer merge, snapping", Layered, MergeSnapping, eNode, eWholeTree, -1, nullptr},
     {"layer merge, resetting, into a new layer between two", LayeredAroundTwo, MergeResettingIntoNewMiddleLayer, eNode,
+     eWholeTree, -1, nullptr},
+    {"layer merge into a new layer between two", LayeredAroundTwo, MergeReplacingIntoNewMiddleLayer, eNode,
+     eWholeTree, -1, nullptr},
+    {"layer merge into the span of a new layer between two", LayeredAroundTwo, MergeIntoSpanOfNewMiddleLayer, eNode,
      eWholeTree, -1, nullptr},
     {"import rotation filter, gimbal killer", Rotation, ImportRotationFilter, eCurve, eWholeTree, -1, nullptr},
     {"import rotation filter, unroll", Rotation, ImportRotationFilter, eNode, eWholeTree, -1, nullptr},
