@@ -276,6 +276,13 @@ public:
     YFCurveNode* FindLayerAbove(int id);
     YFCurveNode* GetLayerById(int id, bool create);
     YFCurveNode* FindEffectiveLayer(int id, int* effectiveId);
+    // Running out of memory (std::bad_alloc): AddLayer, CreateLayerBelow,
+    // InsertLayerBelow, DetachLayer, SetLayerType, SetRotationOrder and
+    // SetQuaternionInterpolation ask for their memory before they change
+    // anything, so the chain is then as it was and nothing they made is
+    // left; the copies into a chain (CopyNodeFrom, CopyFrom,
+    // CopyLayersFrom, GetLayerFrom) may stop part way through, leaking
+    // nothing; CopyTree and CopyTreeWithLayers free a copy that ran out.
     void AddLayer(int id);
     YFCurveNode* CreateLayerBelow(int id, bool destroyOld);
     // A new layer of the id right below this node; the former layer below
@@ -516,6 +523,10 @@ private:
     // the reader to the rare members for any other value.
     static constexpr int8_t kWideLayerType = INT8_MIN;
     void StoreLayerType(int type);
+    // The no-key values of a new layer of this node (a copy of its shape
+    // with empty curves): the layer type's neutral values, in the colours
+    // of the curves they lie over. Asks for no memory.
+    void SetNeutralValuesOn(YFCurveNode& layer) const;
     YTime HeldTime() const { return Whole() ? Whole()->heldTime : YTime(YTime::kInfinite); }
     // The first n held values and the time they are held for.
     void StoreHeld(const double* values, int n, YTime time);

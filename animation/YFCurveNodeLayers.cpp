@@ -12,11 +12,13 @@ void YFCurveNode::SetLayerType(int type, YFCurveNode* newChannelLayerTop)
     // The count of values an evaluation writes may change.
     yedit::Advance();
     if (GetChildCount() == 3 && type == eLayerQuaternion) {
-        YFCurveNode* w = Create("W", YDataType::Find("Number"), 0, mLayerId);
-        AddChild(w);
+        // The channel is whole, and room is made for it, before it is added.
+        YFCurveNodePtr w(Create("W", YDataType::Find("Number"), 0, mLayerId));
         w->SetFCurve(YFCurve::Create(), false);
         if (newChannelLayerTop)
             w->SetLayerTop(newChannelLayerTop);
+        mChildren.reserve(mChildren.size() + 1);
+        AddChild(w.release());
     } else if (GetChildCount() == 4 && type == eLayerRotation && mLayerType == eLayerQuaternion) {
         DeleteChild(3);
     }
@@ -100,31 +102,48 @@ YFCurveNode* YFCurveNode::CreateLayerBelow(int id, bool destroyOld)
 {
     if (!AreLayersEnabled())
         return nullptr;
-    YFCurveNode* layer = CloneEx(false, false, true, id);
-    SetLayer(layer, destroyOld);
-    const int children = GetChildCount();
-    if (mFCurve && layer->mFCurve) {
-        layer->mFCurve->SetValue(static_cast<float>(GetNeutralValue(0)));
-        layer->mFCurve->SetColor(mFCurve->GetColor());
+    YFCurveNodePtr layer(CloneEx(false, false, true, id));
+    SetNeutralValuesOn(*layer);
+    if (!Whole())
+        MakeRare(); // room for the link: SetLayer then asks for no memory
+    YFCurveNode* made = layer.release();
+    SetLayer(made, destroyOld);
+    return made;
+}
+
+YFCurveNode* YFCurveNode::InsertLayerBelow(int id)
+{
+    if (!AreLayersEnabled())
+        return nullptr;
+    YFCurveNodePtr layer(CloneEx(false, false, true, id));
+    SetNeutralValuesOn(*layer);
+    // Every block the relinking needs is had before the chain changes, so
+    // that running out of memory leaves it as it was.
+    if (Layer())
+        layer->MakeRare();
+    else if (!Whole())
+        MakeRare();
+    layer->ResetLayer(ReleaseLayer());
+    YFCurveNode* made = layer.release();
+    SetLayer(made, false);
+    return made;
+}
+
+void YFCurveNode::SetNeutralValuesOn(YFCurveNode& layer) const
+{
+    if (mFCurve && layer.mFCurve) {
+        layer.mFCurve->SetValue(static_cast<float>(GetNeutralValue(0)));
+        layer.mFCurve->SetColor(mFCurve->GetColor());
     }
+    const int children = GetChildCount();
     for (int i = 0; i < children; ++i) {
         YFCurve* own = mChildren[i] ? mChildren[i]->mFCurve.get() : nullptr;
-        YFCurveNode* copy = layer->GetChild(i);
+        YFCurveNode* copy = layer.GetChild(i);
         if (own && copy && copy->mFCurve) {
             copy->mFCurve->SetValue(static_cast<float>(GetNeutralValue(i)));
             copy->mFCurve->SetColor(own->GetColor());
         }
     }
-    return layer;
-}
-
-YFCurveNode* YFCurveNode::InsertLayerBelow(int id)
-{
-    YFCurveNode* former = Layer();
-    YFCurveNode* layer = CreateLayerBelow(id, false); // lets go of former, alive
-    if (layer)
-        layer->ResetLayer(former);
-    return layer;
 }
 
 void YFCurveNode::AddLayer(int id)
@@ -156,9 +175,11 @@ YFCurveNode* YFCurveNode::DetachLayer(int id, bool destroy)
     YFCurveNode* above = FindLayerAbove(id);
     if (!above || !above->Layer() || above->Layer()->mLayerId != id)
         return nullptr;
-    YFCurveNode* layer = above->ReleaseLayer();
-    above->ResetLayer(layer->ReleaseLayer());
+    YFCurveNode* layer = above->Layer();
+    // Set while the chain is still whole: it may ask for memory.
     layer->SetLayerTop(this);
+    above->ReleaseLayer(); // `layer`, answered or destroyed below
+    above->ResetLayer(layer->ReleaseLayer());
     // The chain evaluates without the layer: matrices cached from it look again.
     yedit::Advance();
     if (destroy) {
@@ -246,42 +267,55 @@ void YFCurveNode::CopyLayersFrom(YFCurveNode* source, bool moveCurves)
 
 YFCurveNode* YFCurveNode::CopyTree(YTime start, YTime stop)
 {
-    YFCurveNode* copy = new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), mLayerId);
+    // Held until it is whole: a copy that runs out of memory is freed.
+    YFCurveNodePtr copy(new YFCurveNode(GetName(), nullptr, GetDataType(), GetLayerType(), mLayerId));
     copy->mRecord->mTypeName = mRecord->mTypeName;
     copy->TakeCandidateStateFrom(*this);
     if (mFCurve)
         copy->SetFCurve(mFCurve->Clone(start, stop), false);
-    for (YFCurveNode* child : mChildren)
-        if (child)
-            copy->AddChild(child->CopyTreeWithLayers(start, stop));
-    return copy;
+    copy->mChildren.reserve(mChildren.size());
+    for (YFCurveNode* child : mChildren) {
+        if (child) {
+            YFCurveNodePtr made(child->CopyTreeWithLayers(start, stop));
+            copy->AddChild(made.release()); // room reserved: adding does not throw
+        }
+    }
+    return copy.release();
 }
 
 YFCurveNode* YFCurveNode::CopyTreeWithLayers(YTime start, YTime stop)
 {
-    YFCurveNode* copy = CopyTree(start, stop);
+    YFCurveNodePtr copy(CopyTree(start, stop));
     if (Layer()) {
         if (YFCurveNode* first = copy->CreateLayerBelow(Layer()->mLayerId, true))
             first->mFlags = Layer()->mFlags;
         copy->CopyLayersFrom(this, false);
     }
-    return copy;
+    return copy.release();
 }
 
 void YFCurveNode::SetRotationOrder(int order)
 {
     yedit::Advance();
+    // Every node of the chain gets the order, or (out of memory) none.
+    if (order != 0)
+        for (YFCurveNode* node = this; node; node = node->Layer())
+            node->MakeHead();
     for (YFCurveNode* node = this; node; node = node->Layer())
-        if (order != 0 || node->mRare)
-            node->MakeHead().rotationOrder = order;
+        if (node->mRare)
+            node->mRare->rotationOrder = order;
 }
 
 void YFCurveNode::SetQuaternionInterpolation(bool value)
 {
     yedit::Advance();
+    // Every node of the chain gets the setting, or (out of memory) none.
+    if (value)
+        for (YFCurveNode* node = this; node; node = node->Layer())
+            node->MakeHead();
     for (YFCurveNode* node = this; node; node = node->Layer()) {
-        if (value || node->mRare)
-            node->MakeHead().quaternionInterpolation = value;
+        if (node->mRare)
+            node->mRare->quaternionInterpolation = value;
         if (YFCurveNode* top = node->GetLayerTop()) {
             top->ResetCandidates(0, true);
             top->NotifyChange(eChangeLayers);

@@ -76,8 +76,13 @@ public:
     const YError& GetError() const { return mError; }
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
-    // True when the last application stopped for want of memory.
-    bool RanOutOfMemory() const { return mRanOutOfMemory; }
+    // True when the last application stopped for want of memory. Each
+    // application answers afresh, also one refused before its work starts:
+    // a guarded run starts false, a failure reported through Fail clears
+    // it, and it holds only while the error holder keeps the code that
+    // running out of memory left there (a refusal that sets the holder
+    // directly replaces it).
+    bool RanOutOfMemory() const { return mRanOutOfMemory && mError.GetLastErrorID() == mOutOfMemoryCode; }
 
     static YTime MinusInfinity() { return YTime(YTime::kMinusInfinite); }
     static YTime PlusInfinity() { return YTime(YTime::kInfinite); }
@@ -95,7 +100,12 @@ protected:
     // that ran out of memory ends the walk: false.
     bool ApplyNodeDefault(YFCurveNode& node, bool recursive);
 
-    void Fail(int code, const char* text) { mError.SetLastError(code, text); }
+    // Reports a failure other than running out of memory.
+    void Fail(int code, const char* text)
+    {
+        mRanOutOfMemory = false;
+        mError.SetLastError(code, text);
+    }
 
     // The failure reported when memory runs out: a code of the message
     // table and the filter's own text (null: the table's text for the

@@ -93,8 +93,9 @@ void Leaves(YFCurveNode& node, std::vector<YFCurveNode*>& out)
 }
 
 // The layer of the chain with the id, made when the chain passes over the
-// id; null when every layer's id is smaller.
-YFCurveNode* LayerForId(YFCurveNode& node, int id)
+// id; null when every layer's id is smaller. `made` (when given) tells
+// whether the answer was made here.
+YFCurveNode* LayerForId(YFCurveNode& node, int id, bool* made = nullptr)
 {
     YFCurveNode* layer = &node;
     while (layer && layer->GetLayerId() < id)
@@ -103,7 +104,10 @@ YFCurveNode* LayerForId(YFCurveNode& node, int id)
         return nullptr;
     if (layer->GetLayerId() > id) {
         node.AddLayer(id);
-        return node.FindLayer(id);
+        YFCurveNode* added = node.FindLayer(id);
+        if (made)
+            *made = added != nullptr;
+        return added;
     }
     return layer;
 }
@@ -135,6 +139,24 @@ void PrepareCurves(YFCurveNode& node)
             PrepareCurves(*child);
     if (YFCurveNode* layer = node.GetLayer())
         PrepareCurves(*layer);
+}
+
+// LayerForId, for a chain whose curves have their evaluation state: a
+// layer made for the id gets that state too, or (out of memory) leaves the
+// chain again, which is then as it was, before std::bad_alloc goes on.
+YFCurveNode* PreparedLayerForId(YFCurveNode& node, int id)
+{
+    bool made = false;
+    YFCurveNode* layer = LayerForId(node, id, &made);
+    if (made) {
+        try {
+            PrepareCurves(*layer);
+        } catch (const std::bad_alloc&) {
+            node.DetachLayer(id, true);
+            throw;
+        }
+    }
+    return layer;
 }
 
 // The warped time; `v` holds the warp's values (sized by the caller).
@@ -389,24 +411,25 @@ bool ResetOrRemoveReaches(const std::vector<int>* layerIds, int layerId, uint32_
 // Every allocation is made before the first change: the result curves
 // exist, every curve the writes edit or read has its evaluation state, the
 // neutral curve of the resets is made, and the layer with the id is found
-// (or made) first whenever the resets and removals leave it alone. Only
-// when they reach it is it found after them, as they may remove it; a layer
-// made then is the one allocation that can come after a change.
+// (or made, with its curves' evaluation state, or not at all) last
+// whenever the resets and removals leave it alone. Only when they reach it
+// is it found after them, as they may remove it; a layer made then is the
+// one allocation that can come after a change.
 void WriteMerge(YFCurveNode& node, const std::vector<int>* layerIds, int layerId, uint32_t flags,
                 YFCurveNode* target, YFCurveNode& merged, const std::vector<YFCurveNode*>& results, YTime start,
                 YTime stop)
 {
-    YFCurveNode* layer = nullptr;
-    const bool found = !target && (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) &&
-                       !ResetOrRemoveReaches(layerIds, layerId, flags);
-    if (found)
-        layer = LayerForId(node, layerId);
     PrepareCurves(node);
     PrepareCurves(merged);
     if (target)
         PrepareCurves(*target);
     YFCurve neutral;
     neutral.PrepareEvaluation();
+    YFCurveNode* layer = nullptr;
+    const bool found = !target && (flags & (eLayerMergeIntoSpan | eLayerMergeReplaceCurves)) &&
+                       !ResetOrRemoveReaches(layerIds, layerId, flags);
+    if (found)
+        layer = PreparedLayerForId(node, layerId);
     ResetOrRemoveLayers(node, layerIds, layerId, flags, start, stop, neutral);
     WriteMergedCurves(node, target, layerId, flags, merged, results, start, stop, found, layer);
 }

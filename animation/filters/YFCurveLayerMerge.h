@@ -93,11 +93,11 @@ double* ExtractLayerValue(YFCurveNode& node, double* out, const double* total, Y
 // to the samples and which is refined where it misses them; that result is
 // written unless all samples are to be kept. Nothing happens for a null node, a span that ends before
 // it starts or a period of 0 or less, nor when memory runs out: the merge
-// asks for its memory before it changes the node (but for a layer made for
-// the id after the flags reset or remove layers reaching it), and no
-// exception leaves it. Making the layer for the id between two layers of
-// the chain is not itself whole when memory runs out: the chain may then
-// lose the layers below it.
+// asks for its memory before it changes the node, and no exception leaves
+// it. A layer it makes for the id is made whole (its curves ready to be
+// written) or not at all; only when the flags reset or remove layers
+// reaching the id is that layer made after those changes, and running out
+// of memory for it then leaves them done and the results unwritten.
 void MergeLayers(YFCurveNode* node, const std::vector<int>* layerIds, int layerId, uint32_t flags, YTime start,
                  YTime stop, YTime period, YFCurveNode* target, YFCurveNode* source, bool useTimeWarp,
                  const YLayerMergeOptions* options);

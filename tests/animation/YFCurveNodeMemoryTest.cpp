@@ -2,6 +2,9 @@
 // program: it counts the bytes asked for and not yet given back.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "object/YDataType.h"
@@ -76,6 +79,205 @@ TEST(YFCurveNodeMemory, AValueWrittenUnraisedAllocatesNothing)
         EXPECT_EQ(heard, 0) << held;
         raised.RemoveChangeCallback(count, &heard);
         unraised.RemoveChangeCallback(count, &heard);
+    }
+}
+
+// --- layer edits when memory runs out ------------------------------------------------------------------
+
+using Tree = YFCurveNodePtr;
+
+// Two keys on each channel curve of the node, their values telling the
+// layer and the channel apart.
+void FillCurves(YFCurveNode& node, int layer)
+{
+    for (int c = 0; c < node.GetChildCount(); ++c) {
+        YFCurve* curve = node.GetChild(c)->GetFCurve();
+        curve->KeyAppend(YTime(0), static_cast<float>(10 * layer + c));
+        curve->KeyAppend(YTime(YTime::kTicksPerSecond), static_cast<float>(10 * layer + c + 5));
+    }
+}
+
+Tree Vector()
+{
+    Tree node(YFCurveNode::CreateForDataType(YDataType::Find("Lcl Translation"), "T"));
+    node->EnsureFCurves();
+    FillCurves(*node, 0);
+    return node;
+}
+
+// The vector channel with layers 1 and 3.
+Tree LayersOneAndThree()
+{
+    Tree node = Vector();
+    for (int id : {1, 3}) {
+        node->AddLayer(id);
+        FillCurves(*node->FindLayer(id), id);
+    }
+    return node;
+}
+
+// A rotation channel whose layer 1 was linked by hand: the layer is its
+// own layer top and holds no block of rare settings.
+Tree LinkedLayer()
+{
+    Tree node(YFCurveNode::CreateForDataType(YDataType::Find("Lcl Rotation"), "R"));
+    node->EnsureFCurves();
+    FillCurves(*node, 0);
+    YFCurveNode* layer = YFCurveNode::CreateForDataType(YDataType::Find("Lcl Rotation"), "R");
+    layer->SetLayerId(1);
+    layer->EnsureFCurves();
+    FillCurves(*layer, 1);
+    node->SetLayer(layer, true);
+    return node;
+}
+
+// Everything a layer edit may change, as text: per node of the chain its
+// id, type, shared settings and channels with their curves' keys.
+void Describe(const YFCurveNode& node, std::string& out)
+{
+    out += node.GetName();
+    out += " id " + std::to_string(node.GetLayerId()) + " type " + std::to_string(node.GetLayerType()) + " order " +
+           std::to_string(node.GetRotationOrder()) + " quat " + std::to_string(node.GetQuaternionInterpolation());
+    if (const YFCurve* c = node.GetFCurve()) {
+        out += " curve " + std::to_string(c->GetValue());
+        for (int k = 0; k < c->KeyGetCount(); ++k)
+            out += " " + std::to_string(c->KeyGetTime(k).Get()) + ":" + std::to_string(c->KeyGetValue(k));
+    }
+    out += " {";
+    for (int i = 0; i < node.GetChildCount(); ++i)
+        Describe(*node.GetChild(i), out);
+    out += "}";
+    if (const YFCurveNode* layer = node.GetLayer()) {
+        out += " | ";
+        Describe(*layer, out);
+    }
+}
+
+std::string Describe(const YFCurveNode& node)
+{
+    std::string out;
+    Describe(node, out);
+    return out;
+}
+
+std::string Ids(const YFCurveNode* node)
+{
+    std::string out;
+    for (; node; node = node->GetLayer())
+        out += std::to_string(node->GetLayerId()) + " ";
+    return out;
+}
+
+struct LayerEdit {
+    const char* name;
+    Tree (*make)();
+    // Edits the tree; a node the edit hands out goes to `made`.
+    void (*edit)(Tree& tree, Tree& made);
+    // What the edit is to show afterwards, and its text by the rules.
+    std::string (*show)(const Tree& tree, const Tree& made);
+    const char* wanted;
+};
+
+std::string ChainIds(const Tree& t, const Tree&) { return Ids(t.get()); }
+
+const LayerEdit kLayerEdits[] = {
+    {"a layer between two", LayersOneAndThree, [](Tree& t, Tree&) { t->AddLayer(2); },
+     [](const Tree& t, const Tree&) {
+         const YFCurve* x = t->FindLayer(2)->GetChild(0)->GetFCurve();
+         return Ids(t.get()) + std::to_string(x->KeyGetCount()) + " " + std::to_string(x->GetValue() == 0.0f);
+     },
+     "0 1 2 3 0 1"},
+    {"a layer after the last", LayersOneAndThree, [](Tree& t, Tree&) { t->AddLayer(4); }, ChainIds, "0 1 3 4 "},
+    {"the first layer", Vector, [](Tree& t, Tree&) { t->AddLayer(1); }, ChainIds, "0 1 "},
+    {"the first layer, inserted", Vector, [](Tree& t, Tree&) { t->InsertLayerBelow(1); }, ChainIds, "0 1 "},
+    {"a new layer below, the old ones destroyed", LayersOneAndThree,
+     [](Tree& t, Tree&) { t->CreateLayerBelow(2, true); }, ChainIds, "0 2 "},
+    {"a layer detached", LinkedLayer, [](Tree& t, Tree& made) { made.reset(t->DetachLayer(1, false)); },
+     [](const Tree& t, const Tree& made) {
+         return Ids(t.get()) + "/ " + Ids(made.get()) + std::to_string(made->GetLayerTop() == t.get());
+     },
+     "0 / 1 1"},
+    {"a tree copied with its layers", LayersOneAndThree,
+     [](Tree& t, Tree& made) {
+         made.reset(t->CopyTreeWithLayers(YTime(YTime::kMinusInfinite), YTime(YTime::kInfinite)));
+     },
+     [](const Tree& t, const Tree& made) { return Ids(made.get()) + std::to_string(Describe(*made) == Describe(*t)); },
+     "0 1 3 1"},
+    {"a quaternion channel", LinkedLayer, [](Tree& t, Tree&) { t->SetLayerType(YFCurveNode::eLayerQuaternion); },
+     [](const Tree& t, const Tree&) {
+         return std::to_string(t->GetChildCount()) + " " + t->GetChild(3)->GetName() + " " +
+                std::to_string(t->GetChild(3)->GetFCurve() != nullptr);
+     },
+     "4 W 1"},
+    {"a rotation order for the chain", LinkedLayer, [](Tree& t, Tree&) { t->SetRotationOrder(5); },
+     [](const Tree& t, const Tree&) {
+         return std::to_string(t->GetRotationOrder()) + " " + std::to_string(t->GetLayer()->GetRotationOrder());
+     },
+     "5 5"},
+    {"quaternion interpolation for the chain", LinkedLayer, [](Tree& t, Tree&) { t->SetQuaternionInterpolation(true); },
+     [](const Tree& t, const Tree&) {
+         return std::to_string(t->GetQuaternionInterpolation()) + " " +
+                std::to_string(t->GetLayer()->GetQuaternionInterpolation());
+     },
+     "1 1"},
+};
+
+// The heap runs out after n allocations, for every n up to an edit that
+// needs no more: an edit that ran out left the tree exactly as it was and
+// freed whatever it had made; one that did not made what it was asked for.
+void CheckEditUnderFailingHeap(const LayerEdit& e)
+{
+    {
+        // With all the memory it wants, first (which also makes what the
+        // process makes once, before blocks are counted).
+        Tree tree = e.make();
+        Tree made;
+        e.edit(tree, made);
+        EXPECT_EQ(e.show(tree, made), e.wanted);
+    }
+    int ranOut = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, 2000);
+        const long live = gLiveBlocks.load();
+        bool threw = false;
+        bool spare = false;
+        {
+            Tree tree = e.make();
+            Tree made;
+            const std::string before = Describe(*tree);
+            gAllocationsLeft = n;
+            try {
+                e.edit(tree, made);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            spare = gAllocationsLeft.load() > 0;
+            gAllocationsLeft = -1;
+            if (threw) {
+                ++ranOut;
+                ASSERT_EQ(Describe(*tree), before) << n;
+                ASSERT_EQ(made, nullptr) << n;
+            } else {
+                ASSERT_EQ(e.show(tree, made), e.wanted) << n;
+            }
+        }
+        ASSERT_EQ(gLiveBlocks.load(), live) << n;
+        if (!threw && spare)
+            break;
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
+TEST(YFCurveNodeMemory, LayerEditsThatRunOutOfMemoryLeaveTheChainAsItWas)
+{
+    // Every name the edits give is in use throughout ("W", the channel a
+    // quaternion type adds, only here): a new node then finds its name
+    // rather than entering it, and the allocations that run out are the
+    // edit's own, not the name table's.
+    const Tree w(YFCurveNode::Create("W", nullptr));
+    for (const LayerEdit& e : kLayerEdits) {
+        SCOPED_TRACE(e.name);
+        CheckEditUnderFailingHeap(e);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,21 @@ Tree Layered()
     node->AddLayer(1);
     for (int c = 0; c < 3; ++c)
         SetChildCurve(*node->GetLayer(), c, *Channel(2 - c));
+    return node;
+}
+
+// "T" with layers 1 and 3 of other values: a merge into layer 2 makes it
+// between them.
+Tree LayeredAroundTwo()
+{
+    Tree node = Translation();
+    node->EnableLayers(true);
+    node->AddLayer(1);
+    node->AddLayer(3);
+    for (int c = 0; c < 3; ++c) {
+        SetChildCurve(*node->FindLayer(1), c, *Channel(2 - c));
+        SetChildCurve(*node->FindLayer(3), c, *Channel((c + 1) % 3));
+    }
     return node;
 }
 
@@ -396,6 +412,32 @@ Outcome MergeResettingIntoNewLayer(YFCurveNode& root, Form)
     return Merge(root, eLayerMergeResetLayers | eLayerMergeReplaceCurves, 2, &ids);
 }
 
+// Layer 2, listed for the reset, is not there yet: nothing is reset, and
+// the layer is made between layers 1 and 3 when the results are written.
+Outcome MergeResettingIntoNewMiddleLayer(YFCurveNode& root, Form)
+{
+    static const std::vector<int> ids = {2};
+    return Merge(root, eLayerMergeResetLayers | eLayerMergeReplaceCurves, 2, &ids);
+}
+
+// Layers 0, 1 and 3 merged into layer 2, which the merge makes between
+// layers 1 and 3 before it writes: in place of its curves, or over the span.
+Outcome MergeIntoNewMiddleLayer(YFCurveNode& root, uint32_t flags)
+{
+    static const std::vector<int> ids = {0, 1, 3};
+    return Merge(root, flags, 2, &ids);
+}
+
+Outcome MergeReplacingIntoNewMiddleLayer(YFCurveNode& root, Form)
+{
+    return MergeIntoNewMiddleLayer(root, eLayerMergeReplaceCurves);
+}
+
+Outcome MergeIntoSpanOfNewMiddleLayer(YFCurveNode& root, Form)
+{
+    return MergeIntoNewMiddleLayer(root, eLayerMergeIntoSpan);
+}
+
 Outcome MergeSnapping(YFCurveNode& root, Form)
 {
     YLayerMergeOptions options;
@@ -458,6 +500,12 @@ const Case kCases[] = {
     {"layer merge, resetting, into a new layer", Layered, MergeResettingIntoNewLayer, eNode, eWholeTree, -1,
      nullptr},
     {"layer merge, snapping", Layered, MergeSnapping, eNode, eWholeTree, -1, nullptr},
+    {"layer merge, resetting, into a new layer between two", LayeredAroundTwo, MergeResettingIntoNewMiddleLayer, eNode,
+     eWholeTree, -1, nullptr},
+    {"layer merge into a new layer between two", LayeredAroundTwo, MergeReplacingIntoNewMiddleLayer, eNode,
+     eWholeTree, -1, nullptr},
+    {"layer merge into the span of a new layer between two", LayeredAroundTwo, MergeIntoSpanOfNewMiddleLayer, eNode,
+     eWholeTree, -1, nullptr},
     {"import rotation filter, gimbal killer", Rotation, ImportRotationFilter, eCurve, eWholeTree, -1, nullptr},
     {"import rotation filter, unroll", Rotation, ImportRotationFilter, eNode, eWholeTree, -1, nullptr},
 };
@@ -545,5 +593,43 @@ TEST(YFCurveFilterMemory, RunningOutOfMemoryIsAFailureThatLeavesTheInputWholeInE
         if (allocates && !k.neverRunsOut) {
             EXPECT_GT(ranOut, 0);
         }
+    }
+}
+
+// A filter that ran out of memory, then applied in a form it refuses before
+// its work starts, answers for that application: it did not run out. The
+// refusals set their failure each their own way: through the filter's
+// failure with the code that running out of memory also uses (key sync),
+// with another code (unroll, matrix converter), or straight in the error
+// holder (gimbal killer).
+TEST(YFCurveFilterMemory, ARefusedApplicationDoesNotReportAnEarlierRunOutOfMemory)
+{
+    struct Row {
+        const char* name;
+        std::unique_ptr<YFCurveFilter> (*make)();
+        Tree (*input)();
+        int refusedCode;
+    };
+    const Row rows[] = {
+        {"key sync", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterKeySync); }, Translation, 1},
+        {"unroll", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterUnroll); }, Rotation, 2},
+        {"gimbal killer", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterGimbleKiller); }, Rotation, 2},
+        {"matrix converter", [] { return std::unique_ptr<YFCurveFilter>(new YFCurveFilterMatrixConverter); },
+         Transform, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::unique_ptr<YFCurveFilter> f = r.make();
+        Tree input = r.input();
+        YFCurve* curve = nullptr;
+        Curves(*input, &curve, 1);
+        gAllocationsLeft = 0;
+        const bool result = f->Apply(*input, true);
+        gAllocationsLeft = -1;
+        ASSERT_FALSE(result);
+        ASSERT_TRUE(f->RanOutOfMemory());
+        EXPECT_FALSE(f->Apply(*curve));
+        EXPECT_EQ(f->GetLastErrorID(), r.refusedCode);
+        EXPECT_FALSE(f->RanOutOfMemory());
     }
 }
