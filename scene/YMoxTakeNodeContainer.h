@@ -27,15 +27,17 @@
 //
 // The added-user-property hook makes the channel of a user property in
 // every take that has none of its name; the removed-user-property hook
-// deletes only channels that the first made, never one that was there
-// before (another property's, or one made by hand). Each channel it makes
-// carries a mark: a change callback that does nothing, whose data is a
-// number given once in the process to the user property (by its live
-// property, else by its handle). A mark lives and dies with its channel, so
-// a channel made since at the same place, or under the same name, never
-// passes for it. Copies of the default take (new takes) and of another
-// container's takes (CopyTakeNodes) carry the marks on, as AddTakeNode and
-// CopyTakeNodes describe. Finding the channel existing costs nothing.
+// deletes only channels the added hook made for that user property, never
+// one that was there before (another property's, or one made by hand).
+// Each channel the hook makes carries a mark: a change callback that does
+// nothing, whose data is a number given once in the process to the user
+// property (known by its live property, else by its handle), so such a
+// channel counts one callback more. A mark lives and dies with its
+// channel, so a channel made since at the same address, or under the same
+// name, never passes for it. Copies of the default take (new takes) and of
+// another container's takes (CopyTakeNodes) carry the marks on, as
+// AddTakeNode and CopyTakeNodes describe. A hook that finds the channel
+// there records nothing.
 //
 // A scene selects a take on all its objects at once through the selection
 // its registry keeps (YMoxTakeSelection): when every object of the scene
