@@ -694,44 +694,46 @@ TEST(YMoxTakeNodeContainer, RemovedUserPropertyDeletesOnlyTheChannelsItMade)
     };
     for (const RemovedUserChannel& c : cases) {
         SCOPED_TRACE(c.name);
-        auto container = WithProperties({{"Visibility", eValueDouble}});
-        YFCurveNode* group = YFCurveNode::Create("Transform", nullptr);
-        group->FindOrCreate("T", true);
-        container->GetTakeNode(0)->GetCurveNode()->AddChild(group);
-        ASSERT_NE(container->AddTakeNode("Walk"), nullptr); // before the user property
-        const int bindings = container->GetBindingCount();
-        std::unique_ptr<YMoxUserProperty> own;
-        YMoxUserProperty* user = nullptr;
-        if (c.type) {
-            own = Animatable(c.name, c.type);
-            user = own.get();
-        } else {
-            user = container->CreateUserProperty(container->Set().FindProperty(c.name));
-        }
-        container->AddUserProperty(user);
-        ASSERT_NE(container->AddTakeNode("Run"), nullptr); // after it: a copy of the default take
-        int keys[3] = {0, 0, 0};
-        for (int take = 0; take < 3; ++take) {
-            YFCurveNode* channel = RootChannel(*container, take, c.name);
-            ASSERT_NE(channel, nullptr) << take;
-            keys[take] = KeyEveryCurve(channel);
-            EXPECT_GT(keys[take], 0) << take;
-        }
-
-        container->RemoveUserProperty(user);
-        for (int take = 0; take < 3; ++take) {
-            SCOPED_TRACE(take);
-            YFCurveNode* channel = RootChannel(*container, take, c.name);
-            if (!c.existed) {
-                EXPECT_EQ(channel, nullptr);
-                continue;
+        // A failed check ends its own case only.
+        [&] {
+            auto container = WithProperties({{"Visibility", eValueDouble}});
+            YFCurveNode* group = YFCurveNode::Create("Transform", nullptr);
+            group->FindOrCreate("T", true);
+            container->GetTakeNode(0)->GetCurveNode()->AddChild(group);
+            ASSERT_NE(container->AddTakeNode("Walk"), nullptr); // before the user property
+            const int bindings = container->GetBindingCount();
+            std::unique_ptr<YMoxUserProperty> own;
+            YMoxUserProperty* user = nullptr;
+            if (c.type) {
+                own = Animatable(c.name, c.type);
+                user = own.get();
+            } else {
+                user = container->CreateUserProperty(container->Set().FindProperty(c.name));
             }
-            ASSERT_NE(channel, nullptr);
-            EXPECT_EQ(CountKeys(channel), keys[take]);
-        }
-        if (!c.existed) {
-            EXPECT_EQ(container->GetBindingCount(), bindings);
-        }
+            container->AddUserProperty(user);
+            ASSERT_NE(container->AddTakeNode("Run"), nullptr); // after it: a copy of the default take
+            int keys[3] = {0, 0, 0};
+            for (int take = 0; take < 3; ++take) {
+                YFCurveNode* channel = RootChannel(*container, take, c.name);
+                ASSERT_NE(channel, nullptr) << take;
+                keys[take] = KeyEveryCurve(channel);
+                EXPECT_GT(keys[take], 0) << take;
+            }
+
+            container->RemoveUserProperty(user);
+            for (int take = 0; take < 3; ++take) {
+                SCOPED_TRACE(take);
+                YFCurveNode* channel = RootChannel(*container, take, c.name);
+                if (!c.existed) {
+                    EXPECT_EQ(channel, nullptr);
+                    continue;
+                }
+                EXPECT_EQ(channel ? CountKeys(channel) : -1, keys[take]); // -1: gone
+            }
+            if (!c.existed) {
+                EXPECT_EQ(container->GetBindingCount(), bindings);
+            }
+        }();
     }
 }
 
@@ -786,28 +788,31 @@ TEST(YMoxTakeNodeContainer, ChannelMadeForAnotherUserPropertySurvives)
 {
     for (const bool live : {false, true}) {
         SCOPED_TRACE(live);
-        TestContainer container;
-        ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
-        auto elsewhere = WithProperties({{"Gain", eValueDouble}});
-        auto first = Animatable("Gain", live ? "Real" : "Unidentified");
-        auto second = live ? std::make_unique<YMoxUserProperty>(0, elsewhere->Set().FindProperty("Gain"))
-                           : Animatable("Gain", "Unidentified");
-        container.AddUserProperty(first.get());
-        container.AddUserProperty(second.get());
-        ASSERT_EQ(first->GetProperty() != nullptr, live);
-        ASSERT_EQ(second->GetProperty() != nullptr, live);
-        for (int take = 0; take < 2; ++take)
-            RootChannel(container, take, "Gain")->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
+        // A failed check ends its own case only.
+        [&] {
+            TestContainer container;
+            ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
+            auto elsewhere = WithProperties({{"Gain", eValueDouble}});
+            auto first = Animatable("Gain", live ? "Real" : "Unidentified");
+            auto second = live ? std::make_unique<YMoxUserProperty>(0, elsewhere->Set().FindProperty("Gain"))
+                               : Animatable("Gain", "Unidentified");
+            container.AddUserProperty(first.get());
+            container.AddUserProperty(second.get());
+            ASSERT_EQ(first->GetProperty() != nullptr, live);
+            ASSERT_EQ(second->GetProperty() != nullptr, live);
+            for (int take = 0; take < 2; ++take)
+                RootChannel(container, take, "Gain")->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
 
-        container.RemoveUserProperty(second.get());
-        for (int take = 0; take < 2; ++take) {
-            YFCurveNode* channel = RootChannel(container, take, "Gain");
-            ASSERT_NE(channel, nullptr) << take;
-            EXPECT_EQ(channel->GetFCurve()->KeyGetCount(), 1) << take;
-        }
-        container.RemoveUserProperty(first.get());
-        for (int take = 0; take < 2; ++take)
-            EXPECT_EQ(RootChannel(container, take, "Gain"), nullptr) << take;
+            container.RemoveUserProperty(second.get());
+            for (int take = 0; take < 2; ++take) {
+                YFCurveNode* channel = RootChannel(container, take, "Gain");
+                ASSERT_NE(channel, nullptr) << take;
+                EXPECT_EQ(channel->GetFCurve()->KeyGetCount(), 1) << take;
+            }
+            container.RemoveUserProperty(first.get());
+            for (int take = 0; take < 2; ++take)
+                EXPECT_EQ(RootChannel(container, take, "Gain"), nullptr) << take;
+        }();
     }
 }
 
@@ -821,33 +826,36 @@ TEST(YMoxTakeNodeContainer, ChannelsReplacedSinceSurvive)
 {
     for (const Since since : {Since::Renamed, Since::Deleted, Since::MadeAgain}) {
         SCOPED_TRACE(static_cast<int>(since));
-        TestContainer container;
-        ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
-        auto gain = Animatable("Gain", "Real");
-        container.AddUserProperty(gain.get());
-        for (int take = 0; take < 2; ++take) {
-            YFCurveNode* made = RootChannel(container, take, "Gain");
-            if (since == Since::Renamed) {
-                made->SetName("Kept");
-                continue;
+        // A failed check ends its own case only.
+        [&] {
+            TestContainer container;
+            ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
+            auto gain = Animatable("Gain", "Real");
+            container.AddUserProperty(gain.get());
+            for (int take = 0; take < 2; ++take) {
+                YFCurveNode* made = RootChannel(container, take, "Gain");
+                if (since == Since::Renamed) {
+                    made->SetName("Kept");
+                    continue;
+                }
+                YFCurveNode* root = container.GetTakeNode(take)->GetCurveNode();
+                ASSERT_TRUE(root->DeleteChildNode(made));
+                if (since == Since::MadeAgain)
+                    root->FindOrCreate("Gain", true)->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
             }
-            YFCurveNode* root = container.GetTakeNode(take)->GetCurveNode();
-            ASSERT_TRUE(root->DeleteChildNode(made));
-            if (since == Since::MadeAgain)
-                root->FindOrCreate("Gain", true)->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
-        }
-        ASSERT_NE(container.AddTakeNode("Run"), nullptr);
+            ASSERT_NE(container.AddTakeNode("Run"), nullptr);
 
-        container.RemoveUserProperty(gain.get());
-        for (int take = 0; take < 3; ++take) {
-            SCOPED_TRACE(take);
-            EXPECT_EQ(RootChannel(container, take, "Kept") != nullptr, since == Since::Renamed);
-            YFCurveNode* channel = RootChannel(container, take, "Gain");
-            ASSERT_EQ(channel != nullptr, since == Since::MadeAgain);
-            if (channel) {
-                EXPECT_EQ(channel->GetFCurve()->KeyGetCount(), 1);
+            container.RemoveUserProperty(gain.get());
+            for (int take = 0; take < 3; ++take) {
+                SCOPED_TRACE(take);
+                EXPECT_EQ(RootChannel(container, take, "Kept") != nullptr, since == Since::Renamed);
+                YFCurveNode* channel = RootChannel(container, take, "Gain");
+                EXPECT_EQ(channel != nullptr, since == Since::MadeAgain);
+                if (channel) {
+                    EXPECT_EQ(channel->GetFCurve()->KeyGetCount(), 1);
+                }
             }
-        }
+        }();
     }
 }
 
@@ -873,28 +881,31 @@ TEST(YMoxTakeNodeContainer, CopiedTakesCarryTheChannelsUserPropertiesMade)
 {
     for (const OtherGain gainThere : {OtherGain::MadeByItsUserProperty, OtherGain::OwnProperty, OtherGain::None}) {
         SCOPED_TRACE(static_cast<int>(gainThere));
-        auto other = gainThere == OtherGain::OwnProperty ? WithProperties({{"Gain", eValueDouble}})
-                                                          : WithProperties({});
-        // Without a "Gain", the other's hook made a channel of another name.
-        auto theirs = Animatable(gainThere == OtherGain::None ? "Speed" : "Gain", "Real");
-        if (gainThere != OtherGain::OwnProperty)
-            other->AddUserProperty(theirs.get());
-        ASSERT_NE(other->AddTakeNode("Walk"), nullptr);
-        TestContainer container;
-        auto gain = Animatable("Gain", "Real");
-        container.AddUserProperty(gain.get());
+        // A failed check ends its own case only.
+        [&] {
+            auto other = gainThere == OtherGain::OwnProperty ? WithProperties({{"Gain", eValueDouble}})
+                                                              : WithProperties({});
+            // Without a "Gain", the other's hook made a channel of another name.
+            auto theirs = Animatable(gainThere == OtherGain::None ? "Speed" : "Gain", "Real");
+            if (gainThere != OtherGain::OwnProperty)
+                other->AddUserProperty(theirs.get());
+            ASSERT_NE(other->AddTakeNode("Walk"), nullptr);
+            TestContainer container;
+            auto gain = Animatable("Gain", "Real");
+            container.AddUserProperty(gain.get());
 
-        container.CopyTakeNodes(other.get());
-        ASSERT_EQ(container.GetTakeNodeCount(), 2);
-        for (int take = 0; take < 2; ++take)
-            if (YFCurveNode* copied = RootChannel(container, take, "Gain"))
-                copied->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
-        container.RemoveUserProperty(gain.get());
-        for (int take = 0; take < 2; ++take) {
-            EXPECT_EQ(RootChannel(container, take, "Gain") != nullptr, gainThere == OtherGain::OwnProperty) << take;
-            // The other's channels are its own still.
-            EXPECT_EQ(RootChannel(*other, take, "Gain") != nullptr, gainThere != OtherGain::None) << take;
-        }
+            container.CopyTakeNodes(other.get());
+            ASSERT_EQ(container.GetTakeNodeCount(), 2);
+            for (int take = 0; take < 2; ++take)
+                if (YFCurveNode* copied = RootChannel(container, take, "Gain"))
+                    copied->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
+            container.RemoveUserProperty(gain.get());
+            for (int take = 0; take < 2; ++take) {
+                EXPECT_EQ(RootChannel(container, take, "Gain") != nullptr, gainThere == OtherGain::OwnProperty) << take;
+                // The other's channels are its own still.
+                EXPECT_EQ(RootChannel(*other, take, "Gain") != nullptr, gainThere != OtherGain::None) << take;
+            }
+        }();
     }
 }
 
