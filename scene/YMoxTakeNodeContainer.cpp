@@ -247,21 +247,9 @@ void SetMark(YFCurveNode* channel, uintptr_t mark)
     channel->AddChangeCallback(&UserChannelMark, MarkData(mark));
 }
 
-// Takes the mark off the channel; false when it did not carry it. The
-// channel answers only through the removal.
-bool TakeMark(YFCurveNode* channel, uintptr_t mark)
+bool CarriesMark(const YFCurveNode* channel, uintptr_t mark)
 {
-    const int before = channel->GetChangeCallbackCount();
-    channel->RemoveChangeCallback(&UserChannelMark, MarkData(mark));
-    return channel->GetChangeCallbackCount() != before;
-}
-
-bool CarriesMark(YFCurveNode* channel, uintptr_t mark)
-{
-    if (!TakeMark(channel, mark))
-        return false;
-    SetMark(channel, mark);
-    return true;
+    return channel->HasChangeCallback(&UserChannelMark, MarkData(mark));
 }
 
 } // namespace
@@ -834,7 +822,7 @@ void YMoxTakeNodeContainer::DeleteUserChannels(const YMoxUserProperty& userPrope
     // listeners may change the takes and the records.
     for (size_t t = 0; t < mTakeNodes.size(); ++t) {
         YFCurveNode* channel = FindRootChannel(mTakeNodes[t]->GetCurveNode(), name);
-        if (channel && TakeMarkOf(channel, userProperty))
+        if (channel && CarriesMarkOf(*channel, userProperty))
             channel->GetParent()->DeleteChildNode(channel);
     }
     mUserChannels.erase(std::remove_if(mUserChannels.begin(), mUserChannels.end(),
@@ -842,10 +830,10 @@ void YMoxTakeNodeContainer::DeleteUserChannels(const YMoxUserProperty& userPrope
                         mUserChannels.end());
 }
 
-bool YMoxTakeNodeContainer::TakeMarkOf(YFCurveNode* channel, const YMoxUserProperty& userProperty)
+bool YMoxTakeNodeContainer::CarriesMarkOf(const YFCurveNode& channel, const YMoxUserProperty& userProperty) const
 {
     for (const UserChannelRecord& record : mUserChannels)
-        if (MadeBy(record, userProperty) && TakeMark(channel, record.mark))
+        if (MadeBy(record, userProperty) && CarriesMark(&channel, record.mark))
             return true;
     return false;
 }
@@ -866,7 +854,7 @@ void YMoxTakeNodeContainer::MarkUserChannelsCopiedFrom(const YMoxTakeNodeContain
     if (mUserChannels.empty())
         return;
     // Whether the other's channel is one its hook made.
-    const auto madeThere = [&other](YFCurveNode* channel) {
+    const auto madeThere = [&other](const YFCurveNode* channel) {
         for (const UserChannelRecord& theirs : other.mUserChannels)
             if (CarriesMark(channel, theirs.mark))
                 return true;

@@ -320,9 +320,8 @@ private:
     void MarkUserChannel(YFCurveNode* channel, const YMoxUserProperty& userProperty, uintptr_t& mark);
     // Whether the user property made the record's channels.
     static bool MadeBy(const UserChannelRecord& record, const YMoxUserProperty& userProperty);
-    // Takes a mark of the user property off the channel; false when it
-    // carries none.
-    bool TakeMarkOf(YFCurveNode* channel, const YMoxUserProperty& userProperty);
+    // Whether the channel carries a mark of the user property's records.
+    bool CarriesMarkOf(const YFCurveNode& channel, const YMoxUserProperty& userProperty) const;
     // Deletes, in every take, the channel of the name when it carries a
     // mark of the user property's records, and drops those records.
     void DeleteUserChannels(const YMoxUserProperty& userProperty, const char* name);

@@ -859,6 +859,53 @@ TEST(YMoxTakeNodeContainer, ChannelsReplacedSinceSurvive)
     }
 }
 
+void IgnoreChange(YFCurveNode*, YFCurveNodeEventRecord*, void*) {}
+
+enum class Reader { Removal, NewTake, CopyingContainer };
+
+// Telling whether a channel is one the hook made only reads it: a channel
+// of the name made by hand keeps its callback state (here events held back
+// with one change merged, and no callback left) through the removal of the
+// user property, a new take and a container copying the takes.
+TEST(YMoxTakeNodeContainer, AskingWhoMadeAChannelLeavesItsCallbacksAlone)
+{
+    for (const Reader reader : {Reader::Removal, Reader::NewTake, Reader::CopyingContainer}) {
+        SCOPED_TRACE(static_cast<int>(reader));
+        // A failed check ends its own case only.
+        [&] {
+            TestContainer container;
+            auto gain = Animatable("Gain", "Real");
+            container.AddUserProperty(gain.get());
+            YFCurveNode* root = container.GetTakeNode(0)->GetCurveNode();
+            ASSERT_TRUE(root->DeleteChildNode(RootChannel(container, 0, "Gain")));
+            YFCurveNode* byHand = root->FindOrCreate("Gain", true);
+            byHand->AddChangeCallback(&IgnoreChange, nullptr);
+            byHand->RemoveChangeCallback(&IgnoreChange, nullptr);
+            byHand->EnableChangeEvents(false);
+            byHand->NotifyChange(1);
+
+            TestContainer copying;
+            auto theirs = Animatable("Gain", "Real");
+            switch (reader) {
+            case Reader::Removal:
+                container.RemoveUserProperty(gain.get());
+                break;
+            case Reader::NewTake:
+                ASSERT_NE(container.AddTakeNode("Run"), nullptr);
+                break;
+            case Reader::CopyingContainer:
+                copying.AddUserProperty(theirs.get());
+                copying.CopyTakeNodes(&container);
+                break;
+            }
+            ASSERT_EQ(RootChannel(container, 0, "Gain"), byHand);
+            EXPECT_FALSE(byHand->AreChangeEventsEnabled());
+            ASSERT_NE(byHand->GetChangeEvent(), nullptr);
+            EXPECT_EQ(byHand->GetChangeEvent()->mCount, 1);
+        }();
+    }
+}
+
 // A reset builds the object's channels again, the live property's among
 // them: the hook made none of them, so none goes with the user property.
 TEST(YMoxTakeNodeContainer, ResetTakesHoldNoChannelOfTheHook)
