@@ -570,7 +570,7 @@ void YMoxTakeNodeContainer::DeleteAllTakeNodes()
 void YMoxTakeNodeContainer::ResetTakeNodes()
 {
     DeleteAllTakeNodes();
-    mUserChannels.clear(); // no channel is left that the hook made
+    mUserChannels.reset(); // no channel is left that the hook made
     InitDefaultTakeNode();
 }
 
@@ -808,15 +808,17 @@ void YMoxTakeNodeContainer::MarkUserChannel(YFCurveNode* channel, const YMoxUser
         record.handle = live ? nullptr : &userProperty;
         record.mark = NewMark();
         record.name = userProperty.GetName();
-        mUserChannels.push_back(std::move(record));
-        mark = mUserChannels.back().mark;
+        if (!mUserChannels)
+            mUserChannels = std::make_unique<std::vector<UserChannelRecord>>();
+        mUserChannels->push_back(std::move(record));
+        mark = mUserChannels->back().mark;
     }
     SetMark(channel, mark);
 }
 
 void YMoxTakeNodeContainer::DeleteUserChannels(const YMoxUserProperty& userProperty, const char* name)
 {
-    if (mUserChannels.empty())
+    if (!mUserChannels)
         return;
     // By index, and no record held while a channel goes: the curves'
     // listeners may change the takes and the records.
@@ -825,14 +827,19 @@ void YMoxTakeNodeContainer::DeleteUserChannels(const YMoxUserProperty& userPrope
         if (channel && CarriesMarkOf(*channel, userProperty))
             channel->GetParent()->DeleteChildNode(channel);
     }
-    mUserChannels.erase(std::remove_if(mUserChannels.begin(), mUserChannels.end(),
-                                       [&](const UserChannelRecord& record) { return MadeBy(record, userProperty); }),
-                        mUserChannels.end());
+    if (!mUserChannels)
+        return;
+    std::vector<UserChannelRecord>& records = *mUserChannels;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&](const UserChannelRecord& record) { return MadeBy(record, userProperty); }),
+                  records.end());
+    if (records.empty())
+        mUserChannels.reset();
 }
 
 bool YMoxTakeNodeContainer::CarriesMarkOf(const YFCurveNode& channel, const YMoxUserProperty& userProperty) const
 {
-    for (const UserChannelRecord& record : mUserChannels)
+    for (const UserChannelRecord& record : UserChannels())
         if (MadeBy(record, userProperty) && CarriesMark(&channel, record.mark))
             return true;
     return false;
@@ -841,7 +848,7 @@ bool YMoxTakeNodeContainer::CarriesMarkOf(const YFCurveNode& channel, const YMox
 void YMoxTakeNodeContainer::MarkCopiedUserChannels(const YMoxTakeNode& copy)
 {
     const YMoxTakeNode* defaultTake = GetDefaultTakeNode();
-    for (const UserChannelRecord& record : mUserChannels) {
+    for (const UserChannelRecord& record : UserChannels()) {
         // The copy has the channels of the default take, in their order.
         YFCurveNode* original = FindRootChannel(defaultTake->GetCurveNode(), record.name);
         if (original && CarriesMark(original, record.mark))
@@ -851,17 +858,18 @@ void YMoxTakeNodeContainer::MarkCopiedUserChannels(const YMoxTakeNode& copy)
 
 void YMoxTakeNodeContainer::MarkUserChannelsCopiedFrom(const YMoxTakeNodeContainer& other)
 {
-    if (mUserChannels.empty())
+    if (!mUserChannels)
         return;
     // Whether the other's channel is one its hook made.
     const auto madeThere = [&other](const YFCurveNode* channel) {
-        for (const UserChannelRecord& theirs : other.mUserChannels)
+        for (const UserChannelRecord& theirs : other.UserChannels())
             if (CarriesMark(channel, theirs.mark))
                 return true;
         return false;
     };
-    auto kept = mUserChannels.begin();
-    for (UserChannelRecord& record : mUserChannels) {
+    std::vector<UserChannelRecord>& records = *mUserChannels;
+    auto kept = records.begin();
+    for (UserChannelRecord& record : records) {
         bool marked = false;
         // Take t is a copy of the other's take t.
         for (size_t t = 0; t < mTakeNodes.size(); ++t) {
@@ -877,7 +885,15 @@ void YMoxTakeNodeContainer::MarkUserChannelsCopiedFrom(const YMoxTakeNodeContain
             *kept = std::move(record);
         ++kept;
     }
-    mUserChannels.erase(kept, mUserChannels.end());
+    records.erase(kept, records.end());
+    if (records.empty())
+        mUserChannels.reset();
+}
+
+const std::vector<YMoxTakeNodeContainer::UserChannelRecord>& YMoxTakeNodeContainer::UserChannels() const
+{
+    static const std::vector<UserChannelRecord> none;
+    return mUserChannels ? *mUserChannels : none;
 }
 
 void YMoxTakeNodeContainer::CreateAnimatablePropertyChannels(YMoxPropertyHandler* set, YMoxTakeNode* takeNode)

@@ -331,14 +331,17 @@ private:
     // After CopyTakeNodes: marks each copied channel of a record's name that
     // copies one the other's hook made; drops records left without one.
     void MarkUserChannelsCopiedFrom(const YMoxTakeNodeContainer& other);
+    // The records; empty when there are none.
+    const std::vector<UserChannelRecord>& UserChannels() const;
 
     std::vector<std::unique_ptr<YMoxTakeNode>> mTakeNodes; // owned; 0 is the default take
     // The name of take node i at i, borrowed from the take node's shared
     // name; kept in step by adds, removals and renames.
     std::vector<const YString*> mTakeNames;
     std::vector<std::unique_ptr<YMoxPropertyChannelBinding>> mBindings; // owned; record i has slot i
-    // Empty unless a user property's hook made a channel.
-    std::vector<UserChannelRecord> mUserChannels;
+    // Null unless a user property's hook made a channel (one word a node:
+    // few objects have such user properties).
+    std::unique_ptr<std::vector<UserChannelRecord>> mUserChannels;
     mutable int32_t mCurrentTakeIndex = -1;
     YError* mError; // borrowed: the subclass's holder
     // The selection of the scene the container follows, the generation of
