@@ -834,6 +834,14 @@ int YFCurveNode::GetChangeCallbackCount() const
     return callbacks ? callbacks->entries.GetCount() : 0;
 }
 
+bool YFCurveNode::HasChangeCallback(YFCurveNodeCallback callback, void* data) const
+{
+    const YFCurveNodeCallbacks* callbacks = Callbacks();
+    return callbacks && callbacks->entries.FindNewest([&](const YFCurveNodeCallbacks::Entry& e) {
+        return e.function == callback && e.data == data;
+    }) >= 0;
+}
+
 bool YFCurveNode::DeliverTo(YFCurveNodeEventRecord* record, bool newestFirst)
 {
     // The callbacks present when the delivery starts, each called only while

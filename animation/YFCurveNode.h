@@ -245,6 +245,8 @@ public:
     void AddChangeCallback(YFCurveNodeCallback callback, void* data);
     void RemoveChangeCallback(YFCurveNodeCallback callback, void* data);
     int GetChangeCallbackCount() const;
+    // Whether the pair (both function and data) is registered; changes nothing.
+    bool HasChangeCallback(YFCurveNodeCallback callback, void* data) const;
     bool HasCallbackHolder() const { return Callbacks() != nullptr; }
     void NotifyChange(uint32_t bits);
     void EnableChangeEvents(bool enable);

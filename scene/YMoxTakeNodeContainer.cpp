@@ -1,6 +1,7 @@
 #include "scene/YMoxTakeNodeContainer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -223,6 +224,32 @@ void RebindDefaultTake(YMoxTakeNodeContainer& container, const std::vector<YChan
             container.BindPropertyToChannel(static_cast<YProperty*>(path.property.Get()), path.component,
                                             channel->GetFCurve());
     }
+}
+
+// The mark of a channel made by the added-user-property hook: a change
+// callback that does nothing; its data is a number, never dereferenced.
+void UserChannelMark(YFCurveNode*, YFCurveNodeEventRecord*, void*) {}
+
+void* MarkData(uintptr_t mark)
+{
+    return reinterpret_cast<void*>(mark);
+}
+
+// A number not given before in the process, so that no channel carries it.
+uintptr_t NewMark()
+{
+    static std::atomic<uintptr_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void SetMark(YFCurveNode* channel, uintptr_t mark)
+{
+    channel->AddChangeCallback(&UserChannelMark, MarkData(mark));
+}
+
+bool CarriesMark(const YFCurveNode* channel, uintptr_t mark)
+{
+    return channel->HasChangeCallback(&UserChannelMark, MarkData(mark));
 }
 
 } // namespace
@@ -460,6 +487,7 @@ YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
     if (const YMoxTakeNode* defaultTake = GetDefaultTakeNode()) {
         take = std::make_unique<YMoxTakeNode>(*defaultTake);
         take->SetName(name);
+        MarkCopiedUserChannels(*take);
     } else {
         take = std::make_unique<YMoxTakeNode>(name);
         CreateTakeNodeChannels(take.get());
@@ -542,6 +570,7 @@ void YMoxTakeNodeContainer::DeleteAllTakeNodes()
 void YMoxTakeNodeContainer::ResetTakeNodes()
 {
     DeleteAllTakeNodes();
+    mUserChannels.reset(); // no channel is left that the hook made
     InitDefaultTakeNode();
 }
 
@@ -562,6 +591,7 @@ void YMoxTakeNodeContainer::CopyTakeNodes(const YMoxTakeNodeContainer* other)
     SupersedeSelection();
     mCurrentTakeIndex = other->mCurrentTakeIndex;
     RebindDefaultTake(*this, bound);
+    MarkUserChannelsCopiedFrom(*other);
 }
 
 bool YMoxTakeNodeContainer::GetAnimationInterval(YTime& start, YTime& stop)
@@ -676,8 +706,9 @@ void YMoxTakeNodeContainer::CreateUserPropertiesOnDemand()
     // Each property is heard as added through a stand-in handle, which
     // carries what the handle would (it has no owner yet either). Called
     // from a constructor, the hook heard is this class's own, which keeps
-    // nothing of the handle and does nothing for a live property that is
-    // not animatable: those are not made for it.
+    // nothing of the handle (of a channel it makes, only the live property,
+    // named weakly) and does nothing for a live property that is not
+    // animatable: those are not made for it.
     // When they are the set's whole list, the entries are held as one
     // record until something asks for more than their answers.
     if (wholeSet && AddPendingUserPropertyRun(set, order)) {
@@ -710,21 +741,23 @@ void YMoxTakeNodeContainer::AddUserPropertyChannels(YMoxUserProperty* userProper
         return;
     if (YProperty* live = userProperty->GetProperty())
         live->ModifyFlag(YProperty::kAnimated, true);
+    uintptr_t mark = 0; // given at the first channel made
     for (int i = 0; i < GetTakeNodeCount(); ++i)
-        AddUserPropertyChannel(userProperty, i);
+        if (YFCurveNode* made = AddUserPropertyChannel(userProperty, i))
+            MarkUserChannel(made, *userProperty, mark);
 }
 
-void YMoxTakeNodeContainer::AddUserPropertyChannel(YMoxUserProperty* userProperty, int takeIndex)
+YFCurveNode* YMoxTakeNodeContainer::AddUserPropertyChannel(YMoxUserProperty* userProperty, int takeIndex)
 {
     YFCurveNode* root = mTakeNodes[takeIndex]->GetCurveNode();
     const YString name = userProperty->GetName();
     if (const char* transform = TransformChannelOf(name)) {
         SetChannelDefaultsFromUserProperty(root->Find(transform), userProperty);
-        return;
+        return nullptr;
     }
     if (YFCurveNode* existing = FindRootChannel(root, name)) {
         SetChannelDefaultsFromUserProperty(existing, userProperty);
-        return;
+        return nullptr;
     }
     const bool vector = IsUserVector(userProperty);
     YFCurveNode* channel = root->FindOrCreate(name, !vector);
@@ -738,6 +771,7 @@ void YMoxTakeNodeContainer::AddUserPropertyChannel(YMoxUserProperty* userPropert
         }
     }
     SetChannelDefaultsFromUserProperty(channel, userProperty);
+    return channel;
 }
 
 void YMoxTakeNodeContainer::RemoveUserPropertyChannels(YMoxUserProperty* userProperty)
@@ -746,14 +780,120 @@ void YMoxTakeNodeContainer::RemoveUserPropertyChannels(YMoxUserProperty* userPro
         return;
     // No binding may write into the live property once it is destroyed.
     UnbindProperty(userProperty->GetProperty());
-    const YString name = userProperty->GetName();
-    for (const std::unique_ptr<YMoxTakeNode>& take : mTakeNodes) {
-        YFCurveNode* channel = FindRootChannel(take->GetCurveNode(), name);
-        if (channel && channel->GetParent())
-            channel->GetParent()->DeleteChildNode(channel);
-    }
+    DeleteUserChannels(*userProperty, userProperty->GetName());
     if (YMoxPropertyHandler* set = GetProperties())
         (void)set->DestroyUserPropertyLink(userProperty);
+}
+
+// ---------------------------------------------------------------------------
+// Channels made by the added-user-property hook
+
+bool YMoxTakeNodeContainer::MadeBy(const UserChannelRecord& record, const YMoxUserProperty& userProperty)
+{
+    // Handles on one live property are one maker: a handle made after its
+    // stand-in was heard (CreateUserPropertiesOnDemand) removes what the
+    // stand-in's channels are.
+    if (YProperty* live = userProperty.GetProperty())
+        return record.property == YPlugRef(live);
+    return record.handle == &userProperty;
+}
+
+void YMoxTakeNodeContainer::MarkUserChannel(YFCurveNode* channel, const YMoxUserProperty& userProperty,
+                                            uintptr_t& mark)
+{
+    if (mark == 0) {
+        UserChannelRecord record;
+        YProperty* live = userProperty.GetProperty();
+        record.property.Set(live);
+        record.handle = live ? nullptr : &userProperty;
+        record.mark = NewMark();
+        record.name = userProperty.GetName();
+        if (!mUserChannels)
+            mUserChannels = std::make_unique<std::vector<UserChannelRecord>>();
+        mUserChannels->push_back(std::move(record));
+        mark = mUserChannels->back().mark;
+    }
+    SetMark(channel, mark);
+}
+
+void YMoxTakeNodeContainer::DeleteUserChannels(const YMoxUserProperty& userProperty, const char* name)
+{
+    if (!mUserChannels)
+        return;
+    // By index, and no record held while a channel goes: the curves'
+    // listeners may change the takes and the records.
+    for (size_t t = 0; t < mTakeNodes.size(); ++t) {
+        YFCurveNode* channel = FindRootChannel(mTakeNodes[t]->GetCurveNode(), name);
+        if (channel && CarriesMarkOf(*channel, userProperty))
+            channel->GetParent()->DeleteChildNode(channel);
+    }
+    if (!mUserChannels)
+        return;
+    std::vector<UserChannelRecord>& records = *mUserChannels;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [&](const UserChannelRecord& record) { return MadeBy(record, userProperty); }),
+                  records.end());
+    if (records.empty())
+        mUserChannels.reset();
+}
+
+bool YMoxTakeNodeContainer::CarriesMarkOf(const YFCurveNode& channel, const YMoxUserProperty& userProperty) const
+{
+    for (const UserChannelRecord& record : UserChannels())
+        if (MadeBy(record, userProperty) && CarriesMark(&channel, record.mark))
+            return true;
+    return false;
+}
+
+void YMoxTakeNodeContainer::MarkCopiedUserChannels(const YMoxTakeNode& copy)
+{
+    const YMoxTakeNode* defaultTake = GetDefaultTakeNode();
+    for (const UserChannelRecord& record : UserChannels()) {
+        // The copy has the channels of the default take, in their order.
+        YFCurveNode* original = FindRootChannel(defaultTake->GetCurveNode(), record.name);
+        if (original && CarriesMark(original, record.mark))
+            SetMark(FindRootChannel(copy.GetCurveNode(), record.name), record.mark);
+    }
+}
+
+void YMoxTakeNodeContainer::MarkUserChannelsCopiedFrom(const YMoxTakeNodeContainer& other)
+{
+    if (!mUserChannels)
+        return;
+    // Whether the other's channel is one its hook made.
+    const auto madeThere = [&other](const YFCurveNode* channel) {
+        for (const UserChannelRecord& theirs : other.UserChannels())
+            if (CarriesMark(channel, theirs.mark))
+                return true;
+        return false;
+    };
+    std::vector<UserChannelRecord>& records = *mUserChannels;
+    auto kept = records.begin();
+    for (UserChannelRecord& record : records) {
+        bool marked = false;
+        // Take t is a copy of the other's take t.
+        for (size_t t = 0; t < mTakeNodes.size(); ++t) {
+            YFCurveNode* source = FindRootChannel(other.mTakeNodes[t]->GetCurveNode(), record.name);
+            if (source && madeThere(source)) {
+                SetMark(FindRootChannel(mTakeNodes[t]->GetCurveNode(), record.name), record.mark);
+                marked = true;
+            }
+        }
+        if (!marked)
+            continue;
+        if (&*kept != &record)
+            *kept = std::move(record);
+        ++kept;
+    }
+    records.erase(kept, records.end());
+    if (records.empty())
+        mUserChannels.reset();
+}
+
+const std::vector<YMoxTakeNodeContainer::UserChannelRecord>& YMoxTakeNodeContainer::UserChannels() const
+{
+    static const std::vector<UserChannelRecord> none;
+    return mUserChannels ? *mUserChannels : none;
 }
 
 void YMoxTakeNodeContainer::CreateAnimatablePropertyChannels(YMoxPropertyHandler* set, YMoxTakeNode* takeNode)

@@ -25,6 +25,20 @@
 // and "Take node has no name" for a take added without a name.
 // A failed selection of the current take makes index 0 current.
 //
+// The added-user-property hook makes the channel of a user property in
+// every take that has none of its name; the removed-user-property hook
+// deletes only channels the added hook made for that user property, never
+// one that was there before (another property's, or one made by hand).
+// Each channel the hook makes carries a mark: a change callback that does
+// nothing, whose data is a number given once in the process to the user
+// property (known by its live property, else by its handle), so such a
+// channel counts one callback more. A mark lives and dies with its
+// channel, so a channel made since at the same address, or under the same
+// name, never passes for it. Copies of the default take (new takes) and of
+// another container's takes (CopyTakeNodes) carry the marks on, as
+// AddTakeNode and CopyTakeNodes describe. A hook that finds the channel
+// there records nothing.
+//
 // A scene selects a take on all its objects at once through the selection
 // its registry keeps (YMoxTakeSelection): when every object of the scene
 // has a take node of the name, the selection is only recorded, and each
@@ -175,8 +189,9 @@ public:
     const char* GetCurrentTakeNodeName();
     // A copy of the default take under the name, or a new take built by
     // CreateTakeNodeChannels when there is none; appended, the current index
-    // unchanged. Null when a take node has the name (case-sensitive) or the
-    // name is null.
+    // unchanged. The copy of a channel a user property made is that user
+    // property's too. Null when a take node has the name (case-sensitive) or
+    // the name is null.
     [[nodiscard]] YMoxTakeNode* AddTakeNode(const char* name);
     // Removes and deletes a take node other than the default take. The take
     // that was current stays current; when it is the one removed, the take
@@ -185,13 +200,17 @@ public:
     [[nodiscard]] bool RemoveTakeNodeByName(const char* name);
     // AddTakeNode("Default") made current.
     YMoxTakeNode* InitDefaultTakeNode();
-    // Every take node deleted, then a new default take.
+    // Every take node deleted, then a new default take: its channels are
+    // the object's, none made by a user property.
     void ResetTakeNodes();
     // The other's names (same kind only) and deep copies of its take nodes
     // replace this container's; the current index follows. Each property
     // bound to a channel of the deleted default take is bound to the channel
     // of the same path in the copied default take, when it has a curve
-    // there; other bindings stay as they are.
+    // there; other bindings stay as they are. A copied channel is a user
+    // property's of this container when that user property had made the
+    // channel of the name here and a user property of the other had made
+    // the channel copied.
     void CopyTakeNodes(const YMoxTakeNodeContainer* other);
     // Whether the curve at the path has keys on a take node other than the
     // default take.
@@ -203,10 +222,13 @@ public:
     // wraps yet, added to the object and owned by the set.
     void CreateUserProperties();
     // The added-user-property hook: the live property, and its channel in
-    // every take (bound in the default take).
+    // every take (bound in the default take). A take whose tree has the
+    // channel already gets only the value written into it.
     void AddUserPropertyChannels(YMoxUserProperty* userProperty);
-    // The removed-user-property hook: the channel is deleted from every take
-    // and the live property destroyed, after its bindings are removed.
+    // The removed-user-property hook: in every take, the root channel named
+    // like the user property is deleted when this hook made it for the user
+    // property (or it is a copy of one it made); the live property is then
+    // destroyed, after its bindings are removed.
     void RemoveUserPropertyChannels(YMoxUserProperty* userProperty);
     // The channel of one property in one take node, bound in the default
     // take; nothing when the channel exists. Properties of more than four
@@ -280,14 +302,46 @@ private:
     void DeleteAllTakeNodes();
     // Every binding of the property, removed.
     void UnbindProperty(const YProperty* property);
-    // The channel of a user property in one take (i: take index).
-    void AddUserPropertyChannel(YMoxUserProperty* userProperty, int takeIndex);
+    // The channel of a user property in one take (i: take index); the
+    // channel when this made it, null when it was there or is a transform
+    // channel.
+    YFCurveNode* AddUserPropertyChannel(YMoxUserProperty* userProperty, int takeIndex);
+
+    // The channels the added-user-property hook made for one user property
+    // under one name, and the mark they carry.
+    struct UserChannelRecord {
+        YPlugRef property;                        // the maker's live property, when it had one
+        const YMoxUserProperty* handle = nullptr; // the maker when it had none; only compared
+        uintptr_t mark = 0;                       // data of the channels' mark
+        YString name;
+    };
+    // The record for a channel the hook just made, its mark set; made and
+    // appended at the user property's first channel.
+    void MarkUserChannel(YFCurveNode* channel, const YMoxUserProperty& userProperty, uintptr_t& mark);
+    // Whether the user property made the record's channels.
+    static bool MadeBy(const UserChannelRecord& record, const YMoxUserProperty& userProperty);
+    // Whether the channel carries a mark of the user property's records.
+    bool CarriesMarkOf(const YFCurveNode& channel, const YMoxUserProperty& userProperty) const;
+    // Deletes, in every take, the channel of the name when it carries a
+    // mark of the user property's records, and drops those records.
+    void DeleteUserChannels(const YMoxUserProperty& userProperty, const char* name);
+    // Marks the channels of a new copy of the default take that copy a
+    // marked one.
+    void MarkCopiedUserChannels(const YMoxTakeNode& copy);
+    // After CopyTakeNodes: marks each copied channel of a record's name that
+    // copies one the other's hook made; drops records left without one.
+    void MarkUserChannelsCopiedFrom(const YMoxTakeNodeContainer& other);
+    // The records; empty when there are none.
+    const std::vector<UserChannelRecord>& UserChannels() const;
 
     std::vector<std::unique_ptr<YMoxTakeNode>> mTakeNodes; // owned; 0 is the default take
     // The name of take node i at i, borrowed from the take node's shared
     // name; kept in step by adds, removals and renames.
     std::vector<const YString*> mTakeNames;
     std::vector<std::unique_ptr<YMoxPropertyChannelBinding>> mBindings; // owned; record i has slot i
+    // Null unless a user property's hook made a channel (one word a node:
+    // few objects have such user properties).
+    std::unique_ptr<std::vector<UserChannelRecord>> mUserChannels;
     mutable int32_t mCurrentTakeIndex = -1;
     YError* mError; // borrowed: the subclass's holder
     // The selection of the scene the container follows, the generation of

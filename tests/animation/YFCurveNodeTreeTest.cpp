@@ -581,6 +581,23 @@ TEST(YFCurveNodeTree, RemovingTheLastCallbackKeepsTheHolderUntilAMiss)
     EXPECT_FALSE(node->HasCallbackHolder());
 }
 
+// Asking for a pair needs both function and data to match and changes
+// nothing: an empty holder, which a missed removal destroys, stays.
+TEST(YFCurveNodeTree, AskingForACallbackMatchesThePairAndKeepsTheHolder)
+{
+    Log log, other; // outlive the node, which reports its destruction
+    NodePtr node(Leaf("n"));
+    EXPECT_FALSE(node->HasChangeCallback(Record<'a'>, &log)); // no holder
+    node->AddChangeCallback(Record<'a'>, &log);
+    EXPECT_TRUE(node->HasChangeCallback(Record<'a'>, &log));
+    EXPECT_FALSE(node->HasChangeCallback(Record<'b'>, &log));
+    EXPECT_FALSE(node->HasChangeCallback(Record<'a'>, &other));
+    node->RemoveChangeCallback(Record<'a'>, &log);
+    EXPECT_FALSE(node->HasChangeCallback(Record<'a'>, &log));
+    EXPECT_TRUE(node->HasCallbackHolder());
+    EXPECT_EQ(node->GetChangeCallbackCount(), 0);
+}
+
 TEST(YFCurveNodeTree, ChangeCountOutlivesTheHolder)
 {
     Log log; // outlives the node, which reports its destruction

@@ -15,7 +15,9 @@
 #include "object/YMoxUserProperty.h"
 #include "object/YProperty.h"
 #include "object/YPropertyValueType.h"
+#include "scene/YMoxObjectManager.h"
 #include "scene/YMoxTakeNodeContainer.h"
+#include "scene/node/YMoxNode.h"
 
 namespace {
 
@@ -26,8 +28,9 @@ const char* const kOwnErrors[] = {"Own error"};
 // properties wrapping its properties.
 class TestContainer : public YMoxTakeNodeContainer {
 public:
-    explicit TestContainer(bool withDefaultTake = true, bool withErrorHolder = true)
-        : YMoxTakeNodeContainer(nullptr, "Thing", withErrorHolder ? &mOwnError : nullptr)
+    explicit TestContainer(bool withDefaultTake = true, bool withErrorHolder = true,
+                           YMoxObjectManager* manager = nullptr)
+        : YMoxTakeNodeContainer(manager, "Thing", withErrorHolder ? &mOwnError : nullptr)
     {
         if (withDefaultTake)
             InitDefaultTakeNode();
@@ -46,6 +49,7 @@ public:
         return wrappers.back().get();
     }
 
+    using YMoxTakeNodeContainer::CreateUserPropertiesOnDemand;
     YMoxPropertyHandler& Set() { return mSet; }
     YError& Error() { return mOwnError; }
     YFCurveNode* Channel(int take, const char* name) { return GetTakeNode(take)->GetCurveNode()->Find(name); }
@@ -635,6 +639,320 @@ TEST(YMoxTakeNodeContainer, UserPropertyChannelsNeverStandForAnotherPropertysCom
         }
         EXPECT_EQ(container->Channel(1, "Offset")->GetChild(c.component)->GetFCurve()->KeyGetCount(), 1);
         EXPECT_EQ(container->GetBindingCount(), 3);
+    }
+}
+
+// Keys at 1 s on every curve of the channel's sub-tree; the number keyed.
+int KeyEveryCurve(YFCurveNode* channel)
+{
+    int keyed = 0;
+    if (YFCurve* curve = channel->GetFCurve())
+        keyed += curve->KeyAppend(Seconds(1), 1.0f) >= 0 ? 1 : 0;
+    for (int i = 0; i < channel->GetChildCount(); ++i)
+        keyed += KeyEveryCurve(channel->GetChild(i));
+    return keyed;
+}
+
+int CountKeys(const YFCurveNode* channel)
+{
+    int keys = channel->GetFCurve() ? channel->GetFCurve()->KeyGetCount() : 0;
+    for (int i = 0; i < channel->GetChildCount(); ++i)
+        keys += CountKeys(channel->GetChild(i));
+    return keys;
+}
+
+YFCurveNode* RootChannel(YMoxTakeNodeContainer& container, int take, const char* name)
+{
+    return FindRootChannel(container.GetTakeNode(take)->GetCurveNode(), name);
+}
+
+// An animatable user property of its own, not yet added.
+std::unique_ptr<YMoxUserProperty> Animatable(const char* name, const char* type)
+{
+    auto user = std::make_unique<YMoxUserProperty>(0, name, type, "");
+    user->ModifyFlag(YMoxUserProperty::kAnimatable, true);
+    return user;
+}
+
+struct RemovedUserChannel {
+    const char* name;
+    const char* type; // null: the user property wraps the object's property of the name
+    bool existed;     // a root channel of the name was there before the user property
+};
+
+// Removing a user property deletes, in every take, the channel its hook
+// made (also the copy in a take added later) and leaves a channel that was
+// there before it (the object's own property's, a group made by hand) with
+// every key.
+TEST(YMoxTakeNodeContainer, RemovedUserPropertyDeletesOnlyTheChannelsItMade)
+{
+    const RemovedUserChannel cases[] = {
+        {"Visibility", nullptr, true},
+        {"Transform", "Real", true},
+        {"Gain", "Real", false},
+        {"Drift", "Vector", false},
+    };
+    for (const RemovedUserChannel& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A failed check ends its own case only.
+        [&] {
+            auto container = WithProperties({{"Visibility", eValueDouble}});
+            YFCurveNode* group = YFCurveNode::Create("Transform", nullptr);
+            group->FindOrCreate("T", true);
+            container->GetTakeNode(0)->GetCurveNode()->AddChild(group);
+            ASSERT_NE(container->AddTakeNode("Walk"), nullptr); // before the user property
+            const int bindings = container->GetBindingCount();
+            std::unique_ptr<YMoxUserProperty> own;
+            YMoxUserProperty* user = nullptr;
+            if (c.type) {
+                own = Animatable(c.name, c.type);
+                user = own.get();
+            } else {
+                user = container->CreateUserProperty(container->Set().FindProperty(c.name));
+            }
+            container->AddUserProperty(user);
+            ASSERT_NE(container->AddTakeNode("Run"), nullptr); // after it: a copy of the default take
+            int keys[3] = {0, 0, 0};
+            for (int take = 0; take < 3; ++take) {
+                YFCurveNode* channel = RootChannel(*container, take, c.name);
+                ASSERT_NE(channel, nullptr) << take;
+                keys[take] = KeyEveryCurve(channel);
+                EXPECT_GT(keys[take], 0) << take;
+            }
+
+            container->RemoveUserProperty(user);
+            for (int take = 0; take < 3; ++take) {
+                SCOPED_TRACE(take);
+                YFCurveNode* channel = RootChannel(*container, take, c.name);
+                if (!c.existed) {
+                    EXPECT_EQ(channel, nullptr);
+                    continue;
+                }
+                EXPECT_EQ(channel ? CountKeys(channel) : -1, keys[take]); // -1: gone
+            }
+            if (!c.existed) {
+                EXPECT_EQ(container->GetBindingCount(), bindings);
+            }
+        }();
+    }
+}
+
+// A node wraps its own properties in user properties: removing the wrapper
+// of "Visibility" leaves the node's visibility channel and its keys.
+TEST(YMoxTakeNodeContainer, RemovedNodePropertyWrapperLeavesTheNodesChannel)
+{
+    YMoxObjectManager manager;
+    YMoxNode* node = manager.CreateNode("Box");
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->AddTakeNode("Walk"), nullptr);
+    for (int take = 0; take < 2; ++take)
+        node->GetTakeNode(take)->GetVisibility()->KeyAppend(Seconds(1), 0.0f);
+    YMoxUserProperty* wrapper = node->FindUserPropertyFor(node->GetProperties()->FindProperty("Visibility"));
+    ASSERT_NE(wrapper, nullptr);
+
+    node->RemoveUserProperty(wrapper);
+    for (int take = 0; take < 2; ++take) {
+        YFCurve* visibility = node->GetTakeNode(take)->GetVisibility();
+        ASSERT_NE(visibility, nullptr) << take;
+        EXPECT_EQ(visibility->KeyGetCount(), 1) << take;
+    }
+}
+
+// The library's manager makes the handles of an object's properties on
+// first ask; the hook hears a stand-in for each before. The handle made
+// later removes the channel the hook made for its stand-in.
+TEST(YMoxTakeNodeContainer, HandleRemovesTheChannelMadeForItsStandIn)
+{
+    YMoxObjectManager manager;
+    TestContainer container(true, true, &manager);
+    ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
+    // Made after the takes: no channel yet.
+    YProperty* late = container.Set().CreateProperty("Late", eValueDouble, nullptr, true, false, nullptr);
+    ASSERT_NE(late, nullptr);
+    container.CreateUserPropertiesOnDemand();
+    for (int take = 0; take < 2; ++take)
+        ASSERT_NE(RootChannel(container, take, "Late"), nullptr) << take;
+    YMoxUserProperty* handle = container.FindUserPropertyFor(late);
+    ASSERT_NE(handle, nullptr);
+
+    container.RemoveUserProperty(handle);
+    for (int take = 0; take < 2; ++take)
+        EXPECT_EQ(RootChannel(container, take, "Late"), nullptr) << take;
+}
+
+// A channel the hook made for one user property is not another's: a second
+// user property of the same name only shares it, and removing the second
+// leaves it. Without live properties the handles tell the two apart; with
+// them, the live properties (the second's of another object).
+TEST(YMoxTakeNodeContainer, ChannelMadeForAnotherUserPropertySurvives)
+{
+    for (const bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        // A failed check ends its own case only.
+        [&] {
+            TestContainer container;
+            ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
+            auto elsewhere = WithProperties({{"Gain", eValueDouble}});
+            auto first = Animatable("Gain", live ? "Real" : "Unidentified");
+            auto second = live ? std::make_unique<YMoxUserProperty>(0, elsewhere->Set().FindProperty("Gain"))
+                               : Animatable("Gain", "Unidentified");
+            container.AddUserProperty(first.get());
+            container.AddUserProperty(second.get());
+            ASSERT_EQ(first->GetProperty() != nullptr, live);
+            ASSERT_EQ(second->GetProperty() != nullptr, live);
+            for (int take = 0; take < 2; ++take)
+                RootChannel(container, take, "Gain")->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
+
+            container.RemoveUserProperty(second.get());
+            for (int take = 0; take < 2; ++take) {
+                YFCurveNode* channel = RootChannel(container, take, "Gain");
+                ASSERT_NE(channel, nullptr) << take;
+                EXPECT_EQ(channel->GetFCurve()->KeyGetCount(), 1) << take;
+            }
+            container.RemoveUserProperty(first.get());
+            for (int take = 0; take < 2; ++take)
+                EXPECT_EQ(RootChannel(container, take, "Gain"), nullptr) << take;
+        }();
+    }
+}
+
+enum class Since { Renamed, Deleted, MadeAgain };
+
+// What happened since to the channels the hook made, in every take, before
+// a take is added and the user property removed: a renamed channel is no
+// longer the user property's, and one made again by hand under the name
+// (maybe at the same address) never was; both stay, with their copies.
+TEST(YMoxTakeNodeContainer, ChannelsReplacedSinceSurvive)
+{
+    for (const Since since : {Since::Renamed, Since::Deleted, Since::MadeAgain}) {
+        SCOPED_TRACE(static_cast<int>(since));
+        // A failed check ends its own case only.
+        [&] {
+            TestContainer container;
+            ASSERT_NE(container.AddTakeNode("Walk"), nullptr);
+            auto gain = Animatable("Gain", "Real");
+            container.AddUserProperty(gain.get());
+            for (int take = 0; take < 2; ++take) {
+                YFCurveNode* made = RootChannel(container, take, "Gain");
+                if (since == Since::Renamed) {
+                    made->SetName("Kept");
+                    continue;
+                }
+                YFCurveNode* root = container.GetTakeNode(take)->GetCurveNode();
+                ASSERT_TRUE(root->DeleteChildNode(made));
+                if (since == Since::MadeAgain)
+                    root->FindOrCreate("Gain", true)->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
+            }
+            ASSERT_NE(container.AddTakeNode("Run"), nullptr);
+
+            container.RemoveUserProperty(gain.get());
+            for (int take = 0; take < 3; ++take) {
+                SCOPED_TRACE(take);
+                EXPECT_EQ(RootChannel(container, take, "Kept") != nullptr, since == Since::Renamed);
+                YFCurveNode* channel = RootChannel(container, take, "Gain");
+                EXPECT_EQ(channel != nullptr, since == Since::MadeAgain);
+                if (channel) {
+                    EXPECT_EQ(channel->GetFCurve()->KeyGetCount(), 1);
+                }
+            }
+        }();
+    }
+}
+
+void IgnoreChange(YFCurveNode*, YFCurveNodeEventRecord*, void*) {}
+
+enum class Reader { Removal, NewTake, CopyingContainer };
+
+// Telling whether a channel is one the hook made only reads it: a channel
+// of the name made by hand keeps its callback state (here events held back
+// with one change merged, and no callback left) through the removal of the
+// user property, a new take and a container copying the takes.
+TEST(YMoxTakeNodeContainer, AskingWhoMadeAChannelLeavesItsCallbacksAlone)
+{
+    for (const Reader reader : {Reader::Removal, Reader::NewTake, Reader::CopyingContainer}) {
+        SCOPED_TRACE(static_cast<int>(reader));
+        // A failed check ends its own case only.
+        [&] {
+            TestContainer container;
+            auto gain = Animatable("Gain", "Real");
+            container.AddUserProperty(gain.get());
+            YFCurveNode* root = container.GetTakeNode(0)->GetCurveNode();
+            ASSERT_TRUE(root->DeleteChildNode(RootChannel(container, 0, "Gain")));
+            YFCurveNode* byHand = root->FindOrCreate("Gain", true);
+            byHand->AddChangeCallback(&IgnoreChange, nullptr);
+            byHand->RemoveChangeCallback(&IgnoreChange, nullptr);
+            byHand->EnableChangeEvents(false);
+            byHand->NotifyChange(1);
+
+            TestContainer copying;
+            auto theirs = Animatable("Gain", "Real");
+            switch (reader) {
+            case Reader::Removal:
+                container.RemoveUserProperty(gain.get());
+                break;
+            case Reader::NewTake:
+                ASSERT_NE(container.AddTakeNode("Run"), nullptr);
+                break;
+            case Reader::CopyingContainer:
+                copying.AddUserProperty(theirs.get());
+                copying.CopyTakeNodes(&container);
+                break;
+            }
+            ASSERT_EQ(RootChannel(container, 0, "Gain"), byHand);
+            EXPECT_FALSE(byHand->AreChangeEventsEnabled());
+            ASSERT_NE(byHand->GetChangeEvent(), nullptr);
+            EXPECT_EQ(byHand->GetChangeEvent()->mCount, 1);
+        }();
+    }
+}
+
+// A reset builds the object's channels again, the live property's among
+// them: the hook made none of them, so none goes with the user property.
+TEST(YMoxTakeNodeContainer, ResetTakesHoldNoChannelOfTheHook)
+{
+    TestContainer container;
+    auto speed = Animatable("Speed", "Real");
+    container.AddUserProperty(speed.get());
+    container.ResetTakeNodes();
+    ASSERT_NE(RootChannel(container, 0, "Speed"), nullptr);
+    container.RemoveUserProperty(speed.get());
+    EXPECT_NE(RootChannel(container, 0, "Speed"), nullptr);
+}
+
+enum class OtherGain { MadeByItsUserProperty, OwnProperty, None };
+
+// A copied take's channel is the user property's when the user property
+// made the channel of its name here and the other's hook made the one
+// copied; a copy of the other's own property's channel stays.
+TEST(YMoxTakeNodeContainer, CopiedTakesCarryTheChannelsUserPropertiesMade)
+{
+    for (const OtherGain gainThere : {OtherGain::MadeByItsUserProperty, OtherGain::OwnProperty, OtherGain::None}) {
+        SCOPED_TRACE(static_cast<int>(gainThere));
+        // A failed check ends its own case only.
+        [&] {
+            auto other = gainThere == OtherGain::OwnProperty ? WithProperties({{"Gain", eValueDouble}})
+                                                              : WithProperties({});
+            // Without a "Gain", the other's hook made a channel of another name.
+            auto theirs = Animatable(gainThere == OtherGain::None ? "Speed" : "Gain", "Real");
+            if (gainThere != OtherGain::OwnProperty)
+                other->AddUserProperty(theirs.get());
+            ASSERT_NE(other->AddTakeNode("Walk"), nullptr);
+            TestContainer container;
+            auto gain = Animatable("Gain", "Real");
+            container.AddUserProperty(gain.get());
+
+            container.CopyTakeNodes(other.get());
+            ASSERT_EQ(container.GetTakeNodeCount(), 2);
+            for (int take = 0; take < 2; ++take)
+                if (YFCurveNode* copied = RootChannel(container, take, "Gain"))
+                    copied->GetFCurve()->KeyAppend(Seconds(1), 2.0f);
+            container.RemoveUserProperty(gain.get());
+            for (int take = 0; take < 2; ++take) {
+                EXPECT_EQ(RootChannel(container, take, "Gain") != nullptr, gainThere == OtherGain::OwnProperty) << take;
+                // The other's channels are its own still.
+                EXPECT_EQ(RootChannel(*other, take, "Gain") != nullptr, gainThere != OtherGain::None) << take;
+            }
+        }();
     }
 }
 
