@@ -192,6 +192,54 @@ TEST(YMoxFieldFileDamageTest, RefusesAnUnknownLetterAnywhereInALongRun)
         EXPECT_EQ(got[i], static_cast<int32_t>(i)) << i;
 }
 
+// Values of mixed kinds are checked one at a time and runs of one kind
+// several at a time: a list whose values go on past its length (into the
+// bytes behind it in its record), or that the bytes end inside, is refused
+// where its own bytes end; the undamaged list reads back whole.
+TEST(YMoxFieldFileDamageTest, RefusesMixedListsRunningPastTheirLength)
+{
+    const Bytes one = {'D', 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}; // 1.5
+    auto doubles = [&one](int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i)
+            b.insert(b.end(), one.begin(), one.end());
+        return b;
+    };
+    auto behind = [](Record r, const Bytes& bytes) {
+        r.nested = bytes;
+        return r;
+    };
+    const Bytes intChar = Cat({Int(7), Bytes{'C', 'x'}});
+    const Bytes alternating = Cat({intChar, intChar, intChar});
+    // The values start at byte 41.
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* message;
+    } cases[] = {
+        {"run of one kind going on behind the list", Root(behind(Rec("A", 30, Cat({intChar, doubles(8)})), doubles(10))),
+         "value list shorter than its count at byte 120 in 'A'"},
+        {"mixed kinds going on behind the list", Root(behind(Rec("A", 9, alternating), Cat({Int(1), Int(2), Int(3)}))),
+         "value list shorter than its count at byte 62 in 'A'"},
+        {"run of one kind cut by the end of the bytes", Root(Rec("A", 30, Cat({intChar, doubles(12)})), false),
+         "value list shorter than its count at byte 156 in 'A'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o(c.file);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(std::string(o.file.GetLastErrorString()), std::string("File is corrupted : ") + c.message);
+    }
+    Opened good(Root(Rec("A", 14, Cat({intChar, doubles(12)}))));
+    ASSERT_TRUE(good.ok) << good.file.GetLastErrorString();
+    ASSERT_TRUE(good.file.FieldReadBegin("A"));
+    EXPECT_EQ(good.file.FieldReadInt(), 7);
+    EXPECT_EQ(good.file.FieldReadChar(), 'x');
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(good.file.FieldReadDouble(), 1.5) << i;
+    EXPECT_EQ(good.file.FieldReadGetRemainingCount(), 0);
+}
+
 TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
 {
     constexpr int64_t kAtRootNull = 1 << 30;
