@@ -772,7 +772,9 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
         const unsigned size = kFixedPayload[letter];
         if (size == 0)
             break;
-        ReadAhead(p + pos);
+        // Eight values span less than a cache line's worth of the list.
+        if ((i & 7) == 0)
+            ReadAhead(p + pos);
         mixed |= letter != first;
         pos += 1 + size;
         ++i;
