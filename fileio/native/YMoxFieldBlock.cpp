@@ -726,14 +726,15 @@ void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
 uint64_t YMoxFieldBlock::TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsigned char letter,
                                  uint64_t step, uint64_t pos, uint32_t* taken) const
 {
-    // Each value is taken only while it lies whole inside the list and the
-    // count is not reached; the bounds are compared, not divided out: a
-    // division per run costs more than a short run. Eight letters at a
-    // time, tested together: one branch for eight values instead of two
-    // for each.
-    uint32_t i = *taken;
-    const uint64_t eight = 8 * step;
-    while (count - i >= 8 && length - pos >= eight) {
+    // Whole values of the run that surely fit: no bound check inside. One
+    // division for the run: a run is entered after three values of one
+    // kind, so lists of mixed kinds pay it rarely.
+    const uint64_t fit = (length - pos) / step;
+    const uint64_t want = std::min<uint64_t>(fit, count - *taken);
+    uint64_t k = 0;
+    // Eight letters at a time, tested together: one branch for eight
+    // values instead of two for each.
+    while (want - k >= 8) {
         ReadAhead(p + pos);
         const unsigned char* q = p + pos;
         const unsigned other = (q[0] ^ letter) | (q[step] ^ letter) | (q[2 * step] ^ letter) |
@@ -741,14 +742,14 @@ uint64_t YMoxFieldBlock::TakeRun(const unsigned char* p, uint32_t length, uint32
                                (q[6 * step] ^ letter) | (q[7 * step] ^ letter);
         if (other != 0)
             break;
-        pos += eight;
-        i += 8;
+        pos += 8 * step;
+        k += 8;
     }
-    while (i < count && length - pos >= step && p[pos] == letter) {
+    while (k < want && p[pos] == letter) {
         pos += step;
-        ++i;
+        ++k;
     }
-    *taken = i;
+    *taken += static_cast<uint32_t>(k);
     return pos;
 }
 
