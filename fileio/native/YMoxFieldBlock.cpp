@@ -773,7 +773,8 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
         const unsigned size = kFixedPayload[letter];
         if (size == 0)
             break;
-        // Eight values span less than a cache line's worth of the list.
+        // Bytes ahead are asked for once every eight values (16 to 72
+        // bytes of the list): about once per cache line.
         if ((i & 7) == 0)
             ReadAhead(p + pos);
         mixed |= letter != first;
