@@ -240,6 +240,66 @@ TEST(YMoxFieldFileDamageTest, RefusesMixedListsRunningPastTheirLength)
     EXPECT_EQ(good.file.FieldReadGetRemainingCount(), 0);
 }
 
+// Ints, then doubles from value `change` on: the kind changes before,
+// at and after the third value of a kind (where a run of one kind is taken
+// several values at a time) and after eight of them. Each damage after the
+// doubles is refused at the byte where the damaged value starts (the
+// values start at byte 41, an int takes 5 bytes and a double 9); the
+// undamaged list reads back value by value, in its kinds.
+TEST(YMoxFieldFileDamageTest, RefusesDamageWhereverTheKindOfAListChanges)
+{
+    const Bytes one = {'D', 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}; // 1.5
+    struct Damage {
+        const char* what;
+        Bytes value;      // appended and counted
+        bool countMore;   // count one value more than there are
+        int cutInLast;    // the list's length ends this many bytes before its values do
+        const char* message;
+    } damages[] = {
+        {"unknown letter", Bytes{'Q', 0, 0, 0, 0}, false, 0, "unknown value letter"},
+        {"length prefix past the end", Bytes{'S', 100, 0, 0, 0, 'x'}, false, 0, "value longer than its value list"},
+        {"cut short", Bytes{}, true, 0, "value list shorter than its count"},
+        {"length ending inside the last value", Bytes{}, false, 3, "value longer than its value list"},
+    };
+    for (uint32_t change : {1u, 2u, 3u, 4u, 8u, 9u}) {
+        for (uint32_t doubles : {0u, 1u, 2u, 3u, 8u, 9u, 17u}) {
+            SCOPED_TRACE("ints " + std::to_string(change) + ", doubles " + std::to_string(doubles));
+            Bytes values;
+            for (uint32_t i = 0; i < change; ++i)
+                values = Cat({values, Int(i)});
+            for (uint32_t i = 0; i < doubles; ++i)
+                values = Cat({values, one});
+            const uint32_t n = change + doubles;
+            const uint64_t after = 41 + 5 * change + 9 * doubles;
+            const uint64_t last = after - (doubles != 0 ? 9 : 5);
+            for (const Damage& d : damages) {
+                SCOPED_TRACE(d.what);
+                Record r = Rec("A", n + (d.value.empty() ? 0 : 1) + (d.countMore ? 1 : 0), Cat({values, d.value}));
+                if (d.cutInLast != 0)
+                    r = WithLength(r, static_cast<int64_t>(values.size()) - d.cutInLast);
+                // Lists that lack bytes end the file: a read past them is caught.
+                Opened o(Root(r, !d.value.empty()));
+                EXPECT_FALSE(o.ok);
+                const uint64_t at = d.cutInLast != 0 ? last : after;
+                EXPECT_EQ(std::string(o.file.GetLastErrorString()), std::string("File is corrupted : ") + d.message +
+                                                                         " at byte " + std::to_string(at) + " in 'A'");
+            }
+            Opened good(Root(Rec("A", n, values)));
+            ASSERT_TRUE(good.ok) << good.file.GetLastErrorString();
+            ASSERT_TRUE(good.file.FieldReadBegin("A"));
+            for (uint32_t i = 0; i < change; ++i) {
+                EXPECT_EQ(good.file.FieldReadGetType(), 'I') << i;
+                EXPECT_EQ(good.file.FieldReadInt(), static_cast<int32_t>(i)) << i;
+            }
+            for (uint32_t i = 0; i < doubles; ++i) {
+                EXPECT_EQ(good.file.FieldReadGetType(), 'D') << i;
+                EXPECT_EQ(good.file.FieldReadDouble(), 1.5) << i;
+            }
+            EXPECT_EQ(good.file.FieldReadGetRemainingCount(), 0);
+        }
+    }
+}
+
 TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
 {
     constexpr int64_t kAtRootNull = 1 << 30;
