@@ -1146,15 +1146,16 @@ TEST(YFCurveStoreTest, KeysReadIntoAnEvaluatedCurveReplaceWhatItCached)
     for (int i = 0; i < 3; ++i)
         stored.KeySetInterpolation(i, K::eInterpolationLinear);
     YFCurve c;
-    for (int i = 0; i < 3; ++i)
-        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i));
-    for (int i = 0; i < 3; ++i)
-        c.KeySetInterpolation(i, K::eInterpolationLinear);
     for (bool binary : {true, false}) {
         SCOPED_TRACE(binary);
         const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) { stored.Store(f); });
-        EXPECT_EQ(c.Evaluate(YTime(kSecond / 2)), binary ? 0.5f : 15.0f);
-        EXPECT_EQ(c.EvaluateCached(YTime(kSecond / 2)), binary ? 0.5f : 15.0f);
+        c.KeyClear();
+        for (int i = 0; i < 3; ++i)
+            c.KeyAppend(YTime(i * kSecond), static_cast<float>(i));
+        for (int i = 0; i < 3; ++i)
+            c.KeySetInterpolation(i, K::eInterpolationLinear);
+        EXPECT_EQ(c.Evaluate(YTime(kSecond / 2)), 0.5f);
+        EXPECT_EQ(c.EvaluateCached(YTime(kSecond / 2)), 0.5f);
         const uint64_t epoch = yedit::Current();
         YMoxFieldFile file;
         ASSERT_TRUE(file.ProjectOpen(path.c_str()));
