@@ -30,17 +30,14 @@ void YFCurveKey::SetTCB(YTime time, float value, float tension, float continuity
     mFlags &= ~uint32_t(eDisplayBits);
 }
 
-void YFCurveKey::SetInterpolation(uint32_t interpolation)
+void YFCurveKey::ResetCubicData()
 {
-    if (GetInterpolation() != eInterpolationCubic && (interpolation & eInterpolationMask) == eInterpolationCubic) {
-        SetTangentWeightMode(eWeightedNone, eWeightedAll);
-        SetDataFloat(2, 1.0f / 3.0f);
-        SetDataFloat(3, 1.0f / 3.0f);
-        SetTangentVelocityMode(eVelocityNone, eVelocityAll);
-        SetDataFloat(4, 0.0f);
-        SetDataFloat(5, 0.0f);
-    }
-    mFlags = (mFlags & ~uint32_t(eInterpolationMask)) | (interpolation & eInterpolationMask);
+    SetTangentWeightMode(eWeightedNone, eWeightedAll);
+    SetDataFloat(2, 1.0f / 3.0f);
+    SetDataFloat(3, 1.0f / 3.0f);
+    SetTangentVelocityMode(eVelocityNone, eVelocityAll);
+    SetDataFloat(4, 0.0f);
+    SetDataFloat(5, 0.0f);
 }
 
 float YFCurveKey::GetDataFloat(int index) const
@@ -52,12 +49,8 @@ float YFCurveKey::GetDataFloat(int index) const
     return 0.0f;
 }
 
-void YFCurveKey::SetDataFloat(int index, float value)
+void YFCurveKey::SetScaledData(int index, float value)
 {
-    if (index == 0 || index == 1) {
-        mData[index] = value;
-        return;
-    }
     if (index < 2 || index > 5)
         return;
     if (index <= 3) {

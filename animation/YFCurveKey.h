@@ -94,7 +94,12 @@ public:
     uint32_t GetInterpolation() const { return mFlags & eInterpolationMask; }
     // Becoming cubic from another interpolation resets weights to 1/3 and
     // velocities to 0, both unflagged.
-    void SetInterpolation(uint32_t interpolation);
+    void SetInterpolation(uint32_t interpolation)
+    {
+        if (GetInterpolation() != eInterpolationCubic && (interpolation & eInterpolationMask) == eInterpolationCubic)
+            ResetCubicData();
+        mFlags = (mFlags & ~uint32_t(eInterpolationMask)) | (interpolation & eInterpolationMask);
+    }
     uint32_t GetConstantMode() const { return mFlags & eConstantNext; }
     void SetConstantMode(uint32_t mode) { mFlags = (mFlags & ~uint32_t(eConstantNext)) | (mode & eConstantNext); }
     uint32_t GetTangentMode() const { return mFlags & eTangentMask; }
@@ -117,7 +122,13 @@ public:
     // Data by index: 0 and 1 are data0 and data1; 2 to 5 the scaled words
     // (weights at 2 and 3 are clamped to kMinWeight..kMaxWeight).
     float GetDataFloat(int index) const;
-    void SetDataFloat(int index, float value);
+    void SetDataFloat(int index, float value)
+    {
+        if (index == 0 || index == 1)
+            mData[index] = value;
+        else
+            SetScaledData(index, value);
+    }
     // The three TCB floats (0 tension, 1 continuity, 2 bias), unscaled.
     float GetDataDirect(int index) const;
     void SetDataDirect(int index, float value);
@@ -160,6 +171,11 @@ public:
     void SetFlags(uint32_t flags) { mFlags = flags; }
 
 private:
+    // The weights and velocities reset as a key becoming cubic has them.
+    void ResetCubicData();
+    // SetDataFloat of a scaled word (2 to 5; others are ignored).
+    void SetScaledData(int index, float value);
+
     float mValue;
     YTime mTime;
     uint32_t mFlags;

@@ -822,8 +822,8 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     int read = 0;
     for (int i = 0; i < n && in.Any(); ++i) {
         read = i + 1;
-        YFCurveKey& k = GetKey(i);
-        const YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+        YFCurveKey& k = KeyToFill(i);
+        const YFCurveKey* p = i > 0 ? &KeyToFill(i - 1) : nullptr;
         k = fresh;
         bool bad = !ReadTimeAndValue(in, timeLetter, k);
         // A text file has no value types to resynchronise on: a damaged key
@@ -868,12 +868,15 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     f.FieldReadEnd();
     // Keys the values ran out before are not there.
     KeySetCount(read);
+    // One edit for all the keys written, recorded before the caller can
+    // read them (nothing read the curve since its keys were cleared).
+    NoteKeysFilled();
 }
 
 bool YFCurve::ReadTangent(KeyValues& in, int i, int version)
 {
-    YFCurveKey& k = GetKey(i);
-    YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+    YFCurveKey& k = KeyToFill(i);
+    YFCurveKey* p = i > 0 ? &KeyToFill(i - 1) : nullptr;
     char letter = 'a';
     in.Letter(letter);
     switch (letter) {
@@ -940,8 +943,8 @@ bool YFCurve::ReadTangent(KeyValues& in, int i, int version)
 
 void YFCurve::ReadLegacyCubic(KeyValues& in, int i, char letter, char previousLetter)
 {
-    YFCurveKey& k = GetKey(i);
-    YFCurveKey* p = i > 0 ? &GetKey(i - 1) : nullptr;
+    YFCurveKey& k = KeyToFill(i);
+    YFCurveKey* p = i > 0 ? &KeyToFill(i - 1) : nullptr;
     const bool pTakes = p && !IsCubicMode(*p, YFCurveKey::eTangentTCB);
     if (letter == 'T') {
         ReadTCB(in, k);

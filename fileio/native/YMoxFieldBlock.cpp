@@ -568,13 +568,6 @@ int YMoxFieldBlock::GetRemaining() const
     return static_cast<int>(mBinary ? mValueLeft : mSelOcc->count - mValueIndex);
 }
 
-char YMoxFieldBlock::PeekLetter()
-{
-    if (mValueLeft == 0)
-        return moxfmt::kString;
-    return static_cast<char>(mValueAt[0]);
-}
-
 const unsigned char YMoxFieldBlock::kFixedPayload[256] = {
     // 'C' 1, 'D' 8, 'F' 4, 'I' 4, 'L' 8
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
@@ -730,6 +723,36 @@ void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
         Y_PREFETCH(mBytes + offset);
 }
 
+uint64_t YMoxFieldBlock::TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsigned char letter,
+                                 uint64_t step, uint64_t pos, uint32_t* taken) const
+{
+    // Whole values of the run that surely fit: no bound check inside. One
+    // division for the run: a run is entered after three values of one
+    // kind, so lists of mixed kinds pay it rarely.
+    const uint64_t fit = (length - pos) / step;
+    const uint64_t want = std::min<uint64_t>(fit, count - *taken);
+    uint64_t k = 0;
+    // Eight letters at a time, tested together: one branch for eight
+    // values instead of two for each.
+    while (want - k >= 8) {
+        ReadAhead(p + pos);
+        const unsigned char* q = p + pos;
+        const unsigned other = (q[0] ^ letter) | (q[step] ^ letter) | (q[2 * step] ^ letter) |
+                               (q[3 * step] ^ letter) | (q[4 * step] ^ letter) | (q[5 * step] ^ letter) |
+                               (q[6 * step] ^ letter) | (q[7 * step] ^ letter);
+        if (other != 0)
+            break;
+        pos += 8 * step;
+        k += 8;
+    }
+    while (k < want && p[pos] == letter) {
+        pos += step;
+        ++k;
+    }
+    *taken += static_cast<uint32_t>(k);
+    return pos;
+}
+
 const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count,
                                         uint64_t* bad, unsigned char* run) const
 {
@@ -740,40 +763,31 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
     // was met: a list of one fixed-size kind is decoded without its letters.
     const unsigned char first = count != 0 && length != 0 ? p[0] : 0;
     bool mixed = kFixedPayload[first] == 0;
-    // Runs of fixed-size values, with room for the largest one. Within a
-    // run of one kind the next letter's place is known without a table
-    // look-up, so the loop does not wait on one load for the next.
-    while (i < count && pos + 9 <= length) {
+    // Fixed-size values while there is room for the largest one: one table
+    // look-up per value, no other test that depends on the bytes read. Each
+    // value lies whole inside the list, as the room is 9 bytes.
+    unsigned char last = 0;
+    unsigned char beforeLast = 0;
+    while (i < count && length - pos >= 9) {
         const unsigned char letter = p[pos];
         const unsigned size = kFixedPayload[letter];
         if (size == 0)
             break;
-        const uint64_t step = 1 + size;
-        mixed |= letter != first;
-        pos += step;
-        ++i;
-        // Whole values of the run that surely fit: no bound check inside.
-        const uint64_t fit = (length - pos) / step;
-        const uint64_t want = std::min<uint64_t>(fit, count - i);
-        uint64_t k = 0;
-        // Eight letters at a time, tested together: one branch for eight
-        // values instead of two for each.
-        while (want - k >= 8) {
+        // Bytes ahead are asked for once every eight values (16 to 72
+        // bytes of the list): about once per cache line.
+        if ((i & 7) == 0)
             ReadAhead(p + pos);
-            const unsigned char* q = p + pos;
-            const unsigned other = (q[0] ^ letter) | (q[step] ^ letter) | (q[2 * step] ^ letter) |
-                                   (q[3 * step] ^ letter) | (q[4 * step] ^ letter) | (q[5 * step] ^ letter) |
-                                   (q[6 * step] ^ letter) | (q[7 * step] ^ letter);
-            if (other != 0)
-                break;
-            pos += 8 * step;
-            k += 8;
-        }
-        while (k < want && p[pos] == letter) {
-            pos += step;
-            ++k;
-        }
-        i += static_cast<uint32_t>(k);
+        mixed |= letter != first;
+        pos += 1 + size;
+        ++i;
+        // The third value of one kind in a row starts a run (a list of one
+        // kind is a single run), taken without a table look-up. The test is
+        // one branch, rarely taken in a list of mixed kinds.
+        const unsigned other = (letter ^ last) | (letter ^ beforeLast);
+        beforeLast = last;
+        last = letter;
+        if (Y_UNLIKELY(other == 0))
+            pos = TakeRun(p, length, count, letter, 1 + size, pos, &i);
     }
     for (; i < count; ++i) {
         *bad = pos;

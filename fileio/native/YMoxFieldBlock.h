@@ -253,7 +253,14 @@ public:
     // Payload size of each fixed-size value letter ('C', 'I', 'F', 'L',
     // 'D'); 0 for every other byte.
     static const unsigned char kFixedPayload[256];
-    char PeekLetter();
+    // The letter of the next value; kString when none is left (and always
+    // in ASCII files).
+    char PeekLetter() const
+    {
+        if (mValueLeft == 0)
+            return moxfmt::kString;
+        return static_cast<char>(mValueAt[0]);
+    }
     // ASCII: the next value text (not terminated), its length and whether
     // it holds doubled quotes (a quoted value's), to be undone.
     bool NextText(const char** text, uint32_t* length, bool* pairs = nullptr);
@@ -436,6 +443,11 @@ private:
     // of one fixed-size kind, else 0.
     const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad,
                             unsigned char* run) const;
+    // CheckValues' run of one fixed-size letter (each value step bytes) from
+    // pos on, values *taken onward: the values that follow whole inside the
+    // list and the count are taken; returns the offset after them.
+    uint64_t TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsigned char letter, uint64_t step,
+                     uint64_t pos, uint32_t* taken) const;
     // Records the damage (why, at offset, in the named field, or in the
     // owner's field when name is null); always false.
     bool Damaged(const char* why, uint64_t offset, const char* name = nullptr, size_t nameLength = 0);

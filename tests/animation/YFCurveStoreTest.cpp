@@ -1134,6 +1134,40 @@ TEST(YFCurveStoreTest, ExtrapolationFieldsWithoutABlockAndShortColoursAreIgnored
     EXPECT_EQ(c->GetPostExtrapolationCount(), 0);
 }
 
+// Keys read into a curve that was evaluated before replace what it had
+// cached: its evaluation and everything that compares the edit epoch see
+// the new keys.
+TEST(YFCurveStoreTest, KeysReadIntoAnEvaluatedCurveReplaceWhatItCached)
+{
+    moxtest::TempDir dir;
+    YFCurve stored;
+    for (int i = 0; i < 3; ++i)
+        stored.KeyAppend(YTime(i * kSecond), 10.0f * static_cast<float>(i + 1));
+    for (int i = 0; i < 3; ++i)
+        stored.KeySetInterpolation(i, K::eInterpolationLinear);
+    YFCurve c;
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        const std::string path = WriteFile(dir, binary, [&](YMoxFieldFile& f) { stored.Store(f); });
+        c.KeyClear();
+        for (int i = 0; i < 3; ++i)
+            c.KeyAppend(YTime(i * kSecond), static_cast<float>(i));
+        for (int i = 0; i < 3; ++i)
+            c.KeySetInterpolation(i, K::eInterpolationLinear);
+        EXPECT_EQ(c.Evaluate(YTime(kSecond / 2)), 0.5f);
+        EXPECT_EQ(c.EvaluateCached(YTime(kSecond / 2)), 0.5f);
+        const uint64_t epoch = yedit::Current();
+        YMoxFieldFile file;
+        ASSERT_TRUE(file.ProjectOpen(path.c_str()));
+        ASSERT_EQ(YFCurve::RetrieveCurve(file, &c), &c);
+        EXPECT_GT(yedit::Current(), epoch);
+        ASSERT_EQ(c.KeyGetCount(), 3);
+        EXPECT_EQ(c.Evaluate(YTime(kSecond / 2)), 15.0f);
+        EXPECT_EQ(c.EvaluateCached(YTime(kSecond / 2)), 15.0f);
+        EXPECT_EQ(c.Evaluate(YTime(3 * kSecond / 2)), 25.0f);
+    }
+}
+
 TEST(YFCurveStoreTest, RetrieveEntryPoints)
 {
     moxtest::TempDir dir;

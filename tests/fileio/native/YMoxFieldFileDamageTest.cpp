@@ -192,6 +192,114 @@ TEST(YMoxFieldFileDamageTest, RefusesAnUnknownLetterAnywhereInALongRun)
         EXPECT_EQ(got[i], static_cast<int32_t>(i)) << i;
 }
 
+// Values of mixed kinds are checked one at a time and runs of one kind
+// several at a time: a list whose values go on past its length (into the
+// bytes behind it in its record), or that the bytes end inside, is refused
+// where its own bytes end; the undamaged list reads back whole.
+TEST(YMoxFieldFileDamageTest, RefusesMixedListsRunningPastTheirLength)
+{
+    const Bytes one = {'D', 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}; // 1.5
+    auto doubles = [&one](int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i)
+            b.insert(b.end(), one.begin(), one.end());
+        return b;
+    };
+    auto behind = [](Record r, const Bytes& bytes) {
+        r.nested = bytes;
+        return r;
+    };
+    const Bytes intChar = Cat({Int(7), Bytes{'C', 'x'}});
+    const Bytes alternating = Cat({intChar, intChar, intChar});
+    // The values start at byte 41.
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* message;
+    } cases[] = {
+        {"run of one kind going on behind the list", Root(behind(Rec("A", 30, Cat({intChar, doubles(8)})), doubles(10))),
+         "value list shorter than its count at byte 120 in 'A'"},
+        {"mixed kinds going on behind the list", Root(behind(Rec("A", 9, alternating), Cat({Int(1), Int(2), Int(3)}))),
+         "value list shorter than its count at byte 62 in 'A'"},
+        {"run of one kind cut by the end of the bytes", Root(Rec("A", 30, Cat({intChar, doubles(12)})), false),
+         "value list shorter than its count at byte 156 in 'A'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened o(c.file);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(std::string(o.file.GetLastErrorString()), std::string("File is corrupted : ") + c.message);
+    }
+    Opened good(Root(Rec("A", 14, Cat({intChar, doubles(12)}))));
+    ASSERT_TRUE(good.ok) << good.file.GetLastErrorString();
+    ASSERT_TRUE(good.file.FieldReadBegin("A"));
+    EXPECT_EQ(good.file.FieldReadInt(), 7);
+    EXPECT_EQ(good.file.FieldReadChar(), 'x');
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(good.file.FieldReadDouble(), 1.5) << i;
+    EXPECT_EQ(good.file.FieldReadGetRemainingCount(), 0);
+}
+
+// Ints, then doubles from value `change` on: the kind changes before,
+// at and after the third value of a kind (where a run of one kind is taken
+// several values at a time) and after eight of them. Each damage after the
+// doubles is refused at the byte where the damaged value starts (the
+// values start at byte 41, an int takes 5 bytes and a double 9); the
+// undamaged list reads back value by value, in its kinds.
+TEST(YMoxFieldFileDamageTest, RefusesDamageWhereverTheKindOfAListChanges)
+{
+    const Bytes one = {'D', 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}; // 1.5
+    struct Damage {
+        const char* what;
+        Bytes value;      // appended and counted
+        bool countMore;   // count one value more than there are
+        int cutInLast;    // the list's length ends this many bytes before its values do
+        const char* message;
+    } damages[] = {
+        {"unknown letter", Bytes{'Q', 0, 0, 0, 0}, false, 0, "unknown value letter"},
+        {"length prefix past the end", Bytes{'S', 100, 0, 0, 0, 'x'}, false, 0, "value longer than its value list"},
+        {"cut short", Bytes{}, true, 0, "value list shorter than its count"},
+        {"length ending inside the last value", Bytes{}, false, 3, "value longer than its value list"},
+    };
+    for (uint32_t change : {1u, 2u, 3u, 4u, 8u, 9u}) {
+        for (uint32_t doubles : {0u, 1u, 2u, 3u, 8u, 9u, 17u}) {
+            SCOPED_TRACE("ints " + std::to_string(change) + ", doubles " + std::to_string(doubles));
+            Bytes values;
+            for (uint32_t i = 0; i < change; ++i)
+                values = Cat({values, Int(i)});
+            for (uint32_t i = 0; i < doubles; ++i)
+                values = Cat({values, one});
+            const uint32_t n = change + doubles;
+            const uint64_t after = 41 + 5 * change + 9 * doubles;
+            const uint64_t last = after - (doubles != 0 ? 9 : 5);
+            for (const Damage& d : damages) {
+                SCOPED_TRACE(d.what);
+                Record r = Rec("A", n + (d.value.empty() ? 0 : 1) + (d.countMore ? 1 : 0), Cat({values, d.value}));
+                if (d.cutInLast != 0)
+                    r = WithLength(r, static_cast<int64_t>(values.size()) - d.cutInLast);
+                // Lists that lack bytes end the file: a read past them is caught.
+                Opened o(Root(r, !d.value.empty()));
+                EXPECT_FALSE(o.ok);
+                const uint64_t at = d.cutInLast != 0 ? last : after;
+                EXPECT_EQ(std::string(o.file.GetLastErrorString()), std::string("File is corrupted : ") + d.message +
+                                                                         " at byte " + std::to_string(at) + " in 'A'");
+            }
+            Opened good(Root(Rec("A", n, values)));
+            ASSERT_TRUE(good.ok) << good.file.GetLastErrorString();
+            ASSERT_TRUE(good.file.FieldReadBegin("A"));
+            for (uint32_t i = 0; i < change; ++i) {
+                EXPECT_EQ(good.file.FieldReadGetType(), 'I') << i;
+                EXPECT_EQ(good.file.FieldReadInt(), static_cast<int32_t>(i)) << i;
+            }
+            for (uint32_t i = 0; i < doubles; ++i) {
+                EXPECT_EQ(good.file.FieldReadGetType(), 'D') << i;
+                EXPECT_EQ(good.file.FieldReadDouble(), 1.5) << i;
+            }
+            EXPECT_EQ(good.file.FieldReadGetRemainingCount(), 0);
+        }
+    }
+}
+
 TEST(YMoxFieldFileDamageTest, RefusesEveryDamagedNestedBlock)
 {
     constexpr int64_t kAtRootNull = 1 << 30;
