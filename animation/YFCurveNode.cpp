@@ -573,8 +573,10 @@ YFCurveNode* YFCurveNode::FindOrCreate(const char* name, bool withCurve)
     const int index = FindChildByName(name);
     YFCurveNode* child = index >= 0 ? mChildren[index] : nullptr;
     if (!child) {
-        child = new YFCurveNode(name, name, nullptr, 0, 0);
-        AddChild(child);
+        // Held until added: the children's room may run out.
+        YFCurveNodePtr made(new YFCurveNode(name, name, nullptr, 0, 0));
+        AddChild(made.get());
+        child = made.release();
     }
     if (withCurve && !child->mFCurve)
         child->SetFCurve(YFCurve::Create(), false);

@@ -333,6 +333,13 @@ const Making kMakings[] = {
          return shown;
      },
      "X/X X Y Z", nullptr, nullptr},
+    {"a child found or made by name", NodeX,
+     [](YFCurveNode* parent) {
+         YFCurveNode* child = parent->FindOrCreate("Fresh child", false);
+         return std::string(child->GetName()) + "/" + child->GetTypeName().Buffer() + " " +
+                std::to_string(parent->GetChildCount()) + " " + std::to_string(child->GetParent() == parent);
+     },
+     "Fresh child/Fresh child 1 1", "/ 1 1", "Fresh child"},
     {"a name alone", NoNode, [](YFCurveNode*) { return std::string(YFCurveNodeName("Fresh name").Buffer()); },
      "Fresh name", "", "Fresh name"},
 };
