@@ -42,6 +42,14 @@ namespace {
 
 constexpr size_t kFirstChildRoom = 3;
 
+// Gives back a node's share of its record (the record goes with its last
+// user). A constructor that throws runs no destructor, so it holds its
+// node's share in one of these until it has finished.
+struct RecordShareGiveBack {
+    void operator()(YFCurveNode* node) const { node->ShareRecord(nullptr); }
+};
+using RecordShareHold = std::unique_ptr<YFCurveNode, RecordShareGiveBack>;
+
 const YDataType* DataTypeNamed(const char* name)
 {
     return YDataType::Find(name);
@@ -170,6 +178,8 @@ YFCurveNode::YFCurveNode(const char* name, const char* typeName, const YDataType
                          int layerId)
     : mRecord(new YFCurveNodeRecord)
 {
+    // Entering a new name and a wide layer type may run out of memory.
+    RecordShareHold hold(this);
     mRecord->mName = YFCurveNodeName(name ? name : "");
     // A node whose type name is its name shares one entry.
     mRecord->mTypeName = typeName == name && name ? mRecord->mName : YFCurveNodeName(typeName);
@@ -177,16 +187,19 @@ YFCurveNode::YFCurveNode(const char* name, const char* typeName, const YDataType
     InitCandidateState();
     SetLayerType(layerType, nullptr);
     mLayerId = layerId;
+    hold.release();
 }
 
 YFCurveNode::YFCurveNode(YFCurveNode* above)
 {
-    if (above) {
+    if (above)
         ShareRecord(above->mRecord);
-        MakeRare().link = above;
-    } else {
+    else
         mRecord = new YFCurveNodeRecord;
-    }
+    // The block that records the link may find no memory.
+    RecordShareHold hold(this);
+    if (above)
+        MakeRare().link = above;
     InitCandidateState();
     if (above) {
         SetLayerType(above->GetLayerType(), nullptr);
@@ -197,6 +210,7 @@ YFCurveNode::YFCurveNode(YFCurveNode* above)
         }
         TakeCandidateStateFrom(*above);
     }
+    hold.release();
 }
 
 YFCurveNode::~YFCurveNode()
@@ -241,14 +255,18 @@ YFCurveNode* YFCurveNode::CreateForDataType(const YDataType* dataType, const cha
                  SameNameNoCase(typeName, "Matrix Scaling") || SameNameNoCase(typeName, "Scaling UV"))
             layerType = eLayerScaling;
     }
-    YFCurveNode* node = Create(name, dataType, layerType, 0);
+    // Held until whole: making a component may run out of memory.
+    YFCurveNodePtr node(Create(name, dataType, layerType, 0));
     const int components = dataType ? dataType->GetComponentCount() : 0;
     if (components > 1) {
         static const char* const kNames[3] = {"X", "Y", "Z"};
-        for (int i = 0; i < components; ++i)
-            node->AddChild(Create(i < 3 ? kNames[i] : " ", nullptr, 0, 0));
+        for (int i = 0; i < components; ++i) {
+            YFCurveNodePtr component(Create(i < 3 ? kNames[i] : " ", nullptr, 0, 0));
+            node->AddChild(component.get());
+            component.release();
+        }
     }
-    return node;
+    return node.release();
 }
 
 YFCurveNode* YFCurveNode::CreateLayerCopy(YFCurveNode* above)
@@ -555,8 +573,10 @@ YFCurveNode* YFCurveNode::FindOrCreate(const char* name, bool withCurve)
     const int index = FindChildByName(name);
     YFCurveNode* child = index >= 0 ? mChildren[index] : nullptr;
     if (!child) {
-        child = new YFCurveNode(name, name, nullptr, 0, 0);
-        AddChild(child);
+        // Held until added: the children's room may run out.
+        YFCurveNodePtr made(new YFCurveNode(name, name, nullptr, 0, 0));
+        AddChild(made.get());
+        child = made.release();
     }
     if (withCurve && !child->mFCurve)
         child->SetFCurve(YFCurve::Create(), false);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
@@ -66,13 +67,13 @@ public:
                 return entry;
             mEntries.erase(found);
         }
-        Entry* entry = new (std::nothrow) Entry(text);
-        if (!entry || !entry->text.IsOk()) {
-            delete entry;
+        // The table's own room may run out too: the entry is held until
+        // the table has taken it.
+        std::unique_ptr<Entry> entry(new (std::nothrow) Entry(text));
+        if (!entry || !entry->text.IsOk())
             return nullptr;
-        }
-        mEntries.emplace(std::string_view(entry->text.Buffer(), entry->text.GetLen()), entry);
-        return entry;
+        mEntries.emplace(std::string_view(entry->text.Buffer(), entry->text.GetLen()), entry.get());
+        return entry.release();
     }
 
     void Drop(Entry* entry)

@@ -20,7 +20,9 @@ public:
     // The empty text.
     YFCurveNodeName();
     // The text's entry (made when there is none); null gives the invalid
-    // text. Falls back to the empty text when memory ran out.
+    // text. Falls back to the empty text when there is no memory for the
+    // entry; throws std::bad_alloc, leaving the table as it was, when the
+    // table finds no room for it.
     explicit YFCurveNodeName(const char* text);
     YFCurveNodeName(const YFCurveNodeName& other);
     YFCurveNodeName& operator=(const YFCurveNodeName& other);

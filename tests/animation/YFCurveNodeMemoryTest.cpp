@@ -7,6 +7,7 @@
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
+#include "animation/YFCurveNodeName.h"
 #include "object/YDataType.h"
 #include "support/CountingAllocator.h"
 
@@ -278,6 +279,137 @@ TEST(YFCurveNodeMemory, LayerEditsThatRunOutOfMemoryLeaveTheChainAsItWas)
     for (const LayerEdit& e : kLayerEdits) {
         SCOPED_TRACE(e.name);
         CheckEditUnderFailingHeap(e);
+    }
+}
+
+// --- channels and names made when memory runs out ------------------------------------------------------
+
+// Something made while the heap runs out: made from `before` (a node made
+// beforehand with all the memory it wants, or null), described, and
+// destroyed again. A new name that finds no memory for its entry falls back
+// to the empty text; `fallback` is then what is described. `fresh` is the
+// name the making enters into the table, if any.
+struct Making {
+    const char* name;
+    Tree (*before)();
+    std::string (*make)(YFCurveNode* before);
+    const char* wanted;
+    const char* fallback;
+    const char* fresh;
+};
+
+Tree NoNode() { return nullptr; }
+Tree NodeX() { return Tree(YFCurveNode::Create("X", nullptr)); }
+Tree VectorX() { return Tree(YFCurveNode::CreateForDataType(YDataType::Find("Lcl Translation"), "X")); }
+
+std::string NameAndType(const Tree& node) { return std::string(node->GetName()) + "/" + node->GetTypeName().Buffer(); }
+
+const Making kMakings[] = {
+    {"a channel with a new name", NoNode,
+     [](YFCurveNode*) { return NameAndType(Tree(YFCurveNode::Create("Fresh channel", nullptr))); },
+     "Fresh channel/Fresh channel", "/", "Fresh channel"},
+    {"a channel with a new type name", NoNode,
+     [](YFCurveNode*) { return NameAndType(Tree(YFCurveNode::CreateByTypeName("X", "Fresh type", nullptr, 0, 0))); },
+     "X/Fresh type", "X/", "Fresh type"},
+    {"a channel of a layer type wider than a byte", NoNode,
+     [](YFCurveNode*) {
+         const Tree node(YFCurveNode::CreateByTypeName("X", "X", nullptr, 300, 0));
+         return NameAndType(node) + " " + std::to_string(node->GetLayerType());
+     },
+     "X/X 300", nullptr, nullptr},
+    {"a layer copy", NodeX,
+     [](YFCurveNode* above) {
+         const Tree copy(YFCurveNode::CreateLayerCopy(above));
+         return NameAndType(copy) + " " + std::to_string(copy->GetLink() == above) + " " +
+                std::to_string(above->GetRecord()->mUseCount);
+     },
+     "X/X 1 2", nullptr, nullptr},
+    {"a vector channel with its components", NoNode,
+     [](YFCurveNode*) {
+         const Tree node(YFCurveNode::CreateForDataType(YDataType::Find("Lcl Translation"), "X"));
+         std::string shown = NameAndType(node);
+         for (int i = 0; i < node->GetChildCount(); ++i)
+             shown += std::string(" ") + node->GetChild(i)->GetName();
+         return shown;
+     },
+     "X/X X Y Z", nullptr, nullptr},
+    {"a child found or made by name", NodeX,
+     [](YFCurveNode* parent) {
+         YFCurveNode* child = parent->FindOrCreate("Fresh child", false);
+         return std::string(child->GetName()) + "/" + child->GetTypeName().Buffer() + " " +
+                std::to_string(parent->GetChildCount()) + " " + std::to_string(child->GetParent() == parent);
+     },
+     "Fresh child/Fresh child 1 1", "/ 1 1", "Fresh child"},
+    {"a name alone", NoNode, [](YFCurveNode*) { return std::string(YFCurveNodeName("Fresh name").Buffer()); },
+     "Fresh name", "", "Fresh name"},
+};
+
+// The name table still finds and shares a text after a making ran out.
+void CheckTableShares(const char* text, int entries)
+{
+    const YFCurveNodeName once(text);
+    const YFCurveNodeName twice(text);
+    ASSERT_STREQ(once.Buffer(), text);
+    ASSERT_EQ(&once.Get(), &twice.Get());
+    ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries + 1);
+}
+
+// The heap runs out after n allocations, for every n up to a making that
+// needs no more: one that ran out freed whatever it had made, gave back the
+// record it shared and left the name table as it was.
+void CheckMakingUnderFailingHeap(const Making& m)
+{
+    {
+        const Tree before = m.before();
+        EXPECT_EQ(m.make(before.get()), m.wanted);
+    }
+    int ranOut = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, 100);
+        const long live = gLiveBlocks.load();
+        const int entries = YFCurveNodeName::GetEntryCount();
+        bool threw = false;
+        bool spare = false;
+        {
+            const Tree before = m.before();
+            const int uses = before ? before->GetRecord()->mUseCount : 0;
+            std::string shown;
+            gAllocationsLeft = n;
+            try {
+                shown = m.make(before.get());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            spare = gAllocationsLeft.load() > 0;
+            gAllocationsLeft = -1;
+            if (threw) {
+                ++ranOut;
+            } else if (!m.fallback || shown != m.fallback) {
+                ASSERT_EQ(shown, m.wanted) << n;
+            }
+            if (before) {
+                ASSERT_EQ(before->GetRecord()->mUseCount, uses) << n;
+            }
+        }
+        ASSERT_EQ(gLiveBlocks.load(), live) << n;
+        ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries) << n;
+        if (m.fresh) {
+            ASSERT_NO_FATAL_FAILURE(CheckTableShares(m.fresh, entries)) << n;
+        }
+        if (!threw && spare)
+            break;
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
+TEST(YFCurveNodeMemory, ChannelsAndNamesThatRunOutOfMemoryLeaveNothingBehind)
+{
+    // "X", "Y" and "Z" are in use throughout: only the fresh names enter
+    // the table.
+    const Tree xyz = VectorX();
+    for (const Making& m : kMakings) {
+        SCOPED_TRACE(m.name);
+        CheckMakingUnderFailingHeap(m);
     }
 }
 
