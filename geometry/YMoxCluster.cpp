@@ -2,7 +2,9 @@
 
 #include "geometry/YMoxDeformer.h"
 #include "geometry/YMoxGeometry.h"
+#include "object/YPlugRef.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 void YMoxCluster::Transform::Reset()
 {
@@ -21,9 +23,9 @@ YMoxCluster::~YMoxCluster()
 
 void YMoxCluster::Reset()
 {
-    mLink = nullptr;
+    Name(nullptr, mLinkCell, mLinkSerial);
     mLinkName = YString();
-    mAssociateModel = nullptr;
+    Name(nullptr, mAssociateCell, mAssociateSerial);
     mAssociateModelName = YString();
     mUserDataID = YString();
     mUserData = YString();
@@ -42,13 +44,16 @@ YMoxCluster& YMoxCluster::operator=(const YMoxCluster& other)
     if (&other == this)
         return *this;
     Reset();
-    // A cluster read from a file keeps its names until its nodes are found.
-    SetLink(other.mLink);
-    if (!other.mLink)
+    // A cluster read from a file keeps its names until its nodes are found;
+    // a link destroyed since keeps its name too.
+    YMoxNode* link = other.GetLink();
+    SetLink(link);
+    if (!link)
         mLinkName = other.mLinkName;
-    SetAssociateModel(other.mAssociateModel);
-    if (!other.mAssociateModel)
-        mAssociateModelName = other.mAssociateModelName;
+    YMoxNode* associate = other.GetAssociateModel();
+    SetAssociateModel(associate);
+    if (!associate)
+        mAssociateModelName = other.CurrentAssociateModelName();
     mUserDataID = other.mUserDataID;
     mUserData = other.mUserData;
     mLinkMode = other.mLinkMode;
@@ -80,24 +85,51 @@ void YMoxCluster::CopyFromDeformer(const YMoxDeformer* deformer)
     mParentSet = deformer->IsTransformParentSet();
 }
 
+YMoxNode* YMoxCluster::NodeAt(const YHandleCell* cell, uint32_t serial)
+{
+    return YMoxNode::FromPlug(YPlugRef::PlugAt(cell, serial));
+}
+
+void YMoxCluster::Name(YMoxNode* node, YHandleCell*& cell, uint32_t& serial)
+{
+    const YPlugRef ref(node ? node->GetNodeProperties() : nullptr);
+    cell = ref.GetCell();
+    serial = ref.GetSerial();
+}
+
 void YMoxCluster::SetLink(YMoxNode* node)
 {
     if (!node)
         return;
-    mLink = node;
+    Name(node, mLinkCell, mLinkSerial);
     mLinkName = node->GetName();
 }
 
 void YMoxCluster::SetAssociateModel(YMoxNode* node)
 {
-    mAssociateModel = node;
+    Name(node, mAssociateCell, mAssociateSerial);
     mAssociateModelName = node ? node->GetName() : YString();
+}
+
+YString YMoxCluster::CurrentAssociateModelName() const
+{
+    // No cell: none was set, or only a name was stored, as the reader does.
+    if (!mAssociateCell)
+        return mAssociateModelName;
+    const YMoxNode* node = GetAssociateModel();
+    return node ? node->GetName() : YString();
+}
+
+void YMoxCluster::SetAssociateModelName(const YString& name)
+{
+    if (mAssociateCell && !GetAssociateModel())
+        Name(nullptr, mAssociateCell, mAssociateSerial);
+    mAssociateModelName = name;
 }
 
 YString YMoxCluster::GetAssociateModelName()
 {
-    if (mAssociateModel)
-        mAssociateModelName = mAssociateModel->GetName();
+    mAssociateModelName = CurrentAssociateModelName();
     return mAssociateModelName;
 }
 
