@@ -23,9 +23,11 @@ YMoxCluster::~YMoxCluster()
 
 void YMoxCluster::Reset()
 {
-    Name(nullptr, mLinkCell, mLinkSerial);
+    mLinkCell = nullptr;
+    mLinkSerial = 0;
     mLinkName = YString();
-    Name(nullptr, mAssociateCell, mAssociateSerial);
+    mAssociateCell = nullptr;
+    mAssociateSerial = 0;
     mAssociateModelName = YString();
     mUserDataID = YString();
     mUserData = YString();
@@ -52,8 +54,9 @@ YMoxCluster& YMoxCluster::operator=(const YMoxCluster& other)
         mLinkName = other.mLinkName;
     YMoxNode* associate = other.GetAssociateModel();
     SetAssociateModel(associate);
-    if (!associate)
-        mAssociateModelName = other.CurrentAssociateModelName();
+    // An associate model destroyed since it was set leaves no name.
+    if (!associate && !other.mAssociateCell)
+        mAssociateModelName = other.mAssociateModelName;
     mUserDataID = other.mUserDataID;
     mUserData = other.mUserData;
     mLinkMode = other.mLinkMode;
@@ -87,49 +90,48 @@ void YMoxCluster::CopyFromDeformer(const YMoxDeformer* deformer)
 
 YMoxNode* YMoxCluster::NodeAt(const YHandleCell* cell, uint32_t serial)
 {
-    return YMoxNode::FromPlug(YPlugRef::PlugAt(cell, serial));
+    // A cell holding the serial taken by HandleOf still holds the node set it
+    // was taken from: a cell given to another plug gets a fresh serial.
+    YPlug* set = YPlugRef::PlugAt(cell, serial);
+    return set ? static_cast<YMoxNodeProperties*>(set)->GetNode() : nullptr;
 }
 
-void YMoxCluster::Name(YMoxNode* node, YHandleCell*& cell, uint32_t& serial)
+void YMoxCluster::HandleOf(YMoxNode* node, YHandleCell*& cell, uint32_t& serial)
 {
-    const YPlugRef ref(node ? node->GetNodeProperties() : nullptr);
-    cell = ref.GetCell();
-    serial = ref.GetSerial();
+    const YMoxNodeProperties* set = node ? node->GetNodeProperties() : nullptr;
+    cell = set ? set->GetHandle() : nullptr;
+    serial = cell ? cell->serial : 0;
 }
 
 void YMoxCluster::SetLink(YMoxNode* node)
 {
     if (!node)
         return;
-    Name(node, mLinkCell, mLinkSerial);
+    HandleOf(node, mLinkCell, mLinkSerial);
     mLinkName = node->GetName();
 }
 
 void YMoxCluster::SetAssociateModel(YMoxNode* node)
 {
-    Name(node, mAssociateCell, mAssociateSerial);
+    HandleOf(node, mAssociateCell, mAssociateSerial);
     mAssociateModelName = node ? node->GetName() : YString();
-}
-
-YString YMoxCluster::CurrentAssociateModelName() const
-{
-    // No cell: none was set, or only a name was stored, as the reader does.
-    if (!mAssociateCell)
-        return mAssociateModelName;
-    const YMoxNode* node = GetAssociateModel();
-    return node ? node->GetName() : YString();
 }
 
 void YMoxCluster::SetAssociateModelName(const YString& name)
 {
     if (mAssociateCell && !GetAssociateModel())
-        Name(nullptr, mAssociateCell, mAssociateSerial);
+        HandleOf(nullptr, mAssociateCell, mAssociateSerial);
     mAssociateModelName = name;
 }
 
 YString YMoxCluster::GetAssociateModelName()
 {
-    mAssociateModelName = CurrentAssociateModelName();
+    if (!mAssociateCell)
+        return mAssociateModelName;
+    if (const YMoxNode* node = GetAssociateModel())
+        mAssociateModelName = node->GetName();
+    else
+        mAssociateModelName = YString();
     return mAssociateModelName;
 }
 

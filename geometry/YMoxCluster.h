@@ -19,9 +19,8 @@
 // an empty name, as none has. The native reader knows nodes only by name
 // until the whole scene is read: it stores the names with SetLinkName and
 // SetAssociateModelName while the nodes are null, and a copy keeps those
-// names. Indices are checked
-// against the geometry's control points where they are used; the cluster
-// only refuses negative ones. Nothing here fails through an error holder.
+// names. Indices are checked against the geometry's control points where
+// they are used; the cluster only refuses negative ones. Nothing here fails through an error holder.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +47,9 @@ public:
     YMoxCluster(const YMoxCluster&) = delete;
     // Reset, then the other's nodes, names, user data, mode, transforms,
     // parent flag, indices and weights. A name whose node is null is copied
-    // as stored (a destroyed associate model's name is empty). Assigning a cluster to itself changes nothing. The holder
-    // is neither copied nor reset.
+    // as stored, except that of an associate model destroyed since it was
+    // set, which is empty. Assigning a cluster to itself changes nothing.
+    // The holder is neither copied nor reset.
     YMoxCluster& operator=(const YMoxCluster& other);
     // Reset, then, from a cluster deformer only: link mode, user data,
     // indices and weights (negative indices left out), the four matrices
@@ -169,10 +169,7 @@ private:
     // no cell, a stale serial, or a set that outlived its node.
     static YMoxNode* NodeAt(const YHandleCell* cell, uint32_t serial);
     // The handle of the node's property set, or none for null.
-    static void Name(YMoxNode* node, YHandleCell*& cell, uint32_t& serial);
-    // The associate model's name as GetAssociateModelName answers it,
-    // without storing it.
-    YString CurrentAssociateModelName() const;
+    static void HandleOf(YMoxNode* node, YHandleCell*& cell, uint32_t& serial);
 
     // Each node is named by its property set's handle cell and serial (a
     // YPlugRef split, the serials laid in what would be padding); the cells
