@@ -91,16 +91,16 @@ void YMoxCluster::CopyFromDeformer(const YMoxDeformer* deformer)
 YMoxNode* YMoxCluster::NodeAt(const YHandleCell* cell, uint32_t serial)
 {
     // A cell holding the serial taken by HandleOf still holds the node set it
-    // was taken from: a cell given to another plug gets a fresh serial.
-    YPlug* set = YPlugRef::PlugAt(cell, serial);
-    return set ? static_cast<YMoxNodeProperties*>(set)->GetNode() : nullptr;
+    // was taken from, unless the serials wrapped round: the plug's class is
+    // checked all the same, so that another plug never reads as a node.
+    return YMoxNode::FromPlug(YPlugRef::PlugAt(cell, serial));
 }
 
 void YMoxCluster::HandleOf(YMoxNode* node, YHandleCell*& cell, uint32_t& serial)
 {
-    const YMoxNodeProperties* set = node ? node->GetNodeProperties() : nullptr;
-    cell = set ? set->GetHandle() : nullptr;
-    serial = cell ? cell->serial : 0;
+    const YPlugRef ref(node ? node->GetNodeProperties() : nullptr);
+    cell = ref.GetCell();
+    serial = ref.GetSerial();
 }
 
 void YMoxCluster::SetLink(YMoxNode* node)

@@ -20,7 +20,8 @@
 // until the whole scene is read: it stores the names with SetLinkName and
 // SetAssociateModelName while the nodes are null, and a copy keeps those
 // names. Indices are checked against the geometry's control points where
-// they are used; the cluster only refuses negative ones. Nothing here fails through an error holder.
+// they are used; the cluster only refuses negative ones. Nothing here
+// fails through an error holder.
 #pragma once
 
 #include <cstdint>
@@ -166,7 +167,8 @@ private:
     static void Split(Transform& transform, const YMoxXMatrix& matrix);
     static YMoxXMatrix Compose(const Transform& transform);
     // The node whose property set holds the cell with that serial; null for
-    // no cell, a stale serial, or a set that outlived its node.
+    // no cell, a stale serial, a set that outlived its node, or a plug of
+    // another class that took the cell with the same serial.
     static YMoxNode* NodeAt(const YHandleCell* cell, uint32_t serial);
     // The handle of the node's property set, or none for null.
     static void HandleOf(YMoxNode* node, YHandleCell*& cell, uint32_t& serial);

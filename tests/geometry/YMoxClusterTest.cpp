@@ -4,9 +4,11 @@
 // nodes not found yet.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "geometry/YMoxCluster.h"
+#include "object/YHandleTable.h"
 #include "object/YPlugHold.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/node/YMoxNode.h"
@@ -330,6 +332,27 @@ TEST_F(YMoxClusterTest, NodeGoneWithItsTreeOrPastAHeldSet)
         EXPECT_STREQ(cluster.GetLinkName(), "Model::Hip");
         EXPECT_TRUE(cluster.GetAssociateModelName().IsEmpty());
     }
+    EXPECT_EQ(cluster.GetLink(), nullptr);
+}
+
+// Serials wrap round: a plug of another class that takes the cell of a
+// destroyed node's set with the very serial the cluster keeps is no node.
+TEST_F(YMoxClusterTest, CellTakenAgainWithTheSameSerialIsNoNode)
+{
+    YMoxNode* bone = manager.CreateNode("Bone");
+    const YHandleCell* cell = bone->GetNodeProperties()->GetHandle();
+    const uint32_t serial = bone->GetNodeProperties()->GetSerial();
+    cluster.SetLink(bone);
+    ASSERT_TRUE(manager.DestroyNode(bone, false));
+    const uint32_t counter = GetPlugSerialCounter();
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    while (plugs.size() < 2 * YHandleTable::kPageCells && (plugs.empty() || plugs.back()->GetHandle() != cell)) {
+        SetPlugSerialCounter(serial - 1);
+        plugs.emplace_back(new YPlug);
+    }
+    SetPlugSerialCounter(counter);
+    ASSERT_EQ(plugs.back()->GetHandle(), cell);
+    ASSERT_EQ(plugs.back()->GetSerial(), serial);
     EXPECT_EQ(cluster.GetLink(), nullptr);
 }
 
