@@ -2,7 +2,9 @@
 
 #include "geometry/YMoxDeformer.h"
 #include "geometry/YMoxGeometry.h"
+#include "object/YPlugRef.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 void YMoxCluster::Transform::Reset()
 {
@@ -21,9 +23,11 @@ YMoxCluster::~YMoxCluster()
 
 void YMoxCluster::Reset()
 {
-    mLink = nullptr;
+    mLinkCell = nullptr;
+    mLinkSerial = 0;
     mLinkName = YString();
-    mAssociateModel = nullptr;
+    mAssociateCell = nullptr;
+    mAssociateSerial = 0;
     mAssociateModelName = YString();
     mUserDataID = YString();
     mUserData = YString();
@@ -42,12 +46,16 @@ YMoxCluster& YMoxCluster::operator=(const YMoxCluster& other)
     if (&other == this)
         return *this;
     Reset();
-    // A cluster read from a file keeps its names until its nodes are found.
-    SetLink(other.mLink);
-    if (!other.mLink)
+    // A cluster read from a file keeps its names until its nodes are found;
+    // a link destroyed since keeps its name too.
+    YMoxNode* link = other.GetLink();
+    SetLink(link);
+    if (!link)
         mLinkName = other.mLinkName;
-    SetAssociateModel(other.mAssociateModel);
-    if (!other.mAssociateModel)
+    YMoxNode* associate = other.GetAssociateModel();
+    SetAssociateModel(associate);
+    // An associate model destroyed since it was set leaves no name.
+    if (!associate && !other.mAssociateCell)
         mAssociateModelName = other.mAssociateModelName;
     mUserDataID = other.mUserDataID;
     mUserData = other.mUserData;
@@ -80,24 +88,50 @@ void YMoxCluster::CopyFromDeformer(const YMoxDeformer* deformer)
     mParentSet = deformer->IsTransformParentSet();
 }
 
+YMoxNode* YMoxCluster::NodeAt(const YHandleCell* cell, uint32_t serial)
+{
+    // A cell holding the serial taken by HandleOf still holds the node set it
+    // was taken from, unless the serials wrapped round: the plug's class is
+    // checked all the same, so that another plug never reads as a node.
+    return YMoxNode::FromPlug(YPlugRef::PlugAt(cell, serial));
+}
+
+void YMoxCluster::HandleOf(YMoxNode* node, YHandleCell*& cell, uint32_t& serial)
+{
+    const YPlugRef ref(node ? node->GetNodeProperties() : nullptr);
+    cell = ref.GetCell();
+    serial = ref.GetSerial();
+}
+
 void YMoxCluster::SetLink(YMoxNode* node)
 {
     if (!node)
         return;
-    mLink = node;
+    HandleOf(node, mLinkCell, mLinkSerial);
     mLinkName = node->GetName();
 }
 
 void YMoxCluster::SetAssociateModel(YMoxNode* node)
 {
-    mAssociateModel = node;
+    HandleOf(node, mAssociateCell, mAssociateSerial);
     mAssociateModelName = node ? node->GetName() : YString();
+}
+
+void YMoxCluster::SetAssociateModelName(const YString& name)
+{
+    if (mAssociateCell && !GetAssociateModel())
+        HandleOf(nullptr, mAssociateCell, mAssociateSerial);
+    mAssociateModelName = name;
 }
 
 YString YMoxCluster::GetAssociateModelName()
 {
-    if (mAssociateModel)
-        mAssociateModelName = mAssociateModel->GetName();
+    if (!mAssociateCell)
+        return mAssociateModelName;
+    if (const YMoxNode* node = GetAssociateModel())
+        mAssociateModelName = node->GetName();
+    else
+        mAssociateModelName = YString();
     return mAssociateModelName;
 }
 

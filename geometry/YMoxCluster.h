@@ -12,14 +12,19 @@
 // A cluster is not a scene object: no name, property set or take nodes.
 // The object manager makes and deletes it; one geometry at a time lists it
 // (YMoxHeldByGeometry), and a cluster deleted while held leaves its
-// geometry's list first. It borrows its nodes and never releases them. The
-// native reader knows nodes only by name until the whole scene is read: it
-// stores the names with SetLinkName and SetAssociateModelName while the
-// nodes are null, and a copy keeps those names. Indices are checked
-// against the geometry's control points where they are used; the cluster
-// only refuses negative ones. Nothing here fails through an error holder.
+// geometry's list first. It names its nodes weakly, through the handle
+// of each node's property set (YPlugRef.h), and never releases them: a
+// node destroyed while the cluster lives reads as null from then on. The
+// link keeps the name stored when it was set; an associate model gone has
+// an empty name, as none has. The native reader knows nodes only by name
+// until the whole scene is read: it stores the names with SetLinkName and
+// SetAssociateModelName while the nodes are null, and a copy keeps those
+// names. Indices are checked against the geometry's control points where
+// they are used; the cluster only refuses negative ones. Nothing here
+// fails through an error holder.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "geometry/YMoxHeldByGeometry.h"
@@ -29,6 +34,7 @@
 
 class YMoxDeformer;
 class YMoxNode;
+struct YHandleCell;
 
 class YMoxCluster : public YMoxHeldByGeometry {
 public:
@@ -42,8 +48,9 @@ public:
     YMoxCluster(const YMoxCluster&) = delete;
     // Reset, then the other's nodes, names, user data, mode, transforms,
     // parent flag, indices and weights. A name whose node is null is copied
-    // as stored. Assigning a cluster to itself changes nothing. The holder
-    // is neither copied nor reset.
+    // as stored, except that of an associate model destroyed since it was
+    // set, which is empty. Assigning a cluster to itself changes nothing.
+    // The holder is neither copied nor reset.
     YMoxCluster& operator=(const YMoxCluster& other);
     // Reset, then, from a cluster deformer only: link mode, user data,
     // indices and weights (negative indices left out), the four matrices
@@ -61,21 +68,26 @@ public:
     // The link becomes the node and the link name its current name; null
     // is ignored.
     void SetLink(YMoxNode* node);
-    YMoxNode* GetLink() const { return mLink; }
+    // Null when none was set or the node has been destroyed since.
+    YMoxNode* GetLink() const { return NodeAt(mLinkCell, mLinkSerial); }
     // The name stored when the link was set (or by SetLinkName), even if
-    // the node has been renamed since.
+    // the node has been renamed or destroyed since.
     YString GetLinkName() const { return mLinkName; }
     // Stores a name for a link not known yet; the link node is left alone.
     void SetLinkName(const YString& name) { mLinkName = name; }
     // The associate model becomes the node, null included; its name the
     // node's current name, or empty for null.
     void SetAssociateModel(YMoxNode* node);
-    YMoxNode* GetAssociateModel() const { return mAssociateModel; }
-    // With an associate model, its current name (stored again); otherwise
-    // the stored name.
+    // Null when none was set or the node has been destroyed since.
+    YMoxNode* GetAssociateModel() const { return NodeAt(mAssociateCell, mAssociateSerial); }
+    // With an associate model, its current name (stored again); with one
+    // destroyed since it was set, empty (stored too); otherwise the stored
+    // name.
     YString GetAssociateModelName();
-    // Stores a name for an associate model not known yet.
-    void SetAssociateModelName(const YString& name) { mAssociateModelName = name; }
+    // Stores a name for an associate model not known yet. An associate
+    // model destroyed since it was set is dropped first, as null would be,
+    // so that the name answers.
+    void SetAssociateModelName(const YString& name);
 
     void SetLinkMode(int mode) { mLinkMode = mode; }
     int GetLinkMode() const { return mLinkMode; }
@@ -154,11 +166,21 @@ private:
     };
     static void Split(Transform& transform, const YMoxXMatrix& matrix);
     static YMoxXMatrix Compose(const Transform& transform);
+    // The node whose property set holds the cell with that serial; null for
+    // no cell, a stale serial, a set that outlived its node, or a plug of
+    // another class that took the cell with the same serial.
+    static YMoxNode* NodeAt(const YHandleCell* cell, uint32_t serial);
+    // The handle of the node's property set, or none for null.
+    static void HandleOf(YMoxNode* node, YHandleCell*& cell, uint32_t& serial);
 
-    YMoxNode* mLink = nullptr;           // borrowed
+    // Each node is named by its property set's handle cell and serial (a
+    // YPlugRef split, the serials laid in what would be padding); the cells
+    // are borrowed from the handle table.
+    YHandleCell* mLinkCell = nullptr;
     YString mLinkName;
     int mLinkMode = eAdditive;
-    YMoxNode* mAssociateModel = nullptr; // borrowed
+    uint32_t mLinkSerial = 0;
+    YHandleCell* mAssociateCell = nullptr;
     YString mAssociateModelName;
     YString mUserDataID;
     YString mUserData;
@@ -166,6 +188,7 @@ private:
     Transform mLinkTransform;
     Transform mAssociateTransform;
     bool mParentSet = false;
+    uint32_t mAssociateSerial = 0;
     Transform mParentTransform;
     std::vector<int> mIndices;    // same length as mWeights
     std::vector<double> mWeights;

@@ -4,11 +4,15 @@
 // nodes not found yet.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "geometry/YMoxCluster.h"
+#include "object/YHandleTable.h"
+#include "object/YPlugHold.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 namespace {
 
@@ -235,6 +239,121 @@ TEST_F(YMoxClusterTest, CopyOntoItselfChangesNothing)
     EXPECT_STREQ(cluster.GetLinkName(), "Model::Bone");
     EXPECT_EQ(cluster.GetLinkMode(), YMoxCluster::eTotalOne);
     EXPECT_EQ(Indices(cluster), std::vector<int>{1});
+}
+
+// A node the manager destroys while a cluster names it reads as none: the
+// link keeps the name it had when it was set (a reader resolves links by
+// name), an associate model that went has an empty name, as for none. A
+// copy takes the names of live nodes again and keeps the link name of a
+// link gone. The first row keeps both nodes: the link "Model::Bone",
+// renamed "Arm", and the associate model "Model::Hip", renamed "Pelvis".
+TEST_F(YMoxClusterTest, DestroyedNodesReadAsNone)
+{
+    struct Case {
+        const char* what;
+        bool destroyLink, destroyAssociate;
+        const char* copyLinkName;
+        const char* associateName;
+    };
+    const Case cases[] = {
+        {"both live", false, false, "Model::Arm", "Model::Pelvis"},
+        {"link destroyed", true, false, "Model::Bone", "Model::Pelvis"},
+        {"associate destroyed", false, true, "Model::Arm", ""},
+        {"both destroyed", true, true, "Model::Bone", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YMoxNode* bone = manager.CreateNode("Bone");
+        YMoxNode* hip = manager.CreateNode("Hip");
+        YMoxCluster linked;
+        linked.SetLink(bone);
+        linked.SetAssociateModel(hip);
+        bone->SetName("Arm");
+        hip->SetName("Pelvis");
+        if (c.destroyLink) {
+            ASSERT_TRUE(manager.DestroyNode(bone, false));
+        }
+        if (c.destroyAssociate) {
+            ASSERT_TRUE(manager.DestroyNode(hip, false));
+        }
+        // Nodes made now may reuse the handle cells of the sets gone.
+        ASSERT_NE(manager.CreateNode("Later1"), nullptr);
+        ASSERT_NE(manager.CreateNode("Later2"), nullptr);
+
+        YMoxCluster copy;
+        copy = linked;
+        for (YMoxCluster* cluster : {&linked, &copy}) {
+            SCOPED_TRACE(cluster == &linked ? "original" : "copy");
+            EXPECT_EQ(cluster->GetLink(), c.destroyLink ? nullptr : bone);
+            EXPECT_STREQ(cluster->GetLinkName(), cluster == &linked ? "Model::Bone" : c.copyLinkName);
+            EXPECT_EQ(cluster->GetAssociateModel(), c.destroyAssociate ? nullptr : hip);
+            EXPECT_STREQ(cluster->GetAssociateModelName(), c.associateName);
+        }
+        // Names stored afterwards answer as for a cluster without nodes,
+        // except the name of a live associate model, which follows it.
+        linked.SetLinkName(YString("Model::Leg"));
+        linked.SetAssociateModelName(YString("Model::Root"));
+        EXPECT_STREQ(linked.GetLinkName(), "Model::Leg");
+        EXPECT_STREQ(linked.GetAssociateModelName(), c.destroyAssociate ? "Model::Root" : "Model::Pelvis");
+        // Setting a live node again works as on a new cluster.
+        YMoxNode* leg = manager.CreateNode("Leg");
+        linked.SetLink(leg);
+        linked.SetAssociateModel(leg);
+        EXPECT_EQ(linked.GetLink(), leg);
+        EXPECT_STREQ(linked.GetLinkName(), "Model::Leg");
+        EXPECT_EQ(linked.GetAssociateModel(), leg);
+        EXPECT_STREQ(linked.GetAssociateModelName(), "Model::Leg");
+    }
+}
+
+// A whole tree destroyed, and a node whose property set is kept alive past
+// the node by a hold: the cluster reads no node either way.
+TEST_F(YMoxClusterTest, NodeGoneWithItsTreeOrPastAHeldSet)
+{
+    YMoxNode* root = manager.CreateNode("Root");
+    YMoxNode* bone = manager.CreateNode("Bone");
+    ASSERT_TRUE(root->AddChild(bone));
+    cluster.SetLink(bone);
+    cluster.SetAssociateModel(bone);
+    ASSERT_TRUE(manager.DestroyNode(root, true));
+    EXPECT_EQ(cluster.GetLink(), nullptr);
+    EXPECT_EQ(cluster.GetAssociateModel(), nullptr);
+    EXPECT_STREQ(cluster.GetLinkName(), "Model::Bone");
+    EXPECT_TRUE(cluster.GetAssociateModelName().IsEmpty());
+
+    YMoxNode* hip = manager.CreateNode("Hip");
+    cluster.SetLink(hip);
+    cluster.SetAssociateModel(hip);
+    {
+        YPlugHold hold(hip->GetNodeProperties());
+        ASSERT_TRUE(manager.DestroyNode(hip, false));
+        EXPECT_EQ(cluster.GetLink(), nullptr);
+        EXPECT_EQ(cluster.GetAssociateModel(), nullptr);
+        EXPECT_STREQ(cluster.GetLinkName(), "Model::Hip");
+        EXPECT_TRUE(cluster.GetAssociateModelName().IsEmpty());
+    }
+    EXPECT_EQ(cluster.GetLink(), nullptr);
+}
+
+// Serials wrap round: a plug of another class that takes the cell of a
+// destroyed node's set with the very serial the cluster keeps is no node.
+TEST_F(YMoxClusterTest, CellTakenAgainWithTheSameSerialIsNoNode)
+{
+    YMoxNode* bone = manager.CreateNode("Bone");
+    const YHandleCell* cell = bone->GetNodeProperties()->GetHandle();
+    const uint32_t serial = bone->GetNodeProperties()->GetSerial();
+    cluster.SetLink(bone);
+    ASSERT_TRUE(manager.DestroyNode(bone, false));
+    const uint32_t counter = GetPlugSerialCounter();
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    while (plugs.size() < 2 * YHandleTable::kPageCells && (plugs.empty() || plugs.back()->GetHandle() != cell)) {
+        SetPlugSerialCounter(serial - 1);
+        plugs.emplace_back(new YPlug);
+    }
+    SetPlugSerialCounter(counter);
+    ASSERT_EQ(plugs.back()->GetHandle(), cell);
+    ASSERT_EQ(plugs.back()->GetSerial(), serial);
+    EXPECT_EQ(cluster.GetLink(), nullptr);
 }
 
 // The manager makes clusters through the geometry layer's record and

@@ -419,6 +419,33 @@ TEST_F(YSceneConnectionPassesTest, DeformersAreNamedFromTheirNodesAndBakedBack)
     EXPECT_EQ(mesh->GetClusterCount(), 2);
 }
 
+// Nodes destroyed after the clusters were linked to them: a cluster whose
+// link went makes no deformer, one whose associate model went makes its
+// deformer without the reference.
+TEST_F(YSceneConnectionPassesTest, DeformersSkipNodesDestroyedSinceLinking)
+{
+    YMoxNode* bone = Node("Bone");
+    YMoxNode* gone = Node("Gone");
+    YMoxNode* hips = Node("Hips");
+    PassMesh* mesh = Mesh();
+    Attach(Node("Arm"), mesh);
+    ASSERT_EQ(mesh->AddCluster(LinkedCluster(*manager, gone, 1)), 0);
+    YMoxCluster* kept = LinkedCluster(*manager, bone, 2);
+    kept->SetAssociateModel(hips);
+    ASSERT_EQ(mesh->AddCluster(kept), 1);
+    ASSERT_TRUE(manager->DestroyNode(gone, false));
+    ASSERT_TRUE(manager->DestroyNode(hips, false));
+
+    scene->ConnectDeformers();
+    ASSERT_EQ(scene->GetDeformerCount(YMoxSceneRegistry::eClusterDeformer), 1);
+    auto* deformer = dynamic_cast<YMoxDeformer*>(scene->GetDeformer(0, YMoxSceneRegistry::eClusterDeformer));
+    ASSERT_NE(deformer, nullptr);
+    EXPECT_EQ(deformer->GetName(), "SubDeformer::Cluster Bone");
+    EXPECT_EQ(Sources<YMoxNode>(*deformer->GetProperties(), &YMoxNode::FromPlug), (std::vector<YMoxNode*>{bone}));
+    EXPECT_EQ(deformer->GetClusterProperties()->SrcModelReferenceProperty().GetCount(), 0);
+    scene->ClearDeformers();
+}
+
 TEST_F(YSceneConnectionPassesTest, ClusterDeformerNamesSkipTakenNumbers)
 {
     YMoxNode* bone = Node("Model::Bone");
