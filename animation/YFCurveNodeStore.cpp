@@ -270,14 +270,21 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
     YString channel;
     while (NextChannelWithBlock(file, channel)) {
         YFCurveNode* node = parent && names ? FindStoredChild(*names, channel) : nullptr;
+        // A channel made here is held until its parent has it, or, made
+        // without a parent, until it is read: adding and reading may run out
+        // of memory.
+        YFCurveNodePtr made;
         if (!node) {
             if ((parent && parent->GetFCurve()) || !create) {
                 file.FieldReadEnd();
                 continue;
             }
-            node = new YFCurveNode(channel, channel, nullptr, 0, 0);
-            if (parent)
+            made.reset(new YFCurveNode(channel, channel, nullptr, 0, 0));
+            node = made.get();
+            if (parent) {
                 parent->AddChild(node);
+                made.release();
+            }
         }
         node->RetrieveFieldsAt(file, defaultOnly, create, withColor, depth);
         file.FieldReadEnd();
@@ -290,6 +297,7 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
                 node->ShareRecord(base->mRecord);
             }
         }
+        made.release(); // the caller's
         return node;
     }
     return nullptr;
@@ -387,7 +395,12 @@ YFCurveNode* YFCurveNode::RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file
         file.FieldReadEnd();
         return nullptr;
     }
-    YFCurveNode* layer = CreateLayerCopy(node);
+    // Held until linked below the node; the room for the link is made first,
+    // so that SetLayer asks for no memory once it has taken the layer.
+    YFCurveNodePtr made(CreateLayerCopy(node));
+    if (!node->Whole())
+        node->MakeRare();
+    YFCurveNode* layer = made.release();
     // A layer read into a tree that has one replaces it.
     node->SetLayer(layer, true);
     layer->SetLayerTop(node->GetLayerTop());

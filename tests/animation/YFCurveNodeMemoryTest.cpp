@@ -8,8 +8,11 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveNodeName.h"
+#include "fileio/native/YMoxFieldFile.h"
 #include "object/YDataType.h"
 #include "support/CountingAllocator.h"
+#include "support/FileBytes.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -410,6 +413,124 @@ TEST(YFCurveNodeMemory, ChannelsAndNamesThatRunOutOfMemoryLeaveNothingBehind)
     for (const Making& m : kMakings) {
         SCOPED_TRACE(m.name);
         CheckMakingUnderFailingHeap(m);
+    }
+}
+
+// --- channel trees read when memory runs out ----------------------------------------------------------
+
+// A cube's channels: a translation whose keyed components have a layer.
+Tree Cube()
+{
+    Tree cube(YFCurveNode::Create("Cube", nullptr));
+    Tree t = Vector();
+    t->AddLayer(1);
+    FillCurves(*t->FindLayer(1), 1);
+    cube->AddChild(t.release());
+    return cube;
+}
+
+// The bytes of a binary field file holding the tree as the library writes it.
+std::string StoredBytes(const YFCurveNode& tree)
+{
+    const moxtest::TempDir dir;
+    const std::string path = dir.File("cube.mox");
+    {
+        YMoxFieldFile file;
+        EXPECT_TRUE(file.ProjectCreate(path.c_str(), true));
+        tree.Store(file, false, false, false, "Channel", true, false);
+        EXPECT_TRUE(file.ProjectClose());
+    }
+    return moxtest::ReadAll(path);
+}
+
+// A stored tree read from an opened file: as a top channel, or as the new
+// child of `root` (a node made beforehand, or null); what was read, described.
+struct Reading {
+    const char* name;
+    Tree (*before)();
+    std::string (*read)(YMoxFieldFile& file, YFCurveNode* root);
+};
+
+Tree Root() { return Tree(YFCurveNode::Create("Root", nullptr)); }
+
+const Reading kReadings[] = {
+    {"a tree read as a top channel", NoNode,
+     [](YMoxFieldFile& file, YFCurveNode*) {
+         const Tree top(YFCurveNode::RetrieveTop(file, false, true));
+         return top ? Describe(*top) : std::string("nothing");
+     }},
+    {"a tree read as a new child", Root,
+     [](YMoxFieldFile& file, YFCurveNode* root) {
+         const YFCurveNode* child = YFCurveNode::RetrieveChild(file, root, false, true, true);
+         if (!child || root->GetChildCount() != 1 || root->GetChild(0) != child || child->GetParent() != root)
+             return std::string("not the one child");
+         return Describe(*child);
+     }},
+};
+
+// The heap runs out after n allocations, for every n up to a read that
+// needs no more: the file is opened and positioned with all the memory it
+// wants, only the read itself runs short. A read that ran out freed what it
+// had made and left the name table and the root's record use as they were;
+// one that did not read the whole tree.
+void CheckReadingUnderFailingHeap(const Reading& r, const std::string& bytes, const std::string& wanted)
+{
+    int ranOut = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, 2000);
+        const long live = gLiveBlocks.load();
+        const int entries = YFCurveNodeName::GetEntryCount();
+        bool threw = false;
+        bool spare = false;
+        {
+            const Tree root = r.before();
+            const int uses = root ? root->GetRecord()->mUseCount : 0;
+            YMoxFieldFile file;
+            ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+            std::string shown;
+            gAllocationsLeft = n;
+            try {
+                shown = r.read(file, root.get());
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            spare = gAllocationsLeft.load() > 0;
+            gAllocationsLeft = -1;
+            if (threw)
+                ++ranOut;
+            else
+                ASSERT_EQ(shown, wanted) << n;
+            if (root) {
+                ASSERT_EQ(root->GetRecord()->mUseCount, uses) << n;
+            }
+        }
+        ASSERT_EQ(gLiveBlocks.load(), live) << n;
+        ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries) << n;
+        if (!threw && spare)
+            break;
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
+TEST(YFCurveNodeMemory, ChannelTreesReadWhenMemoryRunsOutLeaveNothingBehind)
+{
+    // The cube written and kept: every name a read gives is in use
+    // throughout, as is the root's.
+    const Tree cube = Cube();
+    const Tree root = Root();
+    const std::string bytes = StoredBytes(*cube);
+    ASSERT_FALSE(bytes.empty());
+    const std::string wanted = Describe(*cube);
+    for (const Reading& r : kReadings) {
+        SCOPED_TRACE(r.name);
+        {
+            // With all the memory it wants, first.
+            const Tree before = r.before();
+            YMoxFieldFile file;
+            ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+            EXPECT_EQ(r.read(file, before.get()), wanted);
+        }
+        CheckReadingUnderFailingHeap(r, bytes, wanted);
     }
 }
 
