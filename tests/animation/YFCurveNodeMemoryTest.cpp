@@ -194,6 +194,14 @@ const LayerEdit kLayerEdits[] = {
     {"a layer after the last", LayersOneAndThree, [](Tree& t, Tree&) { t->AddLayer(4); }, ChainIds, "0 1 3 4 "},
     {"the first layer", Vector, [](Tree& t, Tree&) { t->AddLayer(1); }, ChainIds, "0 1 "},
     {"the first layer, inserted", Vector, [](Tree& t, Tree&) { t->InsertLayerBelow(1); }, ChainIds, "0 1 "},
+    {"a layer linked by hand, held until linked", Vector,
+     [](Tree& t, Tree&) {
+         Tree layer(YFCurveNode::CreateForDataType(YDataType::Find("Lcl Translation"), "T"));
+         layer->SetLayerId(1);
+         t->SetLayer(layer.get(), true);
+         layer.release();
+     },
+     ChainIds, "0 1 "},
     {"a new layer below, the old ones destroyed", LayersOneAndThree,
      [](Tree& t, Tree&) { t->CreateLayerBelow(2, true); }, ChainIds, "0 2 "},
     {"a layer detached", LinkedLayer, [](Tree& t, Tree& made) { made.reset(t->DetachLayer(1, false)); },
