@@ -270,9 +270,9 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
     YString channel;
     while (NextChannelWithBlock(file, channel)) {
         YFCurveNode* node = parent && names ? FindStoredChild(*names, channel) : nullptr;
-        // A channel made here is held until its parent has it, or, made
-        // without a parent, until it is read: adding and reading may run out
-        // of memory.
+        // A channel made here is held until it is read: when adding or
+        // reading it runs out of memory it is freed, which also takes it out
+        // of its parent again.
         YFCurveNodePtr made;
         if (!node) {
             if ((parent && parent->GetFCurve()) || !create) {
@@ -281,10 +281,8 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
             }
             made.reset(new YFCurveNode(channel, channel, nullptr, 0, 0));
             node = made.get();
-            if (parent) {
+            if (parent)
                 parent->AddChild(node);
-                made.release();
-            }
         }
         node->RetrieveFieldsAt(file, defaultOnly, create, withColor, depth);
         file.FieldReadEnd();
@@ -297,7 +295,7 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
                 node->ShareRecord(base->mRecord);
             }
         }
-        made.release(); // the caller's
+        made.release(); // the parent's, or the caller's
         return node;
     }
     return nullptr;

@@ -451,36 +451,45 @@ std::string StoredBytes(const YFCurveNode& tree)
     return moxtest::ReadAll(path);
 }
 
-// A stored tree read from an opened file: as a top channel, or as the new
-// child of `root` (a node made beforehand, or null); what was read, described.
+// A stored tree read from an opened file: as a top channel (held by `top`),
+// or as the new child of `root` (a node made beforehand, or null). Returns
+// the channel read.
 struct Reading {
     const char* name;
     Tree (*before)();
-    std::string (*read)(YMoxFieldFile& file, YFCurveNode* root);
+    const YFCurveNode* (*read)(YMoxFieldFile& file, YFCurveNode* root, Tree& top);
 };
 
 Tree Root() { return Tree(YFCurveNode::Create("Root", nullptr)); }
 
 const Reading kReadings[] = {
     {"a tree read as a top channel", NoNode,
-     [](YMoxFieldFile& file, YFCurveNode*) {
-         const Tree top(YFCurveNode::RetrieveTop(file, false, true));
-         return top ? Describe(*top) : std::string("nothing");
+     [](YMoxFieldFile& file, YFCurveNode*, Tree& top) -> const YFCurveNode* {
+         top.reset(YFCurveNode::RetrieveTop(file, false, true));
+         return top.get();
      }},
     {"a tree read as a new child", Root,
-     [](YMoxFieldFile& file, YFCurveNode* root) {
-         const YFCurveNode* child = YFCurveNode::RetrieveChild(file, root, false, true, true);
-         if (!child || root->GetChildCount() != 1 || root->GetChild(0) != child || child->GetParent() != root)
-             return std::string("not the one child");
-         return Describe(*child);
+     [](YMoxFieldFile& file, YFCurveNode* root, Tree&) -> const YFCurveNode* {
+         return YFCurveNode::RetrieveChild(file, root, false, true, true);
      }},
 };
+
+// What a read gave, described (under the root, the one child it has).
+std::string Shown(const YFCurveNode* read, const YFCurveNode* root)
+{
+    if (!read)
+        return "nothing";
+    if (root && (root->GetChildCount() != 1 || root->GetChild(0) != read || read->GetParent() != root))
+        return "not the one child";
+    return Describe(*read);
+}
 
 // The heap runs out after n allocations, for every n up to a read that
 // needs no more: the file is opened and positioned with all the memory it
 // wants, only the read itself runs short. A read that ran out freed what it
-// had made and left the name table and the root's record use as they were;
-// one that did not read the whole tree.
+// had made (a child made under the root is gone from it again) and left the
+// root, the name table and the root's record use as they were; one that did
+// not read the whole tree.
 void CheckReadingUnderFailingHeap(const Reading& r, const std::string& bytes, const std::string& wanted)
 {
     int ranOut = 0;
@@ -493,21 +502,27 @@ void CheckReadingUnderFailingHeap(const Reading& r, const std::string& bytes, co
         {
             const Tree root = r.before();
             const int uses = root ? root->GetRecord()->mUseCount : 0;
+            const std::string rootBefore = root ? Describe(*root) : std::string();
             YMoxFieldFile file;
             ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
-            std::string shown;
+            Tree top;
+            const YFCurveNode* read = nullptr;
             gAllocationsLeft = n;
             try {
-                shown = r.read(file, root.get());
+                read = r.read(file, root.get(), top);
             } catch (const std::bad_alloc&) {
                 threw = true;
             }
             spare = gAllocationsLeft.load() > 0;
             gAllocationsLeft = -1;
-            if (threw)
+            if (threw) {
                 ++ranOut;
-            else
-                ASSERT_EQ(shown, wanted) << n;
+                if (root) {
+                    ASSERT_EQ(Describe(*root), rootBefore) << n;
+                }
+            } else {
+                ASSERT_EQ(Shown(read, root.get()), wanted) << n;
+            }
             if (root) {
                 ASSERT_EQ(root->GetRecord()->mUseCount, uses) << n;
             }
@@ -536,7 +551,8 @@ TEST(YFCurveNodeMemory, ChannelTreesReadWhenMemoryRunsOutLeaveNothingBehind)
             const Tree before = r.before();
             YMoxFieldFile file;
             ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
-            EXPECT_EQ(r.read(file, before.get()), wanted);
+            Tree top;
+            EXPECT_EQ(Shown(r.read(file, before.get(), top), before.get()), wanted);
         }
         CheckReadingUnderFailingHeap(r, bytes, wanted);
     }
