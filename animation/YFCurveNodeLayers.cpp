@@ -47,6 +47,9 @@ double YFCurveNode::GetNeutralValue(int channel) const
     }
 }
 
+// The rare block that holds the link is made (the only memory asked for)
+// before node is taken: running out leaves the chain as it was and node
+// the caller's, who holds a fresh layer until this returns.
 void YFCurveNode::SetLayer(YFCurveNode* node, bool destroyOld)
 {
     if (node == Layer())

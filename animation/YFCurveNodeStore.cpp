@@ -270,12 +270,17 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
     YString channel;
     while (NextChannelWithBlock(file, channel)) {
         YFCurveNode* node = parent && names ? FindStoredChild(*names, channel) : nullptr;
+        // A channel made here is held until it is read: when adding or
+        // reading it runs out of memory it is freed, which also takes it out
+        // of its parent again.
+        YFCurveNodePtr made;
         if (!node) {
             if ((parent && parent->GetFCurve()) || !create) {
                 file.FieldReadEnd();
                 continue;
             }
-            node = new YFCurveNode(channel, channel, nullptr, 0, 0);
+            made.reset(new YFCurveNode(channel, channel, nullptr, 0, 0));
+            node = made.get();
             if (parent)
                 parent->AddChild(node);
         }
@@ -290,6 +295,7 @@ YFCurveNode* YFCurveNode::RetrieveChildAt(YMoxFieldFile& file, YFCurveNode* pare
                 node->ShareRecord(base->mRecord);
             }
         }
+        made.release(); // the parent's, or the caller's
         return node;
     }
     return nullptr;
@@ -387,7 +393,12 @@ YFCurveNode* YFCurveNode::RetrieveLayerAt(YFCurveNode* node, YMoxFieldFile& file
         file.FieldReadEnd();
         return nullptr;
     }
-    YFCurveNode* layer = CreateLayerCopy(node);
+    // Held until linked below the node; the room for the link is made first,
+    // so that SetLayer asks for no memory once it has taken the layer.
+    YFCurveNodePtr made(CreateLayerCopy(node));
+    if (!node->Whole())
+        node->MakeRare();
+    YFCurveNode* layer = made.release();
     // A layer read into a tree that has one replaces it.
     node->SetLayer(layer, true);
     layer->SetLayerTop(node->GetLayerTop());

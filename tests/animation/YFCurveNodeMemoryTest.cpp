@@ -8,8 +8,11 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveNodeName.h"
+#include "fileio/native/YMoxFieldFile.h"
 #include "object/YDataType.h"
 #include "support/CountingAllocator.h"
+#include "support/FileBytes.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -191,6 +194,14 @@ const LayerEdit kLayerEdits[] = {
     {"a layer after the last", LayersOneAndThree, [](Tree& t, Tree&) { t->AddLayer(4); }, ChainIds, "0 1 3 4 "},
     {"the first layer", Vector, [](Tree& t, Tree&) { t->AddLayer(1); }, ChainIds, "0 1 "},
     {"the first layer, inserted", Vector, [](Tree& t, Tree&) { t->InsertLayerBelow(1); }, ChainIds, "0 1 "},
+    {"a layer linked by hand, held until linked", Vector,
+     [](Tree& t, Tree&) {
+         Tree layer(YFCurveNode::CreateForDataType(YDataType::Find("Lcl Translation"), "T"));
+         layer->SetLayerId(1);
+         t->SetLayer(layer.get(), true);
+         layer.release();
+     },
+     ChainIds, "0 1 "},
     {"a new layer below, the old ones destroyed", LayersOneAndThree,
      [](Tree& t, Tree&) { t->CreateLayerBelow(2, true); }, ChainIds, "0 2 "},
     {"a layer detached", LinkedLayer, [](Tree& t, Tree& made) { made.reset(t->DetachLayer(1, false)); },
@@ -410,6 +421,140 @@ TEST(YFCurveNodeMemory, ChannelsAndNamesThatRunOutOfMemoryLeaveNothingBehind)
     for (const Making& m : kMakings) {
         SCOPED_TRACE(m.name);
         CheckMakingUnderFailingHeap(m);
+    }
+}
+
+// --- channel trees read when memory runs out ----------------------------------------------------------
+
+// A cube's channels: a translation whose keyed components have a layer.
+Tree Cube()
+{
+    Tree cube(YFCurveNode::Create("Cube", nullptr));
+    Tree t = Vector();
+    t->AddLayer(1);
+    FillCurves(*t->FindLayer(1), 1);
+    cube->AddChild(t.release());
+    return cube;
+}
+
+// The bytes of a binary field file holding the tree as the library writes it.
+std::string StoredBytes(const YFCurveNode& tree)
+{
+    const moxtest::TempDir dir;
+    const std::string path = dir.File("cube.mox");
+    {
+        YMoxFieldFile file;
+        EXPECT_TRUE(file.ProjectCreate(path.c_str(), true));
+        tree.Store(file, false, false, false, "Channel", true, false);
+        EXPECT_TRUE(file.ProjectClose());
+    }
+    return moxtest::ReadAll(path);
+}
+
+// A stored tree read from an opened file: as a top channel (held by `top`),
+// or as the new child of `root` (a node made beforehand, or null). Returns
+// the channel read.
+struct Reading {
+    const char* name;
+    Tree (*before)();
+    const YFCurveNode* (*read)(YMoxFieldFile& file, YFCurveNode* root, Tree& top);
+};
+
+Tree Root() { return Tree(YFCurveNode::Create("Root", nullptr)); }
+
+const Reading kReadings[] = {
+    {"a tree read as a top channel", NoNode,
+     [](YMoxFieldFile& file, YFCurveNode*, Tree& top) -> const YFCurveNode* {
+         top.reset(YFCurveNode::RetrieveTop(file, false, true));
+         return top.get();
+     }},
+    {"a tree read as a new child", Root,
+     [](YMoxFieldFile& file, YFCurveNode* root, Tree&) -> const YFCurveNode* {
+         return YFCurveNode::RetrieveChild(file, root, false, true, true);
+     }},
+};
+
+// What a read gave, described (under the root, the one child it has).
+std::string Shown(const YFCurveNode* read, const YFCurveNode* root)
+{
+    if (!read)
+        return "nothing";
+    if (root && (root->GetChildCount() != 1 || root->GetChild(0) != read || read->GetParent() != root))
+        return "not the one child";
+    return Describe(*read);
+}
+
+// The heap runs out after n allocations, for every n up to a read that
+// needs no more: the file is opened and positioned with all the memory it
+// wants, only the read itself runs short. A read that ran out freed what it
+// had made (a child made under the root is gone from it again) and left the
+// root, the name table and the root's record use as they were; one that did
+// not read the whole tree.
+void CheckReadingUnderFailingHeap(const Reading& r, const std::string& bytes, const std::string& wanted)
+{
+    int ranOut = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, 2000);
+        const long live = gLiveBlocks.load();
+        const int entries = YFCurveNodeName::GetEntryCount();
+        bool threw = false;
+        bool spare = false;
+        {
+            const Tree root = r.before();
+            const int uses = root ? root->GetRecord()->mUseCount : 0;
+            const std::string rootBefore = root ? Describe(*root) : std::string();
+            YMoxFieldFile file;
+            ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+            Tree top;
+            const YFCurveNode* read = nullptr;
+            gAllocationsLeft = n;
+            try {
+                read = r.read(file, root.get(), top);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            spare = gAllocationsLeft.load() > 0;
+            gAllocationsLeft = -1;
+            if (threw) {
+                ++ranOut;
+                if (root) {
+                    ASSERT_EQ(Describe(*root), rootBefore) << n;
+                }
+            } else {
+                ASSERT_EQ(Shown(read, root.get()), wanted) << n;
+            }
+            if (root) {
+                ASSERT_EQ(root->GetRecord()->mUseCount, uses) << n;
+            }
+        }
+        ASSERT_EQ(gLiveBlocks.load(), live) << n;
+        ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries) << n;
+        if (!threw && spare)
+            break;
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
+TEST(YFCurveNodeMemory, ChannelTreesReadWhenMemoryRunsOutLeaveNothingBehind)
+{
+    // The cube written and kept: every name a read gives is in use
+    // throughout, as is the root's.
+    const Tree cube = Cube();
+    const Tree root = Root();
+    const std::string bytes = StoredBytes(*cube);
+    ASSERT_FALSE(bytes.empty());
+    const std::string wanted = Describe(*cube);
+    for (const Reading& r : kReadings) {
+        SCOPED_TRACE(r.name);
+        {
+            // With all the memory it wants, first.
+            const Tree before = r.before();
+            YMoxFieldFile file;
+            ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+            Tree top;
+            EXPECT_EQ(Shown(r.read(file, before.get(), top), before.get()), wanted);
+        }
+        CheckReadingUnderFailingHeap(r, bytes, wanted);
     }
 }
 
