@@ -306,6 +306,22 @@ protected:
     // for by a listener meanwhile is dropped.
     void ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
                           YPlug* source, uint32_t propertyFlags, int valueType);
+    // The two ways ConstructDynamic builds the definition. DefineUnheard
+    // serves the common case, in which the rename events would reach nobody
+    // (no owner, or a plain object as owner, see OwnerHearsNothing): the
+    // property moves at once to the shared record of its final content,
+    // which copies the name only when no record holds it yet. False, with
+    // nothing done, when anyone could hear the events, for a name with
+    // double quotes, or when memory ran out: DefineWithRenameEvents then
+    // binds, renames with events and shares the result.
+    bool DefineUnheard(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
+                       uint32_t propertyFlags, int valueType);
+    void DefineWithRenameEvents(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
+                                uint32_t propertyFlags, int valueType);
+    // Whether the events a property passes to the owner would reach nobody:
+    // no owner, or a plain object (of no derived class, which could hear
+    // them in its own way) with no container, owner or listener.
+    static bool OwnerHearsNothing(const YPlug* owner);
     // Whether the value type id names the C++ type the property's value is
     // held in (PropertyStorageKind); a property that holds no value of its
     // own answers true. Untyped reads and writes, which pick the C++ type
