@@ -512,7 +512,7 @@ bool YProperty::DefineUnheard(YPlug* owner, const char* name, const YDataType* d
     // events makes that copy.
     if (!name)
         name = "";
-    if (!OwnerHearsNothing(owner) || std::strchr(name, '"'))
+    if (!OwnerHearsNothing(owner) || !YPropertyDef::IsStoredNameForm(name))
         return false;
     // The content the path with events ends with: the name owned (copied
     // from the caller's text only when no record holds it yet), the value

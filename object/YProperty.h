@@ -104,6 +104,14 @@ public:
     // name. A text inside the definition's own copy keeps that copy.
     void SetBorrowedName(const char* text);
     const char* GetName() const { return name; }
+    // Whether the text has no double quote, the form names are stored in.
+    static bool IsStoredNameForm(const char* text)
+    {
+        for (; *text; ++text)
+            if (*text == '"')
+                return false;
+        return true;
+    }
     // An owned copy; an empty or null text removes the label. False (the
     // label unchanged) when memory ran out.
     [[nodiscard]] bool SetLabel(const char* text);
@@ -334,6 +342,10 @@ protected:
     // and no listener, or a plain object as owner with no container, owner
     // or listener. Classes derived from the property are not asked.
     bool HearsNoValueEvents() const;
+    // Whether the destroy event would reach nobody: events of the property
+    // reach nobody, and no object's list holds it (whose owner would take
+    // it out).
+    bool EndReachesNobody() const { return mListings == 0 && HearsNoValueEvents(); }
     // Set by the typed properties: the storage kind of what they hold.
     void SetStorageKind(int kind) { mStorageKind = static_cast<int8_t>(kind); }
 
