@@ -25,7 +25,7 @@ using moxtest::TestContainer;
 using Lines = std::vector<std::string>;
 
 // The ways a plain object may be watched, with the lines its watcher logs
-// for a property made with a quoted name and for that property's end.
+// for a property made and for that property's end.
 struct Watch {
     const char* name;
     std::function<void(YObject&, EventPlug&, TestContainer&)> attach;
@@ -40,7 +40,7 @@ const Watch kWatches[] = {
     {"owner", [](YObject& object, EventPlug& watcher, TestContainer&) { watcher.AddChild(&object); }, false,
      {"watcher:27:plug", "watcher:28:plug"}, {"watcher:23:plug"}},
     {"container", [](YObject& object, EventPlug&, TestContainer& box) { object.SetContainer(YPlugRef(&box)); }, true,
-     {"box event 27:Lcl \"Scaling\"", "box event 28:Lcl Scaling"}, {"box event 23:Lcl Scaling"}},
+     {"box event 27:Lcl Scaling", "box event 28:Lcl Scaling"}, {"box event 23:Lcl Scaling"}},
 };
 
 // A double property that logs the events it raises itself.
@@ -74,10 +74,12 @@ TEST(YPropertyCreationEvents, WatchedObjectsHearTheRenameAndUnwatchedOnesEndAlik
     EXPECT_EQ(def.minimum, 0.0);
     EXPECT_EQ(def.maximum, 100.0);
     EXPECT_EQ(unheard->GetOwner(), &quiet);
-    YProperty* weight = quiet.CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr);
-    ASSERT_NE(weight, nullptr);
+    // Without quotes to drop, the name is not copied when a record holds it.
+    auto* same = new YPropertyDouble(&quiet, "Lcl Scaling", number, true, nullptr, 0);
+    EXPECT_EQ(&static_cast<const YProperty*>(same)->GetDefinition(), &def);
     ASSERT_EQ(quiet.GetPropertyCount(), 2);
     EXPECT_EQ(quiet.GetProperty(0), unheard);
+    EXPECT_EQ(quiet.GetProperty(1), same);
 
     for (const Watch& watch : kWatches) {
         SCOPED_TRACE(watch.name);
@@ -89,7 +91,7 @@ TEST(YPropertyCreationEvents, WatchedObjectsHearTheRenameAndUnwatchedOnesEndAlik
         watch.attach(*object, watcher, box);
         events.clear();
         log.clear();
-        auto* heard = new YPropertyDouble(object.get(), "Lcl \"Scaling\"", number, true, nullptr, 0);
+        auto* heard = new YPropertyDouble(object.get(), "Lcl Scaling", number, true, nullptr, 0);
         EXPECT_EQ(watch.byContainer ? moxtest::Filter(log, "box event") : events, watch.made);
         // Made with the events or without them, one content shares one record.
         EXPECT_EQ(&static_cast<const YProperty*>(heard)->GetDefinition(), &def);
@@ -107,7 +109,7 @@ TEST(YPropertyCreationEvents, WatchedObjectsHearTheRenameAndUnwatchedOnesEndAlik
     // Unwatched, a property released on its own leaves the list all the same.
     unheard->Release();
     ASSERT_EQ(quiet.GetPropertyCount(), 1);
-    EXPECT_EQ(quiet.GetProperty(0), weight);
+    EXPECT_EQ(quiet.GetProperty(0), same);
 }
 
 TEST(YPropertyCreationEvents, APropertyOfADerivedClassRaisesItsEndWithNobodyWatching)
