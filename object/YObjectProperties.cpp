@@ -812,7 +812,9 @@ int YObject::DestroyProperty(int index)
     YProperty* property = GetProperty(index);
     if (!property)
         return 1;
-    const YPlugRef ref(property);
+    // The entry is the property's handle when it names the property.
+    const YPlugRef ref = mProperties.GetAt(index).Get() == property ? mProperties.GetAtValue(index)
+                                                                     : YPlugRef(property);
     if (RemoveProperty(index) != 0)
         return 1;
     // A hook may have released it meanwhile.
@@ -958,10 +960,12 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     property->SetPropertyType(kind.valueType);
     // A listener of the limit change (when a list hook changed the limits)
     // may destroy the property.
-    const YPlugRef ref(property);
-    property->SetLimits(0.0, 100.0);
-    if (!ref.IsValid())
-        return nullptr;
+    if (!(property->GetMinLimit() == 0.0 && property->GetMaxLimit() == 100.0)) {
+        const YPlugRef ref(property);
+        property->SetLimits(0.0, 100.0);
+        if (!ref.IsValid())
+            return nullptr;
+    }
     if (animatable)
         property->ModifyDefinitionFlag(YPropertyDef::kAnimatable, true);
     return property;
