@@ -542,13 +542,18 @@ void YProperty::DefineWithRenameEvents(YPlug* owner, const char* name, const YDa
     YPropertyDef* own = &OwnDefinition();
     if (own != mDef)
         own = nullptr;
+    // The caller's text may be another property's name, which a handler of
+    // the rename events may free: the property borrows a copy of it until
+    // it owns its name (the caller's text itself when memory ran out).
+    const YString copy(name ? name : "");
+    const char* text = copy.IsOk() ? copy.Buffer() : name;
     mFlags = propertyFlags;
-    Bind(name, owner);
-    // Bind only borrowed the caller's text; a property made at run time must
-    // own its name even when the owner refuses the rename.
-    if (!SetName(name, false) && !(mDef->flags & YPropertyDef::kOwnsName)) {
+    Bind(text, owner);
+    // Bind only borrowed the text; a property made at run time must own its
+    // name even when the owner refuses the rename.
+    if (!SetName(text, false) && !(mDef->flags & YPropertyDef::kOwnsName)) {
         ChangeDefinition([&](YPropertyDef& def) {
-            if (!def.SetName(name))
+            if (!def.SetName(text))
                 def.SetBorrowedName(nullptr);
         });
     }

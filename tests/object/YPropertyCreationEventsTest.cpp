@@ -123,3 +123,29 @@ TEST(YPropertyCreationEvents, APropertyOfADerivedClassRaisesItsEndWithNobodyWatc
 }
 
 } // namespace
+
+TEST(YPropertyCreationEvents, ACopyNamedFromAPropertyRenamedMeanwhileKeepsItsName)
+{
+    // The copy is named from the original's text; a watcher renames the
+    // original (dropping the only record of its old name) before it reads
+    // the name of the copy being made.
+    YObject from;
+    YProperty* original = from.CreateProperty("Solo Gain", eValueDouble, nullptr, false, true, nullptr);
+    ASSERT_NE(original, nullptr);
+    YObject to;
+    EventPlug watcher("watcher", nullptr);
+    std::vector<std::string> seen;
+    watcher.onEvent = [&](int event, YPlug* plug) {
+        if (event != kEventBeforeRename || plug == original)
+            return;
+        EXPECT_TRUE(original->SetName("Other Gain", false));
+        seen.push_back(static_cast<YProperty*>(plug)->GetName());
+    };
+    to.AddListener(&watcher);
+    YProperty* copy = to.CreatePropertyLike(original);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(seen, Lines{"Solo Gain"});
+    EXPECT_STREQ(copy->GetName(), "Solo Gain");
+    EXPECT_STREQ(original->GetName(), "Other Gain");
+    to.RemoveListener(static_cast<YPlug*>(&watcher));
+}
