@@ -122,6 +122,16 @@ TEST(YPropertyCreationEvents, APropertyOfADerivedClassRaisesItsEndWithNobodyWatc
     EXPECT_EQ(raised, std::vector<int>{kEventDestroy});
 }
 
+TEST(YPropertyCreationEvents, AHandleOfAPropertyOfAnUnwatchedObjectReadsNullOnceTheObjectIsGone)
+{
+    YPlugPtr<YObject> object(new YObject);
+    const YPlugRef handle(object->CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr));
+    ASSERT_TRUE(handle.IsValid());
+    object.reset();
+    EXPECT_FALSE(handle.IsValid());
+    EXPECT_EQ(handle.Get(), nullptr);
+}
+
 } // namespace
 
 TEST(YPropertyCreationEvents, ACopyNamedFromAPropertyRenamedMeanwhileKeepsItsName)
@@ -148,4 +158,32 @@ TEST(YPropertyCreationEvents, ACopyNamedFromAPropertyRenamedMeanwhileKeepsItsNam
     EXPECT_STREQ(copy->GetName(), "Solo Gain");
     EXPECT_STREQ(original->GetName(), "Other Gain");
     to.RemoveListener(static_cast<YPlug*>(&watcher));
+}
+
+namespace {
+
+// An object of a derived class, which hears the events of its properties in
+// its own way, with nobody else watching.
+class HearingObject : public YObject {
+public:
+    bool ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, const void* a, const void* b,
+                      intptr_t c) override
+    {
+        if (plug != this)
+            heard.push_back(event);
+        return YObject::ForwardEvent(chain, event, plug, a, b, c);
+    }
+    std::vector<int> heard;
+};
+
+} // namespace
+
+TEST(YPropertyCreationEvents, AnObjectOfADerivedClassHearsTheRenameAndTheEndOfItsProperty)
+{
+    HearingObject object;
+    ASSERT_NE(object.CreateProperty("Weight", eValueDouble, nullptr, false, true, nullptr), nullptr);
+    EXPECT_EQ(object.heard, (std::vector<int>{kEventBeforeRename, kEventAfterRename}));
+    object.heard.clear();
+    EXPECT_EQ(object.DestroyProperty(0), 0);
+    EXPECT_EQ(object.heard, std::vector<int>{kEventDestroy});
 }
