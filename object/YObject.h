@@ -588,7 +588,8 @@ private:
     void PropertyRenamed(YProperty* property);
     // The last entry of the property, compared by address; -1 for none.
     int LastIndexOfProperty(const YProperty* property) const;
-    YString UniquePropertyName(const char* name);
+    // The first free "name n" (n = 0, 1, ...) for a taken name.
+    YString NumberedPropertyName(const char* name);
     // The property of a placeholder entry (0 <= index < count), made and put
     // in the entry's place; null when it could not be made.
     YProperty* MakeSlotAt(int index) const;

@@ -37,6 +37,13 @@ constexpr size_t kSharedPropertyCount = 1024;
 constexpr int kSmallPropertyList = 16;
 constexpr int kPropertyListStep = 4;
 
+// Whether two names are equal. The names of one list mostly differ in
+// their first bytes, compared here before the library's comparison.
+inline bool SameName(const char* a, const char* b)
+{
+    return a[0] == b[0] && (a[0] == '\0' || std::strcmp(a + 1, b + 1) == 0);
+}
+
 bool IsOwnedProperty(const YProperty* property)
 {
     return property->TestDefinitionFlag(YPropertyDef::kSeparateObject);
@@ -538,7 +545,8 @@ void YObject::UnlistProperty(int index)
 {
     PropertyListChanging();
     YProperty* property = PropertyAt(index);
-    PropertyNameIndex::MakeOwn(mPropertyNames);
+    if (mPropertyNames)
+        PropertyNameIndex::MakeOwn(mPropertyNames);
     if (mPropertyNames) {
         // The entry's name is free again.
         if (const char* name = EntryName(index))
@@ -607,7 +615,7 @@ int YObject::FindPropertyIndex(const char* name) const
         return mPropertyNames->Search(name, [this](int i) { return EntryName(i); });
     for (int i = 0; i < mProperties.GetCount(); ++i) {
         const char* filed = EntryName(i);
-        if (filed && std::strcmp(filed, name) == 0)
+        if (filed && SameName(filed, name))
             return i;
     }
     return -1;
@@ -690,10 +698,8 @@ YProperty* YObject::GetSlotProperty(uint32_t slot, int hint)
     return property;
 }
 
-YString YObject::UniquePropertyName(const char* name)
+YString YObject::NumberedPropertyName(const char* name)
 {
-    if (FindPropertyIndex(name) < 0)
-        return YString(name);
     const std::string base(name);
     unsigned long long first = 0;
     unsigned long long* memo = nullptr;
@@ -806,7 +812,9 @@ int YObject::DestroyProperty(int index)
     YProperty* property = GetProperty(index);
     if (!property)
         return 1;
-    const YPlugRef ref(property);
+    // The entry is the property's handle when it names the property.
+    const YPlugRef ref = mProperties.GetAt(index).Get() == property ? mProperties.GetAtValue(index)
+                                                                     : YPlugRef(property);
     if (RemoveProperty(index) != 0)
         return 1;
     // A hook may have released it meanwhile.
@@ -925,12 +933,21 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     YPlugHold hold(this);
     // Properties store their names without double quotes: the name is made
     // unique in the form it will be stored in.
-    std::string stored(name ? name : "");
-    stored.erase(std::remove(stored.begin(), stored.end(), '"'), stored.end());
-    const YString unique = UniquePropertyName(stored.c_str());
+    const char* stored = name ? name : "";
+    std::string unquoted;
+    if (!YPropertyDef::IsStoredNameForm(stored)) {
+        unquoted = stored;
+        unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+        stored = unquoted.c_str();
+    }
+    YString numbered;
+    if (FindPropertyIndex(stored) >= 0) {
+        numbered = NumberedPropertyName(stored);
+        stored = numbered.Buffer();
+    }
     GrowFullList(mProperties, mPropertyNames.get());
     YProperty* property =
-        kind.make(this, unique.Buffer(), dataType, userDefined, valueType == eValueReference ? target : nullptr);
+        kind.make(this, stored, dataType, userDefined, valueType == eValueReference ? target : nullptr);
     if (!property)
         return nullptr;
     // The list is the property's only owner: one that did not get into it
@@ -943,10 +960,12 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     property->SetPropertyType(kind.valueType);
     // A listener of the limit change (when a list hook changed the limits)
     // may destroy the property.
-    const YPlugRef ref(property);
-    property->SetLimits(0.0, 100.0);
-    if (!ref.IsValid())
-        return nullptr;
+    if (!(property->GetMinLimit() == 0.0 && property->GetMaxLimit() == 100.0)) {
+        const YPlugRef ref(property);
+        property->SetLimits(0.0, 100.0);
+        if (!ref.IsValid())
+            return nullptr;
+    }
     if (animatable)
         property->ModifyDefinitionFlag(YPropertyDef::kAnimatable, true);
     return property;

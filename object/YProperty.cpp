@@ -493,18 +493,67 @@ void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType
     // so such a release is dropped instead of ending the property under its
     // own constructor.
     Lock();
+    if (!DefineUnheard(owner, name, dataType, userDefined, propertyFlags, valueType))
+        DefineWithRenameEvents(owner, name, dataType, userDefined, propertyFlags, valueType);
+    // A source that refuses the link leaves the property unlinked; its
+    // maker checks (CreateReferenceProperty takes such a property back).
+    if (source)
+        (void)ConnectSrc(source, 0);
+    if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner))
+        access->AddOwnedProperty(this);
+    SetLockCount(GetLockCount() - 1);
+    RemoveFlags(kDestroyPending);
+}
+
+bool YProperty::DefineUnheard(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
+                              uint32_t propertyFlags, int valueType)
+{
+    // Names with double quotes are stored without them: the path with
+    // events makes that copy.
+    if (!name)
+        name = "";
+    if (!OwnerHearsNothing(owner) || !YPropertyDef::IsStoredNameForm(name))
+        return false;
+    // The content the path with events ends with: the name owned (copied
+    // from the caller's text only when no record holds it yet), the value
+    // type, the flags and the data type.
+    YPropertyDef draft;
+    draft.flags = YPropertyDef::kOwnsName | YPropertyDef::kSeparateObject |
+                  (userDefined ? YPropertyDef::kUserDefined : 0);
+    draft.valueType = valueType;
+    draft.dataType = dataType;
+    draft.name = draft.nameBlock = name;
+    YPropertyDef* record = YPropertyDefTable::Get().Share(draft);
+    if (!record)
+        return false;
+    mFlags = propertyFlags;
+    if (owner)
+        owner->AddChild(this);
+    YPropertyDefTable::Get().Release(mDef);
+    mDef = record;
+    return true;
+}
+
+void YProperty::DefineWithRenameEvents(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
+                                       uint32_t propertyFlags, int valueType)
+{
     // The definition is built in a record of the property's own and shared
     // once it is complete.
     YPropertyDef* own = &OwnDefinition();
     if (own != mDef)
         own = nullptr;
+    // The caller's text may be another property's name, which a handler of
+    // the rename events may free: the property borrows a copy of it until
+    // it owns its name (the caller's text itself when memory ran out).
+    const YString copy(name ? name : "");
+    const char* text = copy.IsOk() ? copy.Buffer() : name;
     mFlags = propertyFlags;
-    Bind(name, owner);
-    // Bind only borrowed the caller's text; a property made at run time must
-    // own its name even when the owner refuses the rename.
-    if (!SetName(name, false) && !(mDef->flags & YPropertyDef::kOwnsName)) {
+    Bind(text, owner);
+    // Bind only borrowed the text; a property made at run time must own its
+    // name even when the owner refuses the rename.
+    if (!SetName(text, false) && !(mDef->flags & YPropertyDef::kOwnsName)) {
         ChangeDefinition([&](YPropertyDef& def) {
-            if (!def.SetName(name))
+            if (!def.SetName(text))
                 def.SetBorrowedName(nullptr);
         });
     }
@@ -520,14 +569,6 @@ void YProperty::ConstructDynamic(YPlug* owner, const char* name, const YDataType
             delete own;
         }
     }
-    // A source that refuses the link leaves the property unlinked; its
-    // maker checks (CreateReferenceProperty takes such a property back).
-    if (source)
-        (void)ConnectSrc(source, 0);
-    if (YPropertyObjectAccess* access = GetPropertyObjectAccess(owner))
-        access->AddOwnedProperty(this);
-    SetLockCount(GetLockCount() - 1);
-    RemoveFlags(kDestroyPending);
 }
 
 int YProperty::GetInt()
@@ -866,12 +907,20 @@ YString YProperty::ToString()
 bool YProperty::HearsNoValueEvents() const
 {
     // The events would go to the owner when there is one, else to the
-    // property's own listeners. An owner that is a plain object (not of a
-    // class that may hear them in its own way) passes them on to its
-    // container, its owner and its listeners only.
+    // property's own listeners.
     YPlug* owner = GetOwner();
     if (!owner || (YPlug::GetFlags() & kOwnedTypedChild))
         return !HasListeners();
+    return OwnerHearsNothing(owner);
+}
+
+bool YProperty::OwnerHearsNothing(const YPlug* owner)
+{
+    // An owner that is a plain object (not of a class that may hear events
+    // in its own way) passes them on to its container, its owner and its
+    // listeners only.
+    if (!owner)
+        return true;
     if (typeid(*owner) != typeid(YObject))
         return false;
     const YObject* object = static_cast<const YObject*>(owner);

@@ -104,6 +104,14 @@ public:
     // name. A text inside the definition's own copy keeps that copy.
     void SetBorrowedName(const char* text);
     const char* GetName() const { return name; }
+    // Whether the text has no double quote, the form names are stored in.
+    static bool IsStoredNameForm(const char* text)
+    {
+        for (; *text; ++text)
+            if (*text == '"')
+                return false;
+        return true;
+    }
     // An owned copy; an empty or null text removes the label. False (the
     // label unchanged) when memory ran out.
     [[nodiscard]] bool SetLabel(const char* text);
@@ -306,6 +314,22 @@ protected:
     // for by a listener meanwhile is dropped.
     void ConstructDynamic(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
                           YPlug* source, uint32_t propertyFlags, int valueType);
+    // The two ways ConstructDynamic builds the definition. DefineUnheard
+    // serves the common case, in which the rename events would reach nobody
+    // (no owner, or a plain object as owner, see OwnerHearsNothing): the
+    // property moves at once to the shared record of its final content,
+    // which copies the name only when no record holds it yet. False, with
+    // nothing done, when anyone could hear the events, for a name with
+    // double quotes, or when memory ran out: DefineWithRenameEvents then
+    // binds, renames with events and shares the result.
+    bool DefineUnheard(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
+                       uint32_t propertyFlags, int valueType);
+    void DefineWithRenameEvents(YPlug* owner, const char* name, const YDataType* dataType, bool userDefined,
+                                uint32_t propertyFlags, int valueType);
+    // Whether the events a property passes to the owner would reach nobody:
+    // no owner, or a plain object (of no derived class, which could hear
+    // them in its own way) with no container, owner or listener.
+    static bool OwnerHearsNothing(const YPlug* owner);
     // Whether the value type id names the C++ type the property's value is
     // held in (PropertyStorageKind); a property that holds no value of its
     // own answers true. Untyped reads and writes, which pick the C++ type
@@ -318,6 +342,10 @@ protected:
     // and no listener, or a plain object as owner with no container, owner
     // or listener. Classes derived from the property are not asked.
     bool HearsNoValueEvents() const;
+    // Whether the destroy event would reach nobody: events of the property
+    // reach nobody, and no object's list holds it (whose owner would take
+    // it out).
+    bool EndReachesNobody() const { return mListings == 0 && HearsNoValueEvents(); }
     // Set by the typed properties: the storage kind of what they hold.
     void SetStorageKind(int kind) { mStorageKind = static_cast<int8_t>(kind); }
 

@@ -196,6 +196,18 @@ public:
 
     void InitType() { SetPropertyType(Traits::kType); }
 
+    // The end of a property of this class that no list holds and whose
+    // events reach nobody (as an object releasing its properties leaves
+    // them) raises no destroy event: it only disconnects.
+    void Destroy() override
+    {
+        if (IsExactly() && EndReachesNobody()) {
+            DisconnectAll();
+            return;
+        }
+        YProperty::Destroy();
+    }
+
     // With a bound getter whose owner is of its class, the getter's result
     // becomes the stored value first; then the stored value is copied to out
     // (a Value).
