@@ -92,6 +92,7 @@ void YMoxMergeCollector::Reset()
     mMaterials.Clear();
     mTextures.Clear();
     mVideos.Clear();
+    YInlineFirstArray<MetNode>().swap(mMet);
     mGenericNodes.clear();
     mGenericNodeClashes.clear();
     ClearNodes();
@@ -124,11 +125,13 @@ bool YMoxMergeCollector::Test(YMoxNode* node)
             textureClash = CollectLayerObjects(geometry, eTextures);
             CollectVideos(geometry);
         }
+        mMet.push_back(MetNode{node, {mMaterials.objects.size(), mTextures.objects.size(), mVideos.objects.size()}});
     }
     return nodeClash || materialClash || textureClash;
 }
 
-bool YMoxMergeCollector::CollectNode(YMoxNode* node)
+// Inlined into Test, which runs for every node met.
+Y_ALWAYS_INLINE bool YMoxMergeCollector::CollectNode(YMoxNode* node)
 {
     if (!mFlags[eCheckNodeNames]) {
         mNodes.Append(node, false);
