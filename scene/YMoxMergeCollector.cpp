@@ -1,5 +1,7 @@
 #include "scene/YMoxMergeCollector.h"
 
+#include <algorithm>
+
 #include "kernel/YCompiler.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObject.h"
@@ -9,6 +11,8 @@
 namespace {
 
 constexpr const char* kNodePrefix = "Model::";
+// Entries the met-node record takes when it first grows.
+constexpr size_t kMetBlock = 16;
 
 std::string Key(const YString& name) { return std::string(name.Buffer(), static_cast<size_t>(name.GetLen())); }
 
@@ -92,7 +96,7 @@ void YMoxMergeCollector::Reset()
     mMaterials.Clear();
     mTextures.Clear();
     mVideos.Clear();
-    YInlineFirstArray<MetNode>().swap(mMet);
+    mMet.clear();
     mGenericNodes.clear();
     mGenericNodeClashes.clear();
     ClearNodes();
@@ -111,6 +115,20 @@ void YMoxMergeCollector::Traverse(YMoxNode* node)
     YNodeVisitor::Traverse(node);
 }
 
+// Inlined into Test.
+Y_ALWAYS_INLINE void YMoxMergeCollector::KeepMet(YMoxNode* node)
+{
+    // The record parallels the nodes list (it differs only by the nodes met
+    // twice), so it grows to that list's capacity, and to a block at first,
+    // instead of from one entry by doubling: most visits grow it once.
+    if (mMet.size() == mMet.capacity())
+        mMet.reserve(std::max({mNodes.objects.capacity(), 2 * mMet.size(), kMetBlock}));
+    mMet.push_back(MetNode{node,
+                           {static_cast<uint32_t>(mMaterials.objects.size()),
+                            static_cast<uint32_t>(mTextures.objects.size()),
+                            static_cast<uint32_t>(mVideos.objects.size())}});
+}
+
 bool YMoxMergeCollector::Test(YMoxNode* node)
 {
     bool nodeClash = false;
@@ -125,7 +143,8 @@ bool YMoxMergeCollector::Test(YMoxNode* node)
             textureClash = CollectLayerObjects(geometry, eTextures);
             CollectVideos(geometry);
         }
-        mMet.push_back(MetNode{node, {mMaterials.objects.size(), mTextures.objects.size(), mVideos.objects.size()}});
+        if (mKeepMet)
+            KeepMet(node);
     }
     return nodeClash || materialClash || textureClash;
 }

@@ -9,9 +9,10 @@
 // it gathers, it tests names for clashes, against the target registry and
 // within the sub-tree, and keeps the clashing objects in lists of their
 // own. The visit's collected nodes are those that brought a node, material
-// or texture clash. Every node met is kept with the ends of what it added
-// to the material, texture and clip lists, so that a caller can tell which
-// node brought which object.
+// or texture clash. When asked (SetKeepMetNodes), every node met is also
+// kept with the ends of what it added to the material, texture and clip
+// lists, so that a caller can tell which node brought which object; the
+// other users (a clash check, the reader) do not pay for that record.
 //
 // Switches, by index (ECollectFlag): node names are checked unless turned
 // off, material, texture and video names only when turned on; the generic
@@ -28,12 +29,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "kernel/YInlineFirstArray.h"
 #include "kernel/YKeyedHash.h"
 #include "scene/YNodeVisitor.h"
 
@@ -63,6 +64,10 @@ public:
     // reads false.
     void SetCollectFlag(int index, bool flag);
     bool GetCollectFlag(int index) const;
+    // Whether visits keep the met nodes (GetMetNodes); off unless turned
+    // on. Reset leaves it as it is.
+    void SetKeepMetNodes(bool keep) { mKeepMet = keep; }
+    bool GetKeepMetNodes() const { return mKeepMet; }
 
     // Empties the ten lists and the met nodes, then the collected nodes.
     void Reset() override;
@@ -105,15 +110,16 @@ public:
     // are those of the kind's list from the previous met node's end up to
     // its own (from the start for the first). With a kind's check off,
     // they are every object of that kind its geometry refers to, once per
-    // reference; with it on, only those not listed before.
+    // reference; with it on, only those not listed before. The ends are
+    // 32-bit: a list of 2^32 objects would take 32 GiB of pointers alone.
     struct MetNode {
         YMoxNode* node; // borrowed
-        size_t ends[kLayerKindCount];
+        uint32_t ends[kLayerKindCount];
     };
-    // Every node met, in meeting order (a node reached through two parents
-    // is there twice, each time with what it brought); Reset empties it.
-    // Most attachments move one node: it is held without allocating.
-    const YInlineFirstArray<MetNode>& GetMetNodes() const { return mMet; }
+    // With SetKeepMetNodes on, every node met, in meeting order (a node
+    // reached through two parents is there twice, each time with what it
+    // brought); empty otherwise. Reset empties it.
+    const std::vector<MetNode>& GetMetNodes() const { return mMet; }
 
 private:
     // Names of a set of objects, telling whether an object other than a
@@ -166,12 +172,16 @@ private:
     const NameIndex& RegisteredNodeNames();
     ObjectKind& KindOf(ELayerKind kind);
 
+    // Records the node met last with the ends of the lists.
+    void KeepMet(YMoxNode* node);
+
     bool mFlags[eCollectFlagCount] = {true, false, false, false, true};
+    bool mKeepMet = false;
     Kind<YMoxNode> mNodes;
     ObjectKind mMaterials;
     ObjectKind mTextures;
     ObjectKind mVideos;
-    YInlineFirstArray<MetNode> mMet;
+    std::vector<MetNode> mMet; // grows with mNodes.objects
     std::vector<YMoxObject*> mGenericNodes;       // borrowed
     std::vector<YMoxObject*> mGenericNodeClashes; // borrowed
     YMoxSceneRegistry* mRegistry;                 // borrowed

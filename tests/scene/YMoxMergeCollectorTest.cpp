@@ -424,9 +424,9 @@ TEST_F(YMoxMergeCollectorTest, ClipsOfTexturesAreListedAndClashWithoutMarkingThe
     EXPECT_EQ(checking.GetVideoNameClashes(), std::vector<YMoxObject*>{otherClip});
 }
 
-// Every node met keeps the ends of what it brought to the material,
-// texture and clip lists; a node reached through a second parent brings
-// its objects again.
+// Asked to, the visit keeps every node met with the ends of what it
+// brought to the material, texture and clip lists; a node reached through
+// a second parent brings its objects again. Unasked, it keeps none.
 TEST_F(YMoxMergeCollectorTest, EachNodeMetKeepsTheEndsOfWhatItBrought)
 {
     YMoxObject* red = Object("Material::Red", eMoxKindMaterial);
@@ -446,6 +446,13 @@ TEST_F(YMoxMergeCollectorTest, EachNodeMetKeepsTheEndsOfWhatItBrought)
         {second, 3, 1, 1}, {first, 5, 2, 2}, {plain, 5, 2, 2},
     };
     YMoxMergeCollector collector(nullptr);
+    EXPECT_FALSE(collector.GetKeepMetNodes());
+    (void)collector.Visit(root);
+    EXPECT_EQ(collector.GetNodes().size(), 4u);
+    EXPECT_TRUE(collector.GetMetNodes().empty());
+
+    collector.Reset();
+    collector.SetKeepMetNodes(true);
     (void)collector.Visit(root);
     const auto& met = collector.GetMetNodes();
     ASSERT_EQ(met.size(), std::size(expected));
@@ -460,6 +467,7 @@ TEST_F(YMoxMergeCollectorTest, EachNodeMetKeepsTheEndsOfWhatItBrought)
     EXPECT_EQ(collector.GetListed(YMoxMergeCollector::eVideos), collector.GetVideos());
     collector.Reset();
     EXPECT_TRUE(collector.GetMetNodes().empty());
+    EXPECT_TRUE(collector.GetKeepMetNodes());
 }
 
 TEST_F(YMoxMergeCollectorTest, GenericNodeNamesAreTestedAgainstTheRegistry)
