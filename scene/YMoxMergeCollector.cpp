@@ -1,7 +1,5 @@
 #include "scene/YMoxMergeCollector.h"
 
-#include <algorithm>
-
 #include "kernel/YCompiler.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObject.h"
@@ -11,8 +9,6 @@
 namespace {
 
 constexpr const char* kNodePrefix = "Model::";
-// Entries the met-node record takes when it first grows.
-constexpr size_t kMetBlock = 16;
 
 std::string Key(const YString& name) { return std::string(name.Buffer(), static_cast<size_t>(name.GetLen())); }
 
@@ -96,7 +92,7 @@ void YMoxMergeCollector::Reset()
     mMaterials.Clear();
     mTextures.Clear();
     mVideos.Clear();
-    mMet.clear();
+    YInlineFirstArray<MetNode>().swap(mMet);
     mGenericNodes.clear();
     mGenericNodeClashes.clear();
     ClearNodes();
@@ -115,14 +111,12 @@ void YMoxMergeCollector::Traverse(YMoxNode* node)
     YNodeVisitor::Traverse(node);
 }
 
-// Inlined into Test.
+// Inlined into Test, which runs for every node met.
 Y_ALWAYS_INLINE void YMoxMergeCollector::KeepMet(YMoxNode* node)
 {
-    // The record parallels the nodes list (it differs only by the nodes met
-    // twice), so it grows to that list's capacity, and to a block at first,
-    // instead of from one entry by doubling: most visits grow it once.
-    if (mMet.size() == mMet.capacity())
-        mMet.reserve(std::max({mNodes.objects.capacity(), 2 * mMet.size(), kMetBlock}));
+    // Held inline while the visit has met one node, which most attachments
+    // move: a heap block made up front would cost them more than the
+    // doubling costs larger sub-trees.
     mMet.push_back(MetNode{node,
                            {static_cast<uint32_t>(mMaterials.objects.size()),
                             static_cast<uint32_t>(mTextures.objects.size()),

@@ -35,6 +35,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/YInlineFirstArray.h"
 #include "kernel/YKeyedHash.h"
 #include "scene/YNodeVisitor.h"
 
@@ -118,8 +119,9 @@ public:
     };
     // With SetKeepMetNodes on, every node met, in meeting order (a node
     // reached through two parents is there twice, each time with what it
-    // brought); empty otherwise. Reset empties it.
-    const std::vector<MetNode>& GetMetNodes() const { return mMet; }
+    // brought); empty otherwise. Reset empties it. Most attachments move
+    // one node: it is held without allocating.
+    const YInlineFirstArray<MetNode>& GetMetNodes() const { return mMet; }
 
 private:
     // Names of a set of objects, telling whether an object other than a
@@ -181,7 +183,7 @@ private:
     ObjectKind mMaterials;
     ObjectKind mTextures;
     ObjectKind mVideos;
-    std::vector<MetNode> mMet; // grows with mNodes.objects
+    YInlineFirstArray<MetNode> mMet;
     std::vector<YMoxObject*> mGenericNodes;       // borrowed
     std::vector<YMoxObject*> mGenericNodeClashes; // borrowed
     YMoxSceneRegistry* mRegistry;                 // borrowed

@@ -84,7 +84,7 @@ void YMoxNode::LeaveSceneRegistry(const YMoxMergeCollector& collector)
     // Each node leaves the registry it is in (this node's, unless parts of
     // the sub-tree were attached elsewhere on their own), and its uses of
     // shared objects leave that registry with it.
-    const std::vector<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
+    const YInlineFirstArray<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
     const bool shared = BringsSharedObjects(collector);
     // Mostly one node: held without allocating.
     YInlineFirstArray<RegistryMove> moves;
@@ -104,7 +104,7 @@ void YMoxNode::JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCol
 {
     // A node already in the registry brings nothing new; one attached to
     // another registry on its own leaves it, with its uses.
-    const std::vector<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
+    const YInlineFirstArray<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
     const bool shared = BringsSharedObjects(collector);
     YInlineFirstArray<RegistryMove> moves;
     bool fromOthers = false;
@@ -128,7 +128,7 @@ void YMoxNode::JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCol
 void YMoxNode::MoveSharedObjects(const YMoxMergeCollector& collector, const RegistryMove* moves, bool out, bool in)
 {
     using Kind = YMoxMergeCollector::ELayerKind;
-    const std::vector<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
+    const YInlineFirstArray<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
     // Every met node's objects of a kind, out of the registry it left
     // (join false) or into the one it entered.
     const auto pass = [&](Kind kind, bool join) {
