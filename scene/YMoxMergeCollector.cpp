@@ -92,6 +92,7 @@ void YMoxMergeCollector::Reset()
     mMaterials.Clear();
     mTextures.Clear();
     mVideos.Clear();
+    YInlineFirstArray<MetNode>().swap(mMet);
     mGenericNodes.clear();
     mGenericNodeClashes.clear();
     ClearNodes();
@@ -110,6 +111,18 @@ void YMoxMergeCollector::Traverse(YMoxNode* node)
     YNodeVisitor::Traverse(node);
 }
 
+// Inlined into Test, which runs for every node met.
+Y_ALWAYS_INLINE void YMoxMergeCollector::KeepMet(YMoxNode* node)
+{
+    // Held inline while the visit has met one node, which most attachments
+    // move: a heap block made up front would cost them more than the
+    // doubling costs larger sub-trees.
+    mMet.push_back(MetNode{node,
+                           {static_cast<uint32_t>(mMaterials.objects.size()),
+                            static_cast<uint32_t>(mTextures.objects.size()),
+                            static_cast<uint32_t>(mVideos.objects.size())}});
+}
+
 bool YMoxMergeCollector::Test(YMoxNode* node)
 {
     bool nodeClash = false;
@@ -124,11 +137,14 @@ bool YMoxMergeCollector::Test(YMoxNode* node)
             textureClash = CollectLayerObjects(geometry, eTextures);
             CollectVideos(geometry);
         }
+        if (mKeepMet)
+            KeepMet(node);
     }
     return nodeClash || materialClash || textureClash;
 }
 
-bool YMoxMergeCollector::CollectNode(YMoxNode* node)
+// Inlined into Test, which runs for every node met.
+Y_ALWAYS_INLINE bool YMoxMergeCollector::CollectNode(YMoxNode* node)
 {
     if (!mFlags[eCheckNodeNames]) {
         mNodes.Append(node, false);

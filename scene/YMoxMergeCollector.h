@@ -9,7 +9,10 @@
 // it gathers, it tests names for clashes, against the target registry and
 // within the sub-tree, and keeps the clashing objects in lists of their
 // own. The visit's collected nodes are those that brought a node, material
-// or texture clash.
+// or texture clash. When asked (SetKeepMetNodes), every node met is also
+// kept with the ends of what it added to the material, texture and clip
+// lists, so that a caller can tell which node brought which object; the
+// other users (a clash check, the reader) do not pay for that record.
 //
 // Switches, by index (ECollectFlag): node names are checked unless turned
 // off, material, texture and video names only when turned on; the generic
@@ -25,11 +28,14 @@
 // to the lists; Reset empties them and keeps the switches and the registry.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "kernel/YInlineFirstArray.h"
 #include "kernel/YKeyedHash.h"
 #include "scene/YNodeVisitor.h"
 
@@ -59,8 +65,12 @@ public:
     // reads false.
     void SetCollectFlag(int index, bool flag);
     bool GetCollectFlag(int index) const;
+    // Whether visits keep the met nodes (GetMetNodes); off unless turned
+    // on. Reset leaves it as it is.
+    void SetKeepMetNodes(bool keep) { mKeepMet = keep; }
+    bool GetKeepMetNodes() const { return mKeepMet; }
 
-    // Empties the ten lists, then the collected nodes.
+    // Empties the ten lists and the met nodes, then the collected nodes.
     void Reset() override;
     // At the visit's top node, brings the name indexes up to the current
     // names of what is already listed; then as every visitor does.
@@ -87,6 +97,31 @@ public:
     const std::vector<YMoxObject*>& GetVideoNameClashes() const { return mVideos.clashes; }
     const std::vector<YMoxObject*>& GetGenericNodes() const { return mGenericNodes; }
     const std::vector<YMoxObject*>& GetGenericNodeNameClashes() const { return mGenericNodeClashes; }
+
+    // The object kinds a geometry brings.
+    enum ELayerKind : int { eMaterials, eTextures, eVideos };
+    static constexpr int kLayerKindCount = 3;
+    // The materials, textures or clips list.
+    const std::vector<YMoxObject*>& GetListed(ELayerKind kind) const
+    {
+        return kind == eMaterials ? mMaterials.objects : kind == eTextures ? mTextures.objects : mVideos.objects;
+    }
+
+    // A node met by the visit and what it brought: its objects of a kind
+    // are those of the kind's list from the previous met node's end up to
+    // its own (from the start for the first). With a kind's check off,
+    // they are every object of that kind its geometry refers to, once per
+    // reference; with it on, only those not listed before. The ends are
+    // 32-bit: a list of 2^32 objects would take 32 GiB of pointers alone.
+    struct MetNode {
+        YMoxNode* node; // borrowed
+        uint32_t ends[kLayerKindCount];
+    };
+    // With SetKeepMetNodes on, every node met, in meeting order (a node
+    // reached through two parents is there twice, each time with what it
+    // brought); empty otherwise. Reset empties it. Most attachments move
+    // one node: it is held without allocating.
+    const YInlineFirstArray<MetNode>& GetMetNodes() const { return mMet; }
 
 private:
     // Names of a set of objects, telling whether an object other than a
@@ -125,10 +160,6 @@ private:
     };
     using ObjectKind = Kind<YMoxObject>;
 
-    // The object kinds a geometry brings, with their switches and the
-    // registry's list of them.
-    enum ELayerKind : int { eMaterials, eTextures, eVideos };
-
     bool CollectNode(YMoxNode* node);
     // The materials or textures of the geometry's layers; true on a clash.
     bool CollectLayerObjects(const YMoxNodeAttribute* geometry, ELayerKind kind);
@@ -143,11 +174,16 @@ private:
     const NameIndex& RegisteredNodeNames();
     ObjectKind& KindOf(ELayerKind kind);
 
+    // Records the node met last with the ends of the lists.
+    void KeepMet(YMoxNode* node);
+
     bool mFlags[eCollectFlagCount] = {true, false, false, false, true};
+    bool mKeepMet = false;
     Kind<YMoxNode> mNodes;
     ObjectKind mMaterials;
     ObjectKind mTextures;
     ObjectKind mVideos;
+    YInlineFirstArray<MetNode> mMet;
     std::vector<YMoxObject*> mGenericNodes;       // borrowed
     std::vector<YMoxObject*> mGenericNodeClashes; // borrowed
     YMoxSceneRegistry* mRegistry;                 // borrowed

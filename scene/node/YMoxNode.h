@@ -401,8 +401,13 @@ public:
     // brings (against the registry's tree too with asRoot) and refuses a
     // clash before anything changes: false with code 1 (nodes), 3
     // (textures), 4 (video clips) or 2 (materials). Leaving is never
-    // refused. The connection hook runs this for every child connected to
-    // or disconnected from a node.
+    // refused. Each node of the sub-tree counts one use per reference of
+    // its geometry in the registry it is in: a node already in the
+    // registry joined brings no uses again, and a node leaving takes its
+    // uses out of the registry it was in (one attached elsewhere on its
+    // own too); a clip the registry refused for its name counted no use,
+    // so leaving takes none. The connection hook runs this for every child
+    // connected to or disconnected from a node.
     [[nodiscard]] bool SetSceneRegistry(YMoxSceneRegistry* registry, bool asRoot);
 
     // --- character references ------------------------------------------------------------------
@@ -504,20 +509,39 @@ private:
     int GatherForRegistry(YMoxSceneRegistry* registry, YMoxMergeCollector& collector);
     void LeaveSceneRegistry(const YMoxMergeCollector& collector);
     void JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCollector& collector);
+    // The registries each node met by the collector leaves and enters
+    // (null: none), in the collector's meeting order.
+    struct RegistryMove {
+        YMoxSceneRegistry* from = nullptr;
+        YMoxSceneRegistry* to = nullptr;
+    };
+    // Counts the materials, textures and clips each met node refers to out
+    // of the registry it left and into the one it entered (moves holds one
+    // entry per met node); out and in say whether any node left or entered
+    // one.
+    static void MoveSharedObjects(const YMoxMergeCollector& collector, const RegistryMove* moves, bool out,
+                                  bool in);
+    // Counts the node's uses of the clips [first, last) into the registry
+    // (join) or out of it, remembering those it refuses.
+    void CountVideoUses(YMoxSceneRegistry& registry, YMoxObject* const* first, YMoxObject* const* last, bool join);
     // CreateTakeNodeChannels' steps.
     void AddTransformChannels(YMoxTakeNode* takeNode, bool bind);
     void AddVisibilityChannel(YMoxTakeNode* takeNode, bool bind);
     void SetUserVector(const char* name, const YVector4& v);
     YVector4& GetUserVector(const char* name, YVector4& v) const;
 
-    // What few nodes use: child names, target rotations other than zero
-    // and character references. Made on first use; until then a node has
-    // no child names or character references and zero target rotations.
+    // What few nodes use: child names, target rotations other than zero,
+    // character references and refused clips. Made on first use; until
+    // then a node has none of them and zero target rotations.
     struct Rare {
         std::vector<YString> childNames;
         YVector4 postTargetRotation{0.0, 0.0, 0.0, 0.0};
         YVector4 upTargetRotation{0.0, 0.0, 0.0, 0.0};
         std::vector<CharacterReference> characterReferences;
+        // Clips the node refers to that its registry refused when the node
+        // joined it (another listed clip bore the name), once per refused
+        // use: they were not counted, so leaving does not uncount them.
+        std::vector<YMoxObject*> refusedVideos; // borrowed, compared only
     };
     Rare& MakeRare()
     {

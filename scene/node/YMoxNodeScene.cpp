@@ -1,9 +1,36 @@
 // The node's attachment to a scene registry: a sub-tree joins and leaves a
 // registry whole, gathered by a merge collector, and a join whose names
 // clash is refused before anything changes.
+#include <algorithm>
+#include <vector>
+
+#include "kernel/YInlineFirstArray.h"
 #include "scene/YMoxMergeCollector.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/node/YMoxNode.h"
+
+namespace {
+
+// One use more (join) or less of each material, or each texture, of
+// [first, last) in the registry.
+void CountUses(YMoxSceneRegistry& registry, bool materials, YMoxObject* const* first, YMoxObject* const* last,
+               bool join)
+{
+    for (; first != last; ++first) {
+        if (join)
+            (void)(materials ? registry.AddMaterial(*first) : registry.AddTexture(*first));
+        else
+            (void)(materials ? registry.RemoveMaterial(*first) : registry.RemoveTexture(*first));
+    }
+}
+
+// Whether the collected sub-tree refers to any material, texture or clip.
+bool BringsSharedObjects(const YMoxMergeCollector& collector)
+{
+    return !collector.GetMaterials().empty() || !collector.GetTextures().empty() || !collector.GetVideos().empty();
+}
+
+} // namespace
 
 int YMoxNode::GatherForRegistry(YMoxSceneRegistry* registry, YMoxMergeCollector& collector)
 {
@@ -31,6 +58,8 @@ bool YMoxNode::SetSceneRegistry(YMoxSceneRegistry* registry, bool asRoot)
     // Names are checked against the registry's tree only when the sub-tree
     // replaces it; joining under a node checks the sub-tree's own names.
     YMoxMergeCollector collector(asRoot ? registry : nullptr);
+    // Leaving and joining count each node's uses from what it brought.
+    collector.SetKeepMetNodes(true);
     if (const int clash = GatherForRegistry(registry, collector); clash >= 0) {
         mError.SetLastErrorID(clash);
         return false;
@@ -52,38 +81,107 @@ bool YMoxNode::SetSceneRegistry(YMoxSceneRegistry* registry, bool asRoot)
 
 void YMoxNode::LeaveSceneRegistry(const YMoxMergeCollector& collector)
 {
-    YMoxSceneRegistry* registry = mSceneRegistry;
     // Each node leaves the registry it is in (this node's, unless parts of
-    // the sub-tree were attached elsewhere on their own).
-    for (YMoxNode* node : collector.GetNodes()) {
+    // the sub-tree were attached elsewhere on their own), and its uses of
+    // shared objects leave that registry with it.
+    const YInlineFirstArray<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
+    const bool shared = BringsSharedObjects(collector);
+    // Mostly one node: held without allocating.
+    YInlineFirstArray<RegistryMove> moves;
+    for (size_t i = 0; i < met.size(); ++i) {
+        YMoxNode* node = met[i].node;
+        if (shared)
+            moves.push_back(RegistryMove{node->mSceneRegistry, nullptr});
         if (node->mSceneRegistry)
             (void)node->mSceneRegistry->RemoveNode(node);
         node->mSceneRegistry = nullptr;
     }
-    // One use less for each time the sub-tree refers to an object.
-    for (YMoxObject* material : collector.GetMaterials())
-        (void)registry->RemoveMaterial(material);
-    for (YMoxObject* texture : collector.GetTextures())
-        (void)registry->RemoveTexture(texture);
-    for (YMoxObject* video : collector.GetVideos())
-        (void)registry->RemoveVideo(video);
+    if (shared)
+        MoveSharedObjects(collector, moves.begin(), true, false);
 }
 
 void YMoxNode::JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCollector& collector)
 {
-    for (YMoxNode* node : collector.GetNodes()) {
-        if (node->mSceneRegistry == registry)
+    // A node already in the registry brings nothing new; one attached to
+    // another registry on its own leaves it, with its uses.
+    const YInlineFirstArray<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
+    const bool shared = BringsSharedObjects(collector);
+    YInlineFirstArray<RegistryMove> moves;
+    bool fromOthers = false;
+    for (size_t i = 0; i < met.size(); ++i) {
+        YMoxNode* node = met[i].node;
+        const bool stays = node->mSceneRegistry == registry;
+        if (shared)
+            moves.push_back(stays ? RegistryMove{} : RegistryMove{node->mSceneRegistry, registry});
+        if (stays)
             continue;
+        fromOthers = fromOthers || node->mSceneRegistry;
         if (node->mSceneRegistry)
             (void)node->mSceneRegistry->RemoveNode(node);
         (void)registry->AddNode(node);
         node->mSceneRegistry = registry;
     }
-    for (YMoxObject* material : collector.GetMaterials())
-        (void)registry->AddMaterial(material);
-    for (YMoxObject* texture : collector.GetTextures())
-        (void)registry->AddTexture(texture);
-    // A clip bearing the name of another listed clip stays out.
-    for (YMoxObject* video : collector.GetVideos())
-        (void)registry->AddVideo(video);
+    if (shared)
+        MoveSharedObjects(collector, moves.begin(), fromOthers, true);
+}
+
+void YMoxNode::MoveSharedObjects(const YMoxMergeCollector& collector, const RegistryMove* moves, bool out, bool in)
+{
+    using Kind = YMoxMergeCollector::ELayerKind;
+    const YInlineFirstArray<YMoxMergeCollector::MetNode>& met = collector.GetMetNodes();
+    // Every met node's objects of a kind, out of the registry it left
+    // (join false) or into the one it entered.
+    const auto pass = [&](Kind kind, bool join) {
+        const std::vector<YMoxObject*>& listed = collector.GetListed(kind);
+        if (listed.empty())
+            return;
+        YMoxObject* const* objects = listed.data();
+        size_t begin = 0;
+        for (size_t i = 0; i < met.size(); ++i) {
+            const size_t end = met[i].ends[kind];
+            YMoxSceneRegistry* registry = join ? moves[i].to : moves[i].from;
+            if (registry && kind != Kind::eVideos)
+                CountUses(*registry, kind == Kind::eMaterials, objects + begin, objects + end, join);
+            else if (registry && begin != end)
+                met[i].node->CountVideoUses(*registry, objects + begin, objects + end, join);
+            begin = end;
+        }
+    };
+    // One use per reference a node's geometry makes: out of the registry
+    // the node left, then into the one it entered; materials, textures,
+    // then clips.
+    for (const Kind kind : {Kind::eMaterials, Kind::eTextures, Kind::eVideos}) {
+        if (out)
+            pass(kind, false);
+        if (in)
+            pass(kind, true);
+    }
+}
+
+void YMoxNode::CountVideoUses(YMoxSceneRegistry& registry, YMoxObject* const* first, YMoxObject* const* last,
+                              bool join)
+{
+    // The refusals belong to the registry the node's clips were counted in
+    // last: taken here, they are spent by leaving it and replaced by
+    // joining one.
+    std::vector<YMoxObject*> refused;
+    if (mRare)
+        refused.swap(mRare->refusedVideos);
+    for (; first != last; ++first) {
+        YMoxObject* video = *first;
+        if (join) {
+            // A clip bearing the name of another listed clip stays out.
+            if (!registry.AddVideo(video))
+                MakeRare().refusedVideos.push_back(video);
+            continue;
+        }
+        // A use refused on joining was never counted.
+        const auto found = std::find(refused.begin(), refused.end(), video);
+        if (found == refused.end()) {
+            (void)registry.RemoveVideo(video);
+            continue;
+        }
+        *found = refused.back();
+        refused.pop_back();
+    }
 }

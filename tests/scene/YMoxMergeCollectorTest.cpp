@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -420,6 +422,52 @@ TEST_F(YMoxMergeCollectorTest, ClipsOfTexturesAreListedAndClashWithoutMarkingThe
     checking.SetCollectFlag(YMoxMergeCollector::eCheckVideoNames, true);
     EXPECT_TRUE(checking.Visit(root).empty());
     EXPECT_EQ(checking.GetVideoNameClashes(), std::vector<YMoxObject*>{otherClip});
+}
+
+// Asked to, the visit keeps every node met with the ends of what it
+// brought to the material, texture and clip lists; a node reached through
+// a second parent brings its objects again. Unasked, it keeps none.
+TEST_F(YMoxMergeCollectorTest, EachNodeMetKeepsTheEndsOfWhatItBrought)
+{
+    YMoxObject* red = Object("Material::Red", eMoxKindMaterial);
+    YMoxObject* wood = Object("Texture::Wood", eMoxKindTexture);
+    Clips()[wood] = Object("Video::Clip", eMoxKindVideo);
+    YMoxNode* root = manager.CreateNode("Root");
+    YMoxNode* first = Mesh(root, "First", {{Element{kDirect, {red, red}}, Element{kDirect, {wood}}}});
+    YMoxNode* plain = Child(first, "Plain");
+    YMoxNode* second = Mesh(root, "Second", {{Element{kDirect, {red}}, std::nullopt}});
+    ASSERT_TRUE(second->GetProperties()->ConnectSrc(first->GetProperties()));
+    struct Met {
+        YMoxNode* node;
+        size_t materials, textures, videos;
+    };
+    const Met expected[] = {
+        {root, 0, 0, 0},  {first, 2, 1, 1}, {plain, 2, 1, 1},
+        {second, 3, 1, 1}, {first, 5, 2, 2}, {plain, 5, 2, 2},
+    };
+    YMoxMergeCollector collector(nullptr);
+    EXPECT_FALSE(collector.GetKeepMetNodes());
+    (void)collector.Visit(root);
+    EXPECT_EQ(collector.GetNodes().size(), 4u);
+    EXPECT_TRUE(collector.GetMetNodes().empty());
+
+    collector.Reset();
+    collector.SetKeepMetNodes(true);
+    (void)collector.Visit(root);
+    const auto& met = collector.GetMetNodes();
+    ASSERT_EQ(met.size(), std::size(expected));
+    for (size_t i = 0; i < met.size(); ++i) {
+        EXPECT_EQ(met[i].node, expected[i].node) << i;
+        EXPECT_EQ(met[i].ends[YMoxMergeCollector::eMaterials], expected[i].materials) << i;
+        EXPECT_EQ(met[i].ends[YMoxMergeCollector::eTextures], expected[i].textures) << i;
+        EXPECT_EQ(met[i].ends[YMoxMergeCollector::eVideos], expected[i].videos) << i;
+    }
+    EXPECT_EQ(collector.GetListed(YMoxMergeCollector::eMaterials), collector.GetMaterials());
+    EXPECT_EQ(collector.GetListed(YMoxMergeCollector::eTextures), collector.GetTextures());
+    EXPECT_EQ(collector.GetListed(YMoxMergeCollector::eVideos), collector.GetVideos());
+    collector.Reset();
+    EXPECT_TRUE(collector.GetMetNodes().empty());
+    EXPECT_TRUE(collector.GetKeepMetNodes());
 }
 
 TEST_F(YMoxMergeCollectorTest, GenericNodeNamesAreTestedAgainstTheRegistry)

@@ -4,7 +4,13 @@
 // ownership across registries, teardown and the manager's end.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "object/YHandleTable.h"
@@ -35,6 +41,13 @@ public:
 
 const Geometry* AsGeometry(const YMoxNodeAttribute* attribute) { return static_cast<const Geometry*>(attribute); }
 
+// The clip feeding each texture that has one.
+std::unordered_map<const YMoxObject*, YMoxObject*>& Clips()
+{
+    static std::unordered_map<const YMoxObject*, YMoxObject*> clips;
+    return clips;
+}
+
 void FillGeometryAccess()
 {
     YMoxGeometryAccess& access = GetGeometryAccess();
@@ -47,7 +60,10 @@ void FillGeometryAccess()
     access.elementObject = [](const YMoxNodeAttribute* geometry, int, int kind, int index) {
         return AsGeometry(geometry)->Of(kind)[static_cast<size_t>(index)];
     };
-    access.textureVideo = [](YMoxObject*) -> YMoxObject* { return nullptr; };
+    access.textureVideo = [](YMoxObject* texture) -> YMoxObject* {
+        const auto clip = Clips().find(texture);
+        return clip == Clips().end() ? nullptr : clip->second;
+    };
 }
 
 class YMoxNodeSceneTest : public ::testing::Test {
@@ -61,6 +77,7 @@ protected:
     {
         ClearFactoryRecords();
         GetGeometryAccess() = YMoxGeometryAccess();
+        Clips().clear();
     }
 
     YMoxNode* Node(const char* name, YMoxObjectManager* maker = nullptr)
@@ -286,5 +303,188 @@ TEST_F(YMoxNodeSceneTest, OwnershipAcrossRegistriesReturnsEveryCountToZero)
     }
     EXPECT_EQ(GetLivePlugCount(), plugsBefore);
 }
+
+// --- uses counted node by node ---------------------------------------------------------------
+
+// The shared objects whose uses the sequences follow in each registry: two
+// materials, a texture and two clips bearing the same name.
+enum Shared { kWood, kIron, kGrain, kClip, kOtherClip, kSharedCount };
+using Uses = std::array<int, kSharedCount>;
+
+enum class Op { Attach, AttachAsRoot, Detach, UnderRoot, OffParent };
+
+// A step on one node of the scene below, then the uses of every shared
+// object in the first registry and in the second.
+struct Step {
+    Op op;
+    char node;
+    int registry; // 1 or 2 for the steps that name one
+    Uses first;
+    Uses second;
+};
+
+struct Sequence {
+    const char* name;
+    std::vector<Step> steps;
+};
+void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.name; }
+
+// The scene: "C" under the first registry's root uses Wood; "P" uses Wood
+// and Grain, its child "Q" Wood, Iron and Grain; "A", "B" and "E" each use
+// a texture of their own, fed by Clip for "A" and by OtherClip for "B" and
+// "E"; both clips are named "Video::Clip". At the start the first registry
+// counts one use of Wood and the second nothing. A registry counts one use
+// per reference of each node in it; a clip bearing the name of another
+// listed clip is refused and not counted; a sub-tree replacing the root
+// drops the materials and textures and keeps the clips' uses.
+const Sequence kSequences[] = {
+    {"InnerNodeAttachedBeforeItsAncestor",
+     {
+         {Op::Attach, 'Q', 1, {2, 1, 1, 0, 0}, {}},
+         {Op::UnderRoot, 'P', 1, {3, 1, 2, 0, 0}, {}},
+         {Op::OffParent, 'P', 0, {1, 0, 0, 0, 0}, {}},
+     }},
+    {"InnerNodeDetachedAloneAndReattached",
+     {
+         {Op::Attach, 'P', 1, {3, 1, 2, 0, 0}, {}},
+         {Op::Detach, 'Q', 0, {2, 0, 1, 0, 0}, {}},
+         {Op::Attach, 'Q', 1, {3, 1, 2, 0, 0}, {}},
+         {Op::Detach, 'Q', 0, {2, 0, 1, 0, 0}, {}},
+         {Op::Detach, 'P', 0, {1, 0, 0, 0, 0}, {}},
+     }},
+    {"InnerNodeMovedBetweenTwoRegistries",
+     {
+         {Op::Attach, 'P', 1, {3, 1, 2, 0, 0}, {}},
+         {Op::Attach, 'Q', 2, {2, 0, 1, 0, 0}, {1, 1, 1, 0, 0}},
+         {Op::Detach, 'P', 0, {1, 0, 0, 0, 0}, {}},
+         {Op::Attach, 'Q', 2, {1, 0, 0, 0, 0}, {1, 1, 1, 0, 0}},
+         {Op::Attach, 'P', 1, {3, 1, 2, 0, 0}, {}},
+         {Op::Attach, 'P', 2, {1, 0, 0, 0, 0}, {2, 1, 2, 0, 0}},
+         {Op::Detach, 'P', 0, {1, 0, 0, 0, 0}, {}},
+     }},
+    {"RefusedClipIsNeverUncounted",
+     {
+         {Op::Attach, 'A', 1, {1, 0, 0, 1, 0}, {}},
+         {Op::Attach, 'B', 1, {1, 0, 0, 1, 0}, {}},
+         {Op::Attach, 'B', 2, {1, 0, 0, 1, 0}, {0, 0, 0, 0, 1}},
+         {Op::Attach, 'B', 1, {1, 0, 0, 1, 0}, {}},
+         {Op::Detach, 'A', 0, {1, 0, 0, 0, 0}, {}},
+         {Op::Attach, 'E', 1, {1, 0, 0, 0, 1}, {}},
+         {Op::Detach, 'B', 0, {1, 0, 0, 0, 1}, {}},
+         {Op::Attach, 'B', 1, {1, 0, 0, 0, 2}, {}},
+         {Op::Detach, 'E', 0, {1, 0, 0, 0, 1}, {}},
+         {Op::Detach, 'B', 0, {1, 0, 0, 0, 0}, {}},
+     }},
+    {"SubTreeReplacingTheRootOverAnInnerNode",
+     {
+         {Op::Attach, 'Q', 1, {2, 1, 1, 0, 0}, {}},
+         {Op::AttachAsRoot, 'P', 1, {2, 1, 2, 0, 0}, {}},
+         {Op::Detach, 'Q', 0, {1, 0, 1, 0, 0}, {}},
+         {Op::Detach, 'P', 0, {0, 0, 0, 0, 0}, {}},
+     }},
+    {"RefusalForgottenWithTheRegistryEmptied",
+     {
+         {Op::Attach, 'A', 1, {1, 0, 0, 1, 0}, {}},
+         {Op::Attach, 'B', 1, {1, 0, 0, 1, 0}, {}},
+         {Op::AttachAsRoot, 'P', 1, {2, 1, 2, 1, 0}, {}},
+         {Op::Attach, 'B', 2, {2, 1, 2, 1, 0}, {0, 0, 0, 0, 1}},
+         {Op::Detach, 'B', 0, {2, 1, 2, 1, 0}, {}},
+     }},
+};
+
+class YMoxNodeSceneUseTest : public YMoxNodeSceneTest, public ::testing::WithParamInterface<Sequence> {
+protected:
+    void SetUp() override
+    {
+        YMoxNodeSceneTest::SetUp();
+        Clips()[&textureA] = &clip;
+        Clips()[&textureB] = &otherClip;
+        Clips()[&textureE] = &otherClip;
+        const std::pair<char, Geometry*> carried[] = {{'C', &c}, {'P', &p}, {'Q', &q},
+                                                      {'A', &a}, {'B', &b}, {'E', &e}};
+        for (const auto& [name, geometry] : carried) {
+            YMoxNode* node = Node(std::string(1, name).c_str());
+            (void)node->SetNodeAttribute(geometry);
+            nodes[name] = node;
+        }
+        ASSERT_TRUE(nodes['P']->AddChild(nodes['Q']));
+        ASSERT_TRUE(root->AddChild(nodes['C']));
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, node] : nodes)
+            (void)node->SetNodeAttribute(nullptr);
+        YMoxNodeSceneTest::TearDown();
+    }
+
+    void Run(const Step& step)
+    {
+        YMoxNode* node = nodes.at(step.node);
+        YMoxSceneRegistry* target = step.registry == 2 ? &second : &registry;
+        switch (step.op) {
+        case Op::Attach:
+        case Op::AttachAsRoot:
+            EXPECT_TRUE(node->SetSceneRegistry(target, step.op == Op::AttachAsRoot));
+            break;
+        case Op::Detach:
+            EXPECT_TRUE(node->SetSceneRegistry(nullptr, false));
+            break;
+        case Op::UnderRoot:
+            EXPECT_TRUE(target->GetRootNode()->AddChild(node));
+            break;
+        case Op::OffParent:
+            EXPECT_EQ(node->GetParent()->RemoveChild(node), node);
+            break;
+        }
+    }
+    // Each object's use count, and whether its list holds it (once).
+    void ExpectUses(YMoxSceneRegistry& where, const Uses& uses, const std::string& label)
+    {
+        const YMoxObject* objects[kSharedCount] = {&wood, &iron, &grain, &clip, &otherClip};
+        for (int k = 0; k < kSharedCount; ++k) {
+            int listed = 0;
+            for (int i = 0; i < where.GetMaterialCount(); ++i)
+                listed += where.GetMaterial(i) == objects[k];
+            for (int i = 0; i < where.GetTextureCount(); ++i)
+                listed += where.GetTexture(i) == objects[k];
+            for (int i = 0; i < where.GetVideoCount(); ++i)
+                listed += where.GetVideo(i) == objects[k];
+            EXPECT_EQ(where.GetUseCount(objects[k]), uses[k]) << label << " object " << k;
+            EXPECT_EQ(listed, uses[k] > 0 ? 1 : 0) << label << " object " << k;
+        }
+    }
+
+    YMoxSceneRegistry second{&manager};
+    StandInObject wood{&manager, "Material::Wood", eMoxKindMaterial};
+    StandInObject iron{&manager, "Material::Iron", eMoxKindMaterial};
+    StandInObject grain{&manager, "Texture::Grain", eMoxKindTexture};
+    StandInObject textureA{&manager, "Texture::A", eMoxKindTexture};
+    StandInObject textureB{&manager, "Texture::B", eMoxKindTexture};
+    StandInObject textureE{&manager, "Texture::E", eMoxKindTexture};
+    StandInObject clip{&manager, "Video::Clip", eMoxKindVideo};
+    StandInObject otherClip{&manager, "Video::Clip", eMoxKindVideo};
+    Geometry c{&manager, {&wood}, {}};
+    Geometry p{&manager, {&wood}, {&grain}};
+    Geometry q{&manager, {&wood, &iron}, {&grain}};
+    Geometry a{&manager, {}, {&textureA}};
+    Geometry b{&manager, {}, {&textureB}};
+    Geometry e{&manager, {}, {&textureE}};
+    std::map<char, YMoxNode*> nodes;
+};
+
+TEST_P(YMoxNodeSceneUseTest, EachNodeCountsItsUsesInTheRegistryItIsIn)
+{
+    ExpectUses(registry, {1, 0, 0, 0, 0}, "start");
+    const std::vector<Step>& steps = GetParam().steps;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string label = "step " + std::to_string(i + 1);
+        Run(steps[i]);
+        ExpectUses(registry, steps[i].first, label + ", first registry");
+        ExpectUses(second, steps[i].second, label + ", second registry");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, YMoxNodeSceneUseTest, ::testing::ValuesIn(kSequences),
+                         [](const ::testing::TestParamInfo<Sequence>& info) { return info.param.name; });
 
 } // namespace
