@@ -234,6 +234,50 @@ const LayerEdit kLayerEdits[] = {
      "1 1"},
 };
 
+// The heap runs out after n allocations, for n = 0, 1, 2, ... (fewer than
+// `most`) up to the first n that leaves some over: `attempt(n, limited)`
+// makes what it needs with all the memory it wants, runs the step under
+// test through `limited(step)` (true when the step threw std::bad_alloc)
+// and checks what it left. Every attempt gives back every block it made
+// (then `afterwards(n)` may check what would make blocks of its own), and at
+// least one ran out.
+template <class Attempt, class Afterwards = void (*)(long)>
+void ForEveryAllocationLimit(long most, Attempt&& attempt, Afterwards afterwards = [](long) {})
+{
+    int ranOut = 0;
+    for (long n = 0;; ++n) {
+        ASSERT_LT(n, most);
+        const long live = gLiveBlocks.load();
+        bool threw = false;
+        bool spare = false;
+        const auto limited = [&](auto&& step) {
+            gAllocationsLeft = n;
+            try {
+                step();
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            spare = gAllocationsLeft.load() > 0;
+            gAllocationsLeft = -1;
+            return threw;
+        };
+        // A failed check in the attempt ends the walk (gtest's own guard
+        // for that would allocate while blocks are counted).
+        const bool failedBefore = ::testing::Test::HasFatalFailure();
+        attempt(n, limited);
+        if (!failedBefore && ::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_EQ(gLiveBlocks.load(), live) << n;
+        afterwards(n);
+        if (!failedBefore && ::testing::Test::HasFatalFailure())
+            return;
+        ranOut += threw ? 1 : 0;
+        if (!threw && spare)
+            break;
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
 // The heap runs out after n allocations, for every n up to an edit that
 // needs no more: an edit that ran out left the tree exactly as it was and
 // freed whatever it had made; one that did not made what it was asked for.
@@ -247,37 +291,17 @@ void CheckEditUnderFailingHeap(const LayerEdit& e)
         e.edit(tree, made);
         EXPECT_EQ(e.show(tree, made), e.wanted);
     }
-    int ranOut = 0;
-    for (long n = 0;; ++n) {
-        ASSERT_LT(n, 2000);
-        const long live = gLiveBlocks.load();
-        bool threw = false;
-        bool spare = false;
-        {
-            Tree tree = e.make();
-            Tree made;
-            const std::string before = Describe(*tree);
-            gAllocationsLeft = n;
-            try {
-                e.edit(tree, made);
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            spare = gAllocationsLeft.load() > 0;
-            gAllocationsLeft = -1;
-            if (threw) {
-                ++ranOut;
-                ASSERT_EQ(Describe(*tree), before) << n;
-                ASSERT_EQ(made, nullptr) << n;
-            } else {
-                ASSERT_EQ(e.show(tree, made), e.wanted) << n;
-            }
+    ForEveryAllocationLimit(2000, [&](long n, const auto& limited) {
+        Tree tree = e.make();
+        Tree made;
+        const std::string before = Describe(*tree);
+        if (limited([&] { e.edit(tree, made); })) {
+            ASSERT_EQ(Describe(*tree), before) << n;
+            ASSERT_EQ(made, nullptr) << n;
+        } else {
+            ASSERT_EQ(e.show(tree, made), e.wanted) << n;
         }
-        ASSERT_EQ(gLiveBlocks.load(), live) << n;
-        if (!threw && spare)
-            break;
-    }
-    EXPECT_GT(ranOut, 0);
+    });
 }
 
 TEST(YFCurveNodeMemory, LayerEditsThatRunOutOfMemoryLeaveTheChainAsItWas)
@@ -374,43 +398,28 @@ void CheckMakingUnderFailingHeap(const Making& m)
         const Tree before = m.before();
         EXPECT_EQ(m.make(before.get()), m.wanted);
     }
-    int ranOut = 0;
-    for (long n = 0;; ++n) {
-        ASSERT_LT(n, 100);
-        const long live = gLiveBlocks.load();
-        const int entries = YFCurveNodeName::GetEntryCount();
-        bool threw = false;
-        bool spare = false;
+    int entries = 0;
+    const auto attempt = [&](long n, const auto& limited) {
+        entries = YFCurveNodeName::GetEntryCount();
         {
             const Tree before = m.before();
             const int uses = before ? before->GetRecord()->mUseCount : 0;
             std::string shown;
-            gAllocationsLeft = n;
-            try {
-                shown = m.make(before.get());
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            spare = gAllocationsLeft.load() > 0;
-            gAllocationsLeft = -1;
-            if (threw) {
-                ++ranOut;
-            } else if (!m.fallback || shown != m.fallback) {
+            if (!limited([&] { shown = m.make(before.get()); }) && (!m.fallback || shown != m.fallback)) {
                 ASSERT_EQ(shown, m.wanted) << n;
             }
             if (before) {
                 ASSERT_EQ(before->GetRecord()->mUseCount, uses) << n;
             }
         }
-        ASSERT_EQ(gLiveBlocks.load(), live) << n;
         ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries) << n;
+    };
+    // The table is asked for the fresh name once the blocks are counted.
+    ForEveryAllocationLimit(100, attempt, [&](long n) {
         if (m.fresh) {
             ASSERT_NO_FATAL_FAILURE(CheckTableShares(m.fresh, entries)) << n;
         }
-        if (!threw && spare)
-            break;
-    }
-    EXPECT_GT(ranOut, 0);
+    });
 }
 
 TEST(YFCurveNodeMemory, ChannelsAndNamesThatRunOutOfMemoryLeaveNothingBehind)
@@ -492,13 +501,8 @@ std::string Shown(const YFCurveNode* read, const YFCurveNode* root)
 // not read the whole tree.
 void CheckReadingUnderFailingHeap(const Reading& r, const std::string& bytes, const std::string& wanted)
 {
-    int ranOut = 0;
-    for (long n = 0;; ++n) {
-        ASSERT_LT(n, 2000);
-        const long live = gLiveBlocks.load();
+    ForEveryAllocationLimit(2000, [&](long n, const auto& limited) {
         const int entries = YFCurveNodeName::GetEntryCount();
-        bool threw = false;
-        bool spare = false;
         {
             const Tree root = r.before();
             const int uses = root ? root->GetRecord()->mUseCount : 0;
@@ -507,16 +511,7 @@ void CheckReadingUnderFailingHeap(const Reading& r, const std::string& bytes, co
             ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
             Tree top;
             const YFCurveNode* read = nullptr;
-            gAllocationsLeft = n;
-            try {
-                read = r.read(file, root.get(), top);
-            } catch (const std::bad_alloc&) {
-                threw = true;
-            }
-            spare = gAllocationsLeft.load() > 0;
-            gAllocationsLeft = -1;
-            if (threw) {
-                ++ranOut;
+            if (limited([&] { read = r.read(file, root.get(), top); })) {
                 if (root) {
                     ASSERT_EQ(Describe(*root), rootBefore) << n;
                 }
@@ -527,12 +522,8 @@ void CheckReadingUnderFailingHeap(const Reading& r, const std::string& bytes, co
                 ASSERT_EQ(root->GetRecord()->mUseCount, uses) << n;
             }
         }
-        ASSERT_EQ(gLiveBlocks.load(), live) << n;
         ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries) << n;
-        if (!threw && spare)
-            break;
-    }
-    EXPECT_GT(ranOut, 0);
+    });
 }
 
 TEST(YFCurveNodeMemory, ChannelTreesReadWhenMemoryRunsOutLeaveNothingBehind)
