@@ -587,14 +587,10 @@ private:
     int MoveKey(int i, YTime time, bool followerTakesMovedSide);
     // Reading (YFCurveStore.cpp).
     // A key to fill in place, recording no edit: the reader writes every
-    // key of a read and records the edit once (NoteKeysFilled) before
-    // anything can read them, instead of once for each key written.
+    // key of a read and records the edit once, when it sets the count of
+    // keys read (KeySetCount), before anything can read them, instead of
+    // once for each key written.
     YFCurveKey& KeyToFill(int index) { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
-    void NoteKeysFilled()
-    {
-        ++mKeyEdits;
-        yedit::Advance();
-    }
     void ReadKeys(YMoxFieldFile& file, int version, int announced, std::vector<int>& damaged);
     bool ReadTangent(yfcurve::KeyValues& in, int i, int version);
     void ReadLegacyCubic(yfcurve::KeyValues& in, int i, char letter, char previousLetter);

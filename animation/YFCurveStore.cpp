@@ -866,11 +866,10 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
             damaged.push_back(i);
     }
     f.FieldReadEnd();
-    // Keys the values ran out before are not there.
+    // Keys the values ran out before are not there. Setting the count
+    // records one edit for all the keys written, before the caller can read
+    // them.
     KeySetCount(read);
-    // One edit for all the keys written, recorded before the caller can
-    // read them (nothing read the curve since its keys were cleared).
-    NoteKeysFilled();
 }
 
 bool YFCurve::ReadTangent(KeyValues& in, int i, int version)
