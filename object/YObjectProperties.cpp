@@ -999,7 +999,7 @@ YProperty* YObject::CreateReferenceProperty(YProperty* target, const char* name)
     // A listener of the limit change may destroy the property or the target.
     const YPlugRef ref(property);
     property->SetLimits(target->GetMinLimit(), target->GetMaxLimit());
-    return ref.IsValid() ? property : nullptr;
+    return YProperty::FromPlug(ref.Get());
 }
 
 YProperty* YObject::CreatePropertyLike(YProperty* property)
@@ -1026,7 +1026,7 @@ YProperty* YObject::CreatePropertyLike(YProperty* property)
     // A listener of the limit change may destroy the new property.
     const YPlugRef ref(made);
     made->SetLimits(property->GetMinLimit(), property->GetMaxLimit());
-    return ref.IsValid() ? made : nullptr;
+    return YProperty::FromPlug(ref.Get());
 }
 
 // --- User properties -------------------------------------------------------------

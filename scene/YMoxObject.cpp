@@ -114,7 +114,7 @@ bool NameMatches(const YProperty* property, const char* name)
 YProperty* YMoxObject::UserPropertyEntry::Property() const
 {
     const auto* cell = reinterpret_cast<const YHandleCell*>(word & ~uintptr_t{1});
-    return static_cast<YProperty*>(YPlugRef::PlugAt(cell, serial));
+    return YProperty::FromPlug(YPlugRef::PlugAt(cell, serial));
 }
 
 size_t YMoxObject::EntryCount() const { return mPendingRun ? mPendingRun->count : mUserProperties.size(); }

@@ -180,11 +180,11 @@ TEST(YMoxTakeNodeContainer, RenamedTakeNodesAreFoundByTheirNewName)
     TestContainer container;
     for (const char* name : {"A", "B"})
         ASSERT_NE(container.AddTakeNode(name), nullptr);
-    container.GetTakeNode(1)->SetName("Run");
-    container.GetTakeNode(2)->SetName("Default"); // the first of two wins
+    ASSERT_TRUE(container.GetTakeNode(1)->SetName("Run"));
+    ASSERT_TRUE(container.GetTakeNode(2)->SetName("Default")); // the first of two wins
     TestContainer copy;
     copy.CopyTakeNodes(&container);
-    copy.GetTakeNode(1)->SetName("Walk");
+    ASSERT_TRUE(copy.GetTakeNode(1)->SetName("Walk"));
 
     struct Row {
         TestContainer* container;
@@ -835,7 +835,7 @@ TEST(YMoxTakeNodeContainer, ChannelsReplacedSinceSurvive)
             for (int take = 0; take < 2; ++take) {
                 YFCurveNode* made = RootChannel(container, take, "Gain");
                 if (since == Since::Renamed) {
-                    made->SetName("Kept");
+                    ASSERT_TRUE(made->SetName("Kept"));
                     continue;
                 }
                 YFCurveNode* root = container.GetTakeNode(take)->GetCurveNode();
