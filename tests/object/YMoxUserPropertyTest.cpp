@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "object/YHandleTable.h"
 #include "object/YMoxPropertyHandler.h"
 #include "object/YMoxUserProperty.h"
 #include "object/YProperty.h"
 #include "object/YTypedProperty.h"
+#include "support/ReusedHandleCell.h"
 
 namespace {
 
@@ -267,22 +267,6 @@ TEST(YMoxUserProperty, ADestroyedPropertyOrOwnerLeavesTheHandleDetached)
     EXPECT_EQ(d, 2.0);
 }
 
-// Plain plugs made with the serial until one takes the cell again (the
-// serials wrap round in a long run); the plugs are kept in `plugs`.
-void TakeCellAgain(const YHandleCell* cell, uint32_t serial, std::vector<std::unique_ptr<YPlug>>& plugs)
-{
-    const uint32_t counter = GetPlugSerialCounter();
-    const size_t start = plugs.size();
-    while (plugs.size() - start < 2 * YHandleTable::kPageCells &&
-           (plugs.size() == start || plugs.back()->GetHandle() != cell)) {
-        SetPlugSerialCounter(serial - 1);
-        plugs.emplace_back(new YPlug);
-    }
-    SetPlugSerialCounter(counter);
-    ASSERT_EQ(plugs.back()->GetHandle(), cell);
-    ASSERT_EQ(plugs.back()->GetSerial(), serial);
-}
-
 // A plug of another class that takes the cell of the destroyed property or
 // owner with the very serial the handle keeps is neither.
 TEST(YMoxUserProperty, CellsTakenAgainWithTheSameSerialAreNeitherPropertyNorOwner)
@@ -300,7 +284,7 @@ TEST(YMoxUserProperty, CellsTakenAgainWithTheSameSerialAreNeitherPropertyNorOwne
     // The owner's cell came free last: it is taken first.
     std::vector<std::unique_ptr<YPlug>> plugs;
     for (int i : {1, 0})
-        ASSERT_NO_FATAL_FAILURE(TakeCellAgain(cells[i], serials[i], plugs));
+        ASSERT_NO_FATAL_FAILURE(moxtest::TakeCellAgain(cells[i], serials[i], plugs));
     EXPECT_EQ(user.GetProperty(), nullptr);
     EXPECT_EQ(user.GetOwner(), nullptr);
     EXPECT_STREQ(user.GetName().Buffer(), "Speed");
