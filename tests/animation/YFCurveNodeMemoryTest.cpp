@@ -510,6 +510,10 @@ TEST(YFCurveNodeMemory, RenamesThatRunOutOfMemoryKeepTheOldName)
 // first, the child's own destruction must not look for itself in it.
 TEST(YFCurveNodeMemory, AChildTheListCannotTakeNamesNoParent)
 {
+    // With all the memory it wants, first (which also makes what the process
+    // makes once); "X" stays in use throughout.
+    const Tree x(YFCurveNode::Create("X", nullptr));
+    x->AddChild(YFCurveNode::Create("X", nullptr));
     ForEveryAllocationLimit(100, [&](long n, const auto& limited) {
         Tree child(YFCurveNode::Create("X", nullptr));
         Tree parent(YFCurveNode::Create("X", nullptr));
