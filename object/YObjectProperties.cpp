@@ -963,7 +963,8 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     if (!(property->GetMinLimit() == 0.0 && property->GetMaxLimit() == 100.0)) {
         const YPlugRef ref(property);
         property->SetLimits(0.0, 100.0);
-        if (!ref.IsValid())
+        // Still the property: its cell holds it, and holds a property.
+        if (YProperty::FromPlug(ref.Get()) != property)
             return nullptr;
     }
     if (animatable)

@@ -309,7 +309,9 @@ void OnBoundCurveChanged(YFCurve* curve, YFCurveEventRecord* record, void* data)
     // Everything is read before anything changes: writing the property may
     // run listeners that unbind this binding or destroy the curve.
     const uint32_t events = record->mType;
-    YProperty* property = binding->GetProperty();
+    // Only a value event writes the property: most events are key edits,
+    // which need not pay for finding it (and checking its class).
+    YProperty* property = (events & YFCurve::eEventValue) ? binding->GetProperty() : nullptr;
     const int component = binding->mComponent;
     const float value = curve->GetValue();
     if (events & YFCurve::eEventDestroy) {

@@ -12,6 +12,7 @@
 #include "fileio/native/YMoxFieldFile.h"
 #include "object/YDataType.h"
 #include "scene/YMoxTakeNode.h"
+#include "scene/YMoxTakeNodeContainer.h"
 #include "support/CountingAllocator.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -280,6 +281,27 @@ void ForEveryAllocationLimit(long most, Attempt&& attempt, Afterwards afterwards
     EXPECT_GT(ranOut, 0);
 }
 
+// Runs the attempt once with all the memory it wants and once with none,
+// blocks not counted: what the process makes once, on either path, is made
+// before a walk counts blocks.
+template <class Attempt>
+void WarmUp(Attempt&& attempt)
+{
+    for (long left : {-1L, 0L}) {
+        attempt([left](auto&& step) {
+            gAllocationsLeft = left;
+            bool threw = false;
+            try {
+                step();
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            gAllocationsLeft = -1;
+            return threw;
+        });
+    }
+}
+
 // The heap runs out after n allocations, for every n up to an edit that
 // needs no more: an edit that ran out left the tree exactly as it was and
 // freed whatever it had made; one that did not made what it was asked for.
@@ -527,6 +549,71 @@ TEST(YFCurveNodeMemory, AChildTheListCannotTakeNamesNoParent)
     });
 }
 
+// The smallest take-node container: a default take without channels.
+class Takes : public YMoxTakeNodeContainer {
+public:
+    Takes() : YMoxTakeNodeContainer(nullptr, "Takes", nullptr) { InitDefaultTakeNode(); }
+    int GetObjectKind() const override { return 10; }
+    void CreateTakeNodeChannels(YMoxTakeNode*) override {}
+    YMoxUserProperty* CreateUserProperty(YProperty*) override { return nullptr; }
+};
+
+// A take that cannot be renamed while a container holds it: the container
+// and the selection it follows hear nothing, so the take is still selected
+// by its old name.
+TEST(YFCurveNodeMemory, AHeldTakeThatCannotBeRenamedIsStillSelectedByItsName)
+{
+    const auto attempt = [](const auto& limited) {
+        YMoxTakeSelection selection;
+        Takes takes;
+        YMoxTakeNode* walk = takes.AddTakeNode("X");
+        ASSERT_NE(walk, nullptr);
+        selection.Join(&takes);
+        bool answered = false, renamed = false;
+        limited([&] {
+            renamed = walk->SetName("Fresh rename");
+            answered = true;
+            if (!renamed)
+                throw std::bad_alloc();
+        });
+        // (A rename whose selection finds no room to count the new name
+        // throws from there: not looked at here.)
+        if (answered && renamed) {
+            EXPECT_TRUE(selection.Select("Fresh rename"));
+        } else if (answered) {
+            EXPECT_STREQ(walk->GetName().Buffer(), "X");
+            EXPECT_TRUE(selection.Select("X"));
+            EXPECT_FALSE(selection.Select("Fresh rename"));
+        }
+    };
+    WarmUp(attempt);
+    ForEveryAllocationLimit(100, [&](long, const auto& limited) { attempt(limited); });
+}
+
+// A take added as a copy of the default take whose name cannot be made is
+// not added under the default take's name: the addition runs out.
+TEST(YFCurveNodeMemory, ATakeAddedWithANameThatCannotBeMadeIsNotAdded)
+{
+    const auto shown = [](Takes& takes) {
+        std::string out;
+        for (int i = 0; i < takes.GetTakeNodeCount(); ++i)
+            out += std::string(takes.GetTakeNodeName(i)) + " ";
+        return out;
+    };
+    const auto attempt = [&](const auto& limited) {
+        Takes takes;
+        YMoxTakeNode* added = nullptr;
+        if (limited([&] { added = takes.AddTakeNode("Fresh take"); })) {
+            ASSERT_EQ(shown(takes), "Default ");
+        } else {
+            ASSERT_NE(added, nullptr);
+            ASSERT_EQ(shown(takes), "Default Fresh take ");
+        }
+    };
+    WarmUp(attempt);
+    ForEveryAllocationLimit(200, [&](long, const auto& limited) { attempt(limited); });
+}
+
 // --- channel trees read when memory runs out ----------------------------------------------------------
 
 // A cube's channels: a translation whose keyed components have a layer.
@@ -641,6 +728,40 @@ TEST(YFCurveNodeMemory, ChannelTreesReadWhenMemoryRunsOutLeaveNothingBehind)
         }
         CheckReadingUnderFailingHeap(r, bytes, wanted);
     }
+}
+
+// A channel read whose name or type name finds no memory fails the read
+// (it throws, as the read's other steps do) rather than keep another name.
+TEST(YFCurveNodeMemory, ChannelNamesReadWithoutMemoryFailTheRead)
+{
+    std::string bytes;
+    {
+        // Names in no use once it is stored: the read must make them.
+        const Tree stored(YFCurveNode::Create("Fresh read", nullptr));
+        ASSERT_TRUE(stored->SetTypeName("Fresh type"));
+        bytes = StoredBytes(*stored);
+    }
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_NE(bytes.find("Fresh type"), std::string::npos);
+    const auto read = [&](const auto& limited) {
+        const Tree node(YFCurveNode::Create("X", nullptr));
+        YMoxFieldFile file;
+        ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+        int answer = -1;
+        // A read the field file itself found no memory for reports it there.
+        if (!limited([&] { answer = node->RetrieveChannel(file, false, true, false); }) &&
+            file.GetLastErrorID() == 0) {
+            ASSERT_EQ(answer, 0);
+            ASSERT_EQ(std::string(node->GetName()) + "/" + node->GetTypeName().Buffer(), "Fresh read/Fresh type");
+        }
+    };
+    const Tree x(YFCurveNode::Create("X", nullptr)); // "X" stays in use
+    WarmUp(read);
+    ForEveryAllocationLimit(2000, [&](long, const auto& limited) {
+        const int entries = YFCurveNodeName::GetEntryCount();
+        read(limited);
+        ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries);
+    });
 }
 
 } // namespace

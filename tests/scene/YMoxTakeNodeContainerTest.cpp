@@ -18,6 +18,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxTakeNodeContainer.h"
 #include "scene/node/YMoxNode.h"
+#include "support/ReusedHandleCell.h"
 
 namespace {
 
@@ -439,6 +440,23 @@ TEST(YMoxTakeNodeContainer, DestroyedPropertyIsNotWritten)
 {
     auto container = WithProperties({{"Speed", eValueDouble}});
     ASSERT_EQ(container->Set().DestroyProperty(0), 0);
+    ASSERT_EQ(container->GetBindingCount(), 1);
+    EXPECT_EQ(container->GetBinding(0)->GetProperty(), nullptr);
+    container->Channel(0, "Speed")->GetFCurve()->SetValue(4.0f);
+    EXPECT_EQ(container->Set().GetPropertyCount(), 0);
+}
+
+// The same when another kind of plug took the destroyed property's cell
+// with the serial the binding kept: the plug is no property.
+TEST(YMoxTakeNodeContainer, PropertyCellTakenByAnotherPlugIsNotWritten)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}});
+    YProperty* speed = container->Set().GetProperty(0);
+    const YHandleCell* cell = speed->GetHandle();
+    const uint32_t serial = speed->GetSerial();
+    ASSERT_EQ(container->Set().DestroyProperty(0), 0);
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    ASSERT_NO_FATAL_FAILURE(moxtest::TakeCellAgain(cell, serial, plugs));
     ASSERT_EQ(container->GetBindingCount(), 1);
     EXPECT_EQ(container->GetBinding(0)->GetProperty(), nullptr);
     container->Channel(0, "Speed")->GetFCurve()->SetValue(4.0f);
