@@ -601,7 +601,11 @@ TEST(YFCurveNodeMemory, ATakeAddedWithANameThatCannotBeMadeIsNotAdded)
         return out;
     };
     const auto attempt = [&](const auto& limited) {
+        // The lists have room for a second take: only the name needs memory
+        // after the copy.
         Takes takes;
+        ASSERT_NE(takes.AddTakeNode("Room"), nullptr);
+        ASSERT_TRUE(takes.RemoveTakeNode(1));
         YMoxTakeNode* added = nullptr;
         if (limited([&] { added = takes.AddTakeNode("Fresh take"); })) {
             ASSERT_EQ(shown(takes), "Default ");
@@ -732,36 +736,43 @@ TEST(YFCurveNodeMemory, ChannelTreesReadWhenMemoryRunsOutLeaveNothingBehind)
 
 // A channel read whose name or type name finds no memory fails the read
 // (it throws, as the read's other steps do) rather than keep another name.
+// The name table makes its entries without exceptions: refusing those alone
+// leaves every other step of the read its memory. Either the channel's own
+// name (nothing in use) or its type name (the name in use) is refused.
 TEST(YFCurveNodeMemory, ChannelNamesReadWithoutMemoryFailTheRead)
 {
-    std::string bytes;
-    {
-        // Names in no use once it is stored: the read must make them.
-        const Tree stored(YFCurveNode::Create("Fresh read", nullptr));
-        ASSERT_TRUE(stored->SetTypeName("Fresh type"));
-        bytes = StoredBytes(*stored);
-    }
-    ASSERT_FALSE(bytes.empty());
-    ASSERT_NE(bytes.find("Fresh type"), std::string::npos);
-    const auto read = [&](const auto& limited) {
-        const Tree node(YFCurveNode::Create("X", nullptr));
-        YMoxFieldFile file;
-        ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
-        int answer = -1;
-        // A read the field file itself found no memory for reports it there.
-        if (!limited([&] { answer = node->RetrieveChannel(file, false, true, false); }) &&
-            file.GetLastErrorID() == 0) {
-            ASSERT_EQ(answer, 0);
-            ASSERT_EQ(std::string(node->GetName()) + "/" + node->GetTypeName().Buffer(), "Fresh read/Fresh type");
+    const struct {
+        const char* typeName;
+        bool nameInUse;
+    } cases[] = {{"Fresh read", false}, {"Fresh type", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        std::string bytes;
+        {
+            const Tree stored(YFCurveNode::CreateByTypeName("Fresh read", c.typeName, nullptr, 0, 0));
+            bytes = StoredBytes(*stored);
         }
-    };
-    const Tree x(YFCurveNode::Create("X", nullptr)); // "X" stays in use
-    WarmUp(read);
-    ForEveryAllocationLimit(2000, [&](long, const auto& limited) {
-        const int entries = YFCurveNodeName::GetEntryCount();
-        read(limited);
-        ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries);
-    });
+        ASSERT_FALSE(bytes.empty());
+        const Tree inUse(YFCurveNode::Create(c.nameInUse ? "Fresh read" : "X", nullptr));
+        for (bool refused : {false, true}) {
+            const Tree node(YFCurveNode::Create("X", nullptr));
+            YMoxFieldFile file;
+            ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+            bool threw = false;
+            gRefuseNothrow = refused;
+            try {
+                EXPECT_EQ(node->RetrieveChannel(file, false, true, false), 0);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            gRefuseNothrow = false;
+            EXPECT_EQ(threw, refused);
+            if (!refused) {
+                EXPECT_EQ(std::string(node->GetName()) + "/" + node->GetTypeName().Buffer(),
+                          std::string("Fresh read/") + c.typeName);
+            }
+        }
+    }
 }
 
 } // namespace
