@@ -303,16 +303,18 @@ const char* YFCurveNode::GetName() const
     return mRecord->mName.Buffer();
 }
 
-void YFCurveNode::SetTypeName(const char* text)
+bool YFCurveNode::SetTypeName(const char* text)
 {
-    mRecord->mTypeName = YFCurveNodeName(text ? text : "");
+    return mRecord->mTypeName.Assign(text ? text : "");
 }
 
-void YFCurveNode::SetName(const char* text)
+bool YFCurveNode::SetName(const char* text)
 {
-    mRecord->mName = YFCurveNodeName(text ? text : "");
+    if (!mRecord->mName.Assign(text ? text : ""))
+        return false;
     // Channels found by name (a node's transform channels) are looked up again.
     yedit::Advance();
+    return true;
 }
 
 const char* YFCurveNode::GetDataTypeName() const
@@ -433,13 +435,15 @@ int YFCurveNode::AddChild(YFCurveNode* node)
 {
     if (!node)
         return kNoIndex;
-    if (!AreChildrenReferences())
-        node->SetParent(this);
     // Most parents are vectors of three components: room for them at once
     // rather than growing by doubling.
     if (mChildren.capacity() == 0)
         mChildren.reserve(kFirstChildRoom);
+    // Listed first: when the list cannot grow, the child must not name a
+    // parent that does not list it.
     mChildren.push_back(node);
+    if (!AreChildrenReferences())
+        node->SetParent(this);
     yedit::Advance();
     return GetChildCount() - 1;
 }

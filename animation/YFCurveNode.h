@@ -157,8 +157,10 @@ public:
     // --- record ---------------------------------------------------------------------
     const char* GetName() const;
     const YString& GetTypeName() const { return mRecord->mTypeName.Get(); }
-    void SetTypeName(const char* text);
-    void SetName(const char* text); // the record's name
+    // The record's type name and name; false, with the old text kept, when
+    // there is no memory for the new one.
+    [[nodiscard]] bool SetTypeName(const char* text);
+    [[nodiscard]] bool SetName(const char* text);
     const YDataType* GetDataType() const { return mRecord ? mRecord->mDataType : nullptr; }
     const char* GetDataTypeName() const;
     YProperty* GetProperty() const { return mRecord->mProperty; }

@@ -72,7 +72,11 @@ public:
         std::unique_ptr<Entry> entry(new (std::nothrow) Entry(text));
         if (!entry || !entry->text.IsOk())
             return nullptr;
-        mEntries.emplace(std::string_view(entry->text.Buffer(), entry->text.GetLen()), entry.get());
+        try {
+            mEntries.emplace(std::string_view(entry->text.Buffer(), entry->text.GetLen()), entry.get());
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
         return entry.release();
     }
 
@@ -101,14 +105,22 @@ private:
     std::unordered_map<std::string_view, Entry*, YKeyedNameHash> mEntries;
 };
 
+// The text's entry, counted once more; null when memory ran out.
 Entry* EntryOf(const char* text)
 {
     if (!text)
         return InvalidEntry();
     if (!*text)
         return EmptyEntry();
-    Entry* entry = NameTable::Get().Use(text);
-    return entry ? entry : EmptyEntry();
+    return NameTable::Get().Use(text);
+}
+
+Entry* MadeEntryOf(const char* text)
+{
+    Entry* entry = EntryOf(text);
+    if (!entry)
+        throw std::bad_alloc();
+    return entry;
 }
 
 void Retain(Entry* entry)
@@ -121,7 +133,7 @@ void Retain(Entry* entry)
 
 YFCurveNodeName::YFCurveNodeName() : mEntry(EmptyEntry()) {}
 
-YFCurveNodeName::YFCurveNodeName(const char* text) : mEntry(EntryOf(text)) {}
+YFCurveNodeName::YFCurveNodeName(const char* text) : mEntry(MadeEntryOf(text)) {}
 
 YFCurveNodeName::YFCurveNodeName(const YFCurveNodeName& other) : mEntry(other.mEntry) { Retain(mEntry); }
 
@@ -131,6 +143,16 @@ YFCurveNodeName& YFCurveNodeName::operator=(const YFCurveNodeName& other)
     NameTable::Get().Drop(mEntry);
     mEntry = other.mEntry;
     return *this;
+}
+
+bool YFCurveNodeName::Assign(const char* text)
+{
+    Entry* entry = EntryOf(text);
+    if (!entry)
+        return false;
+    NameTable::Get().Drop(mEntry);
+    mEntry = entry;
+    return true;
 }
 
 YFCurveNodeName::~YFCurveNodeName() { NameTable::Get().Drop(mEntry); }

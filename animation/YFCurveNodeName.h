@@ -20,13 +20,16 @@ public:
     // The empty text.
     YFCurveNodeName();
     // The text's entry (made when there is none); null gives the invalid
-    // text. Falls back to the empty text when there is no memory for the
-    // entry; throws std::bad_alloc, leaving the table as it was, when the
-    // table finds no room for it.
+    // text. Throws std::bad_alloc, leaving the table as it was, when there
+    // is no memory for the entry: a name never silently becomes another.
     explicit YFCurveNodeName(const char* text);
     YFCurveNodeName(const YFCurveNodeName& other);
     YFCurveNodeName& operator=(const YFCurveNodeName& other);
     ~YFCurveNodeName();
+
+    // Names the text's entry instead; false, with the name and the table
+    // as they were, when there is no memory for the entry.
+    [[nodiscard]] bool Assign(const char* text);
 
     const YString& Get() const;
     const char* Buffer() const { return Get().Buffer(); }

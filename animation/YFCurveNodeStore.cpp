@@ -5,6 +5,7 @@
 // before the next read.
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -306,8 +307,9 @@ int YFCurveNode::RetrieveChannel(YMoxFieldFile& file, bool defaultOnly, bool cre
     YString channel;
     if (!NextChannelWithBlock(file, channel))
         return 1;
-    SetName(channel);
-    SetTypeName(channel);
+    // A read that runs out of memory throws, here as in every other step.
+    if (!SetName(channel) || !SetTypeName(channel))
+        throw std::bad_alloc();
     RetrieveFieldsAt(file, defaultOnly, create, withColor, 0);
     file.FieldReadEnd();
     return 0;
@@ -323,8 +325,8 @@ void YFCurveNode::RetrieveFieldsAt(YMoxFieldFile& file, bool defaultOnly, bool c
     if (!file.FieldReadBlockBegin())
         return;
     const char* userName = file.FieldReadNamedString(kUserName, "");
-    if (userName && userName[0])
-        SetTypeName(userName);
+    if (userName && userName[0] && !SetTypeName(userName))
+        throw std::bad_alloc();
 
     if (mFCurve) {
         // Read again in place; without a "Default" field the curve stays.

@@ -138,7 +138,14 @@ void YStreamOptionsMotion::SetTargetNode(YMoxNode* node, bool owned)
     mTargetOwned = mTarget && owned;
 }
 
-YMoxNode* YStreamOptionsMotion::GetTargetNode() const { return mTargetHandle.IsValid() ? mTarget : nullptr; }
+YMoxNode* YStreamOptionsMotion::GetTargetNode() const
+{
+    // The node is read through its property set's cell, never through the
+    // pointer alone: a set gone, one that let go of its node, or a cell
+    // taken over by another plug answer no target.
+    YMoxNode* node = YMoxNode::FromPlug(mTargetHandle.Get());
+    return node == mTarget ? node : nullptr;
+}
 
 void YStreamOptionsMotion::ReleaseTarget()
 {

@@ -309,7 +309,10 @@ YFCurveNode* MakeTransform(YFCurveNode* warp, YFCurveNode* axisWarp)
     channels[2]->GetChild(0)->SetTimeWarp(axisWarp);
     YFCurveNode* custom = YFCurveNode::Create("Custom Value", nullptr);
     custom->EnsureFCurves();
-    custom->SetTypeName("Number");
+    if (!custom->SetTypeName("Number")) {
+        std::fprintf(stderr, "could not name a seed channel\n");
+        std::exit(1);
+    }
     top->AddChild(custom);
     return top;
 }

@@ -31,6 +31,12 @@ class YMoxPropertyHandler : public YObject {
 
 public:
     YMoxPropertyHandler() = default;
+    // The plug as a property set; null for null and for every other kind of
+    // plug.
+    static YMoxPropertyHandler* FromPlug(YPlug* plug)
+    {
+        return plug && plug->IsA(StaticClassId()) ? static_cast<YMoxPropertyHandler*>(plug) : nullptr;
+    }
     // Tells the watcher first.
     ~YMoxPropertyHandler() override;
 

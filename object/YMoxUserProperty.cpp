@@ -95,14 +95,14 @@ void Name(YPlug* plug, YHandleCell*& cell, uint32_t& serial)
 
 YProperty* YMoxUserProperty::GetProperty() const
 {
-    return static_cast<YProperty*>(YPlugRef::PlugAt(mPropertyCell, mPropertySerial));
+    return YProperty::FromPlug(YPlugRef::PlugAt(mPropertyCell, mPropertySerial));
 }
 
 void YMoxUserProperty::SetProperty(YProperty* property) { Name(property, mPropertyCell, mPropertySerial); }
 
 YMoxPropertyHandler* YMoxUserProperty::GetOwner() const
 {
-    return static_cast<YMoxPropertyHandler*>(YPlugRef::PlugAt(mOwnerCell, mOwnerSerial));
+    return YMoxPropertyHandler::FromPlug(YPlugRef::PlugAt(mOwnerCell, mOwnerSerial));
 }
 
 void YMoxUserProperty::SetOwner(YMoxPropertyHandler* owner) { Name(owner, mOwnerCell, mOwnerSerial); }

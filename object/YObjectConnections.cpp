@@ -511,13 +511,15 @@ bool YObject::MergeInto(YObject* object, uint32_t flags, intptr_t value, YMergeC
         return false;
     YPlugHold hold(this);
     const YPlugRef objectRef(object);
+    // Still the object, and still alive: its cell holds it.
+    const auto alive = [&] { return FromRef(objectRef) == object; };
     if (flags & 2)
         object->CopyPropertyValues(this);
-    if ((flags & 4) && objectRef.IsValid())
+    if ((flags & 4) && alive())
         HandOverConnections(2, object, context);
-    if ((flags & 8) && objectRef.IsValid())
+    if ((flags & 8) && alive())
         HandOverConnections(1, object, context);
-    if ((flags & 0x40) && objectRef.IsValid() && object != this) {
+    if ((flags & 0x40) && alive() && object != this) {
         const YString name(object->GetName());
         const YString nameSpace(object->GetNamespace());
         object->OnMerged(value);

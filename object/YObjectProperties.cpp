@@ -963,7 +963,8 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
     if (!(property->GetMinLimit() == 0.0 && property->GetMaxLimit() == 100.0)) {
         const YPlugRef ref(property);
         property->SetLimits(0.0, 100.0);
-        if (!ref.IsValid())
+        // Still the property: its cell holds it, and holds a property.
+        if (YProperty::FromPlug(ref.Get()) != property)
             return nullptr;
     }
     if (animatable)
@@ -999,7 +1000,7 @@ YProperty* YObject::CreateReferenceProperty(YProperty* target, const char* name)
     // A listener of the limit change may destroy the property or the target.
     const YPlugRef ref(property);
     property->SetLimits(target->GetMinLimit(), target->GetMaxLimit());
-    return ref.IsValid() ? property : nullptr;
+    return YProperty::FromPlug(ref.Get());
 }
 
 YProperty* YObject::CreatePropertyLike(YProperty* property)
@@ -1026,7 +1027,7 @@ YProperty* YObject::CreatePropertyLike(YProperty* property)
     // A listener of the limit change may destroy the new property.
     const YPlugRef ref(made);
     made->SetLimits(property->GetMinLimit(), property->GetMaxLimit());
-    return ref.IsValid() ? made : nullptr;
+    return YProperty::FromPlug(ref.Get());
 }
 
 // --- User properties -------------------------------------------------------------

@@ -159,6 +159,14 @@ class YProperty : public YPlug {
     Y_CLASS_DECLARE(YProperty)
 
 public:
+    // The plug as a property; null for null and for every other kind of plug
+    // (a handle cell taken over by another plug never reads as a property).
+    // Most properties answer is-a at their first class record.
+    static YProperty* FromPlug(YPlug* plug)
+    {
+        return plug && plug->IsA(StaticClassId()) ? static_cast<YProperty*>(plug) : nullptr;
+    }
+
     // Property flags.
     static constexpr uint32_t kDisabled = 0x4;
     static constexpr uint32_t kAnimated = 0x8;

@@ -111,10 +111,15 @@ bool NameMatches(const YProperty* property, const char* name)
 
 } // namespace
 
-YProperty* YMoxObject::UserPropertyEntry::Property() const
+const YPlug* YMoxObject::UserPropertyEntry::Plug() const
 {
     const auto* cell = reinterpret_cast<const YHandleCell*>(word & ~uintptr_t{1});
-    return static_cast<YProperty*>(YPlugRef::PlugAt(cell, serial));
+    return YPlugRef::PlugAt(cell, serial);
+}
+
+YProperty* YMoxObject::UserPropertyEntry::Property() const
+{
+    return YProperty::FromPlug(const_cast<YPlug*>(Plug()));
 }
 
 size_t YMoxObject::EntryCount() const { return mPendingRun ? mPendingRun->count : mUserProperties.size(); }
@@ -167,7 +172,7 @@ bool YMoxObject::FlagOf(const UserPropertyEntry& entry, uint32_t flag) const
 bool YMoxObject::Names(const UserPropertyEntry& entry, const YProperty* property) const
 {
     if (!entry.IsSlot())
-        return entry.Property() == property;
+        return entry.Plug() == property; // the same plug is the same property
     // A slot whose placeholder is still listed has no property yet.
     const YMoxPropertyHandler* set = SlotSet();
     if (!property || !set || set->FindPropertySlot(entry.Slot(), static_cast<int>(entry.serial)) >= 0)

@@ -46,6 +46,7 @@
 class YMoxObjectManager;
 class YMoxPropertyHandler;
 class YMoxUserProperty;
+class YPlug;
 class YProperty;
 
 // Object kinds, answered by YMoxObject::GetObjectKind.
@@ -188,8 +189,11 @@ private:
         bool IsSlot() const { return (word & 3) == 3; }
         uint32_t Slot() const { return static_cast<uint32_t>(word >> 2); }
         YMoxUserProperty* Handle() const { return reinterpret_cast<YMoxUserProperty*>(word); }
-        // Pending by cell: the property, null when it is gone.
+        // Pending by cell: the property, null when it is gone (or its cell
+        // holds another kind of plug now).
         YProperty* Property() const;
+        // Pending by cell: the plug the cell holds, unchecked; only compared.
+        const YPlug* Plug() const;
     };
     // What a pending entry answers: its property (a slot's made now), the
     // name and the definition flags (a slot's without making it). A slot

@@ -142,13 +142,18 @@ YMoxTakeNode::YMoxTakeNode(const YMoxTakeNode& other)
 
 YMoxTakeNode::~YMoxTakeNode() = default;
 
-void YMoxTakeNode::SetName(const char* name)
+bool YMoxTakeNode::SetName(const char* name)
 {
+    // The new name is made before the owner hears of the renaming.
+    YFCurveNodeName renamed;
+    if (!renamed.Assign(name))
+        return false;
     if (mOwner)
         mOwner->TakeNodeRenaming(this);
-    mName = YFCurveNodeName(name);
+    mName = renamed;
     if (mOwner)
         mOwner->TakeNodeRenamed(this);
+    return true;
 }
 
 YError& YMoxTakeNode::GetError() { return mError.Get(); }

@@ -95,8 +95,9 @@ public:
     ~YMoxTakeNode();
 
     // Renames the take node; the container that holds it looks it up by the
-    // new name from then on.
-    void SetName(const char* name);
+    // new name from then on. False, with the old name kept and nothing
+    // heard, when there is no memory for the new name.
+    [[nodiscard]] bool SetName(const char* name);
     const YString& GetName() const { return mName.Get(); }
     YFCurveNode* GetCurveNode() const { return mRoot.get(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -221,7 +222,7 @@ void RebindDefaultTake(YMoxTakeNodeContainer& container, const std::vector<YChan
     for (const YChannelBindingPath& path : bound) {
         const YFCurveNode* channel = ChannelAt(take->GetCurveNode(), path.names);
         if (channel && channel->GetFCurve())
-            container.BindPropertyToChannel(static_cast<YProperty*>(path.property.Get()), path.component,
+            container.BindPropertyToChannel(YProperty::FromPlug(path.property.Get()), path.component,
                                             channel->GetFCurve());
     }
 }
@@ -256,7 +257,7 @@ bool CarriesMark(const YFCurveNode* channel, uintptr_t mark)
 
 YProperty* YMoxPropertyChannelBinding::GetProperty() const
 {
-    return static_cast<YProperty*>(mProperty.Get());
+    return YProperty::FromPlug(mProperty.Get());
 }
 
 void YMoxPropertyChannelBinding::SetProperty(YProperty* property)
@@ -308,7 +309,9 @@ void OnBoundCurveChanged(YFCurve* curve, YFCurveEventRecord* record, void* data)
     // Everything is read before anything changes: writing the property may
     // run listeners that unbind this binding or destroy the curve.
     const uint32_t events = record->mType;
-    YProperty* property = binding->GetProperty();
+    // Only a value event writes the property: most events are key edits,
+    // which need not pay for finding it (and checking its class).
+    YProperty* property = (events & YFCurve::eEventValue) ? binding->GetProperty() : nullptr;
     const int component = binding->mComponent;
     const float value = curve->GetValue();
     if (events & YFCurve::eEventDestroy) {
@@ -486,7 +489,8 @@ YMoxTakeNode* YMoxTakeNodeContainer::AddTakeNode(const char* name)
     std::unique_ptr<YMoxTakeNode> take;
     if (const YMoxTakeNode* defaultTake = GetDefaultTakeNode()) {
         take = std::make_unique<YMoxTakeNode>(*defaultTake);
-        take->SetName(name);
+        if (!take->SetName(name))
+            throw std::bad_alloc(); // as the copy's own allocations do
         MarkCopiedUserChannels(*take);
     } else {
         take = std::make_unique<YMoxTakeNode>(name);

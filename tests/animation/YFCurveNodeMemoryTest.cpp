@@ -2,6 +2,7 @@
 // program: it counts the bytes asked for and not yet given back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "animation/YFCurveNodeName.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "object/YDataType.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/YMoxTakeNodeContainer.h"
 #include "support/CountingAllocator.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -278,6 +281,27 @@ void ForEveryAllocationLimit(long most, Attempt&& attempt, Afterwards afterwards
     EXPECT_GT(ranOut, 0);
 }
 
+// Runs the attempt once with all the memory it wants and once with none,
+// blocks not counted: what the process makes once, on either path, is made
+// before a walk counts blocks.
+template <class Attempt>
+void WarmUp(Attempt&& attempt)
+{
+    for (long left : {-1L, 0L}) {
+        attempt([left](auto&& step) {
+            gAllocationsLeft = left;
+            bool threw = false;
+            try {
+                step();
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            gAllocationsLeft = -1;
+            return threw;
+        });
+    }
+}
+
 // The heap runs out after n allocations, for every n up to an edit that
 // needs no more: an edit that ran out left the tree exactly as it was and
 // freed whatever it had made; one that did not made what it was asked for.
@@ -321,15 +345,14 @@ TEST(YFCurveNodeMemory, LayerEditsThatRunOutOfMemoryLeaveTheChainAsItWas)
 
 // Something made while the heap runs out: made from `before` (a node made
 // beforehand with all the memory it wants, or null), described, and
-// destroyed again. A new name that finds no memory for its entry falls back
-// to the empty text; `fallback` is then what is described. `fresh` is the
-// name the making enters into the table, if any.
+// destroyed again. A new name that finds no memory for its entry fails the
+// making: nothing is ever made with another name than the one asked for.
+// `fresh` is the name the making enters into the table, if any.
 struct Making {
     const char* name;
     Tree (*before)();
     std::string (*make)(YFCurveNode* before);
     const char* wanted;
-    const char* fallback;
     const char* fresh;
 };
 
@@ -342,23 +365,23 @@ std::string NameAndType(const Tree& node) { return std::string(node->GetName()) 
 const Making kMakings[] = {
     {"a channel with a new name", NoNode,
      [](YFCurveNode*) { return NameAndType(Tree(YFCurveNode::Create("Fresh channel", nullptr))); },
-     "Fresh channel/Fresh channel", "/", "Fresh channel"},
+     "Fresh channel/Fresh channel", "Fresh channel"},
     {"a channel with a new type name", NoNode,
      [](YFCurveNode*) { return NameAndType(Tree(YFCurveNode::CreateByTypeName("X", "Fresh type", nullptr, 0, 0))); },
-     "X/Fresh type", "X/", "Fresh type"},
+     "X/Fresh type", "Fresh type"},
     {"a channel of a layer type wider than a byte", NoNode,
      [](YFCurveNode*) {
          const Tree node(YFCurveNode::CreateByTypeName("X", "X", nullptr, 300, 0));
          return NameAndType(node) + " " + std::to_string(node->GetLayerType());
      },
-     "X/X 300", nullptr, nullptr},
+     "X/X 300", nullptr},
     {"a layer copy", NodeX,
      [](YFCurveNode* above) {
          const Tree copy(YFCurveNode::CreateLayerCopy(above));
          return NameAndType(copy) + " " + std::to_string(copy->GetLink() == above) + " " +
                 std::to_string(above->GetRecord()->mUseCount);
      },
-     "X/X 1 2", nullptr, nullptr},
+     "X/X 1 2", nullptr},
     {"a vector channel with its components", NoNode,
      [](YFCurveNode*) {
          const Tree node(YFCurveNode::CreateForDataType(YDataType::Find("Lcl Translation"), "X"));
@@ -367,16 +390,16 @@ const Making kMakings[] = {
              shown += std::string(" ") + node->GetChild(i)->GetName();
          return shown;
      },
-     "X/X X Y Z", nullptr, nullptr},
+     "X/X X Y Z", nullptr},
     {"a child found or made by name", NodeX,
      [](YFCurveNode* parent) {
          YFCurveNode* child = parent->FindOrCreate("Fresh child", false);
          return std::string(child->GetName()) + "/" + child->GetTypeName().Buffer() + " " +
                 std::to_string(parent->GetChildCount()) + " " + std::to_string(child->GetParent() == parent);
      },
-     "Fresh child/Fresh child 1 1", "/ 1 1", "Fresh child"},
+     "Fresh child/Fresh child 1 1", "Fresh child"},
     {"a name alone", NoNode, [](YFCurveNode*) { return std::string(YFCurveNodeName("Fresh name").Buffer()); },
-     "Fresh name", "", "Fresh name"},
+     "Fresh name", "Fresh name"},
 };
 
 // The name table still finds and shares a text after a making ran out.
@@ -405,7 +428,7 @@ void CheckMakingUnderFailingHeap(const Making& m)
             const Tree before = m.before();
             const int uses = before ? before->GetRecord()->mUseCount : 0;
             std::string shown;
-            if (!limited([&] { shown = m.make(before.get()); }) && (!m.fallback || shown != m.fallback)) {
+            if (!limited([&] { shown = m.make(before.get()); })) {
                 ASSERT_EQ(shown, m.wanted) << n;
             }
             if (before) {
@@ -431,6 +454,168 @@ TEST(YFCurveNodeMemory, ChannelsAndNamesThatRunOutOfMemoryLeaveNothingBehind)
         SCOPED_TRACE(m.name);
         CheckMakingUnderFailingHeap(m);
     }
+}
+
+// --- renames when memory runs out ------------------------------------------------------------------
+
+// A rename of something named "X" to a fresh text, the rename itself run
+// through `limited` (which gives its answer back): the answer, and the name
+// shown afterwards.
+using Limited = std::function<bool(const std::function<bool()>&)>;
+
+struct Rename {
+    const char* name;
+    std::string (*rename)(const Limited& limited);
+};
+
+std::string Answered(bool renamed, const char* shown) { return std::string(renamed ? "1 " : "0 ") + shown; }
+
+const Rename kRenames[] = {
+    {"a channel's name",
+     [](const Limited& limited) {
+         const Tree node(YFCurveNode::Create("X", nullptr));
+         const bool renamed = limited([&] { return node->SetName("Fresh rename"); });
+         return Answered(renamed, node->GetName());
+     }},
+    {"a channel's type name",
+     [](const Limited& limited) {
+         const Tree node(YFCurveNode::Create("X", nullptr));
+         const bool renamed = limited([&] { return node->SetTypeName("Fresh rename"); });
+         return Answered(renamed, node->GetTypeName().Buffer());
+     }},
+    {"a name alone",
+     [](const Limited& limited) {
+         YFCurveNodeName name("X");
+         const bool renamed = limited([&] { return name.Assign("Fresh rename"); });
+         return Answered(renamed, name.Buffer());
+     }},
+    {"a take",
+     [](const Limited& limited) {
+         YMoxTakeNode take("X");
+         const bool renamed = limited([&] { return take.SetName("Fresh rename"); });
+         return Answered(renamed, take.GetName().Buffer());
+     }},
+};
+
+// The heap runs out after n allocations, for every n up to a rename that
+// needs no more: a rename that finds no memory for the new name answers
+// false, throws nothing, keeps the old name (a named channel never becomes
+// an unnamed one) and leaves the table as it was. A false answer counts as
+// running out for the walk.
+TEST(YFCurveNodeMemory, RenamesThatRunOutOfMemoryKeepTheOldName)
+{
+    const Tree x(YFCurveNode::Create("X", nullptr)); // "X" stays in use
+    for (const Rename& r : kRenames) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.rename([](const std::function<bool()>& rename) { return rename(); }), "1 Fresh rename");
+        ForEveryAllocationLimit(100, [&](long n, const auto& limited) {
+            const int entries = YFCurveNodeName::GetEntryCount();
+            bool answered = false;
+            const std::string shown = r.rename([&](const std::function<bool()>& rename) {
+                bool renamed = false;
+                limited([&] {
+                    renamed = rename();
+                    answered = true;
+                    if (!renamed)
+                        throw std::bad_alloc();
+                });
+                return renamed;
+            });
+            ASSERT_TRUE(answered) << n;
+            ASSERT_TRUE(shown == "1 Fresh rename" || shown == "0 X") << shown << " " << n;
+            ASSERT_EQ(YFCurveNodeName::GetEntryCount(), entries) << n;
+        });
+    }
+}
+
+// A child that could not be listed names no parent: the parent destroyed
+// first, the child's own destruction must not look for itself in it.
+TEST(YFCurveNodeMemory, AChildTheListCannotTakeNamesNoParent)
+{
+    // With all the memory it wants, first (which also makes what the process
+    // makes once); "X" stays in use throughout.
+    const Tree x(YFCurveNode::Create("X", nullptr));
+    x->AddChild(YFCurveNode::Create("X", nullptr));
+    ForEveryAllocationLimit(100, [&](long n, const auto& limited) {
+        Tree child(YFCurveNode::Create("X", nullptr));
+        Tree parent(YFCurveNode::Create("X", nullptr));
+        if (limited([&] { parent->AddChild(child.get()); })) {
+            ASSERT_EQ(child->GetParent(), nullptr) << n;
+            ASSERT_EQ(parent->GetChildCount(), 0) << n;
+        } else {
+            ASSERT_EQ(child->GetParent(), parent.get()) << n;
+            ASSERT_EQ(parent->GetChild(0), child.release()) << n;
+        }
+    });
+}
+
+// The smallest take-node container: a default take without channels.
+class Takes : public YMoxTakeNodeContainer {
+public:
+    Takes() : YMoxTakeNodeContainer(nullptr, "Takes", nullptr) { InitDefaultTakeNode(); }
+    int GetObjectKind() const override { return 10; }
+    void CreateTakeNodeChannels(YMoxTakeNode*) override {}
+    YMoxUserProperty* CreateUserProperty(YProperty*) override { return nullptr; }
+};
+
+// A take that cannot be renamed while a container holds it: the container
+// and the selection it follows hear nothing, so the take is still selected
+// by its old name.
+TEST(YFCurveNodeMemory, AHeldTakeThatCannotBeRenamedIsStillSelectedByItsName)
+{
+    const auto attempt = [](const auto& limited) {
+        YMoxTakeSelection selection;
+        Takes takes;
+        YMoxTakeNode* walk = takes.AddTakeNode("X");
+        ASSERT_NE(walk, nullptr);
+        selection.Join(&takes);
+        bool answered = false, renamed = false;
+        limited([&] {
+            renamed = walk->SetName("Fresh rename");
+            answered = true;
+            if (!renamed)
+                throw std::bad_alloc();
+        });
+        // (A rename whose selection finds no room to count the new name
+        // throws from there: not looked at here.)
+        if (answered && renamed) {
+            EXPECT_TRUE(selection.Select("Fresh rename"));
+        } else if (answered) {
+            EXPECT_STREQ(walk->GetName().Buffer(), "X");
+            EXPECT_TRUE(selection.Select("X"));
+            EXPECT_FALSE(selection.Select("Fresh rename"));
+        }
+    };
+    WarmUp(attempt);
+    ForEveryAllocationLimit(100, [&](long, const auto& limited) { attempt(limited); });
+}
+
+// A take added as a copy of the default take whose name cannot be made is
+// not added under the default take's name: the addition runs out.
+TEST(YFCurveNodeMemory, ATakeAddedWithANameThatCannotBeMadeIsNotAdded)
+{
+    const auto shown = [](Takes& takes) {
+        std::string out;
+        for (int i = 0; i < takes.GetTakeNodeCount(); ++i)
+            out += std::string(takes.GetTakeNodeName(i)) + " ";
+        return out;
+    };
+    const auto attempt = [&](const auto& limited) {
+        // The lists have room for a second take: only the name needs memory
+        // after the copy.
+        Takes takes;
+        ASSERT_NE(takes.AddTakeNode("Room"), nullptr);
+        ASSERT_TRUE(takes.RemoveTakeNode(1));
+        YMoxTakeNode* added = nullptr;
+        if (limited([&] { added = takes.AddTakeNode("Fresh take"); })) {
+            ASSERT_EQ(shown(takes), "Default ");
+        } else {
+            ASSERT_NE(added, nullptr);
+            ASSERT_EQ(shown(takes), "Default Fresh take ");
+        }
+    };
+    WarmUp(attempt);
+    ForEveryAllocationLimit(200, [&](long, const auto& limited) { attempt(limited); });
 }
 
 // --- channel trees read when memory runs out ----------------------------------------------------------
@@ -546,6 +731,47 @@ TEST(YFCurveNodeMemory, ChannelTreesReadWhenMemoryRunsOutLeaveNothingBehind)
             EXPECT_EQ(Shown(r.read(file, before.get(), top), before.get()), wanted);
         }
         CheckReadingUnderFailingHeap(r, bytes, wanted);
+    }
+}
+
+// A channel read whose name or type name finds no memory fails the read
+// (it throws, as the read's other steps do) rather than keep another name.
+// The name table makes its entries without exceptions: refusing those alone
+// leaves every other step of the read its memory. Either the channel's own
+// name (nothing in use) or its type name (the name in use) is refused.
+TEST(YFCurveNodeMemory, ChannelNamesReadWithoutMemoryFailTheRead)
+{
+    const struct {
+        const char* typeName;
+        bool nameInUse;
+    } cases[] = {{"Fresh read", false}, {"Fresh type", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeName);
+        std::string bytes;
+        {
+            const Tree stored(YFCurveNode::CreateByTypeName("Fresh read", c.typeName, nullptr, 0, 0));
+            bytes = StoredBytes(*stored);
+        }
+        ASSERT_FALSE(bytes.empty());
+        const Tree inUse(YFCurveNode::Create(c.nameInUse ? "Fresh read" : "X", nullptr));
+        for (bool refused : {false, true}) {
+            const Tree node(YFCurveNode::Create("X", nullptr));
+            YMoxFieldFile file;
+            ASSERT_TRUE(file.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+            bool threw = false;
+            gRefuseNothrow = refused;
+            try {
+                EXPECT_EQ(node->RetrieveChannel(file, false, true, false), 0);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+            gRefuseNothrow = false;
+            EXPECT_EQ(threw, refused);
+            if (!refused) {
+                EXPECT_EQ(std::string(node->GetName()) + "/" + node->GetTypeName().Buffer(),
+                          std::string("Fresh read/") + c.typeName);
+            }
+        }
     }
 }
 

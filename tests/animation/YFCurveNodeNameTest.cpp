@@ -23,7 +23,7 @@ TEST(YFCurveNodeName, NodesOfOneNameShareOneText)
         EXPECT_EQ(a->GetTypeName().Buffer(), a->GetName());
         EXPECT_STREQ(c->GetName(), "Other Channel");
         // A rename names another entry; the others keep theirs.
-        b->SetName("Renamed Channel");
+        ASSERT_TRUE(b->SetName("Renamed Channel"));
         EXPECT_STREQ(a->GetName(), "Shared Channel");
         EXPECT_STREQ(b->GetName(), "Renamed Channel");
         EXPECT_EQ(YFCurveNodeName::GetEntryCount(), before + 3);

@@ -109,7 +109,7 @@ TEST(YFCurveNodeStore, UserNameLayerFieldsAndDefaultOnly)
 {
     moxtest::TempDir dir;
     NodePtr v(YFCurveNode::Create("Speed", nullptr, 1));
-    v->SetTypeName("Velocity");
+    ASSERT_TRUE(v->SetTypeName("Velocity"));
     v->SetFCurve(YFCurve::Create(), false);
     v->AddLayer(2);
     v->AddLayer(5);

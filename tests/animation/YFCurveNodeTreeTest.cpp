@@ -243,7 +243,7 @@ TEST(YFCurveNodeTree, FindByPathRules)
     EXPECT_EQ(top->Find("R/X"), rx);
     // The letter rule needs the capital; the name rule ignores case.
     EXPECT_EQ(top->Find("r"), nullptr);
-    rotation->SetName("r");
+    ASSERT_TRUE(rotation->SetName("r"));
     EXPECT_EQ(top->Find("r"), rotation);
     EXPECT_EQ(top->Find("R"), rotation);
     // One segment goes down in depth: the first child's sub-tree first.
@@ -393,7 +393,7 @@ TEST(YFCurveNodeTree, RecordSharingAndLinks)
     EXPECT_EQ(other->GetRecord(), base->GetRecord());
     EXPECT_EQ(other->GetChild(2)->GetRecord(), base->GetChild(2)->GetRecord());
     EXPECT_EQ(base->GetRecord()->mUseCount, 2);
-    base->SetName("Renamed");
+    ASSERT_TRUE(base->SetName("Renamed"));
     EXPECT_STREQ(other->GetName(), "Renamed");
     other.reset();
     EXPECT_EQ(base->GetRecord()->mUseCount, 1);

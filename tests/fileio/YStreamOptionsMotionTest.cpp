@@ -8,8 +8,10 @@
 
 #include "fileio/YStreamOptionsMotion.h"
 #include "kernel/YTime.h"
+#include "object/YPlugHold.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 
 namespace {
 
@@ -174,6 +176,19 @@ TEST_F(YStreamOptionsMotionTarget, ATargetDestroyedElsewhereReadsNull)
     EXPECT_EQ(options.GetTargetNode(), nullptr);
     options.Reset(); // nothing left to destroy: the sanitizers watch
     EXPECT_FALSE(options.IsTargetOwned());
+}
+
+// A target whose property set is kept alive past the node by a hold: the
+// set's cell still holds it, but it names no node any more, and neither
+// does the options' target.
+TEST_F(YStreamOptionsMotionTarget, ATargetGoneWhileItsSetIsHeldReadsNull)
+{
+    YMoxNode* node = manager.CreateNode("Gone");
+    M options;
+    options.SetTargetNode(node, false);
+    YPlugHold hold(node->GetNodeProperties());
+    ASSERT_TRUE(manager.DestroyNode(node, false));
+    EXPECT_EQ(options.GetTargetNode(), nullptr);
 }
 
 TEST_F(YStreamOptionsMotionTarget, AssigningTheOwnedTargetBackKeepsIt)

@@ -356,6 +356,62 @@ TEST_F(YMoxClusterTest, CellTakenAgainWithTheSameSerialIsNoNode)
     EXPECT_EQ(cluster.GetLink(), nullptr);
 }
 
+// Hears the events a node's property set raises while its node is being
+// destroyed: at each it reads the cluster's link (and the link's name when
+// there is one) and, at the first, destroys the cluster.
+class DestroyingProbe : public YPlug {
+public:
+    bool ForwardValueEvent(const YPlugChain*, int, YPlug*, const void*, const void*, intptr_t) override
+    {
+        return Heard();
+    }
+    bool ForwardEvent(const YPlugChain*, int, YPlug*, const void*, const void*, intptr_t) override { return Heard(); }
+
+    YMoxObjectManager* manager = nullptr;
+    YMoxCluster* cluster = nullptr;
+    bool armed = false;
+    int heard = 0;
+
+private:
+    bool Heard()
+    {
+        if (!armed)
+            return true;
+        ++heard;
+        if (YMoxNode* link = cluster ? cluster->GetLink() : nullptr)
+            (void)YString(link->GetName());
+        if (cluster) {
+            (void)manager->DestroyCluster(cluster);
+            cluster = nullptr;
+        }
+        return true;
+    }
+};
+
+// A cluster destroyed, and its link read, from inside the destruction of
+// its link node: nothing of the node is read once it is gone (the
+// sanitizers watch), and a cluster left reads no node afterwards.
+TEST_F(YMoxClusterTest, ClusterDestroyedWhileItsLinkNodeGoes)
+{
+    YMoxNode* root = manager.CreateNode("Root");
+    YMoxNode* bone = manager.CreateNode("Bone");
+    ASSERT_TRUE(root->AddChild(bone));
+    YMoxCluster* doomed = manager.CreateCluster();
+    doomed->SetLink(bone);
+    cluster.SetLink(bone);
+    DestroyingProbe probe;
+    probe.manager = &manager;
+    probe.cluster = doomed;
+    bone->GetNodeProperties()->AddListener(&probe);
+    probe.armed = true;
+    ASSERT_TRUE(manager.DestroyNode(bone, false));
+    EXPECT_GT(probe.heard, 0);
+    EXPECT_EQ(probe.cluster, nullptr);
+    EXPECT_EQ(manager.GetClusterCount(), 0);
+    EXPECT_EQ(cluster.GetLink(), nullptr);
+    EXPECT_STREQ(cluster.GetLinkName(), "Model::Bone");
+}
+
 // The manager makes clusters through the geometry layer's record and
 // deletes those left with itself (LeakSanitizer watches).
 TEST_F(YMoxClusterTest, ManagerMakesAndDestroysClusters)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "object/YMoxUserProperty.h"
 #include "object/YProperty.h"
 #include "object/YTypedProperty.h"
+#include "support/ReusedHandleCell.h"
 
 namespace {
 
@@ -262,6 +265,29 @@ TEST(YMoxUserProperty, ADestroyedPropertyOrOwnerLeavesTheHandleDetached)
     double d = 0;
     ASSERT_TRUE(user.GetDouble(d));
     EXPECT_EQ(d, 2.0);
+}
+
+// A plug of another class that takes the cell of the destroyed property or
+// owner with the very serial the handle keeps is neither.
+TEST(YMoxUserProperty, CellsTakenAgainWithTheSameSerialAreNeitherPropertyNorOwner)
+{
+    YMoxUserProperty user(0, "Speed", "Real", "Label");
+    auto* object = new YObject;
+    YProperty* property = object->CreateProperty("Live", eValueDouble, nullptr, false, false, nullptr);
+    auto* handler = new CountingHandler;
+    user.SetProperty(property);
+    user.SetOwner(handler);
+    const YHandleCell* cells[2] = {property->GetHandle(), handler->GetHandle()};
+    const uint32_t serials[2] = {property->GetSerial(), handler->GetSerial()};
+    object->Release();
+    handler->Release();
+    // The owner's cell came free last: it is taken first.
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    for (int i : {1, 0})
+        ASSERT_NO_FATAL_FAILURE(moxtest::TakeCellAgain(cells[i], serials[i], plugs));
+    EXPECT_EQ(user.GetProperty(), nullptr);
+    EXPECT_EQ(user.GetOwner(), nullptr);
+    EXPECT_STREQ(user.GetName().Buffer(), "Speed");
 }
 
 TEST(YMoxUserProperty, AnOwnerMayDropTheHandleItHears)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/YObjectIdRegistry.h"
 #include "object/ObjectTestSupport.h"
@@ -10,6 +11,7 @@
 #include "object/YObjectList.h"
 #include "object/YProperty.h"
 #include "object/YTypedProperty.h"
+#include "support/ReusedHandleCell.h"
 
 using moxtest::Filter;
 using moxtest::Log;
@@ -608,6 +610,62 @@ TEST(YObjectConnections, MergeIntoTakesTheMergedObjectsName)
     // Merging an object into itself does not release it.
     EXPECT_TRUE(keeper.MergeInto(&keeper, 0x40, 0, nullptr));
     EXPECT_STREQ(keeper.GetName(), "Merged");
+}
+
+// An object that hears its own value changes, and after whose deletion a
+// plain plug takes its cell with its serial at once (as a cell whose serials
+// wrapped round would be taken).
+class TakenOverObject : public TestObject {
+public:
+    using TestObject::TestObject;
+    bool ForwardValueEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1, const void* value2,
+                           intptr_t value3) override
+    {
+        const bool answer = TestObject::ForwardValueEvent(chain, event, plug, value1, value2, value3);
+        if (onValue)
+            onValue();
+        return answer;
+    }
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* block)
+    {
+        ::operator delete(block);
+        if (afterDelete)
+            afterDelete();
+    }
+    std::function<void()> onValue;
+    static inline std::function<void()> afterDelete;
+};
+
+// The merged object released while its values are copied, another kind of
+// plug then in its cell under the serial the merge kept: nothing is handed
+// over to it, and it is not released again.
+TEST(YObjectConnections, MergeIntoAnObjectWhoseCellAnotherPlugTookStops)
+{
+    TestObject keeper("Keeper"), source("Source"), destination("Destination");
+    ASSERT_TRUE(ConnectPlugs(&source, &keeper));
+    ASSERT_TRUE(ConnectPlugs(&keeper, &destination));
+    (new YTypedProperty<double>(&keeper, "Size", nullptr, false, nullptr, 0))->SetDouble(2.5);
+    auto* merged = new TakenOverObject("Merged");
+    (void)new YTypedProperty<double>(merged, "Size", nullptr, false, nullptr, 0);
+    bool gone = false;
+    merged->deleted = &gone;
+    merged->onValue = [merged] {
+        merged->onValue = nullptr;
+        merged->Release(); // held by the copy: deleted at its end
+    };
+    const YHandleCell* cell = merged->GetHandle();
+    const uint32_t serial = merged->GetSerial();
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    TakenOverObject::afterDelete = [&] { moxtest::TakeCellAgain(cell, serial, plugs); };
+    EXPECT_TRUE(keeper.MergeInto(merged, 2 | 4 | 8 | 0x40, 0, nullptr));
+    TakenOverObject::afterDelete = nullptr;
+    EXPECT_TRUE(gone);
+    ASSERT_FALSE(plugs.empty());
+    EXPECT_EQ(plugs.back()->GetSrcCount() + plugs.back()->GetDstCount(), 0);
+    EXPECT_EQ(keeper.GetSrcCount(), 1);
+    EXPECT_EQ(keeper.GetDstCount(), 1);
+    EXPECT_STREQ(keeper.GetName(), "Keeper");
 }
 
 TEST(YObjectConnections, PairsMergeListsOnce)

@@ -17,6 +17,7 @@
 #include "object/YProperty.h"
 #include "object/ObjectTestSupport.h"
 #include "support/CountingAllocator.h"
+#include "support/ReusedHandleCell.h"
 
 namespace {
 
@@ -130,6 +131,65 @@ TEST(YObjectPropertiesMemory, AnObjectGoingCopiesNoSharedIndex)
         // The other object keeps the shared index and finds every name.
         moxtest::ExpectFindsAsAWalk(*objects[1], {NameOf(0), NameOf(39), NameOf(40)});
     }
+}
+
+// An object that destroys a new property when its limits change to the
+// doomed minimum (a list hook may first change them); as soon as the
+// property's block is given back, a plain plug takes its cell with the
+// serial it had, as a cell whose serials wrapped round would be taken.
+class CellTakingObject : public YObject {
+public:
+    bool OnPropertyListChanged(int change, YProperty* property, bool owned, intptr_t extra) override
+    {
+        if (change == 11 && widenOnAdd)
+            property->SetLimits(-5.0, 5.0);
+        return YObject::OnPropertyListChanged(change, property, owned, extra);
+    }
+    bool ForwardEvent(const YPlugChain* chain, int event, YPlug* plug, const void* value1, const void* value2,
+                      intptr_t value3) override
+    {
+        const bool answer = YObject::ForwardEvent(chain, event, plug, value1, value2, value3);
+        auto* property = static_cast<YProperty*>(plug);
+        if (event == kEventLimitsChanged && plug != this && property->GetMinLimit() == doomedMin) {
+            sCell = property->GetHandle();
+            sSerial = property->GetSerial();
+            gAfterWatchedFree = [] { moxtest::TakeCellAgain(sCell, sSerial, sPlugs); };
+            gFreeWatched = static_cast<void*>(property);
+            DestroyPropertyByPointer(property);
+        }
+        return answer;
+    }
+    bool widenOnAdd = false;
+    double doomedMin = 1000.0;
+    static inline const YHandleCell* sCell = nullptr;
+    static inline uint32_t sSerial = 0;
+    static inline std::vector<std::unique_ptr<YPlug>> sPlugs;
+};
+
+// A property made and destroyed by its limit listener, its cell then taken
+// by a plug of another class under the serial the maker kept, is not
+// answered: the plug in the cell is no property.
+TEST(YObjectPropertiesMemory, APropertyWhoseCellAnotherPlugTookIsNotAnswered)
+{
+    YObject from;
+    YProperty* ranged = from.CreateProperty("Ranged", eValueDouble, nullptr, false, true, nullptr);
+    ranged->SetLimits(-1.0, 1.0);
+    CellTakingObject into;
+    into.doomedMin = -1.0;
+    EXPECT_EQ(into.CreatePropertyLike(ranged), nullptr);
+    const size_t afterLike = CellTakingObject::sPlugs.size();
+    EXPECT_GT(afterLike, 0u);
+    EXPECT_EQ(into.CreateReferenceProperty(ranged, "Link"), nullptr);
+    const size_t afterReference = CellTakingObject::sPlugs.size();
+    EXPECT_GT(afterReference, afterLike);
+    into.widenOnAdd = true;
+    into.doomedMin = 0.0;
+    EXPECT_EQ(into.CreateProperty("New", eValueDouble, nullptr, true, false, nullptr), nullptr);
+    EXPECT_GT(CellTakingObject::sPlugs.size(), afterReference);
+    EXPECT_EQ(into.GetPropertyCount(), 0);
+    EXPECT_EQ(gFreeWatched.load(), nullptr);
+    gAfterWatchedFree = nullptr;
+    CellTakingObject::sPlugs.clear();
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kernel/YUniqueNameList.h"
 #include "object/YMoxUserProperty.h"
+#include "object/YObject.h"
+#include "object/YProperty.h"
+#include "object/YPropertyValueType.h"
 #include "scene/YMoxObject.h"
+#include "support/ReusedHandleCell.h"
 
 namespace {
 
@@ -158,6 +163,24 @@ TEST(YMoxObject, UserPropertyListIgnoresNullAndRepeats)
     EXPECT_EQ(node.FindUserProperty("A"), &c);
     const std::vector<std::string> expected{"added A", "added B", "added A", "removed A"};
     EXPECT_EQ(node.heard, expected);
+}
+
+// A pending entry whose property is gone, its cell taken again with the very
+// serial by a plug of another class, answers as a property gone: no name,
+// no flags, and it names no property.
+TEST(YMoxObject, PendingEntryWhoseCellHoldsAnotherPlugIsGone)
+{
+    KindObject node(eMoxKindNode, "n");
+    auto* object = new YObject;
+    YProperty* property = object->CreateProperty("Live", eValueDouble, nullptr, true, true, nullptr);
+    ASSERT_TRUE(node.AddPendingUserProperty(property, 1));
+    const YHandleCell* cell = property->GetHandle();
+    const uint32_t serial = property->GetSerial();
+    object->Release();
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    ASSERT_NO_FATAL_FAILURE(moxtest::TakeCellAgain(cell, serial, plugs));
+    EXPECT_EQ(node.GetUserPropertyCountWithFlag(YMoxUserProperty::kAnimatable), 0);
+    EXPECT_EQ(node.FindUserProperty("Live"), nullptr);
 }
 
 TEST(YMoxObject, CountsUserPropertiesWithFlag)

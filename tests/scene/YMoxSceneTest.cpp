@@ -387,10 +387,10 @@ TEST_F(YMoxSceneTest, TakeChangesAfterASelectionActOnTheSelectedTake)
         {"take before it removed", [](YMoxNode* n) { ASSERT_TRUE(n->RemoveTakeNodeByName("Walk")); }, "Run"},
         {"take before it removed by index", [](YMoxNode* n) { ASSERT_TRUE(n->RemoveTakeNode(1)); }, "Run"},
         {"selected take removed", [](YMoxNode* n) { ASSERT_TRUE(n->RemoveTakeNode(2)); }, "Walk"},
-        {"selected take renamed", [](YMoxNode* n) { n->GetTakeNode(2)->SetName("Sprint"); }, "Sprint"},
+        {"selected take renamed", [](YMoxNode* n) { EXPECT_TRUE(n->GetTakeNode(2)->SetName("Sprint")); }, "Sprint"},
         {"take of its name added after removal",
          [](YMoxNode* n) {
-             n->GetTakeNode(2)->SetName("Sprint");
+             EXPECT_TRUE(n->GetTakeNode(2)->SetName("Sprint"));
              ASSERT_NE(n->AddTakeNode("Run"), nullptr);
          },
          "Sprint"},
@@ -432,7 +432,7 @@ TEST_F(YMoxSceneTest, TakesAnObjectLostOrGainedAloneMakeSelectionsFail)
         const char* select;
     } cases[] = {
         {"Walk", [&] { ASSERT_TRUE(all[3]->RemoveTakeNodeByName("Walk")); }, "Walk"},
-        {"Hop", [&] { all[4]->GetTakeNode(all[4]->GetTakeNodeCount() - 1)->SetName("Stroll"); }, "Hop"},
+        {"Hop", [&] { EXPECT_TRUE(all[4]->GetTakeNode(all[4]->GetTakeNodeCount() - 1)->SetName("Stroll")); }, "Hop"},
         {"Skip", [&] { ASSERT_NE(all[5]->AddTakeNode("Jog"), nullptr); }, "Jog"},
         {"Swim", [&] { all[2]->ResetTakeNodes(); }, "Swim"},
     };

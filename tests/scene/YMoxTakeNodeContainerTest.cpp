@@ -18,6 +18,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxTakeNodeContainer.h"
 #include "scene/node/YMoxNode.h"
+#include "support/ReusedHandleCell.h"
 
 namespace {
 
@@ -180,11 +181,11 @@ TEST(YMoxTakeNodeContainer, RenamedTakeNodesAreFoundByTheirNewName)
     TestContainer container;
     for (const char* name : {"A", "B"})
         ASSERT_NE(container.AddTakeNode(name), nullptr);
-    container.GetTakeNode(1)->SetName("Run");
-    container.GetTakeNode(2)->SetName("Default"); // the first of two wins
+    ASSERT_TRUE(container.GetTakeNode(1)->SetName("Run"));
+    ASSERT_TRUE(container.GetTakeNode(2)->SetName("Default")); // the first of two wins
     TestContainer copy;
     copy.CopyTakeNodes(&container);
-    copy.GetTakeNode(1)->SetName("Walk");
+    ASSERT_TRUE(copy.GetTakeNode(1)->SetName("Walk"));
 
     struct Row {
         TestContainer* container;
@@ -439,6 +440,23 @@ TEST(YMoxTakeNodeContainer, DestroyedPropertyIsNotWritten)
 {
     auto container = WithProperties({{"Speed", eValueDouble}});
     ASSERT_EQ(container->Set().DestroyProperty(0), 0);
+    ASSERT_EQ(container->GetBindingCount(), 1);
+    EXPECT_EQ(container->GetBinding(0)->GetProperty(), nullptr);
+    container->Channel(0, "Speed")->GetFCurve()->SetValue(4.0f);
+    EXPECT_EQ(container->Set().GetPropertyCount(), 0);
+}
+
+// The same when another kind of plug took the destroyed property's cell
+// with the serial the binding kept: the plug is no property.
+TEST(YMoxTakeNodeContainer, PropertyCellTakenByAnotherPlugIsNotWritten)
+{
+    auto container = WithProperties({{"Speed", eValueDouble}});
+    YProperty* speed = container->Set().GetProperty(0);
+    const YHandleCell* cell = speed->GetHandle();
+    const uint32_t serial = speed->GetSerial();
+    ASSERT_EQ(container->Set().DestroyProperty(0), 0);
+    std::vector<std::unique_ptr<YPlug>> plugs;
+    ASSERT_NO_FATAL_FAILURE(moxtest::TakeCellAgain(cell, serial, plugs));
     ASSERT_EQ(container->GetBindingCount(), 1);
     EXPECT_EQ(container->GetBinding(0)->GetProperty(), nullptr);
     container->Channel(0, "Speed")->GetFCurve()->SetValue(4.0f);
@@ -835,7 +853,7 @@ TEST(YMoxTakeNodeContainer, ChannelsReplacedSinceSurvive)
             for (int take = 0; take < 2; ++take) {
                 YFCurveNode* made = RootChannel(container, take, "Gain");
                 if (since == Since::Renamed) {
-                    made->SetName("Kept");
+                    ASSERT_TRUE(made->SetName("Kept"));
                     continue;
                 }
                 YFCurveNode* root = container.GetTakeNode(take)->GetCurveNode();

@@ -189,7 +189,7 @@ TEST(YMoxTakeNode, CopyOwnsSeparateCurves)
     AddKey(copied, Seconds(3), 5.0f);
     EXPECT_EQ(copied->KeyGetCount(), 2);
     EXPECT_EQ(original->KeyGetCount(), 1);
-    copy.SetName("Run");
+    ASSERT_TRUE(copy.SetName("Run"));
     EXPECT_STREQ(take.GetName(), "Walk");
 }
 

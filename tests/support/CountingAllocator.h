@@ -23,6 +23,11 @@ std::atomic<long> gAllocationsLeft{-1};
 std::atomic<long long> gLiveBytes{0};
 std::atomic<long> gLiveBlocks{0};
 std::atomic<long> gBlocksMade{0};
+// Once the block at gFreeWatched is given back, the watch ends and
+// gAfterWatchedFree (when set) runs: a test may have something take over
+// what the block's object held.
+std::atomic<void*> gFreeWatched{nullptr};
+void (*gAfterWatchedFree)() = nullptr;
 
 // Each block carries its size in front of it, so that the bytes given back
 // are those asked for, with or without the sanitizers' allocator.
@@ -48,6 +53,9 @@ void CountedFree(void* p) noexcept
     gLiveBytes -= static_cast<long long>(*reinterpret_cast<size_t*>(block));
     --gLiveBlocks;
     std::free(block);
+    void* watched = p;
+    if (gFreeWatched.compare_exchange_strong(watched, nullptr) && gAfterWatchedFree)
+        gAfterWatchedFree();
 }
 
 // Takes one allocation from gAllocationsLeft; true when none was left.

@@ -359,7 +359,7 @@ TEST_F(YMoxNodeTransformTest, ChannelsAreFoundAgainAfterARename)
 {
     YMoxNode* node = Node("Node", 1.0);
     ExpectRows(node->GetDefaultLocalMatrix(), {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, "before");
-    node->GetDefaultTakeNode()->GetCurveNode()->Find("T")->SetName("R");
+    ASSERT_TRUE(node->GetDefaultTakeNode()->GetCurveNode()->Find("T")->SetName("R"));
     const double c = std::cos(kDegreesToRadians), s = std::sin(kDegreesToRadians);
     const YMoxXMatrix& after = node->GetDefaultLocalMatrix();
     EXPECT_NEAR(std::fabs(after.Get(1, 1)), c, kTolerance);
