@@ -339,6 +339,8 @@ int YMoxLayerContainer::DisconnectFromScene()
 
 void YMoxLayerContainer::ForgetSceneRegistry() { mSceneRegistry = nullptr; }
 
+void YMoxLayerContainer::FollowSceneRegistry(YMoxSceneRegistry* registry) { mSceneRegistry = registry; }
+
 // --- the scene's view of the layers ----------------------------------------------------
 
 namespace {

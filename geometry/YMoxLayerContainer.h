@@ -107,6 +107,10 @@ public:
     YMoxSceneRegistry* GetSceneRegistry() const { return mSceneRegistry; }
     // The registry let go of everything at once: forget it, unregister nothing.
     void ForgetSceneRegistry() override;
+    // The owner node joined the registry (or left it: null) and counted
+    // the layers' objects itself: keep it, register nothing. The shapes of
+    // a geometry keep their own registration.
+    void FollowSceneRegistry(YMoxSceneRegistry* registry) override;
 
     // --- errors -----------------------------------------------------------------------
     YError& GetError() { return mError; }

@@ -7,6 +7,7 @@
 #include "kernel/YInlineFirstArray.h"
 #include "scene/YMoxMergeCollector.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNode.h"
 
 namespace {
@@ -79,6 +80,28 @@ bool YMoxNode::SetSceneRegistry(YMoxSceneRegistry* registry, bool asRoot)
     return true;
 }
 
+void YMoxNode::LeaveSceneRegistryAlone()
+{
+    if (!mSceneRegistry)
+        return;
+    // The node alone, as met by a visit, with what its geometry brought.
+    YMoxMergeCollector collector(nullptr);
+    collector.SetKeepMetNodes(true);
+    (void)collector.Test(this);
+    LeaveSceneRegistry(collector);
+}
+
+void YMoxNode::GeometryFollowsRegistry()
+{
+    // The geometry counts its layer edits in the registry whose uses of its
+    // layers this node counted, and in no other: a layer container counting
+    // on its own beside the node would count a use twice, or take one out
+    // twice.
+    if (mAttribute)
+        if (YMoxNodeAttribute* geometry = GetGeometry())
+            geometry->FollowSceneRegistry(mSceneRegistry);
+}
+
 void YMoxNode::LeaveSceneRegistry(const YMoxMergeCollector& collector)
 {
     // Each node leaves the registry it is in (this node's, unless parts of
@@ -95,6 +118,7 @@ void YMoxNode::LeaveSceneRegistry(const YMoxMergeCollector& collector)
         if (node->mSceneRegistry)
             (void)node->mSceneRegistry->RemoveNode(node);
         node->mSceneRegistry = nullptr;
+        node->GeometryFollowsRegistry();
     }
     if (shared)
         MoveSharedObjects(collector, moves.begin(), true, false);
@@ -120,6 +144,7 @@ void YMoxNode::JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCol
             (void)node->mSceneRegistry->RemoveNode(node);
         (void)registry->AddNode(node);
         node->mSceneRegistry = registry;
+        node->GeometryFollowsRegistry();
     }
     if (shared)
         MoveSharedObjects(collector, moves.begin(), fromOthers, true);

@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
@@ -76,7 +77,8 @@ protected:
     }
     void TearDown() override
     {
-        (void)node->SetNodeAttribute(nullptr);
+        if (node)
+            (void)node->SetNodeAttribute(nullptr);
     }
     YMoxShape* NewShape(int points = 0)
     {
@@ -176,7 +178,88 @@ TEST_F(YMoxGeometryTest, ShapesLayersJoinTheSceneOfTheOwnerNode)
     EXPECT_EQ(uses(), 0);
     ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
     EXPECT_EQ(uses(), 1);
+    // The shapes' uses leave and join with the node.
+    ASSERT_EQ(registry.GetRootNode()->RemoveChild(node), node);
+    EXPECT_EQ(uses(), 0);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+    EXPECT_EQ(uses(), 1);
     ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
+    EXPECT_EQ(uses(), 0);
+}
+
+// The uses of a geometry's layer materials follow its node: layers edited,
+// the geometry set or taken away, or the node destroyed while the node is
+// attached count in the registry it is in, and leaving takes out what is
+// counted. "Other", attached throughout, uses Red too, so that a use taken
+// out twice shows. Steps act on the node "Face"; after each, the uses of
+// Red and Blue.
+TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
+{
+    enum class Op { UnderRoot, OffRoot, SetGeometry, TakeGeometry, AddBlue, DestroyTree };
+    struct Step {
+        Op op;
+        int red;
+        int blue;
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        {"LayerEditedWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::AddBlue, 2, 1}, {Op::OffRoot, 1, 0}}},
+        {"GeometrySetWhileAttached",
+         {{Op::UnderRoot, 1, 0}, {Op::SetGeometry, 2, 0}, {Op::OffRoot, 1, 0}, {Op::TakeGeometry, 1, 0},
+          {Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::AddBlue, 2, 1}, {Op::OffRoot, 1, 0}}},
+        {"GeometryTakenWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::TakeGeometry, 1, 0}, {Op::OffRoot, 1, 0}}},
+        {"DestroyedWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::AddBlue, 2, 1}, {Op::DestroyTree, 1, 0}}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        YMoxObjectManager maker;
+        YMoxSceneRegistry registry(&maker);
+        YMoxMaterial* red = maker.CreateMaterial("Red");
+        YMoxMaterial* blue = maker.CreateMaterial("Blue");
+        Surface mesh(&maker, eMoxAttributeMesh);
+        Surface otherMesh(&maker, eMoxAttributeMesh);
+        ASSERT_EQ(mesh.AddMaterial(red, 0), 0);
+        ASSERT_EQ(otherMesh.AddMaterial(red, 0), 0);
+        YMoxNode* other = maker.CreateNode("Other");
+        YMoxNode* face = maker.CreateNode("Face");
+        const Detach keepOther{other};
+        ASSERT_EQ(other->SetNodeAttribute(&otherMesh), nullptr);
+        ASSERT_TRUE(registry.GetRootNode()->AddChild(other));
+        for (size_t i = 0; i < sequence.steps.size(); ++i) {
+            const Step& step = sequence.steps[i];
+            switch (step.op) {
+            case Op::UnderRoot:
+                ASSERT_TRUE(registry.GetRootNode()->AddChild(face));
+                break;
+            case Op::OffRoot:
+                ASSERT_EQ(registry.GetRootNode()->RemoveChild(face), face);
+                break;
+            case Op::SetGeometry:
+                ASSERT_EQ(face->SetNodeAttribute(&mesh), nullptr);
+                break;
+            case Op::TakeGeometry:
+                ASSERT_EQ(face->SetNodeAttribute(nullptr), &mesh);
+                break;
+            case Op::AddBlue:
+                ASSERT_EQ(mesh.AddMaterial(blue, 0), 1);
+                break;
+            case Op::DestroyTree:
+                (void)maker.DestroyNode(face, true);
+                face = nullptr;
+                break;
+            }
+            EXPECT_EQ(registry.GetUseCount(red), step.red) << "step " << i + 1;
+            EXPECT_EQ(registry.GetUseCount(blue), step.blue) << "step " << i + 1;
+        }
+        if (face)
+            (void)face->SetNodeAttribute(nullptr);
+    }
 }
 
 TEST_F(YMoxGeometryTest, TheShapePaletteRepeatsEveryTwentyShapes)
