@@ -195,7 +195,7 @@ TEST_F(YMoxGeometryTest, ShapesLayersJoinTheSceneOfTheOwnerNode)
 // Red and Blue.
 TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
 {
-    enum class Op { UnderRoot, OffRoot, SetGeometry, TakeGeometry, AddBlue, DestroyTree };
+    enum class Op { UnderRoot, OffRoot, Alone, SetGeometry, TakeGeometry, AddBlue, ClearLayers, Destroy, DestroyTree };
     struct Step {
         Op op;
         int red;
@@ -215,6 +215,10 @@ TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
          {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::TakeGeometry, 1, 0}, {Op::OffRoot, 1, 0}}},
         {"DestroyedWhileAttached",
          {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::AddBlue, 2, 1}, {Op::DestroyTree, 1, 0}}},
+        {"DestroyedWhileAttachedOnItsOwn",
+         {{Op::SetGeometry, 1, 0}, {Op::Alone, 2, 0}, {Op::AddBlue, 2, 1}, {Op::Destroy, 1, 0}}},
+        {"LayersClearedWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::ClearLayers, 1, 0}, {Op::OffRoot, 1, 0}}},
     };
     for (const Sequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
@@ -240,6 +244,9 @@ TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
             case Op::OffRoot:
                 ASSERT_EQ(registry.GetRootNode()->RemoveChild(face), face);
                 break;
+            case Op::Alone:
+                ASSERT_TRUE(face->SetSceneRegistry(&registry, false));
+                break;
             case Op::SetGeometry:
                 ASSERT_EQ(face->SetNodeAttribute(&mesh), nullptr);
                 break;
@@ -249,8 +256,12 @@ TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
             case Op::AddBlue:
                 ASSERT_EQ(mesh.AddMaterial(blue, 0), 1);
                 break;
+            case Op::ClearLayers:
+                mesh.ClearLayers();
+                break;
+            case Op::Destroy:
             case Op::DestroyTree:
-                (void)maker.DestroyNode(face, true);
+                (void)maker.DestroyNode(face, step.op == Op::DestroyTree);
                 face = nullptr;
                 break;
             }
