@@ -2,6 +2,7 @@
 // registry whole, gathered by a merge collector, and a join whose names
 // clash is refused before anything changes.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "kernel/YInlineFirstArray.h"
@@ -115,9 +116,10 @@ void YMoxNode::LeaveSceneRegistry(const YMoxMergeCollector& collector)
         YMoxNode* node = met[i].node;
         if (shared)
             moves.push_back(RegistryMove{node->mSceneRegistry, nullptr});
-        if (node->mSceneRegistry)
-            (void)node->mSceneRegistry->RemoveNode(node);
-        node->mSceneRegistry = nullptr;
+        // Let go first: the registry then leaves the geometry's registry
+        // for GeometryFollowsRegistry to take the shapes' uses out of.
+        if (YMoxSceneRegistry* from = std::exchange(node->mSceneRegistry, nullptr))
+            (void)from->RemoveNode(node);
         node->GeometryFollowsRegistry();
     }
     if (shared)
@@ -140,8 +142,8 @@ void YMoxNode::JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCol
         if (stays)
             continue;
         fromOthers = fromOthers || node->mSceneRegistry;
-        if (node->mSceneRegistry)
-            (void)node->mSceneRegistry->RemoveNode(node);
+        if (YMoxSceneRegistry* from = std::exchange(node->mSceneRegistry, nullptr))
+            (void)from->RemoveNode(node);
         (void)registry->AddNode(node);
         node->mSceneRegistry = registry;
         node->GeometryFollowsRegistry();

@@ -273,6 +273,29 @@ TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
     }
 }
 
+// A node taken out of its registry's list by hand forgets the registry, and
+// so does its geometry: the registry may go first, and taking the geometry
+// away later must not reach it.
+TEST_F(YMoxGeometryTest, NodeTakenOutOfItsRegistryLeavesTheGeometryNoRegistry)
+{
+    YMoxMaterial* red = manager.CreateMaterial("Red");
+    YMoxShape* shape = NewShape();
+    ASSERT_EQ(shape->AddMaterial(red, 0), 0);
+    ASSERT_EQ(nurb.AddMaterial(red, 0), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    {
+        YMoxSceneRegistry registry(&manager);
+        ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+        EXPECT_EQ(registry.GetUseCount(red), 2);
+        ASSERT_TRUE(registry.RemoveNode(node));
+        EXPECT_EQ(node->GetSceneRegistry(), nullptr);
+        EXPECT_EQ(nurb.GetSceneRegistry(), nullptr);
+        EXPECT_EQ(shape->GetSceneRegistry(), nullptr);
+    }
+    ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
+}
+
 TEST_F(YMoxGeometryTest, TheShapePaletteRepeatsEveryTwentyShapes)
 {
     const float expected[20][3] = {
