@@ -273,6 +273,28 @@ TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
     }
 }
 
+// A node attached on its own below an unattached ancestor moves to the
+// ancestor's registry when the ancestor joins one: its shapes' uses leave
+// the first registry and count in the second.
+TEST_F(YMoxGeometryTest, ShapesUsesMoveWithANodeTheAncestorTakesAlong)
+{
+    YMoxSceneRegistry first(&manager);
+    YMoxSceneRegistry second(&manager);
+    YMoxNode* top = manager.CreateNode("Top");
+    YMoxMaterial* skin = manager.CreateMaterial("Skin");
+    YMoxShape* shape = NewShape();
+    ASSERT_EQ(shape->AddMaterial(skin, 0), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    ASSERT_TRUE(top->AddChild(node));
+    ASSERT_TRUE(node->SetSceneRegistry(&first, false));
+    EXPECT_EQ(first.GetUseCount(skin), 1);
+    ASSERT_TRUE(top->SetSceneRegistry(&second, false));
+    EXPECT_EQ(node->GetSceneRegistry(), &second);
+    EXPECT_EQ(first.GetUseCount(skin), 0);
+    EXPECT_EQ(second.GetUseCount(skin), 1);
+}
+
 // A node taken out of its registry's list by hand forgets the registry, and
 // so does its geometry: the registry may go first, and taking the geometry
 // away later must not reach it.
