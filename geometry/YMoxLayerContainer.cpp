@@ -5,6 +5,7 @@
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
+#include "geometry/YMoxVideo.h"
 #include "object/YClassId.h"
 #include "object/YPlugFilter.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -41,6 +42,7 @@ struct MaterialKind {
     {
         (void)registry.RemoveMaterial(object);
     }
+    static YMoxObject* Clip(const Object*) { return nullptr; }
 };
 
 // Textures of a layer: the element of kind 3, made with reference
@@ -65,6 +67,8 @@ struct TextureKind {
     {
         (void)registry.RemoveTexture(object);
     }
+    // The clip whose set feeds the texture's, or null.
+    static YMoxObject* Clip(const Object* texture) { return texture->GetVideo(); }
 };
 
 bool HoldsDirectObjects(const YMoxLayerElement& element)
@@ -216,8 +220,10 @@ int YMoxLayerContainer::AddOf(typename K::Object* object, int layer)
     // Registered as DisconnectFromScene will unregister it: only while the
     // element holds its objects directly.
     if (mSceneRegistry && HoldsDirectObjects(*element))
-        if (YMoxObject* base = K::AsObject(object))
+        if (YMoxObject* base = K::AsObject(object)) {
             K::Register(*mSceneRegistry, base);
+            CountClip(K::Clip(object), true);
+        }
     return element->AddDirect(object);
 }
 
@@ -309,12 +315,22 @@ void YMoxLayerContainer::RegisterAll(bool add)
                 K::Register(*mSceneRegistry, base);
             else
                 K::Unregister(*mSceneRegistry, base);
+            CountClip(K::Clip(object), add);
         }
     };
     for (const auto& layer : mLayers) {
         each(layer->GetMaterials(), MaterialKind());
         each(layer->GetTextures(), TextureKind());
     }
+}
+
+void YMoxLayerContainer::CountClip(YMoxObject* clip, bool add)
+{
+    // Shapes have no node, and their clips no count; a container connected
+    // by hand to a registry other than its node's counts none either.
+    YMoxNode* node = GetNode();
+    if (clip && node && node->GetSceneRegistry() == mSceneRegistry)
+        node->CountLayerVideo(clip, add);
 }
 
 void YMoxLayerContainer::ConnectToScene(YMoxSceneRegistry* registry)

@@ -141,6 +141,11 @@ private:
     typename K::Object* ConnectedAtOf(int k) const;
     // Registers (add) or unregisters the direct objects of every layer.
     void RegisterAll(bool add);
+    // One use more (add) or less of the clip feeding a texture this
+    // container registers, counted as the owner node's: the node's own
+    // gathering counts one per texture reference, and keeps the clips the
+    // registry refused, which are never uncounted.
+    void CountClip(YMoxObject* clip, bool add);
     // Destroys every layer, last first, registering nothing.
     void DestroyLayers();
 

@@ -414,6 +414,12 @@ public:
     // unattached. For a node about to go: its destructor, and the manager
     // before it takes the node's attribute away.
     void LeaveSceneRegistryAlone();
+    // One use more (join) or less of a clip that a texture of the node's
+    // geometry brings, in the registry the node is in, for a layer edited
+    // while the node is attached: as joining counts it, a clip bearing the
+    // name of another listed clip is refused and kept aside, and a refused
+    // one is never uncounted. Nothing when unattached.
+    void CountLayerVideo(YMoxObject* video, bool join);
 
     // --- character references ------------------------------------------------------------------
     // Appends a record; its position.

@@ -92,6 +92,27 @@ void YMoxNode::LeaveSceneRegistryAlone()
     LeaveSceneRegistry(collector);
 }
 
+void YMoxNode::CountLayerVideo(YMoxObject* video, bool join)
+{
+    if (!mSceneRegistry || !video)
+        return;
+    if (join) {
+        if (!mSceneRegistry->AddVideo(video))
+            MakeRare().refusedVideos.push_back(video);
+        return;
+    }
+    if (mRare) {
+        std::vector<YMoxObject*>& refused = mRare->refusedVideos;
+        const auto found = std::find(refused.begin(), refused.end(), video);
+        if (found != refused.end()) {
+            *found = refused.back();
+            refused.pop_back();
+            return;
+        }
+    }
+    (void)mSceneRegistry->RemoveVideo(video);
+}
+
 void YMoxNode::GeometryFollowsRegistry()
 {
     // The geometry counts its layer edits in the registry whose uses of its

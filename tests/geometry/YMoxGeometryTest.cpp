@@ -20,6 +20,8 @@
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxShape.h"
+#include "geometry/YMoxTexture.h"
+#include "geometry/YMoxVideo.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
 #include "scene/YMoxObjectFactories.h"
@@ -270,6 +272,98 @@ TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
         }
         if (face)
             (void)face->SetNodeAttribute(nullptr);
+    }
+}
+
+// The clip feeding a texture of an attached node's layers counts as the
+// node's own uses do, whether the texture came with the node, was added
+// while it was attached, or came and went with the geometry: "Other",
+// attached at first, feeds its texture from the same clip, so that a use
+// taken out twice shows. A second clip bearing the clip's name is refused
+// while the clip is listed, and never uncounted, also once "Third" has it
+// listed. Steps act on the node "Face" unless named; after each, the uses
+// of the clip and of its namesake.
+TEST_F(YMoxGeometryTest, ClipUsesFollowTheNodesRegistry)
+{
+    enum class Op {
+        UnderRoot, OffRoot, SetGeometry, TakeGeometry, AddFed, AddRefused, ClearLayers,
+        OtherOn, OtherOff, ThirdOn, ThirdOff
+    };
+    struct Step {
+        Op op;
+        int clip;
+        int namesake;
+    };
+    const Step steps[] = {
+        {Op::UnderRoot, 1, 0},   {Op::SetGeometry, 1, 0}, {Op::AddFed, 2, 0},      {Op::OffRoot, 1, 0},
+        {Op::UnderRoot, 2, 0},   {Op::TakeGeometry, 1, 0}, {Op::SetGeometry, 2, 0}, {Op::ClearLayers, 1, 0},
+        // Refused, then taken out of the layers while Third lists the namesake.
+        {Op::AddRefused, 1, 0},  {Op::OtherOff, 0, 0},    {Op::ThirdOn, 0, 1},     {Op::ClearLayers, 0, 1},
+        {Op::ThirdOff, 0, 0},    {Op::OtherOn, 1, 0},
+        // Refused, then taken out by leaving while Third lists the namesake.
+        {Op::AddRefused, 1, 0},  {Op::OtherOff, 0, 0},    {Op::ThirdOn, 0, 1},     {Op::OffRoot, 0, 1},
+    };
+    YMoxSceneRegistry registry(&manager);
+    YMoxVideo* clip = manager.CreateVideo("Clip");
+    YMoxVideo* namesake = manager.CreateVideo("Clip");
+    YMoxTexture* fed = manager.CreateTexture("Fed");
+    YMoxTexture* otherFed = manager.CreateTexture("OtherFed");
+    YMoxTexture* refused = manager.CreateTexture("Refused");
+    ASSERT_TRUE(fed->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    ASSERT_TRUE(otherFed->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    ASSERT_TRUE(refused->GetTextureProperties()->ConnectSrc(namesake->GetVideoProperties()));
+    Surface mesh(&manager, eMoxAttributeMesh);
+    Surface otherMesh(&manager, eMoxAttributeMesh);
+    Surface thirdMesh(&manager, eMoxAttributeMesh);
+    ASSERT_EQ(otherMesh.AddTexture(otherFed, 0), 0);
+    ASSERT_EQ(thirdMesh.AddTexture(refused, 0), 0);
+    YMoxNode* other = manager.CreateNode("Other");
+    YMoxNode* third = manager.CreateNode("Third");
+    const Detach keepOther{other};
+    const Detach keepThird{third};
+    const Detach keepFace{node};
+    ASSERT_EQ(other->SetNodeAttribute(&otherMesh), nullptr);
+    ASSERT_EQ(third->SetNodeAttribute(&thirdMesh), nullptr);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(other));
+    YMoxNode* root = registry.GetRootNode();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        switch (steps[i].op) {
+        case Op::UnderRoot:
+            ASSERT_TRUE(root->AddChild(node));
+            break;
+        case Op::OffRoot:
+            ASSERT_EQ(root->RemoveChild(node), node);
+            break;
+        case Op::SetGeometry:
+            ASSERT_EQ(node->SetNodeAttribute(&mesh), nullptr);
+            break;
+        case Op::TakeGeometry:
+            ASSERT_EQ(node->SetNodeAttribute(nullptr), &mesh);
+            break;
+        case Op::AddFed:
+            ASSERT_EQ(mesh.AddTexture(fed, 0), 0);
+            break;
+        case Op::AddRefused:
+            ASSERT_GE(mesh.AddTexture(refused, 0), 0);
+            break;
+        case Op::ClearLayers:
+            mesh.ClearLayers();
+            break;
+        case Op::OtherOn:
+            ASSERT_TRUE(root->AddChild(other));
+            break;
+        case Op::OtherOff:
+            ASSERT_EQ(root->RemoveChild(other), other);
+            break;
+        case Op::ThirdOn:
+            ASSERT_TRUE(root->AddChild(third));
+            break;
+        case Op::ThirdOff:
+            ASSERT_EQ(root->RemoveChild(third), third);
+            break;
+        }
+        EXPECT_EQ(registry.GetUseCount(clip), steps[i].clip) << "step " << i + 1;
+        EXPECT_EQ(registry.GetUseCount(namesake), steps[i].namesake) << "step " << i + 1;
     }
 }
 
