@@ -367,6 +367,29 @@ TEST_F(YMoxGeometryTest, ClipUsesFollowTheNodesRegistry)
     }
 }
 
+// A geometry connected by hand to a registry other than its node's counts
+// its textures there, and their clips in neither: the node counts clips
+// only in the registry it is in.
+TEST_F(YMoxGeometryTest, ClipsCountOnlyInTheNodesRegistry)
+{
+    YMoxSceneRegistry registry(&manager);
+    YMoxSceneRegistry elsewhere(&manager);
+    YMoxVideo* clip = manager.CreateVideo("Clip");
+    YMoxTexture* fed = manager.CreateTexture("Fed");
+    ASSERT_TRUE(fed->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    ASSERT_EQ(nurb.AddTexture(fed, 0), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+    EXPECT_EQ(registry.GetUseCount(clip), 1);
+    nurb.ConnectToScene(&elsewhere);
+    EXPECT_EQ(elsewhere.GetUseCount(fed), 1);
+    EXPECT_EQ(elsewhere.GetUseCount(clip), 0);
+    EXPECT_EQ(registry.GetUseCount(clip), 0);
+    (void)nurb.DisconnectFromScene();
+    EXPECT_EQ(elsewhere.GetUseCount(fed), 0);
+    EXPECT_EQ(registry.GetUseCount(clip), 0);
+}
+
 // A node attached on its own below an unattached ancestor moves to the
 // ancestor's registry when the ancestor joins one: its shapes' uses leave
 // the first registry and count in the second.
