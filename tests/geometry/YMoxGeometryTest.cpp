@@ -369,7 +369,8 @@ TEST_F(YMoxGeometryTest, ClipUsesFollowTheNodesRegistry)
 
 // A geometry connected by hand to a registry other than its node's counts
 // its textures there, and their clips in neither: the node counts clips
-// only in the registry it is in.
+// only in the registry it is in. A shape's textures count without their
+// clips, which the node does not gather.
 TEST_F(YMoxGeometryTest, ClipsCountOnlyInTheNodesRegistry)
 {
     YMoxSceneRegistry registry(&manager);
@@ -378,8 +379,12 @@ TEST_F(YMoxGeometryTest, ClipsCountOnlyInTheNodesRegistry)
     YMoxTexture* fed = manager.CreateTexture("Fed");
     ASSERT_TRUE(fed->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
     ASSERT_EQ(nurb.AddTexture(fed, 0), 0);
+    YMoxShape* shape = NewShape();
+    ASSERT_EQ(shape->AddTexture(fed, 0), 0);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
     ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
     ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+    EXPECT_EQ(registry.GetUseCount(fed), 2);
     EXPECT_EQ(registry.GetUseCount(clip), 1);
     nurb.ConnectToScene(&elsewhere);
     EXPECT_EQ(elsewhere.GetUseCount(fed), 1);
