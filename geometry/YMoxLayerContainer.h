@@ -7,7 +7,8 @@
 // an element with reference "Index", from the materials and textures
 // connected to the owner node. While attached to a scene registry, the
 // materials and textures that its elements hold directly are registered
-// there, one use per element entry.
+// there, one use per element entry; the clip feeding such a texture counts
+// through the owner node, as the node's joining and leaving count it.
 //
 // The container owns its layers; materials and textures belong to the
 // object manager and are only pointed to. The connected ones are the
