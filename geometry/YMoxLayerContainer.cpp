@@ -42,7 +42,7 @@ struct MaterialKind {
     {
         (void)registry.RemoveMaterial(object);
     }
-    static YMoxObject* Clip(const Object*) { return nullptr; }
+    static YMoxObject* Clip(YMoxObject*) { return nullptr; }
 };
 
 // Textures of a layer: the element of kind 3, made with reference
@@ -67,8 +67,13 @@ struct TextureKind {
     {
         (void)registry.RemoveTexture(object);
     }
-    // The clip whose set feeds the texture's, or null.
-    static YMoxObject* Clip(const Object* texture) { return texture->GetVideo(); }
+    // The clip whose set feeds the texture's, or null: found from the
+    // scene object as the node's gathering finds it.
+    static YMoxObject* Clip(YMoxObject* object)
+    {
+        const auto* texture = dynamic_cast<const YMoxTexture*>(object);
+        return texture ? texture->GetVideo() : nullptr;
+    }
 };
 
 bool HoldsDirectObjects(const YMoxLayerElement& element)
@@ -222,7 +227,7 @@ int YMoxLayerContainer::AddOf(typename K::Object* object, int layer)
     if (mSceneRegistry && HoldsDirectObjects(*element))
         if (YMoxObject* base = K::AsObject(object)) {
             K::Register(*mSceneRegistry, base);
-            CountClip(K::Clip(object), true);
+            CountClip(K::Clip(base), true);
         }
     return element->AddDirect(object);
 }
@@ -315,7 +320,7 @@ void YMoxLayerContainer::RegisterAll(bool add)
                 K::Register(*mSceneRegistry, base);
             else
                 K::Unregister(*mSceneRegistry, base);
-            CountClip(K::Clip(object), add);
+            CountClip(K::Clip(base), add);
         }
     };
     for (const auto& layer : mLayers) {
