@@ -464,6 +464,13 @@ void YMoxGeometry::TakeNodeRemoved(YMoxTakeNode* takeNode)
         (void)RemoveShapeChannel(takeNode, i);
 }
 
+void YMoxGeometry::FollowSceneRegistry(YMoxSceneRegistry* registry)
+{
+    YMoxGeometryBase::FollowSceneRegistry(registry);
+    for (YMoxShape* shape : mShapes)
+        shape->ConnectToScene(registry);
+}
+
 void YMoxGeometry::ForgetSceneRegistry()
 {
     YMoxGeometryBase::ForgetSceneRegistry();

@@ -158,6 +158,10 @@ public:
     void TakeNodeRemoved(YMoxTakeNode* takeNode) override;
     // Forgets the registry for this geometry and its shapes.
     void ForgetSceneRegistry() override;
+    // Keeps the node's registry for this geometry's layers, which the node
+    // counted; the shapes, whose layers the node does not gather, move
+    // their own uses to it (out of every registry for null).
+    void FollowSceneRegistry(YMoxSceneRegistry* registry) override;
 
     // --- pivot ---------------------------------------------------------------------------
     void InitPivot() { mPivot.SetIdentity(); }

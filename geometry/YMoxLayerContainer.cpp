@@ -5,6 +5,7 @@
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
+#include "geometry/YMoxVideo.h"
 #include "object/YClassId.h"
 #include "object/YPlugFilter.h"
 #include "scene/YMoxGeometryAccess.h"
@@ -41,6 +42,7 @@ struct MaterialKind {
     {
         (void)registry.RemoveMaterial(object);
     }
+    static YMoxObject* Clip(YMoxObject*) { return nullptr; }
 };
 
 // Textures of a layer: the element of kind 3, made with reference
@@ -64,6 +66,13 @@ struct TextureKind {
     static void Unregister(YMoxSceneRegistry& registry, YMoxObject* object)
     {
         (void)registry.RemoveTexture(object);
+    }
+    // The clip whose set feeds the texture's, or null: found from the
+    // scene object as the node's gathering finds it.
+    static YMoxObject* Clip(YMoxObject* object)
+    {
+        const auto* texture = dynamic_cast<const YMoxTexture*>(object);
+        return texture ? texture->GetVideo() : nullptr;
     }
 };
 
@@ -216,8 +225,10 @@ int YMoxLayerContainer::AddOf(typename K::Object* object, int layer)
     // Registered as DisconnectFromScene will unregister it: only while the
     // element holds its objects directly.
     if (mSceneRegistry && HoldsDirectObjects(*element))
-        if (YMoxObject* base = K::AsObject(object))
+        if (YMoxObject* base = K::AsObject(object)) {
             K::Register(*mSceneRegistry, base);
+            CountClip(K::Clip(base), true);
+        }
     return element->AddDirect(object);
 }
 
@@ -309,12 +320,22 @@ void YMoxLayerContainer::RegisterAll(bool add)
                 K::Register(*mSceneRegistry, base);
             else
                 K::Unregister(*mSceneRegistry, base);
+            CountClip(K::Clip(base), add);
         }
     };
     for (const auto& layer : mLayers) {
         each(layer->GetMaterials(), MaterialKind());
         each(layer->GetTextures(), TextureKind());
     }
+}
+
+void YMoxLayerContainer::CountClip(YMoxObject* clip, bool add)
+{
+    // Shapes have no node, and their clips no count; a container connected
+    // by hand to a registry other than its node's counts none either.
+    YMoxNode* node = GetNode();
+    if (clip && node && node->GetSceneRegistry() == mSceneRegistry)
+        node->CountLayerVideo(clip, add);
 }
 
 void YMoxLayerContainer::ConnectToScene(YMoxSceneRegistry* registry)
@@ -338,6 +359,8 @@ int YMoxLayerContainer::DisconnectFromScene()
 }
 
 void YMoxLayerContainer::ForgetSceneRegistry() { mSceneRegistry = nullptr; }
+
+void YMoxLayerContainer::FollowSceneRegistry(YMoxSceneRegistry* registry) { mSceneRegistry = registry; }
 
 // --- the scene's view of the layers ----------------------------------------------------
 

@@ -7,7 +7,8 @@
 // an element with reference "Index", from the materials and textures
 // connected to the owner node. While attached to a scene registry, the
 // materials and textures that its elements hold directly are registered
-// there, one use per element entry.
+// there, one use per element entry; the clip feeding such a texture counts
+// through the owner node, as the node's joining and leaving count it.
 //
 // The container owns its layers; materials and textures belong to the
 // object manager and are only pointed to. The connected ones are the
@@ -107,6 +108,10 @@ public:
     YMoxSceneRegistry* GetSceneRegistry() const { return mSceneRegistry; }
     // The registry let go of everything at once: forget it, unregister nothing.
     void ForgetSceneRegistry() override;
+    // The owner node joined the registry (or left it: null) and counted
+    // the layers' objects itself: keep it, register nothing. The shapes of
+    // a geometry keep their own registration.
+    void FollowSceneRegistry(YMoxSceneRegistry* registry) override;
 
     // --- errors -----------------------------------------------------------------------
     YError& GetError() { return mError; }
@@ -137,6 +142,11 @@ private:
     typename K::Object* ConnectedAtOf(int k) const;
     // Registers (add) or unregisters the direct objects of every layer.
     void RegisterAll(bool add);
+    // One use more (add) or less of the clip feeding a texture this
+    // container registers, counted as the owner node's: the node's own
+    // gathering counts one per texture reference, and keeps the clips the
+    // registry refused, which are never uncounted.
+    void CountClip(YMoxObject* clip, bool add);
     // Destroys every layer, last first, registering nothing.
     void DestroyLayers();
 

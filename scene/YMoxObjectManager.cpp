@@ -700,10 +700,13 @@ bool YMoxObjectManager::DestroyOneNode(YMoxNode* node, bool withAttribute)
     if (!owned)
         return NotFound();
     bool result = true;
-    // Without withAttribute the node's destructor only detaches it.
-    if (withAttribute)
+    // The node takes its uses out of its registry while its geometry still
+    // shows them; without withAttribute its destructor does that.
+    if (withAttribute) {
+        node->LeaveSceneRegistryAlone();
         if (YMoxNodeAttribute* attribute = node->SetNodeAttribute(nullptr))
             result = DestroyNodeAttribute(attribute);
+    }
     owned.Reset();
     return result;
 }

@@ -90,9 +90,12 @@ bool YMoxSceneRegistry::RemoveNode(YMoxNode* node)
     if (!mNodes.Take(node))
         return Fail(eNodeNotListed);
     mTakeSelection->Leave(node);
-    // The node no longer points at a registry that may go before it.
+    // The node no longer points at a registry that may go before it, and
+    // neither does its geometry, which counts its layer edits in the
+    // node's registry. A node leaving through SetSceneRegistry has let go
+    // of the registry already, so that its geometry can take its uses out.
     if (node->mSceneRegistry == this)
-        node->mSceneRegistry = nullptr;
+        ForgetRegistry(node);
     if (node == mRoot)
         mRoot = nullptr;
     return true;

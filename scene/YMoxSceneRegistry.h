@@ -84,8 +84,8 @@ public:
     // False with eNodeIsNull or eNodeAlreadyListed.
     [[nodiscard]] bool AddNode(YMoxNode* node);
     // Takes the node out; the root leaves its place empty, and a node whose
-    // registry member is this registry forgets it. False with eNodeIsNull
-    // or eNodeNotListed.
+    // registry member is this registry forgets it, its geometry too. False
+    // with eNodeIsNull or eNodeNotListed.
     [[nodiscard]] bool RemoveNode(YMoxNode* node);
     YMoxNode* GetRootNode() const { return mRoot; }
     int GetNodeCount() const { return mNodes.GetCount(); }

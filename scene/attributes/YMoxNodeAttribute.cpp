@@ -55,3 +55,5 @@ YString YMoxNodeAttribute::GetTypeName() const { return YString(); }
 YStringList YMoxNodeAttribute::GetTypeFlags() const { return YStringList(); }
 
 void YMoxNodeAttribute::ForgetSceneRegistry() {}
+
+void YMoxNodeAttribute::FollowSceneRegistry(YMoxSceneRegistry*) {}

@@ -25,6 +25,7 @@
 
 class YMoxNode;
 class YMoxObjectManager;
+class YMoxSceneRegistry;
 class YMoxTakeNode;
 class YMoxTakeNodeContainer;
 class YProperty;
@@ -76,6 +77,13 @@ public:
     // that registry (a geometry, for itself and its shapes) forgets it
     // without unregistering anything. Nothing here.
     virtual void ForgetSceneRegistry();
+    // Heard when the attribute's node joins a scene registry, or leaves
+    // one (null), with the uses of the attribute's own layers already
+    // counted or uncounted there by the node: an attribute that registers
+    // its layers' objects (a geometry) keeps that registry without
+    // registering anything, so that its layer edits count in the registry
+    // the node is in. Nothing here.
+    virtual void FollowSceneRegistry(YMoxSceneRegistry* registry);
 
     // The attached node, or null.
     YMoxNode* GetNode() const { return mNode; }

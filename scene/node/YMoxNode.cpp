@@ -68,11 +68,11 @@ YError* YMoxNode::TakeErrorHolder() { return &mError.Get(); }
 
 YMoxNode::~YMoxNode()
 {
-    // The registry lets go of the node before anything of it goes, so that
-    // nothing heard while the connections are cut below finds it attached.
-    if (mSceneRegistry)
-        (void)mSceneRegistry->RemoveNode(this);
-    mSceneRegistry = nullptr;
+    // The node leaves its registry before anything of it goes, so that
+    // nothing heard while the connections are cut below finds it attached,
+    // and it takes its uses with it: nothing it counted stays listed. Its
+    // children leave as the cut links detach them, each with its sub-tree.
+    LeaveSceneRegistryAlone();
     // Undone last first, so that a character removing a reference while it
     // clears the slot never shifts the records still to visit.
     while (mRare && !mRare->characterReferences.empty()) {

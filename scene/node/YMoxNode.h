@@ -409,6 +409,17 @@ public:
     // so leaving takes none. The connection hook runs this for every child
     // connected to or disconnected from a node.
     [[nodiscard]] bool SetSceneRegistry(YMoxSceneRegistry* registry, bool asRoot);
+    // Takes the node out of its registry, without its sub-tree, with the
+    // uses its geometry counted there, as leaving it would; nothing when
+    // unattached. For a node about to go: its destructor, and the manager
+    // before it takes the node's attribute away.
+    void LeaveSceneRegistryAlone();
+    // One use more (join) or less of a clip that a texture of the node's
+    // geometry brings, in the registry the node is in, for a layer edited
+    // while the node is attached: as joining counts it, a clip bearing the
+    // name of another listed clip is refused and kept aside, and a refused
+    // one is never uncounted. Nothing when unattached.
+    void CountLayerVideo(YMoxObject* video, bool join);
 
     // --- character references ------------------------------------------------------------------
     // Appends a record; its position.
@@ -509,6 +520,8 @@ private:
     int GatherForRegistry(YMoxSceneRegistry* registry, YMoxMergeCollector& collector);
     void LeaveSceneRegistry(const YMoxMergeCollector& collector);
     void JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCollector& collector);
+    // Tells the node's geometry the registry the node is now in.
+    void GeometryFollowsRegistry();
     // The registries each node met by the collector leaves and enters
     // (null: none), in the collector's meeting order.
     struct RegistryMove {

@@ -2,11 +2,13 @@
 // registry whole, gathered by a merge collector, and a join whose names
 // clash is refused before anything changes.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "kernel/YInlineFirstArray.h"
 #include "scene/YMoxMergeCollector.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNode.h"
 
 namespace {
@@ -79,6 +81,49 @@ bool YMoxNode::SetSceneRegistry(YMoxSceneRegistry* registry, bool asRoot)
     return true;
 }
 
+void YMoxNode::LeaveSceneRegistryAlone()
+{
+    if (!mSceneRegistry)
+        return;
+    // The node alone, as met by a visit, with what its geometry brought.
+    YMoxMergeCollector collector(nullptr);
+    collector.SetKeepMetNodes(true);
+    (void)collector.Test(this);
+    LeaveSceneRegistry(collector);
+}
+
+void YMoxNode::CountLayerVideo(YMoxObject* video, bool join)
+{
+    if (!mSceneRegistry || !video)
+        return;
+    if (join) {
+        if (!mSceneRegistry->AddVideo(video))
+            MakeRare().refusedVideos.push_back(video);
+        return;
+    }
+    if (mRare) {
+        std::vector<YMoxObject*>& refused = mRare->refusedVideos;
+        const auto found = std::find(refused.begin(), refused.end(), video);
+        if (found != refused.end()) {
+            *found = refused.back();
+            refused.pop_back();
+            return;
+        }
+    }
+    (void)mSceneRegistry->RemoveVideo(video);
+}
+
+void YMoxNode::GeometryFollowsRegistry()
+{
+    // The geometry counts its layer edits in the registry whose uses of its
+    // layers this node counted, and in no other: a layer container counting
+    // on its own beside the node would count a use twice, or take one out
+    // twice.
+    if (mAttribute)
+        if (YMoxNodeAttribute* geometry = GetGeometry())
+            geometry->FollowSceneRegistry(mSceneRegistry);
+}
+
 void YMoxNode::LeaveSceneRegistry(const YMoxMergeCollector& collector)
 {
     // Each node leaves the registry it is in (this node's, unless parts of
@@ -92,9 +137,11 @@ void YMoxNode::LeaveSceneRegistry(const YMoxMergeCollector& collector)
         YMoxNode* node = met[i].node;
         if (shared)
             moves.push_back(RegistryMove{node->mSceneRegistry, nullptr});
-        if (node->mSceneRegistry)
-            (void)node->mSceneRegistry->RemoveNode(node);
-        node->mSceneRegistry = nullptr;
+        // Let go first: the registry then leaves the geometry's registry
+        // for GeometryFollowsRegistry to take the shapes' uses out of.
+        if (YMoxSceneRegistry* from = std::exchange(node->mSceneRegistry, nullptr))
+            (void)from->RemoveNode(node);
+        node->GeometryFollowsRegistry();
     }
     if (shared)
         MoveSharedObjects(collector, moves.begin(), true, false);
@@ -116,10 +163,11 @@ void YMoxNode::JoinSceneRegistry(YMoxSceneRegistry* registry, const YMoxMergeCol
         if (stays)
             continue;
         fromOthers = fromOthers || node->mSceneRegistry;
-        if (node->mSceneRegistry)
-            (void)node->mSceneRegistry->RemoveNode(node);
+        if (YMoxSceneRegistry* from = std::exchange(node->mSceneRegistry, nullptr))
+            (void)from->RemoveNode(node);
         (void)registry->AddNode(node);
         node->mSceneRegistry = registry;
+        node->GeometryFollowsRegistry();
     }
     if (shared)
         MoveSharedObjects(collector, moves.begin(), fromOthers, true);

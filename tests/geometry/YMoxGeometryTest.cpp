@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
@@ -19,6 +20,8 @@
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxShape.h"
+#include "geometry/YMoxTexture.h"
+#include "geometry/YMoxVideo.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
 #include "scene/YMoxObjectFactories.h"
@@ -76,7 +79,8 @@ protected:
     }
     void TearDown() override
     {
-        (void)node->SetNodeAttribute(nullptr);
+        if (node)
+            (void)node->SetNodeAttribute(nullptr);
     }
     YMoxShape* NewShape(int points = 0)
     {
@@ -176,6 +180,263 @@ TEST_F(YMoxGeometryTest, ShapesLayersJoinTheSceneOfTheOwnerNode)
     EXPECT_EQ(uses(), 0);
     ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
     EXPECT_EQ(uses(), 1);
+    // The shapes' uses leave and join with the node.
+    ASSERT_EQ(registry.GetRootNode()->RemoveChild(node), node);
+    EXPECT_EQ(uses(), 0);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+    EXPECT_EQ(uses(), 1);
+    ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
+    EXPECT_EQ(uses(), 0);
+}
+
+// The uses of a geometry's layer materials follow its node: layers edited,
+// the geometry set or taken away, or the node destroyed while the node is
+// attached count in the registry it is in, and leaving takes out what is
+// counted. "Other", attached throughout, uses Red too, so that a use taken
+// out twice shows. Steps act on the node "Face"; after each, the uses of
+// Red and Blue.
+TEST_F(YMoxGeometryTest, LayerUsesFollowTheNodesRegistry)
+{
+    enum class Op { UnderRoot, OffRoot, Alone, SetGeometry, TakeGeometry, AddBlue, ClearLayers, Destroy, DestroyTree };
+    struct Step {
+        Op op;
+        int red;
+        int blue;
+    };
+    struct Sequence {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        {"LayerEditedWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::AddBlue, 2, 1}, {Op::OffRoot, 1, 0}}},
+        {"GeometrySetWhileAttached",
+         {{Op::UnderRoot, 1, 0}, {Op::SetGeometry, 2, 0}, {Op::OffRoot, 1, 0}, {Op::TakeGeometry, 1, 0},
+          {Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::AddBlue, 2, 1}, {Op::OffRoot, 1, 0}}},
+        {"GeometryTakenWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::TakeGeometry, 1, 0}, {Op::OffRoot, 1, 0}}},
+        {"DestroyedWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::AddBlue, 2, 1}, {Op::DestroyTree, 1, 0}}},
+        {"DestroyedWhileAttachedOnItsOwn",
+         {{Op::SetGeometry, 1, 0}, {Op::Alone, 2, 0}, {Op::AddBlue, 2, 1}, {Op::Destroy, 1, 0}}},
+        {"LayersClearedWhileAttached",
+         {{Op::SetGeometry, 1, 0}, {Op::UnderRoot, 2, 0}, {Op::ClearLayers, 1, 0}, {Op::OffRoot, 1, 0}}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        YMoxObjectManager maker;
+        YMoxSceneRegistry registry(&maker);
+        YMoxMaterial* red = maker.CreateMaterial("Red");
+        YMoxMaterial* blue = maker.CreateMaterial("Blue");
+        Surface mesh(&maker, eMoxAttributeMesh);
+        Surface otherMesh(&maker, eMoxAttributeMesh);
+        ASSERT_EQ(mesh.AddMaterial(red, 0), 0);
+        ASSERT_EQ(otherMesh.AddMaterial(red, 0), 0);
+        YMoxNode* other = maker.CreateNode("Other");
+        YMoxNode* face = maker.CreateNode("Face");
+        const Detach keepOther{other};
+        ASSERT_EQ(other->SetNodeAttribute(&otherMesh), nullptr);
+        ASSERT_TRUE(registry.GetRootNode()->AddChild(other));
+        for (size_t i = 0; i < sequence.steps.size(); ++i) {
+            const Step& step = sequence.steps[i];
+            switch (step.op) {
+            case Op::UnderRoot:
+                ASSERT_TRUE(registry.GetRootNode()->AddChild(face));
+                break;
+            case Op::OffRoot:
+                ASSERT_EQ(registry.GetRootNode()->RemoveChild(face), face);
+                break;
+            case Op::Alone:
+                ASSERT_TRUE(face->SetSceneRegistry(&registry, false));
+                break;
+            case Op::SetGeometry:
+                ASSERT_EQ(face->SetNodeAttribute(&mesh), nullptr);
+                break;
+            case Op::TakeGeometry:
+                ASSERT_EQ(face->SetNodeAttribute(nullptr), &mesh);
+                break;
+            case Op::AddBlue:
+                ASSERT_EQ(mesh.AddMaterial(blue, 0), 1);
+                break;
+            case Op::ClearLayers:
+                mesh.ClearLayers();
+                break;
+            case Op::Destroy:
+            case Op::DestroyTree:
+                (void)maker.DestroyNode(face, step.op == Op::DestroyTree);
+                face = nullptr;
+                break;
+            }
+            EXPECT_EQ(registry.GetUseCount(red), step.red) << "step " << i + 1;
+            EXPECT_EQ(registry.GetUseCount(blue), step.blue) << "step " << i + 1;
+        }
+        if (face)
+            (void)face->SetNodeAttribute(nullptr);
+    }
+}
+
+// The clip feeding a texture of an attached node's layers counts as the
+// node's own uses do, whether the texture came with the node, was added
+// while it was attached, or came and went with the geometry: "Other",
+// attached at first, feeds its texture from the same clip, so that a use
+// taken out twice shows. A second clip bearing the clip's name is refused
+// while the clip is listed, and never uncounted, also once "Third" has it
+// listed. Steps act on the node "Face" unless named; after each, the uses
+// of the clip and of its namesake.
+TEST_F(YMoxGeometryTest, ClipUsesFollowTheNodesRegistry)
+{
+    enum class Op {
+        UnderRoot, OffRoot, SetGeometry, TakeGeometry, AddFed, AddRefused, ClearLayers,
+        OtherOn, OtherOff, ThirdOn, ThirdOff
+    };
+    struct Step {
+        Op op;
+        int clip;
+        int namesake;
+    };
+    const Step steps[] = {
+        {Op::UnderRoot, 1, 0},   {Op::SetGeometry, 1, 0}, {Op::AddFed, 2, 0},      {Op::OffRoot, 1, 0},
+        {Op::UnderRoot, 2, 0},   {Op::TakeGeometry, 1, 0}, {Op::SetGeometry, 2, 0}, {Op::ClearLayers, 1, 0},
+        // Refused, then taken out of the layers while Third lists the namesake.
+        {Op::AddRefused, 1, 0},  {Op::OtherOff, 0, 0},    {Op::ThirdOn, 0, 1},     {Op::ClearLayers, 0, 1},
+        {Op::ThirdOff, 0, 0},    {Op::OtherOn, 1, 0},
+        // Refused, then taken out by leaving while Third lists the namesake.
+        {Op::AddRefused, 1, 0},  {Op::OtherOff, 0, 0},    {Op::ThirdOn, 0, 1},     {Op::OffRoot, 0, 1},
+    };
+    YMoxSceneRegistry registry(&manager);
+    YMoxVideo* clip = manager.CreateVideo("Clip");
+    YMoxVideo* namesake = manager.CreateVideo("Clip");
+    YMoxTexture* fed = manager.CreateTexture("Fed");
+    YMoxTexture* otherFed = manager.CreateTexture("OtherFed");
+    YMoxTexture* refused = manager.CreateTexture("Refused");
+    ASSERT_TRUE(fed->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    ASSERT_TRUE(otherFed->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    ASSERT_TRUE(refused->GetTextureProperties()->ConnectSrc(namesake->GetVideoProperties()));
+    Surface mesh(&manager, eMoxAttributeMesh);
+    Surface otherMesh(&manager, eMoxAttributeMesh);
+    Surface thirdMesh(&manager, eMoxAttributeMesh);
+    ASSERT_EQ(otherMesh.AddTexture(otherFed, 0), 0);
+    ASSERT_EQ(thirdMesh.AddTexture(refused, 0), 0);
+    YMoxNode* other = manager.CreateNode("Other");
+    YMoxNode* third = manager.CreateNode("Third");
+    const Detach keepOther{other};
+    const Detach keepThird{third};
+    const Detach keepFace{node};
+    ASSERT_EQ(other->SetNodeAttribute(&otherMesh), nullptr);
+    ASSERT_EQ(third->SetNodeAttribute(&thirdMesh), nullptr);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(other));
+    YMoxNode* root = registry.GetRootNode();
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        switch (steps[i].op) {
+        case Op::UnderRoot:
+            ASSERT_TRUE(root->AddChild(node));
+            break;
+        case Op::OffRoot:
+            ASSERT_EQ(root->RemoveChild(node), node);
+            break;
+        case Op::SetGeometry:
+            ASSERT_EQ(node->SetNodeAttribute(&mesh), nullptr);
+            break;
+        case Op::TakeGeometry:
+            ASSERT_EQ(node->SetNodeAttribute(nullptr), &mesh);
+            break;
+        case Op::AddFed:
+            ASSERT_EQ(mesh.AddTexture(fed, 0), 0);
+            break;
+        case Op::AddRefused:
+            ASSERT_GE(mesh.AddTexture(refused, 0), 0);
+            break;
+        case Op::ClearLayers:
+            mesh.ClearLayers();
+            break;
+        case Op::OtherOn:
+            ASSERT_TRUE(root->AddChild(other));
+            break;
+        case Op::OtherOff:
+            ASSERT_EQ(root->RemoveChild(other), other);
+            break;
+        case Op::ThirdOn:
+            ASSERT_TRUE(root->AddChild(third));
+            break;
+        case Op::ThirdOff:
+            ASSERT_EQ(root->RemoveChild(third), third);
+            break;
+        }
+        EXPECT_EQ(registry.GetUseCount(clip), steps[i].clip) << "step " << i + 1;
+        EXPECT_EQ(registry.GetUseCount(namesake), steps[i].namesake) << "step " << i + 1;
+    }
+}
+
+// A geometry connected by hand to a registry other than its node's counts
+// its textures there, and their clips in neither: the node counts clips
+// only in the registry it is in. A shape's textures count without their
+// clips, which the node does not gather.
+TEST_F(YMoxGeometryTest, ClipsCountOnlyInTheNodesRegistry)
+{
+    YMoxSceneRegistry registry(&manager);
+    YMoxSceneRegistry elsewhere(&manager);
+    YMoxVideo* clip = manager.CreateVideo("Clip");
+    YMoxTexture* fed = manager.CreateTexture("Fed");
+    ASSERT_TRUE(fed->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    ASSERT_EQ(nurb.AddTexture(fed, 0), 0);
+    YMoxShape* shape = NewShape();
+    ASSERT_EQ(shape->AddTexture(fed, 0), 0);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+    EXPECT_EQ(registry.GetUseCount(fed), 2);
+    EXPECT_EQ(registry.GetUseCount(clip), 1);
+    nurb.ConnectToScene(&elsewhere);
+    EXPECT_EQ(elsewhere.GetUseCount(fed), 1);
+    EXPECT_EQ(elsewhere.GetUseCount(clip), 0);
+    EXPECT_EQ(registry.GetUseCount(clip), 0);
+    (void)nurb.DisconnectFromScene();
+    EXPECT_EQ(elsewhere.GetUseCount(fed), 0);
+    EXPECT_EQ(registry.GetUseCount(clip), 0);
+}
+
+// A node attached on its own below an unattached ancestor moves to the
+// ancestor's registry when the ancestor joins one: its shapes' uses leave
+// the first registry and count in the second.
+TEST_F(YMoxGeometryTest, ShapesUsesMoveWithANodeTheAncestorTakesAlong)
+{
+    YMoxSceneRegistry first(&manager);
+    YMoxSceneRegistry second(&manager);
+    YMoxNode* top = manager.CreateNode("Top");
+    YMoxMaterial* skin = manager.CreateMaterial("Skin");
+    YMoxShape* shape = NewShape();
+    ASSERT_EQ(shape->AddMaterial(skin, 0), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    ASSERT_TRUE(top->AddChild(node));
+    ASSERT_TRUE(node->SetSceneRegistry(&first, false));
+    EXPECT_EQ(first.GetUseCount(skin), 1);
+    ASSERT_TRUE(top->SetSceneRegistry(&second, false));
+    EXPECT_EQ(node->GetSceneRegistry(), &second);
+    EXPECT_EQ(first.GetUseCount(skin), 0);
+    EXPECT_EQ(second.GetUseCount(skin), 1);
+}
+
+// A node taken out of its registry's list by hand forgets the registry, and
+// so does its geometry: the registry may go first, and taking the geometry
+// away later must not reach it.
+TEST_F(YMoxGeometryTest, NodeTakenOutOfItsRegistryLeavesTheGeometryNoRegistry)
+{
+    YMoxMaterial* red = manager.CreateMaterial("Red");
+    YMoxShape* shape = NewShape();
+    ASSERT_EQ(shape->AddMaterial(red, 0), 0);
+    ASSERT_EQ(nurb.AddMaterial(red, 0), 0);
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
+    {
+        YMoxSceneRegistry registry(&manager);
+        ASSERT_TRUE(registry.GetRootNode()->AddChild(node));
+        EXPECT_EQ(registry.GetUseCount(red), 2);
+        ASSERT_TRUE(registry.RemoveNode(node));
+        EXPECT_EQ(node->GetSceneRegistry(), nullptr);
+        EXPECT_EQ(nurb.GetSceneRegistry(), nullptr);
+        EXPECT_EQ(shape->GetSceneRegistry(), nullptr);
+    }
     ASSERT_EQ(node->SetNodeAttribute(nullptr), &nurb);
 }
 

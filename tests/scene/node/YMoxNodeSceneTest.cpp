@@ -311,7 +311,7 @@ TEST_F(YMoxNodeSceneTest, OwnershipAcrossRegistriesReturnsEveryCountToZero)
 enum Shared { kWood, kIron, kGrain, kClip, kOtherClip, kSharedCount };
 using Uses = std::array<int, kSharedCount>;
 
-enum class Op { Attach, AttachAsRoot, Detach, UnderRoot, OffParent };
+enum class Op { Attach, AttachAsRoot, Detach, UnderRoot, OffParent, Destroy, DestroyTree };
 
 // A step on one node of the scene below, then the uses of every shared
 // object in the first registry and in the second.
@@ -336,7 +336,9 @@ void PrintTo(const Sequence& sequence, std::ostream* out) { *out << sequence.nam
 // counts one use of Wood and the second nothing. A registry counts one use
 // per reference of each node in it; a clip bearing the name of another
 // listed clip is refused and not counted; a sub-tree replacing the root
-// drops the materials and textures and keeps the clips' uses.
+// drops the materials and textures and keeps the clips' uses. A node
+// destroyed while attached takes its uses out as its leaving would; its
+// children leave with their sub-trees as its links are cut.
 const Sequence kSequences[] = {
     {"InnerNodeAttachedBeforeItsAncestor",
      {
@@ -390,6 +392,24 @@ const Sequence kSequences[] = {
          {Op::Attach, 'B', 2, {2, 1, 2, 1, 0}, {0, 0, 0, 0, 1}},
          {Op::Detach, 'B', 0, {2, 1, 2, 1, 0}, {}},
      }},
+    {"NodeAttachedOnItsOwnDestroyedWithItsChildLeft",
+     {
+         {Op::Attach, 'P', 1, {3, 1, 2, 0, 0}, {}},
+         {Op::Destroy, 'P', 0, {1, 0, 0, 0, 0}, {}},
+         {Op::Attach, 'Q', 2, {1, 0, 0, 0, 0}, {1, 1, 1, 0, 0}},
+     }},
+    {"TreeDestroyedUnderTheRoot",
+     {
+         {Op::UnderRoot, 'P', 1, {3, 1, 2, 0, 0}, {}},
+         {Op::DestroyTree, 'P', 0, {1, 0, 0, 0, 0}, {}},
+     }},
+    {"RefusedClipOfADestroyedNodeIsNeverUncounted",
+     {
+         {Op::Attach, 'A', 1, {1, 0, 0, 1, 0}, {}},
+         {Op::Attach, 'B', 1, {1, 0, 0, 1, 0}, {}},
+         {Op::Destroy, 'B', 0, {1, 0, 0, 1, 0}, {}},
+         {Op::Destroy, 'A', 0, {1, 0, 0, 0, 0}, {}},
+     }},
 };
 
 class YMoxNodeSceneUseTest : public YMoxNodeSceneTest, public ::testing::WithParamInterface<Sequence> {
@@ -435,7 +455,25 @@ protected:
         case Op::OffParent:
             EXPECT_EQ(node->GetParent()->RemoveChild(node), node);
             break;
+        case Op::Destroy:
+        case Op::DestroyTree:
+            Destroy(node, step.op == Op::DestroyTree);
+            break;
         }
+    }
+    // The manager destroys the node (and with tree its sub-tree) while the
+    // fixture keeps its geometry; the nodes gone are forgotten.
+    void Destroy(YMoxNode* node, bool tree)
+    {
+        const auto goes = [node, tree](YMoxNode* each) {
+            for (; each; each = tree ? each->GetParent() : nullptr)
+                if (each == node)
+                    return true;
+            return false;
+        };
+        for (auto it = nodes.begin(); it != nodes.end();)
+            it = goes(it->second) ? nodes.erase(it) : std::next(it);
+        (void)manager.DestroyNode(node, tree);
     }
     // Each object's use count, and whether its list holds it (once).
     void ExpectUses(YMoxSceneRegistry& where, const Uses& uses, const std::string& label)
