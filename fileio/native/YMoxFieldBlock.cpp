@@ -211,10 +211,10 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
     const uint64_t behind =
         onward && !skipping && n <= piece - kHeaderPiece ? std::min(offset - mRecordStart, kHeaderPiece) : 0;
     uint64_t from = offset - behind;
-    // A record larger than the piece is read with a scan piece past its
-    // end: the small records after it (the rest of its block, the block's
-    // null record) are then held with it.
-    const uint64_t readOn = !skipping && n > piece ? kScanPiece : 0;
+    // A record larger than the piece, met by the parse of its block, is
+    // read with a scan piece past its end: the small records after it (the
+    // rest of its block, the block's null record) are then held with it.
+    const uint64_t readOn = keepFrom != kKeepNone && !skipping && n > piece ? kScanPiece : 0;
     uint64_t want = std::min(std::max(n, piece) + readOn, mEnd - from);
     // Inside a top-level record small enough to be held whole: all of it.
     if (HeldWhole(mTopEnd - mTopStart) && offset >= mTopStart && offset <= mTopEnd && n <= mTopEnd - offset &&

@@ -257,7 +257,9 @@ public:
     // them are read. Kept bytes are not read again, so the grow is no new
     // fill (RecordReads unchanged): checks of them stay good. Under one
     // count no byte is ever read twice, as a grow reads only past the
-    // bytes held. Every pointer into the window moves.
+    // bytes held. Every pointer into the window moves. A record larger
+    // than a piece is read with a scan piece past it: the small records
+    // after it are held with it.
     const unsigned char* HoldParsed(uint64_t offset, uint64_t n, bool skipping, uint64_t block)
     {
         if (IsHeld(offset, n))
