@@ -923,6 +923,43 @@ TEST(YMoxFieldBlockTest, WindowGrowCutOrWithoutMemoryHoldsNothing)
     EXPECT_EQ(std::memcmp(all, bytes.data() + head, whole), 0);
 }
 
+// The file cut while the window grows for a large record, in the storage
+// it has (the block's bytes moved to its front) or in new storage: nothing
+// stays held, and the bytes held before the grow are read anew.
+TEST(YMoxFieldBlockTest, WindowGrowCutShortHoldsNothing)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("grow.mox");
+    WriteLargeBetweenSmall(path);
+    const Bytes bytes = ReadBytes(path);
+    const size_t objects = RecordOf(bytes, "Objects", 0);
+    const size_t head = RecordOf(bytes, "Head", 0);
+    const size_t pad = RecordOf(bytes, "Pad", 0);
+    ASSERT_LT(objects, head);
+    const uint64_t padLength = 13 + 3 + uint64_t{kPadCount} * 9;
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxStream stream;
+        ASSERT_TRUE(stream.Open(path.c_str(), "rb"));
+        YMoxFieldSource source(&stream, 0, true);
+        if (inPlace) {
+            // Storage for the whole record, then the window up to "Pad".
+            ASSERT_TRUE(source.PinRecord(objects, bytes.size() - objects));
+            ASSERT_TRUE(source.PinRecord(objects, pad + 10 - objects));
+        } else {
+            ASSERT_NE(source.Hold(objects, 32), nullptr);
+        }
+        std::filesystem::resize_file(path, pad + 1000);
+        const uint64_t reads = source.RecordReads();
+        EXPECT_EQ(source.HoldParsed(pad, padLength, false, head), nullptr);
+        const unsigned char* p = source.Hold(objects, pad - objects);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GT(source.RecordReads(), reads);
+        EXPECT_EQ(std::memcmp(p, bytes.data() + objects, pad - objects), 0);
+    }
+}
+
 // Records read while the parse passes over large nested blocks, whose
 // header, name (the longest allowed) and value list together run past the
 // small piece read for a header there: each is read whole all the same,
