@@ -260,7 +260,7 @@ public:
     // bytes held. Every pointer into the window moves. A record larger
     // than a piece is read with a scan piece past it: the small records
     // after it are held with it.
-    const unsigned char* HoldParsed(uint64_t offset, uint64_t n, bool skipping, uint64_t block)
+    [[nodiscard]] const unsigned char* HoldParsed(uint64_t offset, uint64_t n, bool skipping, uint64_t block)
     {
         if (IsHeld(offset, n))
             return mRecordData + offset;
@@ -382,11 +382,11 @@ private:
     // Hold when the record window does not hold the bytes; keepFrom: held
     // bytes from there on may be kept (HoldParsed), kKeepNone: none.
     static constexpr uint64_t kKeepNone = UINT64_MAX;
-    const unsigned char* Refill(uint64_t offset, uint64_t n, bool skipping, uint64_t keepFrom);
+    [[nodiscard]] const unsigned char* Refill(uint64_t offset, uint64_t n, bool skipping, uint64_t keepFrom);
     // Refill that keeps the held bytes [keep, held end) and reads on up to
     // end; null (nothing held) when there is no memory for the grown
     // window or the n bytes at offset cannot all be read.
-    const unsigned char* GrowRecord(uint64_t keep, uint64_t offset, uint64_t n, uint64_t end);
+    [[nodiscard]] const unsigned char* GrowRecord(uint64_t keep, uint64_t offset, uint64_t n, uint64_t end);
     // Reads up to n bytes at offset into out; the count read.
     uint64_t ReadInto(unsigned char* out, uint64_t offset, uint64_t n);
     // The record window's piece while the reader moves on through the file:
