@@ -143,10 +143,15 @@ uint64_t YMoxFieldSource::ReadWindow(W& window, uint64_t offset, uint64_t n)
         if (capacity > SIZE_MAX || !window.Replace(capacity))
             return 0;
     }
+    return ReadInto(window.Data(), offset, n);
+}
+
+uint64_t YMoxFieldSource::ReadInto(unsigned char* out, uint64_t offset, uint64_t n)
+{
     uint64_t got = 0;
     while (got < n) {
-        const size_t r = mStream->ReadAt(static_cast<int64_t>(offset + got), window.Data() + got,
-                                         static_cast<size_t>(n - got));
+        const size_t r =
+            mStream->ReadAt(static_cast<int64_t>(offset + got), out + got, static_cast<size_t>(n - got));
         if (r == 0)
             break;
         got += r;
@@ -187,7 +192,7 @@ bool YMoxFieldSource::PinRecord(uint64_t offset, uint64_t n)
     return true;
 }
 
-const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool skipping)
+const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool skipping, uint64_t keepFrom)
 {
     if (!Covers(offset, n))
         return nullptr;
@@ -206,12 +211,23 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
     const uint64_t behind =
         onward && !skipping && n <= piece - kHeaderPiece ? std::min(offset - mRecordStart, kHeaderPiece) : 0;
     uint64_t from = offset - behind;
-    uint64_t want = std::min(std::max(n, piece), mEnd - from);
+    // A record larger than the piece, met by the parse of its block, is
+    // read with a scan piece past its end: the small records after it (the
+    // rest of its block, the block's null record) are then held with it.
+    const uint64_t readOn = keepFrom != kKeepNone && !skipping && n > piece ? kScanPiece : 0;
+    uint64_t want = std::min(std::max(n, piece) + readOn, mEnd - from);
     // Inside a top-level record small enough to be held whole: all of it.
     if (HeldWhole(mTopEnd - mTopStart) && offset >= mTopStart && offset <= mTopEnd && n <= mTopEnd - offset &&
         Covers(mTopStart, mTopEnd - mTopStart)) {
         from = mTopStart;
         want = mTopEnd - mTopStart;
+    } else if (keepFrom != kKeepNone && !skipping && mRecordData && offset >= mRecordStart && offset <= heldEnd) {
+        // The block being parsed is held up to the record: its bytes there,
+        // at most a header piece before the record, are kept.
+        const uint64_t keep =
+            std::max({keepFrom, mRecordStart, offset > kHeaderPiece ? offset - kHeaderPiece : uint64_t{0}});
+        if (keep < heldEnd)
+            return GrowRecord(keep, offset, n, from + want);
     }
     ++mRecordReads;
     mRecordLength = 0;
@@ -222,6 +238,41 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
     mRecordStart = from;
     mRecordLength = got;
     mRecordData = mRecord.Data() - from;
+    return mRecordData + offset;
+}
+
+const unsigned char* YMoxFieldSource::GrowRecord(uint64_t keep, uint64_t offset, uint64_t n, uint64_t end)
+{
+    const uint64_t heldEnd = mRecordStart + mRecordLength;
+    const uint64_t kept = heldEnd - keep;
+    const unsigned char* from = mRecordData + keep;
+    mRecordLength = 0;
+    mRecordData = nullptr;
+    bool ok = true;
+    if (end - keep <= mRecord.capacity) {
+        std::memmove(mRecord.Data(), from, static_cast<size_t>(kept));
+    } else {
+        // New storage grown by at least half, the kept bytes copied over
+        // before the old storage goes.
+        const uint64_t capacity = std::max(end - keep, mRecord.capacity + mRecord.capacity / 2);
+        YIOBuffer grown;
+        ok = capacity <= SIZE_MAX && grown.Allocate(static_cast<size_t>(capacity));
+        if (ok) {
+            std::memcpy(grown.Data(), from, static_cast<size_t>(kept));
+            mRecord.bytes = std::move(grown);
+            mRecord.capacity = capacity;
+        }
+    }
+    if (!ok)
+        return nullptr;
+    // The read may fall short past the record (a file cut meanwhile), as a
+    // fill's may: what was read is held.
+    const uint64_t got = ReadInto(mRecord.Data() + kept, heldEnd, end - heldEnd);
+    if (heldEnd + got < offset + n)
+        return nullptr;
+    mRecordStart = keep;
+    mRecordLength = kept + got;
+    mRecordData = mRecord.Data() - keep;
     return mRecordData + offset;
 }
 
@@ -813,7 +864,7 @@ const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length,
 
 const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n, bool skipping)
 {
-    return mPinRecords ? mImage->Hold(pos, n, skipping) : mBytes + pos;
+    return mPinRecords ? mImage->HoldParsed(pos, n, skipping, mStart) : mBytes + pos;
 }
 
 bool YMoxFieldBlock::ParseBinary()

@@ -1770,11 +1770,6 @@ int YMoxFieldFile::FieldReadGetRemainingCount() const
     return mCurrent ? mCurrent->GetRemaining() : 0;
 }
 
-char YMoxFieldFile::FieldReadGetType() const
-{
-    return mCurrent ? mCurrent->PeekLetter() : moxfmt::kString;
-}
-
 // --- reading: values ------------------------------------------------------------------------
 
 char YMoxFieldFile::FieldReadCharSlow()

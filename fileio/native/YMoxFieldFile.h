@@ -639,6 +639,13 @@ inline void YMoxFieldFile::FieldReadEnd()
         ++mCurrent->GetSelectedField()->readCursor;
 }
 
+// Readers that branch on each value's kind (a curve's keys) ask for every
+// value's letter: kept in the caller.
+inline char YMoxFieldFile::FieldReadGetType() const
+{
+    return mCurrent ? mCurrent->PeekLetter() : moxfmt::kString;
+}
+
 // The typed reads of a binary fixed-size value of their own letter are
 // decoded here, in the caller's loop; every other case (no block, ASCII,
 // another letter, the end of the values) takes the out-of-line path.

@@ -186,9 +186,11 @@ size_t UndoubleQuotes(char* text, size_t n);
 // a piece or its largest field; and, of ASCII text, the values and block
 // of a field of a level indexed alone (HoldText; a block read in pieces
 // only by its '{'), which everything read below that field refers to. At
-// refers to the record window until it is filled again.
+// refers to the record window until it is filled again or grown.
 // Bytes read again are checked again by their reader, as the file may
-// have changed: RecordReads tells whether they were.
+// have changed: RecordReads tells whether they were. Bytes kept in the
+// record window when it grows for a record of the block being parsed
+// (HoldParsed) are not read again, and the grow is no new fill.
 class YMoxFieldSource {
 public:
     // Over a caller's buffer (borrowed); not loaded (no bytes) when it is
@@ -241,13 +243,28 @@ public:
     // or far ahead, a header piece when skipping: the caller passes over
     // large stretches between its reads; grown to n when n is larger). Null
     // when they cannot all be read. The pointer, and At, stay valid until
-    // the window is filled again.
+    // the window is filled again or grown (HoldParsed).
     const unsigned char* Hold(uint64_t offset, uint64_t n, bool skipping = false)
     {
-        if (mRecordData && offset >= mRecordStart && offset - mRecordStart <= mRecordLength &&
-            n <= mRecordLength - (offset - mRecordStart))
+        if (IsHeld(offset, n))
             return mRecordData + offset;
-        return Refill(offset, n, skipping);
+        return Refill(offset, n, skipping, kKeepNone);
+    }
+    // Hold for the parse of a binary block whose first record starts at
+    // block: when the window holds the block's bytes up to the record (or
+    // into it), they are kept, at most a header piece before the record,
+    // moved to the front of the window's storage, and only the bytes past
+    // them are read. Kept bytes are not read again, so the grow is no new
+    // fill (RecordReads unchanged): checks of them stay good. Under one
+    // count no byte is ever read twice, as a grow reads only past the
+    // bytes held. Every pointer into the window moves. A record larger
+    // than a piece is read with a scan piece past it: the small records
+    // after it are held with it.
+    [[nodiscard]] const unsigned char* HoldParsed(uint64_t offset, uint64_t n, bool skipping, uint64_t block)
+    {
+        if (IsHeld(offset, n))
+            return mRecordData + offset;
+        return Refill(offset, n, skipping, block);
     }
     // A reader that passes over a nested block at least this long before
     // its next record skips: it reads only that record's header piece.
@@ -265,8 +282,9 @@ public:
         mTopStart = start;
         mTopEnd = end;
     }
-    // Counts the fills of the record window (never 0): bytes found in it
-    // under one count are the bytes of one read.
+    // Counts the fills of the record window (never 0): each byte found in
+    // it under one count was read once and not read again since (a grow
+    // keeps the bytes held and reads only past them).
     uint64_t RecordReads() const { return mRecordReads; }
     // Whether the record window holds exactly [offset, offset + n).
     bool IsPinned(uint64_t offset, uint64_t n) const
@@ -356,8 +374,21 @@ private:
     };
     template <class W> uint64_t ReadWindow(W& window, uint64_t offset, uint64_t n);
     static constexpr uint64_t kScanPiece = 16 << 10;
-    // Hold when the record window does not hold the bytes.
-    const unsigned char* Refill(uint64_t offset, uint64_t n, bool skipping);
+    bool IsHeld(uint64_t offset, uint64_t n) const
+    {
+        return mRecordData && offset >= mRecordStart && offset - mRecordStart <= mRecordLength &&
+               n <= mRecordLength - (offset - mRecordStart);
+    }
+    // Hold when the record window does not hold the bytes; keepFrom: held
+    // bytes from there on may be kept (HoldParsed), kKeepNone: none.
+    static constexpr uint64_t kKeepNone = UINT64_MAX;
+    [[nodiscard]] const unsigned char* Refill(uint64_t offset, uint64_t n, bool skipping, uint64_t keepFrom);
+    // Refill that keeps the held bytes [keep, held end) and reads on up to
+    // end; null (nothing held) when there is no memory for the grown
+    // window or the n bytes at offset cannot all be read.
+    [[nodiscard]] const unsigned char* GrowRecord(uint64_t keep, uint64_t offset, uint64_t n, uint64_t end);
+    // Reads up to n bytes at offset into out; the count read.
+    uint64_t ReadInto(unsigned char* out, uint64_t offset, uint64_t n);
     // The record window's piece while the reader moves on through the file:
     // large enough that the system call is paid rarely, small enough to stay
     // in the processor's caches while its bytes are parsed and read. A

@@ -713,11 +713,15 @@ TEST(YMoxFieldBlockTest, ArrayOfOneKindChangedWhileReadReadsAsTheNewBytes)
         for (int k = 0; k < kCount; ++k)
             f.FieldWriteDouble(k + 0.5);
         f.FieldWriteEnd();
-        // Larger than a window piece: parsing it fills the window anew.
-        f.FieldWriteBegin("Pad");
-        for (int k = 0; k < 150000; ++k)
-            f.FieldWriteDouble(k);
-        f.FieldWriteEnd();
+        // Two records larger than a window piece: the window grows for
+        // each, keeping no more than a header piece before it, so "List" is
+        // no longer held once "Pad" is parsed and is read again.
+        for (const char* large : {"Gap", "Pad"}) {
+            f.FieldWriteBegin(large);
+            for (int k = 0; k < 150000; ++k)
+                f.FieldWriteDouble(k);
+            f.FieldWriteEnd();
+        }
         f.FieldWriteBlockEnd();
         f.FieldWriteEnd();
         ASSERT_TRUE(f.ProjectClose());
@@ -742,6 +746,218 @@ TEST(YMoxFieldBlockTest, ArrayOfOneKindChangedWhileReadReadsAsTheNewBytes)
     EXPECT_NE(want[50], 50.5);
     for (int k = 0; k < kCount; ++k)
         EXPECT_EQ(got[k], want[k]) << k;
+}
+
+namespace {
+
+// One top-level "Objects" record whose block holds small records ("Head",
+// a list of kListCount doubles), one larger than a window piece ("Pad",
+// kPadCount doubles), then small ones again: "Tail" and the block "Ext".
+constexpr int kListCount = 100;
+constexpr int kPadCount = 150000;
+
+void WriteLargeBetweenSmall(const std::string& path)
+{
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectCreate(path.c_str(), true)) << f.GetLastErrorString();
+    f.FieldWriteBegin("Objects");
+    f.FieldWriteBlockBegin();
+    f.FieldWriteBegin("Head");
+    f.FieldWriteInt(3);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("List");
+    for (int k = 0; k < kListCount; ++k)
+        f.FieldWriteDouble(k + 0.5);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Pad");
+    for (int k = 0; k < kPadCount; ++k)
+        f.FieldWriteDouble(k);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Tail");
+    f.FieldWriteInt(5);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Ext");
+    f.FieldWriteBlockBegin();
+    f.FieldWriteBegin("Type");
+    f.FieldWriteChar('C');
+    f.FieldWriteEnd();
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    ASSERT_TRUE(f.ProjectClose());
+}
+
+// The "Objects" level of the bytes held in memory, described.
+std::string DescribeObjectsHeld(const Bytes& bytes)
+{
+    YMoxFieldFile held;
+    EXPECT_TRUE(held.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    EXPECT_TRUE(held.FieldReadBegin("Objects") && held.FieldReadBlockBegin());
+    return Describe(held, true);
+}
+
+} // namespace
+
+// A block whose small records lie before and after one larger than a
+// window piece is read once: the window grows for the large record keeping
+// the records before it, and reads on past it. The file changed after the
+// parse, in any of these bytes, is not seen: they are not read again, and
+// the block reads as it was parsed.
+TEST(YMoxFieldBlockTest, BlockAroundALargeRecordIsReadOnce)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("once.mox");
+    WriteLargeBetweenSmall(path);
+    const Bytes bytes = ReadBytes(path);
+    const std::string parsed = DescribeObjectsHeld(bytes);
+    ASSERT_EQ(parsed.find("Ext:{Type:67,}Head:3,List:0,500000,"), 0u) << parsed.substr(0, 100);
+    ASSERT_NE(parsed.find("Tail:5,|-1"), std::string::npos) << parsed.substr(parsed.size() - 100);
+    const size_t list = RecordOf(bytes, "List", 0);
+    const size_t pad = RecordOf(bytes, "Pad", 0);
+    ASSERT_NE(list, std::string::npos);
+    ASSERT_NE(pad, std::string::npos);
+    struct Change {
+        const char* what;
+        size_t at;
+        unsigned char to;
+    };
+    const Change changes[] = {
+        {"Head's value", RecordOf(bytes, "Head", 0) + 13 + 4 + 1, 9},
+        // A value of another kind: the list's one-kind run would change.
+        {"a letter of List", list + 13 + 4 + 50 * 9, 'L'},
+        {"a letter of Pad", pad + 13 + 3 + 100000 * 9, 'Z'},
+        {"a value of Pad", pad + 13 + 3 + (kPadCount - 1) * 9 + 8, 0x7F},
+        {"Tail's value", RecordOf(bytes, "Tail", 0) + 13 + 4 + 1, 9},
+        {"Ext's Type", RecordOf(bytes, "Type", 0) + 13 + 4 + 1, 'D'},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.at, bytes.size());
+        ASSERT_NE(bytes[c.at], c.to);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxFieldFile f;
+        EnterObjects(f, path);
+        {
+            std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+            out.seekp(static_cast<std::streamoff>(c.at));
+            out.put(static_cast<char>(c.to));
+        }
+        EXPECT_EQ(Describe(f, true), parsed);
+    }
+}
+
+// A damaged value inside a record larger than a window piece, after small
+// records of its block: the parse fails with the message and offset of the
+// same bytes held whole.
+TEST(YMoxFieldBlockTest, DamagedLargeRecordFailsTheParseAsHeldWhole)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("damaged.mox");
+    WriteLargeBetweenSmall(path);
+    Bytes bytes = ReadBytes(path);
+    const size_t letter = RecordOf(bytes, "Pad", 0) + 13 + 3 + 100000 * 9;
+    ASSERT_EQ(bytes[letter], 'D');
+    bytes[letter] = 'Z';
+    WriteBytes(path, bytes, bytes.size());
+    YMoxFieldFile held;
+    ASSERT_TRUE(held.OpenMemory(bytes.data(), static_cast<int64_t>(bytes.size())));
+    ASSERT_TRUE(held.FieldReadBegin("Objects"));
+    EXPECT_FALSE(held.FieldReadBlockBegin());
+    const std::string want = "unknown value letter at byte " + std::to_string(letter) + " in 'Pad'";
+    EXPECT_TRUE(HasError(held, want)) << held.GetLastErrorString();
+    YMoxFieldFile f;
+    ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+    ASSERT_TRUE(f.FieldReadBegin("Objects"));
+    EXPECT_FALSE(f.FieldReadBlockBegin());
+    EXPECT_STREQ(f.GetLastErrorString(), held.GetLastErrorString());
+}
+
+// The file cut inside a large record after the top level was parsed: the
+// block's parse fails as damaged. No memory for the window grown for the
+// record: nothing held, and the next hold reads the bytes as they are.
+TEST(YMoxFieldBlockTest, WindowGrowCutOrWithoutMemoryHoldsNothing)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("grow.mox");
+    WriteLargeBetweenSmall(path);
+    const Bytes bytes = ReadBytes(path);
+    const std::string parsed = DescribeObjectsHeld(bytes);
+    const size_t pad = RecordOf(bytes, "Pad", 0);
+    {
+        YMoxFieldFile f;
+        ASSERT_TRUE(f.ProjectOpen(path.c_str())) << f.GetLastErrorString();
+        ASSERT_TRUE(f.FieldReadBegin("Objects"));
+        std::filesystem::resize_file(path, pad + 1000);
+        EXPECT_FALSE(f.FieldReadBlockBegin());
+        EXPECT_TRUE(HasError(f, "file cut short while read at byte " + std::to_string(pad) + " in 'Objects'"))
+            << f.GetLastErrorString();
+    }
+    // The window grown for "Pad" from a piece holding the block's first
+    // records: no new fill, the bytes before it kept. Without memory for
+    // the grown window nothing is held; then it is read as it is.
+    WriteBytes(path, bytes, bytes.size());
+    YMoxStream stream;
+    ASSERT_TRUE(stream.Open(path.c_str(), "rb"));
+    YMoxFieldSource source(&stream, 0, true);
+    const size_t head = RecordOf(bytes, "Head", 0);
+    const uint64_t padLength = 13 + 3 + uint64_t{kPadCount} * 9;
+    ASSERT_NE(source.Hold(head, 32), nullptr);
+    gAllocationsLeft = 0;
+    EXPECT_EQ(source.HoldParsed(pad, padLength, false, head), nullptr);
+    gAllocationsLeft = -1;
+    ASSERT_NE(source.Hold(head, 32), nullptr);
+    const uint64_t again = source.RecordReads();
+    const unsigned char* p = source.HoldParsed(pad, padLength, false, head);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::memcmp(p, bytes.data() + pad, padLength), 0);
+    const unsigned char* h = source.Hold(head, pad - head);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::memcmp(h, bytes.data() + head, pad - head), 0);
+    EXPECT_EQ(source.RecordReads(), again);
+    // Asked for from before the bytes held: read anew from there.
+    ASSERT_TRUE(source.PinRecord(pad, 100));
+    const uint64_t whole = pad + padLength - head;
+    const unsigned char* all = source.HoldParsed(head, whole, false, head);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(std::memcmp(all, bytes.data() + head, whole), 0);
+}
+
+// The file cut while the window grows for a large record, in the storage
+// it has (the block's bytes moved to its front) or in new storage: nothing
+// stays held, and the bytes held before the grow are read anew.
+TEST(YMoxFieldBlockTest, WindowGrowCutShortHoldsNothing)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("grow.mox");
+    WriteLargeBetweenSmall(path);
+    const Bytes bytes = ReadBytes(path);
+    const size_t objects = RecordOf(bytes, "Objects", 0);
+    const size_t head = RecordOf(bytes, "Head", 0);
+    const size_t pad = RecordOf(bytes, "Pad", 0);
+    ASSERT_LT(objects, head);
+    const uint64_t padLength = 13 + 3 + uint64_t{kPadCount} * 9;
+    for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace);
+        WriteBytes(path, bytes, bytes.size());
+        YMoxStream stream;
+        ASSERT_TRUE(stream.Open(path.c_str(), "rb"));
+        YMoxFieldSource source(&stream, 0, true);
+        if (inPlace) {
+            // Storage for the whole record, then the window up to "Pad".
+            ASSERT_TRUE(source.PinRecord(objects, bytes.size() - objects));
+            ASSERT_TRUE(source.PinRecord(objects, pad + 10 - objects));
+        } else {
+            ASSERT_NE(source.Hold(objects, 32), nullptr);
+        }
+        std::filesystem::resize_file(path, pad + 1000);
+        const uint64_t reads = source.RecordReads();
+        EXPECT_EQ(source.HoldParsed(pad, padLength, false, head), nullptr);
+        const unsigned char* p = source.Hold(objects, pad - objects);
+        ASSERT_NE(p, nullptr);
+        EXPECT_GT(source.RecordReads(), reads);
+        EXPECT_EQ(std::memcmp(p, bytes.data() + objects, pad - objects), 0);
+    }
 }
 
 // Records read while the parse passes over large nested blocks, whose
