@@ -221,9 +221,14 @@ const unsigned char* YMoxFieldSource::Refill(uint64_t offset, uint64_t n, bool s
         Covers(mTopStart, mTopEnd - mTopStart)) {
         from = mTopStart;
         want = mTopEnd - mTopStart;
-    } else if (keepFrom != kKeepNone && !skipping && mRecordData && offset >= mRecordStart && offset <= heldEnd) {
-        // The block being parsed is held up to the record: its bytes there,
-        // at most a header piece before the record, are kept.
+    } else if (keepFrom != kKeepNone && !skipping && n > piece - kHeaderPiece && mRecordData &&
+               offset >= mRecordStart && offset <= heldEnd) {
+        // A record too large for a piece, and the block being parsed held up
+        // to it: the block's bytes there, at most a header piece before the
+        // record, are kept. A smaller record is read with the piece that
+        // starts behind it, as any other: the owner's values just before its
+        // block stay held for the owner to read on, and the bytes the parse
+        // moves on to are read once.
         const uint64_t keep =
             std::max({keepFrom, mRecordStart, offset > kHeaderPiece ? offset - kHeaderPiece : uint64_t{0}});
         if (keep < heldEnd)

@@ -638,27 +638,35 @@ TEST(YMoxFieldBlockTest, HostileNestedRecordsReadAsHeldWhole)
 
 // A reader going through objects that reads each object's values on after
 // its block (the values lie just before the block): the window is filled
-// about once per piece of the file, not twice per object.
+// about once per piece of the file, not twice per object. The same when
+// the block's record is held by the parse of the block, which may keep the
+// block's bytes: a record smaller than a piece is read with the piece that
+// starts behind it all the same.
 TEST(YMoxFieldBlockTest, ValuesReadOnAfterEachBlockKeepTheWindowMovingOn)
 {
     moxtest::TempDir dir;
     const std::string path = dir.File("wide.mox");
     WriteWideRecord(path);
-    YMoxStream stream;
-    ASSERT_TRUE(stream.Open(path.c_str(), "rb"));
-    YMoxFieldSource source(&stream, 0, true);
-    ASSERT_TRUE(source.IsWindowed());
-    const uint64_t before = source.RecordReads();
-    // Objects of 9,150 bytes: 12 bytes of values, then a block whose first
-    // record is 9,033 bytes long; the values read before and after it.
-    int steps = 0;
-    for (uint64_t at = 700; at + 9150 <= source.End(); at += 9150, ++steps) {
-        ASSERT_NE(source.Hold(at, 12), nullptr);
-        ASSERT_NE(source.Hold(at + 12, 9033), nullptr);
-        ASSERT_NE(source.Hold(at, 12), nullptr);
+    for (bool parsed : {false, true}) {
+        SCOPED_TRACE(parsed);
+        YMoxStream stream;
+        ASSERT_TRUE(stream.Open(path.c_str(), "rb"));
+        YMoxFieldSource source(&stream, 0, true);
+        ASSERT_TRUE(source.IsWindowed());
+        const uint64_t before = source.RecordReads();
+        // Objects of 9,150 bytes: 12 bytes of values, then a block whose
+        // first record is 9,033 bytes long; the values read before and
+        // after it.
+        int steps = 0;
+        for (uint64_t at = 700; at + 9150 <= source.End(); at += 9150, ++steps) {
+            ASSERT_NE(source.Hold(at, 12), nullptr);
+            const uint64_t block = at + 12;
+            ASSERT_NE(parsed ? source.HoldParsed(block, 9033, false, block) : source.Hold(block, 9033), nullptr);
+            ASSERT_NE(source.Hold(at, 12), nullptr);
+        }
+        EXPECT_GT(steps, 100);
+        EXPECT_LE(source.RecordReads() - before, 4u);
     }
-    EXPECT_GT(steps, 100);
-    EXPECT_LE(source.RecordReads() - before, 4u);
 }
 
 // A top-level record no larger than a window piece is read whole when it
