@@ -156,9 +156,10 @@ std::vector<typename Kind::Object*> ConnectedObjects(YMoxNode& node)
     return objects;
 }
 
-// Appends the object to the element of the node's layers, counted with the
-// node's registry as an edit through the layers is: the node is attached,
-// and its leave takes out what its layers hold.
+// Appends the object to the element of the node's layers, counted as an
+// edit through the layers is: in the registry the layers follow (the
+// node's while it is attached, so that its leave takes out what its layers
+// hold), and nowhere when they follow none.
 template <class Kind>
 int Append(YMoxLayerContainer& layers, typename Kind::Element& element, typename Kind::Object* object)
 {
