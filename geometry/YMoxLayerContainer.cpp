@@ -224,12 +224,20 @@ int YMoxLayerContainer::AddOf(typename K::Object* object, int layer)
         return K::kExistingAnswersIndex ? static_cast<int>(found - direct.begin()) : -1;
     // Registered as DisconnectFromScene will unregister it: only while the
     // element holds its objects directly.
-    if (mSceneRegistry && HoldsDirectObjects(*element))
-        if (YMoxObject* base = K::AsObject(object)) {
-            K::Register(*mSceneRegistry, base);
-            CountClip(K::Clip(base), true);
-        }
+    if (HoldsDirectObjects(*element))
+        CountAppendedOf<K>(object);
     return element->AddDirect(object);
+}
+
+template <class K>
+void YMoxLayerContainer::CountAppendedOf(typename K::Object* object)
+{
+    if (!mSceneRegistry)
+        return;
+    if (YMoxObject* base = K::AsObject(object)) {
+        K::Register(*mSceneRegistry, base);
+        CountClip(K::Clip(base), true);
+    }
 }
 
 template <class K>
@@ -293,6 +301,10 @@ int YMoxLayerContainer::AddMaterial(YMoxMaterial* material, int layer)
 }
 
 int YMoxLayerContainer::AddTexture(YMoxTexture* texture, int layer) { return AddOf<TextureKind>(texture, layer); }
+
+void YMoxLayerContainer::CountAppended(YMoxMaterial* material) { CountAppendedOf<MaterialKind>(material); }
+
+void YMoxLayerContainer::CountAppended(YMoxTexture* texture) { CountAppendedOf<TextureKind>(texture); }
 
 int YMoxLayerContainer::GetMaterialIndex(const char* name, int layer) const
 {

@@ -91,6 +91,12 @@ public:
     // kMaxLayersAddedAtOnce past the count (eLayerIndexTooLarge).
     int AddMaterial(YMoxMaterial* material, int layer);
     int AddTexture(YMoxTexture* texture, int layer);
+    // An object appended straight to the direct array of an element holding
+    // its objects directly (the scene's bake passes do so after a read)
+    // counts with the connected registry, with a texture's clip, as Add
+    // counts it. Nothing without a registry or for null.
+    void CountAppended(YMoxMaterial* material);
+    void CountAppended(YMoxTexture* texture);
     // Index by name: the first direct entry whose current name equals
     // BuildPrefixedName("Material::" or "Texture::", name); -1 for none,
     // a null name, or a missing layer or element.
@@ -132,6 +138,10 @@ private:
     typename K::Object* FetchOf(int index, int layer) const;
     template <class K>
     int AddOf(typename K::Object* object, int layer);
+    // One use more of the object (and a texture's clip) in the connected
+    // registry: the counting step of every append.
+    template <class K>
+    void CountAppendedOf(typename K::Object* object);
     template <class K>
     int IndexByNameOf(const char* name, int layer) const;
     // The objects of the kind connected to the owner node, in connection

@@ -156,12 +156,24 @@ std::vector<typename Kind::Object*> ConnectedObjects(YMoxNode& node)
     return objects;
 }
 
+// Appends the object to the element of the node's layers, counted as an
+// edit through the layers is: in the registry the layers follow (the
+// node's while it is attached, so that its leave takes out what its layers
+// hold), and nowhere when they follow none.
+template <class Kind>
+int Append(YMoxLayerContainer& layers, typename Kind::Element& element, typename Kind::Object* object)
+{
+    layers.CountAppended(object);
+    return element.AddDirect(object);
+}
+
 // "IndexToDirect": each connection that an index entry refers to is
-// appended to the direct array, and every entry referring to it is
+// appended to the direct array once, and every entry referring to it is
 // renumbered to where it landed. The whole map is built before any entry
 // is rewritten, so that a new number is never taken for an old one.
 template <class Kind>
-void BakeIndexToDirect(typename Kind::Element& element, const std::vector<typename Kind::Object*>& connected)
+void BakeIndexToDirect(YMoxLayerContainer& layers, typename Kind::Element& element,
+                       const std::vector<typename Kind::Object*>& connected)
 {
     const int connections = static_cast<int>(connected.size());
     std::vector<char> referred(connected.size(), 0);
@@ -171,7 +183,7 @@ void BakeIndexToDirect(typename Kind::Element& element, const std::vector<typena
     std::vector<int> renumbered(connected.size(), -1);
     for (int i = 0; i < connections; ++i)
         if (referred[static_cast<size_t>(i)])
-            renumbered[static_cast<size_t>(i)] = element.AddDirect(connected[static_cast<size_t>(i)]);
+            renumbered[static_cast<size_t>(i)] = Append<Kind>(layers, element, connected[static_cast<size_t>(i)]);
     for (int position = 0; position < element.GetIndexCount(); ++position) {
         const int index = element.GetIndexAt(position);
         if (index >= 0 && index < connections && renumbered[static_cast<size_t>(index)] != index)
@@ -180,15 +192,16 @@ void BakeIndexToDirect(typename Kind::Element& element, const std::vector<typena
 }
 
 template <class Kind>
-void BakeElement(typename Kind::Element& element, const std::vector<typename Kind::Object*>& connected)
+void BakeElement(YMoxLayerContainer& layers, typename Kind::Element& element,
+                 const std::vector<typename Kind::Object*>& connected)
 {
     switch (element.GetReferenceMode()) {
     case YMoxLayerElement::eDirect:
         while (element.GetDirectCount() < static_cast<int>(connected.size()))
-            element.AddDirect(connected[static_cast<size_t>(element.GetDirectCount())]);
+            (void)Append<Kind>(layers, element, connected[static_cast<size_t>(element.GetDirectCount())]);
         break;
     case YMoxLayerElement::eIndexToDirect:
-        BakeIndexToDirect<Kind>(element, connected);
+        BakeIndexToDirect<Kind>(layers, element, connected);
         break;
     default:
         break;
@@ -204,7 +217,8 @@ int BakeObjects(YMoxScene& scene)
         if (!layers)
             continue;
         const std::vector<typename Kind::Object*> connected = ConnectedObjects<Kind>(*node);
-        ForEachElement<Kind>(*layers, [&](typename Kind::Element& element) { BakeElement<Kind>(element, connected); });
+        ForEachElement<Kind>(*layers,
+                             [&](typename Kind::Element& element) { BakeElement<Kind>(*layers, element, connected); });
     }
     return static_cast<int>(nodes.size());
 }

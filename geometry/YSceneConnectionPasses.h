@@ -12,8 +12,10 @@
 // scene's deformers with " 1", " 2" ...), connected node <- skin <- cluster
 // <- link node, and the associate model to the cluster deformer's
 // "SrcModelReference". After a read, the Bake passes turn the connections
-// back into direct arrays of layer elements and into clusters, and
-// ClearDeformers removes the deformers from the scene and destroys them.
+// back into direct arrays of layer elements (each object appended counts as
+// a use of the node's registry, with a texture's clip, as an edit through
+// the layers does) and into clusters, and ClearDeformers removes the
+// deformers from the scene and destroys them.
 //
 // The scene's members (YMoxScene::ConnectMaterials and the others) reach
 // these functions through the record of scene/YMoxSceneConnections.h,

@@ -1,9 +1,10 @@
 // The scene's connection passes: materials and textures between layer
 // elements and node connections both ways (the index remap built whole
-// before it is written), video clips for textures and light gobos of this
-// scene only, skin and cluster deformers named from their nodes and baked
-// back into clusters, deformers cleared however often they were added, and
-// a manager holding all of it torn down clean.
+// before it is written; what the bake appends counted as the nodes' uses),
+// video clips for textures and light gobos of this scene only, skin and
+// cluster deformers named from their nodes and baked back into clusters,
+// deformers cleared however often they were added, and a manager holding
+// all of it torn down clean.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -205,6 +206,151 @@ TEST_F(YSceneConnectionPassesTest, BakePassesFillDirectArraysFromConnections)
     YMoxNode* withTextures = Node("T");
     ExpectBakePass<Materials>(*manager, *scene, Mesh(), withMaterials, RegisteredNodes());
     ExpectBakePass<Textures>(*manager, *scene, Mesh(), withTextures, RegisteredNodes());
+}
+
+// As after a read: three attached nodes whose layers name a material (by
+// "IndexToDirect" indices, one connection referred to twice) and a texture
+// ("Direct", empty) fed by a clip, all connected to each node. The connect
+// hooks list each object once; each bake appends one use per node, counted
+// in the nodes' registry with the texture's clip. The nodes then leave one
+// by one, each taking its uses out; the hooks' own use stays.
+TEST_F(YSceneConnectionPassesTest, BakedObjectsCountAsTheNodesUses)
+{
+    YMoxMaterial* wood = manager->CreateMaterial("Wood");
+    YMoxTexture* grain = manager->CreateTexture("Grain");
+    YMoxVideo* clip = manager->CreateVideo("Clip");
+    ASSERT_TRUE(grain->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    std::vector<YMoxNode*> nodes;
+    for (const char* name : {"A", "B", "C"}) {
+        PassMesh* mesh = Mesh();
+        YMoxLayer& layer = *mesh->GetLayer(mesh->CreateLayer());
+        const int indices[] = {0, 0};
+        ASSERT_TRUE(Materials::Add(layer, YMoxLayerElement::eIndexToDirect)->SetIndexArray(indices, 2));
+        Textures::Add(layer, YMoxLayerElement::eDirect);
+        YMoxNode* node = Node(name);
+        Attach(node, mesh);
+        ASSERT_TRUE(node->GetNodeProperties()->ConnectSrc(wood->GetProperties()));
+        ASSERT_TRUE(node->GetNodeProperties()->ConnectSrc(grain->GetProperties()));
+        nodes.push_back(node);
+    }
+    YMoxSceneRegistry* registry = scene->GetSceneRegistry();
+    enum class Op { BakeMaterials, BakeTextures, Leave };
+    const struct {
+        Op op;
+        int node;
+        int wood, grain, clip;
+    } steps[] = {
+        {Op::BakeMaterials, -1, 4, 1, 1}, {Op::BakeTextures, -1, 4, 4, 4}, {Op::Leave, 0, 3, 3, 3},
+        {Op::Leave, 1, 2, 2, 2},          {Op::Leave, 2, 1, 1, 1},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        switch (steps[i].op) {
+        case Op::BakeMaterials:
+            EXPECT_EQ(scene->BakeMaterialConnections(), RegisteredNodes());
+            break;
+        case Op::BakeTextures:
+            EXPECT_EQ(scene->BakeTextureConnections(), RegisteredNodes());
+            break;
+        case Op::Leave:
+            ASSERT_EQ(scene->GetRootNode()->RemoveChild(nodes[steps[i].node]), nodes[steps[i].node]);
+            break;
+        }
+        EXPECT_EQ(registry->GetUseCount(wood), steps[i].wood) << "step " << i + 1;
+        EXPECT_EQ(registry->GetUseCount(grain), steps[i].grain) << "step " << i + 1;
+        EXPECT_EQ(registry->GetUseCount(clip), steps[i].clip) << "step " << i + 1;
+    }
+    // The bake's results are unchanged: one entry per connection referred to.
+    const YMoxLayer& layer = *static_cast<PassMesh*>(nodes[0]->GetNodeAttribute())->GetLayer(0);
+    EXPECT_EQ(layer.GetMaterials()->GetDirectArray(), (std::vector<YMoxMaterial*>{wood}));
+    EXPECT_EQ(layer.GetMaterials()->GetIndexArray(), (std::vector<int>{0, 0}));
+    EXPECT_EQ(layer.GetTextures()->GetDirectArray(), (std::vector<YMoxTexture*>{grain}));
+}
+
+// What the bake appends counts where the layers count their edits, and
+// nowhere else. "Loose" is listed in the registry without being attached:
+// its layers follow no registry and nothing counts. "Handed" is attached,
+// but its mesh was connected by hand to the other scene's registry: the
+// material and texture count there (its disconnecting takes them out
+// again), the clip in neither, and the node's registry keeps the hooks'
+// uses.
+// "Shy" feeds its texture from a clip whose name a listed clip bears: the
+// clip is refused and, once "Other" has it listed, Shy's leaving does not
+// take Other's use out.
+TEST_F(YSceneConnectionPassesTest, BakeCountsOnlyWhereTheLayersCount)
+{
+    YMoxSceneRegistry* registry = scene->GetSceneRegistry();
+    YMoxScene* otherScene = manager->CreateScene();
+    ASSERT_NE(otherScene, nullptr);
+    YMoxSceneRegistry* elsewhere = otherScene->GetSceneRegistry();
+    struct Fed {
+        YMoxMaterial* material;
+        YMoxTexture* texture;
+        YMoxVideo* clip;
+    };
+    const auto fed = [&](const char* name, const char* clipName) {
+        Fed f{manager->CreateMaterial(name), manager->CreateTexture(name), manager->CreateVideo(clipName)};
+        EXPECT_TRUE(f.texture->GetTextureProperties()->ConnectSrc(f.clip->GetVideoProperties()));
+        return f;
+    };
+    const auto layered = [&](YMoxNode* node, const Fed& f) {
+        PassMesh* mesh = Mesh();
+        YMoxLayer& layer = *mesh->GetLayer(mesh->CreateLayer());
+        Materials::Add(layer, YMoxLayerElement::eDirect);
+        const int indices[] = {0};
+        EXPECT_TRUE(Textures::Add(layer, YMoxLayerElement::eIndexToDirect)->SetIndexArray(indices, 1));
+        Attach(node, mesh);
+        EXPECT_TRUE(node->GetNodeProperties()->ConnectSrc(f.material->GetProperties()));
+        EXPECT_TRUE(node->GetNodeProperties()->ConnectSrc(f.texture->GetProperties()));
+        return mesh;
+    };
+    // The namesake is listed before any other clip named "Clip".
+    YMoxVideo* namesake = manager->CreateVideo("Clip");
+    ASSERT_TRUE(registry->AddVideo(namesake));
+
+    const Fed loose = fed("Loose", "LooseClip");
+    YMoxNode* looseNode = manager->CreateNode("Loose");
+    ASSERT_TRUE(registry->AddNode(looseNode));
+    PassMesh* looseMesh = layered(looseNode, loose);
+
+    const Fed handed = fed("Handed", "HandedClip");
+    PassMesh* handedMesh = layered(Node("Handed"), handed);
+    handedMesh->ConnectToScene(elsewhere);
+
+    const Fed shy = fed("Shy", "Clip");
+    YMoxNode* shyNode = Node("Shy");
+    (void)layered(shyNode, shy);
+
+    const auto uses = [](YMoxSceneRegistry* r, const Fed& f) {
+        return std::vector<int>{r->GetUseCount(f.material), r->GetUseCount(f.texture), r->GetUseCount(f.clip)};
+    };
+    using Uses = std::vector<int>;
+    EXPECT_EQ(scene->BakeMaterialConnections(), RegisteredNodes());
+    EXPECT_EQ(scene->BakeTextureConnections(), RegisteredNodes());
+    // The passes' results are the same wherever they count.
+    for (PassMesh* mesh : {looseMesh, handedMesh}) {
+        EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->GetDirectCount(), 1);
+        EXPECT_EQ(mesh->GetLayer(0)->GetTextures()->GetDirectCount(), 1);
+    }
+    EXPECT_EQ(uses(registry, loose), (Uses{0, 0, 0}));
+    EXPECT_EQ(uses(elsewhere, loose), (Uses{0, 0, 0}));
+    EXPECT_EQ(uses(registry, handed), (Uses{1, 1, 1}));
+    EXPECT_EQ(uses(elsewhere, handed), (Uses{1, 1, 0}));
+    EXPECT_EQ(uses(registry, shy), (Uses{2, 2, 0}));
+    EXPECT_EQ(registry->GetUseCount(namesake), 1);
+
+    (void)handedMesh->DisconnectFromScene();
+    EXPECT_EQ(uses(elsewhere, handed), (Uses{0, 0, 0}));
+    EXPECT_EQ(uses(registry, handed), (Uses{1, 1, 1}));
+
+    // The namesake goes; "Other" lists Shy's clip through its own layers.
+    ASSERT_TRUE(registry->RemoveVideo(namesake));
+    PassMesh* otherMesh = Mesh();
+    ASSERT_EQ(otherMesh->AddTexture(shy.texture, 0), 0);
+    Attach(Node("Other"), otherMesh);
+    ASSERT_EQ(registry->GetUseCount(shy.clip), 1);
+    ASSERT_EQ(scene->GetRootNode()->RemoveChild(shyNode), shyNode);
+    EXPECT_EQ(uses(registry, shy), (Uses{1, 2, 1}));
+    ASSERT_TRUE(registry->RemoveNode(looseNode));
 }
 
 TEST_F(YSceneConnectionPassesTest, PassesSkipNodesWithoutGeometry)
