@@ -1000,7 +1000,8 @@ YProperty* YObject::CreateReferenceProperty(YProperty* target, const char* name)
     // A listener of the limit change may destroy the property or the target.
     const YPlugRef ref(property);
     property->SetLimits(target->GetMinLimit(), target->GetMaxLimit());
-    return YProperty::FromPlug(ref.Get());
+    // Still the property: its cell holds it, and holds a property.
+    return YProperty::FromPlug(ref.Get()) == property ? property : nullptr;
 }
 
 YProperty* YObject::CreatePropertyLike(YProperty* property)
@@ -1027,7 +1028,7 @@ YProperty* YObject::CreatePropertyLike(YProperty* property)
     // A listener of the limit change may destroy the new property.
     const YPlugRef ref(made);
     made->SetLimits(property->GetMinLimit(), property->GetMaxLimit());
-    return YProperty::FromPlug(ref.Get());
+    return YProperty::FromPlug(ref.Get()) == made ? made : nullptr;
 }
 
 // --- User properties -------------------------------------------------------------

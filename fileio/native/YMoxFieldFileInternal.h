@@ -251,8 +251,9 @@ public:
         return Refill(offset, n, skipping, kKeepNone);
     }
     // Hold for the parse of a binary block whose first record starts at
-    // block: when the window holds the block's bytes up to the record (or
-    // into it), they are kept, at most a header piece before the record,
+    // block: for a record too large for a piece, when the window holds the
+    // block's bytes up to the record (or into it), they are kept, at most a
+    // header piece before the record,
     // moved to the front of the window's storage, and only the bytes past
     // them are read. Kept bytes are not read again, so the grow is no new
     // fill (RecordReads unchanged): checks of them stay good. Under one

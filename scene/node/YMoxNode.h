@@ -537,6 +537,11 @@ private:
     // Counts the node's uses of the clips [first, last) into the registry
     // (join) or out of it, remembering those it refuses.
     void CountVideoUses(YMoxSceneRegistry& registry, YMoxObject* const* first, YMoxObject* const* last, bool join);
+    // One use more (join) or less of the clip in the registry. Joining, a
+    // clip the registry refuses is kept among the node's refusals; leaving,
+    // a use found in refused (refusals of the registry left, when given)
+    // was never counted and is spent there instead.
+    void CountVideoUse(YMoxSceneRegistry& registry, YMoxObject* video, bool join, std::vector<YMoxObject*>* refused);
     // CreateTakeNodeChannels' steps.
     void AddTransformChannels(YMoxTakeNode* takeNode, bool bind);
     void AddVisibilityChannel(YMoxTakeNode* takeNode, bool bind);

@@ -94,23 +94,8 @@ void YMoxNode::LeaveSceneRegistryAlone()
 
 void YMoxNode::CountLayerVideo(YMoxObject* video, bool join)
 {
-    if (!mSceneRegistry || !video)
-        return;
-    if (join) {
-        if (!mSceneRegistry->AddVideo(video))
-            MakeRare().refusedVideos.push_back(video);
-        return;
-    }
-    if (mRare) {
-        std::vector<YMoxObject*>& refused = mRare->refusedVideos;
-        const auto found = std::find(refused.begin(), refused.end(), video);
-        if (found != refused.end()) {
-            *found = refused.back();
-            refused.pop_back();
-            return;
-        }
-    }
-    (void)mSceneRegistry->RemoveVideo(video);
+    if (mSceneRegistry && video)
+        CountVideoUse(*mSceneRegistry, video, join, mRare ? &mRare->refusedVideos : nullptr);
 }
 
 void YMoxNode::GeometryFollowsRegistry()
@@ -215,21 +200,27 @@ void YMoxNode::CountVideoUses(YMoxSceneRegistry& registry, YMoxObject* const* fi
     std::vector<YMoxObject*> refused;
     if (mRare)
         refused.swap(mRare->refusedVideos);
-    for (; first != last; ++first) {
-        YMoxObject* video = *first;
-        if (join) {
-            // A clip bearing the name of another listed clip stays out.
-            if (!registry.AddVideo(video))
-                MakeRare().refusedVideos.push_back(video);
-            continue;
-        }
-        // A use refused on joining was never counted.
-        const auto found = std::find(refused.begin(), refused.end(), video);
-        if (found == refused.end()) {
-            (void)registry.RemoveVideo(video);
-            continue;
-        }
-        *found = refused.back();
-        refused.pop_back();
+    for (; first != last; ++first)
+        CountVideoUse(registry, *first, join, &refused);
+}
+
+void YMoxNode::CountVideoUse(YMoxSceneRegistry& registry, YMoxObject* video, bool join,
+                             std::vector<YMoxObject*>* refused)
+{
+    if (join) {
+        // A clip bearing the name of another listed clip stays out.
+        if (!registry.AddVideo(video))
+            MakeRare().refusedVideos.push_back(video);
+        return;
     }
+    // A use refused on joining was never counted.
+    if (refused) {
+        const auto found = std::find(refused->begin(), refused->end(), video);
+        if (found != refused->end()) {
+            *found = refused->back();
+            refused->pop_back();
+            return;
+        }
+    }
+    (void)registry.RemoveVideo(video);
 }

@@ -15,6 +15,7 @@
 
 #include "object/YObject.h"
 #include "object/YProperty.h"
+#include "object/YTypedProperty.h"
 #include "object/ObjectTestSupport.h"
 #include "support/CountingAllocator.h"
 #include "support/ReusedHandleCell.h"
@@ -153,7 +154,12 @@ public:
         if (event == kEventLimitsChanged && plug != this && property->GetMinLimit() == doomedMin) {
             sCell = property->GetHandle();
             sSerial = property->GetSerial();
-            gAfterWatchedFree = [] { moxtest::TakeCellAgain(sCell, sSerial, sPlugs); };
+            gAfterWatchedFree = [] {
+                if (sTakeWithProperty)
+                    moxtest::TakeCellAgain<YPropertyDouble>(sCell, sSerial, sPlugs);
+                else
+                    moxtest::TakeCellAgain(sCell, sSerial, sPlugs);
+            };
             gFreeWatched = static_cast<void*>(property);
             DestroyPropertyByPointer(property);
         }
@@ -164,6 +170,8 @@ public:
     static inline const YHandleCell* sCell = nullptr;
     static inline uint32_t sSerial = 0;
     static inline std::vector<std::unique_ptr<YPlug>> sPlugs;
+    // The cell is taken by another property instead of a plain plug.
+    static inline bool sTakeWithProperty = false;
 };
 
 // A property made and destroyed by its limit listener, its cell then taken
@@ -189,6 +197,26 @@ TEST(YObjectPropertiesMemory, APropertyWhoseCellAnotherPlugTookIsNotAnswered)
     EXPECT_EQ(into.GetPropertyCount(), 0);
     EXPECT_EQ(gFreeWatched.load(), nullptr);
     gAfterWatchedFree = nullptr;
+    CellTakingObject::sPlugs.clear();
+}
+
+// The same with the cell taken by another property: that property is not
+// answered in place of the one made.
+TEST(YObjectPropertiesMemory, APropertyWhoseCellAnotherPropertyTookIsNotAnswered)
+{
+    YObject from;
+    YProperty* ranged = from.CreateProperty("Ranged", eValueDouble, nullptr, false, true, nullptr);
+    ranged->SetLimits(-1.0, 1.0);
+    CellTakingObject into;
+    into.doomedMin = -1.0;
+    CellTakingObject::sTakeWithProperty = true;
+    EXPECT_EQ(into.CreatePropertyLike(ranged), nullptr);
+    EXPECT_GT(CellTakingObject::sPlugs.size(), 0u);
+    EXPECT_EQ(into.CreateReferenceProperty(ranged, "Link"), nullptr);
+    EXPECT_EQ(into.GetPropertyCount(), 0);
+    EXPECT_EQ(gFreeWatched.load(), nullptr);
+    gAfterWatchedFree = nullptr;
+    CellTakingObject::sTakeWithProperty = false;
     CellTakingObject::sPlugs.clear();
 }
 

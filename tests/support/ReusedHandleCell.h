@@ -14,16 +14,18 @@
 
 namespace moxtest {
 
-// Plain plugs made with the serial until one takes the cell (cells come off
-// the free list, the last one freed first); the plugs are kept in `plugs`.
-inline void TakeCellAgain(const YHandleCell* cell, uint32_t serial, std::vector<std::unique_ptr<YPlug>>& plugs)
+// Plugs of class P (plain plugs unless asked) made with the serial until
+// one takes the cell (cells come off the free list, the last one freed
+// first); the plugs are kept in `plugs`.
+template <class P = YPlug>
+void TakeCellAgain(const YHandleCell* cell, uint32_t serial, std::vector<std::unique_ptr<YPlug>>& plugs)
 {
     const uint32_t counter = GetPlugSerialCounter();
     const size_t start = plugs.size();
     while (plugs.size() - start < 2 * YHandleTable::kPageCells &&
            (plugs.size() == start || plugs.back()->GetHandle() != cell)) {
         SetPlugSerialCounter(serial - 1);
-        plugs.emplace_back(new YPlug);
+        plugs.emplace_back(new P);
     }
     SetPlugSerialCounter(counter);
     ASSERT_EQ(plugs.back()->GetHandle(), cell);
