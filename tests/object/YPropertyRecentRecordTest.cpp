@@ -1,0 +1,150 @@
+// Properties made at run time on a plain object find the shared record of
+// their content through a small cache of recently shared records: the record
+// handed out must be the one of the property's own content whatever address
+// its name text has, and a record that left the table must never be handed
+// out again (run under the address sanitizer).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "object/YDataType.h"
+#include "object/YObject.h"
+#include "object/YTypedProperty.h"
+
+namespace {
+
+const YPropertyDef* RecordOf(const YProperty* property) { return &property->GetDefinition(); }
+
+YProperty* Make(YObject& object, const char* name, int valueType = eValueDouble, const YDataType* dataType = nullptr,
+                bool userDefined = true)
+{
+    return object.CreateProperty(name, valueType, dataType, false, userDefined, nullptr);
+}
+
+// Two objects given a property of the same content, the second through a
+// name text at another address, share one record; any difference of name
+// text, value type, user flag or data type gives the property a record of
+// its own content.
+TEST(YPropertyRecentRecordTest, ARecordIsHandedOutOnlyForItsOwnContent)
+{
+    const YDataType* time = YDataType::Find("Time");
+    ASSERT_NE(time, nullptr);
+    const struct {
+        const char* what;
+        const char* name;
+        int valueType;
+        const YDataType* dataType;
+        bool userDefined;
+        bool shared;
+    } kCases[] = {
+        {"same content", "Gain", eValueDouble, nullptr, true, true},
+        {"other text", "Gaim", eValueDouble, nullptr, true, false},
+        {"longer text", "Gain2", eValueDouble, nullptr, true, false},
+        {"other value type", "Gain", eValueInt, nullptr, true, false},
+        {"not user-defined", "Gain", eValueDouble, nullptr, false, false},
+        {"other data type", "Gain", eValueDouble, time, true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        YObject first;
+        YObject second;
+        const YProperty* made = Make(first, "Gain");
+        ASSERT_NE(made, nullptr);
+        // The name from a text of another address.
+        const std::string copy(c.name);
+        const YProperty* other = Make(second, copy.c_str(), c.valueType, c.dataType, c.userDefined);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(RecordOf(made) == RecordOf(other), c.shared);
+        const YPropertyDef& def = other->GetDefinition();
+        EXPECT_STREQ(def.GetName(), c.name);
+        EXPECT_NE(def.GetName(), copy.c_str()); // the record owns its name
+        EXPECT_EQ(def.valueType, c.valueType);
+        EXPECT_EQ(def.dataType, c.dataType);
+        EXPECT_EQ(other->IsUserDefined(), c.userDefined);
+        EXPECT_STREQ(made->GetName(), "Gain");
+        EXPECT_EQ(made->GetPropertyType(), eValueDouble);
+    }
+}
+
+// A buffer reused for the next name (as a file reader does) gives each
+// property the name it held when the property was made.
+TEST(YPropertyRecentRecordTest, AReusedNameBufferGivesEachPropertyItsOwnName)
+{
+    YObject object;
+    char buffer[16];
+    std::vector<YProperty*> made;
+    for (const char* name : {"Alpha", "Bravo", "Alpha", "Alpha2"}) {
+        std::strcpy(buffer, name);
+        made.push_back(Make(object, buffer));
+        ASSERT_NE(made.back(), nullptr);
+    }
+    std::strcpy(buffer, "Zulu");
+    EXPECT_STREQ(made[0]->GetName(), "Alpha");
+    EXPECT_STREQ(made[1]->GetName(), "Bravo");
+    EXPECT_STREQ(made[2]->GetName(), "Alpha 0"); // a clash is numbered as before
+    EXPECT_STREQ(made[3]->GetName(), "Alpha2");
+    EXPECT_NE(RecordOf(made[0]), RecordOf(made[1]));
+    EXPECT_NE(RecordOf(made[0]), RecordOf(made[3]));
+}
+
+// The last property of a content goes, and its record with it: properties
+// of that content made later get a live record (many names, so that some
+// share a place in the cache).
+TEST(YPropertyRecentRecordTest, ARecordThatLeftIsNotHandedOutAgain)
+{
+    const int kNames = 600;
+    const auto name = [](int i) { return "Gone" + std::to_string(i); };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto object = std::make_unique<YObject>();
+        for (int i = 0; i < kNames; ++i)
+            ASSERT_NE(Make(*object, name(i).c_str(), i % 2 ? eValueInt : eValueDouble), nullptr);
+        object.reset();
+        YObject again;
+        for (int i = 0; i < kNames; ++i) {
+            const YProperty* property = Make(again, name(i).c_str(), i % 2 ? eValueInt : eValueDouble);
+            ASSERT_NE(property, nullptr);
+            EXPECT_STREQ(property->GetName(), name(i).c_str());
+            EXPECT_EQ(property->GetPropertyType(), i % 2 ? eValueInt : eValueDouble);
+        }
+    }
+}
+
+// Threads make and drop objects with properties of the same names at once:
+// each property gets the record of its content, and while the objects of two
+// threads live together their properties share records.
+TEST(YPropertyRecentRecordTest, ThreadsMakePropertiesOfTheSameNamesAtOnce)
+{
+    const char* const kNames[] = {"Left", "Right", "Up", "Down", "Near", "Far"};
+    const int threads = 4;
+    const int rounds = 300;
+    YObject kept;
+    for (const char* n : kNames)
+        ASSERT_NE(Make(kept, n), nullptr);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                auto object = std::make_unique<YObject>();
+                for (int k = 0; k < 6; ++k) {
+                    // Half the rounds use a content no other thread keeps,
+                    // so that its record is made and dropped over and over.
+                    const bool own = (i + k) % 2 == 0;
+                    const std::string name = own ? std::string(kNames[k]) + "." + std::to_string(t) : kNames[k];
+                    const YProperty* property = Make(*object, name.c_str());
+                    if (!property || std::strcmp(property->GetName(), name.c_str()) != 0 ||
+                        property->GetPropertyType() != eValueDouble || (!own && RecordOf(property) != RecordOf(kept.GetProperty(k))))
+                        ADD_FAILURE() << "thread " << t << " round " << i << " " << name;
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
+} // namespace
