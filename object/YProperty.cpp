@@ -269,11 +269,10 @@ public:
     YPropertyDef* ShareNamed(const char* name, uint64_t nameHash, int valueType, uint32_t flags,
                              const YDataType* dataType)
     {
-        const size_t slot = RecordSet::Slot(nameHash, valueType, flags, dataType);
+        const size_t slot = RecordSet::Slot(nameHash);
         std::lock_guard<std::mutex> lock(mMutex);
-        if (YPropertyDef* record = mRecords.Recent(slot, nameHash)) {
-            if (record->valueType == valueType && record->flags == flags && record->dataType == dataType &&
-                std::strcmp(record->name, name) == 0 && TakeUse(record))
+        if (YPropertyDef* record = mRecords.Recent(slot, name, nameHash, valueType, flags, dataType)) {
+            if (TakeUse(record))
                 return record;
         }
         YPropertyDef draft;
@@ -439,18 +438,20 @@ private:
     };
 
     // The shared records, and beside them the records ShareNamed handed
-    // out recently: a direct-mapped cache by a cheap hash of the content,
-    // so that the properties an object of a kind makes again and again find
-    // their records without the keyed hash and the set's search. The cache
-    // holds no use of a record: every record it holds is listed in the set,
-    // and a record leaving the set (erase, under the table's lock like
-    // every read of the cache) leaves the cache too, before its last user
-    // may delete it. A content whose slot another one took is only found
-    // through the set, so names chosen to collide cost no more than today.
+    // out recently: a cache by a cheap hash of the name, whose places hold
+    // the last two contents of their names, so that the properties objects
+    // of a kind make again and again find their records without the keyed
+    // hash and the set's search. The cache holds no use of a record: every
+    // record it holds is listed in the set, and a record leaving the set
+    // (erase, under the table's lock like every read of the cache) leaves
+    // the cache too, before its last user may delete it. A content pushed
+    // out of the cache is found through the set, so names chosen to meet in
+    // one place cost no more than without it.
     class RecordSet {
     public:
         using Set = std::unordered_set<YPropertyDef*, Hash, Equal>;
         static constexpr size_t kRecentSlots = 256;
+        static constexpr int kWays = 2;
 
         Set::iterator find(YPropertyDef* record) { return mSet.find(record); }
         Set::iterator end() { return mSet.end(); }
@@ -460,28 +461,39 @@ private:
             const YPropertyDef* record = *at;
             uint64_t nameHash = 0;
             if (HashStoredName(record->name, nameHash)) {
-                Entry& entry = mRecent[Slot(nameHash, record->valueType, record->flags, record->dataType)];
-                if (entry.record == record)
-                    entry = Entry();
+                for (Entry& entry : mRecent[Slot(nameHash)])
+                    if (entry.record == record)
+                        entry = Entry();
             }
             mSet.erase(at);
         }
 
-        static size_t Slot(uint64_t nameHash, int valueType, uint32_t flags, const YDataType* dataType)
+        static size_t Slot(uint64_t nameHash)
         {
-            uint64_t h = nameHash ^ (static_cast<uint64_t>(static_cast<uint32_t>(valueType)) << 32 | flags);
-            h = (h ^ reinterpret_cast<uintptr_t>(dataType)) * 0x9E3779B97F4A7C15ull;
-            return static_cast<size_t>(h >> 56) & (kRecentSlots - 1);
+            return static_cast<size_t>((nameHash * 0x9E3779B97F4A7C15ull) >> 56) & (kRecentSlots - 1);
         }
-        // The record remembered in the slot for a name of the hash; null
-        // when there is none.
-        YPropertyDef* Recent(size_t slot, uint64_t nameHash) const
+        // The remembered record of a run-time property's content (see
+        // ShareNamed); null when the cache holds none.
+        YPropertyDef* Recent(size_t slot, const char* name, uint64_t nameHash, int valueType, uint32_t flags,
+                             const YDataType* dataType) const
         {
-            const Entry& entry = mRecent[slot];
-            return entry.nameHash == nameHash ? entry.record : nullptr;
+            for (const Entry& entry : mRecent[slot]) {
+                YPropertyDef* record = entry.record;
+                if (record && entry.nameHash == nameHash && record->valueType == valueType &&
+                    record->flags == flags && record->dataType == dataType && std::strcmp(record->name, name) == 0)
+                    return record;
+            }
+            return nullptr;
         }
-        // The record is listed in the set.
-        void Remember(size_t slot, uint64_t nameHash, YPropertyDef* record) { mRecent[slot] = {record, nameHash}; }
+        // Remembers a record of the set, made or found by ShareNamed, as the
+        // newest of its place.
+        void Remember(size_t slot, uint64_t nameHash, YPropertyDef* record)
+        {
+            Entry* ways = mRecent[slot];
+            for (int i = kWays - 1; i > 0; --i)
+                ways[i] = ways[i - 1];
+            ways[0] = {record, nameHash};
+        }
 
     private:
         struct Entry {
@@ -489,7 +501,7 @@ private:
             uint64_t nameHash = 0;
         };
         Set mSet;
-        Entry mRecent[kRecentSlots];
+        Entry mRecent[kRecentSlots][kWays];
     };
 
     std::mutex mMutex;

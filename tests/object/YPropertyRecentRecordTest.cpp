@@ -70,6 +70,43 @@ TEST(YPropertyRecentRecordTest, ARecordIsHandedOutOnlyForItsOwnContent)
     }
 }
 
+// Many names, each made in four contents that differ only in value type,
+// user flag or data type, and made again: contents that meet in one place of
+// the cache still each get their own record.
+TEST(YPropertyRecentRecordTest, ContentsOfOneNameNeverTakeEachOthersRecords)
+{
+    const YDataType* time = YDataType::Find("Time");
+    ASSERT_NE(time, nullptr);
+    const struct {
+        int valueType;
+        const YDataType* dataType;
+        bool userDefined;
+    } kContents[] = {
+        // From the second on, each differs in one field only from one of the
+        // two made just before it.
+        {eValueDouble, nullptr, true}, {eValueDouble, time, true}, {eValueInt, nullptr, true}, {eValueDouble, time, false}};
+    const int kNames = 1000;
+    // One object per content; each name is made in the four contents one
+    // after the other, so that a content finds in the cache the record the
+    // name's other contents left there when they share its place.
+    for (int pass = 0; pass < 2; ++pass) {
+        YObject objects[4];
+        for (int i = 0; i < kNames; ++i) {
+            const std::string name = "N" + std::to_string(i);
+            for (int k = 0; k < 4; ++k) {
+                const auto& content = kContents[k];
+                const YProperty* property =
+                    Make(objects[k], name.c_str(), content.valueType, content.dataType, content.userDefined);
+                ASSERT_NE(property, nullptr);
+                const YPropertyDef& def = property->GetDefinition();
+                if (def.valueType != content.valueType || def.dataType != content.dataType ||
+                    property->IsUserDefined() != content.userDefined || name != def.GetName())
+                    ADD_FAILURE() << name << " content " << k << " pass " << pass;
+            }
+        }
+    }
+}
+
 // A buffer reused for the next name (as a file reader does) gives each
 // property the name it held when the property was made.
 TEST(YPropertyRecentRecordTest, AReusedNameBufferGivesEachPropertyItsOwnName)
