@@ -72,7 +72,9 @@ TEST(YPropertyRecentRecordTest, ARecordIsHandedOutOnlyForItsOwnContent)
 
 // Many names, each made in four contents that differ only in value type,
 // user flag or data type, and made again: contents that meet in one place of
-// the cache still each get their own record.
+// the cache still each get their own record. The properties are made by
+// their classes' run-time constructor, which keeps the record it is given
+// (CreateProperty would set the value type again afterwards).
 TEST(YPropertyRecentRecordTest, ContentsOfOneNameNeverTakeEachOthersRecords)
 {
     const YDataType* time = YDataType::Find("Time");
@@ -87,20 +89,23 @@ TEST(YPropertyRecentRecordTest, ContentsOfOneNameNeverTakeEachOthersRecords)
         {eValueDouble, nullptr, true}, {eValueDouble, time, true}, {eValueInt, nullptr, true}, {eValueDouble, time, false}};
     const int kNames = 1000;
     // One object per content; each name is made in the four contents one
-    // after the other, so that a content finds in the cache the record the
-    // name's other contents left there when they share its place.
+    // after the other, so that a content finds in the cache the records the
+    // name's other contents left there.
     for (int pass = 0; pass < 2; ++pass) {
         YObject objects[4];
         for (int i = 0; i < kNames; ++i) {
             const std::string name = "N" + std::to_string(i);
             for (int k = 0; k < 4; ++k) {
-                const auto& content = kContents[k];
+                const auto& c = kContents[k];
+                YObject* owner = &objects[k];
                 const YProperty* property =
-                    Make(objects[k], name.c_str(), content.valueType, content.dataType, content.userDefined);
-                ASSERT_NE(property, nullptr);
+                    c.valueType == eValueInt
+                        ? static_cast<YProperty*>(new YPropertyInt(owner, name.c_str(), c.dataType, c.userDefined, nullptr, 0))
+                        : new YPropertyDouble(owner, name.c_str(), c.dataType, c.userDefined, nullptr, 0);
+                ASSERT_EQ(owner->GetProperty(owner->GetPropertyCount() - 1), property);
                 const YPropertyDef& def = property->GetDefinition();
-                if (def.valueType != content.valueType || def.dataType != content.dataType ||
-                    property->IsUserDefined() != content.userDefined || name != def.GetName())
+                if (def.valueType != c.valueType || def.dataType != c.dataType ||
+                    property->IsUserDefined() != c.userDefined || name != def.GetName())
                     ADD_FAILURE() << name << " content " << k << " pass " << pass;
             }
         }
