@@ -42,10 +42,10 @@ constexpr int kSecondPropertyList = 12;
 constexpr int kSmallPropertyList = 16;
 
 // Whether two names are equal. The names of one list mostly differ in
-// their first bytes, compared here before the library's comparison.
+// their first two bytes, compared here before the library's comparison.
 inline bool SameName(const char* a, const char* b)
 {
-    return a[0] == b[0] && (a[0] == '\0' || std::strcmp(a + 1, b + 1) == 0);
+    return a[0] == b[0] && (a[0] == '\0' || (a[1] == b[1] && (a[1] == '\0' || std::strcmp(a + 2, b + 2) == 0)));
 }
 
 bool IsOwnedProperty(const YProperty* property)

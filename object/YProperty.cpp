@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YKeyedHash.h"
 #include "kernel/YTruncate.h"
 #include "kernel/YVector.h"
@@ -458,13 +459,7 @@ private:
         std::pair<Set::iterator, bool> insert(YPropertyDef* record) { return mSet.insert(record); }
         void erase(Set::iterator at)
         {
-            const YPropertyDef* record = *at;
-            uint64_t nameHash = 0;
-            if (HashStoredName(record->name, nameHash)) {
-                for (Entry& entry : mRecent[Slot(nameHash)])
-                    if (entry.record == record)
-                        entry = Entry();
-            }
+            Forget(*at);
             mSet.erase(at);
         }
 
@@ -500,6 +495,19 @@ private:
             YPropertyDef* record = nullptr;
             uint64_t nameHash = 0;
         };
+
+        // Takes a record leaving the set out of the cache. Kept out of line,
+        // so that the callers of erase (the last use of a record dropped)
+        // stay small.
+        Y_NOINLINE void Forget(const YPropertyDef* record)
+        {
+            uint64_t nameHash = 0;
+            if (!HashStoredName(record->name, nameHash))
+                return;
+            for (Entry& entry : mRecent[Slot(nameHash)])
+                if (entry.record == record)
+                    entry = Entry();
+        }
         Set mSet;
         Entry mRecent[kRecentSlots][kWays];
     };
