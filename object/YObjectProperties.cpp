@@ -624,8 +624,20 @@ int YObject::FindPropertyIndex(const char* name) const
         return -1;
     if (mPropertyNames && mPropertyNames->IsTrusted())
         return mPropertyNames->Search(name, [this](int i) { return EntryName(i); });
-    for (int i = 0; i < mProperties.GetCount(); ++i) {
-        const char* filed = EntryName(i);
+    // The walk keeps the list's start and length at hand; asking a
+    // placeholder's name (a call into the class) reads them again.
+    int count = mProperties.GetCount();
+    const YPlugRef* entries = count > 0 ? &mProperties.GetAt(0) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const YPlugRef& entry = entries[i];
+        const char* filed = nullptr;
+        if (entry.IsSlot()) {
+            filed = GetSlotName(entry.GetSerial());
+            count = mProperties.GetCount();
+            entries = count > 0 ? &mProperties.GetAt(0) : nullptr;
+        } else if (const YPlug* plug = entry.Get()) {
+            filed = static_cast<const YProperty*>(plug)->GetName();
+        }
         if (filed && SameName(filed, name))
             return i;
     }
