@@ -190,3 +190,38 @@ TEST(YPropertyRecentRecordTest, ThreadsMakePropertiesOfTheSameNamesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// An object whose placeholder, asked its name, first lists many more
+// properties (the list's storage moves meanwhile).
+class GrowingOnAsk : public YObject {
+public:
+    void ListSlot(uint32_t slot) { ListPropertySlot(slot); }
+    const char* GetSlotName(uint32_t) const override
+    {
+        if (grow) {
+            grow = false;
+            auto* self = const_cast<GrowingOnAsk*>(this);
+            for (int i = 0; i < 40; ++i)
+                (void)self->CreateProperty(("Extra" + std::to_string(i)).c_str(), eValueInt, nullptr, false, true,
+                                           nullptr);
+        }
+        return "Placeholder";
+    }
+    mutable bool grow = false;
+};
+
+// A name search walks on over the list as it is after a placeholder named
+// itself, even when that moved the list's storage.
+TEST(YPropertyRecentRecordTest, ANameWalkReadsTheListAgainAfterAPlaceholderNamedItself)
+{
+    GrowingOnAsk object;
+    object.ListSlot(1);
+    object.grow = true;
+    EXPECT_EQ(object.FindProperty("Missing"), nullptr);
+    EXPECT_EQ(object.GetPropertyCount(), 41);
+    EXPECT_STREQ(object.FindProperty("Extra39")->GetName(), "Extra39");
+}
+
+} // namespace
