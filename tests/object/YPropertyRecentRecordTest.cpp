@@ -218,9 +218,11 @@ TEST(YPropertyRecentRecordTest, ANameWalkReadsTheListAgainAfterAPlaceholderNamed
 {
     GrowingOnAsk object;
     object.ListSlot(1);
+    ASSERT_NE(object.CreateProperty("Before", eValueInt, nullptr, false, true, nullptr), nullptr);
+    ASSERT_NE(object.CreateProperty("After", eValueInt, nullptr, false, true, nullptr), nullptr);
     object.grow = true;
     EXPECT_EQ(object.FindProperty("Missing"), nullptr);
-    EXPECT_EQ(object.GetPropertyCount(), 41);
+    EXPECT_EQ(object.GetPropertyCount(), 43);
     EXPECT_STREQ(object.FindProperty("Extra39")->GetName(), "Extra39");
 }
 
