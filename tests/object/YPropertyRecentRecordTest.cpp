@@ -2,7 +2,8 @@
 // their content through a small cache of recently shared records: the record
 // handed out must be the one of the property's own content whatever address
 // its name text has, and a record that left the table must never be handed
-// out again (run under the address sanitizer).
+// out again (run under the address sanitizer). Last, the walk over the list
+// that checks a new name.
 #include <gtest/gtest.h>
 
 #include <cstring>
