@@ -496,11 +496,15 @@ private:
             uint64_t nameHash = 0;
         };
 
-        // Takes a record leaving the set out of the cache. Kept out of line,
-        // so that the callers of erase (the last use of a record dropped)
-        // stay small.
+        // Takes a record leaving the set out of the cache. Only records that
+        // own their whole name are ever remembered; the text of a borrowed
+        // name may be gone by the time its record leaves, so it is not read.
+        // Kept out of line, so that the callers of erase (the last use of a
+        // record dropped) stay small.
         Y_NOINLINE void Forget(const YPropertyDef* record)
         {
+            if (!OwnsName(record) || record->name != record->nameBlock)
+                return;
             uint64_t nameHash = 0;
             if (!HashStoredName(record->name, nameHash))
                 return;

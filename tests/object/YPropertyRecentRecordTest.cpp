@@ -190,6 +190,31 @@ TEST(YPropertyRecentRecordTest, ThreadsMakePropertiesOfTheSameNamesAtOnce)
         worker.join();
 }
 
+// A property set whose members borrow their names from strings declared
+// after them, so that the strings are gone before the members end.
+class NamesGoFirst : public YObject {
+public:
+    NamesGoFirst()
+    {
+        for (int i = 0; i < 4; ++i) {
+            names[i] = "A member name longer than a short string " + std::to_string(i);
+            members[i].Bind(names[i].c_str(), this);
+            AddProperty(&members[i]);
+        }
+    }
+    YPropertyInt members[4];
+    std::string names[4];
+};
+
+// The records of borrowed names are placed by the names' addresses: the
+// last member of such a record ends without its text being read again.
+TEST(YPropertyRecentRecordTest, ABorrowedNameIsNotReadWhenItsRecordLeaves)
+{
+    auto set = std::make_unique<NamesGoFirst>();
+    EXPECT_STREQ(set->members[3].GetName(), "A member name longer than a short string 3");
+    set.reset();
+}
+
 } // namespace
 
 namespace {
