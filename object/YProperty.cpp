@@ -249,7 +249,7 @@ public:
     // The hash of a name for the recent-records cache, and whether the name
     // is in stored form (no double quote): one pass over the text serves
     // both. False for a name with double quotes.
-    static bool HashStoredName(const char* name, uint64_t& hash)
+    [[nodiscard]] static bool HashStoredName(const char* name, uint64_t& hash)
     {
         uint64_t h = 0xCBF29CE484222325ull;
         for (; *name; ++name) {
@@ -267,8 +267,8 @@ public:
     // a draft of that content; a recently shared record of the content is
     // found without building the draft or searching the table. Null when
     // memory ran out.
-    YPropertyDef* ShareNamed(const char* name, uint64_t nameHash, int valueType, uint32_t flags,
-                             const YDataType* dataType)
+    [[nodiscard]] YPropertyDef* ShareNamed(const char* name, uint64_t nameHash, int valueType, uint32_t flags,
+                                         const YDataType* dataType)
     {
         const size_t slot = RecordSet::Slot(nameHash);
         std::lock_guard<std::mutex> lock(mMutex);
@@ -391,7 +391,7 @@ private:
 
     // Counts one more user of a listed record; false (nothing counted) for
     // a record whose last user is leaving.
-    static bool TakeUse(YPropertyDef* record)
+    [[nodiscard]] static bool TakeUse(YPropertyDef* record)
     {
         int users = record->users.load(std::memory_order_relaxed);
         while (users > 0 && !record->users.compare_exchange_weak(users, users + 1, std::memory_order_relaxed))
