@@ -190,6 +190,31 @@ TEST(YPropertyRecentRecordTest, ThreadsMakePropertiesOfTheSameNamesAtOnce)
         worker.join();
 }
 
+// Threads make and drop properties of the same names that nobody keeps:
+// a record's last user may leave on one thread while another thread asks
+// for the same content, which must then get a live record.
+TEST(YPropertyRecentRecordTest, ThreadsShareRecordsWhoseLastUserIsLeaving)
+{
+    const char* const kNames[] = {"Swap", "Turn", "Flip"};
+    const int threads = 4;
+    const int rounds = 4000;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < rounds; ++i) {
+                YObject object;
+                const char* name = kNames[(i + t) % 3];
+                const YProperty* property = Make(object, name);
+                if (!property || std::strcmp(property->GetName(), name) != 0 ||
+                    property->GetPropertyType() != eValueDouble)
+                    ADD_FAILURE() << "thread " << t << " round " << i << " " << name;
+            }
+        });
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+}
+
 // A property set whose members borrow their names from strings declared
 // after them, so that the strings are gone before the members end.
 class NamesGoFirst : public YObject {
