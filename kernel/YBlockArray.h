@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 
 #include "kernel/YResult.h"
@@ -106,7 +107,16 @@ public:
         return *this;
     }
 
-    int Add(T value) { return YBlockArray::InsertAt(mCount, &value); }
+    // Appends; an array with room left takes the element in place, without
+    // the untyped insertion's call and byte copy of a run-time size.
+    int Add(T value)
+    {
+        if (mCount < GetCapacity()) {
+            std::memcpy(GetElement(mCount), &value, sizeof(T));
+            return mCount++;
+        }
+        return YBlockArray::InsertAt(mCount, &value);
+    }
     int InsertAt(int index, T value) { return YBlockArray::InsertAt(index, &value); }
     int AddUnique(T value)
     {

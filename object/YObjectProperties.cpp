@@ -32,16 +32,20 @@ constexpr int kIndexedPropertyCount = 32;
 // follows it copies the index at each entry: past this length each object
 // keeps its own, so that lists grown in turns stay linear to make.
 constexpr size_t kSharedPropertyCount = 1024;
-// Lists up to this many entries grow by kPropertyListStep, longer ones by
-// half (16, 24, 36, 54: a node's property set fills its list exactly).
+// An empty list takes room for kFirstPropertyList entries, a full one of
+// that many grows to kSecondPropertyList, then to kSmallPropertyList, and
+// longer ones by half (16, 24, 36, 54: a node's property set fills its list
+// exactly). An object of ten properties so grows its list twice, to the
+// twelve entries it would reach in steps of four.
+constexpr int kFirstPropertyList = 4;
+constexpr int kSecondPropertyList = 12;
 constexpr int kSmallPropertyList = 16;
-constexpr int kPropertyListStep = 4;
 
 // Whether two names are equal. The names of one list mostly differ in
-// their first bytes, compared here before the library's comparison.
+// their first two bytes, compared here before the library's comparison.
 inline bool SameName(const char* a, const char* b)
 {
-    return a[0] == b[0] && (a[0] == '\0' || std::strcmp(a + 1, b + 1) == 0);
+    return a[0] == b[0] && (a[0] == '\0' || (a[1] == b[1] && (a[1] == '\0' || std::strcmp(a + 2, b + 2) == 0)));
 }
 
 bool IsOwnedProperty(const YProperty* property)
@@ -83,8 +87,8 @@ YProperty* MakeDynamic(YObject* owner, const char* name, const YDataType* dataTy
     return new (std::nothrow) YTypedProperty<Kind>(owner, name, dataType, userDefined, target, 0);
 }
 
-// Gives a full property list room for more entries. Short lists grow by a
-// few entries, long ones by half, so that a set of many properties is not
+// Gives a full property list room for more entries. Short lists grow in a
+// few fixed steps, long ones by half, so that a set of many properties is not
 // copied again for every few of them. The keys of an index of the object's
 // own follow the list's room, so that neither outgrows it.
 //
@@ -100,7 +104,14 @@ void GrowFullList(YTypedArray<YPlugRef>& list, NameIndex* names)
     const int count = list.GetCount();
     if (count != list.GetCapacity())
         return;
-    (void)list.SetCapacity(count < kSmallPropertyList ? count + kPropertyListStep : count + count / 2);
+    int capacity = count + count / 2;
+    if (count < kFirstPropertyList)
+        capacity = kFirstPropertyList;
+    else if (count < kSecondPropertyList)
+        capacity = kSecondPropertyList;
+    else if (count < kSmallPropertyList)
+        capacity = kSmallPropertyList;
+    (void)list.SetCapacity(capacity);
     if (names && !names->shared)
         names->keys.reserve(static_cast<size_t>(list.GetCapacity()));
 }
@@ -613,8 +624,20 @@ int YObject::FindPropertyIndex(const char* name) const
         return -1;
     if (mPropertyNames && mPropertyNames->IsTrusted())
         return mPropertyNames->Search(name, [this](int i) { return EntryName(i); });
-    for (int i = 0; i < mProperties.GetCount(); ++i) {
-        const char* filed = EntryName(i);
+    // The walk keeps the list's start and length at hand; asking a
+    // placeholder's name (a call into the class) reads them again.
+    int count = mProperties.GetCount();
+    const YPlugRef* entries = count > 0 ? &mProperties.GetAt(0) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const YPlugRef& entry = entries[i];
+        const char* filed = nullptr;
+        if (entry.IsSlot()) {
+            filed = GetSlotName(entry.GetSerial());
+            count = mProperties.GetCount();
+            entries = count > 0 ? &mProperties.GetAt(0) : nullptr;
+        } else if (const YPlug* plug = entry.Get()) {
+            filed = static_cast<const YProperty*>(plug)->GetName();
+        }
         if (filed && SameName(filed, name))
             return i;
     }
@@ -957,7 +980,8 @@ YProperty* YObject::CreateProperty(const char* name, int valueType, const YDataT
         property->Release();
         return nullptr;
     }
-    property->SetPropertyType(kind.valueType);
+    if (property->GetPropertyType() != kind.valueType)
+        property->SetPropertyType(kind.valueType);
     // A listener of the limit change (when a list hook changed the limits)
     // may destroy the property.
     if (!(property->GetMinLimit() == 0.0 && property->GetMaxLimit() == 100.0)) {

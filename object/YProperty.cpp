@@ -8,6 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "kernel/YCompiler.h"
 #include "kernel/YKeyedHash.h"
 #include "kernel/YTruncate.h"
 #include "kernel/YVector.h"
@@ -242,27 +243,47 @@ public:
     YPropertyDef* Share(YPropertyDef& draft)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        const auto found = mRecords.find(&draft);
-        if (found != mRecords.end()) {
-            // A record whose last user is leaving (its count reached zero
-            // outside the lock) is not taken up again: a new one replaces
-            // it in the table, and the leaving user deletes it.
-            YPropertyDef* record = *found;
-            int users = record->users.load(std::memory_order_relaxed);
-            while (users > 0 && !record->users.compare_exchange_weak(users, users + 1, std::memory_order_relaxed))
-                ;
-            if (users > 0)
+        return ShareLocked(draft);
+    }
+
+    // The hash of a name for the recent-records cache, and whether the name
+    // is in stored form (no double quote): one pass over the text serves
+    // both. False for a name with double quotes.
+    [[nodiscard]] static bool HashStoredName(const char* name, uint64_t& hash)
+    {
+        uint64_t h = 0xCBF29CE484222325ull;
+        for (; *name; ++name) {
+            if (*name == '"')
+                return false;
+            h = (h ^ static_cast<unsigned char>(*name)) * 0x100000001B3ull;
+        }
+        hash = h;
+        return true;
+    }
+
+    // The shared record of a run-time property's content: the name (stored
+    // form, owned), the value type, the definition flags and the data type,
+    // everything else as a blank definition has it. The same as Share with
+    // a draft of that content; a recently shared record of the content is
+    // found without building the draft or searching the table. Null when
+    // memory ran out.
+    [[nodiscard]] YPropertyDef* ShareNamed(const char* name, uint64_t nameHash, int valueType, uint32_t flags,
+                                         const YDataType* dataType)
+    {
+        const size_t slot = RecordSet::Slot(nameHash);
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (YPropertyDef* record = mRecords.Recent(slot, name, nameHash, valueType, flags, dataType)) {
+            if (TakeUse(record))
                 return record;
-            mRecords.erase(found);
         }
-        YPropertyDef* record = TakeOver(draft);
-        if (!record)
-            return nullptr;
-        record->shared = true;
-        if (!mRecords.insert(record).second) {
-            delete record;
-            return nullptr;
-        }
+        YPropertyDef draft;
+        draft.flags = flags;
+        draft.valueType = valueType;
+        draft.dataType = dataType;
+        draft.name = draft.nameBlock = name;
+        YPropertyDef* record = ShareLocked(draft);
+        if (record)
+            mRecords.Remember(slot, nameHash, record);
         return record;
     }
 
@@ -344,6 +365,40 @@ public:
     }
 
 private:
+    // Share with the table locked.
+    YPropertyDef* ShareLocked(YPropertyDef& draft)
+    {
+        const auto found = mRecords.find(&draft);
+        if (found != mRecords.end()) {
+            // A record whose last user is leaving (its count reached zero
+            // outside the lock) is not taken up again: a new one replaces
+            // it in the table, and the leaving user deletes it.
+            YPropertyDef* record = *found;
+            if (TakeUse(record))
+                return record;
+            mRecords.erase(found);
+        }
+        YPropertyDef* record = TakeOver(draft);
+        if (!record)
+            return nullptr;
+        record->shared = true;
+        if (!mRecords.insert(record).second) {
+            delete record;
+            return nullptr;
+        }
+        return record;
+    }
+
+    // Counts one more user of a listed record; false (nothing counted) for
+    // a record whose last user is leaving.
+    [[nodiscard]] static bool TakeUse(YPropertyDef* record)
+    {
+        int users = record->users.load(std::memory_order_relaxed);
+        while (users > 0 && !record->users.compare_exchange_weak(users, users + 1, std::memory_order_relaxed))
+            ;
+        return users > 0;
+    }
+
     // The name as compared: the text of an owned name, the address of a
     // borrowed one.
     static bool OwnsName(const YPropertyDef* d) { return (d->flags & YPropertyDef::kOwnsName) != 0; }
@@ -383,8 +438,86 @@ private:
         }
     };
 
+    // The shared records, and beside them the records ShareNamed handed
+    // out recently: a cache by a cheap hash of the name, whose places hold
+    // the last two contents of their names, so that the properties objects
+    // of a kind make again and again find their records without the keyed
+    // hash and the set's search. The cache holds no use of a record: every
+    // record it holds is listed in the set, and a record leaving the set
+    // (erase, under the table's lock like every read of the cache) leaves
+    // the cache too, before its last user may delete it. A content pushed
+    // out of the cache is found through the set, so names chosen to meet in
+    // one place cost no more than without it.
+    class RecordSet {
+    public:
+        using Set = std::unordered_set<YPropertyDef*, Hash, Equal>;
+        static constexpr size_t kRecentSlots = 256;
+        static constexpr int kWays = 2;
+
+        Set::iterator find(YPropertyDef* record) { return mSet.find(record); }
+        Set::iterator end() { return mSet.end(); }
+        std::pair<Set::iterator, bool> insert(YPropertyDef* record) { return mSet.insert(record); }
+        void erase(Set::iterator at)
+        {
+            Forget(*at);
+            mSet.erase(at);
+        }
+
+        static size_t Slot(uint64_t nameHash)
+        {
+            return static_cast<size_t>((nameHash * 0x9E3779B97F4A7C15ull) >> 56) & (kRecentSlots - 1);
+        }
+        // The remembered record of a run-time property's content (see
+        // ShareNamed); null when the cache holds none.
+        YPropertyDef* Recent(size_t slot, const char* name, uint64_t nameHash, int valueType, uint32_t flags,
+                             const YDataType* dataType) const
+        {
+            for (const Entry& entry : mRecent[slot]) {
+                YPropertyDef* record = entry.record;
+                if (record && entry.nameHash == nameHash && record->valueType == valueType &&
+                    record->flags == flags && record->dataType == dataType && std::strcmp(record->name, name) == 0)
+                    return record;
+            }
+            return nullptr;
+        }
+        // Remembers a record of the set, made or found by ShareNamed, as the
+        // newest of its place.
+        void Remember(size_t slot, uint64_t nameHash, YPropertyDef* record)
+        {
+            Entry* ways = mRecent[slot];
+            for (int i = kWays - 1; i > 0; --i)
+                ways[i] = ways[i - 1];
+            ways[0] = {record, nameHash};
+        }
+
+    private:
+        struct Entry {
+            YPropertyDef* record = nullptr;
+            uint64_t nameHash = 0;
+        };
+
+        // Takes a record leaving the set out of the cache. Only records that
+        // own their whole name are ever remembered; the text of a borrowed
+        // name may be gone by the time its record leaves, so it is not read.
+        // Kept out of line, so that the callers of erase (the last use of a
+        // record dropped) stay small.
+        Y_NOINLINE void Forget(const YPropertyDef* record)
+        {
+            if (!OwnsName(record) || record->name != record->nameBlock)
+                return;
+            uint64_t nameHash = 0;
+            if (!HashStoredName(record->name, nameHash))
+                return;
+            for (Entry& entry : mRecent[Slot(nameHash)])
+                if (entry.record == record)
+                    entry = Entry();
+        }
+        Set mSet;
+        Entry mRecent[kRecentSlots][kWays];
+    };
+
     std::mutex mMutex;
-    std::unordered_set<YPropertyDef*, Hash, Equal> mRecords;
+    RecordSet mRecords;
     static constexpr int kTypedBlankCount = kPropertyValueTypeCount;
     std::atomic<YPropertyDef*> mTypedBlanks[kTypedBlankCount] = {};
 };
@@ -512,24 +645,23 @@ bool YProperty::DefineUnheard(YPlug* owner, const char* name, const YDataType* d
     // events makes that copy.
     if (!name)
         name = "";
-    if (!OwnerHearsNothing(owner) || !YPropertyDef::IsStoredNameForm(name))
+    uint64_t nameHash = 0;
+    if (!OwnerHearsNothing(owner) || !YPropertyDefTable::HashStoredName(name, nameHash))
         return false;
     // The content the path with events ends with: the name owned (copied
     // from the caller's text only when no record holds it yet), the value
     // type, the flags and the data type.
-    YPropertyDef draft;
-    draft.flags = YPropertyDef::kOwnsName | YPropertyDef::kSeparateObject |
-                  (userDefined ? YPropertyDef::kUserDefined : 0);
-    draft.valueType = valueType;
-    draft.dataType = dataType;
-    draft.name = draft.nameBlock = name;
-    YPropertyDef* record = YPropertyDefTable::Get().Share(draft);
+    const uint32_t flags =
+        YPropertyDef::kOwnsName | YPropertyDef::kSeparateObject | (userDefined ? YPropertyDef::kUserDefined : 0);
+    YPropertyDef* record = YPropertyDefTable::Get().ShareNamed(name, nameHash, valueType, flags, dataType);
     if (!record)
         return false;
     mFlags = propertyFlags;
     if (owner)
         owner->AddChild(this);
-    YPropertyDefTable::Get().Release(mDef);
+    // A new property still has the blank definition, which counts no use.
+    if (mDef != &YPropertyDefTable::Blank())
+        YPropertyDefTable::Get().Release(mDef);
     mDef = record;
     return true;
 }
