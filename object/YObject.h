@@ -527,10 +527,11 @@ private:
     bool PropertyEndsUnheard() const;
     // RemoveAllProperties' step for a property of a plain object whose end
     // nobody but itself could observe (PropertyEndsUnheard, and the
-    // property listed once, owned, without connections or typed children):
-    // it leaves the list and is released, with none of the hooks and holds
-    // DestroyProperty spends on it. False, with nothing done, for any other
-    // entry, which then takes DestroyProperty.
+    // property listed once, owned, and with no destination or typed child
+    // through which a reference could point at it): it leaves the list and
+    // is released, with none of the hooks and holds DestroyProperty spends
+    // on it. False, with nothing done, for any other entry, which then
+    // takes DestroyProperty.
     bool ReleaseUnheardProperty(int index);
     // Touches ahead the listed properties' handle cells, then their words,
     // so that a walk over them waits for their fetches together instead of
