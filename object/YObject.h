@@ -29,6 +29,7 @@
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YCallbackList.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YObjectIdClient.h"
 #include "kernel/YString.h"
 #include "object/YPlug.h"
@@ -531,8 +532,8 @@ private:
     // through which a reference could point at it): it leaves the list and
     // is released, with none of the hooks and holds DestroyProperty spends
     // on it. False, with nothing done, for any other entry, which then
-    // takes DestroyProperty.
-    bool ReleaseUnheardProperty(int index);
+    // takes DestroyProperty. Inline: it is RemoveAllProperties' loop body.
+    Y_ALWAYS_INLINE bool ReleaseUnheardProperty(int index);
     // Touches ahead the listed properties' handle cells, then their words,
     // so that a walk over them waits for their fetches together instead of
     // one after another.
