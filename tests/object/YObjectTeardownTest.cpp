@@ -89,6 +89,8 @@ struct World {
     YPropertyDouble member;
     YPlugPtr<YObject> other;
     std::optional<YPlugHold> hold;
+    int held = 3; // the property the hold is on
+    bool fired = false;
     std::vector<YProperty*> properties;
     std::vector<YPlugRef> refs;
     YPlugPtr<YObject> object;
@@ -154,6 +156,43 @@ const Case kCases[] = {
          };
      },
      true},
+    // While a property ends, the source it lets go holds one yet to come
+    // and starts listening to the object: the rest is heard, and the held
+    // one survives until the hold ends.
+    {"the source of a property that ends holds another and listens to the object",
+     [](World& w) {
+         ASSERT_TRUE(ConnectPlugs(&w.recorder, w.P(3)));
+         w.held = 1;
+         YObject* object = w.object.get();
+         w.recorder.onConnect = [object, &w](int) {
+             if (w.fired)
+                 return;
+             w.fired = true;
+             w.hold.emplace(w.P(1));
+             object->AddListener(&w.recorder);
+         };
+     },
+     true},
+    // ... or releases one yet to come, or lists one twice.
+    {"the source of a property that ends releases another",
+     [](World& w) {
+         ASSERT_TRUE(ConnectPlugs(&w.recorder, w.P(3)));
+         w.recorder.onConnect = [&w](int) {
+             if (!w.fired && (w.fired = true))
+                 w.P(1)->Release();
+         };
+     },
+     true},
+    {"the source of a property that ends lists another twice",
+     [](World& w) {
+         ASSERT_TRUE(ConnectPlugs(&w.recorder, w.P(3)));
+         YObject* object = w.object.get();
+         w.recorder.onConnect = [object, &w](int) {
+             if (!w.fired && (w.fired = true))
+                 object->AddProperty(w.P(1));
+         };
+     },
+     true},
     {"a property with a destination",
      [](World& w) { ASSERT_TRUE(ConnectPlugs(w.P(3), &w.recorder)); },
      false},
@@ -201,7 +240,7 @@ Log RunCase(const Case& c, bool plain, int* hooks)
     w.object.reset();
     w.NoteLiving("released");
     if (w.hold) {
-        w.log.push_back(std::string("held property's owner ") + NameOf(w.P(3)->GetOwner()));
+        w.log.push_back(std::string("held property's owner ") + NameOf(w.P(w.held)->GetOwner()));
         w.hold.reset();
         w.NoteLiving("hold ended");
     }
@@ -222,8 +261,9 @@ TEST(YObjectTeardown, ThePlainObjectShowsWhatTheFullPathShows)
         EXPECT_EQ(plain, full);
         // The derived object did take the full path: each property removed
         // from its list was heard twice.
+        // (One case releases a property meanwhile, which leaves by itself.)
         if (c.removeAll) {
-            EXPECT_GE(fullHooks, 2 * kProperties);
+            EXPECT_GE(fullHooks, 2 * (kProperties - 1));
         }
         EXPECT_EQ(plainHooks, 0);
     }
@@ -262,6 +302,15 @@ TEST(YObjectTeardown, EachCaseEndsAsExpected)
     // The property added meanwhile is not walked over: it stays.
     const Log added = run("a property added while the list empties");
     EXPECT_NE(std::find(added.begin(), added.end(), "left 1: Added"), added.end());
+    // A listener that came while the list emptied hears the ends that
+    // follow; the property held meanwhile outlives the object.
+    Log late;
+    for (const std::string& line : run("the source of a property that ends holds another and listens to the object"))
+        if (line.find(" hears ") != std::string::npos || line.find(":") != std::string::npos)
+            late.push_back(line);
+    EXPECT_EQ(late, Log({"recorder hears 23 of P2", "recorder hears 23 of P0", "left 0:", "emptied: P1",
+                         "recorder hears 23 of object Object", "recorder hears 23 of object Object",
+                         "released: P1", "hold ended:"}));
     const Log referred = run("a property another object refers to");
     EXPECT_EQ(referred.back(), "other lists 0");
 }
