@@ -163,6 +163,12 @@ public:
         return value;
     }
     T RemoveLast() { return RemoveAt(mCount - 1); }
+    // Drops the last element, if any, without reading it.
+    void DropLast()
+    {
+        if (mCount > 0)
+            --mCount;
+    }
     bool Remove(T value)
     {
         const int found = Find(value);

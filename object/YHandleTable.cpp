@@ -3,6 +3,8 @@
 #include <new>
 #include <thread>
 
+#include "kernel/YCompiler.h"
+
 namespace {
 
 // Constant-initialised, so that static initialisers of any unit may make
@@ -38,6 +40,13 @@ YHandleTable::~YHandleTable()
 {
     for (YHandleCell* page : mPages)
         delete[] page;
+}
+
+Y_NOINLINE void YHandleLock::EnterHeld()
+{
+    do
+        WaitWhileHeld();
+    while (mHeld.exchange(true, std::memory_order_acquire));
 }
 
 void YHandleLock::WaitWhileHeld() const
@@ -116,6 +125,14 @@ int GetLivePlugCount() { return Globals().livePlugs; }
 uint32_t GetPlugSerialCounter() { return Globals().serialCounter; }
 void SetPlugSerialCounter(uint32_t serial) { Globals().serialCounter = serial; }
 
+namespace {
+
+// The last plug went: the plugs' use of the table ends. Kept out of the
+// release of every plug, which it would otherwise burden with its frame.
+Y_NOINLINE void EndPlugsUse() { TerminateHandleTable(); }
+
+} // namespace
+
 YHandleCell* AcquirePlugHandle(YPlug* plug)
 {
     HandleGlobals& g = Globals();
@@ -146,6 +163,6 @@ void ReleasePlugHandle(YPlug* plug, YHandleCell* cell)
             --g.livePlugs;
         lock->Leave();
     }
-    if (g.livePlugs == 0)
-        TerminateHandleTable();
+    if (Y_UNLIKELY(g.livePlugs == 0))
+        EndPlugsUse();
 }

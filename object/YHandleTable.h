@@ -31,12 +31,15 @@ public:
 
     void Enter()
     {
-        while (mHeld.exchange(true, std::memory_order_acquire))
-            WaitWhileHeld();
+        if (mHeld.exchange(true, std::memory_order_acquire))
+            EnterHeld();
     }
     void Leave() { mHeld.store(false, std::memory_order_release); }
 
 private:
+    // Enter's loop for a lock found taken, kept out of line so that the
+    // callers' common path calls nothing and saves no registers for it.
+    void EnterHeld();
     void WaitWhileHeld() const;
 
     std::atomic<bool> mHeld{false};

@@ -29,6 +29,7 @@
 
 #include "kernel/YBlockArray.h"
 #include "kernel/YCallbackList.h"
+#include "kernel/YCompiler.h"
 #include "kernel/YObjectIdClient.h"
 #include "kernel/YString.h"
 #include "object/YPlug.h"
@@ -521,6 +522,22 @@ private:
     void TakeOutProperty(int index);
     // The destructor's part for properties still listed (see ~YObject).
     void ReleaseListedProperties();
+    // Whether the end of a property of a plain object (one of no derived
+    // class, whose list hooks do nothing) could be heard only by the
+    // property itself: the object has no owner, listener or container.
+    bool PropertyEndsUnheard() const;
+    // RemoveAllProperties' step for a property of a plain object whose end
+    // nobody but itself could observe (PropertyEndsUnheard, and the
+    // property listed once, owned, and with no destination or typed child
+    // through which a reference could point at it): it leaves the list and
+    // is released, with none of the hooks and holds DestroyProperty spends
+    // on it. False, with nothing done, for any other entry, which then
+    // takes DestroyProperty. Inline: it is RemoveAllProperties' loop body.
+    Y_ALWAYS_INLINE bool ReleaseUnheardProperty(int index);
+    // Touches ahead the listed properties' handle cells, then their words,
+    // so that a walk over them waits for their fetches together instead of
+    // one after another.
+    void PrefetchListedProperties() const;
 
     // What every connection event reads of an object comes first, right
     // after the plug's own words, so that the two span as few cache lines

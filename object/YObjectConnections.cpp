@@ -330,6 +330,9 @@ void YObject::DisconnectAll()
     // Disconnects what the ends let go; a connection an end refuses to give
     // up stays, which the callers (destruction among them) cannot change.
     YPlugHold hold(this);
+    // This is where a dying object first reads its properties since they
+    // were made: the reads of the walk below would each wait on its own.
+    PrefetchListedProperties();
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
         YProperty* property = PropertyAt(i);
         // Most properties have no connection: nothing to hold them for.
@@ -345,6 +348,20 @@ void YObject::DisconnectAll()
         if (destination && destination != mContainer.Get())
             (void)DisconnectDst(destination);
     }
+}
+
+void YObject::PrefetchListedProperties() const
+{
+    // A long list would push out of the cache what was fetched first.
+    constexpr int kAhead = 64;
+    const int count = mProperties.GetCount();
+    if (count > kAhead)
+        return;
+    for (int i = 0; i < count; ++i)
+        Y_PREFETCH(mProperties.GetAt(i).GetCell());
+    for (int i = 0; i < count; ++i)
+        if (const YProperty* property = PropertyAt(i))
+            property->PrefetchWords();
 }
 
 void YObject::DisconnectObjectSources()

@@ -53,6 +53,14 @@ bool IsOwnedProperty(const YProperty* property)
     return property->TestDefinitionFlag(YPropertyDef::kSeparateObject);
 }
 
+// Whether reference properties may point at the property. Only
+// destinations or typed children can lead to references: most properties
+// have neither, and nothing need be looked for or held for them.
+bool MayBeReferenced(const YProperty& property)
+{
+    return !property.IsReference() && (property.GetDstCount() != 0 || property.GetTypedChildCount() != 0);
+}
+
 // "name n" for the n-th candidate of a taken name.
 std::string NumberedName(const std::string& base, unsigned long long n)
 {
@@ -863,11 +871,7 @@ int YObject::DestroyProperty(int index)
 
 void YObject::DestroyReferencesTo(YProperty* property)
 {
-    if (!property || property->IsReference())
-        return;
-    // Only destinations or typed children can lead to references: most
-    // properties have neither, and nothing need be held for them.
-    if (property->GetDstCount() == 0 && property->GetTypedChildCount() == 0)
+    if (!property || !MayBeReferenced(*property))
         return;
     YPlugHold hold(property);
     for (int i = property->GetReferencingCount() - 1; i >= 0;
@@ -918,15 +922,50 @@ void YObject::ReleaseListedProperties()
     }
 }
 
+bool YObject::PropertyEndsUnheard() const
+{
+    return !GetOwner() && !HasListeners() && !mContainer.IsValid();
+}
+
+Y_ALWAYS_INLINE bool YObject::ReleaseUnheardProperty(int index)
+{
+    const YPlugRef ref = mProperties.GetAtValue(index);
+    YProperty* property = static_cast<YProperty*>(ref.Get());
+    // A member is not released, one listed twice keeps an entry, and the
+    // references to one go before its own end: DestroyProperty handles
+    // those. Any other connection is cut by the release as it would be
+    // there, and a held property's release only marks it there as well.
+    if (!property || property->mListings != 1 || !IsOwnedProperty(property) || MayBeReferenced(*property))
+        return false;
+    // The last entry of a list without name index only drops off its end;
+    // the list hook it would call does nothing on a plain object.
+    if (!mPropertyNames && !mIdRegistry && index == mProperties.GetCount() - 1) {
+        mProperties.DropLast();
+        property->mListings = 0;
+    } else {
+        TakeOutProperty(index);
+    }
+    property->Release();
+    // As DestroyProperty leaves it: a property that still lives (its class
+    // kept it) no longer names this object as its owner.
+    if (ref.IsValid() && property->GetOwner() == this && IndexOfProperty(property) < 0)
+        property->SetOwner(nullptr);
+    return true;
+}
+
 void YObject::RemoveAllProperties()
 {
     YPlugHold hold(this);
     PropertyNameIndex::DropShared(mPropertyNames);
     // A placeholder has nothing to disconnect or release: it only leaves.
+    // Whether anyone could hear a property's end is asked again for each
+    // one, as the end of the one before may have changed the answer.
+    // A derived class's list hooks hear every removal.
+    const bool plain = typeid(*this) == typeid(YObject);
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
         if (mProperties.GetAt(i).IsSlot())
             UnlistProperty(i);
-        else
+        else if (!plain || !PropertyEndsUnheard() || !ReleaseUnheardProperty(i))
             DestroyProperty(i);
     }
 }

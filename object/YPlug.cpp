@@ -73,7 +73,10 @@ YPlug::~YPlug()
 {
     // A Release from a handler while the plug dies only marks it.
     ++mLockCount;
-    DisconnectAll();
+    // Most plugs end with nothing connected (their Destroy disconnected
+    // them): locked as it is, the plug has nothing to do then.
+    if (HasConnectionsOrChildren())
+        DisconnectAll();
     // Leave the owner's typed-child list, which would otherwise keep a
     // pointer to a dead plug. An owner that dropped its typed children (as
     // it does when it dies) no longer lists this plug and is not touched.
@@ -249,7 +252,7 @@ void YPlug::DisconnectAll()
 {
     // Most plugs have neither connections nor typed children: no handler
     // can run, and the steps below would find nothing to do.
-    if (SourceCount() == 0 && DestinationCount() == 0 && GetTypedChildCount() == 0) {
+    if (!HasConnectionsOrChildren()) {
         Lock();
         Unlock();
         return;

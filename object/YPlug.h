@@ -200,6 +200,12 @@ public:
             Release();
     }
     int GetLockCount() const { return mLockCount; }
+    // Whether DisconnectAll would find anything to do.
+    bool HasConnectionsOrChildren() const
+    {
+        return (mBlock && (mBlock->sourceCount != 0 || mBlock->destinationCount != 0)) ||
+               (mLists && mLists->typedChildren.GetCount() != 0);
+    }
     void SetLockCount(int count) { mLockCount = count < 0 ? 0 : count; }
 
     // --- Ownership and typed children.
@@ -431,7 +437,11 @@ private:
     static_assert(sizeof(ConnectionBlock) % alignof(YConnectionEntry) == 0, "entries follow the counts");
     // Frees a block of the heap; a lent room stays with its lender.
     struct BlockDeleter {
-        void operator()(ConnectionBlock* block) const;
+        void operator()(ConnectionBlock* block) const
+        {
+            if (!block->lent)
+                std::free(block);
+        }
     };
     // The room's slots become the connection array (UseConnectionRoom).
     void TakeRoom(void* bytes, int slots);

@@ -356,12 +356,6 @@ bool YPlug::ReserveEntry()
     return true;
 }
 
-void YPlug::BlockDeleter::operator()(ConnectionBlock* block) const
-{
-    if (!block->lent)
-        std::free(block);
-}
-
 void YPlug::TakeRoom(void* bytes, int slots)
 {
     if (mBlock)

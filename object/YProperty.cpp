@@ -343,17 +343,25 @@ public:
         return record;
     }
 
-    // Drops one use of the record (nothing for the blank one).
+    // Drops one use of the record (nothing for the blank one). Most uses
+    // dropped are not the last: that case stays out of the way.
     void Release(YPropertyDef* record)
     {
-        if (record == &Blank())
+        if (record->shared && record != &Blank() && record->users.fetch_sub(1, std::memory_order_acq_rel) > 1)
             return;
+        if (record != &Blank())
+            DropRecord(record);
+    }
+
+private:
+    // Deletes a record whose last use went: an own record, or a shared one
+    // whose count just reached zero (which leaves the table first).
+    Y_NOINLINE void DropRecord(YPropertyDef* record)
+    {
         if (!record->shared) {
             delete record;
             return;
         }
-        if (record->users.fetch_sub(1, std::memory_order_acq_rel) > 1)
-            return;
         {
             // The table may hold a new record of the same content by now.
             std::lock_guard<std::mutex> lock(mMutex);
@@ -364,7 +372,6 @@ public:
         delete record;
     }
 
-private:
     // Share with the table locked.
     YPropertyDef* ShareLocked(YPropertyDef& draft)
     {
@@ -1036,6 +1043,21 @@ YString YProperty::ToString()
     }
 }
 
+namespace {
+
+// Whether an owner passes on nothing it hears: an owner that is a plain
+// object (not of a class that may hear events in its own way) passes them
+// on to its container, its owner and its listeners only.
+inline bool PlainOwnerHearsNothing(const YPlug& owner)
+{
+    if (typeid(owner) != typeid(YObject))
+        return false;
+    const YObject& object = static_cast<const YObject&>(owner);
+    return !object.GetOwner() && !object.HasListeners() && !object.GetContainer().IsValid();
+}
+
+} // namespace
+
 bool YProperty::HearsNoValueEvents() const
 {
     // The events would go to the owner when there is one, else to the
@@ -1043,21 +1065,10 @@ bool YProperty::HearsNoValueEvents() const
     YPlug* owner = GetOwner();
     if (!owner || (YPlug::GetFlags() & kOwnedTypedChild))
         return !HasListeners();
-    return OwnerHearsNothing(owner);
+    return PlainOwnerHearsNothing(*owner);
 }
 
-bool YProperty::OwnerHearsNothing(const YPlug* owner)
-{
-    // An owner that is a plain object (not of a class that may hear events
-    // in its own way) passes them on to its container, its owner and its
-    // listeners only.
-    if (!owner)
-        return true;
-    if (typeid(*owner) != typeid(YObject))
-        return false;
-    const YObject* object = static_cast<const YObject*>(owner);
-    return !object->GetOwner() && !object->HasListeners() && !object->GetContainer().IsValid();
-}
+bool YProperty::OwnerHearsNothing(const YPlug* owner) { return !owner || PlainOwnerHearsNothing(*owner); }
 
 YObject* YProperty::GetOwnerObject() const
 {

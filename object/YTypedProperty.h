@@ -202,7 +202,9 @@ public:
     void Destroy() override
     {
         if (IsExactly() && EndReachesNobody()) {
-            DisconnectAll();
+            // Locked, a plug with nothing connected has nothing to disconnect.
+            if (GetLockCount() == 0 || HasConnectionsOrChildren())
+                DisconnectAll();
             return;
         }
         YProperty::Destroy();

@@ -252,3 +252,20 @@ TEST(YTypedArray, HoldsColoursThatClampOnAssignment)
 }
 
 } // namespace
+
+TEST(YBlockArray, DropLastShortensByOneAndLeavesAnEmptyArrayEmpty)
+{
+    YTypedArray<int> array(4);
+    array.Add(1);
+    array.Add(2);
+    array.DropLast();
+    ASSERT_EQ(array.GetCount(), 1);
+    EXPECT_EQ(array.GetLast(), 1);
+    array.DropLast();
+    EXPECT_EQ(array.GetCount(), 0);
+    array.DropLast();
+    EXPECT_EQ(array.GetCount(), 0);
+    array.Add(3);
+    ASSERT_EQ(array.GetCount(), 1);
+    EXPECT_EQ(array.GetFirst(), 3);
+}

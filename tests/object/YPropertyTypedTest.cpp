@@ -462,3 +462,18 @@ TEST(YPropertyTypedTest, CallbackPropertyPassesItsValuesAlong)
 }
 
 } // namespace
+
+// The quiet end of a typed property nobody hears skips its disconnection
+// only while the property is locked: unlocked, that step's own lock and
+// unlock still end a release left pending meanwhile.
+TEST(YTypedPropertyQuietEnd, EndsAReleaseLeftPendingWhenDestroyedUnlocked)
+{
+    auto* property = new YPropertyDouble;
+    const YPlugRef ref(property);
+    property->Lock();
+    property->Release();
+    ASSERT_TRUE(ref.IsValid());
+    property->SetLockCount(0);
+    property->Destroy();
+    EXPECT_FALSE(ref.IsValid());
+}
