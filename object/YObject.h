@@ -330,6 +330,9 @@ public:
 
     // --- Container.
     const YPlugRef& GetContainer() const { return mContainer; }
+    // Whether what the object hears as a property's owner goes no further:
+    // it has no owner, listener or container to pass it on to.
+    bool PassesNothingOn() const { return !GetOwner() && !HasListeners() && !mContainer.IsValid(); }
     YObject* GetContainerObject() const { return FromRef(mContainer); }
     void MakeCurrentInContainer();
     bool IsCurrentInContainer() const;
@@ -522,12 +525,9 @@ private:
     void TakeOutProperty(int index);
     // The destructor's part for properties still listed (see ~YObject).
     void ReleaseListedProperties();
-    // Whether the end of a property of a plain object (one of no derived
-    // class, whose list hooks do nothing) could be heard only by the
-    // property itself: the object has no owner, listener or container.
-    bool PropertyEndsUnheard() const;
-    // RemoveAllProperties' step for a property of a plain object whose end
-    // nobody but itself could observe (PropertyEndsUnheard, and the
+    // RemoveAllProperties' step for a property of a plain object (of no
+    // derived class, whose list hooks do nothing) whose end nobody but
+    // itself could observe (PassesNothingOn, and the
     // property listed once, owned, and with no destination or typed child
     // through which a reference could point at it): it leaves the list and
     // is released, with none of the hooks and holds DestroyProperty spends

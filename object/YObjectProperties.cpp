@@ -922,11 +922,6 @@ void YObject::ReleaseListedProperties()
     }
 }
 
-bool YObject::PropertyEndsUnheard() const
-{
-    return !GetOwner() && !HasListeners() && !mContainer.IsValid();
-}
-
 Y_ALWAYS_INLINE bool YObject::ReleaseUnheardProperty(int index)
 {
     const YPlugRef ref = mProperties.GetAtValue(index);
@@ -965,7 +960,7 @@ void YObject::RemoveAllProperties()
     for (int i = mProperties.GetCount() - 1; i >= 0; i = std::min(i, mProperties.GetCount()) - 1) {
         if (mProperties.GetAt(i).IsSlot())
             UnlistProperty(i);
-        else if (!plain || !PropertyEndsUnheard() || !ReleaseUnheardProperty(i))
+        else if (!plain || !PassesNothingOn() || !ReleaseUnheardProperty(i))
             DestroyProperty(i);
     }
 }

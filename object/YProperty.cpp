@@ -1050,10 +1050,7 @@ namespace {
 // on to its container, its owner and its listeners only.
 inline bool PlainOwnerHearsNothing(const YPlug& owner)
 {
-    if (typeid(owner) != typeid(YObject))
-        return false;
-    const YObject& object = static_cast<const YObject&>(owner);
-    return !object.GetOwner() && !object.HasListeners() && !object.GetContainer().IsValid();
+    return typeid(owner) == typeid(YObject) && static_cast<const YObject&>(owner).PassesNothingOn();
 }
 
 } // namespace
