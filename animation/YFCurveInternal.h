@@ -46,6 +46,11 @@ inline bool HasUserBit(uint32_t mode) { return (mode & YFCurveKey::eTangentUser)
 inline bool IsCubicMode(const YFCurveKey& k, uint32_t mode) { return k.IsCubic() && k.GetTangentMode() == mode; }
 inline bool IsCubicUserOrBreak(const YFCurveKey& k) { return k.IsCubic() && IsUserOrBreak(k.GetTangentMode()); }
 
+// Whether the curve reader takes a binary file's keys straight from the
+// bytes the file holds (on, the default) or value by value through the
+// file: a switch for tests that compare the two.
+void SetHeldKeyReads(bool on);
+
 // Switches the curve's raising of events off for the life of the object.
 class RaiseOff {
 public:

@@ -1,0 +1,293 @@
+// A binary file's keys read straight from the bytes the file holds give the
+// curve that reading them value by value through the file gives: the same
+// keys to the bit, the same keys dropped, whatever the version, the kinds
+// of keys and the damage.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "animation/YFCurveInternal.h"
+#include "fileio/native/YMoxFieldFile.h"
+#include "support/MixedKeyCurve.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int64_t kSecond = YTime::kTicksPerSecond;
+
+// One value of a key list as the test writes it.
+struct Value {
+    char kind; // 'C', 'I', 'F', 'L', 'D' or 'S'
+    int64_t i = 0;
+    double d = 0.0;
+};
+
+Value Char(char c) { return {'C', c, 0.0}; }
+Value Ticks(int64_t t) { return {'L', t, 0.0}; }
+Value Number(double d) { return {'D', 0, d}; }
+
+void Write(YMoxFieldFile& f, const Value& v)
+{
+    switch (v.kind) {
+    case 'C': f.FieldWriteChar(static_cast<char>(v.i)); break;
+    case 'I': f.FieldWriteInt(static_cast<int32_t>(v.i)); break;
+    case 'F': f.FieldWriteFloat(static_cast<float>(v.d)); break;
+    case 'L': f.FieldWriteInt64(v.i); break;
+    case 'D': f.FieldWriteDouble(v.d); break;
+    default: f.FieldWriteString("x"); break;
+    }
+}
+
+// Generated key lists: keys of every form a version knows, then damage.
+class KeyListMaker {
+public:
+    explicit KeyListMaker(uint32_t seed) : mRandom(seed) {}
+
+    std::vector<Value> Make(int keys, int version, char timeKind)
+    {
+        std::vector<Value> out;
+        int64_t t = static_cast<int64_t>(Pick(3)) * kSecond - kSecond;
+        for (int k = 0; k < keys; ++k) {
+            t += static_cast<int64_t>(1 + Pick(40)) * (kSecond / 30);
+            if (timeKind == 'L')
+                out.push_back(Ticks(t));
+            else
+                out.push_back({timeKind, 0, static_cast<double>(t) / static_cast<double>(kSecond)});
+            out.push_back(Number(Real()));
+            AddShape(out, version);
+        }
+        return out;
+    }
+
+    // Changes a few values: a wrong letter, a number of another kind, a
+    // value missing, a time out of order or at the smallest tick.
+    void Damage(std::vector<Value>& values, int changes)
+    {
+        for (int c = 0; c < changes && !values.empty(); ++c) {
+            Value& v = values[Pick(static_cast<uint32_t>(values.size()))];
+            switch (Pick(7)) {
+            case 0: v = Char("CLUABHIORTZspbqdtanrlx?"[Pick(23)]); break;
+            case 1: v.kind = "IFS"[Pick(3)]; break;
+            case 2: values.erase(values.begin() + static_cast<long>(&v - values.data())); break;
+            case 3:
+                if (v.kind == 'L')
+                    v.i -= 3 * kSecond;
+                break;
+            case 4:
+                if (v.kind == 'L')
+                    v.i = INT64_MIN;
+                break;
+            case 5: v = Number(Real()); break;
+            default: values.insert(values.begin() + static_cast<long>(&v - values.data()), Char('n')); break;
+            }
+        }
+    }
+
+    uint32_t Pick(uint32_t n) { return static_cast<uint32_t>(mRandom() % n); }
+
+private:
+    double Real() { return static_cast<double>(static_cast<int>(Pick(400))) * 0.125 - 25.0; }
+
+    void AddWeights(std::vector<Value>& out)
+    {
+        const char letter = "nrlax"[Pick(5)];
+        out.push_back(Char(letter));
+        const int weights = letter == 'a' ? 2 : letter == 'r' || letter == 'l' ? 1 : 0;
+        for (int w = 0; w < weights; ++w)
+            out.push_back(Number(0.05 + 0.1 * Pick(12)));
+    }
+
+    void AddShape(std::vector<Value>& out, int version)
+    {
+        switch (Pick(version < 4000 ? 5 : 4)) {
+        case 0: {
+            out.push_back(Char("ACZ"[Pick(3)]));
+            if (Pick(3) != 0)
+                out.push_back(Char("nsq"[Pick(3)]));
+            return;
+        }
+        case 1: out.push_back(Char('L')); return;
+        case 4: {
+            // The older cubic letters and their forms.
+            const char letter = "BHIORT"[Pick(6)];
+            out.push_back(Char(letter));
+            if (letter == 'T') {
+                for (int j = 0; j < 3; ++j)
+                    out.push_back(Number(Real()));
+                return;
+            }
+            const char form = "AaBbUu"[Pick(6)];
+            out.push_back(Char(form));
+            const int numbers = form == 'A' || form == 'a' ? 0 : form == 'B' || form == 'b' ? 2 : 1;
+            for (int j = 0; j < numbers; ++j)
+                out.push_back(Number(Real()));
+            return;
+        }
+        default: break;
+        }
+        out.push_back(Char('U'));
+        const char letter = "aAsSbBdDpPqQtTx"[Pick(15)];
+        out.push_back(Char(letter));
+        int numbers = 0;
+        bool weights = version >= 4002;
+        switch (letter) {
+        case 'a':
+        case 'A': numbers = version == 4000 ? 1 : 0; weights = false; break;
+        case 'd':
+        case 'D': numbers = 1; break;
+        case 't':
+        case 'T': numbers = 3; weights = false; break;
+        case 'p':
+        case 'P':
+        case 'q':
+        case 'Q': numbers = 2; weights = true; break;
+        case 'x': weights = false; break;
+        default: numbers = 2; break;
+        }
+        for (int j = 0; j < numbers; ++j)
+            out.push_back(Pick(3) == 0 ? Number(0.0) : Number(Real()));
+        if (weights)
+            AddWeights(out);
+    }
+
+    std::mt19937 mRandom;
+};
+
+std::string WriteCurve(const moxtest::TempDir& dir, int version, int count, const std::vector<Value>& values)
+{
+    const std::string path = dir.File("held.mox");
+    YMoxFieldFile f;
+    EXPECT_TRUE(f.ProjectCreate(path.c_str(), true));
+    f.FieldWriteBegin("Default");
+    f.FieldWriteDouble(4.0);
+    f.FieldWriteEnd();
+    if (version) {
+        f.FieldWriteBegin("KeyVer");
+        f.FieldWriteInt(version);
+        f.FieldWriteEnd();
+    }
+    f.FieldWriteBegin("KeyCount");
+    f.FieldWriteInt(count);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Key");
+    for (const Value& v : values)
+        Write(f, v);
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Post-Extrapolation");
+    f.FieldWriteBlockBegin();
+    f.FieldWriteBegin("Type");
+    f.FieldWriteChar('R');
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Repetition");
+    f.FieldWriteInt(3);
+    f.FieldWriteEnd();
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+    f.FieldWriteBegin("Color");
+    for (double c : {0.25, 0.5, 0.75})
+        f.FieldWriteDouble(c);
+    f.FieldWriteEnd();
+    EXPECT_TRUE(f.ProjectClose());
+    return path;
+}
+
+// The curve read from the file, straight from its bytes or value by value.
+std::unique_ptr<YFCurve> Read(const std::string& path, bool held, int* error)
+{
+    yfcurve::SetHeldKeyReads(held);
+    YMoxFieldFile file;
+    EXPECT_TRUE(file.ProjectOpen(path.c_str()));
+    std::unique_ptr<YFCurve> c(YFCurve::RetrieveNewCurve(file, false, true));
+    *error = file.GetLastErrorID();
+    yfcurve::SetHeldKeyReads(true);
+    return c;
+}
+
+template <class T>
+uint64_t Bits(T value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof value);
+    return bits;
+}
+
+// Every stored part of every key, and the curve's other fields.
+std::string Describe(const YFCurve& c)
+{
+    std::string s = std::to_string(c.KeyGetCount()) + " keys, default " + std::to_string(Bits(c.GetValue())) +
+                    ", post " + std::to_string(c.GetPostExtrapolation()) + "x" +
+                    std::to_string(c.GetPostExtrapolationCount()) + ", colour " + std::to_string(Bits(c.GetColor()[2])) +
+                    "\n";
+    for (int i = 0; i < c.KeyGetCount(); ++i) {
+        const YFCurveKey& k = c.GetKey(i);
+        s += std::to_string(i) + ": " + std::to_string(k.GetTime().Get()) + " " + std::to_string(Bits(k.GetValue())) +
+             " flags " + std::to_string(k.GetFlags()) + " data " + std::to_string(Bits(k.GetDataPointer()[0])) + " " +
+             std::to_string(Bits(k.GetDataPointer()[1]));
+        for (int w = 2; w <= 5; ++w)
+            s += " " + std::to_string(k.GetDataWord(w));
+        s += "\n";
+    }
+    return s;
+}
+
+void ExpectSameReads(const std::string& path, const std::string& what)
+{
+    int heldError = 0, plainError = 0;
+    std::unique_ptr<YFCurve> held = Read(path, true, &heldError);
+    std::unique_ptr<YFCurve> plain = Read(path, false, &plainError);
+    ASSERT_TRUE(held && plain) << what;
+    EXPECT_EQ(heldError, plainError) << what;
+    EXPECT_EQ(Describe(*held), Describe(*plain)) << what;
+}
+
+TEST(YFCurveHeldKeyReadTest, GeneratedKeyListsReadAsValueByValue)
+{
+    moxtest::TempDir dir;
+    KeyListMaker maker(20261217);
+    const int versions[] = {0, 3999, 4000, 4001, 4002, 4003, 4004, 4005};
+    for (int round = 0; round < 400; ++round) {
+        const int version = versions[round % 8];
+        const int keys = static_cast<int>(maker.Pick(60));
+        const char timeKind = round % 7 == 3 ? "DFI"[maker.Pick(3)] : 'L';
+        std::vector<Value> values = maker.Make(keys, version, timeKind);
+        // Clean lists, lightly and heavily damaged ones.
+        maker.Damage(values, round % 3 == 0 ? 0 : static_cast<int>(maker.Pick(round % 3 == 1 ? 3 : 25)));
+        // A list that ends mid-key.
+        if (round % 5 == 4 && !values.empty())
+            values.resize(values.size() - 1 - maker.Pick(static_cast<uint32_t>(values.size())));
+        const int count = round % 11 == 10 ? static_cast<int>(maker.Pick(static_cast<uint32_t>(keys) + 1)) : keys;
+        const std::string what = "round " + std::to_string(round) + " version " + std::to_string(version);
+        ExpectSameReads(WriteCurve(dir, version, count, values), what);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(YFCurveHeldKeyReadTest, AMixedCurveWrittenByTheLibraryReadsAsValueByValue)
+{
+    moxtest::TempDir dir;
+    for (bool autoBreak : {true, false}) {
+        YFCurve c;
+        moxtest::FillMixedKeys(c, 3000, autoBreak);
+        const std::string path = dir.File("mixed.mox");
+        {
+            YMoxFieldFile f;
+            ASSERT_TRUE(f.ProjectCreate(path.c_str(), true));
+            c.Store(f, false, true, false);
+            ASSERT_TRUE(f.ProjectClose());
+        }
+        ExpectSameReads(path, autoBreak ? "auto break" : "no auto break");
+        int error = 0;
+        std::unique_ptr<YFCurve> held = Read(path, true, &error);
+        ASSERT_TRUE(held);
+        EXPECT_EQ(held->KeyGetCount(), 3000);
+    }
+}
+
+} // namespace
