@@ -1971,13 +1971,14 @@ YTime YMoxFieldFile::FieldReadTime()
 
 bool YMoxFieldFile::FieldReadHeld(YMoxHeldValues& values)
 {
-    if (!mCurrent || !mCurrent->IsBinary())
+    if (!mCurrent)
         return false;
     const YMoxFieldOccurrence* occ = mCurrent->GetSelected();
-    if (!occ || occ->count == 0 || static_cast<uint32_t>(mCurrent->GetRemaining()) != occ->count)
+    if (!occ || static_cast<uint32_t>(mCurrent->GetRemaining()) != occ->count)
         return false;
     // Taking the first value gives the place of the list, which the block
-    // holds whole from its first byte while the field is selected.
+    // holds whole from its first byte while the field is selected (none is
+    // taken in an ASCII file or from an empty list).
     char letter;
     const unsigned char* payload;
     uint32_t size;

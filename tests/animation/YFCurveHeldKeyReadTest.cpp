@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -65,15 +67,16 @@ public:
         return out;
     }
 
-    // Changes a few values: a wrong letter, a number of another kind, a
-    // value missing, a time out of order or at the smallest tick.
+    // Changes a few values: a wrong letter, a value of another kind, a
+    // value missing or added, a time out of order or at the smallest tick.
     void Damage(std::vector<Value>& values, int changes)
     {
         for (int c = 0; c < changes && !values.empty(); ++c) {
             Value& v = values[Pick(static_cast<uint32_t>(values.size()))];
-            switch (Pick(7)) {
+            switch (Pick(8)) {
             case 0: v = Char("CLUABHIORTZspbqdtanrlx?"[Pick(23)]); break;
-            case 1: v.kind = "IFS"[Pick(3)]; break;
+            case 1: v.kind = "IFS"[Pick(3)]; break; // a letter as an integer keeps its byte first
+            case 7: v.kind = v.kind == 'L' ? 'D' : 'L'; break; // another kind of the same size
             case 2: values.erase(values.begin() + static_cast<long>(&v - values.data())); break;
             case 3:
                 if (v.kind == 'L')
@@ -251,7 +254,7 @@ TEST(YFCurveHeldKeyReadTest, GeneratedKeyListsReadAsValueByValue)
     moxtest::TempDir dir;
     KeyListMaker maker(20261217);
     const int versions[] = {0, 3999, 4000, 4001, 4002, 4003, 4004, 4005};
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 800; ++round) {
         const int version = versions[round % 8];
         const int keys = static_cast<int>(maker.Pick(60));
         const char timeKind = round % 7 == 3 ? "DFI"[maker.Pick(3)] : 'L';
@@ -266,6 +269,91 @@ TEST(YFCurveHeldKeyReadTest, GeneratedKeyListsReadAsValueByValue)
         ExpectSameReads(WriteCurve(dir, version, count, values), what);
         if (HasFailure())
             return;
+    }
+}
+
+// Lists of linear keys around one key of a given shape, read both ways.
+TEST(YFCurveHeldKeyReadTest, KeysOfOddShapesAmongPlainKeysReadAsValueByValue)
+{
+    const Value intLetter{'I', 'a', 0.0};
+    const Value intMode{'I', 'n', 0.0};
+    const struct {
+        const char* what;
+        std::vector<Value> shape; // after the key's time and value
+    } cases[] = {
+        {"a tangent letter written as an integer", {Char('U'), intLetter}},
+        {"a constant mode written as an integer", {Char('C'), intMode}},
+        {"a weight letter written as an integer", {Char('U'), Char('s'), Number(1.0), Number(2.0), intLetter}},
+        {"an auto key with parameters after a constant key", {Char('U'), Char('p'), Number(0.5), Number(0.25), Char('n')}},
+    };
+    moxtest::TempDir dir;
+    for (const auto& c : cases) {
+        for (int before : {0, 1, 3}) {
+            std::vector<Value> values;
+            for (int k = 0; k < 12; ++k) {
+                values.push_back(Ticks(k * kSecond));
+                values.push_back(Number(k));
+                if (k == before) {
+                    values.insert(values.end(), c.shape.begin(), c.shape.end());
+                } else if (k + 1 == before) {
+                    values.push_back(Char('C'));
+                } else {
+                    values.push_back(Char('L'));
+                }
+            }
+            ExpectSameReads(WriteCurve(dir, 4004, 12, values), std::string(c.what) + " at key " + std::to_string(before));
+        }
+    }
+}
+
+size_t EncodedSize(const Value& v)
+{
+    switch (v.kind) {
+    case 'C': return 2;
+    case 'I':
+    case 'F': return 5;
+    case 'S': return 6;
+    default: return 9;
+    }
+}
+
+// The file with its "Key" record told to hold only its first values: the
+// count lowered (the values behind stay in the list), or the length too
+// (they follow the list).
+void CutKeyList(const std::string& path, uint32_t count, uint32_t length, bool cutLength)
+{
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t name = bytes.find(std::string("\x03Key", 4));
+    ASSERT_NE(name, std::string::npos);
+    const size_t header = name - 12;
+    for (int b = 0; b < 4; ++b) {
+        bytes[header + 4 + static_cast<size_t>(b)] = static_cast<char>(count >> (8 * b));
+        if (cutLength)
+            bytes[header + 8 + static_cast<size_t>(b)] = static_cast<char>(length >> (8 * b));
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(YFCurveHeldKeyReadTest, ListsEndingMidKeyBeforeTheirBytesReadAsValueByValue)
+{
+    moxtest::TempDir dir;
+    KeyListMaker maker(4004);
+    const std::vector<Value> values = maker.Make(30, 4004, 'L');
+    size_t length = 0;
+    for (uint32_t cut = 0; cut <= values.size(); ++cut) {
+        for (bool cutLength : {false, true}) {
+            const std::string path = WriteCurve(dir, 4004, 30, values);
+            CutKeyList(path, cut, static_cast<uint32_t>(length), cutLength);
+            ExpectSameReads(path, "cut at value " + std::to_string(cut) + (cutLength ? " with its length" : ""));
+            if (HasFailure())
+                return;
+        }
+        if (cut < values.size())
+            length += EncodedSize(values[cut]);
     }
 }
 
