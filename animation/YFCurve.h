@@ -594,6 +594,10 @@ private:
     // through the file, or straight from the bytes it holds).
     template <class Values>
     int ReadKeyList(Values& in, int n, int version, std::vector<int>& damaged);
+    // What follows a key's value, by its interpolation letter (k after p,
+    // key i); false for an unknown letter or a damaged tangent part.
+    template <class Values>
+    bool ReadKeyShape(Values& in, YFCurveKey& k, YFCurveKey* p, int i, int version, char letter, char previousLetter);
     template <class Values>
     bool ReadTangent(Values& in, YFCurveKey& k, YFCurveKey* p, int i, int version);
     template <class Values>

@@ -1224,32 +1224,7 @@ int YFCurve::ReadKeyList(Values& in, int n, int version, std::vector<int>& damag
         char letter = 0;
         if (!bad || !in.Binary())
             in.Letter(letter);
-        switch (letter) {
-        case 'A':
-        case 'C':
-        case 'Z':
-            ReadConstantKey(in, k, version);
-            EndAutoSpan(*this, i, p, version);
-            break;
-        case 'L':
-            k.SetInterpolation(YFCurveKey::eInterpolationLinear);
-            EndAutoSpan(*this, i, p, version);
-            break;
-        case 'U':
-            bad = !ReadTangent(in, k, p, i, version) || bad;
-            break;
-        case 'B':
-        case 'H':
-        case 'I':
-        case 'O':
-        case 'R':
-        case 'T':
-            ReadLegacyCubic(in, k, p, letter, previousLetter);
-            break;
-        default:
-            bad = true;
-            break;
-        }
+        bad = !ReadKeyShape(in, k, p, i, version, letter, previousLetter) || bad;
         previousLetter = letter;
         if (in.TakeShort())
             bad = true;
@@ -1260,6 +1235,36 @@ int YFCurve::ReadKeyList(Values& in, int n, int version, std::vector<int>& damag
     if constexpr (std::is_same_v<Values, HeldKeyValues>)
         in.EndRun();
     return read;
+}
+
+template <class Values>
+bool YFCurve::ReadKeyShape(Values& in, YFCurveKey& k, YFCurveKey* p, int i, int version, char letter,
+                           char previousLetter)
+{
+    switch (letter) {
+    case 'A':
+    case 'C':
+    case 'Z':
+        ReadConstantKey(in, k, version);
+        EndAutoSpan(*this, i, p, version);
+        return true;
+    case 'L':
+        k.SetInterpolation(YFCurveKey::eInterpolationLinear);
+        EndAutoSpan(*this, i, p, version);
+        return true;
+    case 'U':
+        return ReadTangent(in, k, p, i, version);
+    case 'B':
+    case 'H':
+    case 'I':
+    case 'O':
+    case 'R':
+    case 'T':
+        ReadLegacyCubic(in, k, p, letter, previousLetter);
+        return true;
+    default:
+        return false;
+    }
 }
 
 template <class Values>
