@@ -1976,15 +1976,12 @@ bool YMoxFieldFile::FieldReadHeld(YMoxHeldValues& values)
     const YMoxFieldOccurrence* occ = mCurrent->GetSelected();
     if (!occ || static_cast<uint32_t>(mCurrent->GetRemaining()) != occ->count)
         return false;
-    // Taking the first value gives the place of the list, which the block
-    // holds whole from its first byte while the field is selected (none is
-    // taken in an ASCII file or from an empty list).
-    char letter;
-    const unsigned char* payload;
-    uint32_t size;
-    if (!mCurrent->NextBinary(&letter, &payload, &size))
+    // With no value read, the cursor stands on the list's first byte, which
+    // the block holds with the whole list while the field is selected (no
+    // place in an ASCII file or an empty list).
+    const unsigned char* at = mCurrent->PeekValueBytes();
+    if (!at)
         return false;
-    const unsigned char* at = payload - 1;
     values = YMoxHeldValues(at, at + occ->length, occ->count, mCurrent->IsSwapped());
     return true;
 }

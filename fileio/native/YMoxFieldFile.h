@@ -342,10 +342,9 @@ public:
     YTimeSpan FieldReadTimeSpan();
     const void* FieldReadRaw(uint32_t* length);
     // Binary: the selected field's values, none read yet, handed to the
-    // caller to read straight from the file's bytes. The field's own cursor
-    // then stands past the first value; the caller reads them all through
-    // the returned values and ends the field. False, nothing taken, in an
-    // ASCII file, with no field selected, no value in it or some read.
+    // caller to read straight from the file's bytes; the field's own cursor
+    // is left where it is. False, nothing taken, in an ASCII file, with no
+    // field selected, no value in it or some read.
     [[nodiscard]] bool FieldReadHeld(YMoxHeldValues& values);
 
     char FieldReadNamedChar(const char* name, char defaultValue);

@@ -168,6 +168,11 @@ TEST(YMoxHeldValuesTest, AFieldIsHandedOutOnlyWholeAndUnread)
         ASSERT_EQ(f.FieldReadHeld(v), binary);
         if (binary) {
             EXPECT_EQ(ReadAll(v, "ldc?"), "5 1500 113 S left 0");
+            // The field itself is left as found: its values read through
+            // the file from the first.
+            EXPECT_EQ(f.FieldReadGetRemainingCount(), 3);
+            EXPECT_EQ(f.FieldReadInt64(), 5);
+            EXPECT_EQ(f.FieldReadDouble(), 1.5);
         }
         f.FieldReadEnd();
         EXPECT_EQ(f.GetLastErrorID(), -1);
