@@ -46,10 +46,20 @@ inline bool HasUserBit(uint32_t mode) { return (mode & YFCurveKey::eTangentUser)
 inline bool IsCubicMode(const YFCurveKey& k, uint32_t mode) { return k.IsCubic() && k.GetTangentMode() == mode; }
 inline bool IsCubicUserOrBreak(const YFCurveKey& k) { return k.IsCubic() && IsUserOrBreak(k.GetTangentMode()); }
 
-// Whether the curve reader takes a binary file's keys straight from the
-// bytes the file holds (on, the default) or value by value through the
-// file: a switch for tests that compare the two.
-void SetHeldKeyReads(bool on);
+// For tests that compare the curve reader's two ways of taking a binary
+// file's keys: while one lives, curves read on its thread take them value
+// by value through the file rather than straight from the bytes it holds.
+// Other threads, and this one once it is gone, read as before.
+class ValueByValueKeyReads {
+public:
+    ValueByValueKeyReads();
+    ~ValueByValueKeyReads();
+    ValueByValueKeyReads(const ValueByValueKeyReads&) = delete;
+    ValueByValueKeyReads& operator=(const ValueByValueKeyReads&) = delete;
+
+private:
+    bool mWas;
+};
 
 // Switches the curve's raising of events off for the life of the object.
 class RaiseOff {

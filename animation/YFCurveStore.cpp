@@ -429,7 +429,8 @@ int YFCurve::Store(YMoxFieldFile& f, bool defaultOnly, bool withColor, bool auto
 
 namespace {
 
-bool gHeldKeyReads = true;
+// Off on a thread while a ValueByValueKeyReads lives there.
+thread_local bool tHeldKeyReads = true;
 
 // What the two readers of the "Key" field's values below share: a number
 // as a float, a letter that must be there, and the mark of a missing value.
@@ -609,9 +610,14 @@ private:
 
 } // namespace
 
-void yfcurve::SetHeldKeyReads(bool on)
+yfcurve::ValueByValueKeyReads::ValueByValueKeyReads() : mWas(tHeldKeyReads)
 {
-    gHeldKeyReads = on;
+    tHeldKeyReads = false;
+}
+
+yfcurve::ValueByValueKeyReads::~ValueByValueKeyReads()
+{
+    tHeldKeyReads = mWas;
 }
 
 namespace {
@@ -1158,7 +1164,7 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
     const int n = SizeKeysToRead(*this, f, announced);
     int read;
     YMoxHeldValues held;
-    if (gHeldKeyReads && f.FieldReadHeld(held)) {
+    if (tHeldKeyReads && f.FieldReadHeld(held)) {
         HeldKeyValues in(held);
         read = ReadKeyList(in, n, version, damaged);
     } else {

@@ -203,12 +203,13 @@ std::string WriteCurve(const moxtest::TempDir& dir, int version, int count, cons
 // The curve read from the file, straight from its bytes or value by value.
 std::unique_ptr<YFCurve> Read(const std::string& path, bool held, int* error)
 {
-    yfcurve::SetHeldKeyReads(held);
+    std::unique_ptr<yfcurve::ValueByValueKeyReads> valueByValue;
+    if (!held)
+        valueByValue = std::make_unique<yfcurve::ValueByValueKeyReads>();
     YMoxFieldFile file;
     EXPECT_TRUE(file.ProjectOpen(path.c_str()));
     std::unique_ptr<YFCurve> c(YFCurve::RetrieveNewCurve(file, false, true));
     *error = file.GetLastErrorID();
-    yfcurve::SetHeldKeyReads(true);
     return c;
 }
 
