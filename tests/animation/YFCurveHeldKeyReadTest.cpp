@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -200,17 +201,30 @@ std::string WriteCurve(const moxtest::TempDir& dir, int version, int count, cons
     return path;
 }
 
+// Opens the file to read the curve from.
+using Opener = std::function<bool(YMoxFieldFile&)>;
+
 // The curve read from the file, straight from its bytes or value by value.
-std::unique_ptr<YFCurve> Read(const std::string& path, bool held, int* error)
+std::unique_ptr<YFCurve> Read(const Opener& open, bool held, int* error)
 {
     std::unique_ptr<yfcurve::ValueByValueKeyReads> valueByValue;
     if (!held)
         valueByValue = std::make_unique<yfcurve::ValueByValueKeyReads>();
     YMoxFieldFile file;
-    EXPECT_TRUE(file.ProjectOpen(path.c_str()));
+    EXPECT_TRUE(open(file));
     std::unique_ptr<YFCurve> c(YFCurve::RetrieveNewCurve(file, false, true));
     *error = file.GetLastErrorID();
     return c;
+}
+
+Opener FromPath(const std::string& path)
+{
+    return [path](YMoxFieldFile& f) { return f.ProjectOpen(path.c_str()); };
+}
+
+std::unique_ptr<YFCurve> Read(const std::string& path, bool held, int* error)
+{
+    return Read(FromPath(path), held, error);
 }
 
 template <class T>
@@ -240,14 +254,24 @@ std::string Describe(const YFCurve& c)
     return s;
 }
 
-void ExpectSameReads(const std::string& path, const std::string& what)
+// The curve read both ways, described; empty when they differ.
+std::string SameReads(const Opener& open, const std::string& what)
 {
     int heldError = 0, plainError = 0;
-    std::unique_ptr<YFCurve> held = Read(path, true, &heldError);
-    std::unique_ptr<YFCurve> plain = Read(path, false, &plainError);
-    ASSERT_TRUE(held && plain) << what;
+    std::unique_ptr<YFCurve> held = Read(open, true, &heldError);
+    std::unique_ptr<YFCurve> plain = Read(open, false, &plainError);
+    EXPECT_TRUE(held && plain) << what;
+    if (!held || !plain)
+        return std::string();
     EXPECT_EQ(heldError, plainError) << what;
-    EXPECT_EQ(Describe(*held), Describe(*plain)) << what;
+    const std::string described = Describe(*held);
+    EXPECT_EQ(described, Describe(*plain)) << what;
+    return described == Describe(*plain) ? described : std::string();
+}
+
+void ExpectSameReads(const std::string& path, const std::string& what)
+{
+    static_cast<void>(SameReads(FromPath(path), what));
 }
 
 TEST(YFCurveHeldKeyReadTest, GeneratedKeyListsReadAsValueByValue)
@@ -268,6 +292,98 @@ TEST(YFCurveHeldKeyReadTest, GeneratedKeyListsReadAsValueByValue)
         const int count = round % 11 == 10 ? static_cast<int>(maker.Pick(static_cast<uint32_t>(keys) + 1)) : keys;
         const std::string what = "round " + std::to_string(round) + " version " + std::to_string(version);
         ExpectSameReads(WriteCurve(dir, version, count, values), what);
+        if (HasFailure())
+            return;
+    }
+}
+
+// The curve's records in a file of the older layout (no header extension,
+// no footer) in either byte order, as bytes to read from memory.
+class HandBuiltCurve {
+public:
+    HandBuiltCurve(bool big, int version, int count, const std::vector<Value>& values) : mBig(big)
+    {
+        const std::string magic = "Vostrel MOX Binary  ";
+        mOut.assign(magic.begin(), magic.end());
+        mOut.push_back(0x00);
+        mOut.push_back(0x1A);
+        mOut.push_back(big ? 1 : 0);
+        Put(6000, 4);
+        Record("Default", {Number(4.0)});
+        if (version)
+            Record("KeyVer", {{'I', version, 0.0}});
+        Record("KeyCount", {{'I', count, 0.0}});
+        Record("Key", values);
+        mOut.insert(mOut.end(), 13, 0);
+    }
+    Opener Open() const
+    {
+        return [this](YMoxFieldFile& f) { return f.OpenMemory(mOut.data(), static_cast<int64_t>(mOut.size())); };
+    }
+
+private:
+    void Put(uint64_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            mOut.push_back(static_cast<unsigned char>(v >> (8 * (mBig ? bytes - 1 - i : i))));
+    }
+    void PutAt(size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            mOut[at + static_cast<size_t>(mBig ? 3 - i : i)] = static_cast<unsigned char>(v >> (8 * i));
+    }
+    void Record(const std::string& name, const std::vector<Value>& values)
+    {
+        const size_t at = mOut.size();
+        mOut.insert(mOut.end(), 12, 0); // end, count and length, set below
+        mOut.push_back(static_cast<unsigned char>(name.size()));
+        mOut.insert(mOut.end(), name.begin(), name.end());
+        const size_t start = mOut.size();
+        for (const Value& v : values) {
+            mOut.push_back(static_cast<unsigned char>(v.kind));
+            uint64_t bits = 0;
+            switch (v.kind) {
+            case 'C': Put(static_cast<uint64_t>(v.i), 1); break;
+            case 'I': Put(static_cast<uint64_t>(v.i), 4); break;
+            case 'F': {
+                const float f = static_cast<float>(v.d);
+                uint32_t b = 0;
+                std::memcpy(&b, &f, 4);
+                Put(b, 4);
+                break;
+            }
+            case 'L': Put(static_cast<uint64_t>(v.i), 8); break;
+            case 'D': std::memcpy(&bits, &v.d, 8); Put(bits, 8); break;
+            default: Put(1, 4); mOut.push_back('x'); break;
+            }
+        }
+        PutAt(at, static_cast<uint32_t>(mOut.size()));
+        PutAt(at + 4, static_cast<uint32_t>(values.size()));
+        PutAt(at + 8, static_cast<uint32_t>(mOut.size() - start));
+    }
+
+    bool mBig;
+    std::vector<unsigned char> mOut;
+};
+
+// The same lists in a file of either byte order, held in memory: each read
+// both ways, and the two orders giving one curve.
+TEST(YFCurveHeldKeyReadTest, KeyListsOfEitherByteOrderInMemoryReadAsValueByValue)
+{
+    KeyListMaker maker(6000);
+    const int versions[] = {3999, 4002, 4004, 4005};
+    for (int round = 0; round < 120; ++round) {
+        const int version = versions[round % 4];
+        const int keys = 20 + static_cast<int>(maker.Pick(30));
+        std::vector<Value> values = maker.Make(keys, version, 'L');
+        maker.Damage(values, round % 2 == 0 ? 0 : static_cast<int>(maker.Pick(6)));
+        const std::string what = "round " + std::to_string(round) + " version " + std::to_string(version);
+        const HandBuiltCurve little(false, version, keys, values);
+        const HandBuiltCurve big(true, version, keys, values);
+        const std::string fromLittle = SameReads(little.Open(), what + " little-endian");
+        const std::string fromBig = SameReads(big.Open(), what + " big-endian");
+        EXPECT_FALSE(fromLittle.empty()) << what;
+        EXPECT_EQ(fromLittle, fromBig) << what;
         if (HasFailure())
             return;
     }
