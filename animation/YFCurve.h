@@ -34,9 +34,7 @@
 
 class YMoxFieldFile;
 class YFCurve;
-namespace yfcurve {
-class KeyValues;
-}
+
 
 // Changes raised but not yet delivered.
 struct YFCurveEventRecord {
@@ -592,8 +590,18 @@ private:
     // once for each key written.
     YFCurveKey& KeyToFill(int index) { return mBlocks[index / kKeysPerBlock][index % kKeysPerBlock]; }
     void ReadKeys(YMoxFieldFile& file, int version, int announced, std::vector<int>& damaged);
-    bool ReadTangent(yfcurve::KeyValues& in, int i, int version);
-    void ReadLegacyCubic(yfcurve::KeyValues& in, int i, char letter, char previousLetter);
+    // The steps of ReadKeys over the values of the "Key" field (Values: read
+    // through the file, or straight from the bytes it holds).
+    template <class Values>
+    int ReadKeyList(Values& in, int n, int version, std::vector<int>& damaged);
+    // What follows a key's value, by its interpolation letter (k after p,
+    // key i); false for an unknown letter or a damaged tangent part.
+    template <class Values>
+    bool ReadKeyShape(Values& in, YFCurveKey& k, YFCurveKey* p, int i, int version, char letter, char previousLetter);
+    template <class Values>
+    bool ReadTangent(Values& in, YFCurveKey& k, YFCurveKey* p, int i, int version);
+    template <class Values>
+    void ReadLegacyCubic(Values& in, YFCurveKey& k, YFCurveKey* p, char letter, char previousLetter);
     void ReadExtrapolation(YMoxFieldFile& file);
     void ConvertLegacyKeys();
     void MoveKeysDown(int from, int by);

@@ -46,6 +46,21 @@ inline bool HasUserBit(uint32_t mode) { return (mode & YFCurveKey::eTangentUser)
 inline bool IsCubicMode(const YFCurveKey& k, uint32_t mode) { return k.IsCubic() && k.GetTangentMode() == mode; }
 inline bool IsCubicUserOrBreak(const YFCurveKey& k) { return k.IsCubic() && IsUserOrBreak(k.GetTangentMode()); }
 
+// For tests that compare the curve reader's two ways of taking a binary
+// file's keys: while one lives, curves read on its thread take them value
+// by value through the file rather than straight from the bytes it holds.
+// Other threads, and this one once it is gone, read as before.
+class ValueByValueKeyReads {
+public:
+    ValueByValueKeyReads();
+    ~ValueByValueKeyReads();
+    ValueByValueKeyReads(const ValueByValueKeyReads&) = delete;
+    ValueByValueKeyReads& operator=(const ValueByValueKeyReads&) = delete;
+
+private:
+    bool mWas;
+};
+
 // Switches the curve's raising of events off for the life of the object.
 class RaiseOff {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -104,6 +105,9 @@ private:
 // letter (2), and for a broken auto key its letter (2), two parameters (9
 // each), the weight letter (2) and two weights (9 each).
 constexpr size_t kMaxKeyBytes = 9 + 9 + 2 + 2 + 9 + 9 + 2 + 9 + 9;
+// And the most values: time, value, the interpolation letter, the tangent
+// letter, two parameters, the weight letter and two weights.
+constexpr uint32_t kMaxKeyValues = 9;
 
 // The key writers below take either the YMoxValueWriter (a key that may not
 // fit the window: every value checked) or DirectValues (one that fits).
@@ -423,11 +427,46 @@ int YFCurve::Store(YMoxFieldFile& f, bool defaultOnly, bool withColor, bool auto
 
 // --- reading -----------------------------------------------------------------------------------------
 
-// The values of the "Key" field, never read past their end. In a binary
-// file the values left are counted here and the next value's type letter is
-// looked at once, so that a key costs one look and one inline read per
-// value.
-class yfcurve::KeyValues {
+namespace {
+
+// Off on a thread while a ValueByValueKeyReads lives there.
+thread_local bool tHeldKeyReads = true;
+
+// What the two readers of the "Key" field's values below share: a number
+// as a float, a letter that must be there, and the mark of a missing value.
+template <class Values>
+class KeyValueReads {
+public:
+    float Float() { return static_cast<float>(Self().Double()); }
+    // A character of the key: a missing one marks the key short.
+    char Char()
+    {
+        char c = 0;
+        if (!Self().Letter(c))
+            mShort = true;
+        return c;
+    }
+    // Whether a value was missing since the last call.
+    bool TakeShort()
+    {
+        const bool was = mShort;
+        mShort = false;
+        return was;
+    }
+
+protected:
+    void MarkShort() { mShort = true; }
+
+private:
+    Values& Self() { return static_cast<Values&>(*this); }
+    bool mShort = false;
+};
+
+// The values of the "Key" field read through the file, never past their
+// end. In a binary file the values left are counted here and the next
+// value's type letter is looked at once, so that a key costs one look and
+// one inline read per value.
+class KeyValues : public KeyValueReads<KeyValues> {
 public:
     explicit KeyValues(YMoxFieldFile& f)
         : mFile(f), mBinary(f.IsBinary()), mLeft(mBinary ? f.FieldReadGetRemainingCount() : 0)
@@ -450,33 +489,17 @@ public:
         if (mBinary) {
             const char type = Type();
             if (type != 'D' && type != 'F' && type != 'I') {
-                mShort = true;
+                MarkShort();
                 return 0.0;
             }
             Took();
             return mFile.FieldReadDouble();
         }
         if (!Any()) {
-            mShort = true;
+            MarkShort();
             return 0.0;
         }
         return mFile.FieldReadDouble();
-    }
-    float Float() { return static_cast<float>(Double()); }
-    // A character of the key, under the same rule.
-    char Char()
-    {
-        char c = 0;
-        if (!Letter(c))
-            mShort = true;
-        return c;
-    }
-    // Whether a value was missing since the last call.
-    bool TakeShort()
-    {
-        const bool was = mShort;
-        mShort = false;
-        return was;
     }
     // A letter: in a binary file only a 'C' value is taken as one.
     bool Letter(char& c)
@@ -518,12 +541,89 @@ private:
     bool mBinary;
     int64_t mLeft;    // binary values not read yet
     char mType = 0;   // the next value's letter once looked at
-    bool mShort = false;
 };
+
+// The values of a binary file's "Key" field read straight from the bytes
+// the file holds, each read answering as KeyValues answers in a binary
+// file: no call through the file per value.
+class HeldKeyValues : public KeyValueReads<HeldKeyValues> {
+public:
+    explicit HeldKeyValues(const YMoxHeldValues& values) : mValues(values) {}
+    static constexpr bool Binary() { return true; }
+    bool Any() const { return (mRunAt ? mRunLeft : mValues.Left()) > 0; }
+    char Type() const { return mValues.Letter(); }
+    double Double()
+    {
+        const char type = Type();
+        if (type != 'D' && type != 'F' && type != 'I') {
+            MarkShort();
+            return 0.0;
+        }
+        return mValues.Double();
+    }
+    bool Letter(char& c)
+    {
+        if (Type() != 'C')
+            return false;
+        c = mValues.Char();
+        return true;
+    }
+    YTime Time() { return mValues.Time(); }
+    void Drop() { mValues.Skip(); }
+    bool Swapped() const { return mValues.Swapped(); }
+
+    // Keys decoded straight from the bytes, one run of them at a time: the
+    // next key's bytes when a key of the largest form would lie whole
+    // before the list's end (null otherwise); Took hands over the place
+    // after the key and its number of values, EndRun the run's values to
+    // the reads above, which are made only outside a run.
+    const unsigned char* RunBytes()
+    {
+        if (!mRunAt) {
+            mRunLeft = mValues.Left();
+            mRunAt = mValues.Bytes(mValues.Room(), mRunLeft);
+            mRunEnd = mRunAt + mValues.Room();
+            mRunTaken = 0;
+        }
+        return static_cast<size_t>(mRunEnd - mRunAt) >= kMaxKeyBytes && mRunLeft >= kMaxKeyValues ? mRunAt : nullptr;
+    }
+    void Took(const unsigned char* to, uint32_t values)
+    {
+        mRunAt = to;
+        mRunLeft -= values;
+        mRunTaken += values;
+    }
+    void EndRun()
+    {
+        if (mRunAt)
+            mValues.Advance(mRunAt, mRunTaken);
+        mRunAt = nullptr;
+    }
+
+private:
+    YMoxHeldValues mValues;
+    const unsigned char* mRunAt = nullptr; // the next key's bytes in a run; null outside one
+    const unsigned char* mRunEnd = nullptr;
+    uint32_t mRunLeft = 0;  // values from mRunAt on
+    uint32_t mRunTaken = 0; // values taken in the run
+};
+
+} // namespace
+
+yfcurve::ValueByValueKeyReads::ValueByValueKeyReads() : mWas(tHeldKeyReads)
+{
+    tHeldKeyReads = false;
+}
+
+yfcurve::ValueByValueKeyReads::~ValueByValueKeyReads()
+{
+    tHeldKeyReads = mWas;
+}
 
 namespace {
 
-void ReadWeightPart(KeyValues& in, YFCurveKey& k)
+template <class Values>
+void ReadWeightPart(Values& in, YFCurveKey& k)
 {
     char letter = 'n';
     in.Letter(letter);
@@ -547,7 +647,8 @@ void MakeCubic(YFCurveKey& k, uint32_t mode)
     k.SetTangentMode(mode);
 }
 
-void ReadTCB(KeyValues& in, YFCurveKey& k)
+template <class Values>
+void ReadTCB(Values& in, YFCurveKey& k)
 {
     MakeCubic(k, YFCurveKey::eTangentTCB);
     const float t = in.Float(), c = in.Float(), b = in.Float();
@@ -728,7 +829,8 @@ YFCurveKey FreshKey()
 // binary file first drops the values up to the next time (those of a
 // damaged key); when they end before one, the time reads as nothing and
 // the value is missing.
-bool ReadTimeAndValue(KeyValues& in, char timeLetter, YFCurveKey& k)
+template <class Values>
+bool ReadTimeAndValue(Values& in, char timeLetter, YFCurveKey& k)
 {
     bool good = true;
     if (in.Binary()) {
@@ -786,7 +888,8 @@ int SizeKeysToRead(YFCurve& c, YMoxFieldFile& f, int announced)
 }
 
 // A constant key: its mode follows the letter in files from version 4004.
-void ReadConstantKey(KeyValues& in, YFCurveKey& k, int version)
+template <class Values>
+void ReadConstantKey(Values& in, YFCurveKey& k, int version)
 {
     k.SetInterpolation(YFCurveKey::eInterpolationConstant);
     char mode = 's';
@@ -805,25 +908,319 @@ void EndAutoSpan(YFCurve& c, int i, const YFCurveKey* p, int version)
 
 } // namespace
 
+namespace {
+
+// What every key read starts from, made once per read.
+struct KeyForms {
+    YFCurveKey fresh;        // FreshKey()
+    YFCurveKey cubic;        // fresh made a cubic auto key
+    int16_t thirdWord = 0;   // the weight word of 1/3
+};
+
+KeyForms MakeKeyForms()
+{
+    KeyForms forms;
+    forms.fresh = FreshKey();
+    forms.cubic = forms.fresh;
+    MakeCubic(forms.cubic, YFCurveKey::eTangentAuto);
+    forms.thirdWord = forms.fresh.GetDataWord(3);
+    return forms;
+}
+
+float HeldFloat(const unsigned char* value, bool swapped)
+{
+    return static_cast<float>(moxcodec::BitsDouble(moxcodec::Load64(value + 1, swapped)));
+}
+
+// The payloads of the numbers of a plain key's tangent part: up to three
+// parameters and two weights, each a double at the place kept.
+struct PlainTangent {
+    char letter = 0;
+    char weight = 'n';
+    int params = 0;
+    int weights = 0;
+    const unsigned char* param = nullptr;
+    const unsigned char* weight0 = nullptr;
+};
+
+// The tangent part of a plain key from at (after its 'U'): its letter, its
+// parameters as doubles and, for the forms that carry one, the weight
+// letter and its doubles. Null when it holds anything else; else the place
+// after it, with the values taken added to taken.
+const unsigned char* ScanPlainTangent(const unsigned char* at, PlainTangent& t, uint32_t& taken)
+{
+    if (at[0] != 'C')
+        return nullptr;
+    t.letter = static_cast<char>(at[1]);
+    bool weighted = true;
+    switch (t.letter) {
+    case 'a':
+    case 'A':
+        weighted = false;
+        break;
+    case 'd':
+    case 'D':
+        t.params = 1;
+        break;
+    case 's':
+    case 'S':
+    case 'b':
+    case 'B':
+    case 'p':
+    case 'P':
+    case 'q':
+    case 'Q':
+        t.params = 2;
+        break;
+    case 't':
+    case 'T':
+        t.params = 3;
+        weighted = false;
+        break;
+    default:
+        return nullptr;
+    }
+    at += 2;
+    t.param = at;
+    for (int j = 0; j < t.params; ++j, at += 9) {
+        if (at[0] != 'D')
+            return nullptr;
+    }
+    taken += 1 + static_cast<uint32_t>(t.params);
+    if (!weighted)
+        return at;
+    if (at[0] != 'C')
+        return nullptr;
+    t.weight = static_cast<char>(at[1]);
+    t.weights = t.weight == 'a' ? 2 : t.weight == 'l' || t.weight == 'r' ? 1 : 0;
+    at += 2;
+    t.weight0 = at;
+    for (int j = 0; j < t.weights; ++j, at += 9) {
+        if (at[0] != 'D')
+            return nullptr;
+    }
+    taken += 1 + static_cast<uint32_t>(t.weights);
+    return at;
+}
+
+// ReadWeightPart of a scanned plain key.
+void SetPlainWeights(YFCurveKey& k, const PlainTangent& t, bool swapped)
+{
+    uint32_t bits = YFCurveKey::eWeightedNone;
+    if (t.weight == 'a')
+        bits = YFCurveKey::eWeightedAll;
+    else if (t.weight == 'l')
+        bits = YFCurveKey::eWeightedNextLeft;
+    else if (t.weight == 'r')
+        bits = YFCurveKey::eWeightedRight;
+    k.SetTangentWeightMode(bits, YFCurveKey::eWeightedAll);
+    const unsigned char* w = t.weight0;
+    if (bits & YFCurveKey::eWeightedRight) {
+        k.SetDataFloat(2, HeldFloat(w, swapped));
+        w += 9;
+    }
+    if (bits & YFCurveKey::eWeightedNextLeft)
+        k.SetDataFloat(3, HeldFloat(w, swapped));
+}
+
+// ClearNextLeftWeight with the word of 1/3 made once.
+void ClearPlainNextLeftWeight(YFCurveKey* p, const KeyForms& forms)
+{
+    if (!p || IsCubicMode(*p, YFCurveKey::eTangentTCB))
+        return;
+    p->SetTangentWeightMode(0, YFCurveKey::eWeightedNextLeft);
+    p->SetDataWord(3, forms.thirdWord);
+}
+
+// AutoSidesDiffer of an auto key k after the key p: its right parameter
+// and its left one as KeyGetRightAuto and KeyGetLeftAuto answer them for
+// such a key (after a constant key 0, after a linear key 100, else the
+// previous key's stored next-left parameter).
+bool PlainAutoSidesDiffer(const YFCurveKey& k, const YFCurveKey& p)
+{
+    double left = p.GetDataPointer()[1];
+    if (p.GetInterpolation() == YFCurveKey::eInterpolationConstant)
+        left = 0.0;
+    else if (p.GetInterpolation() == YFCurveKey::eInterpolationLinear)
+        left = 100.0;
+    return std::fabs(static_cast<double>(k.GetDataPointer()[0]) + left) > 0.001;
+}
+
+// ReadTangent of a scanned plain key of the current key version into k
+// (a fresh key made cubic, with its time and value) after p.
+void SetPlainTangent(YFCurveKey& k, YFCurveKey* p, const PlainTangent& t, const KeyForms& forms, bool swapped)
+{
+    const unsigned char* n = t.param;
+    switch (t.letter) {
+    case 'a':
+    case 'A':
+        ClearPlainNextLeftWeight(p, forms);
+        k.SetDataFloat(1, 0.0f);
+        k.SetDataFloat(0, 0.0f);
+        return;
+    case 's':
+    case 'S':
+    case 'b':
+    case 'B':
+        k.SetTangentMode((t.letter == 's' || t.letter == 'S') ? YFCurveKey::eTangentUser : YFCurveKey::eTangentBreak);
+        k.SetDataFloat(0, HeldFloat(n, swapped));
+        k.SetDataFloat(1, HeldFloat(n + 9, swapped));
+        break;
+    case 'd':
+    case 'D':
+        k.SetDataFloat(1, HeldFloat(n, swapped));
+        k.SetDataFloat(0, 0.0f);
+        ClearPlainNextLeftWeight(p, forms);
+        break;
+    case 'p':
+    case 'P':
+        k.SetDataFloat(0, HeldFloat(n, swapped));
+        k.SetDataFloat(1, HeldFloat(n + 9, swapped));
+        // Parameters that do not cancel give a broken key.
+        if (p && PlainAutoSidesDiffer(k, *p))
+            k.SetTangentMode(YFCurveKey::eTangentAutoBreak);
+        break;
+    case 'q':
+    case 'Q':
+        k.SetTangentMode(YFCurveKey::eTangentAutoBreak);
+        k.SetDataFloat(0, HeldFloat(n, swapped));
+        k.SetDataFloat(1, HeldFloat(n + 9, swapped));
+        break;
+    default: // 't', 'T'
+        k.SetTangentMode(YFCurveKey::eTangentTCB);
+        k.SetDataDirect(0, HeldFloat(n, swapped));
+        k.SetDataDirect(1, HeldFloat(n + 9, swapped));
+        k.SetDataDirect(2, HeldFloat(n + 18, swapped));
+        return;
+    }
+    SetPlainWeights(k, t, swapped);
+}
+
+// A key of the current key version (4004 on) with its time in ticks, read
+// straight from the held bytes when it is plain: whole before the list's
+// end, of a form the writer gives, every number a double, its time not the
+// damaged mark. It is then set as the value-by-value read sets it (the
+// previous key p too), its interpolation letter put into letter, and true
+// returned. Any other key is left to the value-by-value read: false,
+// nothing taken and nothing set.
+bool ReadPlainKey(HeldKeyValues& in, YFCurveKey& k, YFCurveKey* p, const KeyForms& forms, char& letter)
+{
+    const unsigned char* q = in.RunBytes();
+    if (!q || q[0] != 'L' || q[9] != 'D' || q[18] != 'C')
+        return false;
+    const bool swapped = in.Swapped();
+    const int64_t ticks = static_cast<int64_t>(moxcodec::Load64(q + 1, swapped));
+    if (ticks == INT64_MIN)
+        return false;
+    const char l = static_cast<char>(q[19]);
+    const unsigned char* at = q + 20;
+    uint32_t taken = 3;
+    PlainTangent t;
+    switch (l) {
+    case 'A':
+    case 'C':
+    case 'Z':
+    case 'L':
+        break;
+    case 'U':
+        at = ScanPlainTangent(at, t, taken);
+        if (!at)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    // A cubic key starts as a fresh key made cubic: its words and flags as
+    // MakeCubic leaves them.
+    k = l == 'U' ? forms.cubic : forms.fresh;
+    k.SetTime(YTime(ticks));
+    k.SetValue(HeldFloat(q + 9, swapped));
+    if (l == 'U') {
+        SetPlainTangent(k, p, t, forms, swapped);
+    } else if (l == 'L') {
+        k.SetInterpolation(YFCurveKey::eInterpolationLinear);
+    } else {
+        // A constant key: its mode follows as a letter when one is there.
+        k.SetInterpolation(YFCurveKey::eInterpolationConstant);
+        char mode = 's';
+        if (at[0] == 'C') {
+            mode = static_cast<char>(at[1]);
+            at += 2;
+            ++taken;
+        }
+        k.SetConstantMode(mode == 'n' ? YFCurveKey::eConstantNext : YFCurveKey::eConstantStandard);
+    }
+    in.Took(at, taken);
+    letter = l;
+    return true;
+}
+
+} // namespace
+
 void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector<int>& damaged)
 {
     if (!f.FieldReadBegin(kFieldKey))
         return;
-    int n = SizeKeysToRead(*this, f, announced);
-    KeyValues in(f);
+    const int n = SizeKeysToRead(*this, f, announced);
+    int read;
+    YMoxHeldValues held;
+    if (tHeldKeyReads && f.FieldReadHeld(held)) {
+        HeldKeyValues in(held);
+        read = ReadKeyList(in, n, version, damaged);
+    } else {
+        KeyValues in(f);
+        read = ReadKeyList(in, n, version, damaged);
+    }
+    f.FieldReadEnd();
+    // Keys the values ran out before are not there. Setting the count
+    // records one edit for all the keys written, before the caller can read
+    // them.
+    KeySetCount(read);
+}
+
+// Up to n keys from the values into the key storage; the number of keys
+// begun (the last may be damaged).
+template <class Values>
+int YFCurve::ReadKeyList(Values& in, int n, int version, std::vector<int>& damaged)
+{
     const char timeLetter = in.Binary() ? in.Type() : 0;
     // A binary time is ticks ('L') or seconds ('D', 'F'); a key list that
     // starts with anything else holds no keys that can be read.
     if (in.Binary() && timeLetter != 'L' && timeLetter != 'D' && timeLetter != 'F')
         n = 0;
-    const YFCurveKey fresh = FreshKey();
+    const KeyForms forms = MakeKeyForms();
+    const YFCurveKey& fresh = forms.fresh;
+    // Keys of the current version with ticks are read straight from the
+    // held bytes while they are plain; any other key value by value.
+    bool plain = false;
+    if constexpr (std::is_same_v<Values, HeldKeyValues>)
+        plain = version >= kKeyVersion && timeLetter == 'L';
     char previousLetter = 0;
     KeyOrder order;
     int read = 0;
+    YFCurveKey* p = nullptr;
+    // The keys of a storage block lie side by side: the block's first key
+    // and the slot in it.
+    YFCurveKey* block = nullptr;
+    int slot = kKeysPerBlock - 1;
     for (int i = 0; i < n && in.Any(); ++i) {
         read = i + 1;
-        YFCurveKey& k = KeyToFill(i);
-        const YFCurveKey* p = i > 0 ? &KeyToFill(i - 1) : nullptr;
+        if (++slot == kKeysPerBlock) {
+            block = &KeyToFill(i);
+            slot = 0;
+        }
+        YFCurveKey& k = block[slot];
+        if constexpr (std::is_same_v<Values, HeldKeyValues>) {
+            char letter;
+            if (plain && ReadPlainKey(in, k, p, forms, letter)) {
+                previousLetter = letter;
+                if (order.Damaged(k.GetTime(), false))
+                    damaged.push_back(i);
+                p = &k;
+                continue;
+            }
+            in.EndRun();
+        }
         k = fresh;
         bool bad = !ReadTimeAndValue(in, timeLetter, k);
         // A text file has no value types to resynchronise on: a damaged key
@@ -833,49 +1230,52 @@ void YFCurve::ReadKeys(YMoxFieldFile& f, int version, int announced, std::vector
         char letter = 0;
         if (!bad || !in.Binary())
             in.Letter(letter);
-        switch (letter) {
-        case 'A':
-        case 'C':
-        case 'Z':
-            ReadConstantKey(in, k, version);
-            EndAutoSpan(*this, i, p, version);
-            break;
-        case 'L':
-            k.SetInterpolation(YFCurveKey::eInterpolationLinear);
-            EndAutoSpan(*this, i, p, version);
-            break;
-        case 'U':
-            bad = !ReadTangent(in, i, version) || bad;
-            break;
-        case 'B':
-        case 'H':
-        case 'I':
-        case 'O':
-        case 'R':
-        case 'T':
-            ReadLegacyCubic(in, i, letter, previousLetter);
-            break;
-        default:
-            bad = true;
-            break;
-        }
+        bad = !ReadKeyShape(in, k, p, i, version, letter, previousLetter) || bad;
         previousLetter = letter;
         if (in.TakeShort())
             bad = true;
         if (order.Damaged(k.GetTime(), bad))
             damaged.push_back(i);
+        p = &k;
     }
-    f.FieldReadEnd();
-    // Keys the values ran out before are not there. Setting the count
-    // records one edit for all the keys written, before the caller can read
-    // them.
-    KeySetCount(read);
+    if constexpr (std::is_same_v<Values, HeldKeyValues>)
+        in.EndRun();
+    return read;
 }
 
-bool YFCurve::ReadTangent(KeyValues& in, int i, int version)
+template <class Values>
+bool YFCurve::ReadKeyShape(Values& in, YFCurveKey& k, YFCurveKey* p, int i, int version, char letter,
+                           char previousLetter)
 {
-    YFCurveKey& k = KeyToFill(i);
-    YFCurveKey* p = i > 0 ? &KeyToFill(i - 1) : nullptr;
+    switch (letter) {
+    case 'A':
+    case 'C':
+    case 'Z':
+        ReadConstantKey(in, k, version);
+        EndAutoSpan(*this, i, p, version);
+        return true;
+    case 'L':
+        k.SetInterpolation(YFCurveKey::eInterpolationLinear);
+        EndAutoSpan(*this, i, p, version);
+        return true;
+    case 'U':
+        return ReadTangent(in, k, p, i, version);
+    case 'B':
+    case 'H':
+    case 'I':
+    case 'O':
+    case 'R':
+    case 'T':
+        ReadLegacyCubic(in, k, p, letter, previousLetter);
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <class Values>
+bool YFCurve::ReadTangent(Values& in, YFCurveKey& k, YFCurveKey* p, int i, int version)
+{
     char letter = 'a';
     in.Letter(letter);
     switch (letter) {
@@ -940,10 +1340,9 @@ bool YFCurve::ReadTangent(KeyValues& in, int i, int version)
     }
 }
 
-void YFCurve::ReadLegacyCubic(KeyValues& in, int i, char letter, char previousLetter)
+template <class Values>
+void YFCurve::ReadLegacyCubic(Values& in, YFCurveKey& k, YFCurveKey* p, char letter, char previousLetter)
 {
-    YFCurveKey& k = KeyToFill(i);
-    YFCurveKey* p = i > 0 ? &KeyToFill(i - 1) : nullptr;
     const bool pTakes = p && !IsCubicMode(*p, YFCurveKey::eTangentTCB);
     if (letter == 'T') {
         ReadTCB(in, k);

@@ -261,6 +261,9 @@ public:
             return moxfmt::kString;
         return static_cast<char>(mValueAt[0]);
     }
+    // Binary: where the next value starts (its letter), the cursor left
+    // where it is; null when nothing is left (and always in ASCII files).
+    const unsigned char* PeekValueBytes() const { return mValueLeft != 0 ? mValueAt : nullptr; }
     // ASCII: the next value text (not terminated), its length and whether
     // it holds doubled quotes (a quoted value's), to be undone.
     bool NextText(const char** text, uint32_t* length, bool* pairs = nullptr);

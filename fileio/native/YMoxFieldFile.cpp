@@ -1969,6 +1969,100 @@ YTime YMoxFieldFile::FieldReadTime()
     return SecondsToTime(ParseReal(text, n));
 }
 
+bool YMoxFieldFile::FieldReadHeld(YMoxHeldValues& values)
+{
+    if (!mCurrent)
+        return false;
+    const YMoxFieldOccurrence* occ = mCurrent->GetSelected();
+    if (!occ || static_cast<uint32_t>(mCurrent->GetRemaining()) != occ->count)
+        return false;
+    // With no value read, the cursor stands on the list's first byte, which
+    // the block holds with the whole list while the field is selected (no
+    // place in an ASCII file or an empty list).
+    const unsigned char* at = mCurrent->PeekValueBytes();
+    if (!at)
+        return false;
+    values = YMoxHeldValues(at, at + occ->length, occ->count, mCurrent->IsSwapped());
+    return true;
+}
+
+bool YMoxHeldValues::Next(char* letter, const unsigned char** payload)
+{
+    const unsigned char* p = mAt;
+    const size_t room = static_cast<size_t>(mEnd - p);
+    if (mLeft == 0 || room == 0) {
+        mLeft = 0;
+        return false;
+    }
+    uint64_t n = YMoxFieldBlock::kFixedPayload[p[0]];
+    if (p[0] == static_cast<unsigned char>(moxfmt::kString) || p[0] == static_cast<unsigned char>(moxfmt::kRaw))
+        n = room >= 5 ? 4 + static_cast<uint64_t>(moxcodec::Load32(p + 1, mSwapped)) : room;
+    if (n >= room) {
+        // Not whole in the list: nothing more is read from it.
+        mLeft = 0;
+        return false;
+    }
+    *letter = static_cast<char>(p[0]);
+    *payload = p + 1;
+    mAt = p + 1 + n;
+    --mLeft;
+    return true;
+}
+
+void YMoxHeldValues::Skip()
+{
+    char letter;
+    const unsigned char* p;
+    static_cast<void>(Next(&letter, &p));
+}
+
+char YMoxHeldValues::CharSlow()
+{
+    char letter;
+    const unsigned char* p;
+    if (!Next(&letter, &p))
+        return 0;
+    return letter == moxfmt::kChar ? static_cast<char>(p[0]) : 0;
+}
+
+int64_t YMoxHeldValues::Int64Slow()
+{
+    char letter;
+    const unsigned char* p;
+    if (!Next(&letter, &p))
+        return 0;
+    switch (letter) {
+    case moxfmt::kChar:
+        return static_cast<unsigned char>(p[0]);
+    case moxfmt::kInt:
+        return static_cast<int32_t>(moxcodec::Load32(p, mSwapped));
+    case moxfmt::kInt64:
+    case moxfmt::kDouble:
+        return static_cast<int64_t>(moxcodec::Load64(p, mSwapped));
+    default:
+        return moxcodec::Load32(p, mSwapped);
+    }
+}
+
+double YMoxHeldValues::DoubleSlow()
+{
+    char letter;
+    const unsigned char* p;
+    if (!Next(&letter, &p))
+        return 0.0;
+    if (letter == moxfmt::kDouble)
+        return moxcodec::BitsDouble(moxcodec::Load64(p, mSwapped));
+    if (letter == moxfmt::kFloat)
+        return moxcodec::BitsFloat(moxcodec::Load32(p, mSwapped));
+    return 0.0;
+}
+
+YTime YMoxHeldValues::TimeSlow()
+{
+    // As FieldReadTime: ticks only from a whole 'L' value, else seconds.
+    return SecondsToTime(Double());
+}
+
 YTimeSpan YMoxFieldFile::FieldReadTimeSpan()
 {
     const YTime start = FieldReadTime();

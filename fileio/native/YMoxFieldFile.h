@@ -100,6 +100,107 @@ struct YMoxValueWindow {
     }
 };
 
+// The values of a selected binary field as the file holds them, read
+// straight from its bytes by a reader that decodes many small values one
+// after another (a curve's keys) with no call through the file per value.
+// Each read answers as the file's typed read of that kind answers (the
+// same conversions, the same value taken), and takes a value only when
+// some are left and it lies whole before the list's end. Handed out by
+// YMoxFieldFile::FieldReadHeld; the bytes stay valid while the field stays
+// selected.
+class YMoxHeldValues {
+public:
+    YMoxHeldValues() = default;
+    YMoxHeldValues(const unsigned char* at, const unsigned char* end, uint32_t count, bool swapped)
+        : mAt(at), mEnd(end), mLeft(count), mSwapped(swapped)
+    {
+    }
+    uint32_t Left() const { return mLeft; }
+    // The next value's letter; kString when none is left (as
+    // FieldReadGetType answers).
+    char Letter() const { return mLeft != 0 && mAt != mEnd ? static_cast<char>(mAt[0]) : moxfmt::kString; }
+    // FieldReadChar, FieldReadInt64, FieldReadDouble and FieldReadTime of
+    // the next value: a value of the read's own letter here, every other
+    // case out of line.
+    char Char()
+    {
+        if (const unsigned char* p = Take(moxfmt::kChar, 1))
+            return static_cast<char>(p[0]);
+        return CharSlow();
+    }
+    int64_t Int64()
+    {
+        if (const unsigned char* p = Take(moxfmt::kInt64, 8))
+            return static_cast<int64_t>(moxcodec::Load64(p, mSwapped));
+        return Int64Slow();
+    }
+    double Double()
+    {
+        if (const unsigned char* p = Take(moxfmt::kDouble, 8))
+            return moxcodec::BitsDouble(moxcodec::Load64(p, mSwapped));
+        return DoubleSlow();
+    }
+    YTime Time()
+    {
+        if (const unsigned char* p = Take(moxfmt::kInt64, 8))
+            return YTime(static_cast<int64_t>(moxcodec::Load64(p, mSwapped)));
+        return TimeSlow();
+    }
+    // Passes over the next value, whatever its kind.
+    void Skip();
+
+    // A group of fixed-size values decoded by the caller itself: the next
+    // value's letter when at least n bytes and count values are left (null
+    // otherwise). The caller reads no byte past the n from there, steps from
+    // value to value by their letters' payload sizes, and hands the place
+    // after the values it took and their number to Advance.
+    const unsigned char* Bytes(size_t n, uint32_t count) const
+    {
+        return mLeft >= count && static_cast<size_t>(mEnd - mAt) >= n ? mAt : nullptr;
+    }
+    void Advance(const unsigned char* to, uint32_t count)
+    {
+        if (to < mAt || to > mEnd || count > mLeft) {
+            // Not a place Bytes handed out: nothing more is read.
+            mLeft = 0;
+            return;
+        }
+        mAt = to;
+        mLeft -= count;
+    }
+    // The bytes from the next value to the list's end.
+    size_t Room() const { return static_cast<size_t>(mEnd - mAt); }
+    bool Swapped() const { return mSwapped; }
+
+private:
+    // The payload of the next value when it is of that letter (payload
+    // size n) and lies whole in the list; the value is taken. Null
+    // otherwise, nothing taken.
+    const unsigned char* Take(char letter, size_t n)
+    {
+        const unsigned char* p = mAt;
+        if (mLeft != 0 && static_cast<size_t>(mEnd - p) > n && p[0] == static_cast<unsigned char>(letter)) {
+            mAt = p + 1 + n;
+            --mLeft;
+            return p + 1;
+        }
+        return nullptr;
+    }
+    // The next value of any kind: its letter and payload, the value taken.
+    // False (nothing left from then on) when none is left or it does not
+    // lie whole in the list.
+    bool Next(char* letter, const unsigned char** payload);
+    Y_NOINLINE char CharSlow();
+    Y_NOINLINE int64_t Int64Slow();
+    Y_NOINLINE double DoubleSlow();
+    Y_NOINLINE YTime TimeSlow();
+
+    const unsigned char* mAt = nullptr;  // the next value's letter
+    const unsigned char* mEnd = nullptr; // past the list
+    uint32_t mLeft = 0;                  // values from mAt on
+    bool mSwapped = false;
+};
+
 class YMoxFieldFile {
 public:
     // Error codes (the table texts follow them in that order).
@@ -240,6 +341,11 @@ public:
     YTime FieldReadTime();
     YTimeSpan FieldReadTimeSpan();
     const void* FieldReadRaw(uint32_t* length);
+    // Binary: the selected field's values, none read yet, handed to the
+    // caller to read straight from the file's bytes; the field's own cursor
+    // is left where it is. False, nothing taken, in an ASCII file, with no
+    // field selected, no value in it or some read.
+    [[nodiscard]] bool FieldReadHeld(YMoxHeldValues& values);
 
     char FieldReadNamedChar(const char* name, char defaultValue);
     const char* FieldReadNamedString(const char* name, const char* defaultValue);
