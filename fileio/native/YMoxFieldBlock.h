@@ -472,6 +472,10 @@ private:
     // Hold takes it), else in place.
     const unsigned char* RecordBytes(uint64_t pos, uint64_t n, bool skipping);
     // Asks for the bytes a fixed distance past at (a byte of the block).
+    // GCC takes a function whose only effect is a prefetch for one without
+    // effects and drops the calls to it from this file in optimised
+    // builds: there the walk runs on the processor's own prefetch. Issued
+    // (the function made inline), it made large reads no faster.
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
     uint32_t FieldFor(const char* name, size_t length);
