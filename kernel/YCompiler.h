@@ -18,6 +18,11 @@
 // The current function's frame on the machine stack (tests use it to see how
 // deep a walk calls; a local's address may lie on a sanitizer's heap stack).
 #define Y_FRAME_ADDRESS() __builtin_frame_address(0)
+// Keeps the branch it stands in as a branch: a choice between a few
+// constants is otherwise made a table look-up or a conditional move, whose
+// result the next step must wait for, where a predicted branch lets it go
+// on at once.
+#define Y_KEEP_BRANCH() __asm__ volatile("")
 #else
 #define Y_NOINLINE
 #define Y_ALWAYS_INLINE inline
@@ -26,6 +31,7 @@
 #define Y_PRINTF_FORMAT(fmt, first)
 #define Y_PREFETCH(address) ((void)(address))
 #define Y_FRAME_ADDRESS() static_cast<void*>(nullptr)
+#define Y_KEEP_BRANCH() ((void)0)
 #endif
 
 namespace ybits {

@@ -779,19 +779,57 @@ void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
         Y_PREFETCH(mBytes + offset);
 }
 
-uint64_t YMoxFieldBlock::TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsigned char letter,
-                                 uint64_t step, uint64_t pos, uint32_t* taken) const
+namespace {
+
+// A value list's walk, from the letters of its values. The messages are
+// those of a damaged record.
+constexpr const char* kShorterThanCount = "value list shorter than its count";
+constexpr const char* kUnknownLetter = "unknown value letter";
+constexpr const char* kLengthCut = "value length cut short";
+constexpr const char* kLongerThanList = "value longer than its value list";
+
+// The bytes of a fixed-size value with its letter (the letter of one of
+// the kinds with a payload of 1, 4 or 8 bytes), else 0. Written as branches:
+// in a list of mixed kinds the processor predicts the next letter from the
+// ones before (the values of a key come in the same order key after key),
+// so the walk does not wait for each letter to be read before it finds the
+// next; a table look-up chains letter -> size -> position instead.
+Y_ALWAYS_INLINE unsigned FixedStep(unsigned char letter)
+{
+    if (letter == static_cast<unsigned char>(moxfmt::kChar)) {
+        Y_KEEP_BRANCH();
+        return 2;
+    }
+    // 'D' and 'L' differ in one bit.
+    static_assert((moxfmt::kDouble | 8) == moxfmt::kInt64, "8-byte letters one bit apart");
+    if ((letter | 8) == static_cast<unsigned char>(moxfmt::kInt64)) {
+        Y_KEEP_BRANCH();
+        return 9;
+    }
+    if (letter == static_cast<unsigned char>(moxfmt::kFloat) || letter == static_cast<unsigned char>(moxfmt::kInt)) {
+        Y_KEEP_BRANCH();
+        return 5;
+    }
+    return 0;
+}
+
+// The values of one fixed-size letter (each value step bytes) from pos
+// on, values *taken onward: the values that follow whole inside the list
+// and the count are taken; returns the offset after them. ahead(at) is
+// told where the walk is every eight values.
+template <class Ahead>
+uint64_t TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsigned char letter, uint64_t step,
+                 uint64_t pos, uint32_t* taken, const Ahead& ahead)
 {
     // Whole values of the run that surely fit: no bound check inside. One
-    // division for the run: a run is entered after three values of one
-    // kind, so lists of mixed kinds pay it rarely.
+    // division per list.
     const uint64_t fit = (length - pos) / step;
     const uint64_t want = std::min<uint64_t>(fit, count - *taken);
     uint64_t k = 0;
     // Eight letters at a time, tested together: one branch for eight
     // values instead of two for each.
     while (want - k >= 8) {
-        ReadAhead(p + pos);
+        ahead(p + pos);
         const unsigned char* q = p + pos;
         const unsigned other = (q[0] ^ letter) | (q[step] ^ letter) | (q[2 * step] ^ letter) |
                                (q[3 * step] ^ letter) | (q[4 * step] ^ letter) | (q[5 * step] ^ letter) |
@@ -809,62 +847,94 @@ uint64_t YMoxFieldBlock::TakeRun(const unsigned char* p, uint32_t length, uint32
     return pos;
 }
 
-const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count,
-                                        uint64_t* bad, unsigned char* run) const
+// Room for eight values of the largest fixed size, letters included.
+constexpr uint64_t kGroupRoom = 8 * 9;
+
+// Fixed-size values in groups of eight from pos on, values *taken onward,
+// while eight more are counted and the list has room for eight of the
+// largest: each value then lies whole inside the list, so a group asks
+// only whether each letter is of a fixed size. Stops before the first
+// value of another kind; returns the offset reached.
+template <class Ahead>
+uint64_t TakeFixedGroups(const unsigned char* p, uint32_t length, uint32_t count, uint64_t pos, uint32_t* taken,
+                         const Ahead& ahead)
+{
+    uint32_t i = *taken;
+    while (count - i >= 8 && length - pos >= kGroupRoom) {
+        ahead(p + pos);
+        uint32_t k = 0;
+        for (; k < 8; ++k) {
+            const unsigned step = FixedStep(p[pos]);
+            if (step == 0)
+                break;
+            pos += step;
+        }
+        i += k;
+        if (k != 8)
+            break;
+    }
+    *taken = i;
+    return pos;
+}
+
+// See YMoxFieldBlock::CheckValueList; ahead(at) is told where the walk is
+// every eight values of a long list.
+template <class Ahead>
+const char* WalkValues(const unsigned char* p, uint32_t length, uint32_t count, bool swapped, const Ahead& ahead,
+                       uint64_t* bad, unsigned char* run)
 {
     *run = 0;
     uint64_t pos = 0;
     uint32_t i = 0;
-    // The letter of the first value, and whether a value of another kind
-    // was met: a list of one fixed-size kind is decoded without its letters.
+    // A list of one fixed-size kind is decoded without its letters: the
+    // values of the first letter are taken as a run. When the run is the
+    // whole list, the list is of that kind; else the value after the run is
+    // of another kind or does not fit, and the list is not of one kind.
     const unsigned char first = count != 0 && length != 0 ? p[0] : 0;
-    bool mixed = kFixedPayload[first] == 0;
-    // Fixed-size values while there is room for the largest one: one table
-    // look-up per value, no other test that depends on the bytes read. Each
-    // value lies whole inside the list, as the room is 9 bytes.
-    unsigned char last = 0;
-    unsigned char beforeLast = 0;
-    while (i < count && length - pos >= 9) {
-        const unsigned char letter = p[pos];
-        const unsigned size = kFixedPayload[letter];
-        if (size == 0)
-            break;
-        // Bytes ahead are asked for once every eight values (16 to 72
-        // bytes of the list): about once per cache line.
-        if ((i & 7) == 0)
-            ReadAhead(p + pos);
-        mixed |= letter != first;
-        pos += 1 + size;
-        ++i;
-        // The third value of one kind in a row starts a run (a list of one
-        // kind is a single run), taken without a table look-up. The test is
-        // one branch, rarely taken in a list of mixed kinds.
-        const unsigned other = (letter ^ last) | (letter ^ beforeLast);
-        beforeLast = last;
-        last = letter;
-        if (Y_UNLIKELY(other == 0))
-            pos = TakeRun(p, length, count, letter, 1 + size, pos, &i);
+    if (const unsigned size = YMoxFieldBlock::kFixedPayload[first]; size != 0) {
+        pos = TakeRun(p, length, count, first, 1 + size, 0, &i, ahead);
+        if (i == count) {
+            *run = first;
+            return nullptr;
+        }
     }
-    for (; i < count; ++i) {
+    // The rest of the list, with no bookkeeping of kinds: groups while
+    // there is room, one value with all its checks between them.
+    for (;;) {
+        pos = TakeFixedGroups(p, length, count, pos, &i, ahead);
+        if (i == count)
+            return nullptr;
         *bad = pos;
         if (pos >= length)
-            return "value list shorter than its count";
+            return kShorterThanCount;
         const unsigned char letter = p[pos];
-        uint64_t size = kFixedPayload[letter];
+        uint64_t size = YMoxFieldBlock::kFixedPayload[letter];
         if (size == 0) {
             if (!IsLengthPrefixed(letter))
-                return "unknown value letter";
+                return kUnknownLetter;
             if (length - pos < 5)
-                return "value length cut short";
-            size = 4 + static_cast<uint64_t>(moxcodec::Load32(p + pos + 1, mSwapped));
+                return kLengthCut;
+            size = 4 + static_cast<uint64_t>(moxcodec::Load32(p + pos + 1, swapped));
         }
         if (size > length - pos - 1)
-            return "value longer than its value list";
-        mixed |= letter != first;
+            return kLongerThanList;
         pos += 1 + size;
+        ++i;
     }
-    *run = mixed ? 0 : first;
-    return nullptr;
+}
+
+} // namespace
+
+const char* YMoxFieldBlock::CheckValueList(const unsigned char* p, uint32_t length, uint32_t count, bool swapped,
+                                           uint64_t* bad, unsigned char* run)
+{
+    return WalkValues(p, length, count, swapped, [](const unsigned char*) {}, bad, run);
+}
+
+const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count,
+                                        uint64_t* bad, unsigned char* run) const
+{
+    return WalkValues(p, length, count, mSwapped, [this](const unsigned char* at) { ReadAhead(at); }, bad, run);
 }
 
 const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n, bool skipping)

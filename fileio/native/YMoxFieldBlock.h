@@ -253,6 +253,13 @@ public:
     // Payload size of each fixed-size value letter ('C', 'I', 'F', 'L',
     // 'D'); 0 for every other byte.
     static const unsigned char kFixedPayload[256];
+    // Walks the value list of a record (length bytes at p, lengths stored
+    // swapped or not): null when it holds count well-formed values, else
+    // why not, with *bad the offset in the list of the value at fault. *run
+    // gets the letter of every value when all are of one fixed-size kind,
+    // else 0.
+    [[nodiscard]] static const char* CheckValueList(const unsigned char* p, uint32_t length, uint32_t count,
+                                                    bool swapped, uint64_t* bad, unsigned char* run);
     // The letter of the next value; kString when none is left (and always
     // in ASCII files).
     char PeekLetter() const
@@ -440,17 +447,10 @@ private:
     // then its names, values and nested blocks read into occurrences.
     bool LocateAsciiTokens(uint32_t& first, uint32_t& last);
     void ReadAsciiTokens(uint32_t first, uint32_t last);
-    // Walks the value list of a record: null when it holds count
-    // well-formed values, else why not, with *bad the offset in the list of
-    // the value at fault. *run gets the letter of every value when all are
-    // of one fixed-size kind, else 0.
-    const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad,
-                            unsigned char* run) const;
-    // CheckValues' run of one fixed-size letter (each value step bytes) from
-    // pos on, values *taken onward: the values that follow whole inside the
-    // list and the count are taken; returns the offset after them.
-    uint64_t TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsigned char letter, uint64_t step,
-                     uint64_t pos, uint32_t* taken) const;
+    // CheckValueList over a list of this block's file, asking for the bytes
+    // ahead from memory as the walk goes.
+    [[nodiscard]] const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad,
+                                          unsigned char* run) const;
     // Records the damage (why, at offset, in the named field, or in the
     // owner's field when name is null); always false.
     bool Damaged(const char* why, uint64_t offset, const char* name = nullptr, size_t nameLength = 0);
@@ -475,6 +475,10 @@ private:
     // Hold takes it), else in place.
     const unsigned char* RecordBytes(uint64_t pos, uint64_t n, bool skipping);
     // Asks for the bytes a fixed distance past at (a byte of the block).
+    // GCC takes a function whose only effect is a prefetch for one without
+    // effects and drops the calls to it from this file in optimised
+    // builds: there the walk runs on the processor's own prefetch. Issued
+    // (the function made inline), it made large reads no faster.
     void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
     uint32_t FieldFor(const char* name, size_t length);
