@@ -79,10 +79,6 @@ bool LessNoCase(const std::string& a, const std::string& b)
     return a.size() < b.size();
 }
 
-// Distance ahead of the walk at which bytes are asked for from memory:
-// beyond the object being read, within reach of the next ones.
-constexpr uint64_t kReadAhead = 32 << 10;
-
 // Up to this many names a name is found by comparing it with each.
 constexpr uint32_t kLinearNames = 12;
 
@@ -390,7 +386,6 @@ void YMoxFieldBlock::Reset(uint64_t start, uint64_t limit)
     mStart = start;
     mLimit = limit;
     mBytes = mImage ? mImage->At(0) : nullptr;
-    mImageEnd = mImage ? mImage->AtEnd() : 0;
     mIndex.reset();
     mPinRecords = PinsRecords();
     mWindowFault = false;
@@ -609,7 +604,6 @@ void YMoxFieldBlock::Rewind()
     // The source may have taken the file again (after writes) since the
     // block was parsed: its bytes are looked up anew.
     mBytes = mImage ? mImage->At(0) : nullptr;
-    mImageEnd = mImage ? mImage->AtEnd() : 0;
     mPinRecords = PinsRecords();
     CloseChild();
     Deselect();
@@ -739,7 +733,6 @@ bool YMoxFieldBlock::HoldSelectedValues()
         }
     }
     mBytes = mImage->At(0);
-    mImageEnd = mImage->AtEnd();
     if (!why)
         return true;
     Damaged(why, at, mSelField->name.data(), mSelField->name.size());
@@ -763,20 +756,6 @@ bool YMoxFieldBlock::ResumeValuesSlow()
 bool YMoxFieldBlock::TakeWindowFault()
 {
     return std::exchange(mWindowFault, false);
-}
-
-void YMoxFieldBlock::ReadAhead(const unsigned char* at) const
-{
-    // Read through windows, the bytes ahead are not in memory anyway.
-    if (mPinRecords)
-        return;
-    // Files hold runs of blocks of much the same layout (one per object):
-    // the bytes a fixed distance ahead of those being walked are asked for
-    // from memory now, so that they arrive while this block is read rather
-    // than when the next one is entered.
-    const uint64_t offset = static_cast<uint64_t>(at - mBytes) + kReadAhead;
-    if (offset < mImageEnd)
-        Y_PREFETCH(mBytes + offset);
 }
 
 namespace {
@@ -815,11 +794,9 @@ Y_ALWAYS_INLINE unsigned FixedStep(unsigned char letter)
 
 // The values of one fixed-size letter (each value step bytes) from pos
 // on, values *taken onward: the values that follow whole inside the list
-// and the count are taken; returns the offset after them. ahead(at) is
-// told where the walk is every eight values.
-template <class Ahead>
+// and the count are taken; returns the offset after them.
 uint64_t TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsigned char letter, uint64_t step,
-                 uint64_t pos, uint32_t* taken, const Ahead& ahead)
+                 uint64_t pos, uint32_t* taken)
 {
     // Whole values of the run that surely fit: no bound check inside. One
     // division per list.
@@ -829,7 +806,6 @@ uint64_t TakeRun(const unsigned char* p, uint32_t length, uint32_t count, unsign
     // Eight letters at a time, tested together: one branch for eight
     // values instead of two for each.
     while (want - k >= 8) {
-        ahead(p + pos);
         const unsigned char* q = p + pos;
         const unsigned other = (q[0] ^ letter) | (q[step] ^ letter) | (q[2 * step] ^ letter) |
                                (q[3 * step] ^ letter) | (q[4 * step] ^ letter) | (q[5 * step] ^ letter) |
@@ -855,13 +831,10 @@ constexpr uint64_t kGroupRoom = 8 * 9;
 // largest: each value then lies whole inside the list, so a group asks
 // only whether each letter is of a fixed size. Stops before the first
 // value of another kind; returns the offset reached.
-template <class Ahead>
-uint64_t TakeFixedGroups(const unsigned char* p, uint32_t length, uint32_t count, uint64_t pos, uint32_t* taken,
-                         const Ahead& ahead)
+uint64_t TakeFixedGroups(const unsigned char* p, uint32_t length, uint32_t count, uint64_t pos, uint32_t* taken)
 {
     uint32_t i = *taken;
     while (count - i >= 8 && length - pos >= kGroupRoom) {
-        ahead(p + pos);
         uint32_t k = 0;
         for (; k < 8; ++k) {
             const unsigned step = FixedStep(p[pos]);
@@ -877,11 +850,10 @@ uint64_t TakeFixedGroups(const unsigned char* p, uint32_t length, uint32_t count
     return pos;
 }
 
-// See YMoxFieldBlock::CheckValueList; ahead(at) is told where the walk is
-// every eight values of a long list.
-template <class Ahead>
-const char* WalkValues(const unsigned char* p, uint32_t length, uint32_t count, bool swapped, const Ahead& ahead,
-                       uint64_t* bad, unsigned char* run)
+} // namespace
+
+const char* YMoxFieldBlock::CheckValueList(const unsigned char* p, uint32_t length, uint32_t count, bool swapped,
+                                           uint64_t* bad, unsigned char* run)
 {
     *run = 0;
     uint64_t pos = 0;
@@ -892,7 +864,7 @@ const char* WalkValues(const unsigned char* p, uint32_t length, uint32_t count, 
     // of another kind or does not fit, and the list is not of one kind.
     const unsigned char first = count != 0 && length != 0 ? p[0] : 0;
     if (const unsigned size = YMoxFieldBlock::kFixedPayload[first]; size != 0) {
-        pos = TakeRun(p, length, count, first, 1 + size, 0, &i, ahead);
+        pos = TakeRun(p, length, count, first, 1 + size, 0, &i);
         if (i == count) {
             *run = first;
             return nullptr;
@@ -901,7 +873,7 @@ const char* WalkValues(const unsigned char* p, uint32_t length, uint32_t count, 
     // The rest of the list, with no bookkeeping of kinds: groups while
     // there is room, one value with all its checks between them.
     for (;;) {
-        pos = TakeFixedGroups(p, length, count, pos, &i, ahead);
+        pos = TakeFixedGroups(p, length, count, pos, &i);
         if (i == count)
             return nullptr;
         *bad = pos;
@@ -923,18 +895,10 @@ const char* WalkValues(const unsigned char* p, uint32_t length, uint32_t count, 
     }
 }
 
-} // namespace
-
-const char* YMoxFieldBlock::CheckValueList(const unsigned char* p, uint32_t length, uint32_t count, bool swapped,
-                                           uint64_t* bad, unsigned char* run)
-{
-    return WalkValues(p, length, count, swapped, [](const unsigned char*) {}, bad, run);
-}
-
 const char* YMoxFieldBlock::CheckValues(const unsigned char* p, uint32_t length, uint32_t count,
                                         uint64_t* bad, unsigned char* run) const
 {
-    return WalkValues(p, length, count, mSwapped, [this](const unsigned char* at) { ReadAhead(at); }, bad, run);
+    return CheckValueList(p, length, count, mSwapped, bad, run);
 }
 
 const unsigned char* YMoxFieldBlock::RecordBytes(uint64_t pos, uint64_t n, bool skipping)
@@ -958,7 +922,6 @@ bool YMoxFieldBlock::ParseBinary()
             RecordBytes(pos, std::min<uint64_t>(limit - pos, moxfmt::kRecordHeaderSize + 255), skipping);
         if (!h)
             return Damaged(kCutWhileRead, pos);
-        ReadAhead(h);
         const uint32_t end = moxcodec::Load32(h, mSwapped);
         if (end == 0) {
             mNullOffset = pos;

@@ -447,8 +447,7 @@ private:
     // then its names, values and nested blocks read into occurrences.
     bool LocateAsciiTokens(uint32_t& first, uint32_t& last);
     void ReadAsciiTokens(uint32_t first, uint32_t last);
-    // CheckValueList over a list of this block's file, asking for the bytes
-    // ahead from memory as the walk goes.
+    // CheckValueList over a list of this block's file.
     [[nodiscard]] const char* CheckValues(const unsigned char* p, uint32_t length, uint32_t count, uint64_t* bad,
                                           unsigned char* run) const;
     // Records the damage (why, at offset, in the named field, or in the
@@ -474,12 +473,6 @@ private:
     // read through windows (null when they cannot be read; skipping as
     // Hold takes it), else in place.
     const unsigned char* RecordBytes(uint64_t pos, uint64_t n, bool skipping);
-    // Asks for the bytes a fixed distance past at (a byte of the block).
-    // GCC takes a function whose only effect is a prefetch for one without
-    // effects and drops the calls to it from this file in optimised
-    // builds: there the walk runs on the processor's own prefetch. Issued
-    // (the function made inline), it made large reads no faster.
-    void ReadAhead(const unsigned char* at) const;
     // The field of that name, added when new; its index.
     uint32_t FieldFor(const char* name, size_t length);
     // Find past the last name found.
@@ -499,7 +492,6 @@ private:
 
     std::shared_ptr<YMoxFieldSource> mImage;
     const unsigned char* mBytes = nullptr; // the file's bytes: mBytes[offset]
-    uint64_t mImageEnd = 0;                // offset past the last of them
     bool mPinRecords = false;              // a block read through windows (PinsRecords)
     bool mWindowFault = false;
     // Read through windows: the value lists of the records in

@@ -1132,7 +1132,6 @@ bool YMoxFieldBlock::LocateAsciiTokens(uint32_t& first, uint32_t& last)
             return Damaged(why, mStart);
         mPinRecords = PinsRecords();
         mBytes = source.At(0);
-        mImageEnd = source.AtEnd();
         first = 0;
         last = static_cast<uint32_t>(mIndex->tokens.size());
     } else if (open >= 0) {
@@ -1278,7 +1277,6 @@ bool YMoxFieldBlock::PinSelectedText()
     // are read on with this one: each is not read on its own.
     const char* why = mImage->HoldText(from, to, occ.nested, close, mParent != nullptr);
     mBytes = mImage->At(0);
-    mImageEnd = mImage->AtEnd();
     if (!why) {
         bool same = true;
         const char* text = reinterpret_cast<const char*>(mBytes);
