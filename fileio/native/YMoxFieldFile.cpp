@@ -1772,6 +1772,43 @@ int YMoxFieldFile::FieldReadGetRemainingCount() const
 
 // --- reading: values ------------------------------------------------------------------------
 
+namespace {
+
+// A binary value of any letter read as each typed read takes it: as a
+// character only a 'C' value, as an integer of 64 bits the number of any
+// fixed-size kind (and the first four payload bytes of the others), as a
+// double only a 'D' or 'F' value; 0 otherwise.
+char BinaryChar(char letter, const unsigned char* p)
+{
+    return letter == moxfmt::kChar ? static_cast<char>(p[0]) : 0;
+}
+
+int64_t BinaryInt64(char letter, const unsigned char* p, bool swap)
+{
+    switch (letter) {
+    case moxfmt::kChar:
+        return static_cast<unsigned char>(p[0]);
+    case moxfmt::kInt:
+        return static_cast<int32_t>(moxcodec::Load32(p, swap));
+    case moxfmt::kInt64:
+    case moxfmt::kDouble:
+        return static_cast<int64_t>(moxcodec::Load64(p, swap));
+    default:
+        return moxcodec::Load32(p, swap);
+    }
+}
+
+double BinaryDouble(char letter, const unsigned char* p, bool swap)
+{
+    if (letter == moxfmt::kDouble)
+        return moxcodec::BitsDouble(moxcodec::Load64(p, swap));
+    if (letter == moxfmt::kFloat)
+        return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
+    return 0.0;
+}
+
+} // namespace
+
 char YMoxFieldFile::FieldReadCharSlow()
 {
     if (!mCurrent)
@@ -1784,7 +1821,7 @@ char YMoxFieldFile::FieldReadCharSlow()
         uint32_t size;
         if (!mCurrent->NextBinary(&letter, &p, &size))
             return 0;
-        return letter == moxfmt::kChar ? static_cast<char>(p[0]) : 0;
+        return BinaryChar(letter, p);
     }
     const char* text;
     uint32_t n;
@@ -1891,18 +1928,7 @@ int64_t YMoxFieldFile::FieldReadInt64Slow()
     uint32_t size;
     if (!mCurrent->NextBinary(&letter, &p, &size))
         return 0;
-    const bool swap = mCurrent->IsSwapped();
-    switch (letter) {
-    case moxfmt::kChar:
-        return static_cast<unsigned char>(p[0]);
-    case moxfmt::kInt:
-        return static_cast<int32_t>(moxcodec::Load32(p, swap));
-    case moxfmt::kInt64:
-    case moxfmt::kDouble:
-        return static_cast<int64_t>(moxcodec::Load64(p, swap));
-    default:
-        return moxcodec::Load32(p, swap);
-    }
+    return BinaryInt64(letter, p, mCurrent->IsSwapped());
 }
 
 double YMoxFieldFile::FieldReadDoubleSlow()
@@ -1919,12 +1945,7 @@ double YMoxFieldFile::FieldReadDoubleSlow()
     uint32_t size;
     if (!mCurrent->NextBinary(&letter, &p, &size))
         return 0.0;
-    const bool swap = mCurrent->IsSwapped();
-    if (letter == moxfmt::kDouble)
-        return moxcodec::BitsDouble(moxcodec::Load64(p, swap));
-    if (letter == moxfmt::kFloat)
-        return moxcodec::BitsFloat(moxcodec::Load32(p, swap));
-    return 0.0;
+    return BinaryDouble(letter, p, mCurrent->IsSwapped());
 }
 
 float YMoxFieldFile::FieldReadFloatSlow()
@@ -2022,7 +2043,7 @@ char YMoxHeldValues::CharSlow()
     const unsigned char* p;
     if (!Next(&letter, &p))
         return 0;
-    return letter == moxfmt::kChar ? static_cast<char>(p[0]) : 0;
+    return BinaryChar(letter, p);
 }
 
 int64_t YMoxHeldValues::Int64Slow()
@@ -2031,17 +2052,7 @@ int64_t YMoxHeldValues::Int64Slow()
     const unsigned char* p;
     if (!Next(&letter, &p))
         return 0;
-    switch (letter) {
-    case moxfmt::kChar:
-        return static_cast<unsigned char>(p[0]);
-    case moxfmt::kInt:
-        return static_cast<int32_t>(moxcodec::Load32(p, mSwapped));
-    case moxfmt::kInt64:
-    case moxfmt::kDouble:
-        return static_cast<int64_t>(moxcodec::Load64(p, mSwapped));
-    default:
-        return moxcodec::Load32(p, mSwapped);
-    }
+    return BinaryInt64(letter, p, mSwapped);
 }
 
 double YMoxHeldValues::DoubleSlow()
@@ -2050,11 +2061,7 @@ double YMoxHeldValues::DoubleSlow()
     const unsigned char* p;
     if (!Next(&letter, &p))
         return 0.0;
-    if (letter == moxfmt::kDouble)
-        return moxcodec::BitsDouble(moxcodec::Load64(p, mSwapped));
-    if (letter == moxfmt::kFloat)
-        return moxcodec::BitsFloat(moxcodec::Load32(p, mSwapped));
-    return 0.0;
+    return BinaryDouble(letter, p, mSwapped);
 }
 
 YTime YMoxHeldValues::TimeSlow()
