@@ -622,18 +622,24 @@ yfcurve::ValueByValueKeyReads::~ValueByValueKeyReads()
 
 namespace {
 
+// The weight bits a key's weight letter stands for.
+uint32_t WeightBits(char letter)
+{
+    if (letter == 'a')
+        return YFCurveKey::eWeightedAll;
+    if (letter == 'l')
+        return YFCurveKey::eWeightedNextLeft;
+    if (letter == 'r')
+        return YFCurveKey::eWeightedRight;
+    return YFCurveKey::eWeightedNone;
+}
+
 template <class Values>
 void ReadWeightPart(Values& in, YFCurveKey& k)
 {
     char letter = 'n';
     in.Letter(letter);
-    uint32_t bits = YFCurveKey::eWeightedNone;
-    if (letter == 'a')
-        bits = YFCurveKey::eWeightedAll;
-    else if (letter == 'l')
-        bits = YFCurveKey::eWeightedNextLeft;
-    else if (letter == 'r')
-        bits = YFCurveKey::eWeightedRight;
+    const uint32_t bits = WeightBits(letter);
     k.SetTangentWeightMode(bits, YFCurveKey::eWeightedAll);
     if (bits & YFCurveKey::eWeightedRight)
         k.SetDataFloat(2, in.Float());
@@ -657,13 +663,20 @@ void ReadTCB(Values& in, YFCurveKey& k)
     k.SetDataDirect(2, b);
 }
 
+// The stored word of a weight of 1/3, scaled once.
+const int16_t kOneThirdWord = [] {
+    YFCurveKey k;
+    k.SetDataFloat(3, kOneThird);
+    return k.GetDataWord(3);
+}();
+
 void ClearNextLeftWeight(YFCurveKey* p)
 {
     // A TCB key holds no weights: its bias lies in the weight words.
     if (!p || IsCubicMode(*p, YFCurveKey::eTangentTCB))
         return;
     p->SetTangentWeightMode(0, YFCurveKey::eWeightedNextLeft);
-    p->SetDataFloat(3, kOneThird);
+    p->SetDataWord(3, kOneThirdWord);
 }
 
 // Copies key `from` into slot `to` (no-op when they are one).
@@ -914,7 +927,6 @@ namespace {
 struct KeyForms {
     YFCurveKey fresh;        // FreshKey()
     YFCurveKey cubic;        // fresh made a cubic auto key
-    int16_t thirdWord = 0;   // the weight word of 1/3
 };
 
 KeyForms MakeKeyForms()
@@ -923,7 +935,6 @@ KeyForms MakeKeyForms()
     forms.fresh = FreshKey();
     forms.cubic = forms.fresh;
     MakeCubic(forms.cubic, YFCurveKey::eTangentAuto);
-    forms.thirdWord = forms.fresh.GetDataWord(3);
     return forms;
 }
 
@@ -1006,13 +1017,7 @@ const unsigned char* ScanPlainTangent(const unsigned char* at, PlainTangent& t, 
 // ReadWeightPart of a scanned plain key.
 void SetPlainWeights(YFCurveKey& k, const PlainTangent& t, bool swapped)
 {
-    uint32_t bits = YFCurveKey::eWeightedNone;
-    if (t.weight == 'a')
-        bits = YFCurveKey::eWeightedAll;
-    else if (t.weight == 'l')
-        bits = YFCurveKey::eWeightedNextLeft;
-    else if (t.weight == 'r')
-        bits = YFCurveKey::eWeightedRight;
+    const uint32_t bits = WeightBits(t.weight);
     k.SetTangentWeightMode(bits, YFCurveKey::eWeightedAll);
     const unsigned char* w = t.weight0;
     if (bits & YFCurveKey::eWeightedRight) {
@@ -1021,15 +1026,6 @@ void SetPlainWeights(YFCurveKey& k, const PlainTangent& t, bool swapped)
     }
     if (bits & YFCurveKey::eWeightedNextLeft)
         k.SetDataFloat(3, HeldFloat(w, swapped));
-}
-
-// ClearNextLeftWeight with the word of 1/3 made once.
-void ClearPlainNextLeftWeight(YFCurveKey* p, const KeyForms& forms)
-{
-    if (!p || IsCubicMode(*p, YFCurveKey::eTangentTCB))
-        return;
-    p->SetTangentWeightMode(0, YFCurveKey::eWeightedNextLeft);
-    p->SetDataWord(3, forms.thirdWord);
 }
 
 // AutoSidesDiffer of an auto key k after the key p: its right parameter
@@ -1048,13 +1044,13 @@ bool PlainAutoSidesDiffer(const YFCurveKey& k, const YFCurveKey& p)
 
 // ReadTangent of a scanned plain key of the current key version into k
 // (a fresh key made cubic, with its time and value) after p.
-void SetPlainTangent(YFCurveKey& k, YFCurveKey* p, const PlainTangent& t, const KeyForms& forms, bool swapped)
+void SetPlainTangent(YFCurveKey& k, YFCurveKey* p, const PlainTangent& t, bool swapped)
 {
     const unsigned char* n = t.param;
     switch (t.letter) {
     case 'a':
     case 'A':
-        ClearPlainNextLeftWeight(p, forms);
+        ClearNextLeftWeight(p);
         k.SetDataFloat(1, 0.0f);
         k.SetDataFloat(0, 0.0f);
         return;
@@ -1070,7 +1066,7 @@ void SetPlainTangent(YFCurveKey& k, YFCurveKey* p, const PlainTangent& t, const 
     case 'D':
         k.SetDataFloat(1, HeldFloat(n, swapped));
         k.SetDataFloat(0, 0.0f);
-        ClearPlainNextLeftWeight(p, forms);
+        ClearNextLeftWeight(p);
         break;
     case 'p':
     case 'P':
@@ -1136,7 +1132,7 @@ bool ReadPlainKey(HeldKeyValues& in, YFCurveKey& k, YFCurveKey* p, const KeyForm
     k.SetTime(YTime(ticks));
     k.SetValue(HeldFloat(q + 9, swapped));
     if (l == 'U') {
-        SetPlainTangent(k, p, t, forms, swapped);
+        SetPlainTangent(k, p, t, swapped);
     } else if (l == 'L') {
         k.SetInterpolation(YFCurveKey::eInterpolationLinear);
     } else {
