@@ -37,9 +37,17 @@
 // tenth the size, so that it shows the code's own growth apart from the
 // memory's.
 // Every figure comes from a process of its own; medians of the rounds.
+// Times at the two sizes also measure the machine: how far its caches reach
+// and, on a virtual machine, how fast its host hands out fresh memory, which
+// can change between two runs of the same program. The instruction count of
+// each step does not: --instructions runs both sizes under callgrind
+// (valgrind) and prints each step's instructions per node and their growth,
+// the work the code does apart from what the memory costs (a run of some
+// minutes).
 //
 //   SceneGraphBench [--rounds=N]          (figures, then where a node's bytes go)
 //   SceneGraphBench --breakdown-only
+//   SceneGraphBench --instructions
 //   SceneGraphBench --figure=NAME         (one run: scene<N>, scene<N>x<copies>,
 //                                          anchor<N>, memory)
 #include <malloc.h>
@@ -54,6 +62,11 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define SCENE_BENCH_STEP_MARKS 1
+#endif
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
@@ -148,6 +161,18 @@ struct Steps {
     double build = 0, find = 0, evaluate = 0, reparent = 0, teardown = 0;
 };
 
+// Under callgrind, writes out the instructions since the last mark as a part
+// named after the step; elsewhere (and without callgrind's header) nothing.
+// Marks lie outside the timed stretches.
+void MarkStep(const char* step)
+{
+#ifdef SCENE_BENCH_STEP_MARKS
+    CALLGRIND_DUMP_STATS_AT(step);
+#else
+    (void)step;
+#endif
+}
+
 // The t-th of the times of the evaluation step, from the first key to the
 // last.
 YTime EvaluationTime(int t)
@@ -195,6 +220,7 @@ Steps RunScene(int count, int copies)
         scene.nodes.resize(static_cast<size_t>(count));
         scene.names = shape.names;
     }
+    MarkStep("setup");
     Steps s;
     bench::Clock::time_point start = bench::Clock::now();
     for (int i = 0; i < count; ++i) {
@@ -208,6 +234,7 @@ Steps RunScene(int count, int copies)
         }
     }
     s.build = bench::SecondsSince(start);
+    MarkStep("build");
 
     s.find = bench::BestOf(kFindPasses, [&] {
         for (int i = 0; i < count; ++i)
@@ -216,6 +243,7 @@ Steps RunScene(int count, int copies)
                     scene.nodes[static_cast<size_t>(i)])
                     std::abort();
     });
+    MarkStep("find");
 
     // Each matrix read, so that none is left unasked.
     double sum = 0;
@@ -227,6 +255,7 @@ Steps RunScene(int count, int copies)
                 sum += scene.nodes[static_cast<size_t>(i)]->GetGlobalMatrix(time).Get(3, 0);
     }
     s.evaluate = bench::SecondsSince(start);
+    MarkStep("evaluate");
     benchmark::DoNotOptimize(sum);
 
     start = bench::Clock::now();
@@ -238,12 +267,14 @@ Steps RunScene(int count, int copies)
                 std::abort();
     }
     s.reparent = bench::SecondsSince(start);
+    MarkStep("reparent");
 
     start = bench::Clock::now();
     for (SceneCopy& scene : scenes)
         if (!scene.manager->DestroyNode(scene.nodes[0], true) || scene.manager->GetNodeCount() != 0)
             std::abort();
     s.teardown = bench::SecondsSince(start);
+    MarkStep("teardown");
     return s;
 }
 
@@ -630,6 +661,84 @@ int ReportFigures(const std::string& self, int rounds)
     return 0;
 }
 
+// --- instructions per step, under callgrind ---------------------------------------------
+
+// The steps a scene run marks, with the field of each.
+struct StepField {
+    const char* name;
+    double Steps::*field;
+};
+constexpr StepField kStepFields[] = {{"build", &Steps::build},
+                                     {"find", &Steps::find},
+                                     {"evaluate", &Steps::evaluate},
+                                     {"reparent", &Steps::reparent},
+                                     {"teardown", &Steps::teardown}};
+
+// Runs the scene of count nodes under callgrind and reads the instructions
+// of each step from the parts its marks wrote (".1", ".2", ... after the
+// output file's name, each naming its mark). False when callgrind did not
+// run or a step's part is missing.
+bool CountInstructions(const std::string& self, int count, Steps& into)
+{
+    const std::string out = bench::ScratchFile("callgrind_scene" + std::to_string(count));
+    const std::string command = "valgrind --tool=callgrind --callgrind-out-file='" + out + "' '" + self +
+                                "' --figure=scene" + std::to_string(count) + " > /dev/null 2>&1";
+    const bool ran = std::system(command.c_str()) == 0;
+    static const std::string kTrigger = "desc: Trigger: Client Request: ";
+    static const std::string kSummary = "summary: ";
+    int found = 0;
+    for (int part = 1;; ++part) {
+        const std::string name = out + "." + std::to_string(part);
+        std::ifstream in(name);
+        if (!in)
+            break;
+        std::string line, step;
+        double instructions = -1;
+        while (std::getline(in, line)) {
+            if (line.compare(0, kTrigger.size(), kTrigger) == 0)
+                step = line.substr(kTrigger.size());
+            else if (line.compare(0, kSummary.size(), kSummary) == 0)
+                instructions = std::atof(line.c_str() + kSummary.size());
+        }
+        in.close();
+        std::remove(name.c_str());
+        for (const StepField& s : kStepFields)
+            if (step == s.name && instructions >= 0) {
+                into.*s.field = instructions;
+                ++found;
+            }
+    }
+    std::remove(out.c_str());
+    return ran && found == static_cast<int>(sizeof(kStepFields) / sizeof(kStepFields[0]));
+}
+
+int ReportInstructions(const std::string& self)
+{
+    Steps large, small;
+    if (!CountInstructions(self, kSmallScene, small) || !CountInstructions(self, kLargeScene, large)) {
+        std::printf("callgrind gave no count of every step: valgrind must be installed and this program built "
+                    "with its header (valgrind/callgrind.h)\n");
+        return 1;
+    }
+    // Per node; find over its passes, evaluate per node and time.
+    const auto per = [](const StepField& s, int count) {
+        double units = count;
+        if (s.field == &Steps::find)
+            units *= kFindPasses;
+        else if (s.field == &Steps::evaluate)
+            units *= kEvaluationTimes;
+        return units;
+    };
+    std::printf("Instructions per node under callgrind (find: per lookup; evaluate: per node and time), and their "
+                "growth, %d-node count over %d-node count (10 when linear):\n",
+                kLargeScene, kSmallScene);
+    for (const StepField& s : kStepFields)
+        std::printf("  %-9s %d nodes %12.1f   %d nodes %12.1f   growth %6.2f\n", s.name, kSmallScene,
+                    small.*s.field / per(s, kSmallScene), kLargeScene, large.*s.field / per(s, kLargeScene),
+                    large.*s.field / small.*s.field);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -642,6 +751,8 @@ int main(int argc, char** argv)
             ReportBreakdown();
             return 0;
         }
+        if (std::strcmp(argv[i], "--instructions") == 0)
+            return ReportInstructions(argv[0]);
     }
     const int result = ReportFigures(argv[0], bench::RoundsArgument(argc, argv));
     ReportBreakdown();
