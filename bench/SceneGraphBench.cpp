@@ -51,6 +51,7 @@
 //   SceneGraphBench --figure=NAME         (one run: scene<N>, scene<N>x<copies>,
 //                                          anchor<N>, memory)
 #include <malloc.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -675,20 +676,21 @@ constexpr StepField kStepFields[] = {{"build", &Steps::build},
                                      {"teardown", &Steps::teardown}};
 
 // Runs the scene of count nodes under callgrind and reads the instructions
-// of each step from the parts its marks wrote (".1", ".2", ... after the
-// output file's name, each naming its mark). False when callgrind did not
-// run or a step's part is missing.
-bool CountInstructions(const std::string& self, int count, Steps& into)
+// of each step from the dumps its marks wrote (".1", ".2", ... after the
+// output file's name, each naming its mark). Null when every step was
+// counted, else what went wrong.
+const char* CountInstructions(const std::string& self, int count, Steps& into)
 {
     const std::string out = bench::ScratchFile("callgrind_scene" + std::to_string(count));
     const std::string command = "valgrind --tool=callgrind --callgrind-out-file='" + out + "' '" + self +
                                 "' --figure=scene" + std::to_string(count) + " > /dev/null 2>&1";
-    const bool ran = std::system(command.c_str()) == 0;
+    const int status = std::system(command.c_str());
     static const std::string kTrigger = "desc: Trigger: Client Request: ";
     static const std::string kSummary = "summary: ";
-    int found = 0;
-    for (int part = 1;; ++part) {
-        const std::string name = out + "." + std::to_string(part);
+    for (const StepField& s : kStepFields)
+        into.*s.field = -1;
+    for (int dump = 1;; ++dump) {
+        const std::string name = out + "." + std::to_string(dump);
         std::ifstream in(name);
         if (!in)
             break;
@@ -703,21 +705,33 @@ bool CountInstructions(const std::string& self, int count, Steps& into)
         in.close();
         std::remove(name.c_str());
         for (const StepField& s : kStepFields)
-            if (step == s.name && instructions >= 0) {
+            if (step == s.name)
                 into.*s.field = instructions;
-                ++found;
-            }
     }
     std::remove(out.c_str());
-    return ran && found == static_cast<int>(sizeof(kStepFields) / sizeof(kStepFields[0]));
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        return "valgrind was not found";
+    if (status != 0)
+        return "the run under valgrind failed";
+    for (const StepField& s : kStepFields)
+        if (into.*s.field < 0)
+            return "a step's count is missing";
+    return nullptr;
 }
 
 int ReportInstructions(const std::string& self)
 {
+#ifndef SCENE_BENCH_STEP_MARKS
+    (void)self;
+    std::printf("this program was built without valgrind/callgrind.h: its steps are not marked\n");
+    return 1;
+#else
     Steps large, small;
-    if (!CountInstructions(self, kSmallScene, small) || !CountInstructions(self, kLargeScene, large)) {
-        std::printf("callgrind gave no count of every step: valgrind must be installed and this program built "
-                    "with its header (valgrind/callgrind.h)\n");
+    const char* failed = CountInstructions(self, kSmallScene, small);
+    if (!failed)
+        failed = CountInstructions(self, kLargeScene, large);
+    if (failed) {
+        std::printf("no instruction counts: %s\n", failed);
         return 1;
     }
     // Per node; find over its passes, evaluate per node and time.
@@ -737,6 +751,7 @@ int ReportInstructions(const std::string& self)
                     small.*s.field / per(s, kSmallScene), kLargeScene, large.*s.field / per(s, kLargeScene),
                     large.*s.field / small.*s.field);
     return 0;
+#endif
 }
 
 } // namespace
