@@ -162,7 +162,7 @@ struct Steps {
     double build = 0, find = 0, evaluate = 0, reparent = 0, teardown = 0;
 };
 
-// Under callgrind, writes out the instructions since the last mark as a part
+// Under callgrind, writes out the instructions since the last mark as a dump
 // named after the step; elsewhere (and without callgrind's header) nothing.
 // Marks lie outside the timed stretches.
 void MarkStep(const char* step)
@@ -722,10 +722,9 @@ const char* CountInstructions(const std::string& self, int count, Steps& into)
 int ReportInstructions(const std::string& self)
 {
 #ifndef SCENE_BENCH_STEP_MARKS
-    (void)self;
     std::printf("this program was built without valgrind/callgrind.h: its steps are not marked\n");
     return 1;
-#else
+#endif
     Steps large, small;
     const char* failed = CountInstructions(self, kSmallScene, small);
     if (!failed)
@@ -751,7 +750,6 @@ int ReportInstructions(const std::string& self)
                     small.*s.field / per(s, kSmallScene), kLargeScene, large.*s.field / per(s, kLargeScene),
                     large.*s.field / small.*s.field);
     return 0;
-#endif
 }
 
 } // namespace
