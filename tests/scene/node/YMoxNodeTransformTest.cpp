@@ -125,8 +125,9 @@ TEST_F(YMoxNodeTransformTest, MatricesMatchPlainProductsOfElementaryTurns)
         chain[i]->SetLclTranslation(YVector4(p.t[0], p.t[1], p.t[2], 0));
         chain[i]->SetLclRotation(YVector4(p.r[0], p.r[1], p.r[2], 0));
         chain[i]->SetLclScaling(YVector4(p.s[0], p.s[1], p.s[2], 0));
-        if (i > 0)
+        if (i > 0) {
             ASSERT_TRUE(chain[i - 1]->AddChild(chain[i]));
+        }
     }
     const auto local = [&](int i, double extraZ) {
         const Part& p = parts[i];
