@@ -148,12 +148,18 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
 }
 
 // A plain auto key whose right parameter is 0 (or -0) that is not written
-// 'a': 'd' when its sides differ after a previous key, else 'p'.
+// 'a': 'd' when its sides differ after a previous key without a next-left
+// weight, else 'p'. 'd' clears the previous key's next-left weight when
+// read, so after a weighted key a key whose sides differ is written 'p' and
+// reads back broken with the same parameters, and so the same shape, as a
+// plain key with a right parameter does.
 template <class Out>
 void WriteFlatAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous)
 {
     const float right = DataFloat01(k, 0), nextLeft = DataFloat01(k, 1);
-    if (previous && AutoSidesDiffer(curve, i)) {
+    const bool previousWeighted =
+        previous && (previous->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
+    if (previous && !previousWeighted && AutoSidesDiffer(curve, i)) {
         TwoChars(out, 'U', 'd');
     } else {
         TwoChars(out, 'U', 'p');

@@ -39,16 +39,19 @@ YTime Offset(YTime t, int64_t delta)
     return YTime(v + delta);
 }
 
-// A plain auto key whose right parameter is not 0 and whose left one does
-// not cancel it is written with the letter that reads such a key as broken:
-// it comes back auto-break with the same parameters, and so the same shape
+// A plain auto key whose right parameter is not 0, or whose previous key
+// has a next-left weight, and whose left parameter does not cancel the
+// right one is written with the letter that reads such a key as broken: it
+// comes back auto-break with the same parameters, and so the same shape
 // (the evaluations below check the shape).
 bool ReadsBackBroken(const YFCurve& written, const YFCurve& read, int i)
 {
     const YFCurveKey& a = written.GetKey(i);
     const YFCurveKey& b = read.GetKey(i);
     return i > 0 && a.GetTangentMode() == YFCurveKey::eTangentAuto &&
-           b.GetTangentMode() == YFCurveKey::eTangentAutoBreak && a.GetDataFloat(0) != 0.0f &&
+           b.GetTangentMode() == YFCurveKey::eTangentAutoBreak &&
+           (a.GetDataFloat(0) != 0.0f ||
+            (written.GetKey(i - 1).GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0) &&
            std::fabs(written.KeyGetRightAuto(i) + written.KeyGetLeftAuto(i)) > 0.001 &&
            SameFloat(a.GetDataFloat(0), b.GetDataFloat(0)) && SameFloat(a.GetDataFloat(1), b.GetDataFloat(1));
 }

@@ -762,6 +762,37 @@ TEST(YFCurveStoreTest, ReadsKeyVersion4003)
     EXPECT_EQ(c->KeyGetInterpolation(4), uint32_t(K::eInterpolationLinear));
 }
 
+TEST(YFCurveStoreTest, PlainAutoKeyWithSidesThatDifferAfterANextLeftWeightKeepsThatWeight)
+{
+    // Key 1's right parameter is 0 and its left one (key 0's data1) 30, and
+    // key 0 has a next-left weight. 'd' would keep key 1 plain but clears
+    // that weight when read, which changes the curve; so key 1 is written
+    // 'p' and reads back auto-break with the same parameters, and key 0 keeps
+    // its weight.
+    moxtest::TempDir dir;
+    YFCurve c;
+    for (int i = 0; i < 3; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    c.KeySetDataFloat(0, 1, 30.0f);
+    c.KeySetDataFloat(1, 1, 5.0f);
+    c.KeySetLeftTangentWeight(1, 0.1f);
+    ASSERT_TRUE(c.KeyIsLeftWeighted(1));
+    const std::string text = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); })));
+    EXPECT_NE(text.find(",46186158000,1,U,p,0,5,n,"), std::string::npos) << text;
+    for (bool binary : {true, false}) {
+        std::unique_ptr<YFCurve> back = ReadFile(WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f); }));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->KeyGetCount(), 3);
+        EXPECT_TRUE(back->KeyIsLeftWeighted(1)) << binary;
+        EXPECT_EQ(back->KeyGetLeftTangentWeight(1), c.KeyGetLeftTangentWeight(1)) << binary;
+        EXPECT_EQ(back->KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak)) << binary;
+        EXPECT_EQ(back->KeyGetDataFloat(1, 0), 0.0f) << binary;
+        EXPECT_EQ(back->KeyGetDataFloat(1, 1), 5.0f) << binary;
+        for (int s = -5; s < 25; ++s)
+            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+    }
+}
+
 TEST(YFCurveStoreTest, ReadsKeyVersion4000)
 {
     std::unique_ptr<YFCurve> c = ReadFile(moxtest::DataPath("animation/key_version_4000.mox"));
