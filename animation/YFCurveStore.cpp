@@ -147,6 +147,13 @@ bool AutoSidesDiffer(const YFCurve& curve, int i)
     return std::fabs(curve.KeyGetRightAuto(i) + curve.KeyGetLeftAuto(i)) > 0.001;
 }
 
+// Whether a key (null: none) has a next-left weight, which a following 'a'
+// or 'd' key clears when read.
+bool HasNextLeftWeight(const YFCurveKey* key)
+{
+    return key && (key->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
+}
+
 // A plain auto key whose right parameter is 0 (or -0) that is not written
 // 'a': 'd' when its sides differ after a previous key without a next-left
 // weight, else 'p'. 'd' clears the previous key's next-left weight when
@@ -157,9 +164,7 @@ template <class Out>
 void WriteFlatAutoKey(Out& out, const YFCurve& curve, int i, const YFCurveKey& k, const YFCurveKey* previous)
 {
     const float right = DataFloat01(k, 0), nextLeft = DataFloat01(k, 1);
-    const bool previousWeighted =
-        previous && (previous->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
-    if (previous && !previousWeighted && AutoSidesDiffer(curve, i)) {
+    if (previous && !HasNextLeftWeight(previous) && AutoSidesDiffer(curve, i)) {
         TwoChars(out, 'U', 'd');
     } else {
         TwoChars(out, 'U', 'p');
@@ -199,9 +204,7 @@ Y_ALWAYS_INLINE void WriteAutoKey(Out& out, const YFCurve& curve, int i, const Y
     char letter = 'q';
     if (k.GetTangentMode() != YFCurveKey::eTangentAutoBreak) {
         if (right == 0.0f) {
-            const bool previousWeighted =
-                previous && (previous->GetTangentWeightMode() & YFCurveKey::eWeightedNextLeft) != 0;
-            if (nextLeft == 0.0f && k.GetTangentWeightMode() == 0 && !previousWeighted)
+            if (nextLeft == 0.0f && k.GetTangentWeightMode() == 0 && !HasNextLeftWeight(previous))
                 TwoChars(out, 'U', 'a');
             else
                 WriteFlatAutoKey(out, curve, i, k, previous);

@@ -623,6 +623,21 @@ TEST(YFCurveStoreTest, AutoKeysAsUserKeys)
     }
 }
 
+// Keys 0, 1 and 0 at 0, 1 and 2 s, cubic auto with parameters 0.
+void AppendThreeKeys(YFCurve& c)
+{
+    for (int i = 0; i < 3; ++i)
+        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+}
+
+// A curve read back evaluates as the one written, from before its first key
+// to past its last.
+void ExpectSameEvaluations(YFCurve& back, YFCurve& c)
+{
+    for (int s = -5; s < 25; ++s)
+        EXPECT_EQ(back.Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+}
+
 // Auto keys in the form that keeps their mode, parameters and weights, and
 // the keys before them, through a file. Keys at 0, 1 and 2 s, cubic auto with
 // parameters 0 unless the case sets them.
@@ -667,8 +682,7 @@ TEST_P(AutoKeyForm, KeepsModeParametersAndWeights)
 {
     moxtest::TempDir dir;
     YFCurve c;
-    for (int i = 0; i < 3; ++i)
-        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    AppendThreeKeys(c);
     GetParam().set(c);
     const std::string text = Document(moxtest::ReadAll(WriteFile(dir, false, [&](YMoxFieldFile& f) { c.Store(f); })));
     const size_t at = text.find("Key: ");
@@ -680,8 +694,7 @@ TEST_P(AutoKeyForm, KeepsModeParametersAndWeights)
         ASSERT_TRUE(back);
         ExpectSameKeys(c, *back);
         EXPECT_EQ(back->KeyGetDataDirect(0, 2), c.KeyGetDataDirect(0, 2)) << binary;
-        for (int s = -5; s < 25; ++s)
-            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+        ExpectSameEvaluations(*back, c);
     }
 }
 
@@ -696,8 +709,7 @@ TEST(YFCurveStoreTest, PlainAutoKeyWithARightParameterAndSidesThatDifferReadsBac
     // same parameters, and so the same curve.
     moxtest::TempDir dir;
     YFCurve c;
-    for (int i = 0; i < 3; ++i)
-        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    AppendThreeKeys(c);
     c.KeySetDataFloat(0, 1, 30.0f);
     c.KeySetDataFloat(1, 0, 2.0f);
     c.KeySetDataFloat(1, 1, 5.0f);
@@ -715,8 +727,7 @@ TEST(YFCurveStoreTest, PlainAutoKeyWithARightParameterAndSidesThatDifferReadsBac
             EXPECT_EQ(back->KeyGetRightDerivative(i), c.KeyGetRightDerivative(i)) << i;
             EXPECT_EQ(back->KeyGetLeftDerivative(i), c.KeyGetLeftDerivative(i)) << i;
         }
-        for (int s = -5; s < 25; ++s)
-            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+        ExpectSameEvaluations(*back, c);
     }
 }
 
@@ -771,8 +782,7 @@ TEST(YFCurveStoreTest, PlainAutoKeyWithSidesThatDifferAfterANextLeftWeightKeepsT
     // its weight.
     moxtest::TempDir dir;
     YFCurve c;
-    for (int i = 0; i < 3; ++i)
-        c.KeyAppend(YTime(i * kSecond), static_cast<float>(i % 2));
+    AppendThreeKeys(c);
     c.KeySetDataFloat(0, 1, 30.0f);
     c.KeySetDataFloat(1, 1, 5.0f);
     c.KeySetLeftTangentWeight(1, 0.1f);
@@ -788,8 +798,7 @@ TEST(YFCurveStoreTest, PlainAutoKeyWithSidesThatDifferAfterANextLeftWeightKeepsT
         EXPECT_EQ(back->KeyGetTangentMode(1), uint32_t(K::eTangentAutoBreak)) << binary;
         EXPECT_EQ(back->KeyGetDataFloat(1, 0), 0.0f) << binary;
         EXPECT_EQ(back->KeyGetDataFloat(1, 1), 5.0f) << binary;
-        for (int s = -5; s < 25; ++s)
-            EXPECT_EQ(back->Evaluate(YTime(s * kSecond / 10)), c.Evaluate(YTime(s * kSecond / 10))) << s;
+        ExpectSameEvaluations(*back, c);
     }
 }
 
