@@ -72,7 +72,10 @@ inline const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 // time it stands for), so that below 1 the library does better and a
 // target is always an upper bound. Each program's summary opens with a
 // line that says so (RatioNote).
-inline const char* RatioNote() { return "ratio: library time over anchor time (memory: bytes over bytes)"; }
+inline const char* RatioNote()
+{
+    return "ratio = library time / anchor time; for memory, library bytes / anchor bytes";
+}
 
 // The ratio of a library cost to its anchor's; 0 when either is missing.
 inline double CostRatio(double figure, double anchor) { return figure > 0 && anchor > 0 ? figure / anchor : 0.0; }
