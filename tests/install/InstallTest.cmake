@@ -18,10 +18,17 @@ set(output ${MOX_WORK_DIR}/output)
 file(REMOVE_RECURSE ${MOX_WORK_DIR})
 file(MAKE_DIRECTORY ${output})
 
+# A failure takes the prefix and the consumer's build with it: the step's
+# output, printed, is what there is to read.
+function(fail text)
+  file(REMOVE_RECURSE ${MOX_WORK_DIR})
+  message(FATAL_ERROR "${text}")
+endfunction()
+
 function(step name)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${name} failed (${status}):\n${out}")
+    fail("${name} failed (${status}):\n${out}")
   endif()
   message(STATUS "${name}: done")
   set(step_output "${out}" PARENT_SCOPE)
@@ -37,7 +44,7 @@ step("configure the consumer" ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/cons
 file(STRINGS ${consumer_build}/CMakeCache.txt found REGEX "^mox_DIR:")
 string(FIND "${found}" "=${prefix}/" at)
 if(at EQUAL -1)
-  message(FATAL_ERROR "the consumer found mox outside ${prefix}: ${found}")
+  fail("the consumer found mox outside ${prefix}: ${found}")
 endif()
 step("build the consumer" ${CMAKE_COMMAND} --build ${consumer_build} --config ${MOX_BUILD_TYPE})
 step("run the consumer" ${consumer_build}/consumer ${output})
