@@ -487,7 +487,8 @@ void PrintSummary()
             const std::vector<Measurement>& anchors = gRuns[{AnchorOf(kind), keys}];
             std::vector<double> wall, cpu;
             for (size_t i = 0; i < figures.size() && i < anchors.size(); ++i) {
-                if (anchors[i].seconds > 0 && anchors[i].cpuSeconds > 0) {
+                if (figures[i].seconds > 0 && figures[i].cpuSeconds > 0 && anchors[i].seconds > 0 &&
+                    anchors[i].cpuSeconds > 0) {
                     wall.push_back(figures[i].seconds / anchors[i].seconds);
                     cpu.push_back(figures[i].cpuSeconds / anchors[i].cpuSeconds);
                 }
