@@ -34,6 +34,9 @@ function(step name)
   set(step_output "${out}" PARENT_SCOPE)
 endfunction()
 
+# A DESTDIR from the environment would put the files beneath it, where the
+# consumer does not look.
+unset(ENV{DESTDIR})
 step("install" ${CMAKE_COMMAND} --install ${MOX_BUILD_DIR} --prefix ${prefix} --config ${MOX_BUILD_TYPE})
 # Only the prefix may lead to the package: the build tree's own
 # registration or a system-wide install would hide a broken one.
