@@ -67,15 +67,28 @@ inline std::string ScratchFile(const std::string& name)
 
 inline const char* Verdict(bool met) { return met ? "met" : "NOT met"; }
 
-// A target on the ratio figure / anchor: a rate at least a share of its
-// anchor's, or a time at most a multiple of its anchor's.
+// Every ratio a program prints goes one way: the library's cost over its
+// anchor's (time over time, bytes over bytes; a rate is turned into the
+// time it stands for), so that below 1 the library does better and a
+// target is always an upper bound. Each program's summary opens with a
+// line that says so (RatioNote).
+inline const char* RatioNote()
+{
+    return "ratio = library time / anchor time; for memory, library bytes / anchor bytes";
+}
+
+// The ratio of a library cost to its anchor's; 0 when either is missing.
+inline double CostRatio(double figure, double anchor) { return figure > 0 && anchor > 0 ? figure / anchor : 0.0; }
+// The same ratio from two rates (things per second): the anchor's rate over
+// the library's is the library's time over the anchor's.
+inline double RateRatio(double figure, double anchor) { return figure > 0 && anchor > 0 ? anchor / figure : 0.0; }
+
+// A target on the ratio of library cost to anchor cost: at most a multiple.
 struct Target {
     double bound;
-    bool atMost;
-    bool MetBy(double ratio) const { return atMost ? ratio <= bound : ratio >= bound; }
+    bool MetBy(double ratio) const { return ratio <= bound; }
 };
-inline Target AtLeast(double share) { return {share, false}; }
-inline Target AtMost(double multiple) { return {multiple, true}; }
+inline Target AtMost(double multiple) { return {multiple}; }
 
 // One measured quantity of a summary line, with its name.
 struct Figure {
@@ -83,20 +96,39 @@ struct Figure {
     double value;
 };
 
-// One summary line: the figure beside its anchor (same unit, printed with
-// `decimals` decimals), their ratio and whether it meets the target, e.g.
-//   binary read   read 1234 MB/s   cat 2000 MB/s   ratio 0.62  target >= 0.50: met
+namespace detail {
+
+inline void PrintTargetLine(const char* label, Figure figure, Figure anchor, const char* unit, int decimals,
+                            double ratio, Target target)
+{
+    if (ratio <= 0)
+        return;
+    std::printf("  %-13s %s %.*f %s   %s %.*f %s   ratio %.2f  target <= %.2f: %s\n", label, figure.name, decimals,
+                figure.value, unit, anchor.name, decimals, anchor.value, unit, ratio, target.bound,
+                Verdict(target.MetBy(ratio)));
+}
+
+} // namespace detail
+
+// One summary line for a cost (a time or a size): the figure beside its
+// anchor (same unit, printed with `decimals` decimals), figure over anchor
+// and whether it meets the target, e.g.
+//   append        1M keys 0.0312 s   100k keys 0.0030 s   ratio 10.40  target <= 12.00: met
 // Prints nothing when either value is missing (not positive): the
 // benchmark that measures it was filtered out.
 inline void PrintTarget(const char* label, Figure figure, Figure anchor, const char* unit, int decimals,
                         Target target)
 {
-    if (figure.value <= 0 || anchor.value <= 0)
-        return;
-    const double ratio = figure.value / anchor.value;
-    std::printf("  %-13s %s %.*f %s   %s %.*f %s   ratio %.2f  target %s %.2f: %s\n", label, figure.name, decimals,
-                figure.value, unit, anchor.name, decimals, anchor.value, unit, ratio, target.atMost ? "<=" : ">=",
-                target.bound, Verdict(target.MetBy(ratio)));
+    detail::PrintTargetLine(label, figure, anchor, unit, decimals, CostRatio(figure.value, anchor.value), target);
+}
+
+// The same for a rate (MB/s, evaluations per second): the rates are
+// printed, the ratio is the time one (anchor rate over figure rate), e.g.
+//   binary read   reader 1234 MB/s   read(2) 2000 MB/s   ratio 1.62  target <= 2.00: met
+inline void PrintRateTarget(const char* label, Figure figure, Figure anchor, const char* unit, int decimals,
+                            Target target)
+{
+    detail::PrintTargetLine(label, figure, anchor, unit, decimals, RateRatio(figure.value, anchor.value), target);
 }
 
 // A summary line for a step without a target: the figure beside its anchor

@@ -10,10 +10,11 @@
 //   CurveBench --figure=playback|moving-index|random|upper-bound
 //
 // After the runs the program prints each rate beside its anchor from the
-// same run and the targets: playback and random times at least half their
-// plain loop's rate, and ten times the keys in at most twelve times the
-// time. Then it measures the four evaluation loops again, each in fresh
-// runs of itself (--figure), and prints their medians the same way.
+// same run, the ratio of the curve's time to its plain loop's and the
+// targets: playback and random evaluation in at most twice their plain
+// loop's time, and ten times the keys in at most twelve times the time.
+// Then it measures the four evaluation loops again, each in fresh runs of
+// itself (--figure), and prints their medians the same way.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -270,20 +271,21 @@ void PrintFreshFigures()
     const std::vector<double> t =
         bench::MedianInFreshProcesses({"playback", "moving-index", "random", "upper-bound"}, 5);
     const auto rate = [&t](size_t i) { return t[i] > 0 ? kSamples / t[i] / 1e6 : 0.0; };
-    bench::PrintTarget("playback", {"curve", rate(0)}, {"moving index", rate(1)}, "M/s", 1, bench::AtLeast(0.5));
-    bench::PrintTarget("random", {"curve", rate(2)}, {"upper_bound", rate(3)}, "M/s", 1, bench::AtLeast(0.5));
+    bench::PrintRateTarget("playback", {"curve", rate(0)}, {"moving index", rate(1)}, "M/s", 1, bench::AtMost(2));
+    bench::PrintRateTarget("random", {"curve", rate(2)}, {"upper_bound", rate(3)}, "M/s", 1, bench::AtMost(2));
 }
 
 void PrintSummary()
 {
     const auto rate = [](const char* name) { return gRates[name] / 1e6; };
-    std::printf("\nEvaluation (millions of evaluations per second, this run; anchor: the plain loop)\n");
-    bench::PrintTarget("playback", {"curve", rate("curve playback")}, {"plain", rate("plain playback")}, "M/s", 1,
-                       bench::AtLeast(0.5));
-    bench::PrintTarget("playback", {"curve", rate("curve playback")}, {"moving index", rate("moving index playback")},
-                       "M/s", 1, bench::AtLeast(0.5));
-    bench::PrintTarget("random", {"curve", rate("curve random")}, {"plain", rate("plain random")}, "M/s", 1,
-                       bench::AtLeast(0.5));
+    std::printf("\nEvaluation (millions of evaluations per second, this run; anchor: the plain loop; %s)\n",
+                bench::RatioNote());
+    bench::PrintRateTarget("playback", {"curve", rate("curve playback")}, {"plain", rate("plain playback")}, "M/s",
+                           1, bench::AtMost(2));
+    bench::PrintRateTarget("playback", {"curve", rate("curve playback")},
+                           {"moving index", rate("moving index playback")}, "M/s", 1, bench::AtMost(2));
+    bench::PrintRateTarget("random", {"curve", rate("curve random")}, {"plain", rate("plain random")}, "M/s", 1,
+                           bench::AtMost(2));
     // The two loops compute the same segments: their values agree.
     double worst = 0;
     YFCurve& c = TheCurve();

@@ -18,7 +18,9 @@
 // Each figure is the median of its runs. The curve mixes the key kinds of a real scene:
 // auto keys with and without parameters, user, break, weighted, linear,
 // constant and TCB keys. After the runs the program prints each rate
-// beside its anchor with the targets, the same read and the same write
+// beside its anchor with the ratio of the curve's time to the anchor's and
+// the targets (a read in at most four times read(2)'s time, a write in at
+// most twice write(2)'s), the same read and the same write
 // repeated in their process (no target: where first touch of fresh pages is
 // dear, as on a virtual machine, the fresh read figures are mostly page
 // faults on both sides; the repeated write is the writing path alone), and
@@ -466,17 +468,18 @@ double Rate(Kind kind, int keys, Time which = Time::eWall)
 
 void PrintSummary()
 {
-    std::printf("\nSummary (MB/s of the file, medians of fresh processes; each figure beside its anchor):\n");
+    std::printf("\nSummary (MB/s of the file, medians of fresh processes; each figure beside its anchor; %s):\n",
+                bench::RatioNote());
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string read = "read " + std::to_string(keys / 1000000) + "M";
         const std::string write = "write " + std::to_string(keys / 1000000) + "M";
-        bench::PrintTarget(read.c_str(), {"curve", Rate(Kind::eCurveRead, keys)},
-                           {"read(2)", Rate(Kind::eSyscallRead, keys)}, "MB/s", 0, bench::AtLeast(0.25));
-        bench::PrintTarget(write.c_str(), {"curve", Rate(Kind::eCurveWrite, keys)},
-                           {"write(2)", Rate(Kind::eSyscallWrite, keys)}, "MB/s", 0, bench::AtLeast(0.5));
+        bench::PrintRateTarget(read.c_str(), {"curve", Rate(Kind::eCurveRead, keys)},
+                               {"read(2)", Rate(Kind::eSyscallRead, keys)}, "MB/s", 0, bench::AtMost(4));
+        bench::PrintRateTarget(write.c_str(), {"curve", Rate(Kind::eCurveWrite, keys)},
+                               {"write(2)", Rate(Kind::eSyscallWrite, keys)}, "MB/s", 0, bench::AtMost(2));
     }
-    std::printf("Median of the ratios of each figure to the anchor measured beside it (wall clock, then "
-                "processor time):\n");
+    std::printf("Median of the ratios of each figure's time to that of the anchor measured beside it (wall "
+                "clock, then processor time):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string millions = std::to_string(keys / 1000000) + "M";
         for (const Kind kind : {Kind::eCurveRead, Kind::eCurveWrite}) {
@@ -484,9 +487,10 @@ void PrintSummary()
             const std::vector<Measurement>& anchors = gRuns[{AnchorOf(kind), keys}];
             std::vector<double> wall, cpu;
             for (size_t i = 0; i < figures.size() && i < anchors.size(); ++i) {
-                if (figures[i].seconds > 0 && figures[i].cpuSeconds > 0) {
-                    wall.push_back(anchors[i].seconds / figures[i].seconds);
-                    cpu.push_back(anchors[i].cpuSeconds / figures[i].cpuSeconds);
+                if (figures[i].seconds > 0 && figures[i].cpuSeconds > 0 && anchors[i].seconds > 0 &&
+                    anchors[i].cpuSeconds > 0) {
+                    wall.push_back(figures[i].seconds / anchors[i].seconds);
+                    cpu.push_back(figures[i].cpuSeconds / anchors[i].cpuSeconds);
                 }
             }
             if (!wall.empty())
@@ -501,7 +505,7 @@ void PrintSummary()
         const double curve = Rate(Kind::eCurveWrite, keys), anchor = Rate(Kind::eSyscallWriteWhole, keys);
         if (curve > 0 && anchor > 0)
             std::printf("  write %dM      curve %.0f MB/s   one write(2) %.0f MB/s   ratio %.2f\n", keys / 1000000, curve,
-                        anchor, curve / anchor);
+                        anchor, bench::RateRatio(curve, anchor));
     }
     std::printf("Processor time of the same steps (no target; what a busy machine's waiting leaves out):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
@@ -512,7 +516,8 @@ void PrintSummary()
             if (curve > 0 && anchor > 0)
                 std::printf("  %-13s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
                             ((pair[0] == Kind::eCurveRead ? "read " : "write ") + millions).c_str(), curve,
-                            pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor, curve / anchor);
+                            pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor,
+                            bench::RateRatio(curve, anchor));
         }
     }
     std::printf("Read and written again in the same process (no target; the reader's freed memory may come back "
@@ -526,7 +531,8 @@ void PrintSummary()
             if (curve > 0 && anchor > 0)
                 std::printf("  %-13s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
                             ((pair[0] == Kind::eCurveRead ? "read " : "write ") + millions).c_str(), curve,
-                            pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor, curve / anchor);
+                            pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor,
+                            bench::RateRatio(curve, anchor));
         }
     }
     for (const int keys : {kKeys, kKeys * 10}) {

@@ -7,8 +7,8 @@
 //
 // Each benchmark reports nanoseconds per evaluated time and the rate in
 // evaluations per second; after the runs the program prints both rates and
-// their ratio (the cost of the tree's layers, time warps and combination per
-// curve).
+// the ratio of the tree's time to the anchor's (the cost of the tree's
+// layers, time warps and combination per curve).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -121,9 +121,10 @@ BENCHMARK(BM_TreeEvaluate)->Unit(benchmark::kMillisecond)->Iterations(3);
 void PrintSummary()
 {
     if (gTreeRate > 0 && gCurveRate > 0)
-        std::printf("tree (9 channels, 2 layers): %.0f evaluations/s; anchor (9 plain curves): %.0f/s; "
+        std::printf("\nCurve-node evaluation (no target; %s)\n"
+                    "  tree (9 channels, 2 layers): %.0f evaluations/s; anchor (9 plain curves): %.0f/s; "
                     "ratio %.2f\n",
-                    gTreeRate, gCurveRate, gCurveRate / gTreeRate);
+                    bench::RatioNote(), gTreeRate, gCurveRate, bench::RateRatio(gTreeRate, gCurveRate));
 }
 
 } // namespace

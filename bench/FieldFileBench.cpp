@@ -30,6 +30,10 @@
 //   beside it, all the bytes with one call (no target);
 // - memory held while reading against the file's size (beside it, the same
 //   for the 16x file).
+// Targets, on the ratio of the library's time to its anchor's (or of the
+// memory held to the file's size): reads and the write in at most twice
+// their anchor's time, the 16x file in at most 18 times the normal file's
+// time, and memory held while reading at most twice the file.
 // Every benchmark runs in a fresh process (this program started again with
 // a filter), so that first touch of memory and the allocator count as they
 // do for an importer.
@@ -783,21 +787,21 @@ void PrintSummary(const std::map<std::string, std::vector<double>>& results, int
         return it == results.end() ? 0.0 : Median(it->second);
     };
     const double mb = 1e6;
-    std::printf("\nSummary (medians of %d rounds, each figure measured in a fresh process beside its anchor):\n",
-                rounds);
-    bench::PrintTarget("binary read", {"reader", get("read binary") / mb}, {"read(2)", get("read(2)") / mb}, "MB/s",
-                       0, bench::AtLeast(0.5));
-    bench::PrintTarget("ascii read", {"reader", get("read ascii") / mb}, {"from_chars", get("from_chars") / mb},
-                       "MB/s", 0, bench::AtLeast(0.5));
-    bench::PrintTarget("ascii once", {"reader", get("read ascii once") / mb},
-                       {"from_chars", get("from_chars once") / mb}, "MB/s", 0, bench::AtLeast(0.5));
-    bench::PrintTarget("binary write", {"writer", get("write binary") / mb}, {"write(2)", get("write(2)") / mb},
-                       "MB/s", 0, bench::AtLeast(0.5));
+    std::printf("\nSummary (medians of %d rounds, each figure measured in a fresh process beside its anchor; %s):\n",
+                rounds, bench::RatioNote());
+    bench::PrintRateTarget("binary read", {"reader", get("read binary") / mb}, {"read(2)", get("read(2)") / mb},
+                           "MB/s", 0, bench::AtMost(2));
+    bench::PrintRateTarget("ascii read", {"reader", get("read ascii") / mb}, {"from_chars", get("from_chars") / mb},
+                           "MB/s", 0, bench::AtMost(2));
+    bench::PrintRateTarget("ascii once", {"reader", get("read ascii once") / mb},
+                           {"from_chars", get("from_chars once") / mb}, "MB/s", 0, bench::AtMost(2));
+    bench::PrintRateTarget("binary write", {"writer", get("write binary") / mb}, {"write(2)", get("write(2)") / mb},
+                           "MB/s", 0, bench::AtMost(2));
     if (get("write binary") > 0 && get("write(2) whole") > 0)
         std::printf("  %-13s writer %.0f MB/s   one write(2) %.0f MB/s   ratio %.2f  (all the bytes in one call, no "
                     "target)\n",
                     "write whole", get("write binary") / mb, get("write(2) whole") / mb,
-                    get("write binary") / get("write(2) whole"));
+                    bench::RateRatio(get("write binary"), get("write(2) whole")));
     // Time of one read: bytes over rate.
     const double small = static_cast<double>(FileSize(BinaryFile()));
     const double large = static_cast<double>(FileSize(LargeFile()));

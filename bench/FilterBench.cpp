@@ -10,7 +10,8 @@
 //
 // After the runs the program prints, for each filter, its rate in keys per
 // second (keys of one curve) beside the anchor measured in the same run (one
-// plain pass that evaluates the same curve at every key time), and its
+// plain pass that evaluates the same curve at every key time), the ratio
+// of its time to the anchor's (no target), and its
 // growth: the time at 1,000,000 keys over the time at 100,000 keys, which
 // must stay at most 12 (linear or n log n; a filter that moved the keys once
 // per removed or inserted key would show about 100). Last, the key reducer
@@ -275,11 +276,13 @@ void PrintSummary()
 {
     const SizeTimes anchor = LeastTimes(TimeAnchor);
     const double anchorRate = kLarge / anchor.large / 1e6;
-    std::printf("\nFilters on %d keys (least of 7 runs, of 21 at 100,000 keys, the sizes alternating; anchor: evaluating the curve at every key)\n", kLarge);
+    std::printf("\nFilters on %d keys (least of 7 runs, of 21 at 100,000 keys, the sizes alternating; anchor: "
+                "evaluating the curve at every key; %s)\n",
+                kLarge, bench::RatioNote());
     std::printf("Growth is the time at %d keys over the time at %d; the anchor's own growth is what the\n"
                 "memory hierarchy adds to a linear pass, and 'growth x 10 / anchor growth' takes it out.\n",
                 kLarge, kSmall);
-    std::printf("  %-22s %9s %9s %9s %10s %10s %7s %12s\n", "", "Mkeys/s", "anchor", "/anchor", "s at 100k",
+    std::printf("  %-22s %9s %9s %9s %10s %10s %7s %12s\n", "", "Mkeys/s", "anchor", "ratio", "s at 100k",
                 "s at 1M", "growth", "x10/anchor");
     std::printf("  %-22s %9.2f %9s %9s %10.5f %10.5f %7.2f\n", "anchor (evaluation)", anchorRate, "", "", anchor.small,
                 anchor.large, anchor.Growth());
@@ -287,7 +290,7 @@ void PrintSummary()
         const SizeTimes t = LeastTimes([&f](int n) { return TimeFilter(f, n); });
         const double normalised = t.Growth() * 10.0 / std::max(anchor.Growth(), 10.0);
         std::printf("  %-22s %9.2f %9.2f %9.3f %10.5f %10.5f %7.2f %12.2f  target <= 12: %s\n", f.name,
-                    kLarge / t.large / 1e6, anchorRate, anchor.large / t.large, t.small, t.large, t.Growth(),
+                    kLarge / t.large / 1e6, anchorRate, t.large / anchor.large, t.small, t.large, t.Growth(),
                     normalised, bench::Verdict(normalised <= 12.0));
     }
 }

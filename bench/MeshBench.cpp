@@ -473,7 +473,7 @@ void PrintRate(const char* label, double meshSeconds, double anchorSeconds, int 
     if (meshSeconds <= 0 || anchorSeconds <= 0)
         return;
     std::printf("  %-8s mesh %7.2f Mquads/s   flat arrays %7.2f Mquads/s   ratio %.2f\n", label,
-                quads / meshSeconds / 1e6, quads / anchorSeconds / 1e6, anchorSeconds / meshSeconds);
+                quads / meshSeconds / 1e6, quads / anchorSeconds / 1e6, meshSeconds / anchorSeconds);
 }
 
 void PrintSteps(int rows, const Steps& mesh, const Steps& anchor)
@@ -527,7 +527,7 @@ int ReportPacked(const std::string& self, int rounds)
         const double anchor = bench::Median(hash[c]);
         if (medians[c] > 0 && anchor > 0)
             std::printf("  %7d  search %7.2f Mpoints/s   hash map %7.2f Mpoints/s   ratio %.2f\n", counts[c],
-                        counts[c] / medians[c] / 1e6, counts[c] / anchor / 1e6, anchor / medians[c]);
+                        counts[c] / medians[c] / 1e6, counts[c] / anchor / 1e6, medians[c] / anchor);
     }
     if (medians[1] > 0) {
         const double growth = medians[0] / medians[1];
@@ -561,7 +561,7 @@ int ReportCube(const std::string& self, int rounds)
         if (median <= 0 || anchor <= 0)
             continue;
         std::printf("  %7d  search %7.2f Mpoints/s   hash map %7.2f Mpoints/s   ratio %.2f", counts[c],
-                    counts[c] / median / 1e6, counts[c] / anchor / 1e6, anchor / median);
+                    counts[c] / median / 1e6, counts[c] / anchor / 1e6, median / anchor);
         if (previous > 0)
             std::printf("   growth %.2f  target <= 2.50: %s", median / previous, bench::Verdict(median / previous <= 2.5));
         std::printf("\n");
@@ -593,7 +593,7 @@ int ReportLattices(const std::string& self, int rounds)
             const double median = bench::Median(search), anchor = bench::Median(hash);
             if (median > 0 && anchor > 0)
                 std::printf("  %7d  search %7.2f Mpoints/s   hash map %7.2f Mpoints/s   ratio %.2f\n", count,
-                            count / median / 1e6, count / anchor / 1e6, anchor / median);
+                            count / median / 1e6, count / anchor / 1e6, median / anchor);
         }
     }
     return 0;
@@ -610,7 +610,8 @@ int ReportFigures(const std::string& self, int rounds)
             return 1;
         }
     }
-    std::printf("Grid mesh of quads, medians of %d rounds, each figure in a fresh process\n", rounds);
+    std::printf("Grid mesh of quads, medians of %d rounds, each figure in a fresh process (%s)\n", rounds,
+                bench::RatioNote());
     PrintSteps(kLargeRows, meshLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallRows, meshSmall.Median(), anchorSmall.Median());
     PrintGrowth(meshLarge.Median(), meshSmall.Median());

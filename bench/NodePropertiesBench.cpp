@@ -197,8 +197,8 @@ void ReportFigures(const std::string& self)
     }
     const auto median = [&](const char* key) { return bench::Median(steps[key]); };
     std::printf("\nNode property sets beside a plain struct of the same values, %d per process, each in a fresh "
-                "process, medians of %d rounds:\n",
-                kSets, kRounds);
+                "process, medians of %d rounds (%s):\n",
+                kSets, kRounds, bench::RatioNote());
     const double setBytes = median("sets.bytes") / kSets;
     bench::PrintTarget("memory", {"bytes/set", setBytes}, {"struct", median("structs.bytes") / kSets}, "", 0,
                        bench::AtMost(2));

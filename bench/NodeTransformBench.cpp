@@ -174,8 +174,8 @@ int main(int argc, char** argv)
     }
     const std::vector<std::string> figures{"tree100000", "anchor100000", "tree10000", "anchor10000", "deep"};
     const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
-    std::printf("Node transforms, %d levels, %d times, medians of fresh processes (ns per node and time)\n", kLevels,
-                kTimes);
+    std::printf("Node transforms, %d levels, %d times, medians of fresh processes (ns per node and time; %s)\n",
+                kLevels, kTimes, bench::RatioNote());
     const double per100k = 1e9 / (100000.0 * kTimes), per10k = 1e9 / (10000.0 * kTimes);
     const auto line = [](const char* label, double figure, double anchor) {
         if (figure > 0 && anchor > 0)

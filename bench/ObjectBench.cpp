@@ -102,8 +102,8 @@ void ReportScaling()
     const Times anchor = RunAnchor(large);
     const Times a = BestOf(small, 3);
     const Times b = BestOf(large, 2);
-    std::printf("\nObject cycle, best runs (anchor: plug new %.1f, delete %.1f ns per object)\n",
-                PerObjectNs(anchor.create, large), PerObjectNs(anchor.release, large));
+    std::printf("\nObject cycle, best runs (anchor: plug new %.1f, delete %.1f ns per object; growth is a %s)\n",
+                PerObjectNs(anchor.create, large), PerObjectNs(anchor.release, large), bench::RatioNote());
     std::printf("  %9d objects: create %6.1f  release %6.1f ns per object\n", small, PerObjectNs(a.create, small),
                 PerObjectNs(a.release, small));
     std::printf("  %9d objects: create %6.1f  release %6.1f ns per object\n", large, PerObjectNs(b.create, large),

@@ -243,7 +243,8 @@ int main(int argc, char** argv)
                                            "write",    "write_anchor",    "read",         "read_anchor"};
     const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
     const double perObject = 1e9 / kObjects;
-    std::printf("Object store, %d objects, medians of fresh processes (ns per object)\n", kObjects);
+    std::printf("Object store, %d objects, medians of fresh processes (ns per object; %s)\n", kObjects,
+                bench::RatioNote());
     bench::PrintTarget("register", {"store", m[0] * perObject}, {"hash map", m[1] * perObject}, "ns", 1,
                        bench::AtMost(4.0));
     bench::PrintTarget("find", {"store", m[2] * perObject}, {"hash map", m[3] * perObject}, "ns", 1,

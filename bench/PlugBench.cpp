@@ -187,8 +187,10 @@ void ReportScaling()
     const Anchor anchor = RunAnchor(kPlugs);
     const StepTimes small = BestOf(kPlugs, 3);
     const StepTimes large = BestOf(kPlugs * 10, 2);
-    std::printf("\nPlug cycle, best runs (anchors: new %.1f, delete %.1f, two virtual calls %.1f ns per object)\n",
-                PerPlugNs(anchor.create, kPlugs), PerPlugNs(anchor.destroy, kPlugs), PerPlugNs(anchor.fire, kPlugs));
+    std::printf("\nPlug cycle, best runs (anchors: new %.1f, delete %.1f, two virtual calls %.1f ns per object; "
+                "growth is a %s)\n",
+                PerPlugNs(anchor.create, kPlugs), PerPlugNs(anchor.destroy, kPlugs), PerPlugNs(anchor.fire, kPlugs),
+                bench::RatioNote());
     PrintSteps("1M plugs:", small, kPlugs);
     PrintSteps("10M plugs:", large, kPlugs * 10);
     bench::PrintTarget("plug cycle", {"10M plugs", large.Total()}, {"1M plugs", small.Total()}, "s", 3,

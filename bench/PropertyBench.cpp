@@ -477,8 +477,8 @@ void ReportCostFigures(const std::string& self)
     };
     const double perObject = 1e9 / kFigureObjects;
     std::printf("\nAn object with ten double properties beside an unordered_map<string, double> per object, %d "
-                "objects, each in a fresh process, medians of %d rounds:\n",
-                kFigureObjects, kFigureRounds);
+                "objects, each in a fresh process, medians of %d rounds (%s):\n",
+                kFigureObjects, kFigureRounds, bench::RatioNote());
     bench::PrintTarget("memory", {"bytes/object", median("objects", "bytes") / kFigureObjects},
                        {"map", median("maps", "bytes") / kFigureObjects}, "", 0, bench::AtMost(2));
     bench::PrintTarget("cycle", {"ns/object", median("objects", "total") * perObject},

@@ -338,8 +338,8 @@ int ReportFigures(const std::string& self, int rounds)
             return 1;
         }
     }
-    std::printf("Scene of cameras, lights and markers, medians of %d rounds, each figure in a fresh process\n",
-                rounds);
+    std::printf("Scene of cameras, lights and markers, medians of %d rounds, each figure in a fresh process (%s)\n",
+                rounds, bench::RatioNote());
     PrintSteps(kLargeScene, sceneLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallScene, sceneSmall.Median(), anchorSmall.Median());
     PrintGrowth(sceneLarge.Median(), sceneSmall.Median(), anchorLarge.Median(), anchorSmall.Median());

@@ -649,8 +649,8 @@ int ReportFigures(const std::string& self, int rounds)
         }
         memory.push_back(bytes);
     }
-    std::printf("Scene graph, tree of depth %d, medians of %d rounds, each figure in a fresh process\n", kDepth,
-                rounds);
+    std::printf("Scene graph, tree of depth %d, medians of %d rounds, each figure in a fresh process (%s)\n",
+                kDepth, rounds, bench::RatioNote());
     PrintSteps(kLargeScene, sceneLarge.Median(), anchorLarge.Median());
     PrintSteps(kSmallScene, sceneSmall.Median(), anchorSmall.Median());
     PrintGrowth(sceneLarge.Median(), sceneSmallTen.Median(), sceneSmall.Median(), anchorLarge.Median(),

@@ -121,7 +121,8 @@ int main(int argc, char** argv)
                                            "bytes"};
     const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
     const double perObject = 1e9 / kObjects;
-    std::printf("Scene registry, %d materials, medians of fresh processes (ns per object)\n", kObjects);
+    std::printf("Scene registry, %d materials, medians of fresh processes (ns per object; %s)\n", kObjects,
+                bench::RatioNote());
     bench::PrintTarget("add", {"registry", m[0] * perObject}, {"two hash maps", m[1] * perObject}, "ns", 1,
                        bench::AtMost(4.0));
     bench::PrintTarget("find by name", {"registry", m[2] * perObject}, {"hash map", m[3] * perObject}, "ns", 1,

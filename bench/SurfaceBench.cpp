@@ -214,15 +214,15 @@ int main(int argc, char** argv)
     const std::vector<double> m = bench::MedianInFreshProcesses(figures, bench::RoundsArgument(argc, argv));
     const double vertices = std::pow(61.0 * kStep + 1, 2);
     std::printf("Surface tessellation, 64 x 64 control points, %d steps per span, %.0f vertices, medians of fresh "
-                "processes (million vertices per second)\n",
-                kStep, vertices);
+                "processes (million vertices per second; %s)\n",
+                kStep, vertices, bench::RatioNote());
     const auto rate = [vertices](double seconds) { return seconds > 0 ? vertices / seconds / 1e6 : 0.0; };
     // The evaluators also form both tangents and the normal of every vertex
     // (and the NURBS the rational quotient); the loop forms the point only.
     const auto line = [&](const char* label, double seconds) {
         if (seconds > 0 && m[2] > 0)
             std::printf("  %-13s %.1f Mv/s   plain loop %.1f Mv/s   ratio %.2f\n", label, rate(seconds), rate(m[2]),
-                        rate(seconds) / rate(m[2]));
+                        bench::RateRatio(rate(seconds), rate(m[2])));
     };
     line("B-spline", m[0]);
     line("NURBS", m[1]);
@@ -239,7 +239,7 @@ int main(int argc, char** argv)
     const auto triangles = [](double seconds, double quads) { return seconds > 0 ? 2 * quads / seconds / 1e6 : 0.0; };
     if (m[9] > 0 && m[10] > 0)
         std::printf("  %-13s %.1f Mt/s   plain loop %.1f Mt/s   ratio %.3f\n", "converter", triangles(m[9], 1e6),
-                    triangles(m[10], 1e6), triangles(m[9], 1e6) / triangles(m[10], 1e6));
+                    triangles(m[10], 1e6), bench::RateRatio(triangles(m[9], 1e6), triangles(m[10], 1e6)));
     if (m[9] > 0 && m[11] > 0 && m[12] > 0)
         std::printf("  %-13s time of 4x quads %.2fx (plain loop %.2fx)   target <= 5.00: %s\n", "converter",
                     m[9] / m[11], m[10] / m[12], bench::Verdict(m[9] / m[11] <= 5.0));

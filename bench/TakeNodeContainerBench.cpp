@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     std::vector<double> ns;
     for (size_t i = 0; i < seconds.size(); ++i)
         ns.push_back(PerBindingNs(seconds[i], kFigures[i].n));
-    std::printf("Property-to-curve bindings, ns per binding, medians of 5 fresh processes\n");
+    std::printf("Property-to-curve bindings, ns per binding, medians of 5 fresh processes (%s)\n",
+                bench::RatioNote());
     std::printf("  bind      100k: %7.1f   anchor (plain callback) %7.1f   ratio %.2f\n", ns[0], ns[1], ns[0] / ns[1]);
     std::printf("  tear down 100k: %7.1f   anchor (plain callback) %7.1f   ratio %.2f\n", ns[2], ns[3], ns[2] / ns[3]);
     std::printf("  tear down  10k: %7.1f   anchor (plain callback) %7.1f   ratio %.2f\n", ns[4], ns[5], ns[4] / ns[5]);

@@ -15,6 +15,9 @@
 //   the same format, timed from create to close;
 // - write(2) of the file's bytes, 1 MiB a call, into a new file, timed from
 //   open to close, the second of two such writes (see MeasureSyscall).
+// Targets on the writer's time over its anchor's: at most twice the field
+// file's, in binary and in ASCII, and at most 10 (binary) and 20 (ASCII)
+// times write(2)'s.
 // The files go to /dev/shm (memory) unless TMPDIR names a folder: the
 // figures then measure the writer, not the shared disk and its flushes
 // (the writer's safe save flushes the file to the disk when it closes it).
@@ -431,14 +434,14 @@ int main(int argc, char** argv)
     const auto mb = [&](size_t i) { return bench::Median(bytes[i]) / 1e6; };
     const auto rate = [&](size_t i) { return sec(i) > 0 ? mb(i) / sec(i) : 0.0; };
     std::printf("Native writer: %d nodes (T/R/S keyed on %d takes, %d keys a curve), %d meshes of %d "
-                "polygons; medians of %d rounds, each figure in a fresh process\n",
-                kNodes, kTakes, kKeys, kMeshes, kPolygons, rounds);
+                "polygons; medians of %d rounds, each figure in a fresh process (%s)\n",
+                kNodes, kTakes, kKeys, kMeshes, kPolygons, rounds, bench::RatioNote());
     std::printf("  files: binary %.1f MB (direct %.1f MB), ASCII %.1f MB (direct %.1f MB)\n", mb(0), mb(1), mb(3),
                 mb(4));
-    bench::PrintTarget("binary", {"writer", rate(0)}, {"field file", rate(1)}, "MB/s", 1, bench::AtLeast(0.5));
-    bench::PrintTarget("binary", {"writer", rate(0)}, {"write(2)", rate(2)}, "MB/s", 1, bench::AtLeast(0.1));
-    bench::PrintTarget("ASCII", {"writer", rate(3)}, {"field file", rate(4)}, "MB/s", 1, bench::AtLeast(0.5));
-    bench::PrintTarget("ASCII", {"writer", rate(3)}, {"write(2)", rate(5)}, "MB/s", 1, bench::AtLeast(0.05));
+    bench::PrintRateTarget("binary", {"writer", rate(0)}, {"field file", rate(1)}, "MB/s", 1, bench::AtMost(2));
+    bench::PrintRateTarget("binary", {"writer", rate(0)}, {"write(2)", rate(2)}, "MB/s", 1, bench::AtMost(10));
+    bench::PrintRateTarget("ASCII", {"writer", rate(3)}, {"field file", rate(4)}, "MB/s", 1, bench::AtMost(2));
+    bench::PrintRateTarget("ASCII", {"writer", rate(3)}, {"write(2)", rate(5)}, "MB/s", 1, bench::AtMost(20));
     std::printf("  scaling: the scene against a tenth of it (%d nodes, %d meshes: %.1f MB binary, %.1f MB ASCII)\n",
                 kNodes / kScaleDivisor, kMeshes / kScaleDivisor, mb(6), mb(7));
     bench::PrintTarget("binary 10x", {"scene", sec(0)}, {"tenth", sec(6)}, "s", 3, bench::AtMost(12.0));
