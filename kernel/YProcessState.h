@@ -60,9 +60,10 @@
 //   property name indexes shared by objects     object/YObjectProperties.cpp  locked  not reset
 //   connection edit counter                     object/YPlugConnections.cpp  per thread  not reset
 //   type and creator registry, entry serial     object/YTypeRegistry.cpp  no  not reset
-//   media file list                             object/YMediaFileList.cpp no  not reset
-//   selection counter, component class id,
-//     default-context flag, name depth guard    object/YObject.cpp        no  not reset
+//   media file list                             object/YMediaFileList.cpp locked  not reset
+//   selection counter, component class id       object/YObject.cpp        atomic  not reset
+//   default context and its flag, name depth
+//     guard                                     object/YObject.cpp        no  not reset
 // animation (each owner registers its reset)
 //   curve settings (sampling period, import
 //     rotation filter, unroll threshold and
