@@ -59,7 +59,7 @@
 //   scratch definition of property lookups      object/YProperty.cpp      per thread  never holds state
 //   property name indexes shared by objects     object/YObjectProperties.cpp  locked  not reset
 //   connection edit counter                     object/YPlugConnections.cpp  per thread  not reset
-//   type and creator registry, entry serial     object/YTypeRegistry.cpp  no  not reset
+//   type and creator registry, entry serial     object/YTypeRegistry.cpp  locked  not reset
 //   media file list                             object/YMediaFileList.cpp locked  not reset
 //   selection counter, component class id       object/YObject.cpp        atomic  not reset
 //   default context and its flag, name depth

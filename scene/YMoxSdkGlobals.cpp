@@ -14,8 +14,8 @@ namespace {
 // thread. Recursive, because a start-up hook may add another one.
 std::recursive_mutex& GlobalsLock()
 {
-    static std::recursive_mutex lock;
-    return lock;
+    static auto* lock = new std::recursive_mutex; // outlives static destructors
+    return *lock;
 }
 
 int& UseCount()
