@@ -108,6 +108,8 @@ void YHandleTable::ReturnCell(YHandleCell* cell)
     mFreeHead = cell;
 }
 
+YHandleLock* YHandleTable::GetLock() { return &Globals().lock; }
+
 namespace {
 
 // Takes one use of the table, making it when missing; the lock is held.

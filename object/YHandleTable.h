@@ -66,6 +66,8 @@ public:
     void ReturnCell(YHandleCell* cell);
 
     int GetPageCount() const { return mPages.GetCount(); }
+    // The process-wide lock that guards the table (it outlives the table).
+    YHandleLock* GetLock();
 
 private:
     [[nodiscard]] bool AddPage();
