@@ -112,10 +112,13 @@ YHandleLock* YHandleTable::GetLock() { return &Globals().lock; }
 
 namespace {
 
-// Takes one use of the table, making it when missing; the lock is held.
+// Takes one use of the table, making it when missing (again after a making
+// that ran out of memory, so that a later plug may still get its cell); the
+// lock is held.
 void TakeUse(HandleGlobals& g)
 {
-    if (g.useCount++ == 0 && !g.table)
+    ++g.useCount;
+    if (!g.table)
         g.table = new (std::nothrow) YHandleTable;
 }
 
@@ -218,6 +221,8 @@ YHandleCell* AcquirePlugHandle(YPlug* plug)
         ++g.livePlugs;
         g.serialCounter = NextSerial(g.serialCounter);
         cell = table->TakeCell(g.serialCounter, plug);
+    } else if (g.livePlugs == 0) {
+        (void)DropUse(g); // the plugs' use taken above holds no table
     }
     g.lock.Leave();
     return cell;
