@@ -49,7 +49,10 @@ struct YTypeEntry {
     YString library;
     YString extension;
     YPlugRef reference;       // given at registration
-    YPlugRef lastCreatedRef;  // of the object the creator made last
+    // The object the creator made last, on whichever thread asked last: it
+    // may belong to another thread's manager, so a thread follows these only
+    // while no other creates through the registry.
+    YPlugRef lastCreatedRef;
     YPlug* lastCreated = nullptr; // borrowed: whoever asked for it owns it
     uint8_t flag = 0;
     YCreatorFunction creator = nullptr;
