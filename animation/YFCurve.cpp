@@ -15,8 +15,9 @@ namespace {
 
 // Bytes of key blocks and block tables of every curve.
 std::atomic<int64_t> gKeyMemory{0};
-// Set by every curve constructor to 0.00001 s (461,861 ticks).
-YTime gMinimumKeyStep(0);
+// Ticks of 0.00001 s (461,861), stored by every curve constructor; atomic
+// because curves are made on every thread that keeps a manager.
+std::atomic<int64_t> gMinimumKeyStep{0};
 
 // Key count a block table of that many steps can address; counts beyond
 // this are refused so that the step arithmetic never overflows.
@@ -92,7 +93,7 @@ YFCurve::YFCurve()
 {
     YTime step;
     step.SetSecondDouble(0.00001);
-    gMinimumKeyStep = step;
+    gMinimumKeyStep.store(step.Get(), std::memory_order_relaxed);
 }
 
 YFCurve::~YFCurve()
@@ -111,7 +112,7 @@ void YFCurve::PrefetchStorage() const { Y_PREFETCH(mBlocks); }
 
 int64_t YFCurve::GetKeyMemory() { return gKeyMemory.load(std::memory_order_relaxed); }
 
-YTime YFCurve::GetMinimumKeyStep() { return gMinimumKeyStep; }
+YTime YFCurve::GetMinimumKeyStep() { return YTime(gMinimumKeyStep.load(std::memory_order_relaxed)); }
 
 // --- settings -------------------------------------------------------------------
 

@@ -4,11 +4,18 @@
 
 namespace {
 
-// The process-wide notifier; made on first use, cleared by its destructor.
-YDefaultIONotifier* gDefaultNotifier = nullptr;
+// The notifier of this thread: it keeps the message and cancel state of one
+// operation, and threads that each keep a manager read and write at once.
+// Made on first use, cleared by its destructor, destroyed with its thread.
+struct DefaultNotifierHolder {
+    YDefaultIONotifier* notifier = nullptr;
+    ~DefaultNotifierHolder() { delete notifier; }
+};
+
+thread_local DefaultNotifierHolder tDefaultNotifier;
 
 // The kernel shows its messages (the plug-in loader's progress) through the
-// process-wide notifier.
+// notifier of the calling thread.
 int ShowThroughDefaultNotifier(const char* message, const char* caption, int flags)
 {
     return GetDefaultIONotifier()->ShowMessage(message, caption, flags);
@@ -25,8 +32,8 @@ YDefaultIONotifier::YDefaultIONotifier()
 
 YDefaultIONotifier::~YDefaultIONotifier()
 {
-    if (gDefaultNotifier == this)
-        gDefaultNotifier = nullptr;
+    if (tDefaultNotifier.notifier == this)
+        tDefaultNotifier.notifier = nullptr;
 }
 
 void* YDefaultIONotifier::QueryInterface(int id)
@@ -105,7 +112,8 @@ void YDefaultIONotifier::ClearMessage()
 
 YIONotifier* GetDefaultIONotifier()
 {
-    if (!gDefaultNotifier)
-        gDefaultNotifier = new YDefaultIONotifier();
-    return static_cast<YIONotifier*>(gDefaultNotifier->QueryInterface(YIONotifier::kNotifierInterface));
+    YDefaultIONotifier*& notifier = tDefaultNotifier.notifier;
+    if (!notifier)
+        notifier = new YDefaultIONotifier();
+    return static_cast<YIONotifier*>(notifier->QueryInterface(YIONotifier::kNotifierInterface));
 }

@@ -1,16 +1,17 @@
 // Progress notification of native reads and writes.
 //
-// Every native save and load reports to one process-wide notifier: begin,
+// Every native save and load reports to its thread's notifier: begin,
 // the number of steps, one report per step, end of steps, end. YIONotifier
 // is the notification interface through which a host could follow and cancel
 // long reads and writes; YDefaultIONotifier, the object the library installs,
 // keeps the message texts and the cancel flags, does nothing with the
 // reports, answers 0 or false to every query and never asks to cancel.
 //
-// GetDefaultIONotifier hands out the notification interface of the
-// process-wide notifier, made on first use without a lock (all callers run on
-// one thread). The library never destroys it; when someone does (Release),
-// the next call makes a new one.
+// GetDefaultIONotifier hands out the notification interface of the calling
+// thread's notifier, made on first use: threads that each keep a manager save
+// at once, and a notifier keeps the state of one operation. It goes with its
+// thread; when someone destroys it before (Release), the next call makes a
+// new one.
 //
 // The reserved operations keep their places in the interface for hosts that
 // implement more of it; the default answers 0 and does nothing.
@@ -73,7 +74,7 @@ protected:
 class YDefaultIONotifier : public YIONotifier {
 public:
     YDefaultIONotifier();
-    // Clears the process-wide pointer when it points to this notifier.
+    // Clears the thread's pointer when it points to this notifier.
     ~YDefaultIONotifier() override;
 
     void* QueryInterface(int id) override;
@@ -113,6 +114,6 @@ private:
     bool mCancelAcknowledged = false;
 };
 
-// The notification interface of the process-wide notifier (made on first
-// use; never null).
+// The notification interface of the calling thread's notifier (made on
+// first use, destroyed with the thread; never null).
 YIONotifier* GetDefaultIONotifier();

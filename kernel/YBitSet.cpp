@@ -1,7 +1,9 @@
 #include "kernel/YBitSet.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "kernel/YCompiler.h"
@@ -49,16 +51,23 @@ constexpr int kMergeWindow = 9;
 // straight from the heap). The pool clears this pointer when the list
 // deletes it; blocks are then released straight to the heap, and no second
 // pool is made.
+//
+// Threads may use their first sets at once: the pool is made under a lock,
+// and a thread that sees it made (acquire) sees the pointer too.
 YMemoryPool* sPool = nullptr;
-bool sPoolMade = false;
+std::atomic<bool> sPoolMade{false};
+std::mutex sPoolMaking;
 
 YMemoryPool* Pool()
 {
-    if (!sPoolMade) {
+    if (sPoolMade.load(std::memory_order_acquire))
+        return sPool;
+    std::lock_guard<std::mutex> held(sPoolMaking);
+    if (!sPoolMade.load(std::memory_order_relaxed)) {
         sPool = CreateMemoryPool(131072, 2, 0, 2097152);
         if (sPool) {
-            sPoolMade = true;
             sPool->AddReleaseWatch(&sPool);
+            sPoolMade.store(true, std::memory_order_release);
         }
     }
     return sPool;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "kernel/YSanitizerPoison.h"
@@ -404,11 +405,15 @@ namespace {
 // A plain pointer: nothing runs at static destruction, so a pool handed out
 // earlier cannot be deleted behind the back of a static object's destructor.
 YTypedArray<YMemoryPool*>* sPoolList = nullptr;
+// Guards the list: pools are made on first use, on whichever thread uses
+// them first. Constant-initialised, never destroyed.
+std::mutex sPoolListLock;
 
 } // namespace
 
 bool CreateMemoryPoolList()
 {
+    std::lock_guard<std::mutex> held(sPoolListLock);
     if (sPoolList)
         return true;
     sPoolList = new YTypedArray<YMemoryPool*>(16);
@@ -418,6 +423,7 @@ bool CreateMemoryPoolList()
 
 void DestroyMemoryPoolList()
 {
+    std::lock_guard<std::mutex> held(sPoolListLock);
     if (!sPoolList)
         return;
     YTypedArray<YMemoryPool*>* list = sPoolList;
@@ -431,11 +437,13 @@ void DestroyMemoryPoolList()
 
 YMemoryPool* GetFirstMemoryPool()
 {
+    std::lock_guard<std::mutex> held(sPoolListLock);
     return sPoolList && sPoolList->GetCount() > 0 ? sPoolList->GetAt(0) : nullptr;
 }
 
 void ClearMemoryPools()
 {
+    std::lock_guard<std::mutex> held(sPoolListLock);
     if (!sPoolList)
         return;
     for (YMemoryPool* pool : *sPoolList)
@@ -444,6 +452,7 @@ void ClearMemoryPools()
 
 YMemoryPool* CreateMemoryPool(int maximumSize, int classShift, int alignmentShift, int cap)
 {
+    std::lock_guard<std::mutex> held(sPoolListLock);
     if (!sPoolList)
         return nullptr;
     YMemoryPool* pool = new YMemoryPool(maximumSize, classShift, alignmentShift, cap);
@@ -453,6 +462,7 @@ YMemoryPool* CreateMemoryPool(int maximumSize, int classShift, int alignmentShif
 
 bool ReleaseMemoryPool(YMemoryPool* pool)
 {
+    std::lock_guard<std::mutex> held(sPoolListLock);
     if (!sPoolList || !pool)
         return false;
     const int index = sPoolList->Find(pool);

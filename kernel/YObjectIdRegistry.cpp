@@ -1,13 +1,16 @@
 #include "kernel/YObjectIdRegistry.h"
 
+#include <atomic>
 #include <new>
 
 #include "kernel/YResult.h"
 
 namespace {
 
-YObjectIdRegistry* sCurrentRegistry = nullptr;
-uint32_t sContextSerial = 0;
+// Atomic: registries and their contexts are made on any thread (each
+// registry locks itself).
+std::atomic<YObjectIdRegistry*> sCurrentRegistry{nullptr};
+std::atomic<uint32_t> sContextSerial{0};
 
 // The lowest clear bit, or the highest set bit + 1 when every bit up to the
 // end of the last segment is set; the bit is set. -1 when memory ran out or
@@ -96,8 +99,8 @@ YObjectIdRegistry::~YObjectIdRegistry()
             context->mId = -1;
         }
     }
-    if (sCurrentRegistry == this)
-        sCurrentRegistry = nullptr;
+    YObjectIdRegistry* self = this;
+    sCurrentRegistry.compare_exchange_strong(self, nullptr);
 }
 
 int YObjectIdRegistry::AssignObjectId(void* object)
@@ -206,12 +209,12 @@ void DestroyObjectIdRegistry(YObjectIdRegistry* registry)
 
 YObjectIdRegistry* GetCurrentObjectIdRegistry()
 {
-    return sCurrentRegistry;
+    return sCurrentRegistry.load();
 }
 
 void SetCurrentObjectIdRegistry(YObjectIdRegistry* registry)
 {
-    sCurrentRegistry = registry;
+    sCurrentRegistry.store(registry);
 }
 
 // --- context nodes -----------------------------------------------------------
@@ -221,7 +224,7 @@ YObjectIdContext* YObjectIdContext::Create(YObjectIdRegistry* registry, int kind
     YObjectIdContext* node = new (std::nothrow) YObjectIdContext;
     if (!node)
         return nullptr;
-    node->mSerial = ++sContextSerial;
+    node->mSerial = sContextSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     node->mRegistry = registry;
     node->mKind = kind;
     if (parent) {

@@ -1,12 +1,14 @@
 #include "object/YDataType.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "kernel/YNameMap.h"
@@ -24,14 +26,19 @@ namespace {
 // deleted with the last one; a plain pointer (constant-initialised) so that
 // types made by other units' static initialisers find it in any order.
 YNameMap* gRegistry = nullptr;
+// Guards the registry: threads that each keep a manager look types up at
+// once (and a lookup sorts the map when it must), and types may be made and
+// destroyed on any of them. Constant-initialised too.
+std::mutex gRegistryLock;
 // Growth block of the registry.
 constexpr int kRegistryBlock = 20;
 
 // --- decimals -----------------------------------------------------------------
 
-// Decimals of printed numbers; -1 until first needed.
-int gDecimals = -1;
-const bool kDecimalsReset = RegisterProcessStateReset("data-type decimals", [] { gDecimals = -1; });
+// Decimals of printed numbers; -1 until first needed. Threads that find it
+// unset at once read the same setting.
+std::atomic<int> gDecimals{-1};
+const bool kDecimalsReset = RegisterProcessStateReset("data-type decimals", [] { gDecimals.store(-1); });
 constexpr int kDefaultDecimals = 2;
 
 // The "Decimal" entry of section "NumericField" in "@Application.txt", as a
@@ -205,6 +212,7 @@ const char kUnnamedComponent[] = "?";
 
 YDataType::YDataType(const char* name) : mName(name), mBase(this)
 {
+    std::lock_guard<std::mutex> held(gRegistryLock);
     if (!gRegistry)
         gRegistry = new YNameMap(kRegistryBlock, false);
     gRegistry->Add(mName, this);
@@ -212,6 +220,7 @@ YDataType::YDataType(const char* name) : mName(name), mBase(this)
 
 YDataType::~YDataType()
 {
+    std::lock_guard<std::mutex> held(gRegistryLock);
     if (!gRegistry)
         return;
     // Types may share a name: remove the entry that holds this type. Entries
@@ -304,23 +313,26 @@ bool YDataType::IsEqual(const void* a, const void* b, double tolerance) const
 const YDataType* YDataType::Find(const char* name)
 {
     BuiltIns();
-    if (!name || !gRegistry)
+    if (!name)
         return nullptr;
     // "Trigger" is the older name of the "Action" type.
     if (std::strcmp(name, "Trigger") == 0)
         name = "Action";
-    return static_cast<const YDataType*>(gRegistry->Find(name));
+    std::lock_guard<std::mutex> held(gRegistryLock);
+    return gRegistry ? static_cast<const YDataType*>(gRegistry->Find(name)) : nullptr;
 }
 
 int YDataType::GetCount()
 {
     BuiltIns();
+    std::lock_guard<std::mutex> held(gRegistryLock);
     return gRegistry ? gRegistry->GetCount() : 0;
 }
 
 const YDataType* YDataType::GetAt(int index)
 {
     BuiltIns();
+    std::lock_guard<std::mutex> held(gRegistryLock);
     return gRegistry ? static_cast<const YDataType*>(gRegistry->GetFromIndex(index)) : nullptr;
 }
 
@@ -357,9 +369,12 @@ int YDataType::GetPropertyType(const YDataType* type)
 
 int YDataType::GetDecimals()
 {
-    if (gDecimals < 0)
-        gDecimals = ReadDecimalsSetting();
-    return gDecimals;
+    int decimals = gDecimals.load(std::memory_order_relaxed);
+    if (decimals < 0) {
+        decimals = ReadDecimalsSetting();
+        gDecimals.store(decimals, std::memory_order_relaxed);
+    }
+    return decimals;
 }
 
 // --- numbers --------------------------------------------------------------------

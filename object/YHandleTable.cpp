@@ -9,8 +9,10 @@ namespace {
 
 // Constant-initialised, so that static initialisers of any unit may make
 // plugs before or after this one is loaded; never destroyed at exit, so
-// plugs that die in late static destructors still find it.
+// plugs that die in late static destructors still find it. The lock guards
+// every other member and the table's cells, free list and pages.
 struct HandleGlobals {
+    YHandleLock lock;
     YHandleTable* table;
     uint32_t serialCounter;
     int livePlugs;
@@ -19,9 +21,21 @@ struct HandleGlobals {
 
 HandleGlobals& Globals()
 {
-    static HandleGlobals globals{nullptr, 0, 0, 0};
+    static HandleGlobals globals{{}, nullptr, 0, 0, 0};
     return globals;
 }
+
+// Holds the lock for a scope.
+class HandleLockHeld {
+public:
+    explicit HandleLockHeld(HandleGlobals& g) : mLock(g.lock) { mLock.Enter(); }
+    ~HandleLockHeld() { mLock.Leave(); }
+    HandleLockHeld(const HandleLockHeld&) = delete;
+    HandleLockHeld& operator=(const HandleLockHeld&) = delete;
+
+private:
+    YHandleLock& mLock;
+};
 
 // The next serial: never 0 (the empty reference) nor the dead value, so that
 // neither a freed cell nor an empty reference can match a live plug after the
@@ -66,10 +80,10 @@ bool YHandleTable::AddPage()
     if (!page)
         return false;
     for (int i = 0; i < kPageCells - 1; ++i) {
-        page[i].serial = kDeadSerial;
+        page[i].SetSerial(kDeadSerial);
         page[i].next = &page[i + 1];
     }
-    page[kPageCells - 1].serial = kDeadSerial;
+    page[kPageCells - 1].SetSerial(kDeadSerial);
     page[kPageCells - 1].next = mFreeHead;
     mFreeHead = page;
     mPages.Add(page);
@@ -82,21 +96,49 @@ YHandleCell* YHandleTable::TakeCell(uint32_t serial, YPlug* plug)
         return nullptr;
     YHandleCell* cell = mFreeHead;
     mFreeHead = cell->next;
-    cell->serial = serial;
+    cell->SetSerial(serial);
     cell->plug = plug;
     return cell;
 }
 
 void YHandleTable::ReturnCell(YHandleCell* cell)
 {
-    cell->serial = kDeadSerial;
+    cell->SetSerial(kDeadSerial);
     cell->next = mFreeHead;
     mFreeHead = cell;
 }
 
+YHandleLock* YHandleTable::GetLock() { return &Globals().lock; }
+
+namespace {
+
+// Takes one use of the table, making it when missing (again after a making
+// that ran out of memory, so that a later plug may still get its cell); the
+// lock is held.
+void TakeUse(HandleGlobals& g)
+{
+    ++g.useCount;
+    if (!g.table)
+        g.table = new (std::nothrow) YHandleTable;
+}
+
+// Drops one use; answers the table to destroy (after the lock is left) when
+// it was the last. The lock is held.
+YHandleTable* DropUse(HandleGlobals& g)
+{
+    if (g.useCount == 0 || --g.useCount > 0)
+        return nullptr;
+    YHandleTable* table = g.table;
+    g.table = nullptr;
+    return table;
+}
+
+} // namespace
+
 YHandleTable* GetHandleTable()
 {
     HandleGlobals& g = Globals();
+    HandleLockHeld held(g);
     if (!g.table)
         g.table = new (std::nothrow) YHandleTable;
     return g.table;
@@ -105,64 +147,100 @@ YHandleTable* GetHandleTable()
 void InitializeHandleTable()
 {
     HandleGlobals& g = Globals();
-    if (g.useCount++ == 0)
-        (void)GetHandleTable();
+    HandleLockHeld held(g);
+    TakeUse(g);
 }
 
 void TerminateHandleTable()
 {
     HandleGlobals& g = Globals();
-    if (g.useCount == 0)
-        return;
-    if (--g.useCount == 0) {
-        delete g.table;
-        g.table = nullptr;
+    YHandleTable* gone = nullptr;
+    {
+        HandleLockHeld held(g);
+        gone = DropUse(g);
     }
+    delete gone;
 }
 
-int GetHandleTableUseCount() { return Globals().useCount; }
-int GetLivePlugCount() { return Globals().livePlugs; }
-uint32_t GetPlugSerialCounter() { return Globals().serialCounter; }
-void SetPlugSerialCounter(uint32_t serial) { Globals().serialCounter = serial; }
+// The counters are read under the lock, so that a thread asking sees whole
+// values while others make and destroy plugs.
+int GetHandleTableUseCount()
+{
+    HandleGlobals& g = Globals();
+    HandleLockHeld held(g);
+    return g.useCount;
+}
+
+int GetLivePlugCount()
+{
+    HandleGlobals& g = Globals();
+    HandleLockHeld held(g);
+    return g.livePlugs;
+}
+
+uint32_t GetPlugSerialCounter()
+{
+    HandleGlobals& g = Globals();
+    HandleLockHeld held(g);
+    return g.serialCounter;
+}
+
+void SetPlugSerialCounter(uint32_t serial)
+{
+    HandleGlobals& g = Globals();
+    HandleLockHeld held(g);
+    g.serialCounter = serial;
+}
 
 namespace {
 
-// The last plug went: the plugs' use of the table ends. Kept out of the
-// release of every plug, which it would otherwise burden with its frame.
-Y_NOINLINE void EndPlugsUse() { TerminateHandleTable(); }
+// The first plug of a run came: the plugs take a use of the table. Kept out
+// of the making of every plug, which it would otherwise burden with its
+// frame.
+Y_NOINLINE void BeginPlugsUse(HandleGlobals& g) { TakeUse(g); }
+
+// The last plug went: the plugs' use of the table ends, and the table with
+// it when nothing else holds one (destroyed after the lock is left).
+Y_NOINLINE void EndPlugsUse(HandleGlobals& g)
+{
+    YHandleTable* gone = DropUse(g);
+    g.lock.Leave();
+    delete gone;
+}
 
 } // namespace
 
 YHandleCell* AcquirePlugHandle(YPlug* plug)
 {
     HandleGlobals& g = Globals();
-    if (g.livePlugs == 0)
-        InitializeHandleTable();
-    YHandleTable* table = GetHandleTable();
-    if (!table)
-        return nullptr;
-    YHandleLock* lock = table->GetLock();
-    lock->Enter();
-    ++g.livePlugs;
-    g.serialCounter = NextSerial(g.serialCounter);
-    YHandleCell* cell = table->TakeCell(g.serialCounter, plug);
-    lock->Leave();
+    g.lock.Enter();
+    if (Y_UNLIKELY(g.livePlugs == 0))
+        BeginPlugsUse(g);
+    YHandleCell* cell = nullptr;
+    if (YHandleTable* table = g.table) {
+        ++g.livePlugs;
+        g.serialCounter = NextSerial(g.serialCounter);
+        cell = table->TakeCell(g.serialCounter, plug);
+    } else if (g.livePlugs == 0) {
+        (void)DropUse(g); // the plugs' use taken above holds no table
+    }
+    g.lock.Leave();
     return cell;
 }
 
 void ReleasePlugHandle(YPlug* plug, YHandleCell* cell)
 {
     HandleGlobals& g = Globals();
-    YHandleTable* table = g.table;
-    if (table) {
-        YHandleLock* lock = table->GetLock();
-        lock->Enter();
-        if (cell && cell->serial != YHandleTable::kDeadSerial && cell->plug == plug)
+    g.lock.Enter();
+    if (YHandleTable* table = g.table) {
+        if (cell && cell->Serial() != YHandleTable::kDeadSerial && cell->plug == plug)
             table->ReturnCell(cell);
         if (g.livePlugs > 0)
             --g.livePlugs;
-        lock->Leave();
     }
-    if (Y_UNLIKELY(g.livePlugs == 0))
-        EndPlugsUse();
+    if (Y_UNLIKELY(g.livePlugs == 0)) {
+        EndPlugsUse(g); // leaves the lock
+        return;
+    }
+    g.lock.Leave();
 }

@@ -7,11 +7,12 @@
 // lives while plugs are alive or the class registry holds a use of it
 // (YClassId::Initialize); the last release destroys it with its pages.
 //
-// A lock guards the free list, the page list and the counters during plug
-// construction and destruction; nothing else in the object model is locked.
-// It is held for a few instructions (a page made now and then), so a thread
-// that finds it taken yields until it is free instead of sleeping on a
-// system lock: taking and leaving it cost one atomic exchange and a store.
+// One process-wide lock guards the free list, the page list, the counters
+// and the table's making and destruction, so that threads each working on
+// their own objects may make and destroy plugs at the same time. It is held
+// for a few instructions (a page made now and then), so a thread that finds
+// it taken yields until it is free instead of sleeping on a system lock:
+// taking and leaving it cost one atomic exchange and a store.
 #pragma once
 
 #include <atomic>
@@ -25,7 +26,7 @@
 // again).
 class YHandleLock {
 public:
-    YHandleLock() = default;
+    constexpr YHandleLock() = default;
     YHandleLock(const YHandleLock&) = delete;
     YHandleLock& operator=(const YHandleLock&) = delete;
 
@@ -58,27 +59,28 @@ public:
     YHandleTable& operator=(const YHandleTable&) = delete;
 
     // Takes a free cell (adding a page when none is left) and stores the
-    // serial and the plug in it; null when memory ran out.
+    // serial and the plug in it; null when memory ran out. This and
+    // ReturnCell are called with the process-wide lock held.
     [[nodiscard]] YHandleCell* TakeCell(uint32_t serial, YPlug* plug);
     // Marks the cell dead and puts it back on the free list.
     void ReturnCell(YHandleCell* cell);
 
     int GetPageCount() const { return mPages.GetCount(); }
-    YHandleLock* GetLock() { return &mLock; }
+    // The process-wide lock that guards the table (it outlives the table).
+    YHandleLock* GetLock();
 
 private:
     [[nodiscard]] bool AddPage();
 
     YTypedArray<YHandleCell*> mPages{16}; // owned pages of kPageCells cells
     YHandleCell* mFreeHead = nullptr;
-    YHandleLock mLock;
 };
 
-// The table, made on first use (without a lock: start-up is single-threaded).
+// The table, made on first use.
 YHandleTable* GetHandleTable();
 // Takes one use of the table (made when missing).
 void InitializeHandleTable();
-// Drops one use; at zero the table, its pages and its lock are destroyed.
+// Drops one use; at zero the table and its pages are destroyed.
 void TerminateHandleTable();
 
 // Process-wide counters, for diagnostics and tests.

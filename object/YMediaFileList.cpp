@@ -60,6 +60,7 @@ void YMediaFileList::AddFile(const char* path, bool deleteFile)
 {
     if (!path)
         return;
+    std::lock_guard<std::mutex> held(mLock);
     if (!mPaths.insert(path).second)
         return;
     Entry entry{YString(path), deleteFile, false, std::string()};
@@ -72,10 +73,15 @@ void YMediaFileList::AddFile(const char* path, bool deleteFile)
 void YMediaFileList::Clear()
 {
     std::vector<Entry> entries;
-    entries.swap(mEntries);
-    mPaths.clear();
+    bool keepFiles = true;
+    {
+        std::lock_guard<std::mutex> held(mLock);
+        entries.swap(mEntries);
+        mPaths.clear();
+        keepFiles = mKeepFiles;
+    }
     for (Entry& entry : entries) {
-        if (mKeepFiles)
+        if (keepFiles)
             entry.deleteFile = false;
         if (!entry.deleteFile || !entry.resolved)
             continue;
@@ -91,14 +97,35 @@ void YMediaFileList::Clear()
     }
 }
 
+void YMediaFileList::SetKeepFiles(bool keep)
+{
+    std::lock_guard<std::mutex> held(mLock);
+    mKeepFiles = keep;
+}
+
+bool YMediaFileList::GetKeepFiles() const
+{
+    std::lock_guard<std::mutex> held(mLock);
+    return mKeepFiles;
+}
+
+int YMediaFileList::GetCount() const
+{
+    std::lock_guard<std::mutex> held(mLock);
+    return static_cast<int>(mEntries.size());
+}
+
 const char* YMediaFileList::GetPath(int index) const
 {
-    return index >= 0 && index < GetCount() ? mEntries[static_cast<size_t>(index)].path.Buffer() : nullptr;
+    std::lock_guard<std::mutex> held(mLock);
+    return index >= 0 && static_cast<size_t>(index) < mEntries.size() ? mEntries[static_cast<size_t>(index)].path.Buffer()
+                                                                       : nullptr;
 }
 
 bool YMediaFileList::GetDeleteFlag(int index) const
 {
-    return index >= 0 && index < GetCount() && mEntries[static_cast<size_t>(index)].deleteFile;
+    std::lock_guard<std::mutex> held(mLock);
+    return index >= 0 && static_cast<size_t>(index) < mEntries.size() && mEntries[static_cast<size_t>(index)].deleteFile;
 }
 
 void YMediaFileList::OnServiceEvent(YCallbackSender, YEventRecord* event)

@@ -9,10 +9,13 @@
 //
 // The list is made on first use and lives until the process ends; it clears
 // itself when the event service fires the scene-release value (15) and when
-// it is destroyed. One thread at a time.
+// it is destroyed. It is locked: threads that each keep a manager may save
+// scenes with media at once. A path answered stays valid until the list is
+// next added to or cleared.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -33,13 +36,13 @@ public:
     // relative path is deleted, if at all, in the folder that was current
     // here.
     void AddFile(const char* path, bool deleteFile);
-    void SetKeepFiles(bool keep) { mKeepFiles = keep; }
-    bool GetKeepFiles() const { return mKeepFiles; }
+    void SetKeepFiles(bool keep);
+    bool GetKeepFiles() const;
     // Forgets every entry; without the keep flag, deletes each file marked
     // for deletion and then its folder when that is left empty.
     void Clear();
 
-    int GetCount() const { return static_cast<int>(mEntries.size()); }
+    int GetCount() const;
     // The path of an entry, or null outside the list.
     const char* GetPath(int index) const;
     bool GetDeleteFlag(int index) const;
@@ -62,6 +65,7 @@ private:
     ~YMediaFileList();
     void OnServiceEvent(YCallbackSender sender, YEventRecord* event);
 
+    mutable std::mutex mLock; // guards every member below
     bool mKeepFiles = true;
     std::vector<Entry> mEntries;
     std::unordered_set<std::string, YKeyedNameHash> mPaths; // the entries' paths, for the duplicate test

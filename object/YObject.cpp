@@ -1,5 +1,6 @@
 #include "object/YObject.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,7 +17,8 @@ namespace {
 
 // Process-wide selection counter: incremented before each use, so the first
 // stamp is 2.
-int sSelectionCounter = 1;
+// Atomic: objects of managers on several threads are selected at once.
+std::atomic<int> sSelectionCounter{1};
 
 YDefaultContextRecord MakeDefaultContext()
 {
@@ -149,10 +151,15 @@ YString StripMatchingPrefix(const char* text, const char* name)
 
 int GetComponentClassId()
 {
-    static int componentId = -1;
-    if (componentId == -1)
-        componentId = YClassId::FindByName("YComponent");
-    return componentId;
+    // Looked up until the class is registered; threads asking at once find
+    // the same id.
+    static std::atomic<int> componentId{-1};
+    int id = componentId.load(std::memory_order_relaxed);
+    if (id == -1) {
+        id = YClassId::FindByName("YComponent");
+        componentId.store(id, std::memory_order_relaxed);
+    }
+    return id;
 }
 
 // --- Life ------------------------------------------------------------------
@@ -488,7 +495,7 @@ bool YObject::SetSelectionFlags(uint32_t flags)
     mSelectionFlags = flags;
     if ((flags ^ old) & kSelected) {
         if (flags & kSelected) {
-            mSelectionStamp = ++sSelectionCounter;
+            mSelectionStamp = sSelectionCounter.fetch_add(1, std::memory_order_relaxed) + 1;
             Notify(kNoteSelected, nullptr);
             RaiseEvent(kEventSelected, nullptr, nullptr);
         } else {
@@ -496,7 +503,7 @@ bool YObject::SetSelectionFlags(uint32_t flags)
             RaiseEvent(kEventUnselected, nullptr, nullptr);
         }
     } else if (flags & kSelected) {
-        mSelectionStamp = ++sSelectionCounter;
+        mSelectionStamp = sSelectionCounter.fetch_add(1, std::memory_order_relaxed) + 1;
         Notify(kNoteReselected, nullptr);
         RaiseEvent(kEventSelectedAgain, nullptr, nullptr);
     }

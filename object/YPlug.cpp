@@ -9,7 +9,7 @@
 YPlugRef& YPlugRef::Set(YPlug* plug)
 {
     mCell = plug ? plug->GetHandle() : nullptr;
-    mSerial = mCell ? mCell->serial : 0;
+    mSerial = mCell ? mCell->Serial() : 0;
     return *this;
 }
 

@@ -251,7 +251,7 @@ public:
     void AddFlags(uint32_t flags) { mFlags |= flags; }
     void RemoveFlags(uint32_t flags) { mFlags &= ~flags; }
     YHandleCell* GetHandle() const { return mHandle; }
-    uint32_t GetSerial() const { return mHandle ? mHandle->serial : 0; }
+    uint32_t GetSerial() const { return mHandle ? mHandle->Serial() : 0; }
     YPlugRef GetRef() { return YPlugRef(this); }
     intptr_t GetUserWord() const { return mLists && mLists->rare ? mLists->rare->userWord : 0; }
     void SetUserWord(intptr_t value);

@@ -9,14 +9,25 @@
 // registration or callback. Two words, trivially copyable; it owns nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class YPlug;
 
 // One cell of the handle table. The pointer is the plug while the cell is in
 // use and the next free cell while it is free.
+//
+// The serial is atomic because a reference held on one thread may ask a cell
+// that another thread's plug took meanwhile (each thread keeps its own
+// objects, but the cells come from one table). Relaxed order suffices: a
+// reference follows the pointer only when the serial is its own, that is
+// while the plug it names lives, and that plug belongs to its own thread; the
+// pointer and the free list are written under the table's lock.
 struct YHandleCell {
-    uint32_t serial;
+    uint32_t Serial() const { return serial.load(std::memory_order_relaxed); }
+    void SetSerial(uint32_t value) { serial.store(value, std::memory_order_relaxed); }
+
+    std::atomic<uint32_t> serial;
     union {
         YPlug* plug;
         YHandleCell* next;
@@ -48,7 +59,7 @@ public:
 
     // The same test and follow for holders that keep a reference's cell and
     // serial apart (packed into other words to save space).
-    static bool IsLive(const YHandleCell* cell, uint32_t serial) { return cell != nullptr && cell->serial == serial; }
+    static bool IsLive(const YHandleCell* cell, uint32_t serial) { return cell != nullptr && cell->Serial() == serial; }
     static YPlug* PlugAt(const YHandleCell* cell, uint32_t serial) { return IsLive(cell, serial) ? cell->plug : nullptr; }
 
     uint32_t GetSerial() const { return mSerial; }

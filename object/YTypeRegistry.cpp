@@ -1,5 +1,6 @@
 #include "object/YTypeRegistry.h"
 
+#include <mutex>
 #include <new>
 
 #include "kernel/YNameMap.h"
@@ -52,6 +53,26 @@ std::unique_ptr<Registry>& TheRegistry()
 }
 
 uint64_t gNextEntrySerial = 0;
+
+// Guards the registry and the serial: managers on several threads read
+// scenes at once, and a lookup may sort a name map. Recursive, because a
+// plug-in's registration may look entries up. Creators run without it, so
+// that what they make may take other locks (and register) freely.
+std::recursive_mutex& RegistryLock()
+{
+    static auto* lock = new std::recursive_mutex; // outlives static destructors
+    return *lock;
+}
+
+using RegistryHeld = std::lock_guard<std::recursive_mutex>;
+
+// What a creation needs from an entry, copied under the lock.
+struct CreatorCall {
+    YCreatorFunction creator = nullptr;
+    YString path;
+    YString name;
+    uint64_t serial = 0;
+};
 
 PathNode* FindNode(const char* path, int* index = nullptr)
 {
@@ -169,12 +190,14 @@ namespace YTypeRegistry {
 int Register(const char* path, const char* name, const char* description, YCreatorFunction creator, uint8_t flag,
              const char* extension, const YPlugRef& reference)
 {
+    RegistryHeld held(RegistryLock());
     return AddEntry(path, name, description, creator, flag, extension, reference);
 }
 
 int RegisterSharedCreator(const char* path, const char* name, const char* description, const char* otherPath,
                           const char* otherName, const char* extension, const YPlugRef& reference)
 {
+    RegistryHeld held(RegistryLock());
     YCreatorFunction creator = nullptr;
     if (PathNode* other = FindNode(otherPath))
         if (auto* first = static_cast<YTypeEntry*>(other->names.Find(TextOf(otherName))))
@@ -184,6 +207,7 @@ int RegisterSharedCreator(const char* path, const char* name, const char* descri
 
 int Unregister(const char* path, const char* name, int version)
 {
+    RegistryHeld held(RegistryLock());
     int pathIndex = -1;
     PathNode* node = FindNode(path, &pathIndex);
     if (!node)
@@ -218,31 +242,34 @@ int Unregister(const char* path, const char* name, int version)
     return 0;
 }
 
-YPlug* Create(const char* path, const char* name, intptr_t a, intptr_t b, intptr_t c, int version)
-{
-    int pathIndex = -1;
-    PathNode* node = FindNode(path, &pathIndex);
-    if (!node)
-        return nullptr;
-    int nameIndex = -1;
-    if (!node->names.Find(TextOf(name), &nameIndex))
-        return nullptr;
-    return CreateByIndex(pathIndex, nameIndex, a, b, c, version);
-}
+namespace {
 
-YPlug* CreateByIndex(int pathIndex, int nameIndex, intptr_t a, intptr_t b, intptr_t c, int version)
+// The entry's creator and what identifies the entry; no creator when there
+// is no such entry. The lock is held.
+CreatorCall PrepareCall(int pathIndex, int nameIndex, int version)
 {
+    CreatorCall call;
     PathNode* node = NodeAt(pathIndex);
     YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
     if (!entry || !entry->creator)
+        return call;
+    call.creator = entry->creator;
+    call.path = node->path;
+    call.name = entry->name;
+    call.serial = entry->serial;
+    return call;
+}
+
+// Runs the creator without the lock. The creator may register or
+// unregister anything, this entry included: the entry is found again
+// afterwards by what identifies it.
+YPlug* RunCall(const CreatorCall& call, intptr_t a, intptr_t b, intptr_t c)
+{
+    if (!call.creator)
         return nullptr;
-    // The creator may register or unregister anything, this entry included:
-    // find the entry again afterwards by what identifies it.
-    const YString path = node->path;
-    const YString name = entry->name;
-    const uint64_t serial = entry->serial;
-    YPlug* made = entry->creator(a, b, c);
-    if (YTypeEntry* same = FindBySerial(path, name, serial)) {
+    YPlug* made = call.creator(a, b, c);
+    RegistryHeld held(RegistryLock());
+    if (YTypeEntry* same = FindBySerial(call.path, call.name, call.serial)) {
         same->lastCreated = made;
         YObject* object = YObject::FromPlug(made);
         same->lastCreatedRef = object ? YPlugRef(object) : YPlugRef();
@@ -250,26 +277,59 @@ YPlug* CreateByIndex(int pathIndex, int nameIndex, intptr_t a, intptr_t b, intpt
     return made;
 }
 
+} // namespace
+
+YPlug* Create(const char* path, const char* name, intptr_t a, intptr_t b, intptr_t c, int version)
+{
+    CreatorCall call;
+    {
+        RegistryHeld held(RegistryLock());
+        int pathIndex = -1;
+        PathNode* node = FindNode(path, &pathIndex);
+        if (!node)
+            return nullptr;
+        int nameIndex = -1;
+        if (!node->names.Find(TextOf(name), &nameIndex))
+            return nullptr;
+        call = PrepareCall(pathIndex, nameIndex, version);
+    }
+    return RunCall(call, a, b, c);
+}
+
+YPlug* CreateByIndex(int pathIndex, int nameIndex, intptr_t a, intptr_t b, intptr_t c, int version)
+{
+    CreatorCall call;
+    {
+        RegistryHeld held(RegistryLock());
+        call = PrepareCall(pathIndex, nameIndex, version);
+    }
+    return RunCall(call, a, b, c);
+}
+
 int GetPathCount()
 {
+    RegistryHeld held(RegistryLock());
     Registry* registry = TheRegistry().get();
     return registry ? registry->paths.GetCount() : 0;
 }
 
 const char* GetPathName(int pathIndex)
 {
+    RegistryHeld held(RegistryLock());
     PathNode* node = NodeAt(pathIndex);
     return node ? node->path.Buffer() : nullptr;
 }
 
 int GetNameCount(int pathIndex)
 {
+    RegistryHeld held(RegistryLock());
     PathNode* node = NodeAt(pathIndex);
     return node ? node->names.GetCount() : 0;
 }
 
 int IndexOfPath(const char* path)
 {
+    RegistryHeld held(RegistryLock());
     int index = -1;
     FindNode(path, &index);
     return index;
@@ -277,6 +337,7 @@ int IndexOfPath(const char* path)
 
 int IndexOfName(int pathIndex, const char* name)
 {
+    RegistryHeld held(RegistryLock());
     PathNode* node = NodeAt(pathIndex);
     int index = -1;
     if (node)
@@ -286,58 +347,68 @@ int IndexOfName(int pathIndex, const char* name)
 
 const YTypeEntry* GetEntry(int pathIndex, int nameIndex, int version)
 {
+    RegistryHeld held(RegistryLock());
     return EntryAt(pathIndex, nameIndex, version);
 }
 
 const char* GetEntryName(int pathIndex, int nameIndex)
 {
+    RegistryHeld held(RegistryLock());
     const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, 0);
     return entry ? entry->name.Buffer() : nullptr;
 }
 
 const char* GetDescription(int pathIndex, int nameIndex, int version)
 {
+    RegistryHeld held(RegistryLock());
     const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
     return entry ? entry->description.Buffer() : nullptr;
 }
 
 const char* GetLibrary(int pathIndex, int nameIndex, int version)
 {
+    RegistryHeld held(RegistryLock());
     const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
     return entry ? entry->library.Buffer() : nullptr;
 }
 
 const char* GetExtension(int pathIndex, int nameIndex, int version)
 {
+    RegistryHeld held(RegistryLock());
     const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
     return entry ? entry->extension.Buffer() : nullptr;
 }
 
 YCreatorFunction GetCreator(int pathIndex, int nameIndex, int version)
 {
+    RegistryHeld held(RegistryLock());
     const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
     return entry ? entry->creator : nullptr;
 }
 
 YPlugRef GetReference(int pathIndex, int nameIndex, int version)
 {
+    RegistryHeld held(RegistryLock());
     const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
     return entry ? entry->reference : YPlugRef();
 }
 
 uint8_t GetFlag(int pathIndex, int nameIndex, int version)
 {
+    RegistryHeld held(RegistryLock());
     const YTypeEntry* entry = EntryAt(pathIndex, nameIndex, version);
     return entry ? entry->flag : 0;
 }
 
 bool Exists()
 {
+    RegistryHeld held(RegistryLock());
     return TheRegistry() != nullptr;
 }
 
 int Clear()
 {
+    RegistryHeld held(RegistryLock());
     YPluginLibraryList& libraries = GetPluginLibraries();
     while (libraries.GetCount() > 0)
         delete libraries.RemoveLast();

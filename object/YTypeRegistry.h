@@ -16,8 +16,10 @@
 // answer null, 0, -1 or the null reference.
 //
 // The registry is made by the first registration and forgotten by Clear; it
-// owns its entries, never the objects the creators make. It takes no lock:
-// libraries and scenes are loaded from one thread.
+// owns its entries, never the objects the creators make. It is locked, so
+// that managers on several threads may read scenes at once; creators run
+// outside the lock. Texts answered stay valid until their entry is
+// unregistered.
 #pragma once
 
 #include <cstdint>
@@ -47,7 +49,10 @@ struct YTypeEntry {
     YString library;
     YString extension;
     YPlugRef reference;       // given at registration
-    YPlugRef lastCreatedRef;  // of the object the creator made last
+    // The object the creator made last, on whichever thread asked last: it
+    // may belong to another thread's manager, so a thread follows these only
+    // while no other creates through the registry.
+    YPlugRef lastCreatedRef;
     YPlug* lastCreated = nullptr; // borrowed: whoever asked for it owns it
     uint8_t flag = 0;
     YCreatorFunction creator = nullptr;

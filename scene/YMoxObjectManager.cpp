@@ -1,5 +1,7 @@
 #include "scene/YMoxObjectManager.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -37,9 +39,11 @@ constexpr const char* kTexturePrefix = "Texture::";
 constexpr const char* kVideoPrefix = "Video::";
 constexpr const char* kPosePrefix = "Pose::";
 
-int& ManagerCount()
+// Managers live on any threads, each on its own: the count is atomic, and
+// the process-wide state it starts and ends locks itself.
+std::atomic<int>& ManagerCount()
 {
-    static int count = 0;
+    static std::atomic<int> count{0};
     return count;
 }
 
@@ -245,15 +249,14 @@ YMoxObjectManager::YMoxObjectManager()
       mError(kManagerMessages, 1)
 {
     HoldSdkGlobalsWhileLoaded();
-    if (ManagerCount() == 0)
+    if (ManagerCount().fetch_add(1) == 0)
         InitializeSdkGlobals();
-    ++ManagerCount();
 }
 
 YMoxObjectManager::~YMoxObjectManager()
 {
     DestroyAllObjects();
-    if (--ManagerCount() == 0)
+    if (ManagerCount().fetch_sub(1) == 1)
         TerminateSdkGlobals();
 }
 

@@ -1,5 +1,6 @@
 #include "scene/YMoxSceneCameraSettings.h"
 
+#include <atomic>
 #include <cstring>
 #include <iterator>
 
@@ -43,9 +44,10 @@ constexpr YMoxSceneCameraSettings::EProducer kCopyOrder[] = {
     YMoxSceneCameraSettings::eBack,        YMoxSceneCameraSettings::eRight, YMoxSceneCameraSettings::eLeft,
     YMoxSceneCameraSettings::eBottom};
 
-YMoxSceneCameraSettings::SceneRootAccess& RootAccess()
+// Set by every scene as it is made, on whichever thread keeps its manager.
+std::atomic<YMoxSceneCameraSettings::SceneRootAccess>& RootAccess()
 {
-    static YMoxSceneCameraSettings::SceneRootAccess access = nullptr;
+    static std::atomic<YMoxSceneCameraSettings::SceneRootAccess> access{nullptr};
     return access;
 }
 
@@ -114,7 +116,7 @@ void YMoxSceneCameraSettings::Assign(const YMoxSceneCameraSettings& other)
 
 bool YMoxSceneCameraSettings::SceneHasNode(const char* name) const
 {
-    const SceneRootAccess access = RootAccess();
+    const SceneRootAccess access = RootAccess().load(std::memory_order_relaxed);
     const YMoxNode* root = mScene && access ? access(mScene) : nullptr;
     return root && root->FindChild(name, true) != nullptr;
 }
@@ -149,4 +151,7 @@ void YMoxSceneCameraSettings::CopyProducerCamera(YString name, const YMoxCamera*
     }
 }
 
-void YMoxSceneCameraSettings::SetSceneRootAccess(SceneRootAccess access) { RootAccess() = access; }
+void YMoxSceneCameraSettings::SetSceneRootAccess(SceneRootAccess access)
+{
+    RootAccess().store(access, std::memory_order_relaxed);
+}

@@ -1,6 +1,7 @@
 #include "scene/YMoxSdkGlobals.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include "kernel/YMemory.h"
@@ -8,6 +9,14 @@
 #include "scene/YMoxSceneClasses.h"
 
 namespace {
+
+// Guards the use count and the hooks: managers are made and destroyed on any
+// thread. Recursive, because a start-up hook may add another one.
+std::recursive_mutex& GlobalsLock()
+{
+    static auto* lock = new std::recursive_mutex; // outlives static destructors
+    return *lock;
+}
 
 int& UseCount()
 {
@@ -26,6 +35,7 @@ std::vector<YSdkStartupHook>& StartupHooks()
 
 bool InitializeSdkGlobals()
 {
+    std::lock_guard<std::recursive_mutex> held(GlobalsLock());
     if (UseCount() == 0) {
         YClassId::Initialize();
         CreateMemoryPoolList();
@@ -40,18 +50,24 @@ bool InitializeSdkGlobals()
 
 void TerminateSdkGlobals()
 {
+    std::lock_guard<std::recursive_mutex> held(GlobalsLock());
     if (UseCount() == 0 || --UseCount() > 0)
         return;
     DestroyMemoryPoolList();
     YClassId::Terminate();
 }
 
-int GetSdkGlobalsUseCount() { return UseCount(); }
+int GetSdkGlobalsUseCount()
+{
+    std::lock_guard<std::recursive_mutex> held(GlobalsLock());
+    return UseCount();
+}
 
 bool AddSdkStartupHook(YSdkStartupHook hook)
 {
     if (!hook)
         return false;
+    std::lock_guard<std::recursive_mutex> held(GlobalsLock());
     std::vector<YSdkStartupHook>& hooks = StartupHooks();
     if (std::find(hooks.begin(), hooks.end(), hook) != hooks.end())
         return true;

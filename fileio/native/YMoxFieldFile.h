@@ -378,7 +378,7 @@ public:
     // The path relative to the project folder by full-path comparison.
     const char* GetRelativeFilePathFull(const char* path);
     // path (with ".mox" added unless its extension is "mox") with the
-    // extension ".tmp"; one process-wide string the next call replaces.
+    // extension ".tmp"; one string per thread, which its next call replaces.
     static const char* GetTempFileName(const char* path);
     const char* GetFileName() const { return mShortName.c_str(); }
     const char* GetFilePath() const { return mPath.c_str(); }

@@ -163,7 +163,8 @@ const char* YMoxFieldFile::GetAbsoluteFilePath(const char* path)
 
 const char* YMoxFieldFile::GetTempFileName(const char* path)
 {
-    static std::string sTemp;
+    // One text per thread: threads that save their own scenes ask at once.
+    static thread_local std::string sTemp;
     std::string p = path ? path : "";
     if (!HasExtension(p.c_str(), moxfmt::kNativeExtension))
         p += ".mox";
