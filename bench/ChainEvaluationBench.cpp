@@ -8,8 +8,8 @@
 // T, R and S curves (cubic, auto tangents), a key every frame (as captured
 // motion has them) or every ten frames. One call asks the deepest node for
 // its global matrix at the next frame, so that no matrix of the chain is
-// current: what a writer sampling every joint at every frame asks. Two anchors, measured in the same run over the same
-// keys:
+// current: what a writer sampling every joint at every frame asks. Two
+// anchors, measured in the same run over the same keys:
 //   - products: the twenty affine products up the chain, local matrices
 //     built once (what is left when nothing is evaluated);
 //   - plain loop: flat arrays of each curve's prepared cubic segments (the
