@@ -83,7 +83,7 @@ constexpr uint32_t kRowDefinitionFlags[] = {Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE
 #define Y_MOX_NODE_MAKE_PLAIN(Kind, Member, Name, Flags)                                                    \
     case kRow##Member:                                                                                      \
         return MakePlain<&YMoxNodeProperties::Get##Member, &YMoxNodeProperties::Set##Member, YMoxNodeKind##Kind>( \
-            kRow##Member, Name, Flags, mValues.m##Member);
+            kRow##Member, Name, Flags, mValues.m##Member.Get());
 #define Y_MOX_NODE_MAKE_Transform(Kind, Member, Name, Flags) Y_MOX_NODE_MAKE_PLAIN(Kind, Member, Name, Flags)
 #define Y_MOX_NODE_MAKE_Display(Kind, Member, Name, Flags) Y_MOX_NODE_MAKE_PLAIN(Kind, Member, Name, Flags)
 #define Y_MOX_NODE_MAKE_List(Kind, Member, Name, Flags)

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "object/YMoxPropertyHandler.h"
 #include "object/YPropertyObjectList.h"
@@ -161,7 +162,7 @@ public:                                                                         
 // The value block's fields of the plain rows of one kind (Y_MOX_NODE_FIELD_OF
 // names the kinds of the pass), so that fields of one size sit together.
 #define Y_MOX_NODE_FIELD_PLAIN(Kind, Member)                                                    \
-    Y_MOX_NODE_FIELD_OF_##Kind(Value<YMoxNodeKind##Kind> m##Member = YPropertyTraits<YMoxNodeKind##Kind>::Initial();)
+    Y_MOX_NODE_FIELD_OF_##Kind(Kept<YMoxNodeKind##Kind> m##Member;)
 #define Y_MOX_NODE_FIELD_Transform(Kind, Member) Y_MOX_NODE_FIELD_PLAIN(Kind, Member)
 #define Y_MOX_NODE_FIELD_Display(Kind, Member) Y_MOX_NODE_FIELD_PLAIN(Kind, Member)
 #define Y_MOX_NODE_FIELD_List(Kind, Member)
@@ -312,6 +313,27 @@ private:
     enum Row : int { Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_ROW) kRowCount };
     template <class T>
     using Value = typename YTypedProperty<T>::Value;
+    // A plain value as the block keeps it. A vector keeps three components:
+    // its fourth is 1 whatever is written (the traits keep it), so the
+    // block gives it back as 1 rather than storing it in every node.
+    template <class T>
+    struct KeptValue {
+        Value<T> value = YPropertyTraits<T>::Initial();
+        Value<T> Get() const { return value; }
+        void Set(const Value<T>& v) { YPropertyTraits<T>::Copy(value, v); }
+    };
+    struct KeptVector {
+        double xyz[3] = {0.0, 0.0, 0.0};
+        YVector4 Get() const { return YVector4(xyz[0], xyz[1], xyz[2], 1.0); }
+        void Set(const YVector4& v)
+        {
+            xyz[0] = v[0];
+            xyz[1] = v[1];
+            xyz[2] = v[2];
+        }
+    };
+    template <class T>
+    using Kept = std::conditional_t<std::is_same<T, YPropertyKind::Vector3D>::value, KeptVector, KeptValue<T>>;
     // The plain properties made so far, by row (made on the first one).
     struct Made {
         std::unique_ptr<YProperty> at[kRowCount];
@@ -322,18 +344,18 @@ private:
         return mMade && mMade->at[row] ? static_cast<YTypedProperty<T>*>(mMade->at[row].get()) : nullptr;
     }
     template <class T>
-    Value<T> Stored(int row, const Value<T>& field) const
+    Value<T> Stored(int row, const Kept<T>& field) const
     {
         const YTypedProperty<T>* made = MadeAt<T>(row);
-        return made ? made->GetStored() : field;
+        return made ? made->GetStored() : field.Get();
     }
     template <class T>
-    void Store(int row, Value<T>& field, const Value<T>& value)
+    void Store(int row, Kept<T>& field, const Value<T>& value)
     {
         if (YTypedProperty<T>* made = MadeAt<T>(row))
             StoreWithoutEvents(*made, value);
         else
-            YPropertyTraits<T>::Copy(field, value);
+            field.Set(value);
     }
     // The plain property of a row, made now when it was not (for
     // MakeSlotProperty only: asked for through GetSlotProperty, it takes its

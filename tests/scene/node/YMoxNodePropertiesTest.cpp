@@ -154,10 +154,12 @@ TEST(YMoxNodeProperties, VectorSetterStoresXYZAndGetterAnswersWOne)
     YProperty* property = set->FindProperty("GeometricScaling");
     EXPECT_TRUE(SameXYZW(VectorOf(property), YVector4(2, 3, 4, 1)));
 
-    // A write through the property system reaches the set's value.
-    const YVector4 written(5, 6, 7, 1);
+    // A write through the property system reaches the set's value, its
+    // fourth component as 1 whatever was written.
+    const YVector4 written(5, 6, 7, 9);
     EXPECT_TRUE(property->SetValue(&written, 0, YTime()));
-    EXPECT_TRUE(SameXYZW(set->GetGeometricScaling(), written));
+    EXPECT_TRUE(SameXYZW(set->GetGeometricScaling(), YVector4(5, 6, 7, 1)));
+    EXPECT_TRUE(SameXYZW(VectorOf(property), YVector4(5, 6, 7, 1)));
     EXPECT_TRUE(set->FindProperty("AxisLen")->SetDouble(2.5));
     EXPECT_EQ(set->GetAxisLen(), 2.5);
     EXPECT_TRUE(set->FindProperty("InheritType")->SetInt(2));

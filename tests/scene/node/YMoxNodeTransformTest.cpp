@@ -647,6 +647,115 @@ TEST_F(YMoxNodeTransformTest, ChannelShapeEditedBetweenEvaluationsIsReadAfresh)
     }
 }
 
+// Evaluated at a new time, a node reads its channels, their curves and its
+// parent from what its caches found before. Every edit that changes one of
+// them between two evaluations is seen: the node answers what a twin chain
+// edited before it was ever evaluated answers, and the edit moved it. Each
+// edit is made on the leaf, the middle and the top of a chain under a root;
+// the leaf is asked at 0.5 s and 0.75 s first, so that the time it is asked
+// at after the edit (0.5 s) is not the one it was asked at last.
+TEST_F(YMoxNodeTransformTest, CachedLookUpsFollowChannelCurveAndParentEdits)
+{
+    // A curve keyed linearly from `from` at 0 s to `to` at 1 s.
+    const auto keyed = [](float from, float to) {
+        YFCurve* curve = YFCurve::Create();
+        for (int second = 0; second < 2; ++second) {
+            YFCurveKey key;
+            key.Set(Seconds(second), second ? to : from, YFCurveKey::eInterpolationLinear, YFCurveKey::eTangentAuto,
+                    0.0f, 0.0f, YFCurveKey::eWeightedNone, 1.0f / 3, 1.0f / 3, 0.0f, 0.0f);
+            curve->KeyAdd(Seconds(second), key);
+        }
+        return curve;
+    };
+    const auto channel = [](YMoxNode* node, const char* name) {
+        return node->GetCurrentTakeNode()->GetCurveNode()->Find(name);
+    };
+    struct Edit {
+        const char* name;
+        std::function<void(YMoxNodeTransformTest&, YMoxNode*)> apply;
+    };
+    const Edit edits[] = {
+        {"key of a curve changed",
+         [&](YMoxNodeTransformTest&, YMoxNode* node) {
+             YFCurve* x = channel(node, "T")->GetChild(0)->GetFCurve();
+             x->KeySetValue(1, x->KeyGetValue(1) + 2.0f);
+         }},
+        {"curve replaced",
+         [&](YMoxNodeTransformTest&, YMoxNode* node) {
+             (void)channel(node, "T")->GetChild(1)->SetFCurve(keyed(-3.0f, 5.0f), true);
+         }},
+        {"curve removed",
+         [&](YMoxNodeTransformTest&, YMoxNode* node) {
+             (void)channel(node, "T")->GetChild(0)->SetFCurve(nullptr, true);
+         }},
+        {"component channel removed",
+         [&](YMoxNodeTransformTest&, YMoxNode* node) {
+             YFCurveNode* t = channel(node, "T");
+             ASSERT_TRUE(t->DeleteChildNode(t->GetChild(0)));
+         }},
+        {"rotation channel removed",
+         [&](YMoxNodeTransformTest&, YMoxNode* node) {
+             YFCurveNode* r = channel(node, "R");
+             ASSERT_TRUE(r->GetParent()->DeleteChildNode(r));
+         }},
+        {"rotation channel replaced",
+         [&](YMoxNodeTransformTest&, YMoxNode* node) {
+             YFCurveNode* r = channel(node, "R");
+             YFCurveNode* above = r->GetParent();
+             YFCurveNode* fresh = YFCurveNode::Create("R", r->GetDataType());
+             for (const char* axis : {"X", "Y", "Z"})
+                 (void)fresh->FindOrCreate(axis, true);
+             (void)fresh->GetChild(2)->SetFCurve(keyed(10.0f, 50.0f), true);
+             ASSERT_TRUE(above->DeleteChildNode(r));
+             (void)above->AddChild(fresh);
+         }},
+        {"parent removed",
+         [](YMoxNodeTransformTest&, YMoxNode* node) {
+             if (YMoxNode* parent = node->GetParent())
+                 (void)parent->RemoveChild(node);
+         }},
+        {"parent replaced",
+         [](YMoxNodeTransformTest& test, YMoxNode* node) {
+             YMoxNode* other = test.Node("Other", 100.0);
+             test.AddRunTake(other);
+             ASSERT_TRUE(other->AddChild(node));
+         }},
+    };
+    // Root > Top > Middle > Leaf, each keyed and turned.
+    const auto makeChain = [this](YMoxNode** chain) {
+        const char* names[4] = {"Root", "Top", "Middle", "Leaf"};
+        for (int i = 0; i < 4; ++i) {
+            chain[i] = Node(names[i], 1.0);
+            AddRunTake(chain[i]);
+            chain[i]->GetCurrentTakeNode()->GetRotationZ()->SetValue(30.0f * static_cast<float>(i + 1));
+            if (i > 0) {
+                ASSERT_TRUE(chain[i - 1]->AddChild(chain[i]));
+            }
+        }
+    };
+    const YTime half = Seconds(0.5);
+    for (const Edit& edit : edits) {
+        for (int level = 0; level < 3; ++level) {
+            YMoxNode* evaluated[4];
+            YMoxNode* twin[4];
+            makeChain(evaluated);
+            makeChain(twin);
+            const YMoxXMatrix before = evaluated[3]->GetGlobalMatrix(half);
+            (void)evaluated[3]->GetGlobalMatrix(Seconds(0.75));
+            edit.apply(*this, evaluated[3 - level]);
+            edit.apply(*this, twin[3 - level]);
+            const YMoxXMatrix& expected = twin[3]->GetGlobalMatrix(half);
+            const YMoxXMatrix& after = evaluated[3]->GetGlobalMatrix(half);
+            EXPECT_NE(MatrixCompare(after, before, kTolerance), 0) << edit.name << " at level " << level;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(after.Get(r, c), expected.Get(r, c))
+                        << edit.name << " at level " << level << ", row " << r << " column " << c;
+            manager.DestroyAllObjects();
+        }
+    }
+}
+
 // A child whose parent is destroyed stands alone from then on, at the time
 // it was asked at before and at another.
 TEST_F(YMoxNodeTransformTest, ChildOfADestroyedParentStandsAlone)
