@@ -4,20 +4,22 @@
 // exactly as long as the object (the property set a scene object owns, or
 // a YWeakAnchor the object carries). It keeps the anchor's YPlugRef and the
 // object's address, and answers the address only while the anchor's cell
-// still holds the serial taken with the reference: once the owner deleted
-// the object, every holder answers null, with no registration, no callback
-// and nothing for the owner to clear. Following it costs one load and one
-// compare. It owns nothing and copies name the same object; it does not
-// keep the object alive. Three words, trivially copyable.
+// still holds the serial taken with the reference and the anchor is not
+// released: once the owner deleted the object, every holder answers null,
+// with no registration, no callback and nothing for the owner to clear. An
+// anchor released while locked lives on until its last unlock, but its
+// object is gone already, so a pending release counts as gone. Following
+// it costs two loads and two compares. It owns nothing and copies name the
+// same object; it does not keep the object alive. Three words, trivially
+// copyable.
 //
 // Scene objects are made into references by MakeObjectRef
 // (scene/YMoxObjectRef.h); the objects that are no plugs and own none
 // (thumbnails, scene informations) carry a YWeakAnchor.
 #pragma once
 
+#include "object/YPlug.h"
 #include "object/YPlugRef.h"
-
-class YPlug;
 
 template <class T>
 class YWeakRef {
@@ -44,11 +46,11 @@ public:
 
     // The object while it lives; null when the reference is empty or the
     // object is gone.
-    T* Get() const { return mRef.IsValid() ? mObject : nullptr; }
+    T* Get() const { return IsLive() ? mObject : nullptr; }
     T* operator->() const { return Get(); }
-    explicit operator bool() const { return mRef.IsValid(); }
+    explicit operator bool() const { return IsLive(); }
     // True when the reference named an object that is gone since.
-    bool IsGone() const { return mObject != nullptr && !mRef.IsValid(); }
+    bool IsGone() const { return mObject != nullptr && !IsLive(); }
 
     // Both the anchor's reference and the address equal: a reference to a
     // gone object equals only copies of itself, never one to an object
@@ -59,6 +61,12 @@ public:
     const YPlugRef& GetPlugRef() const { return mRef; }
 
 private:
+    bool IsLive() const
+    {
+        const YPlug* anchor = mRef.Get();
+        return anchor && !(anchor->GetFlags() & YPlug::kDestroyPending);
+    }
+
     YPlugRef mRef;
-    T* mObject = nullptr; // borrowed; answered only while mRef is valid
+    T* mObject = nullptr; // borrowed; answered only while the anchor lives
 };

@@ -77,3 +77,24 @@ TEST(YWeakRefTest, AnAnchorPlugReleasedWithTheObjectEndsItsReferences)
 }
 
 } // namespace
+
+namespace {
+
+// An owner may go while its anchor is locked (a handler of the anchor's own
+// notification destroying it): the release then only marks the plug, which
+// lives on until its last unlock, but the object is gone at once.
+TEST(YWeakRefTest, AnAnchorReleasedWhileLockedEndsItsReferencesAtOnce)
+{
+    YPlug* plug = new YPlug;
+    int object = 3;
+    const YWeakRef<int> ref(&object, plug);
+    plug->Lock();
+    YPlugReleaser()(plug);
+    EXPECT_EQ(ref.Get(), nullptr);
+    EXPECT_FALSE(static_cast<bool>(ref));
+    EXPECT_TRUE(ref.IsGone());
+    plug->Unlock();
+    EXPECT_EQ(ref.Get(), nullptr);
+}
+
+} // namespace
