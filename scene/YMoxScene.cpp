@@ -446,11 +446,15 @@ bool YMoxScene::AddPose(YMoxPose* pose)
 
 bool YMoxScene::RemovePose(YMoxPose* pose)
 {
-    const YWeakRef<YMoxPose> ref = MakePoseRef(pose);
-    if (!ref || mPoseSerials.count(ref.GetPlugRef().GetSerial()) == 0)
+    // Matched against the live entries only, never followed: callers tidy
+    // up with the address of a pose the manager already destroyed. The list
+    // keeps its order; poses are few.
+    if (!pose)
         return false;
-    // The list keeps its order; poses are few.
-    return RemovePoseAt(static_cast<int>(std::find(mPoses.begin(), mPoses.end(), ref) - mPoses.begin()));
+    for (size_t i = 0; i < mPoses.size(); ++i)
+        if (mPoses[i].Get() == pose)
+            return RemovePoseAt(static_cast<int>(i));
+    return false;
 }
 
 bool YMoxScene::RemovePoseAt(int index)

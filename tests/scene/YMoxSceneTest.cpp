@@ -641,6 +641,10 @@ TEST_F(YMoxSceneTest, APoseTheManagerDestroyedAnswersNullInItsPlace)
     EXPECT_EQ(scene->GetPose(0), nullptr);
     EXPECT_EQ(scene->GetPose(1), kept);
 
+    // Taking out a pose the manager destroyed, as callers tidy up, follows
+    // nothing: the pose is no longer listed.
+    EXPECT_FALSE(scene->RemovePose(gone));
+    EXPECT_EQ(scene->GetPoseCount(), 2);
     YMoxPose* next = manager.CreatePose("Next", 0);
     EXPECT_FALSE(scene->RemovePose(next));
     EXPECT_TRUE(scene->AddPose(next));
