@@ -256,6 +256,10 @@ TEST(YMoxLayerElementTest, AnEntryWhoseObjectWentAnswersNullInItsPlace)
     }
     YMoxMaterial* green = shared.Material("Green");
     EXPECT_EQ(element.FindDirect(green), -1);
+    YMoxMaterial* const objects[] = {green, blue};
+    EXPECT_FALSE(copy.SetDirectArray(objects, -1));
+    EXPECT_FALSE(copy.SetDirectArray(nullptr, 2));
+    EXPECT_EQ(copy.GetDirectCount(), 2);
     EXPECT_EQ(element.GetDirectAt(0), nullptr);
     ASSERT_TRUE(element.SetDirectAt(0, green));
     EXPECT_EQ(element.GetDirectAt(0), green);
