@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "scene/YMoxSceneInfo.h"
 #include "scene/YTakeInfo.h"
 
 Y_CLASS_IMPLEMENT_EXPLICIT(YStreamOptionsMox, YStreamOptions)
@@ -38,7 +39,7 @@ void YStreamOptionsMox::Reset()
     YStreamOptions::Reset();
     ClearTakeInfos();
     mCurrentTakeName.Clear();
-    mSceneInfo = nullptr;
+    mSceneInfo.Clear();
     mPasswordProtection = false;
     mPassword.Clear();
     mTemplate = false;
@@ -47,6 +48,8 @@ void YStreamOptionsMox::Reset()
     for (int i = 0; i < kBoolOptionCount; ++i)
         mBoolOptions[i] = i <= ePivots;
 }
+
+void YStreamOptionsMox::SetSceneInfo(YMoxSceneInfo* sceneInfo) { mSceneInfo = MakeAnchoredRef(sceneInfo); }
 
 void YStreamOptionsMox::Assign(const YStreamOptionsMox& other)
 {

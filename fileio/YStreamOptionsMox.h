@@ -9,8 +9,9 @@
 // test it; the Summary section is written from it and read into it.
 //
 // The options own their take records (copies made with YTakeInfo's copy);
-// the scene information is borrowed: the object manager that made it
-// destroys it, so Reset and destruction only forget it. Index-taking
+// the scene information is held weakly: the object manager that made it
+// destroys it, so Reset and destruction only forget it, and one it
+// destroyed reads as none. Index-taking
 // accessors check the index: setters ignore an index out of range, getters
 // answer false, 0 or null. One thread at a time.
 #pragma once
@@ -20,6 +21,7 @@
 
 #include "fileio/YStreamOptions.h"
 #include "kernel/YString.h"
+#include "object/YWeakRef.h"
 
 class YMoxSceneInfo;
 class YTakeInfo;
@@ -104,9 +106,10 @@ public:
     // --- plain fields -----------------------------------------------------------
     const YString& GetCurrentTakeName() const { return mCurrentTakeName; }
     void SetCurrentTakeName(const char* name) { mCurrentTakeName = name ? name : ""; }
-    // Borrowed; the object manager that made it owns it.
-    YMoxSceneInfo* GetSceneInfo() const { return mSceneInfo; }
-    void SetSceneInfo(YMoxSceneInfo* sceneInfo) { mSceneInfo = sceneInfo; }
+    // The object manager that made it owns it; null when none was set or
+    // the manager destroyed it.
+    YMoxSceneInfo* GetSceneInfo() const { return mSceneInfo.Get(); }
+    void SetSceneInfo(YMoxSceneInfo* sceneInfo);
     bool GetPasswordProtection() const { return mPasswordProtection; }
     void SetPasswordProtection(bool on) { mPasswordProtection = on; }
     const YString& GetPassword() const { return mPassword; }
@@ -117,7 +120,7 @@ public:
 private:
     std::vector<std::unique_ptr<YTakeInfo>> mTakeInfos; // owned
     YString mCurrentTakeName;
-    YMoxSceneInfo* mSceneInfo = nullptr; // borrowed
+    YWeakRef<YMoxSceneInfo> mSceneInfo; // the manager owns it
     bool mPasswordProtection = false;
     YString mPassword;
     bool mTemplate = false;

@@ -218,10 +218,9 @@ int YMoxLayerContainer::AddOf(typename K::Object* object, int layer)
     typename K::Element* element = K::Get(*owner);
     if (!element)
         element = K::Make(*owner);
-    const auto& direct = element->GetDirectArray();
-    const auto found = std::find(direct.begin(), direct.end(), object);
-    if (found != direct.end())
-        return K::kExistingAnswersIndex ? static_cast<int>(found - direct.begin()) : -1;
+    const int found = element->FindDirect(object);
+    if (found >= 0)
+        return K::kExistingAnswersIndex ? found : -1;
     // Registered as DisconnectFromScene will unregister it: only while the
     // element holds its objects directly.
     if (HoldsDirectObjects(*element))
@@ -250,7 +249,7 @@ int YMoxLayerContainer::IndexByNameOf(const char* name, int layer) const
     const YString searched = BuildPrefixedName(K::kPrefix, name);
     const auto& direct = element->GetDirectArray();
     for (size_t i = 0; i < direct.size(); ++i) {
-        const YMoxObject* object = K::AsObject(direct[i]);
+        const YMoxObject* object = K::AsObject(direct[i].Get());
         if (object && object->GetName() == searched)
             return static_cast<int>(i);
     }
@@ -324,8 +323,8 @@ void YMoxLayerContainer::RegisterAll(bool add)
         using K = decltype(kind);
         if (!element || !HoldsDirectObjects(*element))
             return;
-        for (typename K::Object* object : element->GetDirectArray()) {
-            YMoxObject* base = K::AsObject(object);
+        for (const auto& ref : element->GetDirectArray()) {
+            YMoxObject* base = K::AsObject(ref.Get());
             if (!base)
                 continue;
             if (add)

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxTexture.h"
+#include "scene/YMoxObjectFactories.h"
+#include "scene/YMoxObjectRef.h"
+
 namespace {
 
 // The texts the native file stores; each table's first text is the one a
@@ -92,3 +97,31 @@ bool YMoxLayerElement::ResizeIndexArray(int count)
 const char* YMoxLayerElementTexture::GetBlendText(int blend) { return TextOf(kBlendTexts, blend); }
 
 int YMoxLayerElementTexture::FindBlend(const char* text) { return ValueOf(kBlendTexts, text); }
+
+namespace {
+
+// The reference to an object whose scene-object base comes through its
+// kind's record, as the layer container finds it (the plain base before
+// the geometry layer filled the record).
+template <class T, class Record>
+YWeakRef<T> RefThrough(const Record& record, T* object)
+{
+    if (!object)
+        return YWeakRef<T>();
+    YMoxObject* base = record.asObject ? record.asObject(object) : static_cast<YMoxObject*>(object);
+    return YWeakRef<T>(object, GetObjectAnchor(base));
+}
+
+} // namespace
+
+template <>
+YWeakRef<YMoxMaterial> YMoxLayerElementObjects<YMoxMaterial>::MakeRef(YMoxMaterial* object)
+{
+    return RefThrough(GetObjectFactories().material, object);
+}
+
+template <>
+YWeakRef<YMoxTexture> YMoxLayerElementObjects<YMoxTexture>::MakeRef(YMoxTexture* object)
+{
+    return RefThrough(GetObjectFactories().texture, object);
+}

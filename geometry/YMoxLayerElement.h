@@ -7,9 +7,11 @@
 // polygon vertex, per polygon, or one for all) and how the direct array is
 // addressed (the reference mode: directly, or through the index array).
 // Both arrays are contiguous; their entries are plain values, and the
-// material and texture elements hold pointers to objects that the object
-// manager owns: an element never creates or destroys them, and a copy
-// shares them.
+// material and texture elements hold weak references to objects that the
+// object manager owns (YMoxLayerElementObjects below): an element never
+// creates or destroys them, a copy shares them, and an entry whose object
+// the manager destroyed answers null where it stood, so that the index
+// entries keep naming the same positions.
 //
 // The elements are records without virtual operations; a layer (YMoxLayer)
 // owns them, one of each kind at most. Indices may come from files, so
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "kernel/YVector.h"
+#include "object/YWeakRef.h"
 
 class YMoxMaterial;
 class YMoxTexture;
@@ -115,7 +118,7 @@ public:
     int GetDirectCount() const { return static_cast<int>(mDirect.size()); }
     const std::vector<T>& GetDirectArray() const { return mDirect; }
     bool IsValidDirectIndex(int index) const { return index >= 0 && index < GetDirectCount(); }
-    // The entry; T() (null for the pointer kinds) out of range.
+    // The entry; T() out of range.
     T GetDirectAt(int index) const { return IsValidDirectIndex(index) ? mDirect[index] : T(); }
     // False (nothing written) when index is out of range.
     [[nodiscard]] bool SetDirectAt(int index, const T& value)
@@ -175,8 +178,8 @@ public:
         return true;
     }
 
-    // Modes, then the values, then the indices. Pointer values are copied
-    // as pointers. Copying an element onto itself changes nothing.
+    // Modes, then the values, then the indices. References are copied as
+    // references. Copying an element onto itself changes nothing.
     void Copy(const YMoxLayerElementArray& other)
     {
         mMapping = other.mMapping;
@@ -200,16 +203,87 @@ public:
     YMoxLayerElementNormal() = default;
 };
 
-// Materials; pointers borrowed from the object manager.
-class YMoxLayerElementMaterial final : public YMoxLayerElementArray<YMoxMaterial*> {
+// The part common to the material and texture elements: the direct array
+// holds weak references to objects the manager owns, and the accessors by
+// position take and answer the objects themselves, null for an entry
+// whose object is gone.
+template <class T>
+class YMoxLayerElementObjects : public YMoxLayerElementArray<YWeakRef<T>> {
+public:
+    using Ref = YWeakRef<T>;
+    using Base = YMoxLayerElementArray<Ref>;
+
+    // The reference an entry holds for the object (empty for null).
+    static Ref MakeRef(T* object);
+
+    // The entry's object; null out of range and for a gone object.
+    T* GetDirectAt(int index) const { return this->IsValidDirectIndex(index) ? this->mDirect[index].Get() : nullptr; }
+    // False (nothing written) when index is out of range.
+    [[nodiscard]] bool SetDirectAt(int index, T* object) { return Base::SetDirectAt(index, MakeRef(object)); }
+    // Appends; returns the entry's index.
+    int AddDirect(T* object) { return Base::AddDirect(MakeRef(object)); }
+    // The array becomes the count objects; false (nothing changed) for a
+    // negative count or a null array with a positive count.
+    [[nodiscard]] bool SetDirectArray(T* const* objects, int count)
+    {
+        if (count < 0 || (count > 0 && !objects))
+            return false;
+        this->mDirect.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            this->mDirect[static_cast<size_t>(i)] = MakeRef(objects[i]);
+        return true;
+    }
+    // The objects of the direct array in order, null for gone ones.
+    std::vector<T*> GetDirectObjects() const
+    {
+        std::vector<T*> objects;
+        objects.reserve(this->mDirect.size());
+        for (const Ref& ref : this->mDirect)
+            objects.push_back(ref.Get());
+        return objects;
+    }
+    // The first entry naming the object; -1 for null and when none does.
+    int FindDirect(const T* object) const
+    {
+        if (!object)
+            return -1;
+        for (size_t i = 0; i < this->mDirect.size(); ++i)
+            if (this->mDirect[i].Get() == object)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The object of mapped item; false (out untouched) when it has none.
+    [[nodiscard]] bool GetItemValue(int item, T*& out) const
+    {
+        const int index = this->GetDirectIndexOfItem(item);
+        if (index < 0)
+            return false;
+        out = this->mDirect[static_cast<size_t>(index)].Get();
+        return true;
+    }
+
+protected:
+    YMoxLayerElementObjects() = default;
+    explicit YMoxLayerElementObjects(int reference) : Base(reference) {}
+    ~YMoxLayerElementObjects() = default;
+};
+
+// Made from the scene objects' anchors (scene/YMoxObjectRef.h) in the source.
+template <>
+YWeakRef<YMoxMaterial> YMoxLayerElementObjects<YMoxMaterial>::MakeRef(YMoxMaterial* object);
+template <>
+YWeakRef<YMoxTexture> YMoxLayerElementObjects<YMoxTexture>::MakeRef(YMoxTexture* object);
+
+// Materials; weak references to objects of the object manager.
+class YMoxLayerElementMaterial final : public YMoxLayerElementObjects<YMoxMaterial> {
 public:
     static constexpr int kKind = eMaterial;
     YMoxLayerElementMaterial() = default;
 };
 
-// Textures; pointers borrowed from the object manager. Made with reference
-// "IndexToDirect", blend mode "Translucent" and alpha 1.
-class YMoxLayerElementTexture final : public YMoxLayerElementArray<YMoxTexture*> {
+// Textures; weak references to objects of the object manager. Made with
+// reference "IndexToDirect", blend mode "Translucent" and alpha 1.
+class YMoxLayerElementTexture final : public YMoxLayerElementObjects<YMoxTexture> {
 public:
     static constexpr int kKind = eTexture;
     enum EBlend : int {
@@ -220,7 +294,7 @@ public:
         eMaxBlend = 4,
     };
 
-    YMoxLayerElementTexture() : YMoxLayerElementArray(eIndexToDirect) {}
+    YMoxLayerElementTexture() : YMoxLayerElementObjects(eIndexToDirect) {}
 
     // "Translucent" for a value outside the table.
     static const char* GetBlendText(int blend);
@@ -232,9 +306,9 @@ public:
     double GetAlpha() const { return mAlpha; }
     void SetAlpha(double alpha) { mAlpha = alpha; }
 
-    // Modes, texture pointers and indices; blend mode and alpha stay (the
+    // Modes, texture references and indices; blend mode and alpha stay (the
     // layer's copy takes them too).
-    using YMoxLayerElementArray::Copy;
+    using YMoxLayerElementObjects::Copy;
 
 private:
     int mBlend = eTranslucent;

@@ -110,7 +110,8 @@ void ConnectElement(typename Kind::Element& element, YMoxNodeProperties& nodeSet
     const int reference = element.GetReferenceMode();
     if (reference == YMoxLayerElement::eIndex)
         return;
-    for (typename Kind::Object* object : element.GetDirectArray()) {
+    for (const auto& ref : element.GetDirectArray()) {
+        typename Kind::Object* object = ref.Get();
         YPlug* set = object ? object->GetProperties() : nullptr;
         if (!set || sources.count(set))
             continue;

@@ -1,5 +1,6 @@
 #include "scene/YMoxScene.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -7,8 +8,10 @@
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxObjectRef.h"
 #include "scene/YMoxSceneCameraSettings.h"
 #include "scene/YMoxSceneConnections.h"
+#include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneLightSettings.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxSceneTimeSettings.h"
@@ -88,7 +91,7 @@ YMoxScene::~YMoxScene()
     DestroySceneInfo();
     DestroyCharacterObjects();
     mPoses.clear();
-    mPoseSet.clear();
+    mPoseSerials.clear();
     mLightSettings.reset();
     mCameraSettings.reset();
     mTimeSettings.reset();
@@ -108,10 +111,12 @@ void YMoxScene::MakeCameraSwitcherNode()
 
 void YMoxScene::DestroySceneInfo()
 {
-    if (mSceneInfo && mManager)
-        (void)mManager->DestroySceneInfo(mSceneInfo);
-    mSceneInfo = nullptr;
+    if (YMoxSceneInfo* sceneInfo = mSceneInfo.Get(); sceneInfo && mManager)
+        (void)mManager->DestroySceneInfo(sceneInfo);
+    mSceneInfo.Clear();
 }
+
+void YMoxScene::SetSceneInfo(YMoxSceneInfo* sceneInfo) { mSceneInfo = MakeAnchoredRef(sceneInfo); }
 
 void YMoxScene::DestroyCharacterObjects()
 {
@@ -135,7 +140,7 @@ void YMoxScene::Clear()
     DestroySceneInfo();
     DestroyCharacterObjects();
     mPoses.clear();
-    mPoseSet.clear();
+    mPoseSerials.clear();
     DestroyGenericNodes();
     mLightSettings->ResetToDefaults();
     mCameraSettings->ResetToDefaults();
@@ -408,31 +413,59 @@ YMoxPose* YMoxScene::GetPose(int index) const
 {
     if (index < 0 || index >= GetPoseCount())
         return nullptr;
-    return mPoses[static_cast<size_t>(index)];
+    return mPoses[static_cast<size_t>(index)].Get();
 }
+
+int YMoxScene::GetLivePoseCount() const
+{
+    return static_cast<int>(
+        std::count_if(mPoses.begin(), mPoses.end(), [](const YWeakRef<YMoxPose>& pose) { return bool(pose); }));
+}
+
+namespace {
+
+// Poses are the geometry layer's: their scene-object base comes through
+// its record.
+YWeakRef<YMoxPose> MakePoseRef(YMoxPose* pose)
+{
+    const auto& record = GetObjectFactories().pose;
+    YMoxObject* object = pose && record.asObject ? record.asObject(pose) : nullptr;
+    return YWeakRef<YMoxPose>(pose, GetObjectAnchor(object));
+}
+
+} // namespace
 
 bool YMoxScene::AddPose(YMoxPose* pose)
 {
-    if (!pose || !mPoseSet.insert(pose).second)
+    const YWeakRef<YMoxPose> ref = MakePoseRef(pose);
+    if (!ref || !mPoseSerials.insert(ref.GetPlugRef().GetSerial()).second)
         return false;
-    mPoses.push_back(pose);
+    mPoses.push_back(ref);
     return true;
 }
 
 bool YMoxScene::RemovePose(YMoxPose* pose)
 {
-    if (mPoseSet.erase(pose) == 0)
+    // Matched against the live entries only, never followed: callers tidy
+    // up with the address of a pose the manager already destroyed. The list
+    // keeps its order; poses are few.
+    if (!pose)
         return false;
-    // The list keeps its order; poses are few.
-    for (auto it = mPoses.begin(); it != mPoses.end(); ++it)
-        if (*it == pose) {
-            mPoses.erase(it);
-            break;
-        }
-    return true;
+    for (size_t i = 0; i < mPoses.size(); ++i)
+        if (mPoses[i].Get() == pose)
+            return RemovePoseAt(static_cast<int>(i));
+    return false;
 }
 
-bool YMoxScene::RemovePoseAt(int index) { return RemovePose(GetPose(index)); }
+bool YMoxScene::RemovePoseAt(int index)
+{
+    if (index < 0 || index >= GetPoseCount())
+        return false;
+    const auto at = mPoses.begin() + index;
+    mPoseSerials.erase(at->GetPlugRef().GetSerial());
+    mPoses.erase(at);
+    return true;
+}
 
 // --- takes ----------------------------------------------------------------------------------
 

@@ -38,6 +38,7 @@
 
 #include "kernel/YError.h"
 #include "kernel/YString.h"
+#include "object/YWeakRef.h"
 #include "scene/YMoxObject.h"
 
 class YMoxCameraSwitcher;
@@ -146,10 +147,11 @@ public:
     YMoxSceneCameraSettings* GetGlobalCameraSettings() const { return mCameraSettings.get(); }
     YMoxSceneTimeSettings* GetGlobalTimeSettings() const { return mTimeSettings.get(); }
 
-    // The pointer only; an information set here must come from the
-    // manager (CreateSceneInfo), which the scene destroys it through.
-    YMoxSceneInfo* GetSceneInfo() const { return mSceneInfo; }
-    void SetSceneInfo(YMoxSceneInfo* sceneInfo) { mSceneInfo = sceneInfo; }
+    // A weak reference only; an information set here must come from the
+    // manager (CreateSceneInfo), which the scene destroys it through. Null
+    // when none was set or the manager destroyed it.
+    YMoxSceneInfo* GetSceneInfo() const { return mSceneInfo.Get(); }
+    void SetSceneInfo(YMoxSceneInfo* sceneInfo);
 
     // --- characters, control-set plugs, character poses and poses ---------------------
     // Create makes the object named with its prefix ("Constraint::",
@@ -170,12 +172,18 @@ public:
     int CreateCharacterPose(const char* name);
     void DestroyCharacterPose(int index);
 
-    // Poses are listed, never destroyed, by the scene.
+    // Poses are listed, never destroyed, by the scene; the list holds them
+    // weakly. A pose the manager destroyed keeps its place, answering null,
+    // until RemovePoseAt takes it out or Clear empties the list: indices
+    // stay put meanwhile. GetLivePoseCount counts the poses that live.
     int GetPoseCount() const { return static_cast<int>(mPoses.size()); }
+    int GetLivePoseCount() const;
+    // Null out of range and for a pose that is gone.
     YMoxPose* GetPose(int index) const;
     // False for null and for a listed pose.
     [[nodiscard]] bool AddPose(YMoxPose* pose);
-    // False when the pose is not listed (or the index out of range).
+    // False when the pose is not listed (or the index out of range); the
+    // place of a gone pose is taken out by its index.
     [[nodiscard]] bool RemovePose(YMoxPose* pose);
     [[nodiscard]] bool RemovePoseAt(int index);
 
@@ -270,13 +278,15 @@ private:
     OwnedList<YMoxCharacter> mCharacters;
     OwnedList<YMoxControlSetPlug> mControlSetPlugs;
     OwnedList<YMoxCharacterPose> mCharacterPoses;
-    std::vector<YMoxPose*> mPoses; // borrowed: the manager owns poses
-    std::unordered_set<const YMoxPose*> mPoseSet;
+    std::vector<YWeakRef<YMoxPose>> mPoses; // the manager owns poses
+    // The serials of the listed poses' anchors: unlike addresses, never
+    // those of a pose made after a listed one went.
+    std::unordered_set<uint32_t> mPoseSerials;
     std::unique_ptr<YMoxSceneLightSettings> mLightSettings;
     std::unique_ptr<YMoxSceneCameraSettings> mCameraSettings;
     std::unique_ptr<YMoxSceneTimeSettings> mTimeSettings;
     YString mCurrentTakeName;
     std::vector<std::unique_ptr<YTakeInfo>> mTakeInfos;
-    YMoxSceneInfo* mSceneInfo = nullptr; // the manager owns it; the scene destroys it
+    YWeakRef<YMoxSceneInfo> mSceneInfo; // the manager owns it; the scene destroys it
     YError mError;
 };

@@ -76,7 +76,7 @@ void YMoxSceneInfo::Clear()
 {
     for (YString* text : {&mTitle, &mSubject, &mAuthor, &mKeywords, &mRevision, &mComment})
         text->Clear();
-    mThumbnail = nullptr;
+    mThumbnail.Clear();
 }
 
 YMoxSceneInfo& YMoxSceneInfo::Assign(const YMoxSceneInfo& other)

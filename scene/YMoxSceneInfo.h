@@ -3,8 +3,9 @@
 // YMoxSceneInfo holds six free texts (title, subject, author, keywords,
 // revision, comment) and a reference to an optional YMoxThumbnail. The
 // object manager makes, owns and destroys both; the scene information only
-// refers to its thumbnail, so clearing or assigning one never frees a
-// picture. The native file stores the texts as the "SceneInfo" section and
+// refers to its thumbnail, weakly, so clearing or assigning one never frees
+// a picture, and a thumbnail the manager destroyed reads as none. Both
+// carry a weak anchor (object/YWeakAnchor.h) for their holders. The native file stores the texts as the "SceneInfo" section and
 // the picture as the "Thumbnail" section; the front ends copy a scene
 // information in and out with Assign.
 //
@@ -19,6 +20,7 @@
 #include <memory>
 
 #include "kernel/YString.h"
+#include "object/YWeakAnchor.h"
 
 class YMoxThumbnail {
 public:
@@ -51,12 +53,16 @@ public:
     // the size is 0 or the source is null.
     [[nodiscard]] bool SetThumbnailImage(const uint8_t* source);
 
+    // What weak references to the thumbnail name it through.
+    YPlug* GetWeakAnchor() const { return mAnchor.Get(); }
+
 private:
     struct Record;
     // Replaces the buffer by one of the current format and size.
     void Reallocate();
 
     std::unique_ptr<Record> mRecord;
+    YWeakAnchor mAnchor;
 };
 
 class YMoxSceneInfo {
@@ -67,9 +73,10 @@ public:
     YMoxSceneInfo(const YMoxSceneInfo&) = delete;
     YMoxSceneInfo& operator=(const YMoxSceneInfo&) = delete;
 
-    YMoxThumbnail* GetSceneThumbnail() const { return mThumbnail; }
+    // The thumbnail; null when none was set or the manager destroyed it.
+    YMoxThumbnail* GetSceneThumbnail() const { return mThumbnail.Get(); }
     // Replaces the reference (null allowed); the thumbnail is not owned.
-    void SetSceneThumbnail(YMoxThumbnail* thumbnail) { mThumbnail = thumbnail; }
+    void SetSceneThumbnail(YMoxThumbnail* thumbnail) { mThumbnail = MakeAnchoredRef(thumbnail); }
     // Empties the texts and drops the thumbnail reference.
     void Clear();
     // Copies the texts and the thumbnail reference of other.
@@ -83,6 +90,10 @@ public:
     YString mRevision; // "Revision"
     YString mComment;  // "Comment"
 
+    // What weak references to the information name it through.
+    YPlug* GetWeakAnchor() const { return mAnchor.Get(); }
+
 private:
-    YMoxThumbnail* mThumbnail = nullptr; // borrowed: the manager owns it
+    YWeakRef<YMoxThumbnail> mThumbnail; // the manager owns it
+    YWeakAnchor mAnchor;
 };

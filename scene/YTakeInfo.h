@@ -5,13 +5,15 @@
 // takes are written and read), its local and reference time spans and how
 // it is moved in time when it is brought in. The scene keeps one per
 // described take. A plain value: copies share the thumbnail, which neither
-// record owns (thumbnails belong to the object manager).
+// record owns (thumbnails belong to the object manager); they hold it
+// weakly, so a thumbnail the manager destroyed reads as none in every copy.
 #pragma once
 
 #include <cstdint>
 
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
+#include "object/YWeakRef.h"
 
 class YMoxThumbnail;
 
@@ -25,14 +27,15 @@ public:
     };
 
     YTakeInfo();
-    // Every field, the thumbnail pointer included.
+    // Every field, the thumbnail reference included.
     YTakeInfo(const YTakeInfo& other);
     YTakeInfo& operator=(const YTakeInfo& other);
     ~YTakeInfo();
     void Assign(const YTakeInfo& other) { *this = other; }
 
-    YMoxThumbnail* GetTakeThumbnail() const { return mThumbnail; }
-    void SetTakeThumbnail(YMoxThumbnail* thumbnail) { mThumbnail = thumbnail; }
+    // The thumbnail; null when none was set or the manager destroyed it.
+    YMoxThumbnail* GetTakeThumbnail() const { return mThumbnail.Get(); }
+    void SetTakeThumbnail(YMoxThumbnail* thumbnail);
 
     YString mName;
     // The take's name in the file it was read from.
@@ -47,5 +50,5 @@ public:
     int32_t mImportOffsetMode = eImportOffsetAdd;
 
 private:
-    YMoxThumbnail* mThumbnail = nullptr; // borrowed
+    YWeakRef<YMoxThumbnail> mThumbnail; // the manager owns it
 };

@@ -357,7 +357,8 @@ void YMoxWriterMox6::WriteDefinitions(YMoxScene& scene)
     };
     const int models = registry->GetNodeCount() - 1 + 8;
     const int generic = scene.GetGenericNodeCount();
-    const int poses = scene.GetPoseCount() + (characters ? scene.GetCharacterPoseCount() : 0);
+    const int livePoses = scene.GetLivePoseCount();
+    const int poses = livePoses + (characters ? scene.GetCharacterPoseCount() : 0);
     const int plugs = scene.GetControlSetPlugCount();
     const int characterCount = scene.GetCharacterCount();
     const Kind kinds[] = {
@@ -368,11 +369,11 @@ void YMoxWriterMox6::WriteDefinitions(YMoxScene& scene)
         {"Video", registry->GetVideoCount(), Option(3) && registry->GetVideoCount() != 0},
         {"SceneInfo", 1, scene.GetSceneInfo() != nullptr},
         {"Deformer", scene.GetDeformerCount(0), Option(4) && scene.GetDeformerCount(0) != 0},
-        {"Pose", poses, (characters && scene.GetCharacterPoseCount() > 0) || scene.GetPoseCount() > 0},
+        {"Pose", poses, (characters && scene.GetCharacterPoseCount() > 0) || livePoses > 0},
         {"ControlSetPlug", plugs, characters && plugs > 0},
         {"Constraint", characterCount, characters && characterCount > 0},
     };
-    int total = models + generic + scene.GetPoseCount() + (scene.GetSceneInfo() ? 1 : 0);
+    int total = models + generic + livePoses + (scene.GetSceneInfo() ? 1 : 0);
     if (Option(1))
         total += registry->GetMaterialCount();
     if (Option(2))
@@ -502,7 +503,8 @@ void YMoxWriterMox6::WriteRelations(YMoxScene& scene)
             WriteEmptyHeader("Deformer", scene.GetDeformer(i, 0));
     }
     for (int i = 0; i < scene.GetPoseCount(); ++i)
-        WriteEmptyHeader("Pose", scene.GetPose(i));
+        if (const YMoxPose* pose = scene.GetPose(i))
+            WriteEmptyHeader("Pose", pose);
     if (Option(8)) {
         for (int i = 0; i < scene.GetCharacterPoseCount(); ++i)
             WriteEmptyHeader("Pose", scene.GetCharacterPose(i));

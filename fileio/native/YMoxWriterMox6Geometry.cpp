@@ -186,10 +186,10 @@ void TranslateIndices(YPlug* nodeProperties, const Element& element, std::vector
     for (int i = 0, position = 0; i < sourceCount; ++i)
         if (const Object* object = Object::FromPlug(nodeProperties->GetSrc(i)))
             connected[object] = position++;
-    const std::vector<Object*>& direct = element.GetDirectArray();
+    const auto& direct = element.GetDirectArray();
     std::vector<int> positions(direct.size(), -1);
     for (size_t d = 0; d < direct.size(); ++d) {
-        const auto found = connected.find(direct[d]);
+        const auto found = connected.find(direct[d].Get());
         if (found != connected.end())
             positions[d] = found->second;
     }

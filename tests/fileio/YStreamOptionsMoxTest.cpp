@@ -162,4 +162,19 @@ TEST(YStreamOptionsMox, ResetForgetsTheSceneInformationWithoutDestroyingIt)
     EXPECT_TRUE(manager.DestroySceneInfo(info));
 }
 
+// The options hold the information weakly: once the manager destroyed it,
+// the options and their copies have none.
+TEST(YStreamOptionsMox, ASceneInformationTheManagerDestroyedReadsAsNone)
+{
+    YMoxObjectManager manager;
+    YMoxSceneInfo* info = manager.CreateSceneInfo();
+    O options;
+    options.SetSceneInfo(info);
+    O copy;
+    copy.Assign(options);
+    ASSERT_TRUE(manager.DestroySceneInfo(info));
+    EXPECT_EQ(options.GetSceneInfo(), nullptr);
+    EXPECT_EQ(copy.GetSceneInfo(), nullptr);
+}
+
 } // namespace

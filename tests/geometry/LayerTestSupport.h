@@ -1,12 +1,14 @@
 // Stand-ins for the layer tests: a concrete geometry, and materials and
 // textures made as plain scene objects that the factory records hand to
-// the layer container as their scene-object base.
+// the layer container as their scene-object base. Each carries a property
+// set, which the layers' weak references to it are anchored on.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "geometry/YMoxGeometryBase.h"
+#include "object/YMoxPropertyHandler.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectFactories.h"
 
@@ -24,9 +26,11 @@ class SharedObject : public YMoxObject {
 public:
     SharedObject(const char* name, int kind) : YMoxObject(nullptr, name), mKind(kind) {}
     int GetObjectKind() const override { return mKind; }
+    YMoxPropertyHandler* GetProperties() override { return mSet.get(); }
 
 private:
     int mKind;
+    YPlugPtr<YMoxPropertyHandler> mSet{new YMoxPropertyHandler};
 };
 
 // Makes named materials and textures, passed around as the opaque pointers
@@ -42,6 +46,16 @@ public:
         records.texture.asObject = [](YMoxTexture* t) -> YMoxObject* { return reinterpret_cast<SharedObject*>(t); };
     }
     ~SharedObjects() { GetObjectFactories() = mSaved; }
+
+    // Destroys the object, as the manager would.
+    void Destroy(const void* object)
+    {
+        for (auto it = mObjects.begin(); it != mObjects.end(); ++it)
+            if (it->get() == AsObject(object)) {
+                mObjects.erase(it);
+                return;
+            }
+    }
 
     YMoxMaterial* Material(const char* name)
     {

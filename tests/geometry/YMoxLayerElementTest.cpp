@@ -3,6 +3,9 @@
 // arrays, items resolved through the reference mode, and copies.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "geometry/LayerTestSupport.h"
 #include "geometry/YMoxLayerElement.h"
 
 namespace {
@@ -189,9 +192,9 @@ TEST(YMoxLayerElementTest, ItemsResolveThroughTheReferenceMode)
 // a texture element's own copy leaves its blend mode and alpha.
 TEST(YMoxLayerElementTest, CopiesDuplicateValuesAndSharePointers)
 {
-    char objects[2];
-    YMoxMaterial* red = reinterpret_cast<YMoxMaterial*>(&objects[0]);
-    YMoxMaterial* blue = reinterpret_cast<YMoxMaterial*>(&objects[1]);
+    geometrytest::SharedObjects shared;
+    YMoxMaterial* red = shared.Material("Red");
+    YMoxMaterial* blue = shared.Material("Blue");
 
     YMoxLayerElementMaterial source;
     source.SetMappingMode(E::eByPolygon);
@@ -204,7 +207,7 @@ TEST(YMoxLayerElementTest, CopiesDuplicateValuesAndSharePointers)
     copy.Copy(source);
     EXPECT_EQ(copy.GetMappingMode(), E::eByPolygon);
     EXPECT_EQ(copy.GetReferenceMode(), E::eIndexToDirect);
-    EXPECT_EQ(copy.GetDirectArray(), (std::vector<YMoxMaterial*>{red, blue}));
+    EXPECT_EQ(copy.GetDirectObjects(), (std::vector<YMoxMaterial*>{red, blue}));
     EXPECT_EQ(copy.GetIndexArray(), std::vector<int>{1});
     ASSERT_TRUE(copy.SetIndexAt(0, 0));
     EXPECT_EQ(source.GetIndexAt(0), 1);
@@ -222,6 +225,45 @@ TEST(YMoxLayerElementTest, CopiesDuplicateValuesAndSharePointers)
     EXPECT_EQ(textureCopy.GetReferenceMode(), E::eDirect);
     EXPECT_EQ(textureCopy.GetBlendMode(), YMoxLayerElementTexture::eTranslucent);
     EXPECT_EQ(textureCopy.GetAlpha(), 1.0);
+}
+
+// Entries hold their objects weakly: one whose object went answers null in
+// its place (the index entries keep their positions), in every copy, and an
+// object made afterwards, maybe where the old one stood, is not taken for it.
+TEST(YMoxLayerElementTest, AnEntryWhoseObjectWentAnswersNullInItsPlace)
+{
+    geometrytest::SharedObjects shared;
+    YMoxMaterial* red = shared.Material("Red");
+    YMoxMaterial* blue = shared.Material("Blue");
+    YMoxLayerElementMaterial element;
+    element.SetReferenceMode(E::eIndexToDirect);
+    element.AddDirect(red);
+    element.AddDirect(blue);
+    ASSERT_TRUE(element.SetIndexArray(std::vector<int>{1, 0}.data(), 2));
+    YMoxLayerElementMaterial copy;
+    copy.Copy(element);
+
+    shared.Destroy(red);
+    for (const YMoxLayerElementMaterial* held : {&element, &copy}) {
+        EXPECT_EQ(held->GetDirectCount(), 2);
+        EXPECT_EQ(held->GetDirectAt(0), nullptr);
+        EXPECT_EQ(held->GetDirectAt(1), blue);
+        EXPECT_EQ(held->GetDirectObjects(), (std::vector<YMoxMaterial*>{nullptr, blue}));
+        EXPECT_EQ(held->FindDirect(blue), 1);
+        YMoxMaterial* item = blue;
+        ASSERT_TRUE(held->GetItemValue(1, item));
+        EXPECT_EQ(item, nullptr);
+    }
+    YMoxMaterial* green = shared.Material("Green");
+    EXPECT_EQ(element.FindDirect(green), -1);
+    YMoxMaterial* const objects[] = {green, blue};
+    EXPECT_FALSE(copy.SetDirectArray(objects, -1));
+    EXPECT_FALSE(copy.SetDirectArray(nullptr, 2));
+    EXPECT_EQ(copy.GetDirectCount(), 2);
+    EXPECT_EQ(element.GetDirectAt(0), nullptr);
+    ASSERT_TRUE(element.SetDirectAt(0, green));
+    EXPECT_EQ(element.GetDirectAt(0), green);
+    EXPECT_EQ(copy.GetDirectAt(0), nullptr);
 }
 
 } // namespace

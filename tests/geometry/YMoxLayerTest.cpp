@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "geometry/LayerTestSupport.h"
 #include "geometry/YMoxLayer.h"
 
 namespace {
@@ -69,9 +70,9 @@ TEST(YMoxLayerTest, SettersOwnTakeReleases)
 
 TEST(YMoxLayerTest, CopyDuplicatesValuesAndSharesObjects)
 {
-    char objects[2];
-    YMoxMaterial* material = reinterpret_cast<YMoxMaterial*>(&objects[0]);
-    YMoxTexture* texture = reinterpret_cast<YMoxTexture*>(&objects[1]);
+    geometrytest::SharedObjects shared;
+    YMoxMaterial* material = shared.Material("Red");
+    YMoxTexture* texture = shared.Texture("Wood");
 
     YMoxLayer source;
     YMoxLayerElementNormal* normals = source.SetNormals(std::make_unique<YMoxLayerElementNormal>());
@@ -103,7 +104,7 @@ TEST(YMoxLayerTest, CopyDuplicatesValuesAndSharesObjects)
     ASSERT_NE(copy.GetMaterials(), nullptr);
     EXPECT_EQ(copy.GetMaterials()->GetDirectAt(0), material);
     ASSERT_NE(copy.GetTextures(), nullptr);
-    EXPECT_EQ(copy.GetTextures()->GetDirectArray(), std::vector<YMoxTexture*>{texture});
+    EXPECT_EQ(copy.GetTextures()->GetDirectObjects(), std::vector<YMoxTexture*>{texture});
     EXPECT_EQ(copy.GetTextures()->GetIndexArray(), std::vector<int>{0});
     EXPECT_EQ(copy.GetTextures()->GetReferenceMode(), E::eIndexToDirect);
     EXPECT_EQ(copy.GetTextures()->GetBlendMode(), YMoxLayerElementTexture::eModulate2);

@@ -192,10 +192,10 @@ void ExpectBakePass(YMoxObjectManager& manager, YMoxScene& scene, PassMesh* mesh
 
     EXPECT_EQ(K::Bake(scene), registered);
     // "Direct" is completed from the connection at each missing position.
-    EXPECT_EQ(direct->GetDirectArray(), (std::vector<Object*>{held, objects[1], objects[2], objects[3]}));
+    EXPECT_EQ(direct->GetDirectObjects(), (std::vector<Object*>{held, objects[1], objects[2], objects[3]}));
     // Connection 0 lands at 1 and connection 1 at 2: the map is whole
     // before any entry changes, so (0, 1) does not collapse to (2, 2).
-    EXPECT_EQ(mapped->GetDirectArray(), (std::vector<Object*>{held, objects[0], objects[1]}));
+    EXPECT_EQ(mapped->GetDirectObjects(), (std::vector<Object*>{held, objects[0], objects[1]}));
     EXPECT_EQ(mapped->GetIndexArray(), (std::vector<int>{1, 2, 2, 9, -2, 1}));
     EXPECT_EQ(indexed->GetDirectCount(), 0);
 }
@@ -261,9 +261,9 @@ TEST_F(YSceneConnectionPassesTest, BakedObjectsCountAsTheNodesUses)
     }
     // The bake's results are unchanged: one entry per connection referred to.
     const YMoxLayer& layer = *static_cast<PassMesh*>(nodes[0]->GetNodeAttribute())->GetLayer(0);
-    EXPECT_EQ(layer.GetMaterials()->GetDirectArray(), (std::vector<YMoxMaterial*>{wood}));
+    EXPECT_EQ(layer.GetMaterials()->GetDirectObjects(), (std::vector<YMoxMaterial*>{wood}));
     EXPECT_EQ(layer.GetMaterials()->GetIndexArray(), (std::vector<int>{0, 0}));
-    EXPECT_EQ(layer.GetTextures()->GetDirectArray(), (std::vector<YMoxTexture*>{grain}));
+    EXPECT_EQ(layer.GetTextures()->GetDirectObjects(), (std::vector<YMoxTexture*>{grain}));
 }
 
 // What the bake appends counts where the layers count their edits, and

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "object/YMoxPropertyHandler.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -117,10 +118,21 @@ void DestroyRecord(T* object)
     delete reinterpret_cast<StandInRecord*>(object);
 }
 
+// A pose with a property set, as the scene's weak references to poses
+// are anchored on it.
+class StandInPose : public StandInObject {
+public:
+    StandInPose(YMoxObjectManager* manager, const char* name) : StandInObject(manager, name, eMoxKindPose) {}
+    YMoxPropertyHandler* GetProperties() override { return mSet.get(); }
+
+private:
+    YPlugPtr<YMoxPropertyHandler> mSet{new YMoxPropertyHandler};
+};
+
 template <class T>
 T* MakePose(YMoxObjectManager* manager, const char* name, int)
 {
-    return Handed<T>(new StandInObject(manager, name, eMoxKindPose));
+    return Handed<T>(new StandInPose(manager, name));
 }
 
 template <class T>

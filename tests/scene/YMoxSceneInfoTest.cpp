@@ -126,4 +126,23 @@ TEST(YMoxSceneInfo, TheManagerKeepsTheThumbnailItsInformationDropped)
     EXPECT_TRUE(manager.DestroySceneInfo(info));
 }
 
+// The information holds its thumbnail weakly: once the manager destroyed
+// it the information has none, and its copies too.
+TEST(YMoxSceneInfo, AThumbnailTheManagerDestroyedReadsAsNone)
+{
+    YMoxObjectManager manager;
+    YMoxSceneInfo* info = manager.CreateSceneInfo();
+    YMoxSceneInfo* copy = manager.CreateSceneInfo();
+    YMoxThumbnail* thumbnail = manager.CreateThumbnail();
+    ASSERT_NE(thumbnail, nullptr);
+    info->SetSceneThumbnail(thumbnail);
+    copy->Assign(*info);
+    ASSERT_TRUE(manager.DestroyThumbnail(thumbnail));
+    EXPECT_EQ(info->GetSceneThumbnail(), nullptr);
+    EXPECT_EQ(copy->GetSceneThumbnail(), nullptr);
+    YMoxThumbnail* next = manager.CreateThumbnail();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(info->GetSceneThumbnail(), nullptr);
+}
+
 } // namespace

@@ -626,6 +626,54 @@ TEST_F(YMoxSceneTest, PosesAreListedOnceAndNeverDestroyed)
     EXPECT_EQ(manager.GetPoseCount(), 2);
 }
 
+// The list holds poses weakly: a pose the manager destroyed answers null in
+// its place, is not counted as live, and leaves by its index; a pose made
+// afterwards (maybe where the old one stood) is not taken for it.
+TEST_F(YMoxSceneTest, APoseTheManagerDestroyedAnswersNullInItsPlace)
+{
+    YMoxPose* gone = manager.CreatePose("Gone", 0);
+    YMoxPose* kept = manager.CreatePose("Kept", 0);
+    ASSERT_TRUE(scene->AddPose(gone));
+    ASSERT_TRUE(scene->AddPose(kept));
+    ASSERT_TRUE(manager.DestroyPose(gone));
+    EXPECT_EQ(scene->GetPoseCount(), 2);
+    EXPECT_EQ(scene->GetLivePoseCount(), 1);
+    EXPECT_EQ(scene->GetPose(0), nullptr);
+    EXPECT_EQ(scene->GetPose(1), kept);
+
+    // Taking out a pose the manager destroyed, as callers tidy up, follows
+    // nothing: the pose is no longer listed.
+    EXPECT_FALSE(scene->RemovePose(gone));
+    EXPECT_EQ(scene->GetPoseCount(), 2);
+    YMoxPose* next = manager.CreatePose("Next", 0);
+    EXPECT_FALSE(scene->RemovePose(next));
+    EXPECT_TRUE(scene->AddPose(next));
+    EXPECT_EQ(scene->GetPose(2), next);
+    EXPECT_TRUE(scene->RemovePoseAt(0));
+    EXPECT_EQ(scene->GetPose(0), kept);
+    EXPECT_EQ(scene->GetLivePoseCount(), 2);
+}
+
+// The scene destroys its information through the manager; once the manager
+// destroyed it first, the scene has none and destroys nothing when it goes,
+// not even an information made afterwards where the old one stood.
+TEST_F(YMoxSceneTest, AnInformationTheManagerDestroyedIsNoLongerTheScenes)
+{
+    YMoxSceneInfo* info = manager.CreateSceneInfo();
+    scene->SetSceneInfo(info);
+    EXPECT_EQ(scene->GetSceneInfo(), info);
+    ASSERT_TRUE(manager.DestroySceneInfo(info));
+    EXPECT_EQ(scene->GetSceneInfo(), nullptr);
+    YMoxSceneInfo* next = manager.CreateSceneInfo();
+    next->mTitle = "Next";
+    EXPECT_EQ(scene->GetSceneInfo(), nullptr);
+    scene->Clear();
+    ASSERT_TRUE(manager.DestroyScene(scene, true));
+    scene = nullptr;
+    EXPECT_EQ(manager.GetLastErrorID(), -1);
+    EXPECT_TRUE(manager.DestroySceneInfo(next));
+}
+
 // A generic node belongs to one scene at a time: another scene cannot take
 // it out.
 TEST_F(YMoxSceneTest, GenericNodesJoinAndLeaveOnlyTheirOwnScene)

@@ -1,8 +1,11 @@
-// Take information: start values and copies that share the thumbnail.
+// Take information: start values and copies that share the thumbnail,
+// weakly.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxSceneInfo.h"
 #include "scene/YTakeInfo.h"
 
 namespace {
@@ -21,12 +24,10 @@ TEST(YTakeInfo, StartValues)
     EXPECT_EQ(info.GetTakeThumbnail(), nullptr);
 }
 
-// The thumbnail is never touched: a stand-in address is enough, and the
-// sanitizers would report any access to it.
 TEST(YTakeInfo, CopiesShareTheThumbnail)
 {
-    alignas(16) char standIn[16];
-    auto* thumbnail = reinterpret_cast<YMoxThumbnail*>(standIn);
+    YMoxThumbnail standIn;
+    YMoxThumbnail* thumbnail = &standIn;
     auto info = std::make_unique<YTakeInfo>();
     info->mName = "Walk";
     info->mComments = "first pass";
@@ -47,6 +48,28 @@ TEST(YTakeInfo, CopiesShareTheThumbnail)
         EXPECT_EQ(record->mImportOffsetMode, 2);
         EXPECT_EQ(record->GetTakeThumbnail(), thumbnail);
     }
+}
+
+// Copies hold the thumbnail weakly: once the manager destroyed it, every
+// copy, inside the scene or out, answers none.
+TEST(YTakeInfo, EveryCopyLosesAThumbnailTheManagerDestroyed)
+{
+    YMoxObjectManager manager;
+    YMoxThumbnail* thumbnail = manager.CreateThumbnail();
+    ASSERT_NE(thumbnail, nullptr);
+    YTakeInfo info;
+    info.SetTakeThumbnail(thumbnail);
+    const YTakeInfo copy(info);
+    ASSERT_TRUE(manager.DestroyThumbnail(thumbnail));
+    EXPECT_EQ(info.GetTakeThumbnail(), nullptr);
+    EXPECT_EQ(copy.GetTakeThumbnail(), nullptr);
+    // A thumbnail made afterwards, maybe where the old one stood, is not
+    // taken for it.
+    YMoxThumbnail* next = manager.CreateThumbnail();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(copy.GetTakeThumbnail(), nullptr);
+    info.SetTakeThumbnail(next);
+    EXPECT_EQ(info.GetTakeThumbnail(), next);
 }
 
 } // namespace
