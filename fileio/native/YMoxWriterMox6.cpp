@@ -88,10 +88,8 @@ bool YMoxWriterMox6::Open(const char* fileName)
     }
     const YString current = GetCurrentPath();
     std::string target = MakeAbsolutePath(current, fileName).Buffer();
-    if (!IsNativeFileExtension(target.c_str())) {
-        target += '.';
-        target += moxfmt::kNativeExtension;
-    }
+    if (!IsNativeFileExtension(target.c_str()))
+        target += std::string(".") + moxfmt::kNativeExtension;
 
     YMoxObjectStore::Ptr file = YMoxObjectStore::Create();
     YMoxFileHeaderInfo info;
