@@ -1,8 +1,9 @@
 // The version-6000 writer: opening, closing, the document order,
-// "Definitions", "Relations" and the global settings of "Version5".
+// "Definitions", "Relations" and the "Version5" block.
 #include "fileio/native/YMoxWriterMox6.h"
 #include "fileio/native/YMoxFileFormat.h"
 #include "fileio/native/YMoxFileSchema.h"
+#include "fileio/native/YMoxWriterMox6Settings.h"
 #include "fileio/native/YMoxWriterMox6Walk.h"
 
 #include <cstdio>
@@ -23,9 +24,7 @@
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneCameraSettings.h"
 #include "scene/YMoxSceneInfo.h"
-#include "scene/YMoxSceneLightSettings.h"
 #include "scene/YMoxSceneRegistry.h"
-#include "scene/YMoxSceneTimeSettings.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
 
@@ -519,95 +518,9 @@ void YMoxWriterMox6::WriteVersion5(YMoxScene& scene)
     mFile->FieldWriteComment("");
     mFile->FieldWriteBegin(section::kVersion5);
     mFile->FieldWriteBlockBegin();
-    WriteGlobalSettings(scene);
-    WriteTimeSettings(scene);
-    WriteRendererSetting(scene);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteGlobalSettings(YMoxScene& scene)
-{
-    WriteAmbientSettings(scene);
-    WriteFogOptions(scene);
-    WriteShadowPlanes(scene);
-}
-
-void YMoxWriterMox6::WriteAmbientSettings(YMoxScene& scene)
-{
-    const YMoxColor c = scene.GetGlobalLightSettings()->GetAmbientColor();
-    mFile->FieldWriteBegin(settings::kAmbientRenderSettings);
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(common::kVersion, version::kAmbientSettings);
-    const double color[] = {c.red, c.green, c.blue, c.alpha};
-    mFile->WriteFieldArray(settings::kAmbientLightColor, color, 4);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteFogOptions(YMoxScene& scene)
-{
-    const YMoxSceneLightSettings* l = scene.GetGlobalLightSettings();
-    const YMoxColor c = l->GetFogColor();
-    mFile->FieldWriteBegin(settings::kFogOptions);
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(settings::kFogEnable, l->GetFogEnable() ? 1 : 0);
-    mFile->WriteField(settings::kFogMode, l->GetFogMode());
-    mFile->WriteField(settings::kFogDensity, l->GetFogDensity());
-    mFile->WriteField(settings::kFogStart, l->GetFogStart());
-    mFile->WriteField(settings::kFogEnd, l->GetFogEnd());
-    const double color[] = {c.red, c.green, c.blue, 1.0};
-    mFile->WriteFieldArray(settings::kFogColor, color, 4);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteShadowPlanes(YMoxScene& scene)
-{
-    YMoxSceneLightSettings* l = scene.GetGlobalLightSettings();
-    const int n = l->GetShadowPlaneCount();
-    if (n < 1)
-        return;
-    mFile->FieldWriteBegin(settings::kShadowPlanes);
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteComment(comment::kShadowPlanes);
-    mFile->FieldWriteComment(comment::kRule52);
-    mFile->WriteField(common::kVersion, version::kShadowPlanes);
-    mFile->WriteField(common::kCount, n);
-    for (int i = 0; i < n; ++i) {
-        const YMoxShadowPlane* p = l->GetShadowPlane(i);
-        mFile->FieldWriteBegin(settings::kPlane);
-        for (double v : {p->origin.x, p->origin.y, p->origin.z, p->normal.x, p->normal.y, p->normal.z})
-            mFile->FieldWriteDouble(v);
-        mFile->FieldWriteInt(p->enabled ? 1 : 0);
-        mFile->FieldWriteEnd();
-    }
-    mFile->WriteField(settings::kUseShadow, l->GetShadowEnable() ? 1 : 0);
-    mFile->WriteField(settings::kShadowIntensity, l->GetShadowIntensity());
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteTimeSettings(YMoxScene& scene)
-{
-    const YMoxSceneTimeSettings* t = scene.GetGlobalTimeSettings();
-    mFile->FieldWriteBegin(settings::kSettings);
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(settings::kFrameRate, GetTimeModeShortName(t->GetTimeMode()));
-    mFile->WriteField(settings::kTimeFormat, t->GetTimeFormat());
-    mFile->WriteField(settings::kSnapOnFrames, t->GetSnapOnFrames());
-    mFile->WriteField(settings::kReferenceTimeIndex, t->GetReferenceTimeIndex());
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteRendererSetting(YMoxScene& scene)
-{
-    const YMoxSceneCameraSettings* c = scene.GetGlobalCameraSettings();
-    mFile->FieldWriteBegin(settings::kRendererSetting);
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(settings::kDefaultCamera, c->GetDefaultCamera());
-    mFile->WriteField(settings::kDefaultViewingMode, c->GetDefaultViewingMode());
+    moxsettings::WriteGlobalSettings(*mFile, scene);
+    moxsettings::WriteTimeSettings(*mFile, scene);
+    moxsettings::WriteRendererSetting(*mFile, scene);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }

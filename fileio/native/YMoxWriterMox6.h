@@ -28,7 +28,8 @@
 // YMoxFileSchema.h, which the reader shares. Each object kind is written in
 // one source, where the reader of that kind can sit beside it:
 // YMoxWriterMox6.cpp (open, close, the document order, definitions,
-// relations, global settings), YMoxWriterMox6Connections.cpp,
+// relations, the "Version5" block), YMoxWriterMox6Settings.cpp (its global
+// settings records), YMoxWriterMox6Connections.cpp,
 // YMoxWriterMox6Models.cpp (the object header, models, node attributes,
 // generic nodes), YMoxWriterMox6Characters.cpp (control-set plugs,
 // characters), YMoxWriterMox6Geometry.cpp (geometry bodies, layer
@@ -137,12 +138,6 @@ private:
     void WriteRelationTree(YMoxNode* top, bool withTop);
     void WriteEmptyHeader(const char* kind, const YMoxObject* object);
     void WriteVersion5(YMoxScene& scene);
-    void WriteGlobalSettings(YMoxScene& scene);
-    void WriteAmbientSettings(YMoxScene& scene);
-    void WriteFogOptions(YMoxScene& scene);
-    void WriteShadowPlanes(YMoxScene& scene);
-    void WriteTimeSettings(YMoxScene& scene);
-    void WriteRendererSetting(YMoxScene& scene);
     void ReportProgress();
     void Status(const char* text, float percentage);
     void FailClosedFile();
