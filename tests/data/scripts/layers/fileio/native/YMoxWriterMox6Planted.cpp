@@ -16,4 +16,9 @@ void Write(File& f)
     f.FieldWriteString(""); // "Trailing" comment passes
     /* "Inline" */ f.FieldWriteBegin("After");
     Message("a \" quote", "Late");
+    f.WriteField(kVersion, "100");
+    f.FieldWriteBegin(
+        "Next line");
+    Message("Out of room: ",
+            "the next line passes");
 }
