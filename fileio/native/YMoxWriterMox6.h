@@ -25,8 +25,8 @@
 // the native file is left out and named in the writer's message.
 //
 // Every record name, object version and fixed value comes from
-// YMoxFileSchema.h, which the reader shares. Each object kind is written in
-// one source, where the reader of that kind can sit beside it:
+// YMoxFileSchema.h, where a reader finds the same names. Each object kind is
+// written in one source, where the reader of that kind can sit beside it:
 // YMoxWriterMox6.cpp (open, close, the document order, definitions,
 // relations, the "Version5" block), YMoxWriterMox6Settings.cpp (its global
 // settings records), YMoxWriterMox6Connections.cpp,
