@@ -1530,6 +1530,76 @@ void YMoxFieldFile::FieldWriteComment(const char* text)
     }
 }
 
+// --- writing: named values ---------------------------------------------------------------
+
+namespace {
+
+// A field of one value written by the given member.
+template <class T, class Arg>
+void WriteNamed(YMoxFieldFile& file, const char* name, T value, void (YMoxFieldFile::*write)(Arg))
+{
+    file.FieldWriteBegin(name);
+    (file.*write)(value);
+    file.FieldWriteEnd();
+}
+
+template <class T>
+void WriteNamedArray(YMoxFieldFile& file, const char* name, const T* values, int count,
+                     void (YMoxFieldFile::*write)(T))
+{
+    file.FieldWriteBegin(name);
+    for (int i = 0; values && i < count; ++i)
+        (file.*write)(values[i]);
+    file.FieldWriteEnd();
+}
+
+} // namespace
+
+void YMoxFieldFile::WriteField(const char* name, char value)
+{
+    WriteNamed(*this, name, value, &YMoxFieldFile::FieldWriteChar);
+}
+
+void YMoxFieldFile::WriteField(const char* name, int32_t value)
+{
+    WriteNamed(*this, name, value, &YMoxFieldFile::FieldWriteInt);
+}
+
+void YMoxFieldFile::WriteField(const char* name, int64_t value)
+{
+    WriteNamed(*this, name, value, &YMoxFieldFile::FieldWriteInt64);
+}
+
+void YMoxFieldFile::WriteField(const char* name, float value)
+{
+    WriteNamed(*this, name, value, &YMoxFieldFile::FieldWriteFloat);
+}
+
+void YMoxFieldFile::WriteField(const char* name, double value)
+{
+    WriteNamed(*this, name, value, &YMoxFieldFile::FieldWriteDouble);
+}
+
+void YMoxFieldFile::WriteField(const char* name, const char* text)
+{
+    WriteNamed(*this, name, text, &YMoxFieldFile::FieldWriteString);
+}
+
+void YMoxFieldFile::WriteField(const char* name, const YTimeSpan& span)
+{
+    WriteNamed<const YTimeSpan&>(*this, name, span, &YMoxFieldFile::FieldWriteTimeSpan);
+}
+
+void YMoxFieldFile::WriteFieldArray(const char* name, const int32_t* values, int count)
+{
+    WriteNamedArray(*this, name, values, count, &YMoxFieldFile::FieldWriteInt);
+}
+
+void YMoxFieldFile::WriteFieldArray(const char* name, const double* values, int count)
+{
+    WriteNamedArray(*this, name, values, count, &YMoxFieldFile::FieldWriteDouble);
+}
+
 // --- ASCII text output ------------------------------------------------------------------
 
 void YMoxFieldFile::AsciiIndent(int depth)

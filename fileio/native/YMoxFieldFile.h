@@ -315,6 +315,23 @@ public:
     void FieldWriteObjectEnd();
     void FieldWriteComment(const char* text);
 
+    // A field of the given name holding one value (or the two times of a
+    // span), begun and ended here: the write side of FieldReadNamed*. A
+    // bool is refused at compile time, so that a flag is written as the int
+    // the format asks for, explicitly.
+    void WriteField(const char* name, char value);
+    void WriteField(const char* name, int32_t value);
+    void WriteField(const char* name, int64_t value);
+    void WriteField(const char* name, float value);
+    void WriteField(const char* name, double value);
+    void WriteField(const char* name, const char* text);
+    void WriteField(const char* name, const YTimeSpan& span);
+    void WriteField(const char* name, bool value) = delete;
+    // A field of the given name holding count values (none for a count
+    // under 1): the write side of FieldReadNamed*Array.
+    void WriteFieldArray(const char* name, const int32_t* values, int count);
+    void WriteFieldArray(const char* name, const double* values, int count);
+
     // --- reading ----------------------------------------------------------------
 
     int FieldReadRewind();

@@ -1,6 +1,8 @@
 // Named constants of the native MOX file: magic texts, versions, record
 // sizes, limits and the fixed values of section identities and footers.
 //
+// The names and versions of the document's records are in YMoxFileSchema.h.
+//
 // Every value here is part of the file format: files written with them must
 // open in every later version of the library, so none of them may change.
 #pragma once
@@ -119,6 +121,9 @@ constexpr char kNativeExtension[] = "mox";
 constexpr char kDataFolderExtension[] = ".mxd";
 constexpr char kMediaFolderExtension[] = ".mxm";
 constexpr char kTempExtension[] = ".tmp";
+// Extension of a take's file name ("FileName" of a take: its name, blanks
+// and tabs made '_', and this).
+constexpr char kTakeExtension[] = ".tak";
 constexpr char kProjectFileName[] = "Project";
 
 } // namespace moxfmt

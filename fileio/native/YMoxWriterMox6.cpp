@@ -1,6 +1,9 @@
 // The version-6000 writer: opening, closing, the document order,
-// "Definitions", "Relations" and the global settings of "Version5".
+// "Definitions", "Relations" and the "Version5" block.
 #include "fileio/native/YMoxWriterMox6.h"
+#include "fileio/native/YMoxFileFormat.h"
+#include "fileio/native/YMoxFileSchema.h"
+#include "fileio/native/YMoxWriterMox6Settings.h"
 #include "fileio/native/YMoxWriterMox6Walk.h"
 
 #include <cstdio>
@@ -21,11 +24,11 @@
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneCameraSettings.h"
 #include "scene/YMoxSceneInfo.h"
-#include "scene/YMoxSceneLightSettings.h"
 #include "scene/YMoxSceneRegistry.h"
-#include "scene/YMoxSceneTimeSettings.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
+
+using namespace moxschema;
 
 namespace {
 
@@ -38,9 +41,6 @@ enum EWriterError {
     eWriterNoOptions = 4,
     eWriterUnidentified = 5,
 };
-
-const char kDashes66[] = "------------------------------------------------------------------";
-const char kDashes52[] = "----------------------------------------------------";
 
 // The seven producer camera nodes in the order of "Objects" and
 // "Relations".
@@ -88,11 +88,11 @@ bool YMoxWriterMox6::Open(const char* fileName)
     const YString current = GetCurrentPath();
     std::string target = MakeAbsolutePath(current, fileName).Buffer();
     if (!IsNativeFileExtension(target.c_str()))
-        target += ".mox";
+        target += std::string(".") + moxfmt::kNativeExtension;
 
     YMoxObjectStore::Ptr file = YMoxObjectStore::Create();
     YMoxFileHeaderInfo info;
-    info.mFileVersion = 6000;
+    info.mFileVersion = moxfmt::kVersion6000;
     // The temporary twin is created in place (nothing of the target or its
     // data folder is touched until Close replaces the target).
     const std::string temp = YMoxFieldFile::GetTempFileName(target.c_str());
@@ -299,27 +299,27 @@ void YMoxWriterMox6::WriteSectionComments(const char* title)
 {
     mFile->FieldWriteComment("");
     mFile->FieldWriteComment(title);
-    mFile->FieldWriteComment(kDashes66);
+    mFile->FieldWriteComment(comment::kRule66);
     mFile->FieldWriteComment("");
 }
 
 void YMoxWriterMox6::WriteDocument(YMoxScene& scene)
 {
-    WriteSectionComments(" Object definitions");
+    WriteSectionComments(comment::kDefinitions);
     WriteDefinitions(scene);
     if (!CheckFileError())
         return;
-    WriteSectionComments(" Object properties");
+    WriteSectionComments(comment::kObjects);
     WriteObjects(scene);
     if (HasPassword())
         static_cast<void>(mFile->WritePassword(mOptions->GetPassword()));
     if (!CheckFileError())
         return;
-    WriteSectionComments(" Object relations");
+    WriteSectionComments(comment::kRelations);
     WriteRelations(scene);
     if (!CheckFileError())
         return;
-    WriteSectionComments(" Object connections");
+    WriteSectionComments(comment::kConnections);
     WriteConnections(scene);
     if (!CheckFileError())
         return;
@@ -336,12 +336,10 @@ void YMoxWriterMox6::WriteDocument(YMoxScene& scene)
 
 void YMoxWriterMox6::WriteObjectType(const char* kind, int count)
 {
-    mFile->FieldWriteBegin("ObjectType");
+    mFile->FieldWriteBegin(definitions::kObjectType);
     mFile->FieldWriteString(kind);
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Count");
-    mFile->FieldWriteInt(count);
-    mFile->FieldWriteEnd();
+    mFile->WriteField(common::kCount, count);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }
@@ -362,16 +360,16 @@ void YMoxWriterMox6::WriteDefinitions(YMoxScene& scene)
     const int plugs = scene.GetControlSetPlugCount();
     const int characterCount = scene.GetCharacterCount();
     const Kind kinds[] = {
-        {"Model", models, models > 0},
-        {"GenericNode", generic, generic != 0},
-        {"Material", registry->GetMaterialCount(), Option(1) && registry->GetMaterialCount() != 0},
-        {"Texture", registry->GetTextureCount(), Option(2) && registry->GetTextureCount() != 0},
-        {"Video", registry->GetVideoCount(), Option(3) && registry->GetVideoCount() != 0},
-        {"SceneInfo", 1, scene.GetSceneInfo() != nullptr},
-        {"Deformer", scene.GetDeformerCount(0), Option(4) && scene.GetDeformerCount(0) != 0},
-        {"Pose", poses, (characters && scene.GetCharacterPoseCount() > 0) || livePoses > 0},
-        {"ControlSetPlug", plugs, characters && plugs > 0},
-        {"Constraint", characterCount, characters && characterCount > 0},
+        {kind::kModel, models, models > 0},
+        {kind::kGenericNode, generic, generic != 0},
+        {kind::kMaterial, registry->GetMaterialCount(), Option(1) && registry->GetMaterialCount() != 0},
+        {kind::kTexture, registry->GetTextureCount(), Option(2) && registry->GetTextureCount() != 0},
+        {kind::kVideo, registry->GetVideoCount(), Option(3) && registry->GetVideoCount() != 0},
+        {kind::kSceneInfo, 1, scene.GetSceneInfo() != nullptr},
+        {kind::kDeformer, scene.GetDeformerCount(0), Option(4) && scene.GetDeformerCount(0) != 0},
+        {kind::kPose, poses, (characters && scene.GetCharacterPoseCount() > 0) || livePoses > 0},
+        {kind::kControlSetPlug, plugs, characters && plugs > 0},
+        {kind::kConstraint, characterCount, characters && characterCount > 0},
     };
     int total = models + generic + livePoses + (scene.GetSceneInfo() ? 1 : 0);
     if (Option(1))
@@ -385,17 +383,13 @@ void YMoxWriterMox6::WriteDefinitions(YMoxScene& scene)
     if (characters)
         total += scene.GetCharacterPoseCount() + characterCount + plugs;
 
-    mFile->FieldWriteBegin("Definitions");
+    mFile->FieldWriteBegin(section::kDefinitions);
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteInt(100);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("Count");
-    mFile->FieldWriteInt(total);
-    mFile->FieldWriteEnd();
-    for (const Kind& kind : kinds) {
-        if (kind.listed)
-            WriteObjectType(kind.name, kind.count);
+    mFile->WriteField(common::kVersion, version::kDefinitions);
+    mFile->WriteField(common::kCount, total);
+    for (const Kind& listed : kinds) {
+        if (listed.listed)
+            WriteObjectType(listed.name, listed.count);
     }
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
@@ -405,7 +399,7 @@ void YMoxWriterMox6::WriteDefinitions(YMoxScene& scene)
 
 void YMoxWriterMox6::WriteObjects(YMoxScene& scene)
 {
-    mFile->FieldWriteBegin("Objects");
+    mFile->FieldWriteBegin(section::kObjects);
     mFile->FieldWriteBlockBegin();
     Status("Storing models", 0.0f);
     YMoxNode* root = scene.GetRootNode();
@@ -469,14 +463,14 @@ void YMoxWriterMox6::WriteEmptyHeader(const char* kind, const YMoxObject* object
 void YMoxWriterMox6::WriteRelationTree(YMoxNode* top, bool withTop)
 {
     if (withTop)
-        WriteEmptyHeader("Model", top);
-    ForEachDescendantPreOrder(top, [this](YMoxNode* child) { WriteEmptyHeader("Model", child); });
+        WriteEmptyHeader(kind::kModel, top);
+    ForEachDescendantPreOrder(top, [this](YMoxNode* child) { WriteEmptyHeader(kind::kModel, child); });
 }
 
 void YMoxWriterMox6::WriteRelations(YMoxScene& scene)
 {
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
-    mFile->FieldWriteBegin("Relations");
+    mFile->FieldWriteBegin(section::kRelations);
     mFile->FieldWriteBlockBegin();
     WriteRelationTree(scene.GetRootNode(), false);
     for (YMoxNode* camera : ProducerCameraNodes(scene))
@@ -484,38 +478,34 @@ void YMoxWriterMox6::WriteRelations(YMoxScene& scene)
     WriteRelationTree(scene.GetCameraSwitcherNode(), true);
     if (Option(1)) {
         for (int i = 0; i < registry->GetMaterialCount(); ++i)
-            WriteEmptyHeader("Material", registry->GetMaterial(i));
+            WriteEmptyHeader(kind::kMaterial, registry->GetMaterial(i));
     }
     if (Option(2)) {
         for (int i = 0; i < registry->GetTextureCount(); ++i)
-            WriteEmptyHeader("Texture", registry->GetTexture(i));
+            WriteEmptyHeader(kind::kTexture, registry->GetTexture(i));
     }
     if (Option(3)) {
         for (int i = 0; i < registry->GetVideoCount(); ++i)
-            WriteEmptyHeader("Video", registry->GetVideo(i));
+            WriteEmptyHeader(kind::kVideo, registry->GetVideo(i));
     }
     if (Option(8)) {
         for (int i = 0; i < scene.GetCharacterCount(); ++i)
-            WriteEmptyHeader("Constraint", scene.GetCharacter(i));
+            WriteEmptyHeader(kind::kConstraint, scene.GetCharacter(i));
     }
     if (Option(4)) {
         for (int i = 0; i < scene.GetDeformerCount(0); ++i)
-            WriteEmptyHeader("Deformer", scene.GetDeformer(i, 0));
+            WriteEmptyHeader(kind::kDeformer, scene.GetDeformer(i, 0));
     }
     for (int i = 0; i < scene.GetPoseCount(); ++i)
         if (const YMoxPose* pose = scene.GetPose(i))
-            WriteEmptyHeader("Pose", pose);
+            WriteEmptyHeader(kind::kPose, pose);
     if (Option(8)) {
         for (int i = 0; i < scene.GetCharacterPoseCount(); ++i)
-            WriteEmptyHeader("Pose", scene.GetCharacterPose(i));
+            WriteEmptyHeader(kind::kPose, scene.GetCharacterPose(i));
     }
     if (scene.GetSceneInfo()) {
-        mFile->FieldWriteBegin("SceneInfo");
-        mFile->FieldWriteString("SceneInfo::GlobalInfo");
-        mFile->FieldWriteString("UserData");
-        mFile->FieldWriteBlockBegin();
-        mFile->FieldWriteBlockEnd();
-        mFile->FieldWriteEnd();
+        BeginSceneInfo();
+        EndObject();
     }
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
@@ -525,133 +515,14 @@ void YMoxWriterMox6::WriteRelations(YMoxScene& scene)
 
 void YMoxWriterMox6::WriteVersion5(YMoxScene& scene)
 {
-    mFile->FieldWriteComment("Version 5 settings");
-    mFile->FieldWriteComment(kDashes66);
+    mFile->FieldWriteComment(comment::kVersion5);
+    mFile->FieldWriteComment(comment::kRule66);
     mFile->FieldWriteComment("");
-    mFile->FieldWriteBegin("Version5");
+    mFile->FieldWriteBegin(section::kVersion5);
     mFile->FieldWriteBlockBegin();
-    WriteGlobalSettings(scene);
-    WriteTimeSettings(scene);
-    WriteRendererSetting(scene);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteGlobalSettings(YMoxScene& scene)
-{
-    WriteAmbientSettings(scene);
-    WriteFogOptions(scene);
-    WriteShadowPlanes(scene);
-}
-
-void YMoxWriterMox6::WriteAmbientSettings(YMoxScene& scene)
-{
-    const YMoxColor c = scene.GetGlobalLightSettings()->GetAmbientColor();
-    mFile->FieldWriteBegin("AmbientRenderSettings");
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteInt(101);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("AmbientLightColor");
-    for (double v : {c.red, c.green, c.blue, c.alpha})
-        mFile->FieldWriteDouble(v);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteFogOptions(YMoxScene& scene)
-{
-    const YMoxSceneLightSettings* l = scene.GetGlobalLightSettings();
-    const YMoxColor c = l->GetFogColor();
-    mFile->FieldWriteBegin("FogOptions");
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("FlogEnable");
-    mFile->FieldWriteInt(l->GetFogEnable() ? 1 : 0);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("FogMode");
-    mFile->FieldWriteInt(l->GetFogMode());
-    mFile->FieldWriteEnd();
-    const std::pair<const char*, double> values[] = {
-        {"FogDensity", l->GetFogDensity()}, {"FogStart", l->GetFogStart()}, {"FogEnd", l->GetFogEnd()}};
-    for (const auto& [name, value] : values) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteDouble(value);
-        mFile->FieldWriteEnd();
-    }
-    mFile->FieldWriteBegin("FogColor");
-    for (double v : {c.red, c.green, c.blue, 1.0})
-        mFile->FieldWriteDouble(v);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteShadowPlanes(YMoxScene& scene)
-{
-    YMoxSceneLightSettings* l = scene.GetGlobalLightSettings();
-    const int n = l->GetShadowPlaneCount();
-    if (n < 1)
-        return;
-    mFile->FieldWriteBegin("ShadowPlanes");
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteComment("Shadow Planes Section ");
-    mFile->FieldWriteComment(kDashes52);
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteInt(108);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("Count");
-    mFile->FieldWriteInt(n);
-    mFile->FieldWriteEnd();
-    for (int i = 0; i < n; ++i) {
-        const YMoxShadowPlane* p = l->GetShadowPlane(i);
-        mFile->FieldWriteBegin("Plane");
-        for (double v : {p->origin.x, p->origin.y, p->origin.z, p->normal.x, p->normal.y, p->normal.z})
-            mFile->FieldWriteDouble(v);
-        mFile->FieldWriteInt(p->enabled ? 1 : 0);
-        mFile->FieldWriteEnd();
-    }
-    mFile->FieldWriteBegin("UseShadow");
-    mFile->FieldWriteInt(l->GetShadowEnable() ? 1 : 0);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("ShadowIntensity");
-    mFile->FieldWriteDouble(l->GetShadowIntensity());
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteTimeSettings(YMoxScene& scene)
-{
-    const YMoxSceneTimeSettings* t = scene.GetGlobalTimeSettings();
-    mFile->FieldWriteBegin("Settings");
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("FrameRate");
-    mFile->FieldWriteString(GetTimeModeShortName(t->GetTimeMode()));
-    mFile->FieldWriteEnd();
-    const std::pair<const char*, int> values[] = {{"TimeFormat", t->GetTimeFormat()},
-                                                  {"SnapOnFrames", t->GetSnapOnFrames()},
-                                                  {"ReferenceTimeIndex", t->GetReferenceTimeIndex()}};
-    for (const auto& [name, value] : values) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteInt(value);
-        mFile->FieldWriteEnd();
-    }
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteRendererSetting(YMoxScene& scene)
-{
-    const YMoxSceneCameraSettings* c = scene.GetGlobalCameraSettings();
-    mFile->FieldWriteBegin("RendererSetting");
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("DefaultCamera");
-    mFile->FieldWriteString(c->GetDefaultCamera());
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("DefaultViewingMode");
-    mFile->FieldWriteInt(c->GetDefaultViewingMode());
-    mFile->FieldWriteEnd();
+    moxsettings::WriteGlobalSettings(*mFile, scene);
+    moxsettings::WriteTimeSettings(*mFile, scene);
+    moxsettings::WriteRendererSetting(*mFile, scene);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }

@@ -24,16 +24,21 @@
 // writer's own, removed after the clips are written; a file too large for
 // the native file is left out and named in the writer's message.
 //
-// The sections live in several sources: YMoxWriterMox6.cpp (open, close,
-// the document order, definitions, relations, global settings),
-// YMoxWriterMox6Connections.cpp, YMoxWriterMox6Models.cpp (models, node
-// attributes, generic nodes, control-set plugs, characters),
-// YMoxWriterMox6Geometry.cpp (geometry bodies, layer elements, shapes),
-// YMoxWriterMox6Objects.cpp (poses and character poses, each character
-// pose with its scene), YMoxWriterMox6Media.cpp (materials, video clips
-// and their embedded media, textures), YMoxWriterMox6Deformers.cpp (skins
-// and clusters), YMoxWriterMox6Summary.cpp (the Summary, scene
-// information, thumbnails) and YMoxWriterMox6Takes.cpp.
+// Every record name, object version and fixed value comes from
+// YMoxFileSchema.h, where a reader finds the same names. Each object kind is
+// written in one source, where the reader of that kind can sit beside it:
+// YMoxWriterMox6.cpp (open, close, the document order, definitions,
+// relations, the "Version5" block), YMoxWriterMox6Settings.cpp (its global
+// settings records), YMoxWriterMox6Connections.cpp,
+// YMoxWriterMox6Models.cpp (the object header, models, node attributes,
+// generic nodes), YMoxWriterMox6Characters.cpp (control-set plugs,
+// characters), YMoxWriterMox6Geometry.cpp (geometry bodies, layer
+// elements, shapes), YMoxWriterMox6Poses.cpp (poses and character poses,
+// each character pose with its scene), YMoxWriterMox6Media.cpp (materials,
+// video clips and their embedded media, textures),
+// YMoxWriterMox6Deformers.cpp (skins and clusters),
+// YMoxWriterMox6Summary.cpp (the Summary, scene information, thumbnails)
+// and YMoxWriterMox6Takes.cpp (the take list and each take's animation).
 #pragma once
 
 #include <cstdint>
@@ -133,18 +138,15 @@ private:
     void WriteRelationTree(YMoxNode* top, bool withTop);
     void WriteEmptyHeader(const char* kind, const YMoxObject* object);
     void WriteVersion5(YMoxScene& scene);
-    void WriteGlobalSettings(YMoxScene& scene);
-    void WriteAmbientSettings(YMoxScene& scene);
-    void WriteFogOptions(YMoxScene& scene);
-    void WriteShadowPlanes(YMoxScene& scene);
-    void WriteTimeSettings(YMoxScene& scene);
-    void WriteRendererSetting(YMoxScene& scene);
     void ReportProgress();
     void Status(const char* text, float percentage);
     void FailClosedFile();
 
     // --- objects (YMoxWriterMox6Models.cpp) ---
+    // An object's record: its kind's name, the object's name and type name,
+    // and its block begun; EndObject closes it.
     void BeginObject(const char* kind, const YMoxObject* object);
+    void BeginObject(const char* kind, const char* name, const char* typeName);
     void EndObject();
     void WriteModelTree(YMoxNode* root);
     void WriteModel(YMoxNode* node);
@@ -158,6 +160,8 @@ private:
     void WriteTypeFlags(const YString& typeName, const class YStringList& flags);
     void WriteProperties(YMoxObject* object);
     void WriteGenericNodes(YMoxScene& scene);
+
+    // --- control-set plugs and characters (YMoxWriterMox6Characters.cpp) ---
     void WriteControlSetPlugs(YMoxScene& scene);
     void WriteCharacterObjects(YMoxScene& scene);
     void WriteCharacterObject(YMoxCharacter* character, YMoxScene& scene);
@@ -215,7 +219,7 @@ private:
     std::vector<int> mKeptPolygons;
     std::vector<int> mKeptPolygonVertices;
 
-    // --- poses (YMoxWriterMox6Objects.cpp) ---
+    // --- poses (YMoxWriterMox6Poses.cpp) ---
     void WritePoses(YMoxScene& scene);
     void WriteCharacterPoses(YMoxScene& scene);
     void WritePoseScene(class YMoxCharacterPose* pose);
@@ -228,8 +232,6 @@ public:
     // Lowers that limit (tests); a value outside 0 .. the default restores it.
     void SetEmbedSizeLimit(int64_t bytes);
     int64_t GetEmbedSizeLimit() const { return mEmbedSizeLimit; }
-    // One double value for each of the count elements.
-    static void WriteDoubles(YMoxFieldFile& file, const double* values, int count);
 
 private:
     // What one media file embeds: the copy made of it (empty: the file
@@ -265,12 +267,22 @@ private:
     // --- Summary, scene information, thumbnails (YMoxWriterMox6Summary.cpp) ---
     bool WriteSummary(YMoxScene& scene, int mediaCount);
     void DetectTemplate(YMoxScene& scene);
-    void WriteSummaryTakes(YMoxScene& scene);
+    void WriteSummaryTake(const YString& name, const YTakeInfo& info);
     void WriteSceneInfo(const YMoxSceneInfo* info);
+    // The scene information's record begun (its body in the Summary and
+    // "Objects", empty in "Relations").
+    void BeginSceneInfo();
     void WriteThumbnail(const YMoxThumbnail* thumbnail);
 
     // --- takes (YMoxWriterMox6Takes.cpp) ---
+    // Where a take list goes: the "Takes" section, each take with its
+    // animation, or the Summary, each take with its spans.
+    enum class ETakeList { eSection, eSummary };
     void WriteTakes(YMoxScene& scene);
+    // The "Takes" record: the current take, then every selected take but
+    // "Default" in the scene's order.
+    void WriteTakeList(YMoxScene& scene, ETakeList list);
+    void WriteTakeTimes(const YTakeInfo& info);
     void WriteTake(YMoxScene& scene, const YString& name, YTakeInfo* info);
     void WriteTakeSpans(YMoxScene& scene, YTakeInfo* info);
     void WriteTakeChannels(YMoxScene& scene, const YString& name);

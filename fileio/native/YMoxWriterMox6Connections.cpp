@@ -14,6 +14,7 @@
 #include "character/YMoxControlSetPlug.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxDeformer.h"
 #include "geometry/YMoxMaterial.h"
@@ -26,6 +27,8 @@
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
+
+using namespace moxschema;
 
 namespace {
 
@@ -66,8 +69,8 @@ void YMoxWriterMox6::WriteConnect(YPlug* source, YPlug* destination)
         YMoxObject* owner = OwnerOf(set);
         if (!owner)
             return;
-        mFile->FieldWriteBegin("Connect");
-        mFile->FieldWriteString("OO");
+        mFile->FieldWriteBegin(connection::kConnect);
+        mFile->FieldWriteString(connection::kObjectObject);
         mFile->FieldWriteString(sourceOwner->GetName());
         mFile->FieldWriteString(owner->GetName());
         mFile->FieldWriteEnd();
@@ -77,8 +80,8 @@ void YMoxWriterMox6::WriteConnect(YPlug* source, YPlug* destination)
         YMoxObject* owner = OwnerOf(property->GetOwnerObject());
         if (!owner)
             return;
-        mFile->FieldWriteBegin("Connect");
-        mFile->FieldWriteString("OP");
+        mFile->FieldWriteBegin(connection::kConnect);
+        mFile->FieldWriteString(connection::kObjectProperty);
         mFile->FieldWriteString(sourceOwner->GetName());
         mFile->FieldWriteString(owner->GetName());
         mFile->FieldWriteString(property->GetName());
@@ -146,11 +149,11 @@ void YMoxWriterMox6::WriteConnections(YMoxScene& scene)
 {
     mConnectionsWritten.clear();
     mConnectionsFollowed.clear();
-    mFile->FieldWriteBegin("Connections");
+    mFile->FieldWriteBegin(section::kConnections);
     mFile->FieldWriteBlockBegin();
     YMoxNode* root = scene.GetRootNode();
     const YString name = root->GetName();
-    root->SetName("Scene");
+    root->SetName(connection::kRootName);
     WriteObjectConnections(root, true);
     root->SetName(name);
     if (Option(8)) {

@@ -5,12 +5,15 @@
 // and the associate model's transform are given relative to the link:
 // MatrixInverseMult(out, link, m), that is m then the inverse of the link.
 #include "fileio/YMoxObjectStore.h"
+#include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxDeformer.h"
 #include "kernel/YMatrix.h"
 #include "object/YProperty.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
+
+using namespace moxschema;
 
 namespace {
 
@@ -35,7 +38,7 @@ YMathMatrix RelativeTo(const YMathMatrix& link, const YMathMatrix& m)
 // Whether the first node set among the property's sources exists.
 bool HasAssociateModel(YMoxDeformer& deformer)
 {
-    YProperty* reference = deformer.GetProperties()->FindProperty("SrcModelReference");
+    YProperty* reference = deformer.GetProperties()->FindProperty(deformer::kAssociateModelProperty);
     if (!reference)
         return false;
     for (int i = 0; i < reference->GetSrcCount(); ++i) {
@@ -53,21 +56,13 @@ void YMoxWriterMox6::WriteDeformers(YMoxScene& scene)
         auto* deformer = dynamic_cast<YMoxDeformer*>(scene.GetDeformer(i, 0));
         if (!deformer)
             continue;
-        BeginObject("Deformer", deformer);
-        mFile->FieldWriteBegin("Version");
-        mFile->FieldWriteInt(100);
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("MultiLayer");
-        mFile->FieldWriteInt(deformer->GetMultiLayer() ? 1 : 0);
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("Type");
-        mFile->FieldWriteString(deformer->GetTypeName());
-        mFile->FieldWriteEnd();
+        BeginObject(kind::kDeformer, deformer);
+        mFile->WriteField(common::kVersion, version::kDeformer);
+        mFile->WriteField(common::kMultiLayer, deformer->GetMultiLayer() ? 1 : 0);
+        mFile->WriteField(common::kType, deformer->GetTypeName());
         WriteProperties(deformer);
         if (deformer->GetDeformerType() == YMoxDeformer::eSkin) {
-            mFile->FieldWriteBegin("Link_DeformAcuracy");
-            mFile->FieldWriteDouble(deformer->GetDeformAccuracy());
-            mFile->FieldWriteEnd();
+            mFile->WriteField(deformer::kDeformAccuracy, deformer->GetDeformAccuracy());
         } else if (deformer->GetDeformerType() == YMoxDeformer::eCluster) {
             WriteClusterFields(*deformer);
         }
@@ -77,42 +72,31 @@ void YMoxWriterMox6::WriteDeformers(YMoxScene& scene)
 
 void YMoxWriterMox6::WriteClusterFields(YMoxDeformer& cluster)
 {
-    if (const char* mode = GetLinkModeText(cluster.GetLinkMode())) {
-        mFile->FieldWriteBegin("Mode");
-        mFile->FieldWriteString(mode);
-        mFile->FieldWriteEnd();
-    }
-    mFile->FieldWriteBegin("UserData");
+    if (const char* mode = GetLinkModeText(cluster.GetLinkMode()))
+        mFile->WriteField(deformer::kMode, mode);
+    mFile->FieldWriteBegin(common::kUserData);
     mFile->FieldWriteString(cluster.GetUserDataID());
     mFile->FieldWriteString(cluster.GetUserData());
     mFile->FieldWriteEnd();
     const int count = cluster.GetControlPointIndicesCount();
-    const int* indices = cluster.GetControlPointIndices();
-    mFile->FieldWriteBegin("Indexes");
-    for (int i = 0; i < count; ++i)
-        mFile->FieldWriteInt(indices[i]);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("Weights");
-    WriteDoubles(*mFile, cluster.GetControlPointWeights(), count);
-    mFile->FieldWriteEnd();
+    mFile->WriteFieldArray(common::kIndexes, cluster.GetControlPointIndices(), count);
+    mFile->WriteFieldArray(deformer::kWeights, cluster.GetControlPointWeights(), count);
 
     const YMathMatrix link = Rebuilt(cluster.GetTransformLinkMatrix());
-    WriteMatrix("Transform", RelativeTo(link, Rebuilt(cluster.GetTransformMatrix())));
-    WriteMatrix("TransformLink", link);
+    WriteMatrix(common::kTransform, RelativeTo(link, Rebuilt(cluster.GetTransformMatrix())));
+    WriteMatrix(deformer::kTransformLink, link);
     if (HasAssociateModel(cluster)) {
-        mFile->FieldWriteBegin("AssociateModel");
+        mFile->FieldWriteBegin(deformer::kAssociateModel);
         mFile->FieldWriteBlockBegin();
-        WriteMatrix("Transform", RelativeTo(link, Rebuilt(cluster.GetTransformAssociateModelMatrix())));
+        WriteMatrix(common::kTransform, RelativeTo(link, Rebuilt(cluster.GetTransformAssociateModelMatrix())));
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();
     }
     if (cluster.IsTransformParentSet())
-        WriteMatrix("TransformParent", Rebuilt(cluster.GetTransformParentMatrix()));
+        WriteMatrix(deformer::kTransformParent, Rebuilt(cluster.GetTransformParentMatrix()));
 }
 
 void YMoxWriterMox6::WriteMatrix(const char* name, const YMathMatrix& matrix)
 {
-    mFile->FieldWriteBegin(name);
-    WriteDoubles(*mFile, matrix.Buffer(), 16);
-    mFile->FieldWriteEnd();
+    mFile->WriteFieldArray(name, matrix.Buffer(), 16);
 }

@@ -22,6 +22,7 @@
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxGeometry.h"
 #include "geometry/YMoxLayer.h"
@@ -55,11 +56,9 @@ struct YMoxWriterMox6::TypedIndexTable {
     }
 };
 
-namespace {
+using namespace moxschema;
 
-constexpr int kGeometryVersion = 124; // fixed by the format
-constexpr int kElementVersion = 100;
-constexpr int kSurfaceVersion = 100;
+namespace {
 
 // The affine part of a pivot: x' = x*m[0] + y*m[1] + z*m[2] + m[3].
 struct Pivot {
@@ -109,36 +108,17 @@ void WriteDoubleRecords(YMoxFieldFile& file, const char* name, int count, Get ge
     file.FieldWriteEnd();
 }
 
-void WriteString(YMoxFieldFile& file, const char* name, const char* text)
-{
-    file.FieldWriteBegin(name);
-    file.FieldWriteString(text);
-    file.FieldWriteEnd();
-}
-
-void WriteInt(YMoxFieldFile& file, const char* name, int value)
-{
-    file.FieldWriteBegin(name);
-    file.FieldWriteInt(value);
-    file.FieldWriteEnd();
-}
-
 void WriteIntPair(YMoxFieldFile& file, const char* name, int first, int second)
 {
-    file.FieldWriteBegin(name);
-    file.FieldWriteInt(first);
-    file.FieldWriteInt(second);
-    file.FieldWriteEnd();
+    const int32_t values[] = {first, second};
+    file.WriteFieldArray(name, values, 2);
 }
 
 // How a surface is drawn: its display mode and its steps along u and v.
 void WriteSurfaceDisplay(YMoxFieldFile& file, int mode, int uStep, int vStep)
 {
-    file.FieldWriteBegin("SurfaceDisplay");
-    file.FieldWriteInt(mode);
-    file.FieldWriteInt(uStep);
-    file.FieldWriteInt(vStep);
-    file.FieldWriteEnd();
+    const int32_t values[] = {mode, uStep, vStep};
+    file.WriteFieldArray(geometry::kSurfaceDisplay, values, 3);
 }
 
 // The weight a rational surface gives a point: its w when that is a
@@ -277,7 +257,7 @@ void YMoxWriterMox6::WriteMeshBody(YMoxNode* node, YMoxMesh& mesh)
 {
     if (mesh.GetControlPointsCount() == 0)
         return;
-    WritePoints("Vertices", mesh, false);
+    WritePoints(common::kVertices, mesh, false);
     mPolygonsLeftOut = false;
     if (mesh.GetPolygonCount() > 0)
         WritePolygonVertexIndex(mesh);
@@ -293,7 +273,7 @@ void YMoxWriterMox6::WritePolygonVertexIndex(const YMoxMesh& mesh)
     const int* entries = mesh.GetPolygonVertices();
     const int entryCount = mesh.GetPolygonVertexCount();
     const int pointCount = mesh.GetControlPointsCount();
-    mFile->FieldWriteBegin("PolygonVertexIndex");
+    mFile->FieldWriteBegin(geometry::kPolygonVertexIndex);
     {
         YMoxValueWriter out(*mFile);
         for (int p = 0; p < mesh.GetPolygonCount(); ++p) {
@@ -361,29 +341,29 @@ void YMoxWriterMox6::WriteNurbFields(YMoxNurb& nurb)
 {
     if (nurb.GetControlPointsCount() == 0)
         return;
-    WriteString(*mFile, "Type", "Nurb");
-    WriteInt(*mFile, "NurbVersion", kSurfaceVersion);
+    mFile->WriteField(common::kType, geometry::kNurbType);
+    mFile->WriteField(geometry::kNurbVersion, version::kSurface);
     WriteSurfaceDisplay(*mFile, nurb.GetSurfaceMode(), nurb.GetUStep(), nurb.GetVStep());
-    WriteIntPair(*mFile, "NurbOrder", nurb.GetUOrder(), nurb.GetVOrder());
-    WriteIntPair(*mFile, "Dimensions", nurb.GetUCount(), nurb.GetVCount());
-    WriteIntPair(*mFile, "Step", nurb.GetUStep(), nurb.GetVStep());
-    mFile->FieldWriteBegin("Form");
+    WriteIntPair(*mFile, geometry::kNurbOrder, nurb.GetUOrder(), nurb.GetVOrder());
+    WriteIntPair(*mFile, geometry::kDimensions, nurb.GetUCount(), nurb.GetVCount());
+    WriteIntPair(*mFile, geometry::kStep, nurb.GetUStep(), nurb.GetVStep());
+    mFile->FieldWriteBegin(geometry::kForm);
     for (const int form : {nurb.GetUForm(), nurb.GetVForm()}) {
         const char* text = YMoxNurb::GetFormText(form);
-        mFile->FieldWriteString(text ? text : "Open");
+        mFile->FieldWriteString(text ? text : geometry::kDefaultForm);
     }
     mFile->FieldWriteEnd();
-    WritePoints("Points", nurb, true);
+    WritePoints(common::kPoints, nurb, true);
     // The vectors exist once the grid is made (multiplicities of the
     // counts, 0 before); before that a nurb has orders, so knot counts,
     // but no knot vectors, and writes no knots.
-    WriteIntArray("MultiplicityU", nurb.GetUMultiplicityVector(), nurb.GetUCount());
-    WriteIntArray("MultiplicityV", nurb.GetVMultiplicityVector(), nurb.GetVCount());
+    WriteIntArray(geometry::kMultiplicityU, nurb.GetUMultiplicityVector(), nurb.GetUCount());
+    WriteIntArray(geometry::kMultiplicityV, nurb.GetVMultiplicityVector(), nurb.GetVCount());
     const double* uKnots = nurb.GetUKnotVector();
     const double* vKnots = nurb.GetVKnotVector();
-    WriteDoubleRecords<1>(*mFile, "KnotVectorU", uKnots ? nurb.GetUKnotCount() : 0,
+    WriteDoubleRecords<1>(*mFile, geometry::kKnotVectorU, uKnots ? nurb.GetUKnotCount() : 0,
                           [uKnots](int i, int) { return uKnots[i]; });
-    WriteDoubleRecords<1>(*mFile, "KnotVectorV", vKnots ? nurb.GetVKnotCount() : 0,
+    WriteDoubleRecords<1>(*mFile, geometry::kKnotVectorV, vKnots ? nurb.GetVKnotCount() : 0,
                           [vKnots](int i, int) { return vKnots[i]; });
 }
 
@@ -391,20 +371,20 @@ void YMoxWriterMox6::WritePatchBody(YMoxNode* node, YMoxPatch& patch)
 {
     if (patch.GetControlPointsCount() == 0)
         return;
-    WriteString(*mFile, "Type", "Patch");
-    WriteInt(*mFile, "PatchVersion", kSurfaceVersion);
+    mFile->WriteField(common::kType, geometry::kPatchTypeText);
+    mFile->WriteField(geometry::kPatchVersion, version::kSurface);
     WriteSurfaceDisplay(*mFile, patch.GetSurfaceMode(), patch.GetUStep(), patch.GetVStep());
-    mFile->FieldWriteBegin("PatchType");
+    mFile->FieldWriteBegin(geometry::kPatchType);
     for (const int type : {patch.GetUType(), patch.GetVType()})
         if (const char* text = YMoxPatch::GetBasisText(type))
             mFile->FieldWriteString(text);
     mFile->FieldWriteEnd();
-    WriteIntPair(*mFile, "Dimensions", patch.GetUCount(), patch.GetVCount());
-    WriteIntPair(*mFile, "Step", patch.GetUStep(), patch.GetVStep());
-    WriteIntPair(*mFile, "Closed", patch.GetUClosed() ? 1 : 0, patch.GetVClosed() ? 1 : 0);
-    WriteIntPair(*mFile, "UCapped", patch.GetUCapped(0) ? 1 : 0, patch.GetUCapped(1) ? 1 : 0);
-    WriteIntPair(*mFile, "VCapped", patch.GetVCapped(0) ? 1 : 0, patch.GetVCapped(1) ? 1 : 0);
-    WritePoints("Points", patch, false);
+    WriteIntPair(*mFile, geometry::kDimensions, patch.GetUCount(), patch.GetVCount());
+    WriteIntPair(*mFile, geometry::kStep, patch.GetUStep(), patch.GetVStep());
+    WriteIntPair(*mFile, geometry::kClosed, patch.GetUClosed() ? 1 : 0, patch.GetVClosed() ? 1 : 0);
+    WriteIntPair(*mFile, geometry::kUCapped, patch.GetUCapped(0) ? 1 : 0, patch.GetUCapped(1) ? 1 : 0);
+    WriteIntPair(*mFile, geometry::kVCapped, patch.GetVCapped(0) ? 1 : 0, patch.GetVCapped(1) ? 1 : 0);
+    WritePoints(common::kPoints, patch, false);
     WriteGeometryBody(node, patch, false);
 }
 
@@ -412,7 +392,7 @@ void YMoxWriterMox6::WritePatchBody(YMoxNode* node, YMoxPatch& patch)
 
 void YMoxWriterMox6::WriteGeometryBody(YMoxNode* node, YMoxGeometry& geometry, bool isMesh)
 {
-    WriteInt(*mFile, "GeometryVersion", kGeometryVersion);
+    mFile->WriteField(model::kGeometryVersion, version::kGeometry);
     TypedIndexTable table(geometry.GetLayerCount());
     WriteLayerElements(node, geometry, isMesh, table);
     WriteLayers(geometry, table);
@@ -456,10 +436,11 @@ void YMoxWriterMox6::WriteLayerElements(YMoxNode* node, const YMoxGeometry& geom
             mFile->FieldWriteBegin(YMoxLayerElement::GetKindKeyword(writer.kind));
             mFile->FieldWriteInt(k++);
             mFile->FieldWriteBlockBegin();
-            WriteInt(*mFile, "Version", kElementVersion);
-            WriteString(*mFile, "MappingInformationType", YMoxLayerElement::GetMappingText(element->GetMappingMode()));
-            WriteString(*mFile, "ReferenceInformationType",
-                        YMoxLayerElement::GetReferenceText(element->GetReferenceMode()));
+            mFile->WriteField(common::kVersion, version::kLayerElement);
+            mFile->WriteField(layer::kMappingInformationType,
+                              YMoxLayerElement::GetMappingText(element->GetMappingMode()));
+            mFile->WriteField(layer::kReferenceInformationType,
+                              YMoxLayerElement::GetReferenceText(element->GetReferenceMode()));
             (this->*writer.writeFields)(*element, node);
             mFile->FieldWriteBlockEnd();
             mFile->FieldWriteEnd();
@@ -486,7 +467,7 @@ void YMoxWriterMox6::WriteNormalElement(const YMoxLayerElement& element, YMoxNod
     const auto& normals = static_cast<const YMoxLayerElementNormal&>(element).GetDirectArray();
     const KeptPositions kept(element, false, static_cast<int>(normals.size()), mPolygonsLeftOut, mKeptPolygons,
                              mKeptPolygonVertices);
-    WriteDoubleRecords<3>(*mFile, "Normals", kept.Count(), [&](int i, int c) {
+    WriteDoubleRecords<3>(*mFile, common::kNormals, kept.Count(), [&](int i, int c) {
         const YVector4& normal = normals[static_cast<size_t>(kept.At(i))];
         return c == 0 ? normal.x : c == 1 ? normal.y : normal.z;
     });
@@ -494,7 +475,7 @@ void YMoxWriterMox6::WriteNormalElement(const YMoxLayerElement& element, YMoxNod
 
 void YMoxWriterMox6::WritePolygonGroupElement(const YMoxLayerElement& element, YMoxNode*)
 {
-    WriteElementInts("PolygonGroup", element, true, element.GetIndexArray());
+    WriteElementInts(layer::kPolygonGroup, element, true, element.GetIndexArray());
 }
 
 void YMoxWriterMox6::WriteColorElement(const YMoxLayerElement& element, YMoxNode*)
@@ -502,12 +483,12 @@ void YMoxWriterMox6::WriteColorElement(const YMoxLayerElement& element, YMoxNode
     const auto& colors = static_cast<const YMoxLayerElementVertexColor&>(element).GetDirectArray();
     const KeptPositions kept(element, false, static_cast<int>(colors.size()), mPolygonsLeftOut, mKeptPolygons,
                              mKeptPolygonVertices);
-    WriteDoubleRecords<4>(*mFile, "Colors", kept.Count(), [&](int i, int c) {
+    WriteDoubleRecords<4>(*mFile, layer::kColors, kept.Count(), [&](int i, int c) {
         const YMoxColor& color = colors[static_cast<size_t>(kept.At(i))];
         return c == 0 ? color.red : c == 1 ? color.green : c == 2 ? color.blue : color.alpha;
     });
     if (element.GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
-        WriteElementInts("ColorIndex", element, true, element.GetIndexArray());
+        WriteElementInts(layer::kColorIndex, element, true, element.GetIndexArray());
 }
 
 void YMoxWriterMox6::WriteUVElement(const YMoxLayerElement& element, YMoxNode*)
@@ -515,30 +496,28 @@ void YMoxWriterMox6::WriteUVElement(const YMoxLayerElement& element, YMoxNode*)
     const auto& uvs = static_cast<const YMoxLayerElementUV&>(element).GetDirectArray();
     const KeptPositions kept(element, false, static_cast<int>(uvs.size()), mPolygonsLeftOut, mKeptPolygons,
                              mKeptPolygonVertices);
-    WriteDoubleRecords<2>(*mFile, "UV", kept.Count(), [&](int i, int c) {
+    WriteDoubleRecords<2>(*mFile, layer::kUV, kept.Count(), [&](int i, int c) {
         const auto& uv = uvs[static_cast<size_t>(kept.At(i))];
         return c == 0 ? uv.x : uv.y;
     });
     if (element.GetReferenceMode() == YMoxLayerElement::eIndexToDirect)
-        WriteElementInts("UVIndex", element, true, element.GetIndexArray());
+        WriteElementInts(layer::kUVIndex, element, true, element.GetIndexArray());
 }
 
 void YMoxWriterMox6::WriteMaterialElement(const YMoxLayerElement& element, YMoxNode* node)
 {
     FindConnectedIndex(node ? node->GetNodeProperties() : nullptr,
                        static_cast<const YMoxLayerElementMaterial&>(element), mIndexScratch);
-    WriteElementInts("Materials", element, true, mIndexScratch);
+    WriteElementInts(layer::kMaterials, element, true, mIndexScratch);
 }
 
 void YMoxWriterMox6::WriteTextureElement(const YMoxLayerElement& element, YMoxNode* node)
 {
     const auto& textures = static_cast<const YMoxLayerElementTexture&>(element);
-    WriteString(*mFile, "BlendMode", YMoxLayerElementTexture::GetBlendText(textures.GetBlendMode()));
-    mFile->FieldWriteBegin("TextureAlpha");
-    mFile->FieldWriteDouble(textures.GetAlpha());
-    mFile->FieldWriteEnd();
+    mFile->WriteField(layer::kBlendMode, YMoxLayerElementTexture::GetBlendText(textures.GetBlendMode()));
+    mFile->WriteField(layer::kTextureAlpha, textures.GetAlpha());
     FindConnectedIndex(node ? node->GetNodeProperties() : nullptr, textures, mIndexScratch);
-    WriteElementInts("TextureId", element, true, mIndexScratch);
+    WriteElementInts(layer::kTextureId, element, true, mIndexScratch);
 }
 
 void YMoxWriterMox6::WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table)
@@ -554,18 +533,18 @@ void YMoxWriterMox6::WriteLayers(const YMoxGeometry& geometry, const TypedIndexT
             holdsWritten = holdsWritten || table.Get(kind, l) >= 0;
         if (!holdsWritten)
             continue;
-        mFile->FieldWriteBegin("Layer");
+        mFile->FieldWriteBegin(layer::kLayer);
         mFile->FieldWriteInt(written++);
         mFile->FieldWriteBlockBegin();
-        WriteInt(*mFile, "Version", kElementVersion);
+        mFile->WriteField(common::kVersion, version::kLayerElement);
         for (int kind = YMoxLayerElement::eNormal; kind <= YMoxLayerElement::eVertexColor; ++kind) {
             const int typedIndex = table.Get(kind, l);
             if (typedIndex < 0)
                 continue;
-            mFile->FieldWriteBegin("LayerElement");
+            mFile->FieldWriteBegin(layer::kLayerElement);
             mFile->FieldWriteBlockBegin();
-            WriteString(*mFile, "Type", YMoxLayerElement::GetKindKeyword(kind));
-            WriteInt(*mFile, "TypedIndex", typedIndex);
+            mFile->WriteField(common::kType, YMoxLayerElement::GetKindKeyword(kind));
+            mFile->WriteField(layer::kTypedIndex, typedIndex);
             mFile->FieldWriteBlockEnd();
             mFile->FieldWriteEnd();
         }
@@ -597,12 +576,12 @@ void YMoxWriterMox6::WriteShape(const YMoxGeometry& base, const YMoxGeometryBase
         changed.push_back(0);
     const int listed = static_cast<int>(changed.size());
 
-    mFile->FieldWriteBegin("Shape");
+    mFile->FieldWriteBegin(geometry::kShape);
     mFile->FieldWriteString(name);
     mFile->FieldWriteBlockBegin();
-    WriteIntArray("Indexes", changed.data(), listed);
+    WriteIntArray(common::kIndexes, changed.data(), listed);
     const Pivot pivot(base.GetPivot());
-    WriteDoubleRecords<3>(*mFile, "Vertices", listed, [&](int i, int c) {
+    WriteDoubleRecords<3>(*mFile, common::kVertices, listed, [&](int i, int c) {
         if (unchanged)
             return 0.0;
         const int k = changed[static_cast<size_t>(i)];
@@ -612,7 +591,7 @@ void YMoxWriterMox6::WriteShape(const YMoxGeometry& base, const YMoxGeometryBase
         // Normal offsets are written as stored, as the base's normals are.
         const YMoxLayerElementNormal* baseNormals = unchanged ? nullptr : NormalsPerPoint(base);
         const YMoxLayerElementNormal* shapeNormals = baseNormals ? NormalsPerPoint(shape) : nullptr;
-        WriteDoubleRecords<3>(*mFile, "Normals", listed, [&](int i, int c) {
+        WriteDoubleRecords<3>(*mFile, common::kNormals, listed, [&](int i, int c) {
             if (!shapeNormals)
                 return 0.0;
             const size_t k = static_cast<size_t>(changed[static_cast<size_t>(i)]);

@@ -13,6 +13,7 @@
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxStream.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxMaterial.h"
@@ -27,6 +28,8 @@
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneRegistry.h"
 
+using namespace moxschema;
+
 namespace {
 
 // Bytes a raw value adds before its data: the largest file that fits.
@@ -36,15 +39,12 @@ const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
 const char* AlphaSourceText(int source)
 {
-    switch (source) {
-    case 1:
-        return "RGB_Intensity";
-    case 2:
-        return "Alpha_Black";
-    default:
-        return "None";
-    }
+    return texture::kAlphaSourceTexts[source == 1 || source == 2 ? source : 0];
 }
+
+// Name and extension of the writer's own copy of a picture it embeds.
+constexpr char kEmbedCopyPrefix[] = "mox-clip";
+constexpr char kEmbedCopyExtension[] = ".tif";
 
 } // namespace
 
@@ -53,12 +53,6 @@ const int64_t YMoxWriterMox6::kDefaultEmbedSizeLimit = YMoxStream::kMaxPosition 
 void YMoxWriterMox6::SetEmbedSizeLimit(int64_t bytes)
 {
     mEmbedSizeLimit = bytes >= 0 && bytes <= kDefaultEmbedSizeLimit ? bytes : kDefaultEmbedSizeLimit;
-}
-
-void YMoxWriterMox6::WriteDoubles(YMoxFieldFile& file, const double* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-        file.FieldWriteDouble(values[i]);
 }
 
 // --- materials -----------------------------------------------------------------------------
@@ -70,16 +64,10 @@ void YMoxWriterMox6::WriteMaterials(YMoxScene& scene)
         auto* material = dynamic_cast<YMoxMaterial*>(registry->GetMaterial(i));
         if (!material)
             continue;
-        BeginObject("Material", material);
-        mFile->FieldWriteBegin("Version");
-        mFile->FieldWriteInt(101);
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("ShadingModel");
-        mFile->FieldWriteString(YString(material->GetShadingModel()).Lower().Buffer());
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("MultiLayer");
-        mFile->FieldWriteInt(material->GetMultiLayer() ? 1 : 0);
-        mFile->FieldWriteEnd();
+        BeginObject(kind::kMaterial, material);
+        mFile->WriteField(common::kVersion, version::kMaterial);
+        mFile->WriteField(material::kShadingModel, YString(material->GetShadingModel()).Lower().Buffer());
+        mFile->WriteField(common::kMultiLayer, material->GetMultiLayer() ? 1 : 0);
         WriteProperties(material);
         EndObject();
     }
@@ -95,7 +83,7 @@ void YMoxWriterMox6::WriteVideos(YMoxScene& scene)
         auto* clip = dynamic_cast<YMoxVideo*>(registry->GetVideo(i));
         if (!clip)
             continue;
-        BeginObject("Video", clip);
+        BeginObject(kind::kVideo, clip);
         // The clip's name is stored again below, which may replace the
         // text GetFileName points at.
         const std::string fileName = TextOrEmpty(clip->GetFileName());
@@ -107,36 +95,22 @@ void YMoxWriterMox6::WriteVideos(YMoxScene& scene)
 
 void YMoxWriterMox6::WriteVideoBody(YMoxVideo* clip, const char* fileName, bool embed)
 {
-    mFile->FieldWriteBegin("Type");
-    mFile->FieldWriteString(clip->GetTypeName().Buffer());
-    mFile->FieldWriteEnd();
+    mFile->WriteField(common::kType, clip->GetTypeName().Buffer());
     const EmbedSource* source = embed ? FindEmbedSource(fileName) : nullptr;
     const std::string relative = TextOrEmpty(mFile->GetRelativeFilePath(fileName));
     static_cast<void>(clip->SetFileName(fileName));
     static_cast<void>(clip->SetRelativeFileName(relative.c_str()));
     WriteProperties(clip);
-    mFile->FieldWriteBegin("UseMipMap");
-    mFile->FieldWriteInt(clip->GetUseMipMap() ? 1 : 0);
-    mFile->FieldWriteEnd();
+    mFile->WriteField(video::kUseMipMap, clip->GetUseMipMap() ? 1 : 0);
     if (source) {
-        mFile->FieldWriteBegin("Version");
-        mFile->FieldWriteInt(101);
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("OriginalFormat");
-        mFile->FieldWriteInt(source->originalFormat);
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("OriginalFilename");
-        mFile->FieldWriteString(source->originalName.c_str());
-        mFile->FieldWriteEnd();
+        mFile->WriteField(common::kVersion, version::kEmbeddedVideo);
+        mFile->WriteField(video::kOriginalFormat, source->originalFormat);
+        mFile->WriteField(video::kOriginalFilename, source->originalName.c_str());
     }
-    mFile->FieldWriteBegin("Filename");
-    mFile->FieldWriteString(fileName);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("RelativeFilename");
-    mFile->FieldWriteString(relative.c_str());
-    mFile->FieldWriteEnd();
+    mFile->WriteField(video::kFilename, fileName);
+    mFile->WriteField(common::kRelativeFilename, relative.c_str());
     if (source) {
-        mFile->FieldWriteBegin("Content");
+        mFile->FieldWriteBegin(video::kContent);
         WriteEmbeddedContent(*source, relative, fileName);
         mFile->FieldWriteEnd();
     }
@@ -162,7 +136,7 @@ const YMoxWriterMox6::EmbedSource* YMoxWriterMox6::FindEmbedSource(const char* f
     source.originalName = TextOrEmpty(image.GetName().Buffer());
     if (read && image.IsAllocated() && image.GetPixels()) {
         // The pixels go into a file of our own, never over the user's.
-        const YString temp = MakeTemporaryFileName(nullptr, "moxclip", ".tif");
+        const YString temp = MakeTemporaryFileName(nullptr, kEmbedCopyPrefix, kEmbedCopyExtension);
         if (temp.IsOk() && !temp.IsEmpty()) {
             if (WriteTiffImage(temp, true, image)) {
                 source.copy = temp.Buffer();
@@ -225,44 +199,23 @@ void YMoxWriterMox6::WriteTextures(YMoxScene& scene)
 
 void YMoxWriterMox6::WriteTexture(YMoxTexture* texture)
 {
-    BeginObject("Texture", texture);
-    mFile->FieldWriteBegin("Type");
-    mFile->FieldWriteString(texture->GetTextureTypeName().Buffer());
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteInt(202);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("TextureName");
-    mFile->FieldWriteString(texture->GetName());
-    mFile->FieldWriteEnd();
+    BeginObject(kind::kTexture, texture);
+    mFile->WriteField(common::kType, texture->GetTextureTypeName().Buffer());
+    mFile->WriteField(common::kVersion, version::kTexture);
+    mFile->WriteField(texture::kTextureName, texture->GetName());
     WriteProperties(texture);
-    const std::pair<const char*, const char*> names[] = {
-        {"Media", texture->GetMediaName().Buffer()},
-        {"FileName", TextOrEmpty(texture->GetFileName())},
-        {"RelativeFilename", TextOrEmpty(texture->GetRelativeFileName())},
-    };
-    for (const auto& [name, text] : names) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteString(text);
-        mFile->FieldWriteEnd();
-    }
-    const std::pair<const char*, YVector2> pairs[] = {
-        {"ModelUVTranslation", texture->GetModelUVTranslation()},
-        {"ModelUVScaling", texture->GetModelUVScaling()},
-    };
-    for (const auto& [name, uv] : pairs) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteDouble(uv.x);
-        mFile->FieldWriteDouble(uv.y);
-        mFile->FieldWriteEnd();
-    }
-    mFile->FieldWriteBegin("Texture_Alpha_Source");
-    mFile->FieldWriteString(AlphaSourceText(texture->GetAlphaSource()));
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("Cropping");
-    for (int value : {texture->GetCropping1(), texture->GetCropping2(), texture->GetCropping3(),
-                      texture->GetCropping4()})
-        mFile->FieldWriteInt(value);
-    mFile->FieldWriteEnd();
+    mFile->WriteField(texture::kMedia, texture->GetMediaName().Buffer());
+    mFile->WriteField(common::kFileName, TextOrEmpty(texture->GetFileName()));
+    mFile->WriteField(common::kRelativeFilename, TextOrEmpty(texture->GetRelativeFileName()));
+    const YVector2 translation = texture->GetModelUVTranslation();
+    const YVector2 scaling = texture->GetModelUVScaling();
+    const double translationUV[] = {translation.x, translation.y};
+    const double scalingUV[] = {scaling.x, scaling.y};
+    mFile->WriteFieldArray(texture::kModelUVTranslation, translationUV, 2);
+    mFile->WriteFieldArray(texture::kModelUVScaling, scalingUV, 2);
+    mFile->WriteField(texture::kAlphaSource, AlphaSourceText(texture->GetAlphaSource()));
+    const int32_t cropping[] = {texture->GetCropping1(), texture->GetCropping2(), texture->GetCropping3(),
+                                texture->GetCropping4()};
+    mFile->WriteFieldArray(texture::kCropping, cropping, 4);
     EndObject();
 }

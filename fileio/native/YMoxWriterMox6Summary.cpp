@@ -5,6 +5,7 @@
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxScene.h"
@@ -13,11 +14,7 @@
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
 
-namespace {
-
-const char kTemplateName[] = "~moxexport~";
-
-} // namespace
+using namespace moxschema;
 
 bool YMoxWriterMox6::WriteSummary(YMoxScene& scene, int mediaCount)
 {
@@ -27,32 +24,24 @@ bool YMoxWriterMox6::WriteSummary(YMoxScene& scene, int mediaCount)
     const int models = scene.GetRootNode()->GetChildCount(true);
     const int characters = scene.GetCharacterCount();
 
-    mFile->FieldWriteBegin("Summary");
+    mFile->FieldWriteBegin(section::kSummary);
     mFile->FieldWriteBlockBegin();
-    const std::pair<const char*, int> head[] = {
-        {"Version", 101}, {"Template", mOptions->GetTemplate() ? 1 : 0}, {"PasswordProtection", HasPassword() ? 1 : 0}};
-    for (const auto& [name, value] : head) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteInt(value);
-        mFile->FieldWriteEnd();
-    }
-    mFile->FieldWriteBegin("ContentCount");
+    mFile->WriteField(common::kVersion, version::kSummary);
+    mFile->WriteField(summary::kTemplate, mOptions->GetTemplate() ? 1 : 0);
+    mFile->WriteField(summary::kPasswordProtection, HasPassword() ? 1 : 0);
+    mFile->FieldWriteBegin(summary::kContentCount);
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteString("100");
-    mFile->FieldWriteEnd();
-    const std::pair<const char*, int> counts[] = {{"Model", models},          {"Device", 0}, {"Character", characters},
-                                                  {"Actor", 0},               {"Constraint", characters},
-                                                  {"Media", mediaCount}};
-    for (const auto& [name, value] : counts) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteInt(value);
-        mFile->FieldWriteEnd();
-    }
+    mFile->WriteField(common::kVersion, version::kContentCount);
+    mFile->WriteField(summary::kModelCount, models);
+    mFile->WriteField(summary::kDeviceCount, 0);
+    mFile->WriteField(summary::kCharacterCount, characters);
+    mFile->WriteField(summary::kActorCount, 0);
+    mFile->WriteField(summary::kConstraintCount, characters);
+    mFile->WriteField(summary::kMediaCount, mediaCount);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
     WriteSceneInfo(scene.GetSceneInfo());
-    WriteSummaryTakes(scene);
+    WriteTakeList(scene, ETakeList::eSummary);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
     static_cast<void>(mFile->FinishSection());
@@ -69,49 +58,22 @@ void YMoxWriterMox6::DetectTemplate(YMoxScene& scene)
             continue;
         const char* name = node->GetName();
         const char* colon = std::strrchr(name, ':');
-        if (std::strcmp(colon ? colon + 1 : name, kTemplateName) == 0) {
+        if (std::strcmp(colon ? colon + 1 : name, summary::kTemplateNodeName) == 0) {
             mOptions->SetTemplate(true);
             return;
         }
     }
 }
 
-void YMoxWriterMox6::WriteSummaryTakes(YMoxScene& scene)
+void YMoxWriterMox6::WriteSummaryTake(const YString& name, const YTakeInfo& info)
 {
-    mFile->FieldWriteBegin("Takes");
+    mFile->FieldWriteBegin(common::kTake);
+    mFile->FieldWriteString(name);
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteInt(101);
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("Current");
-    mFile->FieldWriteString(scene.GetCurrentTakeName());
-    mFile->FieldWriteEnd();
-    std::vector<YString> names;
-    scene.FillTakeNameArray(names);
-    for (const YString& name : names) {
-        if (name.Compare("Default") == 0)
-            continue;
-        const YTakeInfo* info = scene.GetTakeInfo(name);
-        if (!info || !info->mSelected)
-            continue;
-        mFile->FieldWriteBegin("Take");
-        mFile->FieldWriteString(name);
-        mFile->FieldWriteBlockBegin();
-        if (!info->mComments.IsEmpty()) {
-            mFile->FieldWriteBegin("Comments");
-            mFile->FieldWriteString(info->mComments);
-            mFile->FieldWriteEnd();
-        }
-        mFile->FieldWriteBegin("LocalTime");
-        mFile->FieldWriteTimeSpan(YTimeSpan(info->mLocalTimeStart, info->mLocalTimeStop));
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("ReferenceTime");
-        mFile->FieldWriteTimeSpan(YTimeSpan(info->mReferenceTimeStart, info->mReferenceTimeStop));
-        mFile->FieldWriteEnd();
-        WriteThumbnail(info->GetTakeThumbnail());
-        mFile->FieldWriteBlockEnd();
-        mFile->FieldWriteEnd();
-    }
+    if (!info.mComments.IsEmpty())
+        mFile->WriteField(common::kComments, info.mComments.Buffer());
+    WriteTakeTimes(info);
+    WriteThumbnail(info.GetTakeThumbnail());
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }
@@ -120,52 +82,42 @@ void YMoxWriterMox6::WriteSceneInfo(const YMoxSceneInfo* info)
 {
     if (!info)
         return;
-    mFile->FieldWriteBegin("SceneInfo");
-    mFile->FieldWriteString("SceneInfo::GlobalInfo");
-    mFile->FieldWriteString("UserData");
-    mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Type");
-    mFile->FieldWriteString("UserData");
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteInt(100);
-    mFile->FieldWriteEnd();
+    BeginSceneInfo();
+    mFile->WriteField(common::kType, sceneinfo::kObjectType);
+    mFile->WriteField(common::kVersion, version::kSceneInfo);
     WriteThumbnail(info->GetSceneThumbnail());
-    mFile->FieldWriteBegin("MetaData");
+    mFile->FieldWriteBegin(sceneinfo::kMetaData);
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteInt(100);
-    mFile->FieldWriteEnd();
+    mFile->WriteField(common::kVersion, version::kMetaData);
     const std::pair<const char*, const YString*> texts[] = {
-        {"Title", &info->mTitle},       {"Subject", &info->mSubject},   {"Author", &info->mAuthor},
-        {"Keywords", &info->mKeywords}, {"Revision", &info->mRevision}, {"Comment", &info->mComment}};
-    for (const auto& [name, text] : texts) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteString(*text);
-        mFile->FieldWriteEnd();
-    }
+        {sceneinfo::kTitle, &info->mTitle},       {sceneinfo::kSubject, &info->mSubject},
+        {sceneinfo::kAuthor, &info->mAuthor},     {sceneinfo::kKeywords, &info->mKeywords},
+        {sceneinfo::kRevision, &info->mRevision}, {sceneinfo::kComment, &info->mComment}};
+    for (const auto& [name, text] : texts)
+        mFile->WriteField(name, text->Buffer());
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
+    EndObject();
+}
+
+void YMoxWriterMox6::BeginSceneInfo()
+{
+    // Scene information is no scene object: its record's name and type are
+    // fixed.
+    BeginObject(kind::kSceneInfo, sceneinfo::kObjectName, sceneinfo::kObjectType);
 }
 
 void YMoxWriterMox6::WriteThumbnail(const YMoxThumbnail* thumbnail)
 {
     if (!thumbnail || thumbnail->GetSize() == 0)
         return;
-    mFile->FieldWriteBegin("Thumbnail");
+    mFile->FieldWriteBegin(common::kThumbnail);
     mFile->FieldWriteBlockBegin();
-    const std::pair<const char*, int> head[] = {{"Version", 100},
-                                                {"Format", thumbnail->GetDataFormat()},
-                                                {"Size", thumbnail->GetSize()},
-                                                {"ImageEncoding", 0}};
-    for (const auto& [name, value] : head) {
-        mFile->FieldWriteBegin(name);
-        mFile->FieldWriteInt(value);
-        mFile->FieldWriteEnd();
-    }
-    mFile->FieldWriteBegin("ImageData");
+    mFile->WriteField(common::kVersion, version::kThumbnail);
+    mFile->WriteField(thumbnail::kFormat, thumbnail->GetDataFormat());
+    mFile->WriteField(thumbnail::kSize, thumbnail->GetSize());
+    mFile->WriteField(thumbnail::kImageEncoding, 0);
+    mFile->FieldWriteBegin(thumbnail::kImageData);
     const uint8_t* pixels = thumbnail->GetThumbnailImage();
     const int n = pixels ? thumbnail->GetSizeInBytes() : 0;
     for (int i = 0; i < n; ++i)

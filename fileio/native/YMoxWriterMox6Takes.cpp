@@ -1,4 +1,5 @@
-// The version-6000 writer: the "Takes" section.
+// The version-6000 writer: the "Takes" section, and the take list it
+// shares with the Summary.
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "fileio/YIONotifier.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFileFormat.h"
+#include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "fileio/native/YMoxWriterMox6Walk.h"
 #include "scene/YMoxGenericNode.h"
@@ -18,9 +21,9 @@
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
 
-namespace {
+using namespace moxschema;
 
-const char kDashes52[] = "----------------------------------------------------";
+namespace {
 
 // "Walk Cycle" → "Walk_Cycle.tak": blanks and tabs become '_'.
 std::string TakeFileName(const char* take)
@@ -30,7 +33,7 @@ std::string TakeFileName(const char* take)
         if (c == ' ' || c == '\t')
             c = '_';
     }
-    return name + ".tak";
+    return name + moxfmt::kTakeExtension;
 }
 
 bool IsZero(YTime start, YTime stop) { return start == YTime(0) && stop == YTime(0); }
@@ -45,21 +48,29 @@ void Widen(YMoxTakeNodeContainer* object, YTime& start, YTime& stop)
 
 void YMoxWriterMox6::WriteTakes(YMoxScene& scene)
 {
-    mFile->FieldWriteComment("Takes and animation section");
-    mFile->FieldWriteComment(kDashes52);
+    mFile->FieldWriteComment(comment::kTakes);
+    mFile->FieldWriteComment(comment::kRule52);
     mFile->FieldWriteComment("");
-    mFile->FieldWriteBegin("Takes");
+    WriteTakeList(scene, ETakeList::eSection);
+}
+
+void YMoxWriterMox6::WriteTakeList(YMoxScene& scene, ETakeList list)
+{
+    const bool summary = list == ETakeList::eSummary;
+    mFile->FieldWriteBegin(section::kTakes);
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Current");
-    mFile->FieldWriteString(scene.GetCurrentTakeName());
-    mFile->FieldWriteEnd();
+    if (summary)
+        mFile->WriteField(common::kVersion, version::kSummaryTakes);
+    mFile->WriteField(common::kCurrent, scene.GetCurrentTakeName());
     std::vector<YString> names;
     scene.FillTakeNameArray(names);
     for (const YString& name : names) {
-        if (name.Compare("Default") == 0)
+        if (name.Compare(take::kDefaultTake) == 0)
             continue;
+        // The section gives a take without information its fresh record
+        // (which the Summary, written after it, then finds).
         YTakeInfo* info = scene.GetTakeInfo(name);
-        if (!info) {
+        if (!info && !summary) {
             YTakeInfo fresh;
             fresh.mName = name;
             if (scene.SetTakeInfo(fresh))
@@ -67,7 +78,10 @@ void YMoxWriterMox6::WriteTakes(YMoxScene& scene)
         }
         if (!info || !info->mSelected)
             continue;
-        WriteTake(scene, name, info);
+        if (summary)
+            WriteSummaryTake(name, *info);
+        else
+            WriteTake(scene, name, info);
     }
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
@@ -82,18 +96,13 @@ void YMoxWriterMox6::WriteTake(YMoxScene& scene, const YString& name, YTakeInfo*
     mProgressCounter = 0;
     mProgressTotal =
         scene.GetRootNode()->GetChildCount(true) + registry->GetTextureCount() + registry->GetMaterialCount();
-    mFile->FieldWriteBegin("Take");
+    mFile->FieldWriteBegin(common::kTake);
     mFile->FieldWriteString(name);
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("FileName");
-    mFile->FieldWriteString(TakeFileName(name).c_str());
-    mFile->FieldWriteEnd();
+    mFile->WriteField(common::kFileName, TakeFileName(name).c_str());
     WriteTakeSpans(scene, info);
-    if (!info->mComments.IsEmpty()) {
-        mFile->FieldWriteBegin("Comments");
-        mFile->FieldWriteString(info->mComments);
-        mFile->FieldWriteEnd();
-    }
+    if (!info->mComments.IsEmpty())
+        mFile->WriteField(common::kComments, info->mComments.Buffer());
     WriteThumbnail(info->GetTakeThumbnail());
     WriteTakeChannels(scene, name);
     mFile->FieldWriteBlockEnd();
@@ -137,12 +146,7 @@ void YMoxWriterMox6::WriteTakeSpans(YMoxScene& scene, YTakeInfo* info)
             info->mReferenceTimeStop = stop;
         }
     }
-    mFile->FieldWriteBegin("LocalTime");
-    mFile->FieldWriteTimeSpan(YTimeSpan(info->mLocalTimeStart, info->mLocalTimeStop));
-    mFile->FieldWriteEnd();
-    mFile->FieldWriteBegin("ReferenceTime");
-    mFile->FieldWriteTimeSpan(YTimeSpan(info->mReferenceTimeStart, info->mReferenceTimeStop));
-    mFile->FieldWriteEnd();
+    WriteTakeTimes(*info);
 }
 
 void YMoxWriterMox6::WriteTakeChannels(YMoxScene& scene, const YString& name)
@@ -150,32 +154,32 @@ void YMoxWriterMox6::WriteTakeChannels(YMoxScene& scene, const YString& name)
     auto comments = [this](const char* title, bool trailing) {
         mFile->FieldWriteComment("");
         mFile->FieldWriteComment(title);
-        mFile->FieldWriteComment(kDashes52);
+        mFile->FieldWriteComment(comment::kRule52);
         if (trailing)
             mFile->FieldWriteComment("");
     };
-    comments("Models animation", false);
-    static_cast<void>(WriteObjectTake(scene.GetCameraSwitcherNode(), name, "Model"));
+    comments(comment::kModelsAnimation, false);
+    static_cast<void>(WriteObjectTake(scene.GetCameraSwitcherNode(), name, kind::kModel));
     WriteModelTakes(scene.GetRootNode(), name);
-    comments("Generic nodes animation", false);
+    comments(comment::kGenericNodesAnimation, false);
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
     for (int i = 0; i < registry->GetGenericNodeCount(); ++i)
         static_cast<void>(
-            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetGenericNode(i)), name, "GenericNode"));
-    comments("Character nodes animation", false);
+            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetGenericNode(i)), name, kind::kGenericNode));
+    comments(comment::kCharactersAnimation, false);
     for (int i = 0; i < scene.GetCharacterCount(); ++i)
-        static_cast<void>(WriteObjectTake(scene.GetCharacter(i), name, "Constraint"));
-    comments("Textures animation", false);
+        static_cast<void>(WriteObjectTake(scene.GetCharacter(i), name, kind::kConstraint));
+    comments(comment::kTexturesAnimation, false);
     for (int i = 0; i < registry->GetTextureCount(); ++i) {
         ReportProgress();
         static_cast<void>(
-            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetTexture(i)), name, "Texture"));
+            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetTexture(i)), name, kind::kTexture));
     }
-    comments("Materials animation", true);
+    comments(comment::kMaterialsAnimation, true);
     for (int i = 0; i < registry->GetMaterialCount(); ++i) {
         ReportProgress();
         static_cast<void>(
-            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetMaterial(i)), name, "Material"));
+            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetMaterial(i)), name, kind::kMaterial));
     }
 }
 
@@ -184,7 +188,7 @@ void YMoxWriterMox6::WriteModelTakes(YMoxNode* root, const char* takeName)
     // The order of the model walk of "Objects".
     ReportProgress();
     ForEachDescendantPreOrder(root, [this, takeName](YMoxNode* child) {
-        static_cast<void>(WriteObjectTake(child, takeName, "Model"));
+        static_cast<void>(WriteObjectTake(child, takeName, kind::kModel));
         ReportProgress();
     });
 }
@@ -196,19 +200,23 @@ bool YMoxWriterMox6::WriteObjectTake(YMoxTakeNodeContainer* object, const char* 
     mFile->FieldWriteBegin(kind);
     mFile->FieldWriteString(object->GetName());
     mFile->FieldWriteBlockBegin();
-    mFile->FieldWriteBegin("Version");
-    mFile->FieldWriteDouble(1.1);
-    mFile->FieldWriteEnd();
+    mFile->WriteField(common::kVersion, version::kObjectTake);
     YMoxTakeNode* take = object->GetCurrentTakeNode();
     if (take && take != object->GetDefaultTakeNode()) {
         if (const YFCurveNode* root = take->GetCurveNode()) {
             for (int i = 0; i < root->GetChildCount(); ++i) {
                 if (const YFCurveNode* channel = root->GetChild(i))
-                    static_cast<void>(channel->Store(*mFile, false, true, true, "Channel", true, false));
+                    static_cast<void>(channel->Store(*mFile, false, true, true, take::kChannel, true, false));
             }
         }
     }
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
     return true;
+}
+
+void YMoxWriterMox6::WriteTakeTimes(const YTakeInfo& info)
+{
+    mFile->WriteField(common::kLocalTime, YTimeSpan(info.mLocalTimeStart, info.mLocalTimeStop));
+    mFile->WriteField(common::kReferenceTime, YTimeSpan(info.mReferenceTimeStart, info.mReferenceTimeStop));
 }

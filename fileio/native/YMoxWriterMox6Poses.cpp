@@ -7,10 +7,13 @@
 #include "character/YMoxCharacterPose.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxPose.h"
 #include "kernel/YMatrix.h"
 #include "scene/YMoxScene.h"
+
+using namespace moxschema;
 
 void YMoxWriterMox6::WritePoses(YMoxScene& scene)
 {
@@ -18,35 +21,24 @@ void YMoxWriterMox6::WritePoses(YMoxScene& scene)
         YMoxPose* pose = scene.GetPose(i);
         if (!pose)
             continue;
-        BeginObject("Pose", pose);
-        mFile->FieldWriteBegin("Type");
-        mFile->FieldWriteString(pose->IsBindPose() ? "BindPose" : "RestPose");
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("Version");
-        mFile->FieldWriteInt(100);
-        mFile->FieldWriteEnd();
+        BeginObject(kind::kPose, pose);
+        mFile->WriteField(common::kType, pose->IsBindPose() ? pose::kBindPose : pose::kRestPose);
+        mFile->WriteField(common::kVersion, version::kPose);
         WriteProperties(pose);
-        mFile->FieldWriteBegin("NbPoseNodes");
-        mFile->FieldWriteInt(pose->GetCount());
-        mFile->FieldWriteEnd();
+        mFile->WriteField(pose::kNbPoseNodes, pose->GetCount());
         for (int n = 0; n < pose->GetCount(); ++n) {
-            mFile->FieldWriteBegin("PoseNode");
+            mFile->FieldWriteBegin(pose::kPoseNode);
             mFile->FieldWriteBlockBegin();
-            mFile->FieldWriteBegin("Node");
-            mFile->FieldWriteString(pose->GetNodeName(n));
-            mFile->FieldWriteEnd();
+            mFile->WriteField(pose::kNode, pose->GetNodeName(n));
             const YXMatrix matrix = pose->GetMatrix(n);
-            mFile->FieldWriteBegin("Matrix");
+            double values[16];
             for (int r = 0; r < 4; ++r) {
                 for (int c = 0; c < 4; ++c)
-                    mFile->FieldWriteDouble(matrix.Get(r, c));
+                    values[r * 4 + c] = matrix.Get(r, c);
             }
-            mFile->FieldWriteEnd();
-            if (!pose->IsBindPose()) {
-                mFile->FieldWriteBegin("Local");
-                mFile->FieldWriteInt(pose->IsLocalMatrix(n) ? 1 : 0);
-                mFile->FieldWriteEnd();
-            }
+            mFile->WriteFieldArray(pose::kMatrix, values, 16);
+            if (!pose->IsBindPose())
+                mFile->WriteField(pose::kLocal, pose->IsLocalMatrix(n) ? 1 : 0);
             mFile->FieldWriteBlockEnd();
             mFile->FieldWriteEnd();
         }
@@ -60,14 +52,9 @@ void YMoxWriterMox6::WriteCharacterPoses(YMoxScene& scene)
         YMoxCharacterPose* pose = scene.GetCharacterPose(i);
         if (!pose)
             continue;
-        mFile->FieldWriteBegin("Pose");
-        mFile->FieldWriteString(pose->GetName());
-        mFile->FieldWriteString("CharacterPose");
-        mFile->FieldWriteBlockBegin();
-        mFile->FieldWriteBegin("Type");
-        mFile->FieldWriteString("CharacterPose");
-        mFile->FieldWriteEnd();
-        mFile->FieldWriteBegin("PoseScene");
+        BeginObject(kind::kPose, pose->GetName(), pose::kCharacterPose);
+        mFile->WriteField(common::kType, pose::kCharacterPose);
+        mFile->FieldWriteBegin(pose::kPoseScene);
         mFile->FieldWriteBlockBegin();
         WritePoseScene(pose);
         mFile->FieldWriteBlockEnd();

@@ -1,0 +1,363 @@
+// The names and versions of the native file's document: every record name a
+// writer writes and a reader looks for, the version each object kind states,
+// and the fixed texts stored as values. A reader finds a field by its exact
+// name, so a name spelt twice that differs once reads as "absent" without a
+// word: writers and readers take every name from here.
+//
+// Grouped by where a name appears. A name that several objects use (a
+// "Version" or "Type" field) is defined once, in the group of the object
+// that introduced it or in "common". Names and versions are part of the
+// file format: none of them may change.
+//
+// Header, record and container constants (magic texts, extensions, sizes)
+// are in YMoxFileFormat.h.
+#pragma once
+
+namespace moxschema {
+
+// --- fields many objects hold ----------------------------------------------------------
+
+namespace common {
+inline constexpr char kVersion[] = "Version";       // the object's version (see namespace version)
+inline constexpr char kType[] = "Type";             // the object's type text
+inline constexpr char kTypeFlags[] = "TypeFlags";   // a node attribute's type flags
+inline constexpr char kMultiLayer[] = "MultiLayer"; // 0 or 1
+inline constexpr char kCount[] = "Count";           // a number of entries that follow
+inline constexpr char kName[] = "NAME";             // a character link's name
+inline constexpr char kLink[] = "LINK";             // a character link row
+inline constexpr char kUserData[] = "UserData";     // cluster user data; scene information's type
+inline constexpr char kTransform[] = "Transform";   // a cluster's matrix
+inline constexpr char kIndexes[] = "Indexes";       // point indices of a cluster or shape
+inline constexpr char kVertices[] = "Vertices";     // mesh points, shape offsets
+inline constexpr char kNormals[] = "Normals";       // normal element, shape normal offsets
+inline constexpr char kPoints[] = "Points";         // nurb and patch points
+inline constexpr char kThumbnail[] = "Thumbnail";   // a scene's or take's picture
+inline constexpr char kComments[] = "Comments";     // a take's comment text
+inline constexpr char kLocalTime[] = "LocalTime";   // a take's local span
+inline constexpr char kReferenceTime[] = "ReferenceTime"; // a take's reference span
+inline constexpr char kCurrent[] = "Current";       // the current take's name
+inline constexpr char kTake[] = "Take";             // one take of a take list
+inline constexpr char kFileName[] = "FileName";     // a texture's or take's file name
+inline constexpr char kRelativeFilename[] = "RelativeFilename"; // a clip's or texture's relative name
+} // namespace common
+
+// --- the top-level records of the first section, and the Summary section ------------------
+
+namespace section {
+inline constexpr char kDefinitions[] = "Definitions"; // object type counts
+inline constexpr char kObjects[] = "Objects";         // one block per object
+inline constexpr char kRelations[] = "Relations";     // the object list, empty blocks
+inline constexpr char kConnections[] = "Connections"; // links between objects
+inline constexpr char kTakes[] = "Takes";             // every selected take's animation
+inline constexpr char kVersion5[] = "Version5";       // global settings
+inline constexpr char kSummary[] = "Summary";         // the second section's one record
+} // namespace section
+
+// --- object kinds: the record name of an object in "Objects", "Relations" and "Takes" ------
+
+namespace kind {
+inline constexpr char kModel[] = "Model";
+inline constexpr char kGenericNode[] = "GenericNode";
+inline constexpr char kMaterial[] = "Material";
+inline constexpr char kTexture[] = "Texture";
+inline constexpr char kVideo[] = "Video";
+inline constexpr char kSceneInfo[] = "SceneInfo";
+inline constexpr char kDeformer[] = "Deformer";
+inline constexpr char kPose[] = "Pose";
+inline constexpr char kControlSetPlug[] = "ControlSetPlug";
+inline constexpr char kConstraint[] = "Constraint"; // a character
+} // namespace kind
+
+// --- the version each object kind or block states in its "Version" field ------------------
+
+namespace version {
+inline constexpr int kDefinitions = 100;
+inline constexpr int kModel = 231;
+inline constexpr int kGenericNode = 100;
+inline constexpr int kCameraSwitcher = 101;
+inline constexpr int kGeometry = 124;     // "GeometryVersion" of geometry, cameras and lights
+inline constexpr int kLayerElement = 100; // layer elements and layers
+inline constexpr int kSurface = 100;      // "NurbVersion", "PatchVersion"
+inline constexpr int kPose = 100;
+inline constexpr int kMaterial = 101;
+inline constexpr int kEmbeddedVideo = 101; // a clip with embedded content
+inline constexpr int kTexture = 202;
+inline constexpr int kDeformer = 100;
+inline constexpr int kSceneInfo = 100;
+inline constexpr int kMetaData = 100;
+inline constexpr int kThumbnail = 100;
+inline constexpr int kAmbientSettings = 101;
+inline constexpr int kShadowPlanes = 108;
+inline constexpr int kSummary = 101;
+inline constexpr char kContentCount[] = "100"; // stored as text
+inline constexpr int kSummaryTakes = 101;
+inline constexpr double kObjectTake = 1.1; // an object's block in a take, stored as a double
+} // namespace version
+
+// --- "Definitions" -------------------------------------------------------------------------
+
+namespace definitions {
+inline constexpr char kObjectType[] = "ObjectType"; // S kind { Count }
+} // namespace definitions
+
+// --- "Model" objects and their node attribute bodies -----------------------------------------
+
+namespace model {
+inline constexpr char kMultiTake[] = "MultiTake";
+inline constexpr char kHidden[] = "Hidden"; // written only for a hidden node
+inline constexpr char kShading[] = "Shading";
+inline constexpr char kCulling[] = "Culling";
+inline constexpr char kGeometryVersion[] = "GeometryVersion";
+// Values.
+inline constexpr char kHiddenValue[] = "True";
+inline constexpr char kNullType[] = "Null";   // type and flag of a node written as a null
+inline constexpr char kLightType[] = "Light"; // type and flag of a light
+// "Shading" letter of shading modes 1 to 5 (0: no field).
+inline constexpr char kShadingLetters[] = {0, 'W', 'F', 'Y', 'T', 'U'};
+// "Culling" text of culling modes 0 to 2 (the first for any other mode).
+inline constexpr const char* kCullingTexts[] = {"CullingOff", "CullingOnCCW", "CullingOnCW"};
+} // namespace model
+
+namespace camera {
+inline constexpr char kPosition[] = "Position";
+inline constexpr char kUp[] = "Up";
+inline constexpr char kLookAt[] = "LookAt";
+inline constexpr char kShowInfoOnMoving[] = "ShowInfoOnMoving";
+inline constexpr char kShowAudio[] = "ShowAudio";
+inline constexpr char kAudioColor[] = "AudioColor";
+} // namespace camera
+
+namespace cameraswitcher {
+inline constexpr char kName[] = "Name";
+inline constexpr char kCameraId[] = "CameraId";
+inline constexpr char kCameraName[] = "CameraName";
+inline constexpr char kCameraIndexName[] = "CameraIndexName";
+// Values.
+inline constexpr char kNodeName[] = "Model::Camera Switcher";
+inline constexpr int kCameraNameValue = 100;
+} // namespace cameraswitcher
+
+// --- geometry bodies, layer elements, layers and shapes -------------------------------------
+
+namespace geometry {
+inline constexpr char kPolygonVertexIndex[] = "PolygonVertexIndex";
+inline constexpr char kNurbVersion[] = "NurbVersion";
+inline constexpr char kPatchVersion[] = "PatchVersion";
+inline constexpr char kSurfaceDisplay[] = "SurfaceDisplay";
+inline constexpr char kNurbOrder[] = "NurbOrder";
+inline constexpr char kDimensions[] = "Dimensions";
+inline constexpr char kStep[] = "Step";
+inline constexpr char kForm[] = "Form";
+inline constexpr char kMultiplicityU[] = "MultiplicityU";
+inline constexpr char kMultiplicityV[] = "MultiplicityV";
+inline constexpr char kKnotVectorU[] = "KnotVectorU";
+inline constexpr char kKnotVectorV[] = "KnotVectorV";
+inline constexpr char kPatchType[] = "PatchType";
+inline constexpr char kClosed[] = "Closed";
+inline constexpr char kUCapped[] = "UCapped";
+inline constexpr char kVCapped[] = "VCapped";
+inline constexpr char kShape[] = "Shape"; // S shape name { Indexes, Vertices, Normals }
+// Values.
+inline constexpr char kNurbType[] = "Nurb";
+inline constexpr char kPatchTypeText[] = "Patch";
+inline constexpr char kDefaultForm[] = "Open";
+} // namespace geometry
+
+namespace layer {
+// The element's own record name is its kind's keyword (YMoxLayerElement).
+inline constexpr char kMappingInformationType[] = "MappingInformationType";
+inline constexpr char kReferenceInformationType[] = "ReferenceInformationType";
+inline constexpr char kPolygonGroup[] = "PolygonGroup";
+inline constexpr char kColors[] = "Colors";
+inline constexpr char kColorIndex[] = "ColorIndex";
+inline constexpr char kUV[] = "UV";
+inline constexpr char kUVIndex[] = "UVIndex";
+inline constexpr char kMaterials[] = "Materials";
+inline constexpr char kBlendMode[] = "BlendMode";
+inline constexpr char kTextureAlpha[] = "TextureAlpha";
+inline constexpr char kTextureId[] = "TextureId";
+inline constexpr char kLayer[] = "Layer";               // I number { Version, LayerElement... }
+inline constexpr char kLayerElement[] = "LayerElement"; // { Type, TypedIndex }
+inline constexpr char kTypedIndex[] = "TypedIndex";
+} // namespace layer
+
+// --- poses ---------------------------------------------------------------------------------------
+
+namespace pose {
+inline constexpr char kNbPoseNodes[] = "NbPoseNodes";
+inline constexpr char kPoseNode[] = "PoseNode";
+inline constexpr char kNode[] = "Node";
+inline constexpr char kMatrix[] = "Matrix";
+inline constexpr char kLocal[] = "Local";         // rest poses only
+inline constexpr char kPoseScene[] = "PoseScene"; // a character pose's nested document
+// Values.
+inline constexpr char kBindPose[] = "BindPose";
+inline constexpr char kRestPose[] = "RestPose";
+inline constexpr char kCharacterPose[] = "CharacterPose"; // type name and type
+} // namespace pose
+
+// --- materials, video clips, textures -------------------------------------------------------------
+
+namespace material {
+inline constexpr char kShadingModel[] = "ShadingModel";
+} // namespace material
+
+namespace video {
+inline constexpr char kUseMipMap[] = "UseMipMap";
+inline constexpr char kOriginalFormat[] = "OriginalFormat";
+inline constexpr char kOriginalFilename[] = "OriginalFilename";
+inline constexpr char kFilename[] = "Filename";
+inline constexpr char kContent[] = "Content"; // the embedded file's bytes
+} // namespace video
+
+namespace texture {
+inline constexpr char kTextureName[] = "TextureName";
+inline constexpr char kMedia[] = "Media";
+inline constexpr char kModelUVTranslation[] = "ModelUVTranslation";
+inline constexpr char kModelUVScaling[] = "ModelUVScaling";
+inline constexpr char kAlphaSource[] = "Texture_Alpha_Source";
+inline constexpr char kCropping[] = "Cropping";
+// "Texture_Alpha_Source" text of alpha sources 0 to 2.
+inline constexpr const char* kAlphaSourceTexts[] = {"None", "RGB_Intensity", "Alpha_Black"};
+} // namespace texture
+
+// --- deformers -----------------------------------------------------------------------------------
+
+namespace deformer {
+inline constexpr char kDeformAccuracy[] = "Link_DeformAcuracy"; // a skin's; spelt so in the format
+inline constexpr char kMode[] = "Mode";
+inline constexpr char kWeights[] = "Weights";
+inline constexpr char kTransformLink[] = "TransformLink";
+inline constexpr char kAssociateModel[] = "AssociateModel"; // { Transform }
+inline constexpr char kTransformParent[] = "TransformParent";
+// The property whose sources name a cluster's associate model.
+inline constexpr char kAssociateModelProperty[] = "SrcModelReference";
+} // namespace deformer
+
+// --- characters ("Constraint" objects) ------------------------------------------------------------
+
+namespace character {
+inline constexpr char kCharacterize[] = "CHARACTERIZE";
+inline constexpr char kLockTransform[] = "LOCK_XFORM";
+inline constexpr char kLockPick[] = "LOCK_PICK";
+// A link body's offsets: translation, rotation, scaling, x y z each.
+inline constexpr const char* kOffsets[] = {"TOFFSETX", "TOFFSETY", "TOFFSETZ", "ROFFSETX", "ROFFSETY",
+                                           "ROFFSETZ", "SOFFSETX", "SOFFSETY", "SOFFSETZ"};
+// Single-link fields by link id, and group fields by group number.
+struct LinkField {
+    const char* name;
+    int id;
+};
+inline constexpr LinkField kSingleLinks[] = {
+    {"REFERENCE", 67}, {"LEFT_FLOOR", 68}, {"RIGHT_FLOOR", 69}, {"LEFT_HANDFLOOR", 88}, {"RIGHT_HANDFLOOR", 89}};
+inline constexpr LinkField kLinkGroups[] = {
+    {"BASE", 0},     {"AUXILIARY", 1}, {"SPINE", 2},     {"NECK", 9},       {"ROLL", 3},  {"SPECIAL", 4},
+    {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7}};
+// Values.
+inline constexpr char kCharacterType[] = "Character";
+} // namespace character
+
+// --- scene information and thumbnails -------------------------------------------------------------
+
+namespace sceneinfo {
+inline constexpr char kMetaData[] = "MetaData";
+inline constexpr char kTitle[] = "Title";
+inline constexpr char kSubject[] = "Subject";
+inline constexpr char kAuthor[] = "Author";
+inline constexpr char kKeywords[] = "Keywords";
+inline constexpr char kRevision[] = "Revision";
+inline constexpr char kComment[] = "Comment";
+// Values: the record's name and type.
+inline constexpr char kObjectName[] = "SceneInfo::GlobalInfo";
+inline constexpr const char* kObjectType = common::kUserData;
+} // namespace sceneinfo
+
+namespace thumbnail {
+inline constexpr char kFormat[] = "Format";
+inline constexpr char kSize[] = "Size";
+inline constexpr char kImageEncoding[] = "ImageEncoding";
+inline constexpr char kImageData[] = "ImageData";
+} // namespace thumbnail
+
+// --- "Connections" ---------------------------------------------------------------------------------
+
+namespace connection {
+inline constexpr char kConnect[] = "Connect";
+// Values: object to object, object to property.
+inline constexpr char kObjectObject[] = "OO";
+inline constexpr char kObjectProperty[] = "OP";
+// The name the scene's root node is connected under.
+inline constexpr char kRootName[] = "Scene";
+} // namespace connection
+
+// --- "Takes" ---------------------------------------------------------------------------------------
+
+namespace take {
+inline constexpr char kChannel[] = "Channel"; // the record name of a curve channel
+// Values: the take that is never listed.
+inline constexpr char kDefaultTake[] = "Default";
+} // namespace take
+
+// --- "Version5": global settings ------------------------------------------------------------------
+
+namespace settings {
+inline constexpr char kAmbientRenderSettings[] = "AmbientRenderSettings";
+inline constexpr char kAmbientLightColor[] = "AmbientLightColor";
+inline constexpr char kFogOptions[] = "FogOptions";
+inline constexpr char kFogEnable[] = "FlogEnable"; // spelt so in the format
+inline constexpr char kFogMode[] = "FogMode";
+inline constexpr char kFogDensity[] = "FogDensity";
+inline constexpr char kFogStart[] = "FogStart";
+inline constexpr char kFogEnd[] = "FogEnd";
+inline constexpr char kFogColor[] = "FogColor";
+inline constexpr char kShadowPlanes[] = "ShadowPlanes";
+inline constexpr char kPlane[] = "Plane";
+inline constexpr char kUseShadow[] = "UseShadow";
+inline constexpr char kShadowIntensity[] = "ShadowIntensity";
+inline constexpr char kSettings[] = "Settings"; // time settings
+inline constexpr char kFrameRate[] = "FrameRate";
+inline constexpr char kTimeFormat[] = "TimeFormat";
+inline constexpr char kSnapOnFrames[] = "SnapOnFrames";
+inline constexpr char kReferenceTimeIndex[] = "ReferenceTimeIndex";
+inline constexpr char kRendererSetting[] = "RendererSetting";
+inline constexpr char kDefaultCamera[] = "DefaultCamera";
+inline constexpr char kDefaultViewingMode[] = "DefaultViewingMode";
+} // namespace settings
+
+// --- the Summary section ----------------------------------------------------------------------------
+
+namespace summary {
+inline constexpr char kTemplate[] = "Template";
+inline constexpr char kPasswordProtection[] = "PasswordProtection";
+inline constexpr char kContentCount[] = "ContentCount";
+// "ContentCount" fields: how many objects of each kind the file holds.
+inline constexpr const char* kModelCount = kind::kModel;
+inline constexpr char kDeviceCount[] = "Device";
+inline constexpr char kCharacterCount[] = "Character";
+inline constexpr char kActorCount[] = "Actor";
+inline constexpr const char* kConstraintCount = kind::kConstraint;
+inline constexpr char kMediaCount[] = "Media";
+// Values: a node whose name (after its last ':') is this marks a template.
+inline constexpr char kTemplateNodeName[] = "~moxexport~";
+} // namespace summary
+
+// --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
+
+namespace comment {
+inline constexpr char kRule66[] = "------------------------------------------------------------------";
+inline constexpr char kRule52[] = "----------------------------------------------------";
+inline constexpr char kDefinitions[] = " Object definitions";
+inline constexpr char kObjects[] = " Object properties";
+inline constexpr char kRelations[] = " Object relations";
+inline constexpr char kConnections[] = " Object connections";
+inline constexpr char kTakes[] = "Takes and animation section";
+inline constexpr char kVersion5[] = "Version 5 settings";
+inline constexpr char kShadowPlanes[] = "Shadow Planes Section ";
+inline constexpr char kModelsAnimation[] = "Models animation";
+inline constexpr char kGenericNodesAnimation[] = "Generic nodes animation";
+inline constexpr char kCharactersAnimation[] = "Character nodes animation";
+inline constexpr char kTexturesAnimation[] = "Textures animation";
+inline constexpr char kMaterialsAnimation[] = "Materials animation";
+} // namespace comment
+
+} // namespace moxschema
