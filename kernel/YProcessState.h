@@ -57,13 +57,12 @@
 //     the process-wide state, the library's own
 //     use taken with the first manager          scene/YMoxObjectManager.cpp,
 //                                               scene/YMoxSdkGlobals.cpp  no  not reset
-//   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  not reset (filled at load)
-//   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  no  not reset (set at load)
+//   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  see "registrations" below
+//   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  no  see "registrations" below
 //   scene-root access of the camera settings    scene/YMoxSceneCameraSettings.cpp  no  not reset (set at load)
 //   error holder read by take nodes that never
 //     failed                                    scene/YMoxTakeNode.cpp    no  never holds state
-//   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  no  not reset (filled at load)
-//   start-up hooks of the higher layers         scene/YMoxSdkGlobals.cpp  no  not reset (added at load)
+//   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  no  see "registrations" below
 // geometry
 //   error holders shared by all textures and
 //     by all video clips                        geometry/YMoxTexture.cpp,
@@ -73,6 +72,15 @@
 //   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset
 //   text of the last temporary file name asked  fileio/native/YMoxFieldFileMedia.cpp  no  not reset
 //   stream system folder                        fileio/YStream.cpp        no  empty (made again on next use)
+//
+// registrations ("library registrations", fileio/YMoxLibrary.cpp)
+//   what the layers register for the scene: the manager's factory records,
+//     the geometry access, the connection passes (scene/YMoxSceneConnections.cpp),
+//     the take-node access of node attributes, and the flag that says they
+//     are filled                                  written under a lock, read without
+//                                                 one (filled before any manager is made)  emptied;
+//                                                 the next YMoxInitialize (every new manager) fills them
+//   class records the layers register           object/YClassId.cpp       no  not reset
 //
 // A lower layer cannot reach the values of a higher one, so each owner
 // registers its reset here, usually from a static initialiser:

@@ -1,11 +1,7 @@
 #include "scene/YMoxSdkGlobals.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "kernel/YMemory.h"
 #include "object/YClassId.h"
-#include "scene/YMoxSceneClasses.h"
 
 namespace {
 
@@ -15,13 +11,6 @@ int& UseCount()
     return count;
 }
 
-// Filled while the library loads, by one registrar per layer.
-std::vector<YSdkStartupHook>& StartupHooks()
-{
-    static std::vector<YSdkStartupHook> hooks;
-    return hooks;
-}
-
 } // namespace
 
 bool InitializeSdkGlobals()
@@ -29,10 +18,6 @@ bool InitializeSdkGlobals()
     if (UseCount() == 0) {
         YClassId::Initialize();
         CreateMemoryPoolList();
-        RegisterSceneClassRecords();
-        // Indexed: a hook may add another one.
-        for (size_t i = 0; i < StartupHooks().size(); ++i)
-            StartupHooks()[i]();
     }
     ++UseCount();
     return true;
@@ -47,16 +32,3 @@ void TerminateSdkGlobals()
 }
 
 int GetSdkGlobalsUseCount() { return UseCount(); }
-
-bool AddSdkStartupHook(YSdkStartupHook hook)
-{
-    if (!hook)
-        return false;
-    std::vector<YSdkStartupHook>& hooks = StartupHooks();
-    if (std::find(hooks.begin(), hooks.end(), hook) != hooks.end())
-        return true;
-    hooks.push_back(hook);
-    if (UseCount() > 0)
-        hook();
-    return true;
-}
