@@ -217,6 +217,26 @@ TEST_F(YMoxLibraryTest, CreatingAnUnregisteredKindFailsNamingTheRegistration)
     EXPECT_EQ(manager.GetLastErrorID(), -1);
 }
 
+// The scene makes the character layer's kinds through its records: with
+// them empty, each creation fails naming the missing registration.
+TEST_F(YMoxLibraryTest, CreatingAnUnregisteredCharacterKindFailsNamingTheRegistration)
+{
+    YMoxObjectManager manager;
+    YMoxScene* scene = manager.CreateScene();
+    ASSERT_NE(scene, nullptr);
+    YMoxResetForTests();
+    int (YMoxScene::*const creations[])(const char*) = {&YMoxScene::CreateCharacter, &YMoxScene::CreateControlSetPlug,
+                                                        &YMoxScene::CreateCharacterPose};
+    for (auto create : creations) {
+        scene->GetError().ClearLastError();
+        EXPECT_EQ((scene->*create)("C"), -1);
+        EXPECT_EQ(scene->GetLastErrorID(), YMoxScene::eKindNotRegistered);
+        EXPECT_NE(std::string(scene->GetLastErrorString()).find("RegisterCharacterLayer"), std::string::npos);
+    }
+    YMoxInitialize();
+    EXPECT_EQ(scene->CreateCharacter("C"), 0);
+}
+
 // Without the geometry layer a scene would be written without its
 // materials: the writer refuses, and the previous file stays.
 TEST_F(YMoxLibraryTest, WritingWithoutTheGeometryLayerFailsAndKeepsThePreviousFile)
