@@ -27,6 +27,7 @@
 
 #include "bench/BenchSupport.h"
 #include "kernel/YCompiler.h"
+#include "object/YClassId.h"
 #include "scene/node/YMoxNodeProperties.h"
 
 // --- operator new, counted while a breakdown records ---------------------------
@@ -126,7 +127,7 @@ struct Cycle {
 Cycle RunSets()
 {
     Cycle c;
-    YMoxNodeProperties::RegisterClassRecord();
+    RegisterClassRecords<YMoxNodeProperties>();
     std::vector<YPlugPtr<YMoxNodeProperties>> sets(kSets);
     const double before = bench::ResidentBytes();
     const bench::Clock::time_point start = bench::Clock::now();
@@ -213,7 +214,7 @@ void ReportFigures(const std::string& self)
 // Where one set's bytes go, measured on sets made in this process.
 void ReportBreakdown()
 {
-    YMoxNodeProperties::RegisterClassRecord();
+    RegisterClassRecords<YMoxNodeProperties>();
     // A first set makes the shared definition records and the tables.
     YPlugPtr<YMoxNodeProperties> warm(new YMoxNodeProperties(nullptr));
     constexpr int kSample = 1000;

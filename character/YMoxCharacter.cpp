@@ -66,16 +66,6 @@ YStringList YMoxCharacter::GetTypeFlags() const
     return flags;
 }
 
-void YMoxCharacter::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
-{
-    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
-}
-
-YMoxUserProperty* YMoxCharacter::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 void YMoxCharacter::ClearNodeSlot(int kind, int index, int subIndex)
 {
     // The node is being destroyed and has dropped its reference already.

@@ -71,12 +71,6 @@ public:
     // The one entry "Character".
     YStringList GetTypeFlags() const override;
 
-    // --- operations of the take-node container ---------------------------------------------
-    // A channel for every animatable property of the set.
-    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    // A user property made by the manager; null without a manager.
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
-
     // --- node slots ------------------------------------------------------------------------
     // Empties the node of the slot (a link here, or an item of the control
     // set); its name stays.

@@ -89,8 +89,6 @@ class YMoxCharacterProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxCharacterProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // Builds the 383 properties, refreshed from the owner's parameters, and
     // gives each link property to the owner's link record. Made only by the
     // character (never null), after its parameters.

@@ -98,12 +98,3 @@ YStringList YMoxControlSetPlug::GetTypeFlags() const
     return flags;
 }
 
-void YMoxControlSetPlug::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
-{
-    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
-}
-
-YMoxUserProperty* YMoxControlSetPlug::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}

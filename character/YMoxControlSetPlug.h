@@ -39,8 +39,6 @@ class YMoxControlSetPlugProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxControlSetPlugProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // Objects a link list holds (file-fixed count word).
     static constexpr int kLinkListCount = 1;
     // Objects an effector list holds: the node and auxiliary nodes 1 to 14.
@@ -100,10 +98,6 @@ public:
     YString GetTypeName() const override;
     // The one entry "ControlSetPlug".
     YStringList GetTypeFlags() const override;
-
-    // --- operations of the take-node container ---------------------------------------------
-    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     YMoxControlSetPlugProperties* GetControlSetPlugProperties() const { return mProperties.get(); }
 

@@ -34,8 +34,6 @@ public:
     YStream(const YStream&) = delete;
     YStream& operator=(const YStream&) = delete;
 
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // --- operations of a stream class, with the base behaviour -----------
     virtual void SetFileName(const char* name);
     virtual const char* GetFileName() const;

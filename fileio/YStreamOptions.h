@@ -12,7 +12,7 @@
 // Whoever needs options makes them (on the stack, or through a factory that
 // hands over a std::unique_ptr) and destroys them; readers and writers only
 // borrow them for one call. Class records register through
-// RegisterStreamClassRecords (YStreamClasses.h). One thread at a time.
+// RegisterFileIoLayer (YFileIoLayer.h). One thread at a time.
 #pragma once
 
 #include "object/YObject.h"
@@ -34,8 +34,6 @@ public:
     ~YStreamOptions() override;
     YStreamOptions(const YStreamOptions&) = delete;
     YStreamOptions& operator=(const YStreamOptions&) = delete;
-
-    static int RegisterClassRecord() { return StaticClassId(); }
 
     // Puts the four default callbacks back. Every options class replaces it
     // and calls this one first.

@@ -58,8 +58,6 @@ public:
     YStreamOptionsBase(const YStreamOptionsBase&) = delete;
     YStreamOptionsBase& operator=(const YStreamOptionsBase&) = delete;
 
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The default callbacks; the formats fill their rows after it.
     void Reset() override;
     // Whether the class keeps a take name (3DS only).
@@ -135,7 +133,6 @@ public:
     static std::unique_ptr<YStreamOptionsObj> Create();
     YStreamOptionsObj();
     ~YStreamOptionsObj() override;
-    static int RegisterClassRecord() { return StaticClassId(); }
     void Reset() override;
 };
 
@@ -149,7 +146,6 @@ public:
     static std::unique_ptr<YStreamOptions3ds> Create();
     YStreamOptions3ds();
     ~YStreamOptions3ds() override;
-    static int RegisterClassRecord() { return StaticClassId(); }
     void Reset() override;
     bool HasTakeName() const override;
     // The base's copy and the three further values.
@@ -176,7 +172,6 @@ public:
     YStreamOptionsDxf();
     // Resets once more.
     ~YStreamOptionsDxf() override;
-    static int RegisterClassRecord() { return StaticClassId(); }
     void Reset() override;
     // The base's copy and the derivation mode.
     void Assign(const YStreamOptionsDxf& other);

@@ -69,8 +69,6 @@ public:
     // As Assign.
     YStreamOptionsMotion& operator=(const YStreamOptionsMotion& other);
 
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // Default callbacks, empty text, start 0, no frames, the process-wide
     // default time mode and its rate, every option unset; an owned target
     // still alive is destroyed; no target.

@@ -67,8 +67,6 @@ public:
     // As Assign.
     YStreamOptionsMox& operator=(const YStreamOptionsMox& other);
 
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The default callbacks; no take records, empty current take name, no
     // scene information (forgotten, not destroyed), no password, not a
     // template, counts 0, options 0 to 10 on, 11 and 12 off.

@@ -145,16 +145,6 @@ YStringList YMoxDeformer::GetTypeFlags() const
     return flags;
 }
 
-void YMoxDeformer::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
-{
-    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
-}
-
-YMoxUserProperty* YMoxDeformer::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 bool YMoxDeformer::SetSceneRegistry(YMoxSceneRegistry* registry)
 {
     if (registry == mSceneRegistry)

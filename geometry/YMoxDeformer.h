@@ -42,9 +42,6 @@ class YMoxDeformerProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxDeformerProperties)
 
 public:
-    // Registers the class record (once; later calls only answer the id).
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The owner is borrowed (may be null).
     explicit YMoxDeformerProperties(YMoxDeformer* owner);
     ~YMoxDeformerProperties() override;
@@ -115,13 +112,6 @@ public:
     YString GetTypeName() const override;
     // The one entry "Deformer" (user value 0).
     YStringList GetTypeFlags() const override;
-
-    // --- operations of the take-node container -------------------------------------------
-    // A channel for every animatable property of the set, in list order.
-    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    // A user property made by the manager wrapping the property; null
-    // without a manager.
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // The class id of the deformer property sets.
     static int GetClassId() { return YMoxDeformerProperties::StaticClassId(); }

@@ -151,11 +151,6 @@ void YMoxMaterial::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
     }
 }
 
-YMoxUserProperty* YMoxMaterial::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 YMoxMaterial& YMoxMaterial::Copy(const YMoxMaterial& other)
 {
     if (&other == this)

@@ -35,8 +35,6 @@ class YMoxMaterialProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxMaterialProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The owner is borrowed (may be null). Values (0, 0, 0), (0.2, 0.2,
     // 0.2), (0.8, 0.8, 0.8), (0.2, 0.2, 0.2), 1, 0.3 and 6.4.
     explicit YMoxMaterialProperties(YMoxMaterial* owner);
@@ -109,7 +107,6 @@ public:
     // "Reflectivity", "Shininess" from the property values; bound on the
     // default take.
     void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // Shading model "phong", multi-layer off.
     void InitDefaults();

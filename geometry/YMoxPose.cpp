@@ -64,16 +64,6 @@ YString YMoxPose::GetTypeName() const { return YString(mPoseType == eRestPose ? 
 
 YStringList YMoxPose::GetTypeFlags() const { return YStringList(); }
 
-void YMoxPose::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
-{
-    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
-}
-
-YMoxUserProperty* YMoxPose::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 // --- entries --------------------------------------------------------------------------------
 
 int YMoxPose::Find(const char* nodeName) const

@@ -40,9 +40,6 @@ class YMoxPoseProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxPoseProperties)
 
 public:
-    // Registers the class record (once; later calls only answer the id).
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The owner is borrowed (may be null).
     explicit YMoxPoseProperties(YMoxPose* owner);
     ~YMoxPoseProperties() override;
@@ -77,10 +74,6 @@ public:
     YString GetTypeName() const override;
     // Empty.
     YStringList GetTypeFlags() const override;
-
-    // --- operations of the take-node container -------------------------------------------
-    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     char GetPoseType() const { return mPoseType; }
     bool IsBindPose() const { return mPoseType == eBindPose; }

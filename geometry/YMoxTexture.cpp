@@ -243,11 +243,6 @@ void YMoxTexture::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
         MakeValueChannel("Alpha", YDataType::Find("Number"), YFCurveNode::eLayerAdditive, 1.0, kNumberChannelColor));
 }
 
-YMoxUserProperty* YMoxTexture::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 // --- files and names ---------------------------------------------------------------------
 
 YMoxVideo* YMoxTexture::GetVideo() const

@@ -74,8 +74,6 @@ class YMoxTextureProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxTextureProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The owner is borrowed (may be null).
     explicit YMoxTextureProperties(YMoxTexture* owner);
     ~YMoxTextureProperties() override;
@@ -171,7 +169,6 @@ public:
     YStringList GetTypeFlags() const override { return YStringList(); }
     // "Translation", "Rotation", "Scaling" (X, Y, Z) and "Alpha", unbound.
     void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // The defaults (see the source); the mapping type is stored without
     // changing "CurrentMappingType".

@@ -149,16 +149,6 @@ YStringList YMoxVideo::GetTypeFlags() const
     return flags;
 }
 
-void YMoxVideo::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
-{
-    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
-}
-
-YMoxUserProperty* YMoxVideo::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 void YMoxVideo::InitDefaults()
 {
     mProperties->mUseMipMap = false;

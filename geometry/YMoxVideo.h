@@ -49,8 +49,6 @@ class YMoxVideoProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxVideoProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The owner is borrowed (may be null).
     explicit YMoxVideoProperties(YMoxVideo* owner);
     ~YMoxVideoProperties() override;
@@ -149,11 +147,6 @@ public:
     // "Clip", and the flag list {"Clip"}.
     YString GetTypeName() const override;
     YStringList GetTypeFlags() const override;
-    // A channel for each animatable property of the set (none of the
-    // thirteen: only ones added later).
-    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    // Made by the owning manager.
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // Use mip map off, original format on, no original file name.
     void InitDefaults();

@@ -83,21 +83,19 @@
 // scene
 //   object-manager count                        scene/YMoxObjectManager.cpp  atomic  not reset
 //   start-up use count of the process-wide
-//     state, start-up hooks                     scene/YMoxSdkGlobals.cpp  locked  not reset (hooks
-//                                               added at load)
+//     state                                     scene/YMoxSdkGlobals.cpp  locked  not reset
 //   the library's own use taken with the first
 //     manager                                   scene/YMoxObjectManager.cpp  function-local static  not reset
-//   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  no  not reset (filled at load)
-//   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  no  not reset (set at load)
+//   factory records of higher-layer kinds       scene/YMoxObjectManager.cpp  see "registrations" below
+//   take-node access of node attributes         scene/attributes/YMoxNodeAttribute.cpp  see "registrations" below
 //   scene-root access of the camera settings    scene/YMoxSceneCameraSettings.cpp  atomic  not reset (set by every scene)
-//   marker-type access of nodes                 scene/node/YMoxNode.cpp   start-up  not reset
-//   passes of the scene's connection walk       scene/YMoxSceneConnections.cpp  start-up  not reset (filled at load)
+//   passes of the scene's connection walk       scene/YMoxSceneConnections.cpp  see "registrations" below
 //   channel marks handed out                    scene/YMoxTakeNodeContainer.cpp  atomic  not reset (only grows)
 //   links-made counter, depth epoch             scene/node/YMoxNodeTree.cpp  atomic  not reset (only grow)
 //   cycle approval of the link being made       scene/node/YMoxNodeTree.cpp  per thread  never holds state
 //   error holder read by take nodes that never
 //     failed                                    scene/YMoxTakeNode.cpp    no  never holds state
-//   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  no  not reset (filled at load)
+//   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  see "registrations" below
 // geometry
 //   error holders shared by all textures and
 //     by all video clips                        geometry/YMoxTexture.cpp,
@@ -108,6 +106,15 @@
 //   field-file password key and byte            fileio/native/YMoxFieldFileContainer.cpp  no  not reset
 //   text of the last temporary file name asked  fileio/native/YMoxFieldFileMedia.cpp  per thread  not reset
 //   stream system folder                        fileio/YStream.cpp        no  empty (made again on next use)
+//
+// registrations ("library registrations", fileio/YMoxLibrary.cpp)
+//   what the layers register for the scene: the manager's factory records,
+//     the geometry access, the connection passes (scene/YMoxSceneConnections.cpp),
+//     the take-node access of node attributes, and the flag that says they
+//     are filled                                  written under a lock, read without
+//                                                 one (filled before any manager is made)  emptied;
+//                                                 the next YMoxInitialize (every new manager) fills them
+//   class records the layers register           object/YClassId.cpp       no  not reset
 //
 // A lower layer cannot reach the values of a higher one, so each owner
 // registers its reset here, usually from a static initialiser:

@@ -83,6 +83,15 @@ public:
 // The record of YObject, fixed at id 1 ahead of the class itself.
 YClassInfo& YObjectClassInfo();
 
+// Registers the records of classes declared with Y_CLASS_IMPLEMENT_EXPLICIT
+// in the order given, so list parents before their children; a record
+// registered already keeps its id.
+template <class... Classes>
+void RegisterClassRecords()
+{
+    (static_cast<void>(Classes::StaticClassInfo()), ...);
+}
+
 #define Y_CLASS_DECLARE(Class)                                               \
 public:                                                                      \
     static YClassInfo& StaticClassInfo();                                    \

@@ -56,16 +56,6 @@ YStringList YMoxGenericNode::GetTypeFlags() const
     return flags;
 }
 
-void YMoxGenericNode::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
-{
-    CreateAnimatablePropertyChannels(mProperties.get(), takeNode);
-}
-
-YMoxUserProperty* YMoxGenericNode::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 bool YMoxGenericNode::SetSceneRegistry(YMoxSceneRegistry* registry)
 {
     if (registry == mSceneRegistry)

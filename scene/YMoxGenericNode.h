@@ -28,9 +28,6 @@ class YMoxGenericNodeProperties : public YMoxPropertyHandler {
     Y_CLASS_DECLARE(YMoxGenericNodeProperties)
 
 public:
-    // Registers the class record (once; later calls only answer the id).
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The owner is borrowed (may be null).
     explicit YMoxGenericNodeProperties(YMoxGenericNode* owner);
     ~YMoxGenericNodeProperties() override;
@@ -68,13 +65,6 @@ public:
     YString GetTypeName() const override;
     // The one entry "GenericNode" (user value 0).
     YStringList GetTypeFlags() const override;
-
-    // --- operations of the take-node container -------------------------------------------
-    // A channel for every animatable property of the set, in list order.
-    void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    // A user property made by the manager wrapping the property; null
-    // without a manager.
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // --- registry ------------------------------------------------------------------------
     // Moves the node to the registry (null: out of any); always true.

@@ -6,9 +6,9 @@
 // attribute is a geometry (mesh, nurb or patch), the objects its layers'
 // material and texture elements hold, and the clip that feeds each texture.
 // Layers, elements, textures and clips are classes of the geometry layer,
-// which fills this record once at start-up; until it does, no geometry
-// shows a layer. The record is process-wide and filled while one thread
-// runs.
+// whose registration (RegisterGeometryLayer, run by YMoxInitialize) fills
+// this record; until it does, no geometry shows a layer and the native
+// writer refuses to write. The record is process-wide.
 #pragma once
 
 class YMoxNodeAttribute;

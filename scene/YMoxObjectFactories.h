@@ -4,20 +4,23 @@
 // materials, textures, video clips, poses, deformers, geometry converters,
 // exporters and importers, whose classes live in layers above the scene
 // (geometry, fileio). The scene layer includes nothing of them: each of
-// those layers fills the record of its kinds here once it is loaded, and
-// the manager's factories make and destroy objects only through these
-// records. A record that is not filled makes nothing, so the matching
-// creation operation answers null.
+// those layers fills the record of its kinds here in its registration
+// function, which YMoxInitialize runs (YMoxInitialize.h), and the manager's
+// factories make and destroy objects only through these records. A record
+// that is not filled makes nothing: the matching creation operation answers
+// null and records an error naming the missing registration.
 //
 // A record's functions hand the object over as its own type and say how to
 // reach its base: scene objects (materials and the others) as YMoxObject,
 // which the manager releases and deletes; node attributes as
 // YMoxNodeAttribute, deleted through their virtual destruction; other
 // records (clusters, converters, front ends) come with their own destroy
-// function. The records are process-wide and filled during start-up, when
-// one thread runs. The scene makes its characters, control-set plugs and
+// function. The records are process-wide; YMoxInitialize fills them under
+// its own lock, before any manager is made. The scene makes its characters, control-set plugs and
 // character poses through the same kind of record.
 #pragma once
+
+#include <new>
 
 class YMoxCharacter;
 class YMoxCharacterPose;
@@ -45,6 +48,15 @@ struct YMoxSceneObjectFactory {
 
     bool IsSet() const { return make && asObject; }
 };
+
+// The record of a scene object made as T(manager, name); instantiated by
+// the layer that owns T.
+template <class T>
+YMoxSceneObjectFactory<T, const char*> NamedSceneObjectFactory()
+{
+    return {[](YMoxObjectManager* manager, const char* name) -> T* { return new (std::nothrow) T(manager, name); },
+            [](T* object) -> YMoxObject* { return object; }};
+}
 
 // A node attribute of a higher layer, known to the manager as its
 // YMoxNodeAttribute base.

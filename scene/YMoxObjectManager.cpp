@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "kernel/YImageReaderRegistry.h"
 #include "object/YMoxUserProperty.h"
 #include "scene/YMoxGenericNode.h"
+#include "scene/YMoxInitialize.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
@@ -30,7 +33,8 @@
 namespace {
 
 // Message table of the manager, by error code.
-const char* const kManagerMessages[] = {"Object not found"};
+const char* const kManagerMessages[] = {"Object not found", "Kind not registered"};
+constexpr int kNotRegistered = 1;
 
 // Name prefixes of the kinds found by name (the native file's prefixes).
 constexpr const char* kNodePrefix = "Model::";
@@ -216,6 +220,29 @@ YMoxNodeAttribute* AsAttribute(const YMoxAttributeFactory<T>& record, T* object)
     return object && record.asAttribute ? record.asAttribute(object) : nullptr;
 }
 
+// Records that the kind cannot be made because the geometry layer, which
+// makes it, has not filled its record: a creation that answers null must
+// not look like a plain allocation failure when the library was never
+// initialised. Answers null.
+template <class T>
+T* Unregistered(YError& error, const char* kinds)
+{
+    std::string text = "No maker of ";
+    text += kinds;
+    text += " is registered: the geometry layer's registration (RegisterGeometryLayer, run by YMoxInitialize) "
+            "has not run";
+    error.SetLastError(kNotRegistered, text.c_str());
+    return nullptr;
+}
+
+// What a factory made; when it made nothing because the kind's record is
+// empty, the error of Unregistered as well.
+template <class T, class Record>
+T* MadeOrUnregistered(T* made, const Record& record, YError& error, const char* kinds)
+{
+    return made || record.IsSet() ? made : Unregistered<T>(error, kinds);
+}
+
 } // namespace
 
 YMoxObjectFactories& GetObjectFactories()
@@ -246,8 +273,11 @@ YMoxObjectManager::YMoxObjectManager()
       mImageFormatRegistries(&DeleteRecord<YImageReaderRegistry>, false),
       mExporters(&DeleteThroughFactory<YMoxExporter, &YMoxObjectFactories::exporter>, false),
       mImporters(&DeleteThroughFactory<YMoxImporter, &YMoxObjectFactories::importer>, false),
-      mError(kManagerMessages, 1)
+      mError(kManagerMessages, static_cast<int>(std::size(kManagerMessages)))
 {
+    // The library registers its layers when it loads; a static link may
+    // have left out the unit that does, but never this call's target.
+    YMoxInitialize();
     HoldSdkGlobalsWhileLoaded();
     if (ManagerCount().fetch_add(1) == 0)
         InitializeSdkGlobals();
@@ -406,32 +436,32 @@ YMoxCameraSwitcher* YMoxObjectManager::CreateCameraSwitcher()
 
 YMoxNodeAttribute* YMoxObjectManager::CreateMesh()
 {
-    YMoxNodeAttribute* mesh = NewMesh();
+    YMoxNodeAttribute* mesh = MadeOrUnregistered(NewMesh(), GetObjectFactories().mesh, mError, "meshes");
     return Keep(mNodeAttributes, mesh, mesh);
 }
 
 YMoxNodeAttribute* YMoxObjectManager::CreatePatch()
 {
-    YMoxNodeAttribute* patch = NewPatch();
+    YMoxNodeAttribute* patch = MadeOrUnregistered(NewPatch(), GetObjectFactories().patch, mError, "patches");
     return Keep(mNodeAttributes, patch, patch);
 }
 
 YMoxNodeAttribute* YMoxObjectManager::CreateNurb()
 {
-    YMoxNodeAttribute* nurb = NewNurb();
+    YMoxNodeAttribute* nurb = MadeOrUnregistered(NewNurb(), GetObjectFactories().nurb, mError, "nurbs");
     return Keep(mNodeAttributes, nurb, nurb);
 }
 
 YMoxCluster* YMoxObjectManager::CreateCluster()
 {
-    YMoxCluster* cluster = NewCluster();
+    YMoxCluster* cluster = MadeOrUnregistered(NewCluster(), GetObjectFactories().cluster, mError, "clusters");
     return Keep(mClusters, cluster, cluster);
 }
 
 YMoxMaterial* YMoxObjectManager::CreateMaterial(const char* name)
 {
     if (!CanKeep(GetObjectFactories().material))
-        return nullptr;
+        return Unregistered<YMoxMaterial>(mError, "materials");
     YMoxMaterial* material = NewMaterial(BuildPrefixedName(kMaterialPrefix, name));
     return Keep(mMaterials, material, AsObject(GetObjectFactories().material, material));
 }
@@ -439,14 +469,14 @@ YMoxMaterial* YMoxObjectManager::CreateMaterial(const char* name)
 YMoxShape* YMoxObjectManager::CreateShape()
 {
     const auto& record = GetObjectFactories().shape;
-    YMoxShape* shape = MakeAttribute(record, this);
+    YMoxShape* shape = MadeOrUnregistered(MakeAttribute(record, this), record, mError, "shapes");
     return Keep(mShapes, shape, AsAttribute(record, shape));
 }
 
 YMoxTexture* YMoxObjectManager::CreateTexture(const char* name)
 {
     if (!CanKeep(GetObjectFactories().texture))
-        return nullptr;
+        return Unregistered<YMoxTexture>(mError, "textures");
     YMoxTexture* texture = NewTexture(BuildPrefixedName(kTexturePrefix, name));
     return Keep(mTextures, texture, AsObject(GetObjectFactories().texture, texture));
 }
@@ -454,7 +484,7 @@ YMoxTexture* YMoxObjectManager::CreateTexture(const char* name)
 YMoxVideo* YMoxObjectManager::CreateVideo(const char* name)
 {
     if (!CanKeep(GetObjectFactories().video))
-        return nullptr;
+        return Unregistered<YMoxVideo>(mError, "video clips");
     YMoxVideo* video = NewVideo(BuildPrefixedName(kVideoPrefix, name));
     return Keep(mVideos, video, AsObject(GetObjectFactories().video, video));
 }
@@ -462,7 +492,7 @@ YMoxVideo* YMoxObjectManager::CreateVideo(const char* name)
 YMoxPose* YMoxObjectManager::CreatePose(const char* name, int poseType)
 {
     if (!CanKeep(GetObjectFactories().pose))
-        return nullptr;
+        return Unregistered<YMoxPose>(mError, "poses");
     YMoxPose* pose = NewPose(BuildPrefixedName(kPosePrefix, name), poseType);
     return Keep(mPoses, pose, AsObject(GetObjectFactories().pose, pose));
 }
@@ -606,7 +636,7 @@ YMoxUserProperty* YMoxObjectManager::MakeFromRange(PendingRange& range, uint32_t
 YMoxDeformer* YMoxObjectManager::CreateDeformer(const char* name, const char* typeName)
 {
     if (!CanKeep(GetObjectFactories().deformer))
-        return nullptr;
+        return Unregistered<YMoxDeformer>(mError, "deformers");
     YMoxDeformer* deformer = NewDeformer(BuildPrefixedName(GetDeformerNamePrefix(typeName), name), typeName);
     return Keep(mDeformers, deformer, AsObject(GetObjectFactories().deformer, deformer));
 }
@@ -625,7 +655,8 @@ YMoxSceneInfo* YMoxObjectManager::CreateSceneInfo()
 
 YMoxGeometryConverter* YMoxObjectManager::CreateGeometryConverter()
 {
-    YMoxGeometryConverter* converter = NewGeometryConverter();
+    YMoxGeometryConverter* converter =
+        MadeOrUnregistered(NewGeometryConverter(), GetObjectFactories().geometryConverter, mError, "geometry converters");
     return Keep(mGeometryConverters, converter, converter);
 }
 

@@ -12,15 +12,17 @@
 // object, and may be replaced by a subclass; the creation operations
 // (Create...) give it its prefixed name where its kind has one, call the
 // factory and append the result to the list. Kinds of higher layers are
-// made through the records of YMoxObjectFactories.h and answer null until
-// their layer has filled its record. A subclass may instead add creation
+// made through the records of YMoxObjectFactories.h, which the library's
+// initialisation fills (YMoxInitialize.h; every manager runs it). A subclass may instead add creation
 // operations of its own for nodes and textures of its own classes, and hand
 // what they make to the manager's lists (AdoptNode, AdoptTexture).
 //
 // Failures: destroying or finding an object the manager does not hold
 // records code 0, "Object not found", in the manager's error holder and
 // answers false or null, changing nothing (FindUserProperty records
-// nothing). A factory that makes nothing leaves its creation operation
+// nothing). Creating a kind of the geometry layer whose record is empty
+// records code 1 with a text naming the missing registration, and answers
+// null. A factory that makes nothing leaves its creation operation
 // answering null, with nothing appended. A kind whose record cannot hand an
 // object over as its scene-object base (no conversion) calls no factory at
 // all, a subclass's included, so that nothing is made that the manager

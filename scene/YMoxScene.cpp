@@ -23,7 +23,7 @@
 namespace {
 
 // The scene's error table, by code.
-const char* const kSceneErrors[] = {"Take error."};
+const char* const kSceneErrors[] = {"Take error.", "Kind not registered."};
 
 // The texts of the take operations' failures, followed by the take name.
 enum ETakeText : int { eTakeExists = 0, eTakeMissing = 1, eTakeNotSelectable = 2 };
@@ -345,8 +345,13 @@ void YMoxScene::ClearDeformers()
 template <class T, class Record>
 int YMoxScene::CreateIn(OwnedList<T>& list, const Record& record, const char* prefix, const char* name)
 {
-    if (!record.IsSet())
+    if (!record.IsSet()) {
+        // An empty record means the library was never initialised, not
+        // that the object could not be made.
+        mError.SetLastError(eKindNotRegistered, "The character layer is not registered (RegisterCharacterLayer, run by "
+                                                "YMoxInitialize, has not run)");
         return -1;
+    }
     T* object = record.make(mManager, BuildPrefixedName(prefix, name).Buffer());
     YMoxObject* base = object ? record.asObject(object) : nullptr;
     if (!base)

@@ -65,7 +65,7 @@ struct YMoxReleasingDeleter {
 class YMoxScene {
 public:
     // Codes of the scene's error holder.
-    enum EError : int { eTakeError = 0 };
+    enum EError : int { eTakeError = 0, eKindNotRegistered = 1 };
 
     // Registry with its root, the camera-switcher node "Model::Camera
     // Switcher" (invisible, shading 1, with a new switcher), the light,
@@ -156,7 +156,8 @@ public:
     // --- characters, control-set plugs, character poses and poses ---------------------
     // Create makes the object named with its prefix ("Constraint::",
     // "ControlSetPlug::", "Pose::"), appends it and answers its index; -1
-    // when it cannot be made. Destroy outside the list does nothing;
+    // when it cannot be made, with eKindNotRegistered recorded when the
+    // character layer has not filled the kind's record. Destroy outside the list does nothing;
     // otherwise the object leaves the list, is released and deleted. Get
     // answers null out of range.
     int GetCharacterCount() const { return static_cast<int>(mCharacters.size()); }

@@ -7,8 +7,9 @@
 // directly, and plug connections between property sets, which the native
 // file stores (YMoxScene::ConnectMaterials and the others). The passes need
 // the classes of the geometry layer, which the scene layer may not include:
-// that layer fills this record once at start-up and the scene's members
-// forward to it. Until it is filled, a pass does nothing. The record is
+// that layer fills this record (RegisterGeometryLayer, run by
+// YMoxInitialize) and the scene's members forward to it. Until it is
+// filled, a pass does nothing, and the native writer refuses to write. The record is
 // process-wide and filled while one thread runs.
 #pragma once
 
@@ -27,6 +28,13 @@ struct YMoxSceneConnectionPasses {
     // The manager's deformers that joined the scene's registry forget it;
     // the scene calls it while its registry still lives, before it goes.
     void (*forgetRegistry)(YMoxScene& scene) = nullptr;
+
+    // Whether the geometry layer has filled the record.
+    bool IsSet() const
+    {
+        return connectMaterials && connectTextures && connectVideos && connectDeformers && bakeMaterialConnections &&
+               bakeTextureConnections && bakeDeformerConnections && clearDeformers && forgetRegistry;
+    }
 };
 
 // The process-wide record; the geometry layer fills it.

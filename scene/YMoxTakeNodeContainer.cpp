@@ -900,6 +900,16 @@ const std::vector<YMoxTakeNodeContainer::UserChannelRecord>& YMoxTakeNodeContain
     return mUserChannels ? *mUserChannels : none;
 }
 
+void YMoxTakeNodeContainer::CreateTakeNodeChannels(YMoxTakeNode* takeNode)
+{
+    CreateAnimatablePropertyChannels(GetProperties(), takeNode);
+}
+
+YMoxUserProperty* YMoxTakeNodeContainer::CreateUserProperty(YProperty* property)
+{
+    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
+}
+
 void YMoxTakeNodeContainer::CreateAnimatablePropertyChannels(YMoxPropertyHandler* set, YMoxTakeNode* takeNode)
 {
     if (!set)

@@ -162,10 +162,12 @@ public:
     // both unchanged, without a current take or keys.
     [[nodiscard]] virtual bool GetAnimationInterval(YTime& start, YTime& stop);
     // Builds the object's channels in a take node that is not a copy of the
-    // default take.
-    virtual void CreateTakeNodeChannels(YMoxTakeNode* takeNode) = 0;
-    // A user property wrapping one of the object's properties.
-    virtual YMoxUserProperty* CreateUserProperty(YProperty* property) = 0;
+    // default take: here those of the animatable properties of its property
+    // set (GetProperties), in the set's order.
+    virtual void CreateTakeNodeChannels(YMoxTakeNode* takeNode);
+    // A user property wrapping one of the object's properties, made by the
+    // object's manager; null without a manager.
+    virtual YMoxUserProperty* CreateUserProperty(YProperty* property);
 
     // --- take nodes ------------------------------------------------------------------
     int GetTakeNodeCount() const { return static_cast<int>(mTakeNodes.size()); }

@@ -21,8 +21,10 @@
 #include "kernel/YFile.h"
 #include "kernel/YFileSystem.h"
 #include "kernel/YPath.h"
+#include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneCameraSettings.h"
+#include "scene/YMoxSceneConnections.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YTakeInfo.h"
@@ -234,6 +236,15 @@ bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObject
         GetError().SetLastErrorID(eWriterNotCreated);
         ready = false;
     }
+    // Without the geometry layer's passes and access the file would lack
+    // every material, texture and skin, and still read as a good save.
+    const bool registered = GetSceneConnectionPasses().IsSet() && GetGeometryAccess().IsSet();
+    if (ready && !registered) {
+        GetError().SetLastError(eWriterUnidentified,
+                                "The geometry layer is not registered (YMoxInitialize has not run): materials, "
+                                "textures and skins cannot be written");
+        ready = false;
+    }
     // A write that could not start leaves nothing for Close to put in
     // place.
     if (!ready && !file && own)
@@ -262,7 +273,7 @@ bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObject
     notifier->EndSteps();
     notifier->EndOperation();
     mOwnOptions.reset();
-    return true;
+    return registered;
 }
 
 int YMoxWriterMox6::CountSelectedTakes() const

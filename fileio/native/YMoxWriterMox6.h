@@ -105,9 +105,10 @@ public:
     // A new native options object with its reset values.
     [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
     [[nodiscard]] std::unique_ptr<YStreamOptionsMox> CreateOptions(YMoxObjectStore* file);
-    // Writes the scene into the open file; answers true. Failures are in
-    // the error holder: 4 (no usable options), 2 (no file), 3 (a write
-    // failed).
+    // Writes the scene into the open file; answers true, except when the
+    // geometry layer is not registered (false, error 5, nothing written).
+    // Other failures are in the error holder: 4 (no usable options), 2 (no
+    // file), 3 (a write failed).
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
     // The same into a caller's open file (null: the writer's own), whose
     // current block receives the records; no section is finished and no

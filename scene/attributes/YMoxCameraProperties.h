@@ -74,8 +74,6 @@ class YMoxCameraProperties : public YObject {
     Y_CLASS_DECLARE(YMoxCameraProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The run-time property (owned by the set's list), found once when it is
     // made; null when it could not be made or has left the list since.
     YProperty* GetAnimated(ECameraAnimated which) const { return mAnimated[static_cast<int>(which)]; }

@@ -45,8 +45,6 @@ class YMoxLightProperties : public YObject {
     Y_CLASS_DECLARE(YMoxLightProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     YMoxLightProperties();
     ~YMoxLightProperties() override;
     YMoxLightProperties(const YMoxLightProperties&) = delete;

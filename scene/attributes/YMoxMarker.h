@@ -46,8 +46,6 @@ class YMoxMarkerProperties : public YObject {
     Y_CLASS_DECLARE(YMoxMarkerProperties)
 
 public:
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     YMoxMarkerProperties();
     ~YMoxMarkerProperties() override;
     YMoxMarkerProperties(const YMoxMarkerProperties&) = delete;
@@ -105,7 +103,7 @@ public:
     // (channels of the old type removed), given the type and connected
     // again (channels of the new type made).
     void SetMarkerType(int type);
-    int GetMarkerType() const { return mType; }
+    int GetMarkerType() const override { return mType; }
 
     void SetLook(int look);
     int GetLook() const;

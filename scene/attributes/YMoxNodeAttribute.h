@@ -56,6 +56,9 @@ public:
 
     // The attribute type code (EMoxAttributeType).
     virtual int GetAttributeType() const = 0;
+    // The marker type of a marker; 0 here, and so for any attribute that is
+    // not a YMoxMarker.
+    virtual int GetMarkerType() const { return 0; }
     // Remembers the node, then runs TakeNodeAdded on each of its take nodes,
     // first to last.
     virtual void ConnectToNode(YMoxNode* node);

@@ -17,9 +17,6 @@ class YMoxNullProperties : public YObject {
     Y_CLASS_DECLARE(YMoxNullProperties)
 
 public:
-    // Registers the class record (once; later calls only answer the id).
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     YMoxNullProperties();
     ~YMoxNullProperties() override;
     YMoxNullProperties(const YMoxNullProperties&) = delete;

@@ -30,8 +30,6 @@ public:
     // Property flag that "LimbLength" carries from construction.
     static constexpr uint32_t kLimbLengthFlag = 0x1;
 
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     YMoxSkeletonProperties();
     ~YMoxSkeletonProperties() override;
     YMoxSkeletonProperties(const YMoxSkeletonProperties&) = delete;

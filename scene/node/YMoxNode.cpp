@@ -36,17 +36,9 @@ constexpr int kMarkerOptical = 1;
 constexpr int kMarkerIkEffector = 2;
 constexpr int kMarkerFkEffector = 3;
 
-YMoxNode::MarkerTypeAccess& MarkerAccess()
-{
-    static YMoxNode::MarkerTypeAccess access = nullptr;
-    return access;
-}
-
 int MarkerTypeOf(const YMoxNodeAttribute* attribute)
 {
-    return attribute && attribute->GetAttributeType() == eMoxAttributeMarker && MarkerAccess()
-               ? MarkerAccess()(attribute)
-               : 0;
+    return attribute && attribute->GetAttributeType() == eMoxAttributeMarker ? attribute->GetMarkerType() : 0;
 }
 
 } // namespace
@@ -104,11 +96,6 @@ void YMoxNode::Destroy()
 
 YMoxPropertyHandler* YMoxNode::GetProperties() { return mProperties.get(); }
 
-YMoxUserProperty* YMoxNode::CreateUserProperty(YProperty* property)
-{
-    return GetManager() ? GetManager()->CreateUserProperty(property) : nullptr;
-}
-
 YMoxNode* YMoxNode::FromPlug(YPlug* plug)
 {
     // Node property sets have no derived classes: their class id alone
@@ -120,8 +107,6 @@ YMoxNode* YMoxNode::FromPlug(YPlug* plug)
 }
 
 // --- attribute -----------------------------------------------------------------------
-
-void YMoxNode::SetMarkerTypeAccess(MarkerTypeAccess access) { MarkerAccess() = access; }
 
 YMoxNodeAttribute* YMoxNode::SetNodeAttribute(YMoxNodeAttribute* attribute)
 {

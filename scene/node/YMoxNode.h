@@ -98,8 +98,6 @@ public:
     // The transform and visibility channels (bound on "Default"), the
     // channels of the other animatable properties, then the attribute's.
     void CreateTakeNodeChannels(YMoxTakeNode* takeNode) override;
-    // A user property made by the manager wrapping the property.
-    YMoxUserProperty* CreateUserProperty(YProperty* property) override;
 
     // --- tree ---------------------------------------------------------------------------
     // Makes node a child of this node, moving it from its old parent, and
@@ -165,11 +163,6 @@ public:
     YMoxNodeAttribute* GetCameraSwitcher() const;
     YMoxNodeAttribute* GetLight() const;
     YMoxNodeAttribute* GetOptical() const;
-
-    // Marker type of a marker attribute, answered through the access the
-    // scene installs at start-up; without one no attribute reports one (0).
-    using MarkerTypeAccess = int (*)(const YMoxNodeAttribute* marker);
-    static void SetMarkerTypeAccess(MarkerTypeAccess access);
 
     // --- visibility and display -------------------------------------------------------------
     // "Show" through its value setter, "Visibility" 1.0 or 0.0.

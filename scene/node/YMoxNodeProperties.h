@@ -25,7 +25,7 @@
 // writes it through them. The plain defaults are those after
 // ResetTransformProperties, which the node runs right after making the set.
 //
-// The class record registers through RegisterClassRecord, called once at
+// The class record registers through RegisterSceneLayer, called once at
 // start-up, not from a static initialiser, so that its id does not depend
 // on the order in which the library's units are initialised.
 #pragma once
@@ -201,11 +201,6 @@ class YMoxNodeProperties final : private YMoxNodeSetFront, public YMoxPropertyHa
     Y_CLASS_DECLARE(YMoxNodeProperties)
 
 public:
-    // Registers the class record (once; later calls only answer the id).
-    // Called by the scene's start-up registration of its class records.
-    // StaticClassId is the class id of node property sets.
-    static int RegisterClassRecord() { return StaticClassId(); }
-
     // The plain and list properties bound and listed in table order, then
     // the four animatable ones made; pivot sets reset; owner borrowed (may
     // be null). Values: false, 0 and (0, 0, 0) except "Show" and

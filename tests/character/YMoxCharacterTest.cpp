@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "character/YCharacterKinds.h"
+#include "character/YCharacterLayer.h"
 #include "character/YMoxCharacter.h"
 #include "scene/YMoxObjectFactories.h"
 #include "scene/YMoxObjectManager.h"
@@ -231,13 +231,13 @@ TEST(YMoxCharacterTeardown, TheManagerTearsDownLinkedCharacters)
     EXPECT_EQ(node->GetCharacterReferenceCount(), 2);
 }
 
-TEST(YCharacterKinds, RegisteringAgainChangesNothing)
+TEST(YCharacterLayer, RegisteringAgainChangesNothing)
 {
-    // Start-up (the first manager) fills the record.
+    // The library's initialisation fills the record.
     YMoxObjectManager manager;
     const YMoxObjectFactories before = GetObjectFactories();
     ASSERT_TRUE(before.character.IsSet());
-    RegisterCharacterKinds();
+    RegisterCharacterLayer();
     EXPECT_EQ(GetObjectFactories().character.make, before.character.make);
 }
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "fileio/YStreamClasses.h"
+#include "fileio/YFileIoLayer.h"
 #include "fileio/YStreamOptions.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "object/YClassId.h"
@@ -113,7 +113,7 @@ TEST(YStreamOptions, ClassRecordsNameTheClassesAndTheirAncestors)
     EXPECT_FALSE(base.IsA(YStreamOptionsMox::StaticClassId()));
 
     const int id = YStreamOptionsMox::StaticClassId();
-    RegisterStreamClassRecords();
+    RegisterFileIoLayer();
     EXPECT_EQ(YStreamOptionsMox::StaticClassId(), id);
 }
 

@@ -1,51 +1,37 @@
 #include <gtest/gtest.h>
 
+#include "object/YClassId.h"
+#include "scene/YMoxInitialize.h"
 #include "scene/YMoxSdkGlobals.h"
 
 namespace {
 
 // No manager lives in this program, so the tests see the state stopped.
-int& HookRuns()
-{
-    static int runs = 0;
-    return runs;
-}
-
-int& OtherRuns()
-{
-    static int runs = 0;
-    return runs;
-}
-
-void CountingHook() { ++HookRuns(); }
-void OtherHook() { ++OtherRuns(); }
-
-TEST(YMoxSdkGlobals, StartupHooksRunOnEveryFirstStart)
+TEST(YMoxSdkGlobals, TheFirstStartAndTheLastEndCount)
 {
     ASSERT_EQ(GetSdkGlobalsUseCount(), 0);
-    HookRuns() = 0;
-    EXPECT_TRUE(AddSdkStartupHook(&CountingHook));
-    EXPECT_EQ(HookRuns(), 0); // stopped: it waits for the start
+    const int classUses = YClassId::GetUseCount();
     EXPECT_TRUE(InitializeSdkGlobals());
     EXPECT_TRUE(InitializeSdkGlobals());
-    EXPECT_EQ(HookRuns(), 1); // a second use is no start
+    EXPECT_EQ(GetSdkGlobalsUseCount(), 2);
+    EXPECT_EQ(YClassId::GetUseCount(), classUses + 1); // a second use is no start
     TerminateSdkGlobals();
+    EXPECT_EQ(YClassId::GetUseCount(), classUses + 1);
     TerminateSdkGlobals();
-    // A restart registers again: the class registry came down meanwhile.
-    EXPECT_TRUE(InitializeSdkGlobals());
-    EXPECT_EQ(HookRuns(), 2);
-    // Added while started, it runs at once; added twice, it is listed once.
-    EXPECT_TRUE(AddSdkStartupHook(&CountingHook));
-    EXPECT_EQ(HookRuns(), 2);
-    EXPECT_TRUE(AddSdkStartupHook(&OtherHook));
-    EXPECT_EQ(OtherRuns(), 1);
-    EXPECT_FALSE(AddSdkStartupHook(nullptr));
-    TerminateSdkGlobals();
-    EXPECT_TRUE(InitializeSdkGlobals());
-    EXPECT_EQ(HookRuns(), 3);
-    EXPECT_EQ(OtherRuns(), 2);
-    TerminateSdkGlobals();
+    EXPECT_EQ(YClassId::GetUseCount(), classUses);
+    TerminateSdkGlobals(); // an end without a start
     EXPECT_EQ(GetSdkGlobalsUseCount(), 0);
+    EXPECT_EQ(YClassId::GetUseCount(), classUses);
+}
+
+// The layers registered while the library loaded, before any start, and
+// an end of the state takes none of it back.
+TEST(YMoxSdkGlobals, RegistrationOutlivesTheState)
+{
+    EXPECT_TRUE(YMoxIsInitialized());
+    EXPECT_TRUE(InitializeSdkGlobals());
+    TerminateSdkGlobals();
+    EXPECT_TRUE(YMoxIsInitialized());
 }
 
 } // namespace

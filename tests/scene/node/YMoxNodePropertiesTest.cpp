@@ -232,8 +232,9 @@ TEST(YMoxNodeProperties, EnumTextsComeFromTheNamingFunctions)
 
 TEST(YMoxNodeProperties, RegistersUnderItsNameBelowThePropertyHandler)
 {
-    const int id = YMoxNodeProperties::RegisterClassRecord();
-    EXPECT_EQ(YMoxNodeProperties::RegisterClassRecord(), id);
+    const int id = YMoxNodeProperties::StaticClassId();
+    RegisterClassRecords<YMoxNodeProperties>();
+    EXPECT_EQ(YMoxNodeProperties::StaticClassId(), id);
     EXPECT_EQ(YClassId::FindByName("YMoxNodeProperties"), id);
     EXPECT_EQ(YMoxNodeProperties::StaticClassInfo().parent, &YMoxPropertyHandler::StaticClassInfo());
     NodeSet set;

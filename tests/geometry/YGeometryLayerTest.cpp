@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "geometry/YGeometryKinds.h"
+#include "geometry/YGeometryLayer.h"
 #include "geometry/YMoxGeometry.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-TEST(YGeometryKinds, TheManagerMakesTheLayersKindsFromStartUp)
+TEST(YGeometryLayer, TheManagerMakesTheLayersKindsFromStartUp)
 {
     YMoxObjectManager manager;
     YMoxMaterial* material = manager.CreateMaterial("M");
@@ -42,7 +42,7 @@ TEST(YGeometryKinds, TheManagerMakesTheLayersKindsFromStartUp)
     // Registering again changes nothing.
     const YMoxObjectFactories before = GetObjectFactories();
     const int classId = YMoxMaterial::GetClassId();
-    RegisterGeometryKinds();
+    RegisterGeometryLayer();
     EXPECT_EQ(GetObjectFactories().material.make, before.material.make);
     EXPECT_EQ(GetObjectFactories().video.asObject, before.video.asObject);
     EXPECT_EQ(YMoxMaterial::GetClassId(), classId);
@@ -69,7 +69,7 @@ void BuildConnectedScene(YMoxObjectManager& manager, YMoxSceneRegistry& registry
     }
 }
 
-TEST(YGeometryKinds, ManagerHoldingConnectedObjectsTearsDownClean)
+TEST(YGeometryLayer, ManagerHoldingConnectedObjectsTearsDownClean)
 {
     {
         YMoxObjectManager manager;
@@ -101,7 +101,7 @@ public:
 // The scene reaches a geometry's control points and pivot through its access
 // record: the limits accessor finds the farthest point, and the pivot
 // conversion moves the pivot and the points by the geometric transform.
-TEST(YGeometryKinds, TheSceneReachesControlPointsAndPivot)
+TEST(YGeometryLayer, TheSceneReachesControlPointsAndPivot)
 {
     YMoxObjectManager manager;
     YMoxNode* node = manager.CreateNode("Mesh");

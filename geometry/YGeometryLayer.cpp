@@ -1,4 +1,4 @@
-#include "geometry/YGeometryKinds.h"
+#include "geometry/YGeometryLayer.h"
 
 #include <new>
 
@@ -18,17 +18,12 @@
 #include "geometry/YSceneConnectionPasses.h"
 #include "geometry/surface/YMoxGeometryConverter.h"
 #include "kernel/YCopyAs.h"
+#include "object/YClassId.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxObjectFactories.h"
-#include "scene/YMoxSdkGlobals.h"
+#include "scene/YMoxSceneConnections.h"
 
 namespace {
-
-template <class T>
-T* MakeNamed(YMoxObjectManager* manager, const char* name)
-{
-    return new (std::nothrow) T(manager, name);
-}
 
 template <class T>
 YMoxObject* AsSceneObject(T* object)
@@ -98,19 +93,15 @@ bool CopyGeometryAttribute(YMoxNodeAttribute* to, const YMoxNodeAttribute* from)
 
 } // namespace
 
-void RegisterGeometryKinds()
+void RegisterGeometryLayer()
 {
-    // Class records, parents before children.
-    (void)YMoxMaterialProperties::RegisterClassRecord();
-    (void)YMoxTextureProperties::RegisterClassRecord();
-    (void)YMoxVideoProperties::RegisterClassRecord();
-    (void)YMoxDeformerProperties::RegisterClassRecord();
-    (void)YMoxPoseProperties::RegisterClassRecord();
+    RegisterClassRecords<YMoxMaterialProperties, YMoxTextureProperties, YMoxVideoProperties, YMoxDeformerProperties,
+                         YMoxPoseProperties>();
 
     YMoxObjectFactories& factories = GetObjectFactories();
-    factories.material = {&MakeNamed<YMoxMaterial>, &AsSceneObject<YMoxMaterial>};
-    factories.texture = {&MakeNamed<YMoxTexture>, &AsSceneObject<YMoxTexture>};
-    factories.video = {&MakeNamed<YMoxVideo>, &AsSceneObject<YMoxVideo>};
+    factories.material = NamedSceneObjectFactory<YMoxMaterial>();
+    factories.texture = NamedSceneObjectFactory<YMoxTexture>();
+    factories.video = NamedSceneObjectFactory<YMoxVideo>();
     factories.pose = {&MakePose, &AsSceneObject<YMoxPose>};
     factories.deformer = {&MakeDeformer, &AsSceneObject<YMoxDeformer>};
     GetGeometryAccess().textureVideo = &TextureVideo;
@@ -134,9 +125,20 @@ void RegisterGeometryKinds()
     RegisterSceneConnectionPasses();
 }
 
-namespace {
-
-// The layer's only load-time registrar.
-[[maybe_unused]] const bool kGeometryKindsHooked = AddSdkStartupHook(&RegisterGeometryKinds);
-
-} // namespace
+void UnregisterGeometryLayer()
+{
+    YMoxObjectFactories& factories = GetObjectFactories();
+    factories.material = {};
+    factories.texture = {};
+    factories.video = {};
+    factories.pose = {};
+    factories.deformer = {};
+    factories.cluster = {};
+    factories.shape = {};
+    factories.nurb = {};
+    factories.patch = {};
+    factories.mesh = {};
+    factories.geometryConverter = {};
+    GetGeometryAccess() = {};
+    GetSceneConnectionPasses() = {};
+}
