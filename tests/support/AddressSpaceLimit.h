@@ -8,7 +8,7 @@
 // The sanitizers reserve terabytes of shadow memory up front and cannot run
 // under RLIMIT_AS at all: built with one (MOX_TEST_SANITIZED), no cap is set
 // and Active() is false; a test program then sets AddressSanitizer's own
-// allocation ceiling instead (max_allocation_size), which reports a missing
+// allocation ceiling instead (max_allocation_size_mb), which reports a missing
 // check at once. The cap never raises a limit already set lower (by CI, by
 // ulimit), and the old limit comes back with the scope.
 #pragma once

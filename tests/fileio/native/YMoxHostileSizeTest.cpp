@@ -29,7 +29,7 @@
 #ifdef MOX_TEST_SANITIZED
 // Read by AddressSanitizer at start-up, beside the ASAN_OPTIONS of the run:
 // a block past 2 GiB is reported at once, as the cap would refuse it.
-extern "C" const char* __asan_default_options() { return "max_allocation_size=2147483648"; }
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=2048"; }
 #endif
 
 namespace {
