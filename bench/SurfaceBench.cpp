@@ -130,7 +130,7 @@ YMoxMesh* QuadMesh(YMoxObjectManager& manager, int32_t side)
     if (!mesh || !mesh->InitControlPoints(row * row))
         std::abort();
     mesh->InitTextureUVIndices(YMoxMesh::eModeByPolygonVertex);
-    mesh->ReservePolygons(side * side, 4 * side * side);
+    (void)mesh->ReservePolygons(side * side, 4 * side * side);
     int uv = 0;
     for (int32_t r = 0; r < side; ++r)
         for (int32_t c = 0; c < side; ++c) {

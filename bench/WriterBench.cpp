@@ -163,7 +163,7 @@ struct BenchScene {
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
                 points[y * side + x] = YVector4(x, 0.01 * ((x * y) % 17), y, 1.0);
-        mesh->ReservePolygons(kPolygons, 4 * kPolygons);
+        (void)mesh->ReservePolygons(kPolygons, 4 * kPolygons);
         for (int y = 0; y < kGridSide; ++y)
             for (int x = 0; x < kGridSide; ++x) {
                 mesh->BeginPolygon();

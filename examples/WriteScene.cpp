@@ -259,7 +259,7 @@ void DemoScene::BuildBody(YMoxMesh& mesh)
             mesh.AddTextureUV(YVector2(double(s) / kSegments, double(ring) / (kRings - 1)));
         }
     }
-    mesh.ReservePolygons((kRings - 1) * kSegments, 4 * (kRings - 1) * kSegments);
+    (void)mesh.ReservePolygons((kRings - 1) * kSegments, 4 * (kRings - 1) * kSegments);
     for (int ring = 0; ring + 1 < kRings; ++ring) {
         for (int s = 0; s < kSegments; ++s) {
             const int corners[4] = {ring * kSegments + s, ring * kSegments + (s + 1) % kSegments,
@@ -409,8 +409,7 @@ void WriteFile(YMoxObjectManager& manager, YMoxScene& scene, const Output& outpu
         options->SetPasswordProtection(true);
         options->SetPassword(password.c_str());
     }
-    const bool written = writer.Open(path.c_str()) && writer.Write(&scene, options.get()) &&
-                         writer.GetLastErrorID() == -1 && writer.Close();
+    const bool written = writer.Open(path.c_str()) && writer.Write(&scene, options.get()) && writer.Close();
     if (!written)
         throw Failure{"cannot write " + path + ": " + writer.GetLastErrorString()};
 }

@@ -66,6 +66,8 @@ YMoxGeometry::YMoxGeometry(YMoxObjectManager* manager)
     InitPivot();
 }
 
+void YMoxGeometry::RecordSizeFailure(const char* text) { mError.SetLastError(eParameterOutOfRange, text); }
+
 YMoxGeometry::~YMoxGeometry()
 {
     DestroyClusters();

@@ -190,6 +190,11 @@ public:
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
 
+protected:
+    // Sizes refused by the control-point calls go to this geometry's
+    // holder, as eParameterOutOfRange.
+    void RecordSizeFailure(const char* text) override;
+
 private:
     friend class YMoxShape; // leaves its holder when deleted
 

@@ -7,13 +7,22 @@
 // ("ByPolygonVertex"), reference "Direct". It is abstract: meshes, nurbs,
 // patches and shapes derive from it.
 //
-// Counts and indices may come from files: a negative count is refused, and
-// SetControlPointAt grows the arrays only up to kMaxControlPointsAddedAtOnce
-// past their count, so that one bad index cannot allocate without bound.
+// Counts and indices may come from files. Failures: a count below 0 or
+// above kMaxGeometryItemCount (geometry/YGeometryLimits.h) is refused before
+// anything is allocated, and SetControlPointAt grows the arrays only up to
+// kMaxControlPointsAddedAtOnce past their count; each answers false, nothing
+// changed, with the reason in the error holder (the layer container's,
+// eCountOutOfRange, unless a derived geometry keeps its own:
+// RecordSizeFailure). Memory that runs out for a count within the limit
+// throws std::bad_alloc on to the public entry point that called (a
+// writer's, a reader's, a front end's), which turns it into its own error:
+// the library's callers write through these arrays right after sizing
+// them, and a quiet false there would become a write past their end.
 #pragma once
 
 #include <vector>
 
+#include "geometry/YGeometryLimits.h"
 #include "geometry/YMoxLayerContainer.h"
 #include "kernel/YVector.h"
 
@@ -28,7 +37,7 @@ public:
     ~YMoxGeometryBase() override;
 
     // The control points become count points (0, 0, 0, 0); false (nothing
-    // changed) for a negative count.
+    // changed) for a count outside 0..kMaxGeometryItemCount.
     [[nodiscard]] bool InitControlPoints(int count);
     int GetControlPointsCount() const { return static_cast<int>(mControlPoints.size()); }
     // The first point for writes within the count; null when there is none.
@@ -37,28 +46,39 @@ public:
     // The point at index; false (out untouched) out of range.
     [[nodiscard]] bool GetControlPointAt(int index, YVector4& out) const;
     // Keeps the first count points and adds (0, 0, 0, 0) up to count;
-    // false (nothing changed) for a negative count.
+    // false (nothing changed) as InitControlPoints.
     [[nodiscard]] bool ResizeControlPoints(int count);
-    // The points become the count given; false (nothing changed) for a
-    // negative count or a null array with a positive count.
+    // The points become the count given; false (nothing changed) as
+    // InitControlPoints, or for a null array with a positive count.
     [[nodiscard]] bool SetControlPoints(const YVector4* points, int count);
 
     // Layer 0 (made when missing) gets a normal element with reference
     // "Direct": count normals "ByPolygonVertex" when count is positive and
     // differs from the control-point count, else one per control point
-    // "ByVertice"; every normal (0, 0, 0, 0). Its index array stays.
-    void InitNormals(int count);
+    // "ByVertice"; every normal (0, 0, 0, 0). Its index array stays. False
+    // (the normals as they were) for a count above kMaxGeometryItemCount.
+    [[nodiscard]] bool InitNormals(int count);
     // The first normal of layer 0's normal element; null without one or
     // when it holds none.
     YVector4* GetNormals();
     // Stores the point and its normal at index, growing the control points
     // and the normals (with zeros) to reach it. False (nothing changed)
-    // without a normal element in layer 0, for a negative index, or for
-    // one more than kMaxControlPointsAddedAtOnce past either count.
+    // without a normal element in layer 0, for a negative index, or (error
+    // holder) for one more than kMaxControlPointsAddedAtOnce past either
+    // count.
     [[nodiscard]] bool SetControlPointAt(const YVector4& point, const YVector4& normal, int index);
     // The control points become a copy of the other's.
     void CopyControlPoints(const YMoxGeometryBase& other);
 
+protected:
+    // Records a refused size, the text saying which; in the layer
+    // container's holder unless a derived geometry keeps its own.
+    virtual void RecordSizeFailure(const char* text);
+    // Whether count lies in 0..kMaxGeometryItemCount; records the refusal
+    // of what (e.g. "Control point count") otherwise.
+    [[nodiscard]] bool CheckCount(long long count, const char* what);
+
 private:
     std::vector<YVector4> mControlPoints;
 };
+

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kErrorTexts[] = {
     "Layer index too far past the layer count",
+    "Count out of range",
 };
 
 // Materials of a layer: the element of kind 2, made with reference

@@ -39,6 +39,9 @@ public:
     // Codes of the container's error holder.
     enum EError : int {
         eLayerIndexTooLarge = 0,
+        // A control-point or normal count refused (YMoxGeometryBase);
+        // geometries with a holder of their own record it there.
+        eCountOutOfRange = 1,
     };
     // How far past the layer count an added material or texture may name
     // a layer; the layers in between are made empty.

@@ -80,7 +80,7 @@ int YMoxLayerElement::AddIndex(int index)
 
 bool YMoxLayerElement::SetIndexArray(const int* indices, int count)
 {
-    if (count < 0 || (count > 0 && !indices))
+    if (!IsItemCount(count) || (count > 0 && !indices))
         return false;
     mIndices.assign(indices, indices + count);
     return true;
@@ -88,9 +88,17 @@ bool YMoxLayerElement::SetIndexArray(const int* indices, int count)
 
 bool YMoxLayerElement::ResizeIndexArray(int count)
 {
-    if (count < 0)
+    if (!IsItemCount(count))
         return false;
     mIndices.resize(static_cast<size_t>(count));
+    return true;
+}
+
+bool YMoxLayerElement::ReserveIndexArray(int count)
+{
+    if (!IsItemCount(count))
+        return false;
+    mIndices.reserve(static_cast<size_t>(count));
     return true;
 }
 

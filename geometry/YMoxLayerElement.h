@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/YGeometryLimits.h"
 #include "kernel/YVector.h"
 #include "object/YWeakRef.h"
 
@@ -86,18 +87,23 @@ public:
     // Appends; returns the entry's position.
     int AddIndex(int index);
     // The array becomes the count values; false (nothing changed) for a
-    // negative count or a null array with a positive count.
+    // count outside 0..kMaxGeometryItemCount or a null array with a
+    // positive count.
     [[nodiscard]] bool SetIndexArray(const int* indices, int count);
-    // Grows with zeros or shrinks; false for a negative count.
+    // Grows with zeros or shrinks; false (nothing changed) for a count
+    // outside 0..kMaxGeometryItemCount.
     [[nodiscard]] bool ResizeIndexArray(int count);
     void ClearIndexArray() { mIndices.clear(); }
     // Room for count entries in all, so that growing up to it allocates
-    // nothing more; the entries stay.
-    void ReserveIndexArray(int count) { mIndices.reserve(count > 0 ? static_cast<size_t>(count) : 0); }
+    // nothing more; the entries stay. False as ResizeIndexArray.
+    [[nodiscard]] bool ReserveIndexArray(int count);
     // The array becomes the indices, taken over without a copy.
     void TakeIndexArray(std::vector<int>&& indices) { mIndices = std::move(indices); }
 
 protected:
+    // The sizes the arrays take (geometry/YGeometryLimits.h).
+    static bool IsItemCount(int count) { return count >= 0 && count <= kMaxGeometryItemCount; }
+
     YMoxLayerElement() = default;
     explicit YMoxLayerElement(int reference) : mReference(reference) {}
     ~YMoxLayerElement() = default;
@@ -135,20 +141,22 @@ public:
         return GetDirectCount() - 1;
     }
     // The array becomes the count values; false (nothing changed) for a
-    // negative count or a null array with a positive count.
+    // count outside 0..kMaxGeometryItemCount or a null array with a
+    // positive count.
     [[nodiscard]] bool SetDirectArray(const T* values, int count)
     {
-        if (count < 0 || (count > 0 && !values))
+        if (!IsItemCount(count) || (count > 0 && !values))
             return false;
         mDirect.assign(values, values + count);
         return true;
     }
     // The array becomes the values, taken over without a copy.
     void TakeDirectArray(std::vector<T>&& values) { mDirect = std::move(values); }
-    // Grows with T() entries or shrinks; false for a negative count.
+    // Grows with T() entries or shrinks; false (nothing changed) for a
+    // count outside 0..kMaxGeometryItemCount.
     [[nodiscard]] bool ResizeDirectArray(int count)
     {
-        if (count < 0)
+        if (!IsItemCount(count))
             return false;
         mDirect.resize(static_cast<size_t>(count));
         return true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
@@ -138,21 +139,23 @@ void YMoxMesh::BeginPolygon(int material, int texture, int group)
         layer->SetTextures(std::make_unique<YMoxLayerElementTexture>());
 }
 
-void YMoxMesh::ReservePolygons(int polygonCount, int vertexCount)
+bool YMoxMesh::ReservePolygons(int polygonCount, int vertexCount)
 {
-    if (polygonCount < 0 || vertexCount < 0)
-        return;
+    if (!CheckCount(polygonCount, "Polygon count") || !CheckCount(vertexCount, "Polygon vertex count"))
+        return false;
     mPolygons.reserve(static_cast<size_t>(polygonCount));
     mPolygonVertices.reserve(static_cast<size_t>(vertexCount));
     const YMoxLayer* layer = FindLayer0();
     if (!layer)
-        return;
+        return true;
+    // The counts passed the same limit: these cannot refuse.
     if (YMoxLayerElementMaterial* materials = layer->GetMaterials())
-        materials->ReserveIndexArray(polygonCount);
+        (void)materials->ReserveIndexArray(polygonCount);
     if (YMoxLayerElementTexture* textures = layer->GetTextures())
-        textures->ReserveIndexArray(polygonCount);
+        (void)textures->ReserveIndexArray(polygonCount);
     if (YMoxLayerElementUV* uvs = layer->GetUVs())
-        uvs->ReserveIndexArray(vertexCount);
+        (void)uvs->ReserveIndexArray(vertexCount);
+    return true;
 }
 
 int YMoxMesh::AddPolygon(int index, int uv)
@@ -256,7 +259,7 @@ bool YMoxMesh::GetPolygonVertexNormal(int polygon, int vertex, YVector4& out) co
 
 bool YMoxMesh::InitTextureUV(int count)
 {
-    if (count < 0)
+    if (!CheckCount(count, "UV count"))
         return false;
     YMoxLayerElementUV* uvs = Layer0UVs(true);
     uvs->ClearDirectArray();

@@ -112,8 +112,10 @@ public:
     void EndPolygon() {}
     // Room for polygonCount polygons and vertexCount polygon vertices in
     // all, and for the layer-0 indices the builder records for them, so
-    // that building up to those counts allocates nothing more.
-    void ReservePolygons(int polygonCount, int vertexCount);
+    // that building up to those counts allocates nothing more. False, the
+    // polygons unchanged (error holder), for a count outside
+    // 0..kMaxGeometryItemCount.
+    [[nodiscard]] bool ReservePolygons(int polygonCount, int vertexCount);
 
     // --- reading polygons ----------------------------------------------------------
     int GetPolygonCount() const { return static_cast<int>(mPolygons.size()); }
@@ -145,7 +147,7 @@ public:
     // --- texture coordinates of layer 0 ----------------------------------------------
     // Layer 0 and its UV element (made "NoMappingInformation", "Direct"
     // when missing) get count UVs (0, 0); the modes stay. False (nothing
-    // changed) for a negative count.
+    // changed, error holder) for a count outside 0..kMaxGeometryItemCount.
     [[nodiscard]] bool InitTextureUV(int count);
     // Appends to the UV element and answers the UV's index; -1 (nothing
     // added) without layer 0 or a UV element.

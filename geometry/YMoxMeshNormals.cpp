@@ -76,7 +76,7 @@ bool YMoxMesh::ComputeVertexNormals(bool clockwise)
     std::vector<int> counts;
     int skipped = -1;
     const bool complete = SumVertexNormals(clockwise, sums, counts, skipped);
-    InitNormals(0);
+    (void)InitNormals(0); // one per control point: within the limit
     YVector4* normals = GetNormals();
     for (size_t i = 0; i < sums.size(); ++i)
         normals[i] = AverageNormal(sums[i], counts[i]);
@@ -280,7 +280,7 @@ void YMoxMesh::SplitShapes(const YMoxNormalSplitTable& table, int newCount)
         if (normals)
             (void)normals->ResizeDirectArray(newCount);
         else
-            shape->InitNormals(0);
+            (void)shape->InitNormals(0); // one per control point: within the limit
         YVector4* points = shape->GetControlPoints();
         YVector4* normal = shape->GetNormals();
         for (int i = 0; i < pointCount; ++i) {

@@ -85,18 +85,26 @@ bool YMoxNurb::InitControlPoints(int uCount, int uForm, int vCount, int vForm)
     const long long points = static_cast<long long>(uCount) * vCount;
     const long long uKnots = WideKnotCount(uCount, mUOrder, uForm);
     const long long vKnots = WideKnotCount(vCount, mVOrder, vForm);
-    if (uCount < 0 || vCount < 0 || points > INT_MAX || !IsKnotCount(uKnots) || !IsKnotCount(vKnots))
+    if (uCount < 0 || vCount < 0 || !IsKnotCount(uKnots) || !IsKnotCount(vKnots))
         return Refuse(eParameterOutOfRange);
-    if (!YMoxGeometryBase::InitControlPoints(static_cast<int>(points)))
-        return Refuse(eParameterOutOfRange);
+    if (!CheckCount(points, "Control point count") || !CheckCount(uKnots, "U knot count") ||
+        !CheckCount(vKnots, "V knot count"))
+        return false;
+    // The arrays are made whole before any is replaced, so that running out
+    // of memory part way changes nothing.
+    std::vector<double> newUKnots(static_cast<size_t>(uKnots), 0.0);
+    std::vector<double> newVKnots(static_cast<size_t>(vKnots), 0.0);
+    std::vector<int> newUMultiplicities(static_cast<size_t>(uCount), 1);
+    std::vector<int> newVMultiplicities(static_cast<size_t>(vCount), 1);
+    (void)YMoxGeometryBase::InitControlPoints(static_cast<int>(points)); // checked above
     mUCount = uCount;
     mVCount = vCount;
     mUForm = uForm;
     mVForm = vForm;
-    mUKnots.assign(static_cast<size_t>(uKnots), 0.0);
-    mVKnots.assign(static_cast<size_t>(vKnots), 0.0);
-    mUMultiplicities.assign(static_cast<size_t>(uCount), 1);
-    mVMultiplicities.assign(static_cast<size_t>(vCount), 1);
+    mUKnots.swap(newUKnots);
+    mVKnots.swap(newVKnots);
+    mUMultiplicities.swap(newUMultiplicities);
+    mVMultiplicities.swap(newVMultiplicities);
     mInitialised = true;
     return true;
 }

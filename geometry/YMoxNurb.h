@@ -15,8 +15,10 @@
 // resizes them (new knots 0), and the reader fills them through the sized
 // setters, which refuse an array of any other length. Counts and orders
 // come from files: negative values, a knot count below 0, an order above
-// kMaxOrder and a U x V count past the largest int are refused with
-// eParameterOutOfRange, nothing changed.
+// kMaxOrder and a U x V count or knot count above kMaxGeometryItemCount
+// (geometry/YGeometryLimits.h) are refused with eParameterOutOfRange,
+// nothing changed (also when memory runs out for counts within them, which
+// throws std::bad_alloc on, as YMoxGeometryBase says).
 //
 // The object manager makes and deletes nurbs (YMoxObjectManager::CreateNurb).
 // A copy owns its own arrays; copying a nurb onto itself changes nothing.
@@ -59,7 +61,8 @@ public:
     // U count x V count control points (0, 0, 0, 0), the counts and forms
     // stored, knot vectors of the knot counts (0) and multiplicities of the
     // counts (1). False (nothing changed) for a negative count, a U x V
-    // count past the largest int or a knot count below 0.
+    // count or knot count above kMaxGeometryItemCount, or a knot count
+    // below 0.
     [[nodiscard]] bool InitControlPoints(int uCount, int uForm, int vCount, int vForm);
 
     // The knot count rule from the current order, count and form.

@@ -1,6 +1,5 @@
 #include "geometry/YMoxPatch.h"
 
-#include <climits>
 #include <iterator>
 
 namespace {
@@ -34,10 +33,13 @@ void YMoxPatch::Reset()
 bool YMoxPatch::InitControlPoints(int uCount, int uType, int vCount, int vType)
 {
     const long long points = static_cast<long long>(uCount) * vCount;
-    if (uCount < 0 || vCount < 0 || points > INT_MAX || !YMoxGeometryBase::InitControlPoints(static_cast<int>(points))) {
+    if (uCount < 0 || vCount < 0) {
         GetError().SetLastErrorID(eParameterOutOfRange);
         return false;
     }
+    // Records its own failure.
+    if (!CheckCount(points, "Control point count") || !YMoxGeometryBase::InitControlPoints(static_cast<int>(points)))
+        return false;
     mUCount = uCount;
     mVCount = vCount;
     mUType = uType;

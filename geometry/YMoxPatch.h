@@ -8,8 +8,8 @@
 // evaluator. Clusters, shapes and pivot come from YMoxGeometry.
 //
 // Counts come from files: InitControlPoints refuses negative counts and a
-// U x V count past the largest int with eParameterOutOfRange, nothing
-// changed. Types are stored as given: one outside EBasis has no text, and
+// U x V count above kMaxGeometryItemCount (geometry/YGeometryLimits.h)
+// with eParameterOutOfRange, nothing changed. Types are stored as given: one outside EBasis has no text, and
 // the writers and the evaluator leave it out.
 //
 // The object manager makes and deletes patches

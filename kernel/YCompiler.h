@@ -125,4 +125,20 @@ inline bool SubOverflows(int64_t a, int64_t b, int64_t* difference)
 #endif
 }
 
+// a * b into `product`; true when the exact product does not fit an
+// int64_t (`product` then holds the wrapped value).
+inline bool MulOverflows(int64_t a, int64_t b, int64_t* product)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_mul_overflow(a, b, product);
+#else
+    *product = static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+    if (a == 0 || b == 0)
+        return false;
+    if ((a == -1 && b == INT64_MIN) || (b == -1 && a == INT64_MIN))
+        return true;
+    return *product / b != a;
+#endif
+}
+
 } // namespace ybits

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -1838,6 +1839,23 @@ int YMoxFieldFile::FieldReadGetValueCount() const
 int YMoxFieldFile::FieldReadGetRemainingCount() const
 {
     return mCurrent ? mCurrent->GetRemaining() : 0;
+}
+
+bool YMoxFieldFile::FieldReadCountFits(int64_t count, int64_t bytesPerItem)
+{
+    const bool reading = mImage && mCurrent;
+    const uint64_t end = reading ? mImage->End() : 0;
+    const uint64_t start = reading ? mCurrent->GetStart() : 0;
+    const int64_t left = static_cast<int64_t>(start < end ? end - start : 0);
+    int64_t needed = 0;
+    if (reading && count >= 0 && bytesPerItem >= 1 && !ybits::MulOverflows(count, bytesPerItem, &needed) &&
+        needed <= left)
+        return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "Count error : %lld items of %lld bytes, %lld bytes left in the file",
+                  static_cast<long long>(count), static_cast<long long>(bytesPerItem), static_cast<long long>(left));
+    mError.SetLastError(eCountError, text);
+    return false;
 }
 
 // --- reading: values ------------------------------------------------------------------------

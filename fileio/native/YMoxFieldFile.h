@@ -347,6 +347,14 @@ public:
     void FieldReadBlockEnd();
     int FieldReadGetValueCount() const;
     int FieldReadGetRemainingCount() const;
+    // Whether count items, each taking at least bytesPerItem bytes of the
+    // file, could lie in the bytes left from the current block's start to
+    // the file's end: a reader asks before it sizes anything from a count
+    // it read, so that a hostile count fails here instead of allocating.
+    // count x bytesPerItem is taken without overflow. False, with
+    // eCountError and a text giving both figures, for a negative count, a
+    // bytesPerItem below 1, nothing open for reading, or too few bytes.
+    [[nodiscard]] bool FieldReadCountFits(int64_t count, int64_t bytesPerItem);
     char FieldReadGetType() const;
 
     char FieldReadChar();

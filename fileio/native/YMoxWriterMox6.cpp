@@ -18,6 +18,7 @@
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "kernel/YAllocationGuard.h"
 #include "kernel/YFile.h"
 #include "kernel/YFileSystem.h"
 #include "kernel/YPath.h"
@@ -87,6 +88,18 @@ bool YMoxWriterMox6::Open(const char* fileName)
         GetError().SetLastError(eWriterNotCreated, "Unable to create file (no name)");
         return false;
     }
+    // Named out here so that a failed allocation after the twin was made
+    // still removes it.
+    std::string temp;
+    if (YRunGuarded(GetError(), eWriterUnidentified, [&] { return OpenTwin(fileName, temp); }))
+        return true;
+    if (!temp.empty() && !mOwnFile)
+        RemoveFile(YString(temp.c_str()));
+    return false;
+}
+
+bool YMoxWriterMox6::OpenTwin(const char* fileName, std::string& temp)
+{
     const YString current = GetCurrentPath();
     std::string target = MakeAbsolutePath(current, fileName).Buffer();
     if (!IsNativeFileExtension(target.c_str()))
@@ -97,7 +110,7 @@ bool YMoxWriterMox6::Open(const char* fileName)
     info.mFileVersion = moxfmt::kVersion6000;
     // The temporary twin is created in place (nothing of the target or its
     // data folder is touched until Close replaces the target).
-    const std::string temp = YMoxFieldFile::GetTempFileName(target.c_str());
+    temp = YMoxFieldFile::GetTempFileName(target.c_str());
     YMoxCreationTime now;
     now.SetToNow();
     file->SetCreationTime(now);
@@ -107,11 +120,13 @@ bool YMoxWriterMox6::Open(const char* fileName)
                          : code == YMoxFieldFile::eNotCreated ? eWriterNotCreated
                                                                  : eWriterUnidentified;
         GetError().SetLastError(mine, file->GetLastErrorString());
+        temp.clear(); // nothing made to remove
         return false;
     }
+    // Nothing below allocates: the writer is open exactly when all is set.
+    mTargetPath = std::move(target);
+    mTempPath = std::move(temp);
     mOwnFile = std::move(file);
-    mTargetPath = target;
-    mTempPath = temp;
     mWriteFailed = false;
     return true;
 }
@@ -132,6 +147,22 @@ bool YMoxWriterMox6::Close()
         GetError().SetLastErrorID(eWriterNotOpened);
         return false;
     }
+    bool twinSettled = false;
+    const bool ok = YRunGuarded(GetError(), eWriterUnidentified, [&] { return CloseTwin(twinSettled); });
+    if (!twinSettled) {
+        // Memory ran out before the twin was removed or committed: the
+        // target stays as it was.
+        mOwnFile.reset();
+        RemoveFile(YString(mTempPath.c_str()));
+    }
+    mTargetPath.clear();
+    mTempPath.clear();
+    mWriteFailed = false;
+    return ok;
+}
+
+bool YMoxWriterMox6::CloseTwin(bool& twinSettled)
+{
     const bool failedBefore = mWriteFailed || mOwnFile->GetLastErrorID() != -1;
     const int failedCode = mOwnFile->GetLastErrorID();
     std::string failedText = mOwnFile->GetLastErrorString();
@@ -150,30 +181,30 @@ bool YMoxWriterMox6::Close()
                                 failedText.c_str());
     }
     mOwnFile.reset();
-    if (ok) {
-        char message[1024] = {};
-        if (YMoxFieldFile::SafeSaveCommit(mTargetPath.c_str(), message, sizeof message)) {
-            if (FileExists(mTempPath.c_str())) {
-                // The target could not be replaced: the new file stays
-                // under its temporary name, which the message gives.
-                GetError().SetLastError(eWriterUnidentified, message);
-                ok = false;
-            } else {
-                // Added to what the write noted (media left out), which
-                // the caller reads after Close.
-                YString& text = Message();
-                if (!text.IsEmpty())
-                    text += "\n";
-                text += message;
-            }
-        }
-    } else {
+    if (!ok) {
         RemoveFile(YString(mTempPath.c_str()));
+        twinSettled = true;
+        return false;
     }
-    mTargetPath.clear();
-    mTempPath.clear();
-    mWriteFailed = false;
-    return ok;
+    char message[1024] = {};
+    // From here the commit owns the twin: it replaces the target, or stays
+    // under its temporary name when it cannot.
+    twinSettled = true;
+    if (YMoxFieldFile::SafeSaveCommit(mTargetPath.c_str(), message, sizeof message)) {
+        if (FileExists(mTempPath.c_str())) {
+            // The target could not be replaced: the new file stays
+            // under its temporary name, which the message gives.
+            GetError().SetLastError(eWriterUnidentified, message);
+            return false;
+        }
+        // Added to what the write noted (media left out), which the
+        // caller reads after Close.
+        YString& text = Message();
+        if (!text.IsEmpty())
+            text += "\n";
+        text += message;
+    }
+    return true;
 }
 
 bool YMoxWriterMox6::IsOpen() const { return mOwnFile != nullptr; }
@@ -227,11 +258,37 @@ bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObject
     GetError().ClearLastError();
     YIONotifier* notifier = GetDefaultIONotifier();
     notifier->BeginOperation();
+    YMoxObjectStore* const own = mOwnFile.get();
+    bool ranOutOfMemory = false;
+    const bool written = YRunGuarded([&] { return WriteScene(scene, options, file); },
+                                     [&](const char* text) {
+                                         GetError().SetLastError(eWriterUnidentified, text);
+                                         ranOutOfMemory = true;
+                                     });
+    // The walk stopped part way: the scene's links made for it go.
+    if (ranOutOfMemory && scene)
+        scene->ClearDeformers();
+    // Anything recorded on the way (a failed write, a nested pose scene's
+    // failure, memory) fails the write, and Close then does not put the
+    // file in place.
+    const bool ok = written && !GetError().HasError();
+    if (!ok && !file && own)
+        mWriteFailed = true;
+    mFile = own;
+    mOptions = nullptr;
+    notifier->EndSteps();
+    notifier->EndOperation();
+    mOwnOptions.reset();
+    return ok;
+}
+
+bool YMoxWriterMox6::WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file)
+{
+    YIONotifier* notifier = GetDefaultIONotifier();
     bool ready = scene != nullptr && UseOptions(options);
     if (!scene && !GetError().HasError())
         GetError().SetLastErrorID(eWriterNoOptions);
-    YMoxObjectStore* const own = mOwnFile.get();
-    mFile = file ? file : own;
+    mFile = file ? file : mOwnFile.get();
     if (ready && !mFile) {
         GetError().SetLastErrorID(eWriterNotCreated);
         ready = false;
@@ -245,10 +302,6 @@ bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObject
                                 "textures and skins cannot be written");
         ready = false;
     }
-    // A write that could not start leaves nothing for Close to put in
-    // place.
-    if (!ready && !file && own)
-        mWriteFailed = true;
     notifier->SetStepCount(1 + (ready ? CountSelectedTakes() : 0));
     if (scene) {
         scene->ConnectMaterials();
@@ -268,12 +321,7 @@ bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObject
         if (!mWriteFailed)
             static_cast<void>(CheckFileError());
     }
-    mFile = own;
-    mOptions = nullptr;
-    notifier->EndSteps();
-    notifier->EndOperation();
-    mOwnOptions.reset();
-    return registered;
+    return ready;
 }
 
 int YMoxWriterMox6::CountSelectedTakes() const

@@ -105,10 +105,12 @@ public:
     // A new native options object with its reset values.
     [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
     [[nodiscard]] std::unique_ptr<YStreamOptionsMox> CreateOptions(YMoxObjectStore* file);
-    // Writes the scene into the open file; answers true, except when the
-    // geometry layer is not registered (false, error 5, nothing written).
-    // Other failures are in the error holder: 4 (no usable options), 2 (no
-    // file), 3 (a write failed).
+    // Writes the scene into the open file. False when any failure was
+    // recorded in the error holder: 4 (no usable options), 2 (no file), 3
+    // (a write failed), 5 (memory ran out, or the geometry layer is not
+    // registered; the file is then not put in place by Close). Open and
+    // Close turn running out of memory into error 5 too, the previous file
+    // untouched.
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
     // The same into a caller's open file (null: the writer's own), whose
     // current block receives the records; no section is finished and no
@@ -124,6 +126,13 @@ public:
 
 private:
     // --- document (YMoxWriterMox6.cpp) ---
+    // The work of Open, Close and Write inside their allocation guard.
+    // OpenTwin names the twin in temp once it may exist; CloseTwin sets
+    // twinSettled once the twin is removed or handed to the commit;
+    // WriteScene answers whether the scene could be written at all.
+    bool OpenTwin(const char* fileName, std::string& temp);
+    bool CloseTwin(bool& twinSettled);
+    bool WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
     bool UseOptions(YStreamOptions* options);
     int CountSelectedTakes() const;
     void WriteDocument(YMoxScene& scene);

@@ -335,7 +335,8 @@ YMoxMesh* YMoxGeometryConverter::TriangulateMesh(YMoxMesh* mesh)
             largest = std::max(largest, n);
         }
     }
-    result->ReservePolygons(static_cast<int>(std::min<int64_t>(triangles, INT32_MAX / 3)),
+    // Only room: a count past the limit reserves none, and building grows.
+    (void)result->ReservePolygons(static_cast<int>(std::min<int64_t>(triangles, INT32_MAX / 3)),
                             static_cast<int>(std::min<int64_t>(3 * triangles, INT32_MAX)));
     // One polygon's triangles, sized for the largest polygon.
     std::vector<int32_t> corners(static_cast<size_t>(TriangulatedIndexCount(std::max(largest, 3))));

@@ -114,7 +114,7 @@ YMoxMesh* YMoxGeometryConverter::Tessellate(YMoxGeometry& source, YSurfaceEvalua
     result->CopyPivot(source);
     const int points = nu * nv;    // the evaluator caps the grid far below the largest int
     (void)result->InitControlPoints(points);
-    result->InitNormals(0);
+    (void)result->InitNormals(0);
     evaluator.SetOutputPoints(result->GetControlPoints(), points);
     evaluator.SetOutputNormals(result->GetNormals(), points);
 
@@ -154,7 +154,7 @@ bool YMoxGeometryConverter::TessellateShapes(YMoxGeometry& source, YMoxMesh& res
             return Fail(eErrorCreate, "Geometry converter: the object manager made no shape.");
         shape->CopyLayers(*from);
         (void)shape->InitControlPoints(points);
-        shape->InitNormals(0);
+        (void)shape->InitNormals(0);
         evaluator.SetControlPoints(from->GetControlPoints(), countU, countV);
         evaluator.SetOutputPoints(shape->GetControlPoints(), points);
         evaluator.SetOutputNormals(shape->GetNormals(), points);
@@ -276,7 +276,7 @@ void YMoxGeometryConverter::BuildTessellatedMesh(YMoxMesh& mesh, int32_t nu, int
     uvValues.reserve(static_cast<size_t>(uvs.GetDirectCount() + 4 * cells));
     uvValues.assign(uvs.GetDirectArray().begin(), uvs.GetDirectArray().end());
     std::vector<int> uvIndices(static_cast<size_t>(6 * cells));
-    mesh.ReservePolygons(static_cast<int>(2 * cells), static_cast<int>(6 * cells));
+    (void)mesh.ReservePolygons(static_cast<int>(2 * cells), static_cast<int>(6 * cells));
 
     size_t corner = 0;
     for (int32_t r = 0; r < cellsV; ++r) {

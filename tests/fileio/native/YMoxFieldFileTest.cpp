@@ -1003,3 +1003,59 @@ TEST(YMoxFieldFileTest, ServesTheCurveStorageOperations)
 }
 
 } // namespace
+
+TEST(YMoxFieldFileTest, CountsFitOnlyInTheBytesLeftFromTheCurrentBlock)
+{
+    moxtest::TempDir dir;
+    std::string path;
+    const Bytes b = WriteDocument(
+        dir,
+        [](YMoxFieldFile& f) {
+            f.FieldWriteBegin("Outer");
+            f.FieldWriteBlockBegin();
+            f.FieldWriteBegin("Count");
+            f.FieldWriteInt(3);
+            f.FieldWriteEnd();
+            f.FieldWriteBlockEnd();
+            f.FieldWriteEnd();
+        },
+        &path);
+    YMoxFieldFile file;
+    EXPECT_FALSE(file.FieldReadCountFits(0, 1)); // nothing open
+    EXPECT_EQ(file.GetLastErrorID(), YMoxFieldFile::eCountError);
+    ASSERT_TRUE(file.ProjectOpen(path.c_str()));
+    // The section's block starts behind the header extension record (at
+    // byte 27, its end offset first); the nested block behind "Outer"'s
+    // header (13 bytes and the 5-byte name).
+    const int64_t fromRoot = static_cast<int64_t>(b.size() - Le32(b, 27));
+    const int64_t fromOuter = static_cast<int64_t>(b.size() - (DocumentStart(b) + 18));
+    struct Case {
+        int64_t count, bytesPerItem;
+        bool fits;
+    };
+    const Case atRoot[] = {
+        {0, 8, true},
+        {fromRoot, 1, true},
+        {fromRoot + 1, 1, false},
+        {fromRoot / 9 + 1, 9, false},
+        {-1, 1, false},
+        {1, 0, false},
+        {INT64_MAX / 2, 3, false}, // the byte count overflows
+    };
+    for (const Case& c : atRoot) {
+        SCOPED_TRACE(std::to_string(c.count) + " x " + std::to_string(c.bytesPerItem));
+        file.GetError().ClearLastError();
+        EXPECT_EQ(file.FieldReadCountFits(c.count, c.bytesPerItem), c.fits);
+        EXPECT_EQ(file.GetLastErrorID(), c.fits ? -1 : YMoxFieldFile::eCountError);
+    }
+    ASSERT_TRUE(file.FieldReadBegin("Outer"));
+    ASSERT_TRUE(file.FieldReadBlockBegin());
+    EXPECT_TRUE(file.FieldReadCountFits(fromOuter, 1));
+    EXPECT_FALSE(file.FieldReadCountFits(fromOuter + 1, 1));
+    EXPECT_STREQ(file.GetLastErrorString(),
+                 ("Count error : " + std::to_string(fromOuter + 1) + " items of 1 bytes, " +
+                  std::to_string(fromOuter) + " bytes left in the file")
+                     .c_str());
+    file.FieldReadBlockEnd();
+    file.FieldReadEnd();
+}

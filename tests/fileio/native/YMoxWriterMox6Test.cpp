@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "kernel/YAllocationGuard.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
 #include "scene/YMoxObjectManager.h"
@@ -540,10 +542,10 @@ TEST_F(YMoxWriterMox6Test, CharacterPosesAreStoredWithTheirScenes)
 TEST_F(YMoxWriterMox6Test, BadOptionsAndMissingFilesAreErrors)
 {
     YMoxWriterMox6 writer(manager.get(), nullptr);
-    EXPECT_TRUE(writer.Write(scene, options.get()));
+    EXPECT_FALSE(writer.Write(scene, options.get()));
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotCreated);
     ASSERT_TRUE(writer.Open(dir.File("x.mox").c_str()));
-    EXPECT_TRUE(writer.Write(scene, nullptr));
+    EXPECT_FALSE(writer.Write(scene, nullptr));
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOptionsNotSet);
     // Nothing was written: the file does not replace anything.
     EXPECT_FALSE(writer.Close());
@@ -577,7 +579,7 @@ TEST_F(YMoxWriterMox6Test, MotionOptionsWriteAnimationOnlyAndOtherOptionsAreRefu
 
     auto other = YStreamOptionsObj::Create();
     ASSERT_TRUE(writer.Open(path.c_str()));
-    EXPECT_TRUE(writer.Write(scene, other.get()));
+    EXPECT_FALSE(writer.Write(scene, other.get()));
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOptionsNotSet);
     EXPECT_FALSE(writer.Close());
 }
@@ -588,7 +590,7 @@ TEST_F(YMoxWriterMox6Test, AFailedOpenLeavesTheWriterClosed)
     EXPECT_FALSE(writer.Open(dir.File("missing/folder/x.mox").c_str()));
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_NE(writer.GetLastErrorID(), -1);
-    EXPECT_TRUE(writer.Write(scene, options.get()));
+    EXPECT_FALSE(writer.Write(scene, options.get()));
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotCreated);
 }
 
@@ -612,11 +614,66 @@ TEST_F(YMoxWriterMox6Test, AFullDiskLeavesTheErrorAndThePreviousFile)
             Node(("Node" + std::to_string(i)).c_str());
         YMoxWriterMox6 writer(manager.get(), nullptr);
         ASSERT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get()));
+        EXPECT_FALSE(writer.Write(scene, options.get()));
         EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
         EXPECT_FALSE(writer.Close());
         EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
         EXPECT_EQ(ReadBytes(path), "previous bytes");
+    }
+}
+
+// A front end whose progress report runs out of memory at the n-th report
+// (counting from 1): memory running out anywhere in the walk.
+class RunsOutOfMemory : public YMoxIO {
+public:
+    RunsOutOfMemory(YMoxObjectManager* manager, int at) : YMoxIO(manager), mAt(at) {}
+    void Status(int, const char*, const char*, float) override
+    {
+        if (++mHeard == mAt)
+            throw std::bad_alloc();
+    }
+    int Heard() const { return mHeard; }
+
+private:
+    int mAt;
+    int mHeard = 0;
+};
+
+TEST_F(YMoxWriterMox6Test, RunningOutOfMemoryFailsTheWriteAndKeepsThePreviousFile)
+{
+    for (int i = 0; i < 20; ++i)
+        Node(("Node" + std::to_string(i)).c_str());
+    const int reports = [&] {
+        RunsOutOfMemory counting(manager.get(), 0);
+        YMoxWriterMox6 writer(manager.get(), &counting);
+        EXPECT_TRUE(writer.Open(NextFile().c_str()));
+        EXPECT_TRUE(writer.Write(scene, options.get()));
+        EXPECT_TRUE(writer.Close());
+        return counting.Heard();
+    }();
+    ASSERT_GT(reports, 2);
+    // The first report, one in the middle of the walk and the last.
+    for (int at : {1, reports / 2, reports}) {
+        SCOPED_TRACE(at);
+        const std::string path = dir.File("memory" + std::to_string(at) + ".mox");
+        {
+            std::ofstream previous(path, std::ios::binary);
+            previous << "previous bytes";
+        }
+        RunsOutOfMemory io(manager.get(), at);
+        YMoxWriterMox6 writer(manager.get(), &io);
+        ASSERT_TRUE(writer.Open(path.c_str()));
+        EXPECT_FALSE(writer.Write(scene, options.get()));
+        EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eUnidentifiedError);
+        EXPECT_STREQ(writer.GetLastErrorString(), kOutOfMemoryText);
+        EXPECT_FALSE(writer.Close());
+        EXPECT_EQ(ReadBytes(path), "previous bytes");
+        EXPECT_FALSE(std::ifstream(YMoxFieldFile::GetTempFileName(path.c_str())).good());
+        // The writer and the scene are whole: with memory again they save.
+        ASSERT_TRUE(writer.Open(path.c_str()));
+        EXPECT_TRUE(writer.Write(scene, options.get()));
+        EXPECT_TRUE(writer.Close());
+        EXPECT_NE(ReadBytes(path), "previous bytes");
     }
 }
 
