@@ -61,7 +61,8 @@ bool YMoxGeometryBase::SetControlPoints(const YVector4* points, int count)
 
 bool YMoxGeometryBase::InitNormals(int count)
 {
-    if (!CheckCount(count, "Normal count"))
+    // A count of 0 or below asks for one normal per control point.
+    if (count > 0 && !CheckCount(count, "Normal count"))
         return false;
     const bool byPolygonVertex = count > 0 && count != GetControlPointsCount();
     // Made whole before the element changes, so that running out of memory

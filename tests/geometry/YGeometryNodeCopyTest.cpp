@@ -135,7 +135,7 @@ protected:
         }
         const YVector4 points[] = {{seed, 0, 0, 1}, {seed, 1, 0, 1}, {seed, 1, 1, 1}, {seed, 0, 1, 1}};
         ASSERT_TRUE(geometry->SetControlPoints(points, 4));
-        geometry->InitNormals(4);
+        ASSERT_TRUE(geometry->InitNormals(4));
         geometry->GetNormals()[2] = YVector4(0, 0, seed + 1, 0);
         YMoxCluster* cluster = manager.CreateCluster();
         cluster->SetLinkName(seed < 1 ? "Bone" : "Other");

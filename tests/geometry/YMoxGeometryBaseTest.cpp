@@ -68,7 +68,7 @@ TEST_F(YMoxGeometryBaseTest, NormalsByControlPointOrByPolygonVertex)
                         {-3, 8, E::eByVertice}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.count);
-        geometry.InitNormals(row.count);
+        ASSERT_TRUE(geometry.InitNormals(row.count));
         ASSERT_NE(Normals(), nullptr);
         EXPECT_EQ(Normals()->GetDirectCount(), row.size);
         EXPECT_EQ(Normals()->GetMappingMode(), row.mapping);
@@ -87,7 +87,7 @@ TEST_F(YMoxGeometryBaseTest, SetControlPointAtGrowsBothArrays)
     EXPECT_FALSE(geometry.SetControlPointAt(point, normal, 0));
     EXPECT_EQ(geometry.GetControlPointsCount(), 0);
 
-    geometry.InitNormals(0);
+    ASSERT_TRUE(geometry.InitNormals(0));
     EXPECT_FALSE(geometry.SetControlPointAt(point, normal, -1));
     ASSERT_TRUE(geometry.SetControlPointAt(point, normal, 2));
     EXPECT_EQ(geometry.GetControlPointsCount(), 3);
@@ -103,7 +103,7 @@ TEST_F(YMoxGeometryBaseTest, SetControlPointAtGrowsBothArrays)
 // An index from a file far past the arrays would allocate without bound.
 TEST_F(YMoxGeometryBaseTest, SetControlPointAtRefusesIndicesFarPastTheCount)
 {
-    geometry.InitNormals(0);
+    ASSERT_TRUE(geometry.InitNormals(0));
     const int limit = YMoxGeometryBase::kMaxControlPointsAddedAtOnce;
     for (int index : {limit + 1, 2147483647})
         EXPECT_FALSE(geometry.SetControlPointAt(YVector4(), YVector4(), index)) << index;
@@ -114,7 +114,7 @@ TEST_F(YMoxGeometryBaseTest, SetControlPointAtRefusesIndicesFarPastTheCount)
     EXPECT_FALSE(geometry.SetControlPointAt(YVector4(), YVector4(), limit + 1));
     EXPECT_EQ(Normals()->GetDirectCount(), 0);
     ASSERT_TRUE(geometry.InitControlPoints(0));
-    geometry.InitNormals(limit);
+    ASSERT_TRUE(geometry.InitNormals(limit));
     EXPECT_FALSE(geometry.SetControlPointAt(YVector4(), YVector4(), limit + 1));
     EXPECT_EQ(geometry.GetControlPointsCount(), 0);
 

@@ -679,7 +679,7 @@ TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndShapesAndKeepsNormalsOutward)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ASSERT_TRUE(nurb.SetControlPoints(&row.point, 1));
-        nurb.InitNormals(1);
+        ASSERT_TRUE(nurb.InitNormals(1));
         nurb.GetNormals()[0] = row.normal;
         nurb.SetPivot(YMoxXMatrix(row.t, row.r, row.s));
         nurb.ApplyPivot();
@@ -708,7 +708,7 @@ TEST_F(YMoxGeometryTest, ApplyPivotMovesPointsAndShapesAndKeepsNormalsOutward)
     // A shape's points and normals move with the geometry's.
     YMoxShape* shape = NewShape(1);
     shape->GetControlPoints()[0] = YVector4(1, 1, 1, 1);
-    shape->InitNormals(1);
+    ASSERT_TRUE(shape->InitNormals(1));
     shape->GetNormals()[0] = YVector4(1, 0, 0, 0);
     ASSERT_EQ(nurb.AddShape(shape, "Smile"), 0);
     nurb.SetPivot(YMoxXMatrix(YVector4(1, 0, 0), YVector4(0, 0, 0), YVector4(-2, 2, 2)));

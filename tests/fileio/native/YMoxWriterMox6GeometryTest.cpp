@@ -122,7 +122,7 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
     YMoxMesh* mesh = Mesh("Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 2, 1}}, {{0, 1, 2}, {2, 1, 3, 4}});
     mesh->SetPivot(ScaleAndTranslate());
     // Layer 0 (made by the polygons): normals, materials, UVs.
-    mesh->InitNormals(5);
+    ASSERT_TRUE(mesh->InitNormals(5));
     for (int i = 0; i < 5; ++i)
         mesh->GetNormals()[i] = YVector4(0, 0, 1);
     mesh->GetNormals()[1] = YVector4(0.5, 0, 0.25);
@@ -663,7 +663,7 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
     const std::vector<YVector4> points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
     YMoxMesh* mesh = Mesh("Face", points, {{0, 1, 2, 3}});
     mesh->SetPivot(ScaleAndTranslate());
-    mesh->InitNormals(4);
+    ASSERT_TRUE(mesh->InitNormals(4));
     for (int i = 0; i < 4; ++i)
         mesh->GetNormals()[i] = YVector4(0, 0, 1);
 
@@ -703,7 +703,7 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
     for (const Case& c : cases) {
         YMoxShape* shape = manager->CreateShape();
         ASSERT_TRUE(shape->SetControlPoints(c.points.data(), static_cast<int>(c.points.size())));
-        shape->InitNormals(c.normals.empty() ? 7 : 0);
+        ASSERT_TRUE(shape->InitNormals(c.normals.empty() ? 7 : 0));
         if (!c.normals.empty()) {
             YMoxLayerElementNormal* normals = shape->GetLayer(0)->GetNormals();
             ASSERT_TRUE(normals->SetDirectArray(c.normals.data(), static_cast<int>(c.normals.size())));
