@@ -466,10 +466,10 @@ double Rate(Kind kind, int keys, Time which = Time::eWall)
     return seconds > 0 ? static_cast<double>(FileSize(CurveFile(keys))) / seconds / 1e6 : 0.0;
 }
 
-void PrintSummary()
+const char* StepName(Kind kind) { return kind == Kind::eCurveRead ? "read " : "write "; }
+
+void PrintTargets()
 {
-    std::printf("\nSummary (MB/s of the file, medians of fresh processes; each figure beside its anchor; %s):\n",
-                bench::RatioNote());
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string read = "read " + std::to_string(keys / 1000000) + "M";
         const std::string write = "write " + std::to_string(keys / 1000000) + "M";
@@ -478,6 +478,12 @@ void PrintSummary()
         bench::PrintRateTarget(write.c_str(), {"curve", Rate(Kind::eCurveWrite, keys)},
                                {"write(2)", Rate(Kind::eSyscallWrite, keys)}, "MB/s", 0, bench::AtMost(2));
     }
+}
+
+// The ratio of each round to the anchor measured beside it, so that a
+// machine whose speed drifts between rounds still compares like with like.
+void PrintPairedRatios()
+{
     std::printf("Median of the ratios of each figure's time to that of the anchor measured beside it (wall "
                 "clock, then processor time):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
@@ -494,11 +500,14 @@ void PrintSummary()
                 }
             }
             if (!wall.empty())
-                std::printf("  %-13s ratio %.2f   processor time ratio %.2f\n",
-                            ((kind == Kind::eCurveRead ? "read " : "write ") + millions).c_str(),
+                std::printf("  %-13s ratio %.2f   processor time ratio %.2f\n", (StepName(kind) + millions).c_str(),
                             bench::Median(wall), bench::Median(cpu));
         }
     }
+}
+
+void PrintWholeWrite()
+{
     std::printf("The write beside the older reference, all the bytes with one write(2) from memory touched before "
                 "(no target; one large write is slow on some systems):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
@@ -507,34 +516,27 @@ void PrintSummary()
             std::printf("  write %dM      curve %.0f MB/s   one write(2) %.0f MB/s   ratio %.2f\n", keys / 1000000, curve,
                         anchor, bench::RateRatio(curve, anchor));
     }
-    std::printf("Processor time of the same steps (no target; what a busy machine's waiting leaves out):\n");
+}
+
+// Read and write beside their system calls, by one of the other times.
+void PrintRatesBy(Time which)
+{
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string millions = std::to_string(keys / 1000000) + "M";
         const Kind kinds[2][2] = {{Kind::eCurveRead, Kind::eSyscallRead}, {Kind::eCurveWrite, Kind::eSyscallWrite}};
         for (const auto& pair : kinds) {
-            const double curve = Rate(pair[0], keys, Time::eCpu), anchor = Rate(pair[1], keys, Time::eCpu);
+            const double curve = Rate(pair[0], keys, which), anchor = Rate(pair[1], keys, which);
             if (curve > 0 && anchor > 0)
                 std::printf("  %-13s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
-                            ((pair[0] == Kind::eCurveRead ? "read " : "write ") + millions).c_str(), curve,
+                            (StepName(pair[0]) + millions).c_str(), curve,
                             pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor,
                             bench::RateRatio(curve, anchor));
         }
     }
-    std::printf("Read and written again in the same process (no target; the reader's freed memory may come back "
-                "as fresh pages; the second write shows the writing path without the first touches of a fresh "
-                "process):\n");
-    for (const int keys : {kKeys, kKeys * 10}) {
-        const std::string millions = std::to_string(keys / 1000000) + "M";
-        const Kind kinds[2][2] = {{Kind::eCurveRead, Kind::eSyscallRead}, {Kind::eCurveWrite, Kind::eSyscallWrite}};
-        for (const auto& pair : kinds) {
-            const double curve = Rate(pair[0], keys, Time::eWarm), anchor = Rate(pair[1], keys, Time::eWarm);
-            if (curve > 0 && anchor > 0)
-                std::printf("  %-13s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
-                            ((pair[0] == Kind::eCurveRead ? "read " : "write ") + millions).c_str(), curve,
-                            pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor,
-                            bench::RateRatio(curve, anchor));
-        }
-    }
+}
+
+void PrintMemory()
+{
     for (const int keys : {kKeys, kKeys * 10}) {
         const Measurement m = Median(Kind::eCurveRead, keys);
         if (m.seconds > 0)
@@ -543,6 +545,22 @@ void PrintSummary()
                         keys / 1000000, m.slabPerKey + m.heapPerKey, m.slabPerKey, m.heapPerKey, m.peakPerKey,
                         static_cast<double>(FileSize(CurveFile(keys))) / keys);
     }
+}
+
+void PrintSummary()
+{
+    std::printf("\nSummary (MB/s of the file, medians of fresh processes; each figure beside its anchor; %s):\n",
+                bench::RatioNote());
+    PrintTargets();
+    PrintPairedRatios();
+    PrintWholeWrite();
+    std::printf("Processor time of the same steps (no target; what a busy machine's waiting leaves out):\n");
+    PrintRatesBy(Time::eCpu);
+    std::printf("Read and written again in the same process (no target; the reader's freed memory may come back "
+                "as fresh pages; the second write shows the writing path without the first touches of a fresh "
+                "process):\n");
+    PrintRatesBy(Time::eWarm);
+    PrintMemory();
     for (const int keys : {kKeys, kKeys * 10}) {
         std::remove(CurveFile(keys).c_str());
         std::remove(CopyFile(keys).c_str());
