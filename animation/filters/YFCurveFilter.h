@@ -17,9 +17,10 @@
 // visited; callers that need the reason read GetLastErrorID afterwards.
 //
 // Running out of memory: no exception leaves a filter's Apply. Each form
-// runs its work through Guarded, which turns std::bad_alloc (and nothing
-// else) into the filter's out-of-memory failure: its code and text in the
-// error holder, RanOutOfMemory true, and the answer false. The array and
+// runs its work through Guarded, which turns std::bad_alloc or
+// std::length_error (and nothing else) into the filter's out-of-memory
+// failure: its code and text in the error holder, RanOutOfMemory true, and
+// the answer false. The array and
 // tree forms stop at the first curve that ran out: the curves before it are
 // filtered, it and the ones after it are as they were (each filter says
 // what one curve holds after such a failure).
@@ -29,6 +30,7 @@
 #include <new>
 
 #include "animation/YFCurve.h"
+#include "kernel/YAllocationGuard.h"
 #include "kernel/YError.h"
 #include "kernel/YTime.h"
 
@@ -124,12 +126,7 @@ protected:
     bool Guarded(Body body)
     {
         mRanOutOfMemory = false;
-        try {
-            return body();
-        } catch (const std::bad_alloc&) {
-            FailOutOfMemory();
-            return false;
-        }
+        return YRunGuarded(body, [this](const char*) { FailOutOfMemory(); });
     }
 
 private:
