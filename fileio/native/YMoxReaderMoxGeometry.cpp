@@ -121,13 +121,14 @@ void ReadElements(YMoxFieldFile& file, std::vector<std::unique_ptr<Element>>& li
         element->SetReferenceMode(YMoxLayerElement::eDirect);
         static_cast<void>(file.FieldReadInt()); // the element's number in the file; the lists number them
         bool keep = true;
-        if (file.FieldReadIsBlock()) {
+        {
             BlockScope block(file);
-            element->SetMappingMode(MappingOf(file.FieldReadNamedString(layer::kMappingInformationType, "")));
-            element->SetReferenceMode(ReferenceOf(file.FieldReadNamedString(layer::kReferenceInformationType, "")));
-            keep = readData(&file, *element);
-        } else {
-            keep = readData(nullptr, *element);
+            if (block.Entered()) {
+                element->SetMappingMode(MappingOf(file.FieldReadNamedString(layer::kMappingInformationType, "")));
+                element->SetReferenceMode(
+                    ReferenceOf(file.FieldReadNamedString(layer::kReferenceInformationType, "")));
+            }
+            keep = readData(block.Entered() ? &file : nullptr, *element);
         }
         file.FieldReadEnd();
         if (keep)
@@ -367,17 +368,25 @@ bool YMoxReaderMox::ReadLayers(YMoxLayerContainer& container)
     ReadAllElements(file, lists);
     while (file.FieldReadBegin(layer::kLayer)) {
         const int layerIndex = file.FieldReadInt();
-        if (file.FieldReadIsBlock()) {
+        {
             BlockScope block(file);
-            while (file.FieldReadBegin(layer::kLayerElement)) {
-                if (file.FieldReadIsBlock()) {
+            while (block.Entered() && file.FieldReadBegin(layer::kLayerElement)) {
+                YString type;
+                int typedIndex = 0;
+                bool entered = false;
+                {
                     BlockScope entry(file);
-                    const YString type = file.FieldReadNamedString(common::kType, "");
-                    const int typedIndex = file.FieldReadNamedInt(layer::kTypedIndex, 0);
-                    NotePlacement(static_cast<int>(PlaceLayerElement(container, layerIndex, type.Buffer(), typedIndex, lists)),
-                                  layerIndex, type.Buffer(), typedIndex);
+                    entered = entry.Entered();
+                    if (entered) {
+                        type = file.FieldReadNamedString(common::kType, "");
+                        typedIndex = file.FieldReadNamedInt(layer::kTypedIndex, 0);
+                    }
                 }
                 file.FieldReadEnd();
+                if (entered)
+                    NotePlacement(
+                        static_cast<int>(PlaceLayerElement(container, layerIndex, type.Buffer(), typedIndex, lists)),
+                        layerIndex, type.Buffer(), typedIndex);
             }
         }
         file.FieldReadEnd();

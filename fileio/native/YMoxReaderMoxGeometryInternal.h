@@ -30,6 +30,8 @@ public:
     }
     BlockScope(const BlockScope&) = delete;
     BlockScope& operator=(const BlockScope&) = delete;
+    // Whether the field had a block: its fields are current until the end.
+    bool Entered() const { return mEntered; }
 
 private:
     YMoxFieldFile& mFile;

@@ -367,10 +367,12 @@ bool YMoxReaderMox::ReadPatch(YMoxPatch& patch)
 
 bool YMoxReaderMox::ReadShape(YMoxShape& shape, YMoxGeometry& geometry)
 {
-    if (!mFile || !mFile->FieldReadIsBlock())
+    if (!mFile)
         return true;
     YMoxFieldFile& file = *mFile;
     BlockScope block(file);
+    if (!block.Entered())
+        return true;
     const std::vector<int> indexes = ReadIntField(file, common::kIndexes);
     int skipped = 0;
     YVector4* points = nullptr;

@@ -800,6 +800,11 @@ const HostileCase kHostileCases[] = {
      [](Fixture& t, const std::string& path) {
          ExpectNurb(t, path, false, 0, 0, 0, 1, YMoxFieldFile::eCountError, kCountText);
      }},
+    {"NurbDimensionsLargerThanTheFileAreRefusedBeforeAnythingIsMade",
+     [](YMoxFieldFile& f) { Nurb(f, 1000, 1000, {2, 2}); },
+     [](Fixture& t, const std::string& path) {
+         ExpectNurb(t, path, false, 0, 0, 0, 1, YMoxFieldFile::eCountError, kCountText);
+     }},
     {"NurbDimensionsOfTheLargestIntegerAreRefused",
      [](YMoxFieldFile& f) { Nurb(f, INT_MAX, 1, {}); },
      [](Fixture& t, const std::string& path) {
@@ -891,6 +896,7 @@ const HostileCase kHostileCases[] = {
      [](YMoxFieldFile& f) {
          Texts(f, geometry::kPatchType, {"Bezier", "Bezier"});
          Ints(f, geometry::kDimensions, {65536, 65536});
+         Ints(f, geometry::kDimensions, {1000, 1000});
          Doubles(f, common::kPoints, {1, 2, 3});
      },
      [](Fixture& t, const std::string& path) {
@@ -898,6 +904,42 @@ const HostileCase kHostileCases[] = {
          YMoxPatch* patch = t.ReadBack<YMoxPatch>(path, "M", Access::ReadPatch, &message);
          EXPECT_EQ(patch->GetControlPointsCount(), 0);
          EXPECT_NE(message.find("Patch: Dimensions 65536 x 65536 refused"), std::string::npos) << message;
+     }},
+    {"PatchDimensionsLargerThanTheFileAreRefusedBeforeAnythingIsMade",
+     [](YMoxFieldFile& f) {
+         Ints(f, geometry::kDimensions, {1000, 1000});
+         Doubles(f, common::kPoints, {1, 2, 3});
+     },
+     [](Fixture& t, const std::string& path) {
+         std::string message;
+         YMoxPatch* patch = t.ReadBack<YMoxPatch>(path, "M", Access::ReadPatch, &message);
+         EXPECT_EQ(patch->GetControlPointsCount(), 0);
+         EXPECT_NE(message.find("Patch: Dimensions 1000 x 1000 refused: more points than the file holds"),
+                   std::string::npos)
+             << message;
+     }},
+    {"FieldsWithoutTheirBlocksReadAsEmpty",
+     [](YMoxFieldFile& f) {
+         Doubles(f, common::kVertices, {0, 0, 0, 1, 0, 0, 1, 1, 0});
+         f.WriteField("LayerElementUV", 0);
+         f.FieldWriteBegin("LayerElementUV");
+         f.FieldWriteInt(1);
+         f.FieldWriteBlockBegin();
+         Doubles(f, layer::kUV, {0.5, 0.25});
+         f.FieldWriteBlockEnd();
+         f.FieldWriteEnd();
+         f.WriteField(layer::kLayer, 0);
+         LayerEntries(f, 0, {{"LayerElementUV", 1}});
+         f.WriteField(geometry::kShape, "Bare");
+     },
+     [](Fixture& t, const std::string& path) {
+         YMoxMesh* mesh = t.ReadMesh(path);
+         EXPECT_EQ(mesh->GetControlPointsCount(), 3);
+         ASSERT_EQ(mesh->GetLayerCount(), 1);
+         ASSERT_NE(mesh->GetLayer(0)->GetUVs(), nullptr);
+         EXPECT_EQ(mesh->GetLayer(0)->GetUVs()->GetDirectAt(0).y, 0.25);
+         ASSERT_EQ(mesh->GetShapeCount(), 1);
+         EXPECT_EQ(mesh->GetShape(0)->GetControlPointsCount(), 0);
      }},
     {"ShortPatchPointsReadAsZero",
      [](YMoxFieldFile& f) {
