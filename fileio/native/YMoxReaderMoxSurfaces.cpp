@@ -1,9 +1,9 @@
 // The native reader: nurbs, patches and the body of a blend shape.
 //
 // A surface's grid size comes from its "Dimensions" field, which nothing
-// else bounds: a grid whose points could not lie in the bytes left in the
-// file is refused before anything is made, so that two numbers cannot ask
-// for gigabytes. The nurb's findings go to both error holders with the
+// else bounds: a grid with more points than its "Points" field holds is
+// refused before anything is made, so that two numbers cannot ask for
+// gigabytes (nor each of many models for as much as the file's size). The nurb's findings go to both error holders with the
 // nurb's own texts (the reader's table has none for them) and are named in
 // the message; the read goes on.
 #include <cstdint>
@@ -59,10 +59,6 @@ constexpr NurbErrorRow kNurbErrors[] = {
 // evaluator refuses such a point), so that the file reads back as written.
 constexpr double kMinWeight = 0.00001;
 
-// The fewest bytes one value takes in any encoding (a one-byte binary
-// value with its letter; a digit and its separator in ASCII).
-constexpr int64_t kMinValueBytes = 2;
-
 // The code of a form text ignoring case; -1 for none.
 int FormOf(const char* text)
 {
@@ -84,14 +80,18 @@ bool ReadIntPair(YMoxFieldFile& file, const char* name, int& first, int& second)
     return true;
 }
 
-// Whether a grid of u x v points of valuesPerPoint values each could lie
-// in the bytes left in the file; false (the field file's count error set)
-// for negative counts too.
-bool GridFits(YMoxFieldFile& file, int u, int v, int valuesPerPoint)
+// Whether the block's "Points" field holds the points of a u x v grid,
+// valuesPerPoint values each or, with shortTail, at least the first value
+// of each (the rest read as the field file answers past the last value);
+// false for negative counts and without the field. The field stays next to
+// be read.
+bool GridInPoints(YMoxFieldFile& file, int u, int v, int valuesPerPoint, bool shortTail)
 {
     if (u < 0 || v < 0)
         return false;
-    return file.FieldReadCountFits(static_cast<int64_t>(u) * v, valuesPerPoint * kMinValueBytes);
+    const int64_t values = file.FieldReadBeginInstance(common::kPoints, 0) ? file.FieldReadGetValueCount() : 0;
+    const int64_t points = (values + (shortTail ? valuesPerPoint - 1 : 0)) / valuesPerPoint;
+    return static_cast<int64_t>(u) * v <= points;
 }
 
 std::string GridText(int u, int v) { return std::to_string(u) + " x " + std::to_string(v); }
@@ -211,9 +211,10 @@ void YMoxReaderMox::ReadNurbDimensions(YMoxNurb& nurb, const int forms[2])
     int v = 0;
     if (!ReadIntPair(*mFile, geometry::kDimensions, u, v))
         return;
-    // Four values a point: the grid is refused unless they could be there.
-    if (!GridFits(*mFile, u, v, 4)) {
-        NurbError(eNurbPointCount, ("Dimensions " + GridText(u, v) + " refused: more points than the file holds").c_str());
+    // Four values a point: the grid is refused unless they are there.
+    if (!GridInPoints(*mFile, u, v, 4, false)) {
+        NurbError(eNurbPointCount,
+                  ("Dimensions " + GridText(u, v) + " refused: more points than the Points field holds").c_str());
         return;
     }
     if (!nurb.InitControlPoints(u, forms[0], v, forms[1]))
@@ -324,8 +325,8 @@ bool YMoxReaderMox::ReadPatch(YMoxPatch& patch)
     int u = 0;
     int v = 0;
     if (ReadIntPair(file, geometry::kDimensions, u, v)) {
-        if (!GridFits(file, u, v, 3))
-            Note(("Patch: Dimensions " + GridText(u, v) + " refused: more points than the file holds").c_str());
+        if (!GridInPoints(file, u, v, 3, true))
+            Note(("Patch: Dimensions " + GridText(u, v) + " refused: more points than the Points field holds").c_str());
         else if (!patch.InitControlPoints(u, types[0], v, types[1]))
             Note(("Patch: Dimensions " + GridText(u, v) + " refused: " + patch.GetLastErrorString()).c_str());
     }

@@ -630,6 +630,10 @@ void Shape(YMoxFieldFile& file, const char* name, const std::vector<int>& indexe
     file.FieldWriteEnd();
 }
 
+// Values no step reads, after the block's fields: the file has room for
+// far more than they do.
+void Padding(YMoxFieldFile& file) { Doubles(file, "Padding", std::vector<double>(100000, 0.5)); }
+
 // A nurb block of 2 x 2 open points with the fields given after the grid.
 void Nurb(YMoxFieldFile& file, int u, int v, const std::vector<int>& orders)
 {
@@ -792,6 +796,27 @@ const HostileCase kHostileCases[] = {
          EXPECT_NE(root->FindChildByName("Transform 1"), -1);
          EXPECT_NE(root->FindChildByName("Transform"), -1);
      }},
+    {"NurbDimensionsBeyondItsPointsAreRefusedWhereTheFileHasRoom",
+     [](YMoxFieldFile& f) {
+         Nurb(f, 100, 100, {2, 2});
+         Doubles(f, common::kPoints, NurbPoints(4, 1));
+         Padding(f);
+     },
+     [](Fixture& t, const std::string& path) {
+         ExpectNurb(t, path, false, 0, 0, 0, 1, YMoxFieldFile::eCountError, kCountText);
+     }},
+    {"PatchDimensionsBeyondItsPointsAreRefusedWhereTheFileHasRoom",
+     [](YMoxFieldFile& f) {
+         Ints(f, geometry::kDimensions, {100, 100});
+         Doubles(f, common::kPoints, {1, 2, 3});
+         Padding(f);
+     },
+     [](Fixture& t, const std::string& path) {
+         std::string message;
+         YMoxPatch* patch = t.ReadBack<YMoxPatch>(path, "M", Access::ReadPatch, &message);
+         EXPECT_EQ(patch->GetControlPointsCount(), 0);
+         EXPECT_NE(message.find("Patch: Dimensions 100 x 100 refused"), std::string::npos) << message;
+     }},
     {"NurbDimensionsBeyondTheFileAreRefused",
      [](YMoxFieldFile& f) {
          Nurb(f, 65536, 65536, {2, 2});
@@ -851,7 +876,7 @@ const HostileCase kHostileCases[] = {
      [](YMoxFieldFile& f) {
          Nurb(f, 2, 2, {2, 2});
          std::vector<double> points = NurbPoints(4, 1);
-         points.pop_back();
+         points.push_back(1);
          Doubles(f, common::kPoints, points);
      },
      [](Fixture& t, const std::string& path) {
@@ -914,7 +939,7 @@ const HostileCase kHostileCases[] = {
          std::string message;
          YMoxPatch* patch = t.ReadBack<YMoxPatch>(path, "M", Access::ReadPatch, &message);
          EXPECT_EQ(patch->GetControlPointsCount(), 0);
-         EXPECT_NE(message.find("Patch: Dimensions 1000 x 1000 refused: more points than the file holds"),
+         EXPECT_NE(message.find("Patch: Dimensions 1000 x 1000 refused: more points than the Points field holds"),
                    std::string::npos)
              << message;
      }},
