@@ -43,6 +43,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fileio/YMoxObjectStore.h"
@@ -229,6 +230,13 @@ private:
     int AddShapeUnderFreeName(YMoxGeometry& geometry, YMoxShape& shape, const char* name);
     // Whether a nurb error was raised since the nurb reader began.
     bool mNurbFailed = false;
+    // The polygons of the mesh being read that ReadPolygonVertexIndex
+    // dropped, as ranges [first, end) of the file's polygon numbers and of
+    // its polygon-vertex positions, ascending: the mesh's layer elements
+    // leave these entries out, so that later polygons keep their own
+    // values. Empty outside a mesh.
+    std::vector<std::pair<int, int>> mDroppedPolygons;
+    std::vector<std::pair<int, int>> mDroppedPolygonVertices;
 
     // --- textures, materials, videos (YMoxReaderMoxMedia.cpp) ---
     bool ReadTexture(YMoxTexture& texture);

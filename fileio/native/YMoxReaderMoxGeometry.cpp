@@ -8,8 +8,11 @@
 // "LayerElement" naming a layer past the next one or an element that is not
 // in its list (or was handed to a layer already) places nothing, and each
 // of these is named in the reader's message.
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/YStreamOptionsMox.h"
@@ -201,6 +204,57 @@ void ReadAllElements(YMoxFieldFile& file, ElementLists& lists)
     });
 }
 
+// Ranges [first, end) of an element's items, ascending and apart.
+using ItemRanges = std::vector<std::pair<int, int>>;
+
+// The values outside the ranges, in order.
+template <class T>
+std::vector<T> WithoutRanges(const std::vector<T>& values, const ItemRanges& ranges)
+{
+    std::vector<T> kept;
+    kept.reserve(values.size());
+    const auto at = [&](size_t i) { return values.begin() + static_cast<std::ptrdiff_t>(i); };
+    size_t next = 0; // the first value neither kept nor left out yet
+    for (const auto& range : ranges) {
+        const size_t first = std::min(static_cast<size_t>(range.first), values.size());
+        if (first > next)
+            kept.insert(kept.end(), at(next), at(first));
+        next = std::max(next, std::min(static_cast<size_t>(range.second), values.size()));
+    }
+    kept.insert(kept.end(), at(next), values.end());
+    return kept;
+}
+
+// Takes the entries of dropped polygons out of the element: its items are
+// polygons or polygon vertices by its mapping, and an item is an index
+// entry, or a direct one under "Direct".
+template <class Element>
+void LeaveOutItems(Element& element, const ItemRanges& polygons, const ItemRanges& vertices)
+{
+    const int mapping = element.GetMappingMode();
+    if (mapping != YMoxLayerElement::eByPolygon && mapping != YMoxLayerElement::eByPolygonVertex)
+        return;
+    const ItemRanges& ranges = mapping == YMoxLayerElement::eByPolygon ? polygons : vertices;
+    if (element.GetReferenceMode() != YMoxLayerElement::eDirect)
+        element.TakeIndexArray(WithoutRanges(element.GetIndexArray(), ranges));
+    else
+        element.TakeDirectArray(WithoutRanges(element.GetDirectArray(), ranges));
+}
+
+void LeaveOutDroppedPolygons(ElementLists& lists, const ItemRanges& polygons, const ItemRanges& vertices)
+{
+    auto leaveOut = [&](auto& list) {
+        for (auto& element : list)
+            LeaveOutItems(*element, polygons, vertices);
+    };
+    leaveOut(lists.normals);
+    leaveOut(lists.materials);
+    leaveOut(lists.textures);
+    leaveOut(lists.polygonGroups);
+    leaveOut(lists.uvs);
+    leaveOut(lists.colors);
+}
+
 // What became of one "LayerElement" entry.
 enum class EPlacement { ePlaced, eUnknownKind, eNoSuchLayer, eNotListed };
 
@@ -254,12 +308,17 @@ bool YMoxReaderMox::ReadMesh(YMoxMesh& mesh)
     if (!mFile)
         return true;
     const int geometryVersion = mFile->FieldReadNamedInt(model::kGeometryVersion, 0);
+    mDroppedPolygons.clear();
+    mDroppedPolygonVertices.clear();
     ReadVertices(mesh);
     ReadPolygonVertexIndex(mesh);
     if (IsVersion5())
         ReadVersion5MeshFields(mesh, geometryVersion);
     else
         ReadGeometryBody(mesh);
+    // A nurb or patch read next has no polygons.
+    mDroppedPolygons.clear();
+    mDroppedPolygonVertices.clear();
     return true;
 }
 
@@ -321,7 +380,7 @@ void YMoxReaderMox::ReadPolygonVertexIndex(YMoxMesh& mesh)
     points.reserve(entries.size());
     size_t first = 0;
     bool inRange = true;
-    int dropped = 0;
+    int polygon = 0;
     for (size_t k = 0; k < entries.size(); ++k) {
         const int v = entries[k];
         const int point = v < 0 ? ~v : v;
@@ -329,23 +388,28 @@ void YMoxReaderMox::ReadPolygonVertexIndex(YMoxMesh& mesh)
         points.push_back(point);
         if (v >= 0 && k + 1 < entries.size())
             continue;
+        const size_t size = points.size() - first;
         if (inRange) {
-            sizes.push_back(static_cast<int>(points.size() - first));
+            sizes.push_back(static_cast<int>(size));
         } else {
             points.resize(first);
-            ++dropped;
+            mDroppedPolygons.emplace_back(polygon, polygon + 1);
+            mDroppedPolygonVertices.emplace_back(static_cast<int>(k + 1 - size), static_cast<int>(k + 1));
         }
+        ++polygon;
         first = points.size();
         inRange = true;
     }
-    if (dropped > 0)
-        Note(("PolygonVertexIndex: " + std::to_string(dropped) + " polygon(s) naming points past the mesh's " +
-              std::to_string(pointCount) + " dropped")
+    if (!mDroppedPolygons.empty())
+        Note(("PolygonVertexIndex: " + std::to_string(mDroppedPolygons.size()) +
+              " polygon(s) naming points past the mesh's " + std::to_string(pointCount) + " dropped")
                  .c_str());
     if (sizes.empty())
         return;
     if (!mesh.ReservePolygons(static_cast<int>(sizes.size()), static_cast<int>(points.size()))) {
         Note("PolygonVertexIndex: more polygons than a mesh holds; none read");
+        mDroppedPolygons.assign(1, {0, polygon});
+        mDroppedPolygonVertices.assign(1, {0, static_cast<int>(entries.size())});
         return;
     }
     const int* point = points.data();
@@ -366,6 +430,8 @@ bool YMoxReaderMox::ReadLayers(YMoxLayerContainer& container)
     YMoxFieldFile& file = *mFile;
     ElementLists lists;
     ReadAllElements(file, lists);
+    if (!mDroppedPolygons.empty())
+        LeaveOutDroppedPolygons(lists, mDroppedPolygons, mDroppedPolygonVertices);
     while (file.FieldReadBegin(layer::kLayer)) {
         const int layerIndex = file.FieldReadInt();
         {

@@ -630,6 +630,25 @@ void Shape(YMoxFieldFile& file, const char* name, const std::vector<int>& indexe
     file.FieldWriteEnd();
 }
 
+// One layer element of the kind with its modes, a field of doubles and one
+// of integers (each left out when its name is null).
+void Element(YMoxFieldFile& file, const char* kind, const char* mapping, const char* reference,
+             const char* doublesName, const std::vector<double>& doubles, const char* intsName,
+             const std::vector<int>& ints)
+{
+    file.FieldWriteBegin(kind);
+    file.FieldWriteInt(0);
+    file.FieldWriteBlockBegin();
+    file.WriteField(layer::kMappingInformationType, mapping);
+    file.WriteField(layer::kReferenceInformationType, reference);
+    if (doublesName)
+        Doubles(file, doublesName, doubles);
+    if (intsName)
+        Ints(file, intsName, ints);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+}
+
 // Values no step reads, after the block's fields: the file has room for
 // far more than they do.
 void Padding(YMoxFieldFile& file) { Doubles(file, "Padding", std::vector<double>(100000, 0.5)); }
@@ -685,6 +704,44 @@ const HostileCase kHostileCases[] = {
          YMoxMesh* mesh = t.ReadMesh(path, &message);
          EXPECT_EQ(Polygons(*mesh), (std::vector<std::vector<int>>{{0, 1, 2}, {1, 2, 3}}));
          EXPECT_NE(message.find("2 polygon(s)"), std::string::npos) << message;
+     }},
+    {"ADroppedPolygonTakesItsEntriesOutOfTheElementsMappedByPolygonOrPolygonVertex",
+     [](YMoxFieldFile& f) {
+         Doubles(f, common::kVertices, {0, 0, 0, 1, 0, 0, 1, 1, 0});
+         Ints(f, geometry::kPolygonVertexIndex, {0, 1, ~2, 0, 9, ~1, 2, 1, ~0});
+         Element(f, "LayerElementMaterial", "ByPolygon", "IndexToDirect", nullptr, {}, layer::kMaterials, {0, 1, 2});
+         Element(f, "LayerElementNormal", "ByPolygonVertex", "Direct", common::kNormals,
+                 {0, 0, 0, 0, 0, 1, 0, 0, 2, 9, 0, 3, 9, 0, 4, 9, 0, 5, 0, 0, 6, 0, 0, 7, 0, 0, 8}, nullptr, {});
+         Element(f, "LayerElementColor", "ByPolygon", "Direct", layer::kColors, {0, 0, 0, 1, 0.5, 0, 0, 1, 1, 0, 0, 1},
+                 nullptr, {});
+         Element(f, "LayerElementUV", "ByPolygonVertex", "IndexToDirect", layer::kUV, {0, 0, 1, 1}, layer::kUVIndex,
+                 {0, 0, 0, 1, 1, 1, 0, 0, 0});
+         Element(f, "LayerElementPolygonGroup", "ByVertice", "Index", nullptr, {}, layer::kPolygonGroup, {4, 5, 6});
+         LayerEntries(f, 0,
+                      {{"LayerElementMaterial", 0},
+                       {"LayerElementNormal", 0},
+                       {"LayerElementColor", 0},
+                       {"LayerElementUV", 0},
+                       {"LayerElementPolygonGroup", 0}});
+     },
+     [](Fixture& t, const std::string& path) {
+         YMoxMesh* mesh = t.ReadMesh(path);
+         ASSERT_EQ(Polygons(*mesh), (std::vector<std::vector<int>>{{0, 1, 2}, {2, 1, 0}}));
+         const YMoxLayer* layer = mesh->GetLayer(0);
+         ASSERT_NE(layer, nullptr);
+         ASSERT_TRUE(layer->GetMaterials() && layer->GetNormals() && layer->GetVertexColors() && layer->GetUVs() &&
+                     layer->GetPolygonGroups());
+         EXPECT_EQ(layer->GetMaterials()->GetIndexArray(), (std::vector<int>{0, 2}));
+         std::vector<double> normals;
+         for (const YVector4& n : layer->GetNormals()->GetDirectArray())
+             normals.push_back(n.z);
+         EXPECT_EQ(normals, (std::vector<double>{0, 1, 2, 6, 7, 8}));
+         ASSERT_EQ(layer->GetVertexColors()->GetDirectCount(), 2);
+         EXPECT_EQ(layer->GetVertexColors()->GetDirectAt(1).red, 1.0);
+         EXPECT_EQ(layer->GetUVs()->GetIndexArray(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+         EXPECT_EQ(layer->GetUVs()->GetDirectCount(), 2);
+         // Mapped by point, the element keeps every entry.
+         EXPECT_EQ(layer->GetPolygonGroups()->GetIndexArray(), (std::vector<int>{4, 5, 6}));
      }},
     {"LowestIntegerClosesAPolygonNamingNoPoint",
      [](YMoxFieldFile& f) {
