@@ -43,6 +43,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -226,8 +227,13 @@ private:
     void NurbError(int error, const char* detail);
     // Adds the shape under the file's name, or, when that is the name of
     // a channel every node has ("Transform", "Visibility"), under the first
-    // free "name N"; the shape's index, or -1 when the geometry refused it.
-    int AddShapeUnderFreeName(YMoxGeometry& geometry, YMoxShape& shape, const char* name);
+    // "name N" that neither the geometry nor any shape of the file holds
+    // (fileNames: the file's shape names case-folded, sorted); a second
+    // shape of such a name (renamed: the folded names renamed so far) is
+    // refused as any name in use. The shape's index, or -1 when refused
+    // (named in the message).
+    int AddShapeUnderFreeName(YMoxGeometry& geometry, YMoxShape& shape, const char* name,
+                              const std::vector<std::string>& fileNames, std::vector<std::string>& renamed);
     // Whether a nurb error was raised since the nurb reader began.
     bool mNurbFailed = false;
     // The polygons of the mesh being read that ReadPolygonVertexIndex

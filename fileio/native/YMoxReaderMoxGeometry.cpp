@@ -25,6 +25,7 @@
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxShape.h"
+#include "kernel/YAscii.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxTakeNode.h"
 
@@ -291,6 +292,15 @@ bool IsNodeChannelName(const char* name)
     return false;
 }
 
+// A shape name as the geometry compares them: ASCII letters folded.
+std::string FoldedName(const char* name)
+{
+    std::string folded(name ? name : "");
+    for (char& c : folded)
+        c = LowerAscii(c);
+    return folded;
+}
+
 } // namespace
 
 // --- texts to codes -------------------------------------------------------------------------
@@ -491,30 +501,53 @@ bool YMoxReaderMox::ReadGeometryShapes(YMoxGeometry& geometry)
     YMoxObjectManager* manager = GetManager();
     if (!mFile || !manager || !Option(YStreamOptionsMox::eShapes))
         return true;
-    while (mFile->FieldReadBegin(geometry::kShape)) {
-        const YString name = mFile->FieldReadString();
+    YMoxFieldFile& file = *mFile;
+    // Every shape name of the file first: a shape renamed off a node
+    // channel's name must not take the name of a shape that comes later.
+    const int count = file.FieldReadGetInstanceCount(geometry::kShape);
+    std::vector<std::string> fileNames;
+    fileNames.reserve(static_cast<size_t>(count));
+    for (int s = 0; s < count && file.FieldReadBeginInstance(geometry::kShape, s); ++s) {
+        fileNames.push_back(FoldedName(file.FieldReadString()));
+        file.FieldReadEnd();
+    }
+    std::sort(fileNames.begin(), fileNames.end());
+    std::vector<std::string> renamed;
+    for (int s = 0; s < count && file.FieldReadBeginInstance(geometry::kShape, s); ++s) {
+        const YString name = file.FieldReadString();
         if (YMoxShape* shape = manager->CreateShape()) {
             static_cast<void>(ReadShape(*shape, geometry));
-            if (AddShapeUnderFreeName(geometry, *shape, name.Buffer()) < 0) {
-                Note((std::string("Shape \"") + name.Buffer() + "\" refused: " + geometry.GetLastErrorString())
-                         .c_str());
+            if (AddShapeUnderFreeName(geometry, *shape, name.Buffer(), fileNames, renamed) < 0)
                 static_cast<void>(manager->DestroyShape(shape));
-            }
         }
-        mFile->FieldReadEnd();
+        file.FieldReadEnd();
     }
     return true;
 }
 
-int YMoxReaderMox::AddShapeUnderFreeName(YMoxGeometry& geometry, YMoxShape& shape, const char* name)
+int YMoxReaderMox::AddShapeUnderFreeName(YMoxGeometry& geometry, YMoxShape& shape, const char* name,
+                                         const std::vector<std::string>& fileNames, std::vector<std::string>& renamed)
 {
-    if (!IsNodeChannelName(name))
-        return geometry.AddShape(&shape, name);
-    // Of the shape count + 1 names tried one is free, as each shape holds
-    // one name.
-    const int tries = geometry.GetShapeCount() + 1;
+    const std::string refused = std::string("Shape \"") + name + "\" refused: ";
+    if (!IsNodeChannelName(name)) {
+        const int index = geometry.AddShape(&shape, name);
+        if (index < 0)
+            Note((refused + geometry.GetLastErrorString()).c_str());
+        return index;
+    }
+    const std::string folded = FoldedName(name);
+    if (std::find(renamed.begin(), renamed.end(), folded) != renamed.end()) {
+        Note((refused + "a shape of that name was read already").c_str());
+        return -1;
+    }
+    renamed.push_back(folded);
+    // Each name tried is held by a shape of the file or of the geometry, or
+    // is free: one of these is free.
+    const int tries = static_cast<int>(fileNames.size()) + geometry.GetShapeCount() + 1;
     for (int n = 1; n <= tries; ++n) {
         const std::string candidate = std::string(name) + " " + std::to_string(n);
+        if (std::binary_search(fileNames.begin(), fileNames.end(), FoldedName(candidate.c_str())))
+            continue;
         const int index = geometry.AddShape(&shape, candidate.c_str());
         if (index >= 0) {
             Note((std::string("Shape \"") + name + "\" is named like its node's own channel; read as \"" +
@@ -523,7 +556,8 @@ int YMoxReaderMox::AddShapeUnderFreeName(YMoxGeometry& geometry, YMoxShape& shap
             return index;
         }
         if (geometry.GetLastErrorID() != YMoxGeometry::eShapeNameUsed)
-            return -1;
+            break;
     }
+    Note((refused + geometry.GetLastErrorString()).c_str());
     return -1;
 }

@@ -853,6 +853,24 @@ const HostileCase kHostileCases[] = {
          EXPECT_NE(root->FindChildByName("Transform 1"), -1);
          EXPECT_NE(root->FindChildByName("Transform"), -1);
      }},
+    {"ShapeRenamedOffAChannelNameLeavesTheNamesOfLaterShapesFree",
+     [](YMoxFieldFile& f) {
+         Doubles(f, common::kVertices, {0, 0, 0});
+         Shape(f, "Transform", {0}, {1, 1, 1});
+         Shape(f, "Transform 1", {0}, {2, 2, 2});
+         Shape(f, "TRANSFORM", {0}, {3, 3, 3});
+     },
+     [](Fixture& t, const std::string& path) {
+         std::string message;
+         YMoxMesh* mesh = t.ReadMesh(path, &message);
+         ASSERT_EQ(mesh->GetShapeCount(), 2);
+         EXPECT_STREQ(mesh->GetShapeName(0), "Transform 2");
+         EXPECT_EQ(mesh->GetShape(0)->GetControlPoints()[0].x, 1.0);
+         EXPECT_STREQ(mesh->GetShapeName(1), "Transform 1");
+         EXPECT_EQ(mesh->GetShape(1)->GetControlPoints()[0].x, 2.0);
+         // A second shape of the name is refused as any name in use.
+         EXPECT_NE(message.find("Shape \"TRANSFORM\" refused"), std::string::npos) << message;
+     }},
     {"NurbDimensionsBeyondItsPointsAreRefusedWhereTheFileHasRoom",
      [](YMoxFieldFile& f) {
          Nurb(f, 100, 100, {2, 2});
