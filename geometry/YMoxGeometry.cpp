@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
@@ -13,6 +15,7 @@
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxShape.h"
+#include "kernel/YAscii.h"
 #include "object/YDataType.h"
 #include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
@@ -50,6 +53,15 @@ YString NumberedName(int index, bool channel)
     return YString(text);
 }
 
+// A name as shape names and channels are compared: ASCII letters folded.
+std::string NameKey(const char* name)
+{
+    std::string key(name ? name : "");
+    for (char& c : key)
+        c = LowerAscii(c);
+    return key;
+}
+
 } // namespace
 
 const float YMoxGeometry::kShapeChannelColors[kShapePaletteSize][3] = {
@@ -74,6 +86,7 @@ YMoxGeometry::~YMoxGeometry()
     std::vector<YMoxShape*> shapes;
     shapes.swap(mShapes);
     mShapeNames.clear();
+    mShapeNameUses.clear();
     DestroyShapes(shapes);
 }
 
@@ -170,10 +183,21 @@ const char* YMoxGeometry::GetShapeName(int index)
 
 bool YMoxGeometry::IsShapeNameUsed(const char* name) const
 {
-    for (const YString& used : mShapeNames)
-        if (used.CompareNoCase(name) == 0)
-            return true;
-    return false;
+    return mShapeNameUses.count(NameKey(name)) != 0;
+}
+
+void YMoxGeometry::ForgetShapeName(int index)
+{
+    const auto used = mShapeNameUses.find(NameKey(mShapeNames[index].Buffer()));
+    if (used != mShapeNameUses.end() && --used->second == 0)
+        mShapeNameUses.erase(used);
+}
+
+void YMoxGeometry::SetShapeName(int index, const YString& name)
+{
+    ForgetShapeName(index);
+    mShapeNames[index] = name;
+    ++mShapeNameUses[NameKey(name.Buffer())];
 }
 
 int YMoxGeometry::AddShape(YMoxShape* shape, const char* name)
@@ -194,6 +218,7 @@ int YMoxGeometry::AddShape(YMoxShape* shape, const char* name)
     else {
         mShapes.push_back(shape);
         mShapeNames.emplace_back(name);
+        ++mShapeNameUses[NameKey(name)];
         shape->mHolder = this;
         const int index = GetShapeCount() - 1;
         if (YMoxNode* node = GetNode()) {
@@ -225,6 +250,7 @@ void YMoxGeometry::RemoveAllShapes()
     }
     mShapes.clear();
     mShapeNames.clear();
+    mShapeNameUses.clear();
 }
 
 void YMoxGeometry::ReleaseShape(YMoxShape* shape)
@@ -238,6 +264,7 @@ void YMoxGeometry::ReleaseShape(YMoxShape* shape)
         for (int t = 0; t < node->GetTakeNodeCount(); ++t)
             (void)RemoveShapeChannel(node->GetTakeNode(t), index);
     (void)shape->DisconnectFromScene();
+    ForgetShapeName(index);
     mShapes.erase(found);
     mShapeNames.erase(mShapeNames.begin() + index);
     // The older layout's names are kept by shape index.
@@ -396,7 +423,7 @@ void YMoxGeometry::ConvertShapeChannelToVersion5(YMoxTakeNode* takeNode, int ind
     if (index >= static_cast<int>(mNameBackups.size()))
         mNameBackups.resize(static_cast<size_t>(index) + 1);
     mNameBackups[index] = names;
-    mShapeNames[index] = names.shapeVersion5;
+    SetShapeName(index, names.shapeVersion5);
     (void)RenameChannel(root, names.current.Buffer(), names.channelVersion5.Buffer());
 }
 
@@ -406,7 +433,7 @@ void YMoxGeometry::ConvertShapeChannelFromVersion5(YMoxTakeNode* takeNode, int i
     if (!root || !IsShapeIndex(index) || index >= static_cast<int>(mNameBackups.size()))
         return;
     const NameBackup& names = mNameBackups[index];
-    mShapeNames[index] = names.current;
+    SetShapeName(index, names.current);
     (void)RenameChannel(root, names.channelVersion5.Buffer(), names.current.Buffer());
 }
 
@@ -456,8 +483,31 @@ void YMoxGeometry::DisconnectFromNode()
 
 void YMoxGeometry::TakeNodeAdded(YMoxTakeNode* takeNode)
 {
-    for (int i = 0; i < GetShapeCount(); ++i)
-        (void)CreateShapeChannel(takeNode, i);
+    // All shapes at once: the root's children are listed by name once, so
+    // that a geometry of many shapes joins a node in one pass over them
+    // rather than one per shape.
+    YFCurveNode* root = ChannelRoot(takeNode);
+    if (!root || mShapes.empty())
+        return;
+    std::unordered_map<std::string, YFCurveNode*> children;
+    children.reserve(static_cast<size_t>(root->GetChildCount() + GetShapeCount()));
+    // The first child of a name is the one a lookup by name finds.
+    for (int c = 0; c < root->GetChildCount(); ++c)
+        if (YFCurveNode* child = root->GetChild(c))
+            children.emplace(NameKey(child->GetName()), child);
+    for (int i = 0; i < GetShapeCount(); ++i) {
+        const char* name = mShapeNames[i].Buffer();
+        YFCurveNode*& channel = children[NameKey(name)];
+        if (!channel) {
+            // Held until added: the children's room may run out.
+            YFCurveNodePtr made(YFCurveNode::Create(name, nullptr));
+            root->AddChild(made.get());
+            channel = made.release();
+        }
+        if (!channel->GetFCurve())
+            channel->SetFCurve(YFCurve::Create(), false);
+        channel->GetFCurve()->SetColor(kShapeChannelColors[i % kShapePaletteSize]);
+    }
 }
 
 void YMoxGeometry::TakeNodeRemoved(YMoxTakeNode* takeNode)

@@ -31,6 +31,8 @@
 // holder for layer errors (YMoxLayerContainer::GetError).
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/YMoxGeometryBase.h"
@@ -218,8 +220,13 @@ private:
     static YFCurveNode* ChannelRoot(YMoxTakeNode* takeNode);
     // The owner node's default take node, or null.
     YMoxTakeNode* DefaultTakeNode() const;
-    // Whether a shape of the name (ignoring case) is held.
+    // Whether a shape of the name (ignoring case) is held: one look-up in
+    // the name counts, so that adding many shapes stays linear.
     bool IsShapeNameUsed(const char* name) const;
+    // Takes shape index's name out of the counts; renames it in the list
+    // and the counts.
+    void ForgetShapeName(int index);
+    void SetShapeName(int index, const YString& name);
     // Replaces the root's child named from (ignoring case) by a node named
     // to that takes its content over, appended last; false without it.
     static bool RenameChannel(YFCurveNode* root, const char* from, const char* to);
@@ -253,6 +260,9 @@ private:
     std::vector<YMoxCluster*> mClusters; // owned through the manager
     std::vector<YMoxShape*> mShapes;     // owned through the manager
     std::vector<YString> mShapeNames;    // parallel to mShapes
+    // Case-folded shape name -> how many shapes hold it (one, but for the
+    // older layout's renaming).
+    std::unordered_map<std::string, int> mShapeNameUses;
     std::vector<NameBackup> mNameBackups;
     YMoxXMatrix mPivot;
     YError mError;

@@ -360,4 +360,11 @@ inline constexpr char kTexturesAnimation[] = "Textures animation";
 inline constexpr char kMaterialsAnimation[] = "Materials animation";
 } // namespace comment
 
+// --- read by the native reader's geometry steps, written by no writer here yet -------------------
+
+namespace geometryread {
+// A skin cluster embedded in a version-5 geometry: S link name { cluster body }.
+inline constexpr char kLink[] = "Link";
+} // namespace geometryread
+
 } // namespace moxschema

@@ -43,6 +43,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "fileio/YMoxObjectStore.h"
@@ -59,7 +61,10 @@ class YMoxCluster;
 class YMoxDeformer;
 class YMoxFieldFile;
 class YMoxGenericNode;
+class YMoxGeometry;
+class YMoxGeometryBase;
 class YMoxIO;
+class YMoxLayerContainer;
 class YMoxMaterial;
 class YMoxMesh;
 class YMoxNode;
@@ -70,6 +75,7 @@ class YMoxPatch;
 class YMoxPose;
 class YMoxScene;
 class YMoxSceneInfo;
+class YMoxShape;
 class YMoxTexture;
 class YMoxThumbnail;
 class YMoxVideo;
@@ -171,11 +177,72 @@ private:
     // properties.
     void RegisterDynamicUserProperties(YMoxObject& object);
 
-    // --- meshes, layer elements, nurbs, patches, shapes (YMoxReaderMoxGeometry.cpp) ---
+    // --- meshes, layer elements, nurbs, patches, shapes (YMoxReaderMoxGeometry.cpp,
+    //     YMoxReaderMoxSurfaces.cpp) ---
+    // Each reads the current model block into a new geometry that is not
+    // attached yet; true.
     bool ReadMesh(YMoxMesh& mesh);
     // False after a nurb error (the nurb is attached all the same).
     bool ReadNurb(YMoxNurb& nurb);
     bool ReadPatch(YMoxPatch& patch);
+    // The control points from "Vertices" (three values a point).
+    void ReadVertices(YMoxGeometryBase& geometry);
+    // The polygons from "PolygonVertexIndex"; a polygon naming a point the
+    // mesh does not have is dropped.
+    void ReadPolygonVertexIndex(YMoxMesh& mesh);
+    // The version-6 layer elements and the "Layer" fields that place them.
+    bool ReadLayers(YMoxLayerContainer& container);
+    // Names a "LayerElement" entry that placed nothing (placement: what
+    // the placing step answered) in the message.
+    void NotePlacement(int placement, int layerIndex, const char* type, int typedIndex);
+    // The embedded "Link" clusters (deformer option) and "Shape" blend
+    // shapes (shape option) of either layout.
+    bool ReadGeometryLinks(YMoxGeometry& geometry);
+    bool ReadGeometryShapes(YMoxGeometry& geometry);
+    // The current "Shape" field: the geometry's points (and a mesh's
+    // normals) plus the file's differences at the listed indices.
+    bool ReadShape(YMoxShape& shape, YMoxGeometry& geometry);
+    // What follows the points in either layout: layers, links and shapes
+    // (version 6), the version-5 contents otherwise.
+    void ReadGeometryBody(YMoxGeometry& geometry);
+    // The version-5 mesh fields after the polygons (older material,
+    // texture and UV keys, vertex colours, polygon groups, legacy layers)
+    // and the version-5 contents of any geometry; not read yet.
+    void ReadVersion5MeshFields(YMoxMesh& mesh, int geometryVersion);
+    void ReadGeometryContents(YMoxGeometry& geometry);
+    // Text to code; any other text gives 0 (exact comparison), a patch
+    // type 4 (linear; compared ignoring case).
+    static int ParseMappingMode(const char* text);
+    static int ParseReferenceMode(const char* text);
+    static int ParseBlendMode(const char* text);
+    static int ParsePatchType(const char* text);
+    // The nurb readers' steps and their error report.
+    void ReadNurbForms(int forms[2]);
+    void ReadNurbDimensions(YMoxNurb& nurb, const int forms[2]);
+    void ApplyNurbOrders(YMoxNurb& nurb, const int orders[2]);
+    void ReadNurbPoints(YMoxNurb& nurb);
+    void ReadNurbVectors(YMoxNurb& nurb);
+    // Records nurb error `error` (ENurbError) in the file's holder and the
+    // reader's, each with the nurb text, and names it in the message.
+    void NurbError(int error, const char* detail);
+    // Adds the shape under the file's name, or, when that is the name of
+    // a channel every node has ("Transform", "Visibility"), under the first
+    // "name N" that neither the geometry nor any shape of the file holds
+    // (fileNames: the file's shape names case-folded, sorted); a second
+    // shape of such a name (renamed: the folded names renamed so far) is
+    // refused as any name in use. The shape's index, or -1 when refused
+    // (named in the message).
+    int AddShapeUnderFreeName(YMoxGeometry& geometry, YMoxShape& shape, const char* name,
+                              const std::vector<std::string>& fileNames, std::vector<std::string>& renamed);
+    // Whether a nurb error was raised since the nurb reader began.
+    bool mNurbFailed = false;
+    // The polygons of the mesh being read that ReadPolygonVertexIndex
+    // dropped, as ranges [first, end) of the file's polygon numbers and of
+    // its polygon-vertex positions, ascending: the mesh's layer elements
+    // leave these entries out, so that later polygons keep their own
+    // values. Empty outside a mesh.
+    std::vector<std::pair<int, int>> mDroppedPolygons;
+    std::vector<std::pair<int, int>> mDroppedPolygonVertices;
 
     // --- textures, materials, videos (YMoxReaderMoxMedia.cpp) ---
     bool ReadTexture(YMoxTexture& texture);

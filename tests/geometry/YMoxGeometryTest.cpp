@@ -932,6 +932,48 @@ TEST_F(YMoxGeometryTest, AShapeDestroyedBetweenTheOlderLayoutsRenamingsKeepsTheO
     EXPECT_NE(Channel(Take(1), "Frown"), nullptr);
 }
 
+TEST_F(YMoxGeometryTest, ShapeNamesAreFreedByRemovalAndFollowTheOlderLayoutsRenaming)
+{
+    AttachWithTwoShapes(nurb);
+    EXPECT_EQ(nurb.AddShape(NewShape(), "SMILE"), -1);
+    EXPECT_EQ(nurb.GetLastErrorID(), YMoxGeometry::eShapeNameUsed);
+    ASSERT_TRUE(manager.DestroyShape(nurb.GetShape(0)));
+    ASSERT_EQ(nurb.AddShape(NewShape(), "smile"), 1);
+
+    // While renamed, the shapes hold the older names; afterwards their own.
+    nurb.ClearShapeChannelNameBackup();
+    nurb.ConvertShapeChannelsToVersion5(Take(0));
+    ASSERT_STREQ(nurb.GetShapeName(0), "Shape 01");
+    EXPECT_EQ(nurb.AddShape(NewShape(), "shape 02"), -1);
+    nurb.ConvertShapeChannelsFromVersion5(Take(0));
+    nurb.ClearShapeChannelNameBackup();
+    EXPECT_EQ(nurb.AddShape(NewShape(), "Frown"), -1);
+    EXPECT_EQ(nurb.AddShape(NewShape(), "Shape 02"), 2);
+}
+
+TEST_F(YMoxGeometryTest, ManyShapesAddedBeforeAttachingGetOneChannelEach)
+{
+    constexpr int kShapes = 3000;
+    for (int i = 0; i < kShapes; ++i)
+        ASSERT_EQ(nurb.AddShape(NewShape(), ("S" + std::to_string(i)).c_str()), i);
+    EXPECT_EQ(nurb.AddShape(NewShape(), "s2999"), -1);
+    // A channel of a shape's name already under the root becomes the shape's.
+    YFCurveNode* root = Take(0)->GetCurveNode();
+    YFCurveNode* kept = root->FindOrCreate("s7", false);
+    const int before[2] = {root->GetChildCount(), Take(1)->GetCurveNode()->GetChildCount()};
+    ASSERT_EQ(node->SetNodeAttribute(&nurb), nullptr);
+    EXPECT_EQ(root->GetChildCount(), before[0] + kShapes - 1);
+    EXPECT_EQ(Take(1)->GetCurveNode()->GetChildCount(), before[1] + kShapes);
+    EXPECT_EQ(nurb.GetShapeChannelNode(Take(0), 7), kept);
+    ASSERT_NE(nurb.GetShapeChannel(Take(0), 7), nullptr);
+    for (const int i : {0, 21, kShapes - 1}) {
+        YFCurve* curve = nurb.GetShapeChannel(Take(1), i);
+        ASSERT_NE(curve, nullptr) << i;
+        EXPECT_EQ(curve->GetColor()[0], YMoxGeometry::kShapeChannelColors[i % YMoxGeometry::kShapePaletteSize][0]);
+        EXPECT_EQ(curve->GetColor()[1], YMoxGeometry::kShapeChannelColors[i % YMoxGeometry::kShapePaletteSize][1]);
+    }
+}
+
 TEST(YMoxGeometryTeardown, AManagerTearsDownGeometriesWithShapesAndClusters)
 {
     // The manager's mesh record makes the test's geometry for this test.
