@@ -50,12 +50,14 @@
 #include "kernel/YNameMap.h"
 #include "kernel/YString.h"
 
+class YCharacterParameters;
 class YFCurveNode;
 class YMoxCamera;
 class YMoxCameraSwitcher;
 class YMoxCharacter;
 class YMoxCharacterPose;
 class YMoxCluster;
+class YMoxControlSet;
 class YMoxDeformer;
 class YMoxFieldFile;
 class YMoxGenericNode;
@@ -230,6 +232,28 @@ private:
     // character's index the body names (resolved after every character is
     // read), -1 when none.
     bool ReadCharacterBody(YMoxCharacter& character, int& inputIndex);
+    // Whether the current block holds any field of a character body.
+    bool HoldsCharacterBody();
+    // Version 5: the input type and the input index the body names.
+    void ReadCharacterInput(YMoxCharacter& character, int& inputIndex);
+    // The single-link fields and the link groups of the current block, into
+    // the character's links or, with controlSet, its control set's links.
+    void ReadCharacterLinks(YMoxCharacter& character, bool controlSet);
+    void ReadLinkGroup(YMoxCharacter& character, int group, bool controlSet);
+    // The current block as a link body of id.
+    void ReadCharacterLinkBody(YMoxCharacter& character, int id);
+    void ReadControlSetLinkBody(YMoxControlSet& controlSet, int id);
+    // Every "PARAM" field of the current block into the parameters.
+    void ReadCharacterParameters(YCharacterParameters& parameters);
+    void ReadControlSet(YMoxCharacter& character);
+    void ReadEffectors(YMoxControlSet& controlSet);
+    // The node a "MODEL" field of the current block names (its prefix made
+    // "Model::"), null when absent or not among the models read.
+    YMoxNode* ReadLinkedModel();
+    // Version 5: each character's input set to the character its body
+    // named, by the position of its block; an input that would close a
+    // cycle of inputs is refused.
+    void ResolveCharacterInputs(const std::vector<YMoxCharacter*>& characters, const std::vector<int>& inputs);
 
     // --- state (YMoxReaderMox.cpp) ---
     YMoxObjectStore::Ptr mOwnFile;         // the file Open made; null when closed
