@@ -18,6 +18,7 @@
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
@@ -510,6 +511,10 @@ TEST_F(YMoxReaderMoxCharactersTest, Version5BlocksReadBackEverything)
         ExpectSameCharacter(*scene->GetCharacter(0), *target->GetCharacter(0), true);
         ExpectSameCharacter(*scene->GetCharacter(1), *target->GetCharacter(1), true);
         EXPECT_EQ(target->GetCharacter(1)->GetInputObject(), target->GetCharacter(0));
+        // The property set shows the parameters the block held.
+        YProperty* pull = target->GetCharacter(0)->GetProperties()->FindProperty("PullIterationCount");
+        ASSERT_NE(pull, nullptr);
+        EXPECT_EQ(pull->GetDouble(), 25.0);
         EXPECT_TRUE(reader.Close());
         target->DestroyCharacter(1);
         target->DestroyCharacter(0);
