@@ -23,3 +23,19 @@ bool YMoxReaderMox::UpdateSummary(YStreamOptionsMox* options)
     (void)options;
     return false;
 }
+
+YMoxThumbnail* YMoxReaderMox::ReadThumbnail()
+{
+    return nullptr;
+}
+
+YMoxSceneInfo* YMoxReaderMox::ReadSceneInfo()
+{
+    return nullptr;
+}
+
+YMoxSceneInfo* YMoxReaderMox::ReadSceneInfoBody(const char* type)
+{
+    (void)type;
+    return nullptr;
+}
