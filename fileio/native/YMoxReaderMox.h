@@ -182,6 +182,13 @@ private:
     // The file's last "Summary" into the current options; false when no
     // appended section holds one. section receives its appended index.
     bool ReadSummary(int& section);
+    // GetReadOptions' steps on the current file and options; false when no
+    // options result.
+    bool FillReadOptions(bool scanContent);
+    // The scene information and the file's takes of the given options into
+    // the options read from the file.
+    void CopySummaryChanges(const YStreamOptionsMox& from, YStreamOptionsMox& to);
+    YMoxThumbnail* ReadThumbnailBody();
     void ReadSummaryBody();
     // The scan of the current block, for files without a Summary.
     void ReadContentInformation();
@@ -235,6 +242,9 @@ private:
     void MergeIdenticalTextures(YMoxScene& scene);
     void MergeIdenticalMaterials(YMoxScene& scene);
     void RemapCameraSwitcherIndices(YMoxScene& scene);
+    // The store's table names the kept object where it named the removed
+    // one.
+    void RedirectReferences(YMoxObject& removed, YMoxObject& kept);
 
     // Every model name met in the running read (full names), and the
     // renamer that gives a repeated one a unique name.
