@@ -408,11 +408,18 @@ public:
         return reader.GetFile()->SelectSection(0);
     }
 
-    // Writes the characters of the scene as version-5 blocks.
-    std::string WriteVersion5(bool binary = true)
+    // Writes the characters of the scene as version-5 blocks, after a
+    // "Model" record per node when asked.
+    std::string WriteVersion5(bool binary = true, bool models = false)
     {
         const std::string path = NextFile();
         HandFile f(path, binary);
+        for (const YMoxNode* node : nodes) {
+            if (models) {
+                f.Begin("Model", node->GetName().Buffer());
+                f.End();
+            }
+        }
         Version5Emitter emit(f, *scene);
         for (int i = 0; i < scene->GetCharacterCount(); ++i)
             emit.Character(*scene->GetCharacter(i));
@@ -544,6 +551,59 @@ TEST_F(YMoxReaderMoxCharactersTest, Version6000BodyReadAsVersion5IgnoresNothingI
     file.FieldReadBlockEnd();
     file.FieldReadEnd();
     EXPECT_TRUE(reader.Close());
+}
+
+// --- through the whole read --------------------------------------------------------------
+
+TEST_F(YMoxReaderMoxCharactersTest, WrittenVersion6000FilesReadBackThroughTheRead)
+{
+    BuildCharacters();
+    for (int format : kFormats) {
+        SCOPED_TRACE(format);
+        const std::string path = NextFile();
+        {
+            YMoxWriterMox6 writer(manager.get(), nullptr);
+            writer.SetFileFormat(format);
+            ASSERT_TRUE(writer.Open(path.c_str()));
+            ASSERT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
+            ASSERT_TRUE(writer.Close());
+        }
+        YMoxScene* read = manager->CreateScene();
+        ASSERT_NE(read, nullptr);
+        YMoxReaderMox reader(manager.get(), nullptr);
+        ASSERT_TRUE(reader.Open(path.c_str()));
+        auto readOptions = YStreamOptionsMox::Create();
+        EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        ASSERT_EQ(read->GetCharacterCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            ExpectSameCharacter(*scene->GetCharacter(i), *read->GetCharacter(i), false);
+        EXPECT_TRUE(reader.Close());
+        EXPECT_TRUE(manager->DestroyScene(read, false));
+    }
+}
+
+TEST_F(YMoxReaderMoxCharactersTest, Version5FilesReadBackThroughTheRead)
+{
+    BuildCharacters();
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        const std::string path = WriteVersion5(binary, true);
+        YMoxScene* read = manager->CreateScene();
+        ASSERT_NE(read, nullptr);
+        YMoxReaderMox reader(manager.get(), nullptr);
+        ASSERT_TRUE(reader.Open(path.c_str()));
+        auto readOptions = YStreamOptionsMox::Create();
+        EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        YString message;
+        reader.GetMessage(message);
+        EXPECT_STREQ(message.Buffer(), "");
+        ASSERT_EQ(read->GetCharacterCount(), 2);
+        for (int i = 0; i < 2; ++i)
+            ExpectSameCharacter(*scene->GetCharacter(i), *read->GetCharacter(i), true);
+        EXPECT_EQ(read->GetCharacter(1)->GetInputObject(), read->GetCharacter(0));
+        EXPECT_TRUE(reader.Close());
+        EXPECT_TRUE(manager->DestroyScene(read, false));
+    }
 }
 
 // The cases the layout names, each a small block and what it must read as.
