@@ -326,6 +326,10 @@ private:
     bool ReadCharacterBody(YMoxCharacter& character, int& inputIndex);
     // Whether the current block holds any field of a character body.
     bool HoldsCharacterBody();
+    // Whether the file's size leaves room for one more character after
+    // made ones (a character costs far more than its smallest block).
+    bool CharacterFits(int made);
+    void NoteSkippedCharacters(int empty, int refused);
     // Version 5: the input type and the input index the body names.
     void ReadCharacterInput(YMoxCharacter& character, int& inputIndex);
     // The single-link fields and the link groups of the current block, into

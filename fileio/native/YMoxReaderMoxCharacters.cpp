@@ -1,6 +1,7 @@
 // The native reader: the version-5 "CHARACTER" block and character bodies of
 // either layout.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <numeric>
@@ -26,6 +27,12 @@ namespace {
 // The name an unnamed version-5 character gets, with a counter from the
 // second one on.
 constexpr char kUnnamedCharacter[] = "Character";
+// A character holds about 180 KB, and a block that makes one can be a
+// dozen bytes: past the first few, a file gets one character per this many
+// of its bytes, so that what a read builds stays in proportion to the file.
+// Every character a writer stores takes several times as many.
+constexpr int kCharactersAlwaysRead = 16;
+constexpr int64_t kBytesPerCharacter = 4096;
 // Defaults of a "PARAM" without a name and of an effector body without one.
 constexpr char kUnnamedParameter[] = "PARAM";
 constexpr char kUnknownEffector[] = "Unknown";
@@ -94,11 +101,19 @@ void YMoxReaderMox::ReadCharacters(YMoxScene& scene)
     std::vector<int> inputs;
     int unnamed = 0;
     int skipped = 0;
+    int made = 0;
+    int refused = 0;
     while (file->FieldReadBegin(character::kCharacter)) {
-        YMoxCharacter* made = nullptr;
+        YMoxCharacter* character = nullptr;
         int input = -1;
+        // Asked at this level, where the bytes left are the whole document's.
+        const bool fits = CharacterFits(made);
         if (EnterBlock(*file)) {
-            if (HoldsCharacterBody()) {
+            if (!HoldsCharacterBody()) {
+                ++skipped;
+            } else if (!fits) {
+                ++refused;
+            } else {
                 YString name;
                 if (file->FieldReadGetInstanceCount(character::kConstraint) > 0) {
                     name = file->FieldReadNamedString(character::kConstraint, "");
@@ -108,30 +123,53 @@ void YMoxReaderMox::ReadCharacters(YMoxScene& scene)
                         name += unnamed;
                     ++unnamed;
                 }
-                made = scene.GetCharacter(scene.CreateCharacter(name.Buffer()));
-                if (made)
-                    static_cast<void>(ReadCharacterBody(*made, input));
-            } else {
-                ++skipped;
+                character = scene.GetCharacter(scene.CreateCharacter(name.Buffer()));
+                if (character) {
+                    ++made;
+                    static_cast<void>(ReadCharacterBody(*character, input));
+                }
             }
             file->FieldReadBlockEnd();
         }
         file->FieldReadEnd();
-        if (made) {
-            characters.push_back(made);
-            inputs.push_back(input);
-        } else {
-            characters.push_back(nullptr);
-            inputs.push_back(-1);
-        }
+        characters.push_back(character);
+        inputs.push_back(character ? input : -1);
     }
-    if (skipped > 0) {
+    NoteSkippedCharacters(skipped, refused);
+    ResolveCharacterInputs(characters, inputs);
+}
+
+bool YMoxReaderMox::CharacterFits(int made)
+{
+    if (made < kCharactersAlwaysRead)
+        return true;
+    // The check records a count error in the file; the refusal is the
+    // reader's to report, so a file that had none is left without one.
+    YMoxObjectStore& file = *GetFile();
+    const bool clean = file.GetLastErrorID() == -1;
+    if (file.FieldReadCountFits(int64_t{made} + 1, kBytesPerCharacter))
+        return true;
+    if (clean)
+        file.GetError().ClearLastError();
+    return false;
+}
+
+void YMoxReaderMox::NoteSkippedCharacters(int empty, int refused)
+{
+    if (empty > 0) {
         YString text("Skipped ");
-        text += skipped;
+        text += empty;
         text += " \"CHARACTER\" block(s) holding no character";
         Note(text.Buffer());
     }
-    ResolveCharacterInputs(characters, inputs);
+    if (refused > 0) {
+        YString text("Refused ");
+        text += refused;
+        text += " character(s) past one per ";
+        text += static_cast<int>(kBytesPerCharacter);
+        text += " bytes of the file";
+        Note(text.Buffer());
+    }
 }
 
 bool YMoxReaderMox::HoldsCharacterBody()

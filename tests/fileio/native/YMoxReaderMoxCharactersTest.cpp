@@ -5,6 +5,7 @@
 // blocks in bulk, unknown names, values out of range, long lists).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -1019,6 +1020,44 @@ TEST_F(YMoxReaderMoxCharactersTest, TenMegabytesOfEmptyBlocksCostLittleMemory)
     // block, far below one character each.
     EXPECT_LT(gLiveBytes.load() - before, 16LL << 20);
     EXPECT_TRUE(reader.Close());
+}
+
+TEST_F(YMoxReaderMoxCharactersTest, SmallBlocksMakeCharactersInProportionToTheFile)
+{
+    // Each block holds a link group (so it is a character) and a kilobyte
+    // of filler: the file has room for about one character in four blocks.
+    const std::string filler(1000, 'x');
+    std::string message;
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        const std::string path = NextFile();
+        {
+            HandFile f(path, binary);
+            for (int i = 0; i < 400; ++i) {
+                f.Begin("CHARACTER");
+                f->WriteField("FILLER", filler.c_str());
+                f.Begin("ROLL");
+                f.End();
+                f.End();
+            }
+            f.Close();
+        }
+        const auto size = static_cast<long long>(std::filesystem::file_size(path));
+        YMoxReaderMox reader(manager.get(), nullptr);
+        ASSERT_TRUE(OpenForCharacters(reader, path, true));
+        Access::ReadCharacters(reader, *target);
+        const long long made = target->GetCharacterCount();
+        EXPECT_LE(made, size / 4096);
+        EXPECT_GE(made, (size - 1024) / 4096 - 1);
+        EXPECT_EQ(reader.GetFile()->GetLastErrorID(), -1);
+        YString text;
+        reader.GetMessage(text);
+        EXPECT_EQ(std::string(text.Buffer()),
+                  "Refused " + std::to_string(400 - made) + " character(s) past one per 4096 bytes of the file");
+        EXPECT_TRUE(reader.Close());
+        while (target->GetCharacterCount() > 0)
+            target->DestroyCharacter(0);
+    }
 }
 
 } // namespace
