@@ -303,7 +303,8 @@ void YMoxReaderMox::ReadCharacterLinks(YMoxCharacter& character, bool controlSet
         ReadControlSetLinkBody(*character.GetControlSet(), character::kSingleLinks[0].id);
         EndNamedBlock(file);
     }
-    const int groups = controlSet ? character::kControlSetGroupCount : static_cast<int>(std::size(character::kLinkGroups));
+    const int groups =
+        controlSet ? character::kControlSetGroupCount : static_cast<int>(std::size(character::kLinkGroups));
     for (int i = 0; i < groups; ++i) {
         const character::LinkField& group = character::kLinkGroups[i];
         if (BeginNamedBlock(file, group.name)) {

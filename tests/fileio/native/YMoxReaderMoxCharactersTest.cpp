@@ -97,7 +97,8 @@ void ExpectSameCharacter(const YMoxCharacter& written, const YMoxCharacter& read
     EXPECT_EQ(read.GetInputType(), written.GetInputType());
     const YMoxObject* writtenInput = written.GetInputObject();
     const YMoxObject* readInput = read.GetInputObject();
-    EXPECT_EQ(readInput ? readInput->GetName().Buffer() : "", std::string(writtenInput ? writtenInput->GetName().Buffer() : ""));
+    EXPECT_EQ(std::string(readInput ? readInput->GetName().Buffer() : ""),
+              writtenInput ? writtenInput->GetName().Buffer() : "");
     const YMoxControlSet& a = *written.GetControlSet();
     const YMoxControlSet& b = *read.GetControlSet();
     EXPECT_EQ(b.GetType(), a.GetType());
@@ -529,9 +530,9 @@ TEST_F(YMoxReaderMoxCharactersTest, Version5BlocksReadBackEverything)
     }
 }
 
-TEST_F(YMoxReaderMoxCharactersTest, Version6000BodyReadAsVersion5IgnoresNothingItHolds)
+TEST_F(YMoxReaderMoxCharactersTest, Version5BlockReadByTheVersion6StepsKeepsNamesAndOffsets)
 {
-    // A version-5 body read by the version-6 steps keeps to the links.
+    // The version-6 steps read names and offsets, never the version-5 fields.
     BuildCharacters();
     const std::string path = WriteVersion5();
     YMoxReaderMox reader(manager.get(), nullptr);
