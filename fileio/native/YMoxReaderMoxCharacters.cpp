@@ -16,6 +16,7 @@
 #include "character/YMoxControlSet.h"
 #include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxReaderMox.h"
+#include "kernel/YError.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
@@ -144,13 +145,17 @@ bool YMoxReaderMox::CharacterFits(int made)
     if (made < kCharactersAlwaysRead)
         return true;
     // The check records a count error in the file; the refusal is the
-    // reader's to report, so a file that had none is left without one.
+    // reader's to report, so the file keeps the error it had, or none.
     YMoxObjectStore& file = *GetFile();
-    const bool clean = file.GetLastErrorID() == -1;
+    YError& error = file.GetError();
+    const int earlier = error.GetLastErrorID();
+    const YString earlierText(error.GetLastErrorString());
     if (file.FieldReadCountFits(int64_t{made} + 1, kBytesPerCharacter))
         return true;
-    if (clean)
-        file.GetError().ClearLastError();
+    if (earlier == -1)
+        error.ClearLastError();
+    else
+        error.SetLastError(earlier, earlierText.Buffer());
     return false;
 }
 

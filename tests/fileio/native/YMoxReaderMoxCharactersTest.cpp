@@ -17,8 +17,10 @@
 #include "character/YMoxControlSet.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "kernel/YError.h"
 #include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
@@ -1028,13 +1030,13 @@ TEST_F(YMoxReaderMoxCharactersTest, SmallBlocksMakeCharactersInProportionToTheFi
     // Each block holds a link group (so it is a character) and a kilobyte
     // of filler: the file has room for about one character in four blocks.
     const std::string filler(1000, 'x');
-    std::string message;
     for (bool binary : {true, false}) {
         SCOPED_TRACE(binary);
         const std::string path = NextFile();
+        constexpr int kBlocks = 160;
         {
             HandFile f(path, binary);
-            for (int i = 0; i < 400; ++i) {
+            for (int i = 0; i < kBlocks; ++i) {
                 f.Begin("CHARACTER");
                 f->WriteField("FILLER", filler.c_str());
                 f.Begin("ROLL");
@@ -1046,15 +1048,22 @@ TEST_F(YMoxReaderMoxCharactersTest, SmallBlocksMakeCharactersInProportionToTheFi
         const auto size = static_cast<long long>(std::filesystem::file_size(path));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(OpenForCharacters(reader, path, true));
+        // The ASCII pass starts with an error in the file: the refusals
+        // leave it as it was.
+        YError& error = reader.GetFile()->GetError();
+        if (!binary)
+            error.SetLastError(YMoxFieldFile::eCorrupted, "earlier damage");
         Access::ReadCharacters(reader, *target);
         const long long made = target->GetCharacterCount();
         EXPECT_LE(made, size / 4096);
         EXPECT_GE(made, (size - 1024) / 4096 - 1);
-        EXPECT_EQ(reader.GetFile()->GetLastErrorID(), -1);
+        EXPECT_GT(made, 16);
+        EXPECT_EQ(error.GetLastErrorID(), binary ? -1 : YMoxFieldFile::eCorrupted);
+        EXPECT_STREQ(error.GetLastErrorString(), binary ? "" : "earlier damage");
         YString text;
         reader.GetMessage(text);
-        EXPECT_EQ(std::string(text.Buffer()),
-                  "Refused " + std::to_string(400 - made) + " character(s) past one per 4096 bytes of the file");
+        EXPECT_EQ(std::string(text.Buffer()), "Refused " + std::to_string(kBlocks - made) +
+                                                  " character(s) past one per 4096 bytes of the file");
         EXPECT_TRUE(reader.Close());
         while (target->GetCharacterCount() > 0)
             target->DestroyCharacter(0);
