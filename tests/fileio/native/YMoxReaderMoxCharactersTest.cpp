@@ -1070,4 +1070,29 @@ TEST_F(YMoxReaderMoxCharactersTest, SmallBlocksMakeCharactersInProportionToTheFi
     }
 }
 
+TEST_F(YMoxReaderMoxCharactersTest, EveryCharacterInTheWritersLayoutIsReadPastTheFirstSixteen)
+{
+    // Characters without links or settings are the smallest a writer
+    // stores, and each still takes many times the bytes a character is
+    // allowed: none of them is refused.
+    constexpr int kCount = 24;
+    for (int i = 0; i < kCount; ++i)
+        MakeCharacter(*scene, ("Plain" + std::to_string(i)).c_str());
+    for (bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        const std::string path = WriteVersion5(binary);
+        YMoxReaderMox reader(manager.get(), nullptr);
+        ASSERT_TRUE(OpenForCharacters(reader, path, true));
+        Access::ReadCharacters(reader, *target);
+        YString message;
+        reader.GetMessage(message);
+        EXPECT_STREQ(message.Buffer(), "");
+        ASSERT_EQ(target->GetCharacterCount(), kCount);
+        EXPECT_STREQ(target->GetCharacter(kCount - 1)->GetName().Buffer(), "Constraint::Plain23");
+        EXPECT_TRUE(reader.Close());
+        while (target->GetCharacterCount() > 0)
+            target->DestroyCharacter(0);
+    }
+}
+
 } // namespace
