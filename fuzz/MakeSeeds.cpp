@@ -19,7 +19,11 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
+#include "character/YCharacterLinkTable.h"
+#include "character/YMoxCharacter.h"
+#include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxWriterMox6.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageTiff.h"
 #include "kernel/YPairSet.h"
@@ -28,6 +32,9 @@
 #include "kernel/YTime.h"
 #include "object/YDataType.h"
 #include "platform/Registry.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/node/YMoxNode.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +216,135 @@ std::string WriteFieldFile(const moxtest::TempDir& dir, bool binary, const std::
         std::exit(1);
     }
     return ReadBytes(path);
+}
+
+// --- native files with characters --------------------------------------------------
+
+// A version-5 file of characters: links by name and by position, an input,
+// parameters and a control set, in either encoding.
+std::string WriteVersion5Characters(const moxtest::TempDir& dir, bool binary)
+{
+    const std::string path = dir.File("characters.mox");
+    YMoxFieldFile f;
+    YMoxFileHeaderInfo header;
+    header.mFileVersion = 5800;
+    if (!f.ProjectCreate(path.c_str(), binary, false, &header)) {
+        std::fprintf(stderr, "could not create a seed file: %s\n", f.GetLastErrorString());
+        std::exit(1);
+    }
+    const auto begin = [&f](const char* name, const char* value = nullptr) {
+        f.FieldWriteBegin(name);
+        if (value)
+            f.FieldWriteString(value);
+        f.FieldWriteBlockBegin();
+    };
+    const auto end = [&f] {
+        f.FieldWriteBlockEnd();
+        f.FieldWriteEnd();
+    };
+    begin("Model", "Model::Hips");
+    end();
+    for (int i = 0; i < 2; ++i) {
+        begin("CHARACTER");
+        f.WriteField("CHARACTERIZE", 1);
+        f.WriteField("CONSTRAINT", i == 0 ? "Constraint::One" : "Constraint::Two");
+        f.WriteField("INPUTOUTPUTTYPE", 1);
+        f.WriteField("ACTORINDEX", -1);
+        f.WriteField("CHARACTERINDEX", 1 - i);
+        begin("REFERENCE");
+        f.WriteField("TOFFSETX", 1.0);
+        end();
+        begin("BASE");
+        begin("LINK", "Hips");
+        f.WriteField("MODEL", "Model::Hips");
+        f.WriteField("NAME", "Hips");
+        f.WriteField("SOFFSETY", 2.0);
+        end();
+        end();
+        begin("SPINE");
+        begin("LINK");
+        f.WriteField("NAME", "Spine");
+        end();
+        end();
+        begin("FILTERSET");
+        begin("PARAM");
+        f.WriteField("NAME", "HipsTOffset");
+        f.WriteField("MODE", 1);
+        f.WriteField("VALUE0", 1.0);
+        f.WriteField("VALUE1", 2.0);
+        end();
+        end();
+        begin("GV_CONTROLSET");
+        f.WriteField("TYPE", 1);
+        begin("BASE");
+        begin("LINK", "Hips");
+        f.WriteField("MODEL", "Model::Hips");
+        end();
+        end();
+        begin("EFFECTOR");
+        begin("LINK");
+        f.WriteField("NAME", "HipsEffector");
+        f.WriteField("MODEL", "Model::Hips");
+        f.WriteField("TACTIVE", 1);
+        end();
+        end();
+        begin("EFFECTOR_AUX1");
+        begin("LINK");
+        f.WriteField("NAME", "HipsEffector");
+        f.WriteField("MODEL", "Model::Hips");
+        end();
+        end();
+        end();
+        end();
+    }
+    if (!f.ProjectClose()) {
+        std::fprintf(stderr, "could not write a seed file: %s\n", f.GetLastErrorString());
+        std::exit(1);
+    }
+    return ReadBytes(path);
+}
+
+// A version-6000 file of the writer holding two characters, one the
+// other's input, with links to a node.
+std::string WriteVersion6Characters(const moxtest::TempDir& dir, int format)
+{
+    YMoxObjectManager manager;
+    YMoxScene* scene = manager.CreateScene();
+    YMoxNode* hips = manager.CreateNode("Hips");
+    if (!scene || !hips || !scene->GetRootNode()->AddChild(hips)) {
+        std::fprintf(stderr, "could not build a seed scene\n");
+        std::exit(1);
+    }
+    YMoxCharacter* one = scene->GetCharacter(scene->CreateCharacter("One"));
+    YMoxCharacter* two = scene->GetCharacter(scene->CreateCharacter("Two"));
+    YMoxCharacterLink link;
+    link.node = hips;
+    link.name = "Hips";
+    link.translationOffset.x = 1.0;
+    int id = 0;
+    if (!one || !two || !GetCharacterLinkIdByName("Hips", id) || !one->SetCharacterLink(id, link, true)) {
+        std::fprintf(stderr, "could not build a seed character\n");
+        std::exit(1);
+    }
+    two->SetInputObject(YMoxCharacter::eInputCharacter, one);
+    const std::string path = dir.File("characters6.mox");
+    YMoxWriterMox6 writer(&manager, nullptr);
+    writer.SetFileFormat(format);
+    auto options = YStreamOptionsMox::Create();
+    if (!writer.Open(path.c_str()) || !writer.Write(scene, options.get()) || !writer.Close()) {
+        std::fprintf(stderr, "could not write a seed scene: %s\n", writer.GetLastErrorString());
+        std::exit(1);
+    }
+    return ReadBytes(path);
+}
+
+void MoxCharactersSeeds(SeedFolder& out)
+{
+    moxtest::TempDir dir;
+    for (bool binary : {true, false})
+        out.Add(WriteVersion5Characters(dir, binary));
+    for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii})
+        out.Add(WriteVersion6Characters(dir, format));
 }
 
 // --- curves and curve-node trees ------------------------------------------------
@@ -530,6 +666,7 @@ int main(int argc, char** argv)
         {"fieldfile", FieldFileSeeds}, {"registry", RegistrySeeds}, {"timetext", TimeTextSeeds},
         {"path", PathSeeds},           {"string", StringSeeds},       {"fcurve", FCurveSeeds},
         {"fcurvenode", FCurveNodeSeeds}, {"tiff", TiffSeeds},        {"settingsfile", SettingsFileSeeds},
+        {"moxcharacters", MoxCharactersSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

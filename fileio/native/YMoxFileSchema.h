@@ -255,6 +255,39 @@ inline constexpr LinkField kLinkGroups[] = {
     {"LEFTHAND", 5}, {"RIGHTHAND", 6}, {"LEFTFOOT", 10}, {"RIGHTFOOT", 11}, {"PROPS", 7}};
 // Values.
 inline constexpr char kCharacterType[] = "Character";
+
+// The version-5 layout: one "CHARACTER" field per character, its body
+// holding the input, the game-mode parents, the solver parameters and the
+// control set besides the links.
+inline constexpr char kCharacter[] = "CHARACTER";
+inline constexpr char kConstraint[] = "CONSTRAINT";         // "Constraint::" + the character's name
+inline constexpr char kInputType[] = "INPUTOUTPUTTYPE";
+inline constexpr char kActorIndex[] = "ACTORINDEX";
+inline constexpr char kCharacterIndex[] = "CHARACTERINDEX"; // the input character's position
+inline constexpr char kModel[] = "MODEL";                   // "Model::" + the linked node's name
+inline constexpr LinkField kGameModeParents = {"GAMEMODEPARENT", 8};
+// Solver parameters: "FILTERSET" { "PARAM" { "NAME" "MODE" "MIN" "MAX"
+// "VALUE0" } ... }; "VALUE" and "VALUE1", "VALUE2" are read as well.
+inline constexpr char kFilterSet[] = "FILTERSET";
+inline constexpr char kParameter[] = "PARAM";
+inline constexpr char kParameterMode[] = "MODE";
+inline constexpr char kParameterMin[] = "MIN";
+inline constexpr char kParameterMax[] = "MAX";
+inline constexpr char kParameterValue[] = "VALUE";
+inline constexpr const char* kParameterValues[] = {"VALUE0", "VALUE1", "VALUE2"};
+// The control set: its flags, links by group (the groups of kLinkGroups
+// but "PROPS"), effectors and their first auxiliary nodes.
+inline constexpr char kControlSet[] = "GV_CONTROLSET";
+inline constexpr char kControlSetAlternative[] = "CONTROLSET"; // read as kControlSet
+inline constexpr char kControlSetType[] = "TYPE";
+inline constexpr int kControlSetGroupCount = 10; // the first ten of kLinkGroups
+inline constexpr char kEffector[] = "EFFECTOR";
+inline constexpr char kEffectorAux[] = "EFFECTOR_AUX1";
+inline constexpr char kEffectorShow[] = "SHOW";
+inline constexpr char kEffectorTranslationActive[] = "TACTIVE";
+inline constexpr char kEffectorRotationActive[] = "RACTIVE";
+inline constexpr char kEffectorCandidateTranslationActive[] = "CANDIDATE_TACTIVE";
+inline constexpr char kEffectorCandidateRotationActive[] = "CANDIDATE_RACTIVE";
 } // namespace character
 
 // --- scene information and thumbnails -------------------------------------------------------------
@@ -340,6 +373,28 @@ inline constexpr char kMediaCount[] = "Media";
 // Values: a node whose name (after its last ':') is this marks a template.
 inline constexpr char kTemplateNodeName[] = "~moxexport~";
 } // namespace summary
+
+// --- read side: the document order, the content scan and the object subtypes -----------------
+// Names the reader's read order looks for that no writer of version 6000
+// writes: the version-5 layout's sections and what the scan of a file
+// without a Summary counts.
+
+namespace readorder {
+inline constexpr char kSwitcher[] = "Switcher";                     // the camera switcher's section
+inline constexpr char kGenericPersistence[] = "SceneGenericPersistence"; // scene information, poses
+inline constexpr char kDevice[] = "Device";                         // content count 1
+inline constexpr char kCharacter[] = "CHARACTER";                   // content count 2
+inline constexpr char kActor[] = "ACTOR";                           // content count 3
+inline constexpr char kConstraints[] = "Constraints";               // { Group { Constraint ... } }
+inline constexpr char kGroup[] = "Group";
+inline constexpr const char* kConstraint = kind::kConstraint;
+inline constexpr const char* kMedia = texture::kMedia;              // { Video { Type } }
+inline constexpr const char* kVideo = kind::kVideo;
+// Values.
+inline constexpr char kClipType[] = "Clip";   // a "Video" counted as media
+inline constexpr char kSkinType[] = "Skin";   // "Deformer" subtypes read
+inline constexpr char kClusterType[] = "Cluster";
+} // namespace readorder
 
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 
