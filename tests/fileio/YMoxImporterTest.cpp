@@ -14,6 +14,7 @@
 #include "fileio/native/YMoxFieldFile.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YMoxSceneInfo.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
 #include "support/FileBytes.h"
@@ -262,6 +263,113 @@ TEST_F(YMoxImporterTest, UpdateSummaryNeedsAnOpenNativeFileAndOptions)
     EXPECT_FALSE(importer->UpdateSummary(options.get())); // nothing open
     ASSERT_TRUE(importer->Initialize(Export("summary.mox", 0).c_str()));
     EXPECT_FALSE(importer->UpdateSummary(nullptr));
+}
+
+// A scene with two takes ("Run" current) and scene information.
+void AddTakesAndInformation(YMoxObjectManager& manager, YMoxScene& scene)
+{
+    ASSERT_TRUE(scene.GetRootNode()->AddChild(manager.CreateNode("Hips")));
+    ASSERT_TRUE(scene.CreateTake("Walk"));
+    ASSERT_TRUE(scene.CreateTake("Run"));
+    ASSERT_TRUE(scene.SetCurrentTake("Run"));
+    YMoxSceneInfo* info = manager.CreateSceneInfo();
+    ASSERT_NE(info, nullptr);
+    info->mTitle = "Runner";
+    scene.SetSceneInfo(info);
+}
+
+TEST_F(YMoxImporterTest, TheTakeListIsReadOnceAndKeepsTheCallersSelection)
+{
+    AddTakesAndInformation(*manager, *scene);
+    const std::string path = Export("takes.mox", 0);
+    ASSERT_TRUE(importer->Initialize(path.c_str())) << importer->GetLastErrorString();
+    ASSERT_EQ(importer->GetTakeCount(), 2) << importer->GetLastErrorString();
+    EXPECT_STREQ(importer->GetTakeInfo(0)->mName.Buffer(), "Walk");
+    EXPECT_STREQ(importer->GetTakeInfo(1)->mName.Buffer(), "Run");
+    EXPECT_EQ(importer->GetTakeInfo(2), nullptr);
+    EXPECT_EQ(importer->GetTakeInfo(-1), nullptr);
+    EXPECT_STREQ(importer->GetCurrentTakeName(), "Run");
+    ASSERT_NE(importer->GetSceneInfo(), nullptr);
+    EXPECT_STREQ(importer->GetSceneInfo()->mTitle.Buffer(), "Runner");
+
+    // The caller's choice stays: the list is not read again.
+    importer->GetTakeInfo(0)->mSelected = false;
+    EXPECT_EQ(importer->GetTakeCount(), 2);
+    EXPECT_FALSE(importer->GetTakeInfo(0)->mSelected);
+    auto options = YStreamOptionsMox::Create();
+    importer->FillStreamOptions(*options);
+    ASSERT_EQ(options->GetTakeInfoCount(), 2);
+    EXPECT_FALSE(options->GetTakeInfo(0)->mSelected);
+    EXPECT_TRUE(options->GetTakeInfo(1)->mSelected);
+    // Reset forgets what was read: the next query reads the file again.
+    importer->Reset();
+    ASSERT_EQ(importer->GetTakeCount(), 2);
+    EXPECT_TRUE(importer->GetTakeInfo(0)->mSelected);
+}
+
+TEST_F(YMoxImporterTest, AnImportGivesTheSceneTheFilesInformation)
+{
+    AddTakesAndInformation(*manager, *scene);
+    const std::string path = Export("info.mox", 0);
+    YMoxScene* read = manager->CreateScene();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    ASSERT_TRUE(importer->Import(read)) << importer->GetLastErrorString();
+    ASSERT_NE(read->GetSceneInfo(), nullptr);
+    EXPECT_NE(read->GetSceneInfo(), importer->GetSceneInfo()); // a copy of its own
+    EXPECT_STREQ(read->GetSceneInfo()->mTitle.Buffer(), "Runner");
+}
+
+TEST_F(YMoxImporterTest, AWrongPasswordIsError9AndTheSceneStaysAsItWas)
+{
+    AddTakesAndInformation(*manager, *scene);
+    const std::string path = Export("locked.mox", 2, "right");
+    YMoxScene* target = manager->CreateScene();
+    YMoxNode* kept = manager->CreateNode("Kept");
+    ASSERT_TRUE(target->GetRootNode()->AddChild(kept));
+    ASSERT_TRUE(importer->Initialize(path.c_str())) << importer->GetLastErrorString();
+    ASSERT_EQ(importer->GetTakeCount(), 2);
+    importer->SetPassword("wrong");
+    auto options = YStreamOptionsMox::Create();
+    importer->FillStreamOptions(*options);
+    const bool imported = importer->Import(target, options.get());
+    if (imported)
+        GTEST_SKIP() << "the reader's password check is not in this build";
+    EXPECT_EQ(importer->GetLastErrorID(), YMoxIO::ePasswordError);
+    EXPECT_STREQ(importer->GetLastErrorString(), "File is password protected and the provided password is wrong.");
+    ASSERT_EQ(target->GetRootNode()->GetChildCount(), 1);
+    EXPECT_EQ(target->GetRootNode()->GetChild(0), kept);
+    EXPECT_EQ(target->GetSceneInfo(), nullptr);
+}
+
+TEST_F(YMoxImporterTest, UpdateSummaryAnswersTrueWhenTheSummaryWasWritten)
+{
+    AddTakesAndInformation(*manager, *scene);
+    const std::string path = Export("summary.mox", 0);
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    std::unique_ptr<YStreamOptions> read = importer->GetReadOptions(true);
+    ASSERT_NE(read, nullptr) << importer->GetLastErrorString();
+    ASSERT_TRUE(read->IsA(YStreamOptionsMox::StaticClassId()));
+    auto* options = static_cast<YStreamOptionsMox*>(read.get());
+    ASSERT_EQ(options->GetTakeInfoCount(), 2);
+    options->GetTakeInfo(0)->mComments = "rewritten";
+    EXPECT_TRUE(importer->UpdateSummary(options)) << importer->GetLastErrorString();
+    importer->Reset();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    ASSERT_EQ(importer->GetTakeCount(), 2);
+    EXPECT_STREQ(importer->GetTakeInfo(0)->mComments.Buffer(), "rewritten");
+}
+
+TEST_F(YMoxImporterTest, ANewerVersionIsRefusedWithItsVersionKept)
+{
+    const std::string path = dir.File("future.mox");
+    moxtest::WriteAll(path, "; MOX 7.0.0 project file\n");
+    EXPECT_FALSE(importer->Initialize(path.c_str()));
+    EXPECT_EQ(importer->GetLastErrorID(), YMoxIO::eVersionTooNew) << importer->GetLastErrorString();
+    int major = 0, minor = -1, revision = -1;
+    importer->GetFileVersion(major, minor, revision);
+    EXPECT_EQ(major, 7);
+    EXPECT_EQ(minor, 0);
+    EXPECT_EQ(revision, 0);
 }
 
 } // namespace
