@@ -3,10 +3,12 @@
 // caller (the code, the writer's message, the previous file untouched).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -377,6 +379,24 @@ TEST_F(YMoxExporterTest, AFullDiskFailsWithError5AndThePreviousFileUntouched)
     // With room again the same export succeeds.
     EXPECT_TRUE(exporter->Export(scene)) << exporter->GetLastErrorString();
     EXPECT_NE(ReadAll(path), previous);
+}
+
+std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+TEST_F(YMoxExporterTest, ProgressReachesTheOptionsCallbackOnlyWhileWriting)
+{
+    AddNodes(2);
+    auto options = YStreamOptionsMox::Create();
+    options->SetProgressCallback([](int, const char* text, float) { Heard().push_back(text ? text : ""); });
+    Heard().clear();
+    exporter->Initialize(dir.File("progress.mox").c_str());
+    ASSERT_TRUE(exporter->Export(scene, options.get())) << exporter->GetLastErrorString();
+    EXPECT_NE(std::find(Heard().begin(), Heard().end(), "Storing models"), Heard().end());
+    EXPECT_EQ(exporter->GetCurrentOptions(), nullptr);
 }
 
 TEST(YMoxExporterErrors, EachWriterCodeHasItsFrontEndCode)

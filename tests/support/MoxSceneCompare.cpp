@@ -124,7 +124,7 @@ private:
     void Diff(const std::string& where, const std::string& what)
     {
         if (!Full())
-            mOut.push_back(where + ": " + what);
+            mOut.push_back((where.empty() ? std::string("root") : where) + ": " + what);
     }
     bool Near(double a, double b) const
     {
