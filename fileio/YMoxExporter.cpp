@@ -165,7 +165,9 @@ void YMoxExporter::FailFromWriter()
 
 bool YMoxExporter::OpenWriter()
 {
-    if (!mWriter && !CreateWriter())
+    // Always the writer of the current index, even when an earlier
+    // GetExportOptions left one of another.
+    if (!CreateWriter())
         return false;
     if (mWriter->Open(GetFileName().Buffer()))
         return true;

@@ -59,7 +59,7 @@ void YMoxImporter::DeleteReader()
 
 void YMoxImporter::ClearSceneInfo()
 {
-    if (YMoxSceneInfo* info = mSceneInfo.Get())
+    if (YMoxSceneInfo* info = mSceneInfo.Get(); info && GetManager())
         static_cast<void>(GetManager()->DestroySceneInfo(info));
     mSceneInfo = {};
 }
@@ -195,7 +195,7 @@ void YMoxImporter::StoreReadOptions(const YStreamOptionsMox& options)
     for (const auto& take : options.GetTakeInfos())
         mTakeInfos.push_back(std::make_unique<YTakeInfo>(*take));
     ClearSceneInfo();
-    if (const YMoxSceneInfo* info = options.GetSceneInfo()) {
+    if (const YMoxSceneInfo* info = options.GetSceneInfo(); info && GetManager()) {
         if (YMoxSceneInfo* copy = GetManager()->CreateSceneInfo()) {
             copy->Assign(*info);
             mSceneInfo = MakeAnchoredRef(copy);
@@ -281,7 +281,7 @@ bool YMoxImporter::Import(YMoxScene* scene, YStreamOptions* options)
     }
     SetCurrentOptions(options);
     const bool read = mReader->Read(scene, options);
-    if (read && scene && mSceneInfo.Get()) {
+    if (read && scene && mSceneInfo.Get() && GetManager()) {
         YMoxSceneInfo* target = scene->GetSceneInfo();
         if (!target && (target = GetManager()->CreateSceneInfo()) != nullptr)
             scene->SetSceneInfo(target);

@@ -241,6 +241,18 @@ TEST_F(YMoxExporterTest, ExportOptionsComeFromTheIndexsWriter)
     EXPECT_EQ(exporter->GetLastErrorID(), YMoxIO::eUnidentifiedError);
 }
 
+TEST_F(YMoxExporterTest, AnExportUsesTheWriterOfTheCurrentIndex)
+{
+    // Options asked for under one index leave no writer of it behind.
+    exporter->SetFileFormat(1);
+    ASSERT_NE(exporter->GetExportOptions(), nullptr);
+    const std::string path = dir.File("binary.mox");
+    exporter->Initialize(path.c_str());
+    exporter->SetFileFormat(0);
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetLastErrorString();
+    EXPECT_EQ(ReadAll(path).rfind("Vostrel MOX Binary", 0), 0u);
+}
+
 TEST_F(YMoxExporterTest, WritesEachNativeEncoding)
 {
     AddNodes(3);

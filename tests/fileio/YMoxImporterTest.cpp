@@ -92,6 +92,18 @@ TEST_F(YMoxImporterTest, SwitchesGoToTheirNativeOptionsAndBack)
     }
 }
 
+TEST(YMoxImporterWithoutManager, StoresAndResetsWithoutAManager)
+{
+    YMoxObjectManager manager;
+    YMoxSceneInfo* info = manager.CreateSceneInfo();
+    auto options = YStreamOptionsMox::Create();
+    options->SetSceneInfo(info);
+    YMoxImporter importer(nullptr);
+    importer.StoreReadOptions(*options);
+    importer.Reset();
+    EXPECT_EQ(importer.GetSceneInfo(), nullptr);
+}
+
 TEST_F(YMoxImporterTest, StoredTakesGoBackWithTheirSelectionFlags)
 {
     auto read = YStreamOptionsMox::Create();
