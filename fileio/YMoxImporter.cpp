@@ -202,7 +202,10 @@ void YMoxImporter::StoreReadOptions(const YStreamOptionsMox& options)
         }
     }
     mCurrentTakeName = options.GetCurrentTakeName();
-    mPassword = options.GetPassword();
+    // A file's options never carry the password: the caller's stays for
+    // the read that follows.
+    if (!options.GetPassword().IsEmpty())
+        mPassword = options.GetPassword();
     for (int i = 0; i < kSwitchCount; ++i)
         mSwitches[i] = options.GetBoolOption(kSwitchOption[i]);
 }

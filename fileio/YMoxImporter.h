@@ -79,7 +79,8 @@ public:
     // take name, the password and the switches into the options.
     void FillStreamOptions(YStreamOptionsMox& options) const;
     // The other way: take records, scene information (a new record made
-    // through the manager), current take name, password and switches.
+    // through the manager), current take name, password (when the options
+    // carry one) and switches.
     void StoreReadOptions(const YStreamOptionsMox& options);
 
     // The file's takes, in file order; read from the file once. Native ids

@@ -319,6 +319,18 @@ TEST_F(YMoxImporterTest, TheTakeListIsReadOnceAndKeepsTheCallersSelection)
     EXPECT_TRUE(importer->GetTakeInfo(0)->mSelected);
 }
 
+TEST_F(YMoxImporterTest, ThePasswordSetBeforeTheTakeListStaysForTheRead)
+{
+    AddTakesAndInformation(*manager, *scene);
+    const std::string path = Export("kept.mox", 2, "right");
+    importer->SetPassword("right");
+    ASSERT_TRUE(importer->Initialize(path.c_str())) << importer->GetLastErrorString();
+    ASSERT_EQ(importer->GetTakeCount(), 2) << importer->GetLastErrorString();
+    auto options = YStreamOptionsMox::Create();
+    importer->FillStreamOptions(*options);
+    EXPECT_STREQ(options->GetPassword().Buffer(), "right");
+}
+
 TEST_F(YMoxImporterTest, AnImportGivesTheSceneTheFilesInformation)
 {
     AddTakesAndInformation(*manager, *scene);
