@@ -54,6 +54,7 @@ struct Built {
     YMoxMaterial* material = nullptr;
     YMoxTexture* texture = nullptr;
     YMoxVideo* video = nullptr;
+    YMoxVideo* loose = nullptr;
     YMoxPose* pose = nullptr;
     YMoxCharacter* character = nullptr;
     YMoxThumbnail* thumbnail = nullptr;
@@ -150,6 +151,14 @@ struct Built {
             x->KeySetValue(x->KeyInsert(YTime(0)), 1.0f);
             x->KeySetValue(x->KeyInsert(YTime(2 * kSecond)), 4.0f);
         }
+        // A longer curve: a change of one key's slope shows only between
+        // that key and the next.
+        if (YFCurve* y = Curve(knee, "Walk", "T/Y"))
+            for (int k = 0; k < 60; ++k)
+                y->KeySetValue(y->KeyInsert(YTime(k * kSecond / 10)), static_cast<float>(k % 7));
+        loose = manager->CreateVideo("Loose");
+        EXPECT_TRUE(loose->SetFileName("loose.avi"));
+        EXPECT_TRUE(scene->GetSceneRegistry()->AddVideo(loose));
         YTakeInfo info;
         info.mName = "Walk";
         info.mComments = "slow";
@@ -222,6 +231,26 @@ TEST(MoxSceneCompare, EachKindOfChangeIsReportedWhereItIs)
         {"curve shape",
          [](Built& s) { s.Curve(s.hips, "Walk", "T/X")->KeySetInterpolation(0, YFCurveKey::eInterpolationConstant); },
          {"Model::Hips take/Walk/Transform/T/X", "value at 1 s 2.5 != "}},
+        {"one slope of a long curve",
+         [](Built& s) {
+             YFCurve* y = s.Curve(s.knee, "Walk", "T/Y");
+             y->KeySetTangentMode(50, YFCurveKey::eTangentUser);
+             y->KeySetDataFloat(50, 0, 40.0f);
+         },
+         {"Model::Knee take/Walk/Transform/T/Y", "value at 4.9"}},
+        {"a second child of one name",
+         [](Built& s) { s.Node("Cap", s.scene->GetRootNode()); },
+         {"child \"Model::Cap#2\" not expected"}},
+        {"take offset",
+         [](Built& s) {
+             YTakeInfo info = *s.scene->GetTakeInfo("Walk");
+             info.mImportOffset = YTime(kSecond);
+             EXPECT_TRUE(s.scene->SetTakeInfo(info));
+         },
+         {"take information/Walk", "offset"}},
+        {"clip of no texture",
+         [](Built& s) { EXPECT_TRUE(s.loose->SetFileName("other.avi")); },
+         {"clips/Video::Loose", "file name"}},
         {"take span",
          [](Built& s) {
              YTakeInfo info = *s.scene->GetTakeInfo("Walk");

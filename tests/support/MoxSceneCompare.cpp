@@ -39,6 +39,7 @@
 #include "object/YPropertyValueType.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
+#include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/YMoxTakeNodeContainer.h"
 #include "scene/YTakeInfo.h"
@@ -103,14 +104,23 @@ Value ValueOf(YProperty* property)
     return value;
 }
 
-template <class T>
-std::unordered_map<std::string, T*> ByName(const std::vector<T*>& objects)
+// A name and its occurrence among the earlier objects of that name, so
+// that the second object of a name pairs with the other side's second.
+template <class T, class NameOf>
+std::vector<std::string> OccurrenceKeys(const std::vector<T*>& objects, NameOf nameOf)
 {
-    std::unordered_map<std::string, T*> map;
-    map.reserve(objects.size());
-    for (T* object : objects)
-        map.emplace(Text(object->GetName()), object); // the first of a name stays
-    return map;
+    std::unordered_map<std::string, int> seen;
+    seen.reserve(objects.size());
+    std::vector<std::string> keys;
+    keys.reserve(objects.size());
+    for (T* object : objects) {
+        std::string key = nameOf(object);
+        const int occurrence = seen[key]++;
+        if (occurrence > 0)
+            key += "#" + std::to_string(occurrence + 1);
+        keys.push_back(std::move(key));
+    }
+    return keys;
 }
 
 class Comparer {
@@ -218,6 +228,7 @@ private:
     void Cluster(const std::string& where, YMoxCluster& a, YMoxCluster& b);
     void Materials(YMoxScene& a, YMoxScene& b);
     void Textures(YMoxScene& a, YMoxScene& b);
+    void Clips(YMoxScene& a, YMoxScene& b);
     void Video(const std::string& where, YMoxVideo* a, YMoxVideo* b);
     void Deformers(YMoxScene& a, YMoxScene& b);
     void Poses(YMoxScene& a, YMoxScene& b);
@@ -241,31 +252,34 @@ template <class T, class Each>
 void Comparer::ByNames(const std::string& where, const char* kind, const std::vector<T*>& a,
                        const std::vector<T*>& b, Each each)
 {
-    const auto inB = ByName(b);
+    const auto nameOf = [](T* object) { return Text(object->GetName()); };
+    const std::vector<std::string> keysA = OccurrenceKeys(a, nameOf), keysB = OccurrenceKeys(b, nameOf);
     std::unordered_map<std::string, size_t> positionInB;
+    positionInB.reserve(b.size());
     for (size_t i = 0; i < b.size(); ++i)
-        positionInB.emplace(Text(b[i]->GetName()), i);
+        positionInB.emplace(keysB[i], i);
     size_t lastPosition = 0;
     bool ordered = true;
-    for (T* x : a) {
-        const std::string name = Text(x->GetName());
-        const auto found = inB.find(name);
-        if (found == inB.end()) {
-            Diff(where, std::string(kind) + " " + Quoted(name.c_str()) + " missing");
+    std::vector<bool> matched(b.size(), false);
+    for (size_t i = 0; i < a.size(); ++i) {
+        const std::string& key = keysA[i];
+        const auto found = positionInB.find(key);
+        if (found == positionInB.end()) {
+            Diff(where, std::string(kind) + " " + Quoted(key.c_str()) + " missing");
             continue;
         }
-        const size_t position = positionInB[name];
+        const size_t position = found->second;
+        matched[position] = true;
         if (position < lastPosition)
             ordered = false;
         lastPosition = position;
-        each(where.empty() ? name : where + "/" + name, x, found->second);
+        each(where.empty() ? key : where + "/" + key, a[i], b[position]);
         if (Full())
             return;
     }
-    const auto inA = ByName(a);
-    for (T* y : b)
-        if (!inA.count(Text(y->GetName())))
-            Diff(where, std::string(kind) + " " + Quoted(Text(y->GetName()).c_str()) + " not expected");
+    for (size_t i = 0; i < b.size(); ++i)
+        if (!matched[i])
+            Diff(where, std::string(kind) + " " + Quoted(keysB[i].c_str()) + " not expected");
     if (!ordered)
         Diff(where, std::string(kind) + " order differs");
 }
@@ -292,21 +306,25 @@ void Comparer::Properties(const std::string& where, YMoxPropertyHandler* a, YMox
 void Comparer::PropertyList(const std::string& where, const std::vector<YProperty*>& a,
                             const std::vector<YProperty*>& b)
 {
-    std::unordered_map<std::string, YProperty*> inB;
+    // A user property may bear the name of a declared one: pairs go by
+    // name and occurrence.
+    const auto nameOf = [](YProperty* p) { return std::string(p->GetName() ? p->GetName() : ""); };
+    const std::vector<std::string> keysA = OccurrenceKeys(a, nameOf), keysB = OccurrenceKeys(b, nameOf);
+    std::unordered_map<std::string, size_t> inB;
     inB.reserve(b.size());
-    for (YProperty* p : b)
-        inB.emplace(p->GetName() ? p->GetName() : "", p);
-    std::unordered_map<std::string, bool> seen;
-    for (YProperty* p : a) {
-        const std::string name = p->GetName() ? p->GetName() : "";
-        seen.emplace(name, true);
-        const auto found = inB.find(name);
-        const std::string what = "property " + Quoted(name.c_str());
+    for (size_t i = 0; i < b.size(); ++i)
+        inB.emplace(keysB[i], i);
+    std::vector<bool> matched(b.size(), false);
+    for (size_t i = 0; i < a.size(); ++i) {
+        YProperty* p = a[i];
+        const auto found = inB.find(keysA[i]);
+        const std::string what = "property " + Quoted(keysA[i].c_str());
         if (found == inB.end()) {
             Diff(where, what + " missing");
             continue;
         }
-        YProperty* q = found->second;
+        matched[found->second] = true;
+        YProperty* q = b[found->second];
         if (p->GetPropertyType() != q->GetPropertyType()) {
             Diff(where, what + " type " + p->GetPropertyTypeName() + " != " + q->GetPropertyTypeName());
             continue;
@@ -315,18 +333,16 @@ void Comparer::PropertyList(const std::string& where, const std::vector<YPropert
             Diff(where, what + " user-defined on one side only");
         const Value va = ValueOf(p), vb = ValueOf(q);
         bool equal = va.numbers.size() == vb.numbers.size() && (!va.numbers.empty() || va.text == vb.text);
-        for (size_t i = 0; equal && i < va.numbers.size(); ++i)
-            equal = Near(va.numbers[i], vb.numbers[i]);
+        for (size_t n = 0; equal && n < va.numbers.size(); ++n)
+            equal = Near(va.numbers[n], vb.numbers[n]);
         if (!equal)
             Diff(where, what + " " + va.text + " != " + vb.text);
         if (Full())
             return;
     }
-    for (YProperty* q : b) {
-        const std::string name = q->GetName() ? q->GetName() : "";
-        if (!seen.count(name))
-            Diff(where, "property " + Quoted(name.c_str()) + " not expected");
-    }
+    for (size_t i = 0; i < b.size(); ++i)
+        if (!matched[i])
+            Diff(where, "property " + Quoted(keysB[i].c_str()) + " not expected");
 }
 
 void Comparer::Object(const std::string& where, YMoxTakeNodeContainer* a, YMoxTakeNodeContainer* b)
@@ -396,11 +412,22 @@ void Comparer::Curve(const std::string& where, YFCurve* a, YFCurve* b)
     const int64_t first = a->KeyGetTime(0).Get(), last = a->KeyGetTime(count - 1).Get();
     const int64_t span = std::max<int64_t>(last - first, YTime::kTicksPerSecond);
     const int samples = std::max(2, mSettings.curveSamples);
-    for (int s = 0; s <= samples && !Full(); ++s) {
-        const int64_t t = first - span / 4 + static_cast<int64_t>(static_cast<double>(span) * 1.5 * s / samples);
+    const auto sample = [&](int64_t t) {
         const float va = a->Evaluate(YTime(t)), vb = b->Evaluate(YTime(t));
         if (!Near(va, vb))
             Diff(where, "value at " + Num(YTime(t).GetSecondDouble()) + " s " + Num(va) + " != " + Num(vb));
+    };
+    for (int s = 0; s <= samples && !Full(); ++s)
+        sample(first - span / 4 + static_cast<int64_t>(static_cast<double>(span) * 1.5 * s / samples));
+    // A key's slopes and weights shape only the spans beside it: each span
+    // is sampled at its thirds, and one difference per curve is enough.
+    const size_t before = mOut.size();
+    for (int i = 0; i + 1 < count && mOut.size() == before && !Full(); ++i) {
+        const int64_t t0 = a->KeyGetTime(i).Get(), t1 = a->KeyGetTime(i + 1).Get();
+        if (t1 - t0 < 3)
+            continue;
+        sample(t0 + (t1 - t0) / 3);
+        sample(t0 + (t1 - t0) / 3 * 2);
     }
 }
 
@@ -458,6 +485,8 @@ void Comparer::Takes(YMoxScene& a, YMoxScene& b)
         SameInt(at, "local stop", p.mLocalTimeStop.Get(), q.mLocalTimeStop.Get());
         SameInt(at, "reference start", p.mReferenceTimeStart.Get(), q.mReferenceTimeStart.Get());
         SameInt(at, "reference stop", p.mReferenceTimeStop.Get(), q.mReferenceTimeStop.Get());
+        SameInt(at, "import offset", p.mImportOffset.Get(), q.mImportOffset.Get());
+        SameInt(at, "import offset mode", p.mImportOffsetMode, q.mImportOffsetMode);
         Thumbnail(at, p.GetTakeThumbnail(), q.GetTakeThumbnail());
     });
 }
@@ -798,6 +827,19 @@ void Comparer::Textures(YMoxScene& a, YMoxScene& b)
             });
 }
 
+void Comparer::Clips(YMoxScene& a, YMoxScene& b)
+{
+    const auto clips = [](YMoxScene& scene) {
+        YMoxSceneRegistry* registry = scene.GetSceneRegistry();
+        std::vector<YMoxVideo*> list;
+        for (int i = 0; registry && i < registry->GetVideoCount(); ++i)
+            list.push_back(static_cast<YMoxVideo*>(registry->GetVideo(i)));
+        return list;
+    };
+    ByNames("clips", "clip", clips(a), clips(b),
+            [&](const std::string& at, YMoxVideo* x, YMoxVideo* y) { Video(at, x, y); });
+}
+
 void Comparer::Video(const std::string& where, YMoxVideo* a, YMoxVideo* b)
 {
     if (!a || !b) {
@@ -951,6 +993,7 @@ void Comparer::Scenes(YMoxScene& a, YMoxScene& b)
     Takes(a, b);
     Materials(a, b);
     Textures(a, b);
+    Clips(a, b);
     Deformers(a, b);
     Poses(a, b);
     Characters(a, b);

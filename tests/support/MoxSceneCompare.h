@@ -6,16 +6,19 @@
 // ("Model::Hips/Model::Knee: property \"Lcl Translation\": ..."), so that a
 // failing test says what differs, not only that something does. It covers
 // node names, hierarchy and attributes; every property value; takes with
-// their spans; every curve (its keys, and its value evaluated at sampled
-// times); meshes (points, polygons, each layer element's mapping,
-// reference, index and direct arrays); nurbs and patches with their
-// weights (the control points' w) and shapes; materials, textures and
-// their clips; clusters (both matrices) and skins; poses; characters
-// (links and parameters); the scene information with its thumbnail.
+// their spans and offsets; every curve (its keys, and its value evaluated
+// at sampled times and within every span between keys); meshes (points,
+// polygons, each layer element's mapping, reference, index and direct
+// arrays); nurbs and patches with their weights (the control points' w)
+// and shapes; materials, textures and their clips, and the scene's clips;
+// clusters (both matrices) and skins; poses; characters (links and
+// parameters); the scene information with its thumbnail.
 //
-// Objects are matched by name (children of a node, materials, textures,
-// poses, characters) and a different order is reported as such; lookups
-// are hashed, so scenes of 100,000 nodes compare in linear time.
+// Objects are matched by name and occurrence (children of a node,
+// properties, materials, textures, poses, characters: the second of a name
+// pairs with the other side's second) and a different order is reported as
+// such; lookups are hashed, so scenes of 100,000 nodes compare in linear
+// time.
 #pragma once
 
 #include <string>
