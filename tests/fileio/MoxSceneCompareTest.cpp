@@ -46,6 +46,7 @@ struct Built {
     YMoxNode* hips = nullptr;
     YMoxNode* knee = nullptr;
     YMoxNode* cap = nullptr;
+    YMoxNode* sheet = nullptr;
     YMoxMesh* mesh = nullptr;
     YMoxLayer* layer = nullptr;
     YMoxNurb* nurb = nullptr;
@@ -80,7 +81,7 @@ struct Built {
         YMoxNode* root = scene->GetRootNode();
         hips = Node("Hips", root);
         knee = Node("Knee", hips);
-        YMoxNode* sheet = Node("Sheet", root);
+        sheet = Node("Sheet", root);
         cap = Node("Cap", root);
         hips->SetLclTranslation(YVector4(1, 2, 3));
 
@@ -102,6 +103,14 @@ struct Built {
         EXPECT_TRUE(texture->GetProperties()->ConnectSrc(video->GetProperties()));
         EXPECT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
         EXPECT_TRUE(scene->GetSceneRegistry()->AddTexture(texture));
+        AddLayer();
+        AddDeformersAndSurfaces();
+        AddTakes();
+        AddPoseCharacterAndInformation();
+    }
+
+    void AddLayer()
+    {
         layer = mesh->GetLayer(mesh->CreateLayer());
         auto* normals = layer->SetNormals(std::make_unique<YMoxLayerElementNormal>());
         normals->SetMappingMode(YMoxLayerElement::eByPolygon);
@@ -124,6 +133,10 @@ struct Built {
         colors->SetMappingMode(YMoxLayerElement::eAllSame);
         colors->AddDirect(YMoxColor(0.25, 0.5, 0.75, 1.0));
 
+    }
+
+    void AddDeformersAndSurfaces()
+    {
         shape = manager->CreateShape();
         EXPECT_TRUE(shape->InitControlPoints(4));
         shape->GetControlPoints()[2] = YVector4(5, 5, 5, 1);
@@ -145,6 +158,10 @@ struct Built {
         cap->SetNodeAttribute(patch);
         EXPECT_TRUE(patch->InitControlPoints(1, 0, 1, 0));
 
+    }
+
+    void AddTakes()
+    {
         EXPECT_TRUE(scene->CreateTake("Walk"));
         YFCurve* x = Curve(hips, "Walk", "T/X");
         if (x) {
@@ -166,6 +183,10 @@ struct Built {
         info.mReferenceTimeStop = YTime(2 * kSecond);
         EXPECT_TRUE(scene->SetTakeInfo(info));
 
+    }
+
+    void AddPoseCharacterAndInformation()
+    {
         pose = manager->CreatePose("Bind", YMoxPose::eBindPose);
         pose->Add("Model::Hips", YXMatrix(YVector4(1, 2, 3), YVector4(), YVector4(1, 1, 1)), false);
         EXPECT_TRUE(scene->AddPose(pose));
