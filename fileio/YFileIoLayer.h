@@ -2,10 +2,14 @@
 //
 // The options classes of every format and the object stream base register
 // their class records through RegisterFileIoLayer, parents before children,
-// so that their ids do not depend on the order of the library's units.
-// YMoxInitialize (YMoxLibrary.h) calls it after the layers below;
-// registering twice changes nothing. The layer fills no record of a lower
-// one, so there is nothing to take back.
+// so that their ids do not depend on the order of the library's units. It
+// fills the object manager's exporter and importer records
+// (scene/YMoxObjectFactories.h), through which the manager makes and
+// destroys the front ends. YMoxInitialize (YMoxLibrary.h) calls it after
+// the layers below; registering twice changes nothing.
+// UnregisterFileIoLayer empties the records (class records stay), for
+// tests of a missing registration.
 #pragma once
 
 void RegisterFileIoLayer();
+void UnregisterFileIoLayer();

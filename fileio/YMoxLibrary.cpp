@@ -37,6 +37,7 @@ bool YMoxIsInitialized() { return gInitialized.load(std::memory_order_acquire); 
 void YMoxResetForTests()
 {
     std::lock_guard<std::mutex> lock(gRegistrationLock);
+    UnregisterFileIoLayer();
     UnregisterCharacterLayer();
     UnregisterGeometryLayer();
     UnregisterSceneLayer();
