@@ -511,9 +511,7 @@ void YMoxReaderMox::MergeIdenticalTextures(YMoxScene& scene)
         (k += '\0') += t.GetRelativeFileName();
         return k;
     };
-    const auto same = [](const YMoxTexture& a, const YMoxTexture& b) {
-        return a.GetName() == b.GetName() && a.IsSameAs(b);
-    };
+    const auto same = [](const YMoxTexture& a, const YMoxTexture& b) { return a.IsSameAs(b); };
     const MergePairs<YMoxTexture> pairs = FindDuplicates(textures, key, same);
     if (pairs.empty())
         return;
