@@ -21,6 +21,7 @@
 #include "object/YMoxPropertyHandler.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YMoxSceneCameraSettings.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/attributes/YMoxCamera.h"
@@ -36,6 +37,7 @@ public:
     static void MergeTextures(YMoxReaderMox& reader, YMoxScene& scene) { reader.MergeIdenticalTextures(scene); }
     static void MergeMaterials(YMoxReaderMox& reader, YMoxScene& scene) { reader.MergeIdenticalMaterials(scene); }
     static void Remap(YMoxReaderMox& reader, YMoxScene& scene) { reader.RemapCameraSwitcherIndices(scene); }
+    static void Adopt(YMoxReaderMox& reader, YMoxScene& scene) { reader.AdoptCamerasAndSwitcher(scene); }
 };
 
 namespace {
@@ -294,6 +296,26 @@ TEST_F(YMoxReaderMoxObjectsTest, SwitcherIndicesCountTheScenesCameras)
     ASSERT_EQ(curve->KeyGetCount(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(curve->KeyGetValue(i), expected[i]) << i;
+}
+
+TEST_F(YMoxReaderMoxObjectsTest, TheLastSwitcherModelBecomesTheScenesAndCamerasFillTheProducers)
+{
+    YMoxNode* first = Model("Camera Switcher");
+    first->SetNodeAttribute(manager->CreateCameraSwitcher());
+    YMoxNode* second = Model("Camera Switcher 2");
+    second->SetNodeAttribute(manager->CreateCameraSwitcher());
+    YMoxNode* perspective = Model("Producer Perspective");
+    auto* camera = manager->CreateCamera();
+    camera->SetFrameSamplingType(0);
+    perspective->SetNodeAttribute(camera);
+    YMoxCamera* producer = scene->GetGlobalCameraSettings()->GetProducerPerspectiveCamera();
+    ASSERT_NE(producer, nullptr);
+    ASSERT_NE(producer->GetFrameSamplingType(), 0);
+    Access::Adopt(reader, *scene);
+    EXPECT_EQ(scene->GetCameraSwitcherNode(), second);
+    EXPECT_EQ(reader.FindModel("Model::Camera Switcher"), nullptr);
+    EXPECT_EQ(reader.FindModel("Model::Camera Switcher 2"), second);
+    EXPECT_EQ(producer->GetFrameSamplingType(), 0);
 }
 
 } // namespace
