@@ -96,8 +96,10 @@ bool YMoxReaderMox::ReadCameraSwitcher(YMoxCameraSwitcher& switcher)
     switcher.SetDefaultCameraIndex(file.FieldReadNamedInt(cameraswitcher::kCameraId, 0));
     switcher.ClearCameraNames();
     if (file.FieldReadBegin(cameraswitcher::kCameraIndexName)) {
-        // The values there, whatever count the file states elsewhere.
-        while (file.FieldReadGetRemainingCount() > 0)
+        // The values there, whatever count the file states elsewhere; a
+        // value of another kind reads as an empty name.
+        const int n = file.FieldReadGetValueCount();
+        for (int i = 0; i < n; ++i)
             switcher.AddCameraName(file.FieldReadString());
         file.FieldReadEnd();
     }

@@ -20,6 +20,7 @@
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/node/YMoxNode.h"
 #include "support/TempDir.h"
 #include "support/WriterSceneTest.h"
@@ -332,6 +333,40 @@ TEST_F(YMoxReaderMoxTest, AReadEmptiesTheSceneItReadsInto)
     ASSERT_TRUE(reader.Read(target, readOptions.get()));
     EXPECT_NE(reader.FindModel("Model::FromFile"), nullptr);
     EXPECT_EQ(reader.FindModel("Model::FromFile_ncl1_1"), nullptr);
+}
+
+TEST_F(YMoxReaderMoxTest, TheSwitcherSectionReadsOnlyTheNamesThere)
+{
+    // A binary version-5 file whose name list holds a value of another kind.
+    const std::string path = NextFile();
+    {
+        auto store = YMoxObjectStore::Create();
+        YMoxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        ASSERT_TRUE(store->ProjectCreate(path.c_str(), true, false, &info));
+        store->FieldWriteBegin("Switcher");
+        store->FieldWriteBlockBegin();
+        store->WriteField("CameraId", 2);
+        store->FieldWriteBegin("CameraIndexName");
+        store->FieldWriteString("Model::A");
+        store->FieldWriteInt(2147483647);
+        store->FieldWriteString("Model::B");
+        store->FieldWriteEnd();
+        store->FieldWriteBlockEnd();
+        store->FieldWriteEnd();
+        ASSERT_TRUE(store->ProjectClose());
+    }
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    YMoxScene* read = NewScene();
+    auto readOptions = YStreamOptionsMox::Create();
+    ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+    YMoxCameraSwitcher* switcher = read->GetCameraSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->GetDefaultCameraIndex(), 2);
+    ASSERT_EQ(switcher->GetCameraNameCount(), 3);
+    EXPECT_STREQ(switcher->GetCameraName(0), "Model::A");
+    EXPECT_STREQ(switcher->GetCameraName(2), "Model::B");
 }
 
 } // namespace
