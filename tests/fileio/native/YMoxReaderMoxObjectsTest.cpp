@@ -265,6 +265,38 @@ TYPED_TEST(YMoxReaderMoxMergeTest, OnlyIdenticalObjectsOfOneNameMerge)
     }
 }
 
+TYPED_TEST(YMoxReaderMoxMergeTest, TheSceneCountsTheKeptObjectWhereMeshesUsedADuplicate)
+{
+    using K = MergeKind<TypeParam>;
+    YMoxSceneRegistry& registry = *this->scene->GetSceneRegistry();
+    TypeParam* first = K::Make(*this->manager, "Wood");
+    TypeParam* second = K::Make(*this->manager, "Wood");
+    // Two meshes naming both, joining the scene as a read's models do: the
+    // scene counts one use per slot.
+    std::vector<YMoxNode*> nodes;
+    for (const char* name : {"MeshA", "MeshB"}) {
+        YMoxNode* node = this->manager->CreateNode(name);
+        auto* mesh = dynamic_cast<YMoxGeometry*>(this->manager->CreateMesh());
+        ASSERT_NE(mesh, nullptr);
+        auto* element = K::Element(*mesh->GetLayer(mesh->CreateLayer()));
+        element->AddDirect(first);
+        element->AddDirect(second);
+        node->SetNodeAttribute(mesh);
+        ASSERT_TRUE(this->scene->GetRootNode()->AddChild(node));
+        nodes.push_back(node);
+    }
+    ASSERT_EQ(K::Count(registry), 2);
+    ASSERT_EQ(registry.GetUseCount(second), 2);
+    K::Merge(this->reader, *this->scene);
+    // The destroyed duplicate is listed no more, whatever uses it had.
+    ASSERT_EQ(K::Count(registry), 1);
+    EXPECT_EQ(registry.GetUseCount(first), 4);
+    // Each mesh leaving takes its own uses out, and nothing is left behind.
+    for (YMoxNode* node : nodes)
+        ASSERT_EQ(this->scene->GetRootNode()->RemoveChild(node), node);
+    EXPECT_EQ(K::Count(registry), 0);
+}
+
 // --- the switcher's camera indices ------------------------------------------------------------
 
 TEST_F(YMoxReaderMoxObjectsTest, SwitcherIndicesCountTheScenesCameras)
