@@ -96,8 +96,10 @@ bool YMoxReaderMox::ReadCameraSwitcher(YMoxCameraSwitcher& switcher)
     switcher.SetDefaultCameraIndex(file.FieldReadNamedInt(cameraswitcher::kCameraId, 0));
     switcher.ClearCameraNames();
     if (file.FieldReadBegin(cameraswitcher::kCameraIndexName)) {
-        // The values there, whatever count the file states elsewhere.
-        while (file.FieldReadGetRemainingCount() > 0)
+        // The values there, whatever count the file states elsewhere; a
+        // value of another kind reads as an empty name.
+        const int n = file.FieldReadGetValueCount();
+        for (int i = 0; i < n; ++i)
             switcher.AddCameraName(file.FieldReadString());
         file.FieldReadEnd();
     }
@@ -472,25 +474,38 @@ MergePairs<T> FindDuplicates(const std::vector<T*>& objects, Key key, Same same)
 }
 
 // Every texture (material) element of every geometry of the registry names
-// the kept object where it named a removed one.
-template <class T, class GetElement>
-void ReplaceInLayerElements(YMoxSceneRegistry& registry, const MergePairs<T>& pairs, GetElement element)
+// the kept object where it named a removed one. The scene counts one use
+// per slot of a geometry it holds: each slot changed moves its use to the
+// kept object (count adds or takes out one use, with the clip's), so that
+// the scene lists no destroyed object and a mesh leaving it later takes out
+// what it brought.
+template <class T, class GetElement, class CountUse>
+void ReplaceInLayerElements(YMoxSceneRegistry& registry, const MergePairs<T>& pairs, GetElement element,
+                            CountUse count)
 {
     for (int i = 0; i < registry.GetNodeCount(); ++i) {
         YMoxNode* node = registry.GetNode(i);
         auto* geometry = node ? dynamic_cast<YMoxGeometry*>(node->GetGeometry()) : nullptr;
         if (!geometry)
             continue;
+        const bool counted = geometry->GetSceneRegistry() == &registry;
         for (int l = 0; l < geometry->GetLayerCount(); ++l) {
             YMoxLayer* layer = geometry->GetLayer(l);
             auto* objects = layer ? element(*layer) : nullptr;
             if (!objects)
                 continue;
+            const bool holdsUses = counted && (objects->GetReferenceMode() == YMoxLayerElement::eDirect ||
+                                               objects->GetReferenceMode() == YMoxLayerElement::eIndexToDirect);
             const int n = static_cast<int>(objects->GetDirectArray().size());
             for (int k = 0; k < n; ++k) {
                 const auto found = pairs.find(objects->GetDirectAt(k));
-                if (found != pairs.end())
-                    static_cast<void>(objects->SetDirectAt(k, found->second));
+                if (found == pairs.end())
+                    continue;
+                if (holdsUses) {
+                    count(*node, *found->second, true);
+                    count(*node, *const_cast<T*>(found->first), false);
+                }
+                static_cast<void>(objects->SetDirectAt(k, found->second));
             }
         }
     }
@@ -511,19 +526,27 @@ void YMoxReaderMox::MergeIdenticalTextures(YMoxScene& scene)
         (k += '\0') += t.GetRelativeFileName();
         return k;
     };
-    const auto same = [](const YMoxTexture& a, const YMoxTexture& b) {
-        return a.GetName() == b.GetName() && a.IsSameAs(b);
-    };
+    const auto same = [](const YMoxTexture& a, const YMoxTexture& b) { return a.IsSameAs(b); };
     const MergePairs<YMoxTexture> pairs = FindDuplicates(textures, key, same);
     if (pairs.empty())
         return;
-    ReplaceInLayerElements(registry, pairs, [](YMoxLayer& layer) { return layer.GetTextures(); });
+    const auto count = [&registry](YMoxNode& node, YMoxTexture& texture, bool add) {
+        if (add)
+            static_cast<void>(registry.AddTexture(&texture));
+        else
+            static_cast<void>(registry.RemoveTexture(&texture));
+        node.CountLayerVideo(texture.GetVideo(), add);
+    };
+    ReplaceInLayerElements(registry, pairs, [](YMoxLayer& layer) { return layer.GetTextures(); }, count);
     for (YMoxTexture* texture : textures) {
         const auto found = pairs.find(texture);
         if (found == pairs.end())
             continue;
         RedirectReferences(*texture, *found->second);
-        static_cast<void>(registry.RemoveTexture(texture));
+        // Uses counted other than through layers go with the object.
+        for (int uses = registry.GetUseCount(texture); uses > 0; --uses)
+            if (registry.RemoveTexture(texture))
+                break;
         static_cast<void>(GetManager()->DestroyTexture(texture));
     }
 }
@@ -540,13 +563,22 @@ void YMoxReaderMox::MergeIdenticalMaterials(YMoxScene& scene)
     const MergePairs<YMoxMaterial> pairs = FindDuplicates(materials, key, same);
     if (pairs.empty())
         return;
-    ReplaceInLayerElements(registry, pairs, [](YMoxLayer& layer) { return layer.GetMaterials(); });
+    const auto count = [&registry](YMoxNode&, YMoxMaterial& material, bool add) {
+        if (add)
+            static_cast<void>(registry.AddMaterial(&material));
+        else
+            static_cast<void>(registry.RemoveMaterial(&material));
+    };
+    ReplaceInLayerElements(registry, pairs, [](YMoxLayer& layer) { return layer.GetMaterials(); }, count);
     for (YMoxMaterial* material : materials) {
         const auto found = pairs.find(material);
         if (found == pairs.end())
             continue;
         RedirectReferences(*material, *found->second);
-        static_cast<void>(registry.RemoveMaterial(material));
+        // Uses counted other than through layers go with the object.
+        for (int uses = registry.GetUseCount(material); uses > 0; --uses)
+            if (registry.RemoveMaterial(material))
+                break;
         static_cast<void>(GetManager()->DestroyMaterial(material));
     }
 }

@@ -4,6 +4,7 @@
 // and a table of hostile files, each read to its sound outcome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/node/YMoxNode.h"
 #include "support/TempDir.h"
 #include "support/WriterSceneTest.h"
@@ -291,6 +293,80 @@ TEST_F(YMoxReaderMoxTest, TheFirstModelOfANameKeepsItsPlaceInTheReferenceTable)
     YMoxObjectStore* store = YMoxReaderMoxTestAccess::File(reader);
     EXPECT_EQ(store->FindObject("Model::Cube"), reader.FindModel("Model::Cube")->GetProperties());
     EXPECT_EQ(store->FindObject("Model::Cube_ncl1_1"), reader.FindModel("Model::Cube_ncl1_1")->GetProperties());
+}
+
+TEST_F(YMoxReaderMoxTest, AVersion5FilesModelsGoUnderTheRoot)
+{
+    const std::string path = NextFile();
+    WriteText(path, AsciiFile(5800, "Model: \"Model::A\" {\n    Version: 232\n}\nModel: \"Model::B\" {\n}\n"
+                                    "Model: \"Model::A\" {\n}\nModel: \"Model::Bare\"\n"));
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    YMoxScene* read = NewScene();
+    auto readOptions = YStreamOptionsMox::Create();
+    ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+    EXPECT_TRUE(YMoxReaderMoxTestAccess::File(reader)->IsVersion5Layout());
+    // A record without a block still makes its (empty) node; a repeated
+    // name makes a node of a unique name.
+    std::vector<std::string> children;
+    for (int i = 0; i < read->GetRootNode()->GetChildCount(); ++i)
+        children.push_back(read->GetRootNode()->GetChild(i)->GetName().Buffer());
+    std::sort(children.begin(), children.end());
+    EXPECT_EQ(children, (std::vector<std::string>{"Model::A", "Model::A_ncl1_1", "Model::B", "Model::Bare"}));
+    YMoxObjectStore* store = YMoxReaderMoxTestAccess::File(reader);
+    EXPECT_EQ(store->FindObject("Model::A"), reader.FindModel("Model::A")->GetProperties());
+    EXPECT_EQ(store->FindObject("Model::Bare"), nullptr);
+}
+
+TEST_F(YMoxReaderMoxTest, AReadEmptiesTheSceneItReadsInto)
+{
+    Node("FromFile");
+    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
+    YMoxScene* target = NewScene();
+    ASSERT_TRUE(target->GetRootNode()->AddChild(manager->CreateNode("Old")));
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    auto readOptions = YStreamOptionsMox::Create();
+    ASSERT_TRUE(reader.Read(target, readOptions.get()));
+    EXPECT_EQ(target->GetRootNode()->FindChild("Old"), nullptr);
+    // A second read of the same reader starts from empty maps.
+    ASSERT_TRUE(reader.Read(target, readOptions.get()));
+    EXPECT_NE(reader.FindModel("Model::FromFile"), nullptr);
+    EXPECT_EQ(reader.FindModel("Model::FromFile_ncl1_1"), nullptr);
+}
+
+TEST_F(YMoxReaderMoxTest, TheSwitcherSectionReadsOnlyTheNamesThere)
+{
+    // A binary version-5 file whose name list holds a value of another kind.
+    const std::string path = NextFile();
+    {
+        auto store = YMoxObjectStore::Create();
+        YMoxFileHeaderInfo info;
+        info.mFileVersion = 5800;
+        ASSERT_TRUE(store->ProjectCreate(path.c_str(), true, false, &info));
+        store->FieldWriteBegin("Switcher");
+        store->FieldWriteBlockBegin();
+        store->WriteField("CameraId", 2);
+        store->FieldWriteBegin("CameraIndexName");
+        store->FieldWriteString("Model::A");
+        store->FieldWriteInt(2147483647);
+        store->FieldWriteString("Model::B");
+        store->FieldWriteEnd();
+        store->FieldWriteBlockEnd();
+        store->FieldWriteEnd();
+        ASSERT_TRUE(store->ProjectClose());
+    }
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    YMoxScene* read = NewScene();
+    auto readOptions = YStreamOptionsMox::Create();
+    ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+    YMoxCameraSwitcher* switcher = read->GetCameraSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(switcher->GetDefaultCameraIndex(), 2);
+    ASSERT_EQ(switcher->GetCameraNameCount(), 3);
+    EXPECT_STREQ(switcher->GetCameraName(0), "Model::A");
+    EXPECT_STREQ(switcher->GetCameraName(2), "Model::B");
 }
 
 } // namespace
