@@ -774,4 +774,124 @@ TEST_F(YMoxReaderMoxMediaTest, APictureExtractedByAnEarlierClipIsNeverConvertedB
     EXPECT_FALSE(fs::exists(dir.File("shared.mxm/a.tif")));
 }
 
+// --- through the whole read ------------------------------------------------------------------
+
+// The object of the manager's list whose name is that, or null.
+template <class T>
+T* Named(int count, const std::function<T*(int)>& at, const std::string& name)
+{
+    for (int i = 0; i < count; ++i) {
+        T* object = at(i);
+        if (object && name == object->GetName().Buffer())
+            return object;
+    }
+    return nullptr;
+}
+
+class YMoxReaderMoxWholeReadTest : public YMoxReaderMoxMediaTest {
+public:
+    // Reads the file through the reader's whole read into a new scene of
+    // the reading manager.
+    void ReadWhole(const std::string& path)
+    {
+        YMoxReaderMox reader(readManager.get(), nullptr);
+        ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+        YMoxScene* read = readManager->CreateScene();
+        ASSERT_NE(read, nullptr);
+        auto readOptions = YStreamOptionsMox::Create();
+        EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        EXPECT_TRUE(reader.Close());
+    }
+    YMoxTexture* ReadTexture(const std::string& name)
+    {
+        return Named<YMoxTexture>(readManager->GetTextureCount(), [this](int i) { return readManager->GetTexture(i); },
+                                  name);
+    }
+    YMoxVideo* ReadVideo(const std::string& name)
+    {
+        return Named<YMoxVideo>(readManager->GetVideoCount(), [this](int i) { return readManager->GetVideo(i); },
+                                name);
+    }
+    YMoxMaterial* ReadMaterial(const std::string& name)
+    {
+        return Named<YMoxMaterial>(readManager->GetMaterialCount(),
+                                   [this](int i) { return readManager->GetMaterial(i); }, name);
+    }
+};
+
+TEST_F(YMoxReaderMoxWholeReadTest, TexturesMaterialsAndClipsComeBackThroughTheRead)
+{
+    YMoxVideo* clip = nullptr;
+    YMoxTexture* wood = Texture("Wood", "/maps/wood.tif", &clip);
+    wood->SetStoredCropping(1, 2, 3, 4);
+    wood->SetDefaultT(YVector4(1, 2, 3, 1));
+    clip->SetStopFrame(40);
+    YMoxMaterial* red = manager->CreateMaterial("Red");
+    red->SetShadingModel("lambert");
+    red->SetDefaultDiffuse(0.9, 0.1, 0.05);
+    ASSERT_TRUE(Holder()->GetNodeProperties()->ConnectSrc(red->GetProperties()));
+    for (int format : kFormats) {
+        SCOPED_TRACE(format);
+        readManager = std::make_unique<YMoxObjectManager>();
+        ReadWhole(Write(format));
+        YMoxTexture* texture = ReadTexture("Texture::Wood");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_TRUE(texture->IsSameAs(*wood));
+        YMoxVideo* video = ReadVideo("Video::Wood");
+        ASSERT_NE(video, nullptr);
+        EXPECT_STREQ(video->GetFileName(), "/maps/wood.tif");
+        EXPECT_EQ(video->GetStopFrame(), 40);
+        YMoxMaterial* material = ReadMaterial("Material::Red");
+        ASSERT_NE(material, nullptr);
+        EXPECT_TRUE(material->IsSameAs(*red));
+    }
+}
+
+TEST_F(YMoxReaderMoxWholeReadTest, AClipOfATextureThatJoinedTheSceneLaterIsInTheFile)
+{
+    struct Case {
+        const char* what;
+        std::function<void(YMoxTexture&, YMoxVideo&)> build;
+    };
+    const Case cases[] = {
+        // The clip connected while the texture was in no scene.
+        {"clip first", [this](YMoxTexture& texture, YMoxVideo& video) {
+             EXPECT_TRUE(texture.GetTextureProperties()->ConnectSrc(video.GetVideoProperties()));
+             EXPECT_TRUE(Holder()->GetNodeProperties()->ConnectSrc(texture.GetProperties()));
+         }},
+        // The clip connected to a texture already in the scene.
+        {"texture first", [this](YMoxTexture& texture, YMoxVideo& video) {
+             EXPECT_TRUE(Holder()->GetNodeProperties()->ConnectSrc(texture.GetProperties()));
+             EXPECT_TRUE(texture.GetTextureProperties()->ConnectSrc(video.GetVideoProperties()));
+         }},
+        // The texture feeds a material that a node uses.
+        {"texture of a material", [this](YMoxTexture& texture, YMoxVideo& video) {
+             EXPECT_TRUE(texture.GetTextureProperties()->ConnectSrc(video.GetVideoProperties()));
+             YMoxMaterial* material = manager->CreateMaterial(texture.GetNameWithoutPrefix().Buffer());
+             EXPECT_TRUE(material->GetProperties()->ConnectSrc(texture.GetProperties()));
+             EXPECT_TRUE(Holder()->GetNodeProperties()->ConnectSrc(material->GetProperties()));
+         }},
+        // The texture joined the scene's list directly.
+        {"listed texture", [this](YMoxTexture& texture, YMoxVideo& video) {
+             EXPECT_TRUE(texture.GetTextureProperties()->ConnectSrc(video.GetVideoProperties()));
+             EXPECT_TRUE(scene->GetSceneRegistry()->AddTexture(&texture));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "Late" + std::to_string(++n);
+        YMoxTexture* texture = manager->CreateTexture(name.c_str());
+        YMoxVideo* video = manager->CreateVideo(name.c_str());
+        ASSERT_TRUE(video->SetFileName(("/maps/" + name + ".tif").c_str()));
+        c.build(*texture, *video);
+        readManager = std::make_unique<YMoxObjectManager>();
+        ReadWhole(Write(YMoxWriterMox6::eFormatAscii));
+        EXPECT_NE(ReadTexture("Texture::" + name), nullptr);
+        YMoxVideo* read = ReadVideo("Video::" + name);
+        ASSERT_NE(read, nullptr);
+        EXPECT_STREQ(read->GetFileName(), ("/maps/" + name + ".tif").c_str());
+    }
+}
+
 } // namespace
