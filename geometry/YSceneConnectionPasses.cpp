@@ -401,7 +401,9 @@ void RegisterMaterialTextures(YMoxSceneRegistry& registry, YMoxMaterial& materia
 {
     const auto take = [&registry](YPlug* source) {
         YMoxTexture* texture = YMoxTexture::FromPlug(source);
-        if (texture && !registry.FindTexture(texture->GetName()))
+        // Asked by the object, not its name: a name search that finds
+        // nothing leaves an error, and another texture may share the name.
+        if (texture && registry.GetUseCount(texture) == 0)
             (void)registry.AddTexture(texture);
     };
     YMoxPropertyHandler* set = material.GetProperties();

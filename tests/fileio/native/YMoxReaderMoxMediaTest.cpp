@@ -885,8 +885,11 @@ TEST_F(YMoxReaderMoxWholeReadTest, AClipOfATextureThatJoinedTheSceneLaterIsInThe
         YMoxVideo* video = manager->CreateVideo(name.c_str());
         ASSERT_TRUE(video->SetFileName(("/maps/" + name + ".tif").c_str()));
         c.build(*texture, *video);
+        scene->GetSceneRegistry()->GetError().ClearLastError();
         readManager = std::make_unique<YMoxObjectManager>();
         ReadWhole(Write(YMoxWriterMox6::eFormatAscii));
+        // Listing the texture looks for nothing that could fail.
+        EXPECT_NE(scene->GetSceneRegistry()->GetLastErrorID(), YMoxSceneRegistry::eTextureNotFound);
         EXPECT_NE(ReadTexture("Texture::" + name), nullptr);
         YMoxVideo* read = ReadVideo("Video::" + name);
         ASSERT_NE(read, nullptr);
