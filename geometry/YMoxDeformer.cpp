@@ -138,6 +138,8 @@ YMoxPropertyHandler* YMoxDeformer::GetProperties() { return mProperties.get(); }
 
 YString YMoxDeformer::GetTypeName() const { return YString(mProperties->GetTypeName()); }
 
+const char* YMoxDeformer::NamePrefixText() const { return GetDeformerNamePrefix(mProperties->GetTypeName()); }
+
 YStringList YMoxDeformer::GetTypeFlags() const
 {
     YStringList flags;

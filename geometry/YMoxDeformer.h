@@ -177,6 +177,11 @@ public:
     int GetLastErrorID() const { return mError.GetLastErrorID(); }
     const char* GetLastErrorString() const { return mError.GetLastErrorString(); }
 
+protected:
+    // "Deformer::" for a skin, "SubDeformer::" for a cluster, as the
+    // manager names them.
+    const char* NamePrefixText() const override;
+
 private:
     YMoxSceneRegistry* mSceneRegistry = nullptr; // borrowed
     YPlugPtr<YMoxDeformerProperties> mProperties;

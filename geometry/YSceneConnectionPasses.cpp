@@ -393,10 +393,40 @@ YMoxVideo* CreateAndConnectVideo(YMoxObject* object, const char* fileName, const
     return video;
 }
 
+namespace {
+
+// A texture feeding a listed material (its set or one of its properties)
+// is listed too: the file's "Connect" lines name it, and it brings its clip.
+void RegisterMaterialTextures(YMoxSceneRegistry& registry, YMoxMaterial& material)
+{
+    const auto take = [&registry](YPlug* source) {
+        YMoxTexture* texture = YMoxTexture::FromPlug(source);
+        // Asked by the object, not its name: a name search that finds
+        // nothing leaves an error, and another texture may share the name.
+        if (texture && registry.GetUseCount(texture) == 0)
+            (void)registry.AddTexture(texture);
+    };
+    YMoxPropertyHandler* set = material.GetProperties();
+    for (int i = 0; i < set->GetSrcCount(); ++i)
+        take(set->GetSrc(i));
+    for (int p = 0; p < set->GetPropertyCount(); ++p) {
+        if (YProperty* property = set->GetProperty(p)) {
+            for (int i = 0; i < property->GetSrcCount(); ++i)
+                take(property->GetSrc(i));
+        }
+    }
+}
+
+} // namespace
+
 void ConnectSceneVideos(YMoxScene& scene)
 {
     YMoxObjectManager* manager = scene.GetManager();
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
+    for (int i = 0; i < registry->GetMaterialCount(); ++i) {
+        if (auto* material = dynamic_cast<YMoxMaterial*>(registry->GetMaterial(i)))
+            RegisterMaterialTextures(*registry, *material);
+    }
     for (int i = 0; i < registry->GetTextureCount(); ++i) {
         auto* texture = dynamic_cast<YMoxTexture*>(registry->GetTexture(i));
         if (!texture)

@@ -68,7 +68,7 @@ void YMoxObject::UserPropertyRemoved(YMoxUserProperty*) {}
 
 void YMoxObject::SetName(const char* name)
 {
-    mNames.SetCurrentName(BuildPrefixedName(GetNamePrefixTextOfKind(GetObjectKind()), name));
+    mNames.SetCurrentName(BuildPrefixedName(NamePrefixText(), name));
 }
 
 YString YMoxObject::GetNameWithoutPrefix() const
@@ -94,6 +94,8 @@ void YMoxObject::CopyNames(const YMoxObject* other)
 }
 
 YString YMoxObject::GetNamePrefix() const { return GetNamePrefixOfKind(GetObjectKind()); }
+
+const char* YMoxObject::NamePrefixText() const { return GetNamePrefixTextOfKind(GetObjectKind()); }
 
 // --- user properties ------------------------------------------------------------
 

@@ -100,8 +100,8 @@ public:
     virtual void UserPropertyRemoved(YMoxUserProperty* userProperty);
 
     // --- names -------------------------------------------------------------
-    // The current name becomes BuildPrefixedName(kind's prefix, name); the
-    // initial name stays.
+    // The current name becomes BuildPrefixedName(the object's prefix,
+    // name); the initial name stays.
     void SetName(const char* name);
     // The current name, prefix included.
     const YString& GetName() const { return mNames.GetCurrentNameString(); }
@@ -174,6 +174,12 @@ public:
     // Makes the handle of the pending entry with that order number; null
     // when no entry has it or the manager could not make it.
     YMoxUserProperty* MakePendingUserProperty(uint32_t order) const;
+
+protected:
+    // The prefix SetName puts in place: the kind's here. A class whose
+    // objects share a kind without a prefix but carry one of their own (a
+    // deformer) answers that, so that a new name keeps it.
+    virtual const char* NamePrefixText() const;
 
 private:
     // One entry of the list: a handle, or a pending one (the property named

@@ -234,6 +234,41 @@ inline constexpr char kTransformParent[] = "TransformParent";
 inline constexpr char kAssociateModelProperty[] = "SrcModelReference";
 } // namespace deformer
 
+// --- the version-5 layout's inline texture and material records (what the reader looks for) ------
+
+namespace texture5 {
+inline constexpr char kTranslation[] = "Translation"; // D x, D y
+inline constexpr char kRotation[] = "Rotation";       // D x, D y, D z
+inline constexpr char kScaling[] = "Scaling";         // D x, D y
+inline constexpr const char* kTextureAlpha = layer::kTextureAlpha;
+inline constexpr char kMappingType[] = "Texture_Mapping_Type";
+inline constexpr char kPlanarMappingNormal[] = "Texture_Planar_Mapping_Normal";
+inline constexpr char kSwapUV[] = "SwapUV";
+inline constexpr char kMaterialMode[] = "MaterialMode";
+inline constexpr char kTextureUse[] = "TextureUse";
+inline constexpr char kWrapU[] = "WrapU";
+inline constexpr char kWrapV[] = "WrapV";
+inline constexpr const char* kBlendMode = layer::kBlendMode;
+// Values, by code.
+inline constexpr const char* kMappingTypeTexts[] = {"None", "Planar", "Spherical", "Cylindrical",
+                                                    "Box",  "Face",   "UV",        "Environment"};
+inline constexpr const char* kPlanarNormalTexts[] = {"X", "Y", "Z"};
+inline constexpr const char* kTextureUseTexts[] = {"Standard",           "ShadowMap",          "LightMap",
+                                                   "SphericalReflexionMap", "SphereReflexionMap", "BumpNormalMap"};
+} // namespace texture5
+
+namespace material5 {
+inline constexpr char kAmbient[] = "Ambient";     // D red, D green, D blue
+inline constexpr char kDiffuse[] = "Diffuse";
+inline constexpr char kSpecular[] = "Specular";
+inline constexpr char kEmissive[] = "Emissive";
+inline constexpr char kShininess[] = "Shininess"; // 0 to 100 (sections before 3000: 0 to 128)
+inline constexpr char kReflectivity[] = "Reflectivity";
+inline constexpr char kAlpha[] = "Alpha";         // the opacity
+// Values.
+inline constexpr char kDefaultShadingModel[] = "phong";
+} // namespace material5
+
 // --- characters ("Constraint" objects) ------------------------------------------------------------
 
 namespace character {

@@ -44,6 +44,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -56,6 +57,8 @@
 
 class YCharacterParameters;
 class YFCurveNode;
+class YImage;
+struct YMathMatrix;
 class YMoxCamera;
 class YMoxCameraSwitcher;
 class YMoxCharacter;
@@ -81,6 +84,7 @@ class YMoxPose;
 class YMoxScene;
 class YMoxSceneInfo;
 class YMoxShape;
+class YMoxTakeNodeContainer;
 class YMoxTexture;
 class YMoxThumbnail;
 class YMoxVideo;
@@ -344,12 +348,50 @@ private:
     bool ReadVideo(YMoxVideo& video);
     // The path to use for a media record's file and relative file name.
     YString ChooseMediaFileName(const char* fileName, const char* relativeFileName);
+    // The version-5 inline "Texture" and "Material" fields (current), and
+    // the version-6 texture object's body.
+    void ReadTextureInline(YMoxTexture& texture);
+    void ReadTextureObject(YMoxTexture& texture);
+    // The mapping type and planar normal from the "CurrentMappingType"
+    // property read.
+    void RestoreMappingType(YMoxTexture& texture);
+    // "ModelUVTranslation", "ModelUVScaling", "Texture_Alpha_Source" and
+    // "Cropping", which both layouts store alike.
+    void ReadTexturePlacement(YMoxTexture& texture);
+    void ReadMaterialInline(YMoxMaterial& material);
+    // The object's "Properties60" block, then its default take and its
+    // run-time properties from the values read.
+    void ReadMediaObjectProperties(YMoxTakeNodeContainer& object);
+    // The current "Content" field into the media folder; the two names then
+    // name what the clip is to use.
+    void ExtractVideoContent(YMoxVideo& video, YString& fileName, YString& relativeName);
+    // A picture this reader extracted, holding TIFF bytes of a picture of
+    // another format: given back under a ".tif" name beside it (path and
+    // relative name follow), or kept as it is when that cannot be done.
+    void ConvertExtractedPicture(YMoxVideo& video, YString& path, YString& relative);
+    // Whether one of the manager's image services took the image for the
+    // path (mode write).
+    bool OfferToImageServices(YImage& image, const YString& path);
+    // Extracted file -> the ".tif" file that replaced it, for a second clip
+    // of the same picture.
+    std::unordered_map<std::string, std::string> mConvertedMedia;
 
     // --- skins and clusters (YMoxReaderMoxDeformers.cpp) ---
     // A geometry's current "Link" field into a new cluster.
     bool ReadCluster(YMoxCluster& cluster);
     // A version-6 "Deformer" object's body (skin or cluster).
     bool ReadDeformer(YMoxDeformer& deformer);
+    // "Mode" of the current block as a link mode (0 when absent).
+    int ReadLinkMode();
+    // "UserData": its two texts (empty when absent).
+    void ReadUserData(YString& id, YString& data);
+    // "Indexes" and "Weights": as many pairs as indices there are, a
+    // missing weight 0; a count mismatch is named (owner: who has them).
+    void ReadClusterWeights(const char* owner, std::vector<int>& indices, std::vector<double>& weights);
+    // "AssociateModel": its name, and its transform composed with the link.
+    void ReadClusterAssociateModel(YMoxCluster& cluster, const YMathMatrix& link);
+    // The fields of a cluster deformer after its properties.
+    void ReadClusterDeformer(YMoxDeformer& deformer);
 
     // --- connections, time warps, imported channels (YMoxReaderMoxConnections.cpp) ---
     bool ReadConnections(YMoxScene& scene);

@@ -122,6 +122,20 @@ TEST_F(YMoxDeformerTest, NamesKeepTheirPrefix)
     }
 }
 
+TEST_F(YMoxDeformerTest, ARenamedDeformerKeepsItsPrefix)
+{
+    YMoxDeformer* skin = Make("Body", "Skin");
+    YMoxDeformer* cluster = Make("Bone", "Cluster");
+    skin->SetName("Torso");
+    cluster->SetName("Model::Forearm");
+    EXPECT_EQ(skin->GetName(), "Deformer::Torso");
+    EXPECT_EQ(cluster->GetName(), "SubDeformer::Forearm");
+    // Objects of other kinds keep their kind's prefix as before.
+    YMoxNode* node = manager.CreateNode("Hips");
+    node->SetName("Pelvis");
+    EXPECT_EQ(node->GetName(), "Model::Pelvis");
+}
+
 TEST_F(YMoxDeformerTest, PropertyAndFieldKeywords)
 {
     // Properties of each kind of set, in list order.
