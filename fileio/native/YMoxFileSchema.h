@@ -341,6 +341,21 @@ inline constexpr char kMediaCount[] = "Media";
 inline constexpr char kTemplateNodeName[] = "~moxexport~";
 } // namespace summary
 
+// --- read by the native reader: a take's time warps, the version-5 scene persistence block,
+// and the models the scene's camera settings name without prefix ---------------------------------
+
+namespace readanim {
+inline constexpr char kTimeWarps[] = "TimeWarps";   // a take's warp curves, one "TW" each
+inline constexpr char kTimeWarp[] = "TW";           // warp number, then the warp's channel tree
+inline constexpr char kGenericPersistence[] = "SceneGenericPersistence"; // poses and scene information
+inline constexpr char kCameraSwitcher[] = "Camera Switcher"; // the switcher's node in takes
+// Values: the producer cameras and the switcher, as GetProducerCameraName strips them.
+inline constexpr const char* kProducerCameras[] = {
+    "Producer Perspective", "Producer Top", "Producer Front", "Producer Back",
+    "Producer Right",       "Producer Left", "Camera Switcher",
+};
+} // namespace readanim
+
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 
 namespace comment {
