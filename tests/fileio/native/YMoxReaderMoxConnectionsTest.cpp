@@ -5,9 +5,14 @@
 // camera names and the string-list lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "animation/YFCurve.h"
+#include "animation/YFCurveKey.h"
+#include "animation/YFCurveNode.h"
+#include "animation/YFCurveSettings.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxReaderMox.h"
@@ -16,6 +21,7 @@
 #include "geometry/YMoxTexture.h"
 #include "kernel/YCallbackList.h"
 #include "kernel/YEventService.h"
+#include "kernel/YPairSet.h"
 #include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
@@ -31,6 +37,14 @@ public:
     static int FindStringIndex(const std::vector<YString>& list, const char* text)
     {
         return YMoxReaderMox::FindStringIndex(list, text);
+    }
+    static void ReadTimeWarps(YMoxReaderMox& reader, YMoxFieldFile& file, YPairSet& warps)
+    {
+        reader.ReadTimeWarps(file, warps);
+    }
+    static void ProcessImportedChannels(YMoxReaderMox& reader, YFCurveNode& node)
+    {
+        static_cast<void>(reader.ProcessImportedChannels(node, nullptr));
     }
     static std::string Message(YMoxReaderMox& reader)
     {
@@ -258,6 +272,163 @@ TEST(YMoxReaderMoxNames, StringIndexIsTheFirstExactMatch)
     EXPECT_EQ(Access::FindStringIndex(list, "b"), -1);
     EXPECT_EQ(Access::FindStringIndex({}, "a"), -1);
     EXPECT_EQ(Access::FindStringIndex({YString("")}, nullptr), 0);
+}
+
+// --- time warps ------------------------------------------------------------------------------
+
+constexpr int64_t kSecond = YTime::kTicksPerSecond;
+
+YTime Seconds(double seconds) { return YTime(static_cast<int64_t>(seconds * kSecond)); }
+
+// A node with a linear curve through the (seconds, value) keys.
+YFCurveNode* CurveNode(const char* name, const std::vector<std::pair<double, float>>& keys)
+{
+    YFCurveNode* node = YFCurveNode::Create(name, nullptr);
+    node->SetFCurve(YFCurve::Create(), true);
+    for (const auto& [time, value] : keys) {
+        YFCurveKey key;
+        key.Set(Seconds(time), value, YFCurveKey::eInterpolationLinear, 0, 0.0f, 0.0f, YFCurveKey::eWeightedNone,
+                1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+        node->GetFCurve()->KeyAdd(Seconds(time), key);
+    }
+    return node;
+}
+
+struct Channels {
+    YFCurveNode* root;
+    YFCurveNode* x;
+    YFCurveNode* warp;
+};
+
+// "Transform" carrying the warp, with "X" running from 0 to 2 over two
+// seconds below it.
+Channels WarpedTransform(const std::vector<std::pair<double, float>>& warpKeys)
+{
+    Channels c;
+    c.root = YFCurveNode::Create("Transform", nullptr);
+    c.x = CurveNode("X", {{0.0, 0.0f}, {2.0, 2.0f}});
+    c.root->AddChild(c.x);
+    c.warp = CurveNode("Warp", warpKeys);
+    EXPECT_TRUE(c.root->SetTimeWarp(c.warp));
+    return c;
+}
+
+class ImportFilterScope {
+public:
+    ImportFilterScope() : mReducer(GetImportConstantKeyReducer()) { SetImportConstantKeyReducer(false); }
+    ~ImportFilterScope() { SetImportConstantKeyReducer(mReducer); }
+
+private:
+    bool mReducer;
+};
+
+TEST(YMoxReaderMoxTimeWarps, WarpedChannelsAreSampledUpToTheWarpsStop)
+{
+    ImportFilterScope filters;
+    const YTime period = GetCurveSamplingPeriod();
+    // The warp runs twice as fast as the take: u = 2t. Its stop on the
+    // sampling grid, and a little past it.
+    for (const double stop : {1.0, 1.01}) {
+        SCOPED_TRACE(stop);
+        Channels c = WarpedTransform({{0.0, 0.0f}, {stop, static_cast<float>(2 * stop)}});
+        YMoxObjectManager manager;
+        YMoxReaderMox reader(&manager, nullptr);
+        Access::ProcessImportedChannels(reader, *c.root);
+        YFCurve* curve = c.x->GetFCurve();
+        const int onGrid = static_cast<int>(Seconds(stop).Get() / period.Get()) + 1;
+        const bool exact = Seconds(stop).Get() % period.Get() == 0;
+        ASSERT_EQ(curve->KeyGetCount(), onGrid + (exact ? 0 : 1));
+        for (int k = 0; k < curve->KeyGetCount(); ++k) {
+            const YFCurveKey key = curve->KeyGet(k);
+            const YTime expected = k + 1 == curve->KeyGetCount() ? Seconds(stop) : period * static_cast<int64_t>(k);
+            ASSERT_EQ(key.GetTime(), expected) << k;
+            // X holds its last value past two seconds.
+            EXPECT_NEAR(key.GetValue(), std::min(2.0, 2.0 * expected.Get() / kSecond), 1e-4) << k;
+            EXPECT_EQ(key.GetInterpolation(), YFCurveKey::eInterpolationCubic);
+            EXPECT_EQ(key.GetTangentMode(), YFCurveKey::eTangentAuto);
+        }
+        // The channel lets go of its warp; the node holding it keeps it.
+        EXPECT_EQ(c.x->GetTimeWarp(), nullptr);
+        EXPECT_EQ(c.root->GetTimeWarp(), c.warp);
+        EXPECT_EQ(Access::Message(reader), "");
+        YFCurveNode::Destroy(c.root);
+    }
+}
+
+TEST(YMoxReaderMoxTimeWarps, WarpsThatCannotBeBakedLeaveTheCurves)
+{
+    ImportFilterScope filters;
+    const double periods = static_cast<double>(int64_t{1} << 27) * GetCurveSamplingPeriod().Get() / kSecond;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, float>> warpKeys;
+        const char* message;
+    } cases[] = {
+        {"a warp of one key", {{0.0, 1.0f}}, ""},
+        {"a warp of 2^27 periods", {{0.0, 0.0f}, {periods, 1.0f}},
+         "Time warp of channel X not applied: it would take more than 2^27 samples; the channel stays unwarped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Channels channels = WarpedTransform(c.warpKeys);
+        YMoxObjectManager manager;
+        YMoxReaderMox reader(&manager, nullptr);
+        Access::ProcessImportedChannels(reader, *channels.root);
+        YFCurve* curve = channels.x->GetFCurve();
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_EQ(curve->KeyGet(1).GetTime(), Seconds(2.0));
+        EXPECT_EQ(Access::Message(reader), c.message);
+        YFCurveNode::Destroy(channels.root);
+    }
+}
+
+TEST(YMoxReaderMoxTimeWarps, TimeWarpsAreReadByNumberAndBrokenOnesAddNothing)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("warps.mox");
+    {
+        YMoxObjectStore::Ptr store = YMoxObjectStore::Create();
+        ASSERT_TRUE(store->ProjectCreate(path.c_str(), true));
+        store->FieldWriteBegin("TimeWarps");
+        store->FieldWriteBlockBegin();
+        store->FieldWriteBegin("Version");
+        store->FieldWriteInt(100);
+        store->FieldWriteEnd();
+        YFCurveNode* warp = CurveNode("Warp", {{0.0, 0.0f}, {1.0, 2.0f}});
+        // 7 with a tree; 8 without a block; one without a number; 9 with an
+        // empty block.
+        store->FieldWriteBegin("TW");
+        store->FieldWriteInt(7);
+        store->FieldWriteBlockBegin();
+        static_cast<void>(warp->Store(*store, false, false, false, "Channel", true, false));
+        store->FieldWriteBlockEnd();
+        store->FieldWriteEnd();
+        store->FieldWriteBegin("TW");
+        store->FieldWriteInt(8);
+        store->FieldWriteEnd();
+        store->FieldWriteBegin("TW");
+        store->FieldWriteEnd();
+        store->FieldWriteBegin("TW");
+        store->FieldWriteInt(9);
+        store->FieldWriteBlockBegin();
+        store->FieldWriteBlockEnd();
+        store->FieldWriteEnd();
+        store->FieldWriteBlockEnd();
+        store->FieldWriteEnd();
+        ASSERT_TRUE(store->ProjectClose());
+        YFCurveNode::Destroy(warp);
+    }
+    YMoxObjectManager manager;
+    YMoxReaderMox reader(&manager, nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    ASSERT_TRUE(Access::File(reader)->SelectSection(0));
+    YPairSet warps;
+    Access::ReadTimeWarps(reader, *Access::File(reader), warps);
+    ASSERT_EQ(warps.GetCount(), 1);
+    auto* tree = static_cast<YFCurveNode*>(warps.Get(reinterpret_cast<void*>(intptr_t{7})));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(tree->GetFCurve(), nullptr);
+    EXPECT_EQ(tree->GetFCurve()->KeyGetCount(), 2);
 }
 
 } // namespace
