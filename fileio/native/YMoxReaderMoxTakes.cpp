@@ -118,15 +118,14 @@ bool HoldsChannels(YMoxFieldFile& file)
 }
 
 // The take file's name cut to its last component: a name from the file
-// never leaves the project folder. Empty when nothing usable is left.
+// never leaves the project folder ("." and ".." name folders, which do not
+// open as files).
 std::string TakeFileComponent(const char* name)
 {
     std::string text = name ? name : "";
     const size_t slash = text.find_last_of("/\\");
     if (slash != std::string::npos)
         text.erase(0, slash + 1);
-    if (text == "." || text == "..")
-        text.clear();
     return text;
 }
 
