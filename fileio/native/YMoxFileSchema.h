@@ -341,13 +341,12 @@ inline constexpr char kMediaCount[] = "Media";
 inline constexpr char kTemplateNodeName[] = "~moxexport~";
 } // namespace summary
 
-// --- read by the native reader: a take's time warps, the version-5 scene persistence block,
-// and the models the scene's camera settings name without prefix ---------------------------------
+// --- read by the native reader: a take's time warps, and the models that the scene's camera
+// settings name without prefix -----------------------------------------------------------------
 
 namespace readanim {
 inline constexpr char kTimeWarps[] = "TimeWarps";   // a take's warp curves, one "TW" each
 inline constexpr char kTimeWarp[] = "TW";           // warp number, then the warp's channel tree
-inline constexpr char kGenericPersistence[] = "SceneGenericPersistence"; // poses and scene information
 inline constexpr char kCameraSwitcher[] = "Camera Switcher"; // the switcher's node in takes
 // Values: the producer cameras and the switcher, as GetProducerCameraName strips them.
 inline constexpr const char* kProducerCameras[] = {
@@ -355,6 +354,28 @@ inline constexpr const char* kProducerCameras[] = {
     "Producer Right",       "Producer Left", "Camera Switcher",
 };
 } // namespace readanim
+
+// --- read side: the document order, the content scan and the object subtypes -----------------
+// Names the reader's read order looks for that no writer of version 6000
+// writes: the version-5 layout's sections and what the scan of a file
+// without a Summary counts.
+
+namespace readorder {
+inline constexpr char kSwitcher[] = "Switcher";                     // the camera switcher's section
+inline constexpr char kGenericPersistence[] = "SceneGenericPersistence"; // scene information, poses
+inline constexpr char kDevice[] = "Device";                         // content count 1
+inline constexpr char kCharacter[] = "CHARACTER";                   // content count 2
+inline constexpr char kActor[] = "ACTOR";                           // content count 3
+inline constexpr char kConstraints[] = "Constraints";               // { Group { Constraint ... } }
+inline constexpr char kGroup[] = "Group";
+inline constexpr const char* kConstraint = kind::kConstraint;
+inline constexpr const char* kMedia = texture::kMedia;              // { Video { Type } }
+inline constexpr const char* kVideo = kind::kVideo;
+// Values.
+inline constexpr char kClipType[] = "Clip";   // a "Video" counted as media
+inline constexpr char kSkinType[] = "Skin";   // "Deformer" subtypes read
+inline constexpr char kClusterType[] = "Cluster";
+} // namespace readorder
 
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 

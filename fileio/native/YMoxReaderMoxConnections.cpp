@@ -278,7 +278,7 @@ bool YMoxReaderMox::CheckPassword(const char* password)
 
 void YMoxReaderMox::ReadGenericPersistence(YMoxScene& scene)
 {
-    if (!mFile->FieldReadBegin(readanim::kGenericPersistence))
+    if (!mFile->FieldReadBegin(readorder::kGenericPersistence))
         return;
     if (mFile->FieldReadBlockBegin()) {
         if (!ReadPosesIfCharacters(scene))

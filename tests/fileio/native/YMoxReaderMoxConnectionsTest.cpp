@@ -149,6 +149,57 @@ TEST_F(YMoxReaderMoxConnectionsTest, TheWritersLinksComeBackOnceBetweenNewObject
     EXPECT_EQ(Access::Message(reader), "");
 }
 
+// Through the whole read, in each encoding: the objects the read makes are
+// linked as the written ones were.
+TEST_F(YMoxReaderMoxConnectionsTest, AWholeReadLinksTheObjectsItMakes)
+{
+    YMoxNode* arm = Node(scene, "Arm");
+    YMoxNode* hand = Node(scene, "Hand", arm);
+    YMoxMaterial* material = manager->CreateMaterial("Skin");
+    YMoxTexture* texture = manager->CreateTexture("Wood");
+    ASSERT_TRUE(hand->GetProperties()->ConnectSrc(material->GetProperties()));
+    ASSERT_TRUE(material->GetProperties()->ConnectSrc(texture->GetProperties()));
+    ASSERT_TRUE(material->GetProperties()->FindProperty("Diffuse")->ConnectSrc(texture->GetProperties()));
+    for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
+                       YMoxWriterMox6::eFormatEncrypted}) {
+        SCOPED_TRACE(format);
+        YMoxWriterMox6 writer(manager.get(), nullptr);
+        writer.SetFileFormat(format);
+        const std::string path = NextFile();
+        ASSERT_TRUE(writer.Open(path.c_str()));
+        ASSERT_TRUE(writer.Write(scene, options.get()));
+        ASSERT_TRUE(writer.Close());
+
+        YMoxReaderMox reader(manager.get(), nullptr);
+        ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+        std::unique_ptr<YStreamOptionsMox> readOptions = reader.GetReadOptions(nullptr, true);
+        ASSERT_NE(readOptions, nullptr);
+        YMoxScene* read = manager->CreateScene();
+        ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        YMoxNode* readArm = reader.FindModel("Model::Arm");
+        YMoxNode* readHand = reader.FindModel("Model::Hand");
+        ASSERT_NE(readArm, nullptr);
+        ASSERT_NE(readHand, nullptr);
+        EXPECT_EQ(readArm->GetParent(), read->GetRootNode());
+        EXPECT_EQ(readHand->GetParent(), readArm);
+        // The material and texture as the reference table knows them.
+        YMoxObjectStore* store = Access::File(reader);
+        YPlug* readMaterial = store->FindObject("Material::Skin");
+        YPlug* readTexture = store->FindObject("Texture::Wood");
+        ASSERT_NE(readMaterial, nullptr);
+        EXPECT_TRUE(readHand->GetProperties()->IsConnectedSrc(readMaterial));
+        // Textures join the table once their reading is built.
+        if (readTexture) {
+            EXPECT_TRUE(readMaterial->IsConnectedSrc(readTexture));
+            YProperty* diffuse = YObject::FromPlug(readMaterial)->FindProperty("Diffuse");
+            ASSERT_NE(diffuse, nullptr);
+            EXPECT_TRUE(diffuse->IsConnectedSrc(readTexture));
+        }
+        EXPECT_EQ(Access::Message(reader), "");
+        ASSERT_TRUE(reader.Close());
+    }
+}
+
 // A hostile "Connections" block against models A and B and a material M.
 struct HostileConnections {
     const char* name;

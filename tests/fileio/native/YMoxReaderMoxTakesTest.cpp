@@ -16,6 +16,7 @@
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxReaderMox.h"
+#include "fileio/native/YMoxWriterMox6.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxTakeNode.h"
@@ -370,6 +371,70 @@ TEST_F(YMoxReaderMoxTakesTest, AnOldFilesMissingTakeFileFailsThatTakeOnly)
     EXPECT_TRUE(HasTake(other, "Run"));
     ASSERT_EQ(read->GetTakeInfoCount(), 1);
     EXPECT_STREQ(read->GetTakeInfoAt(0)->mName.Buffer(), "Run");
+}
+
+} // namespace
+
+namespace {
+
+// Through the whole read, in each encoding: the selected takes come back
+// on the objects the read makes, with their spans moved by the offset, and
+// the options' current take is current.
+TEST_F(YMoxReaderMoxTakesTest, AWholeReadBringsTheSelectedTakesBack)
+{
+    YMoxNode* cube = manager->CreateNode("Cube");
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(cube));
+    for (const char* take : {"Walk", "Run"}) {
+        ASSERT_TRUE(scene->CreateTake(take));
+        YTakeInfo info;
+        info.mName = take;
+        info.mLocalTimeStart = YTime(1 * kSecond);
+        info.mLocalTimeStop = YTime(3 * kSecond);
+        info.mReferenceTimeStart = info.mLocalTimeStart;
+        info.mReferenceTimeStop = info.mLocalTimeStop;
+        ASSERT_TRUE(scene->SetTakeInfo(info));
+    }
+    Key(cube, "Walk", 1.0);
+    Key(cube, "Walk", 3.0);
+    ASSERT_TRUE(scene->SetCurrentTake("Walk"));
+    for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
+                       YMoxWriterMox6::eFormatEncrypted}) {
+        SCOPED_TRACE(format);
+        YMoxWriterMox6 writer(manager.get(), nullptr);
+        writer.SetFileFormat(format);
+        const std::string path = NextFile();
+        ASSERT_TRUE(writer.Open(path.c_str()));
+        ASSERT_TRUE(writer.Write(scene, options.get()));
+        ASSERT_TRUE(writer.Close());
+
+        YMoxReaderMox reader(manager.get(), nullptr);
+        ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+        // The content scan stands in for a Summary the file lacks.
+        std::unique_ptr<YStreamOptionsMox> readOptions = reader.GetReadOptions(nullptr, true);
+        ASSERT_NE(readOptions, nullptr) << reader.GetLastErrorString();
+        YTakeInfo* walk = readOptions->FindTakeInfo("Walk");
+        YTakeInfo* run = readOptions->FindTakeInfo("Run");
+        ASSERT_NE(walk, nullptr);
+        ASSERT_NE(run, nullptr);
+        walk->mImportOffsetMode = YTakeInfo::eImportOffsetAdd;
+        walk->mImportOffset = YTime(kSecond);
+        run->mSelected = false;
+        YMoxScene* read = manager->CreateScene();
+        ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        YMoxNode* readCube = reader.FindModel("Model::Cube");
+        ASSERT_NE(readCube, nullptr);
+        EXPECT_TRUE(HasTake(readCube, "Walk"));
+        EXPECT_FALSE(HasTake(readCube, "Run"));
+        ASSERT_EQ(read->GetTakeInfoCount(), 1);
+        const YTakeInfo* info = read->GetTakeInfoAt(0);
+        EXPECT_STREQ(info->mName.Buffer(), "Walk");
+        EXPECT_EQ(info->mLocalTimeStart, YTime(2 * kSecond));
+        EXPECT_EQ(info->mLocalTimeStop, YTime(4 * kSecond));
+        EXPECT_EQ(info->mReferenceTimeStart, YTime(1 * kSecond));
+        EXPECT_STREQ(read->GetCurrentTakeName().Buffer(), "Walk");
+        EXPECT_EQ(Access::Message(reader), "");
+        ASSERT_TRUE(reader.Close());
+    }
 }
 
 } // namespace
