@@ -54,6 +54,7 @@
 #include "kernel/YKeyedHash.h"
 #include "kernel/YNameMap.h"
 #include "kernel/YString.h"
+#include "kernel/YTime.h"
 
 class YFCurve;
 class YFCurveNode;
@@ -315,6 +316,8 @@ private:
     // The channel resampled through the warp, one key a sampling period and
     // one at the warp's stop; left as it is past kMaxWarpSamples.
     void BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode& warp);
+    void SampleThroughWarp(YFCurveNode& node, YFCurveNode& warp, YFCurve& warped, YTime start, YTime stop,
+                           YTime period, int samples);
     // The curve filters' limit of samples in one curve.
     static constexpr uint64_t kMaxWarpSamples = uint64_t{1} << 27;
     struct CurveNodeDeleter {

@@ -1,8 +1,10 @@
 // The native reader: "Connections", time warps, imported channels, the password
 // check and the generic persistence block.
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "animation/YFCurve.h"
 #include "animation/YFCurveKey.h"
@@ -13,6 +15,7 @@
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxReaderMox.h"
+#include "kernel/YAllocationGuard.h"
 #include "kernel/YEventService.h"
 #include "kernel/YPairSet.h"
 #include "kernel/YStringIndex.h"
@@ -40,6 +43,23 @@ void KeyInterval(const YFCurveNode& node, YTime& start, YTime& stop)
     start = YTime(YTime::kInfinite);
     stop = YTime(YTime::kMinusInfinite);
     static_cast<void>(node.GetAnimationInterval(start, stop));
+}
+
+// The curves of the node's leaves, in order; a merge hands each leaf a new
+// one.
+void LeafCurves(const YFCurveNode& node, std::vector<const YFCurve*>& curves)
+{
+    std::vector<const YFCurveNode*> stack{&node};
+    while (!stack.empty()) {
+        const YFCurveNode* at = stack.back();
+        stack.pop_back();
+        if (at->GetChildCount() == 0)
+            curves.push_back(at->GetFCurve());
+        for (int i = at->GetChildCount() - 1; i >= 0; --i) {
+            if (const YFCurveNode* child = at->GetChild(i))
+                stack.push_back(child);
+        }
+    }
 }
 
 } // namespace
@@ -205,7 +225,18 @@ void YMoxReaderMox::MergeNodeLayers(YFCurveNode& node, YFCurveNode* warp)
 {
     YTime start, stop;
     KeyInterval(warp ? *warp : node, start, stop);
-    MergeLayers(&node, nullptr, 0, 0, start, stop, GetCurveSamplingPeriod(), nullptr, nullptr, true, nullptr);
+    if (start > stop)
+        return;
+    // The merged keys replace the node's own curves; the layers they hold
+    // then go, so that nothing is counted twice. A merge that could not run
+    // (out of memory) leaves the curves and the layers as they were.
+    std::vector<const YFCurve*> before;
+    LeafCurves(node, before);
+    MergeLayers(&node, nullptr, 0, 0, start, stop, GetCurveSamplingPeriod(), &node, nullptr, false, nullptr);
+    std::vector<const YFCurve*> after;
+    LeafCurves(node, after);
+    if (after != before)
+        node.SetLayer(nullptr, true);
 }
 
 void YMoxReaderMox::ApplyTimeWarp(YFCurveNode& node, YFCurveNode* warp)
@@ -237,13 +268,30 @@ void YMoxReaderMox::BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode&
         return;
     }
     const int samples = static_cast<int>(steps) + (onGrid ? 1 : 2);
-    YFCurve* warped = YFCurve::Create();
-    if (!warped) {
+    // Up to 2^27 keys may ask more memory than the machine has: the channel
+    // then stays as it was, and the read goes on.
+    std::unique_ptr<YFCurve, void (*)(YFCurve*)> warped(nullptr, YFCurve::Destroy);
+    const bool baked = YRunGuarded(
+        [&] {
+            warped.reset(YFCurve::Create());
+            if (!warped)
+                return false;
+            warped->SetColor(curve.GetColor());
+            warped->ReserveKeys(samples);
+            SampleThroughWarp(node, warp, *warped, start, stop, period, samples);
+            return true;
+        },
+        [](const char*) {});
+    if (!baked) {
         Note((std::string("Time warp of channel ") + node.GetName() + " not applied: out of memory").c_str());
         return;
     }
-    warped->SetColor(curve.GetColor());
-    warped->ReserveKeys(samples);
+    curve.CopyFrom(*warped, true);
+}
+
+void YMoxReaderMox::SampleThroughWarp(YFCurveNode& node, YFCurveNode& warp, YFCurve& warped, YTime start, YTime stop,
+                                      YTime period, int samples)
+{
     double warpValue[4] = {};
     double value[4] = {};
     int warpHint = 0;
@@ -254,13 +302,13 @@ void YMoxReaderMox::BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode&
         YTime warpedTime;
         warpedTime.SetSecondDouble(warpValue[0]);
         node.Evaluate(value, warpedTime, &hint);
-        YFCurveKey key;
+        // Written in place: the times only grow.
+        YFCurveKey& key = warped.GetKey(k);
+        key.Init();
         key.Set(t, static_cast<float>(value[0]), YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, 0.0f,
                 0.0f, YFCurveKey::eWeightedNone, 1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
-        warped->KeyAdd(t, key);
     }
-    curve.CopyFrom(*warped, true);
-    YFCurve::Destroy(warped);
+    warped.KeySetCount(samples);
 }
 
 // --- password, persistence, names -------------------------------------------------------------

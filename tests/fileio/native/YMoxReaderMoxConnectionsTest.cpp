@@ -433,6 +433,34 @@ TEST(YMoxReaderMoxTimeWarps, WarpsThatCannotBeBakedLeaveTheCurves)
     }
 }
 
+TEST(YMoxReaderMoxTimeWarps, LayersAreMergedIntoPlainKeys)
+{
+    ImportFilterScope filters;
+    YFCurveNode* x = CurveNode("X", {{0.0, 1.0f}, {1.0, 1.0f}});
+    YFCurveNode* layer = x->CreateLayerBelow(1, true);
+    ASSERT_NE(layer, nullptr);
+    if (!layer->GetFCurve())
+        layer->SetFCurve(YFCurve::Create(), true);
+    for (const double t : {0.0, 1.0}) {
+        YFCurveKey key;
+        key.Set(Seconds(t), 2.0f, YFCurveKey::eInterpolationLinear, 0, 0.0f, 0.0f, YFCurveKey::eWeightedNone,
+                1.0f / 3.0f, 1.0f / 3.0f, 0.0f, 0.0f);
+        layer->GetFCurve()->KeyAdd(Seconds(t), key);
+    }
+    double layered[4] = {};
+    x->Evaluate(layered, Seconds(0.5));
+    YMoxObjectManager manager;
+    YMoxReaderMox reader(&manager, nullptr);
+    Access::ProcessImportedChannels(reader, *x);
+    EXPECT_EQ(x->GetLayer(), nullptr);
+    double merged[4] = {};
+    x->Evaluate(merged, Seconds(0.5));
+    EXPECT_NEAR(merged[0], layered[0], 1e-5);
+    EXPECT_NEAR(merged[0], 3.0, 1e-5);
+    EXPECT_GE(x->GetFCurve()->KeyGetCount(), 2);
+    YFCurveNode::Destroy(x);
+}
+
 TEST(YMoxReaderMoxTimeWarps, TimeWarpsAreReadByNumberAndBrokenOnesAddNothing)
 {
     moxtest::TempDir dir;
