@@ -314,12 +314,11 @@ private:
     void MergeNodeLayers(YFCurveNode& node, YFCurveNode* warp);
     void ApplyTimeWarp(YFCurveNode& node, YFCurveNode* warp);
     // The channel resampled through the warp, one key a sampling period and
-    // one at the warp's stop; left as it is past kMaxWarpSamples.
+    // one at the warp's stop; left as it is when that takes more samples
+    // than the curve filters make.
     void BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode& warp);
     void SampleThroughWarp(YFCurveNode& node, YFCurveNode& warp, YFCurve& warped, YTime start, YTime stop,
                            YTime period, int samples);
-    // The curve filters' limit of samples in one curve.
-    static constexpr uint64_t kMaxWarpSamples = uint64_t{1} << 27;
     struct CurveNodeDeleter {
         void operator()(YFCurveNode* node) const;
     };

@@ -10,6 +10,7 @@
 #include "animation/YFCurveKey.h"
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
+#include "animation/filters/YFCurveFilter.h"
 #include "animation/filters/YFCurveFilterConstantKeyReducer.h"
 #include "animation/filters/YFCurveLayerMerge.h"
 #include "fileio/YStreamOptionsMox.h"
@@ -261,13 +262,16 @@ void YMoxReaderMox::BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode&
     const uint64_t span = static_cast<uint64_t>(stop.Get()) - static_cast<uint64_t>(start.Get());
     const uint64_t steps = span / static_cast<uint64_t>(period.Get());
     const bool onGrid = span % static_cast<uint64_t>(period.Get()) == 0;
-    if (steps >= kMaxWarpSamples) {
+    // The sample at the stop counts too: off the grid it is one past the
+    // steps.
+    const uint64_t extra = onGrid ? 1 : 2;
+    if (steps > static_cast<uint64_t>(kFCurveMaxSamples) - extra) {
         Note((std::string("Time warp of channel ") + node.GetName() +
               " not applied: it would take more than 2^27 samples; the channel stays unwarped")
                  .c_str());
         return;
     }
-    const int samples = static_cast<int>(steps) + (onGrid ? 1 : 2);
+    const int samples = static_cast<int>(steps + extra);
     // Up to 2^27 keys may ask more memory than the machine has: the channel
     // then stays as it was, and the read goes on.
     std::unique_ptr<YFCurve, void (*)(YFCurve*)> warped(nullptr, YFCurve::Destroy);
@@ -278,6 +282,12 @@ void YMoxReaderMox::BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode&
                 return false;
             warped->SetColor(curve.GetColor());
             warped->ReserveKeys(samples);
+            // The key blocks come from a pool that answers short rather than
+            // throwing: the keys are written in place, so every one needs its
+            // block.
+            const int64_t room = (int64_t{warped->GetLastBlock()} + 1) * YFCurve::kKeysPerBlock;
+            if (room < samples)
+                return false;
             SampleThroughWarp(node, warp, *warped, start, stop, period, samples);
             return true;
         },

@@ -410,6 +410,7 @@ TEST(YMoxReaderMoxTimeWarps, WarpsThatCannotBeBakedLeaveTheCurves)
 {
     ImportFilterScope filters;
     const double periods = static_cast<double>(int64_t{1} << 27) * GetCurveSamplingPeriod().Get() / kSecond;
+    const double offGrid = 0.5 * GetCurveSamplingPeriod().Get() / kSecond;
     struct Case {
         const char* name;
         std::vector<std::pair<double, float>> warpKeys;
@@ -417,6 +418,9 @@ TEST(YMoxReaderMoxTimeWarps, WarpsThatCannotBeBakedLeaveTheCurves)
     } cases[] = {
         {"a warp of one key", {{0.0, 1.0f}}, ""},
         {"a warp of 2^27 periods", {{0.0, 0.0f}, {periods, 1.0f}},
+         "Time warp of channel X not applied: it would take more than 2^27 samples; the channel stays unwarped"},
+        // 2^27 - 1 whole periods and the sample at the stop past them.
+        {"a warp just short of 2^27 periods, off the grid", {{0.0, 0.0f}, {periods - offGrid, 1.0f}},
          "Time warp of channel X not applied: it would take more than 2^27 samples; the channel stays unwarped"},
     };
     for (const Case& c : cases) {
