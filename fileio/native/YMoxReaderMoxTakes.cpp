@@ -97,10 +97,14 @@ YMoxTakeNode* FindOwnTakeNode(YMoxTakeNodeContainer* object, const char* name)
 template <class Visit>
 void ForEachShiftedObject(YMoxScene& scene, Visit visit)
 {
-    visit(scene.GetCameraSwitcherNode());
+    YMoxNode* switcher = scene.GetCameraSwitcherNode();
+    visit(switcher);
+    // A file may link the switcher into the tree: it still moves once.
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
-    for (int i = 0; i < registry->GetNodeCount(); ++i)
-        visit(registry->GetNode(i));
+    for (int i = 0; i < registry->GetNodeCount(); ++i) {
+        if (registry->GetNode(i) != switcher)
+            visit(registry->GetNode(i));
+    }
     for (int i = 0; i < registry->GetMaterialCount(); ++i)
         visit(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetMaterial(i)));
     for (int i = 0; i < registry->GetTextureCount(); ++i)

@@ -117,6 +117,12 @@ TEST(YMoxReaderMoxTakeOffset, OnlyTheObjectsCarryingTheTakeMove)
         // Idle has no take "Walk": its own keys neither move nor widen the
         // take's interval.
         Key(idle, "Default", 1.0);
+        // A switcher a file linked into the tree moves once.
+        YMoxNode* switcher = scene->GetCameraSwitcherNode();
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(switcher));
+        ASSERT_NE(switcher->AddTakeNode("Walk"), nullptr);
+        for (double t : c.keys)
+            Key(switcher, "Walk", t);
         YTakeInfo record;
         record.mName = "Walk";
         record.mImportOffsetMode = c.mode;
@@ -126,6 +132,7 @@ TEST(YMoxReaderMoxTakeOffset, OnlyTheObjectsCarryingTheTakeMove)
         YMoxReaderMox reader(&manager, nullptr);
         EXPECT_TRUE(Access::ApplyTakeOffset(reader, *scene, record));
         EXPECT_EQ(KeySeconds(cube, "Walk"), c.moved);
+        EXPECT_EQ(KeySeconds(switcher, "Walk"), c.moved);
         EXPECT_EQ(KeySeconds(idle, "Default"), std::vector<double>{1.0});
         EXPECT_EQ(record.mLocalTimeStart.Get(), static_cast<int64_t>((2 + c.spanShift) * kSecond));
         EXPECT_EQ(record.mLocalTimeStop.Get(), static_cast<int64_t>((4 + c.spanShift) * kSecond));
