@@ -121,18 +121,6 @@ bool HoldsChannels(YMoxFieldFile& file)
     return false;
 }
 
-// The take file's name cut to its last component: a name from the file
-// never leaves the project folder ("." and ".." name folders, which do not
-// open as files).
-std::string TakeFileComponent(const char* name)
-{
-    std::string text = name ? name : "";
-    const size_t slash = text.find_last_of("/\\");
-    if (slash != std::string::npos)
-        text.erase(0, slash + 1);
-    return text;
-}
-
 } // namespace
 
 void YMoxReaderMox::TakeTargetsDeleter::operator()(TakeTargets* targets) const { delete targets; }
@@ -211,19 +199,28 @@ bool YMoxReaderMox::ReadListedTake(YMoxScene& scene, YTakeInfo& record)
 
 bool YMoxReaderMox::ReadTake(YMoxScene& scene, YTakeInfo& record)
 {
-    std::string fileName;
+    YString fileName;
+    bool named = false;
     if (mFile->FieldReadBegin(common::kFileName)) {
-        if (mFile->FieldReadGetValueCount() > 0)
-            fileName = TakeFileComponent(mFile->FieldReadString());
+        named = mFile->FieldReadGetValueCount() > 0;
+        if (named)
+            fileName = mFile->FieldReadString();
         mFile->FieldReadEnd();
     }
     const bool inlineTakes = mFile->GetSectionVersion(0) >= kInlineTakeVersion;
     // A file that carries the take's channels itself is read as it is: a
     // take file of that name in the folder may belong to another scene.
     bool read = false;
-    if (!fileName.empty() && (!inlineTakes || !HoldsChannels(*mFile))) {
+    if (named && (!inlineTakes || !HoldsChannels(*mFile))) {
+        YString path;
         YMoxFieldFile takeFile;
-        if (takeFile.OpenFile(mFile->GetAbsoluteFilePath(fileName.c_str()), false, true)) {
+        if (!ResolveTakeFile(fileName, path)) {
+            if (!inlineTakes) {
+                GetError().SetLastError(eFileNotOpened, "Take file name refused");
+                return false;
+            }
+        }
+        else if (takeFile.OpenFile(path, false, true)) {
             read = ReadTakeContent(takeFile, scene, record);
             static_cast<void>(takeFile.ProjectClose());
         }
