@@ -409,6 +409,20 @@ inline constexpr char kMediaCount[] = "Media";
 inline constexpr char kTemplateNodeName[] = "~moxexport~";
 } // namespace summary
 
+// --- read by the native reader: a take's time warps, and the models that the scene's camera
+// settings name without prefix -----------------------------------------------------------------
+
+namespace readanim {
+inline constexpr char kTimeWarps[] = "TimeWarps";   // a take's warp curves, one "TW" each
+inline constexpr char kTimeWarp[] = "TW";           // warp number, then the warp's channel tree
+inline constexpr char kCameraSwitcher[] = "Camera Switcher"; // the switcher's node in takes
+// Values: the producer cameras and the switcher, as GetProducerCameraName strips them.
+inline constexpr const char* kProducerCameras[] = {
+    "Producer Perspective", "Producer Top", "Producer Front", "Producer Back",
+    "Producer Right",       "Producer Left", "Camera Switcher",
+};
+} // namespace readanim
+
 // --- read side: the document order, the content scan and the object subtypes -----------------
 // Names the reader's read order looks for that no writer of version 6000
 // writes: the version-5 layout's sections and what the scan of a file

@@ -42,6 +42,7 @@
 // made it. Not copyable.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,8 +55,10 @@
 #include "kernel/YKeyedHash.h"
 #include "kernel/YNameMap.h"
 #include "kernel/YString.h"
+#include "kernel/YTime.h"
 
 class YCharacterParameters;
+class YFCurve;
 class YFCurveNode;
 class YImage;
 struct YMathMatrix;
@@ -88,6 +91,7 @@ class YMoxTakeNodeContainer;
 class YMoxTexture;
 class YMoxThumbnail;
 class YMoxVideo;
+class YObject;
 class YPairSet;
 class YStreamOptions;
 class YStreamOptionsMox;
@@ -403,10 +407,63 @@ private:
     void ReadGenericPersistence(YMoxScene& scene);
     // The name the scene's camera settings use for a model name.
     YString GetProducerCameraName(const char* modelName);
+    // The full pose reader when the characters option is on; false
+    // otherwise.
+    bool ReadPosesIfCharacters(YMoxScene& scene);
+    // The position of the first string equal to the text; -1 when none is.
+    static int FindStringIndex(const std::vector<YString>& list, const char* text);
+    // Steps of the above. A connection's ends are objects of the store's
+    // table; a model is never linked under itself or a descendant.
+    YObject* FindConnectedObject(const char* name) const;
+    void ReadConnect();
+    void ConnectObjects(YObject& source, YObject& destination, const std::string& sourceName,
+                        const std::string& destinationName);
+    void ReadTimeWarp(YMoxFieldFile& source, YPairSet& warps);
+    void MergeNodeLayers(YFCurveNode& node, YFCurveNode* warp);
+    void ApplyTimeWarp(YFCurveNode& node, YFCurveNode* warp);
+    // The channel resampled through the warp, one key a sampling period and
+    // one at the warp's stop; left as it is when that takes more samples
+    // than the curve filters make.
+    void BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode& warp);
+    void SampleThroughWarp(YFCurveNode& node, YFCurveNode& warp, YFCurve& warped, YTime start, YTime stop,
+                           YTime period, int samples);
+    struct CurveNodeDeleter {
+        void operator()(YFCurveNode* node) const;
+    };
+    using TimeWarpHolder = std::unique_ptr<YFCurveNode, CurveNodeDeleter>;
+    // While a take is read: one node per warp of its set, each holding the
+    // set's count of that warp.
+    std::vector<TimeWarpHolder> mTimeWarpHolders;
 
     // --- takes (YMoxReaderMoxTakes.cpp) ---
     // Every selected take of the options; false when one failed.
     bool ReadTakes(YMoxScene& scene);
+    // One take from its take file or the main file's "Take" block.
+    bool ReadTake(YMoxScene& scene, YTakeInfo& record);
+    // The channels of one take from the current block of the source.
+    bool ReadTakeContent(YMoxFieldFile& source, YMoxScene& scene, YTakeInfo& record);
+    // Moves the record's take in the scene by its offset.
+    bool ApplyTakeOffset(YMoxScene& scene, YTakeInfo& record);
+    // Steps of the above: the "Take" fields of the open "Takes" block; one
+    // selected take's block; the fields of one kind of object; one object's
+    // channels.
+    bool ReadTakeList(YMoxScene& scene);
+    bool ReadListedTake(YMoxScene& scene, YTakeInfo& record);
+    struct TakeTargets;
+    struct TakeTargetsDeleter {
+        void operator()(TakeTargets* targets) const;
+    };
+    static std::unique_ptr<TakeTargets, TakeTargetsDeleter> MakeTakeTargets(YMoxScene& scene);
+    void ReadTakeObjects(YMoxFieldFile& source, YMoxScene& scene, const char* kind,
+                         const std::unordered_map<std::string, YMoxTakeNodeContainer*>& targets,
+                         const YString& takeName, const std::string* status, bool version5, bool filters);
+    void ReadObjectTake(YMoxFieldFile& source, YMoxTakeNodeContainer& object, const YString& takeName,
+                        bool version5, bool filters);
+    // The scene's objects by name while takes are read; null otherwise.
+    std::unique_ptr<TakeTargets, TakeTargetsDeleter> mTakeTargets;
+    // Objects of the take being read, and how many of them were met.
+    int mTakeProgressTotal = 0;
+    int mTakeProgress = 0;
 
     // --- global light, gobos, time and renderer settings (YMoxReaderMoxSettings.cpp) ---
     void ReadGlobalLightSettings(YMoxScene& scene);

@@ -22,6 +22,7 @@
 #include "kernel/YFile.h"
 #include "kernel/YFileSystem.h"
 #include "kernel/YPath.h"
+#include "kernel/YStringIndex.h"
 #include "scene/YMoxGeometryAccess.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneCameraSettings.h"
@@ -215,12 +216,7 @@ std::unique_ptr<YStreamOptionsMox> YMoxWriterMox6::CreateOptions(YMoxObjectStore
 
 int YMoxWriterMox6::FindStringIndex(const std::vector<YString>& list, const char* name)
 {
-    const YString wanted(name ? name : "");
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].Compare(wanted) == 0)
-            return static_cast<int>(i);
-    }
-    return -1;
+    return YFindStringIndex(list, name);
 }
 
 // --- the document ----------------------------------------------------------------------
