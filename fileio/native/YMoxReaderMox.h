@@ -244,7 +244,9 @@ private:
     bool ReadPoses(YMoxScene& scene);
     void ReadBindAndRestPoses(YMoxScene& scene);
     bool ReadPoseNodes(YMoxPose* pose, bool bindPose);
-    // The pose's scene from the current "PoseScene" block.
+    // The pose's scene from the current "PoseScene" block, or from the
+    // "PoseScene" block inside the current block when it holds one (a
+    // version-6 "Pose" object).
     bool ReadCharacterPose(YMoxCharacterPose& pose);
     void ReadMedia(YMoxScene& scene);
     // A bind or rest pose from the current "Pose" block, added to the scene
@@ -252,6 +254,9 @@ private:
     void ReadBindOrRestPose(YMoxScene& scene, const char* name, bool bindPose);
     // A character pose's "PoseScene" field of the current "Pose" block.
     void ReadCharacterPoseField(YMoxScene& scene, const char* name);
+    // The current block into the pose scene through a nested reader one
+    // level deeper.
+    bool ReadPoseScene(YMoxScene& poseScene);
     // One line of the message about a pose (null: about an unnamed one).
     void NotePose(const YMoxPose* pose, const char* text);
     // The version-5 media list: media name -> cleaned file path, the first

@@ -152,6 +152,23 @@ bool YMoxReaderMox::ReadCharacterPose(YMoxCharacterPose& pose)
     YMoxScene* poseScene = pose.GetPoseScene();
     if (!poseScene || !GetFile())
         return false;
+    // A version-6 "Pose" object holds the scene in its "PoseScene" block;
+    // ReadPoses has entered that block already.
+    YMoxFieldFile& file = *GetFile();
+    if (file.FieldReadBegin(pose::kPoseScene)) {
+        bool read = false;
+        if (file.FieldReadBlockBegin()) {
+            read = ReadPoseScene(*poseScene);
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+        return read;
+    }
+    return ReadPoseScene(*poseScene);
+}
+
+bool YMoxReaderMox::ReadPoseScene(YMoxScene& poseScene)
+{
     YMoxReaderMox nested(GetManager(), mImporter);
     nested.mPoseSceneDepth = mPoseSceneDepth + 1;
     std::unique_ptr<YStreamOptionsMox> options = nested.GetReadOptions(GetFile(), true);
@@ -163,7 +180,7 @@ bool YMoxReaderMox::ReadCharacterPose(YMoxCharacterPose& pose)
                        YStreamOptionsMox::eShapes, YStreamOptionsMox::eGobos, YStreamOptionsMox::ePivots,
                        YStreamOptionsMox::eAnimation, YStreamOptionsMox::eGlobalSettings})
         options->SetBoolOption(option, false);
-    const bool read = nested.Read(poseScene, options.get(), GetFile());
+    const bool read = nested.Read(&poseScene, options.get(), GetFile());
     // What the nested read refused is part of this read's account.
     YString message;
     nested.GetMessage(message);
