@@ -208,6 +208,81 @@ TEST_F(YMoxReaderMoxPosesTest, ACharacterPoseSceneDeeperThanTheBoundIsNotReadAnd
     EXPECT_EQ(reader.GetFile()->GetLastErrorID(), -1);
 }
 
+// --- character poses through the whole read ------------------------------------------------------------
+
+// How many character poses deep the first pose of each scene goes.
+int PoseChainDepth(const YMoxScene* scene)
+{
+    int depth = 0;
+    while (scene && scene->GetCharacterPoseCount() > 0) {
+        scene = scene->GetCharacterPose(0)->GetPoseScene();
+        ++depth;
+    }
+    return depth;
+}
+
+TEST_F(YMoxReaderMoxPosesTest, CharacterPosesWrittenByTheWriterReadBackThroughTheNestedRead)
+{
+    const int index = scene->CreateCharacterPose("Stance");
+    YMoxCharacterPose* written = scene->GetCharacterPose(index);
+    YMoxNode* hips = manager->CreateNode("Hips");
+    ASSERT_TRUE(written->GetRootNode()->AddChild(hips));
+    ASSERT_TRUE(hips->AddChild(manager->CreateNode("Spine")));
+    YMoxPose* bind = manager->CreatePose("Bind", 1);
+    ASSERT_GE(bind->Add("Hips", YXMatrix().SetIdentity(), false), 0);
+    ASSERT_TRUE(scene->AddPose(bind));
+    options->SetBoolOption(YStreamOptionsMox::eCharacters, true);
+
+    for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
+                       YMoxWriterMox6::eFormatEncrypted}) {
+        SCOPED_TRACE(format);
+        const std::string path = WriteScene(scene, format);
+        YMoxReaderMox reader(manager.get(), nullptr);
+        ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+        YMoxScene* read = manager->CreateScene();
+        auto readOptions = YStreamOptionsMox::Create();
+        ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+
+        ASSERT_EQ(read->GetCharacterPoseCount(), 1);
+        const YMoxCharacterPose* pose = read->GetCharacterPose(0);
+        EXPECT_EQ(pose->GetName(), written->GetName());
+        // The pose character came back inside the pose's own scene.
+        ASSERT_NE(pose->GetPoseScene(), nullptr);
+        EXPECT_EQ(pose->GetPoseScene()->GetCharacterCount(), 1);
+        EXPECT_NE(pose->GetCharacter(), nullptr);
+        ASSERT_EQ(read->GetPoseCount(), 1);
+        EXPECT_EQ(read->GetPose(0)->GetCount(), 1);
+        // The pose scene's models stay out of the outer scene.
+        EXPECT_EQ(read->GetRootNode()->FindChild("Hips"), nullptr);
+    }
+}
+
+// The field file holds blocks at most 199 deep, three a level: forty
+// levels is as deep as a written file goes, far past the bound.
+TEST_F(YMoxReaderMoxPosesTest, CharacterPosesNestedFortyDeepAreReadToTheBound)
+{
+    YMoxScene* level = scene;
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "Level" + std::to_string(i);
+        level = level->GetCharacterPose(level->CreateCharacterPose(name.c_str()))->GetPoseScene();
+        ASSERT_NE(level, nullptr);
+    }
+    ASSERT_EQ(PoseChainDepth(scene), 40);
+    options->SetBoolOption(YStreamOptionsMox::eCharacters, true);
+    const std::string path = WriteScene(scene, YMoxWriterMox6::eFormatBinary);
+
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+    YMoxScene* read = manager->CreateScene();
+    auto readOptions = YStreamOptionsMox::Create();
+    EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+    EXPECT_EQ(PoseChainDepth(read), YMoxReaderMox::kMaxPoseSceneDepth);
+    reader.GetMessage(message);
+    const std::string refused = "\"Pose::Level" + std::to_string(YMoxReaderMox::kMaxPoseSceneDepth) + "\"";
+    EXPECT_TRUE(Contains(message, refused)) << message.Buffer();
+    EXPECT_TRUE(Contains(message, "more than 8 levels")) << message.Buffer();
+}
+
 // --- the version-5 media list ---------------------------------------------------------------------------
 
 struct Clip {
