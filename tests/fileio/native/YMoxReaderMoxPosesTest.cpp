@@ -28,6 +28,7 @@
 #include "scene/attributes/YMoxLight.h"
 #include "scene/node/YMoxNode.h"
 #include "support/NativeReaderFixture.h"
+#include "support/ProcessorTimeCap.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -467,18 +468,23 @@ TEST_F(YMoxReaderMoxPosesTest, HostilePoseBlocksReadToTheirSoundOutcome)
          },
          0, 0, nullptr},
     };
+    // Each case reads in a child held to a few seconds of processor time: an
+    // NbPoseNodes of 2^31 - 1 that drove the loop by itself would keep it
+    // for minutes.
     for (const PoseCase& c : cases) {
         SCOPED_TRACE(c.name);
-        YMoxScene* target = manager->CreateScene();
-        Read(c.fields, &Access::Poses, false, target);
-        ASSERT_EQ(target->GetPoseCount(), c.poses);
-        if (c.poses > 0) {
-            EXPECT_EQ(target->GetPose(0)->GetCount(), c.nodes);
-        }
-        if (c.note)
-            EXPECT_TRUE(Contains(message, c.note)) << message.Buffer();
-        else
-            EXPECT_TRUE(message.IsEmpty()) << message.Buffer();
+        moxtest::ExpectEndsWithinProcessorSeconds(10, [&] {
+            YMoxScene* target = manager->CreateScene();
+            Read(c.fields, &Access::Poses, false, target);
+            ASSERT_EQ(target->GetPoseCount(), c.poses);
+            if (c.poses > 0) {
+                EXPECT_EQ(target->GetPose(0)->GetCount(), c.nodes);
+            }
+            if (c.note)
+                EXPECT_TRUE(Contains(message, c.note)) << message.Buffer();
+            else
+                EXPECT_TRUE(message.IsEmpty()) << message.Buffer();
+        });
     }
 }
 

@@ -19,6 +19,7 @@
 #include "scene/attributes/YMoxLight.h"
 #include "scene/node/YMoxNode.h"
 #include "support/NativeReaderFixture.h"
+#include "support/ProcessorTimeCap.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -478,13 +479,18 @@ TEST_F(YMoxReaderMoxSettingsTest, HostileBlocksReadToTheirSoundOutcome)
     YMoxNode* plain = manager->CreateNode("Plain");
     ASSERT_TRUE(scene->GetRootNode()->AddChild(plain));
     options->SetBoolOption(YStreamOptionsMox::eGobos, true);
+    // Each case reads in a child held to a few seconds of processor time: a
+    // Count of 2^31 - 1 that drove the loop by itself would keep it for
+    // minutes.
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
-        YMoxScene* target = manager->CreateScene();
-        if (c.step == &Access::Gobos)
-            target = scene;
-        Read(c.fields, c.step, false, target);
-        c.check(*target, message);
+        moxtest::ExpectEndsWithinProcessorSeconds(10, [&] {
+            YMoxScene* target = manager->CreateScene();
+            if (c.step == &Access::Gobos)
+                target = scene;
+            Read(c.fields, c.step, false, target);
+            c.check(*target, message);
+        });
     }
 }
 
