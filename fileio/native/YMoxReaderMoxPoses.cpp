@@ -236,7 +236,8 @@ void YMoxReaderMox::GiveMediaToScene(YMoxScene& scene, const MediaList& media)
         return;
     YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
     for (int i = 0; i < registry.GetTextureCount(); ++i) {
-        YMoxTexture* texture = static_cast<YMoxTexture*>(registry.GetTexture(i));
+        // The registry takes any object as a texture: only textures name media.
+        auto* texture = dynamic_cast<YMoxTexture*>(registry.GetTexture(i));
         const YString* path = texture ? media.Find(texture->GetMediaName().Buffer()) : nullptr;
         if (!path)
             continue;
