@@ -10,28 +10,37 @@
 
 YMoxCharacterPose::YMoxCharacterPose(YMoxObjectManager* manager, const char* name) : YMoxObject(manager, name)
 {
-    mPoseScene = manager ? manager->CreateScene() : nullptr;
+    mPoseScene = MakeAnchoredRef(manager ? manager->CreateScene() : nullptr);
     CreateCharacter();
 }
 
 YMoxCharacterPose::~YMoxCharacterPose()
 {
-    if (mPoseScene && GetManager())
-        (void)GetManager()->DestroyScene(mPoseScene, true);
-    mPoseScene = nullptr;
+    if (YMoxScene* scene = mPoseScene.Get(); scene && GetManager())
+        (void)GetManager()->DestroyScene(scene, true);
+    mPoseScene.Clear();
 }
 
 void YMoxCharacterPose::CreateCharacter()
 {
-    if (!mPoseScene)
+    YMoxScene* scene = mPoseScene.Get();
+    if (!scene)
         return;
-    mPoseScene->Clear();
-    (void)mPoseScene->CreateCharacter(kPoseCharacterName);
+    scene->Clear();
+    (void)scene->CreateCharacter(kPoseCharacterName);
 }
 
-YMoxNode* YMoxCharacterPose::GetRootNode() const { return mPoseScene ? mPoseScene->GetRootNode() : nullptr; }
+YMoxNode* YMoxCharacterPose::GetRootNode() const
+{
+    const YMoxScene* scene = mPoseScene.Get();
+    return scene ? scene->GetRootNode() : nullptr;
+}
 
-YMoxCharacter* YMoxCharacterPose::GetCharacter() const { return mPoseScene ? mPoseScene->GetCharacter(0) : nullptr; }
+YMoxCharacter* YMoxCharacterPose::GetCharacter() const
+{
+    const YMoxScene* scene = mPoseScene.Get();
+    return scene ? scene->GetCharacter(0) : nullptr;
+}
 
 YMoxCharacterPose& YMoxCharacterPose::Copy(const YMoxCharacterPose& other)
 {
@@ -133,10 +142,11 @@ YMoxNode* YMoxCharacterPose::Namesake(const NodesByName& nodes, const YMoxNode* 
 
 YMoxObject* YMoxCharacterPose::FindInputInPoseScene(const YMoxObject* input) const
 {
-    if (!input || !mPoseScene)
+    const YMoxScene* scene = mPoseScene.Get();
+    if (!input || !scene)
         return nullptr;
-    for (int i = 0; i < mPoseScene->GetCharacterCount(); ++i) {
-        YMoxCharacter* character = mPoseScene->GetCharacter(i);
+    for (int i = 0; i < scene->GetCharacterCount(); ++i) {
+        YMoxCharacter* character = scene->GetCharacter(i);
         if (character && character->GetName() == input->GetName())
             return character;
     }

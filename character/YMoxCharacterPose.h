@@ -8,7 +8,8 @@
 //
 // The scene makes poses (YMoxScene::CreateCharacterPose, through the
 // factory record the character layer fills), owns and deletes them; the
-// pose destroys its scene, with the scene's tree, through the manager.
+// pose destroys its scene, with the scene's tree, through the manager. The
+// manager may destroy the pose scene first: the pose then has none.
 //
 // Copying a pose replaces this pose's scene content by a copy of the
 // other's tree and character, in which every node the other character
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "kernel/YKeyedHash.h"
+#include "object/YWeakAnchor.h"
 #include "scene/YMoxObject.h"
 
 class YMoxCharacter;
@@ -48,7 +50,8 @@ public:
     YMoxNode* GetRootNode() const;
     // Character 0 of the pose scene, or null.
     YMoxCharacter* GetCharacter() const;
-    YMoxScene* GetPoseScene() const { return mPoseScene; }
+    // Null without a pose scene, also once the manager destroyed it.
+    YMoxScene* GetPoseScene() const { return mPoseScene.Get(); }
 
     // Names of the other pose, then a copy of its tree and its character
     // replace this pose's scene content. Answers this pose.
@@ -82,5 +85,8 @@ private:
     void CopyLinks(const YMoxCharacter& source, YMoxCharacter& target, const NodesByName& nodes);
     void CopyControlSet(const YMoxCharacter& source, YMoxCharacter& target, const NodesByName& nodes);
 
-    YMoxScene* mPoseScene = nullptr; // made and destroyed through the manager
+    // Made and destroyed through the manager, which may destroy it first
+    // (DestroyScene, DestroyAllObjects): held weakly, so that the pose then
+    // sees none instead of a scene that is gone.
+    YWeakRef<YMoxScene> mPoseScene;
 };

@@ -71,7 +71,7 @@ int YMoxPose::Find(const char* nodeName) const
     if (!nodeName)
         return -1;
     const auto found = mFirstIndex.find(std::string(nodeName));
-    return found == mFirstIndex.end() ? -1 : found->second;
+    return found == mFirstIndex.end() ? -1 : found->second.first;
 }
 
 bool YMoxPose::AgreesWith(const char* nodeName, const YXMatrix& matrix, int* position) const
@@ -111,7 +111,7 @@ int YMoxPose::Add(const char* nodeName, const YXMatrix& matrix, bool local)
         return position;
     mEntries.push_back(Entry{YString(nodeName), matrix, local});
     const int index = GetCount() - 1;
-    mFirstIndex.emplace(std::string(nodeName), index);
+    mFirstIndex.emplace(std::string(nodeName), NameSlot{index, 1});
     return index;
 }
 
@@ -119,8 +119,14 @@ void YMoxPose::Remove(int index)
 {
     if (index < 0 || index >= GetCount())
         return;
+    const YString name = mEntries[static_cast<size_t>(index)].nodeName;
     mEntries.erase(mEntries.begin() + index);
-    IndexNames();
+    // The entries behind it moved up by one; so do their first positions.
+    for (auto& slot : mFirstIndex) {
+        if (slot.second.first > index)
+            --slot.second.first;
+    }
+    UnindexName(name, index);
 }
 
 YString YMoxPose::GetNodeName(int index) const
@@ -134,8 +140,13 @@ void YMoxPose::SetNodeName(int index, const char* nodeName)
 {
     if (index < 0 || index >= GetCount() || !nodeName || !*nodeName)
         return;
-    mEntries[static_cast<size_t>(index)].nodeName = YString(nodeName);
-    IndexNames();
+    YString& name = mEntries[static_cast<size_t>(index)].nodeName;
+    if (name.Compare(nodeName) == 0)
+        return;
+    const YString old = name;
+    name = YString(nodeName);
+    UnindexName(old, index);
+    IndexName(name, index);
 }
 
 YXMatrix YMoxPose::GetMatrix(int index) const
@@ -152,11 +163,38 @@ bool YMoxPose::IsLocalMatrix(int index) const
     return mEntries[static_cast<size_t>(index)].local;
 }
 
-void YMoxPose::IndexNames()
+void YMoxPose::UnindexName(const YString& name, int index)
 {
-    mFirstIndex.clear();
-    for (int i = 0; i < GetCount(); ++i)
-        mFirstIndex.emplace(std::string(mEntries[static_cast<size_t>(i)].nodeName.Buffer()), i);
+    const auto found = mFirstIndex.find(std::string(name.Buffer()));
+    if (found == mFirstIndex.end())
+        return;
+    NameSlot& slot = found->second;
+    if (--slot.count == 0) {
+        mFirstIndex.erase(found);
+        return;
+    }
+    if (slot.first != index)
+        return;
+    // The first bearer left while others remain: the next one, at index or
+    // behind it (the entry there now is the removed one's successor or
+    // bears the new name). Names repeat only through renaming, so this walk
+    // is rare.
+    for (int i = index; i < GetCount(); ++i) {
+        if (mEntries[static_cast<size_t>(i)].nodeName == name) {
+            slot.first = i;
+            return;
+        }
+    }
+}
+
+void YMoxPose::IndexName(const YString& name, int index)
+{
+    const auto [slot, added] = mFirstIndex.emplace(std::string(name.Buffer()), NameSlot{index, 1});
+    if (added)
+        return;
+    ++slot->second.count;
+    if (index < slot->second.first)
+        slot->second.first = index;
 }
 
 bool YMoxPose::Copy(const YMoxPose* other)

@@ -139,8 +139,10 @@ private:
     bool AgreesWith(const char* nodeName, const YXMatrix& matrix, int* position) const;
     // Whether every other bind pose of the manager's scenes agrees.
     bool OtherBindPosesAgree(const char* nodeName, const YXMatrix& matrix) const;
-    // Rebuilds the name index from the entries.
-    void IndexNames();
+    // The index follows one entry's name leaving or joining it; the
+    // entry's position is index.
+    void UnindexName(const YString& name, int index);
+    void IndexName(const YString& name, int index);
     static bool FindContaining(YMoxObjectManager* manager, const char* nodeName, int wantedType,
                                std::vector<YMoxPose*>& poses, std::vector<int>& indices);
 
@@ -148,7 +150,14 @@ private:
     YError mError;
     char mPoseType;
     std::vector<Entry> mEntries;
-    std::unordered_map<std::string, int, YKeyedNameHash> mFirstIndex; // name -> first entry of that name
+    // Name -> its first entry and how many entries bear it, kept up to date
+    // by each change, so that renaming or removing entries one by one never
+    // rebuilds it.
+    struct NameSlot {
+        int first;
+        int count;
+    };
+    std::unordered_map<std::string, NameSlot, YKeyedNameHash> mFirstIndex;
 };
 
 // Keywords of a pose's fields in the native file, by EPoseField.

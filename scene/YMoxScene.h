@@ -38,6 +38,7 @@
 
 #include "kernel/YError.h"
 #include "kernel/YString.h"
+#include "object/YWeakAnchor.h"
 #include "object/YWeakRef.h"
 #include "scene/YMoxObject.h"
 
@@ -152,6 +153,10 @@ public:
     // when none was set or the manager destroyed it.
     YMoxSceneInfo* GetSceneInfo() const { return mSceneInfo.Get(); }
     void SetSceneInfo(YMoxSceneInfo* sceneInfo);
+
+    // What weak references to the scene name it through (holders of a
+    // scene the manager may destroy: a character pose's own scene).
+    YPlug* GetWeakAnchor() const { return mAnchor.Get(); }
 
     // --- characters, control-set plugs, character poses and poses ---------------------
     // Create makes the object named with its prefix ("Constraint::",
@@ -290,4 +295,5 @@ private:
     std::vector<std::unique_ptr<YTakeInfo>> mTakeInfos;
     YWeakRef<YMoxSceneInfo> mSceneInfo; // the manager owns it; the scene destroys it
     YError mError;
+    YWeakAnchor mAnchor;
 };

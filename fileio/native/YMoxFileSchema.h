@@ -471,4 +471,31 @@ namespace geometryread {
 inline constexpr char kLink[] = "Link";
 } // namespace geometryread
 
+// --- names only the reader looks for: the gobo manager, time markers, the
+// version-5 producer cameras and media list ----------------------------------------
+
+namespace gobo {
+inline constexpr char kGoboManager[] = "GoboManager";
+inline constexpr char kGobo[] = "Gobo";                   // { GoboName, GoboPath, DrawComponent }
+inline constexpr char kGoboName[] = "GoboName";
+inline constexpr char kGoboPath[] = "GoboPath";
+inline constexpr char kDrawComponent[] = "DrawComponent"; // I ground, I volumetric, I front-facing
+inline constexpr char kLightGobo[] = "LightGobo";         // S light model name, S gobo name
+} // namespace gobo
+
+namespace settings {
+inline constexpr char kTimeMode[] = "TimeMode";     // the time mode's file code
+inline constexpr char kTimeMarker[] = "TimeMarker"; // S name { Time, Loop }
+inline constexpr char kTime[] = "Time";
+inline constexpr char kLoop[] = "Loop";
+inline constexpr char kCamera[] = "Camera";         // S producer name { camera body }
+// Values.
+inline constexpr char kUnsetFrameRate[] = "0.0";    // "FrameRate" absent or not given: "TimeMode" decides
+} // namespace settings
+
+namespace media {
+// "Media" (texture::kMedia) { Video { Video: S name { Type, ... } } }
+inline constexpr const char* kClipType = readorder::kClipType;
+} // namespace media
+
 } // namespace moxschema

@@ -88,6 +88,7 @@ class YMoxScene;
 class YMoxSceneInfo;
 class YMoxShape;
 class YMoxTakeNodeContainer;
+class YMoxSceneLightSettings;
 class YMoxTexture;
 class YMoxThumbnail;
 class YMoxVideo;
@@ -471,6 +472,27 @@ private:
     void ReadTimeSettings(YMoxScene& scene);
     void ReadRendererSetting(YMoxScene& scene);
     void ReadVersion5RendererAndSettings(YMoxScene& scene);
+    // Their steps, each on the current block.
+    void ReadAmbientRenderSettings(YMoxScene& scene);
+    void ReadFogOptions(YMoxScene& scene);
+    void ReadShadowPlanes(YMoxScene& scene);
+    // The "Plane" fields there are, at most count.
+    void ReadPlanes(YMoxSceneLightSettings& light, int count);
+    // A "Gobo" record; the flags the file does not give are off.
+    struct GoboRecord {
+        YString name;
+        YString path;
+        bool drawGroundProjection = false;
+        bool drawVolumetricLight = false;
+        bool drawFrontFacingVolumetricLight = false;
+    };
+    void ReadGobos(YMoxScene& scene);
+    GoboRecord ReadGobo();
+    // The fields of a "Settings" block shared by both layouts: time mode,
+    // format, snap, markers and the reference marker.
+    void ReadTimeSettingsBody(YMoxScene& scene);
+    // The version-5 "Camera" fields of a "Settings" block.
+    void ReadProducerCameras(YMoxScene& scene);
 
     // --- poses, character poses, media (YMoxReaderMoxPoses.cpp) ---
     // Every "Pose" field of the current block; false when a bind or rest
@@ -478,9 +500,41 @@ private:
     bool ReadPoses(YMoxScene& scene);
     void ReadBindAndRestPoses(YMoxScene& scene);
     bool ReadPoseNodes(YMoxPose* pose, bool bindPose);
-    // The pose's scene from the current "PoseScene" block.
+    // The pose's scene from the current "PoseScene" block, or from the
+    // "PoseScene" block inside the current block when it holds one (a
+    // version-6 "Pose" object).
     bool ReadCharacterPose(YMoxCharacterPose& pose);
     void ReadMedia(YMoxScene& scene);
+    // A bind or rest pose from the current "Pose" block, added to the scene
+    // or destroyed.
+    void ReadBindOrRestPose(YMoxScene& scene, const char* name, bool bindPose);
+    // A character pose's "PoseScene" field of the current "Pose" block.
+    void ReadCharacterPoseField(YMoxScene& scene, const char* name);
+    // The current block into the pose scene through a nested reader one
+    // level deeper.
+    bool ReadPoseScene(YMoxScene& poseScene);
+    // One line of the message about a pose (null: about an unnamed one).
+    void NotePose(const YMoxPose* pose, const char* text);
+    // The version-5 media list: media name -> cleaned file path, the first
+    // clip of a name standing.
+    struct MediaList {
+        std::unordered_map<std::string, YString, YKeyedNameHash> paths;
+        // The path listed for the name; null for none, null or "".
+        const YString* Find(const char* name) const;
+    };
+    void ReadMediaVideos(MediaList& media);
+    // The listed paths replace the media names of textures, camera
+    // backgrounds and light gobos.
+    void GiveMediaToScene(YMoxScene& scene, const MediaList& media);
+    // The path of the current "Clip" video's file; empty when none.
+    YString ReadVideoClipFile();
+    // The extracted TIFF picture at path, offered to the manager's image
+    // services under its ".tif" name (path follows it).
+    void ConvertExtractedPicture(YString& path, const YString& originalName);
+    // A path without a TIFF extension: its file moves to the same name with
+    // ".tif" and the path follows. False (nothing moved) when a file of that
+    // name exists or the move fails.
+    static bool EnsureTiffExtension(YString& path);
 
     // --- characters (YMoxReaderMoxCharacters.cpp) ---
     // Every version-5 "CHARACTER" field.

@@ -252,8 +252,9 @@ bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObject
 {
     mOptions = nullptr;
     GetError().ClearLastError();
-    YIONotifier* notifier = GetDefaultIONotifier();
-    notifier->BeginOperation();
+    YIONotifier* notifier = Notifier();
+    if (notifier)
+        notifier->BeginOperation();
     YMoxObjectStore* const own = mOwnFile.get();
     bool ranOutOfMemory = false;
     const bool written = YRunGuarded([&] { return WriteScene(scene, options, file); },
@@ -272,15 +273,24 @@ bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObject
         mWriteFailed = true;
     mFile = own;
     mOptions = nullptr;
-    notifier->EndSteps();
-    notifier->EndOperation();
+    if (notifier) {
+        notifier->EndSteps();
+        notifier->EndOperation();
+    }
     mOwnOptions.reset();
     return ok;
 }
 
+YIONotifier* YMoxWriterMox6::Notifier() const
+{
+    if (mNestedWrite)
+        return nullptr;
+    return mNotifier ? mNotifier : GetDefaultIONotifier();
+}
+
 bool YMoxWriterMox6::WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file)
 {
-    YIONotifier* notifier = GetDefaultIONotifier();
+    YIONotifier* notifier = Notifier();
     bool ready = scene != nullptr && UseOptions(options);
     if (!scene && !GetError().HasError())
         GetError().SetLastErrorID(eWriterNoOptions);
@@ -298,7 +308,8 @@ bool YMoxWriterMox6::WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxO
                                 "textures and skins cannot be written");
         ready = false;
     }
-    notifier->SetStepCount(1 + (ready ? CountSelectedTakes() : 0));
+    if (notifier)
+        notifier->SetStepCount(1 + (ready ? CountSelectedTakes() : 0));
     if (scene) {
         scene->ConnectMaterials();
         scene->ConnectTextures();
@@ -470,7 +481,8 @@ void YMoxWriterMox6::WriteObjects(YMoxScene& scene)
         WriteControlSetPlugs(scene);
         WriteCharacterObjects(scene);
     }
-    GetDefaultIONotifier()->Step(0, 0);
+    if (YIONotifier* notifier = Notifier())
+        notifier->Step(0, 0);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
 }

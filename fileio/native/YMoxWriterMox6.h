@@ -58,6 +58,7 @@ struct YMathMatrix;
 class YMoxCharacter;
 class YMoxDeformer;
 class YMoxFieldFile;
+class YIONotifier;
 class YMoxIO;
 class YMoxNode;
 class YMoxObject;
@@ -124,6 +125,10 @@ public:
     // The path the temporary twin replaces (empty when closed).
     const std::string& GetTargetPath() const { return mTargetPath; }
 
+    // The notifier the writes report their operation and steps to
+    // (borrowed); null, the default: the thread's (GetDefaultIONotifier).
+    void SetIONotifier(YIONotifier* notifier) { mNotifier = notifier; }
+
 private:
     // --- document (YMoxWriterMox6.cpp) ---
     // The work of Open, Close and Write inside their allocation guard.
@@ -133,6 +138,9 @@ private:
     bool OpenTwin(const char* fileName, std::string& temp);
     bool CloseTwin(bool& twinSettled);
     bool WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
+    // The notifier of this write; null for a pose scene written inside an
+    // outer write, which is part of that write's one operation.
+    YIONotifier* Notifier() const;
     bool UseOptions(YStreamOptions* options);
     int CountSelectedTakes() const;
     void WriteDocument(YMoxScene& scene);
@@ -310,6 +318,8 @@ private:
     std::string mTargetPath; // what Close replaces
     std::string mTempPath;   // the file being written
     bool mWriteFailed = false; // a write into the own file failed: Close keeps the target
+    YIONotifier* mNotifier = nullptr; // borrowed; null: the thread's
+    bool mNestedWrite = false;        // a character pose's scene inside an outer write
     // During "Connections": the objects whose links are written and those
     // whose sources were followed.
     std::unordered_set<YMoxObject*> mConnectionsWritten;

@@ -74,6 +74,9 @@ void YMoxWriterMox6::WritePoseScene(YMoxCharacterPose* pose)
     for (int option : {0, 1, 2, 5, 6, 7, 9, 10, 12})
         options->SetBoolOption(option, false);
     YMoxWriterMox6 nested(GetManager(), mStatus);
+    // One save to the notifier: the pose scene is a part of this write.
+    nested.mNotifier = mNotifier;
+    nested.mNestedWrite = true;
     static_cast<void>(nested.Write(poseScene, options.get(), mFile));
     if (nested.GetLastErrorID() != -1 && !GetError().HasError())
         GetError().SetLastError(nested.GetLastErrorID(), nested.GetLastErrorString());

@@ -107,7 +107,8 @@ void YMoxWriterMox6::WriteTake(YMoxScene& scene, const YString& name, YTakeInfo*
     WriteTakeChannels(scene, name);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
-    GetDefaultIONotifier()->Step(0, 0);
+    if (YIONotifier* notifier = Notifier())
+        notifier->Step(0, 0);
 }
 
 void YMoxWriterMox6::WriteTakeSpans(YMoxScene& scene, YTakeInfo* info)

@@ -195,6 +195,29 @@ TEST_F(YMoxCharacterPoseTest, TheInputIsMatchedByNameInThePoseScene)
     EXPECT_EQ(copy->GetCharacter()->GetInputObject(), namesake);
 }
 
+// The pose scene is the manager's: destroyed through it first, the pose
+// sees none, and destroying the pose afterwards destroys nothing twice (the
+// sanitizers check).
+TEST_F(YMoxCharacterPoseTest, APoseSceneDestroyedThroughTheManagerLeavesThePoseWithNone)
+{
+    YMoxCharacterPose* pose = SourcePose();
+    YMoxCharacterPose* other = NewPose("Other");
+    YMoxScene* poseScene = pose->GetPoseScene();
+    ASSERT_NE(poseScene, nullptr);
+    ASSERT_TRUE(mManager.DestroyScene(poseScene, true));
+
+    EXPECT_EQ(pose->GetPoseScene(), nullptr);
+    EXPECT_EQ(pose->GetRootNode(), nullptr);
+    EXPECT_EQ(pose->GetCharacter(), nullptr);
+    pose->CreateCharacter();
+    other->Copy(*pose);
+    EXPECT_EQ(other->GetRootNode()->GetChildCount(), 0);
+    pose->Copy(*other);
+    const int scenes = mManager.GetSceneCount();
+    mScene->DestroyCharacterPose(0);
+    EXPECT_EQ(mManager.GetSceneCount(), scenes);
+}
+
 // A scene with two characters, their control sets, a plug and poses, all
 // linking one another's nodes, torn down by its manager; the sanitizers
 // check that nothing is left or touched after it went.

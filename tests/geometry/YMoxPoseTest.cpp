@@ -109,6 +109,40 @@ TEST_F(YMoxPoseTest, AnEntryIsAddedOnce)
     EXPECT_EQ(pose->Find("Knee"), -1);
 }
 
+TEST_F(YMoxPoseTest, RenamesAndRemovalsKeepFindOnTheFirstEntryOfEachName)
+{
+    // Renaming makes names repeat; each step's Find must answer what a walk
+    // of the entries answers.
+    YMoxPose* pose = Listed(first, "Rest", false);
+    const char* names[] = {"A", "B", "C", "D", "E", "F"};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(pose->Add(names[i], Translation(i), false), i);
+    const auto walk = [pose](const char* name) {
+        for (int i = 0; i < pose->GetCount(); ++i)
+            if (pose->GetNodeName(i) == name)
+                return i;
+        return -1;
+    };
+    struct Step {
+        bool remove;
+        int index;
+        const char* name;
+    };
+    const Step steps[] = {{false, 4, "B"}, {false, 0, "B"}, {true, 0, nullptr}, {false, 2, "B"},
+                          {true, 0, nullptr}, {false, 1, "Z"}, {false, 1, "Z"}, {true, 3, nullptr},
+                          {false, 0, "Z"}, {true, 0, nullptr}, {true, 0, nullptr}};
+    for (const Step& step : steps) {
+        if (step.remove)
+            pose->Remove(step.index);
+        else
+            pose->SetNodeName(step.index, step.name);
+        for (const char* name : {"A", "B", "C", "D", "E", "F", "Z"})
+            EXPECT_EQ(pose->Find(name), walk(name)) << name << " after " << (step.remove ? "removing " : "renaming ")
+                                                    << step.index;
+    }
+    EXPECT_EQ(pose->GetCount(), 1);
+}
+
 TEST_F(YMoxPoseTest, ReadsAndChangesOutOfRange)
 {
     YMoxPose* pose = Listed(first, "Rest", false);

@@ -19,6 +19,7 @@
 #include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "character/YMoxCharacter.h"
+#include "fileio/YIONotifier.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsGeometry.h"
@@ -510,6 +511,38 @@ TEST_F(YMoxWriterMox6Test, CharactersStoreParametersSetAfterConstruction)
     EXPECT_EQ(object->At("CHARACTERIZE")->I(), 1);
     EXPECT_NE(object->Find("REFERENCE"), nullptr);
     EXPECT_NE(object->Find("PROPS"), nullptr);
+}
+
+// What a save announced to its notifier.
+class CountingNotifier : public YDefaultIONotifier {
+public:
+    void BeginOperation() override { ++begun; }
+    void EndOperation() override { ++ended; }
+    void SetStepCount(int count) override
+    {
+        ++counts;
+        steps = count;
+    }
+    void Step(int, int) override { ++stepped; }
+    void EndSteps() override { ++stepsEnded; }
+    int begun = 0, ended = 0, counts = 0, steps = 0, stepped = 0, stepsEnded = 0;
+};
+
+TEST_F(YMoxWriterMox6Test, CharacterPoseScenesAreWrittenWithinTheOneSaveTheNotifierHears)
+{
+    ASSERT_EQ(scene->CreateCharacterPose("Stance"), 0);
+    ASSERT_EQ(scene->CreateCharacterPose("Sit"), 1);
+    CountingNotifier notifier;
+    YMoxWriterMox6 writer(manager.get(), nullptr);
+    writer.SetIONotifier(&notifier);
+    ASSERT_TRUE(writer.Open(NextFile().c_str()));
+    EXPECT_TRUE(writer.Write(scene, options.get()));
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(notifier.begun, 1);
+    EXPECT_EQ(notifier.ended, 1);
+    EXPECT_EQ(notifier.counts, 1);
+    EXPECT_EQ(notifier.stepsEnded, 1);
+    EXPECT_EQ(notifier.stepped, notifier.steps);
 }
 
 TEST_F(YMoxWriterMox6Test, CharacterPosesAreStoredWithTheirScenes)
