@@ -25,9 +25,23 @@ using namespace moxschema;
 
 // --- object headers ------------------------------------------------------------------------
 
+namespace {
+
+// The type name an object header states. The camera switcher's attribute
+// has no type name of its own, and its node would be written with an empty
+// one: the header names it, so that a reader knows the switcher.
+YString HeaderTypeName(const YMoxObject* object)
+{
+    if (object->GetObjectKind() == eMoxKindNode && static_cast<const YMoxNode*>(object)->GetCameraSwitcher())
+        return YString(model::kCameraSwitcherType);
+    return object->GetTypeName();
+}
+
+} // namespace
+
 void YMoxWriterMox6::BeginObject(const char* kind, const YMoxObject* object)
 {
-    BeginObject(kind, object->GetName(), object->GetTypeName());
+    BeginObject(kind, object->GetName(), HeaderTypeName(object));
 }
 
 void YMoxWriterMox6::BeginObject(const char* kind, const char* name, const char* typeName)
@@ -199,6 +213,10 @@ void YMoxWriterMox6::WriteCameraBody(YMoxNode* node)
 void YMoxWriterMox6::WriteCameraSwitcherBody(YMoxNode* node)
 {
     auto* switcher = static_cast<YMoxCameraSwitcher*>(node->GetNodeAttribute());
+    // The type the reader makes the model's attribute from.
+    YStringList flags;
+    flags.Add(model::kCameraSwitcherType, 0);
+    WriteTypeFlags(YString(model::kCameraSwitcherType), flags);
     mFile->WriteField(common::kVersion, version::kCameraSwitcher);
     mFile->WriteField(cameraswitcher::kName, cameraswitcher::kNodeName);
     mFile->WriteField(cameraswitcher::kCameraId, switcher->GetDefaultCameraIndex());
