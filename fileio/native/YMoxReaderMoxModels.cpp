@@ -134,7 +134,7 @@ void YMoxReaderMox::ReadModelTargets(YMoxNode& node)
         f.FieldReadEnd();
         if (name.IsEmpty())
             return;
-        if (BuildPrefixedName("Model::", name.Buffer()) == node.GetName()) {
+        if (BuildPrefixedName(GetNamePrefixTextOfKind(eMoxKindNode), name.Buffer()) == node.GetName()) {
             Note(YString(node.GetName().Buffer()) + ": " + what + " target naming the node itself refused");
             return;
         }
