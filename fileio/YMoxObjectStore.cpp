@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <limits>
 
 #include "fileio/YMoxObjectStoreInternal.h"
@@ -286,6 +287,15 @@ bool YMoxObjectStore::UnregisterName(const char* name)
     }
     EraseEntry(found, at);
     return true;
+}
+
+void YMoxObjectStore::SwapReferenceTable(ReferenceTable& other)
+{
+    // Swapping the maps keeps their nodes where they are, so the name texts
+    // that mNamesOf points into stay valid on either side.
+    mObjects.swap(other.mObjects);
+    mNamesOf.swap(other.mNamesOf);
+    std::swap(mEntryCount, other.mEntryCount);
 }
 
 void YMoxObjectStore::UnregisterObject(const YPlug* object)

@@ -144,6 +144,11 @@ public:
     // Removes every entry of the object.
     void UnregisterObject(const YPlug* object);
     int GetObjectEntryCount() const { return mEntryCount; }
+    // A reference table held apart from the store: a nested read swaps an
+    // empty one in for its own names and the caller's back afterwards.
+    class ReferenceTable;
+    // Exchanges the store's table with the given one (no entry is copied).
+    void SwapReferenceTable(ReferenceTable& other);
 
     // --- property blocks
     // Writes the property block of the current layout for the list (null
@@ -248,6 +253,18 @@ private:
     bool mVersion5Layout = false;
     bool mOptions[4] = {false, false, false, false};
     bool mExtraFlags[2] = {false, false};
+};
+
+class YMoxObjectStore::ReferenceTable {
+public:
+    ReferenceTable() = default;
+    int GetEntryCount() const { return mEntryCount; }
+
+private:
+    friend class YMoxObjectStore;
+    Table mObjects;
+    std::unordered_multimap<const YPlug*, const char*> mNamesOf;
+    int mEntryCount = 0;
 };
 
 using YMoxObjectStorePtr = YMoxObjectStore::Ptr;

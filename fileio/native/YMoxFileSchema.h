@@ -491,6 +491,28 @@ inline constexpr char kMediaCount[] = "Media";
 inline constexpr char kTemplateNodeName[] = "~moxexport~";
 } // namespace summary
 
+// --- read side: the document order, the content scan and the object subtypes -----------------
+// Names the reader's read order looks for that no writer of version 6000
+// writes: the version-5 layout's sections and what the scan of a file
+// without a Summary counts.
+
+namespace readorder {
+inline constexpr char kSwitcher[] = "Switcher";                     // the camera switcher's section
+inline constexpr char kGenericPersistence[] = "SceneGenericPersistence"; // scene information, poses
+inline constexpr char kDevice[] = "Device";                         // content count 1
+inline constexpr char kCharacter[] = "CHARACTER";                   // content count 2
+inline constexpr char kActor[] = "ACTOR";                           // content count 3
+inline constexpr char kConstraints[] = "Constraints";               // { Group { Constraint ... } }
+inline constexpr char kGroup[] = "Group";
+inline constexpr const char* kConstraint = kind::kConstraint;
+inline constexpr const char* kMedia = texture::kMedia;              // { Video { Type } }
+inline constexpr const char* kVideo = kind::kVideo;
+// Values.
+inline constexpr char kClipType[] = "Clip";   // a "Video" counted as media
+inline constexpr char kSkinType[] = "Skin";   // "Deformer" subtypes read
+inline constexpr char kClusterType[] = "Cluster";
+} // namespace readorder
+
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 
 namespace comment {

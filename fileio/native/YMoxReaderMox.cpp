@@ -3,10 +3,22 @@
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxFileSchema.h"
 
+#include "fileio/YIONotifier.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "kernel/YAllocationGuard.h"
 #include "kernel/YPath.h"
+#include "object/YMoxPropertyHandler.h"
+#include "scene/YMoxNameClash.h"
+#include "scene/YMoxObject.h"
+#include "scene/YMoxScene.h"
+#include "scene/YMoxSceneCameraSettings.h"
+#include "scene/YTakeInfo.h"
+#include "scene/attributes/YMoxCamera.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNode.h"
+
+using namespace moxschema;
 
 YMoxReaderMox::YMoxReaderMox(YMoxObjectManager* manager, YMoxIO* importer)
     : YMoxReader(manager), mImporter(importer)
@@ -136,7 +148,24 @@ YMoxNode* YMoxReaderMox::FindModel(const char* fullName)
 
 void YMoxReaderMox::DetectLayout(bool selectSectionFirst)
 {
-    (void)selectSectionFirst; // built with the read order
+    if (!mFile)
+        return;
+    int major = 0, minor = 0, revision = 0;
+    SplitFileVersion(mFile->GetSectionVersion(0), &major, &minor, &revision);
+    if (major != 5) {
+        mFile->SetVersion5Layout(major < 5);
+        return;
+    }
+    if (minor != 8 || revision != 0) {
+        mFile->SetVersion5Layout(minor < 8);
+        return;
+    }
+    // Exactly 5800: both writers' layouts carry it; only the content tells.
+    if (selectSectionFirst && !mFile->SelectSection(0))
+        return;
+    mFile->SetVersion5Layout(mFile->FieldReadGetInstanceCount(section::kDefinitions) == 0);
+    if (selectSectionFirst)
+        static_cast<void>(mFile->FinishSection());
 }
 
 bool YMoxReaderMox::Read(YMoxScene* scene, YStreamOptions* options)
@@ -146,9 +175,213 @@ bool YMoxReaderMox::Read(YMoxScene* scene, YStreamOptions* options)
 
 bool YMoxReaderMox::Read(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file)
 {
-    (void)scene;
-    (void)options;
-    (void)file;
-    GetError().SetLastError(eUnidentifiedError, "The native reader is not built yet");
-    return false;
+    GetError().ClearLastError();
+    if (!file)
+        ClearMessage();
+    mOptions = nullptr;
+    YIONotifier* notifier = GetDefaultIONotifier();
+    notifier->BeginOperation();
+    YMoxObjectStore* const previousFile = mFile;
+    bool ready = BeginRead(options, file);
+    if (ready && !scene) {
+        GetError().SetLastError(eUnidentifiedError, "No scene to read into");
+        ready = false;
+    }
+    int steps = 1;
+    if (ready)
+        for (const auto& info : mOptions->GetTakeInfos())
+            steps += info->mSelected ? 1 : 0;
+    notifier->SetStepCount(steps);
+    if (ready)
+        ready = PrepareSection(file != nullptr);
+    if (ready && !file && !CheckPassword(mOptions->GetPassword())) {
+        GetError().SetLastErrorID(eWrongPassword);
+        ready = false;
+    }
+    // Nothing of the file was read yet: a refused read leaves the caller's
+    // scene as it was.
+    ClearReadMaps();
+    if (ready) {
+        ready = YRunGuarded([&] { return ReadScene(*scene); },
+                            [&](const char* text) { GetError().SetLastError(eUnidentifiedError, text); });
+    }
+    mFile = previousFile;
+    EndRead(file);
+    notifier->EndSteps();
+    notifier->EndOperation();
+    return ready;
+}
+
+bool YMoxReaderMox::BeginRead(YStreamOptions* options, YMoxObjectStore* file)
+{
+    if (!options || !options->IsA(YStreamOptionsMox::StaticClassId())) {
+        GetError().SetLastErrorID(eOptionsNotSet);
+        return false;
+    }
+    mOptions = static_cast<YStreamOptionsMox*>(options);
+    if (file) {
+        mFile = file;
+        // The nested scene's names must neither find the caller's objects
+        // nor stay behind in the caller's table.
+        mSetAsideTable = std::make_unique<YMoxObjectStore::ReferenceTable>();
+        file->SwapReferenceTable(*mSetAsideTable);
+        return true;
+    }
+    if (!IsOpen()) {
+        GetError().SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    mFile = mOwnFile.get();
+    return true;
+}
+
+bool YMoxReaderMox::PrepareSection(bool nested)
+{
+    if (mFile->GetSelectedSection() < 0) {
+        if (!mFile->SelectSection(0)) {
+            GetError().SetLastError(eFileCorrupted, mFile->GetLastErrorString());
+            return false;
+        }
+        DetectLayout(false);
+    } else if (!nested) {
+        mFile->FieldReadRewind();
+    }
+    return true;
+}
+
+bool YMoxReaderMox::ReadScene(YMoxScene& scene)
+{
+    scene.Clear();
+    std::vector<YString> types;
+    ReadDefinitions(types);
+    bool ready = ReadSceneObjects(scene, types);
+    RegisterRootNode(scene);
+    if (!ready)
+        return false;
+    ready = ResolvePendingReferences(scene.GetRootNode());
+    if (!IsVersion5())
+        AdoptCamerasAndSwitcher(scene);
+    if (!ready || !ResolveCameraBackgroundTextures(scene))
+        return false;
+    if (!ReadSceneContent(scene))
+        return false;
+    if (!IsVersion5())
+        BakeConnections(scene);
+    RemapCameraSwitcherIndices(scene);
+    // A scene written with no current take names none; it reads back with
+    // the take every scene has.
+    if (scene.GetCurrentTakeName().IsEmpty())
+        static_cast<void>(scene.SetCurrentTake(take::kDefaultTake));
+    return true;
+}
+
+bool YMoxReaderMox::ReadSceneObjects(YMoxScene& scene, std::vector<YString>& types)
+{
+    ReadSwitcher(scene);
+    mFile->FieldReadRewind();
+    return IsVersion5() ? ReadModels(scene) : ReadObjects(scene, types);
+}
+
+void YMoxReaderMox::RegisterRootNode(YMoxScene& scene)
+{
+    YMoxNode* root = scene.GetRootNode();
+    if (!root)
+        return;
+    // The file's own "Model::Scene" does not take the root's place:
+    // connections naming the scene reach the root.
+    YString name = BuildPrefixedName(GetNamePrefixTextOfKind(eMoxKindNode), connection::kRootName);
+    while (mFile->FindObject(name))
+        static_cast<void>(mFile->UnregisterName(name));
+    mFile->RegisterObject(name, root->GetProperties());
+}
+
+void YMoxReaderMox::AdoptCamerasAndSwitcher(YMoxScene& scene)
+{
+    std::vector<int> switchers;
+    for (int i = 0; i < mModels.GetCount(); ++i) {
+        const char* name = nullptr;
+        auto* node = static_cast<YMoxNode*>(mModels.GetFromIndex(i, &name));
+        YMoxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
+        if (!attribute)
+            continue;
+        if (attribute->GetAttributeType() == eMoxAttributeCamera) {
+            scene.GetGlobalCameraSettings()->CopyProducerCamera(StripNamePrefix(name),
+                                                                static_cast<YMoxCamera*>(attribute));
+        } else if (attribute->GetAttributeType() == eMoxAttributeCameraSwitcher) {
+            scene.SetCameraSwitcherNode(node);
+            switchers.push_back(i);
+        }
+    }
+    // Each switcher node replaced destroyed the one before it: only the
+    // last one met stays in the map.
+    if (!switchers.empty())
+        switchers.pop_back();
+    for (auto it = switchers.rbegin(); it != switchers.rend(); ++it)
+        mModels.RemoveAt(*it);
+}
+
+bool YMoxReaderMox::ReadSceneContent(YMoxScene& scene)
+{
+    MergeIdenticalTextures(scene);
+    MergeIdenticalMaterials(scene);
+    if (Option(YStreamOptionsMox::eTextures))
+        ReadMedia(scene);
+    if (Option(YStreamOptionsMox::eGobos))
+        ReadGoboManager(scene);
+    if (Option(YStreamOptionsMox::eCharacters))
+        ReadCharacters(scene);
+    ReadGenericPersistence(scene);
+    if (Option(YStreamOptionsMox::eGlobalSettings))
+        ReadVersion5Block(scene);
+    if (!IsVersion5())
+        static_cast<void>(ReadConnections(scene));
+    if (Option(YStreamOptionsMox::eAnimation) && mOptions->GetTakeInfoCount() > 0)
+        return ReadTakes(scene);
+    return true;
+}
+
+void YMoxReaderMox::ReadVersion5Block(YMoxScene& scene)
+{
+    if (IsVersion5()) {
+        ReadGlobalLightSettings(scene);
+        ReadVersion5RendererAndSettings(scene);
+        return;
+    }
+    if (!mFile->FieldReadBegin(section::kVersion5))
+        return;
+    if (mFile->FieldReadBlockBegin()) {
+        ReadGlobalLightSettings(scene);
+        ReadTimeSettings(scene);
+        ReadRendererSetting(scene);
+        mFile->FieldReadBlockEnd();
+    }
+    mFile->FieldReadEnd();
+}
+
+void YMoxReaderMox::BakeConnections(YMoxScene& scene)
+{
+    scene.BakeMaterialConnections();
+    scene.BakeTextureConnections();
+    scene.BakeDeformerConnections();
+    scene.ClearDeformers();
+}
+
+void YMoxReaderMox::EndRead(YMoxObjectStore* file)
+{
+    mOptions = nullptr;
+    if (file && mSetAsideTable) {
+        // The nested read's own entries go with the table it used.
+        file->SwapReferenceTable(*mSetAsideTable);
+        mSetAsideTable.reset();
+    }
+}
+
+void YMoxReaderMox::ClearReadMaps()
+{
+    mModels.Clear();
+    mLookAtTargets.Clear();
+    mUpVectorTargets.Clear();
+    mCameraBackgrounds.Clear();
+    mModelNames.clear();
+    mModelRenamer.reset();
 }

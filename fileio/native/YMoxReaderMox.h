@@ -43,10 +43,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YMoxReader.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YNameMap.h"
 #include "kernel/YString.h"
 
@@ -65,6 +68,7 @@ class YMoxLight;
 class YMoxMarker;
 class YMoxMaterial;
 class YMoxMesh;
+class YMoxNameClash;
 class YMoxNode;
 class YMoxNodeAttribute;
 class YMoxNull;
@@ -152,6 +156,28 @@ private:
     // Appends one line to the reader's message ("\n    " and the text when
     // the message is not empty).
     void Note(const char* text);
+    // The read's steps, in the order Read runs them (see the source).
+    // BeginRead answers whether the file may be read at all: a refusal
+    // leaves the caller's scene as it was. ready carries the success flag
+    // from step to step.
+    bool BeginRead(YStreamOptions* options, YMoxObjectStore* file);
+    bool PrepareSection(bool nested);
+    // Steps 7 onward of a read that may go ahead: the scene is emptied
+    // first. False when a step failed.
+    bool ReadScene(YMoxScene& scene);
+    bool ReadSceneObjects(YMoxScene& scene, std::vector<YString>& types);
+    void RegisterRootNode(YMoxScene& scene);
+    void AdoptCamerasAndSwitcher(YMoxScene& scene);
+    bool ReadSceneContent(YMoxScene& scene);
+    void ReadVersion5Block(YMoxScene& scene);
+    void BakeConnections(YMoxScene& scene);
+    void EndRead(YMoxObjectStore* file);
+    // Empties the four name maps and the read's model-name records.
+    void ClearReadMaps();
+
+    // The caller's reference table while a nested read uses a table of its
+    // own.
+    std::unique_ptr<YMoxObjectStore::ReferenceTable> mSetAsideTable;
 
     // --- read options, Summary, scene information (YMoxReaderMoxSummary.cpp) ---
     // Each reads the current block of the file being read. A thumbnail or a
@@ -160,11 +186,77 @@ private:
     YMoxThumbnail* ReadThumbnail();
     YMoxSceneInfo* ReadSceneInfo();
     YMoxSceneInfo* ReadSceneInfoBody(const char* type);
+    // The file's last "Summary" into the current options; false when no
+    // appended section holds one. section receives its appended index.
+    bool ReadSummary(int& section);
+    // GetReadOptions' steps on the current file and options; false when no
+    // options result.
+    bool FillReadOptions(bool scanContent);
+    // The scene information and the file's takes of the given options into
+    // the options read from the file.
+    void CopySummaryChanges(const YStreamOptionsMox& from, YStreamOptionsMox& to);
+    YMoxThumbnail* ReadThumbnailBody();
+    void ReadSummaryBody();
+    // The scan of the current block, for files without a Summary.
+    void ReadContentInformation();
+    void ScanModelNames();
+    int CountConstraints();
+    int CountClips();
+    // The "Takes" list of the current block into the current options.
+    void ReadTakeList();
+    void ReadTakeListEntry(YTakeInfo& info);
+    // A take's "FileName" reduced to its last component inside the project
+    // folder; false (path empty) when nothing of it is left.
+    bool ResolveTakeFile(const char* fileName, YString& path);
+    void ReadTakeTimes(YMoxFieldFile& source, YTakeInfo& info);
+    void ReadContentSceneInfo();
+    // Appends (or rewrites the last) Summary section from the current
+    // options; false when the file takes none (ASCII, enciphered, read-only).
+    bool WriteSummary(bool rewriteLast);
+    void WriteSummaryTakes();
+    void WriteThumbnail(const YMoxThumbnail* thumbnail);
+    void WriteSceneInfo(const YMoxSceneInfo& info);
+    // Replaces the options' scene information (the old one destroyed
+    // through the manager).
+    void ReplaceSceneInfo(YStreamOptionsMox& options, YMoxSceneInfo* info);
 
     // --- scene objects, references, merging (YMoxReaderMoxObjects.cpp) ---
     // A camera switcher's body from the current block (also a
     // "CameraSwitcher" model's attribute).
     bool ReadCameraSwitcher(YMoxCameraSwitcher& switcher);
+    // Appends each "ObjectType" of "Definitions" once, in order of first
+    // appearance.
+    bool ReadDefinitions(std::vector<YString>& types);
+    void ReadSwitcher(YMoxScene& scene);
+    bool ReadObjects(YMoxScene& scene, const std::vector<YString>& types);
+    bool ReadObject(YMoxScene& scene, const char* type, const char* subtype, const char* name);
+    // Version-5 top-level "Model" records.
+    bool ReadModels(YMoxScene& scene);
+    // A node for the file's model name: its full name is recorded in the
+    // model map; a name the read met before gets a unique one (named in
+    // the message). Null when the manager made none.
+    YMoxNode* CreateModel(const char* name);
+    // The object's property set under its full name in the store's table.
+    void RegisterWithStore(YMoxObject& object, const char* fullName);
+    void ReadPoseObject(YMoxScene& scene, const char* subtype, const char* name);
+    void ReadControlSetPlug(YMoxScene& scene, const char* name);
+    bool ResolvePendingReferences(YMoxNode* root);
+    void ResolveChildren(YMoxNode& root);
+    void ResolveClusterLinks(YMoxNode& root, YMoxNode& node);
+    void ResolveLookAtNodes(YMoxNode& root);
+    void ResolveUpVectorNodes(YMoxNode& root);
+    bool ResolveCameraBackgroundTextures(YMoxScene& scene);
+    void MergeIdenticalTextures(YMoxScene& scene);
+    void MergeIdenticalMaterials(YMoxScene& scene);
+    void RemapCameraSwitcherIndices(YMoxScene& scene);
+    // The store's table names the kept object where it named the removed
+    // one.
+    void RedirectReferences(YMoxObject& removed, YMoxObject& kept);
+
+    // Every model name met in the running read (full names), and the
+    // renamer that gives a repeated one a unique name.
+    std::unordered_set<std::string, YKeyedNameHash> mModelNames;
+    std::unique_ptr<YMoxNameClash> mModelRenamer;
 
     // --- models and node attributes (YMoxReaderMoxModels.cpp) ---
     // The current model block into the node; true.
