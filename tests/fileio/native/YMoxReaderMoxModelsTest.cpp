@@ -330,6 +330,46 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
     }
 }
 
+// The same models through the whole read: each node is found among the
+// models read, its attribute and properties as written, and the switcher
+// model becomes the scene's switcher.
+TEST_F(YMoxReaderMoxModelsTest, TheWholeReadRebuildsEachModel)
+{
+    std::vector<YMoxNode*> written;
+    YMoxMarker* marker = manager->CreateMarker();
+    written.push_back(Node("Marker", marker));
+    marker->SetMarkerType(eMoxMarkerIKEffector);
+    marker->SetSize(33.0);
+    YMoxLight* light = manager->CreateLight();
+    written.push_back(Node("Lamp", light));
+    light->SetDefaultIntensity(60.0);
+    YMoxSkeleton* limb = manager->CreateSkeleton();
+    limb->SetSkeletonType(eMoxSkeletonLimb);
+    EXPECT_TRUE(limb->SetLimbLength(2.0));
+    written.push_back(Node("Limb", limb));
+    written.push_back(Node("Cam", manager->CreateCamera()));
+    written.back()->SetShadingMode(1);
+    written.back()->SetLclRotation(YVector4(10.0, 20.0, 30.0));
+    for (int format : kFormats) {
+        SCOPED_TRACE(format);
+        const std::string path = WriteScene(format);
+        YMoxReaderMox whole(readManager.get(), nullptr);
+        ASSERT_TRUE(whole.Open(path.c_str())) << whole.GetLastErrorString();
+        YMoxScene* read = readManager->CreateScene();
+        ASSERT_NE(read, nullptr);
+        auto readOptions = YStreamOptionsMox::Create();
+        ASSERT_TRUE(whole.Read(read, readOptions.get())) << whole.GetLastErrorString();
+        for (YMoxNode* node : written) {
+            SCOPED_TRACE(node->GetName().Buffer());
+            YMoxNode* back = whole.FindModel(node->GetName().Buffer());
+            ASSERT_NE(back, nullptr);
+            ExpectSameModel(*node, *back);
+        }
+        ASSERT_NE(read->GetCameraSwitcher(), nullptr);
+        EXPECT_TRUE(whole.Close());
+    }
+}
+
 // A user property whose declared property stays when the user property is
 // removed: the property keeps its value in the file and reads back.
 TEST_F(YMoxReaderMoxModelsTest, ARemovedTransformUserPropertyStillTravels)
