@@ -121,7 +121,11 @@ void YMoxWriterMox6::WriteAttributeBody(YMoxNode* node)
         break;
     case eMoxAttributeSkeleton: {
         const int type = static_cast<YMoxSkeleton*>(attribute)->GetSkeletonType();
-        if (type >= 0 && type <= 3 && attribute->GetNode())
+        // An effector shares the root's type name; the body states its own
+        // type, else a reader would make it a root.
+        if (type == eMoxSkeletonEffector && attribute->GetNode())
+            WriteTypeFlags(YString(model::kEffectorType), attribute->GetNode()->GetTypeFlags());
+        else if (type >= 0 && type <= 3 && attribute->GetNode())
             WriteNodeTypeFields(attribute->GetNode());
         break;
     }
@@ -151,8 +155,15 @@ void YMoxWriterMox6::WriteAttributeBody(YMoxNode* node)
         else if (auto* patch = dynamic_cast<YMoxPatch*>(attribute))
             WritePatchBody(node, *patch);
         break;
+    case eMoxAttributeOptical:
+        // No body, but the type: a model without one is read as a mesh.
+        if (geometry)
+            WriteNodeTypeFields(node);
+        else
+            WriteNullBody(nullptr);
+        break;
     default:
-        // Shapes and optical attributes have no body when geometry is on.
+        // Shapes have no body when geometry is on.
         if (!geometry)
             WriteNullBody(nullptr);
         break;

@@ -266,15 +266,16 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
         marker->SetIKPivot(YVector4(1.0, 2.0, 3.0));
     }
 
-    const char* skeletonNames[] = {"Root", "Limb", "LimbNode"};
-    for (int type = 0; type < 3; ++type) {
+    // The effector shares the root's type name, yet comes back an effector.
+    const char* skeletonNames[] = {"Root", "Limb", "LimbNode", "Effector"};
+    for (int type = 0; type < 4; ++type) {
         YMoxSkeleton* skeleton = manager->CreateSkeleton();
         skeleton->SetSkeletonType(type);
         skeleton->SetSize(7.0 + type);
         if (type == eMoxSkeletonLimb) {
             EXPECT_TRUE(skeleton->SetLimbLength(3.5));
         }
-        if (type != eMoxSkeletonRoot) {
+        if (type == eMoxSkeletonLimb || type == eMoxSkeletonLimbNode) {
             EXPECT_TRUE(skeleton->SetColor(YMoxColor(0.1, 0.2, 0.3)));
         }
         written.push_back(Node(skeletonNames[type], skeleton));
@@ -298,6 +299,8 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
     camera->SetFocalLength(50.0);
 
     written.push_back(Node("Mesh", manager->CreateMesh()));
+    // An optical attribute has no body; its type alone keeps it one.
+    written.push_back(Node("Sensor", static_cast<YMoxNodeAttribute*>(manager->CreateOptical())));
     // Surfaces state their type only with points.
     auto* nurb = static_cast<YMoxNurb*>(manager->CreateNurb());
     ASSERT_TRUE(nurb->InitControlPoints(4, 0, 4, 0));
