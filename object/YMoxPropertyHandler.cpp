@@ -66,6 +66,11 @@ bool YMoxPropertyHandler::CreatePropertyFromUser(YMoxUserProperty* userProperty)
     return true;
 }
 
+bool YMoxPropertyHandler::IsDeclaredProperty(const YProperty& property) const
+{
+    return !property.TestDefinitionFlag(YPropertyDef::kSeparateObject);
+}
+
 bool YMoxPropertyHandler::DestroyUserPropertyLink(YMoxUserProperty* userProperty)
 {
     YProperty* property = userProperty ? userProperty->GetProperty() : nullptr;

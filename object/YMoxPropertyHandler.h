@@ -61,6 +61,14 @@ public:
     // limits are not carried over. False for null, for a user property that
     // is already live, and when no property could be made.
     [[nodiscard]] bool CreatePropertyFromUser(YMoxUserProperty* userProperty);
+    // Whether the property is one the set declares: its own, part of what
+    // the set is, rather than one added at run time (a user property's
+    // live property, or one a file brought). Here the members the set binds
+    // (those it does not own); a set that makes some of its own properties
+    // as owned objects answers for those too. A user property removed from
+    // its object never takes a declared property with it.
+    virtual bool IsDeclaredProperty(const YProperty& property) const;
+
     // Destroys the live property of the user property, which is detached
     // from then on. False for null, when there is no live property and when
     // the live property is not in this set's list (it is then kept).

@@ -782,10 +782,18 @@ void YMoxTakeNodeContainer::RemoveUserPropertyChannels(YMoxUserProperty* userPro
 {
     if (!userProperty)
         return;
+    // A member the property set declares (a node's "Lcl Translation") is the
+    // object's own, not the user property's: it stays, bound to its
+    // channel, and only what the user property made goes.
+    YMoxPropertyHandler* set = GetProperties();
+    if (const YProperty* live = userProperty->GetProperty(); live && set && set->IsDeclaredProperty(*live)) {
+        DeleteUserChannels(*userProperty, userProperty->GetName());
+        return;
+    }
     // No binding may write into the live property once it is destroyed.
     UnbindProperty(userProperty->GetProperty());
     DeleteUserChannels(*userProperty, userProperty->GetName());
-    if (YMoxPropertyHandler* set = GetProperties())
+    if (set)
         (void)set->DestroyUserPropertyLink(userProperty);
 }
 

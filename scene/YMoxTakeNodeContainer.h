@@ -230,7 +230,8 @@ public:
     // The removed-user-property hook: in every take, the root channel named
     // like the user property is deleted when this hook made it for the user
     // property (or it is a copy of one it made); the live property is then
-    // destroyed, after its bindings are removed.
+    // destroyed, after its bindings are removed, unless it is a member the
+    // property set declares, which stays with its bindings.
     void RemoveUserPropertyChannels(YMoxUserProperty* userProperty);
     // The channel of one property in one take node, bound in the default
     // take; nothing when the channel exists. Properties of more than four

@@ -137,6 +137,156 @@ inline constexpr char kNodeName[] = "Model::Camera Switcher";
 inline constexpr int kCameraNameValue = 100;
 } // namespace cameraswitcher
 
+// --- models as the native reader reads them: what the version-5 model record
+// holds beside the version-6000 fields above, the attribute type texts and the
+// small attribute bodies (YMoxReaderMoxModels.cpp) ---------------------------------------------
+
+namespace model {
+inline constexpr char kLookAtModel[] = "LookAtModel";     // S target node name
+inline constexpr char kUpVectorModel[] = "UpVectorModel"; // S target node name
+inline constexpr char kPostTargetRotation[] = "PostTargetRotation";
+inline constexpr char kUpTargetRotation[] = "UpTargetRotation";
+inline constexpr char kChildren[] = "Children";     // S child name, one value per child
+inline constexpr char kProperties[] = "Properties"; // an attribute body's own block
+inline constexpr char kUserProperty[] = "UserProperty";
+inline constexpr char kChannelDefault[] = "Default"; // a channel's key-less value
+// Attribute bodies.
+inline constexpr char kSize[] = "Size";
+inline constexpr char kColor[] = "Color"; // also the marker's colour channel
+inline constexpr char kLimbLength[] = "LimbLength";
+inline constexpr char kLook[] = "Look";
+inline constexpr char kIKPivot[] = "IKPivot";
+inline constexpr char kShowLabel[] = "ShowLabel";
+inline constexpr char kIKReachTranslation[] = "IKReachTranslation";
+inline constexpr char kIKReachRotation[] = "IKReachRotation";
+inline constexpr char kLightTypeVersion[] = "LightTypeVersion";
+inline constexpr char kIntensity[] = "Intensity";
+inline constexpr char kConeAngle[] = "ConeAngle";
+inline constexpr char kFog[] = "Fog";
+inline constexpr char kLightTypeField[] = "LightType";
+inline constexpr char kCastLight[] = "CastLight";
+// Values: the colour channel's components.
+inline constexpr const char* kColorComponents[] = {"X", "Y", "Z"};
+// The marker's channels that an IK effector's property set must hold.
+inline constexpr char kIKReachTranslationProperty[] = "IK Reach Translation";
+inline constexpr char kIKReachRotationProperty[] = "IK Reach Rotation";
+// "Type" texts of node attributes beyond "Null" and "Light", each a fixed
+// value of the format.
+inline constexpr char kMarkerType[] = "Marker";
+inline constexpr char kOpticalMarkerType[] = "OpticalMarker";
+inline constexpr char kIKEffectorType[] = "IKEffector";
+inline constexpr char kFKEffectorType[] = "FKEffector";
+inline constexpr char kRootType[] = "Root";
+inline constexpr char kLimbType[] = "Limb";
+inline constexpr char kLimbNodeType[] = "LimbNode";
+inline constexpr char kEffectorType[] = "Effector";
+inline constexpr char kCameraType[] = "Camera";
+inline constexpr char kCameraSwitcherType[] = "CameraSwitcher";
+inline constexpr char kOpticalType[] = "Optical";
+} // namespace model
+
+// A version-5 model's "Limits" block: kinds T, R and S, axes X, Y and Z.
+namespace limits {
+inline constexpr char kLimits[] = "Limits";
+inline constexpr const char* kAuto[] = {"TAuto", "RAuto", "SAuto"};
+inline constexpr const char* kEnable[] = {"TEnable", "REnable", "SEnable"};
+inline constexpr const char* kDefault[3][3] = {
+    {"TXDefault", "TYDefault", "TZDefault"}, {"RXDefault", "RYDefault", "RZDefault"}, {"SXDefault", "SYDefault", "SZDefault"}};
+inline constexpr const char* kMin[3][3] = {
+    {"TXMin", "TYMin", "TZMin"}, {"RXMin", "RYMin", "RZMin"}, {"SXMin", "SYMin", "SZMin"}};
+inline constexpr const char* kMax[3][3] = {
+    {"TXMax", "TYMax", "TZMax"}, {"RXMax", "RYMax", "RZMax"}, {"SXMax", "SYMax", "SZMax"}};
+inline constexpr char kRType[] = "RType";
+inline constexpr char kRClampType[] = "RClampType";
+inline constexpr const char* kRotationAxis[] = {"RXAxis", "RYAxis", "RZAxis"};
+inline constexpr char kAxisLength[] = "AxisLen";
+} // namespace limits
+
+// A version-5 model's "Pivots" block: one sub-block per pivot set.
+namespace pivots {
+inline constexpr char kPivots[] = "Pivots";
+inline constexpr const char* kSets[] = {"Package", "File"}; // pivot sets 0 and 1
+inline constexpr char kPivotEnabled[] = "PivotEnabled";
+inline constexpr char kTranslationOffset[] = "TranslationOffset";
+inline constexpr char kRotationPivot[] = "RotationPivot";
+inline constexpr char kPreRotation[] = "PreRotation";
+inline constexpr char kPostRotation[] = "PostRotation";
+inline constexpr char kScalingPivot[] = "ScalingPivot";
+} // namespace pivots
+
+// A version-5 "UserProperty" block.
+namespace userproperty {
+inline constexpr char kName[] = "Name";
+inline constexpr char kType[] = "Type";
+inline constexpr char kLabel[] = "Label";
+inline constexpr char kValue[] = "Value";
+inline constexpr char kMin[] = "Min";
+inline constexpr char kMax[] = "Max";
+// Values: the name given without one, and the type whose name stays plain.
+inline constexpr char kDefaultName[] = "UserProp";
+inline constexpr char kVectorType[] = "Vector";
+} // namespace userproperty
+
+// The version-5 camera body's fields beyond the version-6000 ones above.
+namespace camera {
+inline constexpr char kRoll[] = "Roll";
+inline constexpr char kType[] = "Type";
+inline constexpr char kAspectW[] = "AspectW";
+inline constexpr char kAspectH[] = "AspectH";
+inline constexpr char kAspectType[] = "AspectType";
+inline constexpr char kPixelRatio[] = "PixelRatio";
+inline constexpr char kFormatName[] = "FormatName";
+inline constexpr char kCameraLock[] = "CameraLock";
+inline constexpr char kApertureMode[] = "ApertureMode";
+inline constexpr char kCameraAperture[] = "CameraAperture";
+inline constexpr char kSqueezeRatio[] = "SqueezeRatio";
+inline constexpr char kApertureFormat[] = "ApertureFormat";
+inline constexpr char kNearPlane[] = "NearPlane";
+inline constexpr char kFarPlane[] = "FarPlane";
+inline constexpr char kFocalLength[] = "FocalLength";
+inline constexpr char kAperture[] = "Aperture";
+inline constexpr char kFieldOfViewX[] = "FieldOfViewXProperty";
+inline constexpr char kFieldOfViewY[] = "FieldOfViewYProperty";
+inline constexpr char kOpticalCenterX[] = "OpticalCenterXProperty";
+inline constexpr char kOpticalCenterY[] = "OpticalCenterYProperty";
+inline constexpr char kTurnTable[] = "TurnTable";
+inline constexpr char kMedia[] = "Media";
+inline constexpr char kBackgroundTexture[] = "BackgroundTexture";
+inline constexpr char kVideoClipTexture[] = "VideoClipTexture";
+inline constexpr char kViewFrustumPlane[] = "ViewFrustumPlane";
+inline constexpr char kBackgroundMode[] = "BackgroundMode";
+inline constexpr char kForegroundTransparent[] = "ForegroundTransparent";
+inline constexpr char kBackgroundThreshold[] = "BackgroundTreshold"; // spelt so in the format
+inline constexpr char kDisplayMode[] = "DisplayMode";
+inline constexpr char kViewFrustumPlaneDistance[] = "ViewFrustumPlaneDistance";
+inline constexpr char kViewFrustumPlaneDistanceMode[] = "ViewFrustumPlaneDistanceMode";
+inline constexpr char kViewLookAt[] = "ViewLookAt";
+inline constexpr char kViewFrustum[] = "ViewFrustum";
+inline constexpr char kShowGrid[] = "ShowGrid";
+inline constexpr char kShowAzimut[] = "ShowAzimut";
+inline constexpr char kShowName[] = "ShowName";
+inline constexpr char kShowTimeCode[] = "ShowTimeCode";
+inline constexpr char kDisplaySafeArea[] = "DisplaySafeArea";
+inline constexpr char kSafeAreaStyle[] = "SafeAreaStyle";
+inline constexpr char kDisplaySafeAreaOnRender[] = "DisplaySafeAreaOnRender";
+inline constexpr char kBackgroundColor[] = "BackGroundColor"; // spelt so in the format
+inline constexpr char kUseFrameColor[] = "UseFrameColor";
+inline constexpr char kFrameColor[] = "FrameColor";
+inline constexpr char kCameraAndLens[] = "CameraAndLens";
+inline constexpr char kDepthOfField[] = "DepthOfField";
+inline constexpr char kAntialiasing[] = "Antialiasing";
+inline constexpr char kOverSampling[] = "OverSampling";
+inline constexpr char kUseOverSamplingTime[] = "UseOverSamplingTime";
+// Values: "FormatName" texts of formats 1 to 10, "ApertureFormat" texts of
+// formats 1 to 11 (any other text is 0; an empty aperture format is 4).
+inline constexpr const char* kFormatNames[] = {"D1 NTSC", "NTSC", "PAL", "D1 PAL", "HD",
+                                               "640x480", "320x200", "320x240", "128x128", "Full Screen"};
+inline constexpr const char* kApertureFormats[] = {
+    "16mm Theatrical",      "Super 16mm",      "35mm Academy",    "35mm TV Projection",
+    "35mm Full Aperture",   "35mm 1.85 Projection", "35mm Anamorphic", "70mm Projection",
+    "VistaVision",          "Dynavision",      "Imax"};
+} // namespace camera
+
 // --- geometry bodies, layer elements, layers and shapes -------------------------------------
 
 namespace geometry {

@@ -68,6 +68,7 @@ class YMoxCharacter;
 class YMoxCharacterPose;
 class YMoxCluster;
 class YMoxControlSet;
+class YMoxColor;
 class YMoxDeformer;
 class YMoxFieldFile;
 class YMoxGenericNode;
@@ -75,10 +76,14 @@ class YMoxGeometry;
 class YMoxGeometryBase;
 class YMoxIO;
 class YMoxLayerContainer;
+class YMoxLight;
+class YMoxMarker;
 class YMoxMaterial;
 class YMoxMesh;
 class YMoxNameClash;
 class YMoxNode;
+class YMoxNodeAttribute;
+class YMoxNull;
 class YMoxNurb;
 class YMoxObject;
 class YMoxObjectManager;
@@ -89,6 +94,7 @@ class YMoxSceneInfo;
 class YMoxShape;
 class YMoxTakeNodeContainer;
 class YMoxSceneLightSettings;
+class YMoxSkeleton;
 class YMoxTexture;
 class YMoxThumbnail;
 class YMoxVideo;
@@ -97,6 +103,7 @@ class YPairSet;
 class YStreamOptions;
 class YStreamOptionsMox;
 class YTakeInfo;
+class YVector4;
 
 class YMoxReaderMox : public YMoxReader {
 public:
@@ -278,6 +285,55 @@ private:
     // Wraps the run-time properties of the object's property set as user
     // properties.
     void RegisterDynamicUserProperties(YMoxObject& object);
+    // ReadModel's steps, in the order it takes them (each on the current
+    // model block).
+    void ReadModelVisibility(YMoxNode& node);
+    void ReadModelCulling(YMoxNode& node);
+    // A target naming the node itself is refused (noted): a node cannot aim
+    // at itself.
+    void ReadModelTargets(YMoxNode& node);
+    void ReadModelChildren(YMoxNode& node);
+    void ReadNodeAttribute(YMoxNode& node);
+    void ReadModelLimits(YMoxNode& node);
+    void ReadModelPivots(YMoxNode& node);
+    void ReadModelProperties(YMoxNode& node);
+    void ReadModelLayerFlags(YMoxNode& node);
+    void ReadModelChannels(YMoxNode& node);
+    // Every "Channel" field of the current block into the tree: the
+    // key-less values only for a model's own channels, keys too for a take's.
+    void ReadTakeChannelsInto(YFCurveNode& root, bool defaultsOnly);
+    void ReadUserProperties(YMoxNode& node);
+    void SetUserPropertiesFromTake(YMoxNode& node);
+    // ReadNodeAttribute's steps: the attribute the type text names, made,
+    // attached and read (null for an unknown text); whether the version-5
+    // user properties follow.
+    YMoxNodeAttribute* ReadAttributeOfType(YMoxNode& node, const char* type, bool& userProperties);
+    YMoxNodeAttribute* ReadMarkerAttribute(YMoxNode& node, int markerType);
+    YMoxNodeAttribute* ReadSkeletonAttribute(YMoxNode& node, int skeletonType);
+    // Attaches the attribute to the node; the attribute it replaced goes.
+    void Attach(YMoxNode& node, YMoxNodeAttribute* attribute);
+    // The small attribute bodies.
+    void ReadNullBody(YMoxNull& null);
+    void ReadMarkerBody(YMoxMarker& marker);
+    void ReadMarkerColorChannel(YMoxColor& color);
+    void EnsureIKReachProperties(YMoxMarker& marker);
+    void ReadSkeletonBody(YMoxSkeleton& skeleton, int skeletonType);
+    void ReadLightBody(YMoxLight& light);
+    // ReadCameraBody's version-5 rows.
+    void ReadCameraVersion5Fields(YMoxCamera& camera, int version);
+    void ReadCameraDisplayFields(YMoxCamera& camera);
+    void ReadCameraAndLens(YMoxCamera& camera);
+    // One version-5 "UserProperty" block, entered.
+    void ReadUserProperty(YMoxNode& node);
+    // Three doubles of the named field into the vector's x, y and z; false,
+    // the vector untouched, when the block has no such field.
+    bool ReadVector(const char* name, YVector4& vector);
+    bool ReadColor(const char* name, YMoxColor& color);
+    // The named field's first value as a flag (nonzero is true).
+    bool ReadFlag(const char* name, bool defaultValue);
+    // The current model's version-5 textures (YMoxReaderMoxGeometry.cpp
+    // fills it); emptied once the model's attribute is read.
+    std::vector<YMoxTexture*> mModelTextures; // borrowed: the manager owns them
 
     // --- meshes, layer elements, nurbs, patches, shapes (YMoxReaderMoxGeometry.cpp,
     //     YMoxReaderMoxSurfaces.cpp) ---

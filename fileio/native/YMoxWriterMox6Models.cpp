@@ -25,9 +25,23 @@ using namespace moxschema;
 
 // --- object headers ------------------------------------------------------------------------
 
+namespace {
+
+// The type name an object header states. The camera switcher's attribute
+// has no type name of its own, and its node would be written with an empty
+// one: the header names it, so that a reader knows the switcher.
+YString HeaderTypeName(const YMoxObject* object)
+{
+    if (object->GetObjectKind() == eMoxKindNode && static_cast<const YMoxNode*>(object)->GetCameraSwitcher())
+        return YString(model::kCameraSwitcherType);
+    return object->GetTypeName();
+}
+
+} // namespace
+
 void YMoxWriterMox6::BeginObject(const char* kind, const YMoxObject* object)
 {
-    BeginObject(kind, object->GetName(), object->GetTypeName());
+    BeginObject(kind, object->GetName(), HeaderTypeName(object));
 }
 
 void YMoxWriterMox6::BeginObject(const char* kind, const char* name, const char* typeName)
@@ -107,7 +121,11 @@ void YMoxWriterMox6::WriteAttributeBody(YMoxNode* node)
         break;
     case eMoxAttributeSkeleton: {
         const int type = static_cast<YMoxSkeleton*>(attribute)->GetSkeletonType();
-        if (type >= 0 && type <= 3 && attribute->GetNode())
+        // An effector shares the root's type name; the body states its own
+        // type, else a reader would make it a root.
+        if (type == eMoxSkeletonEffector && attribute->GetNode())
+            WriteTypeFlags(YString(model::kEffectorType), attribute->GetNode()->GetTypeFlags());
+        else if (type >= 0 && type <= 3 && attribute->GetNode())
             WriteNodeTypeFields(attribute->GetNode());
         break;
     }
@@ -137,8 +155,15 @@ void YMoxWriterMox6::WriteAttributeBody(YMoxNode* node)
         else if (auto* patch = dynamic_cast<YMoxPatch*>(attribute))
             WritePatchBody(node, *patch);
         break;
+    case eMoxAttributeOptical:
+        // No body, but the type: a model without one is read as a mesh.
+        if (geometry)
+            WriteNodeTypeFields(node);
+        else
+            WriteNullBody(nullptr);
+        break;
     default:
-        // Shapes and optical attributes have no body when geometry is on.
+        // Shapes have no body when geometry is on.
         if (!geometry)
             WriteNullBody(nullptr);
         break;
@@ -199,6 +224,10 @@ void YMoxWriterMox6::WriteCameraBody(YMoxNode* node)
 void YMoxWriterMox6::WriteCameraSwitcherBody(YMoxNode* node)
 {
     auto* switcher = static_cast<YMoxCameraSwitcher*>(node->GetNodeAttribute());
+    // The type the reader makes the model's attribute from.
+    YStringList flags;
+    flags.Add(model::kCameraSwitcherType, 0);
+    WriteTypeFlags(YString(model::kCameraSwitcherType), flags);
     mFile->WriteField(common::kVersion, version::kCameraSwitcher);
     mFile->WriteField(cameraswitcher::kName, cameraswitcher::kNodeName);
     mFile->WriteField(cameraswitcher::kCameraId, switcher->GetDefaultCameraIndex());

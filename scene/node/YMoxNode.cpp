@@ -196,10 +196,22 @@ double YMoxNode::GetVisibilityValue() const
 
 // --- transform properties ----------------------------------------------------------------
 
+YMoxUserProperty* YMoxNode::UserPropertyOrMember(const char* name, std::optional<YMoxUserProperty>& standIn) const
+{
+    if (YMoxUserProperty* userProperty = PeekUserProperty(name, standIn))
+        return userProperty;
+    YProperty* member = mProperties ? mProperties->FindProperty(name) : nullptr;
+    if (!member)
+        return nullptr;
+    standIn.emplace(0, member);
+    standIn->SetOwner(mProperties.get());
+    return &*standIn;
+}
+
 void YMoxNode::SetUserVector(const char* name, const YVector4& v)
 {
     std::optional<YMoxUserProperty> standIn;
-    if (YMoxUserProperty* userProperty = PeekUserProperty(name, standIn))
+    if (YMoxUserProperty* userProperty = UserPropertyOrMember(name, standIn))
         userProperty->SetVector(v.x, v.y, v.z);
 }
 
@@ -207,7 +219,7 @@ YVector4& YMoxNode::GetUserVector(const char* name, YVector4& v) const
 {
     double x = 0.0, y = 0.0, z = 0.0;
     std::optional<YMoxUserProperty> standIn;
-    if (const YMoxUserProperty* userProperty = PeekUserProperty(name, standIn))
+    if (const YMoxUserProperty* userProperty = UserPropertyOrMember(name, standIn))
         if (userProperty->GetVector(x, y, z)) {
             v.x = x;
             v.y = y;

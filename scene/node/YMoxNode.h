@@ -30,6 +30,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kernel/YEditEpoch.h"
@@ -184,8 +185,9 @@ public:
 
     // --- transform properties ----------------------------------------------------------------
     // Through the user properties: the setters also write the default and
-    // current take's channel defaults; the getters leave the output alone
-    // without the user property.
+    // current take's channel defaults. A removed user property leaves the
+    // property set's own member, which they then reach as its user property
+    // would; the getters leave the output alone without either.
     void SetLclTranslation(const YVector4& v);
     YVector4& GetLclTranslation(YVector4& v) const;
     void SetLclRotation(const YVector4& v);
@@ -540,6 +542,10 @@ private:
     void AddVisibilityChannel(YMoxTakeNode* takeNode, bool bind);
     void SetUserVector(const char* name, const YVector4& v);
     YVector4& GetUserVector(const char* name, YVector4& v) const;
+    // The user property of the name (its pending entry through standIn),
+    // else standIn made over the set's own property of the name; null when
+    // neither is there.
+    YMoxUserProperty* UserPropertyOrMember(const char* name, std::optional<YMoxUserProperty>& standIn) const;
 
     // What few nodes use: child names, target rotations other than zero,
     // character references and refused clips. Made on first use; until

@@ -1,5 +1,6 @@
 #include "scene/node/YMoxNodeProperties.h"
 
+#include <cstring>
 #include <type_traits>
 
 #include "kernel/YEditEpoch.h"
@@ -132,6 +133,20 @@ YProperty* YMoxNodeProperties::MakeSlotProperty(uint32_t slot)
 {
     // Rows outside the table, and those not plain, make nothing.
     return MakeRow(static_cast<int>(slot - 1));
+}
+
+bool YMoxNodeProperties::IsDeclaredProperty(const YProperty& property) const
+{
+    if (YMoxPropertyHandler::IsDeclaredProperty(property))
+        return true;
+    // Names are unique in the list, so a row's name is the row's property.
+    if (property.GetOwner() != this)
+        return false;
+    const char* name = property.GetName();
+    for (const char* row : kRowNames)
+        if (std::strcmp(row, name) == 0)
+            return true;
+    return false;
 }
 
 const char* YMoxNodeProperties::GetSlotName(uint32_t slot) const

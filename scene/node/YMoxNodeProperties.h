@@ -300,6 +300,9 @@ public:
     void CopyPropertyValues(YObject* other) override;
 
 protected:
+    // Every row of the table: the animatable rows are owned objects, made
+    // at construction, yet the node's own.
+    bool IsDeclaredProperty(const YProperty& property) const override;
     YProperty* MakeSlotProperty(uint32_t slot) override;
     const char* GetSlotName(uint32_t slot) const override;
     uint32_t GetSlotDefinitionFlags(uint32_t slot) const override;

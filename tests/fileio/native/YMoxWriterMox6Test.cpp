@@ -214,6 +214,12 @@ TEST_F(YMoxWriterMox6Test, CameraLightAndSwitcherBodies)
     EXPECT_EQ(lamp->At("GeometryVersion")->I(), 124);
     const FieldNode* sw = objects->Find("Model", 9);
     ASSERT_EQ(sw->S(0), "Model::Camera Switcher");
+    // The switcher's attribute has no type name of its own: the header and
+    // the body name it, in "Relations" too.
+    EXPECT_EQ(sw->S(1), "CameraSwitcher");
+    EXPECT_EQ(sw->At("Type")->S(), "CameraSwitcher");
+    EXPECT_EQ(sw->At("TypeFlags")->values, std::vector<std::string>{"CameraSwitcher"});
+    EXPECT_EQ(doc.Find("Relations")->Find("Model", 9)->S(1), "CameraSwitcher");
     EXPECT_EQ(sw->Find("Version", 1)->I(), 101);
     EXPECT_EQ(sw->At("Name")->S(), "Model::Camera Switcher");
     EXPECT_EQ(sw->At("CameraName")->I(), 100);

@@ -22,6 +22,7 @@
 #include "scene/YMoxCharacterSlots.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/YMoxTakeNode.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxLight.h"
@@ -1226,25 +1227,43 @@ TEST_F(YMoxNodeTest, VisibilityAndTransformSettersReachTheirChannels)
     }
 }
 
-// Accessors of properties whose user property was removed fall back.
-TEST_F(YMoxNodeTest, AccessorsWithoutTheirUserPropertiesFallBack)
+// Removing the user property that wraps a declared property removes the
+// user property only: the member stays in the set, bound to its channel,
+// and the transform accessors reach it; the visibility value, which only
+// the user property carries, falls back.
+TEST_F(YMoxNodeTest, RemovingTheUserPropertyOfADeclaredPropertyKeepsTheProperty)
 {
     YMoxNode* node = Node("Bare");
+    const int declared = node->GetProperties()->GetPropertyCount();
+    EXPECT_EQ(declared, 54);
     node->SetVisibilityValue(0.25);
     EXPECT_DOUBLE_EQ(node->GetVisibilityValue(), 0.25);
     for (const char* name : {"Visibility", "Lcl Translation"}) {
         YMoxUserProperty* userProperty = node->FindUserProperty(name);
         ASSERT_NE(userProperty, nullptr) << name;
         node->RemoveUserProperty(userProperty);
+        EXPECT_EQ(node->FindUserProperty(name), nullptr) << name;
     }
-    EXPECT_EQ(node->GetProperties()->FindProperty("Visibility"), nullptr);
+    EXPECT_EQ(node->GetProperties()->GetPropertyCount(), declared);
+    ASSERT_NE(node->GetProperties()->FindProperty("Visibility"), nullptr);
+    ASSERT_NE(node->GetProperties()->FindProperty("Lcl Translation"), nullptr);
     node->SetVisibilityValue(0.5);
     EXPECT_DOUBLE_EQ(node->GetVisibilityValue(), 1.0);
-    node->SetVisibility(true);
+    node->SetVisibility(false);
     EXPECT_FALSE(node->GetVisibility());
-    YVector4 unchanged(7.0, 8.0, 9.0, 1.0);
-    node->SetLclTranslation(YVector4(1.0, 1.0, 1.0));
-    EXPECT_DOUBLE_EQ(node->GetLclTranslation(unchanged).y, 8.0);
+    node->SetVisibility(true);
+    EXPECT_TRUE(node->GetVisibility());
+    YVector4 read(7.0, 8.0, 9.0, 1.0);
+    node->SetLclTranslation(YVector4(1.0, 2.0, 3.0));
+    EXPECT_DOUBLE_EQ(node->GetLclTranslation(read).y, 2.0);
+    YFCurveNode* y = node->GetDefaultTakeNode()->GetCurveNode()->Find("Transform/T/Y");
+    ASSERT_NE(y, nullptr);
+    ASSERT_NE(y->GetFCurve(), nullptr);
+    EXPECT_FLOAT_EQ(y->GetFCurve()->GetValue(), 2.0f);
+    // The channel still drives the member: a key-less value written into
+    // the curve reads back through the property.
+    y->GetFCurve()->SetValue(5.0f);
+    EXPECT_DOUBLE_EQ(node->GetLclTranslation(read).y, 5.0);
 }
 
 // Records the slots a destroyed node empties.
