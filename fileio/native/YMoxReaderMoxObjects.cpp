@@ -114,6 +114,7 @@ bool YMoxReaderMox::ReadObjects(YMoxScene& scene, const std::vector<YString>& ty
     if (!file.FieldReadBegin(section::kObjects))
         return true;
     if (file.FieldReadBlockBegin()) {
+        int refusedCharacters = 0;
         for (const YString& type : types) {
             const int n = file.FieldReadGetInstanceCount(type);
             for (int i = 0; i < n; ++i) {
@@ -121,13 +122,20 @@ bool YMoxReaderMox::ReadObjects(YMoxScene& scene, const std::vector<YString>& ty
                     continue;
                 const YString name(file.FieldReadString());
                 const YString subtype(file.FieldReadString());
-                if (file.FieldReadIsBlock() && file.FieldReadBlockBegin()) {
+                // Characters are large and their objects can be tiny: what
+                // a file makes of them stays in proportion to its size,
+                // measured here at the level of "Objects".
+                if (type.Compare(kind::kConstraint) == 0 && subtype.Compare(character::kCharacterType) == 0 &&
+                    !CharacterFits(scene.GetCharacterCount())) {
+                    ++refusedCharacters;
+                } else if (file.FieldReadIsBlock() && file.FieldReadBlockBegin()) {
                     static_cast<void>(ReadObject(scene, type, subtype, name));
                     file.FieldReadBlockEnd();
                 }
                 file.FieldReadEnd();
             }
         }
+        NoteSkippedCharacters(0, refusedCharacters);
         file.FieldReadBlockEnd();
     }
     file.FieldReadEnd();
@@ -235,7 +243,7 @@ void YMoxReaderMox::ReadPoseObject(YMoxScene& scene, const char* subtype, const 
     if (!bind && std::strcmp(subtype, pose::kRestPose) != 0)
         return;
     YMoxObjectManager& manager = *GetManager();
-    YMoxPose* pose = manager.CreatePose(name, bind ? YMoxPose::eBindPose : YMoxPose::eRestPose);
+    YMoxPose* pose = manager.CreatePose(name, bind ? 1 : 0);
     if (!pose)
         return;
     if (!ReadPoseNodes(pose, bind) || !scene.AddPose(pose))

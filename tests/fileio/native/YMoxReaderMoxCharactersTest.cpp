@@ -1095,4 +1095,43 @@ TEST_F(YMoxReaderMoxCharactersTest, EveryCharacterInTheWritersLayoutIsReadPastTh
     }
 }
 
+TEST_F(YMoxReaderMoxCharactersTest, TinyVersion6CharacterObjectsMakeCharactersInProportionToTheFile)
+{
+    // Character objects of a few bytes each: "Objects" has room for far
+    // fewer characters than it names.
+    const std::string path = NextFile();
+    constexpr int kObjects = 300;
+    {
+        HandFile f(path, true);
+        f.Begin("Definitions");
+        f->WriteField("ObjectType", "Constraint");
+        f.End();
+        f.Begin("Objects");
+        for (int i = 0; i < kObjects; ++i) {
+            f->FieldWriteBegin("Constraint");
+            f->FieldWriteString(("Constraint::C" + std::to_string(i)).c_str());
+            f->FieldWriteString("Character");
+            f->FieldWriteBlockBegin();
+            f.End();
+        }
+        f.End();
+        f.Close();
+    }
+    const auto size = static_cast<long long>(std::filesystem::file_size(path));
+    ASSERT_LT(size / 4096, 16);
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+    auto readOptions = YStreamOptionsMox::Create();
+    readOptions->SetBoolOption(YStreamOptionsMox::eCharacters, true);
+    YMoxScene* read = manager->CreateScene();
+    ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+    EXPECT_EQ(read->GetCharacterCount(), 16);
+    YString message;
+    reader.GetMessage(message);
+    EXPECT_NE(std::string(message.Buffer()).find("Refused " + std::to_string(kObjects - 16) + " character(s)"),
+              std::string::npos)
+        << message.Buffer();
+    EXPECT_TRUE(reader.Close());
+}
+
 } // namespace

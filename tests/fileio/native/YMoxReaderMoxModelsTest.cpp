@@ -304,6 +304,8 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
     // Surfaces state their type only with points.
     auto* nurb = static_cast<YMoxNurb*>(manager->CreateNurb());
     ASSERT_TRUE(nurb->InitControlPoints(4, 0, 4, 0));
+    // A nurb of no order is refused by the geometry reader: give it one.
+    ASSERT_TRUE(nurb->SetOrder(4, 4));
     written.push_back(Node("Nurb", nurb));
     auto* patch = static_cast<YMoxPatch*>(manager->CreatePatch());
     ASSERT_TRUE(patch->InitControlPoints(4, 0, 4, 0));

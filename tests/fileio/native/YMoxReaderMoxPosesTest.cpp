@@ -232,6 +232,9 @@ TEST_F(YMoxReaderMoxPosesTest, CharacterPosesWrittenByTheWriterReadBackThroughTh
     YMoxPose* bind = manager->CreatePose("Bind", 1);
     ASSERT_GE(bind->Add("Hips", YXMatrix().SetIdentity(), false), 0);
     ASSERT_TRUE(scene->AddPose(bind));
+    YMoxPose* rest = manager->CreatePose("Rest", 0);
+    ASSERT_GE(rest->Add("Hips", YXMatrix().SetIdentity(), false), 0);
+    ASSERT_TRUE(scene->AddPose(rest));
     options->SetBoolOption(YStreamOptionsMox::eCharacters, true);
 
     for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
@@ -251,8 +254,11 @@ TEST_F(YMoxReaderMoxPosesTest, CharacterPosesWrittenByTheWriterReadBackThroughTh
         ASSERT_NE(pose->GetPoseScene(), nullptr);
         EXPECT_EQ(pose->GetPoseScene()->GetCharacterCount(), 1);
         EXPECT_NE(pose->GetCharacter(), nullptr);
-        ASSERT_EQ(read->GetPoseCount(), 1);
+        // A rest pose stays a rest pose through the object dispatch.
+        ASSERT_EQ(read->GetPoseCount(), 2);
         EXPECT_EQ(read->GetPose(0)->GetCount(), 1);
+        EXPECT_TRUE(read->GetPose(0)->IsBindPose());
+        EXPECT_FALSE(read->GetPose(1)->IsBindPose());
         // The pose scene's models stay out of the outer scene.
         EXPECT_EQ(read->GetRootNode()->FindChild("Hips"), nullptr);
     }
