@@ -1,4 +1,5 @@
 #include "character/YMoxCharacterPose.h"
+#include "scene/node/YMoxNodeNameIndex.h"
 
 #include <vector>
 
@@ -110,27 +111,6 @@ std::vector<YMoxCharacterPose::SubTreeEntry> YMoxCharacterPose::ListSubTree(cons
     return entries;
 }
 
-YMoxCharacterPose::NodesByName YMoxCharacterPose::IndexNodes(const YMoxNode* root)
-{
-    NodesByName nodes;
-    if (!root)
-        return nodes;
-    std::vector<YMoxNode*> pending;
-    for (int i = root->GetChildCount() - 1; i >= 0; --i)
-        pending.push_back(root->GetChild(i));
-    while (!pending.empty()) {
-        YMoxNode* node = pending.back();
-        pending.pop_back();
-        if (!node)
-            continue;
-        const YString& name = node->GetName();
-        nodes.emplace(std::string_view(name.Buffer(), static_cast<size_t>(name.GetLen())), node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(node->GetChild(i));
-    }
-    return nodes;
-}
-
 YMoxNode* YMoxCharacterPose::Namesake(const NodesByName& nodes, const YMoxNode* node)
 {
     if (!node)
@@ -160,7 +140,7 @@ void YMoxCharacterPose::CopyCharacter(const YMoxCharacter& source, YMoxCharacter
     // The source's input lives in the source's scene: only a namesake in
     // this pose's scene may stand for it.
     target.SetInputObject(source.GetInputType(), FindInputInPoseScene(source.GetInputObject()));
-    const NodesByName nodes = IndexNodes(root);
+    const NodesByName nodes = IndexSubTreeByName(root);
     CopyLinks(source, target, nodes);
     target.CopyParameters(*source.GetParameters());
     CopyControlSet(source, target, nodes);

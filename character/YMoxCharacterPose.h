@@ -25,6 +25,7 @@
 
 #include "kernel/YKeyedHash.h"
 #include "object/YWeakAnchor.h"
+#include "scene/node/YMoxNodeNameIndex.h"
 #include "scene/YMoxObject.h"
 
 class YMoxCharacter;
@@ -77,8 +78,7 @@ private:
     static std::vector<SubTreeEntry> ListSubTree(const YMoxNode* parent);
     // Descendants of a root by current name; the first in depth-first
     // pre-order wins, as with YMoxNode::FindChild.
-    using NodesByName = std::unordered_map<std::string_view, YMoxNode*, YKeyedNameHash>;
-    static NodesByName IndexNodes(const YMoxNode* root);
+    using NodesByName = YMoxNodesByName;
     static YMoxNode* Namesake(const NodesByName& nodes, const YMoxNode* node);
     // The character of the object's name in the pose scene, or null.
     YMoxObject* FindInputInPoseScene(const YMoxObject* input) const;

@@ -25,6 +25,7 @@
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeNameIndex.h"
 
 using namespace moxschema;
 
@@ -43,28 +44,7 @@ YMoxColor ReadNamedColor(YMoxFieldFile& file, const char* name)
 // The nodes below a root by current name, the first in depth-first
 // pre-order standing for its name (as YMoxNode::FindChild finds it), built
 // once so that many "LightGobo" fields cost one walk of the tree.
-using NodesByName = std::unordered_map<std::string_view, YMoxNode*, YKeyedNameHash>;
-
-NodesByName IndexTree(const YMoxNode* root)
-{
-    NodesByName nodes;
-    if (!root)
-        return nodes;
-    std::vector<YMoxNode*> pending;
-    for (int i = root->GetChildCount() - 1; i >= 0; --i)
-        pending.push_back(root->GetChild(i));
-    while (!pending.empty()) {
-        YMoxNode* node = pending.back();
-        pending.pop_back();
-        if (!node)
-            continue;
-        const YString& name = node->GetName();
-        nodes.emplace(std::string_view(name.Buffer(), static_cast<size_t>(name.GetLen())), node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(node->GetChild(i));
-    }
-    return nodes;
-}
+using NodesByName = YMoxNodesByName;
 
 } // namespace
 
@@ -194,7 +174,7 @@ void YMoxReaderMox::ReadGobos(YMoxScene& scene)
         const std::string goboName = file.FieldReadString();
         file.FieldReadEnd();
         if (!indexed) {
-            nodes = IndexTree(scene.GetRootNode());
+            nodes = IndexSubTreeByName(scene.GetRootNode());
             indexed = true;
         }
         const YString full = BuildPrefixedName("Model::", lightName.Buffer());
