@@ -182,7 +182,8 @@ bool YMoxTextureProperties::ForwardConnectRequest(const YPlugChain* chain, int e
 
 YError& YMoxTexture::GetError()
 {
-    static YError error(kTextureErrors, static_cast<int>(std::size(kTextureErrors)));
+    // One per thread: each thread's manager makes and uses its own objects.
+    static thread_local YError error(kTextureErrors, static_cast<int>(std::size(kTextureErrors)));
     return error;
 }
 

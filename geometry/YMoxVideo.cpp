@@ -127,7 +127,8 @@ void YMoxVideoProperties::RegisterThrough(YPlug* destination)
 
 YError& YMoxVideo::GetError()
 {
-    static YError error(kClipErrors, static_cast<int>(std::size(kClipErrors)));
+    // One per thread: each thread's manager makes and uses its own objects.
+    static thread_local YError error(kClipErrors, static_cast<int>(std::size(kClipErrors)));
     return error;
 }
 

@@ -98,8 +98,8 @@
 //   layer access of geometry attributes         scene/YMoxGeometryAccess.cpp  see "registrations" below
 // geometry
 //   error holders shared by all textures and
-//     by all video clips                        geometry/YMoxTexture.cpp,
-//                                               geometry/YMoxVideo.cpp    no  not reset
+//     by all video clips of a thread            geometry/YMoxTexture.cpp,
+//                                               geometry/YMoxVideo.cpp    per thread  not reset
 // fileio
 //   default I/O notifier                        fileio/YIONotifier.cpp    per thread  not reset (made on
 //                                               first use, goes with its thread)
