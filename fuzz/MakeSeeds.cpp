@@ -201,12 +201,14 @@ void AddFixtures(SeedFolder& out, const char* folder, const char* extension)
         out.Add(ReadBytes(f.string()));
 }
 
-// A field file of either encoding filled by the caller.
-std::string WriteFieldFile(const moxtest::TempDir& dir, bool binary, const std::function<void(YMoxFieldFile&)>& fill)
+// A field file of either encoding filled by the caller, with the header's
+// version when one is given.
+std::string WriteFieldFile(const moxtest::TempDir& dir, bool binary, const std::function<void(YMoxFieldFile&)>& fill,
+                           const YMoxFileHeaderInfo* header = nullptr)
 {
     const std::string path = dir.File("seed.mox");
     YMoxFieldFile f;
-    if (!f.ProjectCreate(path.c_str(), binary)) {
+    if (!f.ProjectCreate(path.c_str(), binary, false, header)) {
         std::fprintf(stderr, "could not create a seed file: %s\n", f.GetLastErrorString());
         std::exit(1);
     }
@@ -220,88 +222,104 @@ std::string WriteFieldFile(const moxtest::TempDir& dir, bool binary, const std::
 
 // --- native files with characters --------------------------------------------------
 
+// Writes a field with a block (and a first string when given); EndBlock
+// closes it.
+void BeginBlock(YMoxFieldFile& f, const char* name, const char* value = nullptr)
+{
+    f.FieldWriteBegin(name);
+    if (value)
+        f.FieldWriteString(value);
+    f.FieldWriteBlockBegin();
+}
+
+void EndBlock(YMoxFieldFile& f)
+{
+    f.FieldWriteBlockEnd();
+    f.FieldWriteEnd();
+}
+
+// A link group of one link: by row name with a model, or by position with
+// a name only.
+void WriteSeedLinkGroup(YMoxFieldFile& f, const char* group, const char* row, const char* model, const char* name)
+{
+    BeginBlock(f, group);
+    BeginBlock(f, "LINK", row);
+    if (model)
+        f.WriteField("MODEL", model);
+    if (name)
+        f.WriteField("NAME", name);
+    EndBlock(f);
+    EndBlock(f);
+}
+
+void WriteSeedParameters(YMoxFieldFile& f)
+{
+    BeginBlock(f, "FILTERSET");
+    BeginBlock(f, "PARAM");
+    f.WriteField("NAME", "HipsTOffset");
+    f.WriteField("MODE", 1);
+    f.WriteField("VALUE0", 1.0);
+    f.WriteField("VALUE1", 2.0);
+    EndBlock(f);
+    EndBlock(f);
+}
+
+void WriteSeedControlSet(YMoxFieldFile& f)
+{
+    BeginBlock(f, "GV_CONTROLSET");
+    f.WriteField("TYPE", 1);
+    WriteSeedLinkGroup(f, "BASE", "Hips", "Model::Hips", nullptr);
+    BeginBlock(f, "EFFECTOR");
+    BeginBlock(f, "LINK");
+    f.WriteField("NAME", "HipsEffector");
+    f.WriteField("MODEL", "Model::Hips");
+    f.WriteField("TACTIVE", 1);
+    EndBlock(f);
+    EndBlock(f);
+    WriteSeedLinkGroup(f, "EFFECTOR_AUX1", nullptr, "Model::Hips", "HipsEffector");
+    EndBlock(f);
+}
+
+// One version-5 character whose input is the character at inputIndex.
+void WriteSeedCharacter(YMoxFieldFile& f, const char* name, int inputIndex)
+{
+    BeginBlock(f, "CHARACTER");
+    f.WriteField("CHARACTERIZE", 1);
+    f.WriteField("CONSTRAINT", name);
+    f.WriteField("INPUTOUTPUTTYPE", 1);
+    f.WriteField("ACTORINDEX", -1);
+    f.WriteField("CHARACTERINDEX", inputIndex);
+    BeginBlock(f, "REFERENCE");
+    f.WriteField("TOFFSETX", 1.0);
+    EndBlock(f);
+    BeginBlock(f, "BASE");
+    BeginBlock(f, "LINK", "Hips");
+    f.WriteField("MODEL", "Model::Hips");
+    f.WriteField("NAME", "Hips");
+    f.WriteField("SOFFSETY", 2.0);
+    EndBlock(f);
+    EndBlock(f);
+    WriteSeedLinkGroup(f, "SPINE", nullptr, nullptr, "Spine");
+    WriteSeedParameters(f);
+    WriteSeedControlSet(f);
+    EndBlock(f);
+}
+
 // A version-5 file of characters: links by name and by position, an input,
 // parameters and a control set, in either encoding.
 std::string WriteVersion5Characters(const moxtest::TempDir& dir, bool binary)
 {
-    const std::string path = dir.File("characters.mox");
-    YMoxFieldFile f;
     YMoxFileHeaderInfo header;
     header.mFileVersion = 5800;
-    if (!f.ProjectCreate(path.c_str(), binary, false, &header)) {
-        std::fprintf(stderr, "could not create a seed file: %s\n", f.GetLastErrorString());
-        std::exit(1);
-    }
-    const auto begin = [&f](const char* name, const char* value = nullptr) {
-        f.FieldWriteBegin(name);
-        if (value)
-            f.FieldWriteString(value);
-        f.FieldWriteBlockBegin();
-    };
-    const auto end = [&f] {
-        f.FieldWriteBlockEnd();
-        f.FieldWriteEnd();
-    };
-    begin("Model", "Model::Hips");
-    end();
-    for (int i = 0; i < 2; ++i) {
-        begin("CHARACTER");
-        f.WriteField("CHARACTERIZE", 1);
-        f.WriteField("CONSTRAINT", i == 0 ? "Constraint::One" : "Constraint::Two");
-        f.WriteField("INPUTOUTPUTTYPE", 1);
-        f.WriteField("ACTORINDEX", -1);
-        f.WriteField("CHARACTERINDEX", 1 - i);
-        begin("REFERENCE");
-        f.WriteField("TOFFSETX", 1.0);
-        end();
-        begin("BASE");
-        begin("LINK", "Hips");
-        f.WriteField("MODEL", "Model::Hips");
-        f.WriteField("NAME", "Hips");
-        f.WriteField("SOFFSETY", 2.0);
-        end();
-        end();
-        begin("SPINE");
-        begin("LINK");
-        f.WriteField("NAME", "Spine");
-        end();
-        end();
-        begin("FILTERSET");
-        begin("PARAM");
-        f.WriteField("NAME", "HipsTOffset");
-        f.WriteField("MODE", 1);
-        f.WriteField("VALUE0", 1.0);
-        f.WriteField("VALUE1", 2.0);
-        end();
-        end();
-        begin("GV_CONTROLSET");
-        f.WriteField("TYPE", 1);
-        begin("BASE");
-        begin("LINK", "Hips");
-        f.WriteField("MODEL", "Model::Hips");
-        end();
-        end();
-        begin("EFFECTOR");
-        begin("LINK");
-        f.WriteField("NAME", "HipsEffector");
-        f.WriteField("MODEL", "Model::Hips");
-        f.WriteField("TACTIVE", 1);
-        end();
-        end();
-        begin("EFFECTOR_AUX1");
-        begin("LINK");
-        f.WriteField("NAME", "HipsEffector");
-        f.WriteField("MODEL", "Model::Hips");
-        end();
-        end();
-        end();
-        end();
-    }
-    if (!f.ProjectClose()) {
-        std::fprintf(stderr, "could not write a seed file: %s\n", f.GetLastErrorString());
-        std::exit(1);
-    }
-    return ReadBytes(path);
+    return WriteFieldFile(
+        dir, binary,
+        [](YMoxFieldFile& f) {
+            BeginBlock(f, "Model", "Model::Hips");
+            EndBlock(f);
+            WriteSeedCharacter(f, "Constraint::One", 1);
+            WriteSeedCharacter(f, "Constraint::Two", 0);
+        },
+        &header);
 }
 
 // A version-6000 file of the writer holding two characters, one the
