@@ -3,10 +3,10 @@
 //
 //   WriterBench [--rounds=N]   (default 3)
 //
-// The scene: kNodes nodes in a four-way tree, each with translation,
-// rotation and scaling keyed on three takes (kKeys keys per curve), and
-// kMeshes of them carrying a mesh of kPolygons quads. It is written in
-// binary and in ASCII.
+// The scene (samples/LargeScene.h): kNodes nodes in a four-way tree, each
+// with translation, rotation and scaling keyed on three takes (kKeys keys
+// per curve), and kMeshes of them carrying a mesh of kPolygons quads. It is
+// written in binary and in ASCII.
 //
 // Anchors from the same run:
 // - the field file writing the same records directly, with no scene behind
@@ -36,7 +36,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -47,26 +46,19 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "animation/YFCurve.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
-#include "geometry/YMoxMesh.h"
-#include "kernel/YTime.h"
-#include "kernel/YVector.h"
-#include "scene/YMoxObjectManager.h"
-#include "scene/YMoxScene.h"
-#include "scene/YMoxTakeNode.h"
-#include "scene/node/YMoxNode.h"
+#include "samples/LargeScene.h"
 
 namespace {
 
-constexpr int kNodes = 10000;
-constexpr int kMeshes = 100;
-constexpr int kGridSide = 100; // kGridSide^2 = 10,000 quads per mesh
-constexpr int kPolygons = kGridSide * kGridSide;
-constexpr int kTakes = 3;
-constexpr int kKeys = 4;
+using moxsamples::LargeScene;
+constexpr int kNodes = LargeScene::kNodes;
+constexpr int kMeshes = LargeScene::kMeshes;
+constexpr int kPolygons = LargeScene::kPolygons;
+constexpr int kTakes = LargeScene::kTakes;
+constexpr int kKeys = LargeScene::kKeys;
 constexpr int kScaleDivisor = 10;
 
 size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
@@ -107,70 +99,18 @@ constexpr size_t kWarmBytesPerNode = 40000;
 
 // --- the scene -----------------------------------------------------------------------------
 
+// The benchmark scene with the heap its nodes and their animation hold.
 struct BenchScene {
-    std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
-    YMoxScene* scene = nullptr;
-    std::vector<YMoxNode*> nodes;
-    size_t heapBytes = 0; // held by the nodes and their animation
+    size_t heapBytes = 0;
+    std::unique_ptr<moxsamples::LargeScene> large;
 
     // The whole scene, or a tenth of it with divisor 10.
     explicit BenchScene(int divisor)
     {
         const size_t heapBefore = HeapInUse();
-        scene = manager->CreateScene();
-        const int count = kNodes / divisor;
-        nodes.reserve(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            YMoxNode* node = manager->CreateNode(("Node" + std::to_string(i)).c_str());
-            YMoxNode* parent = i == 0 ? scene->GetRootNode() : nodes[static_cast<size_t>((i - 1) / 4)];
-            if (!node || !parent->AddChild(node))
-                std::abort();
-            node->SetLclTranslation(YVector4(i % 7, i % 11, i % 13, 0));
-            nodes.push_back(node);
-        }
-        for (int t = 0; t < kTakes; ++t)
-            Animate(("Take" + std::to_string(t + 1)).c_str(), t);
+        large = std::make_unique<moxsamples::LargeScene>(divisor);
         heapBytes = HeapInUse() - heapBefore;
-        for (int m = 0; m < kMeshes / divisor; ++m)
-            AddMesh(nodes[static_cast<size_t>(m) * static_cast<size_t>(kNodes / kMeshes)]);
-    }
-
-    void Animate(const char* take, int t)
-    {
-        if (!scene->CreateTake(take) || !scene->SetCurrentTake(take))
-            std::abort();
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            YMoxTakeNode* takeNode = nodes[i]->GetCurrentTakeNode();
-            YFCurve* curves[] = {takeNode->GetTranslationX(), takeNode->GetTranslationY(), takeNode->GetTranslationZ(),
-                                 takeNode->GetRotationX(),    takeNode->GetRotationY(),    takeNode->GetRotationZ(),
-                                 takeNode->GetScalingX(),     takeNode->GetScalingY(),     takeNode->GetScalingZ()};
-            for (int c = 0; c < 9; ++c)
-                for (int k = 0; k < kKeys; ++k)
-                    curves[c]->KeyAppend(YTime(k * YTime::kTicksPerSecond / 2),
-                                         static_cast<float>((c < 6 ? 10.0 : 0.1) * std::sin(0.1 * double(i) + k + t) +
-                                                            (c < 6 ? 0.0 : 1.0)));
-        }
-    }
-
-    void AddMesh(YMoxNode* node)
-    {
-        auto* mesh = static_cast<YMoxMesh*>(manager->CreateMesh());
-        node->SetNodeAttribute(mesh);
-        constexpr int side = kGridSide + 1;
-        if (!mesh->InitControlPoints(side * side))
-            std::abort();
-        YVector4* points = mesh->GetControlPoints();
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                points[y * side + x] = YVector4(x, 0.01 * ((x * y) % 17), y, 1.0);
-        (void)mesh->ReservePolygons(kPolygons, 4 * kPolygons);
-        for (int y = 0; y < kGridSide; ++y)
-            for (int x = 0; x < kGridSide; ++x) {
-                mesh->BeginPolygon();
-                for (int corner : {y * side + x, y * side + x + 1, (y + 1) * side + x + 1, (y + 1) * side + x})
-                    mesh->AddPolygon(corner);
-                mesh->EndPolygon();
-            }
+        large->AddMeshes();
     }
 };
 
@@ -178,12 +118,12 @@ struct BenchScene {
 // 0 when the write failed.
 double WriteScene(BenchScene& s, int format, const std::string& path)
 {
-    YMoxWriterMox6 writer(s.manager.get(), nullptr);
+    YMoxWriterMox6 writer(&s.large->Manager(), nullptr);
     writer.SetFileFormat(format);
     std::unique_ptr<YStreamOptionsMox> options = YStreamOptionsMox::Create();
-    WarmFilePages(kWarmBytesPerNode * s.nodes.size());
+    WarmFilePages(kWarmBytesPerNode * s.large->Nodes().size());
     const bench::Clock::time_point start = bench::Clock::now();
-    const bool written = writer.Open(path.c_str()) && writer.Write(s.scene, options.get()) &&
+    const bool written = writer.Open(path.c_str()) && writer.Write(s.large->Scene(), options.get()) &&
                          writer.GetLastErrorID() == -1 && writer.Close();
     const double seconds = bench::SecondsSince(start);
     if (!written) {
