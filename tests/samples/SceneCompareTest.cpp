@@ -32,7 +32,7 @@
 #include "scene/YMoxTakeNode.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
-#include "support/MoxSceneCompare.h"
+#include "samples/SceneCompare.h"
 
 namespace {
 
@@ -214,10 +214,10 @@ struct Built {
 TEST(MoxSceneCompare, ASceneEqualsOneBuiltTheSameWay)
 {
     Built a, b;
-    const std::vector<std::string> differences = moxtest::CompareScenes(*a.scene, *b.scene);
-    EXPECT_TRUE(differences.empty()) << moxtest::JoinDifferences(differences);
-    const std::vector<std::string> self = moxtest::CompareScenes(*a.scene, *a.scene);
-    EXPECT_TRUE(self.empty()) << moxtest::JoinDifferences(self);
+    const std::vector<std::string> differences = moxsamples::CompareScenes(*a.scene, *b.scene);
+    EXPECT_TRUE(differences.empty()) << moxsamples::JoinDifferences(differences);
+    const std::vector<std::string> self = moxsamples::CompareScenes(*a.scene, *a.scene);
+    EXPECT_TRUE(self.empty()) << moxsamples::JoinDifferences(self);
 }
 
 TEST(MoxSceneCompare, EachKindOfChangeIsReportedWhereItIs)
@@ -332,7 +332,7 @@ TEST(MoxSceneCompare, EachKindOfChangeIsReportedWhereItIs)
     for (const Case& c : cases) {
         Built a, b;
         c.change(b);
-        const std::vector<std::string> differences = moxtest::CompareScenes(*a.scene, *b.scene);
+        const std::vector<std::string> differences = moxsamples::CompareScenes(*a.scene, *b.scene);
         bool found = false;
         for (const std::string& line : differences) {
             bool all = true;
@@ -340,7 +340,7 @@ TEST(MoxSceneCompare, EachKindOfChangeIsReportedWhereItIs)
                 all = all && line.find(piece) != std::string::npos;
             found = found || all;
         }
-        EXPECT_TRUE(found) << c.what << ":\n" << moxtest::JoinDifferences(differences);
+        EXPECT_TRUE(found) << c.what << ":\n" << moxsamples::JoinDifferences(differences);
     }
 }
 
@@ -349,9 +349,9 @@ TEST(MoxSceneCompare, ListsStopAtTheLimit)
     Built a, b;
     for (int i = 0; i < 4; ++i)
         b.mesh->GetControlPoints()[i] = YVector4(9, 9, 9, 9);
-    moxtest::SceneCompareSettings settings;
+    moxsamples::SceneCompareSettings settings;
     settings.maxDifferences = 3;
-    EXPECT_EQ(moxtest::CompareScenes(*a.scene, *b.scene, settings).size(), 3u);
+    EXPECT_EQ(moxsamples::CompareScenes(*a.scene, *b.scene, settings).size(), 3u);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "support/MoxSceneCompare.h"
+#include "samples/SceneCompare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +46,7 @@
 #include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNode.h"
 
-namespace moxtest {
+namespace moxsamples {
 
 namespace {
 
@@ -1017,4 +1017,4 @@ std::string JoinDifferences(const std::vector<std::string>& differences)
     return text;
 }
 
-} // namespace moxtest
+} // namespace moxsamples

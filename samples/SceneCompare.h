@@ -26,7 +26,7 @@
 
 class YMoxScene;
 
-namespace moxtest {
+namespace moxsamples {
 
 struct SceneCompareSettings {
     // Curve evaluations between (and around) the first and last key.
@@ -46,4 +46,4 @@ std::vector<std::string> CompareScenes(YMoxScene& expected, YMoxScene& actual,
 // The differences one per line, for a test's failure message.
 std::string JoinDifferences(const std::vector<std::string>& differences);
 
-} // namespace moxtest
+} // namespace moxsamples
