@@ -10,7 +10,9 @@
 // per curve), and kMeshes of them carrying a mesh of kPolygons quads. The
 // native writer writes it in binary and in ASCII once, in a process of its
 // own, before any figure is taken; each figure then reads one of these
-// files through the importer (open, read into a new scene, close).
+// files through the importer (open, read into a new scene, close), and
+// fails unless the scene read holds every node (and, for the keyed scene
+// below, every key) written: a read that drops data never passes for fast.
 //
 // Anchors from the same run:
 // - building the same scene through the API (LargeScene, meshes included)
@@ -48,7 +50,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,13 +159,25 @@ bool WriteLargeScene(int divisor, const std::string& suffix)
            WriteScene(s.Manager(), s.Scene(), YMoxWriterMox6::eFormatAscii, FilePath(suffix + "a"));
 }
 
+// The nine transform curves of a node's current take.
+void TransformCurves(YMoxNode* node, YFCurve* (&curves)[9])
+{
+    YMoxTakeNode* take = node->GetCurrentTakeNode();
+    YFCurve* all[] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
+                      take->GetRotationX(),    take->GetRotationY(),    take->GetRotationZ(),
+                      take->GetScalingX(),     take->GetScalingY(),     take->GetScalingZ()};
+    std::copy(std::begin(all), std::end(all), std::begin(curves));
+}
+
 // kKeyedNodes nodes in a four-way tree, each with its nine transform curves
 // keyed (kKeyedKeys keys) on one take, in a new scene of the manager; null
-// when the build failed.
+// when the build failed. The take is made once the nodes are in the scene:
+// a node added later has only its default take, whose keys the writer does
+// not write.
 YMoxScene* BuildKeyedScene(YMoxObjectManager& manager)
 {
     YMoxScene* scene = manager.CreateScene();
-    if (!scene || !scene->CreateTake("Take1") || !scene->SetCurrentTake("Take1"))
+    if (!scene)
         return nullptr;
     std::vector<YMoxNode*> nodes;
     nodes.reserve(kKeyedNodes);
@@ -171,16 +187,45 @@ YMoxScene* BuildKeyedScene(YMoxObjectManager& manager)
         if (!node || !parent->AddChild(node))
             return nullptr;
         nodes.push_back(node);
-        YMoxTakeNode* take = node->GetCurrentTakeNode();
-        YFCurve* curves[] = {take->GetTranslationX(), take->GetTranslationY(), take->GetTranslationZ(),
-                             take->GetRotationX(),    take->GetRotationY(),    take->GetRotationZ(),
-                             take->GetScalingX(),     take->GetScalingY(),     take->GetScalingZ()};
+    }
+    if (!scene->CreateTake("Take1") || !scene->SetCurrentTake("Take1"))
+        return nullptr;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        YFCurve* curves[9];
+        TransformCurves(nodes[i], curves);
         for (int c = 0; c < 9; ++c)
             for (int k = 0; k < kKeyedKeys; ++k)
                 curves[c]->KeyAppend(YTime(k * YTime::kTicksPerSecond / 2),
-                                     static_cast<float>(std::sin(0.1 * i + k + c) + (c < 6 ? 0.0 : 1.0)));
+                                     static_cast<float>(std::sin(0.1 * double(i) + k + c) + (c < 6 ? 0.0 : 1.0)));
     }
     return scene;
+}
+
+// Whether the scene read holds the keyed scene: kKeyedNodes nodes under
+// the root, each with kKeyedKeys keys on every transform curve of the take;
+// otherwise the figure would measure a lighter scene than it names.
+bool HoldsKeyedScene(YMoxScene* scene)
+{
+    YMoxNode* root = scene->GetRootNode();
+    if (!root || root->GetChildCount(true) != kKeyedNodes)
+        return false;
+    std::vector<YMoxNode*> pending{root};
+    while (!pending.empty()) {
+        YMoxNode* node = pending.back();
+        pending.pop_back();
+        for (int i = 0, n = node->GetChildCount(); i < n; ++i) {
+            YMoxNode* child = node->GetChild(i);
+            if (!child->SetCurrentTakeNodeByName("Take1"))
+                return false;
+            YFCurve* curves[9];
+            TransformCurves(child, curves);
+            for (YFCurve* curve : curves)
+                if (!curve || curve->KeyGetCount() != kKeyedKeys)
+                    return false;
+            pending.push_back(child);
+        }
+    }
+    return true;
 }
 
 bool WriteKeyedScene()
@@ -216,6 +261,7 @@ struct Read {
     double residentBefore = 0;    // before the open
     double residentAfter = 0;     // after the close, the scene read still held
     double peak = 0;              // the peak resident size during the read
+    YMoxScene* scene = nullptr;   // the scene read, the manager's
 };
 
 // Reads the file through the importer into a new scene of the manager,
@@ -227,6 +273,7 @@ Read ReadFile(YMoxObjectManager& manager, const std::string& path)
     YMoxImporter* importer = manager.CreateImporter();
     if (!scene || !importer)
         return r;
+    r.scene = scene;
     malloc_trim(0);
     MarkStep("setup");
     r.residentBefore = bench::ResidentBytes();
@@ -239,6 +286,9 @@ Read ReadFile(YMoxObjectManager& manager, const std::string& path)
     const double seconds = bench::SecondsSince(start);
     MarkStep("read");
     r.peak = PeakResidentBytes();
+    // What the reader freed may still be the allocator's: the scene's own
+    // resident size is what is left once that is handed back.
+    malloc_trim(0);
     r.residentAfter = bench::ResidentBytes();
     read = manager.DestroyImporter(importer) && read;
     r.seconds = read ? seconds : 0.0;
@@ -384,11 +434,20 @@ Figure Measure(const std::string& figure)
     YMoxObjectManager manager;
     if (figure.compare(0, 5, "keyed") == 0) {
         const Read r = ReadFile(manager, FilePath("keyed"));
+        if (r.seconds > 0 && !HoldsKeyedScene(r.scene)) {
+            std::fprintf(stderr, "ReaderBench: the keyed scene read lacks nodes or keys\n");
+            return {};
+        }
         return {r.seconds, r.residentAfter, r.residentAfter - r.residentBefore};
     }
     const bool tenth = figure.compare(0, 5, "tenth") == 0;
     const std::string path = FilePath((tenth ? "tenth_" : "") + EncodingOf(figure));
     const Read r = ReadFile(manager, path);
+    const int nodes = tenth ? kNodes / kScaleDivisor : kNodes;
+    if (r.seconds > 0 && r.scene->GetRootNode()->GetChildCount(true) != nodes) {
+        std::fprintf(stderr, "ReaderBench: the scene read lacks nodes\n");
+        return {};
+    }
     if (figure.compare(0, 6, "memory") == 0)
         return {r.seconds, r.peak - r.residentBefore, r.residentAfter - r.residentBefore};
     return {r.seconds, FileBytes(path)};
