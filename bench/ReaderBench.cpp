@@ -3,7 +3,7 @@
 //
 //   ReaderBench [--rounds=N]     (default 3)
 //   ReaderBench --instructions   (growth in instructions, under callgrind)
-//   ReaderBench --figure=NAME    (one run; the files must exist, see below)
+//   ReaderBench --figure=NAME    (one figure; see the end of this note)
 //
 // The scene (samples/LargeScene.h): kNodes nodes in a four-way tree, each
 // with translation, rotation and scaling keyed on three takes (kKeys keys
@@ -38,6 +38,13 @@
 // the figures measure the reader, not the shared disk; they are removed at
 // the end. The writing process for the keyed scene holds that scene whole
 // (some gigabytes while short curves are large).
+//
+// One figure alone: MOX_READER_BENCH_FILES gives the files' path prefix
+// (<prefix>_b.mox, _a.mox, _tenth_b.mox, _tenth_a.mox, _keyed.mox; default
+// /tmp/mox_reader_bench). The figures "prepare" and "prepare_keyed" write
+// them; "read_b", "tenth_b", "memory_b", "parse_b", "syscall_b" (and their
+// "_a" forms), "build", "keyed" and "keyed_build" measure. Each prints its
+// seconds and two further numbers.
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
