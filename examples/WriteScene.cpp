@@ -214,7 +214,8 @@ void Run(const Arguments& arguments)
         WriteFile(*manager, *demo.GetScene(), output, path, arguments.password);
         sizes.push_back(fs::file_size(path));
     }
-    std::printf("MOX %s, build %s\n\n", moxversion::kVersionText, moxversion::kBuildText);
+    std::printf("MOX library %s, build %s (each file's creator text names the build)\n\n", moxversion::kVersionText,
+                moxversion::kBuildText);
     PrintWritten(arguments, sizes);
 
     std::printf("\nEach file read back through the importer into a new scene:\n");
