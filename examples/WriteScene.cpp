@@ -1,28 +1,33 @@
 // The demo: builds an animated, skinned and textured character scene in
 // memory, writes it as a binary, an ASCII and an enciphered native file,
-// reads each file back with the field file's own reader and says what it
-// holds.
+// reads each file back through the importer into a new scene, says whether
+// that scene matches the one written and prints what it holds.
 //
 //   WriteScene [output folder] [--password=TEXT]
 //
 // The output folder (made when missing; by default a fresh folder beside
 // the program) receives walker-binary.mox, walker-ascii.mox,
-// walker-protected.mox and the texture's image, skin.tif. The password
-// protects the enciphered file and is never printed. The program fails
-// (exit status 1, the writer's or reader's text on the error stream) when
-// a file cannot be written or does not read back.
+// walker-protected.mox and the texture's image, skin.tif. The enciphered
+// file's password is TEXT, else the built-in default "walker"
+// (kDefaultPassword below); a password given on the command line is never
+// printed. The program fails (exit status 1, the writer's or reader's text
+// on the error stream) when a file cannot be written, does not read back,
+// or reads back other than written.
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "examples/AsciiPreview.h"
+#include "examples/SceneReport.h"
+#include "fileio/YMoxImporter.h"
 #include "fileio/YStreamOptionsMox.h"
-#include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "kernel/YMoxVersion.h"
 #include "samples/DemoScene.h"
+#include "samples/SceneCompare.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 
@@ -31,7 +36,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kImageName = moxsamples::kDemoImageName;
+// The enciphered file's password when the command line gives none.
 constexpr const char* kDefaultPassword = "walker";
+constexpr const char* kUsage =
+    "WriteScene [output folder] [--password=TEXT]\n"
+    "  output folder    where the files go (default: a new demo-output folder beside the program)\n"
+    "  --password=TEXT  the password of walker-protected.mox, never printed (default: the built-in\n"
+    "                   \"walker\", kDefaultPassword in examples/WriteScene.cpp)";
 
 // A failure the demo reports and ends on.
 struct Failure {
@@ -48,7 +59,14 @@ struct Output {
 const Output kOutputs[] = {
     {YMoxWriterMox6::eFormatBinary, "walker-binary.mox", "binary"},
     {YMoxWriterMox6::eFormatAscii, "walker-ascii.mox", "ASCII"},
-    {YMoxWriterMox6::eFormatEncrypted, "walker-protected.mox", "enciphered"},
+    {YMoxWriterMox6::eFormatEncrypted, "walker-protected.mox", "enciphered, password protected"},
+};
+
+struct Arguments {
+    fs::path folder;
+    std::string password = kDefaultPassword;
+    bool passwordGiven = false;
+    bool help = false;
 };
 
 // --- writing and reading back --------------------------------------------------------------------
@@ -68,93 +86,73 @@ void WriteFile(YMoxObjectManager& manager, YMoxScene& scene, const Output& outpu
         throw Failure{"cannot write " + path + ": " + writer.GetLastErrorString()};
 }
 
-// What a written file holds: its objects by kind (models by their type)
-// and its takes.
-struct Contents {
-    std::map<std::string, int> objects;
-    std::vector<std::string> takes;
+// A scene read from a file, in a manager of its own, as a program that only
+// reads the file would have it.
+struct ReadScene {
+    std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
+    YMoxScene* scene = nullptr; // the manager's
+    std::string notes;          // what the reader refused or changed
 };
 
-void ReadObjects(YMoxFieldFile& file, Contents& contents)
+std::unique_ptr<ReadScene> ReadBack(const std::string& path, const std::string& password)
 {
-    if (!file.FieldReadBegin("Objects"))
-        throw Failure{"no \"Objects\""};
-    if (!file.FieldReadBlockBegin())
-        throw Failure{"\"Objects\" holds no block"};
-    for (int n = 0; n < file.FieldReadGetNameCount(); ++n) {
-        const std::string kind = file.FieldReadGetName(n);
-        const int count = file.FieldReadGetInstanceCount(kind.c_str());
-        for (int k = 0; k < count; ++k) {
-            if (!file.FieldReadBeginByIndex(n, k))
-                continue;
-            static_cast<void>(file.FieldReadString()); // the object's name
-            const char* type = file.FieldReadString();
-            ++contents.objects[type && *type ? kind + " (" + type + ")" : kind];
-            file.FieldReadEnd();
-        }
-    }
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-}
-
-void ReadTakes(YMoxFieldFile& file, Contents& contents)
-{
-    if (!file.FieldReadBegin("Takes") || !file.FieldReadBlockBegin())
-        throw Failure{"no \"Takes\""};
-    for (int k = 0; k < file.FieldReadGetInstanceCount("Take"); ++k) {
-        if (!file.FieldReadBeginInstance("Take", k))
-            continue;
-        const char* name = file.FieldReadString();
-        contents.takes.emplace_back(name ? name : "");
-        file.FieldReadEnd();
-    }
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-}
-
-Contents ReadBack(const std::string& path, const std::string& password)
-{
-    YMoxFieldFile file;
-    Contents contents;
-    try {
-        if (!file.OpenFile(path.c_str()))
-            throw Failure{file.GetLastErrorString()};
-        if (file.IsProtected() && !file.CheckPassword(password.c_str()))
-            throw Failure{"the password does not open it"};
-        ReadObjects(file, contents);
-        ReadTakes(file, contents);
-    } catch (const Failure& failure) {
-        static_cast<void>(file.ProjectClose());
-        throw Failure{"cannot read " + path + " back: " + failure.text};
-    }
-    static_cast<void>(file.ProjectClose());
-    return contents;
+    auto read = std::make_unique<ReadScene>();
+    read->scene = read->manager->CreateScene();
+    YMoxImporter* importer = read->manager->CreateImporter();
+    if (!read->scene || !importer)
+        throw Failure{"cannot make a scene and an importer to read " + path};
+    importer->SetPassword(password.c_str());
+    const bool imported = importer->Initialize(path.c_str()) && importer->Import(read->scene);
+    const std::string error = imported ? "" : importer->GetLastErrorString();
+    YString notes;
+    importer->GetMessage(notes);
+    read->notes = notes.Buffer() ? notes.Buffer() : "";
+    static_cast<void>(read->manager->DestroyImporter(importer));
+    if (!imported)
+        throw Failure{"cannot read " + path + " back: " + error};
+    return read;
 }
 
 // --- the report -------------------------------------------------------------------------------
 
-void PrintHead(const std::string& path, int lines)
+// Differences listed per file before the rest is only counted.
+constexpr size_t kDifferencesShown = 5;
+
+// Prints whether the scene read matches the one written; true when it does.
+bool PrintComparison(YMoxScene& written, const ReadScene& read, const char* fileName)
 {
-    std::ifstream in(path);
-    std::string line;
-    std::printf("\nThe first %d lines of %s:\n", lines, fs::path(path).filename().c_str());
-    for (int i = 0; i < lines && std::getline(in, line); ++i)
-        std::printf("  %s\n", line.c_str());
+    moxsamples::SceneCompareSettings settings;
+    settings.maxDifferences = kDifferencesShown + 1;
+    const std::vector<std::string> differences = moxsamples::CompareScenes(written, *read.scene, settings);
+    if (differences.empty())
+        std::printf("  %-22s matches what was written\n", fileName);
+    else
+        std::printf("  %-22s differs from what was written; the first differences:\n", fileName);
+    for (size_t i = 0; i < differences.size() && i < kDifferencesShown; ++i)
+        std::printf("    %s\n", differences[i].c_str());
+    if (differences.size() > kDifferencesShown)
+        std::printf("    and more\n");
+    if (!read.notes.empty())
+        std::printf("    the reader notes: %s\n", read.notes.c_str());
+    return differences.empty();
 }
 
-void PrintContents(const Contents& contents)
+void PrintWritten(const Arguments& arguments, const std::vector<uintmax_t>& sizes)
 {
-    int total = 0;
-    std::printf("\nObjects read back, by kind:\n");
-    for (const auto& entry : contents.objects) {
-        std::printf("  %-28s %4d\n", entry.first.c_str(), entry.second);
-        total += entry.second;
+    std::printf("Wrote into %s:\n", fs::absolute(arguments.folder).lexically_normal().c_str());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const Output& output = kOutputs[i];
+        std::printf("  %-22s %9ju bytes  (%s)\n", output.fileName, sizes[i], output.label);
     }
-    std::printf("  %-28s %4d\n", "all", total);
-    std::printf("\nTakes:");
-    for (const std::string& take : contents.takes)
-        std::printf(" \"%s\"", take.c_str());
-    std::printf("\n");
+    const uintmax_t imageSize = fs::file_size(arguments.folder / kImageName);
+    std::printf("  %-22s %9ju bytes  (the texture's image)\n", kImageName, imageSize);
+    if (arguments.passwordGiven)
+        std::printf("%s is protected by the password given with --password (not shown).\n",
+                    kOutputs[2].fileName);
+    else
+        std::printf("%s is protected by the built-in default password \"%s\" (kDefaultPassword in\n"
+                    "examples/WriteScene.cpp). Give your own with --password=TEXT.\n",
+                    kOutputs[2].fileName, kDefaultPassword);
 }
 
 // A new folder beside the program: demo-output, or demo-output-N for the
@@ -168,23 +166,22 @@ fs::path FreshFolder(const char* program)
     return folder;
 }
 
-struct Arguments {
-    fs::path folder;
-    std::string password = kDefaultPassword;
-};
-
 Arguments ParseArguments(int argc, char** argv)
 {
     Arguments arguments;
     const std::string passwordOption = "--password=";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.compare(0, passwordOption.size(), passwordOption) == 0)
+        if (a == "--help" || a == "-h") {
+            arguments.help = true;
+        } else if (a.compare(0, passwordOption.size(), passwordOption) == 0) {
             arguments.password = a.substr(passwordOption.size());
-        else if (a.empty() || a[0] == '-' || !arguments.folder.empty())
-            throw Failure{"usage: WriteScene [output folder] [--password=TEXT]"};
-        else
+            arguments.passwordGiven = true;
+        } else if (a.empty() || a[0] == '-' || !arguments.folder.empty()) {
+            throw Failure{std::string("usage: ") + kUsage};
+        } else {
             arguments.folder = a;
+        }
     }
     if (arguments.password.empty())
         throw Failure{"the password must not be empty"};
@@ -193,13 +190,17 @@ Arguments ParseArguments(int argc, char** argv)
     return arguments;
 }
 
-void Run(const Arguments& arguments)
+void MakeFolder(const fs::path& folder)
 {
     std::error_code error;
-    fs::create_directories(arguments.folder, error);
-    if (error || !fs::is_directory(arguments.folder))
-        throw Failure{"cannot make the folder " + arguments.folder.string() +
-                      (error ? ": " + error.message() : "")};
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder))
+        throw Failure{"cannot make the folder " + folder.string() + (error ? ": " + error.message() : "")};
+}
+
+void Run(const Arguments& arguments)
+{
+    MakeFolder(arguments.folder);
     const std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
     moxsamples::DemoScene demo(*manager, arguments.folder);
     try {
@@ -207,28 +208,37 @@ void Run(const Arguments& arguments)
     } catch (const moxsamples::SceneBuildError& error) {
         throw Failure{error.what()};
     }
-    Contents first;
     std::vector<uintmax_t> sizes;
     for (const Output& output : kOutputs) {
         const std::string path = (arguments.folder / output.fileName).string();
         WriteFile(*manager, *demo.GetScene(), output, path, arguments.password);
-        const Contents contents = ReadBack(path, arguments.password);
-        if (&output == &kOutputs[0])
-            first = contents;
-        else if (contents.objects != first.objects || contents.takes != first.takes)
-            throw Failure{path + " reads back other objects or takes than " + kOutputs[0].fileName};
         sizes.push_back(fs::file_size(path));
     }
-    std::printf("Wrote into %s:\n", fs::absolute(arguments.folder).lexically_normal().c_str());
-    for (size_t i = 0; i < sizes.size(); ++i) {
-        const Output& output = kOutputs[i];
-        std::printf("  %-22s %9ju bytes  (%s%s)\n", output.fileName, sizes[i], output.label,
-                    output.format == YMoxWriterMox6::eFormatEncrypted ? ", password protected" : "");
+    std::printf("MOX library %s, build %s (each file's creator text names the build)\n\n", moxversion::kVersionText,
+                moxversion::kBuildText);
+    PrintWritten(arguments, sizes);
+
+    std::printf("\nEach file read back through the importer into a new scene:\n");
+    std::unique_ptr<ReadScene> first;
+    const char* differing = nullptr;
+    for (const Output& output : kOutputs) {
+        std::unique_ptr<ReadScene> read = ReadBack((arguments.folder / output.fileName).string(), arguments.password);
+        if (!PrintComparison(*demo.GetScene(), *read, output.fileName) && !differing)
+            differing = output.fileName;
+        if (!first)
+            first = std::move(read);
     }
-    const uintmax_t imageSize = fs::file_size(arguments.folder / kImageName);
-    std::printf("  %-22s %9ju bytes  (the texture's image)\n", kImageName, imageSize);
-    PrintContents(first);
-    PrintHead((arguments.folder / kOutputs[1].fileName).string(), 25);
+    std::printf("\nThe scene read from %s:\n", kOutputs[0].fileName);
+    moxdemo::PrintScene(*first->scene, stdout);
+
+    const std::string ascii = (arguments.folder / kOutputs[1].fileName).string();
+    std::printf("\n%s in part, with line numbers: its header, its first model and the first\n"
+                "keyed channel of its first take:\n",
+                kOutputs[1].fileName);
+    if (!moxdemo::PrintAsciiPreview(ascii, stdout))
+        throw Failure{"cannot read " + ascii};
+    if (differing)
+        throw Failure{std::string(differing) + " does not read back as written"};
 }
 
 } // namespace
@@ -236,7 +246,12 @@ void Run(const Arguments& arguments)
 int main(int argc, char** argv)
 {
     try {
-        Run(ParseArguments(argc, argv));
+        const Arguments arguments = ParseArguments(argc, argv);
+        if (arguments.help) {
+            std::printf("usage: %s\n", kUsage);
+            return 0;
+        }
+        Run(arguments);
     } catch (const Failure& failure) {
         std::fflush(stdout);
         std::fprintf(stderr, "WriteScene: %s\n", failure.text.c_str());

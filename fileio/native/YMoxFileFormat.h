@@ -4,10 +4,13 @@
 // The names and versions of the document's records are in YMoxFileSchema.h.
 //
 // Every value here is part of the file format: files written with them must
-// open in every later version of the library, so none of them may change.
+// open in every later version of the library, so none of them may change;
+// the creator text alone names the library's release that wrote the file.
 #pragma once
 
 #include <cstdint>
+
+#include "kernel/YMoxVersion.h"
 
 namespace moxfmt {
 
@@ -63,7 +66,10 @@ constexpr char kRaw = 'R';
 // --- header extension and identity fields ------------------------------------------
 
 constexpr char kHeaderExtensionName[] = "MOXHeaderExtension";
-constexpr char kCreatorText[] = "MOX SDK/MOX Plugins build ????????";
+// Readers keep the creator as text; its build follows the release, at a
+// fixed length.
+constexpr char kCreatorText[] = "MOX SDK/MOX Plugins build " Y_MOX_BUILD;
+static_assert(sizeof(kCreatorText) - 1 == 34, "the creator text keeps its length across releases");
 // "CreationTime" text layout: year, month, day, hour, minute, second, millisecond.
 constexpr char kCreationTimeFormat[] = "%04d-%02d-%02d %02d:%02d:%02d:%03d";
 

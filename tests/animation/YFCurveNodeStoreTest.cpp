@@ -12,6 +12,7 @@
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YPairSet.h"
 #include "object/YDataType.h"
 #include "support/FileBytes.h"
@@ -52,7 +53,7 @@ void ReadFile(const std::string& path, const Reader& read)
 // The document part of an ASCII file: everything after the "Creator" line.
 std::string Document(const std::string& text)
 {
-    const std::string marker = "\nCreator: \"MOX SDK/MOX Plugins build ????????\"\n";
+    const std::string marker = std::string("\nCreator: \"") + moxfmt::kCreatorText + "\"\n";
     const size_t at = text.find(marker);
     EXPECT_NE(at, std::string::npos);
     return at == std::string::npos ? text : text.substr(at + marker.size());

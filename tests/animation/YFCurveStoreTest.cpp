@@ -13,6 +13,7 @@
 
 #include "animation/YFCurve.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFileFormat.h"
 #include "support/FileBytes.h"
 #include "support/MixedKeyCurve.h"
 #include "support/TempDir.h"
@@ -53,7 +54,7 @@ std::unique_ptr<YFCurve> ReadText(const moxtest::TempDir& dir, const char* name,
 // The document part of an ASCII file: everything after the "Creator" line.
 std::string Document(const std::string& text)
 {
-    const std::string marker = "\nCreator: \"MOX SDK/MOX Plugins build ????????\"\n";
+    const std::string marker = std::string("\nCreator: \"") + moxfmt::kCreatorText + "\"\n";
     const size_t at = text.find(marker);
     EXPECT_NE(at, std::string::npos);
     return at == std::string::npos ? text : text.substr(at + marker.size());

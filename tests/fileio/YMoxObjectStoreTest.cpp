@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fileio/YMoxObjectStore.h"
+#include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YStringList.h"
 #include "object/YDataType.h"
 #include "object/YMediaFileList.h"
@@ -432,7 +433,7 @@ TEST(YMoxObjectStoreTest, WritesTheHandWorkedBytesOfAProperties60Block)
 // "Creator" line.
 std::string AsciiDocument(const std::string& text)
 {
-    const std::string marker = "\nCreator: \"MOX SDK/MOX Plugins build ????????\"\n";
+    const std::string marker = std::string("\nCreator: \"") + moxfmt::kCreatorText + "\"\n";
     const size_t at = text.find(marker);
     EXPECT_NE(at, std::string::npos);
     return at == std::string::npos ? text : text.substr(at + marker.size());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxFileFormat.h"
 #include "support/FieldTree.h"
 #include "support/TempDir.h"
 #include "support/TestSupport.h"
@@ -48,7 +49,7 @@ std::string WriteAscii(const moxtest::TempDir& dir, F fill, std::string* path = 
 // The document part: everything after the section's "Creator" line.
 std::string Document(const std::string& text)
 {
-    const std::string marker = "\nCreator: \"MOX SDK/MOX Plugins build ????????\"\n";
+    const std::string marker = std::string("\nCreator: \"") + moxfmt::kCreatorText + "\"\n";
     const size_t at = text.find(marker);
     EXPECT_NE(at, std::string::npos);
     return text.substr(at + marker.size());

@@ -96,10 +96,10 @@ TEST_P(ContainerEncodings, CreatesAndReopensWithHeaderInformation)
     EXPECT_EQ(read.mCameraResolutionW, 640);
     EXPECT_TRUE(read.mCreationTimePresent);
     EXPECT_GT(read.mYear, 2000);
-    EXPECT_STREQ(read.mCreator, "MOX SDK/MOX Plugins build ????????");
+    EXPECT_STREQ(read.mCreator, "MOX SDK/MOX Plugins build 0.1.0+01");
     EXPECT_EQ(f.FieldReadNamedInt("Answer", 0), 42);
     EXPECT_STREQ(f.FieldReadNamedString("Text", ""), "Texture::Wood");
-    EXPECT_STREQ(f.FieldReadNamedString("Creator", ""), "MOX SDK/MOX Plugins build ????????");
+    EXPECT_STREQ(f.FieldReadNamedString("Creator", ""), "MOX SDK/MOX Plugins build 0.1.0+01");
     EXPECT_STREQ(f.GetFileName(), "scene.mox");
 }
 

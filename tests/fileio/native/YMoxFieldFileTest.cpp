@@ -256,7 +256,7 @@ TEST(YMoxFieldFileTest, WritesFixedIdentityBytesForAFixedCreationTime)
     EXPECT_EQ(Slice(b, time, 53), Cat({U32(static_cast<uint32_t>(creator)), U32(1), U32(28), {12},
                                        Str("CreationTime"), {'S'}, U32(23), Str("2024-01-02 03:04:05:006")}));
     EXPECT_EQ(Slice(b, creator, 59), Cat({U32(static_cast<uint32_t>(nullAt)), U32(1), U32(39), {7}, Str("Creator"),
-                                          {'S'}, U32(34), Str("MOX SDK/MOX Plugins build ????????")}));
+                                          {'S'}, U32(34), Str("MOX SDK/MOX Plugins build 0.1.0+01")}));
     EXPECT_EQ(Slice(b, nullAt, 13), Bytes(13, 0));
     EXPECT_EQ(Slice(b, nullAt + 13, 16), copy);
     const size_t footer = nullAt + 13 + 16 + (16 - (nullAt + 13 + 16) % 16);
