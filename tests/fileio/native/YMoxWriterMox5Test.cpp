@@ -769,7 +769,7 @@ TEST_F(YMoxWriterMox5Test, EveryAttributeKindReadsBackAsWritten)
     for (int type : {eMoxSkeletonRoot, eMoxSkeletonLimb, eMoxSkeletonLimbNode, eMoxSkeletonEffector}) {
         YMoxSkeleton* skeleton = manager->CreateSkeleton();
         skeleton->SetSkeletonType(type);
-        skeleton->SetSize(type == eMoxSkeletonEffector ? 100.0 : 20.0 + type);
+        skeleton->SetSize(20.0 + type);
         if (type == eMoxSkeletonLimb) {
             EXPECT_TRUE(skeleton->SetLimbLength(2.5));
         }
