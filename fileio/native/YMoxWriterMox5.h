@@ -58,8 +58,6 @@ public:
     static void StripUserPropertyTypeSuffix(YString& name);
 
 private:
-    friend class YMoxWriterMox5TestAccess;
-
     // --- document (YMoxWriterMox5.cpp) ---
     // A version-5800 file flagged as the version-5 layout.
     void PrepareFile(YMoxObjectStore& file, YMoxFileHeaderInfo& info) override;

@@ -319,6 +319,31 @@ TEST_F(YMoxWriterMox5Test, WithoutOptionsOrFileNothingIsWritten)
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOptionsNotSet);
 }
 
+TEST_F(YMoxWriterMox5Test, IntoACallersStoreThePropertyBlockFollowsItsLayout)
+{
+    Node("A");
+    for (bool version5 : {false, true}) {
+        SCOPED_TRACE(version5);
+        const std::string path = NextFile();
+        YMoxObjectStore::Ptr store = YMoxObjectStore::Create();
+        ASSERT_TRUE(store->ProjectCreate(path.c_str(), true)) << store->GetLastErrorString();
+        store->SetVersion5Layout(version5);
+        store->FieldWriteBegin("Outer");
+        store->FieldWriteBlockBegin();
+        YMoxWriterMox5 writer(manager.get(), nullptr);
+        EXPECT_TRUE(writer.Write(scene, options.get(), store.get())) << writer.GetLastErrorString();
+        store->FieldWriteBlockEnd();
+        store->FieldWriteEnd();
+        ASSERT_TRUE(store->ProjectClose());
+        FieldNode document, summary;
+        ASSERT_TRUE(moxtest::ReadFieldFile(path, &document, &summary));
+        const FieldNode& model = document.Get("Outer/Model");
+        EXPECT_EQ(model.S(), "Model::A");
+        EXPECT_EQ(model.Find("Properties60") != nullptr, !version5);
+        EXPECT_TRUE(summary.children.empty());
+    }
+}
+
 // --- the model record ------------------------------------------------------------------------
 
 TEST_F(YMoxWriterMox5Test, APlainModelRecordHoldsItsFieldsInOrder)
@@ -344,6 +369,67 @@ TEST_F(YMoxWriterMox5Test, APlainModelRecordHoldsItsFieldsInOrder)
                      "ScalingPivot"}));
     EXPECT_EQ(model.Find("Channel", 0)->values, "\"Transform\"");
     EXPECT_EQ(model.Find("Channel", 0)->Find("Channel", 2)->values, "\"S\"");
+}
+
+// The record's text, hand-checked, up to its channels.
+TEST_F(YMoxWriterMox5Test, ANullRecordReadsAsText)
+{
+    YMoxNull* null = manager->CreateNull();
+    null->SetSize(12.5);
+    YMoxNode* node = Node("N", null);
+    node->SetShadingMode(1);
+    Node("Kid", nullptr, node);
+    const std::string path = Write(YMoxWriterMox5::eFormatAscii);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    const size_t start = all.find("Model: \"Model::N\"");
+    ASSERT_NE(start, std::string::npos);
+    const size_t stop = all.find("    Channel: ", start);
+    ASSERT_NE(stop, std::string::npos);
+    EXPECT_EQ(all.substr(start, stop - start),
+              "Model: \"Model::N\" {\n"
+              "    Version: 194\n"
+              "    MultiLayer: 0\n"
+              "    MultiTake: 1\n"
+              "    Shading: W\n"
+              "    Culling: \"CullingOff\"\n"
+              "    Limits:  {\n"
+              "        TAuto: 1\n"
+              "        RAuto: 1\n"
+              "        SAuto: 1\n"
+              "    }\n"
+              "    Pivots:  {\n"
+              "        Version: 100\n"
+              "        Package:  {\n"
+              "            PivotEnabled: 0\n"
+              "            TranslationOffset: 0,0,0\n"
+              "            RotationPivot: 0,0,0\n"
+              "            PreRotation: 0,0,0\n"
+              "            PostRotation: 0,0,0\n"
+              "            ScalingPivot: 0,0,0\n"
+              "        }\n"
+              "        File:  {\n"
+              "            PivotEnabled: 0\n"
+              "            TranslationOffset: 0,0,0\n"
+              "            RotationPivot: 0,0,0\n"
+              "            PreRotation: 0,0,0\n"
+              "            PostRotation: 0,0,0\n"
+              "            ScalingPivot: 0,0,0\n"
+              "        }\n"
+              "    }\n"
+              "    AnimatedProperty: \"mTranslationProperty\", \"mRotationProperty\", \"mScalingProperty\"\n"
+              "    Animated: \"Lcl Translation\", \"Lcl Rotation\", \"Lcl Scaling\"\n"
+              "    Type: \"Null\"\n"
+              "    TypeFlags: \"Null\"\n"
+              "    Properties:  {\n"
+              "        Version: 100\n"
+              "        Size: 12.5\n"
+              "    }\n");
+    const size_t end = all.find("\n}\n", stop);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(all.substr(stop, end - stop).find("\n    Children: \"Model::Kid\""), std::string::npos);
 }
 
 TEST_F(YMoxWriterMox5Test, DisplayFlagsTakeTheirLettersAndTexts)
