@@ -30,10 +30,13 @@
 
 #include <initializer_list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "fileio/native/YMoxWriterNative.h"
 #include "kernel/YString.h"
 
+class YFCurve;
 class YMoxCamera;
 class YMoxCameraSwitcher;
 class YMoxLight;
@@ -131,4 +134,8 @@ private:
     void WriteGenericPersistence(YMoxScene& scene);
     void WriteConstraints(YMoxScene& scene);
     void WriteSettings(YMoxScene& scene);
+
+    // The default channels' own values while a record is written from the
+    // properties' values (kept here to reuse its room from node to node).
+    std::vector<std::pair<YFCurve*, float>> mHeldChannelValues;
 };

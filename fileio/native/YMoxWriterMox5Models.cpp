@@ -6,8 +6,10 @@
 // keys (the keys are in "Takes") and its children's names.
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
@@ -94,6 +96,45 @@ void AddAttributeAnimated(YMoxNode* node, AnimatedLists& lists)
         }
     }
 }
+
+// The values a node's default channels hold, given back to them when it
+// goes out of scope (a write that ran out of memory part way included).
+class HeldChannelValues {
+public:
+    HeldChannelValues(YFCurveNode& root, std::vector<std::pair<YFCurve*, float>>& held) : mHeld(held)
+    {
+        mHeld.clear();
+        std::vector<YFCurveNode*> pending{&root};
+        while (!pending.empty()) {
+            YFCurveNode* channel = pending.back();
+            pending.pop_back();
+            if (YFCurve* curve = channel->GetFCurve())
+                mHeld.emplace_back(curve, curve->GetValue());
+            for (int i = 0; i < channel->GetChildCount(); ++i)
+                if (YFCurveNode* child = channel->GetChild(i))
+                    pending.push_back(child);
+        }
+    }
+    ~HeldChannelValues()
+    {
+        // Silently, as they were changed: no binding writes a property.
+        for (const auto& [curve, value] : mHeld) {
+            if (curve->GetValue() == value)
+                continue;
+            const bool deliver = curve->AreChangeEventsEnabled();
+            curve->EnableChangeEvents(false);
+            curve->SetValueUnraised(value);
+            curve->ResetEventRecord();
+            curve->EnableChangeEvents(deliver);
+        }
+        mHeld.clear();
+    }
+    HeldChannelValues(const HeldChannelValues&) = delete;
+    HeldChannelValues& operator=(const HeldChannelValues&) = delete;
+
+private:
+    std::vector<std::pair<YFCurve*, float>>& mHeld;
+};
 
 } // namespace
 
@@ -325,13 +366,16 @@ void YMoxWriterMox5::WriteModelProperties(YMoxNode* node)
 
 void YMoxWriterMox5::WriteDefaultChannels(YMoxNode* node)
 {
-    // The channels are all this layout keeps of the properties' values
-    // (a hidden node's "Visibility", say): they must hold them.
-    node->UpdateDefaultTakeFromProperties();
     YMoxTakeNode* take = node->GetDefaultTakeNode();
-    const YFCurveNode* root = take ? take->GetCurveNode() : nullptr;
+    YFCurveNode* root = take ? take->GetCurveNode() : nullptr;
     if (!root)
         return;
+    // The channels are all this layout keeps of the properties' values
+    // (a hidden node's "Visibility", say): they are written holding them,
+    // and have their own values back afterwards, so that writing leaves
+    // the scene as it was.
+    const HeldChannelValues held(*root, mHeldChannelValues);
+    node->UpdateDefaultTakeFromProperties();
     for (int i = 0; i < root->GetChildCount(); ++i) {
         if (const YFCurveNode* channel = root->GetChild(i))
             static_cast<void>(channel->Store(*mFile, true, true, true, take::kChannel, true, mFile->IsVersion5Layout()));

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMotion.h"
@@ -22,6 +24,7 @@
 #include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YMoxTakeNode.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
@@ -830,6 +833,9 @@ TEST_F(YMoxWriterMox5Test, EveryAttributeKindReadsBackAsWritten)
     null->SetSize(42.0);
     YMoxNode* holder = Node("Holder", null, bare);
     holder->SetVisibility(false);
+    // The setter leaves the default channel at 1; the file holds one value,
+    // the property's (the writer's part in that is tested on its own).
+    holder->UpdateDefaultTakeFromProperties();
     holder->SetShadingMode(2);
     holder->SetCullingMode(1);
     holder->SetPreRotation(0, YVector4(0.0, 90.0, 0.0));
@@ -906,6 +912,31 @@ TEST_F(YMoxWriterMox5Test, EveryAttributeKindReadsBackAsWritten)
         for (size_t i = 0; i < seen.size(); ++i)
             EXPECT_TRUE(seen[i]) << kExpectedDifferences[i].first;
     }
+}
+
+// The file's channels hold the properties' values (all this layout keeps
+// of them), yet the scene written keeps its own channel values.
+TEST_F(YMoxWriterMox5Test, DefaultChannelsAreWrittenFromThePropertiesAndLeftAsTheyWere)
+{
+    YMoxNode* node = Node("Hidden");
+    node->SetVisibility(false);
+    YFCurveNode* channel = node->GetDefaultTakeNode()->GetCurveNode()->Find("Visibility");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->GetFCurve(), nullptr);
+    const float before = channel->GetFCurve()->GetValue();
+    ASSERT_EQ(before, 1.0f); // the property moved, its channel did not
+    const std::string path = Write(YMoxWriterMox5::eFormatBinary);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(channel->GetFCurve()->GetValue(), before);
+    EXPECT_FALSE(node->GetVisibility());
+    YMoxScene* read = ReadBack(path);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->GetRootNode()->GetChildCount(), 1);
+    YMoxNode* back = read->GetRootNode()->GetChild(0);
+    EXPECT_FALSE(back->GetVisibility());
+    YFCurveNode* backChannel = back->GetDefaultTakeNode()->GetCurveNode()->Find("Visibility");
+    ASSERT_NE(backChannel, nullptr);
+    EXPECT_EQ(backChannel->GetFCurve()->GetValue(), 0.0f);
 }
 
 // Kinds the version-5 layout has no name for would read back as meshes;
