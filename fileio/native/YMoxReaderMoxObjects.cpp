@@ -377,6 +377,9 @@ void YMoxReaderMox::ResolveChildren(YMoxNode& root)
     for (YMoxNode* node : nodes)
         if (node && !node->GetParent())
             static_cast<void>(root.AddChild(node));
+    // Only this step needs the order, and nodes it names may go after it
+    // (a camera switcher replaced by a later one).
+    mModelOrder.clear();
 }
 
 void YMoxReaderMox::ResolveClusterLinks(YMoxNode& root, YMoxNode& node)
