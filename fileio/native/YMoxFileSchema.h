@@ -595,6 +595,60 @@ inline constexpr char kSkinType[] = "Skin";   // "Deformer" subtypes read
 inline constexpr char kClusterType[] = "Cluster";
 } // namespace readorder
 
+// --- the version-5800 writer's "Model" records and node attribute bodies: the
+// names and values the version-5 layout holds beside the reader's above -----------------------
+
+namespace model5 {
+inline constexpr int kVersion = 194;           // "Version" of a "Model" record
+inline constexpr int kAttributeVersion = 100;  // "Version" of an attribute's "Properties" block
+inline constexpr double kDefaultNullSize = 100.0; // a node without a null attribute
+inline constexpr int kPivotsVersion = 100;        // "Version" of a "Pivots" block
+inline constexpr char kAnimatedProperty[] = "AnimatedProperty"; // S member names
+inline constexpr char kAnimated[] = "Animated";                 // S property names
+// An animated property as both lists name it.
+struct AnimatedName {
+    const char* member;
+    const char* property;
+};
+inline constexpr AnimatedName kTransformAnimated[] = {{"mTranslationProperty", "Lcl Translation"},
+                                                      {"mRotationProperty", "Lcl Rotation"},
+                                                      {"mScalingProperty", "Lcl Scaling"}};
+inline constexpr AnimatedName kVisibilityAnimated = {"mVisibilityProperty", "Visibility"};
+inline constexpr char kVisibilityDataType[] = "Visibility";
+// A light's channels, each listed when it has keys (the colour when any
+// of its components has).
+inline constexpr AnimatedName kLightAnimated[] = {
+    {"mLightColor", "Color"}, {"mIntensity", "Intensity"}, {"mConeAngle", "Cone angle"}, {"mFog", "Fog"}};
+inline constexpr AnimatedName kCameraSwitcherAnimated = {"mCameraIndexProperty", "Camera Index"};
+// A camera's channels; the background colour's channel is named apart.
+inline constexpr AnimatedName kCameraAnimated[] = {
+    {"mRollProperty", "Roll"},
+    {"mApertureProperty", "FieldOfView"},
+    {"mFieldOfViewXProperty", "FieldOfViewX"},
+    {"mFieldOfViewYProperty", "FieldOfViewY"},
+    {"mOpticalCenterXProperty", "OpticalCenterX"},
+    {"mOpticalCenterYProperty", "OpticalCenterY"},
+    {"mTurnTableProperty", "TurnTable"}};
+inline constexpr AnimatedName kCameraBackgroundAnimated = {"mBackColorProperty", "BackgroundColor"};
+inline constexpr char kCameraBackgroundChannel[] = "BackgroundColor (Color)";
+// Markers: the optical marker's and the IK effector's channels, found by
+// data type; both lists name them alike.
+inline constexpr char kOcclusionDataType[] = "Occlusion";
+// Attribute bodies.
+inline constexpr char kTypeFlagSkeleton[] = "Skeleton";
+inline constexpr int kLightGeometryVersion = 123;
+inline constexpr int kLightTypeVersion = 202;
+inline constexpr int kCameraVersion = 220;
+inline constexpr char kCameraName[] = "Name"; // the owning node's name
+inline constexpr char kAnimationMode[] = "AnimationMode";
+inline constexpr char kAnimationModeGlobal[] = "Global";
+inline constexpr int kCameraSwitcherVersion = 100;
+inline constexpr char kCameraSwitcherName[] = "Camera Switcher";
+// Values: "FormatName" of a camera format outside the table, and of a
+// film aperture outside it.
+inline constexpr char kCustomFormat[] = "Custom";
+} // namespace model5
+
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 
 namespace comment {

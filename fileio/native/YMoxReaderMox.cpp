@@ -379,6 +379,7 @@ void YMoxReaderMox::EndRead(YMoxObjectStore* file)
 void YMoxReaderMox::ClearReadMaps()
 {
     mModels.Clear();
+    mModelOrder.clear();
     mLookAtTargets.Clear();
     mUpVectorTargets.Clear();
     mCameraBackgrounds.Clear();

@@ -634,6 +634,9 @@ private:
     // Full model name -> node; target name -> node waiting for it; texture
     // name -> camera waiting for it. Emptied at the start of every read.
     YNameMap mModels{20, true};
+    // The version-5 layout's models, in the order the file holds them: the
+    // top nodes keep it under the root.
+    std::vector<YMoxNode*> mModelOrder;
     YNameMap mLookAtTargets{20, true};
     YNameMap mUpVectorTargets{20, true};
     YNameMap mCameraBackgrounds{20, true};

@@ -406,8 +406,7 @@ void YMoxReaderMox::ReadSkeletonBody(YMoxSkeleton& skeleton, int skeletonType)
         (void)skeleton.SetLimbLength(f.FieldReadDouble());
         f.FieldReadEnd();
     }
-    if (skeletonType == eMoxSkeletonEffector)
-        return;
+    // An effector's body is a root's: its size, no colour.
     if (f.FieldReadBegin(model::kProperties)) {
         if (f.FieldReadIsBlock() && f.FieldReadBlockBegin()) {
             if (f.FieldReadBegin(model::kSize)) {
@@ -415,7 +414,8 @@ void YMoxReaderMox::ReadSkeletonBody(YMoxSkeleton& skeleton, int skeletonType)
                 f.FieldReadEnd();
             }
             YMoxColor color = skeleton.GetColor();
-            if (skeletonType != eMoxSkeletonRoot && ReadColor(model::kColor, color))
+            if (skeletonType != eMoxSkeletonRoot && skeletonType != eMoxSkeletonEffector &&
+                ReadColor(model::kColor, color))
                 (void)skeleton.SetColor(color);
             f.FieldReadBlockEnd();
         }

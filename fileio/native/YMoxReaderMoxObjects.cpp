@@ -219,8 +219,11 @@ YMoxNode* YMoxReaderMox::CreateModel(const char* name)
         Note(text);
     }
     YMoxNode* node = GetManager()->CreateNode(names.GetCurrentName());
-    if (node)
+    if (node) {
         mModels.Add(node->GetName(), node);
+        if (IsVersion5())
+            mModelOrder.push_back(node);
+    }
     return node;
 }
 
@@ -340,15 +343,14 @@ private:
 
 void YMoxReaderMox::ResolveChildren(YMoxNode& root)
 {
-    const int n = mModels.GetCount();
-    std::vector<YMoxNode*> nodes(static_cast<size_t>(n));
+    // In file order, so that the nodes no record names as a child come
+    // under the root in the order they were written.
+    const std::vector<YMoxNode*>& nodes = mModelOrder;
     std::unordered_map<const YMoxNode*, size_t> indexOf;
-    indexOf.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        nodes[static_cast<size_t>(i)] = static_cast<YMoxNode*>(mModels.GetFromIndex(i));
-        indexOf.emplace(nodes[static_cast<size_t>(i)], static_cast<size_t>(i));
-    }
-    LinkForest forest(static_cast<size_t>(n));
+    indexOf.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        indexOf.emplace(nodes[i], i);
+    LinkForest forest(nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         YMoxNode* node = nodes[i];
         if (!node)
@@ -375,6 +377,9 @@ void YMoxReaderMox::ResolveChildren(YMoxNode& root)
     for (YMoxNode* node : nodes)
         if (node && !node->GetParent())
             static_cast<void>(root.AddChild(node));
+    // Only this step needs the order, and nodes it names may go after it
+    // (a camera switcher replaced by a later one).
+    mModelOrder.clear();
 }
 
 void YMoxReaderMox::ResolveClusterLinks(YMoxNode& root, YMoxNode& node)

@@ -36,16 +36,6 @@ using namespace moxschema;
 
 namespace {
 
-// Writer error codes (the writer message table).
-enum EWriterError {
-    eWriterCorrupted = 0,
-    eWriterNotOpened = 1,
-    eWriterNotCreated = 2,
-    eWriterNoSpace = 3,
-    eWriterNoOptions = 4,
-    eWriterUnidentified = 5,
-};
-
 // The seven producer camera nodes in the order of "Objects" and
 // "Relations".
 std::vector<YMoxNode*> ProducerCameraNodes(const YMoxScene& scene)
@@ -60,159 +50,19 @@ std::vector<YMoxNode*> ProducerCameraNodes(const YMoxScene& scene)
 } // namespace
 
 YMoxWriterMox6::YMoxWriterMox6(YMoxObjectManager* manager, YMoxIO* status)
-    : YMoxWriter(manager), mStatus(status)
+    : YMoxWriterNative(manager, status)
 {
 }
 
-YMoxWriterMox6::~YMoxWriterMox6()
+YMoxWriterMox6::~YMoxWriterMox6() = default;
+
+void YMoxWriterMox6::PrepareFile(YMoxObjectStore& file, YMoxFileHeaderInfo& info)
 {
-    if (mOwnFile)
-        static_cast<void>(Close());
-}
-
-void YMoxWriterMox6::SetFileFormat(int format)
-{
-    if (format >= eFormatAscii && format <= eFormatEncrypted)
-        mFileFormat = format;
-}
-
-// --- open and close ----------------------------------------------------------------
-
-bool YMoxWriterMox6::Open(const char* fileName)
-{
-    GetError().ClearLastError();
-    // The message tells about the file opened here, not an earlier one.
-    ClearMessage();
-    if (mOwnFile)
-        FailClosedFile();
-    if (!fileName || !*fileName) {
-        GetError().SetLastError(eWriterNotCreated, "Unable to create file (no name)");
-        return false;
-    }
-    // Named out here so that a failed allocation after the twin was made
-    // still removes it.
-    std::string temp;
-    if (YRunGuarded(GetError(), eWriterUnidentified, [&] { return OpenTwin(fileName, temp); }))
-        return true;
-    if (!temp.empty() && !mOwnFile)
-        RemoveFile(YString(temp.c_str()));
-    return false;
-}
-
-bool YMoxWriterMox6::OpenTwin(const char* fileName, std::string& temp)
-{
-    const YString current = GetCurrentPath();
-    std::string target = MakeAbsolutePath(current, fileName).Buffer();
-    if (!IsNativeFileExtension(target.c_str()))
-        target += std::string(".") + moxfmt::kNativeExtension;
-
-    YMoxObjectStore::Ptr file = YMoxObjectStore::Create();
-    YMoxFileHeaderInfo info;
     info.mFileVersion = moxfmt::kVersion6000;
-    // The temporary twin is created in place (nothing of the target or its
-    // data folder is touched until Close replaces the target).
-    temp = YMoxFieldFile::GetTempFileName(target.c_str());
     YMoxCreationTime now;
     now.SetToNow();
-    file->SetCreationTime(now);
-    if (!file->CreateFile(temp.c_str(), mFileFormat != eFormatAscii, mFileFormat == eFormatEncrypted, &info)) {
-        const int code = file->GetLastErrorID();
-        const int mine = code == YMoxFieldFile::eCorrupted ? eWriterCorrupted
-                         : code == YMoxFieldFile::eNotCreated ? eWriterNotCreated
-                                                                 : eWriterUnidentified;
-        GetError().SetLastError(mine, file->GetLastErrorString());
-        temp.clear(); // nothing made to remove
-        return false;
-    }
-    // Nothing below allocates: the writer is open exactly when all is set.
-    mTargetPath = std::move(target);
-    mTempPath = std::move(temp);
-    mOwnFile = std::move(file);
-    mWriteFailed = false;
-    return true;
+    file.SetCreationTime(now);
 }
-
-void YMoxWriterMox6::FailClosedFile()
-{
-    // Abandons the own file: its temporary twin goes, the target stays.
-    static_cast<void>(mOwnFile->ProjectClose());
-    mOwnFile.reset();
-    RemoveFile(YString(mTempPath.c_str()));
-    mTargetPath.clear();
-    mTempPath.clear();
-}
-
-bool YMoxWriterMox6::Close()
-{
-    if (!mOwnFile) {
-        GetError().SetLastErrorID(eWriterNotOpened);
-        return false;
-    }
-    bool twinSettled = false;
-    const bool ok = YRunGuarded(GetError(), eWriterUnidentified, [&] { return CloseTwin(twinSettled); });
-    if (!twinSettled) {
-        // Memory ran out before the twin was removed or committed: the
-        // target stays as it was.
-        mOwnFile.reset();
-        RemoveFile(YString(mTempPath.c_str()));
-    }
-    mTargetPath.clear();
-    mTempPath.clear();
-    mWriteFailed = false;
-    return ok;
-}
-
-bool YMoxWriterMox6::CloseTwin(bool& twinSettled)
-{
-    const bool failedBefore = mWriteFailed || mOwnFile->GetLastErrorID() != -1;
-    const int failedCode = mOwnFile->GetLastErrorID();
-    std::string failedText = mOwnFile->GetLastErrorString();
-    const bool closed = mOwnFile->ProjectClose();
-    bool ok = closed && !failedBefore;
-    if (!closed && !failedBefore) {
-        const int code = mOwnFile->GetLastErrorID();
-        if (code == YMoxFieldFile::eNotOpened)
-            GetError().SetLastErrorID(eWriterNotOpened);
-        else
-            GetError().SetLastError(eWriterUnidentified, mOwnFile->GetLastErrorString());
-    } else if (failedBefore && !mWriteFailed) {
-        // A field-file failure after the last check of Write (the section
-        // end or the Summary).
-        GetError().SetLastError(failedCode == YMoxFieldFile::eNoSpace ? eWriterNoSpace : eWriterUnidentified,
-                                failedText.c_str());
-    }
-    mOwnFile.reset();
-    if (!ok) {
-        RemoveFile(YString(mTempPath.c_str()));
-        twinSettled = true;
-        return false;
-    }
-    char message[1024] = {};
-    // From here the commit owns the twin: it replaces the target, or stays
-    // under its temporary name when it cannot.
-    twinSettled = true;
-    if (YMoxFieldFile::SafeSaveCommit(mTargetPath.c_str(), message, sizeof message)) {
-        if (FileExists(mTempPath.c_str())) {
-            // The target could not be replaced: the new file stays
-            // under its temporary name, which the message gives.
-            GetError().SetLastError(eWriterUnidentified, message);
-            return false;
-        }
-        // Added to what the write noted (media left out), which the
-        // caller reads after Close.
-        YString& text = Message();
-        if (!text.IsEmpty())
-            text += "\n";
-        text += message;
-    }
-    return true;
-}
-
-bool YMoxWriterMox6::IsOpen() const { return mOwnFile != nullptr; }
-
-std::unique_ptr<YStreamOptions> YMoxWriterMox6::CreateOptions() { return CreateOptions(nullptr); }
-
-std::unique_ptr<YStreamOptionsMox> YMoxWriterMox6::CreateOptions(YMoxObjectStore*) { return YStreamOptionsMox::Create(); }
 
 int YMoxWriterMox6::FindStringIndex(const std::vector<YString>& list, const char* name)
 {
@@ -221,84 +71,12 @@ int YMoxWriterMox6::FindStringIndex(const std::vector<YString>& list, const char
 
 // --- the document ----------------------------------------------------------------------
 
-bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options)
-{
-    return Write(scene, options, nullptr);
-}
-
-bool YMoxWriterMox6::UseOptions(YStreamOptions* options)
-{
-    mOptions = nullptr;
-    if (options && options->IsA(YStreamOptionsMox::StaticClassId())) {
-        mOptions = static_cast<YStreamOptionsMox*>(options);
-        return true;
-    }
-    if (options && options->IsA(YStreamOptionsMotion::StaticClassId())) {
-        // A motion-capture export writes animation only: geometry as
-        // nulls, no materials, textures, deformers, characters or global
-        // settings; videos keep their reset value.
-        mOwnOptions = YStreamOptionsMox::Create();
-        for (int option : {0, 1, 2, 4, 5, 6, 8, 9, 10, 12})
-            mOwnOptions->SetBoolOption(option, false);
-        mOwnOptions->SetBoolOption(7, true);
-        mOptions = mOwnOptions.get();
-        return true;
-    }
-    GetError().SetLastErrorID(eWriterNoOptions);
-    return false;
-}
-
-bool YMoxWriterMox6::Write(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file)
-{
-    mOptions = nullptr;
-    GetError().ClearLastError();
-    YIONotifier* notifier = Notifier();
-    if (notifier)
-        notifier->BeginOperation();
-    YMoxObjectStore* const own = mOwnFile.get();
-    bool ranOutOfMemory = false;
-    const bool written = YRunGuarded([&] { return WriteScene(scene, options, file); },
-                                     [&](const char* text) {
-                                         GetError().SetLastError(eWriterUnidentified, text);
-                                         ranOutOfMemory = true;
-                                     });
-    // The walk stopped part way: the scene's links made for it go.
-    if (ranOutOfMemory && scene)
-        scene->ClearDeformers();
-    // Anything recorded on the way (a failed write, a nested pose scene's
-    // failure, memory) fails the write, and Close then does not put the
-    // file in place.
-    const bool ok = written && !GetError().HasError();
-    if (!ok && !file && own)
-        mWriteFailed = true;
-    mFile = own;
-    mOptions = nullptr;
-    if (notifier) {
-        notifier->EndSteps();
-        notifier->EndOperation();
-    }
-    mOwnOptions.reset();
-    return ok;
-}
-
-YIONotifier* YMoxWriterMox6::Notifier() const
-{
-    if (mNestedWrite)
-        return nullptr;
-    return mNotifier ? mNotifier : GetDefaultIONotifier();
-}
+void YMoxWriterMox6::AbandonScene(YMoxScene& scene) { scene.ClearDeformers(); }
 
 bool YMoxWriterMox6::WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file)
 {
     YIONotifier* notifier = Notifier();
-    bool ready = scene != nullptr && UseOptions(options);
-    if (!scene && !GetError().HasError())
-        GetError().SetLastErrorID(eWriterNoOptions);
-    mFile = file ? file : mOwnFile.get();
-    if (ready && !mFile) {
-        GetError().SetLastErrorID(eWriterNotCreated);
-        ready = false;
-    }
+    bool ready = BeginScene(scene, options, file);
     // Without the geometry layer's passes and access the file would lack
     // every material, texture and skin, and still read as a good save.
     const bool registered = GetSceneConnectionPasses().IsSet() && GetGeometryAccess().IsSet();
@@ -331,36 +109,6 @@ bool YMoxWriterMox6::WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxO
     return ready;
 }
 
-int YMoxWriterMox6::CountSelectedTakes() const
-{
-    int n = 0;
-    for (int i = 0; i < mOptions->GetTakeInfoCount(); ++i) {
-        const YTakeInfo* info = mOptions->GetTakeInfo(i);
-        if (info && info->mSelected)
-            ++n;
-    }
-    return n;
-}
-
-bool YMoxWriterMox6::CheckFileError()
-{
-    if (mFile->GetLastErrorID() == -1)
-        return true;
-    std::string text = "Out of disk space : ";
-    text += mFile->GetLastErrorString();
-    GetError().SetLastError(eWriterNoSpace, text.c_str());
-    if (mFile == mOwnFile.get())
-        mWriteFailed = true;
-    return false;
-}
-
-bool YMoxWriterMox6::Option(int index) const { return mOptions->GetBoolOption(index); }
-
-bool YMoxWriterMox6::HasPassword() const
-{
-    return mOptions->GetPasswordProtection() && !mOptions->GetPassword().IsEmpty();
-}
-
 void YMoxWriterMox6::WriteSectionComments(const char* title)
 {
     mFile->FieldWriteComment("");
@@ -377,8 +125,7 @@ void YMoxWriterMox6::WriteDocument(YMoxScene& scene)
         return;
     WriteSectionComments(comment::kObjects);
     WriteObjects(scene);
-    if (HasPassword())
-        static_cast<void>(mFile->WritePassword(mOptions->GetPassword()));
+    WritePassword();
     if (!CheckFileError())
         return;
     WriteSectionComments(comment::kRelations);
@@ -501,22 +248,6 @@ void YMoxWriterMox6::WriteRegistryObjects(YMoxScene& scene)
     WriteDeformers(scene);
     WriteVideos(scene);
     WriteTextures(scene);
-}
-
-void YMoxWriterMox6::ReportProgress()
-{
-    // Nothing to count (an empty take walk) reports 0 rather than 0 / 0.
-    const float percentage =
-        mProgressTotal > 0 ? static_cast<float>(mProgressCounter) * 100.0f / static_cast<float>(mProgressTotal)
-                           : 0.0f;
-    ++mProgressCounter;
-    Status(nullptr, percentage);
-}
-
-void YMoxWriterMox6::Status(const char* text, float percentage)
-{
-    if (mStatus)
-        mStatus->Status(0, text, nullptr, percentage);
 }
 
 // --- "Relations" --------------------------------------------------------------------------

@@ -8,12 +8,8 @@
 // section, followed by the Summary section. It is the writer of the
 // exporter's format indices 0 (binary), 1 (ASCII) and 2 (enciphered binary).
 //
-// Saving is safe: Open creates the file's temporary twin (".tmp" beside
-// it) and Close puts it in the target's place only when every byte was
-// written; a write that fails (a full disk, a failed flush or close) leaves
-// its error in the writer's error holder and the previous file untouched.
-// The field file's streams refuse positions past 2^31 - 1, so a file that
-// would outgrow its 32-bit offsets fails the same way instead of wrapping.
+// Opening, the safe save, the frame of a write and the Summary are those
+// every native writer shares (YMoxWriterNative).
 //
 // Every walk of the scene (models, connections, takes) keeps its own stack,
 // so a deep node chain does not exhaust the call stack; each object's
@@ -37,7 +33,6 @@
 // each character pose with its scene), YMoxWriterMox6Media.cpp (materials,
 // video clips and their embedded media, textures),
 // YMoxWriterMox6Deformers.cpp (skins and clusters),
-// YMoxWriterMox6Summary.cpp (the Summary, scene information, thumbnails)
 // and YMoxWriterMox6Takes.cpp (the take list and each take's animation).
 #pragma once
 
@@ -49,7 +44,7 @@
 #include <vector>
 
 #include "fileio/YMoxObjectStore.h"
-#include "fileio/YMoxWriter.h"
+#include "fileio/native/YMoxWriterNative.h"
 #include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
@@ -74,79 +69,28 @@ class YStreamOptions;
 class YStreamOptionsMox;
 class YTakeInfo;
 
-class YMoxWriterMox6 : public YMoxWriter {
+class YMoxWriterMox6 : public YMoxWriterNative {
 public:
-    // File formats (SetFileFormat).
-    enum EFileFormat { eFormatAscii = 0, eFormatBinary = 1, eFormatEncrypted = 2 };
-
     // status: the front end that receives the progress reports (borrowed,
     // may be null).
     YMoxWriterMox6(YMoxObjectManager* manager, YMoxIO* status);
-    // Closes as Close does when a file is open.
     ~YMoxWriterMox6() override;
     YMoxWriterMox6(const YMoxWriterMox6&) = delete;
     YMoxWriterMox6& operator=(const YMoxWriterMox6&) = delete;
-
-    // 0 ASCII, 1 binary (the default), 2 enciphered binary; any other value
-    // is refused (nothing changes).
-    void SetFileFormat(int format);
-    int GetFileFormat() const { return mFileFormat; }
-
-    // Creates the temporary twin of the file (the name made absolute against
-    // the current folder, ".mox" added unless its extension is "mox"). On
-    // failure: error 0, 2 or 5 with the field file's text, and the writer
-    // stays closed.
-    [[nodiscard]] bool Open(const char* fileName) override;
-    // Finishes the file and puts it in the target's place. False, with
-    // error 1 (nothing open) or 3/5 (a failed write, flush or replacement),
-    // when the target was not replaced; the previous file is then
-    // untouched and the temporary twin removed.
-    [[nodiscard]] bool Close() override;
-    bool IsOpen() const override;
-    // A new native options object with its reset values.
-    [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
-    [[nodiscard]] std::unique_ptr<YStreamOptionsMox> CreateOptions(YMoxObjectStore* file);
-    // Writes the scene into the open file. False when any failure was
-    // recorded in the error holder: 4 (no usable options), 2 (no file), 3
-    // (a write failed), 5 (memory ran out, or the geometry layer is not
-    // registered; the file is then not put in place by Close). Open and
-    // Close turn running out of memory into error 5 too, the previous file
-    // untouched.
-    [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
-    // The same into a caller's open file (null: the writer's own), whose
-    // current block receives the records; no section is finished and no
-    // Summary appended then.
-    [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
 
     // Index of the first entry equal to the name (case-sensitive), -1 when
     // none.
     static int FindStringIndex(const std::vector<YString>& list, const char* name);
 
-    // The path the temporary twin replaces (empty when closed).
-    const std::string& GetTargetPath() const { return mTargetPath; }
-
-    // The notifier the writes report their operation and steps to
-    // (borrowed); null, the default: the thread's (GetDefaultIONotifier).
-    void SetIONotifier(YIONotifier* notifier) { mNotifier = notifier; }
-
 private:
     // --- document (YMoxWriterMox6.cpp) ---
-    // The work of Open, Close and Write inside their allocation guard.
-    // OpenTwin names the twin in temp once it may exist; CloseTwin sets
-    // twinSettled once the twin is removed or handed to the commit;
-    // WriteScene answers whether the scene could be written at all.
-    bool OpenTwin(const char* fileName, std::string& temp);
-    bool CloseTwin(bool& twinSettled);
-    bool WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
-    // The notifier of this write; null for a pose scene written inside an
-    // outer write, which is part of that write's one operation.
-    YIONotifier* Notifier() const;
-    bool UseOptions(YStreamOptions* options);
-    int CountSelectedTakes() const;
+    // A version-6000 file stamped with its creation time.
+    void PrepareFile(YMoxObjectStore& file, YMoxFileHeaderInfo& info) override;
+    // Answers whether the scene could be written at all.
+    bool WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file) override;
+    // The scene's links made for the walk go.
+    void AbandonScene(YMoxScene& scene) override;
     void WriteDocument(YMoxScene& scene);
-    [[nodiscard]] bool CheckFileError();
-    bool Option(int index) const;
-    bool HasPassword() const;
     void WriteSectionComments(const char* title);
     void WriteDefinitions(YMoxScene& scene);
     void WriteObjectType(const char* kind, int count);
@@ -156,16 +100,11 @@ private:
     void WriteRelationTree(YMoxNode* top, bool withTop);
     void WriteEmptyHeader(const char* kind, const YMoxObject* object);
     void WriteVersion5(YMoxScene& scene);
-    void ReportProgress();
-    void Status(const char* text, float percentage);
-    void FailClosedFile();
 
     // --- objects (YMoxWriterMox6Models.cpp) ---
-    // An object's record: its kind's name, the object's name and type name,
-    // and its block begun; EndObject closes it.
+    // An object's record, named by the object and its type name.
     void BeginObject(const char* kind, const YMoxObject* object);
-    void BeginObject(const char* kind, const char* name, const char* typeName);
-    void EndObject();
+    using YMoxWriterNative::BeginObject;
     void WriteModelTree(YMoxNode* root);
     void WriteModel(YMoxNode* node);
     void WriteModelFields(YMoxNode* node);
@@ -282,44 +221,17 @@ private:
     void WriteOwnConnections(YMoxObject* object);
     void WriteConnect(YPlug* source, YPlug* destination);
 
-    // --- Summary, scene information, thumbnails (YMoxWriterMox6Summary.cpp) ---
-    bool WriteSummary(YMoxScene& scene, int mediaCount);
-    void DetectTemplate(YMoxScene& scene);
-    void WriteSummaryTake(const YString& name, const YTakeInfo& info);
-    void WriteSceneInfo(const YMoxSceneInfo* info);
-    // The scene information's record begun (its body in the Summary and
-    // "Objects", empty in "Relations").
-    void BeginSceneInfo();
-    void WriteThumbnail(const YMoxThumbnail* thumbnail);
-
     // --- takes (YMoxWriterMox6Takes.cpp) ---
-    // Where a take list goes: the "Takes" section, each take with its
-    // animation, or the Summary, each take with its spans.
-    enum class ETakeList { eSection, eSummary };
     void WriteTakes(YMoxScene& scene);
     // The "Takes" record: the current take, then every selected take but
     // "Default" in the scene's order.
-    void WriteTakeList(YMoxScene& scene, ETakeList list);
-    void WriteTakeTimes(const YTakeInfo& info);
+    void WriteTakeList(YMoxScene& scene);
     void WriteTake(YMoxScene& scene, const YString& name, YTakeInfo* info);
     void WriteTakeSpans(YMoxScene& scene, YTakeInfo* info);
     void WriteTakeChannels(YMoxScene& scene, const YString& name);
     void WriteModelTakes(YMoxNode* root, const char* takeName);
     bool WriteObjectTake(YMoxTakeNodeContainer* object, const char* takeName, const char* kind);
 
-    YMoxObjectStore::Ptr mOwnFile; // the file Open made; null when closed
-    YMoxObjectStore* mFile = nullptr;           // borrowed: the file being written
-    YMoxIO* mStatus = nullptr;                  // borrowed
-    YStreamOptionsMox* mOptions = nullptr;      // borrowed: the options of the running write
-    std::unique_ptr<YStreamOptionsMox> mOwnOptions; // stands in for motion-format options
-    int mFileFormat = eFormatBinary;
-    int mProgressCounter = 0;
-    int mProgressTotal = 0;
-    std::string mTargetPath; // what Close replaces
-    std::string mTempPath;   // the file being written
-    bool mWriteFailed = false; // a write into the own file failed: Close keeps the target
-    YIONotifier* mNotifier = nullptr; // borrowed; null: the thread's
-    bool mNestedWrite = false;        // a character pose's scene inside an outer write
     // During "Connections": the objects whose links are written and those
     // whose sources were followed.
     std::unordered_set<YMoxObject*> mConnectionsWritten;

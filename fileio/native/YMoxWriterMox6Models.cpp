@@ -44,20 +44,6 @@ void YMoxWriterMox6::BeginObject(const char* kind, const YMoxObject* object)
     BeginObject(kind, object->GetName(), HeaderTypeName(object));
 }
 
-void YMoxWriterMox6::BeginObject(const char* kind, const char* name, const char* typeName)
-{
-    mFile->FieldWriteBegin(kind);
-    mFile->FieldWriteString(name);
-    mFile->FieldWriteString(typeName);
-    mFile->FieldWriteBlockBegin();
-}
-
-void YMoxWriterMox6::EndObject()
-{
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
 void YMoxWriterMox6::WriteProperties(YMoxObject* object)
 {
     std::vector<YProperty*> properties;

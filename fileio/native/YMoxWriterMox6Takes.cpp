@@ -1,5 +1,4 @@
-// The version-6000 writer: the "Takes" section, and the take list it
-// shares with the Summary.
+// The version-6000 writer: the "Takes" section.
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,16 +50,13 @@ void YMoxWriterMox6::WriteTakes(YMoxScene& scene)
     mFile->FieldWriteComment(comment::kTakes);
     mFile->FieldWriteComment(comment::kRule52);
     mFile->FieldWriteComment("");
-    WriteTakeList(scene, ETakeList::eSection);
+    WriteTakeList(scene);
 }
 
-void YMoxWriterMox6::WriteTakeList(YMoxScene& scene, ETakeList list)
+void YMoxWriterMox6::WriteTakeList(YMoxScene& scene)
 {
-    const bool summary = list == ETakeList::eSummary;
     mFile->FieldWriteBegin(section::kTakes);
     mFile->FieldWriteBlockBegin();
-    if (summary)
-        mFile->WriteField(common::kVersion, version::kSummaryTakes);
     mFile->WriteField(common::kCurrent, scene.GetCurrentTakeName());
     std::vector<YString> names;
     scene.FillTakeNameArray(names);
@@ -70,7 +66,7 @@ void YMoxWriterMox6::WriteTakeList(YMoxScene& scene, ETakeList list)
         // The section gives a take without information its fresh record
         // (which the Summary, written after it, then finds).
         YTakeInfo* info = scene.GetTakeInfo(name);
-        if (!info && !summary) {
+        if (!info) {
             YTakeInfo fresh;
             fresh.mName = name;
             if (scene.SetTakeInfo(fresh))
@@ -78,10 +74,7 @@ void YMoxWriterMox6::WriteTakeList(YMoxScene& scene, ETakeList list)
         }
         if (!info || !info->mSelected)
             continue;
-        if (summary)
-            WriteSummaryTake(name, *info);
-        else
-            WriteTake(scene, name, info);
+        WriteTake(scene, name, info);
     }
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
@@ -214,10 +207,4 @@ bool YMoxWriterMox6::WriteObjectTake(YMoxTakeNodeContainer* object, const char* 
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
     return true;
-}
-
-void YMoxWriterMox6::WriteTakeTimes(const YTakeInfo& info)
-{
-    mFile->WriteField(common::kLocalTime, YTimeSpan(info.mLocalTimeStart, info.mLocalTimeStop));
-    mFile->WriteField(common::kReferenceTime, YTimeSpan(info.mReferenceTimeStart, info.mReferenceTimeStop));
 }

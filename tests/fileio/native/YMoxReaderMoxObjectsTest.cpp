@@ -32,7 +32,12 @@
 class YMoxReaderMoxTestAccess {
 public:
     static YMoxObjectStore* File(YMoxReaderMox& reader) { return reader.GetFile(); }
-    static void AddModel(YMoxReaderMox& reader, YMoxNode* node) { reader.mModels.Add(node->GetName(), node); }
+    // As a version-5 read makes a model: by name, and in file order.
+    static void AddModel(YMoxReaderMox& reader, YMoxNode* node)
+    {
+        reader.mModels.Add(node->GetName(), node);
+        reader.mModelOrder.push_back(node);
+    }
     static void ResolveChildren(YMoxReaderMox& reader, YMoxNode& root) { reader.ResolveChildren(root); }
     static void MergeTextures(YMoxReaderMox& reader, YMoxScene& scene) { reader.MergeIdenticalTextures(scene); }
     static void MergeMaterials(YMoxReaderMox& reader, YMoxScene& scene) { reader.MergeIdenticalMaterials(scene); }

@@ -1,12 +1,13 @@
-// The version-6000 writer: the Summary section, the "SceneInfo" record
-// and thumbnails.
+// The native writers' Summary section, their "SceneInfo" record and
+// thumbnails.
 #include <cstring>
 #include <vector>
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFileSchema.h"
-#include "fileio/native/YMoxWriterMox6.h"
+#include "fileio/native/YMoxWriterNative.h"
+#include "kernel/YTime.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
@@ -16,7 +17,7 @@
 
 using namespace moxschema;
 
-bool YMoxWriterMox6::WriteSummary(YMoxScene& scene, int mediaCount)
+bool YMoxWriterNative::WriteSummary(YMoxScene& scene, int mediaCount)
 {
     if (!mFile->AppendSection(false))
         return false;
@@ -41,14 +42,14 @@ bool YMoxWriterMox6::WriteSummary(YMoxScene& scene, int mediaCount)
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
     WriteSceneInfo(scene.GetSceneInfo());
-    WriteTakeList(scene, ETakeList::eSummary);
+    WriteSummaryTakes(scene);
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
     static_cast<void>(mFile->FinishSection());
     return true;
 }
 
-void YMoxWriterMox6::DetectTemplate(YMoxScene& scene)
+void YMoxWriterNative::DetectTemplate(YMoxScene& scene)
 {
     mOptions->SetTemplate(false);
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
@@ -65,7 +66,26 @@ void YMoxWriterMox6::DetectTemplate(YMoxScene& scene)
     }
 }
 
-void YMoxWriterMox6::WriteSummaryTake(const YString& name, const YTakeInfo& info)
+void YMoxWriterNative::WriteSummaryTakes(YMoxScene& scene)
+{
+    mFile->FieldWriteBegin(section::kTakes);
+    mFile->FieldWriteBlockBegin();
+    mFile->WriteField(common::kVersion, version::kSummaryTakes);
+    mFile->WriteField(common::kCurrent, scene.GetCurrentTakeName());
+    std::vector<YString> names;
+    scene.FillTakeNameArray(names);
+    for (const YString& name : names) {
+        if (name.Compare(take::kDefaultTake) == 0)
+            continue;
+        const YTakeInfo* info = scene.GetTakeInfo(name);
+        if (info && info->mSelected)
+            WriteSummaryTake(name, *info);
+    }
+    mFile->FieldWriteBlockEnd();
+    mFile->FieldWriteEnd();
+}
+
+void YMoxWriterNative::WriteSummaryTake(const YString& name, const YTakeInfo& info)
 {
     mFile->FieldWriteBegin(common::kTake);
     mFile->FieldWriteString(name);
@@ -78,7 +98,7 @@ void YMoxWriterMox6::WriteSummaryTake(const YString& name, const YTakeInfo& info
     mFile->FieldWriteEnd();
 }
 
-void YMoxWriterMox6::WriteSceneInfo(const YMoxSceneInfo* info)
+void YMoxWriterNative::WriteSceneInfo(const YMoxSceneInfo* info)
 {
     if (!info)
         return;
@@ -100,14 +120,14 @@ void YMoxWriterMox6::WriteSceneInfo(const YMoxSceneInfo* info)
     EndObject();
 }
 
-void YMoxWriterMox6::BeginSceneInfo()
+void YMoxWriterNative::BeginSceneInfo()
 {
     // Scene information is no scene object: its record's name and type are
     // fixed.
     BeginObject(kind::kSceneInfo, sceneinfo::kObjectName, sceneinfo::kObjectType);
 }
 
-void YMoxWriterMox6::WriteThumbnail(const YMoxThumbnail* thumbnail)
+void YMoxWriterNative::WriteThumbnail(const YMoxThumbnail* thumbnail)
 {
     if (!thumbnail || thumbnail->GetSize() == 0)
         return;
@@ -125,4 +145,10 @@ void YMoxWriterMox6::WriteThumbnail(const YMoxThumbnail* thumbnail)
     mFile->FieldWriteEnd();
     mFile->FieldWriteBlockEnd();
     mFile->FieldWriteEnd();
+}
+
+void YMoxWriterNative::WriteTakeTimes(const YTakeInfo& info)
+{
+    mFile->WriteField(common::kLocalTime, YTimeSpan(info.mLocalTimeStart, info.mLocalTimeStop));
+    mFile->WriteField(common::kReferenceTime, YTimeSpan(info.mReferenceTimeStart, info.mReferenceTimeStop));
 }

@@ -1,0 +1,169 @@
+// What the two native writers (file versions 6000 and 5800) share: the
+// file they write and its safe save, the options of a write, the progress
+// reports, the notifier, the password and the Summary section.
+//
+// Saving is safe: Open creates the file's temporary twin (".tmp" beside
+// it) and Close puts it in the target's place only when every byte was
+// written; a write that fails (a full disk, a failed flush or close) leaves
+// its error in the writer's error holder and the previous file untouched.
+// The field file's streams refuse positions past 2^31 - 1, so a file that
+// would outgrow its 32-bit offsets fails the same way instead of wrapping.
+//
+// Write runs the derived writer's document (WriteScene) inside an
+// allocation guard: running out of memory fails the write with error 5 and
+// Close then keeps the previous file. Any error recorded on the way fails
+// the write; Write answers false then.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "fileio/YMoxObjectStore.h"
+#include "fileio/YMoxWriter.h"
+#include "kernel/YString.h"
+
+class YIONotifier;
+class YMoxIO;
+class YMoxObjectManager;
+class YMoxScene;
+class YMoxSceneInfo;
+class YMoxThumbnail;
+class YStreamOptions;
+class YStreamOptionsMox;
+struct YMoxFileHeaderInfo;
+class YTakeInfo;
+
+class YMoxWriterNative : public YMoxWriter {
+public:
+    // File formats (SetFileFormat).
+    enum EFileFormat { eFormatAscii = 0, eFormatBinary = 1, eFormatEncrypted = 2 };
+
+    // Closes as Close does when a file is open.
+    ~YMoxWriterNative() override;
+
+    // 0 ASCII, 1 binary (the default), 2 enciphered binary; any other value
+    // is refused (nothing changes).
+    void SetFileFormat(int format);
+    int GetFileFormat() const { return mFileFormat; }
+
+    // Creates the temporary twin of the file (the name made absolute against
+    // the current folder, ".mox" added unless its extension is "mox"). On
+    // failure: error 0, 2 or 5 with the field file's text, and the writer
+    // stays closed.
+    [[nodiscard]] bool Open(const char* fileName) override;
+    // Finishes the file and puts it in the target's place. False, with
+    // error 1 (nothing open) or 3/5 (a failed write, flush or replacement),
+    // when the target was not replaced; the previous file is then
+    // untouched and the temporary twin removed.
+    [[nodiscard]] bool Close() override;
+    bool IsOpen() const override;
+    // A new native options object with its reset values.
+    [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
+    [[nodiscard]] std::unique_ptr<YStreamOptionsMox> CreateOptions(YMoxObjectStore* file);
+    // Writes the scene into the open file. False when any failure was
+    // recorded in the error holder: 4 (no usable options), 2 (no file), 3
+    // (a write failed), 5 (memory ran out, or what the derived writer
+    // refuses to write; the file is then not put in place by Close).
+    [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
+    // The same into a caller's open file (null: the writer's own), whose
+    // current block receives the records; no section is finished and no
+    // Summary appended then.
+    [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
+
+    // The path the temporary twin replaces (empty when closed).
+    const std::string& GetTargetPath() const { return mTargetPath; }
+
+    // The notifier the writes report their operation and steps to
+    // (borrowed); null, the default: the thread's (GetDefaultIONotifier).
+    void SetIONotifier(YIONotifier* notifier) { mNotifier = notifier; }
+
+protected:
+    // Writer error codes (the writer message table).
+    enum EWriterError {
+        eWriterCorrupted = 0,
+        eWriterNotOpened = 1,
+        eWriterNotCreated = 2,
+        eWriterNoSpace = 3,
+        eWriterNoOptions = 4,
+        eWriterUnidentified = 5,
+    };
+
+    // status: the front end that receives the progress reports (borrowed,
+    // may be null).
+    YMoxWriterNative(YMoxObjectManager* manager, YMoxIO* status);
+
+    // --- what each writer supplies ---
+    // The header of the file Open creates (its version above all) and the
+    // store's settings before creation.
+    virtual void PrepareFile(YMoxObjectStore& file, YMoxFileHeaderInfo& info) = 0;
+    // The document, inside Write's guard; answers whether the scene could
+    // be written at all (false with the error recorded).
+    virtual bool WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file) = 0;
+    // What a write stopped part way by running out of memory leaves to undo.
+    virtual void AbandonScene(YMoxScene& scene);
+
+    // --- shared steps ---
+    // Takes the options of this write (native ones, or for motion-format
+    // options the writer's own that write the animation only), and the
+    // file; false with error 4 or 2 when either is missing. mFile is set
+    // either way.
+    bool BeginScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
+    // The notifier of this write; null for a pose scene written inside an
+    // outer write, which is part of that write's one operation.
+    YIONotifier* Notifier() const;
+    int CountSelectedTakes() const;
+    // False, with error 3 naming the field file's failure, once the field
+    // file has recorded one.
+    [[nodiscard]] bool CheckFileError();
+    bool Option(int index) const;
+    bool HasPassword() const;
+    // The password's "NodeId" when the options ask for one. An ASCII file
+    // cannot carry it: the file is written open all the same and the
+    // writer's message says so, for the front end to tell the user.
+    void WritePassword();
+    // One percentage: the counter before it grows, of the total.
+    void ReportProgress();
+    void Status(const char* text, float percentage);
+    // An object's record: its kind's name, the object's name and type name,
+    // and its block begun; EndObject closes it.
+    void BeginObject(const char* kind, const char* name, const char* typeName);
+    void EndObject();
+
+    // --- Summary, scene information, thumbnails (YMoxWriterNativeSummary.cpp) ---
+    bool WriteSummary(YMoxScene& scene, int mediaCount);
+    void DetectTemplate(YMoxScene& scene);
+    // Every selected take but "Default" with its spans, as the takes
+    // section left their information.
+    void WriteSummaryTakes(YMoxScene& scene);
+    void WriteSummaryTake(const YString& name, const YTakeInfo& info);
+    void WriteTakeTimes(const YTakeInfo& info);
+    void WriteSceneInfo(const YMoxSceneInfo* info);
+    // The scene information's record begun (its body in the Summary and
+    // "Objects", empty in "Relations").
+    void BeginSceneInfo();
+    void WriteThumbnail(const YMoxThumbnail* thumbnail);
+
+    YMoxObjectStore::Ptr mOwnFile;          // the file Open made; null when closed
+    YMoxObjectStore* mFile = nullptr;       // borrowed: the file being written
+    YMoxIO* mStatus = nullptr;              // borrowed
+    YStreamOptionsMox* mOptions = nullptr;  // borrowed: the options of the running write
+    std::unique_ptr<YStreamOptionsMox> mOwnOptions; // stands in for motion-format options
+    int mFileFormat = eFormatBinary;
+    int mProgressCounter = 0;
+    int mProgressTotal = 0;
+    bool mWriteFailed = false; // a write into the own file failed: Close keeps the target
+    bool mNestedWrite = false; // a scene written inside an outer write
+    YIONotifier* mNotifier = nullptr; // borrowed; null: the thread's
+
+private:
+    // The work of Open and Close inside their allocation guard. OpenTwin
+    // names the twin in temp once it may exist; CloseTwin sets twinSettled
+    // once the twin is removed or handed to the commit.
+    bool OpenTwin(const char* fileName, std::string& temp);
+    bool CloseTwin(bool& twinSettled);
+    bool UseOptions(YStreamOptions* options);
+    void FailClosedFile();
+
+    std::string mTargetPath; // what Close replaces
+    std::string mTempPath;   // the file being written
+};
