@@ -259,6 +259,10 @@ private:
     bool ResolvePendingReferences(YMoxNode* root);
     void ResolveChildren(YMoxNode& root);
     void ResolveClusterLinks(YMoxNode& root, YMoxNode& node);
+    // The model named as the node's target, or null when there is none or
+    // it is the node itself or would close a cycle of targets (named in the
+    // message).
+    YMoxNode* AcceptedTarget(const YMoxNode* node, const char* name, const char* what);
     void ResolveLookAtNodes(YMoxNode& root);
     void ResolveUpVectorNodes(YMoxNode& root);
     bool ResolveCameraBackgroundTextures(YMoxScene& scene);
@@ -473,6 +477,9 @@ private:
     // table; a model is never linked under itself or a descendant.
     YObject* FindConnectedObject(const char* name) const;
     void ReadConnect();
+    // Whether following look-at and up-vector targets from target reaches
+    // node: aiming node at target would then close a cycle of targets.
+    static bool TargetsReach(const YMoxNode* target, const YMoxNode& node);
     void ConnectObjects(YObject& source, YObject& destination, const std::string& sourceName,
                         const std::string& destinationName);
     void ReadTimeWarp(YMoxFieldFile& source, YPairSet& warps);

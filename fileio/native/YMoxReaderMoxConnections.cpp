@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -120,10 +121,41 @@ void YMoxReaderMox::ReadConnect()
     YProperty* property = propertyName ? destination->FindProperty(propertyName) : nullptr;
     if (!property || property->IsConnectedSrc(source))
         return;
+    // A model aiming at itself, directly or through other targets, has no
+    // orientation any evaluation can reach: the first target read stays.
+    if (std::strcmp(propertyName, connection::kLookAtProperty) == 0 ||
+        std::strcmp(propertyName, connection::kUpVectorProperty) == 0) {
+        const YMoxNode* aiming = YMoxNode::FromPlug(destination);
+        if (aiming && TargetsReach(YMoxNode::FromPlug(source), *aiming)) {
+            Note(("Connection of " + sourceName + " to " + destinationName + "." + propertyName +
+                  " skipped: it would close a cycle of targets")
+                     .c_str());
+            return;
+        }
+    }
     if (!property->ConnectSrc(source, 0))
         Note(("Connection of " + sourceName + " to " + destinationName + "." + propertyName +
               " skipped: the property refused it")
                  .c_str());
+}
+
+bool YMoxReaderMox::TargetsReach(const YMoxNode* target, const YMoxNode& node)
+{
+    // Targets are refused when they would close a cycle, so the walk ends;
+    // the set keeps two paths to one node from being walked twice.
+    std::vector<const YMoxNode*> pending{target};
+    std::unordered_set<const YMoxNode*> seen;
+    while (!pending.empty()) {
+        const YMoxNode* at = pending.back();
+        pending.pop_back();
+        if (!at || !seen.insert(at).second)
+            continue;
+        if (at == &node)
+            return true;
+        pending.push_back(at->GetLookAtNode());
+        pending.push_back(at->GetUpVectorNode());
+    }
+    return false;
 }
 
 void YMoxReaderMox::ConnectObjects(YObject& source, YObject& destination, const std::string& sourceName,
