@@ -455,7 +455,7 @@ const HostileCase kCases[] = {
     {"a thumbnail \"Size\" of 2^31 - 1", [](HostileFiles& h) {
          return h.Edited({{"Size: 64", "Size: 2147483647"}});
      },
-     true, {},
+     true, {"Thumbnail of size 2147483647 refused"},
      [](YMoxScene& s) {
          ExpectBaseRead(s);
          ASSERT_NE(s.GetSceneInfo(), nullptr);
@@ -464,7 +464,7 @@ const HostileCase kCases[] = {
     {"a thumbnail of 100 pixels a side", [](HostileFiles& h) {
          return h.Edited({{"Size: 64", "Size: 100"}});
      },
-     true, {},
+     true, {"Thumbnail of size 100 refused"},
      [](YMoxScene& s) {
          ASSERT_NE(s.GetSceneInfo(), nullptr);
          EXPECT_EQ(s.GetSceneInfo()->GetSceneThumbnail(), nullptr);
@@ -595,7 +595,7 @@ const HostileCase kCases[] = {
          text.replace(at, block.size(), blocks);
          return h.Write(text);
      },
-     true, {},
+     true, {"\"CHARACTER\" block(s) holding no character"},
      [](YMoxScene& s) {
          EXPECT_EQ(s.GetCharacterCount(), 0);
          EXPECT_NE(Find(s, "Hips"), nullptr);
