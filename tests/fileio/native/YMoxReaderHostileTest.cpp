@@ -628,7 +628,7 @@ const HostileCase kCases[] = {
              Model(f, "Model::Kid");
          });
      },
-     true, {"Model::Twin"},
+     true, {"Model name repeated: \"Model::Twin\" read again as \""},
      [](YMoxScene& s) {
          EXPECT_EQ(s.GetRootNode()->GetChildCount(true), 3);
          YMoxNode* first = Find(s, "Twin");
