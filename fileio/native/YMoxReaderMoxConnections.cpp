@@ -1,5 +1,6 @@
 // The native reader: "Connections", time warps, imported channels, the password
 // check and the generic persistence block.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -126,9 +127,10 @@ void YMoxReaderMox::ReadConnect()
     if (std::strcmp(propertyName, connection::kLookAtProperty) == 0 ||
         std::strcmp(propertyName, connection::kUpVectorProperty) == 0) {
         const YMoxNode* aiming = YMoxNode::FromPlug(destination);
-        if (aiming && TargetsReach(YMoxNode::FromPlug(source), *aiming)) {
-            Note(("Connection of " + sourceName + " to " + destinationName + "." + propertyName +
-                  " skipped: it would close a cycle of targets")
+        const char* refusal = aiming ? TargetRefusal(WalkTargets(YMoxNode::FromPlug(source), *aiming)) : nullptr;
+        if (refusal) {
+            Note(("Connection of " + sourceName + " to " + destinationName + "." + propertyName + " skipped: " +
+                  refusal)
                      .c_str());
             return;
         }
@@ -139,23 +141,44 @@ void YMoxReaderMox::ReadConnect()
                  .c_str());
 }
 
-bool YMoxReaderMox::TargetsReach(const YMoxNode* target, const YMoxNode& node)
+YMoxReaderMox::TargetWalk YMoxReaderMox::WalkTargets(const YMoxNode* target, const YMoxNode& node)
 {
     // Targets are refused when they would close a cycle, so the walk ends;
     // the set keeps two paths to one node from being walked twice.
+    const int64_t allowance = std::max(mTargetStepsLeft, kTargetWalkAllowance);
+    int64_t steps = 0;
+    TargetWalk found = TargetWalk::eClear;
     std::vector<const YMoxNode*> pending{target};
     std::unordered_set<const YMoxNode*> seen;
-    while (!pending.empty()) {
+    while (!pending.empty() && found == TargetWalk::eClear) {
         const YMoxNode* at = pending.back();
         pending.pop_back();
         if (!at || !seen.insert(at).second)
             continue;
-        if (at == &node)
-            return true;
-        pending.push_back(at->GetLookAtNode());
-        pending.push_back(at->GetUpVectorNode());
+        if (at == &node) {
+            found = TargetWalk::eCycle;
+        } else if (++steps > allowance) {
+            found = TargetWalk::eTooLong;
+        } else {
+            pending.push_back(at->GetLookAtNode());
+            pending.push_back(at->GetUpVectorNode());
+        }
     }
-    return false;
+    mTargetStepsLeft = std::max<int64_t>(0, mTargetStepsLeft - steps);
+    return found;
+}
+
+const char* YMoxReaderMox::TargetRefusal(TargetWalk walk)
+{
+    switch (walk) {
+    case TargetWalk::eCycle:
+        return "it would close a cycle of targets";
+    case TargetWalk::eTooLong:
+        return "the chain of targets behind it is too long to check for a cycle";
+    case TargetWalk::eClear:
+        break;
+    }
+    return nullptr;
 }
 
 void YMoxReaderMox::ConnectObjects(YObject& source, YObject& destination, const std::string& sourceName,

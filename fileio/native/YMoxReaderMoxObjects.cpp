@@ -412,13 +412,14 @@ YMoxNode* YMoxReaderMox::AcceptedTarget(const YMoxNode* node, const char* name, 
     if (!node || !target || target == node)
         return nullptr;
     // The targets read first stay; the one that would close a cycle goes.
-    if (TargetsReach(target, *node)) {
+    if (const char* refusal = TargetRefusal(WalkTargets(target, *node))) {
         YString text(node->GetName());
         text += ": ";
         text += what;
         text += " target \"";
         text += name;
-        text += "\" refused: it would close a cycle of targets";
+        text += "\" refused: ";
+        text += refusal;
         Note(text);
         return nullptr;
     }

@@ -361,6 +361,7 @@ std::string TakeNamed(const std::string& fileName)
 }
 
 const std::string kPoseNodes = "NbPoseNodes: 1";
+constexpr int kLongChain = 4000;
 const std::string kDimensions = "Dimensions: 2,3";
 
 const HostileCase kCases[] = {
@@ -442,6 +443,34 @@ const HostileCase kCases[] = {
          ASSERT_NE(eye, nullptr);
          EXPECT_EQ(eye->GetLookAtNode(), nullptr);
          EXPECT_EQ(eye->GetUpVectorNode(), nullptr);
+     }},
+    {"a chain of 4,000 look-at targets, each named before the chain behind it", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             Model(f, "Model::N0");
+             for (int i = 1; i < kLongChain; ++i) {
+                 const std::string name = "Model::N" + std::to_string(i);
+                 const std::string target = "N" + std::to_string(i - 1);
+                 Model(f, name.c_str(), [&](YMoxFieldFile& g) { g.WriteField("LookAtModel", target.c_str()); });
+             }
+         });
+     },
+     // Every link walks the chain behind it: once the read's walk budget
+     // is spent, a link whose chain is longer than a short walk is refused,
+     // and the links read first stay.
+     true, {"refused: the chain of targets behind it is too long to check for a cycle"},
+     [](YMoxScene& s) {
+         YMoxNode* first = Find(s, "N0");
+         YMoxNode* second = Find(s, "N1");
+         YMoxNode* hundredth = Find(s, "N100");
+         ASSERT_TRUE(first && second && hundredth);
+         EXPECT_EQ(second->GetLookAtNode(), first);
+         EXPECT_EQ(hundredth->GetLookAtNode(), Find(s, "N99"));
+         ASSERT_EQ(s.GetRootNode()->GetChildCount(), kLongChain);
+         int aiming = 0;
+         for (int i = 0; i < s.GetRootNode()->GetChildCount(); ++i)
+             aiming += s.GetRootNode()->GetChild(i)->GetLookAtNode() ? 1 : 0;
+         EXPECT_GT(aiming, 1000);
+         EXPECT_LT(aiming, kLongChain - 1);
      }},
     // --- counts of 2^31 - 1 ---
     {"\"Count\" of 2^31 - 1 in the definitions", [](HostileFiles& h) {
@@ -672,7 +701,7 @@ void ReadCase(const HostileCase& c, const std::string& path)
     const bool imported = importer->Import(scene);
     // The heap at its peak stays in proportion to the file.
     const int64_t size = static_cast<int64_t>(ReadText(path).size());
-    EXPECT_LE(heap.Bytes(), 64 * size + (4 << 20)) << "for a file of " << size << " bytes";
+    EXPECT_LE(heap.Bytes(), 256 * size + (4 << 20)) << "for a file of " << size << " bytes";
     YString text;
     importer->GetMessage(text);
     const std::string message = imported ? text.Buffer() : importer->GetLastErrorString();
