@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr int64_t kHeapPerInputByte = 64;
+constexpr int64_t kHeapPerInputByte = 256;
 constexpr int64_t kHeapBase = 4 << 20;
 
 struct HeapBound {
