@@ -6,6 +6,10 @@
 
 namespace moxfuzz {
 
+// The password of the locked native seeds, which the reader's target gives
+// the importer.
+inline constexpr char kSeedPassword[] = "seed password";
+
 // A private folder for the files a target writes, made on first use and
 // removed when the program ends.
 const std::string& ScratchFolder();

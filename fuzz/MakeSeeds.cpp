@@ -22,6 +22,27 @@
 #include "character/YCharacterLinkTable.h"
 #include "character/YMoxCharacter.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "geometry/YMoxCluster.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
+#include "geometry/YMoxMaterial.h"
+#include "geometry/YMoxMesh.h"
+#include "geometry/YMoxNurb.h"
+#include "geometry/YMoxPatch.h"
+#include "geometry/YMoxPose.h"
+#include "geometry/YMoxShape.h"
+#include "geometry/YMoxTexture.h"
+#include "geometry/YMoxVideo.h"
+#include "kernel/YMatrix.h"
+#include "scene/YMoxSceneInfo.h"
+#include "scene/YMoxSceneRegistry.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/YTakeInfo.h"
+#include "scene/attributes/YMoxCamera.h"
+#include "scene/attributes/YMoxLight.h"
+#include "scene/attributes/YMoxMarker.h"
+#include "scene/attributes/YMoxNull.h"
+#include "scene/attributes/YMoxSkeleton.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "kernel/YImage.h"
@@ -35,6 +56,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
+#include "fuzz/FuzzSupport.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -365,6 +387,234 @@ void MoxCharactersSeeds(SeedFolder& out)
         out.Add(WriteVersion6Characters(dir, format));
 }
 
+// --- native scenes read through the importer ---------------------------------------
+
+// Stops seed making when building the scene fails: its seed would be wrong.
+void Must(bool done, const char* what)
+{
+    if (!done) {
+        std::fprintf(stderr, "could not build a seed scene: %s\n", what);
+        std::exit(1);
+    }
+}
+
+// Builds scenes for the reader's seeds: each step adds one kind of content.
+class SeedScene {
+public:
+    YMoxObjectManager manager;
+    YMoxScene* scene = manager.CreateScene();
+
+    YMoxNode* Node(const char* name, YMoxNode* parent = nullptr)
+    {
+        YMoxNode* node = manager.CreateNode(name);
+        Must(node && (parent ? parent : scene->GetRootNode())->AddChild(node), name);
+        return node;
+    }
+
+    // A node of each attribute kind, one aiming at another.
+    void AddAttributes()
+    {
+        Node("Empty")->SetNodeAttribute(manager.CreateNull());
+        Node("Marker")->SetNodeAttribute(manager.CreateMarker());
+        Node("Lamp")->SetNodeAttribute(manager.CreateLight());
+        YMoxNode* camera = Node("Eye");
+        camera->SetNodeAttribute(manager.CreateCamera());
+        YMoxNode* bone = Node("Bone");
+        bone->SetNodeAttribute(manager.CreateSkeleton());
+        Node("Tip", bone)->SetNodeAttribute(manager.CreateSkeleton());
+        Node("Optic")->SetNodeAttribute(manager.CreateOptical());
+        Must(camera->SetLookAtNode(bone), "look-at");
+        Must(camera->SetUpVectorNode(bone), "up vector");
+    }
+
+    // A mesh with a layer of every element kind, a shape and a cluster, its
+    // material and its texture with a clip.
+    YMoxMesh* AddMesh(YMoxNode* link)
+    {
+        auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
+        Node("Body")->SetNodeAttribute(mesh);
+        Must(mesh->InitControlPoints(4), "points");
+        for (int i = 0; i < 4; ++i)
+            mesh->GetControlPoints()[i] = YVector4(i, i * 2, 0, 1);
+        for (int first : {0, 1}) {
+            mesh->BeginPolygon();
+            for (int k = 0; k < 3; ++k)
+                mesh->AddPolygon(first + k);
+            mesh->EndPolygon();
+        }
+        YMoxMaterial* material = manager.CreateMaterial("Red");
+        YMoxTexture* texture = manager.CreateTexture("Wood");
+        YMoxVideo* video = manager.CreateVideo("Grain");
+        Must(video->SetFileName("grain.png"), "clip");
+        Must(texture->GetProperties()->ConnectSrc(video->GetProperties()), "clip connection");
+        Must(scene->GetSceneRegistry()->AddMaterial(material), "material");
+        Must(scene->GetSceneRegistry()->AddTexture(texture), "texture");
+        AddLayer(*mesh, material, texture);
+        YMoxShape* shape = manager.CreateShape();
+        Must(shape->InitControlPoints(4), "shape points");
+        shape->GetControlPoints()[2] = YVector4(5, 5, 5, 1);
+        Must(mesh->AddShape(shape, "Smile") >= 0, "shape");
+        YMoxCluster* cluster = manager.CreateCluster();
+        cluster->SetLink(link);
+        cluster->AddControlPointIndex(1, 0.5);
+        cluster->AddControlPointIndex(2, 1.0);
+        cluster->SetTransformMatrix(YMoxXMatrix(YVector4(1, 0, 0), YVector4(0, 0, 90), YVector4(1, 1, 1)));
+        cluster->SetTransformLinkMatrix(YMoxXMatrix(YVector4(10, 0, 0), YVector4(), YVector4(1, 1, 1)));
+        Must(mesh->AddCluster(cluster) >= 0, "cluster");
+        return mesh;
+    }
+
+    void AddLayer(YMoxMesh& mesh, YMoxMaterial* material, YMoxTexture* texture)
+    {
+        YMoxLayer* layer = mesh.GetLayer(mesh.CreateLayer());
+        auto* normals = layer->SetNormals(std::make_unique<YMoxLayerElementNormal>());
+        normals->SetMappingMode(YMoxLayerElement::eByPolygon);
+        normals->AddDirect(YVector4(0, 0, 1));
+        normals->AddDirect(YVector4(0, 1, 0));
+        auto* uvs = layer->SetUVs(std::make_unique<YMoxLayerElementUV>());
+        uvs->SetMappingMode(YMoxLayerElement::eByPolygonVertex);
+        uvs->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+        uvs->AddDirect(YVector2(0, 0));
+        uvs->AddDirect(YVector2(1, 0.5));
+        for (int i : {0, 1, 1, 0, 1, 1})
+            uvs->AddIndex(i);
+        auto* materials = layer->SetMaterials(std::make_unique<YMoxLayerElementMaterial>());
+        materials->SetMappingMode(YMoxLayerElement::eAllSame);
+        materials->AddDirect(material);
+        auto* textures = layer->SetTextures(std::make_unique<YMoxLayerElementTexture>());
+        textures->SetMappingMode(YMoxLayerElement::eAllSame);
+        textures->AddDirect(texture);
+        auto* colors = layer->SetVertexColors(std::make_unique<YMoxLayerElementVertexColor>());
+        colors->SetMappingMode(YMoxLayerElement::eAllSame);
+        colors->AddDirect(YMoxColor(0.25, 0.5, 0.75, 1.0));
+    }
+
+    void AddSurfaces()
+    {
+        auto* nurb = static_cast<YMoxNurb*>(manager.CreateNurb());
+        Node("Sheet")->SetNodeAttribute(nurb);
+        Must(nurb->InitControlPoints(2, YMoxNurb::eOpen, 3, YMoxNurb::eOpen), "nurb");
+        for (int i = 0; i < nurb->GetControlPointsCount(); ++i)
+            nurb->GetControlPoints()[i] = YVector4(i, 0, i, 0.5 + i);
+        auto* patch = static_cast<YMoxPatch*>(manager.CreatePatch());
+        Node("Cap")->SetNodeAttribute(patch);
+        Must(patch->InitControlPoints(1, 0, 1, 0), "patch");
+    }
+
+    // Keys in two takes, one with a span and a comment.
+    void AddTakes(YMoxNode* node)
+    {
+        constexpr int64_t second = YTime::kTicksPerSecond;
+        for (const char* take : {"Walk", "Run"}) {
+            Must(scene->CreateTake(take), take);
+            Must(node->SetCurrentTakeNodeByName(take), take);
+            YFCurveNode* x = node->GetCurrentTakeNode()->GetCurveNode()->Find("T/X");
+            YFCurve* curve = x ? x->GetFCurve() : nullptr;
+            Must(curve != nullptr, "curve");
+            for (int k = 0; k < 5; ++k)
+                curve->KeySetValue(curve->KeyInsert(YTime(k * second / 2)), static_cast<float>(k % 3));
+        }
+        YTakeInfo info;
+        info.mName = "Walk";
+        info.mComments = "slow";
+        info.mLocalTimeStop = YTime(2 * second);
+        info.mReferenceTimeStop = YTime(2 * second);
+        Must(scene->SetTakeInfo(info), "take information");
+    }
+
+    void AddPoseCharacterAndInformation(YMoxNode* hips)
+    {
+        YMoxPose* pose = manager.CreatePose("Bind", YMoxPose::eBindPose);
+        pose->Add(hips->GetName().Buffer(), YXMatrix(YVector4(1, 2, 3), YVector4(), YVector4(1, 1, 1)), false);
+        Must(scene->AddPose(pose), "pose");
+        YMoxCharacter* character = scene->GetCharacter(scene->CreateCharacter("Body"));
+        YMoxCharacterLink link;
+        link.node = hips;
+        link.translationOffset = YVector4(0, 1, 0, 1);
+        Must(character && character->SetCharacterLink(1, link, false), "character");
+        YMoxSceneInfo* info = manager.CreateSceneInfo();
+        info->mTitle = "Walker";
+        info->mAuthor = "Seeds";
+        YMoxThumbnail* thumbnail = manager.CreateThumbnail();
+        thumbnail->SetDataFormat(0);
+        thumbnail->SetSize(64);
+        std::vector<uint8_t> pixels(static_cast<size_t>(thumbnail->GetSizeInBytes()), 7);
+        Must(thumbnail->SetThumbnailImage(pixels.data()), "thumbnail");
+        info->SetSceneThumbnail(thumbnail);
+        scene->SetSceneInfo(info);
+    }
+
+    // Written by the version-6000 writer in the format, locked or not.
+    std::string Write(const moxtest::TempDir& dir, int format, bool locked)
+    {
+        const std::string path = dir.File("reader.mox");
+        auto options = YStreamOptionsMox::Create();
+        if (locked) {
+            options->SetPasswordProtection(true);
+            options->SetPassword(moxfuzz::kSeedPassword);
+        }
+        YMoxWriterMox6 writer(&manager, nullptr);
+        writer.SetFileFormat(format);
+        if (!writer.Open(path.c_str()) || !writer.Write(scene, options.get()) || !writer.Close()) {
+            std::fprintf(stderr, "could not write a seed scene: %s\n", writer.GetLastErrorString());
+            std::exit(1);
+        }
+        return ReadBytes(path);
+    }
+};
+
+// A version-5 file of models: a hierarchy through "Children", a camera
+// aiming at a node, and a take's keys, in either encoding.
+std::string WriteVersion5Models(const moxtest::TempDir& dir, bool binary)
+{
+    YMoxFileHeaderInfo header;
+    header.mFileVersion = 5800;
+    return WriteFieldFile(
+        dir, binary,
+        [](YMoxFieldFile& f) {
+            BeginBlock(f, "Model", "Model::Hips");
+            f.WriteField("Type", "Null");
+            f.WriteField("Children", "Knee");
+            EndBlock(f);
+            BeginBlock(f, "Model", "Model::Knee");
+            f.WriteField("Type", "Null");
+            EndBlock(f);
+            BeginBlock(f, "Model", "Model::Eye");
+            f.WriteField("Type", "Camera");
+            f.WriteField("LookAtModel", "Knee");
+            f.WriteField("UpVectorModel", "Hips");
+            EndBlock(f);
+        },
+        &header);
+}
+
+void MoxReaderSeeds(SeedFolder& out)
+{
+    moxtest::TempDir dir;
+    const int formats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
+                           YMoxWriterMox6::eFormatEncrypted};
+    {
+        SeedScene empty;
+        for (int format : formats)
+            out.Add(empty.Write(dir, format, false));
+    }
+    SeedScene full;
+    YMoxNode* hips = full.Node("Hips");
+    full.Node("Knee", hips);
+    full.AddAttributes();
+    full.AddMesh(hips);
+    full.AddSurfaces();
+    full.AddTakes(hips);
+    full.AddPoseCharacterAndInformation(hips);
+    for (int format : formats)
+        for (bool locked : {false, true})
+            out.Add(full.Write(dir, format, locked));
+    for (bool binary : {true, false}) {
+        out.Add(WriteVersion5Models(dir, binary));
+        out.Add(WriteVersion5Characters(dir, binary));
+    }
+}
+
 // --- curves and curve-node trees ------------------------------------------------
 
 constexpr int64_t kSecond = YTime::kTicksPerSecond;
@@ -684,7 +934,7 @@ int main(int argc, char** argv)
         {"fieldfile", FieldFileSeeds}, {"registry", RegistrySeeds}, {"timetext", TimeTextSeeds},
         {"path", PathSeeds},           {"string", StringSeeds},       {"fcurve", FCurveSeeds},
         {"fcurvenode", FCurveNodeSeeds}, {"tiff", TiffSeeds},        {"settingsfile", SettingsFileSeeds},
-        {"moxcharacters", MoxCharactersSeeds},
+        {"moxcharacters", MoxCharactersSeeds}, {"moxreader", MoxReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

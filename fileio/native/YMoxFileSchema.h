@@ -506,6 +506,9 @@ inline constexpr char kObjectObject[] = "OO";
 inline constexpr char kObjectProperty[] = "OP";
 // The name the scene's root node is connected under.
 inline constexpr char kRootName[] = "Scene";
+// The node properties an "OP" connection sets a model's targets through.
+inline constexpr char kLookAtProperty[] = "LookAtProperty";
+inline constexpr char kUpVectorProperty[] = "UpVectorProperty";
 } // namespace connection
 
 // --- "Takes" ---------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxFileSchema.h"
 
+#include <cstring>
+
 #include "fileio/YIONotifier.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YStreamOptionsMox.h"
@@ -133,7 +135,16 @@ void YMoxReaderMox::Status(const char* text, float percentage)
 
 void YMoxReaderMox::Note(const char* text)
 {
+    // A file of many refusals would otherwise grow the message (and the
+    // time spent copying it) without bound.
+    static constexpr char kUnlisted[] = "\n    (further refusals are not listed)";
     YString& message = Message();
+    if (message.GetLen() >= kMaxMessageLength) {
+        const int tail = static_cast<int>(sizeof(kUnlisted)) - 1;
+        if (std::strcmp(message.Buffer() + message.GetLen() - tail, kUnlisted) != 0)
+            message += kUnlisted;
+        return;
+    }
     if (!message.IsEmpty())
         message += "\n    ";
     message += text;
@@ -385,4 +396,6 @@ void YMoxReaderMox::ClearReadMaps()
     mCameraBackgrounds.Clear();
     mModelNames.clear();
     mModelRenamer.reset();
+    if (mPoseSceneDepth == 0)
+        mTargetStepsLeft = kTargetWalkBudget;
 }

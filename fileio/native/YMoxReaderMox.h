@@ -160,6 +160,12 @@ public:
 
     // Nested pose scenes deeper than this are not read.
     static constexpr int kMaxPoseSceneDepth = 8;
+    // Steps a read spends walking chains of look-at and up-vector targets
+    // before each walk is held to kTargetWalkAllowance steps.
+    static constexpr int64_t kTargetWalkBudget = int64_t{1} << 20;
+    static constexpr int64_t kTargetWalkAllowance = 64;
+    // The message stops listing refusals past this length.
+    static constexpr int kMaxMessageLength = 64 << 10;
 
 private:
     // Unit tests of one part reach that part's steps through this class.
@@ -170,7 +176,8 @@ private:
     bool Option(int index) const;
     void Status(const char* text, float percentage);
     // Appends one line to the reader's message ("\n    " and the text when
-    // the message is not empty).
+    // the message is not empty); past kMaxMessageLength a last line says
+    // that further refusals are not listed.
     void Note(const char* text);
     // The read's steps, in the order Read runs them (see the source).
     // BeginRead answers whether the file may be read at all: a refusal
@@ -259,6 +266,10 @@ private:
     bool ResolvePendingReferences(YMoxNode* root);
     void ResolveChildren(YMoxNode& root);
     void ResolveClusterLinks(YMoxNode& root, YMoxNode& node);
+    // The model named as the node's target, or null when there is none or
+    // it is the node itself or would close a cycle of targets (named in the
+    // message).
+    YMoxNode* AcceptedTarget(const YMoxNode* node, const char* name, const char* what);
     void ResolveLookAtNodes(YMoxNode& root);
     void ResolveUpVectorNodes(YMoxNode& root);
     bool ResolveCameraBackgroundTextures(YMoxScene& scene);
@@ -473,6 +484,16 @@ private:
     // table; a model is never linked under itself or a descendant.
     YObject* FindConnectedObject(const char* name) const;
     void ReadConnect();
+    // What following look-at and up-vector targets from a target found:
+    // the aiming node (a link to the target would close a cycle), no way
+    // back to it, or a chain longer than the walk may take.
+    enum class TargetWalk { eClear, eCycle, eTooLong };
+    // The walk spends the read's step budget (at least kTargetWalkAllowance
+    // steps), so that a file of long chains, each walked again behind every
+    // new link, costs time in proportion to its links.
+    TargetWalk WalkTargets(const YMoxNode* target, const YMoxNode& node);
+    // The reason a link to a target is refused, or null when it is not.
+    static const char* TargetRefusal(TargetWalk walk);
     void ConnectObjects(YObject& source, YObject& destination, const std::string& sourceName,
                         const std::string& destinationName);
     void ReadTimeWarp(YMoxFieldFile& source, YPairSet& warps);
@@ -642,6 +663,9 @@ private:
     YNameMap mCameraBackgrounds{20, true};
     // How deep the running read is nested inside character pose scenes.
     int mPoseSceneDepth = 0;
+    // What is left of the step budget of target walks; a nested pose
+    // scene's read spends the outer read's.
+    int64_t mTargetStepsLeft = kTargetWalkBudget;
     // The header's camera resolution.
     bool mCameraResolutionPresent = false;
     YString mCameraName;

@@ -1,8 +1,10 @@
 // The native reader: "Connections", time warps, imported channels, the password
 // check and the generic persistence block.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -120,10 +122,63 @@ void YMoxReaderMox::ReadConnect()
     YProperty* property = propertyName ? destination->FindProperty(propertyName) : nullptr;
     if (!property || property->IsConnectedSrc(source))
         return;
+    // A model aiming at itself, directly or through other targets, has no
+    // orientation any evaluation can reach: the first target read stays.
+    if (std::strcmp(propertyName, connection::kLookAtProperty) == 0 ||
+        std::strcmp(propertyName, connection::kUpVectorProperty) == 0) {
+        const YMoxNode* aiming = YMoxNode::FromPlug(destination);
+        const char* refusal = aiming ? TargetRefusal(WalkTargets(YMoxNode::FromPlug(source), *aiming)) : nullptr;
+        if (refusal) {
+            Note(("Connection of " + sourceName + " to " + destinationName + "." + propertyName + " skipped: " +
+                  refusal)
+                     .c_str());
+            return;
+        }
+    }
     if (!property->ConnectSrc(source, 0))
         Note(("Connection of " + sourceName + " to " + destinationName + "." + propertyName +
               " skipped: the property refused it")
                  .c_str());
+}
+
+YMoxReaderMox::TargetWalk YMoxReaderMox::WalkTargets(const YMoxNode* target, const YMoxNode& node)
+{
+    // Targets are refused when they would close a cycle, so the walk ends;
+    // the set keeps two paths to one node from being walked twice.
+    const int64_t allowance = std::max(mTargetStepsLeft, kTargetWalkAllowance);
+    int64_t steps = 0;
+    TargetWalk found = TargetWalk::eClear;
+    std::vector<const YMoxNode*> pending{target};
+    std::unordered_set<const YMoxNode*> seen;
+    while (!pending.empty() && found == TargetWalk::eClear) {
+        const YMoxNode* at = pending.back();
+        pending.pop_back();
+        if (!at || !seen.insert(at).second)
+            continue;
+        if (at == &node) {
+            found = TargetWalk::eCycle;
+        } else if (++steps > allowance) {
+            found = TargetWalk::eTooLong;
+        } else {
+            pending.push_back(at->GetLookAtNode());
+            pending.push_back(at->GetUpVectorNode());
+        }
+    }
+    mTargetStepsLeft = std::max<int64_t>(0, mTargetStepsLeft - steps);
+    return found;
+}
+
+const char* YMoxReaderMox::TargetRefusal(TargetWalk walk)
+{
+    switch (walk) {
+    case TargetWalk::eCycle:
+        return "it would close a cycle of targets";
+    case TargetWalk::eTooLong:
+        return "the chain of targets behind it is too long to check for a cycle";
+    case TargetWalk::eClear:
+        break;
+    }
+    return nullptr;
 }
 
 void YMoxReaderMox::ConnectObjects(YObject& source, YObject& destination, const std::string& sourceName,

@@ -411,15 +411,35 @@ void YMoxReaderMox::ResolveClusterLinks(YMoxNode& root, YMoxNode& node)
     }
 }
 
+YMoxNode* YMoxReaderMox::AcceptedTarget(const YMoxNode* node, const char* name, const char* what)
+{
+    YMoxNode* target = FindModel(BuildPrefixedName(kModelPrefix, name));
+    if (!node || !target || target == node)
+        return nullptr;
+    // The targets read first stay; the one that would close a cycle goes.
+    if (const char* refusal = TargetRefusal(WalkTargets(target, *node))) {
+        YString text(node->GetName());
+        text += ": ";
+        text += what;
+        text += " target \"";
+        text += name;
+        text += "\" refused: ";
+        text += refusal;
+        Note(text);
+        return nullptr;
+    }
+    return target;
+}
+
 void YMoxReaderMox::ResolveLookAtNodes(YMoxNode& root)
 {
     (void)root;
     for (int i = 0; i < mLookAtTargets.GetCount(); ++i) {
         const char* name = nullptr;
         auto* node = static_cast<YMoxNode*>(mLookAtTargets.GetFromIndex(i, &name));
-        YMoxNode* target = FindModel(BuildPrefixedName(kModelPrefix, name));
+        YMoxNode* target = AcceptedTarget(node, name, "look-at");
         if (node)
-            static_cast<void>(node->SetLookAtNode(target == node ? nullptr : target));
+            static_cast<void>(node->SetLookAtNode(target));
     }
 }
 
@@ -429,9 +449,9 @@ void YMoxReaderMox::ResolveUpVectorNodes(YMoxNode& root)
     for (int i = 0; i < mUpVectorTargets.GetCount(); ++i) {
         const char* name = nullptr;
         auto* node = static_cast<YMoxNode*>(mUpVectorTargets.GetFromIndex(i, &name));
-        YMoxNode* target = FindModel(BuildPrefixedName(kModelPrefix, name));
+        YMoxNode* target = AcceptedTarget(node, name, "up-vector");
         if (node)
-            static_cast<void>(node->SetUpVectorNode(target == node ? nullptr : target));
+            static_cast<void>(node->SetUpVectorNode(target));
     }
 }
 

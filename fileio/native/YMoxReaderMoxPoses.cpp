@@ -180,7 +180,9 @@ bool YMoxReaderMox::ReadPoseScene(YMoxScene& poseScene)
                        YStreamOptionsMox::eShapes, YStreamOptionsMox::eGobos, YStreamOptionsMox::ePivots,
                        YStreamOptionsMox::eAnimation, YStreamOptionsMox::eGlobalSettings})
         options->SetBoolOption(option, false);
+    nested.mTargetStepsLeft = mTargetStepsLeft;
     const bool read = nested.Read(&poseScene, options.get(), GetFile());
+    mTargetStepsLeft = nested.mTargetStepsLeft;
     // What the nested read refused is part of this read's account.
     YString message;
     nested.GetMessage(message);
