@@ -34,7 +34,7 @@
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimitsAccessor.h"
 #include "support/FieldTree.h"
-#include "support/MoxSceneCompare.h"
+#include "samples/SceneCompare.h"
 #include "support/WriterSceneTest.h"
 
 namespace {
@@ -900,14 +900,14 @@ TEST_F(YMoxWriterMox5Test, EveryAttributeKindReadsBackAsWritten)
         ASSERT_NE(read, nullptr);
         std::vector<std::string> unexpected;
         std::vector<bool> seen(std::size(kExpectedDifferences), false);
-        for (const std::string& difference : moxtest::CompareScenes(*scene, *read)) {
+        for (const std::string& difference : moxsamples::CompareScenes(*scene, *read)) {
             if (!IsExpected(difference))
                 unexpected.push_back(difference);
             for (size_t i = 0; i < std::size(kExpectedDifferences); ++i)
                 seen[i] = seen[i] || (difference.find(kExpectedDifferences[i].first) != std::string::npos &&
                                       difference.find(kExpectedDifferences[i].second) != std::string::npos);
         }
-        EXPECT_TRUE(unexpected.empty()) << moxtest::JoinDifferences(unexpected);
+        EXPECT_TRUE(unexpected.empty()) << moxsamples::JoinDifferences(unexpected);
         // Each listed difference shows, so the table stays true.
         for (size_t i = 0; i < seen.size(); ++i)
             EXPECT_TRUE(seen[i]) << kExpectedDifferences[i].first;
