@@ -335,6 +335,7 @@ bool YMoxReaderMox::ReadSceneContent(YMoxScene& scene)
         ReadVersion5Block(scene);
     if (!IsVersion5())
         static_cast<void>(ReadConnections(scene));
+    ListReadMaterialsAndTextures(scene);
     if (Option(YStreamOptionsMox::eAnimation) && mOptions->GetTakeInfoCount() > 0)
         return ReadTakes(scene);
     return true;
@@ -384,4 +385,5 @@ void YMoxReaderMox::ClearReadMaps()
     mCameraBackgrounds.Clear();
     mModelNames.clear();
     mModelRenamer.reset();
+    mReadMaterialsAndTextures.clear();
 }

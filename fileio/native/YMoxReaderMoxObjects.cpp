@@ -29,6 +29,7 @@
 #include "scene/YMoxNameClash.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxObjectName.h"
+#include "scene/YMoxObjectRef.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneRegistry.h"
@@ -158,11 +159,13 @@ bool YMoxReaderMox::ReadObject(YMoxScene& scene, const char* type, const char* s
         if (YMoxMaterial* material = manager.CreateMaterial(name)) {
             static_cast<void>(ReadMaterial(*material));
             RegisterWithStore(*material, material->GetName());
+            mReadMaterialsAndTextures.push_back(MakeObjectRef<YMoxObject>(material));
         }
     } else if (is(type, kind::kTexture)) {
         if (YMoxTexture* texture = manager.CreateTexture(name)) {
             static_cast<void>(ReadTexture(*texture));
             RegisterWithStore(*texture, texture->GetName());
+            mReadMaterialsAndTextures.push_back(MakeObjectRef<YMoxObject>(texture));
         }
     } else if (is(type, kind::kVideo)) {
         if (YMoxVideo* video = manager.CreateVideo(name)) {
@@ -588,6 +591,22 @@ void YMoxReaderMox::MergeIdenticalMaterials(YMoxScene& scene)
             if (registry.RemoveMaterial(material))
                 break;
         static_cast<void>(GetManager()->DestroyMaterial(material));
+    }
+}
+
+void YMoxReaderMox::ListReadMaterialsAndTextures(YMoxScene& scene)
+{
+    YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
+    for (const YWeakRef<YMoxObject>& held : mReadMaterialsAndTextures) {
+        YMoxObject* object = held.Get();
+        if (!object || registry.GetUseCount(object) > 0)
+            continue;
+        if (auto* texture = dynamic_cast<YMoxTexture*>(object)) {
+            static_cast<void>(registry.AddTexture(texture));
+            texture->RegisterVideoIn(registry);
+        } else {
+            static_cast<void>(registry.AddMaterial(object));
+        }
     }
 }
 
