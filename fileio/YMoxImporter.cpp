@@ -283,10 +283,6 @@ bool YMoxImporter::Import(YMoxScene* scene, YStreamOptions* options)
             if (!fromFile)
                 return false;
             mOptionsRead = true;
-            // The file's options carry no password: the caller's opens a
-            // locked file.
-            if (fromFile->IsA(YStreamOptionsMox::StaticClassId()))
-                static_cast<YStreamOptionsMox&>(*fromFile).SetPassword(mPassword.Buffer());
             options = fromFile.get();
         }
     }

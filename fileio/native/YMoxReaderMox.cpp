@@ -346,6 +346,7 @@ bool YMoxReaderMox::ReadSceneContent(YMoxScene& scene)
         ReadVersion5Block(scene);
     if (!IsVersion5())
         static_cast<void>(ReadConnections(scene));
+    ListReadMaterialsAndTextures(scene);
     if (Option(YStreamOptionsMox::eAnimation) && mOptions->GetTakeInfoCount() > 0)
         return ReadTakes(scene);
     return true;
@@ -396,6 +397,7 @@ void YMoxReaderMox::ClearReadMaps()
     mCameraBackgrounds.Clear();
     mModelNames.clear();
     mModelRenamer.reset();
+    mReadMaterialsAndTextures.clear();
     if (mPoseSceneDepth == 0)
         mTargetStepsLeft = kTargetWalkBudget;
 }

@@ -56,6 +56,7 @@
 #include "kernel/YNameMap.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
+#include "object/YWeakRef.h"
 
 class YCharacterParameters;
 class YFCurve;
@@ -279,11 +280,17 @@ private:
     // The store's table names the kept object where it named the removed
     // one.
     void RedirectReferences(YMoxObject& removed, YMoxObject& kept);
+    // Lists with the scene each material and texture the read made that
+    // no connection listed (a file holds only its scene's objects, and one
+    // on no node joins the scene no other way), a texture with its clip.
+    void ListReadMaterialsAndTextures(YMoxScene& scene);
 
     // Every model name met in the running read (full names), and the
     // renamer that gives a repeated one a unique name.
     std::unordered_set<std::string, YKeyedNameHash> mModelNames;
     std::unique_ptr<YMoxNameClash> mModelRenamer;
+    // The materials and textures the running read made, in file order.
+    std::vector<YWeakRef<YMoxObject>> mReadMaterialsAndTextures;
 
     // --- models and node attributes (YMoxReaderMoxModels.cpp) ---
     // The current model block into the node; true.
@@ -294,8 +301,9 @@ private:
     // The camera fields of the current block (models and producer cameras).
     bool ReadCameraBody(YMoxCamera& camera);
     // Wraps the run-time properties of the object's property set as user
-    // properties.
-    void RegisterDynamicUserProperties(YMoxObject& object);
+    // properties, from the property at index first on (the earlier ones
+    // were there before the read).
+    void RegisterDynamicUserProperties(YMoxObject& object, int first = 0);
     // ReadModel's steps, in the order it takes them (each on the current
     // model block).
     void ReadModelVisibility(YMoxNode& node);

@@ -190,9 +190,14 @@ void YMoxReaderMox::ReadMediaObjectProperties(YMoxTakeNodeContainer& object)
 {
     std::vector<YProperty*> properties;
     object.GetAnimatableProperties(properties);
-    (void)mFile->ReadProperties(properties, object.GetProperties());
+    // A texture makes its own animatable properties as a reader makes a
+    // file's: only those the file added are wrapped (a wrapped "Texture
+    // alpha" grew a channel beside the texture's "Alpha").
+    YMoxPropertyHandler* set = object.GetProperties();
+    const int declared = set ? set->GetPropertyCount() : 0;
+    (void)mFile->ReadProperties(properties, set);
     object.UpdateDefaultTakeFromProperties();
-    RegisterDynamicUserProperties(object);
+    RegisterDynamicUserProperties(object, declared);
 }
 
 // --- materials -----------------------------------------------------------------------------

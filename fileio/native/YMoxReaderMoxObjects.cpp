@@ -29,6 +29,7 @@
 #include "scene/YMoxNameClash.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxObjectName.h"
+#include "scene/YMoxObjectRef.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneRegistry.h"
@@ -158,11 +159,13 @@ bool YMoxReaderMox::ReadObject(YMoxScene& scene, const char* type, const char* s
         if (YMoxMaterial* material = manager.CreateMaterial(name)) {
             static_cast<void>(ReadMaterial(*material));
             RegisterWithStore(*material, material->GetName());
+            mReadMaterialsAndTextures.push_back(MakeObjectRef<YMoxObject>(material));
         }
     } else if (is(type, kind::kTexture)) {
         if (YMoxTexture* texture = manager.CreateTexture(name)) {
             static_cast<void>(ReadTexture(*texture));
             RegisterWithStore(*texture, texture->GetName());
+            mReadMaterialsAndTextures.push_back(MakeObjectRef<YMoxObject>(texture));
         }
     } else if (is(type, kind::kVideo)) {
         if (YMoxVideo* video = manager.CreateVideo(name)) {
@@ -616,6 +619,22 @@ void YMoxReaderMox::MergeIdenticalMaterials(YMoxScene& scene)
     }
 }
 
+void YMoxReaderMox::ListReadMaterialsAndTextures(YMoxScene& scene)
+{
+    YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
+    for (const YWeakRef<YMoxObject>& held : mReadMaterialsAndTextures) {
+        YMoxObject* object = held.Get();
+        if (!object || registry.GetUseCount(object) > 0)
+            continue;
+        if (auto* texture = dynamic_cast<YMoxTexture*>(object)) {
+            static_cast<void>(registry.AddTexture(texture));
+            texture->RegisterVideoIn(registry);
+        } else {
+            static_cast<void>(registry.AddMaterial(object));
+        }
+    }
+}
+
 void YMoxReaderMox::RedirectReferences(YMoxObject& removed, YMoxObject& kept)
 {
     // Connections read later find the kept object under the name, never
@@ -645,11 +664,14 @@ void YMoxReaderMox::RemapCameraSwitcherIndices(YMoxScene& scene)
             positionOf.emplace(cameras[i]->GetName().Buffer(), static_cast<int>(i) + 1);
     // mapped[k - 1]: the scene position of the switcher's camera k, or -1.
     std::vector<int> mapped(static_cast<size_t>(n), -1);
+    bool anyMapped = false;
     for (int k = 0; k < n; ++k) {
         const char* name = switcher->GetCameraName(k);
         const auto found = name ? positionOf.find(name) : positionOf.end();
-        if (found != positionOf.end())
+        if (found != positionOf.end()) {
             mapped[static_cast<size_t>(k)] = found->second;
+            anyMapped = true;
+        }
     }
     const auto remap = [&](float value, float& out) {
         // Tested as a float first: a value past the integers has no index.
@@ -673,4 +695,12 @@ void YMoxReaderMox::RemapCameraSwitcherIndices(YMoxScene& scene)
             if (remap(curve->KeyGetValue(k), out))
                 curve->KeySetValue(k, out);
     }
+    // The indices now count the scene's cameras, and the list names what
+    // they count: kept in the file's order, a scene written again and read
+    // back would map its indices a second time (1 became 2, then 1 again).
+    if (!anyMapped)
+        return;
+    switcher->ClearCameraNames();
+    for (YMoxNode* camera : cameras)
+        switcher->AddCameraName(camera ? camera->GetName().Buffer() : "");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxReaderMox.h"
+#include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxGeometry.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
@@ -333,6 +335,47 @@ TEST_F(YMoxReaderMoxObjectsTest, SwitcherIndicesCountTheScenesCameras)
     ASSERT_EQ(curve->KeyGetCount(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(curve->KeyGetValue(i), expected[i]) << i;
+    // The list now names what the indices count.
+    ASSERT_EQ(switcher->GetCameraNameCount(), 2);
+    EXPECT_STREQ(switcher->GetCameraName(0), "Model::A");
+    EXPECT_STREQ(switcher->GetCameraName(1), "Model::B");
+}
+
+TEST_F(YMoxReaderMoxObjectsTest, TheSwitchersIndexKeepsItsCameraThroughRepeatedWritesAndReads)
+{
+    for (const char* name : {"A", "B"}) {
+        YMoxNode* node = manager->CreateNode(name);
+        node->SetNodeAttribute(manager->CreateCamera());
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+    }
+    YMoxCameraSwitcher* switcher = scene->GetCameraSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    switcher->AddCameraName("Model::B");
+    switcher->AddCameraName("Model::A");
+    switcher->SetDefaultCameraIndex(1); // B, the list's first
+    YMoxScene* from = scene;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        YMoxWriterMox6 writer(manager.get(), nullptr);
+        const std::string written = NextFile();
+        ASSERT_TRUE(writer.Open(written.c_str()));
+        ASSERT_TRUE(writer.Write(from, options.get())) << writer.GetLastErrorString();
+        ASSERT_TRUE(writer.Close());
+        YMoxReaderMox fresh(manager.get(), nullptr);
+        ASSERT_TRUE(fresh.Open(written.c_str())) << fresh.GetLastErrorString();
+        std::unique_ptr<YStreamOptionsMox> readOptions = fresh.GetReadOptions(nullptr, true);
+        ASSERT_NE(readOptions, nullptr);
+        YMoxScene* read = manager->CreateScene();
+        ASSERT_TRUE(fresh.Read(read, readOptions.get())) << fresh.GetLastErrorString();
+        ASSERT_TRUE(fresh.Close());
+        // B is the scene's second camera, before and after each pass.
+        const YMoxCameraSwitcher* back = read->GetCameraSwitcher();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetDefaultCameraIndex(), 2);
+        ASSERT_EQ(back->GetCameraNameCount(), 2);
+        EXPECT_STREQ(back->GetCameraName(1), "Model::B");
+        from = read;
+    }
 }
 
 TEST_F(YMoxReaderMoxObjectsTest, TheLastSwitcherModelBecomesTheScenesAndCamerasFillTheProducers)
@@ -353,6 +396,34 @@ TEST_F(YMoxReaderMoxObjectsTest, TheLastSwitcherModelBecomesTheScenesAndCamerasF
     EXPECT_EQ(reader.FindModel("Model::Camera Switcher"), nullptr);
     EXPECT_EQ(reader.FindModel("Model::Camera Switcher 2"), second);
     EXPECT_EQ(producer->GetFrameSamplingType(), 0);
+}
+
+TEST_F(YMoxReaderMoxObjectsTest, MaterialsAndTexturesOnNoNodeJoinTheSceneThatReadThem)
+{
+    // A file holds only its scene's objects: those no connection brings
+    // into the scene are listed with it all the same.
+    YMoxMaterial* material = manager->CreateMaterial("Loose");
+    YMoxTexture* texture = manager->CreateTexture("Grain");
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddTexture(texture));
+    YMoxWriterMox6 writer(manager.get(), nullptr);
+    const std::string written = NextFile();
+    ASSERT_TRUE(writer.Open(written.c_str()));
+    ASSERT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
+    ASSERT_TRUE(writer.Close());
+    YMoxReaderMox fresh(manager.get(), nullptr);
+    ASSERT_TRUE(fresh.Open(written.c_str())) << fresh.GetLastErrorString();
+    std::unique_ptr<YStreamOptionsMox> readOptions = fresh.GetReadOptions(nullptr, true);
+    ASSERT_NE(readOptions, nullptr);
+    YMoxScene* read = manager->CreateScene();
+    ASSERT_TRUE(fresh.Read(read, readOptions.get())) << fresh.GetLastErrorString();
+    YMoxSceneRegistry* registry = read->GetSceneRegistry();
+    ASSERT_EQ(registry->GetMaterialCount(), 1);
+    ASSERT_EQ(registry->GetTextureCount(), 1);
+    EXPECT_STREQ(registry->GetMaterial(0)->GetName().Buffer(), "Material::Loose");
+    EXPECT_STREQ(registry->GetTexture(0)->GetName().Buffer(), "Texture::Grain");
+    EXPECT_EQ(registry->GetUseCount(registry->GetTexture(0)), 1);
+    ASSERT_TRUE(fresh.Close());
 }
 
 } // namespace

@@ -30,6 +30,8 @@ using moxtest::FieldNode;
 
 class YMoxWriterMox6GoneObjectsTest : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6GoneObjectsTest() { RoundTripAtEnd(); }
+
     // A triangle mesh on a node under the root.
     YMoxMesh* Mesh()
     {
@@ -100,6 +102,7 @@ public:
 
 TEST_F(YMoxWriterMox6GoneObjectsTest, ALayerMaterialDestroyedIsLeftOut)
 {
+    SkipRoundTrip("the layer's element holds only the destroyed material, which the file leaves out");
     YMoxMesh* mesh = Mesh();
     YMoxMaterial* skin = manager->CreateMaterial("Skin");
     ASSERT_EQ(mesh->AddMaterial(skin, 0), 0);
@@ -117,6 +120,7 @@ TEST_F(YMoxWriterMox6GoneObjectsTest, ALayerMaterialDestroyedIsLeftOut)
 
 TEST_F(YMoxWriterMox6GoneObjectsTest, ALayerTextureDestroyedIsLeftOut)
 {
+    SkipRoundTrip("the layer's element holds only the destroyed texture, which the file leaves out");
     YMoxMesh* mesh = Mesh();
     YMoxTexture* grain = manager->CreateTexture("Grain");
     ASSERT_EQ(mesh->AddTexture(grain, 0), 0);

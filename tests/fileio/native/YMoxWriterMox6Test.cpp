@@ -39,6 +39,7 @@
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
+#include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 #include "support/FieldTree.h"
 #include "support/TempDir.h"
@@ -79,6 +80,8 @@ void RecordProgress(int, const char*, float percentage) { Percentages().push_bac
 
 class YMoxWriterMox6Test : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6Test() { RoundTripAtEnd(); }
+
     YMoxNode* Node(const char* name, YMoxNode* parent = nullptr)
     {
         YMoxNode* node = manager->CreateNode(name);
@@ -185,6 +188,8 @@ TEST_F(YMoxWriterMox6Test, ModelObjectsCarryVersionPropertiesAndFlags)
         EXPECT_EQ(model->Find("Shading") ? model->Find("Shading")->S() : "", c.shading ? c.shading : "");
         EXPECT_EQ(model->At("Culling")->S(), c.culling);
     }
+    // Mode 3 has no form in the file: the round trip checks the rest.
+    odd->SetCullingMode(0);
 }
 
 TEST_F(YMoxWriterMox6Test, CameraLightAndSwitcherBodies)
@@ -313,6 +318,7 @@ TEST_F(YMoxWriterMox6Test, ADeepChainIsWrittenOnASmallStack)
     // The walks keep their own stacks: a chain of 2000 nodes is written by
     // a thread with 64 KiB of stack, which a walk recursing once per level
     // would overflow.
+    SkipRoundTrip("2000 models read back in three encodings take minutes under the sanitizers");
     constexpr int kDepth = 2000;
     YMoxNode* parent = scene->GetRootNode();
     for (int i = 0; i < kDepth; ++i)
@@ -417,6 +423,7 @@ TEST_F(YMoxWriterMox6Test, ComputedTakeSpansIncludeMaterialAndTextureKeys)
 
 TEST_F(YMoxWriterMox6Test, UnselectedTakesAreLeftOutAndTheirSpansKept)
 {
+    SkipRoundTrip("the unselected take is left out of the file on purpose");
     ASSERT_TRUE(scene->CreateTake("Kept"));
     ASSERT_TRUE(scene->CreateTake("Skipped"));
     YTakeInfo info;
@@ -500,6 +507,25 @@ std::string PropertyValue(const FieldNode* object, const char* name)
             return p->S(3);
     }
     return "";
+}
+
+TEST_F(YMoxWriterMox6Test, ANodeWithoutAttributeIsWrittenAsANullOfTheDefaultSize)
+{
+    // A reader makes a null of every "Null" model: the node without
+    // attribute is written as that null would be, so that the scene read
+    // back writes the same file.
+    Node("Bare");
+    YMoxNode* withNull = Node("WithNull");
+    ASSERT_EQ(withNull->SetNodeAttribute(manager->CreateNull()), nullptr);
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatAscii, &doc));
+    const FieldNode* bare = doc.Find("Objects")->Find("Model", 0);
+    const FieldNode* null = doc.Find("Objects")->Find("Model", 1);
+    ASSERT_EQ(bare->S(0), "Model::Bare");
+    ASSERT_EQ(null->S(0), "Model::WithNull");
+    EXPECT_EQ(PropertyValue(bare, "Size"), "100");
+    EXPECT_EQ(bare->Get("Properties60").children.size(), null->Get("Properties60").children.size());
+    EXPECT_EQ(bare->At("Type")->S(), null->At("Type")->S());
 }
 
 TEST_F(YMoxWriterMox6Test, CharactersStoreParametersSetAfterConstruction)
