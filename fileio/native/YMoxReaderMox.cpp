@@ -333,8 +333,10 @@ bool YMoxReaderMox::ReadSceneContent(YMoxScene& scene)
     ReadGenericPersistence(scene);
     if (Option(YStreamOptionsMox::eGlobalSettings))
         ReadVersion5Block(scene);
-    if (!IsVersion5())
+    if (!IsVersion5()) {
         static_cast<void>(ReadConnections(scene));
+        ListUnlistedMedia(scene);
+    }
     if (Option(YStreamOptionsMox::eAnimation) && mOptions->GetTakeInfoCount() > 0)
         return ReadTakes(scene);
     return true;
@@ -384,4 +386,5 @@ void YMoxReaderMox::ClearReadMaps()
     mCameraBackgrounds.Clear();
     mModelNames.clear();
     mModelRenamer.reset();
+    mMediaObjects.clear();
 }

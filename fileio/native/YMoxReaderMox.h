@@ -56,6 +56,7 @@
 #include "kernel/YNameMap.h"
 #include "kernel/YString.h"
 #include "kernel/YTime.h"
+#include "object/YWeakRef.h"
 
 class YCharacterParameters;
 class YFCurve;
@@ -268,11 +269,18 @@ private:
     // The store's table names the kept object where it named the removed
     // one.
     void RedirectReferences(YMoxObject& removed, YMoxObject& kept);
+    // The materials, textures and clips of "Objects" that neither a
+    // connection nor a layer brought into the scene join its lists: the
+    // file holds them because the written scene listed them.
+    void ListUnlistedMedia(YMoxScene& scene);
 
     // Every model name met in the running read (full names), and the
     // renamer that gives a repeated one a unique name.
     std::unordered_set<std::string, YKeyedNameHash> mModelNames;
     std::unique_ptr<YMoxNameClash> mModelRenamer;
+    // The materials, textures and clips made from "Objects" in the running
+    // read; held weakly, since merging destroys some.
+    std::vector<YWeakRef<YMoxObject>> mMediaObjects;
 
     // --- models and node attributes (YMoxReaderMoxModels.cpp) ---
     // The current model block into the node; true.
@@ -283,8 +291,8 @@ private:
     // The camera fields of the current block (models and producer cameras).
     bool ReadCameraBody(YMoxCamera& camera);
     // Wraps the run-time properties of the object's property set as user
-    // properties.
-    void RegisterDynamicUserProperties(YMoxObject& object);
+    // properties, from the set's property first on.
+    void RegisterDynamicUserProperties(YMoxObject& object, int first = 0);
     // ReadModel's steps, in the order it takes them (each on the current
     // model block).
     void ReadModelVisibility(YMoxNode& node);

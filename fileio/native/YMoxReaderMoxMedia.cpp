@@ -25,6 +25,7 @@
 #include "kernel/YImageTiff.h"
 #include "kernel/YPath.h"
 #include "object/YMediaFileList.h"
+#include "object/YMoxPropertyHandler.h"
 #include "scene/YMoxObjectManager.h"
 
 using namespace moxschema;
@@ -190,9 +191,14 @@ void YMoxReaderMox::ReadMediaObjectProperties(YMoxTakeNodeContainer& object)
 {
     std::vector<YProperty*> properties;
     object.GetAnimatableProperties(properties);
-    (void)mFile->ReadProperties(properties, object.GetProperties());
+    // Only the properties the file adds are the user's: a texture makes its
+    // own at run time too, and wrapped they became channels of their names
+    // beside the texture's own ("Texture alpha" beside "Alpha").
+    YMoxPropertyHandler* set = object.GetProperties();
+    const int own = set ? set->GetPropertyCount() : 0;
+    (void)mFile->ReadProperties(properties, set);
     object.UpdateDefaultTakeFromProperties();
-    RegisterDynamicUserProperties(object);
+    RegisterDynamicUserProperties(object, own);
 }
 
 // --- materials -----------------------------------------------------------------------------

@@ -765,14 +765,14 @@ void YMoxReaderMox::SetUserPropertiesFromTake(YMoxNode& node)
     }
 }
 
-void YMoxReaderMox::RegisterDynamicUserProperties(YMoxObject& object)
+void YMoxReaderMox::RegisterDynamicUserProperties(YMoxObject& object, int first)
 {
     YMoxPropertyHandler* set = object.GetProperties();
     YMoxObjectManager* manager = GetManager();
     if (!set || !manager)
         return;
     // By index: adding a user property may add channels, never properties.
-    for (int i = 0; i < set->GetPropertyCount(); ++i) {
+    for (int i = first < 0 ? 0 : first; i < set->GetPropertyCount(); ++i) {
         if (set->IsPropertySlot(i))
             continue; // a declared member not made yet
         YProperty* property = set->GetProperty(i);

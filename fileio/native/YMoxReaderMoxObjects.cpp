@@ -28,6 +28,7 @@
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxNameClash.h"
 #include "scene/YMoxObjectManager.h"
+#include "scene/YMoxObjectRef.h"
 #include "scene/YMoxObjectName.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
@@ -158,16 +159,19 @@ bool YMoxReaderMox::ReadObject(YMoxScene& scene, const char* type, const char* s
         if (YMoxMaterial* material = manager.CreateMaterial(name)) {
             static_cast<void>(ReadMaterial(*material));
             RegisterWithStore(*material, material->GetName());
+            mMediaObjects.push_back(MakeObjectRef<YMoxObject>(material));
         }
     } else if (is(type, kind::kTexture)) {
         if (YMoxTexture* texture = manager.CreateTexture(name)) {
             static_cast<void>(ReadTexture(*texture));
             RegisterWithStore(*texture, texture->GetName());
+            mMediaObjects.push_back(MakeObjectRef<YMoxObject>(texture));
         }
     } else if (is(type, kind::kVideo)) {
         if (YMoxVideo* video = manager.CreateVideo(name)) {
             static_cast<void>(ReadVideo(*video));
             RegisterWithStore(*video, video->GetName());
+            mMediaObjects.push_back(MakeObjectRef<YMoxObject>(video));
         }
     } else if (is(type, kind::kDeformer)) {
         if (!is(subtype, readorder::kSkinType) && !is(subtype, readorder::kClusterType))
@@ -601,6 +605,26 @@ void YMoxReaderMox::RedirectReferences(YMoxObject& removed, YMoxObject& kept)
     mFile->UnregisterObject(removedSet);
     if (!mFile->FindObject(removed.GetName()))
         RegisterWithStore(kept, removed.GetName());
+}
+
+void YMoxReaderMox::ListUnlistedMedia(YMoxScene& scene)
+{
+    YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
+    for (const YWeakRef<YMoxObject>& held : mMediaObjects) {
+        YMoxObject* object = held.Get();
+        if (!object || registry.GetUseCount(object) > 0)
+            continue;
+        if (dynamic_cast<YMoxMaterial*>(object)) {
+            static_cast<void>(registry.AddMaterial(object));
+        } else if (dynamic_cast<YMoxTexture*>(object)) {
+            static_cast<void>(registry.AddTexture(object));
+        } else if (!registry.AddVideo(object)) {
+            const std::string note = std::string("Clip not listed in the scene: another bears its name: ") +
+                                     object->GetName().Buffer();
+            Note(note.c_str());
+        }
+    }
+    mMediaObjects.clear();
 }
 
 // --- the switcher's camera indices ------------------------------------------------------------
