@@ -270,7 +270,11 @@ bool YMoxImporter::Import(YMoxScene* scene, YStreamOptions* options)
     std::unique_ptr<YStreamOptionsMox> own;
     std::unique_ptr<YStreamOptions> fromFile;
     if (!options) {
-        if (IsNativeReaderFormat(mFormat) && mOptionsRead) {
+        if (IsNativeReaderFormat(mFormat)) {
+            // The file's options never carry the password: the read takes
+            // the importer's record of them, which holds the caller's.
+            if (!EnsureOptionsRead())
+                return false;
             own = YStreamOptionsMox::Create();
             FillStreamOptions(*own);
             options = own.get();

@@ -365,6 +365,20 @@ TEST_F(YMoxImporterTest, AWrongPasswordIsError9AndTheSceneStaysAsItWas)
     EXPECT_EQ(target->GetSceneInfo(), nullptr);
 }
 
+TEST_F(YMoxImporterTest, AProtectedFileImportsWithThePasswordAloneAsItsFirstQuery)
+{
+    // No take list asked for first: the import reads the file's options
+    // itself and still hands the caller's password to the reader.
+    AddTakesAndInformation(*manager, *scene);
+    const std::string path = Export("protected.mox", 2, "right");
+    YMoxScene* target = manager->CreateScene();
+    importer->SetPassword("right");
+    ASSERT_TRUE(importer->Initialize(path.c_str())) << importer->GetLastErrorString();
+    EXPECT_TRUE(importer->Import(target)) << importer->GetLastErrorString();
+    ASSERT_NE(target->GetSceneInfo(), nullptr);
+    EXPECT_STREQ(target->GetSceneInfo()->mTitle.Buffer(), "Runner");
+}
+
 TEST_F(YMoxImporterTest, UpdateSummaryAnswersTrueWhenTheSummaryWasWritten)
 {
     AddTakesAndInformation(*manager, *scene);
