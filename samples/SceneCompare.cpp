@@ -823,7 +823,9 @@ void Comparer::Materials(YMoxScene& a, YMoxScene& b)
     b.FillMaterialArray(ob);
     ByNames("materials", "material", AsList<YMoxMaterial>(oa), AsList<YMoxMaterial>(ob),
             [&](const std::string& at, YMoxMaterial* x, YMoxMaterial* y) {
-                SameText(at, "shading model", x->GetShadingModel(), y->GetShadingModel());
+                // Files store the model's name in lower case: "Phong" is "phong".
+                SameText(at, "shading model", Text(YString(x->GetShadingModel()).Lower()),
+                         Text(YString(y->GetShadingModel()).Lower()));
                 SameInt(at, "multi-layer", x->GetMultiLayer(), y->GetMultiLayer());
                 Object(at, x, y);
             });
