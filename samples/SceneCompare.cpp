@@ -44,6 +44,7 @@
 #include "scene/YMoxTakeNodeContainer.h"
 #include "scene/YTakeInfo.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 
 namespace moxsamples {
@@ -503,6 +504,13 @@ std::vector<YMoxNode*> Children(YMoxNode* node)
     return children;
 }
 
+// A null attribute of the default size.
+bool IsDefaultNull(YMoxNodeAttribute* attribute)
+{
+    return attribute->GetAttributeType() == eMoxAttributeNull &&
+           static_cast<YMoxNull*>(attribute)->GetSize() == YMoxNull::kDefaultSize;
+}
+
 std::string NameOf(const YMoxNode* node) { return node ? Text(node->GetName()) : std::string("(none)"); }
 
 void Comparer::NodeTree(YMoxNode* a, YMoxNode* b)
@@ -541,7 +549,7 @@ void Comparer::Node(const std::string& where, YMoxNode* a, YMoxNode* b)
 void Comparer::Attribute(const std::string& where, YMoxNodeAttribute* a, YMoxNodeAttribute* b)
 {
     if (!a || !b) {
-        if (!a != !b)
+        if (!a != !b && !(mSettings.nullStandsForNoAttribute && IsDefaultNull(a ? a : b)))
             Diff(where, "attribute present on one side only");
         return;
     }

@@ -37,6 +37,10 @@ struct SceneCompareSettings {
     double tolerance = 1e-9;
     // Stop listing after this many differences (0: no limit).
     size_t maxDifferences = 200;
+    // A node without attribute equals one whose attribute is a null of the
+    // default size: a file names both "Null", and a reader gives such a
+    // node a null attribute.
+    bool nullStandsForNoAttribute = false;
 };
 
 // Every difference between expected and actual, in walk order; empty when

@@ -31,6 +31,7 @@
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/YTakeInfo.h"
+#include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 #include "samples/SceneCompare.h"
 
@@ -409,6 +410,33 @@ TEST(MoxSceneCompare, ListsStopAtTheLimit)
     moxsamples::SceneCompareSettings settings;
     settings.maxDifferences = 3;
     EXPECT_EQ(moxsamples::CompareScenes(*a.scene, *b.scene, settings).size(), 3u);
+}
+
+TEST(MoxSceneCompare, ANullOfTheDefaultSizeStandsForNoAttributeOnlyWhenAsked)
+{
+    // One node without attribute, the same node with a null of the given
+    // size (0: none) on the other side.
+    const auto differences = [](double size, bool nullStands) {
+        YMoxObjectManager bareManager, nullManager;
+        YMoxScene* bare = bareManager.CreateScene();
+        YMoxScene* withNull = nullManager.CreateScene();
+        EXPECT_TRUE(bare->GetRootNode()->AddChild(bareManager.CreateNode("Spot")));
+        YMoxNode* node = nullManager.CreateNode("Spot");
+        EXPECT_TRUE(withNull->GetRootNode()->AddChild(node));
+        if (size > 0) {
+            YMoxNull* null = nullManager.CreateNull();
+            null->SetSize(size);
+            EXPECT_EQ(node->SetNodeAttribute(null), nullptr);
+        }
+        moxsamples::SceneCompareSettings settings;
+        settings.nullStandsForNoAttribute = nullStands;
+        return moxsamples::CompareScenes(*bare, *withNull, settings).size() +
+               moxsamples::CompareScenes(*withNull, *bare, settings).size();
+    };
+    EXPECT_EQ(differences(YMoxNull::kDefaultSize, false), 2u);
+    EXPECT_EQ(differences(YMoxNull::kDefaultSize, true), 0u);
+    EXPECT_EQ(differences(5.0, true), 2u);
+    EXPECT_EQ(differences(0.0, true), 0u);
 }
 
 } // namespace

@@ -233,10 +233,15 @@ bool DefaultCurrentTakeAllowed(YMoxScene& written, YMoxScene& read, const RoundT
 std::vector<std::string> CompareRead(YMoxScene& written, YMoxScene& read, const RoundTripSettings& settings)
 {
     std::vector<std::string> differences = moxsamples::CompareScenes(written, read, settings.compare);
-    if (DefaultCurrentTakeAllowed(written, read, settings)) {
-        const std::string allowed = "scene: current take \"\" != \"Default\"";
-        differences.erase(std::remove(differences.begin(), differences.end(), allowed), differences.end());
-    }
+    if (!settings.allowDefaultCurrentTake)
+        return differences;
+    // The scene's own line, and those of the scenes nested in it (a
+    // character pose's).
+    const std::string allowed = "scene: current take \"\" != \"Default\"";
+    const auto isAllowed = [&](const std::string& line) {
+        return line.size() >= allowed.size() && line.compare(line.size() - allowed.size(), allowed.size(), allowed) == 0;
+    };
+    differences.erase(std::remove_if(differences.begin(), differences.end(), isAllowed), differences.end());
     return differences;
 }
 

@@ -45,7 +45,16 @@ struct RoundTripSettings {
     bool allowDefaultCurrentTake = true;
     // Whether the read scene is written again and the files compared.
     bool compareSecondWrite = true;
-    moxsamples::SceneCompareSettings compare;
+    // The scene comparison's own settings; a node without attribute reads
+    // back with a null attribute (nullStandsForNoAttribute).
+    moxsamples::SceneCompareSettings compare = DefaultCompare();
+
+    static moxsamples::SceneCompareSettings DefaultCompare()
+    {
+        moxsamples::SceneCompareSettings settings;
+        settings.nullStandsForNoAttribute = true;
+        return settings;
+    }
 };
 
 // Round-trips the scene (made by manager) through files in folder, which
