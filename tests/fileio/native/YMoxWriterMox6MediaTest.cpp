@@ -517,6 +517,7 @@ public:
             setenv("TMPDIR", savedTmp.c_str(), 1);
         else
             unsetenv("TMPDIR");
+        YMoxWriterMox6MediaTest::TearDown();
     }
 
     moxtest::TempDir temp;
@@ -599,6 +600,9 @@ TEST_F(YMoxWriterMox6EmbedTest, AsciiFilesAndOptionTwelveOffEmbedNothingAndBareC
     Texture("Wood", source);
     // A clip that never had a file name is written with an empty one.
     ASSERT_TRUE(scene->GetSceneRegistry()->AddVideo(manager->CreateVideo("Bare")));
+    // Read back, the clip the scene lists without a use comes after the
+    // one its texture brings in.
+    ExpectRoundTripLosses({"clips: clip order differs"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         options->SetBoolOption(12, c.embed);
