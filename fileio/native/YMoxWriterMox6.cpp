@@ -31,6 +31,7 @@
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/attributes/YMoxNull.h"
 
 using namespace moxschema;
 

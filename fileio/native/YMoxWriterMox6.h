@@ -61,6 +61,7 @@ class YMoxFieldFile;
 class YIONotifier;
 class YMoxIO;
 class YMoxNode;
+class YMoxNullProperties;
 class YMoxObject;
 class YMoxObjectManager;
 class YMoxScene;
@@ -324,4 +325,7 @@ private:
     // whose sources were followed.
     std::unordered_set<YMoxObject*> mConnectionsWritten;
     std::unordered_set<YMoxObject*> mConnectionsFollowed;
+    // The properties of a default null, written for a node without
+    // attribute; made at the first such node.
+    std::unique_ptr<YMoxNullProperties> mBareNodeProperties;
 };

@@ -18,6 +18,7 @@
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/attributes/YMoxNull.h"
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
 
@@ -92,7 +93,18 @@ void YMoxWriterMox6::WriteModelFields(YMoxNode* node)
 {
     mFile->WriteField(common::kVersion, version::kModel);
     node->CopyPivotSetToProperties();
-    WriteProperties(node);
+    std::vector<YProperty*> properties;
+    node->GetAnimatableProperties(properties);
+    // A node without attribute is a null in the file and reads back with a
+    // null: it is written with a default null's properties, so that the
+    // node read back writes the same file.
+    if (!node->GetNodeAttribute()) {
+        if (!mBareNodeProperties)
+            mBareNodeProperties = std::make_unique<YMoxNullProperties>();
+        for (int i = 0; i < mBareNodeProperties->GetPropertyCount(); ++i)
+            properties.push_back(mBareNodeProperties->GetProperty(i));
+    }
+    static_cast<void>(mFile->WriteProperties(properties));
     mFile->WriteField(common::kMultiLayer, node->GetMultiLayer() ? 1 : 0);
     mFile->WriteField(model::kMultiTake, node->GetMultiTake() ? 1 : 0);
     if (!node->GetVisibility())

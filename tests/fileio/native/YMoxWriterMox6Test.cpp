@@ -39,6 +39,7 @@
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/attributes/YMoxLight.h"
+#include "scene/attributes/YMoxNull.h"
 #include "scene/node/YMoxNode.h"
 #include "support/FieldTree.h"
 #include "support/TempDir.h"
@@ -500,6 +501,25 @@ std::string PropertyValue(const FieldNode* object, const char* name)
             return p->S(3);
     }
     return "";
+}
+
+TEST_F(YMoxWriterMox6Test, ANodeWithoutAttributeIsWrittenAsANullOfTheDefaultSize)
+{
+    // A reader makes a null of every "Null" model: the node without
+    // attribute is written as that null would be, so that the scene read
+    // back writes the same file.
+    Node("Bare");
+    YMoxNode* withNull = Node("WithNull");
+    ASSERT_EQ(withNull->SetNodeAttribute(manager->CreateNull()), nullptr);
+    FieldNode doc;
+    ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatAscii, &doc));
+    const FieldNode* bare = doc.Find("Objects")->Find("Model", 0);
+    const FieldNode* null = doc.Find("Objects")->Find("Model", 1);
+    ASSERT_EQ(bare->S(0), "Model::Bare");
+    ASSERT_EQ(null->S(0), "Model::WithNull");
+    EXPECT_EQ(PropertyValue(bare, "Size"), "100");
+    EXPECT_EQ(bare->Get("Properties60").children.size(), null->Get("Properties60").children.size());
+    EXPECT_EQ(bare->At("Type")->S(), null->At("Type")->S());
 }
 
 TEST_F(YMoxWriterMox6Test, CharactersStoreParametersSetAfterConstruction)
