@@ -802,6 +802,9 @@ public:
         ASSERT_NE(read, nullptr);
         auto readOptions = YStreamOptionsMox::Create();
         EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        YString message;
+        reader.GetMessage(message);
+        lastMessage = message.Buffer();
         EXPECT_TRUE(reader.Close());
         lastRead = read;
     }
@@ -822,6 +825,7 @@ public:
     }
 
     YMoxScene* lastRead = nullptr; // the reading manager's scene of the last ReadWhole
+    std::string lastMessage;       // the reader's message of the last ReadWhole
 };
 
 // The names of the channels under the root of the object's default take.
@@ -939,6 +943,23 @@ TEST_F(YMoxReaderMoxWholeReadTest, ObjectsTheSceneListedWithoutUsingThemStayInTh
         EXPECT_NE(read.FindVideo(YString("Video::Bare")), nullptr);
         EXPECT_EQ(read.GetUseCount(read.FindTexture(YString("Texture::Used"))), 1);
     }
+}
+
+TEST_F(YMoxReaderMoxWholeReadTest, OfTwoUnusedClipsOfOneNameTheFirstIsListedAndTheSecondNamed)
+{
+    for (const char* name : {"First", "Other"})
+        ASSERT_TRUE(scene->GetSceneRegistry()->AddVideo(manager->CreateVideo(name)));
+    const std::string path = Write(YMoxWriterMox6::eFormatAscii);
+    std::string text = moxtest::ReadAll(path);
+    for (size_t at = text.find("Video::Other"); at != std::string::npos; at = text.find("Video::Other"))
+        text.replace(at, 12, "Video::First");
+    moxtest::WriteAll(path, text);
+    ReadWhole(path);
+    ASSERT_NE(lastRead, nullptr);
+    EXPECT_EQ(lastRead->GetSceneRegistry()->GetVideoCount(), 1);
+    EXPECT_NE(lastMessage.find("Clip not listed in the scene: another bears its name: Video::First"),
+              std::string::npos)
+        << lastMessage;
 }
 
 TEST_F(YMoxReaderMoxWholeReadTest, ATexturesOwnPropertiesAreNoUserPropertiesAndAddNoChannel)
