@@ -333,10 +333,10 @@ bool YMoxReaderMox::ReadSceneContent(YMoxScene& scene)
     ReadGenericPersistence(scene);
     if (Option(YStreamOptionsMox::eGlobalSettings))
         ReadVersion5Block(scene);
-    if (!IsVersion5()) {
+    if (!IsVersion5())
         static_cast<void>(ReadConnections(scene));
-        ListUnlistedMedia(scene);
-    }
+    ListReadMaterialsAndTextures(scene);
+    ListReadClips(scene);
     if (Option(YStreamOptionsMox::eAnimation) && mOptions->GetTakeInfoCount() > 0)
         return ReadTakes(scene);
     return true;
@@ -386,5 +386,6 @@ void YMoxReaderMox::ClearReadMaps()
     mCameraBackgrounds.Clear();
     mModelNames.clear();
     mModelRenamer.reset();
-    mMediaObjects.clear();
+    mReadMaterialsAndTextures.clear();
+    mReadClips.clear();
 }

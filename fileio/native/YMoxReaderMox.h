@@ -269,18 +269,21 @@ private:
     // The store's table names the kept object where it named the removed
     // one.
     void RedirectReferences(YMoxObject& removed, YMoxObject& kept);
-    // The materials, textures and clips of "Objects" that neither a
-    // connection nor a layer brought into the scene join its lists: the
-    // file holds them because the written scene listed them.
-    void ListUnlistedMedia(YMoxScene& scene);
+    // Lists with the scene each material and texture the read made that
+    // no connection listed (a file holds only its scene's objects, and one
+    // on no node joins the scene no other way), a texture with its clip.
+    void ListReadMaterialsAndTextures(YMoxScene& scene);
+    // Then the clips the read made that nothing listed (clips of no
+    // texture); of two of one name the second is named in the message.
+    void ListReadClips(YMoxScene& scene);
 
     // Every model name met in the running read (full names), and the
     // renamer that gives a repeated one a unique name.
     std::unordered_set<std::string, YKeyedNameHash> mModelNames;
     std::unique_ptr<YMoxNameClash> mModelRenamer;
-    // The materials, textures and clips made from "Objects" in the running
-    // read; held weakly, since merging destroys some.
-    std::vector<YWeakRef<YMoxObject>> mMediaObjects;
+    // The materials and textures the running read made, in file order.
+    std::vector<YWeakRef<YMoxObject>> mReadMaterialsAndTextures;
+    std::vector<YWeakRef<YMoxVideo>> mReadClips;
 
     // --- models and node attributes (YMoxReaderMoxModels.cpp) ---
     // The current model block into the node; true.
@@ -291,7 +294,8 @@ private:
     // The camera fields of the current block (models and producer cameras).
     bool ReadCameraBody(YMoxCamera& camera);
     // Wraps the run-time properties of the object's property set as user
-    // properties, from the set's property first on.
+    // properties, from the property at index first on (the earlier ones
+    // were there before the read).
     void RegisterDynamicUserProperties(YMoxObject& object, int first = 0);
     // ReadModel's steps, in the order it takes them (each on the current
     // model block).

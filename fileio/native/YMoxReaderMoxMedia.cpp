@@ -25,7 +25,6 @@
 #include "kernel/YImageTiff.h"
 #include "kernel/YPath.h"
 #include "object/YMediaFileList.h"
-#include "object/YMoxPropertyHandler.h"
 #include "scene/YMoxObjectManager.h"
 
 using namespace moxschema;
@@ -191,14 +190,14 @@ void YMoxReaderMox::ReadMediaObjectProperties(YMoxTakeNodeContainer& object)
 {
     std::vector<YProperty*> properties;
     object.GetAnimatableProperties(properties);
-    // Only the properties the file adds are the user's: a texture makes its
-    // own at run time too, and wrapped they became channels of their names
-    // beside the texture's own ("Texture alpha" beside "Alpha").
+    // A texture makes its own animatable properties as a reader makes a
+    // file's: only those the file added are wrapped (a wrapped "Texture
+    // alpha" grew a channel beside the texture's "Alpha").
     YMoxPropertyHandler* set = object.GetProperties();
-    const int own = set ? set->GetPropertyCount() : 0;
+    const int declared = set ? set->GetPropertyCount() : 0;
     (void)mFile->ReadProperties(properties, set);
     object.UpdateDefaultTakeFromProperties();
-    RegisterDynamicUserProperties(object, own);
+    RegisterDynamicUserProperties(object, declared);
 }
 
 // --- materials -----------------------------------------------------------------------------

@@ -28,8 +28,8 @@
 #include "scene/YMoxGenericNode.h"
 #include "scene/YMoxNameClash.h"
 #include "scene/YMoxObjectManager.h"
-#include "scene/YMoxObjectRef.h"
 #include "scene/YMoxObjectName.h"
+#include "scene/YMoxObjectRef.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneRegistry.h"
@@ -159,19 +159,19 @@ bool YMoxReaderMox::ReadObject(YMoxScene& scene, const char* type, const char* s
         if (YMoxMaterial* material = manager.CreateMaterial(name)) {
             static_cast<void>(ReadMaterial(*material));
             RegisterWithStore(*material, material->GetName());
-            mMediaObjects.push_back(MakeObjectRef<YMoxObject>(material));
+            mReadMaterialsAndTextures.push_back(MakeObjectRef<YMoxObject>(material));
         }
     } else if (is(type, kind::kTexture)) {
         if (YMoxTexture* texture = manager.CreateTexture(name)) {
             static_cast<void>(ReadTexture(*texture));
             RegisterWithStore(*texture, texture->GetName());
-            mMediaObjects.push_back(MakeObjectRef<YMoxObject>(texture));
+            mReadMaterialsAndTextures.push_back(MakeObjectRef<YMoxObject>(texture));
         }
     } else if (is(type, kind::kVideo)) {
         if (YMoxVideo* video = manager.CreateVideo(name)) {
             static_cast<void>(ReadVideo(*video));
             RegisterWithStore(*video, video->GetName());
-            mMediaObjects.push_back(MakeObjectRef<YMoxObject>(video));
+            mReadClips.push_back(MakeObjectRef(video));
         }
     } else if (is(type, kind::kDeformer)) {
         if (!is(subtype, readorder::kSkinType) && !is(subtype, readorder::kClusterType))
@@ -595,6 +595,35 @@ void YMoxReaderMox::MergeIdenticalMaterials(YMoxScene& scene)
     }
 }
 
+void YMoxReaderMox::ListReadMaterialsAndTextures(YMoxScene& scene)
+{
+    YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
+    for (const YWeakRef<YMoxObject>& held : mReadMaterialsAndTextures) {
+        YMoxObject* object = held.Get();
+        if (!object || registry.GetUseCount(object) > 0)
+            continue;
+        if (auto* texture = dynamic_cast<YMoxTexture*>(object)) {
+            static_cast<void>(registry.AddTexture(texture));
+            texture->RegisterVideoIn(registry);
+        } else {
+            static_cast<void>(registry.AddMaterial(object));
+        }
+    }
+}
+
+void YMoxReaderMox::ListReadClips(YMoxScene& scene)
+{
+    YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
+    for (const YWeakRef<YMoxVideo>& held : mReadClips) {
+        YMoxVideo* video = held.Get();
+        if (!video || registry.GetUseCount(video) > 0 || registry.AddVideo(video))
+            continue;
+        const std::string note =
+            std::string("Clip not listed in the scene: another bears its name: ") + video->GetName().Buffer();
+        Note(note.c_str());
+    }
+}
+
 void YMoxReaderMox::RedirectReferences(YMoxObject& removed, YMoxObject& kept)
 {
     // Connections read later find the kept object under the name, never
@@ -605,26 +634,6 @@ void YMoxReaderMox::RedirectReferences(YMoxObject& removed, YMoxObject& kept)
     mFile->UnregisterObject(removedSet);
     if (!mFile->FindObject(removed.GetName()))
         RegisterWithStore(kept, removed.GetName());
-}
-
-void YMoxReaderMox::ListUnlistedMedia(YMoxScene& scene)
-{
-    YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
-    for (const YWeakRef<YMoxObject>& held : mMediaObjects) {
-        YMoxObject* object = held.Get();
-        if (!object || registry.GetUseCount(object) > 0)
-            continue;
-        if (dynamic_cast<YMoxMaterial*>(object)) {
-            static_cast<void>(registry.AddMaterial(object));
-        } else if (dynamic_cast<YMoxTexture*>(object)) {
-            static_cast<void>(registry.AddTexture(object));
-        } else if (!registry.AddVideo(object)) {
-            const std::string note = std::string("Clip not listed in the scene: another bears its name: ") +
-                                     object->GetName().Buffer();
-            Note(note.c_str());
-        }
-    }
-    mMediaObjects.clear();
 }
 
 // --- the switcher's camera indices ------------------------------------------------------------

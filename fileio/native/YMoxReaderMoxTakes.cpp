@@ -188,8 +188,15 @@ bool YMoxReaderMox::ReadListedTake(YMoxScene& scene, YTakeInfo& record)
     if (!mFile->FieldReadBlockBegin())
         return true;
     const bool read = ReadTake(scene, record);
-    if (read)
+    if (read) {
         scene.AppendTakeInfo(record);
+        // The root stands for the scene in every take, as when the take
+        // was made in it; no file names it among the take's objects.
+        const YString takeName = record.mImportName.IsEmpty() ? record.mName : record.mImportName;
+        YMoxNode* root = scene.GetRootNode();
+        if (root && !FindOwnTakeNode(root, takeName.Buffer()))
+            static_cast<void>(root->AddTakeNode(takeName.Buffer()));
+    }
     mFile->FieldReadBlockEnd();
     GetDefaultIONotifier()->Step(0, 0);
     return read;

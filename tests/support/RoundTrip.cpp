@@ -18,6 +18,7 @@
 #include "kernel/YString.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YTakeInfo.h"
 #include "support/FileBytes.h"
 
 namespace moxtest {
@@ -221,27 +222,51 @@ std::string Import(YMoxObjectManager& manager, YMoxScene& scene, const std::stri
     return failure;
 }
 
-// Whether the read scene names "Default" current where the written one
-// named none, as the settings allow.
-bool DefaultCurrentTakeAllowed(YMoxScene& written, YMoxScene& read, const RoundTripSettings& settings)
+bool EndsWith(const std::string& text, const std::string& end)
 {
-    return settings.allowDefaultCurrentTake && Text(written.GetCurrentTakeName()).empty() &&
-           Text(read.GetCurrentTakeName()) == "Default";
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether the read scene has a current take chosen by the reader where the
+// written one named none, as the settings allow.
+bool CurrentTakeChosenOnRead(YMoxScene& written, YMoxScene& read, const RoundTripSettings& settings)
+{
+    return settings.allowCurrentTakeChosenOnRead && Text(written.GetCurrentTakeName()).empty() &&
+           !Text(read.GetCurrentTakeName()).empty();
+}
+
+// Whether a difference is one the settings allow.
+bool Allowed(const std::string& line, YMoxScene& read, const RoundTripSettings& settings)
+{
+    if (settings.allowCurrentTakeChosenOnRead) {
+        // "Default" in the scene or in a scene nested in it (a character
+        // pose's); the first take listed in the scene itself.
+        if (EndsWith(line, "scene: current take \"\" != \"Default\""))
+            return true;
+        if (read.GetTakeInfoCount() > 0 &&
+            line == "scene: current take \"\" != \"" + Text(read.GetTakeInfoAt(0)->mName) + "\"")
+            return true;
+    }
+    if (settings.allowImportNameFromTakeName) {
+        const std::string marker = ": import name \"\" != \"";
+        const size_t at = line.find(marker);
+        if (at != std::string::npos && EndsWith(line, "\"")) {
+            const size_t from = at + marker.size();
+            const std::string name = line.substr(from, line.size() - 1 - from);
+            if (EndsWith(line.substr(0, at), "take information/" + name))
+                return true;
+        }
+    }
+    return false;
 }
 
 // The scene comparison without the differences the settings allow.
 std::vector<std::string> CompareRead(YMoxScene& written, YMoxScene& read, const RoundTripSettings& settings)
 {
     std::vector<std::string> differences = moxsamples::CompareScenes(written, read, settings.compare);
-    if (!settings.allowDefaultCurrentTake)
-        return differences;
-    // The scene's own line, and those of the scenes nested in it (a
-    // character pose's).
-    const std::string allowed = "scene: current take \"\" != \"Default\"";
-    const auto isAllowed = [&](const std::string& line) {
-        return line.size() >= allowed.size() && line.compare(line.size() - allowed.size(), allowed.size(), allowed) == 0;
-    };
-    differences.erase(std::remove_if(differences.begin(), differences.end(), isAllowed), differences.end());
+    differences.erase(std::remove_if(differences.begin(), differences.end(),
+                                     [&](const std::string& line) { return Allowed(line, read, settings); }),
+                      differences.end());
     return differences;
 }
 
@@ -257,18 +282,18 @@ struct Files {
 };
 
 // Writes the scene read from the first file again and compares the bytes.
-// A first file naming no current take reads back with "Default" current,
-// which the second file then names: the second write is then the one a
-// third must equal.
+// A first file naming no current take reads back with one, which the
+// second file then names: the second write is then the one a third must
+// equal.
 void CompareRewrites(YMoxObjectManager& fresh, YMoxScene& read, const Files& files, Encoding encoding,
-                     bool defaultCurrentTake, const RoundTripSettings& settings, std::vector<std::string>& out)
+                     bool currentTakeChosen, const RoundTripSettings& settings, std::vector<std::string>& out)
 {
     std::string failure = Export(fresh, read, files.second, encoding, settings.password);
     if (!failure.empty()) {
         out.push_back("second write: " + failure);
         return;
     }
-    if (!defaultCurrentTake) {
+    if (!currentTakeChosen) {
         for (const std::string& difference : CompareWrittenFiles(files.first, files.second, encoding))
             out.push_back(difference);
         return;
@@ -306,7 +331,7 @@ void RoundTripOne(YMoxObjectManager& manager, YMoxScene& scene, const std::strin
         for (const std::string& difference : CompareRead(scene, *read, settings))
             found.push_back(difference);
         if (settings.compareSecondWrite)
-            CompareRewrites(fresh, *read, files, encoding, DefaultCurrentTakeAllowed(scene, *read, settings), settings,
+            CompareRewrites(fresh, *read, files, encoding, CurrentTakeChosenOnRead(scene, *read, settings), settings,
                             found);
     }
     for (const std::string& line : found)

@@ -40,9 +40,14 @@ struct RoundTripSettings {
     std::vector<Encoding> encodings = {Encoding::eBinary, Encoding::eAscii, Encoding::eEncrypted};
     // The password of the enciphered files.
     std::string password = "round trip";
-    // A scene without a current take ("") reads back with "Default"
-    // current: the reader makes the take every scene has current.
-    bool allowDefaultCurrentTake = true;
+    // A scene without a current take ("") reads back with one: "Default",
+    // the take every scene has, when the file lists no take, else the
+    // first take listed. The file written from the scene read then names
+    // that take: the byte comparison starts from that second file.
+    bool allowCurrentTakeChosenOnRead = true;
+    // A take's second name, empty in the written scene, reads back as the
+    // take's name: the file's take list sets it.
+    bool allowImportNameFromTakeName = true;
     // Whether the read scene is written again and the files compared.
     bool compareSecondWrite = true;
     // The scene comparison's own settings; a node without attribute reads

@@ -283,6 +283,20 @@ TEST_F(YMoxReaderMoxMediaTest, TexturesReadBackEveryValueTheWriterStored)
     }
 }
 
+TEST_F(YMoxReaderMoxMediaTest, ATexturesOwnPropertiesAreNotWrappedAsTheFilesAgain)
+{
+    // The texture's "Texture alpha" drives its "Alpha" channel; wrapped as
+    // a property the file added, it grew a second channel of its own name.
+    YMoxTexture* written = Texture("Plain");
+    auto reader = Open(Write(kFormats[0]));
+    YMoxTexture* read = ReadTextureOf(*reader, written->GetName().Buffer());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetUserPropertyCount(), written->GetUserPropertyCount());
+    YFCurveNode* channels = read->GetDefaultTakeNode()->GetCurveNode();
+    EXPECT_EQ(channels->GetChildCount(), written->GetDefaultTakeNode()->GetCurveNode()->GetChildCount());
+    EXPECT_EQ(channels->Find("Texture alpha"), nullptr);
+}
+
 TEST_F(YMoxReaderMoxMediaTest, MaterialsReadBackTheirModelLayerFlagAndValues)
 {
     YMoxMaterial* red = manager->CreateMaterial("Red");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxReaderMox.h"
+#include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxGeometry.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
@@ -348,6 +350,34 @@ TEST_F(YMoxReaderMoxObjectsTest, TheLastSwitcherModelBecomesTheScenesAndCamerasF
     EXPECT_EQ(reader.FindModel("Model::Camera Switcher"), nullptr);
     EXPECT_EQ(reader.FindModel("Model::Camera Switcher 2"), second);
     EXPECT_EQ(producer->GetFrameSamplingType(), 0);
+}
+
+TEST_F(YMoxReaderMoxObjectsTest, MaterialsAndTexturesOnNoNodeJoinTheSceneThatReadThem)
+{
+    // A file holds only its scene's objects: those no connection brings
+    // into the scene are listed with it all the same.
+    YMoxMaterial* material = manager->CreateMaterial("Loose");
+    YMoxTexture* texture = manager->CreateTexture("Grain");
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
+    ASSERT_TRUE(scene->GetSceneRegistry()->AddTexture(texture));
+    YMoxWriterMox6 writer(manager.get(), nullptr);
+    const std::string written = NextFile();
+    ASSERT_TRUE(writer.Open(written.c_str()));
+    ASSERT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
+    ASSERT_TRUE(writer.Close());
+    YMoxReaderMox fresh(manager.get(), nullptr);
+    ASSERT_TRUE(fresh.Open(written.c_str())) << fresh.GetLastErrorString();
+    std::unique_ptr<YStreamOptionsMox> readOptions = fresh.GetReadOptions(nullptr, true);
+    ASSERT_NE(readOptions, nullptr);
+    YMoxScene* read = manager->CreateScene();
+    ASSERT_TRUE(fresh.Read(read, readOptions.get())) << fresh.GetLastErrorString();
+    YMoxSceneRegistry* registry = read->GetSceneRegistry();
+    ASSERT_EQ(registry->GetMaterialCount(), 1);
+    ASSERT_EQ(registry->GetTextureCount(), 1);
+    EXPECT_STREQ(registry->GetMaterial(0)->GetName().Buffer(), "Material::Loose");
+    EXPECT_STREQ(registry->GetTexture(0)->GetName().Buffer(), "Texture::Grain");
+    EXPECT_EQ(registry->GetUseCount(registry->GetTexture(0)), 1);
+    ASSERT_TRUE(fresh.Close());
 }
 
 } // namespace

@@ -452,4 +452,31 @@ TEST_F(YMoxReaderMoxTakesTest, AWholeReadBringsTheSelectedTakesBack)
     }
 }
 
+TEST_F(YMoxReaderMoxTakesTest, TheRootCarriesEveryTakeReadSoThatTheSceneCanMakeItCurrent)
+{
+    YMoxNode* cube = manager->CreateNode("Cube");
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(cube));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->CreateTake("Run"));
+    YMoxWriterMox6 writer(manager.get(), nullptr);
+    const std::string path = NextFile();
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    ASSERT_TRUE(writer.Write(scene, options.get()));
+    ASSERT_TRUE(writer.Close());
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+    std::unique_ptr<YStreamOptionsMox> readOptions = reader.GetReadOptions(nullptr, true);
+    ASSERT_NE(readOptions, nullptr) << reader.GetLastErrorString();
+    ASSERT_NE(readOptions->FindTakeInfo("Run"), nullptr);
+    readOptions->FindTakeInfo("Run")->mSelected = false;
+    YMoxScene* read = manager->CreateScene();
+    ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+    EXPECT_TRUE(HasTake(read->GetRootNode(), "Walk"));
+    EXPECT_FALSE(HasTake(read->GetRootNode(), "Run"));
+    read->GetError().ClearLastError();
+    EXPECT_TRUE(read->SetCurrentTake("Walk"));
+    EXPECT_FALSE(read->GetError().HasError()) << read->GetError().GetLastErrorString();
+    ASSERT_TRUE(reader.Close());
+}
+
 } // namespace
