@@ -167,6 +167,9 @@ void YMoxNode::SetVisibility(bool visible)
     mProperties->SetShowValue(visible);
     if (YProperty* visibility = mProperties->FindProperty("Visibility"))
         (void)visibility->SetDouble(visible ? 1.0 : 0.0);
+    // Through the user property too, which keeps the default take's
+    // channel in step: a hidden node's channel said visible.
+    SetVisibilityValue(visible ? 1.0 : 0.0);
 }
 
 bool YMoxNode::GetVisibility() const

@@ -100,6 +100,7 @@ public:
 
 TEST_F(YMoxWriterMox6GoneObjectsTest, ALayerMaterialDestroyedIsLeftOut)
 {
+    SkipRoundTrip("the layer's element holds only the destroyed material, which the file leaves out");
     YMoxMesh* mesh = Mesh();
     YMoxMaterial* skin = manager->CreateMaterial("Skin");
     ASSERT_EQ(mesh->AddMaterial(skin, 0), 0);
@@ -117,6 +118,7 @@ TEST_F(YMoxWriterMox6GoneObjectsTest, ALayerMaterialDestroyedIsLeftOut)
 
 TEST_F(YMoxWriterMox6GoneObjectsTest, ALayerTextureDestroyedIsLeftOut)
 {
+    SkipRoundTrip("the layer's element holds only the destroyed texture, which the file leaves out");
     YMoxMesh* mesh = Mesh();
     YMoxTexture* grain = manager->CreateTexture("Grain");
     ASSERT_EQ(mesh->AddTexture(grain, 0), 0);

@@ -88,6 +88,20 @@ TEST_F(YMoxNodeTest, NewNodeIsAVisibleRootWithTheDefaultTake)
     EXPECT_EQ(node->GetProperties()->GetPropertyCount(), node->GetUserPropertyCount());
 }
 
+TEST_F(YMoxNodeTest, HidingANodeKeepsItsDefaultTakesVisibilityChannelInStep)
+{
+    YMoxNode* node = Node("Lamp");
+    YFCurveNode* channel = node->GetDefaultTakeNode()->GetCurveNode()->Find("Visibility");
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->GetFCurve(), nullptr);
+    for (const bool visible : {false, true}) {
+        node->SetVisibility(visible);
+        EXPECT_EQ(node->GetVisibility(), visible);
+        EXPECT_DOUBLE_EQ(node->GetVisibilityValue(), visible ? 1.0 : 0.0);
+        EXPECT_DOUBLE_EQ(channel->GetFCurve()->GetValue(), visible ? 1.0 : 0.0);
+    }
+}
+
 TEST_F(YMoxNodeTest, TheTakesRecordTheirFailuresInTheNodesOneHolder)
 {
     YMoxNode* node = Node("Cube");
