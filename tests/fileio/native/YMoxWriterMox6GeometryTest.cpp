@@ -640,6 +640,9 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
          "Model::Gridless: u order 3 != 0", "Model::Gridless: v order 2 != 0", "Model::Gridless: u knots 3 != 0",
          "Model::Gridless: v knots 2 != 0", "Model::Gridless: control point count 1 != 0",
          "Model::Grown: flip uv 1 != 0", "Model::Grown: control point count 7 != 6"});
+    // The empty nurb read back is written without its type, as a mesh, so
+    // the second file cannot equal the first.
+    roundTrip.compareSecondWrite = false;
     const FieldNode first = WriteModel("Gridless");
     EXPECT_EQ(first.Get("Points").Doubles(), (Doubles{1, 2, 3, 1}));
     EXPECT_EQ(first.Get("NurbOrder").Ints(), (Ints{3, 2}));
