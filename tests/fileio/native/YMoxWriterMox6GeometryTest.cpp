@@ -640,9 +640,6 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
          "Model::Gridless: u order 3 != 0", "Model::Gridless: v order 2 != 0", "Model::Gridless: u knots 3 != 0",
          "Model::Gridless: v knots 2 != 0", "Model::Gridless: control point count 1 != 0",
          "Model::Grown: flip uv 1 != 0", "Model::Grown: control point count 7 != 6"});
-    // The empty nurb read back is written without its type, as a mesh, so
-    // the second file cannot equal the first.
-    roundTrip.compareSecondWrite = false;
     const FieldNode first = WriteModel("Gridless");
     EXPECT_EQ(first.Get("Points").Doubles(), (Doubles{1, 2, 3, 1}));
     EXPECT_EQ(first.Get("NurbOrder").Ints(), (Ints{3, 2}));
@@ -655,6 +652,30 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
     EXPECT_EQ(second.Get("Points").values.size(), 28u);
     EXPECT_EQ(second.Get("KnotVectorU").values.size(), 4u);
     EXPECT_EQ(second.Get("KnotVectorV").values.size(), 5u);
+}
+
+// A surface without points names only its type, so that it reads back as
+// its kind and not as a mesh; the round trip at the end proves that.
+TEST_F(YMoxWriterMox6GeometryTest, SurfacesWithoutPointsNameTheirType)
+{
+    Node("Bare nurb", manager->CreateNurb());
+    Node("Bare patch", manager->CreatePatch());
+    const struct {
+        const char* model;
+        const char* type;
+        const char* version;
+    } cases[] = {{"Bare nurb", "Nurb", "NurbVersion"}, {"Bare patch", "Patch", "PatchVersion"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        for (int format : kFormats) {
+            SCOPED_TRACE(format);
+            const FieldNode model = WriteModel(c.model, format);
+            EXPECT_EQ(model.Get("Type").S(), c.type);
+            EXPECT_EQ(model.Get(c.version).I(), 100);
+            EXPECT_EQ(Sorted(model.ChildNames()), Sorted({"Culling", "MultiLayer", "MultiTake", "Properties60",
+                                                          "Shading", "Type", "Version", c.version}));
+        }
+    }
 }
 
 TEST_F(YMoxWriterMox6GeometryTest, PatchBodyAndSurfaceElements)
