@@ -653,11 +653,14 @@ void YMoxReaderMox::RemapCameraSwitcherIndices(YMoxScene& scene)
             positionOf.emplace(cameras[i]->GetName().Buffer(), static_cast<int>(i) + 1);
     // mapped[k - 1]: the scene position of the switcher's camera k, or -1.
     std::vector<int> mapped(static_cast<size_t>(n), -1);
+    bool anyMapped = false;
     for (int k = 0; k < n; ++k) {
         const char* name = switcher->GetCameraName(k);
         const auto found = name ? positionOf.find(name) : positionOf.end();
-        if (found != positionOf.end())
+        if (found != positionOf.end()) {
             mapped[static_cast<size_t>(k)] = found->second;
+            anyMapped = true;
+        }
     }
     const auto remap = [&](float value, float& out) {
         // Tested as a float first: a value past the integers has no index.
@@ -681,4 +684,12 @@ void YMoxReaderMox::RemapCameraSwitcherIndices(YMoxScene& scene)
             if (remap(curve->KeyGetValue(k), out))
                 curve->KeySetValue(k, out);
     }
+    // The indices now count the scene's cameras, and the list names what
+    // they count: kept in the file's order, a scene written again and read
+    // back would map its indices a second time (1 became 2, then 1 again).
+    if (!anyMapped)
+        return;
+    switcher->ClearCameraNames();
+    for (YMoxNode* camera : cameras)
+        switcher->AddCameraName(camera ? camera->GetName().Buffer() : "");
 }

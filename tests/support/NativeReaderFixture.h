@@ -18,8 +18,6 @@ namespace moxtest {
 
 class NativeReaderFixture : public WriterSceneTest {
 public:
-    NativeReaderFixture() { SkipRoundTrip("a reader test's scene is what it read from hand-made fields"); }
-
     // A new file whose section 0 holds what body writes; binary or ASCII.
     std::string WriteFields(const std::function<void(YMoxFieldFile&)>& body, bool binary = true)
     {

@@ -1,9 +1,10 @@
 // A test fixture for the native writers: an object manager holding one
 // scene, fresh native options, and a temporary folder for the files written.
 //
-// At the end of each test the scene is round-tripped (RoundTrip.h: written
-// in every native encoding, read back into a new scene, compared, written
-// again and the files compared) and every difference fails the test. A
+// A fixture that calls RoundTripAtEnd (in its constructor) has the scene
+// of each of its tests round-tripped at the end (RoundTrip.h: written in
+// every native encoding, read back into a new scene, compared, written
+// again and the files compared), and every difference fails the test. A
 // test whose scene cannot round-trip on purpose calls SkipRoundTrip with
 // its reason, and one whose scene loses something on purpose lists what
 // (ExpectRoundTripLosses); a test that failed already is not round-tripped,
@@ -46,6 +47,8 @@ public:
                                          << moxsamples::JoinDifferences(differences);
     }
 
+    // Turns the round trip at the end of each test on.
+    void RoundTripAtEnd() { roundTripSkipped.clear(); }
     // Leaves this test's scene out of the round trip at its end.
     void SkipRoundTrip(const char* reason) { roundTripSkipped = reason; }
 
@@ -81,7 +84,8 @@ public:
     TempDir dir;
     int files = 0;
     RoundTripSettings roundTrip;
-    std::string roundTripSkipped; // why the round trip is left out; empty: it runs
+    // Why the round trip is left out; empty: it runs.
+    std::string roundTripSkipped = "the fixture does not ask for round trips";
     std::vector<std::string> roundTripLosses;
 };
 

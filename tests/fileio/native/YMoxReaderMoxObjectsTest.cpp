@@ -330,6 +330,47 @@ TEST_F(YMoxReaderMoxObjectsTest, SwitcherIndicesCountTheScenesCameras)
     ASSERT_EQ(curve->KeyGetCount(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(curve->KeyGetValue(i), expected[i]) << i;
+    // The list now names what the indices count.
+    ASSERT_EQ(switcher->GetCameraNameCount(), 2);
+    EXPECT_STREQ(switcher->GetCameraName(0), "Model::A");
+    EXPECT_STREQ(switcher->GetCameraName(1), "Model::B");
+}
+
+TEST_F(YMoxReaderMoxObjectsTest, TheSwitchersIndexKeepsItsCameraThroughRepeatedWritesAndReads)
+{
+    for (const char* name : {"A", "B"}) {
+        YMoxNode* node = manager->CreateNode(name);
+        node->SetNodeAttribute(manager->CreateCamera());
+        ASSERT_TRUE(scene->GetRootNode()->AddChild(node));
+    }
+    YMoxCameraSwitcher* switcher = scene->GetCameraSwitcher();
+    ASSERT_NE(switcher, nullptr);
+    switcher->AddCameraName("Model::B");
+    switcher->AddCameraName("Model::A");
+    switcher->SetDefaultCameraIndex(1); // B, the list's first
+    YMoxScene* from = scene;
+    for (int pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        YMoxWriterMox6 writer(manager.get(), nullptr);
+        const std::string written = NextFile();
+        ASSERT_TRUE(writer.Open(written.c_str()));
+        ASSERT_TRUE(writer.Write(from, options.get())) << writer.GetLastErrorString();
+        ASSERT_TRUE(writer.Close());
+        YMoxReaderMox fresh(manager.get(), nullptr);
+        ASSERT_TRUE(fresh.Open(written.c_str())) << fresh.GetLastErrorString();
+        std::unique_ptr<YStreamOptionsMox> readOptions = fresh.GetReadOptions(nullptr, true);
+        ASSERT_NE(readOptions, nullptr);
+        YMoxScene* read = manager->CreateScene();
+        ASSERT_TRUE(fresh.Read(read, readOptions.get())) << fresh.GetLastErrorString();
+        ASSERT_TRUE(fresh.Close());
+        // B is the scene's second camera, before and after each pass.
+        const YMoxCameraSwitcher* back = read->GetCameraSwitcher();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetDefaultCameraIndex(), 2);
+        ASSERT_EQ(back->GetCameraNameCount(), 2);
+        EXPECT_STREQ(back->GetCameraName(1), "Model::B");
+        from = read;
+    }
 }
 
 TEST_F(YMoxReaderMoxObjectsTest, TheLastSwitcherModelBecomesTheScenesAndCamerasFillTheProducers)

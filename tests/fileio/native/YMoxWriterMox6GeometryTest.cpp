@@ -70,6 +70,8 @@ Names EntryTypes(const FieldNode& layer)
 
 class YMoxWriterMox6GeometryTest : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6GeometryTest() { RoundTripAtEnd(); }
+
     YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute)
     {
         YMoxNode* node = manager->CreateNode(name);

@@ -30,6 +30,8 @@ using moxtest::FieldNode;
 
 class YMoxWriterMox6GoneObjectsTest : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6GoneObjectsTest() { RoundTripAtEnd(); }
+
     // A triangle mesh on a node under the root.
     YMoxMesh* Mesh()
     {

@@ -126,6 +126,8 @@ std::vector<double> Doubles(const FieldNode* field)
 
 class YMoxWriterMox6MediaTest : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6MediaTest() { RoundTripAtEnd(); }
+
     YMoxNode* Node(const char* name)
     {
         YMoxNode* node = manager->CreateNode(name);

@@ -80,6 +80,8 @@ void RecordProgress(int, const char*, float percentage) { Percentages().push_bac
 
 class YMoxWriterMox6Test : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6Test() { RoundTripAtEnd(); }
+
     YMoxNode* Node(const char* name, YMoxNode* parent = nullptr)
     {
         YMoxNode* node = manager->CreateNode(name);
