@@ -431,11 +431,12 @@ void ConnectSceneVideos(YMoxScene& scene)
         auto* texture = dynamic_cast<YMoxTexture*>(registry->GetTexture(i));
         if (!texture)
             continue;
-        // A clip set before the texture joined the scene is listed now.
-        texture->RegisterVideoIn(*registry);
         (void)CreateAndConnectVideo(texture, texture->GetFileName(), texture->GetRelativeFileName(),
                                     texture->GetMediaName().Buffer(), texture->GetNameWithoutPrefix().Buffer(),
                                     manager);
+        // A clip set before the texture joined the scene, or made just now
+        // for its file, is listed as the scene's: the file holds it.
+        texture->RegisterVideoIn(*registry);
     }
     // The scene's own lights only; a light's clip keeps no relative name,
     // as nothing says which folder it would be relative to.

@@ -8,6 +8,8 @@
 #include "character/YMoxCharacter.h"
 #include "character/YMoxCharacterLink.h"
 #include "geometry/YMoxCluster.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxPose.h"
@@ -259,6 +261,15 @@ void DemoScene::AddMaterialAndTexture(YMoxMesh& mesh)
         !mBody->GetProperties()->ConnectSrc(texture->GetProperties()) || mesh.AddMaterial(material, 0) < 0 ||
         mesh.AddTexture(texture, 0) < 0)
         throw SceneBuildError("cannot give the mesh its material and texture");
+    // The whole body wears them: one index to the one material (texture),
+    // the form a file keeps.
+    YMoxLayer* layer = mesh.GetLayer(0);
+    for (YMoxLayerElement* element :
+         {static_cast<YMoxLayerElement*>(layer->GetMaterials()), static_cast<YMoxLayerElement*>(layer->GetTextures())}) {
+        element->SetMappingMode(YMoxLayerElement::eAllSame);
+        element->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+        element->AddIndex(0);
+    }
     if (!CreateAndConnectVideo(texture, imagePath.c_str(), kImageName, "SkinImage", "SkinImage", &mManager))
         throw SceneBuildError("cannot give the texture its video clip");
 }

@@ -213,7 +213,8 @@ private:
     void NodeTree(YMoxNode* a, YMoxNode* b);
     void Node(const std::string& where, YMoxNode* a, YMoxNode* b);
     void Attribute(const std::string& where, YMoxNodeAttribute* a, YMoxNodeAttribute* b);
-    void GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxGeometryBase& b);
+    void GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxGeometryBase& b, const YMoxXMatrix& pivotA,
+                      const YMoxXMatrix& pivotB, bool weighted);
     void Layers(const std::string& where, YMoxLayerContainer& a, YMoxLayerContainer& b);
     void Element(const std::string& where, const YMoxLayerElement* a, const YMoxLayerElement* b);
     template <class T, class Same>
@@ -578,7 +579,23 @@ void Comparer::Attribute(const std::string& where, YMoxNodeAttribute* a, YMoxNod
 
 // --- geometry -----------------------------------------------------------------------------
 
-void Comparer::GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxGeometryBase& b)
+// A point where its geometry's pivot places it (the pivot's affine part:
+// x' = x*m[0] + y*m[1] + z*m[2] + m[3]), the fourth component as it is.
+YVector4 Placed(const YMoxXMatrix& pivot, const YVector4& p)
+{
+    YVector4 placed = p;
+    double* out[3] = {&placed.x, &placed.y, &placed.z};
+    for (int c = 0; c < 3; ++c)
+        *out[c] = p.x * pivot.Get(0, c) + p.y * pivot.Get(1, c) + p.z * pivot.Get(2, c) + pivot.Get(3, c);
+    return placed;
+}
+
+// Points are compared where the pivot places them: a file holds only the
+// placed points, so a pivot and points that place them alike are equal.
+// The fourth component counts only where it is a weight (a nurb's own
+// points); elsewhere it is unused and files do not keep it.
+void Comparer::GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxGeometryBase& b,
+                            const YMoxXMatrix& pivotA, const YMoxXMatrix& pivotB, bool weighted)
 {
     const int count = a.GetControlPointsCount();
     if (count != b.GetControlPointsCount()) {
@@ -586,9 +603,11 @@ void Comparer::GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxG
     } else {
         const YVector4* pa = a.GetControlPoints();
         const YVector4* pb = b.GetControlPoints();
-        // The fourth component is a nurb's weight.
-        for (int i = 0; i < count && !Full(); ++i)
-            SameVector(where, "control point " + std::to_string(i), pa[i], pb[i]);
+        for (int i = 0; i < count && !Full(); ++i) {
+            const YVector4 x = Placed(pivotA, pa[i]), y = Placed(pivotB, pb[i]);
+            const double xv[4] = {x.x, x.y, x.z, x.w}, yv[4] = {y.x, y.y, y.z, y.w};
+            SameNumbers(where, "control point " + std::to_string(i), xv, yv, weighted ? 4 : 3);
+        }
     }
     Layers(where, a, b);
 }
@@ -672,8 +691,8 @@ void Comparer::ElementObjects(const std::string& where, const YMoxLayerElementOb
 
 void Comparer::Geometry(const std::string& where, YMoxGeometry& a, YMoxGeometry& b)
 {
-    GeometryBase(where, a, b);
-    SameMatrix(where, "pivot", a.GetPivot(), b.GetPivot());
+    const YMoxXMatrix pivotA = a.GetPivot(), pivotB = b.GetPivot();
+    GeometryBase(where, a, b, pivotA, pivotB, a.GetAttributeType() == eMoxAttributeNurb);
     if (a.GetShapeCount() != b.GetShapeCount()) {
         SameInt(where, "shape count", a.GetShapeCount(), b.GetShapeCount());
     } else {
@@ -685,7 +704,7 @@ void Comparer::Geometry(const std::string& where, YMoxGeometry& a, YMoxGeometry&
             if (!sa != !sb)
                 Diff(at, "shape present on one side only");
             else if (sa)
-                GeometryBase(at, *sa, *sb);
+                GeometryBase(at, *sa, *sb, pivotA, pivotB, false);
         }
     }
     if (a.GetClusterCount() != b.GetClusterCount()) {
@@ -812,7 +831,9 @@ void Comparer::Materials(YMoxScene& a, YMoxScene& b)
     b.FillMaterialArray(ob);
     ByNames("materials", "material", AsList<YMoxMaterial>(oa), AsList<YMoxMaterial>(ob),
             [&](const std::string& at, YMoxMaterial* x, YMoxMaterial* y) {
-                SameText(at, "shading model", x->GetShadingModel(), y->GetShadingModel());
+                // Files store the model's name in lower case: "Phong" is "phong".
+                SameText(at, "shading model", Text(YString(x->GetShadingModel()).Lower()),
+                         Text(YString(y->GetShadingModel()).Lower()));
                 SameInt(at, "multi-layer", x->GetMultiLayer(), y->GetMultiLayer());
                 Object(at, x, y);
             });

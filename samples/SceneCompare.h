@@ -9,10 +9,11 @@
 // their spans and offsets; every curve (its keys, and its value evaluated
 // at sampled times and within every span between keys); meshes (points,
 // polygons, each layer element's mapping, reference, index and direct
-// arrays); nurbs and patches with their weights (the control points' w)
-// and shapes; materials, textures and their clips, and the scene's clips;
-// clusters (both matrices) and skins; poses; characters (links and
-// parameters); the scene information with its thumbnail.
+// arrays); nurbs (with their weights, the control points' w), patches and
+// shapes, their points where the geometry's pivot places them; materials,
+// textures and their clips, and the scene's clips; clusters (both
+// matrices) and skins; poses; characters (links and parameters); the scene
+// information with its thumbnail.
 //
 // Objects are matched by name and occurrence (children of a node,
 // properties, materials, textures, poses, characters: the second of a name

@@ -347,6 +347,7 @@ bool YMoxReaderMox::ReadSceneContent(YMoxScene& scene)
     if (!IsVersion5())
         static_cast<void>(ReadConnections(scene));
     ListReadMaterialsAndTextures(scene);
+    ListReadClips(scene);
     if (Option(YStreamOptionsMox::eAnimation) && mOptions->GetTakeInfoCount() > 0)
         return ReadTakes(scene);
     return true;
@@ -398,6 +399,7 @@ void YMoxReaderMox::ClearReadMaps()
     mModelNames.clear();
     mModelRenamer.reset();
     mReadMaterialsAndTextures.clear();
+    mReadClips.clear();
     if (mPoseSceneDepth == 0)
         mTargetStepsLeft = kTargetWalkBudget;
 }

@@ -284,6 +284,9 @@ private:
     // no connection listed (a file holds only its scene's objects, and one
     // on no node joins the scene no other way), a texture with its clip.
     void ListReadMaterialsAndTextures(YMoxScene& scene);
+    // Then the clips the read made that nothing listed (clips of no
+    // texture); of two of one name the second is named in the message.
+    void ListReadClips(YMoxScene& scene);
 
     // Every model name met in the running read (full names), and the
     // renamer that gives a repeated one a unique name.
@@ -291,6 +294,7 @@ private:
     std::unique_ptr<YMoxNameClash> mModelRenamer;
     // The materials and textures the running read made, in file order.
     std::vector<YWeakRef<YMoxObject>> mReadMaterialsAndTextures;
+    std::vector<YWeakRef<YMoxVideo>> mReadClips;
 
     // --- models and node attributes (YMoxReaderMoxModels.cpp) ---
     // The current model block into the node; true.

@@ -171,6 +171,7 @@ bool YMoxReaderMox::ReadObject(YMoxScene& scene, const char* type, const char* s
         if (YMoxVideo* video = manager.CreateVideo(name)) {
             static_cast<void>(ReadVideo(*video));
             RegisterWithStore(*video, video->GetName());
+            mReadClips.push_back(MakeObjectRef(video));
         }
     } else if (is(type, kind::kDeformer)) {
         if (!is(subtype, readorder::kSkinType) && !is(subtype, readorder::kClusterType))
@@ -632,6 +633,19 @@ void YMoxReaderMox::ListReadMaterialsAndTextures(YMoxScene& scene)
         } else {
             static_cast<void>(registry.AddMaterial(object));
         }
+    }
+}
+
+void YMoxReaderMox::ListReadClips(YMoxScene& scene)
+{
+    YMoxSceneRegistry& registry = *scene.GetSceneRegistry();
+    for (const YWeakRef<YMoxVideo>& held : mReadClips) {
+        YMoxVideo* video = held.Get();
+        if (!video || registry.GetUseCount(video) > 0 || registry.AddVideo(video))
+            continue;
+        const std::string note =
+            std::string("Clip not listed in the scene: another bears its name: ") + video->GetName().Buffer();
+        Note(note.c_str());
     }
 }
 

@@ -339,10 +339,12 @@ void YMoxWriterMox6::WriteNurbBody(YMoxNode* node, YMoxNurb& nurb)
 
 void YMoxWriterMox6::WriteNurbFields(YMoxNurb& nurb)
 {
-    if (nurb.GetControlPointsCount() == 0)
-        return;
+    // Even a nurb without points names its type: a model without one reads
+    // back as a mesh.
     mFile->WriteField(common::kType, geometry::kNurbType);
     mFile->WriteField(geometry::kNurbVersion, version::kSurface);
+    if (nurb.GetControlPointsCount() == 0)
+        return;
     WriteSurfaceDisplay(*mFile, nurb.GetSurfaceMode(), nurb.GetUStep(), nurb.GetVStep());
     WriteIntPair(*mFile, geometry::kNurbOrder, nurb.GetUOrder(), nurb.GetVOrder());
     WriteIntPair(*mFile, geometry::kDimensions, nurb.GetUCount(), nurb.GetVCount());
@@ -369,10 +371,11 @@ void YMoxWriterMox6::WriteNurbFields(YMoxNurb& nurb)
 
 void YMoxWriterMox6::WritePatchBody(YMoxNode* node, YMoxPatch& patch)
 {
-    if (patch.GetControlPointsCount() == 0)
-        return;
+    // As a nurb, a patch without points names its type and nothing more.
     mFile->WriteField(common::kType, geometry::kPatchTypeText);
     mFile->WriteField(geometry::kPatchVersion, version::kSurface);
+    if (patch.GetControlPointsCount() == 0)
+        return;
     WriteSurfaceDisplay(*mFile, patch.GetSurfaceMode(), patch.GetUStep(), patch.GetVStep());
     mFile->FieldWriteBegin(geometry::kPatchType);
     for (const int type : {patch.GetUType(), patch.GetVType()})

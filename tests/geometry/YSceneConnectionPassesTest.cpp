@@ -396,6 +396,8 @@ TEST_F(YSceneConnectionPassesTest, TexturesGetClipsNamedByMediaOrName)
     scene->ConnectVideos();
     scene->ConnectVideos(); // a clip already there is kept, not doubled
     EXPECT_EQ(manager->GetVideoCount(), 2);
+    // Each clip made is listed in the scene, once.
+    EXPECT_EQ(scene->GetSceneRegistry()->GetVideoCount(), 2);
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].texture);
         YMoxVideo* video = textures[i]->GetVideo();
@@ -406,6 +408,7 @@ TEST_F(YSceneConnectionPassesTest, TexturesGetClipsNamedByMediaOrName)
         ASSERT_NE(video, nullptr);
         EXPECT_EQ(video->GetName(), cases[i].clip);
         EXPECT_STREQ(video->GetFileName(), cases[i].file);
+        EXPECT_EQ(scene->GetSceneRegistry()->GetUseCount(video), 1);
     }
 }
 

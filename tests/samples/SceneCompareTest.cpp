@@ -299,6 +299,9 @@ TEST(MoxSceneCompare, EachKindOfChangeIsReportedWhereItIs)
         {"material",
          [](Built& s) { s.material->SetDefaultDiffuse(0.5, 0, 0); },
          {"materials/Material::Red", "Diffuse"}},
+        {"shading model",
+         [](Built& s) { s.material->SetShadingModel("lambert"); },
+         {"materials/Material::Red", "shading model \"phong\" != \"lambert\""}},
         {"clip",
          [](Built& s) { EXPECT_TRUE(s.video->SetFileName("other.png")); },
          {"textures/Texture::Wood clip", "file name"}},
@@ -343,6 +346,60 @@ TEST(MoxSceneCompare, EachKindOfChangeIsReportedWhereItIs)
         }
         EXPECT_TRUE(found) << c.what << ":\n" << moxsamples::JoinDifferences(differences);
     }
+}
+
+TEST(MoxSceneCompare, PointsCountWhereThePivotPlacesThemAndTheirWOnlyAsANurbsWeight)
+{
+    // A pivot moving x by 1 and doubling y, and the mesh's and its shape's
+    // points moved back so that it places them where they were.
+    YMoxXMatrix pivot;
+    pivot.SetIdentity();
+    pivot.Buffer()[5] = 2.0;
+    pivot.Buffer()[12] = 1.0;
+    const auto unplace = [](YMoxGeometryBase& geometry) {
+        for (int i = 0; i < geometry.GetControlPointsCount(); ++i) {
+            YVector4& p = geometry.GetControlPoints()[i];
+            p = YVector4(p.x - 1, p.y / 2, p.z, p.w);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Built&)> change;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"points placed alike by another pivot",
+         [&](Built& s) {
+             s.mesh->SetPivot(pivot);
+             unplace(*s.mesh);
+             unplace(*s.shape);
+         },
+         {}},
+        {"a shape placed elsewhere by the pivot",
+         [&](Built& s) {
+             s.mesh->SetPivot(pivot);
+             unplace(*s.mesh);
+             unplace(*s.shape);
+             s.shape->GetControlPoints()[2].y = 5;
+         },
+         {"Model::Hips/Model::Knee shape 0: control point 2[1] 5 != 10"}},
+        {"a mesh point's w", [](Built& s) { s.mesh->GetControlPoints()[1].w = 0; }, {}},
+        {"a shape point's w", [](Built& s) { s.shape->GetControlPoints()[2].w = 0; }, {}},
+        {"a shading model's case", [](Built& s) { s.material->SetShadingModel("PHONG"); }, {}},
+        {"a nurb's weight",
+         [](Built& s) { s.nurb->GetControlPoints()[1].w = 2; },
+         {"Model::Sheet: control point 1[3] 1 != 2"}},
+    };
+    for (const Case& c : cases) {
+        Built a, b;
+        c.change(b);
+        EXPECT_EQ(moxsamples::CompareScenes(*a.scene, *b.scene), c.reported) << c.what;
+    }
+    // A pivot alone moves every point.
+    Built a, b;
+    b.mesh->SetPivot(pivot);
+    const std::vector<std::string> differences = moxsamples::CompareScenes(*a.scene, *b.scene);
+    EXPECT_EQ(differences.front(), "Model::Hips/Model::Knee: control point 0[0] 0 != 1");
+    EXPECT_EQ(differences.size(), 12u) << moxsamples::JoinDifferences(differences);
 }
 
 TEST(MoxSceneCompare, ListsStopAtTheLimit)

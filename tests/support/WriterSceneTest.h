@@ -6,14 +6,18 @@
 // every native encoding, read back into a new scene, compared, written
 // again and the files compared), and every difference fails the test. A
 // test whose scene cannot round-trip on purpose calls SkipRoundTrip with
-// its reason; a test that failed already is not round-tripped, so that its
-// own failure stays in view.
+// its reason, and one whose scene loses something on purpose lists what
+// (ExpectRoundTripLosses); a test that failed already is not round-tripped,
+// so that its own failure stays in view.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileio/YStreamOptionsMox.h"
 #include "samples/SceneCompare.h"
@@ -37,7 +41,8 @@ public:
     {
         if (!roundTripSkipped.empty() || !scene || HasFailure())
             return;
-        const std::vector<std::string> differences = RoundTrip(*manager, *scene, dir.Path(), roundTrip);
+        const std::vector<std::string> differences =
+            WithoutLosses(RoundTrip(*manager, *scene, dir.Path(), roundTrip));
         EXPECT_TRUE(differences.empty()) << "the test's scene does not round-trip:\n"
                                          << moxsamples::JoinDifferences(differences);
     }
@@ -46,6 +51,29 @@ public:
     void RoundTripAtEnd() { roundTripSkipped.clear(); }
     // Leaves this test's scene out of the round trip at its end.
     void SkipRoundTrip(const char* reason) { roundTripSkipped = reason; }
+
+    // The differences a scene built to show what the writer leaves out or
+    // changes must show, one per line as the round trip words them without
+    // the encoding ("Model::Tri: layer count 4 != 2"): each encoding shows
+    // every one of them and nothing else.
+    void ExpectRoundTripLosses(std::vector<std::string> losses) { roundTripLosses = std::move(losses); }
+
+    // The differences without the expected losses, and a line for each
+    // loss an encoding did not show.
+    std::vector<std::string> WithoutLosses(std::vector<std::string> differences) const
+    {
+        for (Encoding encoding : roundTrip.encodings) {
+            for (const std::string& loss : roundTripLosses) {
+                const std::string line = std::string(EncodingName(encoding)) + ": " + loss;
+                const auto kept = std::remove(differences.begin(), differences.end(), line);
+                const bool shown = kept != differences.end();
+                differences.erase(kept, differences.end());
+                if (!shown)
+                    differences.push_back(line + " (an expected loss, not shown)");
+            }
+        }
+        return differences;
+    }
 
     // A new file name in the folder, one per call.
     std::string NextFile() { return dir.File("scene" + std::to_string(++files) + ".mox"); }
@@ -58,6 +86,7 @@ public:
     RoundTripSettings roundTrip;
     // Why the round trip is left out; empty: it runs.
     std::string roundTripSkipped = "the fixture does not ask for round trips";
+    std::vector<std::string> roundTripLosses;
 };
 
 } // namespace moxtest

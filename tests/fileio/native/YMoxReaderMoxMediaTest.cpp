@@ -16,6 +16,7 @@
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "animation/YFCurveNode.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
@@ -26,6 +27,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneRegistry.h"
+#include "scene/YMoxTakeNode.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
 #include "support/FileBytes.h"
@@ -814,7 +816,11 @@ public:
         ASSERT_NE(read, nullptr);
         auto readOptions = YStreamOptionsMox::Create();
         EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        YString message;
+        reader.GetMessage(message);
+        lastMessage = message.Buffer();
         EXPECT_TRUE(reader.Close());
+        lastRead = read;
     }
     YMoxTexture* ReadTexture(const std::string& name)
     {
@@ -831,7 +837,20 @@ public:
         return Named<YMoxMaterial>(readManager->GetMaterialCount(),
                                    [this](int i) { return readManager->GetMaterial(i); }, name);
     }
+
+    YMoxScene* lastRead = nullptr; // the reading manager's scene of the last ReadWhole
+    std::string lastMessage;       // the reader's message of the last ReadWhole
 };
+
+// The names of the channels under the root of the object's default take.
+std::vector<std::string> DefaultChannels(YMoxTakeNodeContainer& object)
+{
+    std::vector<std::string> names;
+    YFCurveNode* root = object.GetDefaultTakeNode()->GetCurveNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        names.push_back(root->GetChild(i)->GetName());
+    return names;
+}
 
 TEST_F(YMoxReaderMoxWholeReadTest, TexturesMaterialsAndClipsComeBackThroughTheRead)
 {
@@ -908,6 +927,68 @@ TEST_F(YMoxReaderMoxWholeReadTest, AClipOfATextureThatJoinedTheSceneLaterIsInThe
         YMoxVideo* read = ReadVideo("Video::" + name);
         ASSERT_NE(read, nullptr);
         EXPECT_STREQ(read->GetFileName(), ("/maps/" + name + ".tif").c_str());
+    }
+}
+
+TEST_F(YMoxReaderMoxWholeReadTest, ObjectsTheSceneListedWithoutUsingThemStayInTheReadScene)
+{
+    // Listed only: a material, a texture with its clip, a clip of its own;
+    // beside them a texture a node uses, listed once.
+    YMoxSceneRegistry& listed = *scene->GetSceneRegistry();
+    ASSERT_TRUE(listed.AddMaterial(manager->CreateMaterial("Spare")));
+    YMoxTexture* loose = manager->CreateTexture("Loose");
+    YMoxVideo* clip = manager->CreateVideo("LooseClip");
+    ASSERT_TRUE(clip->SetFileName("/maps/loose.tif"));
+    ASSERT_TRUE(loose->GetTextureProperties()->ConnectSrc(clip->GetVideoProperties()));
+    ASSERT_TRUE(listed.AddTexture(loose));
+    YMoxVideo* bare = manager->CreateVideo("Bare");
+    ASSERT_TRUE(listed.AddVideo(bare));
+    Texture("Used");
+    for (int format : kFormats) {
+        SCOPED_TRACE(format);
+        readManager = std::make_unique<YMoxObjectManager>();
+        ReadWhole(Write(format));
+        ASSERT_NE(lastRead, nullptr);
+        YMoxSceneRegistry& read = *lastRead->GetSceneRegistry();
+        EXPECT_NE(read.FindMaterial(YString("Material::Spare")), nullptr);
+        EXPECT_NE(read.FindTexture(YString("Texture::Loose")), nullptr);
+        EXPECT_NE(read.FindTexture(YString("Texture::Used")), nullptr);
+        EXPECT_NE(read.FindVideo(YString("Video::LooseClip")), nullptr);
+        EXPECT_NE(read.FindVideo(YString("Video::Bare")), nullptr);
+        EXPECT_EQ(read.GetUseCount(read.FindTexture(YString("Texture::Used"))), 1);
+    }
+}
+
+TEST_F(YMoxReaderMoxWholeReadTest, OfTwoUnusedClipsOfOneNameTheFirstIsListedAndTheSecondNamed)
+{
+    for (const char* name : {"First", "Other"})
+        ASSERT_TRUE(scene->GetSceneRegistry()->AddVideo(manager->CreateVideo(name)));
+    const std::string path = Write(YMoxWriterMox6::eFormatAscii);
+    std::string text = moxtest::ReadAll(path);
+    for (size_t at = text.find("Video::Other"); at != std::string::npos; at = text.find("Video::Other"))
+        text.replace(at, 12, "Video::First");
+    moxtest::WriteAll(path, text);
+    ReadWhole(path);
+    ASSERT_NE(lastRead, nullptr);
+    EXPECT_EQ(lastRead->GetSceneRegistry()->GetVideoCount(), 1);
+    EXPECT_NE(lastMessage.find("Clip not listed in the scene: another bears its name: Video::First"),
+              std::string::npos)
+        << lastMessage;
+}
+
+TEST_F(YMoxReaderMoxWholeReadTest, ATexturesOwnPropertiesAreNoUserPropertiesAndAddNoChannel)
+{
+    YMoxTexture* used = Texture("Used");
+    used->SetDefaultAlpha(0.5);
+    for (int format : kFormats) {
+        SCOPED_TRACE(format);
+        readManager = std::make_unique<YMoxObjectManager>();
+        ReadWhole(Write(format));
+        YMoxTexture* texture = ReadTexture("Texture::Used");
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(DefaultChannels(*texture), DefaultChannels(*used));
+        EXPECT_EQ(texture->GetUserPropertyCount(), 0);
+        EXPECT_EQ(texture->GetDefaultAlpha(), 0.5);
     }
 }
 

@@ -70,6 +70,8 @@ Names EntryTypes(const FieldNode& layer)
 
 class YMoxWriterMox6GeometryTest : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6GeometryTest() { RoundTripAtEnd(); }
+
     YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute)
     {
         YMoxNode* node = manager->CreateNode(name);
@@ -162,6 +164,9 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
     colors->AddDirect(YMoxColor(0.25, 0.5, 0.75, 1.0));
     last->SetVertexColors(std::move(colors));
 
+    // Read back, the empty layer and the one whose only element is not
+    // written are gone.
+    ExpectRoundTripLosses({"Model::Tri: layer count 4 != 2"});
     for (int format : kFormats) {
         SCOPED_TRACE(format);
         const FieldNode model = WriteModel("Tri", format);
@@ -217,6 +222,10 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshFieldsComeInTheirOrder)
     textures->AddIndex(0);
     ASSERT_GE(mesh->AddShape(manager->CreateShape(), "Key"), 0);
 
+    // A shape without points is stored as unchanged: it reads back as the
+    // mesh's points, with their normals.
+    ExpectRoundTripLosses({"Model::Ordered shape 0: control point count 0 != 3",
+                           "Model::Ordered shape 0: layer count 0 != 1"});
     WriteModel("Ordered", YMoxWriterMox6::eFormatAscii);
     std::ifstream in(dir.File("scene1.mox"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -266,6 +275,14 @@ TEST_F(YMoxWriterMox6GeometryTest, LayerElementsByKindAndModes)
         {YMoxLayerElement::eTexture, 4, 2, "AllSame", "IndexToDirect", {"BlendMode", "TextureAlpha", "TextureId"}},
         {YMoxLayerElement::eTexture, 4, 0, nullptr, nullptr, {}},
     };
+    // Index arrays of "Direct" elements and elements that are not written
+    // (with the layers they leave empty) do not come back.
+    ExpectRoundTripLosses({"Model::M1 layer 0 normals: index count 1 != 0",
+                           "Model::M2 layer 0 normals: index count 1 != 0", "Model::M4: layer count 1 != 0",
+                           "Model::M6 layer 0 vertex colors: index count 1 != 0", "Model::M7: layer count 1 != 0",
+                           "Model::M9 layer 0 uvs: index count 1 != 0", "Model::M10: layer count 1 != 0",
+                           "Model::M12 layer 0 materials: direct count 1 != 0", "Model::M13: layer count 1 != 0",
+                           "Model::M15: layer count 1 != 0"});
     int n = 0;
     for (const Case& c : cases) {
         const char* keyword = YMoxLayerElement::GetKindKeyword(c.kind);
@@ -369,6 +386,8 @@ TEST_F(YMoxWriterMox6GeometryTest, LayersNameOnlyWrittenElementsByTheirPositionA
     }
     mesh->GetLayer(0)->SetUVs(std::make_unique<YMoxLayerElementUV>())->SetReferenceMode(YMoxLayerElement::eIndex);
 
+    // Layer 0, whose elements are none of them written, is gone.
+    ExpectRoundTripLosses({"Model::Layered: layer count 3 != 2"});
     const FieldNode model = WriteModel("Layered");
     const auto materials = model.All("LayerElementMaterial");
     ASSERT_EQ(materials.size(), 2u);
@@ -400,6 +419,10 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshEdgeCases)
     Mesh("Empty", {}, {{0, 1, 2}});
     Mesh("Broken", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{}, {0, 1, 2}, {1, 9, 2}, {2, 1, -1}, {3, 0, 1}, {4}});
 
+    // Polygons left out, and with them the layer a mesh without points
+    // made for its polygons.
+    ExpectRoundTripLosses({"Model::Empty: layer count 1 != 0", "Model::Empty: polygon count 1 != 0",
+                           "Model::Broken: polygon count 6 != 2"});
     const FieldNode cloud = WriteModel("Cloud");
     EXPECT_EQ(cloud.Get("Vertices").Doubles(), (Doubles{1, 2, 3}));
     EXPECT_EQ(cloud.Count("PolygonVertexIndex"), 0);
@@ -454,6 +477,8 @@ TEST_F(YMoxWriterMox6GeometryTest, PolygonsLeftOutTakeTheirElementEntriesAlong)
         colors->AddDirect(YMoxColor(c, c, c, 1.0));
     layer->SetVertexColors(std::move(colors));
 
+    // The two polygons left out, and the empty layer 0.
+    ExpectRoundTripLosses({"Model::Gap: layer count 2 != 1", "Model::Gap: polygon count 4 != 2"});
     const FieldNode model = WriteModel("Gap");
     EXPECT_EQ(model.Get("PolygonVertexIndex").Ints(), (Ints{0, 1, -3, 2, 1, -4}));
     EXPECT_EQ(model.Get("LayerElementNormal").Get("Normals").Doubles(), (Doubles{0, 0, 1, 0, 0, -1}));
@@ -527,6 +552,16 @@ TEST_F(YMoxWriterMox6GeometryTest, TransposedNurbIsWrittenFromItsFlippedCopy)
     ASSERT_GE(nurb->AddCluster(manager->CreateCluster()), 0);
     Node("Surface", nurb);
 
+    // Read back, the nurb is the flipped copy; the cluster, linked to no
+    // node, deforms nothing and is not written.
+    ExpectRoundTripLosses({"Model::Surface: u order 2 != 3", "Model::Surface: v order 3 != 2",
+                           "Model::Surface: u count 2 != 3", "Model::Surface: v count 3 != 2",
+                           "Model::Surface: u form 2 != 0", "Model::Surface: v form 0 != 2",
+                           "Model::Surface: u step 4 != 5", "Model::Surface: v step 5 != 4",
+                           "Model::Surface: flip uv 1 != 0", "Model::Surface: u knots 4 != 8",
+                           "Model::Surface: v knots 8 != 4", "Model::Surface: control point 1[0] 1 != 2",
+                           "Model::Surface: control point 2[0] 2 != 4", "Model::Surface: control point 3[0] 3 != 1",
+                           "Model::Surface: control point 4[0] 4 != 3", "Model::Surface: cluster count 1 != 0"});
     for (int format : kFormats) {
         SCOPED_TRACE(format);
         const FieldNode model = WriteModel("Surface", format);
@@ -561,12 +596,15 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbPointsCarryTheirWeights)
     const double weights[] = {0.5, 2.0, 1.0, 0.0, -1.0, NAN};
     const double written[] = {0.5, 2.0, 1.0, 1.0, 1.0, 1.0};
     auto* nurb = static_cast<YMoxNurb*>(manager->CreateNurb());
+    ASSERT_TRUE(nurb->SetOrder(2, 1));
     ASSERT_TRUE(nurb->InitControlPoints(6, YMoxNurb::eOpen, 1, YMoxNurb::eOpen));
     for (int i = 0; i < 6; ++i)
         nurb->GetControlPoints()[i] = YVector4(i, 1, 2, weights[i]);
     nurb->SetPivot(ScaleAndTranslate());
     Node("Rational", nurb);
 
+    ExpectRoundTripLosses({"Model::Rational: control point 3[3] 0 != 1", "Model::Rational: control point 4[3] -1 != 1",
+                           "Model::Rational: control point 5[3] nan != 1"});
     const Doubles points = WriteModel("Rational").Get("Points").Doubles();
     ASSERT_EQ(points.size(), 24u);
     for (int i = 0; i < 6; ++i) {
@@ -593,6 +631,17 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
     grown->SetApplyFlipUV(true);
     Node("Grown", grown);
 
+    // The reader refuses what does not fit: the gridless nurb comes back
+    // empty, the grown one with its grid's points, both unflipped.
+    ExpectRoundTripLosses(
+        {"the reader's message: Nurb: Control point definition error (wrong number of data). U order 3 outside 1 to "
+         "the count 0\n"
+         "    Nurb: Control point definition error (wrong number of data). V order 2 outside 1 to the count 0\n"
+         "    Nurb: Control point definition error (wrong number of data). 4 point values for 0 control points\n"
+         "    Nurb: Control point definition error (wrong number of data). 28 point values for 6 control points",
+         "Model::Gridless: u order 3 != 0", "Model::Gridless: v order 2 != 0", "Model::Gridless: u knots 3 != 0",
+         "Model::Gridless: v knots 2 != 0", "Model::Gridless: control point count 1 != 0",
+         "Model::Grown: flip uv 1 != 0", "Model::Grown: control point count 7 != 6"});
     const FieldNode first = WriteModel("Gridless");
     EXPECT_EQ(first.Get("Points").Doubles(), (Doubles{1, 2, 3, 1}));
     EXPECT_EQ(first.Get("NurbOrder").Ints(), (Ints{3, 2}));
@@ -607,6 +656,30 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
     EXPECT_EQ(second.Get("KnotVectorV").values.size(), 5u);
 }
 
+// A surface without points names only its type, so that it reads back as
+// its kind and not as a mesh; the round trip at the end proves that.
+TEST_F(YMoxWriterMox6GeometryTest, SurfacesWithoutPointsNameTheirType)
+{
+    Node("Bare nurb", manager->CreateNurb());
+    Node("Bare patch", manager->CreatePatch());
+    const struct {
+        const char* model;
+        const char* type;
+        const char* version;
+    } cases[] = {{"Bare nurb", "Nurb", "NurbVersion"}, {"Bare patch", "Patch", "PatchVersion"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        for (int format : kFormats) {
+            SCOPED_TRACE(format);
+            const FieldNode model = WriteModel(c.model, format);
+            EXPECT_EQ(model.Get("Type").S(), c.type);
+            EXPECT_EQ(model.Get(c.version).I(), 100);
+            EXPECT_EQ(Sorted(model.ChildNames()), Sorted({"Culling", "MultiLayer", "MultiTake", "Properties60",
+                                                          "Shading", "Type", "Version", c.version}));
+        }
+    }
+}
+
 TEST_F(YMoxWriterMox6GeometryTest, PatchBodyAndSurfaceElements)
 {
     struct Case {
@@ -619,6 +692,13 @@ TEST_F(YMoxWriterMox6GeometryTest, PatchBodyAndSurfaceElements)
         {-1, 2, {"Cardinal"}},
         {5, 3, {"BSpline"}},
     };
+    // Types outside the table are left out of the file, and a type missing
+    // reads as linear; the normals a surface does not keep are gone.
+    ExpectRoundTripLosses({"Model::P1 layer 0 normals: element present on one side only",
+                           "Model::P2: v type 9 != 4", "Model::P2 layer 0 normals: element present on one side only",
+                           "Model::P3: u type -1 != 2", "Model::P3: v type 2 != 4",
+                           "Model::P3 layer 0 normals: element present on one side only", "Model::P4: u type 5 != 3",
+                           "Model::P4: v type 3 != 4", "Model::P4 layer 0 normals: element present on one side only"});
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
@@ -713,6 +793,22 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
         ASSERT_GE(mesh->AddShape(shape, c.name), 0);
     }
 
+    // Shapes come back as the base with the stored offsets: unchanged ones
+    // whole, normal offsets only where the case above stores them.
+    ExpectRoundTripLosses({"Model::Face shape 0 layer 0 normals: direct[2][1] 1 != 0",
+                           "Model::Face shape 0 layer 0 normals: direct[2][2] 0 != 1",
+                           "Model::Face shape 1: control point count 1 != 4",
+                           "Model::Face shape 1 layer 0 normals: direct count 1 != 4",
+                           "Model::Face shape 3 layer 0 normals: mapping \"ByPolygonVertex\" != \"ByVertice\"",
+                           "Model::Face shape 3 layer 0 normals: direct count 7 != 4",
+                           "Model::Face shape 4 layer 0 normals: direct count 2 != 4",
+                           "Model::Face shape 5 layer 0 normals: mapping \"ByPolygonVertex\" != \"ByVertice\"",
+                           "Model::Face shape 5 layer 0 normals: direct[3][0] 1 != 0",
+                           "Model::Face shape 5 layer 0 normals: direct[3][2] 0 != 1",
+                           "Model::Face shape 6 layer 0 normals: reference \"IndexToDirect\" != \"Direct\"",
+                           "Model::Face shape 6 layer 0 normals: direct[3][0] 1 != 0",
+                           "Model::Face shape 6 layer 0 normals: direct[3][2] 0 != 1",
+                           "Model::Sheet shape 0: control point count 0 != 1"});
     const FieldNode model = WriteModel("Face");
     const auto shapes = model.All("Shape");
     ASSERT_EQ(shapes.size(), std::size(cases));

@@ -126,6 +126,8 @@ std::vector<double> Doubles(const FieldNode* field)
 
 class YMoxWriterMox6MediaTest : public moxtest::WriterSceneTest {
 public:
+    YMoxWriterMox6MediaTest() { RoundTripAtEnd(); }
+
     YMoxNode* Node(const char* name)
     {
         YMoxNode* node = manager->CreateNode(name);
@@ -517,6 +519,7 @@ public:
             setenv("TMPDIR", savedTmp.c_str(), 1);
         else
             unsetenv("TMPDIR");
+        YMoxWriterMox6MediaTest::TearDown();
     }
 
     moxtest::TempDir temp;
@@ -599,6 +602,9 @@ TEST_F(YMoxWriterMox6EmbedTest, AsciiFilesAndOptionTwelveOffEmbedNothingAndBareC
     Texture("Wood", source);
     // A clip that never had a file name is written with an empty one.
     ASSERT_TRUE(scene->GetSceneRegistry()->AddVideo(manager->CreateVideo("Bare")));
+    // Read back, the clip the scene lists without a use comes after the
+    // one its texture brings in.
+    ExpectRoundTripLosses({"clips: clip order differs"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         options->SetBoolOption(12, c.embed);
