@@ -44,15 +44,45 @@ YFCurveKey** NewShortBlock(int keys)
 
 void DeleteShortBlock(YFCurveKey** table) { ::operator delete(static_cast<void*>(table)); }
 
+// The shared pool, made by the first block asked for; null when there is
+// no memory for making it (short curves take no block, so the first may
+// be asked for when memory has run out).
+yfcurve::BlockPool* Pool()
+{
+    try {
+        return &yfcurve::BlockPool::Get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The pool and its first slab, made with the first curve: a short curve
+// that finds no heap for growing falls back on a whole block, which must
+// not need the heap for making the pool then.
+void PreparePool()
+{
+    static const bool prepared = [] {
+        yfcurve::BlockPool* pool = Pool();
+        void* block = nullptr;
+        if (pool && pool->Take(&block, 1) == 1)
+            pool->Give(&block, 1);
+        return pool != nullptr;
+    }();
+    static_cast<void>(prepared);
+}
+
 // Key blocks come from the shared pool; the key memory counts them as
 // their own allocations.
 int TakeBlocks(YFCurveKey** blocks, int count)
 {
+    yfcurve::BlockPool* pool = Pool();
+    if (!pool)
+        return 0;
     void* taken[64];
     int given = 0;
     while (given < count) {
         const int wanted = std::min(count - given, 64);
-        const int n = yfcurve::BlockPool::Get().Take(taken, wanted);
+        const int n = pool->Take(taken, wanted);
         for (int i = 0; i < n; ++i)
             blocks[given + i] = static_cast<YFCurveKey*>(taken[i]);
         given += n;
@@ -79,7 +109,11 @@ void GiveBlocks(YFCurveKey* const* blocks, int count)
             n = 0;
         }
     }
-    yfcurve::BlockPool::Get().Give(batch, n);
+    // The pool is made by the first block taken: with no block to give,
+    // it is not asked for (a curve's destructor may run while the heap has
+    // nothing for making it).
+    if (n > 0)
+        yfcurve::BlockPool::Get().Give(batch, n);
     given += n;
     gKeyMemory.fetch_sub(given * YFCurve::kBlockBytes, std::memory_order_relaxed);
 }
@@ -107,6 +141,7 @@ YFCurve::YFCurve()
     YTime step;
     step.SetSecondDouble(0.00001);
     gMinimumKeyStep.store(step.Get(), std::memory_order_relaxed);
+    PreparePool();
 }
 
 YFCurve::~YFCurve()

@@ -226,6 +226,13 @@ bool AddNumbered(YFCurve& c, int n, bool oneByOne)
     return c.KeyGetCount() == had + n;
 }
 
+// The pool's own tables are made by its first block.
+void WarmPool()
+{
+    YFCurve warm;
+    warm.KeyGrow(YFCurve::kKeysPerBlock + 1);
+}
+
 void ExpectKeys(const YFCurve& c, int count)
 {
     ASSERT_EQ(c.KeyGetCount(), count);
@@ -280,6 +287,7 @@ TEST(YFCurveStorageTest, AShortCurveHoldsLessThanABlock)
         bool loaded;
         size_t most; // heap bytes at most
     };
+    WarmPool();
     const size_t key = sizeof(YFCurveKey), entry = sizeof(void*);
     const Case cases[] = {{1, true, entry + key},       {3, true, entry + 3 * key},   {3, false, entry + 4 * key},
                           {16, true, entry + 16 * key}, {16, false, entry + 16 * key}};
@@ -312,6 +320,7 @@ TEST(YFCurveStorageTest, AShortCurveHoldsLessThanABlock)
 // curve that can have neither keeps what it held.
 TEST(YFCurveStorageTest, AShortBlockThatCannotGrowKeepsItsKeys)
 {
+    WarmPool();
     const int64_t memory = YFCurve::GetKeyMemory();
     {
         YFCurve c;
