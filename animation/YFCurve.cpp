@@ -118,11 +118,12 @@ void GiveBlocks(YFCurveKey* const* blocks, int count)
     gKeyMemory.fetch_sub(given * YFCurve::kBlockBytes, std::memory_order_relaxed);
 }
 
-// The table bytes the key memory counts for a capacity: a pointer an
-// entry, whether the table is held or kept in the curve.
+// The table bytes the key memory counts for a capacity: kTableEntryBytes
+// an entry, whatever a pointer takes here and whether the table is held or
+// kept in the curve.
 int64_t TableBytes(int capacity)
 {
-    return static_cast<int64_t>(capacity / YFCurve::kKeysPerBlock) * static_cast<int64_t>(sizeof(YFCurveKey*));
+    return static_cast<int64_t>(capacity / YFCurve::kKeysPerBlock) * YFCurve::kTableEntryBytes;
 }
 
 YFCurveKey** NewTable(int capacity)

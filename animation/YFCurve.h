@@ -116,6 +116,9 @@ public:
     static constexpr int kBlockBytes = 1024;
     static constexpr int kTableStep = 64;                           // block pointers
     static constexpr int kKeysPerTableStep = kTableStep * kKeysPerBlock; // 1,600
+    // The bytes the key memory counts for a table entry, the same on every
+    // platform: a step counts 256 bytes.
+    static constexpr int kTableEntryBytes = 4;
 
     YFCurve();
     ~YFCurve();
@@ -289,8 +292,8 @@ public:
         return mBlocks && block >= 0 && block < TableEntries() ? mBlocks[block] : nullptr;
     }
     // Bytes of key blocks and block tables held by every curve of the
-    // process, at 1,024 bytes a block and 64 pointers a table step, however
-    // little a short curve holds.
+    // process, at 1,024 bytes a block and 256 a table step, however little
+    // a short curve holds.
     static int64_t GetKeyMemory();
     // Starts fetching what giving the keys back reads first (the block
     // table), for a caller about to destroy the curve after other work.

@@ -146,7 +146,7 @@ TEST(YFCurveKeyTest, NewCurveDefaults)
 TEST(YFCurveKeyTest, GrowingAllocatesBlocksAndTableSteps)
 {
     const int64_t before = YFCurve::GetKeyMemory();
-    const int64_t step = 64 * static_cast<int64_t>(sizeof(void*));
+    const int64_t step = 256; // 64 entries of 4 bytes, whatever a pointer takes
     {
         YFCurve curve;
         curve.KeyGrow(1);

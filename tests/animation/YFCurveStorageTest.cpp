@@ -196,12 +196,12 @@ TEST(YFCurveStorageTest, RandomEditsOnAShortPoolGiveEveryBlockBack)
 
 namespace {
 
-// The key memory a curve's storage counts: 1,024 bytes a block and a
-// pointer a table entry, however little a short curve holds.
+// The key memory a curve's storage counts: 1,024 bytes a block and 4 a
+// table entry (whatever a pointer takes), however little a short curve
+// holds.
 int64_t SpecifiedKeyMemory(const YFCurve& c)
 {
-    return (c.GetLastBlock() + 1) * int64_t{YFCurve::kBlockBytes} +
-           c.GetCapacity() / YFCurve::kKeysPerBlock * static_cast<int64_t>(sizeof(void*));
+    return (c.GetLastBlock() + 1) * int64_t{1024} + c.GetCapacity() / YFCurve::kKeysPerBlock * int64_t{4};
 }
 
 // Keys numbered from the curve's count on: key i at 1000 (i + 1) ticks
