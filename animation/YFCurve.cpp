@@ -23,31 +23,66 @@ std::atomic<int64_t> gMinimumKeyStep{0};
 // this are refused so that the step arithmetic never overflows.
 constexpr int kMaxKeys = INT_MAX - YFCurve::kKeysPerTableStep;
 
-void* AllocateCounted(size_t bytes)
+void CountKeyMemory(int64_t bytes) { gKeyMemory.fetch_add(bytes, std::memory_order_relaxed); }
+
+// A short block: a table of one entry and room for `keys` keys after it,
+// zero-filled, the entry pointing at them; null without memory. Its owner
+// counts it as a table of one step and a whole block.
+constexpr size_t kShortKeysAt = (sizeof(YFCurveKey*) + alignof(YFCurveKey) - 1) / alignof(YFCurveKey) * alignof(YFCurveKey);
+
+YFCurveKey** NewShortBlock(int keys)
 {
-    void* p = std::calloc(1, bytes);
-    if (p)
-        gKeyMemory.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
-    return p;
+    const size_t bytes = kShortKeysAt + static_cast<size_t>(keys) * sizeof(YFCurveKey);
+    void* p = ::operator new(bytes, std::nothrow);
+    if (!p)
+        return nullptr;
+    std::memset(p, 0, bytes);
+    auto** table = static_cast<YFCurveKey**>(p);
+    table[0] = reinterpret_cast<YFCurveKey*>(static_cast<char*>(p) + kShortKeysAt);
+    return table;
 }
 
-void FreeCounted(void* p, size_t bytes)
+void DeleteShortBlock(YFCurveKey** table) { ::operator delete(static_cast<void*>(table)); }
+
+// The shared pool, made by the first block asked for; null when there is
+// no memory for making it (short curves take no block, so the first may
+// be asked for when memory has run out).
+yfcurve::BlockPool* Pool()
 {
-    if (!p)
-        return;
-    std::free(p);
-    gKeyMemory.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    try {
+        return &yfcurve::BlockPool::Get();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The pool and its first slab, made with the first curve: a short curve
+// that finds no heap for growing falls back on a whole block, which must
+// not need the heap for making the pool then.
+void PreparePool()
+{
+    static const bool prepared = [] {
+        yfcurve::BlockPool* pool = Pool();
+        void* block = nullptr;
+        if (pool && pool->Take(&block, 1) == 1)
+            pool->Give(&block, 1);
+        return pool != nullptr;
+    }();
+    static_cast<void>(prepared);
 }
 
 // Key blocks come from the shared pool; the key memory counts them as
 // their own allocations.
 int TakeBlocks(YFCurveKey** blocks, int count)
 {
+    yfcurve::BlockPool* pool = Pool();
+    if (!pool)
+        return 0;
     void* taken[64];
     int given = 0;
     while (given < count) {
         const int wanted = std::min(count - given, 64);
-        const int n = yfcurve::BlockPool::Get().Take(taken, wanted);
+        const int n = pool->Take(taken, wanted);
         for (int i = 0; i < n; ++i)
             blocks[given + i] = static_cast<YFCurveKey*>(taken[i]);
         given += n;
@@ -74,26 +109,40 @@ void GiveBlocks(YFCurveKey* const* blocks, int count)
             n = 0;
         }
     }
-    yfcurve::BlockPool::Get().Give(batch, n);
+    // The pool is made by the first block taken: with no block to give,
+    // it is not asked for (a curve's destructor may run while the heap has
+    // nothing for making it).
+    if (n > 0)
+        yfcurve::BlockPool::Get().Give(batch, n);
     given += n;
     gKeyMemory.fetch_sub(given * YFCurve::kBlockBytes, std::memory_order_relaxed);
 }
 
-size_t TableBytes(int capacity)
+// The table bytes the key memory counts for a capacity: kTableEntryBytes
+// an entry, whatever a pointer takes here and whether the table is held or
+// kept in the curve.
+int64_t TableBytes(int capacity)
 {
-    return static_cast<size_t>(capacity / YFCurve::kKeysPerBlock) * sizeof(YFCurveKey*);
+    return static_cast<int64_t>(capacity / YFCurve::kKeysPerBlock) * YFCurve::kTableEntryBytes;
+}
+
+YFCurveKey** NewTable(int capacity)
+{
+    return static_cast<YFCurveKey**>(std::calloc(static_cast<size_t>(capacity / YFCurve::kKeysPerBlock), sizeof(YFCurveKey*)));
 }
 
 } // namespace
 
 static_assert(YFCurve::kKeysPerBlock * sizeof(YFCurveKey) <= YFCurve::kBlockBytes,
               "25 keys fit a block");
+static_assert(YFCurve::kMostShortKeys < YFCurve::kKeysPerBlock, "a short block is shorter than a block");
 
 YFCurve::YFCurve()
 {
     YTime step;
     step.SetSecondDouble(0.00001);
     gMinimumKeyStep.store(step.Get(), std::memory_order_relaxed);
+    PreparePool();
 }
 
 YFCurve::~YFCurve()
@@ -218,14 +267,19 @@ void YFCurve::ReleaseBlock(YFCurveKey* block) { GiveBlocks(&block, 1); }
 
 void YFCurve::FreeStorage()
 {
-    if (mBlocks) {
+    if (mFirstRoom != 0) {
+        DeleteShortBlock(mBlocks);
+        CountKeyMemory(-kBlockBytes - TableBytes(mCapacity));
+    } else if (mBlocks) {
         // The table's entries hold blocks up to the last block and none
         // after it: only that part is read, a line for a short curve,
         // instead of the whole table of a step's 64 entries.
         GiveBlocks(mBlocks, mLastBlock + 1);
-        FreeCounted(mBlocks, TableBytes(mCapacity));
+        std::free(mBlocks);
+        CountKeyMemory(-TableBytes(mCapacity));
     }
     mBlocks = nullptr;
+    mFirstRoom = 0;
     mCount = 0;
     mCapacity = 0;
     mLastBlock = -1;
@@ -250,9 +304,8 @@ void YFCurve::ReserveKeys(int count)
 void YFCurve::KeySetCount(int count)
 {
     ClearCache();
-    // Only keys whose blocks exist can be counted.
-    const int room = mBlocks ? (mLastBlock + 1) * kKeysPerBlock : 0;
-    mCount = std::max(0, std::min(count, room));
+    // Only keys the blocks have room for can be counted.
+    mCount = std::max(0, std::min(count, KeyGetRoom()));
     ++mChangeCounter;
     EnableChangeEvents(true);
 }
@@ -266,6 +319,42 @@ void YFCurve::EndKeyChanges()
 
 // --- storage ------------------------------------------------------------------------
 
+bool YFCurve::MakeShortBlock(int room)
+{
+    YFCurveKey** block = NewShortBlock(room);
+    if (!block)
+        return false;
+    if (mFirstRoom != 0) {
+        std::memcpy(static_cast<void*>(block[0]), mBlocks[0], static_cast<size_t>(mFirstRoom) * sizeof(YFCurveKey));
+        DeleteShortBlock(mBlocks);
+    } else {
+        mCapacity = kKeysPerTableStep;
+        mLastBlock = 0;
+        CountKeyMemory(kBlockBytes + TableBytes(mCapacity));
+    }
+    mBlocks = block;
+    mFirstRoom = static_cast<uint8_t>(room);
+    return true;
+}
+
+bool YFCurve::MakeWholeFirstBlock()
+{
+    YFCurveKey** table = NewTable(kKeysPerTableStep);
+    if (!table)
+        return false;
+    if (TakeBlocks(table, 1) != 1) {
+        std::free(table);
+        return false;
+    }
+    // Counted already: the short block counts as a block and a table step.
+    CountKeyMemory(-kBlockBytes);
+    std::memcpy(static_cast<void*>(table[0]), mBlocks[0], static_cast<size_t>(mFirstRoom) * sizeof(YFCurveKey));
+    DeleteShortBlock(mBlocks);
+    mBlocks = table;
+    mFirstRoom = 0;
+    return true;
+}
+
 void YFCurve::KeyGrow(int count)
 {
     ClearCache();
@@ -273,6 +362,17 @@ void YFCurve::KeyGrow(int count)
         return;
     if (count > kMaxKeys)
         return;
+    if (mFirstRoom != 0 || !mBlocks) {
+        if (count <= mFirstRoom)
+            return;
+        // Short blocks double, so that keys added one by one move a few
+        // times before they fill a block. Without memory for one, a whole
+        // block from the pool may still be had.
+        if (count <= kMostShortKeys && MakeShortBlock(std::max(count, std::min(2 * mFirstRoom, kMostShortKeys))))
+            return;
+        if (mFirstRoom != 0 && !MakeWholeFirstBlock())
+            return;
+    }
     if (mCapacity < count) {
         // A table that is full grows to at least twice its steps: growing by
         // one step per 1,600 appended keys would copy the table again and
@@ -281,13 +381,14 @@ void YFCurve::KeyGrow(int count)
         const int doubled = mCapacity <= kMaxKeys / 2 ? 2 * (mCapacity / kKeysPerTableStep) : 0;
         const int steps = std::max(needed, doubled);
         const int capacity = steps * kKeysPerTableStep;
-        auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
+        YFCurveKey** table = NewTable(capacity);
         if (!table)
             return;
         if (mBlocks) {
-            std::memcpy(table, mBlocks, TableBytes(mCapacity));
-            FreeCounted(mBlocks, TableBytes(mCapacity));
+            std::memcpy(table, mBlocks, static_cast<size_t>(TableEntries()) * sizeof(YFCurveKey*));
+            std::free(mBlocks);
         }
+        CountKeyMemory(TableBytes(capacity) - TableBytes(mCapacity));
         mBlocks = table;
         mCapacity = capacity;
     }
@@ -299,6 +400,22 @@ void YFCurve::KeyGrow(int count)
         mLastBlock += TakeBlocks(mBlocks + mLastBlock + 1, lastNeeded - mLastBlock);
 }
 
+void YFCurve::FoldShortStorage()
+{
+    if (mFirstRoom != 0 || mLastBlock != 0 || mCapacity != kKeysPerTableStep || mCount > kMostShortKeys)
+        return;
+    YFCurveKey** block = NewShortBlock(mCount);
+    if (!block)
+        return; // the whole block serves
+    std::memcpy(static_cast<void*>(block[0]), mBlocks[0], static_cast<size_t>(mCount) * sizeof(YFCurveKey));
+    YFCurveKey* whole = mBlocks[0];
+    GiveBlocks(&whole, 1);
+    CountKeyMemory(kBlockBytes); // the short block counts as the whole one
+    std::free(mBlocks);
+    mBlocks = block;
+    mFirstRoom = static_cast<uint8_t>(mCount);
+}
+
 void YFCurve::KeyShrink()
 {
     if (!mBlocks)
@@ -307,6 +424,8 @@ void YFCurve::KeyShrink()
         FreeStorage();
         return;
     }
+    if (mFirstRoom != 0)
+        return; // one block, sized for the keys it had
     const int lastUsed = (mCount - 1) / kKeysPerBlock;
     int freed = 0;
     for (int b = lastUsed + 1; b <= mLastBlock; ++b) {
@@ -318,7 +437,7 @@ void YFCurve::KeyShrink()
     if (mCount / kKeysPerTableStep + 1 < mCapacity / kKeysPerTableStep) {
         const int steps = (mCount + kKeysPerTableStep - 1) / kKeysPerTableStep;
         const int capacity = steps * kKeysPerTableStep;
-        auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
+        YFCurveKey** table = NewTable(capacity);
         if (!table)
             return;
         // Every block beyond the new table's reach is free by now (they lie
@@ -326,12 +445,14 @@ void YFCurve::KeyShrink()
         // are all that moves.
         const int keep = std::min(mLastBlock + 1, capacity / kKeysPerBlock);
         std::memcpy(table, mBlocks, static_cast<size_t>(keep) * sizeof(YFCurveKey*));
-        GiveBlocks(mBlocks + keep, mCapacity / kKeysPerBlock - keep);
-        FreeCounted(mBlocks, TableBytes(mCapacity));
+        GiveBlocks(mBlocks + keep, TableEntries() - keep);
+        std::free(mBlocks);
+        CountKeyMemory(TableBytes(capacity) - TableBytes(mCapacity));
         mBlocks = table;
         mCapacity = capacity;
         mLastBlock = std::min(mLastBlock, keep - 1);
     }
+    FoldShortStorage();
 }
 
 void YFCurve::ResizeStorage(int count)
@@ -339,6 +460,11 @@ void YFCurve::ResizeStorage(int count)
     mCount = 0;
     if (!mBlocks || count <= 0 || count > kMaxKeys) {
         FreeStorage();
+        return;
+    }
+    if (mFirstRoom != 0) {
+        // One block: growing keeps its keys where they are.
+        KeyGrow(count);
         return;
     }
     // What a cleared curve grown to `count` holds: a table of just enough
@@ -352,10 +478,11 @@ void YFCurve::ResizeStorage(int count)
     }
     mLastBlock = std::min(mLastBlock, lastNeeded);
     if (capacity != mCapacity) {
-        auto** table = static_cast<YFCurveKey**>(AllocateCounted(TableBytes(capacity)));
+        YFCurveKey** table = NewTable(capacity);
         if (table) {
             std::memcpy(table, mBlocks, static_cast<size_t>(std::min(entries, lastNeeded + 1)) * sizeof(YFCurveKey*));
-            FreeCounted(mBlocks, TableBytes(mCapacity));
+            std::free(mBlocks);
+            CountKeyMemory(TableBytes(capacity) - TableBytes(mCapacity));
             mBlocks = table;
             mCapacity = capacity;
         } else if (capacity > mCapacity) {
@@ -374,9 +501,11 @@ bool YFCurve::KeyCheckStorage() const
         return mLastBlock == -1 && mCount == 0;
     if (mLastBlock == -1)
         return false;
+    if (mFirstRoom != 0)
+        return mLastBlock == 0 && mCount <= mFirstRoom && mCapacity == kKeysPerTableStep;
     const int lastUsed = mCount > 0 ? (mCount - 1) / kKeysPerBlock : -1;
     for (int b = 0; b < mCapacity / kKeysPerBlock; ++b) {
-        const bool set = mBlocks[b] != nullptr;
+        const bool set = GetBlock(b) != nullptr;
         if (b <= lastUsed) {
             if (!set)
                 return false;

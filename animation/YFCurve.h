@@ -116,6 +116,9 @@ public:
     static constexpr int kBlockBytes = 1024;
     static constexpr int kTableStep = 64;                           // block pointers
     static constexpr int kKeysPerTableStep = kTableStep * kKeysPerBlock; // 1,600
+    // The bytes the key memory counts for a table entry, the same on every
+    // platform: a step counts 256 bytes.
+    static constexpr int kTableEntryBytes = 4;
 
     YFCurve();
     ~YFCurve();
@@ -263,15 +266,34 @@ public:
     void KeyClearDisplayBits();
 
     // --- storage ---------------------------------------------------------------------
-    // Room for n keys (the count is unchanged).
+    // Room for n keys (the count is unchanged); KeyGetRoom tells how many
+    // it made when memory ran short.
     void KeyGrow(int count);
     void KeyShrink();
     bool KeyCheckStorage() const;
     int GetCapacity() const { return mCapacity; }
     int GetLastBlock() const { return mLastBlock; }
-    // The block holding key index * 25 (for storage checks).
-    const YFCurveKey* GetBlock(int block) const { return mBlocks ? mBlocks[block] : nullptr; }
-    // Bytes of key blocks and block tables held by every curve of the process.
+    // Keys the blocks held can take without growing. A curve whose keys fit
+    // one block holds a first block sized for them (the room of up to
+    // kMostShortKeys keys), made a full block once a key beyond it is
+    // asked for: key i is still slot i % 25 of block i / 25, but the first
+    // block may end before slot 24.
+    int KeyGetRoom() const { return mFirstRoom != 0 ? mFirstRoom : (mLastBlock + 1) * kKeysPerBlock; }
+    // Keys block b holds room for (0 for a block not held).
+    int GetBlockRoom(int block) const
+    {
+        return block < 0 || block > mLastBlock ? 0 : block == 0 && mFirstRoom != 0 ? mFirstRoom : kKeysPerBlock;
+    }
+    static constexpr int kMostShortKeys = 16;
+    // The block holding key index * 25 (for storage checks); null for an
+    // entry past the table's reach.
+    const YFCurveKey* GetBlock(int block) const
+    {
+        return mBlocks && block >= 0 && block < TableEntries() ? mBlocks[block] : nullptr;
+    }
+    // Bytes of key blocks and block tables held by every curve of the
+    // process, at 1,024 bytes a block and 256 a table step, however little
+    // a short curve holds.
     static int64_t GetKeyMemory();
     // Starts fetching what giving the keys back reads first (the block
     // table), for a caller about to destroy the curve after other work.
@@ -511,6 +533,25 @@ private:
     class SilentScope;
 
     void FreeStorage();
+    // Entries the block table holds: a short block's table is its one
+    // entry; a table of whole blocks has the capacity's entries.
+    int TableEntries() const { return mFirstRoom != 0 ? 1 : mCapacity / kKeysPerBlock; }
+    // A short block with room for `room` keys (at most kMostShortKeys), the
+    // keys of the short block held moved into it; false when there is no
+    // memory for it (the storage is as it was).
+    [[nodiscard]] bool MakeShortBlock(int room);
+    // The short block's keys moved into a whole block under a table of one
+    // step; false when there is no memory for them (the storage is as it
+    // was).
+    [[nodiscard]] bool MakeWholeFirstBlock();
+    // A whole first block, the only block, holding few keys made short
+    // (kept whole when there is no memory for the short one).
+    void FoldShortStorage();
+    // Bytes block b holds (it is held).
+    size_t BlockBytes(int block) const
+    {
+        return static_cast<size_t>(GetBlockRoom(block)) * sizeof(YFCurveKey);
+    }
     // No keys, and the storage a cleared curve grown to `count` keys has,
     // made from the blocks already held where they suffice. Without memory
     // for a smaller block table the larger one held stays, with the blocks
@@ -610,7 +651,7 @@ private:
     float mValue = 0.0f;
     uint32_t mChangeCounter = 0;
     float mCacheValue = 0.0f;
-    YFCurveKey** mBlocks = nullptr; // owned table of owned blocks
+    YFCurveKey** mBlocks = nullptr; // owned table of owned blocks, or the short block
     int mCount = 0;
     int mCapacity = 0;
     int mLastBlock = -1; // entries 0 .. mLastBlock hold blocks, the rest are null
@@ -621,6 +662,10 @@ private:
     YTime mCacheTime{YTime::kInfinite};
     uint8_t mDeliverEvents = 1;
     uint8_t mRaiseEvents = 1;
+    // The keys a short first block has room for, 0 without one: a curve of
+    // up to kMostShortKeys keys holds its table's one entry and its keys in
+    // one allocation, the entry pointing at the keys after it.
+    uint8_t mFirstRoom = 0;
     // The types of the changes raised while delivery was held that found
     // no memory for the record: the next record delivered carries them as
     // changes of the whole curve (index -1), so that none goes unheard.

@@ -89,7 +89,7 @@ int YFCurve::KeyAdd(YTime time, const YFCurveKey& record, int* index)
     copy.SetTime(time);
     KeyGrow(mCount + 1);
     ClearCache();
-    if (!mBlocks || (mLastBlock + 1) * kKeysPerBlock < mCount + 1)
+    if (!mBlocks || KeyGetRoom() < mCount + 1)
         return -1; // no memory for one more key
     double x = 0.0;
     if (mCount > 0) {
@@ -122,7 +122,7 @@ int YFCurve::KeyAddFromCurve(YTime time, const YFCurve& other, int otherIndex, i
 int YFCurve::KeyAppend(YTime time, float value)
 {
     KeyGrow(mCount + 1);
-    if (!mBlocks || (mLastBlock + 1) * kKeysPerBlock < mCount + 1)
+    if (!mBlocks || KeyGetRoom() < mCount + 1)
         return -1;
     GetKey(mCount) = AutoKey(time, value);
     ++mCount;
@@ -280,7 +280,7 @@ bool YFCurve::KeyRemove(int first, int last)
         if (whole > 0) {
             for (int b = b1 + 1; b < b2; ++b)
                 ReleaseBlock(mBlocks[b]);
-            const int tableEntries = mCapacity / kKeysPerBlock;
+            const int tableEntries = TableEntries();
             std::memmove(mBlocks + b1 + 1, mBlocks + b2, static_cast<size_t>(tableEntries - b2) * sizeof(YFCurveKey*));
             std::fill(mBlocks + tableEntries - whole, mBlocks + tableEntries, nullptr);
             mLastBlock -= whole;
@@ -604,7 +604,7 @@ void YFCurve::KeyInsertCurveWithTangent(const YFCurve& other, YTime start, const
     }
     const int had = mCount;
     ReserveKeys(total);
-    if (!mBlocks || (mLastBlock + 1) * kKeysPerBlock < total) {
+    if (!mBlocks || KeyGetRoom() < total) {
         EnableChangeEvents(true);
         return;
     }
@@ -632,9 +632,17 @@ void YFCurve::CopyFrom(const YFCurve& other, bool withKeys)
     const int count = withKeys ? other.mCount : 0;
     const bool room = PrepareCopy(count);
     if (room) {
+        // Whole blocks, as far as both hold them: a short block takes what
+        // it has room for and leaves the rest of a longer one zero, as the
+        // places past the source's keys are.
         const int blocks = (count - 1) / kKeysPerBlock + 1;
-        for (int b = 0; b < blocks; ++b)
-            std::memcpy(static_cast<void*>(mBlocks[b]), other.mBlocks[b], kBlockBytes);
+        for (int b = 0; b < blocks; ++b) {
+            const size_t mine = BlockBytes(b), theirs = other.BlockBytes(b);
+            auto* block = reinterpret_cast<unsigned char*>(mBlocks[b]);
+            std::memcpy(block, other.mBlocks[b], std::min(mine, theirs));
+            if (mine > theirs)
+                std::memset(block + theirs, 0, mine - theirs);
+        }
     }
     SetCopiedCount(room ? count : 0);
     FinishCopy(other.SettingsForCopy());
@@ -647,7 +655,7 @@ void YFCurve::KeyEndRewrite(int count)
         // A copy brings whole blocks of a curve holding just the keys, whose
         // places past the last key are as the pool gave them: zero.
         const int last = (count - 1) / kKeysPerBlock, used = count - last * kKeysPerBlock;
-        std::memset(static_cast<void*>(mBlocks[last] + used), 0, kBlockBytes - used * sizeof(YFCurveKey));
+        std::memset(static_cast<void*>(mBlocks[last] + used), 0, BlockBytes(last) - used * sizeof(YFCurveKey));
     }
     // The settings a copy takes from its source are this curve's own as
     // they stand now, with no cached value: a callback run while the count
@@ -676,7 +684,7 @@ bool YFCurve::PrepareCopy(int count)
     ClearCache();
     ResizeStorage(count);
     KeyGrow(count);
-    return mBlocks && (mLastBlock + 1) * kKeysPerBlock >= count;
+    return mBlocks && KeyGetRoom() >= count;
 }
 
 void YFCurve::SetCopiedCount(int count)

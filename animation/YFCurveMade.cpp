@@ -78,9 +78,9 @@ bool YFCurve::KeyReplaceByMade(int count, KeyMaker make, void* context)
 {
     if (count <= 0 || mCount == 0)
         return false;
-    if (!mBlocks || (mLastBlock + 1) * kKeysPerBlock < count) {
+    if (!mBlocks || KeyGetRoom() < count) {
         KeyGrow(count);
-        if (!mBlocks || (mLastBlock + 1) * kKeysPerBlock < count)
+        if (!mBlocks || KeyGetRoom() < count)
             return false;
     }
     const int keys = mCount;

@@ -84,7 +84,7 @@ void CheckCurve(const YFCurve& curve)
 {
     if (!curve.KeyCheckStorage())
         Fail("a curve read from a file has unsound key storage");
-    if (curve.KeyGetCount() < 0 || curve.KeyGetCount() > curve.GetCapacity())
+    if (curve.KeyGetCount() < 0 || curve.KeyGetCount() > curve.KeyGetRoom())
         Fail("a curve holds more keys than room");
     for (int i = 1; i < curve.KeyGetCount(); ++i)
         if (!(curve.KeyGetTime(i - 1) < curve.KeyGetTime(i)))

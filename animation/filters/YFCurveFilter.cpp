@@ -348,7 +348,7 @@ void StoreConvertedKeys(YFCurve& destination, const YFCurve& from, const std::ve
     destination.CopyFrom(from, false);
     const int n = static_cast<int>(keys.size());
     destination.ReserveKeys(n);
-    if (destination.GetCapacity() < n) {
+    if (destination.KeyGetRoom() < n) {
         destination.KeySetCount(0);
         gUtilityError.SetLastError(4, "YFCurveFilter, No room for the converted keys.");
         return;

@@ -176,7 +176,7 @@ std::unique_ptr<YFCurve> CurveOfKeys(const YFCurve& curve, const std::vector<YFC
     made->CopyFrom(curve, false);
     const int n = static_cast<int>(keys.size());
     made->ReserveKeys(n);
-    if (made->GetCapacity() < n) {
+    if (made->KeyGetRoom() < n) {
         made->KeySetCount(0);
         return nullptr;
     }

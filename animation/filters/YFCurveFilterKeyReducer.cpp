@@ -186,7 +186,7 @@ public:
     }
 
 private:
-    int Room() const { return (mFit.GetLastBlock() + 1) * YFCurve::kKeysPerBlock; }
+    int Room() const { return mFit.KeyGetRoom(); }
     YFCurve& mFit;
     const bool mInPlace;
     int mCount = 0;

@@ -36,7 +36,7 @@ public:
     Inserter(YFCurve& curve, YFCurve& shape, size_t inserted) : mCurve(curve), mShape(shape)
     {
         mScratch.KeyGrow(2 * kReach + 1);
-        if (mScratch.GetCapacity() < 2 * kReach + 1)
+        if (mScratch.KeyGetRoom() < 2 * kReach + 1)
             throw std::bad_alloc();
         mDone.reserve(static_cast<size_t>(curve.KeyGetCount()) + inserted);
         // Inserting evaluates the three curves.
@@ -212,7 +212,7 @@ bool YFCurveFilterKeySync::Synchronize(YFCurve** curves, int count)
             return false;
         }
         curves[j]->KeyGrow(static_cast<int>(most));
-        if (curves[j]->GetCapacity() < most) {
+        if (curves[j]->KeyGetRoom() < most) {
             Fail(1, kUnchanged);
             return false;
         }

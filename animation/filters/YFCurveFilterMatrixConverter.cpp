@@ -434,7 +434,7 @@ bool YFCurveFilterMatrixConverter::Convert(YFCurveNode& node)
         const int room = static_cast<int>(whole) + 2;
         for (auto& c : made) {
             c->ReserveKeys(static_cast<int>(room));
-            if (c->GetCapacity() < room) {
+            if (c->KeyGetRoom() < room) {
                 Fail(1, "MatrixConverter, Invalid sampling period. No key were changed by filter.");
                 return false;
             }

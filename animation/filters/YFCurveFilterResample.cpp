@@ -64,7 +64,7 @@ bool WriteSamples(YFCurve& destination, const SampleTimes& times, Make make)
         return false;
     const int count = static_cast<int>(wanted);
     destination.ReserveKeys(count);
-    if (destination.GetCapacity() < count) {
+    if (destination.KeyGetRoom() < count) {
         destination.KeySetCount(0);
         return false;
     }
@@ -281,7 +281,7 @@ bool WriteSplice(const YFCurve& a, const YFCurve& b, YFCurve& c, const SplicePla
 {
     const int na = a.KeyGetCount(), nb = b.KeyGetCount();
     c.ReserveKeys(p.count);
-    if (c.GetCapacity() < p.count) {
+    if (c.KeyGetRoom() < p.count) {
         c.KeySetCount(c.KeyGetCount());
         return false;
     }

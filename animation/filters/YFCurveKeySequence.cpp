@@ -15,7 +15,7 @@ YFCurveKeySequence::YFCurveKeySequence(YFCurve& curve)
     , mTailStart(mStored)
 {
     mScratch.KeyGrow(2 * kWindowReach + 1);
-    if (mScratch.GetCapacity() < 2 * kWindowReach + 1)
+    if (mScratch.KeyGetRoom() < 2 * kWindowReach + 1)
         throw std::bad_alloc();
     // The tangent code evaluates both curves while keys are removed.
     mCurve.PrepareEvaluation();

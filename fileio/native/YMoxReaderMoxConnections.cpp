@@ -340,7 +340,7 @@ void YMoxReaderMox::BakeTimeWarp(YFCurveNode& node, YFCurve& curve, YFCurveNode&
             // The key blocks come from a pool that answers short rather than
             // throwing: the keys are written in place, so every one needs its
             // block.
-            const int64_t room = (int64_t{warped->GetLastBlock()} + 1) * YFCurve::kKeysPerBlock;
+            const int64_t room = warped->KeyGetRoom();
             if (room < samples)
                 return false;
             SampleThroughWarp(node, warp, *warped, start, stop, period, samples);

@@ -146,18 +146,25 @@ TEST(YFCurveKeyTest, NewCurveDefaults)
 TEST(YFCurveKeyTest, GrowingAllocatesBlocksAndTableSteps)
 {
     const int64_t before = YFCurve::GetKeyMemory();
-    const int64_t step = 64 * static_cast<int64_t>(sizeof(void*));
+    const int64_t step = 256; // 64 entries of 4 bytes, whatever a pointer takes
     {
         YFCurve curve;
         curve.KeyGrow(1);
         EXPECT_EQ(curve.GetCapacity(), 1600);
         EXPECT_EQ(curve.GetLastBlock(), 0);
         EXPECT_EQ(YFCurve::GetKeyMemory() - before, 1024 + step);
+        // The first block is short until a second one is needed; whole
+        // blocks stay where they are as the table grows.
+        curve.KeyGrow(26);
+        EXPECT_EQ(curve.GetLastBlock(), 1);
+        EXPECT_EQ(YFCurve::GetKeyMemory() - before, 2 * 1024 + step);
         const YFCurveKey* first = curve.GetBlock(0);
+        const YFCurveKey* second = curve.GetBlock(1);
         curve.KeyGrow(1601);
         EXPECT_EQ(curve.GetCapacity(), 3200);
         EXPECT_EQ(curve.GetLastBlock(), 64);
         EXPECT_EQ(curve.GetBlock(0), first);
+        EXPECT_EQ(curve.GetBlock(1), second);
         EXPECT_EQ(YFCurve::GetKeyMemory() - before, 65 * 1024 + 2 * step);
         EXPECT_TRUE(curve.KeyCheckStorage());
         curve.KeyShrink(); // no keys: everything goes

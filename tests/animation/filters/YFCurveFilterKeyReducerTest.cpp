@@ -593,7 +593,10 @@ TEST(YFCurveFilterKeyReducer, LeavesTheCurveAsACopyOfItsFitWould)
             continue; // a splice leaves what the source's last block held
         const int used = (n - 1) % YFCurve::kKeysPerBlock + 1;
         const auto* tail = reinterpret_cast<const unsigned char*>(c->GetBlock((n - 1) / YFCurve::kKeysPerBlock) + used);
-        const int tailBytes = YFCurve::kBlockBytes - used * static_cast<int>(sizeof(YFCurveKey));
+        const int last = (n - 1) / YFCurve::kKeysPerBlock, room = c->GetBlockRoom(last);
+        const int blockBytes = room == YFCurve::kKeysPerBlock ? YFCurve::kBlockBytes
+                                                              : room * static_cast<int>(sizeof(YFCurveKey));
+        const int tailBytes = blockBytes - used * static_cast<int>(sizeof(YFCurveKey));
         EXPECT_EQ(std::count(tail, tail + tailBytes, 0), tailBytes);
     }
 }

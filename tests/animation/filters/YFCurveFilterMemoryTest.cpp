@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/YFCurveBlockPool.h"
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterConstantKeyReducer.h"
 #include "animation/filters/YFCurveFilterGimbleKiller.h"
@@ -632,4 +633,37 @@ TEST(YFCurveFilterMemory, ARefusedApplicationDoesNotReportAnEarlierRunOutOfMemor
         EXPECT_EQ(f->GetLastErrorID(), r.refusedCode);
         EXPECT_FALSE(f->RanOutOfMemory());
     }
+}
+
+// Sampling into a curve whose table is made but whose blocks the pool has
+// none for fails and leaves it empty: the room is the blocks', not the
+// table's.
+TEST(YFCurveFilterMemory, SamplingWithoutKeyBlocksFailsAndWritesNoKey)
+{
+    using yfcurve::BlockPool;
+    CurvePtr source = Channel(0);
+    CurvePtr destination(new YFCurve);
+    std::vector<void*> held;
+    {
+        // The pool's first slab makes its tables; then every block it can
+        // give is held without letting it grow.
+        void* first = nullptr;
+        if (BlockPool::Get().Take(&first, 1) == 1)
+            BlockPool::Get().Give(&first, 1);
+        held.reserve(size_t{1} << 16);
+        gFailAllocations = true;
+        void* taken[256];
+        for (int n = 256; n == 256 && held.size() + 256 <= held.capacity();) {
+            n = BlockPool::Get().Take(taken, 256);
+            held.insert(held.end(), taken, taken + n);
+        }
+    }
+    const bool sampled = FCurveSample(*source, *destination, YTime(0), YTime(30 * kSecond), YTime(kSecond),
+                                      YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto, true);
+    gFailAllocations = false;
+    const int count = destination->KeyGetCount();
+    BlockPool::Get().Give(held.data(), static_cast<int>(held.size()));
+    ASSERT_LT(held.size(), held.capacity()); // the pool ran dry
+    EXPECT_FALSE(sampled);
+    EXPECT_EQ(count, 0);
 }
