@@ -3,6 +3,9 @@
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxFileSchema.h"
 
+#include <cstring>
+#include <string>
+
 #include "fileio/YIONotifier.h"
 #include "fileio/YMoxIO.h"
 #include "fileio/YStreamOptionsMox.h"
@@ -134,9 +137,34 @@ void YMoxReaderMox::Status(const char* text, float percentage)
 void YMoxReaderMox::Note(const char* text)
 {
     YString& message = Message();
-    if (!message.IsEmpty())
-        message += "\n    ";
-    message += text;
+    if (message.IsEmpty()) {
+        mNoteLines = 0;
+        mNotesLeftOut = 0;
+    }
+    if (mNoteLines < kMaxNoteLines) {
+        if (!message.IsEmpty())
+            message += "\n    ";
+        message += text;
+        ++mNoteLines;
+        mNoteKeptLength = message.GetLen();
+        return;
+    }
+    // A hostile file can hold millions of refusals: the message keeps its
+    // first lines and one closing count, whose digits are rewritten in place
+    // until the count needs one more.
+    static constexpr char kLead[] = "\n    ... and ";
+    static constexpr char kTail[] = " more such lines";
+    const std::string count = std::to_string(++mNotesLeftOut);
+    const int digitsAt = mNoteKeptLength + static_cast<int>(sizeof(kLead) - 1);
+    if (message.GetLen() == digitsAt + static_cast<int>(count.size() + sizeof(kTail) - 1)) {
+        std::memcpy(message.Buffer() + digitsAt, count.data(), count.size());
+        return;
+    }
+    YString closed = message.Left(mNoteKeptLength);
+    closed += kLead;
+    closed += count.c_str();
+    closed += kTail;
+    message = std::move(closed);
 }
 
 YMoxNode* YMoxReaderMox::FindModel(const char* fullName)
@@ -206,6 +234,10 @@ bool YMoxReaderMox::Read(YMoxScene* scene, YStreamOptions* options, YMoxObjectSt
                             [&](const char* text) { GetError().SetLastError(eUnidentifiedError, text); });
     }
     mFile = previousFile;
+    // The reader's own file is left as a fresh open leaves it, so that read
+    // options and the Summary's rewrite work after a read as before one.
+    if (!file && mOwnFile && mOwnFile->GetSelectedSection() >= 0)
+        static_cast<void>(mOwnFile->FinishSection());
     EndRead(file);
     notifier->EndSteps();
     notifier->EndOperation();

@@ -254,6 +254,43 @@ TEST_F(YMoxReaderMoxConnectionsTest, HostileConnectionsAreRefusedOneByOne)
     }
 }
 
+TEST_F(YMoxReaderMoxConnectionsTest, AThousandRefusalsKeepTheirFirstLinesAndACount)
+{
+    const std::string refusal = "Connection of Model::A to Model::A skipped: it would make Model::A its own ancestor";
+    struct Case {
+        int refusals;
+        std::string last; // the message's last line
+    };
+    const int kept = YMoxReaderMox::kMaxNoteLines;
+    const Case cases[] = {{kept, refusal}, {kept + 1, "    ... and 1 more such lines"},
+                          {kept + 1234, "    ... and 1234 more such lines"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusals);
+        const std::string path =
+            WriteConnections(std::vector<std::vector<std::string>>(c.refusals, {"OO", "Model::A", "Model::A"}));
+        YMoxScene* read = manager->CreateScene();
+        YMoxNode* a = Node(nullptr, "A");
+        YMoxReaderMox reader(manager.get(), nullptr);
+        // Twice: a new open starts the count again.
+        for (int round = 0; round < 2; ++round) {
+            OpenAndRegister(reader, path, {a}, read);
+            EXPECT_TRUE(Access::ReadConnections(reader, *read));
+            std::vector<std::string> lines;
+            const std::string message = Access::Message(reader);
+            for (size_t start = 0, end = 0; start <= message.size(); start = end + 1) {
+                end = std::min(message.find('\n', start), message.size());
+                lines.push_back(message.substr(start, end - start));
+            }
+            ASSERT_EQ(lines.size(), static_cast<size_t>(std::min(c.refusals, kept + 1)));
+            EXPECT_EQ(lines.front(), refusal);
+            for (int i = 1; i < kept; ++i)
+                EXPECT_EQ(lines[i], "    " + refusal) << i;
+            EXPECT_EQ(lines.back(), c.last == refusal ? "    " + refusal : c.last);
+            ASSERT_TRUE(reader.Close());
+        }
+    }
+}
+
 // --- password --------------------------------------------------------------------------------
 
 class PasswordListener : public YCallbackTarget {

@@ -435,6 +435,42 @@ TEST_F(YMoxReaderMoxSummaryTest, UpdateSummaryAnswersWhetherItWrote)
     EXPECT_FALSE(closed.UpdateSummary(changed.get()));
 }
 
+TEST_F(YMoxReaderMoxSummaryTest, AReadLeavesTheReaderAsAFreshOpenDoes)
+{
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(manager->CreateNode("A")));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->CreateTake("Run"));
+    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    auto first = reader.GetReadOptions(nullptr, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(reader.Read(manager->CreateScene(), first.get())) << reader.GetLastErrorString();
+
+    // Read options and the Summary's rewrite on the same reader, after the
+    // read, see the file's own Summary.
+    auto again = reader.GetReadOptions(nullptr, false);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->GetTakeInfoCount(), 2);
+    EXPECT_EQ(again->GetTakeInfo(0)->mName, "Walk");
+    EXPECT_EQ(again->GetTakeInfo(1)->mName, "Run");
+    YMoxSceneInfo* info = manager->CreateSceneInfo();
+    info->mTitle = "After the read";
+    again->SetSceneInfo(info);
+    EXPECT_TRUE(reader.UpdateSummary(again.get()));
+    // A second read of the same reader reads the whole scene again.
+    YMoxScene* second = manager->CreateScene();
+    ASSERT_TRUE(reader.Read(second, again.get())) << reader.GetLastErrorString();
+    ASSERT_EQ(second->GetRootNode()->GetChildCount(), 1);
+    EXPECT_STREQ(second->GetRootNode()->GetChild(0)->GetName().Buffer(), "Model::A");
+    ASSERT_TRUE(reader.Close());
+
+    const auto read = Options(path, false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetSceneInfo(), nullptr);
+    EXPECT_EQ(read->GetSceneInfo()->mTitle, "After the read");
+}
+
 TEST_F(YMoxReaderMoxSummaryTest, NoFileGivesNoOptions)
 {
     YMoxReaderMox reader(manager.get(), nullptr);
