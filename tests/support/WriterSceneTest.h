@@ -8,11 +8,16 @@
 #include <string>
 
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxWriterMox6.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "support/TempDir.h"
 
 namespace moxtest {
+
+// Every encoding the version-6000 writer makes.
+inline constexpr int kNativeFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
+                                         YMoxWriterMox6::eFormatEncrypted};
 
 class WriterSceneTest : public ::testing::Test {
 public:

@@ -26,7 +26,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
-#include "support/WriterSceneTest.h"
+#include "support/NativeReaderFixture.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -46,19 +46,13 @@ public:
     {
         static_cast<void>(reader.ProcessImportedChannels(node, nullptr));
     }
-    static std::string Message(YMoxReaderMox& reader)
-    {
-        YString text;
-        reader.GetMessage(text);
-        return text.Buffer();
-    }
 };
 
 namespace {
 
 using Access = YMoxReaderMoxTestAccess;
 
-class YMoxReaderMoxConnectionsTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxConnectionsTest : public moxtest::NativeReaderFixture {
 public:
     YMoxNode* Node(YMoxScene* in, const char* name, YMoxNode* parent = nullptr)
     {
@@ -80,16 +74,6 @@ public:
         for (YMoxObject* object : objects)
             store->RegisterObject(object->GetName().Buffer(), object->GetProperties());
         store->RegisterObject("Model::Scene", into->GetRootNode()->GetProperties());
-    }
-
-    std::string WriteScene()
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get()));
-        EXPECT_TRUE(writer.Close());
-        return path;
     }
 
     // A file whose "Connections" block holds the given Connect fields.
@@ -122,7 +106,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, TheWritersLinksComeBackOnceBetweenNewObject
     ASSERT_TRUE(hand->GetProperties()->ConnectSrc(material->GetProperties()));
     ASSERT_TRUE(material->GetProperties()->ConnectSrc(texture->GetProperties()));
     ASSERT_TRUE(material->GetProperties()->FindProperty("Diffuse")->ConnectSrc(texture->GetProperties()));
-    const std::string path = WriteScene();
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
 
     YMoxScene* read = manager->CreateScene();
     YMoxNode* readArm = Node(nullptr, "Arm");
@@ -146,7 +130,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, TheWritersLinksComeBackOnceBetweenNewObject
         EXPECT_EQ(readHand->GetChildCount(), 0);
         EXPECT_EQ(read->GetRootNode()->GetChildCount(), 1);
     }
-    EXPECT_EQ(Access::Message(reader), "");
+    EXPECT_EQ(moxtest::ReaderMessage(reader), "");
 }
 
 // Through the whole read, in each encoding: the objects the read makes are
@@ -195,7 +179,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, AWholeReadLinksTheObjectsItMakes)
             ASSERT_NE(diffuse, nullptr);
             EXPECT_TRUE(diffuse->IsConnectedSrc(readTexture));
         }
-        EXPECT_EQ(Access::Message(reader), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         ASSERT_TRUE(reader.Close());
     }
 }
@@ -245,7 +229,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, HostileConnectionsAreRefusedOneByOne)
         };
         EXPECT_EQ(parentName(a), c.parentOfA);
         EXPECT_EQ(parentName(b), c.parentOfB);
-        const std::string message = Access::Message(reader);
+        const std::string message = moxtest::ReaderMessage(reader);
         if (*c.message)
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
         else
@@ -276,7 +260,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, AThousandRefusalsKeepTheirFirstLinesAndACou
             OpenAndRegister(reader, path, {a}, read);
             EXPECT_TRUE(Access::ReadConnections(reader, *read));
             std::vector<std::string> lines;
-            const std::string message = Access::Message(reader);
+            const std::string message = moxtest::ReaderMessage(reader);
             for (size_t start = 0, end = 0; start <= message.size(); start = end + 1) {
                 end = std::min(message.find('\n', start), message.size());
                 lines.push_back(message.substr(start, end - start));
@@ -311,7 +295,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, AWrongPasswordFailsUnlessAListenerGivesTheR
     options->SetPasswordProtection(true);
     options->SetPassword("secret");
     Node(scene, "A");
-    const std::string path = WriteScene();
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     for (int step = 0; step < 4; ++step) {
         SCOPED_TRACE(step);
         YMoxReaderMox reader(manager.get(), nullptr);
@@ -438,7 +422,7 @@ TEST(YMoxReaderMoxTimeWarps, WarpedChannelsAreSampledUpToTheWarpsStop)
         // The channel lets go of its warp; the node holding it keeps it.
         EXPECT_EQ(c.x->GetTimeWarp(), nullptr);
         EXPECT_EQ(c.root->GetTimeWarp(), c.warp);
-        EXPECT_EQ(Access::Message(reader), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         YFCurveNode::Destroy(c.root);
     }
 }
@@ -469,7 +453,7 @@ TEST(YMoxReaderMoxTimeWarps, WarpsThatCannotBeBakedLeaveTheCurves)
         YFCurve* curve = channels.x->GetFCurve();
         ASSERT_EQ(curve->KeyGetCount(), 2);
         EXPECT_EQ(curve->KeyGet(1).GetTime(), Seconds(2.0));
-        EXPECT_EQ(Access::Message(reader), c.message);
+        EXPECT_EQ(moxtest::ReaderMessage(reader), c.message);
         YFCurveNode::Destroy(channels.root);
     }
 }

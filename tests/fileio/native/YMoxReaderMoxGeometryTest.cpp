@@ -29,7 +29,7 @@
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
-#include "support/WriterSceneTest.h"
+#include "support/NativeReaderFixture.h"
 
 // Reaches the reader's geometry steps.
 class YMoxReaderMoxTestAccess {
@@ -48,16 +48,6 @@ namespace {
 
 using Access = YMoxReaderMoxTestAccess;
 using namespace moxschema;
-
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
-std::string Message(const YMoxReaderMox& reader)
-{
-    YString text;
-    reader.GetMessage(text);
-    return text.Buffer();
-}
 
 void ExpectSamePoints(const YMoxGeometryBase& read, const YMoxGeometryBase& written, bool withWeights)
 {
@@ -96,7 +86,7 @@ std::vector<std::vector<int>> Polygons(const YMoxMesh& mesh)
     return polygons;
 }
 
-class YMoxReaderMoxGeometryTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxGeometryTest : public moxtest::NativeReaderFixture {
 public:
     YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute)
     {
@@ -118,18 +108,6 @@ public:
         }
         Node(name, mesh);
         return mesh;
-    }
-
-    std::string WriteScene(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get()));
-        EXPECT_EQ(writer.GetLastErrorID(), -1) << writer.GetLastErrorString();
-        EXPECT_TRUE(writer.Close());
-        return path;
     }
 
     // Opens the file with the reader and enters the block of the model of
@@ -163,7 +141,7 @@ public:
         if (answer)
             *answer = ok;
         if (message)
-            *message = Message(reader);
+            *message = moxtest::ReaderMessage(reader);
         lastReaderError = reader.GetError().GetLastErrorID();
         lastReaderText = reader.GetError().GetLastErrorString();
         lastFileError = reader.GetFile()->GetLastErrorID();
@@ -247,7 +225,7 @@ TEST_F(YMoxReaderMoxGeometryTest, MeshPointsPolygonsAndNormalsReadBackInEveryEnc
     ASSERT_TRUE(mesh->InitNormals(5));
     for (int i = 0; i < 5; ++i)
         mesh->GetNormals()[i] = YVector4(0, 0.25 * i, 1);
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const std::string path = WriteScene(format);
         YMoxMesh* read = ReadBack<YMoxMesh>(path, "Tri", Access::ReadMesh);
@@ -343,7 +321,7 @@ TEST_F(YMoxReaderMoxGeometryTest, EveryElementKindReadsBackWithEachMappingAndRef
                 made.push_back({name, mesh, kind, mapping, reference});
             }
 
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         const std::string path = WriteScene(format);
         for (const Made& m : made) {
             SCOPED_TRACE(m.name + " format " + std::to_string(format));
@@ -456,7 +434,7 @@ TEST_F(YMoxReaderMoxGeometryTest, NurbWithWeightsKnotsAndFormsReadsBack)
     const std::vector<int> uMultiplicities{2, 1, 1, 1, 3};
     ASSERT_TRUE(nurb->SetUMultiplicityVector(uMultiplicities.data(), 5));
     Node("Surface", nurb);
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const std::string path = WriteScene(format);
         bool answer = false;
@@ -494,7 +472,7 @@ TEST_F(YMoxReaderMoxGeometryTest, PatchReadsBackWithTypesFlagsAndUnitWeights)
     for (int i = 0; i < patch->GetControlPointsCount(); ++i)
         patch->GetControlPoints()[i] = YVector4(i, -i, 0.5 * i, 1);
     Node("Sheet", patch);
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         YMoxPatch* read = ReadBack<YMoxPatch>(WriteScene(format), "Sheet", Access::ReadPatch);
         EXPECT_EQ(read->GetUType(), YMoxPatch::eBSpline);
@@ -529,7 +507,7 @@ TEST_F(YMoxReaderMoxGeometryTest, ShapesReadBackAsFullPointAndNormalSets)
     YMoxShape* same = manager->CreateShape();
     ASSERT_TRUE(same->SetControlPoints(points.data(), 4));
     ASSERT_GE(mesh->AddShape(same, "Same"), 0);
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         YMoxMesh* read = ReadBack<YMoxMesh>(WriteScene(format), "Face", Access::ReadMesh);
         ASSERT_EQ(read->GetShapeCount(), 2);

@@ -37,8 +37,8 @@
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimitsAccessor.h"
+#include "support/NativeReaderFixture.h"
 #include "support/TempDir.h"
-#include "support/WriterSceneTest.h"
 
 // The model steps of the reader, reached over a file the test opened.
 class YMoxReaderMoxTestAccess {
@@ -52,12 +52,6 @@ public:
     static bool ReadGenericNode(YMoxReaderMox& reader, YMoxGenericNode& node) { return reader.ReadGenericNode(node); }
     static YNameMap& LookAtTargets(YMoxReaderMox& reader) { return reader.mLookAtTargets; }
     static YNameMap& UpVectorTargets(YMoxReaderMox& reader) { return reader.mUpVectorTargets; }
-    static std::string Message(YMoxReaderMox& reader)
-    {
-        YString text;
-        reader.GetMessage(text);
-        return text.Buffer();
-    }
 };
 
 namespace {
@@ -164,7 +158,7 @@ void ExpectSameModel(YMoxNode& written, YMoxNode& read)
     }
 }
 
-class YMoxReaderMoxModelsTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxModelsTest : public moxtest::NativeReaderFixture {
 public:
     YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute = nullptr)
     {
@@ -173,17 +167,6 @@ public:
         if (attribute)
             node->SetNodeAttribute(attribute);
         return node;
-    }
-
-    std::string WriteScene(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get()));
-        EXPECT_TRUE(writer.Close());
-        return path;
     }
 
     // Opens the file and enters "Objects"; null when either fails.
@@ -230,13 +213,9 @@ public:
         return nodes;
     }
 
-    std::unique_ptr<YMoxObjectManager> readManager = std::make_unique<YMoxObjectManager>();
     YMoxReaderMox reader{readManager.get(), nullptr};
     YMoxObjectStore::Ptr store;
 };
-
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
 
 // --- write, then read each model back ---------------------------------------------------------
 
@@ -315,7 +294,7 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
 
     written[0]->SetLclTranslation(YVector4(1.0, 2.0, 3.0));
     written[0]->SetMultiTake(false);
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         std::map<std::string, YMoxNode*> read = ReadModels(WriteScene(format));
         for (YMoxNode* node : written) {
@@ -331,7 +310,7 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
         YFCurveNode* y = read["Model::Plain"]->GetDefaultTakeNode()->GetCurveNode()->Find("Transform/T/Y");
         ASSERT_NE(y, nullptr);
         EXPECT_FLOAT_EQ(y->GetFCurve()->GetValue(), 2.0f);
-        EXPECT_EQ(Access::Message(reader), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
     }
 }
 
@@ -355,7 +334,7 @@ TEST_F(YMoxReaderMoxModelsTest, TheWholeReadRebuildsEachModel)
     written.push_back(Node("Cam", manager->CreateCamera()));
     written.back()->SetShadingMode(1);
     written.back()->SetLclRotation(YVector4(10.0, 20.0, 30.0));
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const std::string path = WriteScene(format);
         YMoxReaderMox whole(readManager.get(), nullptr);
@@ -406,7 +385,7 @@ TEST_F(YMoxReaderMoxModelsTest, UserDefinedPropertiesBecomeUserProperties)
     flag->SetInteger(7);
     ASSERT_TRUE(scene->AddGenericNode(generic));
 
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         std::map<std::string, YMoxNode*> read = ReadModels(WriteScene(format));
         YMoxNode* custom = read["Model::Custom"];
@@ -491,7 +470,7 @@ const HostileCase kHostileCases[] = {
      [](YMoxNode&, YMoxReaderMox& r) {
          EXPECT_EQ(Access::LookAtTargets(r).GetCount(), 0);
          EXPECT_EQ(Access::UpVectorTargets(r).GetCount(), 0);
-         const std::string message = Access::Message(r);
+         const std::string message = moxtest::ReaderMessage(r);
          EXPECT_NE(message.find("Model::A: look-at target"), std::string::npos) << message;
          EXPECT_NE(message.find("Model::A: up-vector target"), std::string::npos) << message;
      }},
@@ -506,7 +485,7 @@ const HostileCase kHostileCases[] = {
          EXPECT_EQ(Access::UpVectorTargets(r).Find("Model::C"), &n);
          EXPECT_EQ(Text(n.GetPostTargetRotation()), Text(YVector4(1.0, 2.0, 3.0)));
          EXPECT_EQ(Text(n.GetUpTargetRotation()), Text(YVector4()));
-         EXPECT_EQ(Access::Message(r), "");
+         EXPECT_EQ(moxtest::ReaderMessage(r), "");
      }},
     {"an empty target or one of another kind names nothing", true,
      [](YMoxFieldFile& f) {
@@ -521,7 +500,7 @@ const HostileCase kHostileCases[] = {
      [](YMoxFieldFile& f) { Field(f, "Type", "Blob"); },
      [](YMoxNode& n, YMoxReaderMox& r) {
          EXPECT_EQ(n.GetNodeAttribute(), nullptr);
-         EXPECT_NE(Access::Message(r).find("\"Blob\""), std::string::npos) << Access::Message(r);
+         EXPECT_NE(moxtest::ReaderMessage(r).find("\"Blob\""), std::string::npos) << moxtest::ReaderMessage(r);
          EXPECT_EQ(n.GetUserPropertyCount(), 54);
      }},
     {"type texts compare exactly", false, [](YMoxFieldFile& f) { Field(f, "Type", "null"); },
@@ -538,7 +517,7 @@ const HostileCase kHostileCases[] = {
          EXPECT_TRUE(n.GetMultiLayer());
          EXPECT_FALSE(n.GetMultiTake());
          EXPECT_EQ(n.GetChildNameCount(), 0);
-         EXPECT_EQ(Access::Message(r), "");
+         EXPECT_EQ(moxtest::ReaderMessage(r), "");
      }},
     {"display fields of other kinds read as their defaults", true,
      [](YMoxFieldFile& f) {

@@ -19,7 +19,8 @@
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
-#include "support/WriterSceneTest.h"
+#include "support/FileBytes.h"
+#include "support/NativeReaderFixture.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -28,21 +29,6 @@ public:
 };
 
 namespace {
-
-std::string AsciiFile(int version, const std::string& body)
-{
-    const int major = version / 1000, minor = version % 1000 / 100, revision = version % 100;
-    return "; MOX " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision) +
-           " project file\n; MOX ASCII field file\n\nMOXHeaderExtension:  {\n    MOXHeaderVersion: 1003\n"
-           "    MOXVersion: " +
-           std::to_string(version) + "\n}\n" + body;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 // A thumbnail block of the given fields ("" leaves a field out) and count
 // pixel values.
@@ -62,18 +48,8 @@ std::string ThumbnailBlock(const std::string& size, const std::string& encoding,
     return text + "}\n";
 }
 
-class YMoxReaderMoxSummaryTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxSummaryTest : public moxtest::NativeReaderFixture {
 public:
-    std::string Write(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
-        EXPECT_TRUE(writer.Close());
-        return path;
-    }
 
     // A binary file by hand: section 0 holds body fields written by the
     // callback, then one appended section per Summary writer.
@@ -132,7 +108,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TheWritersSummaryGivesTakesSceneInformationAndC
     sceneInfo->SetSceneThumbnail(thumbnail);
     scene->SetSceneInfo(sceneInfo);
 
-    const auto read = Options(Write(YMoxWriterMox6::eFormatBinary), false);
+    const auto read = Options(WriteScene(YMoxWriterMox6::eFormatBinary), false);
     ASSERT_NE(read, nullptr);
     std::vector<std::string> names;
     for (int i = 0; i < read->GetTakeInfoCount(); ++i)
@@ -230,14 +206,14 @@ TEST_F(YMoxReaderMoxSummaryTest, AFileWithoutSummaryIsScannedAndGainsOneWhenWrit
 TEST_F(YMoxReaderMoxSummaryTest, AReadOnlyFileWithoutSummaryStaysAsItWas)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(5800, "Model: \"Model::A\" {\n}\n"));
+    moxtest::WriteAll(path, moxtest::AsciiNativeFile(5800, "Model: \"Model::A\" {\n}\n"));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const auto scanned = Options(path, true);
     ASSERT_NE(scanned, nullptr);
     EXPECT_EQ(scanned->GetCount(YStreamOptionsMox::eCountModel), 1);
     std::ifstream in(path, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, AsciiFile(5800, "Model: \"Model::A\" {\n}\n"));
+    EXPECT_EQ(after, moxtest::AsciiNativeFile(5800, "Model: \"Model::A\" {\n}\n"));
 }
 
 TEST_F(YMoxReaderMoxSummaryTest, TheScanCountsConstraintsClipsAndFindsTheTemplateMark)
@@ -251,7 +227,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TheScanCountsConstraintsClipsAndFindsTheTemplat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(5800, std::string("Model: \"Model::A\" {\n}\nModel: \"") + c.model +
+        moxtest::WriteAll(path, moxtest::AsciiNativeFile(5800, std::string("Model: \"Model::A\" {\n}\nModel: \"") + c.model +
                                             "\" {\n}\n"
                                             "Constraints:  {\n    Group: \"G1\" {\n        Constraint: \"C1\" {\n"
                                             "        }\n        Constraint: \"C2\" {\n        }\n    }\n"
@@ -284,7 +260,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TheCurrentTakeIsOneOfTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.takes);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(5800, std::string("Takes:  {\n") + c.takes + "}\n"));
+        moxtest::WriteAll(path, moxtest::AsciiNativeFile(5800, std::string("Takes:  {\n") + c.takes + "}\n"));
         const auto read = Options(path, true);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetCurrentTakeName(), c.current);
@@ -297,8 +273,8 @@ TEST_F(YMoxReaderMoxSummaryTest, TakeFilesAreLookedUpInsideTheProjectFolderOnly)
     // that no name in the project may reach.
     const std::string folder = dir.File("project");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    WriteText(dir.File("Secret.tak"), AsciiFile(6000, "Comments: \"outside\"\n"));
-    WriteText(folder + "/Walk.tak", AsciiFile(6000, "Comments: \"from the take file\"\n"));
+    moxtest::WriteAll(dir.File("Secret.tak"), moxtest::AsciiNativeFile(6000, "Comments: \"outside\"\n"));
+    moxtest::WriteAll(folder + "/Walk.tak", moxtest::AsciiNativeFile(6000, "Comments: \"from the take file\"\n"));
     struct Case {
         const char* fileName;
         const char* comments;
@@ -316,7 +292,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TakeFilesAreLookedUpInsideTheProjectFolderOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         const std::string path = folder + "/scene" + std::to_string(++files) + ".mox";
-        WriteText(path, AsciiFile(6000, std::string("Takes:  {\n    Current: \"Walk\"\n    Take: \"Walk\" {\n"
+        moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, std::string("Takes:  {\n    Current: \"Walk\"\n    Take: \"Walk\" {\n"
                                                     "        FileName: \"") +
                                             c.fileName + "\"\n        Comments: \"in the main file\"\n    }\n}\n"));
         YMoxReaderMox reader(manager.get(), nullptr);
@@ -337,7 +313,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TakeFilesAreLookedUpInsideTheProjectFolderOnly)
 TEST_F(YMoxReaderMoxSummaryTest, AnOldFilesMissingTakeFileLeavesTheTakeEmpty)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(1000, "Takes:  {\n    Take: \"Walk\" {\n        FileName: \"Missing.tak\"\n"
+    moxtest::WriteAll(path, moxtest::AsciiNativeFile(1000, "Takes:  {\n    Take: \"Walk\" {\n        FileName: \"Missing.tak\"\n"
                                     "        Comments: \"in the main file\"\n    }\n}\n"));
     const auto read = Options(path, true);
     ASSERT_NE(read, nullptr);
@@ -375,7 +351,7 @@ TEST_F(YMoxReaderMoxSummaryTest, ThumbnailsOfTheTwoSizesOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(6000, ThumbnailBlock(c.size, c.encoding, c.pixels)));
+        moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, ThumbnailBlock(c.size, c.encoding, c.pixels)));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         ASSERT_TRUE(YMoxReaderMoxTestAccess::File(reader)->SelectSection(0));
@@ -400,8 +376,8 @@ TEST_F(YMoxReaderMoxSummaryTest, ThumbnailsOfTheTwoSizesOnly)
 TEST_F(YMoxReaderMoxSummaryTest, UpdateSummaryAnswersWhetherItWrote)
 {
     ASSERT_TRUE(scene->CreateTake("Walk"));
-    const std::string binary = Write(YMoxWriterMox6::eFormatBinary);
-    const std::string ascii = Write(YMoxWriterMox6::eFormatAscii);
+    const std::string binary = WriteScene(YMoxWriterMox6::eFormatBinary);
+    const std::string ascii = WriteScene(YMoxWriterMox6::eFormatAscii);
 
     auto changed = YStreamOptionsMox::Create();
     YMoxSceneInfo* info = manager->CreateSceneInfo();
@@ -440,7 +416,7 @@ TEST_F(YMoxReaderMoxSummaryTest, AReadLeavesTheReaderAsAFreshOpenDoes)
     ASSERT_TRUE(scene->GetRootNode()->AddChild(manager->CreateNode("A")));
     ASSERT_TRUE(scene->CreateTake("Walk"));
     ASSERT_TRUE(scene->CreateTake("Run"));
-    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     YMoxReaderMox reader(manager.get(), nullptr);
     ASSERT_TRUE(reader.Open(path.c_str()));
     auto first = reader.GetReadOptions(nullptr, false);
