@@ -160,15 +160,6 @@ void ExpectSameModel(YMoxNode& written, YMoxNode& read)
 
 class YMoxReaderMoxModelsTest : public moxtest::NativeReaderFixture {
 public:
-    YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute = nullptr)
-    {
-        YMoxNode* node = manager->CreateNode(name);
-        EXPECT_TRUE(scene->GetRootNode()->AddChild(node));
-        if (attribute)
-            node->SetNodeAttribute(attribute);
-        return node;
-    }
-
     // Opens the file and enters "Objects"; null when either fails.
     YMoxObjectStore* OpenObjects(const std::string& path)
     {
@@ -222,21 +213,21 @@ public:
 TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
 {
     std::vector<YMoxNode*> written;
-    written.push_back(Node("Plain"));
+    written.push_back(AddNode("Plain"));
     written.back()->SetVisibility(false);
     written.back()->SetShadingMode(2);
     written.back()->SetCullingMode(2);
 
     YMoxNull* null = manager->CreateNull();
     null->SetSize(42.0);
-    written.push_back(Node("Null", null));
+    written.push_back(AddNode("Null", null));
     written.back()->SetShadingMode(5);
     written.back()->SetCullingMode(1);
 
     const char* markerNames[] = {"Marker", "Optical", "IK", "FK"};
     for (int type = 0; type < 4; ++type) {
         YMoxMarker* marker = manager->CreateMarker();
-        written.push_back(Node(markerNames[type], marker));
+        written.push_back(AddNode(markerNames[type], marker));
         marker->SetMarkerType(type);
         marker->SetLook(eMoxMarkerLookSphere);
         marker->SetSize(12.5 + type);
@@ -257,11 +248,11 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
         if (type == eMoxSkeletonLimb || type == eMoxSkeletonLimbNode) {
             EXPECT_TRUE(skeleton->SetColor(YMoxColor(0.1, 0.2, 0.3)));
         }
-        written.push_back(Node(skeletonNames[type], skeleton));
+        written.push_back(AddNode(skeletonNames[type], skeleton));
     }
 
     YMoxLight* light = manager->CreateLight();
-    written.push_back(Node("Lamp", light));
+    written.push_back(AddNode("Lamp", light));
     light->SetLightType(2);
     light->SetCastLight(false);
     light->SetDefaultColor(YMoxColor(0.5, 0.25, 1.0));
@@ -269,7 +260,7 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
     light->SetDefaultConeAngle(30.0);
 
     YMoxCamera* camera = manager->CreateCamera();
-    written.push_back(Node("Cam", camera));
+    written.push_back(AddNode("Cam", camera));
     camera->SetUpVector(YVector4(0.0, 0.0, 1.0, 1.0));
     camera->SetInterestPosition(YVector4(4.0, 5.0, 6.0, 1.0));
     camera->SetShowInfoOnMoving(false);
@@ -277,18 +268,18 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
     camera->SetAudioColor(YMoxColor(0.5, 0.5, 0.0));
     camera->SetFocalLength(50.0);
 
-    written.push_back(Node("Mesh", manager->CreateMesh()));
+    written.push_back(AddNode("Mesh", manager->CreateMesh()));
     // An optical attribute has no body; its type alone keeps it one.
-    written.push_back(Node("Sensor", static_cast<YMoxNodeAttribute*>(manager->CreateOptical())));
+    written.push_back(AddNode("Sensor", static_cast<YMoxNodeAttribute*>(manager->CreateOptical())));
     // Surfaces state their type only with points.
     auto* nurb = static_cast<YMoxNurb*>(manager->CreateNurb());
     ASSERT_TRUE(nurb->InitControlPoints(4, 0, 4, 0));
     // A nurb of no order is refused by the geometry reader: give it one.
     ASSERT_TRUE(nurb->SetOrder(4, 4));
-    written.push_back(Node("Nurb", nurb));
+    written.push_back(AddNode("Nurb", nurb));
     auto* patch = static_cast<YMoxPatch*>(manager->CreatePatch());
     ASSERT_TRUE(patch->InitControlPoints(4, 0, 4, 0));
-    written.push_back(Node("Patch", patch));
+    written.push_back(AddNode("Patch", patch));
     written.push_back(scene->GetCameraSwitcherNode());
     scene->GetCameraSwitcher()->AddCameraName("Model::Cam");
 
@@ -321,17 +312,17 @@ TEST_F(YMoxReaderMoxModelsTest, TheWholeReadRebuildsEachModel)
 {
     std::vector<YMoxNode*> written;
     YMoxMarker* marker = manager->CreateMarker();
-    written.push_back(Node("Marker", marker));
+    written.push_back(AddNode("Marker", marker));
     marker->SetMarkerType(eMoxMarkerIKEffector);
     marker->SetSize(33.0);
     YMoxLight* light = manager->CreateLight();
-    written.push_back(Node("Lamp", light));
+    written.push_back(AddNode("Lamp", light));
     light->SetDefaultIntensity(60.0);
     YMoxSkeleton* limb = manager->CreateSkeleton();
     limb->SetSkeletonType(eMoxSkeletonLimb);
     EXPECT_TRUE(limb->SetLimbLength(2.0));
-    written.push_back(Node("Limb", limb));
-    written.push_back(Node("Cam", manager->CreateCamera()));
+    written.push_back(AddNode("Limb", limb));
+    written.push_back(AddNode("Cam", manager->CreateCamera()));
     written.back()->SetShadingMode(1);
     written.back()->SetLclRotation(YVector4(10.0, 20.0, 30.0));
     for (int format : moxtest::kNativeFormats) {
@@ -358,7 +349,7 @@ TEST_F(YMoxReaderMoxModelsTest, TheWholeReadRebuildsEachModel)
 // removed: the property keeps its value in the file and reads back.
 TEST_F(YMoxReaderMoxModelsTest, ARemovedTransformUserPropertyStillTravels)
 {
-    YMoxNode* node = Node("Moved");
+    YMoxNode* node = AddNode("Moved");
     node->RemoveUserProperty(node->FindUserProperty("Lcl Translation"));
     EXPECT_EQ(node->GetProperties()->GetPropertyCount(), 54);
     node->SetLclTranslation(YVector4(4.0, 5.0, 6.0));
@@ -371,7 +362,7 @@ TEST_F(YMoxReaderMoxModelsTest, ARemovedTransformUserPropertyStillTravels)
 
 TEST_F(YMoxReaderMoxModelsTest, UserDefinedPropertiesBecomeUserProperties)
 {
-    YMoxNode* node = Node("Custom");
+    YMoxNode* node = AddNode("Custom");
     YMoxUserProperty* weight = manager->CreateUserPropertyByName("Weight", "Real", "Weight");
     weight->ModifyFlag(YMoxUserProperty::kUserDefined | YMoxUserProperty::kAnimatable, true);
     node->AddUserProperty(weight);
