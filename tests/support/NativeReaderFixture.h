@@ -141,9 +141,21 @@ inline std::string ReaderMessage(const YMoxReaderMox& reader)
     return text.Buffer();
 }
 
+// Passes when the reader's message holds part or, for a null or empty
+// part, is empty.
+inline ::testing::AssertionResult MessageHolds(const YMoxReaderMox& reader, const char* part)
+{
+    const std::string message = ReaderMessage(reader);
+    const bool wanted = part && *part;
+    if (wanted ? message.find(part) != std::string::npos : message.empty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the message \"" << message << "\" "
+                                         << (wanted ? std::string("lacks \"") + part + "\"" : "is not empty");
+}
+
 // The text of an ASCII native file of the version (6000 for 6.0.0) whose
 // section 0 holds body.
-inline std::string AsciiNativeFile(int version, const std::string& body)
+inline std::string AsciiFile(int version, const std::string& body)
 {
     const int major = version / 1000, minor = version % 1000 / 100, revision = version % 100;
     return "; MOX " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision) +

@@ -229,11 +229,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, HostileConnectionsAreRefusedOneByOne)
         };
         EXPECT_EQ(parentName(a), c.parentOfA);
         EXPECT_EQ(parentName(b), c.parentOfB);
-        const std::string message = moxtest::ReaderMessage(reader);
-        if (*c.message)
-            EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        else
-            EXPECT_EQ(message, "");
+        EXPECT_TRUE(moxtest::MessageHolds(reader, c.message));
         EXPECT_EQ(material->GetProperties()->GetSrcCount(), 0);
     }
 }

@@ -30,6 +30,9 @@ public:
 
 namespace {
 
+using moxtest::AsciiFile;
+using moxtest::WriteAll;
+
 // A thumbnail block of the given fields ("" leaves a field out) and count
 // pixel values.
 std::string ThumbnailBlock(const std::string& size, const std::string& encoding, int pixels)
@@ -206,14 +209,14 @@ TEST_F(YMoxReaderMoxSummaryTest, AFileWithoutSummaryIsScannedAndGainsOneWhenWrit
 TEST_F(YMoxReaderMoxSummaryTest, AReadOnlyFileWithoutSummaryStaysAsItWas)
 {
     const std::string path = NextFile();
-    moxtest::WriteAll(path, moxtest::AsciiNativeFile(5800, "Model: \"Model::A\" {\n}\n"));
+    WriteAll(path, AsciiFile(5800, "Model: \"Model::A\" {\n}\n"));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const auto scanned = Options(path, true);
     ASSERT_NE(scanned, nullptr);
     EXPECT_EQ(scanned->GetCount(YStreamOptionsMox::eCountModel), 1);
     std::ifstream in(path, std::ios::binary);
     const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(after, moxtest::AsciiNativeFile(5800, "Model: \"Model::A\" {\n}\n"));
+    EXPECT_EQ(after, AsciiFile(5800, "Model: \"Model::A\" {\n}\n"));
 }
 
 TEST_F(YMoxReaderMoxSummaryTest, TheScanCountsConstraintsClipsAndFindsTheTemplateMark)
@@ -227,14 +230,14 @@ TEST_F(YMoxReaderMoxSummaryTest, TheScanCountsConstraintsClipsAndFindsTheTemplat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         const std::string path = NextFile();
-        moxtest::WriteAll(path, moxtest::AsciiNativeFile(5800, std::string("Model: \"Model::A\" {\n}\nModel: \"") + c.model +
-                                            "\" {\n}\n"
-                                            "Constraints:  {\n    Group: \"G1\" {\n        Constraint: \"C1\" {\n"
-                                            "        }\n        Constraint: \"C2\" {\n        }\n    }\n"
-                                            "    Group: \"G2\" {\n        Constraint: \"C3\" {\n        }\n    }\n}\n"
-                                            "Media:  {\n    Video:  {\n        Video: \"V1\" {\n"
-                                            "            Type: \"Clip\"\n        }\n        Video: \"V2\" {\n"
-                                            "            Type: \"Other\"\n        }\n    }\n}\n"));
+        WriteAll(path, AsciiFile(5800, std::string("Model: \"Model::A\" {\n}\nModel: \"") + c.model +
+                                           "\" {\n}\n"
+                                           "Constraints:  {\n    Group: \"G1\" {\n        Constraint: \"C1\" {\n"
+                                           "        }\n        Constraint: \"C2\" {\n        }\n    }\n"
+                                           "    Group: \"G2\" {\n        Constraint: \"C3\" {\n        }\n    }\n}\n"
+                                           "Media:  {\n    Video:  {\n        Video: \"V1\" {\n"
+                                           "            Type: \"Clip\"\n        }\n        Video: \"V2\" {\n"
+                                           "            Type: \"Other\"\n        }\n    }\n}\n"));
         const auto read = Options(path, true);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetTemplate(), c.template_);
@@ -260,7 +263,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TheCurrentTakeIsOneOfTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.takes);
         const std::string path = NextFile();
-        moxtest::WriteAll(path, moxtest::AsciiNativeFile(5800, std::string("Takes:  {\n") + c.takes + "}\n"));
+        WriteAll(path, AsciiFile(5800, std::string("Takes:  {\n") + c.takes + "}\n"));
         const auto read = Options(path, true);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetCurrentTakeName(), c.current);
@@ -273,8 +276,8 @@ TEST_F(YMoxReaderMoxSummaryTest, TakeFilesAreLookedUpInsideTheProjectFolderOnly)
     // that no name in the project may reach.
     const std::string folder = dir.File("project");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    moxtest::WriteAll(dir.File("Secret.tak"), moxtest::AsciiNativeFile(6000, "Comments: \"outside\"\n"));
-    moxtest::WriteAll(folder + "/Walk.tak", moxtest::AsciiNativeFile(6000, "Comments: \"from the take file\"\n"));
+    WriteAll(dir.File("Secret.tak"), AsciiFile(6000, "Comments: \"outside\"\n"));
+    WriteAll(folder + "/Walk.tak", AsciiFile(6000, "Comments: \"from the take file\"\n"));
     struct Case {
         const char* fileName;
         const char* comments;
@@ -292,29 +295,24 @@ TEST_F(YMoxReaderMoxSummaryTest, TakeFilesAreLookedUpInsideTheProjectFolderOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         const std::string path = folder + "/scene" + std::to_string(++files) + ".mox";
-        moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, std::string("Takes:  {\n    Current: \"Walk\"\n    Take: \"Walk\" {\n"
-                                                    "        FileName: \"") +
-                                            c.fileName + "\"\n        Comments: \"in the main file\"\n    }\n}\n"));
+        WriteAll(path, AsciiFile(6000, std::string("Takes:  {\n    Current: \"Walk\"\n    Take: \"Walk\" {\n"
+                                                   "        FileName: \"") +
+                                           c.fileName + "\"\n        Comments: \"in the main file\"\n    }\n}\n"));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         const auto read = reader.GetReadOptions(nullptr, true);
         ASSERT_NE(read, nullptr);
         ASSERT_EQ(read->GetTakeInfoCount(), 1);
         EXPECT_EQ(read->GetTakeInfo(0)->mComments, c.comments);
-        YString message;
-        reader.GetMessage(message);
-        if (c.message)
-            EXPECT_NE(std::string(message.Buffer()).find(c.message), std::string::npos) << message.Buffer();
-        else
-            EXPECT_TRUE(message.IsEmpty()) << message.Buffer();
+        EXPECT_TRUE(moxtest::MessageHolds(reader, c.message));
     }
 }
 
 TEST_F(YMoxReaderMoxSummaryTest, AnOldFilesMissingTakeFileLeavesTheTakeEmpty)
 {
     const std::string path = NextFile();
-    moxtest::WriteAll(path, moxtest::AsciiNativeFile(1000, "Takes:  {\n    Take: \"Walk\" {\n        FileName: \"Missing.tak\"\n"
-                                    "        Comments: \"in the main file\"\n    }\n}\n"));
+    WriteAll(path, AsciiFile(1000, "Takes:  {\n    Take: \"Walk\" {\n        FileName: \"Missing.tak\"\n"
+                                   "        Comments: \"in the main file\"\n    }\n}\n"));
     const auto read = Options(path, true);
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetTakeInfoCount(), 1);
@@ -351,7 +349,7 @@ TEST_F(YMoxReaderMoxSummaryTest, ThumbnailsOfTheTwoSizesOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = NextFile();
-        moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, ThumbnailBlock(c.size, c.encoding, c.pixels)));
+        WriteAll(path, AsciiFile(6000, ThumbnailBlock(c.size, c.encoding, c.pixels)));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         ASSERT_TRUE(YMoxReaderMoxTestAccess::File(reader)->SelectSection(0));

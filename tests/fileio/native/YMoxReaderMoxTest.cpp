@@ -33,6 +33,9 @@ public:
 
 namespace {
 
+using moxtest::AsciiFile;
+using moxtest::WriteAll;
+
 class YMoxReaderMoxTest : public moxtest::NativeReaderFixture {
 public:
     YMoxNode* Node(const char* name, YMoxNode* parent = nullptr)
@@ -138,7 +141,7 @@ TEST_F(YMoxReaderMoxTest, LayoutFollowsTheVersionAndFor5800TheDefinitions)
         SCOPED_TRACE(c.version);
         SCOPED_TRACE(c.definitions);
         const std::string path = NextFile();
-        moxtest::WriteAll(path, moxtest::AsciiNativeFile(c.version, c.definitions ? "Definitions:  {\n    Version: 100\n}\n" : ""));
+        WriteAll(path, AsciiFile(c.version, c.definitions ? "Definitions:  {\n    Version: 100\n}\n" : ""));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
         // The layout of the opposite answer, so that each case must set it.
@@ -152,8 +155,8 @@ TEST_F(YMoxReaderMoxTest, LayoutFollowsTheVersionAndFor5800TheDefinitions)
 TEST_F(YMoxReaderMoxTest, TheRootTakesTheSceneNameInTheReferenceTable)
 {
     const std::string path = NextFile();
-    moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
-                                    "Objects:  {\n    Model: \"Model::Scene\", \"Null\" {\n    }\n}\n"));
+    WriteAll(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
+                                   "Objects:  {\n    Model: \"Model::Scene\", \"Null\" {\n    }\n}\n"));
     YMoxReaderMox reader(manager.get(), nullptr);
     ASSERT_TRUE(reader.Open(path.c_str()));
     YMoxScene* read = NewScene();
@@ -167,8 +170,8 @@ TEST_F(YMoxReaderMoxTest, TheRootTakesTheSceneNameInTheReferenceTable)
 TEST_F(YMoxReaderMoxTest, ANestedReadKeepsTheCallersReferenceTable)
 {
     const std::string path = NextFile();
-    moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
-                                    "Objects:  {\n    Model: \"Model::Inner\", \"Null\" {\n    }\n}\n"));
+    WriteAll(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
+                                   "Objects:  {\n    Model: \"Model::Inner\", \"Null\" {\n    }\n}\n"));
     YMoxReaderMox outer(manager.get(), nullptr);
     ASSERT_TRUE(outer.Open(path.c_str()));
     YMoxObjectStore* store = YMoxReaderMoxTestAccess::File(outer);
@@ -227,7 +230,7 @@ TEST_F(YMoxReaderMoxTest, HostileFilesReadToTheirSoundOutcome)
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = NextFile();
-        moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, c.body));
+        WriteAll(path, AsciiFile(6000, c.body));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         YMoxScene* read = NewScene();
@@ -239,21 +242,16 @@ TEST_F(YMoxReaderMoxTest, HostileFilesReadToTheirSoundOutcome)
             ASSERT_NE(node, nullptr) << name;
             EXPECT_EQ(node->GetName(), name);
         }
-        YString message;
-        reader.GetMessage(message);
-        if (c.message)
-            EXPECT_NE(std::string(message.Buffer()).find(c.message), std::string::npos) << message.Buffer();
-        else
-            EXPECT_TRUE(message.IsEmpty()) << message.Buffer();
+        EXPECT_TRUE(moxtest::MessageHolds(reader, c.message));
     }
 }
 
 TEST_F(YMoxReaderMoxTest, TheFirstModelOfANameKeepsItsPlaceInTheReferenceTable)
 {
     const std::string path = NextFile();
-    moxtest::WriteAll(path, moxtest::AsciiNativeFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
-                                    "Objects:  {\n    Model: \"Model::Cube\", \"Null\" {\n    }\n"
-                                    "    Model: \"Model::Cube\", \"Null\" {\n    }\n}\n"));
+    WriteAll(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
+                                   "Objects:  {\n    Model: \"Model::Cube\", \"Null\" {\n    }\n"
+                                   "    Model: \"Model::Cube\", \"Null\" {\n    }\n}\n"));
     YMoxReaderMox reader(manager.get(), nullptr);
     ASSERT_TRUE(reader.Open(path.c_str()));
     YMoxScene* read = NewScene();
@@ -267,8 +265,8 @@ TEST_F(YMoxReaderMoxTest, TheFirstModelOfANameKeepsItsPlaceInTheReferenceTable)
 TEST_F(YMoxReaderMoxTest, AVersion5FilesModelsGoUnderTheRoot)
 {
     const std::string path = NextFile();
-    moxtest::WriteAll(path, moxtest::AsciiNativeFile(5800, "Model: \"Model::A\" {\n    Version: 232\n}\nModel: \"Model::B\" {\n}\n"
-                                    "Model: \"Model::A\" {\n}\nModel: \"Model::Bare\"\n"));
+    WriteAll(path, AsciiFile(5800, "Model: \"Model::A\" {\n    Version: 232\n}\nModel: \"Model::B\" {\n}\n"
+                                   "Model: \"Model::A\" {\n}\nModel: \"Model::Bare\"\n"));
     YMoxReaderMox reader(manager.get(), nullptr);
     ASSERT_TRUE(reader.Open(path.c_str()));
     YMoxScene* read = NewScene();
