@@ -242,7 +242,8 @@ TEST_F(YMoxReaderMoxDeformersTest, ARotatedClusterWithATranslatedLinkReadsBackEx
     cluster->SetTransformMatrix(transform);
     cluster->SetTransformLinkMatrix(link);
     for (bool binary : {true, false}) {
-        auto reader = OpenReader(WriteLinks(binary, [cluster](YMoxFieldFile& file) { WriteLink(file, *cluster, nullptr); }));
+        auto reader =
+            OpenReader(WriteLinks(binary, [cluster](YMoxFieldFile& file) { WriteLink(file, *cluster, nullptr); }));
         YMoxCluster* read = ReadLink(*reader, 0);
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(SameVector(read->GetTransformRotation(), YVector4(0, 0, 90, 0), 0.0));

@@ -53,7 +53,6 @@ std::string ThumbnailBlock(const std::string& size, const std::string& encoding,
 
 class YMoxReaderMoxSummaryTest : public moxtest::NativeReaderFixture {
 public:
-
     // A binary file by hand: section 0 holds body fields written by the
     // callback, then one appended section per Summary writer.
     template <class Body, class... Summaries>
