@@ -4,6 +4,7 @@
 #include "fileio/native/YMoxFileSchema.h"
 
 #include <cstring>
+#include <string>
 
 #include "fileio/YIONotifier.h"
 #include "fileio/YMoxIO.h"
@@ -135,19 +136,35 @@ void YMoxReaderMox::Status(const char* text, float percentage)
 
 void YMoxReaderMox::Note(const char* text)
 {
-    // A file of many refusals would otherwise grow the message (and the
-    // time spent copying it) without bound.
-    static constexpr char kUnlisted[] = "\n    (further refusals are not listed)";
     YString& message = Message();
-    if (message.GetLen() >= kMaxMessageLength) {
-        const int tail = static_cast<int>(sizeof(kUnlisted)) - 1;
-        if (std::strcmp(message.Buffer() + message.GetLen() - tail, kUnlisted) != 0)
-            message += kUnlisted;
+    if (message.IsEmpty()) {
+        mNoteLines = 0;
+        mNotesLeftOut = 0;
+    }
+    if (mNoteLines < kMaxNoteLines) {
+        if (!message.IsEmpty())
+            message += "\n    ";
+        message += text;
+        ++mNoteLines;
+        mNoteKeptLength = message.GetLen();
         return;
     }
-    if (!message.IsEmpty())
-        message += "\n    ";
-    message += text;
+    // A hostile file can hold millions of refusals: the message keeps its
+    // first lines and one closing count, whose digits are rewritten in place
+    // until the count needs one more.
+    static constexpr char kLead[] = "\n    ... and ";
+    static constexpr char kTail[] = " more such lines";
+    const std::string count = std::to_string(++mNotesLeftOut);
+    const int digitsAt = mNoteKeptLength + static_cast<int>(sizeof(kLead) - 1);
+    if (message.GetLen() == digitsAt + static_cast<int>(count.size() + sizeof(kTail) - 1)) {
+        std::memcpy(message.Buffer() + digitsAt, count.data(), count.size());
+        return;
+    }
+    YString closed = message.Left(mNoteKeptLength);
+    closed += kLead;
+    closed += count.c_str();
+    closed += kTail;
+    message = std::move(closed);
 }
 
 YMoxNode* YMoxReaderMox::FindModel(const char* fullName)
@@ -217,6 +234,10 @@ bool YMoxReaderMox::Read(YMoxScene* scene, YStreamOptions* options, YMoxObjectSt
                             [&](const char* text) { GetError().SetLastError(eUnidentifiedError, text); });
     }
     mFile = previousFile;
+    // The reader's own file is left as a fresh open leaves it, so that read
+    // options and the Summary's rewrite work after a read as before one.
+    if (!file && mOwnFile && mOwnFile->GetSelectedSection() >= 0)
+        static_cast<void>(mOwnFile->FinishSection());
     EndRead(file);
     notifier->EndSteps();
     notifier->EndOperation();

@@ -165,8 +165,8 @@ public:
     // before each walk is held to kTargetWalkAllowance steps.
     static constexpr int64_t kTargetWalkBudget = int64_t{1} << 20;
     static constexpr int64_t kTargetWalkAllowance = 64;
-    // The message stops listing refusals past this length.
-    static constexpr int kMaxMessageLength = 64 << 10;
+    // The reader's message lists this many lines; one line counts the rest.
+    static constexpr int kMaxNoteLines = 100;
 
 private:
     // Unit tests of one part reach that part's steps through this class.
@@ -177,8 +177,8 @@ private:
     bool Option(int index) const;
     void Status(const char* text, float percentage);
     // Appends one line to the reader's message ("\n    " and the text when
-    // the message is not empty); past kMaxMessageLength a last line says
-    // that further refusals are not listed.
+    // the message is not empty). Past kMaxNoteLines lines only a count of
+    // the lines left out closes the message.
     void Note(const char* text);
     // The read's steps, in the order Read runs them (see the source).
     // BeginRead answers whether the file may be read at all: a refusal
@@ -202,6 +202,11 @@ private:
     // The caller's reference table while a nested read uses a table of its
     // own.
     std::unique_ptr<YMoxObjectStore::ReferenceTable> mSetAsideTable;
+    // Lines Note wrote into the message, the message's length after the
+    // last of them, and the lines left out since.
+    int mNoteLines = 0;
+    int mNoteKeptLength = 0;
+    long long mNotesLeftOut = 0;
 
     // --- read options, Summary, scene information (YMoxReaderMoxSummary.cpp) ---
     // Each reads the current block of the file being read. A thumbnail or a

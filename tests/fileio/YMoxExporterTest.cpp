@@ -74,12 +74,36 @@ public:
     moxtest::TempDir dir;
 };
 
+// One format registry's row per format, and nothing outside them; only
+// the native formats (the first three) are built.
+struct FormatRow {
+    const char* description;
+    const char* extension;
+};
+struct FormatRegistry {
+    const char* (*description)(int);
+    const char* (*extension)(int);
+    bool (*built)(int);
+};
+
+void ExpectRows(const FormatRegistry& registry, const std::vector<FormatRow>& rows)
+{
+    const int count = static_cast<int>(rows.size());
+    for (int i = 0; i < count; ++i) {
+        EXPECT_STREQ(registry.description(i), rows[i].description) << i;
+        EXPECT_STREQ(registry.extension(i), rows[i].extension) << i;
+        EXPECT_EQ(registry.built(i), i <= 2) << i;
+    }
+    for (int outside : {-1, count}) {
+        EXPECT_STREQ(registry.description(outside), "") << outside;
+        EXPECT_STREQ(registry.extension(outside), "") << outside;
+        EXPECT_FALSE(registry.built(outside)) << outside;
+    }
+}
+
 TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
 {
-    struct Row {
-        const char* description;
-        const char* extension;
-    } rows[kWriterFormatCount] = {
+    const std::vector<FormatRow> rows = {
         {"MOX binary (*.mox)", "mox"},          {"MOX ascii (*.mox)", "mox"},
         {"MOX encrypted (*.mox)", "mox"},       {"MOX 5.0 binary (*.mox)", "mox"},
         {"MOX 5.0 ascii (*.mox)", "mox"},       {"Biovision (*.bvh)", "bvh"},
@@ -91,24 +115,13 @@ TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
         {"Autocad DXF (*.dxf)", "dxf"},         {"3D Studio 3DS (*.3ds)", "3ds"},
         {"Orvel OBJ (*.obj)", "obj"},
     };
-    for (int i = 0; i < kWriterFormatCount; ++i) {
-        EXPECT_STREQ(GetWriterFormatDescription(i), rows[i].description) << i;
-        EXPECT_STREQ(GetWriterFormatExtension(i), rows[i].extension) << i;
-        EXPECT_EQ(IsWriterFormatBuilt(i), i <= 2) << i;
-    }
-    for (int outside : {-1, int{kWriterFormatCount}}) {
-        EXPECT_STREQ(GetWriterFormatDescription(outside), "");
-        EXPECT_STREQ(GetWriterFormatExtension(outside), "");
-        EXPECT_FALSE(IsWriterFormatBuilt(outside));
-    }
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kWriterFormatCount));
+    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows);
 }
 
 TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
 {
-    struct Row {
-        const char* description;
-        const char* extension;
-    } rows[kReaderFormatCount] = {
+    const std::vector<FormatRow> rows = {
         {"MOX ascii (*.mox)", "mox"},       {"MOX binary (*.mox)", "mox"},
         {"MOX encrypted (*.mox)", "mox"},   {"Biovision (*.bvh)", "bvh"},
         {"Motion Analysis (*.htr)", "htr"}, {"Motion Analysis (*.trc)", "trc"},
@@ -119,13 +132,8 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
         {"Autocad DXF (*.dxf)", "dxf"},     {"3D Studio 3DS (*.3ds)", "3ds"},
         {"Orvel OBJ (*.obj)", "obj"},
     };
-    for (int i = 0; i < kReaderFormatCount; ++i) {
-        EXPECT_STREQ(GetReaderFormatDescription(i), rows[i].description) << i;
-        EXPECT_STREQ(GetReaderFormatExtension(i), rows[i].extension) << i;
-        EXPECT_EQ(IsReaderFormatBuilt(i), i <= 2) << i;
-    }
-    EXPECT_STREQ(GetReaderFormatDescription(kReaderFormatCount), "");
-    EXPECT_STREQ(GetReaderFormatExtension(-1), "");
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
+    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows);
 }
 
 TEST(YMoxFrontEndRecords, TheManagerMakesAndDestroysFrontEndsThroughTheFileLayersRecords)

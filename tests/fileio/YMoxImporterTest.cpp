@@ -397,6 +397,25 @@ TEST_F(YMoxImporterTest, UpdateSummaryAnswersTrueWhenTheSummaryWasWritten)
     EXPECT_STREQ(importer->GetTakeInfo(0)->mComments.Buffer(), "rewritten");
 }
 
+TEST_F(YMoxImporterTest, AnImportLeavesTheTakeListAndTheSummaryToBeReadAndRewritten)
+{
+    AddTakesAndInformation(*manager, *scene);
+    const std::string path = Export("imported.mox", 0);
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    auto given = YStreamOptionsMox::Create();
+    ASSERT_TRUE(importer->Import(manager->CreateScene(), given.get())) << importer->GetLastErrorString();
+    std::unique_ptr<YStreamOptions> read = importer->GetReadOptions(true);
+    ASSERT_NE(read, nullptr) << importer->GetLastErrorString();
+    auto* options = static_cast<YStreamOptionsMox*>(read.get());
+    ASSERT_EQ(options->GetTakeInfoCount(), 2);
+    options->GetTakeInfo(1)->mComments = "after the import";
+    EXPECT_TRUE(importer->UpdateSummary(options)) << importer->GetLastErrorString();
+    importer->Reset();
+    ASSERT_TRUE(importer->Initialize(path.c_str()));
+    ASSERT_EQ(importer->GetTakeCount(), 2);
+    EXPECT_STREQ(importer->GetTakeInfo(1)->mComments.Buffer(), "after the import");
+}
+
 TEST_F(YMoxImporterTest, ANewerVersionIsRefusedWithItsVersionKept)
 {
     const std::string path = dir.File("future.mox");

@@ -20,13 +20,21 @@
 #include <vector>
 
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxWriterMox6.h"
+#include "geometry/YMoxMesh.h"
 #include "samples/SceneCompare.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/node/YMoxNode.h"
 #include "support/RoundTrip.h"
 #include "support/TempDir.h"
 
 namespace moxtest {
+
+// Every encoding the version-6000 writer makes.
+inline constexpr int kNativeFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
+                                         YMoxWriterMox6::eFormatEncrypted};
 
 class WriterSceneTest : public ::testing::Test {
 public:
@@ -73,6 +81,35 @@ public:
             }
         }
         return differences;
+    }
+
+    // A node under the scene's root, carrying the attribute when one is
+    // given.
+    YMoxNode* AddNode(const char* name, YMoxNodeAttribute* attribute = nullptr)
+    {
+        YMoxNode* node = manager->CreateNode(name);
+        EXPECT_TRUE(scene->GetRootNode()->AddChild(node));
+        if (attribute) {
+            EXPECT_EQ(node->SetNodeAttribute(attribute), nullptr);
+        }
+        return node;
+    }
+
+    // A mesh of the points and polygons (lists of point indices) on a new
+    // node under the root.
+    YMoxMesh* AddMesh(const char* name, const std::vector<YVector4>& points,
+                      const std::vector<std::vector<int>>& polygons)
+    {
+        auto* mesh = static_cast<YMoxMesh*>(manager->CreateMesh());
+        EXPECT_TRUE(mesh->SetControlPoints(points.data(), static_cast<int>(points.size())));
+        for (const auto& polygon : polygons) {
+            mesh->BeginPolygon();
+            for (int index : polygon)
+                mesh->AddPolygon(index);
+            mesh->EndPolygon();
+        }
+        AddNode(name, mesh);
+        return mesh;
     }
 
     // A new file name in the folder, one per call.

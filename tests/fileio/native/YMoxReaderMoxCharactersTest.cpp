@@ -26,7 +26,7 @@
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
 #include "support/CountingAllocator.h"
-#include "support/WriterSceneTest.h"
+#include "support/NativeReaderFixture.h"
 
 // The reader's character steps, reached as the read order reaches them.
 class YMoxReaderMoxTestAccess {
@@ -336,11 +336,11 @@ private:
 
 constexpr const char* kBones[] = {"Hips", "LeftUpLeg", "Spine", "Spine1", "Head", "LeftHand", "LeftFoot", "Prop"};
 
-class YMoxReaderMoxCharactersTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxCharactersTest : public moxtest::NativeReaderFixture {
 public:
     void SetUp() override
     {
-        WriterSceneTest::SetUp();
+        NativeReaderFixture::SetUp();
         target = manager->CreateScene();
         ASSERT_NE(target, nullptr);
         for (const char* bone : kBones) {
@@ -444,10 +444,23 @@ public:
         YMoxReaderMox reader(manager.get(), nullptr);
         EXPECT_TRUE(OpenForCharacters(reader, path, true));
         Access::ReadCharacters(reader, *target);
-        YString message;
-        reader.GetMessage(message);
+        std::string message = moxtest::ReaderMessage(reader);
         EXPECT_TRUE(reader.Close());
-        return message.Buffer();
+        return message;
+    }
+
+    // The file read by the whole read into a new scene; null when the file
+    // does not open or the read fails.
+    YMoxScene* ReadThrough(YMoxReaderMox& reader, const std::string& path)
+    {
+        YMoxScene* read = manager->CreateScene();
+        if (!read || !reader.Open(path.c_str())) {
+            ADD_FAILURE() << "cannot open " << path << ": " << reader.GetLastErrorString();
+            return nullptr;
+        }
+        auto readOptions = YStreamOptionsMox::Create();
+        EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        return read;
     }
 
     YMoxScene* target = nullptr;
@@ -455,26 +468,16 @@ public:
     std::vector<YMoxNode*> targetNodes;
 };
 
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
 // --- version 6000 --------------------------------------------------------------------
 
 TEST_F(YMoxReaderMoxCharactersTest, Version6000BodiesReadBackLinksOffsetsAndParameters)
 {
     BuildCharacters();
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         YMoxScene* into = manager->CreateScene();
         ASSERT_NE(into, nullptr);
-        const std::string path = NextFile();
-        {
-            YMoxWriterMox6 writer(manager.get(), nullptr);
-            writer.SetFileFormat(format);
-            ASSERT_TRUE(writer.Open(path.c_str()));
-            ASSERT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
-            ASSERT_TRUE(writer.Close());
-        }
+        const std::string path = WriteScene(format);
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(OpenForCharacters(reader, path, false));
         YMoxObjectStore& file = *reader.GetFile();
@@ -515,9 +518,7 @@ TEST_F(YMoxReaderMoxCharactersTest, Version5BlocksReadBackEverything)
         ASSERT_TRUE(OpenForCharacters(reader, path, true));
         Access::ReadCharacters(reader, *target);
         EXPECT_EQ(reader.GetFile()->GetLastErrorID(), -1);
-        YString message;
-        reader.GetMessage(message);
-        EXPECT_STREQ(message.Buffer(), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         ASSERT_EQ(target->GetCharacterCount(), 2);
         ExpectSameCharacter(*scene->GetCharacter(0), *target->GetCharacter(0), true);
         ExpectSameCharacter(*scene->GetCharacter(1), *target->GetCharacter(1), true);
@@ -562,22 +563,12 @@ TEST_F(YMoxReaderMoxCharactersTest, Version5BlockReadByTheVersion6StepsKeepsName
 TEST_F(YMoxReaderMoxCharactersTest, WrittenVersion6000FilesReadBackThroughTheRead)
 {
     BuildCharacters();
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
-        const std::string path = NextFile();
-        {
-            YMoxWriterMox6 writer(manager.get(), nullptr);
-            writer.SetFileFormat(format);
-            ASSERT_TRUE(writer.Open(path.c_str()));
-            ASSERT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
-            ASSERT_TRUE(writer.Close());
-        }
-        YMoxScene* read = manager->CreateScene();
-        ASSERT_NE(read, nullptr);
+        const std::string path = WriteScene(format);
         YMoxReaderMox reader(manager.get(), nullptr);
-        ASSERT_TRUE(reader.Open(path.c_str()));
-        auto readOptions = YStreamOptionsMox::Create();
-        EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        YMoxScene* read = ReadThrough(reader, path);
+        ASSERT_NE(read, nullptr);
         ASSERT_EQ(read->GetCharacterCount(), 2);
         for (int i = 0; i < 2; ++i)
             ExpectSameCharacter(*scene->GetCharacter(i), *read->GetCharacter(i), false);
@@ -592,15 +583,10 @@ TEST_F(YMoxReaderMoxCharactersTest, Version5FilesReadBackThroughTheRead)
     for (bool binary : {true, false}) {
         SCOPED_TRACE(binary);
         const std::string path = WriteVersion5(binary, true);
-        YMoxScene* read = manager->CreateScene();
-        ASSERT_NE(read, nullptr);
         YMoxReaderMox reader(manager.get(), nullptr);
-        ASSERT_TRUE(reader.Open(path.c_str()));
-        auto readOptions = YStreamOptionsMox::Create();
-        EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
-        YString message;
-        reader.GetMessage(message);
-        EXPECT_STREQ(message.Buffer(), "");
+        YMoxScene* read = ReadThrough(reader, path);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         ASSERT_EQ(read->GetCharacterCount(), 2);
         for (int i = 0; i < 2; ++i)
             ExpectSameCharacter(*scene->GetCharacter(i), *read->GetCharacter(i), true);
@@ -1084,9 +1070,7 @@ TEST_F(YMoxReaderMoxCharactersTest, EveryCharacterInTheWritersLayoutIsReadPastTh
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(OpenForCharacters(reader, path, true));
         Access::ReadCharacters(reader, *target);
-        YString message;
-        reader.GetMessage(message);
-        EXPECT_STREQ(message.Buffer(), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         ASSERT_EQ(target->GetCharacterCount(), kCount);
         EXPECT_STREQ(target->GetCharacter(kCount - 1)->GetName().Buffer(), "Constraint::Plain23");
         EXPECT_TRUE(reader.Close());

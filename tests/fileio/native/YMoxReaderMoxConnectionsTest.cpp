@@ -26,7 +26,7 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
-#include "support/WriterSceneTest.h"
+#include "support/NativeReaderFixture.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -46,19 +46,13 @@ public:
     {
         static_cast<void>(reader.ProcessImportedChannels(node, nullptr));
     }
-    static std::string Message(YMoxReaderMox& reader)
-    {
-        YString text;
-        reader.GetMessage(text);
-        return text.Buffer();
-    }
 };
 
 namespace {
 
 using Access = YMoxReaderMoxTestAccess;
 
-class YMoxReaderMoxConnectionsTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxConnectionsTest : public moxtest::NativeReaderFixture {
 public:
     YMoxNode* Node(YMoxScene* in, const char* name, YMoxNode* parent = nullptr)
     {
@@ -80,16 +74,6 @@ public:
         for (YMoxObject* object : objects)
             store->RegisterObject(object->GetName().Buffer(), object->GetProperties());
         store->RegisterObject("Model::Scene", into->GetRootNode()->GetProperties());
-    }
-
-    std::string WriteScene()
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get()));
-        EXPECT_TRUE(writer.Close());
-        return path;
     }
 
     // A file whose "Connections" block holds the given Connect fields.
@@ -122,7 +106,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, TheWritersLinksComeBackOnceBetweenNewObject
     ASSERT_TRUE(hand->GetProperties()->ConnectSrc(material->GetProperties()));
     ASSERT_TRUE(material->GetProperties()->ConnectSrc(texture->GetProperties()));
     ASSERT_TRUE(material->GetProperties()->FindProperty("Diffuse")->ConnectSrc(texture->GetProperties()));
-    const std::string path = WriteScene();
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
 
     YMoxScene* read = manager->CreateScene();
     YMoxNode* readArm = Node(nullptr, "Arm");
@@ -146,7 +130,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, TheWritersLinksComeBackOnceBetweenNewObject
         EXPECT_EQ(readHand->GetChildCount(), 0);
         EXPECT_EQ(read->GetRootNode()->GetChildCount(), 1);
     }
-    EXPECT_EQ(Access::Message(reader), "");
+    EXPECT_EQ(moxtest::ReaderMessage(reader), "");
 }
 
 // Through the whole read, in each encoding: the objects the read makes are
@@ -195,7 +179,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, AWholeReadLinksTheObjectsItMakes)
             ASSERT_NE(diffuse, nullptr);
             EXPECT_TRUE(diffuse->IsConnectedSrc(readTexture));
         }
-        EXPECT_EQ(Access::Message(reader), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         ASSERT_TRUE(reader.Close());
     }
 }
@@ -245,12 +229,45 @@ TEST_F(YMoxReaderMoxConnectionsTest, HostileConnectionsAreRefusedOneByOne)
         };
         EXPECT_EQ(parentName(a), c.parentOfA);
         EXPECT_EQ(parentName(b), c.parentOfB);
-        const std::string message = Access::Message(reader);
-        if (*c.message)
-            EXPECT_NE(message.find(c.message), std::string::npos) << message;
-        else
-            EXPECT_EQ(message, "");
+        EXPECT_TRUE(moxtest::MessageHolds(reader, c.message));
         EXPECT_EQ(material->GetProperties()->GetSrcCount(), 0);
+    }
+}
+
+TEST_F(YMoxReaderMoxConnectionsTest, AThousandRefusalsKeepTheirFirstLinesAndACount)
+{
+    const std::string refusal = "Connection of Model::A to Model::A skipped: it would make Model::A its own ancestor";
+    struct Case {
+        int refusals;
+        std::string last; // the message's last line
+    };
+    const int kept = YMoxReaderMox::kMaxNoteLines;
+    const Case cases[] = {{kept, refusal}, {kept + 1, "    ... and 1 more such lines"},
+                          {kept + 1234, "    ... and 1234 more such lines"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusals);
+        const std::string path =
+            WriteConnections(std::vector<std::vector<std::string>>(c.refusals, {"OO", "Model::A", "Model::A"}));
+        YMoxScene* read = manager->CreateScene();
+        YMoxNode* a = Node(nullptr, "A");
+        YMoxReaderMox reader(manager.get(), nullptr);
+        // Twice: a new open starts the count again.
+        for (int round = 0; round < 2; ++round) {
+            OpenAndRegister(reader, path, {a}, read);
+            EXPECT_TRUE(Access::ReadConnections(reader, *read));
+            std::vector<std::string> lines;
+            const std::string message = moxtest::ReaderMessage(reader);
+            for (size_t start = 0, end = 0; start <= message.size(); start = end + 1) {
+                end = std::min(message.find('\n', start), message.size());
+                lines.push_back(message.substr(start, end - start));
+            }
+            ASSERT_EQ(lines.size(), static_cast<size_t>(std::min(c.refusals, kept + 1)));
+            EXPECT_EQ(lines.front(), refusal);
+            for (int i = 1; i < kept; ++i)
+                EXPECT_EQ(lines[i], "    " + refusal) << i;
+            EXPECT_EQ(lines.back(), c.last == refusal ? "    " + refusal : c.last);
+            ASSERT_TRUE(reader.Close());
+        }
     }
 }
 
@@ -274,7 +291,7 @@ TEST_F(YMoxReaderMoxConnectionsTest, AWrongPasswordFailsUnlessAListenerGivesTheR
     options->SetPasswordProtection(true);
     options->SetPassword("secret");
     Node(scene, "A");
-    const std::string path = WriteScene();
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     for (int step = 0; step < 4; ++step) {
         SCOPED_TRACE(step);
         YMoxReaderMox reader(manager.get(), nullptr);
@@ -401,7 +418,7 @@ TEST(YMoxReaderMoxTimeWarps, WarpedChannelsAreSampledUpToTheWarpsStop)
         // The channel lets go of its warp; the node holding it keeps it.
         EXPECT_EQ(c.x->GetTimeWarp(), nullptr);
         EXPECT_EQ(c.root->GetTimeWarp(), c.warp);
-        EXPECT_EQ(Access::Message(reader), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         YFCurveNode::Destroy(c.root);
     }
 }
@@ -432,7 +449,7 @@ TEST(YMoxReaderMoxTimeWarps, WarpsThatCannotBeBakedLeaveTheCurves)
         YFCurve* curve = channels.x->GetFCurve();
         ASSERT_EQ(curve->KeyGetCount(), 2);
         EXPECT_EQ(curve->KeyGet(1).GetTime(), Seconds(2.0));
-        EXPECT_EQ(Access::Message(reader), c.message);
+        EXPECT_EQ(moxtest::ReaderMessage(reader), c.message);
         YFCurveNode::Destroy(channels.root);
     }
 }

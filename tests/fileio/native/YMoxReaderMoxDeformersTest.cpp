@@ -26,7 +26,7 @@
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
 #include "support/FileBytes.h"
-#include "support/WriterSceneTest.h"
+#include "support/NativeReaderFixture.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -37,9 +37,6 @@ public:
 namespace {
 
 using Access = YMoxReaderMoxTestAccess;
-
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
 
 YMathMatrix TRS(const YVector4& t, const YVector4& r, const YVector4& s) { return YMoxXMatrix(t, r, s); }
 
@@ -62,37 +59,6 @@ YMathMatrix TRS(const YVector4& t, const YVector4& r, const YVector4& s) { retur
             return ::testing::AssertionFailure() << "component " << i << ": " << a[i] << " vs " << b[i];
     }
     return ::testing::AssertionSuccess();
-}
-
-// Enters the block of the object of that kind and name in "Objects" of
-// section 0; false when there is none.
-bool EnterObject(YMoxObjectStore& file, const char* kind, const std::string& name)
-{
-    if (file.GetSelectedSection() != 0 && !file.SelectSection(0))
-        return false;
-    file.FieldReadRewind();
-    if (!file.FieldReadBegin("Objects"))
-        return false;
-    if (!file.FieldReadBlockBegin()) {
-        file.FieldReadEnd();
-        return false;
-    }
-    for (int i = 0; file.FieldReadBeginInstance(kind, i); ++i) {
-        if (name == file.FieldReadString() && file.FieldReadBlockBegin())
-            return true;
-        file.FieldReadEnd();
-    }
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-    return false;
-}
-
-void LeaveObject(YMoxObjectStore& file)
-{
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
 }
 
 void WriteMatrix(YMoxFieldFile& file, const char* name, const YMathMatrix& m)
@@ -135,7 +101,7 @@ void WriteLink(YMoxFieldFile& file, YMoxCluster& cluster, const char* associateN
     file.FieldWriteEnd();
 }
 
-class YMoxReaderMoxDeformersTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxDeformersTest : public moxtest::NativeReaderFixture {
 public:
     YMoxDeformer* Deformer(const char* name, const char* type)
     {
@@ -144,33 +110,13 @@ public:
         return deformer;
     }
 
-    std::string Write(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string file = NextFile();
-        EXPECT_TRUE(writer.Open(file.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
-        EXPECT_TRUE(writer.Close());
-        return file;
-    }
-
-    std::unique_ptr<YMoxReaderMox> Open(const std::string& file)
-    {
-        auto reader = std::make_unique<YMoxReaderMox>(readManager.get(), nullptr);
-        EXPECT_TRUE(reader->Open(file.c_str())) << reader->GetLastErrorString();
-        return reader;
-    }
-
     // The deformer written under that name read into a new one of the type.
     YMoxDeformer* ReadDeformerOf(YMoxReaderMox& reader, const std::string& name, const char* type)
     {
-        YMoxObjectStore& file = *reader.GetFile();
-        if (!EnterObject(file, "Deformer", name))
-            return nullptr;
-        YMoxDeformer* read = readManager->CreateDeformer("Read", type);
-        EXPECT_TRUE(Access::ReadDeformer(reader, *read));
-        LeaveObject(file);
+        bool answer = false;
+        YMoxDeformer* read = ReadObject(reader, "Deformer", name, readManager->CreateDeformer("Read", type),
+                                        &Access::ReadDeformer, &answer);
+        EXPECT_TRUE(!read || answer);
         return read;
     }
 
@@ -201,8 +147,6 @@ public:
         file.FieldReadEnd();
         return cluster;
     }
-
-    std::unique_ptr<YMoxObjectManager> readManager = std::make_unique<YMoxObjectManager>();
 };
 
 // --- "Deformer" objects ---------------------------------------------------------------------
@@ -225,7 +169,7 @@ TEST_F(YMoxReaderMoxDeformersTest, SkinsAndClusterDeformersReadBackWhatTheWriter
     const YMathMatrix parent = TRS(YVector4(5, 6, 7, 0), YVector4(90, 0, 0, 0), YVector4(1, 1, 1, 0));
     const int indices[] = {4, 0, 9, 2};
     const double weights[] = {0.5, 1, 0.25, 0.125};
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         // The writer takes its scene's deformers away after each write.
         YMoxDeformer* skin = Deformer("Body", "Skin");
@@ -247,7 +191,7 @@ TEST_F(YMoxReaderMoxDeformersTest, SkinsAndClusterDeformersReadBackWhatTheWriter
                 ASSERT_TRUE(reference->ConnectSrc(hips->GetNodeProperties()));
             }
         }
-        auto reader = Open(Write(format));
+        auto reader = OpenReader(WriteScene(format));
         YMoxDeformer* readSkin = ReadDeformerOf(*reader, "Deformer::Body", "Skin");
         ASSERT_NE(readSkin, nullptr);
         EXPECT_EQ(readSkin->GetDeformAccuracy(), 12.5);
@@ -281,12 +225,12 @@ TEST_F(YMoxReaderMoxDeformersTest, ARotatedClusterWithATranslatedLinkReadsBackEx
 {
     const YMathMatrix transform = TRS(YVector4(0, 0, 0, 0), YVector4(0, 0, 90, 0), YVector4(1, 1, 1, 0));
     const YMathMatrix link = TRS(YVector4(10, 0, 0, 0), YVector4(0, 0, 0, 0), YVector4(1, 1, 1, 0));
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         YMoxDeformer* deformer = Deformer("Arm", "Cluster");
         deformer->SetTransformMatrix(transform);
         deformer->SetTransformLinkMatrix(link);
-        auto reader = Open(Write(format));
+        auto reader = OpenReader(WriteScene(format));
         YMoxDeformer* read = ReadDeformerOf(*reader, "SubDeformer::Arm", "Cluster");
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(SameMatrix(read->GetTransformMatrix(), transform, 0.0));
@@ -298,7 +242,8 @@ TEST_F(YMoxReaderMoxDeformersTest, ARotatedClusterWithATranslatedLinkReadsBackEx
     cluster->SetTransformMatrix(transform);
     cluster->SetTransformLinkMatrix(link);
     for (bool binary : {true, false}) {
-        auto reader = Open(WriteLinks(binary, [cluster](YMoxFieldFile& file) { WriteLink(file, *cluster, nullptr); }));
+        auto reader =
+            OpenReader(WriteLinks(binary, [cluster](YMoxFieldFile& file) { WriteLink(file, *cluster, nullptr); }));
         YMoxCluster* read = ReadLink(*reader, 0);
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(SameVector(read->GetTransformRotation(), YVector4(0, 0, 90, 0), 0.0));
@@ -333,7 +278,7 @@ TEST_F(YMoxReaderMoxDeformersTest, LinkRecordsReadTheirClusterWithEachTransformC
     mirrored->SetTransformLinkMatrix(TRS(YVector4(0, 0, 0, 0), YVector4(0, 0, 0, 0), YVector4(-1, -1, -1, 0)));
     for (bool binary : {true, false}) {
         SCOPED_TRACE(binary);
-        auto reader = Open(WriteLinks(binary, [&](YMoxFieldFile& file) {
+        auto reader = OpenReader(WriteLinks(binary, [&](YMoxFieldFile& file) {
             WriteLink(file, *full, "Hips");
             WriteLink(file, *mirrored, nullptr);
         }));
@@ -409,7 +354,7 @@ TEST_F(YMoxReaderMoxDeformersTest, LinkRecordFieldsTakeTheirDefaults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto reader = Open(WriteLinks(true, [&c](YMoxFieldFile& file) {
+        auto reader = OpenReader(WriteLinks(true, [&c](YMoxFieldFile& file) {
             file.FieldWriteBegin("Link");
             file.FieldWriteString("Bone");
             file.FieldWriteBlockBegin();

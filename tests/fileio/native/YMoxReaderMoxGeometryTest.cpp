@@ -29,7 +29,7 @@
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
-#include "support/WriterSceneTest.h"
+#include "support/NativeReaderFixture.h"
 
 // Reaches the reader's geometry steps.
 class YMoxReaderMoxTestAccess {
@@ -48,16 +48,6 @@ namespace {
 
 using Access = YMoxReaderMoxTestAccess;
 using namespace moxschema;
-
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
-std::string Message(const YMoxReaderMox& reader)
-{
-    YString text;
-    reader.GetMessage(text);
-    return text.Buffer();
-}
 
 void ExpectSamePoints(const YMoxGeometryBase& read, const YMoxGeometryBase& written, bool withWeights)
 {
@@ -96,42 +86,8 @@ std::vector<std::vector<int>> Polygons(const YMoxMesh& mesh)
     return polygons;
 }
 
-class YMoxReaderMoxGeometryTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxGeometryTest : public moxtest::NativeReaderFixture {
 public:
-    YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute)
-    {
-        YMoxNode* node = manager->CreateNode(name);
-        EXPECT_TRUE(scene->GetRootNode()->AddChild(node));
-        EXPECT_EQ(node->SetNodeAttribute(attribute), nullptr);
-        return node;
-    }
-
-    YMoxMesh* Mesh(const char* name, const std::vector<YVector4>& points, const std::vector<std::vector<int>>& polygons)
-    {
-        auto* mesh = static_cast<YMoxMesh*>(manager->CreateMesh());
-        EXPECT_TRUE(mesh->SetControlPoints(points.data(), static_cast<int>(points.size())));
-        for (const auto& polygon : polygons) {
-            mesh->BeginPolygon();
-            for (int index : polygon)
-                mesh->AddPolygon(index);
-            mesh->EndPolygon();
-        }
-        Node(name, mesh);
-        return mesh;
-    }
-
-    std::string WriteScene(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get()));
-        EXPECT_EQ(writer.GetLastErrorID(), -1) << writer.GetLastErrorString();
-        EXPECT_TRUE(writer.Close());
-        return path;
-    }
-
     // Opens the file with the reader and enters the block of the model of
     // that name (without prefix) in "Objects".
     bool EnterModel(YMoxReaderMox& reader, const std::string& path, const char* name)
@@ -163,7 +119,7 @@ public:
         if (answer)
             *answer = ok;
         if (message)
-            *message = Message(reader);
+            *message = moxtest::ReaderMessage(reader);
         lastReaderError = reader.GetError().GetLastErrorID();
         lastReaderText = reader.GetError().GetLastErrorString();
         lastFileError = reader.GetFile()->GetLastErrorID();
@@ -243,11 +199,11 @@ TEST(YMoxReaderMoxGeometryTexts, TextsGiveTheirCodesAndAnyOtherTextZero)
 
 TEST_F(YMoxReaderMoxGeometryTest, MeshPointsPolygonsAndNormalsReadBackInEveryEncoding)
 {
-    YMoxMesh* mesh = Mesh("Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 2, 1.25}}, {{0, 1, 2}, {2, 1, 3, 4}});
+    YMoxMesh* mesh = AddMesh("Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 2, 1.25}}, {{0, 1, 2}, {2, 1, 3, 4}});
     ASSERT_TRUE(mesh->InitNormals(5));
     for (int i = 0; i < 5; ++i)
         mesh->GetNormals()[i] = YVector4(0, 0.25 * i, 1);
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const std::string path = WriteScene(format);
         YMoxMesh* read = ReadBack<YMoxMesh>(path, "Tri", Access::ReadMesh);
@@ -282,7 +238,7 @@ TEST_F(YMoxReaderMoxGeometryTest, EveryElementKindReadsBackWithEachMappingAndRef
             for (int reference = 0; reference <= YMoxLayerElement::eIndexToDirect; ++reference) {
                 const std::string name = "K" + std::to_string(kind) + "M" + std::to_string(mapping) + "R" +
                                          std::to_string(reference);
-                YMoxMesh* mesh = Mesh(name.c_str(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+                YMoxMesh* mesh = AddMesh(name.c_str(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
                 YMoxLayer* layer = mesh->GetLayer(0);
                 YMoxNodeProperties* node = mesh->GetNode()->GetNodeProperties();
                 auto fill = [&](auto element) {
@@ -343,7 +299,7 @@ TEST_F(YMoxReaderMoxGeometryTest, EveryElementKindReadsBackWithEachMappingAndRef
                 made.push_back({name, mesh, kind, mapping, reference});
             }
 
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         const std::string path = WriteScene(format);
         for (const Made& m : made) {
             SCOPED_TRACE(m.name + " format " + std::to_string(format));
@@ -414,7 +370,7 @@ TEST_F(YMoxReaderMoxGeometryTest, EveryElementKindReadsBackWithEachMappingAndRef
 
 TEST_F(YMoxReaderMoxGeometryTest, SecondLayerAndItsElementsReadBack)
 {
-    YMoxMesh* mesh = Mesh("Two", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    YMoxMesh* mesh = AddMesh("Two", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     for (int l = 0; l < 2; ++l) {
         if (l == 1) {
             ASSERT_EQ(mesh->CreateLayer(), 1);
@@ -455,8 +411,8 @@ TEST_F(YMoxReaderMoxGeometryTest, NurbWithWeightsKnotsAndFormsReadsBack)
     ASSERT_TRUE(nurb->SetUKnotVector(uKnots.data(), static_cast<int>(uKnots.size())));
     const std::vector<int> uMultiplicities{2, 1, 1, 1, 3};
     ASSERT_TRUE(nurb->SetUMultiplicityVector(uMultiplicities.data(), 5));
-    Node("Surface", nurb);
-    for (const int format : kFormats) {
+    AddNode("Surface", nurb);
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const std::string path = WriteScene(format);
         bool answer = false;
@@ -493,8 +449,8 @@ TEST_F(YMoxReaderMoxGeometryTest, PatchReadsBackWithTypesFlagsAndUnitWeights)
     patch->SetVCapped(true, true);
     for (int i = 0; i < patch->GetControlPointsCount(); ++i)
         patch->GetControlPoints()[i] = YVector4(i, -i, 0.5 * i, 1);
-    Node("Sheet", patch);
-    for (const int format : kFormats) {
+    AddNode("Sheet", patch);
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         YMoxPatch* read = ReadBack<YMoxPatch>(WriteScene(format), "Sheet", Access::ReadPatch);
         EXPECT_EQ(read->GetUType(), YMoxPatch::eBSpline);
@@ -515,7 +471,7 @@ TEST_F(YMoxReaderMoxGeometryTest, PatchReadsBackWithTypesFlagsAndUnitWeights)
 TEST_F(YMoxReaderMoxGeometryTest, ShapesReadBackAsFullPointAndNormalSets)
 {
     const std::vector<YVector4> points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    YMoxMesh* mesh = Mesh("Face", points, {{0, 1, 2, 3}});
+    YMoxMesh* mesh = AddMesh("Face", points, {{0, 1, 2, 3}});
     ASSERT_TRUE(mesh->InitNormals(4));
     for (int i = 0; i < 4; ++i)
         mesh->GetNormals()[i] = YVector4(0, 0, 1);
@@ -529,7 +485,7 @@ TEST_F(YMoxReaderMoxGeometryTest, ShapesReadBackAsFullPointAndNormalSets)
     YMoxShape* same = manager->CreateShape();
     ASSERT_TRUE(same->SetControlPoints(points.data(), 4));
     ASSERT_GE(mesh->AddShape(same, "Same"), 0);
-    for (const int format : kFormats) {
+    for (const int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         YMoxMesh* read = ReadBack<YMoxMesh>(WriteScene(format), "Face", Access::ReadMesh);
         ASSERT_EQ(read->GetShapeCount(), 2);
@@ -550,7 +506,7 @@ TEST_F(YMoxReaderMoxGeometryTest, ShapesReadBackAsFullPointAndNormalSets)
 
 TEST_F(YMoxReaderMoxGeometryTest, ShapesAreLeftOutWhenTheShapeOptionIsOff)
 {
-    YMoxMesh* mesh = Mesh("Face", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    YMoxMesh* mesh = AddMesh("Face", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     ASSERT_GE(mesh->AddShape(manager->CreateShape(), "Smile"), 0);
     const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     options->SetBoolOption(YStreamOptionsMox::eShapes, false);

@@ -31,8 +31,8 @@
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
 #include "support/FileBytes.h"
+#include "support/NativeReaderFixture.h"
 #include "support/TempDir.h"
-#include "support/WriterSceneTest.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -49,40 +49,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Access = YMoxReaderMoxTestAccess;
-
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
-// Enters the block of the object of that kind and name in "Objects" of
-// section 0; false when there is none.
-bool EnterObject(YMoxObjectStore& file, const char* kind, const std::string& name)
-{
-    if (file.GetSelectedSection() != 0 && !file.SelectSection(0))
-        return false;
-    file.FieldReadRewind();
-    if (!file.FieldReadBegin("Objects"))
-        return false;
-    if (!file.FieldReadBlockBegin()) {
-        file.FieldReadEnd();
-        return false;
-    }
-    for (int i = 0; file.FieldReadBeginInstance(kind, i); ++i) {
-        if (name == file.FieldReadString() && file.FieldReadBlockBegin())
-            return true;
-        file.FieldReadEnd();
-    }
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-    return false;
-}
-
-void LeaveObject(YMoxObjectStore& file)
-{
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-    file.FieldReadBlockEnd();
-    file.FieldReadEnd();
-}
 
 // A 2 x 2 RGB picture with distinct samples.
 void FillPicture(YImage& image)
@@ -133,7 +99,7 @@ int WriteOffered(int mode, const YString& path, YImage& image)
     return WriteTiffImage(path, false, image) ? 0 : 1;
 }
 
-class YMoxReaderMoxMediaTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxMediaTest : public moxtest::NativeReaderFixture {
 public:
     void TearDown() override
     {
@@ -167,40 +133,6 @@ public:
         return texture;
     }
 
-    std::string Write(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string file = NextFile();
-        EXPECT_TRUE(writer.Open(file.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
-        EXPECT_TRUE(writer.Close());
-        return file;
-    }
-
-    std::unique_ptr<YMoxReaderMox> Open(const std::string& file)
-    {
-        auto reader = std::make_unique<YMoxReaderMox>(readManager.get(), nullptr);
-        EXPECT_TRUE(reader->Open(file.c_str())) << reader->GetLastErrorString();
-        return reader;
-    }
-
-    // The object of that kind and name read through the step into a new
-    // object of the reading manager; null when the file lacks it.
-    template <class T, class Step>
-    T* ReadObject(YMoxReaderMox& reader, const char* kind, const std::string& name, T* made, Step step,
-                  bool* answer = nullptr)
-    {
-        YMoxObjectStore& file = *reader.GetFile();
-        if (!EnterObject(file, kind, name))
-            return nullptr;
-        const bool result = step(reader, *made);
-        if (answer)
-            *answer = result;
-        LeaveObject(file);
-        return made;
-    }
-
     YMoxTexture* ReadTextureOf(YMoxReaderMox& reader, const std::string& name)
     {
         return ReadObject(reader, "Texture", name, readManager->CreateTexture("Read"), &Access::ReadTexture);
@@ -210,7 +142,6 @@ public:
         return ReadObject(reader, "Video", name, readManager->CreateVideo("Read"), &Access::ReadVideo, answer);
     }
 
-    std::unique_ptr<YMoxObjectManager> readManager = std::make_unique<YMoxObjectManager>();
     YMoxNode* holder = nullptr;
 };
 
@@ -239,10 +170,10 @@ TEST_F(YMoxReaderMoxMediaTest, TexturesReadBackEveryValueTheWriterStored)
     placed->GetTextureProperties()->SetRotationPivot(YVector4(1, 2, 3, 1));
     YMoxTexture* plain = Texture("Plain");
     plain->SetAlphaSource(1);
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
-        const std::string path = Write(format);
-        auto reader = Open(path);
+        const std::string path = WriteScene(format);
+        auto reader = OpenReader(path);
         for (YMoxTexture* written : {placed, plain}) {
             SCOPED_TRACE(written->GetName().Buffer());
             YMoxTexture* read = ReadTextureOf(*reader, written->GetName().Buffer());
@@ -288,7 +219,7 @@ TEST_F(YMoxReaderMoxMediaTest, ATexturesOwnPropertiesAreNotWrappedAsTheFilesAgai
     // The texture's "Texture alpha" drives its "Alpha" channel; wrapped as
     // a property the file added, it grew a second channel of its own name.
     YMoxTexture* written = Texture("Plain");
-    auto reader = Open(Write(kFormats[0]));
+    auto reader = OpenReader(WriteScene(moxtest::kNativeFormats[0]));
     YMoxTexture* read = ReadTextureOf(*reader, written->GetName().Buffer());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetUserPropertyCount(), written->GetUserPropertyCount());
@@ -312,9 +243,9 @@ TEST_F(YMoxReaderMoxMediaTest, MaterialsReadBackTheirModelLayerFlagAndValues)
     YMoxMaterial* plain = manager->CreateMaterial("Plain");
     for (YMoxMaterial* material : {red, plain})
         ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
-        auto reader = Open(Write(format));
+        auto reader = OpenReader(WriteScene(format));
         for (YMoxMaterial* written : {red, plain}) {
             YMoxMaterial* read = ReadObject(*reader, "Material", written->GetName().Buffer(),
                                             readManager->CreateMaterial(written->GetNameWithoutPrefix().Buffer()),
@@ -354,7 +285,7 @@ public:
     template <class T, class Step>
     void ReadInline(const std::string& path, const char* field, T& object, Step step)
     {
-        auto reader = Open(path);
+        auto reader = OpenReader(path);
         YMoxObjectStore& file = *reader->GetFile();
         file.SetVersion5Layout(true);
         ASSERT_TRUE(file.SelectSection(0));
@@ -505,9 +436,9 @@ TEST_F(YMoxReaderMoxMediaTest, ExternalClipsReadTheirNamesAndSettings)
     // A clip with no file at all reads back without one, and says so.
     ASSERT_TRUE(scene->GetSceneRegistry()->AddVideo(manager->CreateVideo("Bare")));
     options->SetBoolOption(12, true);
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
-        auto reader = Open(Write(format));
+        auto reader = OpenReader(WriteScene(format));
         bool named = false;
         YMoxVideo* read = ReadVideoOf(*reader, "Video::Wood", &named);
         ASSERT_NE(read, nullptr);
@@ -568,8 +499,8 @@ TEST_F(YMoxReaderMoxEmbedTest, ATiffClipIsExtractedAsItIs)
     const std::string source = dir.File("wood.tif");
     moxtest::WriteAll(source, TiffBytes(dir));
     Texture("Wood", source);
-    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
-    auto reader = Open(path);
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
+    auto reader = OpenReader(path);
     YMoxVideo* read = ReadVideoOf(*reader, "Video::Wood");
     ASSERT_NE(read, nullptr);
     const std::string extracted = MediaFolder(path) + "/wood.tif";
@@ -602,8 +533,8 @@ TEST_F(YMoxReaderMoxEmbedTest, AConvertedPictureComesBackAsTiffWhateverTheServic
             service = readManager->CreateImageFormatRegistry();
             ASSERT_TRUE(service->Register(YString(c.serviceExtension), &WriteOffered));
         }
-        const std::string path = Write(YMoxWriterMox6::eFormatBinary);
-        auto reader = Open(path);
+        const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
+        auto reader = OpenReader(path);
         YMoxVideo* read = ReadVideoOf(*reader, "Video::Photo");
         ASSERT_NE(read, nullptr);
         EXPECT_FALSE(read->GetOriginalFormat());
@@ -629,11 +560,11 @@ TEST_F(YMoxReaderMoxEmbedTest, AConvertedPictureComesBackAsTiffWhateverTheServic
 TEST_F(YMoxReaderMoxEmbedTest, AFileStandingUnderTheTiffNameIsNeverWrittenOver)
 {
     Texture("Photo", ForeignPicture("photo.jpg"));
-    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     const std::string media = MediaFolder(path);
     fs::create_directories(media);
     moxtest::WriteAll(media + "/photo.tif", "the user's own file");
-    auto reader = Open(path);
+    auto reader = OpenReader(path);
     YMoxVideo* read = ReadVideoOf(*reader, "Video::Photo");
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(moxtest::ReadAll(media + "/photo.tif"), "the user's own file");
@@ -645,9 +576,9 @@ TEST_F(YMoxReaderMoxEmbedTest, AFileStandingUnderTheTiffNameIsNeverWrittenOver)
 
 TEST_F(YMoxReaderMoxMediaTest, MediaFileNamesPreferWhatExists)
 {
-    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     moxtest::WriteAll(dir.File("here.tif"), "x");
-    auto reader = Open(path);
+    auto reader = OpenReader(path);
     struct Case {
         const char* file;
         const char* relative;
@@ -778,7 +709,7 @@ TEST_F(YMoxReaderMoxMediaTest, APictureExtractedByAnEarlierClipIsNeverConvertedB
     file.FieldWriteBlockEnd();
     file.FieldWriteEnd();
     ASSERT_TRUE(file.ProjectClose());
-    auto reader = Open(path);
+    auto reader = OpenReader(path);
     YMoxVideo* first = ReadVideoOf(*reader, "Video::First");
     YMoxVideo* second = ReadVideoOf(*reader, "Video::Second");
     ASSERT_NE(first, nullptr);
@@ -863,10 +794,10 @@ TEST_F(YMoxReaderMoxWholeReadTest, TexturesMaterialsAndClipsComeBackThroughTheRe
     red->SetShadingModel("lambert");
     red->SetDefaultDiffuse(0.9, 0.1, 0.05);
     ASSERT_TRUE(Holder()->GetNodeProperties()->ConnectSrc(red->GetProperties()));
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         readManager = std::make_unique<YMoxObjectManager>();
-        ReadWhole(Write(format));
+        ReadWhole(WriteScene(format));
         YMoxTexture* texture = ReadTexture("Texture::Wood");
         ASSERT_NE(texture, nullptr);
         EXPECT_TRUE(texture->IsSameAs(*wood));
@@ -920,7 +851,7 @@ TEST_F(YMoxReaderMoxWholeReadTest, AClipOfATextureThatJoinedTheSceneLaterIsInThe
         c.build(*texture, *video);
         scene->GetSceneRegistry()->GetError().ClearLastError();
         readManager = std::make_unique<YMoxObjectManager>();
-        ReadWhole(Write(YMoxWriterMox6::eFormatAscii));
+        ReadWhole(WriteScene(YMoxWriterMox6::eFormatAscii));
         // Listing the texture looks for nothing that could fail.
         EXPECT_NE(scene->GetSceneRegistry()->GetLastErrorID(), YMoxSceneRegistry::eTextureNotFound);
         EXPECT_NE(ReadTexture("Texture::" + name), nullptr);
@@ -944,10 +875,10 @@ TEST_F(YMoxReaderMoxWholeReadTest, ObjectsTheSceneListedWithoutUsingThemStayInTh
     YMoxVideo* bare = manager->CreateVideo("Bare");
     ASSERT_TRUE(listed.AddVideo(bare));
     Texture("Used");
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         readManager = std::make_unique<YMoxObjectManager>();
-        ReadWhole(Write(format));
+        ReadWhole(WriteScene(format));
         ASSERT_NE(lastRead, nullptr);
         YMoxSceneRegistry& read = *lastRead->GetSceneRegistry();
         EXPECT_NE(read.FindMaterial(YString("Material::Spare")), nullptr);
@@ -963,7 +894,7 @@ TEST_F(YMoxReaderMoxWholeReadTest, OfTwoUnusedClipsOfOneNameTheFirstIsListedAndT
 {
     for (const char* name : {"First", "Other"})
         ASSERT_TRUE(scene->GetSceneRegistry()->AddVideo(manager->CreateVideo(name)));
-    const std::string path = Write(YMoxWriterMox6::eFormatAscii);
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatAscii);
     std::string text = moxtest::ReadAll(path);
     for (size_t at = text.find("Video::Other"); at != std::string::npos; at = text.find("Video::Other"))
         text.replace(at, 12, "Video::First");
@@ -980,10 +911,10 @@ TEST_F(YMoxReaderMoxWholeReadTest, ATexturesOwnPropertiesAreNoUserPropertiesAndA
 {
     YMoxTexture* used = Texture("Used");
     used->SetDefaultAlpha(0.5);
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         readManager = std::make_unique<YMoxObjectManager>();
-        ReadWhole(Write(format));
+        ReadWhole(WriteScene(format));
         YMoxTexture* texture = ReadTexture("Texture::Used");
         ASSERT_NE(texture, nullptr);
         EXPECT_EQ(DefaultChannels(*texture), DefaultChannels(*used));

@@ -37,8 +37,8 @@
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimitsAccessor.h"
+#include "support/NativeReaderFixture.h"
 #include "support/TempDir.h"
-#include "support/WriterSceneTest.h"
 
 // The model steps of the reader, reached over a file the test opened.
 class YMoxReaderMoxTestAccess {
@@ -52,12 +52,6 @@ public:
     static bool ReadGenericNode(YMoxReaderMox& reader, YMoxGenericNode& node) { return reader.ReadGenericNode(node); }
     static YNameMap& LookAtTargets(YMoxReaderMox& reader) { return reader.mLookAtTargets; }
     static YNameMap& UpVectorTargets(YMoxReaderMox& reader) { return reader.mUpVectorTargets; }
-    static std::string Message(YMoxReaderMox& reader)
-    {
-        YString text;
-        reader.GetMessage(text);
-        return text.Buffer();
-    }
 };
 
 namespace {
@@ -164,28 +158,8 @@ void ExpectSameModel(YMoxNode& written, YMoxNode& read)
     }
 }
 
-class YMoxReaderMoxModelsTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxModelsTest : public moxtest::NativeReaderFixture {
 public:
-    YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute = nullptr)
-    {
-        YMoxNode* node = manager->CreateNode(name);
-        EXPECT_TRUE(scene->GetRootNode()->AddChild(node));
-        if (attribute)
-            node->SetNodeAttribute(attribute);
-        return node;
-    }
-
-    std::string WriteScene(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get()));
-        EXPECT_TRUE(writer.Close());
-        return path;
-    }
-
     // Opens the file and enters "Objects"; null when either fails.
     YMoxObjectStore* OpenObjects(const std::string& path)
     {
@@ -230,34 +204,30 @@ public:
         return nodes;
     }
 
-    std::unique_ptr<YMoxObjectManager> readManager = std::make_unique<YMoxObjectManager>();
     YMoxReaderMox reader{readManager.get(), nullptr};
     YMoxObjectStore::Ptr store;
 };
-
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
 
 // --- write, then read each model back ---------------------------------------------------------
 
 TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
 {
     std::vector<YMoxNode*> written;
-    written.push_back(Node("Plain"));
+    written.push_back(AddNode("Plain"));
     written.back()->SetVisibility(false);
     written.back()->SetShadingMode(2);
     written.back()->SetCullingMode(2);
 
     YMoxNull* null = manager->CreateNull();
     null->SetSize(42.0);
-    written.push_back(Node("Null", null));
+    written.push_back(AddNode("Null", null));
     written.back()->SetShadingMode(5);
     written.back()->SetCullingMode(1);
 
     const char* markerNames[] = {"Marker", "Optical", "IK", "FK"};
     for (int type = 0; type < 4; ++type) {
         YMoxMarker* marker = manager->CreateMarker();
-        written.push_back(Node(markerNames[type], marker));
+        written.push_back(AddNode(markerNames[type], marker));
         marker->SetMarkerType(type);
         marker->SetLook(eMoxMarkerLookSphere);
         marker->SetSize(12.5 + type);
@@ -278,11 +248,11 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
         if (type == eMoxSkeletonLimb || type == eMoxSkeletonLimbNode) {
             EXPECT_TRUE(skeleton->SetColor(YMoxColor(0.1, 0.2, 0.3)));
         }
-        written.push_back(Node(skeletonNames[type], skeleton));
+        written.push_back(AddNode(skeletonNames[type], skeleton));
     }
 
     YMoxLight* light = manager->CreateLight();
-    written.push_back(Node("Lamp", light));
+    written.push_back(AddNode("Lamp", light));
     light->SetLightType(2);
     light->SetCastLight(false);
     light->SetDefaultColor(YMoxColor(0.5, 0.25, 1.0));
@@ -290,7 +260,7 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
     light->SetDefaultConeAngle(30.0);
 
     YMoxCamera* camera = manager->CreateCamera();
-    written.push_back(Node("Cam", camera));
+    written.push_back(AddNode("Cam", camera));
     camera->SetUpVector(YVector4(0.0, 0.0, 1.0, 1.0));
     camera->SetInterestPosition(YVector4(4.0, 5.0, 6.0, 1.0));
     camera->SetShowInfoOnMoving(false);
@@ -298,24 +268,24 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
     camera->SetAudioColor(YMoxColor(0.5, 0.5, 0.0));
     camera->SetFocalLength(50.0);
 
-    written.push_back(Node("Mesh", manager->CreateMesh()));
+    written.push_back(AddNode("Mesh", manager->CreateMesh()));
     // An optical attribute has no body; its type alone keeps it one.
-    written.push_back(Node("Sensor", static_cast<YMoxNodeAttribute*>(manager->CreateOptical())));
+    written.push_back(AddNode("Sensor", static_cast<YMoxNodeAttribute*>(manager->CreateOptical())));
     // Surfaces state their type only with points.
     auto* nurb = static_cast<YMoxNurb*>(manager->CreateNurb());
     ASSERT_TRUE(nurb->InitControlPoints(4, 0, 4, 0));
     // A nurb of no order is refused by the geometry reader: give it one.
     ASSERT_TRUE(nurb->SetOrder(4, 4));
-    written.push_back(Node("Nurb", nurb));
+    written.push_back(AddNode("Nurb", nurb));
     auto* patch = static_cast<YMoxPatch*>(manager->CreatePatch());
     ASSERT_TRUE(patch->InitControlPoints(4, 0, 4, 0));
-    written.push_back(Node("Patch", patch));
+    written.push_back(AddNode("Patch", patch));
     written.push_back(scene->GetCameraSwitcherNode());
     scene->GetCameraSwitcher()->AddCameraName("Model::Cam");
 
     written[0]->SetLclTranslation(YVector4(1.0, 2.0, 3.0));
     written[0]->SetMultiTake(false);
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         std::map<std::string, YMoxNode*> read = ReadModels(WriteScene(format));
         for (YMoxNode* node : written) {
@@ -331,7 +301,7 @@ TEST_F(YMoxReaderMoxModelsTest, EveryAttributeKindReadsBackAsWritten)
         YFCurveNode* y = read["Model::Plain"]->GetDefaultTakeNode()->GetCurveNode()->Find("Transform/T/Y");
         ASSERT_NE(y, nullptr);
         EXPECT_FLOAT_EQ(y->GetFCurve()->GetValue(), 2.0f);
-        EXPECT_EQ(Access::Message(reader), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
     }
 }
 
@@ -342,20 +312,20 @@ TEST_F(YMoxReaderMoxModelsTest, TheWholeReadRebuildsEachModel)
 {
     std::vector<YMoxNode*> written;
     YMoxMarker* marker = manager->CreateMarker();
-    written.push_back(Node("Marker", marker));
+    written.push_back(AddNode("Marker", marker));
     marker->SetMarkerType(eMoxMarkerIKEffector);
     marker->SetSize(33.0);
     YMoxLight* light = manager->CreateLight();
-    written.push_back(Node("Lamp", light));
+    written.push_back(AddNode("Lamp", light));
     light->SetDefaultIntensity(60.0);
     YMoxSkeleton* limb = manager->CreateSkeleton();
     limb->SetSkeletonType(eMoxSkeletonLimb);
     EXPECT_TRUE(limb->SetLimbLength(2.0));
-    written.push_back(Node("Limb", limb));
-    written.push_back(Node("Cam", manager->CreateCamera()));
+    written.push_back(AddNode("Limb", limb));
+    written.push_back(AddNode("Cam", manager->CreateCamera()));
     written.back()->SetShadingMode(1);
     written.back()->SetLclRotation(YVector4(10.0, 20.0, 30.0));
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const std::string path = WriteScene(format);
         YMoxReaderMox whole(readManager.get(), nullptr);
@@ -379,7 +349,7 @@ TEST_F(YMoxReaderMoxModelsTest, TheWholeReadRebuildsEachModel)
 // removed: the property keeps its value in the file and reads back.
 TEST_F(YMoxReaderMoxModelsTest, ARemovedTransformUserPropertyStillTravels)
 {
-    YMoxNode* node = Node("Moved");
+    YMoxNode* node = AddNode("Moved");
     node->RemoveUserProperty(node->FindUserProperty("Lcl Translation"));
     EXPECT_EQ(node->GetProperties()->GetPropertyCount(), 54);
     node->SetLclTranslation(YVector4(4.0, 5.0, 6.0));
@@ -392,7 +362,7 @@ TEST_F(YMoxReaderMoxModelsTest, ARemovedTransformUserPropertyStillTravels)
 
 TEST_F(YMoxReaderMoxModelsTest, UserDefinedPropertiesBecomeUserProperties)
 {
-    YMoxNode* node = Node("Custom");
+    YMoxNode* node = AddNode("Custom");
     YMoxUserProperty* weight = manager->CreateUserPropertyByName("Weight", "Real", "Weight");
     weight->ModifyFlag(YMoxUserProperty::kUserDefined | YMoxUserProperty::kAnimatable, true);
     node->AddUserProperty(weight);
@@ -406,7 +376,7 @@ TEST_F(YMoxReaderMoxModelsTest, UserDefinedPropertiesBecomeUserProperties)
     flag->SetInteger(7);
     ASSERT_TRUE(scene->AddGenericNode(generic));
 
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         std::map<std::string, YMoxNode*> read = ReadModels(WriteScene(format));
         YMoxNode* custom = read["Model::Custom"];
@@ -491,7 +461,7 @@ const HostileCase kHostileCases[] = {
      [](YMoxNode&, YMoxReaderMox& r) {
          EXPECT_EQ(Access::LookAtTargets(r).GetCount(), 0);
          EXPECT_EQ(Access::UpVectorTargets(r).GetCount(), 0);
-         const std::string message = Access::Message(r);
+         const std::string message = moxtest::ReaderMessage(r);
          EXPECT_NE(message.find("Model::A: look-at target"), std::string::npos) << message;
          EXPECT_NE(message.find("Model::A: up-vector target"), std::string::npos) << message;
      }},
@@ -506,7 +476,7 @@ const HostileCase kHostileCases[] = {
          EXPECT_EQ(Access::UpVectorTargets(r).Find("Model::C"), &n);
          EXPECT_EQ(Text(n.GetPostTargetRotation()), Text(YVector4(1.0, 2.0, 3.0)));
          EXPECT_EQ(Text(n.GetUpTargetRotation()), Text(YVector4()));
-         EXPECT_EQ(Access::Message(r), "");
+         EXPECT_EQ(moxtest::ReaderMessage(r), "");
      }},
     {"an empty target or one of another kind names nothing", true,
      [](YMoxFieldFile& f) {
@@ -521,7 +491,7 @@ const HostileCase kHostileCases[] = {
      [](YMoxFieldFile& f) { Field(f, "Type", "Blob"); },
      [](YMoxNode& n, YMoxReaderMox& r) {
          EXPECT_EQ(n.GetNodeAttribute(), nullptr);
-         EXPECT_NE(Access::Message(r).find("\"Blob\""), std::string::npos) << Access::Message(r);
+         EXPECT_NE(moxtest::ReaderMessage(r).find("\"Blob\""), std::string::npos) << moxtest::ReaderMessage(r);
          EXPECT_EQ(n.GetUserPropertyCount(), 54);
      }},
     {"type texts compare exactly", false, [](YMoxFieldFile& f) { Field(f, "Type", "null"); },
@@ -538,7 +508,7 @@ const HostileCase kHostileCases[] = {
          EXPECT_TRUE(n.GetMultiLayer());
          EXPECT_FALSE(n.GetMultiTake());
          EXPECT_EQ(n.GetChildNameCount(), 0);
-         EXPECT_EQ(Access::Message(r), "");
+         EXPECT_EQ(moxtest::ReaderMessage(r), "");
      }},
     {"display fields of other kinds read as their defaults", true,
      [](YMoxFieldFile& f) {

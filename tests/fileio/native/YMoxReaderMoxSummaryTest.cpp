@@ -19,7 +19,8 @@
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
-#include "support/WriterSceneTest.h"
+#include "support/FileBytes.h"
+#include "support/NativeReaderFixture.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -29,20 +30,8 @@ public:
 
 namespace {
 
-std::string AsciiFile(int version, const std::string& body)
-{
-    const int major = version / 1000, minor = version % 1000 / 100, revision = version % 100;
-    return "; MOX " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision) +
-           " project file\n; MOX ASCII field file\n\nMOXHeaderExtension:  {\n    MOXHeaderVersion: 1003\n"
-           "    MOXVersion: " +
-           std::to_string(version) + "\n}\n" + body;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using moxtest::AsciiFile;
+using moxtest::WriteAll;
 
 // A thumbnail block of the given fields ("" leaves a field out) and count
 // pixel values.
@@ -62,19 +51,8 @@ std::string ThumbnailBlock(const std::string& size, const std::string& encoding,
     return text + "}\n";
 }
 
-class YMoxReaderMoxSummaryTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxSummaryTest : public moxtest::NativeReaderFixture {
 public:
-    std::string Write(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
-        EXPECT_TRUE(writer.Close());
-        return path;
-    }
-
     // A binary file by hand: section 0 holds body fields written by the
     // callback, then one appended section per Summary writer.
     template <class Body, class... Summaries>
@@ -132,7 +110,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TheWritersSummaryGivesTakesSceneInformationAndC
     sceneInfo->SetSceneThumbnail(thumbnail);
     scene->SetSceneInfo(sceneInfo);
 
-    const auto read = Options(Write(YMoxWriterMox6::eFormatBinary), false);
+    const auto read = Options(WriteScene(YMoxWriterMox6::eFormatBinary), false);
     ASSERT_NE(read, nullptr);
     std::vector<std::string> names;
     for (int i = 0; i < read->GetTakeInfoCount(); ++i)
@@ -230,7 +208,7 @@ TEST_F(YMoxReaderMoxSummaryTest, AFileWithoutSummaryIsScannedAndGainsOneWhenWrit
 TEST_F(YMoxReaderMoxSummaryTest, AReadOnlyFileWithoutSummaryStaysAsItWas)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(5800, "Model: \"Model::A\" {\n}\n"));
+    WriteAll(path, AsciiFile(5800, "Model: \"Model::A\" {\n}\n"));
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     const auto scanned = Options(path, true);
     ASSERT_NE(scanned, nullptr);
@@ -251,14 +229,14 @@ TEST_F(YMoxReaderMoxSummaryTest, TheScanCountsConstraintsClipsAndFindsTheTemplat
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(5800, std::string("Model: \"Model::A\" {\n}\nModel: \"") + c.model +
-                                            "\" {\n}\n"
-                                            "Constraints:  {\n    Group: \"G1\" {\n        Constraint: \"C1\" {\n"
-                                            "        }\n        Constraint: \"C2\" {\n        }\n    }\n"
-                                            "    Group: \"G2\" {\n        Constraint: \"C3\" {\n        }\n    }\n}\n"
-                                            "Media:  {\n    Video:  {\n        Video: \"V1\" {\n"
-                                            "            Type: \"Clip\"\n        }\n        Video: \"V2\" {\n"
-                                            "            Type: \"Other\"\n        }\n    }\n}\n"));
+        WriteAll(path, AsciiFile(5800, std::string("Model: \"Model::A\" {\n}\nModel: \"") + c.model +
+                                           "\" {\n}\n"
+                                           "Constraints:  {\n    Group: \"G1\" {\n        Constraint: \"C1\" {\n"
+                                           "        }\n        Constraint: \"C2\" {\n        }\n    }\n"
+                                           "    Group: \"G2\" {\n        Constraint: \"C3\" {\n        }\n    }\n}\n"
+                                           "Media:  {\n    Video:  {\n        Video: \"V1\" {\n"
+                                           "            Type: \"Clip\"\n        }\n        Video: \"V2\" {\n"
+                                           "            Type: \"Other\"\n        }\n    }\n}\n"));
         const auto read = Options(path, true);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetTemplate(), c.template_);
@@ -284,7 +262,7 @@ TEST_F(YMoxReaderMoxSummaryTest, TheCurrentTakeIsOneOfTheList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.takes);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(5800, std::string("Takes:  {\n") + c.takes + "}\n"));
+        WriteAll(path, AsciiFile(5800, std::string("Takes:  {\n") + c.takes + "}\n"));
         const auto read = Options(path, true);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->GetCurrentTakeName(), c.current);
@@ -297,8 +275,8 @@ TEST_F(YMoxReaderMoxSummaryTest, TakeFilesAreLookedUpInsideTheProjectFolderOnly)
     // that no name in the project may reach.
     const std::string folder = dir.File("project");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    WriteText(dir.File("Secret.tak"), AsciiFile(6000, "Comments: \"outside\"\n"));
-    WriteText(folder + "/Walk.tak", AsciiFile(6000, "Comments: \"from the take file\"\n"));
+    WriteAll(dir.File("Secret.tak"), AsciiFile(6000, "Comments: \"outside\"\n"));
+    WriteAll(folder + "/Walk.tak", AsciiFile(6000, "Comments: \"from the take file\"\n"));
     struct Case {
         const char* fileName;
         const char* comments;
@@ -316,29 +294,24 @@ TEST_F(YMoxReaderMoxSummaryTest, TakeFilesAreLookedUpInsideTheProjectFolderOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
         const std::string path = folder + "/scene" + std::to_string(++files) + ".mox";
-        WriteText(path, AsciiFile(6000, std::string("Takes:  {\n    Current: \"Walk\"\n    Take: \"Walk\" {\n"
-                                                    "        FileName: \"") +
-                                            c.fileName + "\"\n        Comments: \"in the main file\"\n    }\n}\n"));
+        WriteAll(path, AsciiFile(6000, std::string("Takes:  {\n    Current: \"Walk\"\n    Take: \"Walk\" {\n"
+                                                   "        FileName: \"") +
+                                           c.fileName + "\"\n        Comments: \"in the main file\"\n    }\n}\n"));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         const auto read = reader.GetReadOptions(nullptr, true);
         ASSERT_NE(read, nullptr);
         ASSERT_EQ(read->GetTakeInfoCount(), 1);
         EXPECT_EQ(read->GetTakeInfo(0)->mComments, c.comments);
-        YString message;
-        reader.GetMessage(message);
-        if (c.message)
-            EXPECT_NE(std::string(message.Buffer()).find(c.message), std::string::npos) << message.Buffer();
-        else
-            EXPECT_TRUE(message.IsEmpty()) << message.Buffer();
+        EXPECT_TRUE(moxtest::MessageHolds(reader, c.message));
     }
 }
 
 TEST_F(YMoxReaderMoxSummaryTest, AnOldFilesMissingTakeFileLeavesTheTakeEmpty)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(1000, "Takes:  {\n    Take: \"Walk\" {\n        FileName: \"Missing.tak\"\n"
-                                    "        Comments: \"in the main file\"\n    }\n}\n"));
+    WriteAll(path, AsciiFile(1000, "Takes:  {\n    Take: \"Walk\" {\n        FileName: \"Missing.tak\"\n"
+                                   "        Comments: \"in the main file\"\n    }\n}\n"));
     const auto read = Options(path, true);
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetTakeInfoCount(), 1);
@@ -375,7 +348,7 @@ TEST_F(YMoxReaderMoxSummaryTest, ThumbnailsOfTheTwoSizesOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(6000, ThumbnailBlock(c.size, c.encoding, c.pixels)));
+        WriteAll(path, AsciiFile(6000, ThumbnailBlock(c.size, c.encoding, c.pixels)));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         ASSERT_TRUE(YMoxReaderMoxTestAccess::File(reader)->SelectSection(0));
@@ -400,8 +373,8 @@ TEST_F(YMoxReaderMoxSummaryTest, ThumbnailsOfTheTwoSizesOnly)
 TEST_F(YMoxReaderMoxSummaryTest, UpdateSummaryAnswersWhetherItWrote)
 {
     ASSERT_TRUE(scene->CreateTake("Walk"));
-    const std::string binary = Write(YMoxWriterMox6::eFormatBinary);
-    const std::string ascii = Write(YMoxWriterMox6::eFormatAscii);
+    const std::string binary = WriteScene(YMoxWriterMox6::eFormatBinary);
+    const std::string ascii = WriteScene(YMoxWriterMox6::eFormatAscii);
 
     auto changed = YStreamOptionsMox::Create();
     YMoxSceneInfo* info = manager->CreateSceneInfo();
@@ -433,6 +406,42 @@ TEST_F(YMoxReaderMoxSummaryTest, UpdateSummaryAnswersWhetherItWrote)
     EXPECT_FALSE(reader.UpdateSummary(changed.get()));
     YMoxReaderMox closed(manager.get(), nullptr);
     EXPECT_FALSE(closed.UpdateSummary(changed.get()));
+}
+
+TEST_F(YMoxReaderMoxSummaryTest, AReadLeavesTheReaderAsAFreshOpenDoes)
+{
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(manager->CreateNode("A")));
+    ASSERT_TRUE(scene->CreateTake("Walk"));
+    ASSERT_TRUE(scene->CreateTake("Run"));
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
+    YMoxReaderMox reader(manager.get(), nullptr);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    auto first = reader.GetReadOptions(nullptr, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(reader.Read(manager->CreateScene(), first.get())) << reader.GetLastErrorString();
+
+    // Read options and the Summary's rewrite on the same reader, after the
+    // read, see the file's own Summary.
+    auto again = reader.GetReadOptions(nullptr, false);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->GetTakeInfoCount(), 2);
+    EXPECT_EQ(again->GetTakeInfo(0)->mName, "Walk");
+    EXPECT_EQ(again->GetTakeInfo(1)->mName, "Run");
+    YMoxSceneInfo* info = manager->CreateSceneInfo();
+    info->mTitle = "After the read";
+    again->SetSceneInfo(info);
+    EXPECT_TRUE(reader.UpdateSummary(again.get()));
+    // A second read of the same reader reads the whole scene again.
+    YMoxScene* second = manager->CreateScene();
+    ASSERT_TRUE(reader.Read(second, again.get())) << reader.GetLastErrorString();
+    ASSERT_EQ(second->GetRootNode()->GetChildCount(), 1);
+    EXPECT_STREQ(second->GetRootNode()->GetChild(0)->GetName().Buffer(), "Model::A");
+    ASSERT_TRUE(reader.Close());
+
+    const auto read = Options(path, false);
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->GetSceneInfo(), nullptr);
+    EXPECT_EQ(read->GetSceneInfo()->mTitle, "After the read");
 }
 
 TEST_F(YMoxReaderMoxSummaryTest, NoFileGivesNoOptions)

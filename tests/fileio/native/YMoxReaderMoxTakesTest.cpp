@@ -22,7 +22,7 @@
 #include "scene/YMoxTakeNode.h"
 #include "scene/YTakeInfo.h"
 #include "scene/node/YMoxNode.h"
-#include "support/WriterSceneTest.h"
+#include "support/NativeReaderFixture.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -32,12 +32,6 @@ public:
     static bool ApplyTakeOffset(YMoxReaderMox& reader, YMoxScene& scene, YTakeInfo& record)
     {
         return reader.ApplyTakeOffset(scene, record);
-    }
-    static std::string Message(YMoxReaderMox& reader)
-    {
-        YString text;
-        reader.GetMessage(text);
-        return text.Buffer();
     }
 };
 
@@ -245,7 +239,7 @@ const TakeListCase kTakeLists[] = {
      ""},
 };
 
-class YMoxReaderMoxTakesTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxTakesTest : public moxtest::NativeReaderFixture {
 public:
     static void WriteModels(YMoxObjectStore& store, const std::vector<std::string>& models)
     {
@@ -336,7 +330,7 @@ TEST_F(YMoxReaderMoxTakesTest, TakeListsAreReadIntoTheObjectsTheyName)
         EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(read->GetTakeInfoCount(), c.takeInfos);
         EXPECT_EQ(std::string(read->GetCurrentTakeName().Buffer()) == "Walk", c.takeInfos > 0 && c.records[0].name == "Walk");
-        const std::string message = Access::Message(reader);
+        const std::string message = moxtest::ReaderMessage(reader);
         if (*c.message)
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
         else
@@ -412,15 +406,9 @@ TEST_F(YMoxReaderMoxTakesTest, AWholeReadBringsTheSelectedTakesBack)
     Key(cube, "Walk", 1.0);
     Key(cube, "Walk", 3.0);
     ASSERT_TRUE(scene->SetCurrentTake("Walk"));
-    for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                       YMoxWriterMox6::eFormatEncrypted}) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        ASSERT_TRUE(writer.Open(path.c_str()));
-        ASSERT_TRUE(writer.Write(scene, options.get()));
-        ASSERT_TRUE(writer.Close());
+        const std::string path = WriteScene(format);
 
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
@@ -447,7 +435,7 @@ TEST_F(YMoxReaderMoxTakesTest, AWholeReadBringsTheSelectedTakesBack)
         EXPECT_EQ(info->mLocalTimeStop, YTime(4 * kSecond));
         EXPECT_EQ(info->mReferenceTimeStart, YTime(1 * kSecond));
         EXPECT_STREQ(read->GetCurrentTakeName().Buffer(), "Walk");
-        EXPECT_EQ(Access::Message(reader), "");
+        EXPECT_EQ(moxtest::ReaderMessage(reader), "");
         ASSERT_TRUE(reader.Close());
     }
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,8 @@
 #include "scene/attributes/YMoxCameraSwitcher.h"
 #include "scene/node/YMoxNode.h"
 #include "support/TempDir.h"
-#include "support/WriterSceneTest.h"
+#include "support/FileBytes.h"
+#include "support/NativeReaderFixture.h"
 
 class YMoxReaderMoxTestAccess {
 public:
@@ -33,44 +33,16 @@ public:
 
 namespace {
 
-// An ASCII native file of the given version whose section 0 holds body.
-std::string AsciiFile(int version, const std::string& body)
-{
-    const int major = version / 1000, minor = version % 1000 / 100, revision = version % 100;
-    return "; MOX " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision) +
-           " project file\n; MOX ASCII field file\n\nMOXHeaderExtension:  {\n    MOXHeaderVersion: 1003\n"
-           "    MOXVersion: " +
-           std::to_string(version) + "\n}\n" + body;
-}
+using moxtest::AsciiFile;
+using moxtest::WriteAll;
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
-class YMoxReaderMoxTest : public moxtest::WriterSceneTest {
+class YMoxReaderMoxTest : public moxtest::NativeReaderFixture {
 public:
     YMoxNode* Node(const char* name, YMoxNode* parent = nullptr)
     {
         YMoxNode* node = manager->CreateNode(name);
         EXPECT_TRUE((parent ? parent : scene->GetRootNode())->AddChild(node));
         return node;
-    }
-
-    // Writes the fixture's scene in the format; the file's path.
-    std::string Write(int format)
-    {
-        YMoxWriterMox6 writer(manager.get(), nullptr);
-        writer.SetFileFormat(format);
-        const std::string path = NextFile();
-        EXPECT_TRUE(writer.Open(path.c_str()));
-        EXPECT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
-        EXPECT_TRUE(writer.Close());
-        return path;
     }
 
     YMoxScene* NewScene()
@@ -85,9 +57,9 @@ TEST_F(YMoxReaderMoxTest, ReadsEveryEncodingOfTheWritersFile)
 {
     Node("A");
     Node("B", Node("C"));
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
-        const std::string path = Write(format);
+        const std::string path = WriteScene(format);
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
         YMoxScene* read = NewScene();
@@ -104,7 +76,7 @@ TEST_F(YMoxReaderMoxTest, ReadsEveryEncodingOfTheWritersFile)
 
 TEST_F(YMoxReaderMoxTest, RefusedReadsLeaveTheScenesContent)
 {
-    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     YMoxScene* target = NewScene();
     YMoxNode* kept = manager->CreateNode("Kept");
     ASSERT_TRUE(target->GetRootNode()->AddChild(kept));
@@ -140,9 +112,9 @@ TEST_F(YMoxReaderMoxTest, SceneInformationReadsBackFromTheObjects)
     info->mTitle = "Harbour";
     info->mAuthor = "R. Lane";
     scene->SetSceneInfo(info);
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
-        const std::string path = Write(format);
+        const std::string path = WriteScene(format);
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         YMoxScene* read = NewScene();
@@ -169,7 +141,7 @@ TEST_F(YMoxReaderMoxTest, LayoutFollowsTheVersionAndFor5800TheDefinitions)
         SCOPED_TRACE(c.version);
         SCOPED_TRACE(c.definitions);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(c.version, c.definitions ? "Definitions:  {\n    Version: 100\n}\n" : ""));
+        WriteAll(path, AsciiFile(c.version, c.definitions ? "Definitions:  {\n    Version: 100\n}\n" : ""));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
         // The layout of the opposite answer, so that each case must set it.
@@ -183,8 +155,8 @@ TEST_F(YMoxReaderMoxTest, LayoutFollowsTheVersionAndFor5800TheDefinitions)
 TEST_F(YMoxReaderMoxTest, TheRootTakesTheSceneNameInTheReferenceTable)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
-                                    "Objects:  {\n    Model: \"Model::Scene\", \"Null\" {\n    }\n}\n"));
+    WriteAll(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
+                                   "Objects:  {\n    Model: \"Model::Scene\", \"Null\" {\n    }\n}\n"));
     YMoxReaderMox reader(manager.get(), nullptr);
     ASSERT_TRUE(reader.Open(path.c_str()));
     YMoxScene* read = NewScene();
@@ -198,8 +170,8 @@ TEST_F(YMoxReaderMoxTest, TheRootTakesTheSceneNameInTheReferenceTable)
 TEST_F(YMoxReaderMoxTest, ANestedReadKeepsTheCallersReferenceTable)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
-                                    "Objects:  {\n    Model: \"Model::Inner\", \"Null\" {\n    }\n}\n"));
+    WriteAll(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
+                                   "Objects:  {\n    Model: \"Model::Inner\", \"Null\" {\n    }\n}\n"));
     YMoxReaderMox outer(manager.get(), nullptr);
     ASSERT_TRUE(outer.Open(path.c_str()));
     YMoxObjectStore* store = YMoxReaderMoxTestAccess::File(outer);
@@ -258,7 +230,7 @@ TEST_F(YMoxReaderMoxTest, HostileFilesReadToTheirSoundOutcome)
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = NextFile();
-        WriteText(path, AsciiFile(6000, c.body));
+        WriteAll(path, AsciiFile(6000, c.body));
         YMoxReaderMox reader(manager.get(), nullptr);
         ASSERT_TRUE(reader.Open(path.c_str()));
         YMoxScene* read = NewScene();
@@ -270,21 +242,16 @@ TEST_F(YMoxReaderMoxTest, HostileFilesReadToTheirSoundOutcome)
             ASSERT_NE(node, nullptr) << name;
             EXPECT_EQ(node->GetName(), name);
         }
-        YString message;
-        reader.GetMessage(message);
-        if (c.message)
-            EXPECT_NE(std::string(message.Buffer()).find(c.message), std::string::npos) << message.Buffer();
-        else
-            EXPECT_TRUE(message.IsEmpty()) << message.Buffer();
+        EXPECT_TRUE(moxtest::MessageHolds(reader, c.message));
     }
 }
 
 TEST_F(YMoxReaderMoxTest, TheFirstModelOfANameKeepsItsPlaceInTheReferenceTable)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
-                                    "Objects:  {\n    Model: \"Model::Cube\", \"Null\" {\n    }\n"
-                                    "    Model: \"Model::Cube\", \"Null\" {\n    }\n}\n"));
+    WriteAll(path, AsciiFile(6000, "Definitions:  {\n    ObjectType: \"Model\" {\n    }\n}\n"
+                                   "Objects:  {\n    Model: \"Model::Cube\", \"Null\" {\n    }\n"
+                                   "    Model: \"Model::Cube\", \"Null\" {\n    }\n}\n"));
     YMoxReaderMox reader(manager.get(), nullptr);
     ASSERT_TRUE(reader.Open(path.c_str()));
     YMoxScene* read = NewScene();
@@ -298,8 +265,8 @@ TEST_F(YMoxReaderMoxTest, TheFirstModelOfANameKeepsItsPlaceInTheReferenceTable)
 TEST_F(YMoxReaderMoxTest, AVersion5FilesModelsGoUnderTheRoot)
 {
     const std::string path = NextFile();
-    WriteText(path, AsciiFile(5800, "Model: \"Model::A\" {\n    Version: 232\n}\nModel: \"Model::B\" {\n}\n"
-                                    "Model: \"Model::A\" {\n}\nModel: \"Model::Bare\"\n"));
+    WriteAll(path, AsciiFile(5800, "Model: \"Model::A\" {\n    Version: 232\n}\nModel: \"Model::B\" {\n}\n"
+                                   "Model: \"Model::A\" {\n}\nModel: \"Model::Bare\"\n"));
     YMoxReaderMox reader(manager.get(), nullptr);
     ASSERT_TRUE(reader.Open(path.c_str()));
     YMoxScene* read = NewScene();
@@ -321,7 +288,7 @@ TEST_F(YMoxReaderMoxTest, AVersion5FilesModelsGoUnderTheRoot)
 TEST_F(YMoxReaderMoxTest, AReadEmptiesTheSceneItReadsInto)
 {
     Node("FromFile");
-    const std::string path = Write(YMoxWriterMox6::eFormatBinary);
+    const std::string path = WriteScene(YMoxWriterMox6::eFormatBinary);
     YMoxScene* target = NewScene();
     ASSERT_TRUE(target->GetRootNode()->AddChild(manager->CreateNode("Old")));
     YMoxReaderMox reader(manager.get(), nullptr);

@@ -37,9 +37,6 @@ using Ints = std::vector<int64_t>;
 using Doubles = std::vector<double>;
 using Names = std::vector<std::string>;
 
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
 // A pivot scaling x by 2 and translating by (10, 20, 30).
 YMoxXMatrix ScaleAndTranslate()
 {
@@ -72,29 +69,6 @@ class YMoxWriterMox6GeometryTest : public moxtest::WriterSceneTest {
 public:
     YMoxWriterMox6GeometryTest() { RoundTripAtEnd(); }
 
-    YMoxNode* Node(const char* name, YMoxNodeAttribute* attribute)
-    {
-        YMoxNode* node = manager->CreateNode(name);
-        EXPECT_TRUE(scene->GetRootNode()->AddChild(node));
-        EXPECT_EQ(node->SetNodeAttribute(attribute), nullptr);
-        return node;
-    }
-
-    // A mesh node with the points and polygons.
-    YMoxMesh* Mesh(const char* name, const std::vector<YVector4>& points, const std::vector<std::vector<int>>& polygons)
-    {
-        auto* mesh = static_cast<YMoxMesh*>(manager->CreateMesh());
-        EXPECT_TRUE(mesh->SetControlPoints(points.data(), static_cast<int>(points.size())));
-        for (const auto& polygon : polygons) {
-            mesh->BeginPolygon();
-            for (int index : polygon)
-                mesh->AddPolygon(index);
-            mesh->EndPolygon();
-        }
-        Node(name, mesh);
-        return mesh;
-    }
-
     // Writes the scene in the format, reads it back and answers the block
     // of the model of that name (without prefix).
     FieldNode WriteModel(const char* name, int format = YMoxWriterMox6::eFormatBinary)
@@ -121,7 +95,7 @@ public:
 TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
 {
     // A triangle and a quad sharing the edge 1-2.
-    YMoxMesh* mesh = Mesh("Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 2, 1}}, {{0, 1, 2}, {2, 1, 3, 4}});
+    YMoxMesh* mesh = AddMesh("Tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5, 2, 1}}, {{0, 1, 2}, {2, 1, 3, 4}});
     mesh->SetPivot(ScaleAndTranslate());
     // Layer 0 (made by the polygons): normals, materials, UVs.
     ASSERT_TRUE(mesh->InitNormals(5));
@@ -167,7 +141,7 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
     // Read back, the empty layer and the one whose only element is not
     // written are gone.
     ExpectRoundTripLosses({"Model::Tri: layer count 4 != 2"});
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const FieldNode model = WriteModel("Tri", format);
         EXPECT_EQ(model.Get("Vertices").Doubles(),
@@ -210,7 +184,7 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshFieldsComeInTheirOrder)
 {
     // One element of each kind on layer 0 and a shape; the ASCII text shows
     // the order of fields of different names.
-    YMoxMesh* mesh = Mesh("Ordered", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
+    YMoxMesh* mesh = AddMesh("Ordered", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     YMoxLayer* layer = mesh->GetLayer(0);
     layer->SetNormals(std::make_unique<YMoxLayerElementNormal>());
     layer->SetPolygonGroups(std::make_unique<YMoxLayerElementPolygonGroup>())->SetReferenceMode(YMoxLayerElement::eIndex);
@@ -288,7 +262,7 @@ TEST_F(YMoxWriterMox6GeometryTest, LayerElementsByKindAndModes)
         const char* keyword = YMoxLayerElement::GetKindKeyword(c.kind);
         SCOPED_TRACE(std::string(keyword) + " " + std::to_string(c.mapping) + " " + std::to_string(c.reference));
         const std::string name = "M" + std::to_string(++n);
-        YMoxMesh* mesh = Mesh(name.c_str(), {{0, 0, 0}}, {});
+        YMoxMesh* mesh = AddMesh(name.c_str(), {{0, 0, 0}}, {});
         YMoxLayer* layer = mesh->GetLayer(mesh->CreateLayer());
         YMoxLayerElement* element = nullptr;
         switch (c.kind) {
@@ -349,7 +323,7 @@ TEST_F(YMoxWriterMox6GeometryTest, LongArraysKeepEveryValueAndTheTypedBytes)
         points.emplace_back(i * 0.5, -i, i + 0.25);
         expected.insert(expected.end(), {i * 0.5, -static_cast<double>(i), i + 0.25});
     }
-    Mesh("Long", points, {});
+    AddMesh("Long", points, {});
     for (int format : {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatEncrypted}) {
         SCOPED_TRACE(format);
         EXPECT_EQ(WriteModel("Long", format).Get("Vertices").Doubles(), expected);
@@ -368,7 +342,7 @@ TEST_F(YMoxWriterMox6GeometryTest, LayersNameOnlyWrittenElementsByTheirPositionA
     // Layer 0 holds only elements that are not written: a "Direct" material,
     // a texture with no ids (which a reader drops) and an "Index" UV
     // element. Layers 1 and 2 hold written materials, layer 1 a texture.
-    YMoxMesh* mesh = Mesh("Layered", {{0, 0, 0}}, {});
+    YMoxMesh* mesh = AddMesh("Layered", {{0, 0, 0}}, {});
     for (int i = 0; i < 3; ++i)
         mesh->CreateLayer();
     ASSERT_EQ(mesh->GetLayerCount(), 3);
@@ -415,9 +389,9 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshEdgeCases)
     // Points without polygons; polygons without points; polygons without
     // entries or whose entries name no point (left out, the others kept
     // in order).
-    Mesh("Cloud", {{1, 2, 3}}, {});
-    Mesh("Empty", {}, {{0, 1, 2}});
-    Mesh("Broken", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{}, {0, 1, 2}, {1, 9, 2}, {2, 1, -1}, {3, 0, 1}, {4}});
+    AddMesh("Cloud", {{1, 2, 3}}, {});
+    AddMesh("Empty", {}, {{0, 1, 2}});
+    AddMesh("Broken", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{}, {0, 1, 2}, {1, 9, 2}, {2, 1, -1}, {3, 0, 1}, {4}});
 
     // Polygons left out, and with them the layer a mesh without points
     // made for its polygons.
@@ -445,7 +419,7 @@ TEST_F(YMoxWriterMox6GeometryTest, PolygonsLeftOutTakeTheirElementEntriesAlong)
 {
     // Polygons 1 (no entries) and 2 (point 9) are left out: by polygon,
     // entries 0 and 3 are written; by polygon vertex, entries 0-2 and 6-8.
-    YMoxMesh* mesh = Mesh("Gap", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {}, {1, 9, 2}, {2, 1, 3}});
+    YMoxMesh* mesh = AddMesh("Gap", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {}, {1, 9, 2}, {2, 1, 3}});
     YMoxLayer* layer = mesh->GetLayer(mesh->CreateLayer());
     auto normals = std::make_unique<YMoxLayerElementNormal>();
     normals->SetMappingMode(YMoxLayerElement::eByPolygon);
@@ -492,7 +466,7 @@ TEST_F(YMoxWriterMox6GeometryTest, PolygonsLeftOutTakeTheirElementEntriesAlong)
 
 TEST_F(YMoxWriterMox6GeometryTest, ConnectedIndexCountsConnectionsOfTheClass)
 {
-    YMoxNode* node = Node("Holder", nullptr);
+    YMoxNode* node = AddNode("Holder", nullptr);
     YMoxNodeProperties* set = node->GetNodeProperties();
     YMoxMaterial* a = manager->CreateMaterial("A");
     YMoxMaterial* b = manager->CreateMaterial("B");
@@ -550,7 +524,7 @@ TEST_F(YMoxWriterMox6GeometryTest, TransposedNurbIsWrittenFromItsFlippedCopy)
     nurb->SetApplyFlipUV(true);
     // The copy gets a copy of the cluster, which goes with the copy.
     ASSERT_GE(nurb->AddCluster(manager->CreateCluster()), 0);
-    Node("Surface", nurb);
+    AddNode("Surface", nurb);
 
     // Read back, the nurb is the flipped copy; the cluster, linked to no
     // node, deforms nothing and is not written.
@@ -562,7 +536,7 @@ TEST_F(YMoxWriterMox6GeometryTest, TransposedNurbIsWrittenFromItsFlippedCopy)
                            "Model::Surface: v knots 8 != 4", "Model::Surface: control point 1[0] 1 != 2",
                            "Model::Surface: control point 2[0] 2 != 4", "Model::Surface: control point 3[0] 3 != 1",
                            "Model::Surface: control point 4[0] 4 != 3", "Model::Surface: cluster count 1 != 0"});
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const FieldNode model = WriteModel("Surface", format);
         EXPECT_EQ(model.Get("Type").S(), "Nurb");
@@ -601,7 +575,7 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbPointsCarryTheirWeights)
     for (int i = 0; i < 6; ++i)
         nurb->GetControlPoints()[i] = YVector4(i, 1, 2, weights[i]);
     nurb->SetPivot(ScaleAndTranslate());
-    Node("Rational", nurb);
+    AddNode("Rational", nurb);
 
     ExpectRoundTripLosses({"Model::Rational: control point 3[3] 0 != 1", "Model::Rational: control point 4[3] -1 != 1",
                            "Model::Rational: control point 5[3] nan != 1"});
@@ -621,7 +595,7 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
     ASSERT_TRUE(gridless->SetOrder(3, 2));
     const YVector4 point(1, 2, 3, 1);
     ASSERT_TRUE(gridless->SetControlPoints(&point, 1));
-    Node("Gridless", gridless);
+    AddNode("Gridless", gridless);
     // A grid of 2 x 3 with a seventh point: the converter refuses to
     // transpose it, so it is written as it stands.
     auto* grown = static_cast<YMoxNurb*>(manager->CreateNurb());
@@ -629,7 +603,7 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
     ASSERT_TRUE(grown->InitControlPoints(2, YMoxNurb::eOpen, 3, YMoxNurb::eOpen));
     ASSERT_TRUE(grown->ResizeControlPoints(7));
     grown->SetApplyFlipUV(true);
-    Node("Grown", grown);
+    AddNode("Grown", grown);
 
     // The reader refuses what does not fit: the gridless nurb comes back
     // empty, the grown one with its grid's points, both unflipped.
@@ -660,8 +634,8 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
 // its kind and not as a mesh; the round trip at the end proves that.
 TEST_F(YMoxWriterMox6GeometryTest, SurfacesWithoutPointsNameTheirType)
 {
-    Node("Bare nurb", manager->CreateNurb());
-    Node("Bare patch", manager->CreatePatch());
+    AddNode("Bare nurb", manager->CreateNurb());
+    AddNode("Bare patch", manager->CreatePatch());
     const struct {
         const char* model;
         const char* type;
@@ -669,7 +643,7 @@ TEST_F(YMoxWriterMox6GeometryTest, SurfacesWithoutPointsNameTheirType)
     } cases[] = {{"Bare nurb", "Nurb", "NurbVersion"}, {"Bare patch", "Patch", "PatchVersion"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.model);
-        for (int format : kFormats) {
+        for (int format : moxtest::kNativeFormats) {
             SCOPED_TRACE(format);
             const FieldNode model = WriteModel(c.model, format);
             EXPECT_EQ(model.Get("Type").S(), c.type);
@@ -717,7 +691,7 @@ TEST_F(YMoxWriterMox6GeometryTest, PatchBodyAndSurfaceElements)
         auto* materials = layer->SetMaterials(std::make_unique<YMoxLayerElementMaterial>());
         materials->SetReferenceMode(YMoxLayerElement::eIndex);
         materials->AddIndex(0);
-        Node(name.c_str(), patch);
+        AddNode(name.c_str(), patch);
 
         const FieldNode model = WriteModel(name.c_str());
         EXPECT_EQ(model.Get("Type").S(), "Patch");
@@ -741,7 +715,7 @@ TEST_F(YMoxWriterMox6GeometryTest, PatchBodyAndSurfaceElements)
 TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
 {
     const std::vector<YVector4> points{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-    YMoxMesh* mesh = Mesh("Face", points, {{0, 1, 2, 3}});
+    YMoxMesh* mesh = AddMesh("Face", points, {{0, 1, 2, 3}});
     mesh->SetPivot(ScaleAndTranslate());
     ASSERT_TRUE(mesh->InitNormals(4));
     for (int i = 0; i < 4; ++i)
@@ -824,7 +798,7 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
     auto* patch = static_cast<YMoxPatch*>(manager->CreatePatch());
     ASSERT_TRUE(patch->InitControlPoints(1, 0, 1, 0));
     ASSERT_GE(patch->AddShape(manager->CreateShape(), "Flat"), 0);
-    Node("Sheet", patch);
+    AddNode("Sheet", patch);
     const FieldNode sheet = WriteModel("Sheet");
     EXPECT_EQ(sheet.Get("Shape").Get("Indexes").Ints(), (Ints{0}));
     EXPECT_EQ(sheet.Get("Shape").Count("Normals"), 0);

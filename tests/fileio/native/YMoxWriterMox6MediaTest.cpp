@@ -180,9 +180,6 @@ public:
     YMoxNode* holder = nullptr;
 };
 
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
 // --- counting and listing -------------------------------------------------------------------
 
 TEST_F(YMoxWriterMox6MediaTest, ObjectsAreWrittenWhateverTheOptionsButCountedAndListedOnlyWithThem)
@@ -273,7 +270,7 @@ TEST_F(YMoxWriterMox6MediaTest, MaterialsStoreTheirShadingModelInLowerCase)
         material->SetMultiLayer(c.multiLayer);
         ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
     }
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         FieldNode doc;
         ASSERT_TRUE(WriteAndRead(format, &doc));
@@ -312,7 +309,7 @@ TEST_F(YMoxWriterMox6MediaTest, TexturesStoreNamesPlacementAlphaSourceAndCroppin
     placed->SetStoredCropping(1, 2, 3, 4);
     // The setter's arguments become cropping 1, 3, 2 and 4.
     Texture("Cropped", "")->SetCropping(10, 20, 30, 40);
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         FieldNode doc;
         ASSERT_TRUE(WriteAndRead(format, &doc));
@@ -370,7 +367,7 @@ TEST_F(YMoxWriterMox6MediaTest, SkinsEndWithTheirAccuracyAndClustersWriteTheirMo
     };
     const Case cases[] = {
         {"Normalize", 0, nullptr}, {"Additive", 1, "Additive"}, {"Total", 2, "Total1"}, {"Odd", 7, nullptr}};
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         YMoxDeformer* skin = Deformer("Body", "Skin");
         skin->SetDeformAccuracy(12.5);
@@ -438,7 +435,7 @@ TEST_F(YMoxWriterMox6MediaTest, ClusterTransformsAreWrittenRelativeToTheirLink)
     const std::vector<double> expectedAssociate = {0, -0.5, 0, 0, 0.5, 0, 0, 0, 0, 0, 1.5, 0, 1, 0, -2, 1};
     const std::vector<double> expectedParent = {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 5, 6, 7, 1};
     YMoxNode* hips = Node("Hips");
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         for (const char* name : {"WithAll", "Plain"}) {
             YMoxDeformer* cluster = Deformer(name, "Cluster");

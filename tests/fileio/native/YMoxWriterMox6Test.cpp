@@ -108,16 +108,13 @@ public:
     }
 };
 
-constexpr int kFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                            YMoxWriterMox6::eFormatEncrypted};
-
 // --- the document ----------------------------------------------------------------------------
 
 TEST_F(YMoxWriterMox6Test, RootOnlySceneHoldsTheProducerCamerasAndTheSwitcher)
 {
     std::vector<std::string> models(std::begin(kProducerNames), std::end(kProducerNames));
     models.push_back("Model::Camera Switcher");
-    for (int format : kFormats) {
+    for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         FieldNode doc, summary;
         ASSERT_TRUE(WriteAndRead(format, &doc, &summary));
