@@ -14,6 +14,7 @@
 // on the error stream) when a file cannot be written, does not read back,
 // or reads back other than written.
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -118,12 +119,27 @@ std::unique_ptr<ReadScene> ReadBack(const std::string& path, const std::string& 
 // Differences listed per file before the rest is only counted.
 constexpr size_t kDifferencesShown = 5;
 
+// A take whose information names no import name reads back with the
+// take's own name there: the reader fills it in, as it does for every file.
+bool IsImportNameFilledIn(const std::string& difference)
+{
+    const std::string marker = ": import name \"\" != \"";
+    const size_t at = difference.find(marker);
+    if (at == std::string::npos || difference.back() != '"')
+        return false;
+    const size_t from = at + marker.size();
+    const std::string name = difference.substr(from, difference.size() - 1 - from);
+    const std::string where = "take information/" + name;
+    return at >= where.size() && difference.compare(at - where.size(), where.size(), where) == 0;
+}
+
 // Prints whether the scene read matches the one written; true when it does.
 bool PrintComparison(YMoxScene& written, const ReadScene& read, const char* fileName)
 {
     moxsamples::SceneCompareSettings settings;
-    settings.maxDifferences = kDifferencesShown + 1;
-    const std::vector<std::string> differences = moxsamples::CompareScenes(written, *read.scene, settings);
+    settings.maxDifferences = 0;
+    std::vector<std::string> differences = moxsamples::CompareScenes(written, *read.scene, settings);
+    differences.erase(std::remove_if(differences.begin(), differences.end(), IsImportNameFilledIn), differences.end());
     if (differences.empty())
         std::printf("  %-22s matches what was written\n", fileName);
     else

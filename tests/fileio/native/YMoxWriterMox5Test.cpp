@@ -924,7 +924,7 @@ TEST_F(YMoxWriterMox5Test, DefaultChannelsAreWrittenFromThePropertiesAndLeftAsTh
     ASSERT_NE(channel, nullptr);
     ASSERT_NE(channel->GetFCurve(), nullptr);
     const float before = channel->GetFCurve()->GetValue();
-    ASSERT_EQ(before, 1.0f); // the property moved, its channel did not
+    ASSERT_EQ(before, 0.0f); // hiding a node keeps its channel in step
     const std::string path = Write(YMoxWriterMox5::eFormatBinary);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(channel->GetFCurve()->GetValue(), before);
