@@ -266,16 +266,32 @@ inline int RoundsArgument(int argc, char** argv)
     return 5;
 }
 
-// The process's resident bytes now (0 when the system does not say).
-inline double ResidentBytes()
+// A figure of the process's status file in bytes ("VmRSS:", "VmHWM:"); 0
+// when the system does not say.
+inline double StatusBytes(const char* key)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const size_t length = std::strlen(key);
     while (std::getline(status, line)) {
-        if (line.compare(0, 6, "VmRSS:") == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
+        if (line.compare(0, length, key) == 0)
+            return std::atof(line.c_str() + length) * 1024.0;
     }
     return 0;
+}
+
+// The process's resident bytes now.
+inline double ResidentBytes() { return StatusBytes("VmRSS:"); }
+
+// The process's peak resident bytes since it began or since the last
+// ResetPeakResident.
+inline double PeakResidentBytes() { return StatusBytes("VmHWM:"); }
+
+// Makes the kernel's peak resident figure start again from the current one.
+inline void ResetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
 }
 
 } // namespace bench

@@ -107,23 +107,6 @@ std::string FilePath(const std::string& kind)
     return std::string(prefix ? prefix : "/tmp/mox_reader_bench") + "_" + kind + ".mox";
 }
 
-double PeakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    return 0;
-}
-
-// Makes the kernel's peak resident figure start again from the current one.
-void ResetPeakResident()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
 double FileBytes(const std::string& path)
 {
     struct stat st {};
@@ -284,7 +267,7 @@ Read ReadFile(YMoxObjectManager& manager, const std::string& path)
     malloc_trim(0);
     MarkStep("setup");
     r.residentBefore = bench::ResidentBytes();
-    ResetPeakResident();
+    bench::ResetPeakResident();
     const bench::Clock::time_point start = bench::Clock::now();
     bool read = importer->Initialize(path.c_str()) && importer->Import(scene);
     if (!read)
@@ -292,7 +275,7 @@ Read ReadFile(YMoxObjectManager& manager, const std::string& path)
     importer->Reset();
     const double seconds = bench::SecondsSince(start);
     MarkStep("read");
-    r.peak = PeakResidentBytes();
+    r.peak = bench::PeakResidentBytes();
     // What the reader freed may still be the allocator's: the scene's own
     // resident size is what is left once that is handed back.
     malloc_trim(0);

@@ -63,23 +63,6 @@ constexpr int kScaleDivisor = 10;
 
 size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
-double PeakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::atof(line.c_str() + 6) * 1024.0;
-    return 0;
-}
-
-// Makes the kernel's peak resident figure start again from the current one.
-void ResetPeakResident()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
 // Writes and removes a scratch file of about that many bytes, so that the
 // file pages the timed step takes are ones the system has just used.
 void WarmFilePages(size_t bytes)
@@ -318,11 +301,11 @@ Figure MeasureMemory()
 {
     BenchScene s(1);
     const std::string path = bench::ScratchFile("memory.mox");
-    ResetPeakResident();
+    bench::ResetPeakResident();
     const double before = bench::ResidentBytes();
     if (WriteScene(s, YMoxWriterMox6::eFormatBinary, path) <= 0)
         return {};
-    const double peak = PeakResidentBytes();
+    const double peak = bench::PeakResidentBytes();
     std::remove(path.c_str());
     return {static_cast<double>(s.heapBytes) / kNodes, (peak - before) / kNodes};
 }
