@@ -5,6 +5,7 @@
 #include "fileio/YMoxFormatRegistry.h"
 #include "fileio/YMoxWriter.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxWriterMox5.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
@@ -91,12 +92,18 @@ bool YMoxExporter::CreateWriter()
         FailNotBuilt("writer");
         return false;
     }
-    // Only the version-6000 writer is built: indices 0 to 2, in the order
-    // binary, ASCII, enciphered.
-    static constexpr int kFileMode[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
-                                        YMoxWriterMox6::eFormatEncrypted};
-    auto writer = std::make_unique<YMoxWriterMox6>(GetManager(), this);
-    writer->SetFileFormat(kFileMode[mFormat]);
+    // Indices 0 to 2 are the version-6000 writer (binary, ASCII,
+    // enciphered), 3 and 4 the version-5800 writer (binary, ASCII).
+    std::unique_ptr<YMoxWriterNative> writer;
+    if (mFormat < 3) {
+        static constexpr int kFileMode[] = {YMoxWriterNative::eFormatBinary, YMoxWriterNative::eFormatAscii,
+                                            YMoxWriterNative::eFormatEncrypted};
+        writer = std::make_unique<YMoxWriterMox6>(GetManager(), this);
+        writer->SetFileFormat(kFileMode[mFormat]);
+    } else {
+        writer = std::make_unique<YMoxWriterMox5>(GetManager(), this);
+        writer->SetFileFormat(mFormat == 3 ? YMoxWriterNative::eFormatBinary : YMoxWriterNative::eFormatAscii);
+    }
     mWriter = std::move(writer);
     return true;
 }
@@ -121,8 +128,13 @@ std::unique_ptr<YStreamOptionsMox> YMoxExporter::GetExportOptions(YMoxObjectStor
         GetError().SetLastErrorID(eFileNotCreated);
         return nullptr;
     }
-    GetError().SetLastError(eUnidentifiedError, "No writer for nested version-5800 scenes in this build");
-    return nullptr;
+    // The options of a nested write are the version-5800 writer's own, in
+    // their reset state.
+    YMoxWriterMox5 writer(GetManager(), this);
+    std::unique_ptr<YStreamOptionsMox> options = writer.CreateOptions(file);
+    if (!options)
+        GetError().SetLastErrorID(eUnidentifiedError);
+    return options;
 }
 
 void YMoxExporter::FillStreamOptions(YStreamOptionsMox& options) const
@@ -226,7 +238,7 @@ bool YMoxExporter::Export(YMoxScene* scene, YStreamOptions* options)
 
 bool YMoxExporter::Export(YMoxScene* scene, YStreamOptionsMox* options, YMoxObjectStore* file)
 {
-    (void)scene;
+    GetError().ClearLastError();
     if (!options) {
         GetError().SetLastErrorID(eOptionsNotSet);
         return false;
@@ -235,6 +247,15 @@ bool YMoxExporter::Export(YMoxScene* scene, YStreamOptionsMox* options, YMoxObje
         GetError().SetLastErrorID(eFileNotCreated);
         return false;
     }
-    GetError().SetLastError(eUnidentifiedError, "No writer for nested version-5800 scenes in this build");
-    return false;
+    // A scene nested in an open native file (a character pose's scene) is
+    // written by a temporary version-5800 writer into the caller's block.
+    YMoxWriterMox5 writer(GetManager(), this);
+    SetCurrentOptions(options);
+    const bool written = writer.Write(scene, options, file);
+    SetCurrentOptions(nullptr);
+    Message().Clear();
+    writer.GetMessage(Message());
+    if (!written)
+        GetError().SetLastErrorID(eOutOfDiskSpace);
+    return written;
 }

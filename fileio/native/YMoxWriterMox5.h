@@ -20,11 +20,14 @@
 // (mesh, nurb and patch bodies), YMoxWriterMox5Surfaces.cpp (texture,
 // material and skin link records, and the animation flags they list),
 // YMoxWriterMox5Takes.cpp ("Takes"), YMoxWriterMox5Media.cpp ("Media",
-// "GoboManager") and YMoxWriterMox5Scene.cpp ("Switcher",
-// "SceneGenericPersistence", "Constraints", "CHARACTER", the settings).
+// "GoboManager"), YMoxWriterMox5Scene.cpp ("Switcher",
+// "SceneGenericPersistence", "Constraints"), YMoxWriterMox5Characters.cpp
+// ("CHARACTER") and YMoxWriterMox5Settings.cpp ("RendererSetting",
+// "Settings").
 // Every record name and fixed value comes from YMoxFileSchema.h.
 //
-// Not wired into the exporter yet: the geometry, surface, take, media and
+// It is the exporter's formats 3 (binary) and 4 (ASCII) and the writer of
+// a scene nested in an open file. The geometry, surface, take, media and
 // scene-record steps write nothing so far.
 #pragma once
 
@@ -37,6 +40,9 @@
 #include "kernel/YString.h"
 
 class YFCurve;
+class YMoxCluster;
+class YMoxMaterial;
+class YMoxTexture;
 class YMoxCamera;
 class YMoxCameraSwitcher;
 class YMoxLight;
@@ -117,6 +123,12 @@ private:
     void WritePatch(YMoxNode* node);
 
     // --- texture, material and link records (YMoxWriterMox5Surfaces.cpp) ---
+    // The records a geometry body holds for each texture and material it
+    // uses and for each skin cluster; WriteLink answers false, writing
+    // nothing, for a cluster without a link node.
+    void WriteTexture(YMoxTexture* texture);
+    void WriteMaterial(YMoxMaterial* material);
+    bool WriteLink(YMoxCluster* cluster);
     void FillAnimationFlags(YMoxScene& scene);
     void ClearAnimationFlags();
 
@@ -130,9 +142,13 @@ private:
 
     // --- scene records (YMoxWriterMox5Scene.cpp) ---
     void WriteCameraSwitcher(YMoxScene& scene);
-    void WriteCharacters(YMoxScene& scene);
     void WriteGenericPersistence(YMoxScene& scene);
     void WriteConstraints(YMoxScene& scene);
+
+    // --- "CHARACTER" records (YMoxWriterMox5Characters.cpp) ---
+    void WriteCharacters(YMoxScene& scene);
+
+    // --- "RendererSetting" and "Settings" (YMoxWriterMox5Settings.cpp) ---
     void WriteSettings(YMoxScene& scene);
 
     // The default channels' own values while a record is written from the

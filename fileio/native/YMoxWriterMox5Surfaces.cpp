@@ -9,6 +9,12 @@
 // records list as animated.
 #include "fileio/native/YMoxWriterMox5.h"
 
+void YMoxWriterMox5::WriteTexture(YMoxTexture*) {}
+
+void YMoxWriterMox5::WriteMaterial(YMoxMaterial*) {}
+
+bool YMoxWriterMox5::WriteLink(YMoxCluster*) { return false; }
+
 void YMoxWriterMox5::FillAnimationFlags(YMoxScene&) {}
 
 void YMoxWriterMox5::ClearAnimationFlags() {}

@@ -86,13 +86,14 @@ struct FormatRegistry {
     bool (*built)(int);
 };
 
-void ExpectRows(const FormatRegistry& registry, const std::vector<FormatRow>& rows)
+// The first builtCount rows have their reader or writer in this build.
+void ExpectRows(const FormatRegistry& registry, const std::vector<FormatRow>& rows, int builtCount)
 {
     const int count = static_cast<int>(rows.size());
     for (int i = 0; i < count; ++i) {
         EXPECT_STREQ(registry.description(i), rows[i].description) << i;
         EXPECT_STREQ(registry.extension(i), rows[i].extension) << i;
-        EXPECT_EQ(registry.built(i), i <= 2) << i;
+        EXPECT_EQ(registry.built(i), i < builtCount) << i;
     }
     for (int outside : {-1, count}) {
         EXPECT_STREQ(registry.description(outside), "") << outside;
@@ -116,7 +117,7 @@ TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kWriterFormatCount));
-    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows);
+    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows, 5);
 }
 
 TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
@@ -133,7 +134,7 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
-    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows);
+    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows, 3);
 }
 
 TEST(YMoxFrontEndRecords, TheManagerMakesAndDestroysFrontEndsThroughTheFileLayersRecords)
@@ -221,8 +222,8 @@ TEST_F(YMoxExporterTest, RefusalsBeforeAnyFileIsMade)
         {"index past the registry", 19, path.c_str(), foreign.get(), YMoxIO::eFileNotCreated, "File not created"},
         {"negative index", -1, path.c_str(), foreign.get(), YMoxIO::eFileNotCreated, "File not created"},
         {"writer not built", 5, path.c_str(), foreign.get(), YMoxIO::eUnidentifiedError, "Biovision (*.bvh)"},
-        {"version-5800 writer not built", 3, path.c_str(), nullptr, YMoxIO::eUnidentifiedError,
-         "MOX 5.0 binary (*.mox)"},
+        {"geometry writer not built", 17, path.c_str(), foreign.get(), YMoxIO::eUnidentifiedError,
+         "3D Studio 3DS (*.3ds)"},
     };
     for (const Case& c : cases) {
         exporter->Initialize(c.fileName);
