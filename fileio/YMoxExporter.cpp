@@ -95,14 +95,15 @@ bool YMoxExporter::CreateWriter()
     // Indices 0 to 2 are the version-6000 writer (binary, ASCII,
     // enciphered), 3 and 4 the version-5800 writer (binary, ASCII).
     std::unique_ptr<YMoxWriterNative> writer;
-    if (mFormat < 3) {
+    if (mFormat < eWriterMox5Binary) {
         static constexpr int kFileMode[] = {YMoxWriterNative::eFormatBinary, YMoxWriterNative::eFormatAscii,
                                             YMoxWriterNative::eFormatEncrypted};
         writer = std::make_unique<YMoxWriterMox6>(GetManager(), this);
         writer->SetFileFormat(kFileMode[mFormat]);
     } else {
         writer = std::make_unique<YMoxWriterMox5>(GetManager(), this);
-        writer->SetFileFormat(mFormat == 3 ? YMoxWriterNative::eFormatBinary : YMoxWriterNative::eFormatAscii);
+        const bool binary = mFormat == eWriterMox5Binary;
+        writer->SetFileFormat(binary ? YMoxWriterNative::eFormatBinary : YMoxWriterNative::eFormatAscii);
     }
     mWriter = std::move(writer);
     return true;

@@ -126,7 +126,7 @@ void AsciiTimeTexts(const std::string& plain, std::vector<Span>& spans)
 std::string WithoutTimes(const std::string& plain, Encoding encoding)
 {
     std::vector<Span> spans;
-    if (encoding == Encoding::eAscii) {
+    if (encoding == Encoding::eAscii || encoding == Encoding::eAscii5800) {
         AsciiTimeTexts(plain, spans);
     } else {
         BinaryRecordValues(plain, "CreationTimeStamp", spans);
@@ -178,6 +178,10 @@ int WriterIndex(Encoding encoding)
         return eWriterMoxAscii;
     case Encoding::eEncrypted:
         return eWriterMoxEncrypted;
+    case Encoding::eBinary5800:
+        return eWriterMox5Binary;
+    case Encoding::eAscii5800:
+        return eWriterMox5Ascii;
     case Encoding::eBinary:
         break;
     }
@@ -347,6 +351,10 @@ const char* EncodingName(Encoding encoding)
         return "ascii";
     case Encoding::eEncrypted:
         return "encrypted";
+    case Encoding::eBinary5800:
+        return "binary5800";
+    case Encoding::eAscii5800:
+        return "ascii5800";
     case Encoding::eBinary:
         break;
     }

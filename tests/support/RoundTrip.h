@@ -31,9 +31,10 @@ class YMoxScene;
 
 namespace moxtest {
 
-enum class Encoding { eBinary, eAscii, eEncrypted };
+// The version-6000 encodings, then the version-5800 ones.
+enum class Encoding { eBinary, eAscii, eEncrypted, eBinary5800, eAscii5800 };
 
-// "binary", "ascii", "encrypted".
+// "binary", "ascii", "encrypted", "binary5800", "ascii5800".
 const char* EncodingName(Encoding encoding);
 
 struct RoundTripSettings {
