@@ -51,6 +51,7 @@ class YMoxMaterial;
 class YMoxTexture;
 class YMoxCamera;
 class YMoxCameraSwitcher;
+class YMoxFieldFile;
 class YMoxLight;
 class YMoxNode;
 class YMoxNodeAttribute;
@@ -145,8 +146,9 @@ private:
 public:
     // The largest media file embedded (YMoxMediaEmbedder::SetSizeLimit).
     void SetEmbedSizeLimit(int64_t bytes) { mEmbedder.SetSizeLimit(bytes); }
-    // The record of a live video input; the document holds none of its own.
-    void WriteLiveVideoInput();
+    // The record of a live video input into the file's current block; the
+    // document holds none of its own.
+    static void WriteLiveVideoInput(YMoxFieldFile& file);
 
 private:
     // One clip per distinct file a texture or a camera background uses,

@@ -133,16 +133,16 @@ bool YMoxWriterMox5::WriteVideo(const YString& path, bool embed)
     return embedded;
 }
 
-void YMoxWriterMox5::WriteLiveVideoInput()
+void YMoxWriterMox5::WriteLiveVideoInput(YMoxFieldFile& file)
 {
-    mFile->FieldWriteBegin(kind::kVideo);
-    mFile->FieldWriteString(media5::kLiveVideoName);
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(common::kType, media5::kLiveType);
+    file.FieldWriteBegin(kind::kVideo);
+    file.FieldWriteString(media5::kLiveVideoName);
+    file.FieldWriteBlockBegin();
+    file.WriteField(common::kType, media5::kLiveType);
     for (const char* name : {media5::kInput, media5::kFormat, media5::kInterleave, media5::kDelay, media5::kOnline})
-        mFile->WriteField(name, 0);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
+        file.WriteField(name, 0);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
 }
 
 // --- "GoboManager" ----------------------------------------------------------------------------
