@@ -27,12 +27,6 @@ inline constexpr Version5Loss kTimeModeOutsideTheTable = {
     "a mode without a row of the frame-rate table is stored as code 3 with an empty frame rate, which reads "
     "as the default mode"};
 
-// The producer cameras' visibility and shading.
-inline constexpr Version5Loss kProducerCameraDisplay = {
-    "producer camera: hidden, shading 1",
-    "the record states \"Hidden\" and shading 'W' for every producer camera, and the writer leaves the "
-    "nodes so; a reader copies only the camera body"};
-
 // The differences of the losses, for ExpectRoundTripLosses.
 inline std::vector<std::string> LossLines(std::initializer_list<Version5Loss> losses)
 {
