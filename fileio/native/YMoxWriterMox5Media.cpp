@@ -3,11 +3,12 @@
 // "Media" holds one clip per distinct file that a texture or a camera
 // background uses; each of them is given its clip's name, which its own
 // record then names. A texture's clip is named after the file without its
-// extension and a camera background's with it, so one file used by both
-// makes two clips. Names that clash take a number on the base ("wood",
-// "wood1", "wood2"). The files' bytes are embedded into binary files on
-// request, as the other native writer embeds them (YMoxMediaEmbedder): a
-// file that cannot be read is left out and named in the writer's message.
+// extension and a camera background's with it; a file used by both is one
+// clip, named by whichever came first (textures do). Names that clash take
+// a number on the base ("wood", "wood1", "wood2"). The files' bytes are
+// embedded into binary files on request, as the other native writer embeds
+// them (YMoxMediaEmbedder): a file that cannot be read is left out and
+// named in the writer's message.
 // Paths are written as the scene holds them, cleaned of "." and "x/..".
 //
 // "GoboManager" holds one "Gobo" per distinct gobo (file and draw flags)
