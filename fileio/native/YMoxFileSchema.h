@@ -705,4 +705,34 @@ namespace media {
 inline constexpr const char* kClipType = readorder::kClipType;
 } // namespace media
 
+
+// --- the version-5800 writer's "Media", "GoboManager" and "Settings" records: what
+// they hold beside the names the reader looks for above ----------------------------------
+
+namespace media5 {
+// "Media" { "Video" { clips } }: both blocks are named like a clip.
+inline constexpr const char* kMedia = texture::kMedia;
+inline constexpr const char* kVideo = kind::kVideo;
+// A live video input: "Video" S name { Type, Input, Format, Interleave, Delay, Online }.
+inline constexpr char kLiveVideoName[] = "Video input 1";
+inline constexpr char kLiveType[] = "Live";
+inline constexpr char kInput[] = "Input";
+inline constexpr char kFormat[] = "Format";
+inline constexpr char kInterleave[] = "Interleave";
+inline constexpr char kDelay[] = "Delay";
+inline constexpr char kOnline[] = "Online";
+} // namespace media5
+
+namespace gobo5 {
+inline constexpr int kGoboVersion = 250;    // "Version" of a "Gobo"
+inline constexpr char kNamePrefix[] = "gobo-"; // a gobo's name: the prefix and a counter
+} // namespace gobo5
+
+namespace settings5 {
+// The producer cameras of "Settings", in the order written.
+inline constexpr const char* kProducerCameras[] = {"Producer Perspective", "Producer Top",  "Producer Front",
+                                                   "Producer Right",       "Producer Left", "Producer Back",
+                                                   "Producer Bottom"};
+} // namespace settings5
+
 } // namespace moxschema

@@ -525,7 +525,16 @@ bool YMoxReaderMox::ReadCameraBody(YMoxCamera& camera)
 {
     if (!mFile)
         return true;
-    const int version = mFile->FieldReadNamedInt(common::kVersion, 0);
+    // In the version-5 layout the body follows its record's own "Version"
+    // (a "Model" record's, a producer camera's): the camera's is the last.
+    const int versions = IsVersion5() ? mFile->FieldReadGetInstanceCount(common::kVersion) : 0;
+    int version = 0;
+    if (versions > 1 && mFile->FieldReadBeginInstance(common::kVersion, versions - 1)) {
+        version = mFile->FieldReadInt();
+        mFile->FieldReadEnd();
+    } else {
+        version = mFile->FieldReadNamedInt(common::kVersion, 0);
+    }
     YVector4 v(0.0, 0.0, 0.0, 1.0);
     if (ReadVector(camera::kPosition, v))
         camera.SetPosition(v);

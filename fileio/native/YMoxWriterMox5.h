@@ -27,16 +27,22 @@
 // Every record name and fixed value comes from YMoxFileSchema.h.
 //
 // It is the exporter's formats 3 (binary) and 4 (ASCII) and the writer of
-// a scene nested in an open file. The geometry, surface, take, media and
+// a scene nested in an open file. The geometry, surface, take and
 // scene-record steps write nothing so far.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "fileio/native/YMoxMediaEmbedder.h"
 #include "fileio/native/YMoxWriterNative.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 
 class YFCurve;
@@ -45,6 +51,7 @@ class YMoxMaterial;
 class YMoxTexture;
 class YMoxCamera;
 class YMoxCameraSwitcher;
+class YMoxFieldFile;
 class YMoxLight;
 class YMoxNode;
 class YMoxNodeAttribute;
@@ -136,9 +143,36 @@ private:
     void WriteTakes(YMoxScene& scene);
 
     // --- "Media" and "GoboManager" (YMoxWriterMox5Media.cpp) ---
-    // Answers the number of clips written.
+public:
+    // The largest media file embedded (YMoxMediaEmbedder::SetSizeLimit).
+    void SetEmbedSizeLimit(int64_t bytes) { mEmbedder.SetSizeLimit(bytes); }
+    // The record of a live video input into the file's current block; the
+    // document holds none of its own.
+    static void WriteLiveVideoInput(YMoxFieldFile& file);
+
+private:
+    // One clip per distinct file a texture or a camera background uses,
+    // each of them given its clip's name; answers the number of clips.
     int WriteMedia(YMoxScene& scene, bool embed);
+    // The clip's body; answers whether its bytes are in the file (true
+    // when not embedding).
+    bool WriteVideo(const YString& path, bool embed);
+    // The clip name of a file (base: the name to start from); an empty
+    // path or base is no clip and names the base.
+    YString FindClipName(const YString& path, const YString& base);
     void WriteGobos(YMoxScene& scene);
+    // The clips of the running "Media" record: paths in order, and the
+    // clip of each path and name.
+    struct ClipList {
+        std::vector<YString> paths;
+        std::vector<YString> names;
+        std::unordered_map<std::string, size_t, YKeyedNameHash> byPath;
+        std::unordered_set<std::string, YKeyedNameHash> taken;
+        // The suffix a base was last given: the next search starts there.
+        std::unordered_map<std::string, int, YKeyedNameHash> nextSuffix;
+    };
+    ClipList mClips;
+    YMoxMediaEmbedder mEmbedder;
 
     // --- scene records (YMoxWriterMox5Scene.cpp) ---
     void WriteCameraSwitcher(YMoxScene& scene);
@@ -150,6 +184,10 @@ private:
 
     // --- "RendererSetting" and "Settings" (YMoxWriterMox5Settings.cpp) ---
     void WriteSettings(YMoxScene& scene);
+    // A producer camera's record; the node is left hidden with shading
+    // mode 1.
+    void WriteProducerCamera(const char* name, YMoxNode* node);
+    void WriteTimeMarkers(YMoxScene& scene);
 
     // The default channels' own values while a record is written from the
     // properties' values (kept here to reuse its room from node to node).

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "fileio/YMoxObjectStore.h"
+#include "fileio/native/YMoxMediaEmbedder.h"
 #include "fileio/native/YMoxWriterNative.h"
 #include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
@@ -188,28 +189,17 @@ public:
     // hold); a larger one is not embedded and the writer's message names it.
     static const int64_t kDefaultEmbedSizeLimit;
     // Lowers that limit (tests); a value outside 0 .. the default restores it.
-    void SetEmbedSizeLimit(int64_t bytes);
-    int64_t GetEmbedSizeLimit() const { return mEmbedSizeLimit; }
+    void SetEmbedSizeLimit(int64_t bytes) { mEmbedder.SetSizeLimit(bytes); }
+    int64_t GetEmbedSizeLimit() const { return mEmbedder.GetSizeLimit(); }
 
 private:
-    // What one media file embeds: the copy made of it (empty: the file
-    // itself), and the format flag and name its image reader left.
-    struct EmbedSource {
-        std::string copy;
-        int originalFormat = 1;
-        std::string originalName;
-    };
     void WriteMaterials(YMoxScene& scene);
     void WriteVideos(YMoxScene& scene);
     void WriteVideoBody(YMoxVideo* clip, const char* fileName, bool embed);
-    const EmbedSource* FindEmbedSource(const char* fileName);
-    void WriteEmbeddedContent(const EmbedSource& source, const std::string& relative, const char* fileName);
-    void RemoveEmbedCopies();
     void WriteTextures(YMoxScene& scene);
     void WriteTexture(YMoxTexture* texture);
-    // Media files by the clip's file name, during "Objects".
-    std::unordered_map<std::string, EmbedSource, YKeyedNameHash> mEmbedSources;
-    int64_t mEmbedSizeLimit = kDefaultEmbedSizeLimit;
+    // The media files of the clips, during "Objects".
+    YMoxMediaEmbedder mEmbedder;
 
     // --- deformers (YMoxWriterMox6Deformers.cpp) ---
     void WriteDeformers(YMoxScene& scene);

@@ -1,39 +1,24 @@
 // The version-6000 writer: materials, video clips (with the media they
 // embed into binary files) and textures.
 //
-// Embedding never writes over or removes the user's files: a picture that
-// an image reader turns into pixels of its own is stored as a TIFF in a
-// temporary file of the writer's own (a new, exclusively created name in
-// the temporary folder), embedded from there and removed once every clip
-// is written; any other file is embedded as it is. A file larger than a
-// native file can hold is not embedded: its clip gets no "Content" value,
-// the writer's message names it and the write goes on.
+// The media files are embedded as the other native writer embeds them
+// (YMoxMediaEmbedder): a file that is not embedded gets no "Content"
+// value, the writer's message names it and the write goes on.
 #include <string>
-#include <utility>
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFileSchema.h"
-#include "fileio/native/YMoxStream.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
-#include "kernel/YFile.h"
-#include "kernel/YFileSystem.h"
-#include "kernel/YImage.h"
-#include "kernel/YImageReaderRegistry.h"
-#include "kernel/YImageTiff.h"
-#include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneRegistry.h"
 
 using namespace moxschema;
 
 namespace {
-
-// Bytes a raw value adds before its data: the largest file that fits.
-constexpr int64_t kRawValueOverhead = 5;
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -42,18 +27,9 @@ const char* AlphaSourceText(int source)
     return texture::kAlphaSourceTexts[source == 1 || source == 2 ? source : 0];
 }
 
-// Name and extension of the writer's own copy of a picture it embeds.
-constexpr char kEmbedCopyPrefix[] = "mox-clip";
-constexpr char kEmbedCopyExtension[] = ".tif";
-
 } // namespace
 
-const int64_t YMoxWriterMox6::kDefaultEmbedSizeLimit = YMoxStream::kMaxPosition - kRawValueOverhead;
-
-void YMoxWriterMox6::SetEmbedSizeLimit(int64_t bytes)
-{
-    mEmbedSizeLimit = bytes >= 0 && bytes <= kDefaultEmbedSizeLimit ? bytes : kDefaultEmbedSizeLimit;
-}
+const int64_t YMoxWriterMox6::kDefaultEmbedSizeLimit = YMoxMediaEmbedder::kDefaultSizeLimit;
 
 // --- materials -----------------------------------------------------------------------------
 
@@ -90,13 +66,13 @@ void YMoxWriterMox6::WriteVideos(YMoxScene& scene)
         WriteVideoBody(clip, fileName.c_str(), embed);
         EndObject();
     }
-    RemoveEmbedCopies();
+    mEmbedder.RemoveCopies();
 }
 
 void YMoxWriterMox6::WriteVideoBody(YMoxVideo* clip, const char* fileName, bool embed)
 {
     mFile->WriteField(common::kType, clip->GetTypeName().Buffer());
-    const EmbedSource* source = embed ? FindEmbedSource(fileName) : nullptr;
+    const YMoxMediaEmbedder::Source* source = embed ? &mEmbedder.Find(GetManager(), fileName) : nullptr;
     const std::string relative = TextOrEmpty(mFile->GetRelativeFilePath(fileName));
     static_cast<void>(clip->SetFileName(fileName));
     static_cast<void>(clip->SetRelativeFileName(relative.c_str()));
@@ -111,78 +87,9 @@ void YMoxWriterMox6::WriteVideoBody(YMoxVideo* clip, const char* fileName, bool 
     mFile->WriteField(common::kRelativeFilename, relative.c_str());
     if (source) {
         mFile->FieldWriteBegin(video::kContent);
-        WriteEmbeddedContent(*source, relative, fileName);
+        static_cast<void>(mEmbedder.WriteContent(*mFile, *source, relative, fileName, Message()));
         mFile->FieldWriteEnd();
     }
-}
-
-const YMoxWriterMox6::EmbedSource* YMoxWriterMox6::FindEmbedSource(const char* fileName)
-{
-    auto [entry, added] = mEmbedSources.try_emplace(fileName);
-    EmbedSource& source = entry->second;
-    if (!added)
-        return &source;
-    source.originalName = fileName;
-    YImage image;
-    image.SetName(YString(fileName));
-    YMoxObjectManager* manager = GetManager();
-    const int registries = manager ? manager->GetImageFormatRegistryCount() : 0;
-    bool read = false;
-    for (int i = 0; i < registries && !read; ++i) {
-        YImageReaderRegistry* registry = manager->GetImageFormatRegistry(i);
-        read = registry && registry->Read(YImageReaderRegistry::eImageRead, YString(fileName), image);
-    }
-    source.originalFormat = image.GetFlag();
-    source.originalName = TextOrEmpty(image.GetName().Buffer());
-    if (read && image.IsAllocated() && image.GetPixels()) {
-        // The pixels go into a file of our own, never over the user's.
-        const YString temp = MakeTemporaryFileName(nullptr, kEmbedCopyPrefix, kEmbedCopyExtension);
-        if (temp.IsOk() && !temp.IsEmpty()) {
-            if (WriteTiffImage(temp, true, image)) {
-                source.copy = temp.Buffer();
-            } else {
-                RemoveFile(temp);
-            }
-        }
-    }
-    return &source;
-}
-
-void YMoxWriterMox6::WriteEmbeddedContent(const EmbedSource& source, const std::string& relative,
-                                          const char* fileName)
-{
-    // The file that will be opened: the copy, else the relative name in the
-    // project folder, else the name as given.
-    std::string path = source.copy;
-    if (path.empty()) {
-        path = TextOrEmpty(mFile->GetAbsoluteFilePath(relative.c_str()));
-        if (relative.empty() || !FileExists(path.c_str()))
-            path = fileName;
-    }
-    if (FileExists(path.c_str()) && GetFileSizeBytes(path.c_str()) > mEmbedSizeLimit) {
-        // A file the native file cannot hold stays outside it.
-        YString& message = Message();
-        if (!message.IsEmpty())
-            message += "\n";
-        message += "Media file too large to embed, not embedded: ";
-        message += fileName;
-        return;
-    }
-    // A file that opens under neither name, or was embedded before, gets no
-    // value; a failure of the field file stays in its error holder.
-    if (!source.copy.empty())
-        static_cast<void>(mFile->FieldWriteEmbeddedFile(source.copy.c_str(), nullptr));
-    else
-        static_cast<void>(mFile->FieldWriteEmbeddedFile(relative.c_str(), fileName));
-}
-
-void YMoxWriterMox6::RemoveEmbedCopies()
-{
-    for (const auto& [name, source] : mEmbedSources) {
-        if (!source.copy.empty())
-            static_cast<void>(RemoveFile(YString(source.copy.c_str())));
-    }
-    mEmbedSources.clear();
 }
 
 // --- textures ------------------------------------------------------------------------------

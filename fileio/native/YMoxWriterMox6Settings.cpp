@@ -77,15 +77,20 @@ void WriteShadowPlanes(YMoxFieldFile& file, YMoxScene& scene)
 
 void WriteTimeSettings(YMoxFieldFile& file, YMoxScene& scene)
 {
-    const YMoxSceneTimeSettings* t = scene.GetGlobalTimeSettings();
     file.FieldWriteBegin(settings::kSettings);
     file.FieldWriteBlockBegin();
+    WriteTimeFields(file, scene);
+    file.FieldWriteBlockEnd();
+    file.FieldWriteEnd();
+}
+
+void WriteTimeFields(YMoxFieldFile& file, YMoxScene& scene)
+{
+    const YMoxSceneTimeSettings* t = scene.GetGlobalTimeSettings();
     file.WriteField(settings::kFrameRate, GetTimeModeShortName(t->GetTimeMode()));
     file.WriteField(settings::kTimeFormat, t->GetTimeFormat());
     file.WriteField(settings::kSnapOnFrames, t->GetSnapOnFrames());
     file.WriteField(settings::kReferenceTimeIndex, t->GetReferenceTimeIndex());
-    file.FieldWriteBlockEnd();
-    file.FieldWriteEnd();
 }
 
 void WriteRendererSetting(YMoxFieldFile& file, YMoxScene& scene)

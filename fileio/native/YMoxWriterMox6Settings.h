@@ -18,6 +18,9 @@ void WriteAmbientSettings(YMoxFieldFile& file, YMoxScene& scene);
 void WriteFogOptions(YMoxFieldFile& file, YMoxScene& scene);
 void WriteShadowPlanes(YMoxFieldFile& file, YMoxScene& scene);
 void WriteTimeSettings(YMoxFieldFile& file, YMoxScene& scene);
+// The time settings' fields both layouts' "Settings" hold: "FrameRate",
+// "TimeFormat", "SnapOnFrames" and "ReferenceTimeIndex".
+void WriteTimeFields(YMoxFieldFile& file, YMoxScene& scene);
 void WriteRendererSetting(YMoxFieldFile& file, YMoxScene& scene);
 
 } // namespace moxsettings

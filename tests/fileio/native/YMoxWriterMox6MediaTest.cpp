@@ -627,22 +627,27 @@ TEST_F(YMoxWriterMox6EmbedTest, AsciiFilesAndOptionTwelveOffEmbedNothingAndBareC
     EXPECT_FALSE(Object(doc, "Video", "Video::Wood")->At("Content")->values.empty());
 }
 
-TEST_F(YMoxWriterMox6EmbedTest, AFileTooLargeToEmbedIsLeftOutAndNamed)
+TEST_F(YMoxWriterMox6EmbedTest, AFileTooLargeOrUnreadableIsLeftOutAndNamed)
 {
     options->SetBoolOption(12, true);
     Texture("Wood", source);
     const std::string small = dir.File("dot.tif");
     std::ofstream(small, std::ios::binary) << "tiny";
     Texture("Dot", small);
+    const std::string missing = dir.File("missing.tif");
+    Texture("Gone", missing);
     YMoxWriterMox6 writer(manager.get(), nullptr);
     writer.SetEmbedSizeLimit(static_cast<int64_t>(sourceBytes.size()) - 1);
     FieldNode doc;
     ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatEncrypted, &doc, nullptr, &writer));
     EXPECT_TRUE(Object(doc, "Video", "Video::Wood")->At("Content")->values.empty());
     EXPECT_EQ(Object(doc, "Video", "Video::Dot")->At("Content")->S(), "tiny");
+    EXPECT_TRUE(Object(doc, "Video", "Video::Gone")->At("Content")->values.empty());
     YString message;
     writer.GetMessage(message);
     EXPECT_NE(std::string(message.Buffer()).find(source), std::string::npos) << message.Buffer();
+    EXPECT_NE(std::string(message.Buffer()).find("could not be read, not embedded: " + missing), std::string::npos)
+        << message.Buffer();
     EXPECT_EQ(std::string(message.Buffer()).find(small), std::string::npos) << message.Buffer();
     EXPECT_EQ(ReadBytes(source), sourceBytes);
     // Values outside 0 .. the default restore the default.
