@@ -6,10 +6,12 @@
 #include <string>
 
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox5.h"
 #include "object/YMoxPropertyHandler.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/attributes/YMoxMarker.h"
 #include "scene/node/YMoxNode.h"
 #include "support/WriterSceneTest.h"
 
@@ -32,6 +34,17 @@ public:
         return path;
     }
 
+    // The file read into a new scene of the manager.
+    static YMoxScene* Read(YMoxObjectManager& into, const std::string& path)
+    {
+        YMoxReaderMox reader(&into, nullptr);
+        EXPECT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
+        YMoxScene* read = into.CreateScene();
+        auto readOptions = YStreamOptionsMox::Create();
+        EXPECT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
+        EXPECT_TRUE(reader.Close());
+        return read;
+    }
 
 };
 
@@ -50,6 +63,30 @@ TEST_F(YMoxWriterMox5ModelsTest, WritingMakesNoUserPropertyOfTheNode)
         EXPECT_TRUE(node->HasPendingUserProperties());
         EXPECT_EQ(node->GetUserPropertyCount(), entries);
         EXPECT_EQ(node->GetProperties()->GetPropertyCount(), properties);
+    }
+}
+
+// An IK effector read from this layout is given its reach properties by the
+// reader; a second write takes the reach channels' values from them, so
+// they must hold the reach the file held.
+TEST_F(YMoxWriterMox5ModelsTest, AnIKEffectorKeepsItsReachWrittenAndReadTwice)
+{
+    YMoxMarker* marker = manager->CreateMarker();
+    AddNode("Effector", marker);
+    marker->SetMarkerType(eMoxMarkerIKEffector);
+    marker->SetDefaultIKReachTranslation(40.0);
+    marker->SetDefaultIKReachRotation(60.0);
+    for (int format : kFormats) {
+        SCOPED_TRACE(format);
+        YMoxObjectManager firstManager;
+        YMoxScene* first = Read(firstManager, Write(*manager, scene, format));
+        YMoxObjectManager secondManager;
+        YMoxScene* second = Read(secondManager, Write(firstManager, first, format));
+        ASSERT_EQ(second->GetRootNode()->GetChildCount(), 1);
+        const auto* back = dynamic_cast<const YMoxMarker*>(second->GetRootNode()->GetChild(0)->GetNodeAttribute());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetDefaultIKReachTranslation(), 40.0);
+        EXPECT_EQ(back->GetDefaultIKReachRotation(), 60.0);
     }
 }
 
