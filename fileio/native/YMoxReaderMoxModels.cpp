@@ -492,7 +492,12 @@ void YMoxReaderMox::EnsureIKReachProperties(YMoxMarker& marker)
     YMoxMarkerProperties* set = marker.GetProperties();
     if (!set)
         return;
-    for (const char* name : {model::kIKReachTranslationProperty, model::kIKReachRotationProperty}) {
+    // Each is made holding the reach just read: a write takes the default
+    // channels' values from the properties of the same name.
+    const std::pair<const char*, double> reaches[] = {
+        {model::kIKReachTranslationProperty, marker.GetDefaultIKReachTranslation()},
+        {model::kIKReachRotationProperty, marker.GetDefaultIKReachRotation()}};
+    for (const auto& [name, reach] : reaches) {
         if (set->FindProperty(name))
             continue;
         const YDataType* type = YDataType::Find(name);
@@ -501,6 +506,7 @@ void YMoxReaderMox::EnsureIKReachProperties(YMoxMarker& marker)
             continue;
         property->ModifyDefinitionFlag(YPropertyDef::kAnimatable, true);
         property->ModifyFlag(YProperty::kAnimated, true);
+        static_cast<void>(property->SetDouble(reach));
     }
 }
 

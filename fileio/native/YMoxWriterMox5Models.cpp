@@ -136,6 +136,15 @@ private:
     std::vector<std::pair<YFCurve*, float>>& mHeld;
 };
 
+// Whether any user property of the node is user-defined. Asked without
+// making a handle or property: walking GetUserProperty would make a handle
+// for every property of every node written (and a placeholder's property),
+// though most nodes have no user-defined one.
+bool HasUserDefinedProperties(const YMoxNode* node)
+{
+    return node->GetUserPropertyCountWithFlag(YMoxUserProperty::kUserDefined) > 0;
+}
+
 } // namespace
 
 void YMoxWriterMox5::StripUserPropertyTypeSuffix(YString& name)
@@ -308,13 +317,15 @@ void YMoxWriterMox5::WriteAnimatedProperties(YMoxNode* node)
         lists.Add(model5::kVisibilityAnimated);
     AddAttributeAnimated(node, lists);
     std::vector<YString> user;
-    for (int i = 0; i < node->GetUserPropertyCount(); ++i) {
-        const YMoxUserProperty* property = node->GetUserProperty(i);
-        if (!property || !property->GetFlag(YMoxUserProperty::kUserDefined))
-            continue;
-        YString name = property->GetName();
-        StripUserPropertyTypeSuffix(name);
-        user.push_back(name);
+    if (HasUserDefinedProperties(node)) {
+        for (int i = 0; i < node->GetUserPropertyCount(); ++i) {
+            const YMoxUserProperty* property = node->GetUserProperty(i);
+            if (!property || !property->GetFlag(YMoxUserProperty::kUserDefined))
+                continue;
+            YString name = property->GetName();
+            StripUserPropertyTypeSuffix(name);
+            user.push_back(name);
+        }
     }
     mFile->FieldWriteBegin(model5::kAnimatedProperty);
     for (const char* member : lists.members)
@@ -332,6 +343,8 @@ void YMoxWriterMox5::WriteAnimatedProperties(YMoxNode* node)
 
 void YMoxWriterMox5::WriteUserProperties(YMoxNode* node)
 {
+    if (!HasUserDefinedProperties(node))
+        return;
     for (int i = 0; i < node->GetUserPropertyCount(); ++i) {
         const YMoxUserProperty* property = node->GetUserProperty(i);
         if (!property || !property->GetFlag(YMoxUserProperty::kUserDefined))
