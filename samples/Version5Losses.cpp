@@ -1,0 +1,34 @@
+#include "samples/Version5Losses.h"
+
+namespace moxsamples {
+
+namespace {
+
+constexpr const char* kReachReason =
+    "an IK effector marker's reach values are plain fields of the marker, and the reader gives every such "
+    "marker the two properties that hold them";
+
+} // namespace
+
+const std::vector<Version5Loss>& Version5Losses()
+{
+    static const std::vector<Version5Loss> table = {
+        {" take/Default/", ": key count ",
+         "the layout stores the \"Default\" take's channels as values only, inside the \"Model\" record; its "
+         "\"Takes\" record holds every other take, so keys on \"Default\" are not kept: its channels read back with their values alone"},
+        {" attribute", "property \"IK Reach Translation\" not expected", kReachReason},
+        {" attribute", "property \"IK Reach Rotation\" not expected", kReachReason},
+    };
+    return table;
+}
+
+const Version5Loss* FindVersion5Loss(const std::string& difference)
+{
+    for (const Version5Loss& loss : Version5Losses()) {
+        if (difference.find(loss.where) != std::string::npos && difference.find(loss.what) != std::string::npos)
+            return &loss;
+    }
+    return nullptr;
+}
+
+} // namespace moxsamples

@@ -1,0 +1,106 @@
+// The table of what the version-5 layout cannot hold stays true: each of
+// its entries shows after a version-5800 round trip of a small scene, and
+// those scenes lose nothing else.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "animation/YFCurve.h"
+#include "kernel/YTime.h"
+#include "samples/SceneCompare.h"
+#include "samples/Version5Losses.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/YMoxTakeNode.h"
+#include "scene/attributes/YMoxMarker.h"
+#include "scene/node/YMoxNode.h"
+#include "support/RoundTrip.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Build = std::function<void(YMoxObjectManager&, YMoxScene&)>;
+
+struct LossScene {
+    const char* name;
+    Build build;
+    // Whether the scene read is written again and the files compared.
+    bool compareSecondWrite;
+};
+
+YMoxNode* AddNode(YMoxObjectManager& manager, YMoxScene& scene, const char* name)
+{
+    YMoxNode* node = manager.CreateNode(name);
+    EXPECT_TRUE(scene.GetRootNode()->AddChild(node));
+    return node;
+}
+
+// One small scene per kind of loss.
+const LossScene kScenes[] = {
+    {"keys on the default take",
+     [](YMoxObjectManager& manager, YMoxScene& scene) {
+         YFCurve* curve = AddNode(manager, scene, "Keyed")->GetDefaultTakeNode()->GetTranslationX();
+         curve->KeyAppend(YTime(0), 1.0f);
+         curve->KeyAppend(YTime(YTime::kTicksPerSecond), 3.0f);
+     },
+     true},
+    {"an IK effector marker",
+     [](YMoxObjectManager& manager, YMoxScene& scene) {
+         YMoxMarker* marker = manager.CreateMarker();
+         EXPECT_EQ(AddNode(manager, scene, "Effector")->SetNodeAttribute(marker), nullptr);
+         marker->SetMarkerType(eMoxMarkerIKEffector);
+         marker->SetDefaultIKReachTranslation(40.0);
+     },
+     // A marker read from this layout, written again, stores the reach of
+     // the properties the reader added, which hold 0: a fault of its own
+     // (YMoxWriterMox5UpgradeTest, DISABLED_AnIKEffectorKeepsItsReach...).
+     false},
+};
+
+TEST(Version5Losses, EveryEntryShowsAndTheScenesLoseNothingElse)
+{
+    const std::vector<moxsamples::Version5Loss>& table = moxsamples::Version5Losses();
+    std::vector<bool> shown(table.size(), false);
+    for (const LossScene& lossScene : kScenes) {
+        SCOPED_TRACE(lossScene.name);
+        moxtest::TempDir dir;
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        ASSERT_NE(scene, nullptr);
+        lossScene.build(manager, *scene);
+        moxtest::RoundTripSettings settings;
+        settings.compareSecondWrite = lossScene.compareSecondWrite;
+        settings.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
+        std::vector<std::string> unexpected;
+        for (const std::string& difference : moxtest::RoundTrip(manager, *scene, dir.Path(), settings)) {
+            const moxsamples::Version5Loss* loss = moxsamples::FindVersion5Loss(difference);
+            if (loss)
+                shown[static_cast<size_t>(loss - table.data())] = true;
+            else
+                unexpected.push_back(difference);
+        }
+        EXPECT_TRUE(unexpected.empty()) << moxsamples::JoinDifferences(unexpected);
+    }
+    for (size_t i = 0; i < table.size(); ++i)
+        EXPECT_TRUE(shown[i]) << "no scene shows: " << table[i].where << " ... " << table[i].what;
+}
+
+TEST(Version5Losses, EachEntryNamesItsReasonAndCoversOnlyItsKind)
+{
+    for (const moxsamples::Version5Loss& loss : moxsamples::Version5Losses()) {
+        EXPECT_NE(std::string(loss.what), "");
+        EXPECT_GT(std::string(loss.reason).size(), 20u) << loss.what;
+    }
+    // Keys lost on another take, or a property lost anywhere else, are
+    // faults, not losses of the layout.
+    EXPECT_EQ(moxsamples::FindVersion5Loss("binary5800: Model::Keyed take/Walk/Transform/T/X: key count 2 != 0"),
+              nullptr);
+    EXPECT_EQ(moxsamples::FindVersion5Loss("binary5800: Model::Lamp: property \"IK Reach Rotation\" not expected"),
+              nullptr);
+    EXPECT_NE(moxsamples::FindVersion5Loss("ascii5800: Model::Keyed take/Default/Transform/T/X: key count 2 != 0"),
+              nullptr);
+}
+
+} // namespace
