@@ -13,11 +13,14 @@ constexpr const char* kReachReason =
 const std::vector<Version5Loss>& Version5Losses()
 {
     static const std::vector<Version5Loss> table = {
-        {" take/Default/", ": key count ",
+        {"keys on the \"Default\" take", " take/Default/", ": key count ",
          "the layout stores the \"Default\" take's channels as values only, inside the \"Model\" record; its "
-         "\"Takes\" record holds every other take, so keys on \"Default\" are not kept: its channels read back with their values alone"},
-        {" attribute", "property \"IK Reach Translation\" not expected", kReachReason},
-        {" attribute", "property \"IK Reach Rotation\" not expected", kReachReason},
+         "\"Takes\" record holds every other take, so keys on \"Default\" are not kept: its channels read back "
+         "with their values alone"},
+        {"an IK effector marker without reach properties", " attribute",
+         "property \"IK Reach Translation\" not expected", kReachReason},
+        {"an IK effector marker without reach properties", " attribute", "property \"IK Reach Rotation\" not expected",
+         kReachReason},
     };
     return table;
 }

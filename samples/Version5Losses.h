@@ -26,6 +26,8 @@ namespace moxsamples {
 inline constexpr bool kVersion5800RecordsWritten = false;
 
 struct Version5Loss {
+    // What is lost, in a few words ("keys on the \"Default\" take").
+    const char* name;
     // Two texts every difference of this kind holds (substrings; the
     // first says where, and is empty when any place will do).
     const char* where;
