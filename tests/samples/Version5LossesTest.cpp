@@ -55,7 +55,7 @@ const LossScene kScenes[] = {
      },
      // A marker read from this layout, written again, stores the reach of
      // the properties the reader added, which hold 0: a fault of its own
-     // (YMoxWriterMox5UpgradeTest, DISABLED_AnIKEffectorKeepsItsReach...).
+     // (YMoxWriterMox5UpgradeTest, DISABLED_AnIKEffectorKeepsItsReachWrittenAgain).
      false},
 };
 
