@@ -4,6 +4,8 @@ namespace moxsamples {
 
 namespace {
 
+constexpr const char* kReachName =
+    "an IK effector marker's property list (it reads back with its two reach properties added)";
 constexpr const char* kReachReason =
     "an IK effector marker's reach values are plain fields of the marker, and the reader gives every such "
     "marker the two properties that hold them";
@@ -17,10 +19,8 @@ const std::vector<Version5Loss>& Version5Losses()
          "the layout stores the \"Default\" take's channels as values only, inside the \"Model\" record; its "
          "\"Takes\" record holds every other take, so keys on \"Default\" are not kept: its channels read back "
          "with their values alone"},
-        {"an IK effector marker without reach properties", " attribute",
-         "property \"IK Reach Translation\" not expected", kReachReason},
-        {"an IK effector marker without reach properties", " attribute", "property \"IK Reach Rotation\" not expected",
-         kReachReason},
+        {kReachName, " attribute", "property \"IK Reach Translation\" not expected", kReachReason},
+        {kReachName, " attribute", "property \"IK Reach Rotation\" not expected", kReachReason},
     };
     return table;
 }

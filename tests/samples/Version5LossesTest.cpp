@@ -3,6 +3,7 @@
 // those scenes lose nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "scene/YMoxTakeNode.h"
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/node/YMoxNode.h"
+#include "support/FileBytes.h"
 #include "support/RoundTrip.h"
 #include "support/TempDir.h"
 
@@ -101,6 +103,33 @@ TEST(Version5Losses, EachEntryNamesItsReasonAndCoversOnlyItsKind)
               nullptr);
     EXPECT_NE(moxsamples::FindVersion5Loss("ascii5800: Model::Keyed take/Default/Transform/T/X: key count 2 != 0"),
               nullptr);
+}
+
+// The README's list of what the layout cannot hold is this table's: each
+// kind named there, each line of that list one of the kinds.
+TEST(Version5Losses, TheReadmeListsEveryKind)
+{
+    const std::string readme = moxtest::ReadAll(std::string(MOX_TEST_DATA) + "/../../README.md");
+    const std::string heading = "What a file of version 5800 (the version-5 layout) cannot hold at all";
+    const size_t start = readme.find(heading);
+    ASSERT_NE(start, std::string::npos);
+    const size_t end = readme.find("\n\n", readme.find("\n- ", start));
+    ASSERT_NE(end, std::string::npos);
+    // A list item's lines joined, as the names are written.
+    std::string list = readme.substr(start, end - start);
+    for (size_t at = list.find("\n  "); at != std::string::npos; at = list.find("\n  ", at))
+        list.replace(at, 3, " ");
+    size_t items = 0;
+    for (size_t at = list.find("\n- "); at != std::string::npos; at = list.find("\n- ", at + 1))
+        ++items;
+    std::vector<std::string> names;
+    for (const moxsamples::Version5Loss& loss : moxsamples::Version5Losses()) {
+        if (std::find(names.begin(), names.end(), loss.name) == names.end())
+            names.emplace_back(loss.name);
+    }
+    for (const std::string& name : names)
+        EXPECT_NE(list.find("- " + name), std::string::npos) << name;
+    EXPECT_EQ(items, names.size());
 }
 
 } // namespace
