@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 #include "support/RoundTrip.h"
 #include "support/TempDir.h"
+#include "support/WriterSceneTest.h"
 
 namespace {
 
@@ -103,6 +104,32 @@ TEST(Version5Losses, EachEntryNamesItsReasonAndCoversOnlyItsKind)
               nullptr);
     EXPECT_NE(moxsamples::FindVersion5Loss("ascii5800: Model::Keyed take/Default/Transform/T/X: key count 2 != 0"),
               nullptr);
+}
+
+// The writer tests' fixture takes the table for every version-5800 round
+// trip at the end of a test: a scene keyed on the default take round-trips
+// apart from those keys. (The version-6000 files lose them too, so this
+// test's own round trip at its end keeps to the version-5800 encodings.)
+class Version5LossesFixture : public moxtest::WriterSceneTest {
+public:
+    Version5LossesFixture() { RoundTripAtEnd(); }
+};
+
+TEST_F(Version5LossesFixture, TheTablesLossesPassTheRoundTripAtTheEndOfATest)
+{
+    roundTrip.encodings.clear();
+    YFCurve* curve = AddNode("Keyed")->GetDefaultTakeNode()->GetTranslationY();
+    curve->KeyAppend(YTime(0), 2.0f);
+    curve->KeyAppend(YTime(YTime::kTicksPerSecond), 5.0f);
+    moxtest::RoundTripSettings settings = roundTrip;
+    settings.encodings = moxtest::kVersion5800Encodings;
+    const std::vector<std::string> all = moxtest::RoundTrip(*manager, *scene, dir.Path(), settings);
+    ASSERT_EQ(all.size(), 2u) << moxsamples::JoinDifferences(all);
+    EXPECT_TRUE(WithoutLosses(all, settings.encodings).empty());
+    // A loss a test expects that its scene does not show is named.
+    ExpectVersion5Losses({"Model::Keyed: property \"Visibility\" 1 != 0"});
+    EXPECT_EQ(WithoutLosses(all, settings.encodings).size(), 2u);
+    ExpectVersion5Losses({});
 }
 
 // The README's list of what the layout cannot hold is this table's: each

@@ -106,14 +106,8 @@ public:
         for (Encoding encoding : encodings) {
             const bool version5 = IsVersion5800(encoding);
             const std::string prefix = std::string(EncodingName(encoding)) + ": ";
-            for (const std::string& loss : version5 ? version5Losses : roundTripLosses) {
-                const std::string line = prefix + loss;
-                const auto kept = std::remove(differences.begin(), differences.end(), line);
-                const bool shown = kept != differences.end();
-                differences.erase(kept, differences.end());
-                if (!shown)
-                    differences.push_back(line + " (an expected loss, not shown)");
-            }
+            // What the layout cannot hold at all may show in any scene; a
+            // test's own list names only what its scene loses besides.
             if (version5) {
                 differences.erase(std::remove_if(differences.begin(), differences.end(),
                                                  [&](const std::string& line) {
@@ -121,6 +115,14 @@ public:
                                                             moxsamples::FindVersion5Loss(line) != nullptr;
                                                  }),
                                   differences.end());
+            }
+            for (const std::string& loss : version5 ? version5Losses : roundTripLosses) {
+                const std::string line = prefix + loss;
+                const auto kept = std::remove(differences.begin(), differences.end(), line);
+                const bool shown = kept != differences.end();
+                differences.erase(kept, differences.end());
+                if (!shown)
+                    differences.push_back(line + " (an expected loss, not shown)");
             }
         }
         return differences;
