@@ -18,7 +18,7 @@ const std::vector<Version5Loss>& Version5Losses()
         {"keys on the \"Default\" take", " take/Default/", ": key count ",
          "the layout stores the \"Default\" take's channels as values only, inside the \"Model\" record; its "
          "\"Takes\" record holds every other take, so keys on \"Default\" are not kept: its channels read back "
-         "with their values alone"},
+         "with their values alone (a file of version 6000 stores that take the same way)"},
         {kReachName, " attribute", "property \"IK Reach Translation\" not expected", kReachReason},
         {kReachName, " attribute", "property \"IK Reach Rotation\" not expected", kReachReason},
     };
