@@ -18,10 +18,6 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
-#include "fileio/YMoxExporter.h"
-#include "fileio/YMoxFormatRegistry.h"
-#include "fileio/YMoxImporter.h"
-#include "kernel/YString.h"
 #include "kernel/YTime.h"
 #include "object/YMoxUserProperty.h"
 #include "samples/DemoScene.h"
@@ -47,52 +43,15 @@ using moxtest::Encoding;
 
 // A version-5800 encoding and the version-6000 one the upgrade writes.
 struct Upgrade {
-    int exporterFormat;
     Encoding version5800;
     Encoding version6000;
     const char* name;
 };
 
 constexpr Upgrade kUpgrades[] = {
-    {eWriterMox5Binary, Encoding::eBinary5800, Encoding::eBinary, "binary"},
-    {eWriterMox5Ascii, Encoding::eAscii5800, Encoding::eAscii, "ascii"},
+    {Encoding::eBinary5800, Encoding::eBinary, "binary"},
+    {Encoding::eAscii5800, Encoding::eAscii, "ascii"},
 };
-
-std::string Text(const YString& text) { return text.Buffer() ? text.Buffer() : ""; }
-
-// Writes the scene through the exporter; "" or why not.
-std::string Export(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path, int format)
-{
-    YMoxExporter* exporter = manager.CreateExporter();
-    if (!exporter)
-        return "no exporter";
-    exporter->SetFileFormat(format);
-    std::string failure;
-    if (!exporter->Initialize(path.c_str()) || !exporter->Export(&scene))
-        failure = std::string("export failed: ") + exporter->GetLastErrorString();
-    static_cast<void>(manager.DestroyExporter(exporter));
-    return failure;
-}
-
-// Reads the file through the importer; "" or why not (a reader's message
-// counts: a file the writer made reads without refusal).
-std::string Import(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path)
-{
-    YMoxImporter* importer = manager.CreateImporter();
-    if (!importer)
-        return "no importer";
-    std::string failure;
-    if (!importer->Initialize(path.c_str()) || !importer->Import(&scene)) {
-        failure = std::string("import failed: ") + importer->GetLastErrorString();
-    } else {
-        YString message;
-        importer->GetMessage(message);
-        if (!message.IsEmpty())
-            failure = "the reader's message: " + Text(message);
-    }
-    static_cast<void>(manager.DestroyImporter(importer));
-    return failure;
-}
 
 // What the scene loses at version 5800 beyond the shared table.
 void Version5800Differences(YMoxObjectManager& manager, YMoxScene& scene, const Upgrade& upgrade,
@@ -120,9 +79,10 @@ std::vector<std::string> UpgradeDifferences(YMoxObjectManager& manager, YMoxScen
         const std::string older = dir.File(std::string("older-") + upgrade.name + ".mox");
         YMoxObjectManager reading;
         YMoxScene* read = reading.CreateScene();
-        std::string failure = read ? Export(manager, scene, older, upgrade.exporterFormat) : "no scene to read into";
+        std::string failure =
+            read ? moxtest::ExportScene(manager, scene, older, upgrade.version5800) : "no scene to read into";
         if (failure.empty())
-            failure = Import(reading, *read, older);
+            failure = moxtest::ImportScene(reading, *read, older);
         if (!failure.empty()) {
             out.push_back(std::string(upgrade.name) + " 5800: " + failure);
             continue;
