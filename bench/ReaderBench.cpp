@@ -9,7 +9,8 @@
 // with translation, rotation and scaling keyed on three takes (kKeys keys
 // per curve), and kMeshes of them carrying a mesh of kPolygons quads. The
 // native writer writes it in binary and in ASCII once, in a process of its
-// own, before any figure is taken; each figure then reads one of these
+// own, before any figure is taken (and at file version 5800, the version-5
+// layout, beside them); each figure then reads one of these
 // files through the importer (open, read into a new scene, close), and
 // fails unless the scene read holds every node (and, for the keyed scene
 // below, every key) written: a read that drops data never passes for fast.
@@ -22,6 +23,8 @@
 //   Target: the reader at most 1.5 times their sum, in binary and in ASCII;
 // - read(2) of the file, 1 MiB a call, into freshly mapped pages, timed
 //   from open to close (no target: the floor of any reader).
+// The version-5800 files are read the same way; their rates are printed
+// beside the same anchors (no target of their own).
 // Scaling: the scene against one a tenth of its size (a tenth of the nodes
 // and of the meshes). Wall time at two sizes also measures the machine
 // (caches, fresh pages on a shared virtual machine), so the target is held
@@ -40,10 +43,11 @@
 // (some gigabytes while short curves are large).
 //
 // One figure alone: MOX_READER_BENCH_FILES gives the files' path prefix
-// (<prefix>_b.mox, _a.mox, _tenth_b.mox, _tenth_a.mox, _keyed.mox; default
-// /tmp/mox_reader_bench). The figures "prepare" and "prepare_keyed" write
-// them; "read_b", "tenth_b", "memory_b", "parse_b", "syscall_b" (and their
-// "_a" forms), "build", "keyed" and "keyed_build" measure. Each prints its
+// (<prefix>_b.mox, _a.mox, _tenth_b.mox, _tenth_a.mox, _v5800_b.mox,
+// _v5800_a.mox, _keyed.mox; default /tmp/mox_reader_bench). The figures
+// "prepare" and "prepare_keyed" write them; "read_b", "tenth_b",
+// "memory_b", "parse_b", "syscall_b", "v5800_b" (and their "_a" forms),
+// "build", "keyed" and "keyed_build" measure. Each prints its
 // seconds and two further numbers.
 #include <fcntl.h>
 #include <malloc.h>
@@ -74,9 +78,11 @@
 #include "fileio/YMoxImporter.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxWriterMox5.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "kernel/YTime.h"
 #include "samples/LargeScene.h"
+#include "samples/Version5Losses.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxTakeNode.h"
@@ -127,26 +133,36 @@ void MarkStep(const char* step)
 
 // --- the files -------------------------------------------------------------------------------
 
-// Writes the scene with the native writer; false (and why, on stderr) when
-// the write failed.
-bool WriteScene(YMoxObjectManager& manager, YMoxScene* scene, int format, const std::string& path)
+// Writes the scene with the native writer of the file version (6000 or
+// 5800); false (and why, on stderr) when the write failed.
+bool WriteScene(YMoxObjectManager& manager, YMoxScene* scene, int format, const std::string& path,
+                int version = 6000)
 {
-    YMoxWriterMox6 writer(&manager, nullptr);
-    writer.SetFileFormat(format);
+    std::unique_ptr<YMoxWriterNative> writer;
+    if (version == 5800)
+        writer = std::make_unique<YMoxWriterMox5>(&manager, nullptr);
+    else
+        writer = std::make_unique<YMoxWriterMox6>(&manager, nullptr);
+    writer->SetFileFormat(format);
     std::unique_ptr<YStreamOptionsMox> options = YStreamOptionsMox::Create();
-    if (writer.Open(path.c_str()) && writer.Write(scene, options.get()) && writer.GetLastErrorID() == -1 &&
-        writer.Close())
+    if (writer->Open(path.c_str()) && writer->Write(scene, options.get()) && writer->GetLastErrorID() == -1 &&
+        writer->Close())
         return true;
-    std::fprintf(stderr, "ReaderBench: %s: %s\n", path.c_str(), writer.GetLastErrorString());
+    std::fprintf(stderr, "ReaderBench: %s: %s\n", path.c_str(), writer->GetLastErrorString());
     return false;
 }
 
+// The scene (or a tenth of it) in binary and ASCII; the whole one at file
+// version 5800 too.
 bool WriteLargeScene(int divisor, const std::string& suffix)
 {
     LargeScene s(divisor);
     s.AddMeshes();
+    const bool whole = divisor == 1;
     return WriteScene(s.Manager(), s.Scene(), YMoxWriterMox6::eFormatBinary, FilePath(suffix + "b")) &&
-           WriteScene(s.Manager(), s.Scene(), YMoxWriterMox6::eFormatAscii, FilePath(suffix + "a"));
+           WriteScene(s.Manager(), s.Scene(), YMoxWriterMox6::eFormatAscii, FilePath(suffix + "a")) &&
+           (!whole || WriteScene(s.Manager(), s.Scene(), YMoxWriterMox6::eFormatBinary, FilePath("v5800_b"), 5800)) &&
+           (!whole || WriteScene(s.Manager(), s.Scene(), YMoxWriterMox6::eFormatAscii, FilePath("v5800_a"), 5800));
 }
 
 // The nine transform curves of a node's current take.
@@ -431,7 +447,8 @@ Figure Measure(const std::string& figure)
         return {r.seconds, r.residentAfter, r.residentAfter - r.residentBefore};
     }
     const bool tenth = figure.compare(0, 5, "tenth") == 0;
-    const std::string path = FilePath((tenth ? "tenth_" : "") + EncodingOf(figure));
+    const bool v5800 = figure.compare(0, 5, "v5800") == 0;
+    const std::string path = FilePath((tenth ? "tenth_" : v5800 ? "v5800_" : "") + EncodingOf(figure));
     const Read r = ReadFile(manager, path);
     const int nodes = tenth ? kNodes / kScaleDivisor : kNodes;
     if (r.seconds > 0 && r.scene->GetRootNode()->GetChildCount(true) != nodes) {
@@ -503,7 +520,7 @@ bool Prepare(const std::string& self, const char* figure)
 
 void RemoveFiles()
 {
-    for (const char* kind : {"b", "a", "tenth_b", "tenth_a", "keyed"})
+    for (const char* kind : {"b", "a", "tenth_b", "tenth_a", "v5800_b", "v5800_a", "keyed"})
         std::remove(FilePath(kind).c_str());
 }
 
@@ -529,12 +546,37 @@ void PrintSpeed(const Medians& m, const char* label, const std::string& e)
                     mb / syscall, reader / syscall);
 }
 
+// The version-5800 files read beside the version-6000 ones and the same
+// anchors: rates only.
+void PrintVersion5800(const Medians& m)
+{
+    std::printf("  file version 5800 (the version-5 layout): binary %.1f MB, ASCII %.1f MB%s\n",
+                FileBytes(FilePath("v5800_b")) / 1e6, FileBytes(FilePath("v5800_a")) / 1e6,
+                moxsamples::kVersion5800RecordsWritten
+                    ? ""
+                    : "; its writer does not write geometry, surfaces, takes, media, characters and scene records "
+                      "yet, so its files hold less");
+    for (const char* e : {"b", "a"}) {
+        const std::string v5800 = std::string("v5800_") + e, v6000 = std::string("read_") + e;
+        const double seconds = m.Seconds(v5800), full = m.Seconds(v6000);
+        const double build = m.Seconds("build"), parse = m.Seconds(std::string("parse_") + e);
+        const double syscall = m.Seconds(std::string("syscall_") + e);
+        if (seconds <= 0 || full <= 0)
+            continue;
+        std::printf("  %-13s v5800 %.3f s, %.1f MB/s   v6000 %.3f s, %.1f MB/s   build + parse %.3f s   "
+                    "read(2) %.1f MB/s  (no target)\n",
+                    *e == 'b' ? "binary 5800" : "ASCII 5800", seconds, m.First(v5800) / 1e6 / seconds, full,
+                    m.First(v6000) / 1e6 / full, build + parse,
+                    syscall > 0 ? m.First(std::string("syscall_") + e) / 1e6 / syscall : 0.0);
+    }
+}
+
 int ReportFigures(const std::string& self, int rounds)
 {
     if (!Prepare(self, "prepare") || !Prepare(self, "prepare_keyed"))
         return 1;
     Medians m({"read_b", "build", "parse_b", "syscall_b", "read_a", "parse_a", "syscall_a", "tenth_b", "tenth_a",
-               "memory_b", "memory_a", "keyed", "keyed_build"});
+               "memory_b", "memory_a", "keyed", "keyed_build", "v5800_b", "v5800_a"});
     m.Run(self, rounds);
     std::printf("Native reader: %d nodes (T/R/S keyed on %d takes, %d keys a curve), %d meshes of %d polygons; "
                 "medians of %d rounds, each figure in a fresh process (%s)\n",
@@ -544,6 +586,7 @@ int ReportFigures(const std::string& self, int rounds)
                 FileBytes(FilePath("tenth_a")) / 1e6);
     PrintSpeed(m, "binary", "b");
     PrintSpeed(m, "ASCII", "a");
+    PrintVersion5800(m);
     std::printf("  scaling: the scene against a tenth of it, wall time (the target is on instructions: "
                 "--instructions)\n");
     for (const char* e : {"b", "a"}) {

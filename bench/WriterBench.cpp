@@ -6,7 +6,8 @@
 // The scene (samples/LargeScene.h): kNodes nodes in a four-way tree, each
 // with translation, rotation and scaling keyed on three takes (kKeys keys
 // per curve), and kMeshes of them carrying a mesh of kPolygons quads. It is
-// written in binary and in ASCII.
+// written in binary and in ASCII, at file version 6000 and, in the same
+// run, at file version 5800 (the version-5 layout).
 //
 // Anchors from the same run:
 // - the field file writing the same records directly, with no scene behind
@@ -17,7 +18,11 @@
 //   open to close, the second of two such writes (see MeasureSyscall).
 // Targets on the writer's time over its anchor's: at most twice the field
 // file's, in binary and in ASCII, and at most 10 (binary) and 20 (ASCII)
-// times write(2)'s.
+// times write(2)'s. The version-5800 write of the same scene takes at most
+// 1.2 times the version-6000 write's time, in binary and in ASCII; its rate
+// is printed beside the same anchors. (Until the version-5800 writer writes
+// every record, its file holds less and the ratio says little: the summary
+// says so.)
 // The files go to /dev/shm (memory) unless TMPDIR names a folder: the
 // figures then measure the writer, not the shared disk and its flushes
 // (the writer's safe save flushes the file to the disk when it closes it).
@@ -48,8 +53,10 @@
 #include "bench/BenchSupport.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxWriterMox5.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "samples/LargeScene.h"
+#include "samples/Version5Losses.h"
 
 namespace {
 
@@ -97,11 +104,9 @@ struct BenchScene {
     }
 };
 
-// Writes the scene with the native writer; the seconds from open to close,
-// 0 when the write failed.
-double WriteScene(BenchScene& s, int format, const std::string& path)
+// The write through the writer, from open to close.
+double TimedWrite(BenchScene& s, YMoxWriterNative& writer, int format, const std::string& path)
 {
-    YMoxWriterMox6 writer(&s.large->Manager(), nullptr);
     writer.SetFileFormat(format);
     std::unique_ptr<YStreamOptionsMox> options = YStreamOptionsMox::Create();
     WarmFilePages(kWarmBytesPerNode * s.large->Nodes().size());
@@ -114,6 +119,18 @@ double WriteScene(BenchScene& s, int format, const std::string& path)
         return 0.0;
     }
     return seconds;
+}
+
+// Writes the scene with the native writer of the file version (6000 or
+// 5800); the seconds from open to close, 0 when the write failed.
+double WriteScene(BenchScene& s, int format, const std::string& path, int version = 6000)
+{
+    std::unique_ptr<YMoxWriterNative> writer;
+    if (version == 5800)
+        writer = std::make_unique<YMoxWriterMox5>(&s.large->Manager(), nullptr);
+    else
+        writer = std::make_unique<YMoxWriterMox6>(&s.large->Manager(), nullptr);
+    return TimedWrite(s, *writer, format, path);
 }
 
 double FileBytes(const std::string& path)
@@ -215,12 +232,12 @@ int FormatOf(const std::string& figure)
     return figure.back() == 'a' ? YMoxWriterMox6::eFormatAscii : YMoxWriterMox6::eFormatBinary;
 }
 
-Figure MeasureWriter(const std::string& figure, int divisor)
+Figure MeasureWriter(const std::string& figure, int divisor, int version = 6000)
 {
     BenchScene s(divisor);
     const std::string path = bench::ScratchFile("writer_" + figure + ".mox");
     Figure f;
-    f.seconds = WriteScene(s, FormatOf(figure), path);
+    f.seconds = WriteScene(s, FormatOf(figure), path, version);
     f.bytes = FileBytes(path);
     std::remove(path.c_str());
     return f;
@@ -316,11 +333,37 @@ Figure Measure(const std::string& figure)
         return MeasureWriter(figure, 1);
     if (figure.compare(0, 5, "tenth") == 0)
         return MeasureWriter(figure, kScaleDivisor);
+    if (figure.compare(0, 5, "v5800") == 0)
+        return MeasureWriter(figure, 1, 5800);
     if (figure.compare(0, 6, "direct") == 0)
         return MeasureDirect(figure);
     if (figure.compare(0, 7, "syscall") == 0)
         return MeasureSyscall(figure);
     return MeasureMemory();
+}
+
+// The version-5800 write of the same scene beside the version-6000 one
+// (figures 9 and 10 beside 0 and 3), with the rates of both and of the
+// anchors.
+template <typename Seconds, typename Megabytes, typename Rate>
+void PrintVersion5800(Seconds sec, Megabytes mb, Rate rate)
+{
+    std::printf("  file version 5800 (the version-5 layout): binary %.1f MB, ASCII %.1f MB%s\n", mb(9), mb(10),
+                moxsamples::kVersion5800RecordsWritten
+                    ? ""
+                    : "; its writer does not write geometry, surfaces, takes, media, characters and scene records "
+                      "yet, so its file holds less");
+    const struct {
+        const char* label;
+        size_t v5800, v6000, direct, syscall;
+    } rows[] = {{"binary 5800", 9, 0, 1, 2}, {"ASCII 5800", 10, 3, 4, 5}};
+    for (const auto& row : rows) {
+        bench::PrintTarget(row.label, {"v5800", sec(row.v5800)}, {"v6000", sec(row.v6000)}, "s", 3,
+                           bench::AtMost(1.2));
+        if (rate(row.v5800) > 0)
+            std::printf("  %-13s v5800 %.1f MB/s   v6000 %.1f MB/s   field file %.1f MB/s   write(2) %.1f MB/s\n", "",
+                        rate(row.v5800), rate(row.v6000), rate(row.direct), rate(row.syscall));
+    }
 }
 
 } // namespace
@@ -343,7 +386,7 @@ int main(int argc, char** argv)
     std::error_code error;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
     const std::vector<std::string> figures{"write_b", "direct_b", "syscall_b", "write_a", "direct_a",
-                                           "syscall_a", "tenth_b", "tenth_a", "memory"};
+                                           "syscall_a", "tenth_b", "tenth_a", "memory", "v5800_b", "v5800_a"};
     std::vector<std::vector<double>> seconds(figures.size()), bytes(figures.size());
     for (int r = 0; r < rounds; ++r)
         for (size_t i = 0; i < figures.size(); ++i) {
@@ -372,5 +415,6 @@ int main(int argc, char** argv)
     std::printf("  memory: %.0f heap bytes per animated node; a binary write grows the resident set by %.0f bytes "
                 "per node at its peak\n",
                 sec(8), bench::Median(bytes[8]));
+    PrintVersion5800(sec, mb, rate);
     return 0;
 }

@@ -1,13 +1,16 @@
 // The demo: builds an animated, skinned and textured character scene in
 // memory, writes it as a binary, an ASCII and an enciphered native file,
 // reads each file back through the importer into a new scene, says whether
-// that scene matches the one written and prints what it holds.
+// that scene matches the one written and prints what it holds. Last, it
+// writes the scene as a version-5800 binary file through the exporter,
+// reads that back too and says what differs beside what the version-5
+// layout cannot hold (samples/Version5Losses.h).
 //
 //   WriteScene [output folder] [--password=TEXT]
 //
 // The output folder (made when missing; by default a fresh folder beside
 // the program) receives walker-binary.mox, walker-ascii.mox,
-// walker-protected.mox and the texture's image, skin.tif. The enciphered
+// walker-protected.mox, walker-5800.mox and the texture's image, skin.tif. The enciphered
 // file's password is TEXT, else the built-in default "walker"
 // (kDefaultPassword below); a password given on the command line is never
 // printed. The program fails (exit status 1, the writer's or reader's text
@@ -23,12 +26,15 @@
 
 #include "examples/AsciiPreview.h"
 #include "examples/SceneReport.h"
+#include "fileio/YMoxExporter.h"
+#include "fileio/YMoxFormatRegistry.h"
 #include "fileio/YMoxImporter.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "kernel/YMoxVersion.h"
 #include "samples/DemoScene.h"
 #include "samples/SceneCompare.h"
+#include "samples/Version5Losses.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 
@@ -63,6 +69,9 @@ const Output kOutputs[] = {
     {YMoxWriterMox6::eFormatEncrypted, "walker-protected.mox", "enciphered, password protected"},
 };
 
+// The version-5800 file, written through the exporter's format index.
+constexpr const char* kVersion5800File = "walker-5800.mox";
+
 struct Arguments {
     fs::path folder;
     std::string password = kDefaultPassword;
@@ -85,6 +94,21 @@ void WriteFile(YMoxObjectManager& manager, YMoxScene& scene, const Output& outpu
     const bool written = writer.Open(path.c_str()) && writer.Write(&scene, options.get()) && writer.Close();
     if (!written)
         throw Failure{"cannot write " + path + ": " + writer.GetLastErrorString()};
+}
+
+// Writes the scene as a version-5800 binary file through the exporter, as a
+// program choosing that format would.
+void WriteVersion5800(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path)
+{
+    YMoxExporter* exporter = manager.CreateExporter();
+    if (!exporter)
+        throw Failure{"cannot make an exporter to write " + path};
+    exporter->SetFileFormat(eWriterMox5Binary);
+    const bool written = exporter->Initialize(path.c_str()) && exporter->Export(&scene);
+    const std::string error = written ? "" : exporter->GetLastErrorString();
+    static_cast<void>(manager.DestroyExporter(exporter));
+    if (!written)
+        throw Failure{"cannot write " + path + ": " + error};
 }
 
 // A scene read from a file, in a manager of its own, as a program that only
@@ -153,6 +177,61 @@ bool PrintComparison(YMoxScene& written, const ReadScene& read, const char* file
     return differences.empty();
 }
 
+// What the version-5800 file lost: the differences the layout explains
+// (each kind named once, in the table's order) and the others.
+struct Version5Comparison {
+    std::vector<const moxsamples::Version5Loss*> explained;
+    std::vector<std::string> unexpected;
+};
+
+Version5Comparison CompareVersion5800(YMoxScene& written, const ReadScene& read)
+{
+    moxsamples::SceneCompareSettings settings;
+    settings.maxDifferences = 0;
+    Version5Comparison out;
+    for (const std::string& difference : moxsamples::CompareScenes(written, *read.scene, settings)) {
+        if (IsImportNameFilledIn(difference))
+            continue;
+        const moxsamples::Version5Loss* loss = moxsamples::FindVersion5Loss(difference);
+        if (!loss)
+            out.unexpected.push_back(difference);
+        else if (std::find(out.explained.begin(), out.explained.end(), loss) == out.explained.end())
+            out.explained.push_back(loss);
+    }
+    return out;
+}
+
+// The demo's last lines: whether the version-5800 file reads back as the
+// scene written, apart from what that layout cannot hold; true when it
+// does.
+bool PrintVersion5800(YMoxScene& written, const ReadScene& read, uintmax_t size)
+{
+    const Version5Comparison comparison = CompareVersion5800(written, read);
+    std::printf("\n%s (file version 5800, binary, %ju bytes), written through the exporter and read back:\n",
+                kVersion5800File, size);
+    if (comparison.unexpected.empty()) {
+        std::printf("  matches what was written");
+        const char* separator = ", apart from: ";
+        for (const moxsamples::Version5Loss* loss : comparison.explained) {
+            std::printf("%s%s", separator, loss->name);
+            separator = "; ";
+        }
+        std::printf("%s\n", comparison.explained.empty() ? "" : " (samples/Version5Losses.h says why)");
+    } else {
+        std::printf("  differs from what was written beyond what the version-5 layout cannot hold:\n");
+        for (size_t i = 0; i < comparison.unexpected.size() && i < kDifferencesShown; ++i)
+            std::printf("    %s\n", comparison.unexpected[i].c_str());
+        if (comparison.unexpected.size() > kDifferencesShown)
+            std::printf("    and %zu more\n", comparison.unexpected.size() - kDifferencesShown);
+        if (!moxsamples::kVersion5800RecordsWritten)
+            std::printf("  (the version-5800 writer does not write geometry, surfaces, takes, media, characters\n"
+                        "  and scene records yet)\n");
+    }
+    if (!read.notes.empty())
+        std::printf("  the reader notes: %s\n", read.notes.c_str());
+    return comparison.unexpected.empty();
+}
+
 void PrintWritten(const Arguments& arguments, const std::vector<uintmax_t>& sizes)
 {
     std::printf("Wrote into %s:\n", fs::absolute(arguments.folder).lexically_normal().c_str());
@@ -160,6 +239,8 @@ void PrintWritten(const Arguments& arguments, const std::vector<uintmax_t>& size
         const Output& output = kOutputs[i];
         std::printf("  %-22s %9ju bytes  (%s)\n", output.fileName, sizes[i], output.label);
     }
+    const uintmax_t version5800Size = fs::file_size(arguments.folder / kVersion5800File);
+    std::printf("  %-22s %9ju bytes  (file version 5800, binary)\n", kVersion5800File, version5800Size);
     const uintmax_t imageSize = fs::file_size(arguments.folder / kImageName);
     std::printf("  %-22s %9ju bytes  (the texture's image)\n", kImageName, imageSize);
     if (arguments.passwordGiven)
@@ -230,6 +311,8 @@ void Run(const Arguments& arguments)
         WriteFile(*manager, *demo.GetScene(), output, path, arguments.password);
         sizes.push_back(fs::file_size(path));
     }
+    const std::string version5800 = (arguments.folder / kVersion5800File).string();
+    WriteVersion5800(*manager, *demo.GetScene(), version5800);
     std::printf("MOX library %s, build %s (each file's creator text names the build)\n\n", moxversion::kVersionText,
                 moxversion::kBuildText);
     PrintWritten(arguments, sizes);
@@ -253,8 +336,14 @@ void Run(const Arguments& arguments)
                 kOutputs[1].fileName);
     if (!moxdemo::PrintAsciiPreview(ascii, stdout))
         throw Failure{"cannot read " + ascii};
+
+    const std::unique_ptr<ReadScene> older = ReadBack(version5800, "");
+    const bool olderMatches = PrintVersion5800(*demo.GetScene(), *older, fs::file_size(version5800));
     if (differing)
         throw Failure{std::string(differing) + " does not read back as written"};
+    // Until that writer writes every record, its file reads back short.
+    if (!olderMatches && moxsamples::kVersion5800RecordsWritten)
+        throw Failure{std::string(kVersion5800File) + " does not read back as written"};
 }
 
 } // namespace

@@ -188,9 +188,10 @@ int WriterIndex(Encoding encoding)
     return eWriterMoxBinary;
 }
 
-// Writes the scene into path; "" or the exporter's failure.
-std::string Export(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path, Encoding encoding,
-                   const std::string& password)
+} // namespace
+
+std::string ExportScene(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path, Encoding encoding,
+                        const std::string& password)
 {
     YMoxExporter* exporter = manager.CreateExporter();
     if (!exporter)
@@ -205,9 +206,8 @@ std::string Export(YMoxObjectManager& manager, YMoxScene& scene, const std::stri
     return failure;
 }
 
-// Reads path into scene; "" or the importer's failure. A file the writer
-// made reads without any refusal, so the reader's message is a failure too.
-std::string Import(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path, const std::string& password)
+std::string ImportScene(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path,
+                        const std::string& password)
 {
     YMoxImporter* importer = manager.CreateImporter();
     if (!importer)
@@ -225,6 +225,8 @@ std::string Import(YMoxObjectManager& manager, YMoxScene& scene, const std::stri
     static_cast<void>(manager.DestroyImporter(importer));
     return failure;
 }
+
+namespace {
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -292,7 +294,7 @@ struct Files {
 void CompareRewrites(YMoxObjectManager& fresh, YMoxScene& read, const Files& files, Encoding encoding,
                      bool currentTakeChosen, const RoundTripSettings& settings, std::vector<std::string>& out)
 {
-    std::string failure = Export(fresh, read, files.second, encoding, settings.password);
+    std::string failure = ExportScene(fresh, read, files.second, encoding, settings.password);
     if (!failure.empty()) {
         out.push_back("second write: " + failure);
         return;
@@ -304,9 +306,9 @@ void CompareRewrites(YMoxObjectManager& fresh, YMoxScene& read, const Files& fil
     }
     YMoxObjectManager again;
     YMoxScene* reread = again.CreateScene();
-    failure = reread ? Import(again, *reread, files.second, settings.password) : "no scene to read into";
+    failure = reread ? ImportScene(again, *reread, files.second, settings.password) : "no scene to read into";
     if (failure.empty())
-        failure = Export(again, *reread, files.third, encoding, settings.password);
+        failure = ExportScene(again, *reread, files.third, encoding, settings.password);
     if (!failure.empty()) {
         out.push_back("third write: " + failure);
         return;
@@ -320,7 +322,7 @@ void RoundTripOne(YMoxObjectManager& manager, YMoxScene& scene, const std::strin
 {
     const Files files(folder, encoding);
     std::vector<std::string> found;
-    std::string failure = Export(manager, scene, files.first, encoding, settings.password);
+    std::string failure = ExportScene(manager, scene, files.first, encoding, settings.password);
     if (!failure.empty())
         found.push_back(failure);
     // The read scene lives in a manager of its own, as in a new session.
@@ -329,7 +331,7 @@ void RoundTripOne(YMoxObjectManager& manager, YMoxScene& scene, const std::strin
     if (!read)
         found.push_back("no scene to read into");
     if (failure.empty() && read) {
-        failure = Import(fresh, *read, files.first, settings.password);
+        failure = ImportScene(fresh, *read, files.first, settings.password);
         if (!failure.empty())
             found.push_back(failure);
         for (const std::string& difference : CompareRead(scene, *read, settings))

@@ -63,6 +63,17 @@ struct RoundTripSettings {
     }
 };
 
+// Writes the scene into path through the exporter in the encoding (the
+// password only for the enciphered one); "" or the exporter's failure.
+std::string ExportScene(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path, Encoding encoding,
+                        const std::string& password = "");
+
+// Reads path into scene through the importer; "" or the importer's failure.
+// A file the writer made reads without any refusal, so the reader's message
+// is a failure too.
+std::string ImportScene(YMoxObjectManager& manager, YMoxScene& scene, const std::string& path,
+                        const std::string& password = "");
+
 // Round-trips the scene (made by manager) through files in folder, which
 // must exist; every difference found, empty when the scene came back
 // whole. Failures of the front ends (an export or import refused) are

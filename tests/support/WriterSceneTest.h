@@ -9,6 +9,13 @@
 // its reason, and one whose scene loses something on purpose lists what
 // (ExpectRoundTripLosses); a test that failed already is not round-tripped,
 // so that its own failure stays in view.
+//
+// The round trip runs through the version-5800 encodings too. What the
+// version-5 layout cannot hold at all (samples/Version5Losses.h) may show
+// there, and a test lists what its own scene loses in that layout besides
+// (ExpectVersion5Losses). A scene holding what the version-5800 writer
+// does not write yet says so (AwaitVersion5Records): its version-5800 round
+// trip waits for moxsamples::kVersion5800RecordsWritten.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +30,7 @@
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxMesh.h"
 #include "samples/SceneCompare.h"
+#include "samples/Version5Losses.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
@@ -35,6 +43,17 @@ namespace moxtest {
 // Every encoding the version-6000 writer makes.
 inline constexpr int kNativeFormats[] = {YMoxWriterMox6::eFormatBinary, YMoxWriterMox6::eFormatAscii,
                                          YMoxWriterMox6::eFormatEncrypted};
+
+// The encodings of the version-5800 writer, which every round trip at the
+// end of a test adds to its own.
+inline const std::vector<Encoding> kVersion5800Encodings = {Encoding::eBinary5800, Encoding::eAscii5800};
+
+inline bool IsVersion5800(Encoding encoding)
+{
+    return encoding == Encoding::eBinary5800 || encoding == Encoding::eAscii5800;
+}
+
+using moxsamples::kVersion5800RecordsWritten;
 
 class WriterSceneTest : public ::testing::Test {
 public:
@@ -49,8 +68,12 @@ public:
     {
         if (!roundTripSkipped.empty() || !scene || HasFailure())
             return;
+        RoundTripSettings settings = roundTrip;
+        if (version5Awaited.empty() || kVersion5800RecordsWritten)
+            settings.encodings.insert(settings.encodings.end(), kVersion5800Encodings.begin(),
+                                      kVersion5800Encodings.end());
         const std::vector<std::string> differences =
-            WithoutLosses(RoundTrip(*manager, *scene, dir.Path(), roundTrip));
+            WithoutLosses(RoundTrip(*manager, *scene, dir.Path(), settings), settings.encodings);
         EXPECT_TRUE(differences.empty()) << "the test's scene does not round-trip:\n"
                                          << moxsamples::JoinDifferences(differences);
     }
@@ -64,15 +87,37 @@ public:
     // changes must show, one per line as the round trip words them without
     // the encoding ("Model::Tri: layer count 4 != 2"): each encoding shows
     // every one of them and nothing else.
+    // These are the version-6000 encodings' losses.
     void ExpectRoundTripLosses(std::vector<std::string> losses) { roundTripLosses = std::move(losses); }
+    // The same for the version-5800 encodings: what this scene loses in the
+    // version-5 layout beyond the shared table, each line with its reason
+    // in a comment beside it.
+    void ExpectVersion5Losses(std::vector<std::string> losses) { version5Losses = std::move(losses); }
+    // The scene holds records the version-5800 writer does not write yet
+    // (named, e.g. "takes"): its version-5800 round trip waits for the
+    // switch.
+    void AwaitVersion5Records(const char* what) { version5Awaited = what; }
 
     // The differences without the expected losses, and a line for each
     // loss an encoding did not show.
-    std::vector<std::string> WithoutLosses(std::vector<std::string> differences) const
+    std::vector<std::string> WithoutLosses(std::vector<std::string> differences,
+                                           const std::vector<Encoding>& encodings) const
     {
-        for (Encoding encoding : roundTrip.encodings) {
-            for (const std::string& loss : roundTripLosses) {
-                const std::string line = std::string(EncodingName(encoding)) + ": " + loss;
+        for (Encoding encoding : encodings) {
+            const bool version5 = IsVersion5800(encoding);
+            const std::string prefix = std::string(EncodingName(encoding)) + ": ";
+            // What the layout cannot hold at all may show in any scene; a
+            // test's own list names only what its scene loses besides.
+            if (version5) {
+                differences.erase(std::remove_if(differences.begin(), differences.end(),
+                                                 [&](const std::string& line) {
+                                                     return line.compare(0, prefix.size(), prefix) == 0 &&
+                                                            moxsamples::FindVersion5Loss(line) != nullptr;
+                                                 }),
+                                  differences.end());
+            }
+            for (const std::string& loss : version5 ? version5Losses : roundTripLosses) {
+                const std::string line = prefix + loss;
                 const auto kept = std::remove(differences.begin(), differences.end(), line);
                 const bool shown = kept != differences.end();
                 differences.erase(kept, differences.end());
@@ -124,6 +169,9 @@ public:
     // Why the round trip is left out; empty: it runs.
     std::string roundTripSkipped = "the fixture does not ask for round trips";
     std::vector<std::string> roundTripLosses;
+    std::vector<std::string> version5Losses;
+    // What the version-5800 round trip waits for; empty: it runs.
+    std::string version5Awaited;
 };
 
 } // namespace moxtest

@@ -67,7 +67,11 @@ Names EntryTypes(const FieldNode& layer)
 
 class YMoxWriterMox6GeometryTest : public moxtest::WriterSceneTest {
 public:
-    YMoxWriterMox6GeometryTest() { RoundTripAtEnd(); }
+    YMoxWriterMox6GeometryTest()
+    {
+        RoundTripAtEnd();
+        AwaitVersion5Records("geometry bodies");
+    }
 
     // Writes the scene in the format, reads it back and answers the block
     // of the model of that name (without prefix).

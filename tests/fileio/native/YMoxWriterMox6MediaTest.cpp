@@ -126,7 +126,11 @@ std::vector<double> Doubles(const FieldNode* field)
 
 class YMoxWriterMox6MediaTest : public moxtest::WriterSceneTest {
 public:
-    YMoxWriterMox6MediaTest() { RoundTripAtEnd(); }
+    YMoxWriterMox6MediaTest()
+    {
+        RoundTripAtEnd();
+        AwaitVersion5Records("materials, textures and media");
+    }
 
     YMoxNode* Node(const char* name)
     {

@@ -1,0 +1,45 @@
+// What a native file of version 5800 (the version-5 layout) cannot hold at
+// all, in one table: the demo, the round-trip tests and the README's list
+// of what the system does not do all take it from here.
+//
+// Each entry names the texts that every difference it covers holds, as the
+// scene comparison (SceneCompare.h) words it, and why the layout loses it.
+// A difference after a version-5800 round trip is either one of these, one
+// a test lists for its own scene, or a fault.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace moxsamples {
+
+// Off while the version-5800 writer still leaves records out (geometry
+// bodies, texture, material and link records, takes, media and gobos,
+// characters and the scene records: each is written by a step of its own).
+// Turned on once every step writes, it brings in the checks that need
+// them: the version-5800 round trips of every writer test's scene, the
+// demo's scene read back from its version-5800 file with nothing beyond
+// the table below (the demo then fails otherwise), the upgrade path of
+// scenes with geometry and takes, and the full document layout of the
+// demo's scene.
+inline constexpr bool kVersion5800RecordsWritten = false;
+
+struct Version5Loss {
+    // What is lost, in a few words ("keys on the \"Default\" take").
+    const char* name;
+    // Two texts every difference of this kind holds (substrings; the
+    // first says where, and is empty when any place will do).
+    const char* where;
+    const char* what;
+    // Why the version-5 layout cannot hold it, one sentence.
+    const char* reason;
+};
+
+// The whole table.
+const std::vector<Version5Loss>& Version5Losses();
+
+// The entry covering the difference, or null when none does.
+const Version5Loss* FindVersion5Loss(const std::string& difference);
+
+} // namespace moxsamples
