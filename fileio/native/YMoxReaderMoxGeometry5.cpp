@@ -411,8 +411,8 @@ void YMoxReaderMox::ReadLayerUVs(YMoxGeometry& geometry, YMoxLayer& layer, bool&
     }
     if (missing > 0 || outside > 0) {
         success = false;
-        Note(("UVId: " + Count(outside) + " of " + Count(items) + " value(s) missing or outside the " + Count(read) +
-              " UV(s), read as 0")
+        Note(("UVId: " + Count(missing + outside) + " of " + Count(items) + " value(s) missing or outside the " +
+              Count(read) + " UV(s), read as 0")
                  .c_str());
     }
     uvs.TakeIndexArray(std::move(ids));

@@ -551,7 +551,7 @@ TEST_F(YMoxReaderMoxGeometry5Test, LayerUVsTakeTheirModeAndOnlyTheStatedCountOfP
         {"ids outside the UVs", 4, 3, three, {2, 3, -1, INT_MAX, 0}, YMoxLayerElement::eByVertice,
          YMoxLayerElement::eIndexToDirect, 3, {2, 0, 0, 0, 0}, "UVId: 3 of 5 value(s) missing or outside the 3 UV(s)"},
         {"ids one short", 4, 3, three, {2, 1, 0, 1}, YMoxLayerElement::eByVertice, YMoxLayerElement::eIndexToDirect, 3,
-         {2, 1, 0, 1, 0}, "UVId: 0 of 5 value(s) missing or outside"},
+         {2, 1, 0, 1, 0}, "UVId: 1 of 5 value(s) missing or outside the 3 UV(s)"},
         {"an unknown mode", 5, 3, three, {}, YMoxLayerElement::eNoMappingInformation, YMoxLayerElement::eDirect, 0, {},
          nullptr},
     };
