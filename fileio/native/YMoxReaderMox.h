@@ -411,10 +411,16 @@ private:
     // other geometry's to layer n. The listed textures that none of them
     // used go to a mesh's layer 0.
     void ReadGeometryLayers(YMoxGeometry& geometry);
+    // Per entry of the model texture list: whether a "GeometryLayer" took
+    // it, and its position in the texture element being read (-1: none;
+    // set back to -1 after each layer).
+    struct ModelTextureUse {
+        std::vector<char> used;
+        std::vector<int> slot;
+    };
     // One "LayerTextureInfo" block (current) into layer layerIndex, which
-    // exists; used marks the model texture list's entries it took. False
-    // when a mode or index was refused.
-    bool ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex, std::vector<char>& used);
+    // exists. False when a mode or index was refused.
+    bool ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex, ModelTextureUse& use);
     void ReadLayerUVs(YMoxGeometry& geometry, YMoxLayer& layer, bool& success);
     void ReadMaterialAssignation(YMoxMesh& mesh);
     void ReadMaterialIndices(YMoxMesh& mesh);

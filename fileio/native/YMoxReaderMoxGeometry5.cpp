@@ -223,8 +223,17 @@ void YMoxReaderMox::ReadGeometryMaterials(YMoxGeometry& geometry)
         return;
     while (mFile->FieldReadBegin(kind::kMaterial)) {
         if (YMoxMaterial* material = manager->CreateMaterial("")) {
-            if (!ReadMaterial(*material) || geometry.AddMaterial(material, 0) < 0)
+            if (ReadMaterial(*material)) {
+                // Each one is new: appended without a search for it, which
+                // would make many materials cost their square.
+                YMoxLayer& layer = Layer0(geometry);
+                YMoxLayerElementMaterial* materials = layer.GetMaterials();
+                if (!materials)
+                    materials = layer.SetMaterials(std::make_unique<YMoxLayerElementMaterial>());
+                materials->AddDirect(material);
+            } else {
                 static_cast<void>(manager->DestroyMaterial(material));
+            }
         }
         mFile->FieldReadEnd();
     }
@@ -250,7 +259,9 @@ void YMoxReaderMox::ReadGeometryLayers(YMoxGeometry& geometry)
 {
     YMoxFieldFile& file = *mFile;
     const bool mesh = IsMesh(geometry);
-    std::vector<char> used(mModelTextures.size(), 0);
+    ModelTextureUse use;
+    use.used.assign(mModelTextures.size(), 0);
+    use.slot.assign(mModelTextures.size(), -1);
     // The blocks' order names their layers: a stated "LayerIndex" could
     // name any layer, and the layers before it would all have to be made.
     const int first = mesh ? 1 : 0;
@@ -269,7 +280,7 @@ void YMoxReaderMox::ReadGeometryLayers(YMoxGeometry& geometry)
                         const int target = first + n;
                         while (geometry.GetLayerCount() <= target)
                             static_cast<void>(geometry.CreateLayer());
-                        static_cast<void>(ReadLayerTextureInfo(geometry, target, used));
+                        static_cast<void>(ReadLayerTextureInfo(geometry, target, use));
                     }
                 }
                 file.FieldReadEnd();
@@ -279,14 +290,15 @@ void YMoxReaderMox::ReadGeometryLayers(YMoxGeometry& geometry)
     }
     // A mesh's first texture layer is written at model level: its textures
     // are the ones no "GeometryLayer" took.
-    if (!mesh)
+    if (!mesh || mModelTextures.empty())
         return;
+    YMoxLayerElementTexture& layer0 = TexturesOf(Layer0(geometry));
     for (size_t t = 0; t < mModelTextures.size(); ++t)
-        if (!used[t])
-            static_cast<void>(geometry.AddTexture(mModelTextures[t], 0));
+        if (!use.used[t])
+            layer0.AddDirect(mModelTextures[t]);
 }
 
-bool YMoxReaderMox::ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex, std::vector<char>& used)
+bool YMoxReaderMox::ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex, ModelTextureUse& use)
 {
     YMoxFieldFile& file = *mFile;
     YMoxLayer& layer = *geometry.GetLayer(layerIndex);
@@ -304,13 +316,18 @@ bool YMoxReaderMox::ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex,
     textures.SetReferenceMode(YMoxLayerElement::eIndexToDirect);
     textures.SetBlendMode(file.FieldReadNamedInt(geometry5::kTextureBlendMode, 2));
     const int listed = static_cast<int>(mModelTextures.size());
-    // List position -> position in the element's direct array.
-    std::vector<int> direct(mModelTextures.size(), -1);
+    // List position -> position in the element's direct array; the
+    // positions placed are set back afterwards, so that many layers of a
+    // long list cost the entries they name only.
+    std::vector<int> placed;
     const auto place = [&](int position) {
-        if (direct[static_cast<size_t>(position)] < 0)
-            direct[static_cast<size_t>(position)] = textures.AddDirect(mModelTextures[static_cast<size_t>(position)]);
-        used[static_cast<size_t>(position)] = 1;
-        return direct[static_cast<size_t>(position)];
+        int& slot = use.slot[static_cast<size_t>(position)];
+        if (slot < 0) {
+            slot = textures.AddDirect(mModelTextures[static_cast<size_t>(position)]);
+            placed.push_back(position);
+        }
+        use.used[static_cast<size_t>(position)] = 1;
+        return slot;
     };
     const std::string where = "GeometryLayer of layer " + Count(layerIndex) + ": ";
     if (mapping == YMoxLayerElement::eByPolygon) {
@@ -350,6 +367,8 @@ bool YMoxReaderMox::ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex,
                   " texture(s); skipped")
                      .c_str());
     }
+    for (const int position : placed)
+        use.slot[static_cast<size_t>(position)] = -1;
     ReadLayerUVs(geometry, layer, success);
     return success;
 }
