@@ -420,7 +420,7 @@ private:
     };
     // One "LayerTextureInfo" block (current) into layer layerIndex, which
     // exists. False when a mode or index was refused.
-    bool ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex, ModelTextureUse& use);
+    [[nodiscard]] bool ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex, ModelTextureUse& use);
     void ReadLayerUVs(YMoxGeometry& geometry, YMoxLayer& layer, bool& success);
     void ReadMaterialAssignation(YMoxMesh& mesh);
     void ReadMaterialIndices(YMoxMesh& mesh);
