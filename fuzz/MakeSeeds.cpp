@@ -21,6 +21,8 @@
 #include "animation/YFCurveSettings.h"
 #include "character/YCharacterLinkTable.h"
 #include "character/YMoxCharacter.h"
+#include "fileio/YMoxExporter.h"
+#include "fileio/YMoxFormatRegistry.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
@@ -561,7 +563,162 @@ public:
         }
         return ReadBytes(path);
     }
+
+    // Written by the version-5800 writer through the exporter, in the
+    // format (eWriterMox5Binary or eWriterMox5Ascii).
+    std::string Export(const moxtest::TempDir& dir, int format)
+    {
+        const std::string path = dir.File("reader5.mox");
+        YMoxExporter* exporter = manager.CreateExporter();
+        Must(exporter != nullptr, "exporter");
+        exporter->SetFileFormat(format);
+        const bool written = exporter->Initialize(path.c_str()) && exporter->Export(scene);
+        if (!written)
+            std::fprintf(stderr, "could not export a seed scene: %s\n", exporter->GetLastErrorString());
+        Must(manager.DestroyExporter(exporter) && written, "version-5800 export");
+        return ReadBytes(path);
+    }
 };
+
+void WriteInts(YMoxFieldFile& f, const char* name, std::initializer_list<int32_t> values)
+{
+    const std::vector<int32_t> list(values);
+    f.WriteFieldArray(name, list.data(), static_cast<int>(list.size()));
+}
+
+void WriteDoubles(YMoxFieldFile& f, const char* name, std::initializer_list<double> values)
+{
+    const std::vector<double> list(values);
+    f.WriteFieldArray(name, list.data(), static_cast<int>(list.size()));
+}
+
+void WriteInlineTexture(YMoxFieldFile& f, const char* name)
+{
+    BeginBlock(f, "Texture", name);
+    f.WriteField("Type", "TextureVideoClip");
+    f.WriteField("Version", int32_t{202});
+    f.WriteField("Media", "grain.png");
+    WriteDoubles(f, "Translation", {0.5, 0.25});
+    f.WriteField("Texture_Mapping_Type", "UV");
+    EndBlock(f);
+}
+
+// A "GeometryLayer" numbered layerIndex whose texture information names
+// the model's texture textureId, with UVs by polygon vertex (uvMode 8) or
+// by point (4).
+void WriteGeometryLayer(YMoxFieldFile& f, int32_t layerIndex, int32_t textureMode, int32_t uvMode)
+{
+    BeginBlock(f, "GeometryLayer");
+    f.WriteField("LayerIndex", layerIndex);
+    BeginBlock(f, "LayerTextureInfo");
+    f.WriteField("TextureBlendMode", int32_t{1});
+    f.WriteField("TextureMode", textureMode);
+    if (textureMode == 6) {
+        f.WriteField("TextureIdCount", int32_t{2});
+        WriteInts(f, "TextureId", {1, 0});
+    } else {
+        f.WriteField("TextureIdCount", int32_t{1});
+        WriteInts(f, "TextureId", {1});
+    }
+    f.WriteField("UVMode", uvMode);
+    f.WriteField("UVCount", int32_t{2});
+    WriteDoubles(f, "UV", {0, 0, 1, 1});
+    f.WriteField("UVIdCount", int32_t{4});
+    WriteInts(f, "UVId", {0, 1, 1, 0});
+    EndBlock(f);
+    EndBlock(f);
+}
+
+// A version-5 file of geometry records written field by field: a mesh
+// with every older key (inline material and textures, a second texture
+// layer, normals, groups, colours, UVs, the patch grid) and old texture
+// layers, a nurb and a patch with a texture layer, in either encoding.
+std::string WriteVersion5Geometry(const moxtest::TempDir& dir, bool binary)
+{
+    YMoxFileHeaderInfo header;
+    header.mFileVersion = 5800;
+    return WriteFieldFile(
+        dir, binary,
+        [](YMoxFieldFile& f) {
+            BeginBlock(f, "Model", "Model::Quad");
+            BeginBlock(f, "Material", "Material::Red");
+            f.WriteField("ShadingModel", "phong");
+            WriteDoubles(f, "Diffuse", {1, 0, 0});
+            f.WriteField("Shininess", 25.0);
+            EndBlock(f);
+            WriteInlineTexture(f, "Texture::Wood");
+            WriteInlineTexture(f, "Texture::Stone");
+            WriteGeometryLayer(f, 0, 6, 8);
+            f.WriteField("GeometryVersion", int32_t{100});
+            WriteDoubles(f, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+            WriteDoubles(f, "Normals", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+            f.WriteField("MaterialAssignation", "ByPolygon");
+            WriteInts(f, "Materials", {0, 0});
+            f.WriteField("TextureMode", "ByPolygon");
+            WriteInts(f, "TextureId", {0, 1});
+            WriteInts(f, "PolygonVertexIndex", {0, 1, ~2, 0, 2, ~3});
+            WriteInts(f, "PolygonGroup", {0, 1});
+            BeginBlock(f, "GeometryUVInfo");
+            f.WriteField("Version", int32_t{240});
+            f.WriteField("MappingInformationType", "ByPolygon");
+            WriteDoubles(f, "TextureUV", {0, 0, 1, 0, 1, 1, 0, 1});
+            WriteInts(f, "TextureUVVerticeIndex", {0, 1, 2, 0, 2, 3});
+            EndBlock(f);
+            BeginBlock(f, "VertexColorInfo");
+            f.WriteField("Version", int32_t{100});
+            f.WriteField("MappingInformationType", "ByPolygonVertex");
+            WriteDoubles(f, "Colors", {1, 0, 0, 1, 0, 1, 0, 1});
+            WriteInts(f, "ColorIndex", {0, 1, 1, 0, 1, 1});
+            EndBlock(f);
+            for (const char* grid : {"UExtendedCount", "UClosed", "UTopCap", "UStep", "UCount", "VExtendedCount",
+                                     "VClosed", "VTopCap", "VStep", "VCount"})
+                f.WriteField(grid, int32_t{1});
+            EndBlock(f);
+
+            BeginBlock(f, "Model", "Model::Plain");
+            WriteInlineTexture(f, "Texture::Wood");
+            f.WriteField("GeometryVersion", int32_t{123});
+            WriteDoubles(f, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0});
+            WriteInts(f, "PolygonVertexIndex", {0, 1, ~2});
+            f.WriteField("MaterialAssignation", "AllSame");
+            WriteInts(f, "Materials", {0});
+            f.WriteField("TextureMode", "ByModel");
+            BeginBlock(f, "GeometryUVInfo");
+            f.WriteField("MappingInformationType", "NoMappingInformation");
+            EndBlock(f);
+            EndBlock(f);
+
+            BeginBlock(f, "Model", "Model::Sheet");
+            f.WriteField("Type", "Nurb");
+            WriteInlineTexture(f, "Texture::Wood");
+            WriteInlineTexture(f, "Texture::Stone");
+            WriteGeometryLayer(f, 0, 2, 4);
+            f.WriteField("NurbVersion", int32_t{100});
+            WriteInts(f, "NurbOrder", {2, 2});
+            WriteInts(f, "Dimensions", {2, 2});
+            f.FieldWriteBegin("Form");
+            f.FieldWriteString("Open");
+            f.FieldWriteString("Open");
+            f.FieldWriteEnd();
+            WriteDoubles(f, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1});
+            WriteDoubles(f, "KnotVectorU", {0, 0, 1, 1});
+            WriteDoubles(f, "KnotVectorV", {0, 0, 1, 1});
+            EndBlock(f);
+
+            BeginBlock(f, "Model", "Model::Cap");
+            f.WriteField("Type", "Patch");
+            WriteInlineTexture(f, "Texture::Stone");
+            WriteGeometryLayer(f, 0, 2, 8);
+            f.FieldWriteBegin("PatchType");
+            f.FieldWriteString("Bezier");
+            f.FieldWriteString("Linear");
+            f.FieldWriteEnd();
+            WriteInts(f, "Dimensions", {2, 2});
+            WriteDoubles(f, "Points", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+            EndBlock(f);
+        },
+        &header);
+}
 
 // A version-5 file of models: a hierarchy through "Children", a camera
 // aiming at a node, and a take's keys, in either encoding.
@@ -612,6 +769,13 @@ void MoxReaderSeeds(SeedFolder& out)
     for (bool binary : {true, false}) {
         out.Add(WriteVersion5Models(dir, binary));
         out.Add(WriteVersion5Characters(dir, binary));
+        out.Add(WriteVersion5Geometry(dir, binary));
+    }
+    // The same scenes at version 5800, as the exporter writes them.
+    for (int format : {eWriterMox5Binary, eWriterMox5Ascii}) {
+        SeedScene empty;
+        out.Add(empty.Export(dir, format));
+        out.Add(full.Export(dir, format));
     }
 }
 

@@ -44,6 +44,7 @@ void YMoxMesh::Reset()
 {
     mPolygons.clear();
     mPolygonVertices.clear();
+    mPatchGrid = PatchGrid();
     (void)InitControlPoints(0);
     ClearLayers();
 }
@@ -55,6 +56,7 @@ YMoxMesh& YMoxMesh::Copy(const YMoxMesh& other)
     CopyGeometry(other);
     mPolygons = other.mPolygons;
     mPolygonVertices = other.mPolygonVertices;
+    mPatchGrid = other.mPatchGrid;
     return *this;
 }
 

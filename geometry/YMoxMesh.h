@@ -211,6 +211,25 @@ public:
     // 0.01 of the counter-clockwise normal computed for its control point.
     bool CheckIfVertexNormalsCCW();
 
+    // --- patch grid ------------------------------------------------------------------
+    // The grid of the patch a mesh was made from, kept for writers that
+    // store it: counts, extended counts and steps per direction (signed,
+    // as stored), closing and top capping. All zero and false otherwise.
+    struct PatchGrid {
+        int uCount = 0;
+        int vCount = 0;
+        int uExtendedCount = 0;
+        int vExtendedCount = 0;
+        int uStep = 0;
+        int vStep = 0;
+        bool uClosed = false;
+        bool vClosed = false;
+        bool uTopCap = false;
+        bool vTopCap = false;
+    };
+    const PatchGrid& GetPatchGrid() const { return mPatchGrid; }
+    void SetPatchGrid(const PatchGrid& grid) { mPatchGrid = grid; }
+
     // --- splitting and merging control points -----------------------------------------
     // Unless skip, the table is rebuilt: for each polygon vertex, in
     // polygon-vertex order, a record in the group of its control point i
@@ -281,4 +300,5 @@ private:
 
     std::vector<Polygon> mPolygons;
     std::vector<int> mPolygonVertices;
+    PatchGrid mPatchGrid;
 };

@@ -419,6 +419,55 @@ inline constexpr char kAlpha[] = "Alpha";         // the opacity
 inline constexpr char kDefaultShadingModel[] = "phong";
 } // namespace material5
 
+// --- the version-5 layout's geometry keys (what the reader looks for) -------------------------
+// A geometry's "Model" record holds its "Material", "Texture", "Link" and
+// "Shape" records inline, then these; "Normals", "PolygonGroup", "Colors",
+// "ColorIndex", "Materials", "TextureId" and "UV" share their names with the
+// version-6 layer element fields (namespace layer, common).
+namespace geometry5 {
+inline constexpr char kVertexColorInfo[] = "VertexColorInfo"; // { Version, MappingInformationType, Colors, ColorIndex }
+inline constexpr char kGeometryLayer[] = "GeometryLayer";     // { LayerIndex, LayerTextureInfo }
+inline constexpr char kLayerIndex[] = "LayerIndex";
+inline constexpr char kLayerTextureInfo[] = "LayerTextureInfo";
+inline constexpr char kTextureBlendMode[] = "TextureBlendMode"; // I, in LayerTextureInfo
+inline constexpr char kTextureMode[] = "TextureMode"; // I in LayerTextureInfo; S "ByPolygon"/"ByModel" at model level
+inline constexpr char kTextureIdCount[] = "TextureIdCount";
+inline constexpr char kUVMode[] = "UVMode";
+inline constexpr char kUVCount[] = "UVCount";
+inline constexpr char kUVIdCount[] = "UVIdCount";
+inline constexpr char kUVId[] = "UVId";
+inline constexpr char kMaterialAssignation[] = "MaterialAssignation";
+inline constexpr char kGeometryUVInfo[] = "GeometryUVInfo"; // { Version, MappingInformationType, TextureUV, ... }
+inline constexpr char kUVType[] = "UVType";                 // older files: I
+inline constexpr char kTextureType[] = "TextureType";       // older files: S
+inline constexpr char kTextureUV[] = "TextureUV";
+inline constexpr char kTexturePUV[] = "TexturePUV";
+inline constexpr char kTextureVertexIndex[] = "TextureVertexIndex";
+inline constexpr char kTextureUVVerticeIndex[] = "TextureUVVerticeIndex";
+// The patch grid a mesh keeps.
+inline constexpr char kUExtendedCount[] = "UExtendedCount";
+inline constexpr char kUClosed[] = "UClosed";
+inline constexpr char kUTopCap[] = "UTopCap";
+inline constexpr char kUStep[] = "UStep";
+inline constexpr char kUCount[] = "UCount";
+inline constexpr char kVExtendedCount[] = "VExtendedCount";
+inline constexpr char kVClosed[] = "VClosed";
+inline constexpr char kVTopCap[] = "VTopCap";
+inline constexpr char kVStep[] = "VStep";
+inline constexpr char kVCount[] = "VCount";
+// Values.
+inline constexpr char kByVertice[] = "ByVertice";
+inline constexpr char kByPolygon[] = "ByPolygon";
+inline constexpr char kByPolygonVertex[] = "ByPolygonVertex";
+inline constexpr char kAllSame[] = "AllSame";
+inline constexpr char kByModel[] = "ByModel";
+inline constexpr char kByFace[] = "ByFace";
+inline constexpr char kNoMappingInformation[] = "NoMappingInformation";
+// The last "GeometryVersion" whose texture layers may lack textures that
+// the model's texture list supplies by position.
+inline constexpr int kLastLegacyTextureLayers = 123;
+} // namespace geometry5
+
 // --- characters ("Constraint" objects) ------------------------------------------------------------
 
 namespace character {

@@ -76,6 +76,7 @@ class YMoxGenericNode;
 class YMoxGeometry;
 class YMoxGeometryBase;
 class YMoxIO;
+class YMoxLayer;
 class YMoxLayerContainer;
 class YMoxLight;
 class YMoxMarker;
@@ -393,9 +394,55 @@ private:
     void ReadGeometryBody(YMoxGeometry& geometry);
     // The version-5 mesh fields after the polygons (older material,
     // texture and UV keys, vertex colours, polygon groups, legacy layers)
-    // and the version-5 contents of any geometry; not read yet.
+    // and the version-5 contents of any geometry (YMoxReaderMoxGeometry5.cpp).
     void ReadVersion5MeshFields(YMoxMesh& mesh, int geometryVersion);
     void ReadGeometryContents(YMoxGeometry& geometry);
+    // Their steps, each on the current model block. Per-polygon and
+    // per-polygon-vertex arrays leave out the entries of dropped polygons.
+    void ReadMeshNormals(YMoxMesh& mesh);
+    void ReadPolygonGroups(YMoxMesh& mesh);
+    void ReadVertexColorInfo(YMoxMesh& mesh);
+    // The inline "Material" records into layer 0 (materials option) and
+    // the inline "Texture" records into mModelTextures (textures option).
+    void ReadGeometryMaterials(YMoxGeometry& geometry);
+    void ReadGeometryTextures();
+    // The "GeometryLayer" records, by position: a mesh's n-th goes to
+    // layer n + 1 (its first texture layer is the model-level one), any
+    // other geometry's to layer n. The listed textures that none of them
+    // used go to a mesh's layer 0.
+    void ReadGeometryLayers(YMoxGeometry& geometry);
+    // Per entry of the model texture list: whether a "GeometryLayer" took
+    // it, and its position in the texture element being read (-1: none;
+    // set back to -1 after each layer).
+    struct ModelTextureUse {
+        std::vector<char> used;
+        std::vector<int> slot;
+    };
+    // One "LayerTextureInfo" block (current) into layer layerIndex, which
+    // exists. False when a mode or index was refused.
+    [[nodiscard]] bool ReadLayerTextureInfo(YMoxGeometry& geometry, int layerIndex, ModelTextureUse& use);
+    void ReadLayerUVs(YMoxGeometry& geometry, YMoxLayer& layer, bool& success);
+    void ReadMaterialAssignation(YMoxMesh& mesh);
+    void ReadMaterialIndices(YMoxMesh& mesh);
+    void ReadTextureIndices(YMoxMesh& mesh);
+    void ReadPatchGridInfo(YMoxMesh& mesh);
+    // "GeometryUVInfo" (or, without it, the model level) into layer 0's UVs.
+    void ReadGeometryUVInfo(YMoxMesh& mesh);
+    void ReadUVMapping(YMoxMesh& mesh);
+    void ReadTextureUV(YMoxMesh& mesh);
+    void ReadTextureUVIndices(YMoxMesh& mesh);
+    // Old files' texture layers whose indices pass their textures: the
+    // missing ones supplied from the model texture list by position, never
+    // past its end.
+    void FixLegacyTextureLayers(YMoxGeometry& geometry);
+    // The file's per-polygon (byVertex: per-polygon-vertex) values with
+    // the dropped polygons' entries left out, when they count the file's
+    // polygons (polygon vertices); as they are otherwise.
+    template <class T>
+    std::vector<T> KeptPolygonValues(std::vector<T> values, bool byVertex) const;
+    // The mesh's polygon and polygon-vertex counts while its version-5
+    // fields are read: what ReadPolygonVertexIndex kept.
+    int mVersion5PolygonsKept[2] = {0, 0};
     // Text to code; any other text gives 0 (exact comparison), a patch
     // type 4 (linear; compared ignoring case).
     static int ParseMappingMode(const char* text);

@@ -31,9 +31,11 @@
 
 using namespace moxschema;
 using moxgeometryread::BlockScope;
+using moxgeometryread::ItemRanges;
 using moxgeometryread::ReadDoubleRecords;
 using moxgeometryread::ReadIntField;
 using moxgeometryread::ReadSelectedInts;
+using moxgeometryread::WithoutRanges;
 
 namespace {
 
@@ -205,27 +207,6 @@ void ReadAllElements(YMoxFieldFile& file, ElementLists& lists)
     });
 }
 
-// Ranges [first, end) of an element's items, ascending and apart.
-using ItemRanges = std::vector<std::pair<int, int>>;
-
-// The values outside the ranges, in order.
-template <class T>
-std::vector<T> WithoutRanges(const std::vector<T>& values, const ItemRanges& ranges)
-{
-    std::vector<T> kept;
-    kept.reserve(values.size());
-    const auto at = [&](size_t i) { return values.begin() + static_cast<std::ptrdiff_t>(i); };
-    size_t next = 0; // the first value neither kept nor left out yet
-    for (const auto& range : ranges) {
-        const size_t first = std::min(static_cast<size_t>(range.first), values.size());
-        if (first > next)
-            kept.insert(kept.end(), at(next), at(first));
-        next = std::max(next, std::min(static_cast<size_t>(range.second), values.size()));
-    }
-    kept.insert(kept.end(), at(next), values.end());
-    return kept;
-}
-
 // Takes the entries of dropped polygons out of the element: its items are
 // polygons or polygon vertices by its mapping, and an item is an index
 // entry, or a direct one under "Direct".
@@ -341,22 +322,6 @@ void YMoxReaderMox::ReadGeometryBody(YMoxGeometry& geometry)
     static_cast<void>(ReadLayers(geometry));
     static_cast<void>(ReadGeometryLinks(geometry));
     static_cast<void>(ReadGeometryShapes(geometry));
-}
-
-void YMoxReaderMox::ReadVersion5MeshFields(YMoxMesh& mesh, int geometryVersion)
-{
-    // The version-5 mesh fields come with the version-5800 writer, the only
-    // maker of such files here; until then a version-5 mesh holds its points
-    // and polygons.
-    (void)mesh;
-    (void)geometryVersion;
-}
-
-void YMoxReaderMox::ReadGeometryContents(YMoxGeometry& geometry)
-{
-    // As ReadVersion5MeshFields: inline materials, textures, links, shapes
-    // and legacy layers of a version-5 geometry, not read yet.
-    (void)geometry;
 }
 
 void YMoxReaderMox::ReadVertices(YMoxGeometryBase& geometry)

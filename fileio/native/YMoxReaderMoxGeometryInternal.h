@@ -6,6 +6,9 @@
 // a count the file states.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "fileio/native/YMoxFieldFile.h"
@@ -82,6 +85,27 @@ bool ReadDoubleRecords(YMoxFieldFile& file, const char* name, Size size, Put put
     }
     file.FieldReadEnd();
     return true;
+}
+
+// Ranges [first, end) of an element's items, ascending and apart.
+using ItemRanges = std::vector<std::pair<int, int>>;
+
+// The values outside the ranges, in order.
+template <class T>
+std::vector<T> WithoutRanges(const std::vector<T>& values, const ItemRanges& ranges)
+{
+    std::vector<T> kept;
+    kept.reserve(values.size());
+    const auto at = [&](size_t i) { return values.begin() + static_cast<std::ptrdiff_t>(i); };
+    size_t next = 0; // the first value neither kept nor left out yet
+    for (const auto& range : ranges) {
+        const size_t first = std::min(static_cast<size_t>(range.first), values.size());
+        if (first > next)
+            kept.insert(kept.end(), at(next), at(first));
+        next = std::max(next, std::min(static_cast<size_t>(range.second), values.size()));
+    }
+    kept.insert(kept.end(), at(next), values.end());
+    return kept;
 }
 
 } // namespace moxgeometryread

@@ -289,6 +289,50 @@ void Model(YMoxFieldFile& f, const char* name, const std::function<void(YMoxFiel
     EndBlock(f);
 }
 
+void Ints(YMoxFieldFile& f, const char* name, std::initializer_list<int32_t> values)
+{
+    const std::vector<int32_t> list(values);
+    f.WriteFieldArray(name, list.data(), static_cast<int>(list.size()));
+}
+
+void Doubles(YMoxFieldFile& f, const char* name, std::initializer_list<double> values)
+{
+    const std::vector<double> list(values);
+    f.WriteFieldArray(name, list.data(), static_cast<int>(list.size()));
+}
+
+void InlineTexture(YMoxFieldFile& f, const char* name)
+{
+    BeginBlock(f, "Texture", name);
+    f.WriteField("Media", "grain.png");
+    EndBlock(f);
+}
+
+// A "GeometryLayer" with the "LayerIndex" given, holding a
+// "LayerTextureInfo" of the fields fill writes.
+void GeometryLayer(YMoxFieldFile& f, int32_t layerIndex, const std::function<void(YMoxFieldFile&)>& fill)
+{
+    BeginBlock(f, "GeometryLayer");
+    f.WriteField("LayerIndex", layerIndex);
+    BeginBlock(f, "LayerTextureInfo");
+    fill(f);
+    EndBlock(f);
+    EndBlock(f);
+}
+
+// A version-5 mesh "Model::M" of five points and three triangles (nine
+// polygon vertices), its geometry version given, with the fields fill
+// writes.
+void MeshModel(YMoxFieldFile& f, int32_t geometryVersion, const std::function<void(YMoxFieldFile&)>& fill)
+{
+    BeginBlock(f, "Model", "Model::M");
+    fill(f);
+    f.WriteField("GeometryVersion", geometryVersion);
+    Doubles(f, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 1, 0});
+    Ints(f, "PolygonVertexIndex", {0, 1, ~2, 0, 2, ~3, 0, 3, ~4});
+    EndBlock(f);
+}
+
 // --- what a case checks ----------------------------------------------------------------------
 
 YMoxNode* Find(YMoxScene& scene, const char* name)
@@ -300,6 +344,26 @@ const char* ParentName(YMoxScene& scene, const char* name)
 {
     YMoxNode* node = Find(scene, name);
     return node && node->GetParent() ? node->GetParent()->GetName().Buffer() : "(none)";
+}
+
+YMoxMesh* ModelMesh(YMoxScene& scene)
+{
+    YMoxNode* node = Find(scene, "M");
+    return node ? dynamic_cast<YMoxMesh*>(node->GetNodeAttribute()) : nullptr;
+}
+
+const YMoxLayerElementTexture* MeshTextures(YMoxScene& scene, int layer)
+{
+    YMoxMesh* mesh = ModelMesh(scene);
+    YMoxLayer* held = mesh ? mesh->GetLayer(layer) : nullptr;
+    return held ? held->GetTextures() : nullptr;
+}
+
+const YMoxLayerElementUV* MeshUVs(YMoxScene& scene, int layer)
+{
+    YMoxMesh* mesh = ModelMesh(scene);
+    YMoxLayer* held = mesh ? mesh->GetLayer(layer) : nullptr;
+    return held ? held->GetUVs() : nullptr;
 }
 
 YMoxMesh* BodyMesh(YMoxScene& scene)
@@ -582,6 +646,161 @@ const HostileCase kCases[] = {
          ASSERT_EQ(BodyMesh(s)->GetClusterCount(), 1);
          // Kept as read: the deformers that use them skip what names no point.
          EXPECT_EQ(BodyMesh(s)->GetCluster(0)->GetControlPointIndicesCount(), 2);
+     }},
+    // --- version-5 geometry ---
+    {"a legacy texture layer index of 2^31 - 1", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             MeshModel(f, 100, [](YMoxFieldFile& g) {
+                 InlineTexture(g, "Texture::Wood");
+                 InlineTexture(g, "Texture::Stone");
+                 GeometryLayer(g, 0, [](YMoxFieldFile& l) {
+                     l.WriteField("TextureMode", int32_t{2});
+                     Ints(l, "TextureId", {1});
+                 });
+                 g.WriteField("TextureMode", "ByPolygon");
+                 Ints(g, "TextureId", {0, 2147483647, 0});
+             });
+         });
+     },
+     // The list supplies no more than its own two textures.
+     true, {"Texture layer 0: index 2147483647 past the model's 2 texture(s) names no texture"},
+     [](YMoxScene& s) {
+         const YMoxLayerElementTexture* textures = MeshTextures(s, 0);
+         ASSERT_NE(textures, nullptr);
+         EXPECT_EQ(textures->GetDirectCount(), 2);
+         EXPECT_EQ(textures->GetIndexCount(), 3);
+         EXPECT_EQ(textures->GetDirectIndexOfItem(1), -1);
+     }},
+    {"layer \"TextureId\" values of 2^31 - 1 and -2^31 by polygon", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             MeshModel(f, 124, [](YMoxFieldFile& g) {
+                 InlineTexture(g, "Texture::Wood");
+                 GeometryLayer(g, 0, [](YMoxFieldFile& l) {
+                     l.WriteField("TextureMode", int32_t{6});
+                     l.WriteField("TextureIdCount", int32_t{2147483647});
+                     Ints(l, "TextureId", {2147483647, 0, -2147483647 - 1});
+                 });
+             });
+         });
+     },
+     true, {"2 \"TextureId\" value(s) outside the model's 1 texture(s) read as position 0"},
+     [](YMoxScene& s) {
+         const YMoxLayerElementTexture* textures = MeshTextures(s, 1);
+         ASSERT_NE(textures, nullptr);
+         EXPECT_EQ(textures->GetDirectCount(), 1);
+         EXPECT_EQ(textures->GetIndexArray(), (std::vector<int>{0, 0, 0}));
+     }},
+    {"a layer \"TextureId\" of 2^31 - 1 for the whole layer", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             MeshModel(f, 124, [](YMoxFieldFile& g) {
+                 InlineTexture(g, "Texture::Wood");
+                 GeometryLayer(g, 0, [](YMoxFieldFile& l) {
+                     l.WriteField("TextureMode", int32_t{2});
+                     Ints(l, "TextureId", {2147483647});
+                 });
+             });
+         });
+     },
+     true, {"\"TextureId\" 2147483647 names none of the model's 1 texture(s); skipped"},
+     [](YMoxScene& s) {
+         const YMoxLayerElementTexture* textures = MeshTextures(s, 1);
+         ASSERT_NE(textures, nullptr);
+         EXPECT_EQ(textures->GetDirectCount(), 0);
+         EXPECT_EQ(textures->GetIndexCount(), 0);
+     }},
+    {"a layer \"UVCount\" of 2^31 - 1 with two UVs", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             MeshModel(f, 124, [](YMoxFieldFile& g) {
+                 InlineTexture(g, "Texture::Wood");
+                 GeometryLayer(g, 0, [](YMoxFieldFile& l) {
+                     l.WriteField("TextureMode", int32_t{2});
+                     Ints(l, "TextureId", {0});
+                     l.WriteField("UVMode", int32_t{3});
+                     l.WriteField("UVCount", int32_t{2147483647});
+                     Doubles(l, "UV", {0, 0, 1, 1});
+                 });
+             });
+         });
+     },
+     true, {"UVCount 2147483647 with 2 UV pair(s); those read"},
+     [](YMoxScene& s) {
+         const YMoxLayerElementUV* uvs = MeshUVs(s, 1);
+         ASSERT_NE(uvs, nullptr);
+         EXPECT_EQ(uvs->GetDirectCount(), 2);
+     }},
+    {"layer UV ids beyond the UVs and counts of 2^31 - 1", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             MeshModel(f, 124, [](YMoxFieldFile& g) {
+                 InlineTexture(g, "Texture::Wood");
+                 GeometryLayer(g, 0, [](YMoxFieldFile& l) {
+                     l.WriteField("TextureMode", int32_t{2});
+                     Ints(l, "TextureId", {0});
+                     l.WriteField("UVMode", int32_t{8});
+                     l.WriteField("UVCount", int32_t{2});
+                     Doubles(l, "UV", {0, 0, 1, 1});
+                     l.WriteField("UVIdCount", int32_t{2147483647});
+                     Ints(l, "UVId", {0, 1, 2147483647, 1, -1, 0, 1});
+                 });
+             });
+         });
+     },
+     // Two ids out of range and two missing of the nine polygon vertices.
+     true, {"UVId: 4 of 9 value(s) missing or outside the 2 UV(s), read as 0"},
+     [](YMoxScene& s) {
+         const YMoxLayerElementUV* uvs = MeshUVs(s, 1);
+         ASSERT_NE(uvs, nullptr);
+         EXPECT_EQ(uvs->GetIndexArray(), (std::vector<int>{0, 1, 0, 1, 0, 0, 1, 0, 0}));
+     }},
+    {"\"GeometryLayer\" numbers of 2^31 - 1 and -2^31", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             MeshModel(f, 124, [](YMoxFieldFile& g) {
+                 InlineTexture(g, "Texture::Wood");
+                 InlineTexture(g, "Texture::Stone");
+                 for (int32_t number : {2147483647, -2147483647 - 1})
+                     GeometryLayer(g, number, [](YMoxFieldFile& l) {
+                         l.WriteField("TextureMode", int32_t{2});
+                         Ints(l, "TextureId", {1});
+                     });
+             });
+         });
+     },
+     // Placed by their order: layers 1 and 2.
+     true, {"GeometryLayer 0: \"LayerIndex\" 2147483647 ignored; read in order",
+            "GeometryLayer 1: \"LayerIndex\" -2147483648 ignored; read in order"},
+     [](YMoxScene& s) {
+         ASSERT_NE(ModelMesh(s), nullptr);
+         EXPECT_EQ(ModelMesh(s)->GetLayerCount(), 3);
+         ASSERT_NE(MeshTextures(s, 2), nullptr);
+         EXPECT_EQ(MeshTextures(s, 2)->GetDirectCount(), 1);
+     }},
+    {"version-5 mesh arrays of mismatched lengths", [](HostileFiles& h) {
+         return h.Version5([](YMoxFieldFile& f) {
+             MeshModel(f, 124, [](YMoxFieldFile& g) {
+                 Ints(g, "PolygonGroup", {4, 5});
+                 BeginBlock(g, "VertexColorInfo");
+                 g.WriteField("MappingInformationType", "ByVertice");
+                 Doubles(g, "Colors", {1, 0, 0, 1, 0, 1, 0, 1});
+                 Ints(g, "ColorIndex", {0, 1, 1});
+                 EndBlock(g);
+                 BeginBlock(g, "GeometryUVInfo");
+                 g.WriteField("MappingInformationType", "ByVertice");
+                 Doubles(g, "TextureUV", {0, 0, 1, 1, 0.5, 0.5, 2, 2, 3, 3, 4, 4, 5, 5});
+                 EndBlock(g);
+             });
+         });
+     },
+     true, {"PolygonGroup: 2 groups for 3 polygons; every polygon read in group 0",
+            "VertexColorInfo: 2 colour(s) and 3 index(es) do not fit"},
+     [](YMoxScene& s) {
+         YMoxMesh* mesh = ModelMesh(s);
+         ASSERT_NE(mesh, nullptr);
+         EXPECT_EQ(mesh->GetPolygonGroup(2), 0);
+         ASSERT_NE(mesh->GetLayer(0), nullptr);
+         EXPECT_EQ(mesh->GetLayer(0)->GetPolygonGroups(), nullptr);
+         ASSERT_NE(mesh->GetLayer(0)->GetVertexColors(), nullptr);
+         EXPECT_EQ(mesh->GetLayer(0)->GetVertexColors()->GetDirectCount(), 0);
+         // One UV a point: the pairs past the points are not read.
+         EXPECT_EQ(mesh->GetTextureUVCount(), 5);
      }},
     // --- paths ---
     {"a take file named through \"../\"", [](HostileFiles& h) { return h.HeaderAnd(TakeNamed("../../outside/Walk.tak")); },
