@@ -557,7 +557,9 @@ bool YObject::HearsRenamesOf(const YProperty* property) const
 {
     // Rename events go up to the property's owner, unless it is a typed
     // child whose events skip the owner.
-    return property->GetOwner() == this && !(property->GetFlags() & YPlug::kOwnedTypedChild);
+    // The plug's flags: a property's own flags (GetFlags) hide them, and
+    // share their bits (kNotSaved is kOwnedTypedChild's bit).
+    return property->GetOwner() == this && !(property->YPlug::GetFlags() & YPlug::kOwnedTypedChild);
 }
 
 void YObject::UnlistProperty(int index)
