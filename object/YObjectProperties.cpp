@@ -509,6 +509,20 @@ void YObject::ListPropertySlot(uint32_t slot)
         ListEntry(YPlugRef::Slot(slot), nullptr, GetSlotName(slot), true);
 }
 
+bool YObject::ReturnPropertyToSlot(int index, uint32_t slot)
+{
+    if (slot == 0 || !mProperties.IsValidIndex(index) || mProperties.GetAt(index).IsSlot())
+        return false;
+    YProperty* property = PropertyAt(index);
+    if (!property || property->mListings != 1 || !HearsRenamesOf(property))
+        return false;
+    // The entry keeps its place and name: watchers of the list's order
+    // (pending user properties) see the same list, as when a slot is made.
+    mProperties.SetAt(index, YPlugRef::Slot(slot));
+    property->mListings = 0;
+    return true;
+}
+
 void YObject::ListEntry(const YPlugRef& entry, YProperty* property, const char* name, bool heard)
 {
     PropertyListChanging();
