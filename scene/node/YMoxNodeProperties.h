@@ -37,6 +37,7 @@
 #include "object/YMoxPropertyHandler.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
+#include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxPivotSet.h"
 
 class YMoxNode;
@@ -281,6 +282,19 @@ public:
     // the limits differ from the limit properties (vectors by x, y, z
     // within 1e-6, flags exactly), the limits take every limit property.
     void CopyPivotPropertiesToPivotSet(YMoxNodeLimits& limits);
+    // The same with limits not made yet (`limits` null): they are made
+    // through makeLimits only when the properties differ from the unmade
+    // limits, so that a node whose file leaves them alone allocates none.
+    template <class MakeLimits>
+    void CopyPivotPropertiesToPivotSet(YMoxNodeLimits* limits, MakeLimits makeLimits)
+    {
+        if (limits)
+            CopyPivotPropertiesToPivotSet(*limits);
+        else if (!LimitsMatchProperties(YMoxNodeLimits::Unmade()))
+            CopyPivotPropertiesToPivotSet(makeLimits());
+        else
+            CopyPivotPropertiesOnly();
+    }
     // Called before a node's properties are written: x, y, z of pivot set
     // 0's vectors, its order and limit-only flag, and the limits into the
     // properties, without events. Pivot set 0's state is not written.
