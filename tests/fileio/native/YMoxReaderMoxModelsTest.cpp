@@ -367,7 +367,7 @@ TEST_F(YMoxReaderMoxModelsTest, ARemovedTransformUserPropertyStillTravels)
 TEST_F(YMoxReaderMoxModelsTest, AReadNodeKeepsItsPlainPropertiesUnmade)
 {
     YMoxNode* node = AddNode("Plain");
-    node->GetNodeProperties()->SetRotationOffset(YVector4(1.0, 2.0, 3.0));
+    node->GetNodeProperties()->SetRotationStiffness(YVector4(1.0, 2.0, 3.0));
     node->GetNodeProperties()->SetAxisLen(7.5);
     for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
@@ -376,7 +376,7 @@ TEST_F(YMoxReaderMoxModelsTest, AReadNodeKeepsItsPlainPropertiesUnmade)
         ASSERT_NE(back, nullptr);
         YMoxNodeProperties* set = back->GetNodeProperties();
         EXPECT_EQ(set->GetMadePropertyCount(), 0);
-        EXPECT_EQ(Text(set->GetRotationOffset()), Text(YVector4(1.0, 2.0, 3.0)));
+        EXPECT_EQ(Text(set->GetRotationStiffness()), Text(YVector4(1.0, 2.0, 3.0)));
         EXPECT_EQ(set->GetAxisLen(), 7.5);
         ExpectSameModel(*node, *back);
     }

@@ -635,7 +635,6 @@ TEST(YMoxNodeProperties, GivesBackTheMadePropertiesThatNothingHolds)
         SCOPED_TRACE(h.what);
         NodeSet set;
         SetEveryPlainValue(*set.set, 0);
-        const std::vector<std::string> before = Peek(*set.set);
         for (int i = 0; i < set->GetPropertyCount(); ++i)
             ASSERT_NE(set->GetProperty(i), nullptr);
         ASSERT_EQ(set->GetMadePropertyCount(), 48);
@@ -644,6 +643,7 @@ TEST(YMoxNodeProperties, GivesBackTheMadePropertiesThatNothingHolds)
         YPropertyDouble outside;
         HeardLog log;
         h.hold(*held, outside, log);
+        const std::vector<std::string> before = Peek(*set.set);
         const int index = set->IndexOfProperty(held);
         int notSaved = -1;
         for (int i = 0; i < set->GetPropertyCount() && notSaved < 0; ++i)
