@@ -1,12 +1,15 @@
 #include "scene/node/YMoxNodeProperties.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "kernel/YEditEpoch.h"
 #include "object/YDataType.h"
 #include "object/YPlugHold.h"
+#include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimits.h"
 
 Y_CLASS_IMPLEMENT_EXPLICIT(YMoxNodeProperties, YMoxPropertyHandler)
@@ -213,10 +216,16 @@ int YMoxNodeProperties::ReleaseUnusedProperties()
 {
     if (!mMade)
         return 0;
+    // A user property of the node may name a made property by its plug:
+    // that one stays the same object.
+    std::vector<const YPlug*> named;
+    if (mNode)
+        mNode->GetPropertiesNamedByPlug(named);
     int released = 0;
     for (int row = 0; row < kRowCount; ++row) {
         const YProperty* made = mMade->at[row].get();
-        if (made && IsUnused(row, *made) && ReleaseRow(row))
+        if (made && IsUnused(row, *made) && std::find(named.begin(), named.end(), made) == named.end() &&
+            ReleaseRow(row))
             ++released;
     }
     if (GetMadePropertyCount() == 0)

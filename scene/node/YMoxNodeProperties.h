@@ -307,7 +307,8 @@ public:
     int GetMadePropertyCount() const;
     // Gives back the plain properties made so far that nothing holds: a
     // property with no connection, listener or lock, flagged and defined as
-    // when it was made, goes back to its placeholder, its value into the
+    // when it was made, and named by no user property of the node through
+    // its plug, goes back to its placeholder, its value into the
     // set's value block. For a set whose properties were all asked for at
     // once (a file's property block is read through the whole list): made
     // properties cost most of a node. Pointers to the properties given back

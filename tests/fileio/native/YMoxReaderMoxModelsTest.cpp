@@ -409,6 +409,10 @@ TEST_F(YMoxReaderMoxModelsTest, UserDefinedPropertiesBecomeUserProperties)
         double value = 0.0;
         EXPECT_TRUE(back->GetDouble(value));
         EXPECT_EQ(value, 0.75);
+        // The declared properties keep their user properties too.
+        YMoxUserProperty* pivot = custom->FindUserProperty("RotationPivot");
+        ASSERT_NE(pivot, nullptr);
+        EXPECT_EQ(pivot->GetProperty(), custom->GetProperties()->FindProperty("RotationPivot"));
 
         int generics = 0;
         ForEachObject("GenericNode", [&](const std::string& name) {
