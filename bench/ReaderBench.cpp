@@ -4,6 +4,7 @@
 //   ReaderBench [--rounds=N]     (default 3)
 //   ReaderBench --instructions   (growth in instructions, under callgrind)
 //   ReaderBench --figure=NAME    (one figure; see the end of this note)
+//   ReaderBench --keyed=N [--rounds=N]  (the keyed scene alone, of N nodes)
 //
 // The scene (samples/LargeScene.h): kNodes nodes in a four-way tree, each
 // with translation, rotation and scaling keyed on three takes (kKeys keys
@@ -35,8 +36,11 @@
 // against the resident size of the scene read (resident after the read and
 // the close, minus before): at most 1.5 times. A scene of kKeyedNodes nodes,
 // each with nine curves of three keys on one take and no mesh, read into at
-// most 1 GB resident; its resident growth per node is printed beside, and
-// that of the same scene built through the API.
+// most 1 GB resident; its resident and heap growth per node are printed
+// beside those of the same scene built through the API and those of the
+// anchor, the same keys in one flat array. --keyed=N takes the keyed
+// figures alone on a scene of N nodes, the budget's figure scaled to
+// kKeyedNodes (10,000 nodes, scaled, is the quick check).
 // The files go to /dev/shm (memory) unless TMPDIR names a folder, so that
 // the figures measure the reader, not the shared disk; they are removed at
 // the end. The writing process for the keyed scene holds that scene whole
@@ -47,7 +51,9 @@
 // _v5800_a.mox, _keyed.mox; default /tmp/mox_reader_bench). The figures
 // "prepare" and "prepare_keyed" write them; "read_b", "tenth_b",
 // "memory_b", "parse_b", "syscall_b", "v5800_b" (and their "_a" forms),
-// "build", "keyed" and "keyed_build" measure. Each prints its
+// "build", "keyed", "keyed_heap", "keyed_build", "keyed_build_heap" and
+// "keyed_anchor" measure (MOX_READER_BENCH_KEYED sets the keyed scene's
+// nodes). Each prints its
 // seconds and two further numbers.
 #include <fcntl.h>
 #include <malloc.h>
@@ -104,6 +110,16 @@ constexpr double kKeyedBudget = 1e9;
 // The environment variable through which the figure runs learn where the
 // files are: the prefix of their paths.
 constexpr const char* kFilesVariable = "MOX_READER_BENCH_FILES";
+// And how many nodes the keyed scene has (kKeyedNodes without it; --keyed=N
+// sets it for its runs).
+constexpr const char* kKeyedVariable = "MOX_READER_BENCH_KEYED";
+
+int KeyedNodes()
+{
+    const char* text = std::getenv(kKeyedVariable);
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : kKeyedNodes;
+}
 
 // The path of one of the benchmark's files ("b", "a", "tenth_b", "tenth_a",
 // "keyed").
@@ -186,8 +202,9 @@ YMoxScene* BuildKeyedScene(YMoxObjectManager& manager)
     if (!scene)
         return nullptr;
     std::vector<YMoxNode*> nodes;
-    nodes.reserve(kKeyedNodes);
-    for (int i = 0; i < kKeyedNodes; ++i) {
+    const int count = KeyedNodes();
+    nodes.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         YMoxNode* node = manager.CreateNode(("Keyed" + std::to_string(i)).c_str());
         YMoxNode* parent = i == 0 ? scene->GetRootNode() : nodes[static_cast<size_t>((i - 1) / 4)];
         if (!node || !parent->AddChild(node))
@@ -213,7 +230,7 @@ YMoxScene* BuildKeyedScene(YMoxObjectManager& manager)
 bool HoldsKeyedScene(YMoxScene* scene)
 {
     YMoxNode* root = scene->GetRootNode();
-    if (!root || root->GetChildCount(true) != kKeyedNodes)
+    if (!root || root->GetChildCount(true) != KeyedNodes())
         return false;
     std::vector<YMoxNode*> pending{root};
     while (!pending.empty()) {
@@ -245,19 +262,26 @@ bool WriteKeyedScene()
 // the same scene costs without the reader. Seconds of the build, resident
 // after it and the growth; zeros when the build failed.
 struct Built {
-    double seconds = 0, resident = 0, growth = 0;
+    double seconds = 0, resident = 0, growth = 0, heap = 0;
 };
+
+// The bytes the allocator has handed out and not had back.
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+}
 Built BuildKeyedResident()
 {
     YMoxObjectManager manager;
     malloc_trim(0);
-    const double before = bench::ResidentBytes();
+    const double before = bench::ResidentBytes(), heapBefore = HeapInUse();
     const bench::Clock::time_point start = bench::Clock::now();
     if (!BuildKeyedScene(manager))
         return {};
     const double seconds = bench::SecondsSince(start);
     const double after = bench::ResidentBytes();
-    return {seconds, after, after - before};
+    return {seconds, after, after - before, HeapInUse() - heapBefore};
 }
 
 // --- the reader ----------------------------------------------------------------------------------
@@ -267,6 +291,7 @@ struct Read {
     double residentBefore = 0;    // before the open
     double residentAfter = 0;     // after the close, the scene read still held
     double peak = 0;              // the peak resident size during the read
+    double heap = 0;              // the heap growth over the read, the scene still held
     YMoxScene* scene = nullptr;   // the scene read, the manager's
 };
 
@@ -283,6 +308,7 @@ Read ReadFile(YMoxObjectManager& manager, const std::string& path)
     malloc_trim(0);
     MarkStep("setup");
     r.residentBefore = bench::ResidentBytes();
+    const double heapBefore = HeapInUse();
     bench::ResetPeakResident();
     const bench::Clock::time_point start = bench::Clock::now();
     bool read = importer->Initialize(path.c_str()) && importer->Import(scene);
@@ -297,6 +323,7 @@ Read ReadFile(YMoxObjectManager& manager, const std::string& path)
     malloc_trim(0);
     r.residentAfter = bench::ResidentBytes();
     read = manager.DestroyImporter(importer) && read;
+    r.heap = HeapInUse() - heapBefore;
     r.seconds = read ? seconds : 0.0;
     return r;
 }
@@ -417,6 +444,27 @@ struct Figure {
     double second = 0;
 };
 
+// The anchor of the keyed scene's memory: the same keys in one flat array
+// (time and value of each key of the nine curves of every node), written
+// once; seconds of the fill, its heap and resident growth.
+Figure KeyedAnchor()
+{
+    struct Key {
+        int64_t time;
+        float value;
+    };
+    malloc_trim(0);
+    const double before = bench::ResidentBytes(), heapBefore = HeapInUse();
+    const bench::Clock::time_point start = bench::Clock::now();
+    const size_t nodes = static_cast<size_t>(KeyedNodes());
+    std::vector<Key> keys(nodes * 9 * kKeyedKeys);
+    for (size_t i = 0; i < keys.size(); ++i)
+        keys[i] = {static_cast<int64_t>(i % kKeyedKeys) * YTime::kTicksPerSecond / 2, static_cast<float>(i)};
+    benchmark::DoNotOptimize(keys.data());
+    const double seconds = bench::SecondsSince(start);
+    return {seconds, HeapInUse() - heapBefore, bench::ResidentBytes() - before};
+}
+
 std::string EncodingOf(const std::string& figure) { return figure.substr(figure.size() - 1); }
 
 Figure Measure(const std::string& figure)
@@ -437,6 +485,12 @@ Figure Measure(const std::string& figure)
         const Built b = BuildKeyedResident();
         return {b.seconds, b.resident, b.growth};
     }
+    if (figure == "keyed_build_heap") {
+        const Built b = BuildKeyedResident();
+        return {b.seconds, b.heap, b.growth};
+    }
+    if (figure == "keyed_anchor")
+        return KeyedAnchor();
     YMoxObjectManager manager;
     if (figure.compare(0, 5, "keyed") == 0) {
         const Read r = ReadFile(manager, FilePath("keyed"));
@@ -444,6 +498,8 @@ Figure Measure(const std::string& figure)
             std::fprintf(stderr, "ReaderBench: the keyed scene read lacks nodes or keys\n");
             return {};
         }
+        if (figure == "keyed_heap")
+            return {r.seconds, r.heap, r.peak - r.residentBefore};
         return {r.seconds, r.residentAfter, r.residentAfter - r.residentBefore};
     }
     const bool tenth = figure.compare(0, 5, "tenth") == 0;
@@ -571,12 +627,62 @@ void PrintVersion5800(const Medians& m)
     }
 }
 
+// The keyed scene's figures: resident and heap bytes per node, read and
+// built through the API, beside the anchor (its keys in a flat array); the
+// read's resident size against the budget, scaled to kKeyedNodes when the
+// run had fewer (per node, the reader's fixed cost included).
+void PrintKeyed(const Medians& m)
+{
+    const int nodes = KeyedNodes();
+    const double resident = m.First("keyed"), growth = m.Second("keyed");
+    std::printf("  keyed scene: %d nodes, nine curves of %d keys each, binary %.1f MB, read in %.2f s\n", nodes,
+                kKeyedKeys, FileBytes(FilePath("keyed")) / 1e6, m.Seconds("keyed"));
+    // The process's own resident size before the read stays; the read's
+    // growth scales with the nodes.
+    const double scale = double(kKeyedNodes) / nodes;
+    const double scaled = resident - growth + growth * scale;
+    bench::PrintTarget(nodes == kKeyedNodes ? "keyed" : "keyed (scaled)", {"resident", scaled / 1e6},
+                       {"budget", kKeyedBudget / 1e6}, "MB", 1, bench::AtMost(1.0));
+    if (nodes != kKeyedNodes)
+        std::printf("  %-13s resident after the read: before it, and its growth over %d nodes times %.0f\n", "",
+                    nodes, scale);
+    const double anchorHeap = m.First("keyed_anchor"), anchorResident = m.Second("keyed_anchor");
+    const double heap = m.First("keyed_heap"), peak = m.Second("keyed_heap");
+    const double builtResident = m.Second("keyed_build"), builtHeap = m.First("keyed_build_heap");
+    std::printf("  %-13s bytes per node          resident      heap   (anchor: the keys in a flat array, %.0f "
+                "resident, %.0f heap)\n", "", anchorResident / nodes, anchorHeap / nodes);
+    if (growth > 0 && heap > 0)
+        std::printf("  %-13s read               %10.0f %9.0f   ratio to the anchor %.1f resident, %.1f heap; "
+                    "peak during the read %.0f\n", "", growth / nodes, heap / nodes,
+                    bench::CostRatio(growth, anchorResident), bench::CostRatio(heap, anchorHeap), peak / nodes);
+    if (builtResident > 0 && builtHeap > 0)
+        std::printf("  %-13s built through API  %10.0f %9.0f   ratio to the anchor %.1f resident, %.1f heap; "
+                    "read over built %.2f\n", "", builtResident / nodes, builtHeap / nodes,
+                    bench::CostRatio(builtResident, anchorResident), bench::CostRatio(builtHeap, anchorHeap),
+                    bench::CostRatio(growth, builtResident));
+}
+
+// Only the keyed scene, of `nodes` nodes: the quick form of its figures.
+int ReportKeyed(const std::string& self, int nodes, int rounds)
+{
+    setenv(kKeyedVariable, std::to_string(nodes).c_str(), 1);
+    if (!Prepare(self, "prepare_keyed"))
+        return 1;
+    Medians m({"keyed", "keyed_heap", "keyed_build", "keyed_build_heap", "keyed_anchor"});
+    m.Run(self, rounds);
+    std::printf("Native reader, the keyed scene alone: medians of %d rounds, each figure in a fresh process (%s)\n",
+                rounds, bench::RatioNote());
+    PrintKeyed(m);
+    return 0;
+}
+
 int ReportFigures(const std::string& self, int rounds)
 {
     if (!Prepare(self, "prepare") || !Prepare(self, "prepare_keyed"))
         return 1;
     Medians m({"read_b", "build", "parse_b", "syscall_b", "read_a", "parse_a", "syscall_a", "tenth_b", "tenth_a",
-               "memory_b", "memory_a", "keyed", "keyed_build", "v5800_b", "v5800_a"});
+               "memory_b", "memory_a", "keyed", "keyed_build", "keyed_heap", "keyed_build_heap", "keyed_anchor",
+               "v5800_b", "v5800_a"});
     m.Run(self, rounds);
     std::printf("Native reader: %d nodes (T/R/S keyed on %d takes, %d keys a curve), %d meshes of %d polygons; "
                 "medians of %d rounds, each figure in a fresh process (%s)\n",
@@ -600,19 +706,7 @@ int ReportFigures(const std::string& self, int rounds)
                        1, bench::AtMost(1.5));
     bench::PrintTarget("ASCII peak", {"peak", m.First("memory_a") / 1e6}, {"scene", m.Second("memory_a") / 1e6}, "MB",
                        1, bench::AtMost(1.5));
-    const double resident = m.First("keyed"), growth = m.Second("keyed");
-    std::printf("  keyed scene: %d nodes, nine curves of %d keys each, binary %.1f MB, read in %.2f s\n", kKeyedNodes,
-                kKeyedKeys, FileBytes(FilePath("keyed")) / 1e6, m.Seconds("keyed"));
-    bench::PrintTarget("keyed", {"resident", resident / 1e6}, {"budget", kKeyedBudget / 1e6}, "MB", 1,
-                       bench::AtMost(1.0));
-    if (growth > 0)
-        std::printf("  %-13s %.0f resident bytes per node (growth over the read, %.1f MB)\n", "", growth / kKeyedNodes,
-                    growth / 1e6);
-    const double built = m.Second("keyed_build");
-    if (built > 0)
-        std::printf("  %-13s the same scene built through the API: %.0f resident bytes per node (%.1f MB), "
-                    "read over built %.2f\n",
-                    "", built / kKeyedNodes, built / 1e6, growth / built);
+    PrintKeyed(m);
     return 0;
 }
 
@@ -707,7 +801,13 @@ int main(int argc, char** argv)
         if (std::strncmp(argv[i], "--rounds=", 9) == 0)
             rounds = std::max(1, std::atoi(argv[i] + 9));
     }
-    result = instructions ? ReportInstructions(self) : ReportFigures(self, rounds);
+    int keyed = 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--keyed=", 8) == 0)
+            keyed = std::max(1, std::atoi(argv[i] + 8));
+    result = instructions ? ReportInstructions(self)
+             : keyed > 0  ? ReportKeyed(self, keyed, rounds)
+                          : ReportFigures(self, rounds);
     RemoveFiles();
     return result;
 }

@@ -494,6 +494,12 @@ protected:
     // RemoveAllProperties drops a placeholder without making it and without
     // the list hooks (OnPropertyListChanged).
     void ListPropertySlot(uint32_t slot);
+    // The other way: the placeholder of the slot takes back the place of
+    // the property made for it (at index), which its maker then destroys.
+    // Only for a property listed here alone, whose renames this object
+    // hears (the name index stays as it is); false, nothing changed,
+    // otherwise.
+    [[nodiscard]] bool ReturnPropertyToSlot(int index, uint32_t slot);
     // The property of a slot, made now; null here and when none could be made.
     virtual YProperty* MakeSlotProperty(uint32_t slot);
     // The name and definition flags of a slot's property; "" and 0 here.

@@ -509,6 +509,20 @@ void YObject::ListPropertySlot(uint32_t slot)
         ListEntry(YPlugRef::Slot(slot), nullptr, GetSlotName(slot), true);
 }
 
+bool YObject::ReturnPropertyToSlot(int index, uint32_t slot)
+{
+    if (slot == 0 || !mProperties.IsValidIndex(index) || mProperties.GetAt(index).IsSlot())
+        return false;
+    YProperty* property = PropertyAt(index);
+    if (!property || property->mListings != 1 || !HearsRenamesOf(property))
+        return false;
+    // The entry keeps its place and name: watchers of the list's order
+    // (pending user properties) see the same list, as when a slot is made.
+    mProperties.SetAt(index, YPlugRef::Slot(slot));
+    property->mListings = 0;
+    return true;
+}
+
 void YObject::ListEntry(const YPlugRef& entry, YProperty* property, const char* name, bool heard)
 {
     PropertyListChanging();
@@ -557,7 +571,9 @@ bool YObject::HearsRenamesOf(const YProperty* property) const
 {
     // Rename events go up to the property's owner, unless it is a typed
     // child whose events skip the owner.
-    return property->GetOwner() == this && !(property->GetFlags() & YPlug::kOwnedTypedChild);
+    // The plug's flags: a property's own flags (GetFlags) hide them, and
+    // share their bits (kNotSaved is kOwnedTypedChild's bit).
+    return property->GetOwner() == this && !(property->YPlug::GetFlags() & YPlug::kOwnedTypedChild);
 }
 
 void YObject::UnlistProperty(int index)

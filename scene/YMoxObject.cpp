@@ -376,6 +376,19 @@ YMoxUserProperty* YMoxObject::MakePendingUserProperty(uint32_t order) const
     return nullptr;
 }
 
+void YMoxObject::GetPropertiesNamedByPlug(std::vector<const YPlug*>& plugs) const
+{
+    if (mPendingRun)
+        return;
+    for (const UserPropertyEntry& entry : mUserProperties) {
+        if (entry.IsSlot())
+            continue;
+        const YPlug* plug = entry.IsPending() ? entry.Plug() : entry.Handle()->GetProperty();
+        if (plug)
+            plugs.push_back(plug);
+    }
+}
+
 const char* GetNamePrefixTextOfKind(int kind)
 {
     // Prefixes fixed by the native file's object names.

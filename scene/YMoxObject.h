@@ -174,6 +174,11 @@ public:
     // Makes the handle of the pending entry with that order number; null
     // when no entry has it or the manager could not make it.
     YMoxUserProperty* MakePendingUserProperty(uint32_t order) const;
+    // The properties entries name by their plug (handles, and pending
+    // entries listed while the property was made), which must stay the
+    // same objects; none while the entries are held as one record, which
+    // names each by its place in the list.
+    void GetPropertiesNamedByPlug(std::vector<const YPlug*>& plugs) const;
 
 protected:
     // The prefix SetName puts in place: the kind's here. A class whose

@@ -37,6 +37,7 @@
 #include "scene/attributes/YMoxNull.h"
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeProperties.h"
 #include "scene/node/YMoxNodeLimitsAccessor.h"
 
 using namespace moxschema;
@@ -271,6 +272,10 @@ void YMoxReaderMox::ReadModelProperties(YMoxNode& node)
     (void)mFile->ReadProperties(properties, node.GetProperties());
     node.UpdateDefaultTakeFromProperties();
     node.CopyPivotPropertiesToPivotSet();
+    // The block was read through every property of the set, which made
+    // them all: those the file only gave values keep them in the set.
+    if (YMoxNodeProperties* set = node.GetNodeProperties())
+        (void)set->ReleaseUnusedProperties();
 }
 
 // --- the node attribute ------------------------------------------------------------------------

@@ -100,7 +100,7 @@ void YMoxNode::ClearPivotSet(int set)
 
 void YMoxNode::CopyPivotPropertiesToPivotSet()
 {
-    mProperties->CopyPivotPropertiesToPivotSet(GetLimits());
+    mProperties->CopyPivotPropertiesToPivotSet(mLimits.get(), [this]() -> YMoxNodeLimits& { return GetLimits(); });
     yedit::Advance();
 }
 

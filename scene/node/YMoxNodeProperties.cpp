@@ -1,11 +1,15 @@
 #include "scene/node/YMoxNodeProperties.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "kernel/YEditEpoch.h"
 #include "object/YDataType.h"
 #include "object/YPlugHold.h"
+#include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimits.h"
 
 Y_CLASS_IMPLEMENT_EXPLICIT(YMoxNodeProperties, YMoxPropertyHandler)
@@ -74,6 +78,11 @@ constexpr const char* kRowNames[] = {Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_NAME)}
 constexpr uint32_t kRowDefinitionFlags[] = {Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_DEF)};
 #undef Y_MOX_NODE_DEF
 #undef Y_MOX_NODE_DEF_PLAIN
+// Property flags of each row, as the table gives them.
+#define Y_MOX_NODE_FLAGS(Group, Kind, Member, Name, Default, Flags) uint32_t(Flags),
+constexpr uint32_t kRowPropertyFlags[] = {Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_FLAGS)};
+#undef Y_MOX_NODE_FLAGS
+
 #undef Y_MOX_NODE_DEF_Transform
 #undef Y_MOX_NODE_DEF_Display
 #undef Y_MOX_NODE_DEF_List
@@ -125,6 +134,7 @@ YProperty* YMoxNodeProperties::MakePlain(int row, const char* name, uint32_t pro
         property->SetLabelFunction(MakePropertyLabelFunction<&YMoxNodeProperties::InheritTypeLabel>());
     property->ModifyFlag(propertyFlags, true);
     StoreWithoutEvents(*property, value);
+    mMade->definitionFlags[row] = std::as_const(*property).GetDefinition().flags;
     made = std::move(property);
     return made.get();
 }
@@ -157,6 +167,70 @@ const char* YMoxNodeProperties::GetSlotName(uint32_t slot) const
 uint32_t YMoxNodeProperties::GetSlotDefinitionFlags(uint32_t slot) const
 {
     return slot >= 1 && slot <= kRowCount ? kRowDefinitionFlags[slot - 1] : 0;
+}
+
+#define Y_MOX_NODE_RELEASE_PLAIN(Member)                  \
+    case kRow##Member: {                                   \
+        const auto value = Get##Member();                  \
+        std::unique_ptr<YProperty> made = std::move(mMade->at[row]); \
+        Set##Member(value);                                \
+        return true;                                       \
+    }
+#define Y_MOX_NODE_RELEASE_Transform(Member) Y_MOX_NODE_RELEASE_PLAIN(Member)
+#define Y_MOX_NODE_RELEASE_Display(Member) Y_MOX_NODE_RELEASE_PLAIN(Member)
+#define Y_MOX_NODE_RELEASE_List(Member)
+#define Y_MOX_NODE_RELEASE_Animated(Member)
+#define Y_MOX_NODE_RELEASE(Group, Kind, Member, Name, Default, Flags) Y_MOX_NODE_RELEASE_##Group(Member)
+
+bool YMoxNodeProperties::ReleaseRow(int row)
+{
+    if (!ReturnPropertyToSlot(IndexOfProperty(mMade->at[row].get()), static_cast<uint32_t>(row) + 1))
+        return false;
+    // The value is read from the property before it goes, and stored in the
+    // block once it is gone (the setters store into a made property).
+    switch (row) {
+        Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_RELEASE)
+    default:
+        return false;
+    }
+}
+
+#undef Y_MOX_NODE_RELEASE
+#undef Y_MOX_NODE_RELEASE_PLAIN
+#undef Y_MOX_NODE_RELEASE_Transform
+#undef Y_MOX_NODE_RELEASE_Display
+#undef Y_MOX_NODE_RELEASE_List
+#undef Y_MOX_NODE_RELEASE_Animated
+
+bool YMoxNodeProperties::IsUnused(int row, const YProperty& property) const
+{
+    const YPropertyDef& def = property.GetDefinition();
+    static const YPropertyDef fresh;
+    return !property.HasConnectionsOrChildren() && !property.HasListeners() && property.GetLockCount() == 0 &&
+           property.GetFlags() == kRowPropertyFlags[row] && def.flags == mMade->definitionFlags[row] &&
+           def.minimum == fresh.minimum && def.maximum == fresh.maximum && !def.enumList && !def.GetLabel() &&
+           std::strcmp(property.GetName(), kRowNames[row]) == 0;
+}
+
+int YMoxNodeProperties::ReleaseUnusedProperties()
+{
+    if (!mMade)
+        return 0;
+    // A user property of the node may name a made property by its plug:
+    // that one stays the same object.
+    std::vector<const YPlug*> named;
+    if (mNode)
+        mNode->GetPropertiesNamedByPlug(named);
+    int released = 0;
+    for (int row = 0; row < kRowCount; ++row) {
+        const YProperty* made = mMade->at[row].get();
+        if (made && IsUnused(row, *made) && std::find(named.begin(), named.end(), made) == named.end() &&
+            ReleaseRow(row))
+            ++released;
+    }
+    if (GetMadePropertyCount() == 0)
+        mMade.reset();
+    return released;
 }
 
 int YMoxNodeProperties::GetMadePropertyCount() const

@@ -37,6 +37,7 @@
 #include "object/YMoxPropertyHandler.h"
 #include "object/YPropertyObjectList.h"
 #include "object/YTypedProperty.h"
+#include "scene/node/YMoxNodeLimits.h"
 #include "scene/node/YMoxPivotSet.h"
 
 class YMoxNode;
@@ -281,6 +282,19 @@ public:
     // the limits differ from the limit properties (vectors by x, y, z
     // within 1e-6, flags exactly), the limits take every limit property.
     void CopyPivotPropertiesToPivotSet(YMoxNodeLimits& limits);
+    // The same with limits not made yet (`limits` null): they are made
+    // through makeLimits only when the properties differ from the unmade
+    // limits, so that a node whose file leaves them alone allocates none.
+    template <class MakeLimits>
+    void CopyPivotPropertiesToPivotSet(YMoxNodeLimits* limits, MakeLimits makeLimits)
+    {
+        if (limits)
+            CopyPivotPropertiesToPivotSet(*limits);
+        else if (!LimitsMatchProperties(YMoxNodeLimits::Unmade()))
+            CopyPivotPropertiesToPivotSet(makeLimits());
+        else
+            CopyPivotPropertiesOnly();
+    }
     // Called before a node's properties are written: x, y, z of pivot set
     // 0's vectors, its order and limit-only flag, and the limits into the
     // properties, without events. Pivot set 0's state is not written.
@@ -291,6 +305,15 @@ public:
     void SetShowValue(bool on);
     // How many plain properties were made so far.
     int GetMadePropertyCount() const;
+    // Gives back the plain properties made so far that nothing holds: a
+    // property with no connection, listener or lock, flagged and defined as
+    // when it was made, and named by no user property of the node through
+    // its plug, goes back to its placeholder, its value into the
+    // set's value block. For a set whose properties were all asked for at
+    // once (a file's property block is read through the whole list): made
+    // properties cost most of a node. Pointers to the properties given back
+    // must not be kept across it. Answers how many were given back.
+    int ReleaseUnusedProperties();
 
     // From another node property set, a plain property that neither set has
     // made takes the other's value without being made, while no value event
@@ -335,6 +358,8 @@ private:
     // The plain properties made so far, by row (made on the first one).
     struct Made {
         std::unique_ptr<YProperty> at[kRowCount];
+        // Each made property's definition flags as it was made.
+        uint32_t definitionFlags[kRowCount] = {};
     };
     template <class T>
     YTypedProperty<T>* MadeAt(int row) const
@@ -359,6 +384,12 @@ private:
     // MakeSlotProperty only: asked for through GetSlotProperty, it takes its
     // placeholder's place); null for the other rows.
     YProperty* MakeRow(int row);
+    // Whether the made property of a plain row is as it was made and held
+    // by nothing but the set.
+    bool IsUnused(int row, const YProperty& property) const;
+    // The made property of a plain row back to its placeholder, its value
+    // kept in the block; false, nothing changed, when the list refuses.
+    bool ReleaseRow(int row);
     // The value of a plain row, neither property made, from the other set.
     void CopyRowValue(int row, const YMoxNodeProperties& other);
     template <auto Getter, auto Setter, class T>
@@ -394,6 +425,8 @@ private:
     bool PivotPropertiesAwayFromDefaults() const;
     void CopyPropertiesIntoPivotSet0();
     bool LimitsMatchProperties(const YMoxNodeLimits& limits) const;
+    // The pivot half of CopyPivotPropertiesToPivotSet.
+    void CopyPivotPropertiesOnly();
     void CopyPropertiesIntoLimits(YMoxNodeLimits& limits) const;
 
     Y_MOX_NODE_PROPERTY_TABLE(Y_MOX_NODE_MEMBER)

@@ -175,10 +175,15 @@ void YMoxNodeProperties::CopyPropertiesIntoLimits(YMoxNodeLimits& limits) const
 
 void YMoxNodeProperties::CopyPivotPropertiesToPivotSet(YMoxNodeLimits& limits)
 {
-    if (PivotPropertiesAwayFromDefaults())
-        CopyPropertiesIntoPivotSet0();
+    CopyPivotPropertiesOnly();
     if (!LimitsMatchProperties(limits))
         CopyPropertiesIntoLimits(limits);
+}
+
+void YMoxNodeProperties::CopyPivotPropertiesOnly()
+{
+    if (PivotPropertiesAwayFromDefaults())
+        CopyPropertiesIntoPivotSet0();
 }
 
 // --- Pivot set 0 and the limits into the properties ---------------------------------

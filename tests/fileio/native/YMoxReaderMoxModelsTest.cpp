@@ -37,6 +37,7 @@
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimitsAccessor.h"
+#include "scene/node/YMoxNodeProperties.h"
 #include "support/NativeReaderFixture.h"
 #include "support/TempDir.h"
 
@@ -360,6 +361,27 @@ TEST_F(YMoxReaderMoxModelsTest, ARemovedTransformUserPropertyStillTravels)
     EXPECT_EQ(Text(t), Text(YVector4(4.0, 5.0, 6.0)));
 }
 
+// The property block is read through every property of the set, which
+// makes each one: once read, a node keeps none of them made, its values in
+// the set all the same.
+TEST_F(YMoxReaderMoxModelsTest, AReadNodeKeepsItsPlainPropertiesUnmade)
+{
+    YMoxNode* node = AddNode("Plain");
+    node->GetNodeProperties()->SetRotationStiffness(YVector4(1.0, 2.0, 3.0));
+    node->GetNodeProperties()->SetAxisLen(7.5);
+    for (int format : moxtest::kNativeFormats) {
+        SCOPED_TRACE(format);
+        std::map<std::string, YMoxNode*> read = ReadModels(WriteScene(format));
+        YMoxNode* back = read["Model::Plain"];
+        ASSERT_NE(back, nullptr);
+        YMoxNodeProperties* set = back->GetNodeProperties();
+        EXPECT_EQ(set->GetMadePropertyCount(), 0);
+        EXPECT_EQ(Text(set->GetRotationStiffness()), Text(YVector4(1.0, 2.0, 3.0)));
+        EXPECT_EQ(set->GetAxisLen(), 7.5);
+        ExpectSameModel(*node, *back);
+    }
+}
+
 TEST_F(YMoxReaderMoxModelsTest, UserDefinedPropertiesBecomeUserProperties)
 {
     YMoxNode* node = AddNode("Custom");
@@ -387,6 +409,10 @@ TEST_F(YMoxReaderMoxModelsTest, UserDefinedPropertiesBecomeUserProperties)
         double value = 0.0;
         EXPECT_TRUE(back->GetDouble(value));
         EXPECT_EQ(value, 0.75);
+        // The declared properties keep their user properties too.
+        YMoxUserProperty* pivot = custom->FindUserProperty("RotationPivot");
+        ASSERT_NE(pivot, nullptr);
+        EXPECT_EQ(pivot->GetProperty(), custom->GetProperties()->FindProperty("RotationPivot"));
 
         int generics = 0;
         ForEachObject("GenericNode", [&](const std::string& name) {

@@ -125,6 +125,35 @@ TEST(YMoxNodePropertiesPivots, CopyTakesOrderAndLimitOnlyFlag)
     EXPECT_TRUE(Equal4(s0.preRotation, 10, 20, 30, 1));
 }
 
+// Limits not made yet are made only when the properties differ from them;
+// the pivot half runs either way.
+TEST(YMoxNodePropertiesPivots, UnmadeLimitsAreMadeOnlyForPropertiesAwayFromThem)
+{
+    for (bool away : {false, true}) {
+        SCOPED_TRACE(away);
+        Node node;
+        node.SetVector("PreRotation", YVector4(10, 20, 30, 1));
+        if (away)
+            node.SetNumber("RotationActive", 1);
+        YMoxNodeLimits made(nullptr);
+        int makes = 0;
+        node.set->CopyPivotPropertiesToPivotSet(nullptr, [&]() -> YMoxNodeLimits& {
+            ++makes;
+            return made;
+        });
+        EXPECT_EQ(makes, away ? 1 : 0);
+        EXPECT_EQ(made.GetRotationActive(), away);
+        EXPECT_TRUE(Equal4(node.set->GetPivotSet(0)->preRotation, 10, 20, 30, 1));
+        // Limits already made are always the ones compared and written.
+        node.set->CopyPivotPropertiesToPivotSet(&node.limits, [&]() -> YMoxNodeLimits& {
+            ++makes;
+            return made;
+        });
+        EXPECT_EQ(makes, away ? 1 : 0);
+        EXPECT_EQ(node.limits.GetRotationActive(), away);
+    }
+}
+
 TEST(YMoxNodePropertiesPivots, OrderOutsideTheSevenStartsTheCopyAsEulerXYZ)
 {
     for (int order : {7, 99, -1, INT32_MIN, INT32_MAX}) {

@@ -597,6 +597,75 @@ TEST(YMoxNodeProperties, CopyingValuesMakesNoPropertyThatNeitherSetMade)
     EXPECT_EQ(Snapshot(*other.set), Snapshot(*one.set));
 }
 
+// Made properties given back: each that nothing holds returns to its
+// placeholder with its value kept in the set (rows not saved to files
+// included); one held in any way stays made, the same object.
+TEST(YMoxNodeProperties, GivesBackTheMadePropertiesThatNothingHolds)
+{
+    struct Hold {
+        const char* what;
+        const char* name;
+        std::function<void(YProperty&, YPropertyDouble&, HeardLog&)> hold;
+    };
+    const Hold holds[] = {
+        {"a connection", "AxisLen", [](YProperty& p, YPropertyDouble& outside, HeardLog&) {
+             ASSERT_TRUE(outside.ConnectSrc(&p));
+         }},
+        {"a listener", "RotationStiffnessX", [](YProperty& p, YPropertyDouble&, HeardLog& log) {
+             p.AddListener(&log);
+         }},
+        {"a lock", "ScalingMinX", [](YProperty& p, YPropertyDouble&, HeardLog&) { p.SetLockCount(1); }},
+        {"a flag", "Show", [](YProperty& p, YPropertyDouble&, HeardLog&) {
+             p.ModifyFlag(YProperty::kAnimated, true);
+         }},
+        {"limits", "TranslationMinX", [](YProperty& p, YPropertyDouble&, HeardLog&) {
+             ASSERT_TRUE(p.SetLimits(-1.0, 1.0));
+         }},
+        {"a label", "ScalingMaxX", [](YProperty& p, YPropertyDouble&, HeardLog&) {
+             ASSERT_TRUE(p.SetLabel("Held"));
+         }},
+        {"definition flags", "RotationMinX", [](YProperty& p, YPropertyDouble&, HeardLog&) {
+             p.ModifyDefinitionFlag(YPropertyDef::kUserFlag, true);
+         }},
+        {"an enumeration list", "InheritType", [](YProperty& p, YPropertyDouble&, HeardLog&) {
+             ASSERT_NE(p.GetEnumList(true), nullptr);
+         }},
+    };
+    for (const Hold& h : holds) {
+        SCOPED_TRACE(h.what);
+        NodeSet set;
+        SetEveryPlainValue(*set.set, 0);
+        for (int i = 0; i < set->GetPropertyCount(); ++i)
+            ASSERT_NE(set->GetProperty(i), nullptr);
+        ASSERT_EQ(set->GetMadePropertyCount(), 48);
+        YProperty* held = set->FindProperty(h.name);
+        ASSERT_NE(held, nullptr);
+        YPropertyDouble outside;
+        HeardLog log;
+        h.hold(*held, outside, log);
+        const std::vector<std::string> before = Peek(*set.set);
+        const int index = set->IndexOfProperty(held);
+        int notSaved = -1;
+        for (int i = 0; i < set->GetPropertyCount() && notSaved < 0; ++i)
+            if (std::strcmp(set->PeekPropertyName(i), "RotationPivotUpdateOffset") == 0)
+                notSaved = i;
+        ASSERT_GE(notSaved, 0);
+
+        EXPECT_EQ(set->ReleaseUnusedProperties(), 47);
+        EXPECT_EQ(set->GetMadePropertyCount(), 1);
+        EXPECT_EQ(set->IndexOfProperty(held), index);
+        EXPECT_TRUE(set->IsPropertySlot(notSaved));
+        EXPECT_EQ(Peek(*set.set), before);
+        // Asked for again, a property given back is made anew with its value.
+        YProperty* axis = set->FindProperty("ScalingOffset");
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(VectorOf(axis).x, set->GetScalingOffset().x);
+        EXPECT_EQ(set->ReleaseUnusedProperties(), 1);
+        EXPECT_EQ(set->GetMadePropertyCount(), 1);
+        held->RemoveListener(&log);
+    }
+}
+
 // A handler that destroys a node when its set hears a connection request
 // of the kind, as any callback of the set may.
 class DestroysNodeOnRequest : public YCallbackTarget {
