@@ -3,12 +3,13 @@
 // types through the field file's reader (binary), the order of the fields
 // from the ASCII text, and the native reader's own steps for these records
 // (the written scene and the read one compared by the scene comparison).
-// Then the tables of animated channels, from one texture to 100,000
-// materials.
+// Then the tables of animated channels, from one texture to a few
+// thousand materials.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -488,32 +489,33 @@ TEST_F(YMoxWriterMox5SurfacesTest, AnimatedListsComeLastInTheRecord)
     EXPECT_EQ(Names(order.end() - 2, order.end()), (Names{"AnimatedProperty", "Animated"}));
 }
 
-TEST_F(YMoxWriterMox5SurfacesTest, AHundredThousandMaterialsFillTheTablesOnce)
+TEST_F(YMoxWriterMox5SurfacesTest, ManyMaterialsAnswerFromTheTablesFilledOnce)
 {
-    // Every thousandth material keyed: the lookups of the records written
-    // answer from the table, whatever its size.
-    constexpr int kCount = 100000;
+    // Every hundredth material keyed: the records written at both ends and
+    // in the middle answer from one fill of a table of many entries. How
+    // the fill grows with the count is AnimationFlagsBench's to show.
+    constexpr int kCount = 1000;
     std::vector<YMoxMaterial*> materials;
     materials.reserve(kCount);
     for (int i = 0; i < kCount; ++i) {
         materials.push_back(AddMaterial(("m" + std::to_string(i)).c_str()));
-        if (i % 1000 == 999)
+        if (i % 100 == 99)
             Key(*materials.back(), "Walk", ETakeChannel::eMaterialDiffuseB);
     }
     ASSERT_EQ(scene->GetSceneRegistry()->GetMaterialCount(), kCount);
+    const int written[] = {0, 98, 99, 500, 599, kCount - 1};
     const FieldNode document = ReadBinary(WriteRecords(true, [&](YMoxWriterMox5& writer) {
         Writer::Fill(writer, *scene);
-        for (int i : {0, 998, 999, 50000, 99999})
+        for (int i : written)
             Writer::WriteMaterial(writer, materials[static_cast<size_t>(i)]);
     }));
-    const bool animated[] = {false, false, true, false, true};
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < static_cast<int>(std::size(written)); ++r) {
         const FieldNode* record = document.Find("Material", r);
         ASSERT_NE(record, nullptr);
-        if (animated[r])
-            EXPECT_EQ(record->Get("Animated").values, Names{"Diffuse"}) << r;
+        if (written[r] % 100 == 99)
+            EXPECT_EQ(record->Get("Animated").values, Names{"Diffuse"}) << written[r];
         else
-            EXPECT_EQ(record->Find("Animated"), nullptr) << r;
+            EXPECT_EQ(record->Find("Animated"), nullptr) << written[r];
     }
 }
 
