@@ -468,6 +468,20 @@ inline constexpr char kNoMappingInformation[] = "NoMappingInformation";
 inline constexpr int kLastLegacyTextureLayers = 123;
 } // namespace geometry5
 
+// --- the version-5800 writer's inline texture, material and link records: what
+// they hold beside the reader's names above -------------------------------------------------
+
+namespace surface5 {
+inline constexpr int kMaterialVersion = 100; // "Version" of an inline "Material"
+// The names "AnimatedProperty" and "Animated" list (both alike), in order.
+inline constexpr const char* kTextureAnimated[] = {texture5::kTranslation, texture5::kRotation,
+                                                   texture5::kScaling, "Alpha"};
+inline constexpr const char* kMaterialAnimated[] = {material5::kEmissive, material5::kAmbient,
+                                                    material5::kDiffuse,  material5::kSpecular,
+                                                    "Opacity",            material5::kReflectivity,
+                                                    material5::kShininess};
+} // namespace surface5
+
 // --- characters ("Constraint" objects) ------------------------------------------------------------
 
 namespace character {

@@ -4,9 +4,11 @@
 // transform relative to the link: the writer takes each matrix, then the
 // inverse of the link. Reading composes each again with the link, the
 // file's matrix first and then the link (MatrixMultAffine(out, link,
-// file)), so that a cluster reads back as it was written. Control-point
-// indices are kept as the file gives them: the deformers that use them
-// skip those outside their geometry's points.
+// file)), before anything splits it into translation, rotation and
+// scaling, so that a cluster reads back as it was written also when its
+// link is scaled unevenly. Control-point indices are kept as the file
+// gives them: the deformers that use them skip those outside their
+// geometry's points.
 #include <vector>
 
 #include "fileio/native/YMoxFileSchema.h"
@@ -127,14 +129,15 @@ bool YMoxReaderMox::ReadCluster(YMoxCluster& cluster)
         Note(text.Buffer());
     }
 
+    // The file's matrix is composed with the link before it is split: split
+    // alone it would lose the shear a link scaled unevenly puts in it.
     YMathMatrix matrix;
     (void)ReadMatrixField(file, common::kTransform, matrix);
-    cluster.SetTransformMatrix(matrix);
     YMathMatrix link;
     if (ReadMatrixField(file, deformer::kTransformLink, link))
         cluster.SetTransformLinkMatrix(link);
     const YMathMatrix linkRebuilt = cluster.GetTransformLinkMatrix();
-    cluster.SetTransformMatrix(WithLink(cluster.GetTransformMatrix(), linkRebuilt));
+    cluster.SetTransformMatrix(WithLink(matrix, linkRebuilt));
 
     ReadClusterAssociateModel(cluster, linkRebuilt);
     YMathMatrix parent;
@@ -153,10 +156,8 @@ void YMoxReaderMox::ReadClusterAssociateModel(YMoxCluster& cluster, const YMathM
     cluster.SetAssociateModelName(YString(file.FieldReadString()));
     if (file.FieldReadIsBlock() && file.FieldReadBlockBegin()) {
         YMathMatrix matrix;
-        if (ReadMatrixField(file, common::kTransform, matrix)) {
-            cluster.SetTransformAssociateModelMatrix(matrix);
-            cluster.SetTransformAssociateModelMatrix(WithLink(cluster.GetTransformAssociateModelMatrix(), link));
-        }
+        if (ReadMatrixField(file, common::kTransform, matrix))
+            cluster.SetTransformAssociateModelMatrix(WithLink(matrix, link));
         file.FieldReadBlockEnd();
     }
     file.FieldReadEnd();
@@ -198,13 +199,15 @@ void YMoxReaderMox::ReadClusterDeformer(YMoxDeformer& deformer)
     (void)ReadMatrixField(file, deformer::kTransformLink, link);
     deformer.SetTransformLinkMatrix(link);
     const YMathMatrix linkRebuilt = Rebuilt(link);
-    deformer.SetTransformMatrix(WithLink(Rebuilt(transform), linkRebuilt));
+    // Composed with the link first, then rebuilt: rebuilt alone, the file's
+    // matrix would lose the shear a link scaled unevenly puts in it.
+    deformer.SetTransformMatrix(Rebuilt(WithLink(transform, linkRebuilt)));
 
     if (file.FieldReadBegin(deformer::kAssociateModel)) {
         YMathMatrix associate;
         if (file.FieldReadIsBlock() && file.FieldReadBlockBegin()) {
             if (ReadMatrixField(file, common::kTransform, associate))
-                deformer.SetTransformAssociateModelMatrix(WithLink(Rebuilt(associate), linkRebuilt));
+                deformer.SetTransformAssociateModelMatrix(Rebuilt(WithLink(associate, linkRebuilt)));
             file.FieldReadBlockEnd();
         }
         file.FieldReadEnd();

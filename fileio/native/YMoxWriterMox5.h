@@ -130,14 +130,27 @@ private:
     void WritePatch(YMoxNode* node);
 
     // --- texture, material and link records (YMoxWriterMox5Surfaces.cpp) ---
+    friend class YMoxWriterMox5TestAccess;
     // The records a geometry body holds for each texture and material it
-    // uses and for each skin cluster; WriteLink answers false, writing
-    // nothing, for a cluster without a link node.
+    // uses and for each skin cluster (null writes nothing); WriteLink
+    // answers false, writing nothing, for a cluster without a link node,
+    // and stores the link's and associate model's names in the cluster.
     void WriteTexture(YMoxTexture* texture);
     void WriteMaterial(YMoxMaterial* material);
     bool WriteLink(YMoxCluster* cluster);
+    // Fills the tables of animated channels from every texture and
+    // material of the scene's registry; ClearAnimationFlags empties them
+    // (a record written then lists nothing as animated).
     void FillAnimationFlags(YMoxScene& scene);
     void ClearAnimationFlags();
+    // "AnimatedProperty" and "Animated", both the names whose bit is set;
+    // neither field without one.
+    void WriteAnimatedNames(uint32_t flags, const char* const* names, int count);
+    // One bit per name of surface5::kTextureAnimated / kMaterialAnimated,
+    // in that order: the channel has keys on a take other than the
+    // default. Looked up once per record written.
+    std::unordered_map<const YMoxTexture*, uint8_t> mTextureAnimated;
+    std::unordered_map<const YMoxMaterial*, uint8_t> mMaterialAnimated;
 
     // --- "Takes" (YMoxWriterMox5Takes.cpp) ---
     void WriteTakes(YMoxScene& scene);

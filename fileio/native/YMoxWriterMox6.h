@@ -204,7 +204,6 @@ private:
     // --- deformers (YMoxWriterMox6Deformers.cpp) ---
     void WriteDeformers(YMoxScene& scene);
     void WriteClusterFields(YMoxDeformer& cluster);
-    void WriteMatrix(const char* name, const YMathMatrix& matrix);
 
     // --- connections (YMoxWriterMox6Connections.cpp) ---
     void WriteConnections(YMoxScene& scene);

@@ -1,12 +1,13 @@
 // The version-6000 writer: skin and cluster deformers.
 //
 // A cluster's matrices are written rebuilt from their translation, Euler
-// rotation and scaling (so that shear never reaches the file); "Transform"
-// and the associate model's transform are given relative to the link:
-// MatrixInverseMult(out, link, m), that is m then the inverse of the link.
+// rotation and scaling (so that shear never reaches the file); the fields
+// of a cluster are those the version-5800 writer's links hold too
+// (YMoxWriterMoxSurfaceFields.h).
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "fileio/native/YMoxWriterMoxSurfaceFields.h"
 #include "geometry/YMoxDeformer.h"
 #include "kernel/YMatrix.h"
 #include "object/YProperty.h"
@@ -26,13 +27,6 @@ YMathMatrix Rebuilt(const YMathMatrix& m)
     MatrixGetScaling(s, m);
     YMathMatrix out;
     return ComposeTransformMatrix(out, t, r, s);
-}
-
-// m relative to the link: m, then the inverse of the link.
-YMathMatrix RelativeTo(const YMathMatrix& link, const YMathMatrix& m)
-{
-    YMathMatrix out;
-    return MatrixInverseMult(out, link, m);
 }
 
 // Whether the first node set among the property's sources exists.
@@ -72,31 +66,15 @@ void YMoxWriterMox6::WriteDeformers(YMoxScene& scene)
 
 void YMoxWriterMox6::WriteClusterFields(YMoxDeformer& cluster)
 {
-    if (const char* mode = GetLinkModeText(cluster.GetLinkMode()))
-        mFile->WriteField(deformer::kMode, mode);
-    mFile->FieldWriteBegin(common::kUserData);
-    mFile->FieldWriteString(cluster.GetUserDataID());
-    mFile->FieldWriteString(cluster.GetUserData());
-    mFile->FieldWriteEnd();
-    const int count = cluster.GetControlPointIndicesCount();
-    mFile->WriteFieldArray(common::kIndexes, cluster.GetControlPointIndices(), count);
-    mFile->WriteFieldArray(deformer::kWeights, cluster.GetControlPointWeights(), count);
-
-    const YMathMatrix link = Rebuilt(cluster.GetTransformLinkMatrix());
-    WriteMatrix(common::kTransform, RelativeTo(link, Rebuilt(cluster.GetTransformMatrix())));
-    WriteMatrix(deformer::kTransformLink, link);
-    if (HasAssociateModel(cluster)) {
-        mFile->FieldWriteBegin(deformer::kAssociateModel);
-        mFile->FieldWriteBlockBegin();
-        WriteMatrix(common::kTransform, RelativeTo(link, Rebuilt(cluster.GetTransformAssociateModelMatrix())));
-        mFile->FieldWriteBlockEnd();
-        mFile->FieldWriteEnd();
-    }
-    if (cluster.IsTransformParentSet())
-        WriteMatrix(deformer::kTransformParent, Rebuilt(cluster.GetTransformParentMatrix()));
-}
-
-void YMoxWriterMox6::WriteMatrix(const char* name, const YMathMatrix& matrix)
-{
-    mFile->WriteFieldArray(name, matrix.Buffer(), 16);
+    moxsurfacefields::WriteClusterWeights(*mFile, cluster);
+    moxsurfacefields::ClusterMatrices matrices;
+    matrices.transform = Rebuilt(cluster.GetTransformMatrix());
+    matrices.link = Rebuilt(cluster.GetTransformLinkMatrix());
+    matrices.hasAssociate = HasAssociateModel(cluster);
+    if (matrices.hasAssociate)
+        matrices.associate = Rebuilt(cluster.GetTransformAssociateModelMatrix());
+    matrices.hasParent = cluster.IsTransformParentSet();
+    if (matrices.hasParent)
+        matrices.parent = Rebuilt(cluster.GetTransformParentMatrix());
+    moxsurfacefields::WriteClusterMatrices(*mFile, matrices, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "fileio/native/YMoxWriterMoxSurfaceFields.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
@@ -22,10 +23,6 @@ namespace {
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
-const char* AlphaSourceText(int source)
-{
-    return texture::kAlphaSourceTexts[source == 1 || source == 2 ? source : 0];
-}
 
 } // namespace
 
@@ -42,7 +39,7 @@ void YMoxWriterMox6::WriteMaterials(YMoxScene& scene)
             continue;
         BeginObject(kind::kMaterial, material);
         mFile->WriteField(common::kVersion, version::kMaterial);
-        mFile->WriteField(material::kShadingModel, YString(material->GetShadingModel()).Lower().Buffer());
+        moxsurfacefields::WriteShadingModel(*mFile, *material);
         mFile->WriteField(common::kMultiLayer, material->GetMultiLayer() ? 1 : 0);
         WriteProperties(material);
         EndObject();
@@ -107,22 +104,12 @@ void YMoxWriterMox6::WriteTextures(YMoxScene& scene)
 void YMoxWriterMox6::WriteTexture(YMoxTexture* texture)
 {
     BeginObject(kind::kTexture, texture);
-    mFile->WriteField(common::kType, texture->GetTextureTypeName().Buffer());
-    mFile->WriteField(common::kVersion, version::kTexture);
-    mFile->WriteField(texture::kTextureName, texture->GetName());
+    moxsurfacefields::WriteTextureIdentity(*mFile, *texture);
     WriteProperties(texture);
     mFile->WriteField(texture::kMedia, texture->GetMediaName().Buffer());
     mFile->WriteField(common::kFileName, TextOrEmpty(texture->GetFileName()));
     mFile->WriteField(common::kRelativeFilename, TextOrEmpty(texture->GetRelativeFileName()));
-    const YVector2 translation = texture->GetModelUVTranslation();
-    const YVector2 scaling = texture->GetModelUVScaling();
-    const double translationUV[] = {translation.x, translation.y};
-    const double scalingUV[] = {scaling.x, scaling.y};
-    mFile->WriteFieldArray(texture::kModelUVTranslation, translationUV, 2);
-    mFile->WriteFieldArray(texture::kModelUVScaling, scalingUV, 2);
-    mFile->WriteField(texture::kAlphaSource, AlphaSourceText(texture->GetAlphaSource()));
-    const int32_t cropping[] = {texture->GetCropping1(), texture->GetCropping2(), texture->GetCropping3(),
-                                texture->GetCropping4()};
-    mFile->WriteFieldArray(texture::kCropping, cropping, 4);
+    moxsurfacefields::WriteTextureUVPlacement(*mFile, *texture);
+    moxsurfacefields::WriteTextureAlphaSourceAndCropping(*mFile, *texture);
     EndObject();
 }
