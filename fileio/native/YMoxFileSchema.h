@@ -652,6 +652,48 @@ inline constexpr char kCameraSwitcherName[] = "Camera Switcher";
 inline constexpr char kCustomFormat[] = "Custom";
 } // namespace model5
 
+// --- the version-5800 writer's geometry bodies: the version-5 layout's mesh fields and
+// legacy texture layers -------------------------------------------------------------------------
+
+namespace geometry5 {
+inline constexpr int kGeometryVersion = 123;             // "GeometryVersion" of a version-5 mesh
+inline constexpr char kMaterialAssignation[] = "MaterialAssignation"; // S how "Materials" maps
+inline constexpr char kTextureMode[] = "TextureMode";    // S on the mesh, I in "LayerTextureInfo"
+inline constexpr char kGeometryUVInfo[] = "GeometryUVInfo"; // { Version, MappingInformationType, ... }
+inline constexpr int kUVInfoVersion = 240;
+inline constexpr char kTextureUV[] = "TextureUV";        // D u, v per UV
+inline constexpr char kTextureUVVerticeIndex[] = "TextureUVVerticeIndex"; // I per polygon vertex
+inline constexpr char kVertexColorInfo[] = "VertexColorInfo"; // { Version, MappingInformationType, ... }
+inline constexpr int kVertexColorVersion = 100;
+inline constexpr char kGeometryLayer[] = "GeometryLayer"; // { LayerIndex, LayerTextureInfo }
+inline constexpr char kLayerIndex[] = "LayerIndex";
+inline constexpr char kLayerTextureInfo[] = "LayerTextureInfo";
+inline constexpr char kTextureBlendMode[] = "TextureBlendMode";
+inline constexpr char kTextureIdCount[] = "TextureIdCount";
+inline constexpr char kUVMode[] = "UVMode";
+inline constexpr char kUVCount[] = "UVCount";
+inline constexpr char kUVIdCount[] = "UVIdCount";
+inline constexpr char kUVId[] = "UVId";
+// Values.
+inline constexpr char kByVertice[] = "ByVertice";
+inline constexpr char kByPolygon[] = "ByPolygon";     // materials and textures by polygon; UVs by polygon vertex
+inline constexpr char kByPolygonVertex[] = "ByPolygonVertex"; // vertex colours
+inline constexpr char kAllSame[] = "AllSame";
+inline constexpr char kByModel[] = "ByModel";         // one texture for the whole mesh
+inline constexpr char kNoMapping[] = "NoMappingInformation";
+inline constexpr char kLinearPatch[] = "Linear";      // a patch type without a name
+// "TextureMode" of a legacy layer: no mapping, all same, by polygon.
+inline constexpr int kLayerTextureNone = 0;
+inline constexpr int kLayerTextureAllSame = 2;
+inline constexpr int kLayerTextureByPolygon = 6;
+// "UVMode": by control point direct / index to direct, by polygon vertex
+// direct / index to direct.
+inline constexpr int kUVByVerticeDirect = 3;
+inline constexpr int kUVByVerticeIndexed = 4;
+inline constexpr int kUVByPolygonVertexDirect = 7;
+inline constexpr int kUVByPolygonVertexIndexed = 8;
+} // namespace geometry5
+
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 
 namespace comment {
