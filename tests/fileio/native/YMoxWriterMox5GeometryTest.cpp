@@ -545,7 +545,24 @@ TEST_F(YMoxWriterMox5GeometryTest, UVsAndColoursAreWrittenInTheFormsTheLayoutHol
         ->AddDirect(YVector2(1, 1));
     Make<YMoxLayerElementVertexColor>(other->GetLayer(0), YMoxLayerElement::eByVertice, YMoxLayerElement::eDirect)
         ->AddDirect(YMoxColor(1, 1, 1, 1));
+    // UVs by polygon vertex with too few ids, one of them stray: UV 0 for
+    // both; textures by polygon with too few ids: 0.
+    YMoxMesh* stray = AddMesh("Stray", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}, {2, 1, 0}});
+    auto* strayUVs = Make<YMoxLayerElementUV>(stray->GetLayer(0), YMoxLayerElement::eByPolygonVertex,
+                                              YMoxLayerElement::eIndexToDirect);
+    strayUVs->AddDirect(YVector2(0, 0));
+    strayUVs->AddDirect(YVector2(1, 1));
+    ASSERT_TRUE(strayUVs->SetIndexArray(std::vector<int>{1, 1, 6, 1}.data(), 4));
+    auto* strayTextures = Make<YMoxLayerElementTexture>(stray->GetLayer(0), YMoxLayerElement::eByPolygon,
+                                                        YMoxLayerElement::eIndexToDirect);
+    strayTextures->AddDirect(Texture("A"));
+    strayTextures->AddDirect(Texture("B"));
+    strayTextures->AddIndex(1);
     SkipRoundTrip("the version-5 reader reads no UVs or colours yet: the round trips below show it");
+
+    const FieldNode strayModel = WriteModel("Stray");
+    EXPECT_EQ(strayModel.Get("GeometryUVInfo/TextureUVVerticeIndex").Ints(), (Ints{1, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(strayModel.Get("TextureId").Ints(), (Ints{1, 0}));
 
     const FieldNode painted = WriteModel("Painted");
     EXPECT_EQ(painted.Get("GeometryUVInfo/MappingInformationType").S(), "ByVertice");
