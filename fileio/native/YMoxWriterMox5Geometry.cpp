@@ -148,12 +148,13 @@ void YMoxWriterMox5::WriteMesh(YMoxNode* node)
     // grid fields are never written.)
     if (mesh.GetControlPointsCount() == 0)
         return;
+    // The polygons kept decide which per-polygon entries the legacy layers
+    // and the fields before "PolygonVertexIndex" write, so they are known
+    // first.
+    moxgeometrywriter::NoteKeptPolygons(mesh, mKept);
     WriteGeometryExtras(mesh);
     mFile->WriteField(model::kGeometryVersion, geometry5::kGeometryVersion);
     WriteVertices(mesh);
-    // The polygons kept decide which per-polygon entries the fields before
-    // "PolygonVertexIndex" write, so they are known first.
-    moxgeometrywriter::NoteKeptPolygons(mesh, mKept);
     WriteNormals(mesh);
     WriteMaterialAssignation(mesh);
     WriteTextureAssignation(mesh);
@@ -170,6 +171,7 @@ void YMoxWriterMox5::WriteNurb(YMoxNode* node)
     // The transposed or remapped copy is written in the nurb's place.
     const moxgeometrywriter::NurbToWrite toWrite(GetManager(), *static_cast<YMoxNurb*>(node->GetNodeAttribute()));
     YMoxNurb& nurb = toWrite.Get();
+    mKept.Clear();
     // Even a nurb without points names its type: a record without one
     // reads back as a mesh.
     mFile->WriteField(common::kType, geometry::kNurbType);
@@ -185,6 +187,7 @@ void YMoxWriterMox5::WriteNurb(YMoxNode* node)
 void YMoxWriterMox5::WritePatch(YMoxNode* node)
 {
     auto& patch = *static_cast<YMoxPatch*>(node->GetNodeAttribute());
+    mKept.Clear();
     mFile->WriteField(common::kType, geometry::kPatchTypeText);
     if (patch.GetControlPointsCount() > 0)
         WriteGeometryExtras(patch);

@@ -592,6 +592,18 @@ TEST_F(YMoxWriterMox5GeometryTest, APolygonNamingNoPointIsLeftOutWithItsPerPolyg
     auto* uvs = Make<YMoxLayerElementUV>(mesh->GetLayer(0), YMoxLayerElement::eByPolygonVertex, YMoxLayerElement::eDirect);
     for (int i = 0; i < 9; ++i)
         uvs->AddDirect(YVector2(i, 0));
+    // A legacy layer by polygon leaves out the same polygon's id.
+    YMoxTexture* plain = Texture("Plain");
+    YMoxTexture* rough = Texture("Rough");
+    auto* first =
+        Make<YMoxLayerElementTexture>(mesh->GetLayer(0), YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
+    first->AddDirect(plain);
+    first->AddIndex(0);
+    auto* second = Make<YMoxLayerElementTexture>(mesh->GetLayer(mesh->CreateLayer()), YMoxLayerElement::eByPolygon,
+                                                 YMoxLayerElement::eIndexToDirect);
+    second->AddDirect(plain);
+    second->AddDirect(rough);
+    ASSERT_TRUE(second->SetIndexArray(std::vector<int>{1, 0, 1}.data(), 3));
     SkipRoundTrip("a polygon naming no point cannot come back");
 
     const FieldNode model = WriteModel("Broken");
@@ -599,6 +611,8 @@ TEST_F(YMoxWriterMox5GeometryTest, APolygonNamingNoPointIsLeftOutWithItsPerPolyg
     EXPECT_EQ(model.Get("PolygonGroup").Ints(), (Ints{1, 3}));
     EXPECT_EQ(model.Get("Materials").Ints(), (Ints{0, 2}));
     EXPECT_EQ(model.Get("GeometryUVInfo/TextureUV").Doubles(), (Doubles{0, 0, 1, 0, 2, 0, 6, 0, 7, 0, 8, 0}));
+    EXPECT_EQ(model.Get("GeometryLayer/LayerTextureInfo/TextureIdCount").I(), 2);
+    EXPECT_EQ(model.Get("GeometryLayer/LayerTextureInfo/TextureId").Ints(), (Ints{1, 1}));
 }
 
 TEST_F(YMoxWriterMox5GeometryTest, PolygonGroupsAreWrittenWheneverOneIsNotZero)
