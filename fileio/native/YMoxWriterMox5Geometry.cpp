@@ -305,10 +305,12 @@ bool YMoxWriterMox5::WriteLayerTextureInfo(const YMoxGeometry& geometry, int tex
     mFile->FieldWriteBegin(geometry5::kLayerTextureInfo);
     mFile->FieldWriteBlockBegin();
     mFile->WriteField(geometry5::kTextureBlendMode, textures->GetBlendMode());
-    mFile->WriteField(geometry5::kTextureMode, mapping == YMoxLayerElement::eByPolygon ? geometry5::kLayerTextureByPolygon
-                                               : mapping == YMoxLayerElement::eAllSame
-                                                   ? geometry5::kLayerTextureAllSame
-                                                   : geometry5::kLayerTextureNone);
+    int mode = geometry5::kLayerTextureNone;
+    if (mapping == YMoxLayerElement::eByPolygon)
+        mode = geometry5::kLayerTextureByPolygon;
+    else if (mapping == YMoxLayerElement::eAllSame)
+        mode = geometry5::kLayerTextureAllSame;
+    mFile->WriteField(geometry5::kTextureMode, mode);
     // The ids count positions in the model's texture list, as a reader
     // numbers them; an id naming no texture there writes 0.
     ListPositions(*textures, mPositions);
@@ -319,12 +321,12 @@ bool YMoxWriterMox5::WriteLayerTextureInfo(const YMoxGeometry& geometry, int tex
         return std::max(0, PositionAt(mPositions, indices[static_cast<size_t>(kept.At(i))]));
     });
     if (const YMoxLayerElementUV* uvs = layer->GetUVs()) {
-        const int mode = LegacyUVMode(*uvs, geometry);
-        mFile->WriteField(geometry5::kUVMode, mode);
-        if (mode != 0) {
+        const int uvMode = LegacyUVMode(*uvs, geometry);
+        mFile->WriteField(geometry5::kUVMode, uvMode);
+        if (uvMode != 0) {
             const auto& uv = uvs->GetDirectArray();
             const bool byPolygonVertex =
-                mode == geometry5::kUVByPolygonVertexDirect || mode == geometry5::kUVByPolygonVertexIndexed;
+                uvMode == geometry5::kUVByPolygonVertexDirect || uvMode == geometry5::kUVByPolygonVertexIndexed;
             const bool indexed = uvs->GetReferenceMode() == YMoxLayerElement::eIndexToDirect;
             const KeptItems keptUVs(uvs->GetMappingMode(), !indexed, uvs->GetDirectCount(), mKept);
             mFile->WriteField(geometry5::kUVCount, keptUVs.Count());

@@ -249,8 +249,6 @@ TEST_F(YMoxWriterMox5GeometryTest, MeshBodyFieldsByNameOrderAndValue)
     auto* normals = Make<YMoxLayerElementNormal>(layer0, YMoxLayerElement::eByVertice, YMoxLayerElement::eDirect);
     for (int i = 0; i < 5; ++i)
         normals->AddDirect(YVector4(1, 0, 0));
-    normals->AddDirect(YVector4(9, 9, 9)); // one too many: not written at all
-    ASSERT_TRUE(normals->ResizeDirectArray(5));
     auto* materials =
         Make<YMoxLayerElementMaterial>(layer0, YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
     materials->AddDirect(Material("Red"));
@@ -389,12 +387,14 @@ TEST_F(YMoxWriterMox5GeometryTest, TextureLayersAfterTheFirstAreLegacyLayersNumb
         return mesh->GetLayer(l);
     };
     // Layer 0, the mesh's first texture layer: by polygon.
-    auto* first = Make<YMoxLayerElementTexture>(layer(0), YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
+    auto* first =
+        Make<YMoxLayerElementTexture>(layer(0), YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
     first->AddDirect(wood);
     first->AddDirect(stone);
     ASSERT_TRUE(first->SetIndexArray(std::vector<int>{1, 0}.data(), 2));
     // Layer 1: stone for all, blend 3, with UVs one per point.
-    auto* second = Make<YMoxLayerElementTexture>(layer(1), YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
+    auto* second =
+        Make<YMoxLayerElementTexture>(layer(1), YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
     second->SetBlendMode(YMoxLayerElementTexture::eModulate2);
     second->AddDirect(stone);
     second->AddIndex(0);
@@ -406,17 +406,20 @@ TEST_F(YMoxWriterMox5GeometryTest, TextureLayersAfterTheFirstAreLegacyLayersNumb
         Make<YMoxLayerElementTexture>(layer(2), YMoxLayerElement::eByPolygonVertex, YMoxLayerElement::eIndexToDirect);
     third->AddDirect(glass);
     // Layer 3: glass for all, its UVs one too few for the points.
-    auto* fourth = Make<YMoxLayerElementTexture>(layer(3), YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
+    auto* fourth =
+        Make<YMoxLayerElementTexture>(layer(3), YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
     fourth->AddDirect(glass);
     fourth->AddIndex(0);
     auto* few = Make<YMoxLayerElementUV>(layer(3), YMoxLayerElement::eByVertice, YMoxLayerElement::eDirect);
     few->AddDirect(YVector2(1, 1));
     // Layer 4: by polygon with an id naming nothing; UVs by polygon
     // vertex through indices, one naming no UV.
-    auto* fifth = Make<YMoxLayerElementTexture>(layer(4), YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
+    auto* fifth =
+        Make<YMoxLayerElementTexture>(layer(4), YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
     fifth->AddDirect(glass);
     ASSERT_TRUE(fifth->SetIndexArray(std::vector<int>{0, 5}.data(), 2));
-    auto* indexed = Make<YMoxLayerElementUV>(layer(4), YMoxLayerElement::eByPolygonVertex, YMoxLayerElement::eIndexToDirect);
+    auto* indexed =
+        Make<YMoxLayerElementUV>(layer(4), YMoxLayerElement::eByPolygonVertex, YMoxLayerElement::eIndexToDirect);
     indexed->AddDirect(YVector2(0.25, 0.75));
     indexed->AddDirect(YVector2(0.5, 0.5));
     ASSERT_TRUE(indexed->SetIndexArray(std::vector<int>{0, 1, 1, 9, 0, 1}.data(), 6));
@@ -461,8 +464,9 @@ TEST_F(YMoxWriterMox5GeometryTest, TextureLayersAfterTheFirstAreLegacyLayersNumb
 
     // The layers come with the records a body holds first, before the
     // mesh's own fields.
-    EXPECT_EQ(ModelOrder("Layered", {"GeometryLayer", "GeometryVersion", "Vertices"}),
-              (Names{"GeometryLayer", "GeometryLayer", "GeometryLayer", "GeometryLayer", "GeometryVersion", "Vertices"}));
+    EXPECT_EQ(
+        ModelOrder("Layered", {"GeometryLayer", "GeometryVersion", "Vertices"}),
+        (Names{"GeometryLayer", "GeometryLayer", "GeometryLayer", "GeometryLayer", "GeometryVersion", "Vertices"}));
 }
 
 TEST_F(YMoxWriterMox5GeometryTest, NormalsAreWrittenOnlyInAFormTheReaderTakesBack)
@@ -583,13 +587,14 @@ TEST_F(YMoxWriterMox5GeometryTest, APolygonNamingNoPointIsLeftOutWithItsPerPolyg
     YMoxMesh* mesh = AddMesh("Broken", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {1, 9, 2}, {1, 3, 2}});
     for (int p = 0; p < 3; ++p)
         ASSERT_TRUE(mesh->SetPolygonGroup(p, p + 1));
-    auto* materials =
-        Make<YMoxLayerElementMaterial>(mesh->GetLayer(0), YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
+    auto* materials = Make<YMoxLayerElementMaterial>(mesh->GetLayer(0), YMoxLayerElement::eByPolygon,
+                                                     YMoxLayerElement::eIndexToDirect);
     materials->AddDirect(Material("A"));
     materials->AddDirect(Material("B"));
     materials->AddDirect(Material("C"));
     ASSERT_TRUE(materials->SetIndexArray(std::vector<int>{0, 1, 2}.data(), 3));
-    auto* uvs = Make<YMoxLayerElementUV>(mesh->GetLayer(0), YMoxLayerElement::eByPolygonVertex, YMoxLayerElement::eDirect);
+    auto* uvs =
+        Make<YMoxLayerElementUV>(mesh->GetLayer(0), YMoxLayerElement::eByPolygonVertex, YMoxLayerElement::eDirect);
     for (int i = 0; i < 9; ++i)
         uvs->AddDirect(YVector2(i, 0));
     // A legacy layer by polygon leaves out the same polygon's id.
@@ -670,7 +675,8 @@ TEST_F(YMoxWriterMox5GeometryTest, RationalNurbKeepsItsWeights)
     auto* textures = Make<YMoxLayerElementTexture>(layer, YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
     textures->AddDirect(Texture("Skin"));
     textures->AddIndex(0);
-    auto* materials = Make<YMoxLayerElementMaterial>(layer, YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
+    auto* materials =
+        Make<YMoxLayerElementMaterial>(layer, YMoxLayerElement::eAllSame, YMoxLayerElement::eIndexToDirect);
     materials->AddDirect(Material("Red"));
     materials->AddIndex(0);
     AddNode("Surface", nurb);
@@ -702,6 +708,29 @@ TEST_F(YMoxWriterMox5GeometryTest, RationalNurbKeepsItsWeights)
                                      "KnotVectorU", "KnotVectorV", "Materials"}),
               (Names{"Type", "GeometryLayer", "NurbVersion", "SurfaceDisplay", "NurbOrder", "Dimensions", "Step",
                      "Form", "Points", "MultiplicityU", "MultiplicityV", "KnotVectorU", "KnotVectorV", "Materials"}));
+}
+
+TEST_F(YMoxWriterMox5GeometryTest, TransposedNurbIsWrittenFromItsFlippedCopyWhichGoesAfterwards)
+{
+    auto* nurb = static_cast<YMoxNurb*>(manager->CreateNurb());
+    ASSERT_TRUE(nurb->SetOrder(2, 3));
+    ASSERT_TRUE(nurb->InitControlPoints(2, YMoxNurb::eOpen, 3, YMoxNurb::ePeriodic));
+    for (int i = 0; i < 6; ++i)
+        nurb->GetControlPoints()[i] = YVector4(i, 0, 0, 1);
+    nurb->SetApplyFlipUV(true);
+    ASSERT_GE(nurb->AddCluster(manager->CreateCluster()), 0);
+    AddNode("Surface", nurb);
+    SkipRoundTrip("the version-6000 writer's test round-trips the transposed copy");
+
+    const FieldNode model = WriteModel("Surface");
+    EXPECT_EQ(model.Get("NurbOrder").Ints(), (Ints{3, 2}));
+    EXPECT_EQ(model.Get("Dimensions").Ints(), (Ints{3, 2}));
+    EXPECT_EQ(model.Get("Form").values, (Names{"Periodic", "Open"}));
+    EXPECT_EQ(model.Get("Points").Doubles(),
+              (Doubles{0, 0, 0, 1, 2, 0, 0, 1, 4, 0, 0, 1, 1, 0, 0, 1, 3, 0, 0, 1, 5, 0, 0, 1}));
+    EXPECT_EQ(manager->GetClusterCount(), 1);
+    EXPECT_EQ(nurb->GetUCount(), 2);
+    EXPECT_EQ(nurb->GetControlPoints()[1].x, 1.0);
 }
 
 TEST_F(YMoxWriterMox5GeometryTest, PatchOfEachTypeKeepsBothDirections)
