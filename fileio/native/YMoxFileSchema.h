@@ -466,6 +466,22 @@ inline constexpr char kNoMappingInformation[] = "NoMappingInformation";
 // The last "GeometryVersion" whose texture layers may lack textures that
 // the model's texture list supplies by position.
 inline constexpr int kLastLegacyTextureLayers = 123;
+// What the version-5800 writer adds: versions, the patch type's
+// fallback and the legacy layers' numeric modes.
+inline constexpr int kGeometryVersion = 123;             // "GeometryVersion" of a version-5 mesh
+inline constexpr int kUVInfoVersion = 240;
+inline constexpr int kVertexColorVersion = 100;
+inline constexpr char kLinearPatch[] = "Linear";      // a patch type without a name
+// "TextureMode" of a legacy layer: no mapping, all same, by polygon.
+inline constexpr int kLayerTextureNone = 0;
+inline constexpr int kLayerTextureAllSame = 2;
+inline constexpr int kLayerTextureByPolygon = 6;
+// "UVMode": by control point direct / index to direct, by polygon vertex
+// direct / index to direct.
+inline constexpr int kUVByVerticeDirect = 3;
+inline constexpr int kUVByVerticeIndexed = 4;
+inline constexpr int kUVByPolygonVertexDirect = 7;
+inline constexpr int kUVByPolygonVertexIndexed = 8;
 } // namespace geometry5
 
 // --- the version-5800 writer's inline texture, material and link records: what
@@ -714,6 +730,7 @@ inline constexpr char kCameraSwitcherName[] = "Camera Switcher";
 // film aperture outside it.
 inline constexpr char kCustomFormat[] = "Custom";
 } // namespace model5
+
 
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 

@@ -41,13 +41,16 @@
 #include <vector>
 
 #include "fileio/native/YMoxMediaEmbedder.h"
+#include "fileio/native/YMoxWriterGeometry.h"
 #include "fileio/native/YMoxWriterNative.h"
 #include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 
 class YFCurve;
 class YMoxCluster;
+class YMoxGeometry;
 class YMoxMaterial;
+class YMoxMesh;
 class YMoxTexture;
 class YMoxCamera;
 class YMoxCameraSwitcher;
@@ -128,6 +131,39 @@ private:
     void WriteMesh(YMoxNode* node);
     void WriteNurb(YMoxNode* node);
     void WritePatch(YMoxNode* node);
+    // What a body holds first: a "Material" per material of layer 0, a
+    // "Texture" per texture of its layers (each object once, in first-use
+    // order: the model's material and texture lists), a "Link" per skin
+    // cluster, a "Shape" per shape, then the "GeometryLayer" records.
+    void WriteGeometryExtras(YMoxGeometry& geometry);
+    // One "GeometryLayer" per texture layer after a mesh's first (every
+    // texture layer of a nurb or patch); false when a layer's texture
+    // element did not fit the layout and was left out.
+    bool WriteGeometryLayers(const YMoxGeometry& geometry);
+    // The "LayerTextureInfo" of the textureLayer-th layer holding textures;
+    // false, writing nothing, when its texture element does not fit.
+    bool WriteLayerTextureInfo(const YMoxGeometry& geometry, int textureLayer);
+    // The mesh fields, in the body's order.
+    void WriteVertices(const YMoxMesh& mesh);
+    void WriteNormals(const YMoxMesh& mesh);
+    void WriteMaterialAssignation(const YMoxMesh& mesh);
+    void WriteTextureAssignation(const YMoxMesh& mesh);
+    void WritePolygonGroups(const YMoxMesh& mesh);
+    void WriteGeometryUVInfo(const YMoxMesh& mesh);
+    void WriteVertexColorInfo(const YMoxMesh& mesh);
+    // The positions in the model's list of the objects an element's direct
+    // array names (-1 for one not in the list), into positions.
+    template <class Element>
+    void ListPositions(const Element& element, std::vector<int>& positions) const;
+
+    // While a geometry body is written: the model's material and texture
+    // lists as a reader numbers them (position of each object written), the
+    // polygons "PolygonVertexIndex" kept, and the room the index
+    // translations reuse.
+    std::unordered_map<const YMoxMaterial*, int> mModelMaterials;
+    std::unordered_map<const YMoxTexture*, int> mModelTextures;
+    moxgeometrywriter::KeptPolygons mKept;
+    std::vector<int> mPositions;
 
     // --- texture, material and link records (YMoxWriterMox5Surfaces.cpp) ---
     friend class YMoxWriterMox5TestAccess;

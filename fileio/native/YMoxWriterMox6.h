@@ -45,6 +45,7 @@
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/native/YMoxMediaEmbedder.h"
+#include "fileio/native/YMoxWriterGeometry.h"
 #include "fileio/native/YMoxWriterNative.h"
 #include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
@@ -146,11 +147,8 @@ private:
     // Which element of which layer was written under which typed index.
     struct TypedIndexTable;
     void WriteMeshBody(YMoxNode* node, class YMoxMesh& mesh);
-    void WritePolygonVertexIndex(const YMoxMesh& mesh);
     void WriteNurbBody(YMoxNode* node, class YMoxNurb& nurb);
-    void WriteNurbFields(YMoxNurb& nurb);
     void WritePatchBody(YMoxNode* node, class YMoxPatch& patch);
-    void WritePoints(const char* name, const class YMoxGeometry& geometry, bool withWeights);
     void WriteGeometryBody(YMoxNode* node, YMoxGeometry& geometry, bool isMesh);
     void WriteLayerElements(YMoxNode* node, const YMoxGeometry& geometry, bool isMesh, TypedIndexTable& table);
     void WriteNormalElement(const class YMoxLayerElement& element, YMoxNode* node);
@@ -160,13 +158,8 @@ private:
     void WriteMaterialElement(const YMoxLayerElement& element, YMoxNode* node);
     void WriteTextureElement(const YMoxLayerElement& element, YMoxNode* node);
     void WriteLayers(const YMoxGeometry& geometry, const TypedIndexTable& table);
-    void WriteShape(const YMoxGeometry& base, const class YMoxGeometryBase& shape, const char* name, bool isMesh);
-    void WriteIntArray(const char* name, const int* values, int count);
-    // Notes the positions of the polygons and polygon vertices of the
-    // polygons "PolygonVertexIndex" keeps (called when one is left out).
-    void NoteKeptPolygons(const YMoxMesh& mesh);
     // Writes the entries of an element's int array that are written
-    // (KeptPositions, YMoxWriterMox6Geometry.cpp).
+    // (moxgeometrywriter::KeptItems).
     void WriteElementInts(const char* name, const YMoxLayerElement& element, bool indexArray,
                           const std::vector<int>& values);
     std::vector<int> mIndexScratch; // FindConnectedIndex's output, kept between elements
@@ -174,9 +167,7 @@ private:
     // positions of the kept polygons, and of their polygon vertices, in
     // order; the elements mapped by polygon or by polygon vertex write only
     // those entries.
-    bool mPolygonsLeftOut = false;
-    std::vector<int> mKeptPolygons;
-    std::vector<int> mKeptPolygonVertices;
+    moxgeometrywriter::KeptPolygons mKept;
 
     // --- poses (YMoxWriterMox6Poses.cpp) ---
     void WritePoses(YMoxScene& scene);
