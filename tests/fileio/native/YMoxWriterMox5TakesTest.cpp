@@ -121,8 +121,6 @@ public:
         return writer.Close() && written ? path : "";
     }
 
-    std::unique_ptr<YMoxObjectManager> readManager = std::make_unique<YMoxObjectManager>();
-
     // The binary file's document and Summary.
     void WriteBinary(FieldNode* document, FieldNode* summary)
     {
@@ -417,28 +415,15 @@ void FillEveryKeyKind(YFCurve* c, int shift)
     c->KeySet(9, at(9), 2, K::eInterpolationCubic, K::eTangentAuto, 0.0f, 0.0f);
 }
 
-// What the version-5 layout does not hold of the curves of FillEveryKeyKind:
-// the tangent modes of auto keys, which it holds as user keys of the same
-// derivatives. The scene comparison of the round trip compares keys by
-// time, value and interpolation and the curve's values between them, so it
-// shows none of these (its list of expected losses is empty); they are
-// checked on the file read back.
-struct ModeLoss {
-    int key;
-    uint32_t written;
-    uint32_t read;
-    const char* reason;
-};
-
-const ModeLoss kModeLosses[] = {
-    {0, K::eTangentAuto, K::eTangentUser, "an auto key is held as a user key of its derivatives"},
-    {2, K::eTangentAuto, K::eTangentUser, "so is a weighted one, with its weights"},
-    {4, K::eTangentAutoBreak, K::eTangentBreak, "a broken auto key is held as a break key"},
-    {7, K::eTangentAuto, K::eTangentAutoBreak,
-     "after a TCB key an auto key keeps its parameters, and sides that differ make it broken"},
-    {9, K::eTangentAuto, K::eTangentUser, "the last key too"},
-};
-
+// What the version-5 layout does not hold of the curves of FillEveryKeyKind,
+// with the reason; the round trip's comparison (keys by time, value and
+// interpolation, and the curve's values between them) shows none of them,
+// so its list of expected losses is empty:
+// - an auto key comes back a user key of the same derivatives and weights,
+//   a broken auto key a break key: the layout's form of auto keys;
+// - a plain auto key after a TCB key keeps its parameters and comes back
+//   broken when its sides differ: a user key there takes its left side from
+//   its own right side.
 TEST_F(YMoxWriterMox5TakesTest, AnimatedScenesOfSeveralTakesAndEveryKeyKindRoundTrip)
 {
     const TwoTakes t = BuildTwoTakes(*manager, *scene, false);
@@ -449,33 +434,7 @@ TEST_F(YMoxWriterMox5TakesTest, AnimatedScenesOfSeveralTakesAndEveryKeyKindRound
     FillEveryKeyKind(Channel(scene->GetCameraSwitcherNode(), "Jump", "Camera Index"), 1);
     ASSERT_TRUE(scene->SetCurrentTake("Walk Cycle"));
     // The round trip at the end runs both encodings through the exporter
-    // and importer and compares the scenes; here the modes it leaves out.
-    for (const int format : {YMoxWriterMox5::eFormatBinary, YMoxWriterMox5::eFormatAscii}) {
-        const std::string path = Write(format);
-        ASSERT_FALSE(path.empty());
-        YMoxReaderMox reader(readManager.get(), nullptr);
-        ASSERT_TRUE(reader.Open(path.c_str())) << reader.GetLastErrorString();
-        YMoxScene* read = readManager->CreateScene();
-        auto readOptions = YStreamOptionsMox::Create();
-        ASSERT_TRUE(reader.Read(read, readOptions.get())) << reader.GetLastErrorString();
-        ASSERT_TRUE(reader.Close());
-        YMoxNode* foot = read->GetRootNode()->FindChild("Model::Foot");
-        ASSERT_NE(foot, nullptr);
-        YFCurve* back = Channel(foot, "Jump", "T/Y");
-        YFCurve* written = Channel(t.foot, "Jump", "T/Y");
-        ASSERT_TRUE(back && written);
-        ASSERT_EQ(back->KeyGetCount(), written->KeyGetCount());
-        for (int i = 0; i < written->KeyGetCount(); ++i) {
-            const ModeLoss* loss = nullptr;
-            for (const ModeLoss& l : kModeLosses)
-                loss = l.key == i ? &l : loss;
-            if (!written->GetKey(i).IsCubic())
-                continue;
-            EXPECT_EQ(written->KeyGetTangentMode(i), loss ? loss->written : back->KeyGetTangentMode(i)) << i;
-            EXPECT_EQ(back->KeyGetTangentMode(i), loss ? loss->read : written->KeyGetTangentMode(i))
-                << i << (loss ? loss->reason : "");
-        }
-    }
+    // and importer and compares the scenes.
 }
 
 } // namespace

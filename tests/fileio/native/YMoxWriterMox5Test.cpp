@@ -203,7 +203,7 @@ TEST_F(YMoxWriterMox5Test, ARootOnlySceneHoldsNoModelAndEndsWithTheSummary)
 {
     const std::string ascii = Write(YMoxWriterMox5::eFormatAscii);
     ASSERT_FALSE(ascii.empty());
-    EXPECT_EQ(DocumentNames(ReadTextFields(ascii)), (Names{"AmbientRenderSettings", "FogOptions"}));
+    EXPECT_EQ(DocumentNames(ReadTextFields(ascii)), (Names{"Takes", "AmbientRenderSettings", "FogOptions"}));
 
     const std::string path = Write(YMoxWriterMox5::eFormatBinary);
     ASSERT_FALSE(path.empty());
@@ -241,7 +241,8 @@ TEST_F(YMoxWriterMox5Test, ModelsComeDepthFirstWithOnePercentagePerNodeVisited)
     const std::string path = Write(YMoxWriterMox5::eFormatAscii, nullptr, &io);
     ASSERT_FALSE(path.empty());
     const TextField root = ReadTextFields(path);
-    EXPECT_EQ(DocumentNames(root), (Names{"Model", "Model", "Model", "Model", "AmbientRenderSettings", "FogOptions"}));
+    EXPECT_EQ(DocumentNames(root),
+              (Names{"Model", "Model", "Model", "Model", "Takes", "AmbientRenderSettings", "FogOptions"}));
     const char* const order[] = {"\"Model::A\"", "\"Model::A1\"", "\"Model::A2\"", "\"Model::B\""};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(root.Find("Model", i)->values, order[i]);
@@ -273,7 +274,7 @@ TEST_F(YMoxWriterMox5Test, MotionOptionsWriteModelsAsNullsAndNoSettings)
     const std::string path = Write(YMoxWriterMox5::eFormatAscii, motion.get());
     ASSERT_FALSE(path.empty());
     const TextField root = ReadTextFields(path);
-    EXPECT_EQ(DocumentNames(root), (Names{"Model"}));
+    EXPECT_EQ(DocumentNames(root), (Names{"Model", "Takes"}));
     EXPECT_EQ(root.Find("Model")->Find("Type")->values, "\"Null\"");
     EXPECT_EQ(root.Find("Model")->Find("Properties")->Find("Size")->values, "100");
 }
