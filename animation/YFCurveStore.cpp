@@ -218,28 +218,58 @@ Y_ALWAYS_INLINE void WriteAutoKey(Out& out, const YFCurve& curve, int i, const Y
     WriteWeightPart(out, k);
 }
 
-// An auto key written as a user key: its derivatives instead of its
-// parameters.
-template <class Out>
-void WriteAutoKeyAsUser(Out& out, const YFCurve& curve, int i)
+// Written with auto keys as user keys, an auto key after a TCB key keeps its
+// auto form: a user key there takes its left side from its own right side
+// and a break key from the TCB key, so neither can hold the auto key's left
+// derivative.
+bool KeepsAutoFormAsUser(const YFCurve& curve, int i)
 {
-    const YFCurveKey& k = curve.GetKey(i);
-    const int last = curve.KeyGetCount() - 1;
-    const float leftAuto = i > 0 ? DataFloat01(curve.GetKey(i - 1), 1) : 0.0f;
-    const double nextLeft = i < last ? curve.KeyGetLeftDerivative(i + 1) : 0.0;
-    if (leftAuto != 0.0f || DataFloat01(k, 0) != 0.0f) {
-        TwoChars(out, 'U', k.GetTangentMode() == YFCurveKey::eTangentAutoBreak ? 'b' : 's');
-        out.Double(curve.KeyGetRightDerivative(i));
-        out.Double(nextLeft);
-        WriteWeightPart(out, k);
-    } else if (i < last && curve.GetKey(i + 1).IsCubic() &&
-               (curve.GetKey(i + 1).GetTangentMode() & YFCurveKey::eTangentUser)) {
-        TwoChars(out, 'U', 'd');
-        out.Double(nextLeft);
-        WriteWeightPart(out, k);
+    return i > 0 && IsCubicMode(curve.GetKey(i - 1), YFCurveKey::eTangentTCB);
+}
+
+// The left side of key i + 1 that key i (cubic, not TCB) writes when auto
+// keys are written as user keys: the next key's left derivative wherever the
+// key reading it back takes the word as one, which is after a key that reads
+// back a user or break key unless the next key is TCB (it takes no left side
+// from its neighbour), and before a next key that reads back a user key.
+// Elsewhere the stored word (an auto key's parameter before a constant or
+// linear key, or anything before a TCB key); past the last key the word of
+// an auto key is 0.
+double NextLeftAsUser(const YFCurve& curve, int i, const YFCurveKey& k)
+{
+    const bool autoForm = IsAuto(k.GetTangentMode());
+    if (i + 1 >= curve.KeyGetCount())
+        return autoForm ? 0.0 : DataFloat01(k, 1);
+    const YFCurveKey& next = curve.GetKey(i + 1);
+    const uint32_t nextMode = next.GetTangentMode();
+    if (next.IsCubic() && nextMode == YFCurveKey::eTangentTCB)
+        return DataFloat01(k, 1);
+    const bool nextReadsUser = next.IsCubic() && (IsUserOrBreak(nextMode) || IsAuto(nextMode));
+    if (nextReadsUser || !(autoForm && KeepsAutoFormAsUser(curve, i)))
+        return curve.KeyGetLeftDerivative(i + 1);
+    return DataFloat01(k, 1);
+}
+
+// An auto key written as a user key: 's' (or 'b' when broken) with its right
+// derivative and the next key's left side, and its weights. Every side is
+// then held as a derivative, whatever form its neighbours take; the letters
+// 'a' and 'd', which drop weights or take a neighbour's word as an auto
+// parameter, are never written here.
+template <class Out>
+void WriteAutoKeyAsUser(Out& out, const YFCurve& curve, int i, const YFCurveKey& k)
+{
+    const bool broken = k.GetTangentMode() == YFCurveKey::eTangentAutoBreak;
+    if (KeepsAutoFormAsUser(curve, i)) {
+        // A plain key whose sides differ reads back broken from 'p': written
+        // broken, so that the file written from the curve read is this one.
+        TwoChars(out, 'U', broken || AutoSidesDiffer(curve, i) ? 'q' : 'p');
+        out.Double(DataFloat01(k, 0));
     } else {
-        TwoChars(out, 'U', 'a');
+        TwoChars(out, 'U', broken ? 'b' : 's');
+        out.Double(curve.KeyGetRightDerivative(i));
     }
+    out.Double(NextLeftAsUser(curve, i, k));
+    WriteWeightPart(out, k);
 }
 
 // A cubic key: 'U' and its tangent part.
@@ -255,7 +285,7 @@ Y_ALWAYS_INLINE void WriteCubicKey(Out& out, const YFCurve& curve, int i, const 
         out.Double(k.GetDataDirect(2));
     } else if (IsAuto(mode)) {
         if (autoAsUser)
-            WriteAutoKeyAsUser(out, curve, i);
+            WriteAutoKeyAsUser(out, curve, i, k);
         else
             WriteAutoKey(out, curve, i, k, previous);
     } else {
@@ -264,7 +294,10 @@ Y_ALWAYS_INLINE void WriteCubicKey(Out& out, const YFCurve& curve, int i, const 
         // the next key, so that it reads back in step.
         TwoChars(out, 'U', mode == YFCurveKey::eTangentBreak ? 'b' : 's');
         out.Double(IsUserOrBreak(mode) ? DataFloat01(k, 0) : 0.0f);
-        out.Double(DataFloat01(k, 1));
+        if (autoAsUser)
+            out.Double(NextLeftAsUser(curve, i, k));
+        else
+            out.Double(DataFloat01(k, 1));
         WriteWeightPart(out, k);
     }
 }

@@ -10,7 +10,10 @@
 //   write(2) of the same bytes into a new file, a piece of the writer's
 //   size at a time straight from memory that already holds them (see
 //   MeasureSyscallWrite); all the bytes in one call is printed beside as a
-//   reference.
+//   reference;
+// - writing with auto keys as user keys (the version-5 layout's form, whose
+//   keys carry derivatives looked up from their neighbours), against the
+//   same write(2) anchor.
 // Every measurement runs in a fresh process (this program started again
 // with --measure=...), so that first touch of memory and the allocator
 // count as they do in an application that reads one scene; each figure's
@@ -102,14 +105,14 @@ int64_t PeakResidentBytes()
 
 // --- the curve ----------------------------------------------------------------------
 
-void WriteCurve(const YFCurve& c, const std::string& path)
+void WriteCurve(const YFCurve& c, const std::string& path, bool autoAsUser = false)
 {
     YMoxFieldFile f;
     if (!f.ProjectCreate(path.c_str(), true))
         Die("the curve file cannot be created", path);
     f.FieldWriteBegin("Curve");
     f.FieldWriteBlockBegin();
-    c.Store(f);
+    c.Store(f, false, false, autoAsUser);
     f.FieldWriteBlockEnd();
     f.FieldWriteEnd();
     if (!f.ProjectClose())
@@ -228,22 +231,24 @@ Measurement MeasureSyscallRead(const Files& files)
     return m;
 }
 
-Measurement MeasureCurveWrite(const Files& files)
+// autoAsUser: the curve's auto keys written as user keys (the version-5
+// layout's form), a file of other bytes than the curve file's.
+Measurement MeasureCurveWrite(const Files& files, bool autoAsUser)
 {
     const std::unique_ptr<YFCurve> c = ReadCurve(files.curve);
     const std::string& path = files.out;
     std::remove(path.c_str());
     const double cpuStart = CpuSeconds();
     const bench::Clock::time_point start = bench::Clock::now();
-    WriteCurve(*c, path);
+    WriteCurve(*c, path, autoAsUser);
     Measurement m;
     m.seconds = bench::SecondsSince(start);
     m.cpuSeconds = CpuSeconds() - cpuStart;
-    if (FileSize(path) != FileSize(files.curve))
+    if (!autoAsUser && FileSize(path) != FileSize(files.curve))
         Die("the curve written has another size", path);
     std::remove(path.c_str());
     const bench::Clock::time_point again = bench::Clock::now();
-    WriteCurve(*c, path);
+    WriteCurve(*c, path, autoAsUser);
     m.warmSeconds = bench::SecondsSince(again);
     return m;
 }
@@ -316,8 +321,9 @@ Measurement MakeFile(int keys, const Files& files)
     return m;
 }
 
-enum class Kind { eCurveRead, eSyscallRead, eCurveWrite, eSyscallWrite, eMake, eSyscallWriteWhole };
-const char* const kKindNames[] = {"curve-read", "read2", "curve-write", "write2", "make", "write2-whole"};
+enum class Kind { eCurveRead, eSyscallRead, eCurveWrite, eSyscallWrite, eMake, eSyscallWriteWhole, eCurveWriteAsUser };
+const char* const kKindNames[] = {"curve-read", "read2",        "curve-write",        "write2",
+                                  "make",       "write2-whole", "curve-write-as-user"};
 
 // argv: --measure=<kind> <keys> <curve file> <file written>.
 int RunMeasurement(char** argv)
@@ -333,13 +339,15 @@ int RunMeasurement(char** argv)
     else if (std::strcmp(name, kKindNames[1]) == 0)
         m = MeasureSyscallRead(files);
     else if (std::strcmp(name, kKindNames[2]) == 0)
-        m = MeasureCurveWrite(files);
+        m = MeasureCurveWrite(files, false);
     else if (std::strcmp(name, kKindNames[3]) == 0)
         m = MeasureSyscallWrite(files, false);
     else if (std::strcmp(name, kKindNames[4]) == 0)
         m = MakeFile(keys, files);
     else if (std::strcmp(name, kKindNames[5]) == 0)
         m = MeasureSyscallWrite(files, true);
+    else if (std::strcmp(name, kKindNames[6]) == 0)
+        m = MeasureCurveWrite(files, true);
     else
         return 2;
     std::printf("%.9f %.3f %.3f %.3f %.9f %.9f\n", m.seconds, m.heapPerKey, m.slabPerKey, m.peakPerKey, m.warmSeconds,
@@ -437,6 +445,7 @@ void Large(benchmark::internal::Benchmark* b)
 
 BENCHMARK_CAPTURE(BM_Measure, curve_read, Kind::eCurveRead)->Apply(Small);
 BENCHMARK_CAPTURE(BM_Measure, curve_write, Kind::eCurveWrite)->Apply(Small);
+BENCHMARK_CAPTURE(BM_Measure, curve_write_as_user, Kind::eCurveWriteAsUser)->Apply(Small);
 BENCHMARK_CAPTURE(BM_Measure, curve_read, Kind::eCurveRead)->Apply(Large);
 BENCHMARK_CAPTURE(BM_Measure, curve_write, Kind::eCurveWrite)->Apply(Large);
 
@@ -466,7 +475,10 @@ double Rate(Kind kind, int keys, Time which = Time::eWall)
     return seconds > 0 ? static_cast<double>(FileSize(CurveFile(keys))) / seconds / 1e6 : 0.0;
 }
 
-const char* StepName(Kind kind) { return kind == Kind::eCurveRead ? "read " : "write "; }
+const char* StepName(Kind kind)
+{
+    return kind == Kind::eCurveRead ? "read " : kind == Kind::eCurveWriteAsUser ? "write as user " : "write ";
+}
 
 void PrintTargets()
 {
@@ -488,7 +500,7 @@ void PrintPairedRatios()
                 "clock, then processor time):\n");
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string millions = std::to_string(keys / 1000000) + "M";
-        for (const Kind kind : {Kind::eCurveRead, Kind::eCurveWrite}) {
+        for (const Kind kind : {Kind::eCurveRead, Kind::eCurveWrite, Kind::eCurveWriteAsUser}) {
             const std::vector<Measurement>& figures = gRuns[{kind, keys}];
             const std::vector<Measurement>& anchors = gRuns[{AnchorOf(kind), keys}];
             std::vector<double> wall, cpu;
@@ -500,7 +512,7 @@ void PrintPairedRatios()
                 }
             }
             if (!wall.empty())
-                std::printf("  %-13s ratio %.2f   processor time ratio %.2f\n", (StepName(kind) + millions).c_str(),
+                std::printf("  %-18s ratio %.2f   processor time ratio %.2f\n", (StepName(kind) + millions).c_str(),
                             bench::Median(wall), bench::Median(cpu));
         }
     }
@@ -523,11 +535,13 @@ void PrintRatesBy(Time which)
 {
     for (const int keys : {kKeys, kKeys * 10}) {
         const std::string millions = std::to_string(keys / 1000000) + "M";
-        const Kind kinds[2][2] = {{Kind::eCurveRead, Kind::eSyscallRead}, {Kind::eCurveWrite, Kind::eSyscallWrite}};
+        const Kind kinds[3][2] = {{Kind::eCurveRead, Kind::eSyscallRead},
+                                  {Kind::eCurveWrite, Kind::eSyscallWrite},
+                                  {Kind::eCurveWriteAsUser, Kind::eSyscallWrite}};
         for (const auto& pair : kinds) {
             const double curve = Rate(pair[0], keys, which), anchor = Rate(pair[1], keys, which);
             if (curve > 0 && anchor > 0)
-                std::printf("  %-13s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
+                std::printf("  %-18s curve %.0f MB/s   %s %.0f MB/s   ratio %.2f\n",
                             (StepName(pair[0]) + millions).c_str(), curve,
                             pair[0] == Kind::eCurveRead ? "read(2)" : "write(2)", anchor,
                             bench::RateRatio(curve, anchor));

@@ -10,6 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "animation/YFCurve.h"
 #include "animation/YFCurveNode.h"
 #include "animation/YFCurveSettings.h"
 #include "animation/filters/YFCurveFilterTimeShiftAndScale.h"
@@ -18,6 +19,7 @@
 #include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxReaderMox.h"
 #include "geometry/YMoxGeometry.h"
+#include "geometry/YMoxMaterial.h"
 #include "kernel/YPairSet.h"
 #include "kernel/YPath.h"
 #include "scene/YMoxObject.h"
@@ -337,6 +339,13 @@ void YMoxReaderMox::ReadObjectTake(YMoxFieldFile& source, YMoxTakeNodeContainer&
             auto* node = dynamic_cast<YMoxNode*>(&object);
             if (auto* geometry = node ? dynamic_cast<YMoxGeometry*>(node->GetGeometry()) : nullptr)
                 geometry->UpdateShapeChannels(take);
+        }
+        // The version-5 layout holds a material's shininess curve in 0 to
+        // 100 (0 to 128 in sections before 3000), as its default value.
+        if (IsVersion5() && dynamic_cast<YMoxMaterial*>(&object)) {
+            if (YFCurve* shininess = take->GetMaterialShininess())
+                static_cast<void>(shininess->ScaleValues(
+                    false, source.GetCurrentSectionVersion() >= 3000 ? 0.01f : 0.0078125f));
         }
         if (filters)
             static_cast<void>(ProcessImportedChannels(root, nullptr));

@@ -27,8 +27,7 @@
 // Every record name and fixed value comes from YMoxFileSchema.h.
 //
 // It is the exporter's formats 3 (binary) and 4 (ASCII) and the writer of
-// a scene nested in an open file. The geometry, surface, take and
-// scene-record steps write nothing so far.
+// a scene nested in an open file.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +61,7 @@ class YMoxNull;
 class YMoxObjectStore;
 class YMoxScene;
 class YMoxSkeleton;
+class YMoxTakeNodeContainer;
 
 class YMoxWriterMox5 : public YMoxWriterNative {
 public:
@@ -189,7 +189,15 @@ private:
     std::unordered_map<const YMoxMaterial*, uint8_t> mMaterialAnimated;
 
     // --- "Takes" (YMoxWriterMox5Takes.cpp) ---
+    // The comments and the take list (YMoxWriterNative::WriteTakeList).
     void WriteTakes(YMoxScene& scene);
+    // The camera switcher's block, each node's below the root (the model
+    // walk's order and percentages), each texture's and each material's.
+    void WriteTakeChannels(YMoxScene& scene, const YString& name) override;
+    // One object's block, its auto keys as user keys; a material's
+    // "Shininess" curve is written in the layout's 0 to 100 and left as it
+    // was. False, writing nothing, when the object has no take of that name.
+    bool WriteChannels(YMoxTakeNodeContainer* object, const char* takeName, const char* kind, bool isMaterial);
 
     // --- "Media" and "GoboManager" (YMoxWriterMox5Media.cpp) ---
 public:

@@ -33,7 +33,8 @@
 // each character pose with its scene), YMoxWriterMox6Media.cpp (materials,
 // video clips and their embedded media, textures),
 // YMoxWriterMox6Deformers.cpp (skins and clusters),
-// and YMoxWriterMox6Takes.cpp (the take list and each take's animation).
+// and YMoxWriterMox6Takes.cpp (each take's channel blocks; the take list
+// is the one both native writers share, YMoxWriterNativeTakes.cpp).
 #pragma once
 
 #include <cstdint>
@@ -203,15 +204,9 @@ private:
     void WriteConnect(YPlug* source, YPlug* destination);
 
     // --- takes (YMoxWriterMox6Takes.cpp) ---
+    // The comments and the take list (YMoxWriterNative::WriteTakeList).
     void WriteTakes(YMoxScene& scene);
-    // The "Takes" record: the current take, then every selected take but
-    // "Default" in the scene's order.
-    void WriteTakeList(YMoxScene& scene);
-    void WriteTake(YMoxScene& scene, const YString& name, YTakeInfo* info);
-    void WriteTakeSpans(YMoxScene& scene, YTakeInfo* info);
-    void WriteTakeChannels(YMoxScene& scene, const YString& name);
-    void WriteModelTakes(YMoxNode* root, const char* takeName);
-    bool WriteObjectTake(YMoxTakeNodeContainer* object, const char* takeName, const char* kind);
+    void WriteTakeChannels(YMoxScene& scene, const YString& name) override;
 
     // During "Connections": the objects whose links are written and those
     // whose sources were followed.

@@ -22,125 +22,12 @@
 
 using namespace moxschema;
 
-namespace {
-
-// "Walk Cycle" → "Walk_Cycle.tak": blanks and tabs become '_'.
-std::string TakeFileName(const char* take)
-{
-    std::string name = take;
-    for (char& c : name) {
-        if (c == ' ' || c == '\t')
-            c = '_';
-    }
-    return name + moxfmt::kTakeExtension;
-}
-
-bool IsZero(YTime start, YTime stop) { return start == YTime(0) && stop == YTime(0); }
-
-void Widen(YMoxTakeNodeContainer* object, YTime& start, YTime& stop)
-{
-    if (object)
-        static_cast<void>(object->GetAnimationInterval(start, stop));
-}
-
-} // namespace
-
 void YMoxWriterMox6::WriteTakes(YMoxScene& scene)
 {
     mFile->FieldWriteComment(comment::kTakes);
     mFile->FieldWriteComment(comment::kRule52);
     mFile->FieldWriteComment("");
     WriteTakeList(scene);
-}
-
-void YMoxWriterMox6::WriteTakeList(YMoxScene& scene)
-{
-    mFile->FieldWriteBegin(section::kTakes);
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(common::kCurrent, scene.GetCurrentTakeName());
-    std::vector<YString> names;
-    scene.FillTakeNameArray(names);
-    for (const YString& name : names) {
-        if (name.Compare(take::kDefaultTake) == 0)
-            continue;
-        // The section gives a take without information its fresh record
-        // (which the Summary, written after it, then finds).
-        YTakeInfo* info = scene.GetTakeInfo(name);
-        if (!info) {
-            YTakeInfo fresh;
-            fresh.mName = name;
-            if (scene.SetTakeInfo(fresh))
-                info = scene.GetTakeInfo(name);
-        }
-        if (!info || !info->mSelected)
-            continue;
-        WriteTake(scene, name, info);
-    }
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-}
-
-void YMoxWriterMox6::WriteTake(YMoxScene& scene, const YString& name, YTakeInfo* info)
-{
-    std::string status = "Storing take ";
-    status += name.Buffer();
-    Status(status.c_str(), 0.0f);
-    YMoxSceneRegistry* registry = scene.GetSceneRegistry();
-    mProgressCounter = 0;
-    mProgressTotal =
-        scene.GetRootNode()->GetChildCount(true) + registry->GetTextureCount() + registry->GetMaterialCount();
-    mFile->FieldWriteBegin(common::kTake);
-    mFile->FieldWriteString(name);
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(common::kFileName, TakeFileName(name).c_str());
-    WriteTakeSpans(scene, info);
-    if (!info->mComments.IsEmpty())
-        mFile->WriteField(common::kComments, info->mComments.Buffer());
-    WriteThumbnail(info->GetTakeThumbnail());
-    WriteTakeChannels(scene, name);
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-    if (YIONotifier* notifier = Notifier())
-        notifier->Step(0, 0);
-}
-
-void YMoxWriterMox6::WriteTakeSpans(YMoxScene& scene, YTakeInfo* info)
-{
-    const bool localZero = IsZero(info->mLocalTimeStart, info->mLocalTimeStop);
-    const bool referenceZero = IsZero(info->mReferenceTimeStart, info->mReferenceTimeStop);
-    if (localZero || referenceZero) {
-        // The span of this take's keys: the take is made current for the
-        // computation and the scene's current take is put back after it.
-        const YString previous = scene.GetCurrentTakeName();
-        static_cast<void>(scene.SetCurrentTake(info->mName));
-        YTime start(YTime::kInfinite);
-        YTime stop(YTime::kMinusInfinite);
-        Widen(scene.GetCameraSwitcherNode(), start, stop);
-        Widen(scene.GetRootNode(), start, stop);
-        YMoxSceneRegistry* registry = scene.GetSceneRegistry();
-        for (int i = 0; i < registry->GetTextureCount(); ++i)
-            Widen(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetTexture(i)), start, stop);
-        for (int i = 0; i < registry->GetMaterialCount(); ++i)
-            Widen(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetMaterial(i)), start, stop);
-        // An empty name is no take: putting it back clears the selection.
-        if (previous.IsEmpty())
-            scene.ClearCurrentTake();
-        else
-            static_cast<void>(scene.SetCurrentTake(previous));
-        if (start > stop) {
-            start = YTime(0);
-            stop.SetTime(0, 0, 1, 0, 0);
-        }
-        if (localZero) {
-            info->mLocalTimeStart = start;
-            info->mLocalTimeStop = stop;
-        }
-        if (referenceZero) {
-            info->mReferenceTimeStart = start;
-            info->mReferenceTimeStop = stop;
-        }
-    }
-    WriteTakeTimes(*info);
 }
 
 void YMoxWriterMox6::WriteTakeChannels(YMoxScene& scene, const YString& name)
@@ -153,58 +40,26 @@ void YMoxWriterMox6::WriteTakeChannels(YMoxScene& scene, const YString& name)
             mFile->FieldWriteComment("");
     };
     comments(comment::kModelsAnimation, false);
-    static_cast<void>(WriteObjectTake(scene.GetCameraSwitcherNode(), name, kind::kModel));
-    WriteModelTakes(scene.GetRootNode(), name);
+    static_cast<void>(WriteObjectTake(scene.GetCameraSwitcherNode(), name, kind::kModel, false));
+    WriteModelTakes(scene.GetRootNode(), name, false);
     comments(comment::kGenericNodesAnimation, false);
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
     for (int i = 0; i < registry->GetGenericNodeCount(); ++i)
         static_cast<void>(
-            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetGenericNode(i)), name, kind::kGenericNode));
+            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetGenericNode(i)), name, kind::kGenericNode, false));
     comments(comment::kCharactersAnimation, false);
     for (int i = 0; i < scene.GetCharacterCount(); ++i)
-        static_cast<void>(WriteObjectTake(scene.GetCharacter(i), name, kind::kConstraint));
+        static_cast<void>(WriteObjectTake(scene.GetCharacter(i), name, kind::kConstraint, false));
     comments(comment::kTexturesAnimation, false);
     for (int i = 0; i < registry->GetTextureCount(); ++i) {
         ReportProgress();
         static_cast<void>(
-            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetTexture(i)), name, kind::kTexture));
+            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetTexture(i)), name, kind::kTexture, false));
     }
     comments(comment::kMaterialsAnimation, true);
     for (int i = 0; i < registry->GetMaterialCount(); ++i) {
         ReportProgress();
         static_cast<void>(
-            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetMaterial(i)), name, kind::kMaterial));
+            WriteObjectTake(dynamic_cast<YMoxTakeNodeContainer*>(registry->GetMaterial(i)), name, kind::kMaterial, false));
     }
-}
-
-void YMoxWriterMox6::WriteModelTakes(YMoxNode* root, const char* takeName)
-{
-    // The order of the model walk of "Objects".
-    ReportProgress();
-    ForEachDescendantPreOrder(root, [this, takeName](YMoxNode* child) {
-        static_cast<void>(WriteObjectTake(child, takeName, kind::kModel));
-        ReportProgress();
-    });
-}
-
-bool YMoxWriterMox6::WriteObjectTake(YMoxTakeNodeContainer* object, const char* takeName, const char* kind)
-{
-    if (!object || !object->SetCurrentTakeNodeByName(takeName))
-        return false;
-    mFile->FieldWriteBegin(kind);
-    mFile->FieldWriteString(object->GetName());
-    mFile->FieldWriteBlockBegin();
-    mFile->WriteField(common::kVersion, version::kObjectTake);
-    YMoxTakeNode* take = object->GetCurrentTakeNode();
-    if (take && take != object->GetDefaultTakeNode()) {
-        if (const YFCurveNode* root = take->GetCurveNode()) {
-            for (int i = 0; i < root->GetChildCount(); ++i) {
-                if (const YFCurveNode* channel = root->GetChild(i))
-                    static_cast<void>(channel->Store(*mFile, false, true, true, take::kChannel, true, false));
-            }
-        }
-    }
-    mFile->FieldWriteBlockEnd();
-    mFile->FieldWriteEnd();
-    return true;
 }

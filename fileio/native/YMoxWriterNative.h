@@ -1,6 +1,7 @@
 // What the two native writers (file versions 6000 and 5800) share: the
 // file they write and its safe save, the options of a write, the progress
-// reports, the notifier, the password and the Summary section.
+// reports, the notifier, the password, the take list and the Summary
+// section.
 //
 // Saving is safe: Open creates the file's temporary twin (".tmp" beside
 // it) and Close puts it in the target's place only when every byte was
@@ -24,9 +25,11 @@
 
 class YIONotifier;
 class YMoxIO;
+class YMoxNode;
 class YMoxObjectManager;
 class YMoxScene;
 class YMoxSceneInfo;
+class YMoxTakeNodeContainer;
 class YMoxThumbnail;
 class YStreamOptions;
 class YStreamOptionsMox;
@@ -129,6 +132,28 @@ protected:
     void BeginObject(const char* kind, const char* name, const char* typeName);
     void EndObject();
 
+    // --- takes (YMoxWriterNativeTakes.cpp) ---
+    // "Takes": the scene's current take, then one "Take" per selected take
+    // but "Default" (a take without information is given fresh, selected
+    // information, which the Summary then finds), each with its file name,
+    // its spans (a zero span computed from the take's keys and stored into
+    // its information), comments, thumbnail and the writer's channel
+    // blocks. Each take reports its status and progress and steps the
+    // notifier once. The scene's current take is selected again
+    // afterwards, in the scene and in every object.
+    void WriteTakeList(YMoxScene& scene);
+    // The channel blocks of one take: the writer's own order and kinds.
+    virtual void WriteTakeChannels(YMoxScene& scene, const YString& name) = 0;
+    // An object's block in a take: the kind word with the object's name,
+    // "Version", and its channels when the take is not its default one.
+    // The take is left selected on the object. False, writing nothing,
+    // when the object (null too) has no take of that name.
+    bool WriteObjectTake(YMoxTakeNodeContainer* object, const char* takeName, const char* kind, bool autoAsUser);
+    // The "Model" blocks of every node below the root, depth first, each
+    // parent before its children: one percentage per node visited (the root
+    // first), each after the node's block.
+    void WriteModelTakes(YMoxNode* root, const char* takeName, bool autoAsUser);
+
     // --- Summary, scene information, thumbnails (YMoxWriterNativeSummary.cpp) ---
     bool WriteSummary(YMoxScene& scene, int mediaCount);
     void DetectTemplate(YMoxScene& scene);
@@ -163,6 +188,9 @@ private:
     bool CloseTwin(bool& twinSettled);
     bool UseOptions(YStreamOptions* options);
     void FailClosedFile();
+    // One "Take" record of WriteTakeList, and its two spans.
+    void WriteTake(YMoxScene& scene, const YString& name, YTakeInfo* info);
+    void WriteTakeSpans(YMoxScene& scene, YTakeInfo* info);
 
     std::string mTargetPath; // what Close replaces
     std::string mTempPath;   // the file being written

@@ -2,7 +2,9 @@
 // both encodings, the older key versions and damaged keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -505,9 +507,10 @@ TEST(YFCurveStoreTest, WritesEveryKindOfKeyAcrossBlocksAndOutputPieces)
 TEST(YFCurveStoreTest, WritesAutoKeysAsUserKeysInBothTimeForms)
 {
     // Auto keys with no parameters between linear keys, written as user keys:
-    // each stays 'U', 'a' (no side to keep, no user key after it). Three
-    // blocks, so that both the blocks written whole and the last, short one
-    // are in the section's time form.
+    // each 'U', 's' with its right derivative and the next key's left one,
+    // so that it reads back a user key of the same shape. Three blocks, so
+    // that both the blocks written whole and the last, short one are in the
+    // section's time form.
     constexpr int kKeys = 60;
     YFCurve c;
     for (int i = 0; i < kKeys; ++i) {
@@ -522,7 +525,9 @@ TEST(YFCurveStoreTest, WritesAutoKeysAsUserKeysInBothTimeForms)
         for (int i = 0; i < kKeys; ++i) {
             const YTime time(i * kSecond + i % 3);
             expected += (ticks ? L(time.Get()) : D(time.GetSecondDouble())) + D(i * 0.25) +
-                        (i % 2 ? C('L') : C('U') + C('a'));
+                        (i % 2 ? C('L')
+                               : C('U') + C('s') + D(c.KeyGetRightDerivative(i)) + D(c.KeyGetLeftDerivative(i + 1)) +
+                                     C('n'));
         }
         moxtest::TempDir dir;
         const std::string path = dir.File("keys.mox");
@@ -532,7 +537,7 @@ TEST(YFCurveStoreTest, WritesAutoKeysAsUserKeysInBothTimeForms)
         EXPECT_EQ(f.GetLastErrorID(), -1) << f.GetLastErrorString();
         ASSERT_TRUE(f.ProjectClose());
         const auto [written, values] = KeyRecord(moxtest::ReadAll(path), ticks ? 'L' : 'D');
-        EXPECT_EQ(written, static_cast<uint32_t>(kKeys / 2 * 3 + kKeys / 2 * 4)) << ticks;
+        EXPECT_EQ(written, static_cast<uint32_t>(kKeys / 2 * 3 + kKeys / 2 * 7)) << ticks;
         EXPECT_TRUE(values == expected) << ticks;
     }
 }
@@ -622,6 +627,126 @@ TEST(YFCurveStoreTest, AutoKeysAsUserKeys)
                             static_cast<float>(c.KeyGetLeftDerivative(i + 1))) << i;
         }
     }
+}
+
+// The kinds of neighbouring keys the table of pairs below crosses: how key i
+// of a curve is made (its time and value given), with the data its kind
+// holds. A cubic key's data1 is its next key's left side, read as that key
+// makes it (a slope before a user key, an auto parameter before an auto one).
+struct NeighbourKind {
+    const char* name;
+    uint32_t interpolation;
+    uint32_t mode;
+    bool weighted;
+    bool flat = false; // an auto key whose parameters are 0
+};
+
+const NeighbourKind kNeighbourKinds[] = {
+    {"Constant", K::eInterpolationConstant, K::eConstantStandard, false},
+    {"Linear", K::eInterpolationLinear, 0, false},
+    {"TCB", K::eInterpolationCubic, K::eTangentTCB, false},
+    {"User", K::eInterpolationCubic, K::eTangentUser, false},
+    {"WeightedUser", K::eInterpolationCubic, K::eTangentUser, true},
+    {"Break", K::eInterpolationCubic, K::eTangentBreak, false},
+    {"WeightedBreak", K::eInterpolationCubic, K::eTangentBreak, true},
+    {"FlatAuto", K::eInterpolationCubic, K::eTangentAuto, false, true},
+    {"WeightedFlatAuto", K::eInterpolationCubic, K::eTangentAuto, true, true},
+    {"Auto", K::eInterpolationCubic, K::eTangentAuto, false},
+    {"WeightedAuto", K::eInterpolationCubic, K::eTangentAuto, true},
+    {"AutoBreak", K::eInterpolationCubic, K::eTangentAutoBreak, false},
+    {"WeightedAutoBreak", K::eInterpolationCubic, K::eTangentAutoBreak, true},
+};
+
+void MakeNeighbour(YFCurve& c, int i, const NeighbourKind& kind)
+{
+    const YTime t = c.KeyGetTime(i);
+    const float v = c.GetKey(i).GetValue();
+    if (kind.mode == K::eTangentTCB) {
+        c.KeySetTCB(i, t, v, 0.5f, -0.5f, 0.25f);
+        return;
+    }
+    float data0 = 0.0f, data1 = 0.0f;
+    switch (kind.mode) {
+    // Next-left words that are whole blends as parameters and exact as slopes.
+    case K::eTangentUser: data0 = 1.5f, data1 = -50.0f; break;
+    case K::eTangentBreak: data0 = 2.0f, data1 = 25.0f; break;
+    case K::eTangentAuto:
+        if (!kind.flat)
+            data0 = 50.0f, data1 = -25.0f;
+        break;
+    case K::eTangentAutoBreak: data0 = 25.0f, data1 = 50.0f; break;
+    default: break;
+    }
+    c.KeySet(i, t, v, kind.interpolation, kind.mode, data0, data1, kind.weighted ? K::eWeightedAll : K::eWeightedNone,
+             0.25f, 0.5f);
+}
+
+// Six keys at whole seconds with whole values: keys 1 and 2 of the two
+// kinds, after an auto key with parameters and before user keys, so that
+// only the pair's own sides are at stake. Every slope and blend of such
+// keys is exact in single precision, the keys' own precision, so that the
+// curve read back may differ from the one written by nothing.
+void FillNeighbourPair(YFCurve& c, const NeighbourKind& a, const NeighbourKind& b)
+{
+    const float values[6] = {0.0f, 2.0f, -1.0f, 3.0f, 1.0f, 2.0f};
+    for (int i = 0; i < 6; ++i)
+        c.KeyAppend(YTime(i * kSecond), values[i]);
+    c.KeySet(0, YTime(0), 0.0f, K::eInterpolationCubic, K::eTangentAuto, 50.0f, 0.0f);
+    MakeNeighbour(c, 1, a);
+    MakeNeighbour(c, 2, b);
+    c.KeySet(3, YTime(3 * kSecond), 3.0f, K::eInterpolationCubic, K::eTangentUser, 1.0f, -0.5f);
+    c.KeySet(4, YTime(4 * kSecond), 1.0f, K::eInterpolationCubic, K::eTangentUser, -1.0f, 0.25f);
+    c.KeySet(5, YTime(5 * kSecond), 2.0f, K::eInterpolationCubic, K::eTangentUser, 0.5f, 0.0f);
+}
+
+bool CloseRelative(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+
+// Where the curve read back leaves the one written: values and both
+// derivatives at every key and at quarters of every segment (empty when
+// nowhere).
+std::string ShapeDifference(YFCurve& written, YFCurve& read)
+{
+    if (read.KeyGetCount() != written.KeyGetCount())
+        return "key count";
+    for (int q = 0; q <= 4 * (written.KeyGetCount() - 1); ++q) {
+        const YTime t(q * (kSecond / 4));
+        if (!CloseRelative(written.Evaluate(t), read.Evaluate(t)))
+            return "value at " + std::to_string(q / 4.0) + " s";
+        if (!CloseRelative(written.EvaluateLeftDerivative(t), read.EvaluateLeftDerivative(t)))
+            return "left derivative at " + std::to_string(q / 4.0) + " s";
+        if (!CloseRelative(written.EvaluateRightDerivative(t), read.EvaluateRightDerivative(t)))
+            return "right derivative at " + std::to_string(q / 4.0) + " s";
+    }
+    return {};
+}
+
+TEST(YFCurveStoreTest, AutoKeysAsUserKeysKeepTheShapeOfEveryPairOfNeighbourKinds)
+{
+    moxtest::TempDir dir;
+    std::vector<std::string> failed;
+    int rows = 0;
+    for (const NeighbourKind& a : kNeighbourKinds) {
+        for (const NeighbourKind& b : kNeighbourKinds) {
+            ++rows;
+            YFCurve c;
+            FillNeighbourPair(c, a, b);
+            for (bool binary : {true, false}) {
+                std::unique_ptr<YFCurve> back =
+                    ReadFile(WriteFile(dir, binary, [&](YMoxFieldFile& f) { c.Store(f, false, false, true); }));
+                const std::string difference = back ? ShapeDifference(c, *back) : "no curve";
+                if (!difference.empty()) {
+                    failed.push_back(std::string(a.name) + " then " + b.name + (binary ? " (binary): " : " (ASCII): ") +
+                                     difference);
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rows, 169);
+    std::string list;
+    for (const std::string& f : failed)
+        list += f + "\n";
+    EXPECT_TRUE(failed.empty()) << failed.size() << " of " << rows << " pairs differ:\n" << list;
 }
 
 // Keys 0, 1 and 0 at 0, 1 and 2 s, cubic auto with parameters 0.

@@ -203,8 +203,8 @@ TEST_F(YMoxWriterMox5Test, ARootOnlySceneHoldsNoModelAndEndsWithTheSummary)
 {
     const std::string ascii = Write(YMoxWriterMox5::eFormatAscii);
     ASSERT_FALSE(ascii.empty());
-    EXPECT_EQ(DocumentNames(ReadTextFields(ascii)),
-              (Names{"Media", "GoboManager", "AmbientRenderSettings", "FogOptions", "RendererSetting", "Settings"}));
+    EXPECT_EQ(DocumentNames(ReadTextFields(ascii)), (Names{"Media", "Takes", "GoboManager", "AmbientRenderSettings",
+                                                           "FogOptions", "RendererSetting", "Settings"}));
 
     const std::string path = Write(YMoxWriterMox5::eFormatBinary);
     ASSERT_FALSE(path.empty());
@@ -242,7 +242,7 @@ TEST_F(YMoxWriterMox5Test, ModelsComeDepthFirstWithOnePercentagePerNodeVisited)
     const std::string path = Write(YMoxWriterMox5::eFormatAscii, nullptr, &io);
     ASSERT_FALSE(path.empty());
     const TextField root = ReadTextFields(path);
-    EXPECT_EQ(DocumentNames(root), (Names{"Media", "Model", "Model", "Model", "Model", "GoboManager",
+    EXPECT_EQ(DocumentNames(root), (Names{"Media", "Model", "Model", "Model", "Model", "Takes", "GoboManager",
                                           "AmbientRenderSettings", "FogOptions", "RendererSetting", "Settings"}));
     const char* const order[] = {"\"Model::A\"", "\"Model::A1\"", "\"Model::A2\"", "\"Model::B\""};
     for (int i = 0; i < 4; ++i)
@@ -275,7 +275,7 @@ TEST_F(YMoxWriterMox5Test, MotionOptionsWriteModelsAsNullsAndNoSettings)
     const std::string path = Write(YMoxWriterMox5::eFormatAscii, motion.get());
     ASSERT_FALSE(path.empty());
     const TextField root = ReadTextFields(path);
-    EXPECT_EQ(DocumentNames(root), (Names{"Model"}));
+    EXPECT_EQ(DocumentNames(root), (Names{"Model", "Takes"}));
     EXPECT_EQ(root.Find("Model")->Find("Type")->values, "\"Null\"");
     EXPECT_EQ(root.Find("Model")->Find("Properties")->Find("Size")->values, "100");
 }
