@@ -182,6 +182,11 @@ bool YMoxWriterNative::Write(YMoxScene* scene, YStreamOptions* options, YMoxObje
 {
     mOptions = nullptr;
     GetError().ClearLastError();
+    // A scene written into a caller's open file (a character pose's, by
+    // the exporter) is a part of the caller's save: the notifier hears one.
+    const bool wasNested = mNestedWrite;
+    if (file && file != mOwnFile.get())
+        mNestedWrite = true;
     YIONotifier* notifier = Notifier();
     if (notifier)
         notifier->BeginOperation();
@@ -207,6 +212,7 @@ bool YMoxWriterNative::Write(YMoxScene* scene, YStreamOptions* options, YMoxObje
         notifier->EndOperation();
     }
     mOwnOptions.reset();
+    mNestedWrite = wasNested;
     return ok;
 }
 

@@ -23,8 +23,11 @@
 #include "kernel/YString.h"
 
 class YIONotifier;
+class YMoxCharacterPose;
 class YMoxIO;
+class YMoxNode;
 class YMoxObjectManager;
+class YMoxPose;
 class YMoxScene;
 class YMoxSceneInfo;
 class YMoxThumbnail;
@@ -67,7 +70,8 @@ public:
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
     // The same into a caller's open file (null: the writer's own), whose
     // current block receives the records; no section is finished and no
-    // Summary appended then.
+    // Summary appended then, and the notifier hears nothing: the write is a
+    // part of the caller's.
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
 
     // The path the temporary twin replaces (empty when closed).
@@ -101,6 +105,11 @@ protected:
     virtual bool WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file) = 0;
     // What a write stopped part way by running out of memory leaves to undo.
     virtual void AbandonScene(YMoxScene& scene);
+    // A character pose's scene written into the current block of mFile in
+    // this writer's layout, with the options every pose scene is written
+    // with; a failure the field file does not hold is recorded in the error
+    // holder when it holds none yet.
+    virtual void WriteNestedPoseScene(YMoxScene& poseScene, YStreamOptionsMox& options) = 0;
 
     // --- shared steps ---
     // Takes the options of this write (native ones, or for motion-format
@@ -128,6 +137,28 @@ protected:
     // and its block begun; EndObject closes it.
     void BeginObject(const char* kind, const char* name, const char* typeName);
     void EndObject();
+
+    // Whether a character's or control set's link is stored: set, and its
+    // node in the scene being written or its name given.
+    template <class Link>
+    static bool IsStoredLink(const Link& link, const YMoxScene& scene)
+    {
+        return link.IsSet() && (IsNodeInScene(link.node, scene) || !link.name.IsEmpty());
+    }
+    // False for null and for a node of another scene.
+    static bool IsNodeInScene(const YMoxNode* node, const YMoxScene& scene);
+
+    // --- poses and character poses (YMoxWriterNativePoses.cpp) ---
+    // The pose's "NbPoseNodes" and one "PoseNode" per node; a rest pose's
+    // nodes say whether their matrix is local.
+    void WritePoseNodes(const YMoxPose& pose);
+    // "Pose" with the pose's name (and the type name when one is given)
+    // { "Type" "CharacterPose"; "PoseScene" { the pose scene's document } }.
+    void WriteCharacterPoseRecord(YMoxCharacterPose& pose, const char* typeName);
+    // A pose scene holds its nodes (geometry as nulls), characters, poses
+    // and constraints, with videos and deformers: no media, takes, gobos or
+    // settings.
+    static std::unique_ptr<YStreamOptionsMox> CreatePoseSceneOptions();
 
     // --- Summary, scene information, thumbnails (YMoxWriterNativeSummary.cpp) ---
     bool WriteSummary(YMoxScene& scene, int mediaCount);
