@@ -195,6 +195,8 @@ TEST_F(YMoxWriterMox5SceneTest, TheSwitcherNamesTheCamerasInTheOrderOfTheTreeWal
     EXPECT_EQ(document.Get("Switcher/Version").I(), 194);
     EXPECT_EQ(document.Get("Switcher/CameraId").I(), scene->GetCameraSwitcher()->GetDefaultCameraIndex());
     EXPECT_EQ(document.Get("Switcher/Type").S(), "CameraSwitcher");
+    RoundTripAtEnd();
+    roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
 }
 
 // --- "SceneGenericPersistence" -------------------------------------------------------------------
@@ -292,6 +294,8 @@ TEST_F(YMoxWriterMox5SceneTest, RestAndBindPosesWriteTheirTypeAndNodes)
 
 TEST_F(YMoxWriterMox5SceneTest, TwoCharactersMakeOneGroupOfTwoConstraints)
 {
+    RoundTripAtEnd();
+    roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
     ASSERT_EQ(scene->CreateCharacter("Body"), 0);
     ASSERT_EQ(scene->CreateCharacter("Double"), 1);
     const TextField text = Text();
