@@ -1,6 +1,7 @@
 // What the two native writers (file versions 6000 and 5800) share: the
 // file they write and its safe save, the options of a write, the progress
-// reports, the notifier, the password and the Summary section.
+// reports, the notifier, the password, the Summary section, and the pose
+// nodes and character-pose record both layouts hold alike.
 //
 // Saving is safe: Open creates the file's temporary twin (".tmp" beside
 // it) and Close puts it in the target's place only when every byte was
