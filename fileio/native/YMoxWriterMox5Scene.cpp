@@ -81,8 +81,14 @@ void YMoxWriterMox5::WriteNestedPoseScene(YMoxScene& poseScene, YStreamOptionsMo
     // A failed write into the field file shows at the next check, with the
     // field file's own text; anything else would pass unseen.
     if (!written && !GetError().HasError() && mFile->GetLastErrorID() == -1) {
-        std::string text = "A character pose's scene could not be written: ";
-        text += exporter->GetLastErrorString();
+        // The nested writer's own words (the exporter's error is only a
+        // code), said once however deep the scene that failed lies.
+        static constexpr char kPrefix[] = "A character pose's scene could not be written: ";
+        YString why;
+        exporter->GetMessage(why);
+        std::string text = why.IsEmpty() ? exporter->GetLastErrorString() : why.Buffer();
+        if (text.compare(0, sizeof(kPrefix) - 1, kPrefix) != 0)
+            text.insert(0, kPrefix);
         GetError().SetLastError(eWriterUnidentified, text.c_str());
     }
     static_cast<void>(manager->DestroyExporter(exporter));

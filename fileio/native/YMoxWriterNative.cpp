@@ -205,6 +205,14 @@ bool YMoxWriterNative::Write(YMoxScene* scene, YStreamOptions* options, YMoxObje
     const bool ok = written && !GetError().HasError();
     if (!ok && !file && own)
         mWriteFailed = true;
+    // The exporter that lent this writer to a caller's file hands on its
+    // message, not its error: the message says why.
+    if (!ok && file && file != own && GetError().HasError()) {
+        YString& text = Message();
+        if (!text.IsEmpty())
+            text += "\n";
+        text += GetLastErrorString();
+    }
     mFile = own;
     mOptions = nullptr;
     if (notifier) {

@@ -4,11 +4,16 @@
 // Both writers store a character pose as one record whose "PoseScene" block
 // holds the pose scene's document; each writes that document in its own
 // layout (WriteNestedPoseScene), since the reader reads a nested scene in
-// the layout of the file around it.
+// the layout of the file around it. A pose scene may hold character poses
+// of its own: scenes nested deeper than the reader reads fail the write,
+// before a chain of them takes the writer (and the stack) down with it.
+#include <string>
+
 #include "character/YMoxCharacterPose.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFileSchema.h"
+#include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterNative.h"
 #include "geometry/YMoxPose.h"
 #include "kernel/YMatrix.h"
@@ -16,6 +21,23 @@
 #include "scene/node/YMoxNode.h"
 
 using namespace moxschema;
+
+namespace {
+
+// How many pose scenes are being written around the current write on this
+// thread: the version-5800 writer's nested writes run through an exporter,
+// which hands no depth on to the writer it makes.
+thread_local int tPoseSceneDepth = 0;
+
+class PoseSceneLevel {
+public:
+    PoseSceneLevel() { ++tPoseSceneDepth; }
+    ~PoseSceneLevel() { --tPoseSceneDepth; }
+    PoseSceneLevel(const PoseSceneLevel&) = delete;
+    PoseSceneLevel& operator=(const PoseSceneLevel&) = delete;
+};
+
+} // namespace
 
 void YMoxWriterNative::WritePoseNodes(const YMoxPose& pose)
 {
@@ -48,7 +70,16 @@ void YMoxWriterNative::WriteCharacterPoseRecord(YMoxCharacterPose& pose, const c
     mFile->WriteField(common::kType, pose::kCharacterPose);
     mFile->FieldWriteBegin(pose::kPoseScene);
     mFile->FieldWriteBlockBegin();
-    if (YMoxScene* poseScene = pose.GetPoseScene()) {
+    YMoxScene* poseScene = pose.GetPoseScene();
+    if (poseScene && tPoseSceneDepth >= YMoxReaderMox::kMaxPoseSceneDepth) {
+        if (!GetError().HasError()) {
+            const std::string text = std::string("Character pose \"") + pose.GetName().Buffer() +
+                                     "\": its scene is nested more than " +
+                                     std::to_string(YMoxReaderMox::kMaxPoseSceneDepth) + " levels deep";
+            GetError().SetLastError(eWriterUnidentified, text.c_str());
+        }
+    } else if (poseScene) {
+        const PoseSceneLevel level;
         std::unique_ptr<YStreamOptionsMox> options = CreatePoseSceneOptions();
         WriteNestedPoseScene(*poseScene, *options);
     }

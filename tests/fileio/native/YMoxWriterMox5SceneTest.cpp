@@ -19,6 +19,7 @@
 #include "fileio/YMoxExporter.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox5.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxPose.h"
@@ -371,8 +372,45 @@ TEST_F(YMoxWriterMox5SceneTest, APoseSceneThatCouldNotBeWrittenFailsTheWrite)
         EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eUnidentifiedError);
         EXPECT_NE(std::string(writer.GetLastErrorString()).find("character pose"), std::string::npos)
             << writer.GetLastErrorString();
+        // The exporter's own error is only a code: its text is not the cause.
+        EXPECT_EQ(std::string(writer.GetLastErrorString()).find("disk space"), std::string::npos)
+            << writer.GetLastErrorString();
         EXPECT_FALSE(writer.Close());
     }
+}
+
+TEST_F(YMoxWriterMox5SceneTest, PoseScenesNestedDeeperThanTheReaderReadsFailTheWrite)
+{
+    // Each level's pose scene holds the next level's character pose.
+    const auto chain = [](YMoxScene& top, int levels) {
+        YMoxScene* at = &top;
+        for (int i = 0; i < levels && at; ++i)
+            at = at->GetCharacterPose(at->CreateCharacterPose("Level"))->GetPoseScene();
+        return at != nullptr;
+    };
+    for (bool version6 : {false, true}) {
+        for (int levels : {YMoxReaderMox::kMaxPoseSceneDepth, YMoxReaderMox::kMaxPoseSceneDepth + 1}) {
+            SCOPED_TRACE(std::string(version6 ? "6000, " : "5800, ") + std::to_string(levels) + " levels");
+            YMoxScene* top = manager->CreateScene();
+            ASSERT_TRUE(chain(*top, levels));
+            std::unique_ptr<YMoxWriterNative> writer;
+            if (version6)
+                writer = std::make_unique<YMoxWriterMox6>(manager.get(), nullptr);
+            else
+                writer = std::make_unique<YMoxWriterMox5>(manager.get(), nullptr);
+            ASSERT_TRUE(writer->Open(NextFile().c_str()));
+            const bool deeper = levels > YMoxReaderMox::kMaxPoseSceneDepth;
+            EXPECT_EQ(writer->Write(top, options.get()), !deeper) << writer->GetLastErrorString();
+            EXPECT_EQ(writer->Close(), !deeper);
+            if (deeper) {
+                EXPECT_NE(std::string(writer->GetLastErrorString()).find("nested more than 8 levels"),
+                          std::string::npos)
+                    << writer->GetLastErrorString();
+            }
+            static_cast<void>(manager->DestroyScene(top, true));
+        }
+    }
+    SkipRoundTrip("no scene of the fixture's written");
 }
 
 TEST_F(YMoxWriterMox5SceneTest, AWriteIntoACallersFileIsPartOfTheCallersSave)
