@@ -39,6 +39,10 @@ class YTakeInfo;
 
 class YMoxWriterNative : public YMoxWriter {
 public:
+    // Pose scenes nested deeper than this are not written. Deeper than the
+    // reader reads, so that files of deep poses can still be made to test
+    // the reader's bound.
+    static constexpr int kMaxPoseSceneDepth = 64;
     // File formats (SetFileFormat).
     enum EFileFormat { eFormatAscii = 0, eFormatBinary = 1, eFormatEncrypted = 2 };
 

@@ -5,7 +5,7 @@
 // holds the pose scene's document; each writes that document in its own
 // layout (WriteNestedPoseScene), since the reader reads a nested scene in
 // the layout of the file around it. A pose scene may hold character poses
-// of its own: scenes nested deeper than the reader reads fail the write,
+// of its own: scenes nested deeper than kMaxPoseSceneDepth fail the write,
 // before a chain of them takes the writer (and the stack) down with it.
 #include <string>
 
@@ -13,7 +13,6 @@
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
 #include "fileio/native/YMoxFileSchema.h"
-#include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterNative.h"
 #include "geometry/YMoxPose.h"
 #include "kernel/YMatrix.h"
@@ -71,11 +70,11 @@ void YMoxWriterNative::WriteCharacterPoseRecord(YMoxCharacterPose& pose, const c
     mFile->FieldWriteBegin(pose::kPoseScene);
     mFile->FieldWriteBlockBegin();
     YMoxScene* poseScene = pose.GetPoseScene();
-    if (poseScene && tPoseSceneDepth >= YMoxReaderMox::kMaxPoseSceneDepth) {
+    if (poseScene && tPoseSceneDepth >= YMoxWriterNative::kMaxPoseSceneDepth) {
         if (!GetError().HasError()) {
             const std::string text = std::string("Character pose \"") + pose.GetName().Buffer() +
                                      "\": its scene is nested more than " +
-                                     std::to_string(YMoxReaderMox::kMaxPoseSceneDepth) + " levels deep";
+                                     std::to_string(YMoxWriterNative::kMaxPoseSceneDepth) + " levels deep";
             GetError().SetLastError(eWriterUnidentified, text.c_str());
         }
     } else if (poseScene) {

@@ -19,7 +19,6 @@
 #include "fileio/YMoxExporter.h"
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/YStreamOptionsMox.h"
-#include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox5.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "geometry/YMoxPose.h"
@@ -379,7 +378,7 @@ TEST_F(YMoxWriterMox5SceneTest, APoseSceneThatCouldNotBeWrittenFailsTheWrite)
     }
 }
 
-TEST_F(YMoxWriterMox5SceneTest, PoseScenesNestedDeeperThanTheReaderReadsFailTheWrite)
+TEST_F(YMoxWriterMox5SceneTest, PoseScenesNestedPastTheWritersBoundFailTheWrite)
 {
     // Each level's pose scene holds the next level's character pose.
     const auto chain = [](YMoxScene& top, int levels) {
@@ -388,8 +387,9 @@ TEST_F(YMoxWriterMox5SceneTest, PoseScenesNestedDeeperThanTheReaderReadsFailTheW
             at = at->GetCharacterPose(at->CreateCharacterPose("Level"))->GetPoseScene();
         return at != nullptr;
     };
+    constexpr int kDepth = YMoxWriterNative::kMaxPoseSceneDepth;
     for (bool version6 : {false, true}) {
-        for (int levels : {YMoxReaderMox::kMaxPoseSceneDepth, YMoxReaderMox::kMaxPoseSceneDepth + 1}) {
+        for (int levels : {kDepth, kDepth + 1}) {
             SCOPED_TRACE(std::string(version6 ? "6000, " : "5800, ") + std::to_string(levels) + " levels");
             YMoxScene* top = manager->CreateScene();
             ASSERT_TRUE(chain(*top, levels));
@@ -399,11 +399,11 @@ TEST_F(YMoxWriterMox5SceneTest, PoseScenesNestedDeeperThanTheReaderReadsFailTheW
             else
                 writer = std::make_unique<YMoxWriterMox5>(manager.get(), nullptr);
             ASSERT_TRUE(writer->Open(NextFile().c_str()));
-            const bool deeper = levels > YMoxReaderMox::kMaxPoseSceneDepth;
+            const bool deeper = levels > kDepth;
             EXPECT_EQ(writer->Write(top, options.get()), !deeper) << writer->GetLastErrorString();
             EXPECT_EQ(writer->Close(), !deeper);
             if (deeper) {
-                EXPECT_NE(std::string(writer->GetLastErrorString()).find("nested more than 8 levels"),
+                EXPECT_NE(std::string(writer->GetLastErrorString()).find("nested more than 64 levels"),
                           std::string::npos)
                     << writer->GetLastErrorString();
             }
