@@ -731,6 +731,21 @@ inline constexpr char kCameraSwitcherName[] = "Camera Switcher";
 inline constexpr char kCustomFormat[] = "Custom";
 } // namespace model5
 
+// --- the version-5800 writer's scene records: the characters' constraint group -----------------
+
+namespace scene5 {
+// "Constraints" (readorder::kConstraints) { "Version" D; "Group" S { "Constraint" S name { ... } } }
+inline constexpr double kConstraintsVersion = 4.0;
+inline constexpr char kConstraintGroupName[] = "Constraint Group";
+inline constexpr char kFlags[] = "Flags";
+inline constexpr char kDescription[] = "Description";
+// Values of each character's "Constraint".
+inline constexpr int kConstraintMultiLayer = 1;
+inline constexpr char kFlagsActive[] = "Active";
+inline constexpr const char* kConstraintDescription = character::kCharacterType;
+// "INPUTOUTPUTTYPE" other than none: "ACTORINDEX" is always this.
+inline constexpr int kNoIndex = -1;
+} // namespace scene5
 
 // --- ASCII comments: what a reader skips, written so that the text reads -----------------------------
 

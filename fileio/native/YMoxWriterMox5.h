@@ -45,9 +45,13 @@
 #include "kernel/YKeyedHash.h"
 #include "kernel/YString.h"
 
+class YCharacterParameters;
 class YFCurve;
+class YMoxCharacter;
 class YMoxCluster;
+class YMoxControlSet;
 class YMoxGeometry;
+struct YMoxCharacterLink;
 class YMoxMaterial;
 class YMoxMesh;
 class YMoxTexture;
@@ -232,12 +236,36 @@ private:
     YMoxMediaEmbedder mEmbedder;
 
     // --- scene records (YMoxWriterMox5Scene.cpp) ---
+    // The camera switcher node's body and the names of the tree's cameras
+    // (the positions its indices count); nothing without a camera.
     void WriteCameraSwitcher(YMoxScene& scene);
+    // Character poses (with characters on), poses and scene information.
     void WriteGenericPersistence(YMoxScene& scene);
+    void WriteCharacterPoses(YMoxScene& scene);
+    // Through an exporter the manager makes for it, which writes with a
+    // temporary writer of this layout into this writer's file; a failure
+    // that left the field file sound is recorded here (error 5).
+    void WriteNestedPoseScene(YMoxScene& poseScene, YStreamOptionsMox& options) override;
+    void WritePoses(YMoxScene& scene);
+    // One constraint per character in the one group.
     void WriteConstraints(YMoxScene& scene);
 
     // --- "CHARACTER" records (YMoxWriterMox5Characters.cpp) ---
     void WriteCharacters(YMoxScene& scene);
+    void WriteCharacter(const YMoxCharacter& character, const YMoxScene& scene);
+    void WriteCharacterInput(const YMoxCharacter& character, const YMoxScene& scene);
+    // A group's "LINK" rows: the stored ones, and every row of the first
+    // file version whatever its state (with a forced body).
+    void WriteLinkGroup(const YMoxCharacter& character, const char* field, int group, const YMoxScene& scene);
+    // A forced body always holds the offsets (the defaults for a link not
+    // stored), twice.
+    void WriteLinkBody(const YMoxCharacterLink& link, bool forced, const YMoxScene& scene);
+    void WriteOffsets(const YMoxCharacterLink& link);
+    void WriteParameters(const YCharacterParameters& parameters);
+    void WriteControlSet(const YMoxControlSet& controlSet, const YMoxScene& scene);
+    void WriteControlSetGroup(const YMoxControlSet& controlSet, const char* field, int group, const YMoxScene& scene);
+    void WriteControlSetLinkBody(const YMoxControlSet& controlSet, int id, const YMoxScene& scene);
+    void WriteEffectors(const YMoxControlSet& controlSet, const YMoxScene& scene);
 
     // --- "RendererSetting" and "Settings" (YMoxWriterMox5Settings.cpp) ---
     void WriteSettings(YMoxScene& scene);

@@ -173,7 +173,7 @@ private:
     // --- poses (YMoxWriterMox6Poses.cpp) ---
     void WritePoses(YMoxScene& scene);
     void WriteCharacterPoses(YMoxScene& scene);
-    void WritePoseScene(class YMoxCharacterPose* pose);
+    void WriteNestedPoseScene(YMoxScene& poseScene, YStreamOptionsMox& options) override;
 
     // --- materials, video clips, textures (YMoxWriterMox6Media.cpp) ---
 public:

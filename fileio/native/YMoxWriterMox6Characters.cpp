@@ -36,21 +36,9 @@ void YMoxWriterMox6::WriteCharacterObjects(YMoxScene& scene)
     }
 }
 
-namespace {
-
-// Whether a link is stored: set, and its node in the scene or its name
-// given.
-bool IsStoredLink(const YMoxCharacterLink* link, const YMoxScene& scene)
-{
-    return link && link->IsSet() &&
-           ((link->node && link->node->GetSceneRegistry() == scene.GetSceneRegistry()) || !link->name.IsEmpty());
-}
-
-} // namespace
-
 void YMoxWriterMox6::WriteCharacterLink(const YMoxCharacterLink* link, const YMoxScene& scene)
 {
-    if (!IsStoredLink(link, scene))
+    if (!link || !IsStoredLink(*link, scene))
         return;
     if (!link->name.IsEmpty())
         mFile->WriteField(common::kName, link->name.Buffer());
@@ -75,7 +63,7 @@ void YMoxWriterMox6::WriteCharacterLinks(const YMoxCharacter* character, const Y
         mFile->FieldWriteBlockBegin();
         for (int row = 0; row < GetCharacterGroupCount(group); ++row) {
             const YMoxCharacterLink* link = character->GetLinkRecord(GetCharacterGroupElementId(group, row));
-            if (!IsStoredLink(link, scene))
+            if (!link || !IsStoredLink(*link, scene))
                 continue;
             mFile->FieldWriteBegin(common::kLink);
             mFile->FieldWriteString(GetCharacterGroupElementName(group, row));

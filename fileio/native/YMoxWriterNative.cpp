@@ -182,6 +182,11 @@ bool YMoxWriterNative::Write(YMoxScene* scene, YStreamOptions* options, YMoxObje
 {
     mOptions = nullptr;
     GetError().ClearLastError();
+    // A scene written into a caller's open file (a character pose's, by
+    // the exporter) is a part of the caller's save: the notifier hears one.
+    const bool wasNested = mNestedWrite;
+    if (file && file != mOwnFile.get())
+        mNestedWrite = true;
     YIONotifier* notifier = Notifier();
     if (notifier)
         notifier->BeginOperation();
@@ -200,6 +205,14 @@ bool YMoxWriterNative::Write(YMoxScene* scene, YStreamOptions* options, YMoxObje
     const bool ok = written && !GetError().HasError();
     if (!ok && !file && own)
         mWriteFailed = true;
+    // The exporter that lent this writer to a caller's file hands on its
+    // message, not its error: the message says why.
+    if (!ok && file && file != own && GetError().HasError()) {
+        YString& text = Message();
+        if (!text.IsEmpty())
+            text += "\n";
+        text += GetLastErrorString();
+    }
     mFile = own;
     mOptions = nullptr;
     if (notifier) {
@@ -207,6 +220,7 @@ bool YMoxWriterNative::Write(YMoxScene* scene, YStreamOptions* options, YMoxObje
         notifier->EndOperation();
     }
     mOwnOptions.reset();
+    mNestedWrite = wasNested;
     return ok;
 }
 

@@ -1,7 +1,8 @@
 // What the two native writers (file versions 6000 and 5800) share: the
 // file they write and its safe save, the options of a write, the progress
-// reports, the notifier, the password, the take list and the Summary
-// section.
+// reports, the notifier, the password, the take list, the Summary
+// section, and the pose nodes and character-pose record both layouts hold
+// alike.
 //
 // Saving is safe: Open creates the file's temporary twin (".tmp" beside
 // it) and Close puts it in the target's place only when every byte was
@@ -24,9 +25,11 @@
 #include "kernel/YString.h"
 
 class YIONotifier;
+class YMoxCharacterPose;
 class YMoxIO;
 class YMoxNode;
 class YMoxObjectManager;
+class YMoxPose;
 class YMoxScene;
 class YMoxSceneInfo;
 class YMoxTakeNodeContainer;
@@ -38,6 +41,10 @@ class YTakeInfo;
 
 class YMoxWriterNative : public YMoxWriter {
 public:
+    // Pose scenes nested deeper than this are not written. Deeper than the
+    // reader reads, so that files of deep poses can still be made to test
+    // the reader's bound.
+    static constexpr int kMaxPoseSceneDepth = 64;
     // File formats (SetFileFormat).
     enum EFileFormat { eFormatAscii = 0, eFormatBinary = 1, eFormatEncrypted = 2 };
 
@@ -70,7 +77,8 @@ public:
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
     // The same into a caller's open file (null: the writer's own), whose
     // current block receives the records; no section is finished and no
-    // Summary appended then.
+    // Summary appended then, and the notifier hears nothing: the write is a
+    // part of the caller's.
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file);
 
     // The path the temporary twin replaces (empty when closed).
@@ -104,6 +112,11 @@ protected:
     virtual bool WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxObjectStore* file) = 0;
     // What a write stopped part way by running out of memory leaves to undo.
     virtual void AbandonScene(YMoxScene& scene);
+    // A character pose's scene written into the current block of mFile in
+    // this writer's layout, with the options every pose scene is written
+    // with; a failure the field file does not hold is recorded in the error
+    // holder when it holds none yet.
+    virtual void WriteNestedPoseScene(YMoxScene& poseScene, YStreamOptionsMox& options) = 0;
 
     // --- shared steps ---
     // Takes the options of this write (native ones, or for motion-format
@@ -153,6 +166,28 @@ protected:
     // parent before its children: one percentage per node visited (the root
     // first), each after the node's block.
     void WriteModelTakes(YMoxNode* root, const char* takeName, bool autoAsUser);
+
+    // Whether a character's or control set's link is stored: set, and its
+    // node in the scene being written or its name given.
+    template <class Link>
+    static bool IsStoredLink(const Link& link, const YMoxScene& scene)
+    {
+        return link.IsSet() && (IsNodeInScene(link.node, scene) || !link.name.IsEmpty());
+    }
+    // False for null and for a node of another scene.
+    static bool IsNodeInScene(const YMoxNode* node, const YMoxScene& scene);
+
+    // --- poses and character poses (YMoxWriterNativePoses.cpp) ---
+    // The pose's "NbPoseNodes" and one "PoseNode" per node; a rest pose's
+    // nodes say whether their matrix is local.
+    void WritePoseNodes(const YMoxPose& pose);
+    // "Pose" with the pose's name (and the type name when one is given)
+    // { "Type" "CharacterPose"; "PoseScene" { the pose scene's document } }.
+    void WriteCharacterPoseRecord(YMoxCharacterPose& pose, const char* typeName);
+    // A pose scene holds its nodes (geometry as nulls), characters, poses
+    // and constraints, with videos and deformers: no media, takes, gobos or
+    // settings.
+    static std::unique_ptr<YStreamOptionsMox> CreatePoseSceneOptions();
 
     // --- Summary, scene information, thumbnails (YMoxWriterNativeSummary.cpp) ---
     bool WriteSummary(YMoxScene& scene, int mediaCount);
