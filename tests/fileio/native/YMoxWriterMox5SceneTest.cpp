@@ -353,7 +353,8 @@ TEST_F(YMoxWriterMox5SceneTest, ACharacterPoseReadsBackThroughTheImporterWithIts
 {
     BuildCharacterPoseScene(*manager, *scene);
     roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
-    const std::vector<std::string> differences = WithoutLosses(moxtest::RoundTrip(*manager, *scene, dir.Path(), roundTrip));
+    const std::vector<std::string> differences =
+        WithoutLosses(moxtest::RoundTrip(*manager, *scene, dir.Path(), roundTrip), roundTrip.encodings);
     EXPECT_TRUE(differences.empty()) << moxsamples::JoinDifferences(differences);
     SkipRoundTrip("round-tripped above");
 }
