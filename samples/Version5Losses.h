@@ -23,7 +23,7 @@ namespace moxsamples {
 // the table below (the demo then fails otherwise), the upgrade path of
 // scenes with geometry and takes, and the full document layout of the
 // demo's scene.
-inline constexpr bool kVersion5800RecordsWritten = false;
+inline constexpr bool kVersion5800RecordsWritten = true;
 
 struct Version5Loss {
     // What is lost, in a few words ("keys on the \"Default\" take").
