@@ -69,9 +69,14 @@ public:
         if (!roundTripSkipped.empty() || !scene || HasFailure())
             return;
         RoundTripSettings settings = roundTrip;
+        // A fixture that runs only these already lists them; one listed
+        // twice would show each difference twice and report each expected
+        // loss as not shown by its second run.
         if (version5Awaited.empty() || kVersion5800RecordsWritten)
-            settings.encodings.insert(settings.encodings.end(), kVersion5800Encodings.begin(),
-                                      kVersion5800Encodings.end());
+            for (Encoding encoding : kVersion5800Encodings)
+                if (std::find(settings.encodings.begin(), settings.encodings.end(), encoding) ==
+                    settings.encodings.end())
+                    settings.encodings.push_back(encoding);
         const std::vector<std::string> differences =
             WithoutLosses(RoundTrip(*manager, *scene, dir.Path(), settings), settings.encodings);
         EXPECT_TRUE(differences.empty()) << "the test's scene does not round-trip:\n"

@@ -680,8 +680,6 @@ TEST_F(YMoxWriterMox5GeometryTest, RationalNurbKeepsItsWeights)
     materials->AddDirect(Material("Red"));
     materials->AddIndex(0);
     AddNode("Surface", nurb);
-    ExpectRoundTripLosses(Losses(
-        {{"layers", {"Surface", "1"}}, {"material record", {"Red"}}, {"texture record", {"Skin"}}}));
 
     for (int format : kFormats) {
         SCOPED_TRACE(format);
@@ -753,7 +751,7 @@ TEST_F(YMoxWriterMox5GeometryTest, PatchOfEachTypeKeepsBothDirections)
         patch->SetVCapped(true, false);
         AddNode(name.c_str(), patch);
     }
-    ExpectRoundTripLosses(Losses({{"patch type", {"P6", "7"}}}));
+    ExpectVersion5Losses(Losses({{"patch type", {"P6", "7"}}}));
     n = 0;
     for (const Case& c : cases) {
         const std::string name = "P" + std::to_string(++n);

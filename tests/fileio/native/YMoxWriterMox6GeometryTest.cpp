@@ -532,14 +532,18 @@ TEST_F(YMoxWriterMox6GeometryTest, TransposedNurbIsWrittenFromItsFlippedCopy)
 
     // Read back, the nurb is the flipped copy; the cluster, linked to no
     // node, deforms nothing and is not written.
-    ExpectRoundTripLosses({"Model::Surface: u order 2 != 3", "Model::Surface: v order 3 != 2",
-                           "Model::Surface: u count 2 != 3", "Model::Surface: v count 3 != 2",
-                           "Model::Surface: u form 2 != 0", "Model::Surface: v form 0 != 2",
-                           "Model::Surface: u step 4 != 5", "Model::Surface: v step 5 != 4",
-                           "Model::Surface: flip uv 1 != 0", "Model::Surface: u knots 4 != 8",
-                           "Model::Surface: v knots 8 != 4", "Model::Surface: control point 1[0] 1 != 2",
-                           "Model::Surface: control point 2[0] 2 != 4", "Model::Surface: control point 3[0] 3 != 1",
-                           "Model::Surface: control point 4[0] 4 != 3", "Model::Surface: cluster count 1 != 0"});
+    const std::vector<std::string> flipped = {
+        "Model::Surface: u order 2 != 3", "Model::Surface: v order 3 != 2", "Model::Surface: u count 2 != 3",
+        "Model::Surface: v count 3 != 2", "Model::Surface: u form 2 != 0", "Model::Surface: v form 0 != 2",
+        "Model::Surface: u step 4 != 5", "Model::Surface: v step 5 != 4", "Model::Surface: flip uv 1 != 0",
+        "Model::Surface: u knots 4 != 8", "Model::Surface: v knots 8 != 4",
+        "Model::Surface: control point 1[0] 1 != 2", "Model::Surface: control point 2[0] 2 != 4",
+        "Model::Surface: control point 3[0] 3 != 1", "Model::Surface: control point 4[0] 4 != 3",
+        "Model::Surface: cluster count 1 != 0"};
+    ExpectRoundTripLosses(flipped);
+    // The version-5 layout writes the same flipped copy into the same
+    // surface fields, without a link for the unlinked cluster.
+    ExpectVersion5Losses(flipped);
     for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const FieldNode model = WriteModel("Surface", format);
@@ -581,8 +585,13 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbPointsCarryTheirWeights)
     nurb->SetPivot(ScaleAndTranslate());
     AddNode("Rational", nurb);
 
-    ExpectRoundTripLosses({"Model::Rational: control point 3[3] 0 != 1", "Model::Rational: control point 4[3] -1 != 1",
-                           "Model::Rational: control point 5[3] nan != 1"});
+    const std::vector<std::string> unweighted = {"Model::Rational: control point 3[3] 0 != 1",
+                                                 "Model::Rational: control point 4[3] -1 != 1",
+                                                 "Model::Rational: control point 5[3] nan != 1"};
+    ExpectRoundTripLosses(unweighted);
+    // The version-5 layout's "Points" carry the same weights: the same
+    // three are stored as 1.
+    ExpectVersion5Losses(unweighted);
     const Doubles points = WriteModel("Rational").Get("Points").Doubles();
     ASSERT_EQ(points.size(), 24u);
     for (int i = 0; i < 6; ++i) {
@@ -611,15 +620,19 @@ TEST_F(YMoxWriterMox6GeometryTest, NurbsWhoseArraysDisagreeWriteWhatTheyHold)
 
     // The reader refuses what does not fit: the gridless nurb comes back
     // empty, the grown one with its grid's points, both unflipped.
-    ExpectRoundTripLosses(
-        {"the reader's message: Nurb: Control point definition error (wrong number of data). U order 3 outside 1 to "
-         "the count 0\n"
-         "    Nurb: Control point definition error (wrong number of data). V order 2 outside 1 to the count 0\n"
-         "    Nurb: Control point definition error (wrong number of data). 4 point values for 0 control points\n"
-         "    Nurb: Control point definition error (wrong number of data). 28 point values for 6 control points",
-         "Model::Gridless: u order 3 != 0", "Model::Gridless: v order 2 != 0", "Model::Gridless: u knots 3 != 0",
-         "Model::Gridless: v knots 2 != 0", "Model::Gridless: control point count 1 != 0",
-         "Model::Grown: flip uv 1 != 0", "Model::Grown: control point count 7 != 6"});
+    const std::vector<std::string> refused = {
+        "the reader's message: Nurb: Control point definition error (wrong number of data). U order 3 outside 1 to "
+        "the count 0\n"
+        "    Nurb: Control point definition error (wrong number of data). V order 2 outside 1 to the count 0\n"
+        "    Nurb: Control point definition error (wrong number of data). 4 point values for 0 control points\n"
+        "    Nurb: Control point definition error (wrong number of data). 28 point values for 6 control points",
+        "Model::Gridless: u order 3 != 0", "Model::Gridless: v order 2 != 0", "Model::Gridless: u knots 3 != 0",
+        "Model::Gridless: v knots 2 != 0", "Model::Gridless: control point count 1 != 0",
+        "Model::Grown: flip uv 1 != 0", "Model::Grown: control point count 7 != 6"};
+    ExpectRoundTripLosses(refused);
+    // The version-5 layout has the same surface fields and no others, so
+    // it can say no more of them: the same refusals, word for word.
+    ExpectVersion5Losses(refused);
     const FieldNode first = WriteModel("Gridless");
     EXPECT_EQ(first.Get("Points").Doubles(), (Doubles{1, 2, 3, 1}));
     EXPECT_EQ(first.Get("NurbOrder").Ints(), (Ints{3, 2}));
@@ -677,6 +690,18 @@ TEST_F(YMoxWriterMox6GeometryTest, PatchBodyAndSurfaceElements)
                            "Model::P3: u type -1 != 2", "Model::P3: v type 2 != 4",
                            "Model::P3 layer 0 normals: element present on one side only", "Model::P4: u type 5 != 3",
                            "Model::P4: v type 3 != 4", "Model::P4 layer 0 normals: element present on one side only"});
+    // The version-5 layout writes a type without a name "Linear", keeping
+    // the other direction's type in its place. It holds a surface's
+    // materials only as its "Material" records, so a layer of normals (not
+    // kept for a surface) and a material element naming no material has
+    // nothing to be written by and comes back as no layer at all.
+    ExpectVersion5Losses({"Model::P1: layer count 1 != 0", // normals and a material element naming none
+                          "Model::P2: v type 9 != 4",      // a type without a name
+                          "Model::P2: layer count 1 != 0", // as P1's
+                          "Model::P3: u type -1 != 4",     // a type without a name
+                          "Model::P3: layer count 1 != 0", // as P1's
+                          "Model::P4: u type 5 != 4",      // a type without a name
+                          "Model::P4: layer count 1 != 0"}); // as P1's
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
