@@ -152,7 +152,8 @@ void YMoxWriterMox5::WriteMaterial(YMoxMaterial* material)
     writeColor(material5::kSpecular, values.GetSpecular());
     writeColor(material5::kEmissive, values.GetEmissive());
     // Stored 0 to 1, written 0 to 100 (the reader's scale for this version).
-    file.WriteField(material5::kShininess, YMoxColor::Clamp(values.GetShininess() / YMoxMaterial::kShininessScale) * 100.0);
+    file.WriteField(material5::kShininess,
+                    YMoxColor::Clamp(values.GetShininess() / YMoxMaterial::kShininessScale) * 100.0);
     file.WriteField(material5::kAlpha, values.GetOpacity());
     file.WriteField(material5::kReflectivity, values.GetReflectivity());
     WriteAnimatedNames(FlagsOf(mMaterialAnimated, static_cast<const YMoxMaterial*>(material)),
