@@ -427,6 +427,27 @@ TEST_F(YMoxWriterMox5SurfacesTest, AMaterialKeepsValuesAFloatCannotHoldInTheFile
     ExpectDoubles(record.Get("Reflectivity"), {0.35});
 }
 
+TEST_F(YMoxWriterMox5SurfacesTest, AMaterialAndATextureTwoMeshesShareComeBackOnceAndShared)
+{
+    // Each mesh's record carries its own copy of both; the reader makes one
+    // object of each again.
+    RoundTripAtEnd();
+    YMoxMaterial* material = manager->CreateMaterial("Clay");
+    YMoxTexture* texture = manager->CreateTexture("Grain");
+    for (const char* name : {"Left", "Right"}) {
+        YMoxMesh* mesh = AddMesh(name, {YVector4(0, 0, 0, 1), YVector4(1, 0, 0, 1), YVector4(0, 1, 0, 1)}, {});
+        ASSERT_EQ(mesh->AddMaterial(material, 0), 0);
+        ASSERT_EQ(mesh->AddTexture(texture, 0), 0);
+        YMoxLayer* layer = mesh->GetLayer(0);
+        for (YMoxLayerElement* element : {static_cast<YMoxLayerElement*>(layer->GetMaterials()),
+                                          static_cast<YMoxLayerElement*>(layer->GetTextures())}) {
+            element->SetMappingMode(YMoxLayerElement::eAllSame);
+            element->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+            ASSERT_TRUE(element->SetIndexArray(std::vector<int>{0}.data(), 1));
+        }
+    }
+}
+
 TEST_F(YMoxWriterMox5SurfacesTest, NullObjectsWriteNoRecord)
 {
     bool linked = true;
