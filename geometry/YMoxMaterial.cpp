@@ -17,9 +17,6 @@ namespace {
 
 const char* const kMaterialErrors[] = {"Take node error"};
 
-// The shininess channel and property hold the 0..1 shininess times this.
-constexpr double kShininessScale = 128.0;
-
 // The material's channels, in the order a take node gets them; colours
 // have the children X, Y and Z.
 struct MaterialChannel {
@@ -60,7 +57,7 @@ YMoxMaterialProperties::YMoxMaterialProperties(YMoxMaterial* owner) : mOwner(own
     (void)mSpecular.Set(YMoxColor(0.2, 0.2, 0.2));
     (void)mOpacity.Set(1.0);
     (void)mReflectivity.Set(0.3);
-    (void)mShininess.Set(0.05 * kShininessScale);
+    (void)mShininess.Set(0.05 * YMoxMaterial::kShininessScale);
 }
 
 YMoxMaterialProperties::~YMoxMaterialProperties() = default;
@@ -193,11 +190,12 @@ void YMoxMaterial::SetDefaultValues(ETakeChannel first, int count, const double*
     for (int i = 0; i < count && throughCurves; ++i)
         throughCurves = take->GetChannelCurve(static_cast<ETakeChannel>(static_cast<int>(first) + i)) != nullptr;
     if (throughCurves) {
-        // A bound curve passes the value on to the property.
+        // A bound curve passes the value on to the property as a float; the
+        // property then takes it as given, so that it keeps what a file
+        // stored in full.
         for (int i = 0; i < count; ++i)
             take->GetChannelCurve(static_cast<ETakeChannel>(static_cast<int>(first) + i))
                 ->SetValue(static_cast<float>(values[i]));
-        return;
     }
     if (count == 1) {
         (void)property.SetDouble(values[0]);

@@ -100,6 +100,8 @@ public:
     int GetObjectKind() const override { return eMoxKindMaterial; }
     YMoxPropertyHandler* GetProperties() override { return mProperties.get(); }
     YMoxMaterialProperties* GetMaterialProperties() const { return mProperties.get(); }
+    // The "Shininess" channel and property hold the 0..1 shininess times this.
+    static constexpr double kShininessScale = 128.0;
     // Empty name and flags.
     YString GetTypeName() const override { return YString(); }
     YStringList GetTypeFlags() const override { return YStringList(); }

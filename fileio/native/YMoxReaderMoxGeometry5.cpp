@@ -57,6 +57,12 @@ YMoxLayerElementTexture& TexturesOf(YMoxLayer& layer)
     return *layer.SetTextures(std::make_unique<YMoxLayerElementTexture>());
 }
 
+bool HoldsNoElement(const YMoxLayer& layer)
+{
+    return !layer.GetNormals() && !layer.GetMaterials() && !layer.GetTextures() && !layer.GetPolygonGroups() &&
+           !layer.GetUVs() && !layer.GetVertexColors();
+}
+
 bool IsMesh(const YMoxGeometry& geometry) { return geometry.GetAttributeType() == eMoxAttributeMesh; }
 
 // values held to count entries, missing ones 0; how many were missing.
@@ -95,6 +101,7 @@ void YMoxReaderMox::ReadVersion5MeshFields(YMoxMesh& mesh, int geometryVersion)
         return;
     mVersion5PolygonsKept[0] = mesh.GetPolygonCount();
     mVersion5PolygonsKept[1] = mesh.GetPolygonVertexCount();
+    const bool hadLayers = mesh.GetLayerCount() > 0;
     ReadMeshNormals(mesh);
     ReadPolygonGroups(mesh);
     ReadVertexColorInfo(mesh);
@@ -106,6 +113,11 @@ void YMoxReaderMox::ReadVersion5MeshFields(YMoxMesh& mesh, int geometryVersion)
     ReadGeometryUVInfo(mesh);
     if (geometryVersion <= geometry5::kLastLegacyTextureLayers)
         FixLegacyTextureLayers(mesh);
+    // The steps make layer 0 to place its elements in; one that ends up
+    // holding none (a mesh without polygons, materials or textures: its
+    // "Materials" and texture keys name nothing) is not the mesh's.
+    if (!hadLayers && mesh.GetLayerCount() == 1 && HoldsNoElement(*mesh.GetLayer(0)))
+        mesh.ClearLayers();
 }
 
 void YMoxReaderMox::ReadMeshNormals(YMoxMesh& mesh)

@@ -143,14 +143,19 @@ void YMoxWriterMox5::WriteMaterial(YMoxMaterial* material)
         const double rgb[] = {color.red, color.green, color.blue};
         file.WriteFieldArray(name, rgb, 3);
     };
-    writeColor(material5::kAmbient, material->GetDefaultAmbient());
-    writeColor(material5::kDiffuse, material->GetDefaultDiffuse());
-    writeColor(material5::kSpecular, material->GetDefaultSpecular());
-    writeColor(material5::kEmissive, material->GetDefaultEmissive());
+    // The default values as the properties hold them, in full: the default
+    // take's curves hold them as floats only (the other native writer
+    // stores the same properties).
+    const YMoxMaterialProperties& values = *material->GetMaterialProperties();
+    writeColor(material5::kAmbient, values.GetAmbient());
+    writeColor(material5::kDiffuse, values.GetDiffuse());
+    writeColor(material5::kSpecular, values.GetSpecular());
+    writeColor(material5::kEmissive, values.GetEmissive());
     // Stored 0 to 1, written 0 to 100 (the reader's scale for this version).
-    file.WriteField(material5::kShininess, material->GetShininess() * 100.0);
-    file.WriteField(material5::kAlpha, material->GetOpacity());
-    file.WriteField(material5::kReflectivity, material->GetReflectivity());
+    file.WriteField(material5::kShininess,
+                    YMoxColor::Clamp(values.GetShininess() / YMoxMaterial::kShininessScale) * 100.0);
+    file.WriteField(material5::kAlpha, values.GetOpacity());
+    file.WriteField(material5::kReflectivity, values.GetReflectivity());
     WriteAnimatedNames(FlagsOf(mMaterialAnimated, static_cast<const YMoxMaterial*>(material)),
                        surface5::kMaterialAnimated, static_cast<int>(std::size(surface5::kMaterialAnimated)));
     file.FieldWriteBlockEnd();

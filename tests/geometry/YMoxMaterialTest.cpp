@@ -98,6 +98,23 @@ TEST_F(YMoxMaterialTest, NumbersAreClampedAndShininessScaled)
     EXPECT_EQ(material->GetDefaultTakeNode()->GetMaterialShininess()->GetValue(), 0.0f);
 }
 
+TEST_F(YMoxMaterialTest, DefaultSettersLeaveThePropertiesTheValuesAsGiven)
+{
+    // The curves hold floats; the properties, which files store, keep what
+    // was given in full.
+    YMoxMaterial* material = Make("M");
+    material->SetDefaultAmbient(0.1, 0.7, 0.9);
+    material->SetDefaultReflectivity(0.35);
+    material->SetDefaultShininess(0.33);
+    EXPECT_EQ(PropertyColor(material, "Ambient"), YMoxColor(0.1, 0.7, 0.9));
+    EXPECT_EQ(material->GetAmbient().red, AsFloat(0.1));
+    EXPECT_EQ(PropertyDouble(material, "Reflectivity"), 0.35);
+    EXPECT_EQ(material->GetReflectivity(), AsFloat(0.35));
+    EXPECT_EQ(PropertyDouble(material, "Shininess"), 0.33 * YMoxMaterial::kShininessScale);
+    EXPECT_EQ(material->GetDefaultTakeNode()->GetMaterialShininess()->GetValue(),
+              static_cast<float>(0.33 * YMoxMaterial::kShininessScale));
+}
+
 TEST_F(YMoxMaterialTest, DefaultColoursReachThePropertiesButLaterTakesAreCopiesOnly)
 {
     YMoxMaterial* material = Make("M");

@@ -251,13 +251,21 @@ TEST_F(YMoxWriterMox5GeometryTest, MeshBodyFieldsByNameOrderAndValue)
         normals->AddDirect(YVector4(1, 0, 0));
     auto* materials =
         Make<YMoxLayerElementMaterial>(layer0, YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
-    materials->AddDirect(Material("Red"));
-    materials->AddDirect(Material("Blue"));
+    // Appended straight to elements of a mesh in the scene: counted with the
+    // scene as the layers' own adding counts them.
+    for (const char* name : {"Red", "Blue"}) {
+        YMoxMaterial* material = Material(name);
+        materials->AddDirect(material);
+        mesh->CountAppended(material);
+    }
     ASSERT_TRUE(materials->SetIndexArray(std::vector<int>{1, 0}.data(), 2));
     auto* textures =
         Make<YMoxLayerElementTexture>(layer0, YMoxLayerElement::eByPolygon, YMoxLayerElement::eIndexToDirect);
-    textures->AddDirect(Texture("Wood"));
-    textures->AddDirect(Texture("Stone"));
+    for (const char* name : {"Wood", "Stone"}) {
+        YMoxTexture* texture = Texture(name);
+        textures->AddDirect(texture);
+        mesh->CountAppended(texture);
+    }
     ASSERT_TRUE(textures->SetIndexArray(std::vector<int>{0, 1}.data(), 2));
     auto* uvs = Make<YMoxLayerElementUV>(layer0, YMoxLayerElement::eByPolygonVertex, YMoxLayerElement::eIndexToDirect);
     uvs->AddDirect(YVector2(0, 0));

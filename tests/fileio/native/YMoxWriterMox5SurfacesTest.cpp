@@ -20,6 +20,8 @@
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox5.h"
 #include "geometry/YMoxCluster.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxTexture.h"
@@ -394,6 +396,56 @@ TEST_F(YMoxWriterMox5SurfacesTest, AMaterialWritesItsDefaultValuesWithShininessI
     ExpectDoubles(record.Get("Alpha"), {0.5});
     ExpectDoubles(record.Get("Reflectivity"), {0.75});
     EXPECT_EQ(record.Find("AnimatedProperty"), nullptr);
+}
+
+TEST_F(YMoxWriterMox5SurfacesTest, AMaterialKeepsValuesAFloatCannotHoldInTheFileAndReadBack)
+{
+    // The default take's curves hold a float of each value; the file holds
+    // the values as given, and the material of a mesh reads them back so
+    // (the round trip at the end compares the properties).
+    RoundTripAtEnd();
+    YMoxMesh* mesh = AddMesh("Ball", {YVector4(0, 0, 0, 1), YVector4(1, 0, 0, 1), YVector4(0, 1, 0, 1)}, {});
+    YMoxMaterial* material = manager->CreateMaterial("Clay");
+    ASSERT_EQ(mesh->AddMaterial(material, 0), 0);
+    YMoxLayerElementMaterial* element = mesh->GetLayer(0)->GetMaterials();
+    element->SetMappingMode(YMoxLayerElement::eAllSame);
+    element->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+    ASSERT_TRUE(element->SetIndexArray(std::vector<int>{0}.data(), 1));
+    material->SetDefaultAmbient(0.1, 0.7, 0.9);
+    material->SetDefaultDiffuse(0.3, 0.6, 0.2);
+    material->SetDefaultShininess(0.33);
+    material->SetDefaultOpacity(0.6);
+    material->SetDefaultReflectivity(0.35);
+    const auto steps = [&](YMoxWriterMox5& writer) { Writer::WriteMaterial(writer, material); };
+    const FieldNode record = ReadBinary(WriteRecords(true, steps)).Get("Material");
+    ExpectDoubles(record.Get("Ambient"), {0.1, 0.7, 0.9});
+    ExpectDoubles(record.Get("Diffuse"), {0.3, 0.6, 0.2});
+    // The specular colour is the set's own default.
+    ExpectDoubles(record.Get("Specular"), {0.2, 0.2, 0.2});
+    ExpectDoubles(record.Get("Shininess"), {33.0});
+    ExpectDoubles(record.Get("Alpha"), {0.6});
+    ExpectDoubles(record.Get("Reflectivity"), {0.35});
+}
+
+TEST_F(YMoxWriterMox5SurfacesTest, AMaterialAndATextureTwoMeshesShareComeBackOnceAndShared)
+{
+    // Each mesh's record carries its own copy of both; the reader makes one
+    // object of each again.
+    RoundTripAtEnd();
+    YMoxMaterial* material = manager->CreateMaterial("Clay");
+    YMoxTexture* texture = manager->CreateTexture("Grain");
+    for (const char* name : {"Left", "Right"}) {
+        YMoxMesh* mesh = AddMesh(name, {YVector4(0, 0, 0, 1), YVector4(1, 0, 0, 1), YVector4(0, 1, 0, 1)}, {});
+        ASSERT_EQ(mesh->AddMaterial(material, 0), 0);
+        ASSERT_EQ(mesh->AddTexture(texture, 0), 0);
+        YMoxLayer* layer = mesh->GetLayer(0);
+        for (YMoxLayerElement* element : {static_cast<YMoxLayerElement*>(layer->GetMaterials()),
+                                          static_cast<YMoxLayerElement*>(layer->GetTextures())}) {
+            element->SetMappingMode(YMoxLayerElement::eAllSame);
+            element->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+            ASSERT_TRUE(element->SetIndexArray(std::vector<int>{0}.data(), 1));
+        }
+    }
 }
 
 TEST_F(YMoxWriterMox5SurfacesTest, NullObjectsWriteNoRecord)

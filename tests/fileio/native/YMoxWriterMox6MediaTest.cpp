@@ -124,6 +124,16 @@ std::vector<double> Doubles(const FieldNode* field)
     return ::testing::AssertionSuccess();
 }
 
+// The version-5 layout has no texture or material objects: a geometry
+// carries records of those its layers hold, and a clip is named only by
+// those texture records (and camera backgrounds). What these scenes list
+// without a geometry using it has no record there.
+const std::vector<std::string> kUnheldRedAndWood = {
+    "materials: material \"Material::Red\" missing", // listed by the scene only: no geometry carries it
+    "textures: texture \"Texture::Wood\" missing",   // on a null node: no geometry carries it
+    "clips: clip \"Video::Wood\" missing",           // its texture has no record to name it
+};
+
 class YMoxWriterMox6MediaTest : public moxtest::WriterSceneTest {
 public:
     YMoxWriterMox6MediaTest()
@@ -201,6 +211,7 @@ TEST_F(YMoxWriterMox6MediaTest, ObjectsAreWrittenWhateverTheOptionsButCountedAnd
     };
     ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(manager->CreateMaterial("Red")));
     Texture("Wood", dir.File("wood.tif"));
+    ExpectVersion5Losses(kUnheldRedAndWood);
     for (const Case& c : cases) {
         for (const bool on : {true, false}) {
             SCOPED_TRACE(std::string(c.kind) + (on ? " on" : " off"));
@@ -231,6 +242,7 @@ TEST_F(YMoxWriterMox6MediaTest, ObjectsAndTheirFieldsComeInTheirOrder)
 {
     ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(manager->CreateMaterial("Red")));
     Texture("Wood", dir.File("wood.tif"));
+    ExpectVersion5Losses(kUnheldRedAndWood);
     Deformer("Skin", "Skin");
     std::string path;
     FieldNode doc;
@@ -274,6 +286,11 @@ TEST_F(YMoxWriterMox6MediaTest, MaterialsStoreTheirShadingModelInLowerCase)
         material->SetMultiLayer(c.multiLayer);
         ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
     }
+    // Listed by the scene only, no geometry carries them.
+    ExpectVersion5Losses({"materials: material \"Material::Shiny\" missing",
+                          "materials: material \"Material::Flat\" missing",
+                          "materials: material \"Material::Plain\" missing",
+                          "materials: material \"Material::None\" missing"});
     for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         FieldNode doc;
@@ -313,6 +330,13 @@ TEST_F(YMoxWriterMox6MediaTest, TexturesStoreNamesPlacementAlphaSourceAndCroppin
     placed->SetStoredCropping(1, 2, 3, 4);
     // The setter's arguments become cropping 1, 3, 2 and 4.
     Texture("Cropped", "")->SetCropping(10, 20, 30, 40);
+    // On a null node, no geometry carries the textures; the clip's texture
+    // has no record to name it.
+    ExpectVersion5Losses({"textures: texture \"Texture::A0\" missing", "textures: texture \"Texture::A1\" missing",
+                          "textures: texture \"Texture::A2\" missing", "textures: texture \"Texture::A3\" missing",
+                          "textures: texture \"Texture::Am\" missing",
+                          "textures: texture \"Texture::Placed\" missing",
+                          "textures: texture \"Texture::Cropped\" missing", "clips: clip \"Video::Grain\" missing"});
     for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         FieldNode doc;
@@ -349,6 +373,10 @@ TEST_F(YMoxWriterMox6MediaTest, AClipSetBeforeItsTextureJoinedTheSceneIsWrittenW
     ASSERT_TRUE(video->SetFileName("/maps/knots.tif"));
     ASSERT_TRUE(texture->GetTextureProperties()->ConnectSrc(video->GetVideoProperties()));
     ASSERT_TRUE(Node("Trunk")->GetNodeProperties()->ConnectSrc(texture->GetProperties()));
+    ExpectVersion5Losses({
+        "textures: texture \"Texture::Bark\" missing", // on a null node: no geometry carries it
+        "clips: clip \"Video::Knots\" missing",        // its texture has no record to name it
+    });
     FieldNode doc;
     ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatAscii, &doc));
     const FieldNode* clip = Object(doc, "Video", "Video::Knots");
@@ -549,6 +577,10 @@ TEST_F(YMoxWriterMox6EmbedTest, ClipsEmbedTheirFileOnceWithoutTouchingIt)
     // Two clips name the same file.
     Texture("Wood", source);
     Texture("Oak", source);
+    // On a null node, no geometry carries the textures, and their clips
+    // have no texture record to name them.
+    ExpectVersion5Losses({"textures: texture \"Texture::Wood\" missing", "textures: texture \"Texture::Oak\" missing",
+                          "clips: clip \"Video::Wood\" missing", "clips: clip \"Video::Oak\" missing"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         YImageReaderRegistry* registry = nullptr;
@@ -606,6 +638,11 @@ TEST_F(YMoxWriterMox6EmbedTest, AsciiFilesAndOptionTwelveOffEmbedNothingAndBareC
     // Read back, the clip the scene lists without a use comes after the
     // one its texture brings in.
     ExpectRoundTripLosses({"clips: clip order differs"});
+    ExpectVersion5Losses({
+        "textures: texture \"Texture::Wood\" missing", // on a null node: no geometry carries it
+        "clips: clip \"Video::Bare\" missing",         // media records hold only files textures or cameras name
+        "clips: clip \"Video::Wood\" missing",         // its texture has no record to name it
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         options->SetBoolOption(12, c.embed);
@@ -640,6 +677,11 @@ TEST_F(YMoxWriterMox6EmbedTest, AFileTooLargeOrUnreadableIsLeftOutAndNamed)
     Texture("Dot", small);
     const std::string missing = dir.File("missing.tif");
     Texture("Gone", missing);
+    // On a null node, no geometry carries the textures, and their clips
+    // have no texture record to name them.
+    ExpectVersion5Losses({"textures: texture \"Texture::Wood\" missing", "textures: texture \"Texture::Dot\" missing",
+                          "textures: texture \"Texture::Gone\" missing", "clips: clip \"Video::Wood\" missing",
+                          "clips: clip \"Video::Dot\" missing", "clips: clip \"Video::Gone\" missing"});
     YMoxWriterMox6 writer(manager.get(), nullptr);
     writer.SetEmbedSizeLimit(static_cast<int64_t>(sourceBytes.size()) - 1);
     FieldNode doc;
@@ -665,6 +707,10 @@ TEST_F(YMoxWriterMox6EmbedTest, TheNoteOfAFileLeftOutOutlivesCloseAndGoesWithThe
 {
     options->SetBoolOption(12, true);
     Texture("Wood", source);
+    ExpectVersion5Losses({
+        "textures: texture \"Texture::Wood\" missing", // on a null node: no geometry carries it
+        "clips: clip \"Video::Wood\" missing",         // its texture has no record to name it
+    });
     YMoxWriterMox6 writer(manager.get(), nullptr);
     writer.SetEmbedSizeLimit(static_cast<int64_t>(sourceBytes.size()) - 1);
     // An old data folder beside the target that cannot be deleted whole:

@@ -299,6 +299,10 @@ TEST_F(YMoxWriterMox6Test, AnObjectReachedThroughManyNodesIsConnectedOnce)
     ASSERT_TRUE(material->GetProperties()->ConnectSrc(texture->GetProperties()));
     for (const char* name : {"A", "B", "C"})
         ASSERT_TRUE(Node(name)->GetProperties()->ConnectSrc(material->GetProperties()));
+    // The version-5 layout holds materials and textures only in the records
+    // of the geometries using them: these feed null nodes.
+    ExpectVersion5Losses({"materials: material \"Material::Shared\" missing",
+                          "textures: texture \"Texture::Wood\" missing"});
     FieldNode doc;
     ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
     int materialToNode = 0;
@@ -403,6 +407,10 @@ TEST_F(YMoxWriterMox6Test, ComputedTakeSpansIncludeMaterialAndTextureKeys)
     ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
     ASSERT_TRUE(scene->GetSceneRegistry()->AddTexture(texture));
     Node("Idle");
+    // The version-5 layout holds materials and textures only in the records
+    // of the geometries using them: these are only listed by the scene.
+    ExpectVersion5Losses({"materials: material \"Material::Glow\" missing",
+                          "textures: texture \"Texture::Fade\" missing"});
     ASSERT_TRUE(scene->CreateTake("Pulse"));
     const auto key = [](YMoxTakeNodeContainer* object, const char* channel, long long seconds) {
         ASSERT_TRUE(object->SetCurrentTakeNodeByName("Pulse"));
