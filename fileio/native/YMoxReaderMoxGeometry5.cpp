@@ -139,7 +139,8 @@ void YMoxReaderMox::ReadPolygonGroups(YMoxMesh& mesh)
                  .c_str());
     for (int p = 0; p < polygons; ++p)
         static_cast<void>(mesh.SetPolygonGroup(p, fits ? groups[static_cast<size_t>(p)] : 0));
-    if (!fits)
+    // Group -1 is no group: polygons all without one get no element.
+    if (!fits || std::all_of(groups.begin(), groups.end(), [](int group) { return group == -1; }))
         return;
     YMoxLayer& layer = Layer0(mesh);
     YMoxLayerElementPolygonGroup* element = layer.GetPolygonGroups();
@@ -210,6 +211,8 @@ void YMoxReaderMox::ReadGeometryContents(YMoxGeometry& geometry)
     if (!mFile)
         return;
     ReadGeometryMaterials(geometry);
+    if (!IsMesh(geometry))
+        ReadSurfaceMaterials(geometry);
     ReadGeometryTextures();
     static_cast<void>(ReadGeometryLinks(geometry));
     static_cast<void>(ReadGeometryShapes(geometry));
@@ -237,6 +240,22 @@ void YMoxReaderMox::ReadGeometryMaterials(YMoxGeometry& geometry)
         }
         mFile->FieldReadEnd();
     }
+}
+
+void YMoxReaderMox::ReadSurfaceMaterials(YMoxGeometry& geometry)
+{
+    // A nurb or patch states only how many materials it has: they cover the
+    // whole surface, one for all, the last one named (as a mesh's are
+    // without an index of their own).
+    YMoxLayer* layer = geometry.GetLayerCount() > 0 ? geometry.GetLayer(0) : nullptr;
+    YMoxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+    if (!materials || materials->GetDirectCount() == 0)
+        return;
+    const int stated = mFile->FieldReadNamedInt(layer::kMaterials, materials->GetDirectCount());
+    materials->SetMappingMode(YMoxLayerElement::eAllSame);
+    materials->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+    materials->ClearIndexArray();
+    materials->AddIndex(std::clamp(stated, 1, materials->GetDirectCount()) - 1);
 }
 
 void YMoxReaderMox::ReadGeometryTextures()
