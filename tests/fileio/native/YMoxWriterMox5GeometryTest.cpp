@@ -128,24 +128,15 @@ constexpr const char* kRecordsNotYet =
     "until mended: the version-5800 writer's \"Material\" and \"Texture\" records are not written yet";
 
 constexpr ExpectedLoss kExpectedLosses[] = {
-    {"normals", "Model::%s layer 0 normals: element present on one side only", kReaderNotYet},
-    {"materials", "Model::%s layer 0 materials: element present on one side only", kReaderNotYet},
-    {"textures", "Model::%s layer 0 textures: element present on one side only", kReaderNotYet},
-    {"uvs", "Model::%s layer 0 uvs: element present on one side only", kReaderNotYet},
-    {"colors", "Model::%s layer 0 vertex colors: element present on one side only", kReaderNotYet},
-    {"group", "Model::%s polygon %s: group %s != -1", kReaderNotYet},
     {"layers", "Model::%s: layer count %s != 0", kReaderNotYet},
-    {"shapes", "Model::%s: shape count %s != 0", kReaderNotYet},
-    // The shape's property and channel come from the shape the reader
-    // makes, which then gives the channel its own name back.
-    {"shape property", "Model::%s: property \"%s\" missing", kReaderNotYet},
-    {"shape channel", "Model::%s take/Default: channel \"%s\" missing", kReaderNotYet},
-    {"shape channel name", "Model::%s take/Default: channel \"%s (Shape)\" not expected", kReaderNotYet},
     {"material record", "materials: material \"Material::%s\" missing", kRecordsNotYet},
     {"texture record", "textures: texture \"Texture::%s\" missing", kRecordsNotYet},
     // What the layout cannot hold.
     {"normals by polygon", "Model::%s layer 0 normals: element present on one side only",
      "normals are read back one per point or one per polygon vertex, by their count: others are not written"},
+    {"group element", "Model::%s layer 0 polygon groups: element present on one side only",
+     "the layout keeps one list of polygon groups, which reads back as both the polygons' groups and a "
+     "polygon-group element"},
     {"patch type", "Model::%s: u type %s != 4", "a patch type without a name is written linear, as it reads"},
 };
 
@@ -182,7 +173,8 @@ public:
     YMoxWriterMox5GeometryTest()
     {
         RoundTripAtEnd();
-        roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
+        // Only the version-5800 encodings, which every round trip adds.
+        roundTrip.encodings = {};
     }
 
     // Writes the scene in the format; the file's path.
@@ -266,13 +258,7 @@ TEST_F(YMoxWriterMox5GeometryTest, MeshBodyFieldsByNameOrderAndValue)
     auto* colors = Make<YMoxLayerElementVertexColor>(layer0, YMoxLayerElement::eByVertice, YMoxLayerElement::eDirect);
     for (int i = 0; i < 5; ++i)
         colors->AddDirect(YMoxColor(0.25 * i, 0.5, 0.75, 1.0));
-    ExpectRoundTripLosses(Losses({{"normals", {"Tri"}},
-                                  {"materials", {"Tri"}},
-                                  {"textures", {"Tri"}},
-                                  {"uvs", {"Tri"}},
-                                  {"colors", {"Tri"}},
-                                  {"group", {"Tri", "0", "5"}},
-                                  {"group", {"Tri", "1", "5"}}}));
+    ExpectVersion5Losses(Losses({{"group element", {"Tri"}}}));
 
     for (int format : kFormats) {
         SCOPED_TRACE(format);
@@ -523,7 +509,7 @@ TEST_F(YMoxWriterMox5GeometryTest, NormalsByPolygonAreALossOfTheLayout)
     YMoxMesh* mesh = AddMesh("Faceted", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     Make<YMoxLayerElementNormal>(mesh->GetLayer(0), YMoxLayerElement::eByPolygon, YMoxLayerElement::eDirect)
         ->AddDirect(YVector4(0, 0, 1));
-    ExpectRoundTripLosses(Losses({{"normals by polygon", {"Faceted"}}}));
+    ExpectVersion5Losses(Losses({{"normals by polygon", {"Faceted"}}}));
     EXPECT_EQ(WriteModel("Faceted").Find("Normals"), nullptr);
 }
 
@@ -801,10 +787,6 @@ TEST_F(YMoxWriterMox5GeometryTest, ShapesComeWithTheRecordsBeforeTheMeshFields)
     std::vector<YVector4> points = {{0, 0, 0}, {1, 0.5, 0}, {0, 1, 0}};
     ASSERT_TRUE(shape->SetControlPoints(points.data(), 3));
     ASSERT_GE(mesh->AddShape(shape, "Smile"), 0);
-    ExpectRoundTripLosses(Losses({{"shapes", {"Face", "1"}},
-                                  {"shape property", {"Face", "Smile"}},
-                                  {"shape channel", {"Face", "Smile"}},
-                                  {"shape channel name", {"Face", "Smile"}}}));
 
     const FieldNode model = WriteModel("Face");
     const FieldNode& record = model.Get("Shape");
