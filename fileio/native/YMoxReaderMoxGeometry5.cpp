@@ -458,10 +458,26 @@ void YMoxReaderMox::ReadLayerUVs(YMoxGeometry& geometry, YMoxLayer& layer, bool&
 
 // --- layer 0 of a mesh ------------------------------------------------------------------------------
 
+namespace {
+
+// The material element of layer 0 when it holds materials: an assignation
+// without any names nothing, and would leave behind a layer the mesh never
+// had.
+YMoxLayerElementMaterial* HeldMaterials(YMoxMesh& mesh)
+{
+    YMoxLayer* layer = mesh.GetLayerCount() > 0 ? mesh.GetLayer(0) : nullptr;
+    YMoxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+    return materials && materials->GetDirectCount() > 0 ? materials : nullptr;
+}
+
+} // namespace
+
 void YMoxReaderMox::ReadMaterialAssignation(YMoxMesh& mesh)
 {
     const YString materials(mFile->FieldReadNamedString(geometry5::kMaterialAssignation, ""));
-    if (materials == geometry5::kByVertice)
+    if (!HeldMaterials(mesh))
+        ; // nothing to assign
+    else if (materials == geometry5::kByVertice)
         static_cast<void>(mesh.InitMaterialIndices(YMoxMesh::eModeByVertice));
     else if (materials == geometry5::kByPolygon)
         static_cast<void>(mesh.InitMaterialIndices(YMoxMesh::eModeByPolygon));
@@ -478,12 +494,10 @@ void YMoxReaderMox::ReadMaterialIndices(YMoxMesh& mesh)
 {
     bool present = false;
     std::vector<int> indices = ReadIntField(*mFile, layer::kMaterials, &present);
-    if (!present)
+    YMoxLayerElementMaterial* materials = HeldMaterials(mesh);
+    if (!present || !materials)
         return;
-    YMoxLayer& layer = Layer0(mesh);
-    YMoxLayerElementMaterial* materials = layer.GetMaterials();
-    if (!materials)
-        materials = layer.SetMaterials(std::make_unique<YMoxLayerElementMaterial>());
+    YMoxLayer& layer = *mesh.GetLayer(0);
     const int reference = materials->GetReferenceMode();
     if (reference == YMoxLayerElement::eIndex || reference == YMoxLayerElement::eIndexToDirect) {
         if (materials->GetMappingMode() == YMoxLayerElement::eByPolygon)
@@ -497,11 +511,10 @@ void YMoxReaderMox::ReadMaterialIndices(YMoxMesh& mesh)
 
 void YMoxReaderMox::ReadTextureIndices(YMoxMesh& mesh)
 {
-    YMoxLayer& layer = Layer0(mesh);
     bool present = false;
     std::vector<int> ids = ReadIntField(*mFile, layer::kTextureId, &present);
     if (present) {
-        YMoxLayerElementTexture& textures = TexturesOf(layer);
+        YMoxLayerElementTexture& textures = TexturesOf(Layer0(mesh));
         if (textures.GetMappingMode() == YMoxLayerElement::eByPolygon)
             ids = KeptPolygonValues(std::move(ids), false);
         std::vector<int> indices = textures.GetIndexArray();
@@ -509,7 +522,9 @@ void YMoxReaderMox::ReadTextureIndices(YMoxMesh& mesh)
         textures.TakeIndexArray(std::move(indices));
         return;
     }
-    YMoxLayerElementTexture* textures = layer.GetTextures();
+    if (mesh.GetLayerCount() == 0)
+        return;
+    YMoxLayerElementTexture* textures = mesh.GetLayer(0)->GetTextures();
     const int count = mesh.GetTextureCount(0);
     if (!textures || count < 1)
         return;
