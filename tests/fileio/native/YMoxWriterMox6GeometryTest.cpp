@@ -841,7 +841,15 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
                           "Model::Face shape 6 layer 0 normals: reference \"IndexToDirect\" != \"Direct\"",
                           "Model::Face shape 6 layer 0 normals: direct[3][0] 1 != 0",
                           "Model::Face shape 6 layer 0 normals: direct[3][2] 0 != 1",
-                          "Model::Sheet shape 0: control point count 0 != 1"});
+                          "Model::Sheet shape 0: control point count 0 != 1",
+                          // A surface's shapes are stored by number there
+                          // ("Shape 01", channel "Shape 01 (Shape)"), the form
+                          // other readers of the layout know them by.
+                          "Model::Sheet: property \"Flat\" missing",
+                          "Model::Sheet: property \"Shape 01\" not expected",
+                          "Model::Sheet take/Default: channel \"Flat\" missing",
+                          "Model::Sheet take/Default: channel \"Shape 01\" not expected",
+                          "Model::Sheet shape 0: name \"Flat\" != \"Shape 01\""});
     const FieldNode model = WriteModel("Face");
     const auto shapes = model.All("Shape");
     ASSERT_EQ(shapes.size(), std::size(cases));
