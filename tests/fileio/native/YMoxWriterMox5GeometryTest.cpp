@@ -330,7 +330,8 @@ TEST_F(YMoxWriterMox5GeometryTest, MaterialNumbersCountTheModelsMaterialListAndN
         // No material element: one 0.
         {-1, YMoxLayerElement::eIndexToDirect, {}, {}, "AllSame", {0}},
     };
-    SkipRoundTrip("the version-5 reader reads no material element yet: the round trips below show it");
+    SkipRoundTrip("its index arrays fall short or name no material on purpose, and the file numbers them as "
+                  "list positions, which read back as other indices");
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "M" + std::to_string(++n);
@@ -409,7 +410,8 @@ TEST_F(YMoxWriterMox5GeometryTest, TextureLayersAfterTheFirstAreLegacyLayersNumb
     indexed->AddDirect(YVector2(0.25, 0.75));
     indexed->AddDirect(YVector2(0.5, 0.5));
     ASSERT_TRUE(indexed->SetIndexArray(std::vector<int>{0, 1, 1, 9, 0, 1}.data(), 6));
-    SkipRoundTrip("the version-5 reader reads no texture layer yet: the round trips below show it");
+    SkipRoundTrip("its texture and UV ids name nothing on purpose, and the file numbers them as list "
+                  "positions, which read back as other ids");
 
     const FieldNode model = WriteModel("Layered");
     EXPECT_EQ(model.Get("TextureMode").S(), "ByPolygon");
@@ -478,7 +480,17 @@ TEST_F(YMoxWriterMox5GeometryTest, NormalsAreWrittenOnlyInAFormTheReaderTakesBac
         {YMoxLayerElement::eAllSame, YMoxLayerElement::eDirect, 1, {}, 0},
         {YMoxLayerElement::eByVertice, YMoxLayerElement::eIndex, 4, {0, 1, 2, 3}, 0},
     };
-    SkipRoundTrip("the version-5 reader reads no normals yet: the round trips below show it");
+    // What is not written is lost; normals through an index array come
+    // back one per item, directly.
+    ExpectVersion5Losses({"Model::N3 layer 0 normals: reference \"IndexToDirect\" != \"Direct\"",
+                          "Model::N3 layer 0 normals: index count 4 != 0",
+                          "Model::N3 layer 0 normals: direct count 2 != 4",
+                          "Model::N4 layer 0 normals: element present on one side only",
+                          "Model::N5 layer 0 normals: element present on one side only",
+                          "Model::N6 layer 0 normals: element present on one side only",
+                          "Model::N7 layer 0 normals: element present on one side only",
+                          "Model::N8 layer 0 normals: element present on one side only",
+                          "Model::N9 layer 0 normals: element present on one side only"});
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "N" + std::to_string(++n);
@@ -548,7 +560,7 @@ TEST_F(YMoxWriterMox5GeometryTest, UVsAndColoursAreWrittenInTheFormsTheLayoutHol
     strayTextures->AddDirect(Texture("A"));
     strayTextures->AddDirect(Texture("B"));
     strayTextures->AddIndex(1);
-    SkipRoundTrip("the version-5 reader reads no UVs or colours yet: the round trips below show it");
+    SkipRoundTrip("its UV, colour and texture ids are stray or too few on purpose, and are written as 0");
 
     const FieldNode strayModel = WriteModel("Stray");
     EXPECT_EQ(strayModel.Get("GeometryUVInfo/TextureUVVerticeIndex").Ints(), (Ints{1, 1, 0, 1, 0, 0}));
@@ -615,7 +627,7 @@ TEST_F(YMoxWriterMox5GeometryTest, PolygonGroupsAreWrittenWheneverOneIsNotZero)
         for (int p = 0; p < 2; ++p)
             ASSERT_TRUE(mesh->SetPolygonGroup(p, groupsOf[m][static_cast<size_t>(p)]));
     }
-    SkipRoundTrip("the version-5 reader reads no polygon groups yet: the round trips below show it");
+    ExpectVersion5Losses(Losses({{"group element", {"G1"}}, {"group element", {"G2"}}}));
     for (size_t m = 0; m < groupsOf.size(); ++m) {
         const std::string name = "G" + std::to_string(m);
         SCOPED_TRACE(name);
