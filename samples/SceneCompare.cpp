@@ -215,7 +215,8 @@ private:
     void Attribute(const std::string& where, YMoxNodeAttribute* a, YMoxNodeAttribute* b);
     void GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxGeometryBase& b, const YMoxXMatrix& pivotA,
                       const YMoxXMatrix& pivotB, bool weighted);
-    void Layers(const std::string& where, YMoxLayerContainer& a, YMoxLayerContainer& b);
+    void Layers(const std::string& where, YMoxLayerContainer& a, YMoxLayerContainer& b, const YMoxXMatrix& turnA,
+                const YMoxXMatrix& turnB);
     void Element(const std::string& where, const YMoxLayerElement* a, const YMoxLayerElement* b);
     template <class T, class Same>
     void ElementArray(const std::string& where, const YMoxLayerElementArray<T>* a, const YMoxLayerElementArray<T>* b,
@@ -590,8 +591,33 @@ YVector4 Placed(const YMoxXMatrix& pivot, const YVector4& p)
     return placed;
 }
 
-// Points are compared where the pivot places them: a file holds only the
-// placed points, so a pivot and points that place them alike are equal.
+// The pivot's rotation alone (scaling, shear and translation dropped): what
+// turns a normal along with the points the pivot places.
+YMoxXMatrix Turn(const YMoxXMatrix& pivot)
+{
+    return YMoxXMatrix(YVector4(0, 0, 0), pivot.GetR(), YVector4(1, 1, 1));
+}
+
+// A direction turned by a pure rotation, the fourth component as it is;
+// unchanged, stray values and all, by no rotation.
+YVector4 Turned(const YMoxXMatrix& turn, const YVector4& v)
+{
+    bool identity = true;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            identity = identity && turn.Get(r, c) == (r == c ? 1.0 : 0.0);
+    if (identity)
+        return v;
+    YVector4 turned = v;
+    double* out[3] = {&turned.x, &turned.y, &turned.z};
+    for (int c = 0; c < 3; ++c)
+        *out[c] = v.x * turn.Get(0, c) + v.y * turn.Get(1, c) + v.z * turn.Get(2, c);
+    return turned;
+}
+
+// Points are compared where the pivot places them, and normals turned by
+// its rotation: a file may hold only the placed points with their normals,
+// so a pivot and points that place them alike are equal.
 // The fourth component counts only where it is a weight (a nurb's own
 // points); elsewhere it is unused and files do not keep it.
 void Comparer::GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxGeometryBase& b,
@@ -609,10 +635,11 @@ void Comparer::GeometryBase(const std::string& where, YMoxGeometryBase& a, YMoxG
             SameNumbers(where, "control point " + std::to_string(i), xv, yv, weighted ? 4 : 3);
         }
     }
-    Layers(where, a, b);
+    Layers(where, a, b, Turn(pivotA), Turn(pivotB));
 }
 
-void Comparer::Layers(const std::string& where, YMoxLayerContainer& a, YMoxLayerContainer& b)
+void Comparer::Layers(const std::string& where, YMoxLayerContainer& a, YMoxLayerContainer& b,
+                      const YMoxXMatrix& turnA, const YMoxXMatrix& turnB)
 {
     if (a.GetLayerCount() != b.GetLayerCount()) {
         SameInt(where, "layer count", a.GetLayerCount(), b.GetLayerCount());
@@ -623,7 +650,9 @@ void Comparer::Layers(const std::string& where, YMoxLayerContainer& a, YMoxLayer
         const YMoxLayer* lb = b.GetLayer(l);
         const std::string at = where + " layer " + std::to_string(l);
         const auto sameVector = [&](const std::string& w, const std::string& what, const YVector4& x,
-                                    const YVector4& y) { SameVector(w, what, x, y); };
+                                    const YVector4& y) {
+            SameVector(w, what, Turned(turnA, x), Turned(turnB, y));
+        };
         ElementArray(at + " normals", la->GetNormals(), lb->GetNormals(), sameVector);
         ElementObjects(at + " materials", la->GetMaterials(), lb->GetMaterials());
         ElementObjects(at + " textures", la->GetTextures(), lb->GetTextures());

@@ -405,6 +405,7 @@ private:
     // The inline "Material" records into layer 0 (materials option) and
     // the inline "Texture" records into mModelTextures (textures option).
     void ReadGeometryMaterials(YMoxGeometry& geometry);
+    void ReadSurfaceMaterials(YMoxGeometry& geometry);
     void ReadGeometryTextures();
     // The "GeometryLayer" records, by position: a mesh's n-th goes to
     // layer n + 1 (its first texture layer is the model-level one), any

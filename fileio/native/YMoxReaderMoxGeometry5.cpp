@@ -151,7 +151,8 @@ void YMoxReaderMox::ReadPolygonGroups(YMoxMesh& mesh)
                  .c_str());
     for (int p = 0; p < polygons; ++p)
         static_cast<void>(mesh.SetPolygonGroup(p, fits ? groups[static_cast<size_t>(p)] : 0));
-    if (!fits)
+    // Group -1 is no group: polygons all without one get no element.
+    if (!fits || std::all_of(groups.begin(), groups.end(), [](int group) { return group == -1; }))
         return;
     YMoxLayer& layer = Layer0(mesh);
     YMoxLayerElementPolygonGroup* element = layer.GetPolygonGroups();
@@ -222,6 +223,8 @@ void YMoxReaderMox::ReadGeometryContents(YMoxGeometry& geometry)
     if (!mFile)
         return;
     ReadGeometryMaterials(geometry);
+    if (!IsMesh(geometry))
+        ReadSurfaceMaterials(geometry);
     ReadGeometryTextures();
     static_cast<void>(ReadGeometryLinks(geometry));
     static_cast<void>(ReadGeometryShapes(geometry));
@@ -249,6 +252,22 @@ void YMoxReaderMox::ReadGeometryMaterials(YMoxGeometry& geometry)
         }
         mFile->FieldReadEnd();
     }
+}
+
+void YMoxReaderMox::ReadSurfaceMaterials(YMoxGeometry& geometry)
+{
+    // A nurb or patch states only how many materials it has: they cover the
+    // whole surface, one for all, the last one named (as a mesh's are
+    // without an index of their own).
+    YMoxLayer* layer = geometry.GetLayerCount() > 0 ? geometry.GetLayer(0) : nullptr;
+    YMoxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+    if (!materials || materials->GetDirectCount() == 0)
+        return;
+    const int stated = mFile->FieldReadNamedInt(layer::kMaterials, materials->GetDirectCount());
+    materials->SetMappingMode(YMoxLayerElement::eAllSame);
+    materials->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+    materials->ClearIndexArray();
+    materials->AddIndex(std::clamp(stated, 1, materials->GetDirectCount()) - 1);
 }
 
 void YMoxReaderMox::ReadGeometryTextures()
@@ -451,10 +470,26 @@ void YMoxReaderMox::ReadLayerUVs(YMoxGeometry& geometry, YMoxLayer& layer, bool&
 
 // --- layer 0 of a mesh ------------------------------------------------------------------------------
 
+namespace {
+
+// The material element of layer 0 when it holds materials: an assignation
+// without any names nothing, and would leave behind a layer the mesh never
+// had.
+YMoxLayerElementMaterial* HeldMaterials(YMoxMesh& mesh)
+{
+    YMoxLayer* layer = mesh.GetLayerCount() > 0 ? mesh.GetLayer(0) : nullptr;
+    YMoxLayerElementMaterial* materials = layer ? layer->GetMaterials() : nullptr;
+    return materials && materials->GetDirectCount() > 0 ? materials : nullptr;
+}
+
+} // namespace
+
 void YMoxReaderMox::ReadMaterialAssignation(YMoxMesh& mesh)
 {
     const YString materials(mFile->FieldReadNamedString(geometry5::kMaterialAssignation, ""));
-    if (materials == geometry5::kByVertice)
+    if (!HeldMaterials(mesh))
+        ; // nothing to assign
+    else if (materials == geometry5::kByVertice)
         static_cast<void>(mesh.InitMaterialIndices(YMoxMesh::eModeByVertice));
     else if (materials == geometry5::kByPolygon)
         static_cast<void>(mesh.InitMaterialIndices(YMoxMesh::eModeByPolygon));
@@ -471,12 +506,10 @@ void YMoxReaderMox::ReadMaterialIndices(YMoxMesh& mesh)
 {
     bool present = false;
     std::vector<int> indices = ReadIntField(*mFile, layer::kMaterials, &present);
-    if (!present)
+    YMoxLayerElementMaterial* materials = HeldMaterials(mesh);
+    if (!present || !materials)
         return;
-    YMoxLayer& layer = Layer0(mesh);
-    YMoxLayerElementMaterial* materials = layer.GetMaterials();
-    if (!materials)
-        materials = layer.SetMaterials(std::make_unique<YMoxLayerElementMaterial>());
+    YMoxLayer& layer = *mesh.GetLayer(0);
     const int reference = materials->GetReferenceMode();
     if (reference == YMoxLayerElement::eIndex || reference == YMoxLayerElement::eIndexToDirect) {
         if (materials->GetMappingMode() == YMoxLayerElement::eByPolygon)
@@ -490,11 +523,10 @@ void YMoxReaderMox::ReadMaterialIndices(YMoxMesh& mesh)
 
 void YMoxReaderMox::ReadTextureIndices(YMoxMesh& mesh)
 {
-    YMoxLayer& layer = Layer0(mesh);
     bool present = false;
     std::vector<int> ids = ReadIntField(*mFile, layer::kTextureId, &present);
     if (present) {
-        YMoxLayerElementTexture& textures = TexturesOf(layer);
+        YMoxLayerElementTexture& textures = TexturesOf(Layer0(mesh));
         if (textures.GetMappingMode() == YMoxLayerElement::eByPolygon)
             ids = KeptPolygonValues(std::move(ids), false);
         std::vector<int> indices = textures.GetIndexArray();
@@ -502,7 +534,9 @@ void YMoxReaderMox::ReadTextureIndices(YMoxMesh& mesh)
         textures.TakeIndexArray(std::move(indices));
         return;
     }
-    YMoxLayerElementTexture* textures = layer.GetTextures();
+    if (mesh.GetLayerCount() == 0)
+        return;
+    YMoxLayerElementTexture* textures = mesh.GetLayer(0)->GetTextures();
     const int count = mesh.GetTextureCount(0);
     if (!textures || count < 1)
         return;

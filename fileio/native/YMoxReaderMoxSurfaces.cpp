@@ -117,6 +117,11 @@ void AddDifference(const std::vector<int>& indexes, int i, const double* d, YVec
 void ReadShapeNormals(YMoxFieldFile& file, YMoxShape& shape, YMoxGeometry& mesh, const std::vector<int>& indexes,
                       int& skipped)
 {
+    // Without normals of the mesh the offsets have nothing to move.
+    const YMoxLayer* meshLayer = mesh.GetLayerCount() > 0 ? mesh.GetLayer(0) : nullptr;
+    const YMoxLayerElementNormal* meshNormals = meshLayer ? meshLayer->GetNormals() : nullptr;
+    if (!meshNormals)
+        return;
     if (shape.GetLayerCount() == 0)
         static_cast<void>(shape.CreateLayer());
     YMoxLayer* layer = shape.GetLayer(0);
@@ -125,12 +130,7 @@ void ReadShapeNormals(YMoxFieldFile& file, YMoxShape& shape, YMoxGeometry& mesh,
         normals = layer->SetNormals(std::make_unique<YMoxLayerElementNormal>());
     normals->SetMappingMode(YMoxLayerElement::eByVertice);
     normals->SetReferenceMode(YMoxLayerElement::eDirect);
-    const YMoxLayer* meshLayer = mesh.GetLayer(0);
-    const YMoxLayerElementNormal* meshNormals = meshLayer ? meshLayer->GetNormals() : nullptr;
-    std::vector<YVector4> copy;
-    if (meshNormals)
-        copy = meshNormals->GetDirectArray();
-    normals->TakeDirectArray(std::move(copy));
+    normals->TakeDirectArray(std::vector<YVector4>(meshNormals->GetDirectArray()));
     if (normals->GetDirectCount() == 0)
         return;
     YVector4* items = normals->GetDirectData();

@@ -3,6 +3,7 @@
 // covers is reported, named where it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -400,6 +401,38 @@ TEST(MoxSceneCompare, PointsCountWhereThePivotPlacesThemAndTheirWOnlyAsANurbsWei
     const std::vector<std::string> differences = moxsamples::CompareScenes(*a.scene, *b.scene);
     EXPECT_EQ(differences.front(), "Model::Hips/Model::Knee: control point 0[0] 0 != 1");
     EXPECT_EQ(differences.size(), 12u) << moxsamples::JoinDifferences(differences);
+}
+
+TEST(MoxSceneCompare, NormalsCountTurnedByThePivotsRotationAlone)
+{
+    // A pivot turning a quarter about z (and scaling and moving, which a
+    // normal ignores): normals turned back the other way compare equal,
+    // unturned ones do not.
+    const YMoxXMatrix pivot(YVector4(5, 0, 0), YVector4(0, 0, 90), YVector4(2, 2, 2));
+    const auto placeAlike = [&](Built& s) {
+        s.mesh->SetPivot(pivot);
+        for (int i = 0; i < s.mesh->GetControlPointsCount(); ++i) {
+            YVector4& p = s.mesh->GetControlPoints()[i];
+            p = YVector4(p.y / 2, (5 - p.x) / 2, p.z / 2, p.w);
+        }
+    };
+    Built a, b;
+    placeAlike(b);
+    auto& normals = b.layer->GetNormals()->GetDirectArray();
+    std::vector<YVector4> turnedBack;
+    for (const YVector4& n : normals)
+        turnedBack.emplace_back(n.y, -n.x, n.z, n.w);
+    ASSERT_TRUE(b.layer->GetNormals()->SetDirectArray(turnedBack.data(), static_cast<int>(turnedBack.size())));
+    const std::vector<std::string> equal = moxsamples::CompareScenes(*a.scene, *b.scene);
+    for (const std::string& line : equal)
+        EXPECT_EQ(line.find("normals"), std::string::npos) << line;
+
+    Built c, d;
+    placeAlike(d);
+    const std::vector<std::string> unturned = moxsamples::CompareScenes(*c.scene, *d.scene);
+    EXPECT_NE(std::find(unturned.begin(), unturned.end(), "Model::Hips/Model::Knee layer 1 normals: direct[1][0] 0 != -1"),
+              unturned.end())
+        << moxsamples::JoinDifferences(unturned);
 }
 
 TEST(MoxSceneCompare, ListsStopAtTheLimit)

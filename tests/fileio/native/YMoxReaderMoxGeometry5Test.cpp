@@ -224,6 +224,9 @@ TEST_F(YMoxReaderMoxGeometry5Test, PolygonGroupsOnePerPolygonMakeAnElementAnyOth
         {"one more", fan, {5, 6, 7, 8}, {0, 0, 0}, false},
         // The dropped polygon's group goes with it.
         {"a dropped polygon's too", {0, 1, ~2, 0, 99, ~3, 0, 3, ~4}, {5, 6, 7}, {5, 7}, true},
+        // Group -1 is none: no element of -1s.
+        {"none a polygon", fan, {-1, -1, -1}, {-1, -1, -1}, false},
+        {"one of them none", fan, {-1, 6, -1}, {-1, 6, -1}, true},
     };
     for (const Case& c : cases) {
         YMoxMesh* mesh = ReadMesh([&](YMoxFieldFile& f) {
@@ -241,7 +244,7 @@ TEST_F(YMoxReaderMoxGeometry5Test, PolygonGroupsOnePerPolygonMakeAnElementAnyOth
             EXPECT_EQ(groups->GetMappingMode(), YMoxLayerElement::eByPolygon);
             EXPECT_EQ(groups->GetReferenceMode(), YMoxLayerElement::eIndex);
             EXPECT_EQ(groups->GetIndexArray(), c.read) << c.what;
-        } else {
+        } else if (c.groups.size() != 3) {
             EXPECT_TRUE(MessageHolds("PolygonGroup: " + std::to_string(c.groups.size()) + " groups for 3 polygons"))
                 << message;
         }
@@ -632,6 +635,55 @@ TEST_F(YMoxReaderMoxGeometry5Test, MaterialAssignationSetsTheMappingAndMaterials
             EXPECT_EQ(materials->GetReferenceMode(), YMoxLayerElement::eDirect) << c.assignation;
             EXPECT_EQ(materials->GetIndexCount(), 0) << c.assignation;
         }
+    }
+}
+
+TEST_F(YMoxReaderMoxGeometry5Test, AnAssignationWithoutMaterialsOrTexturesLeavesAMeshWithoutLayers)
+{
+    // Points only, as a mesh without polygons, materials or textures is
+    // written: no layer is made for what names nothing.
+    YMoxMesh* mesh = ReadMesh([](YMoxFieldFile& f) {
+        Doubles(f, "Vertices", {0, 0, 0, 1, 0, 0});
+        f.WriteField("MaterialAssignation", "AllSame");
+        Ints(f, "Materials", {0});
+    });
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetLayerCount(), 0);
+}
+
+TEST_F(YMoxReaderMoxGeometry5Test, ASurfacesMaterialsAreOneForAllNamingTheLastOfTheStatedCountWithinThoseRead)
+{
+    struct Case {
+        const char* what;
+        int materials; // inline "Material" records
+        int stated;    // the "Materials" value; -1: no field
+        int index;
+    };
+    const Case cases[] = {
+        {"one of one", 1, 1, 0},
+        {"the last of two", 2, 2, 1},
+        {"the first of two stated", 2, 1, 0},
+        {"more stated than read", 2, 1000, 1},
+        {"none stated", 2, 0, 0},
+        {"a negative count", 2, -5, 0},
+        {"no field: all those read", 2, -1, 1},
+    };
+    for (const Case& c : cases) {
+        auto* nurb = Read<YMoxNurb>([&](YMoxFieldFile& f) {
+            f.WriteField("Type", "Nurb");
+            for (int m = 0; m < c.materials; ++m)
+                Material(f, m == 0 ? "Red" : "Blue", 1.0);
+            if (c.stated != -1)
+                f.WriteField("Materials", int32_t{c.stated});
+        });
+        ASSERT_NE(nurb, nullptr) << c.what;
+        ASSERT_GE(nurb->GetLayerCount(), 1) << c.what;
+        const YMoxLayerElementMaterial* materials = nurb->GetLayer(0)->GetMaterials();
+        ASSERT_NE(materials, nullptr) << c.what;
+        EXPECT_EQ(materials->GetDirectCount(), c.materials) << c.what;
+        EXPECT_EQ(materials->GetMappingMode(), YMoxLayerElement::eAllSame) << c.what;
+        EXPECT_EQ(materials->GetReferenceMode(), YMoxLayerElement::eIndexToDirect) << c.what;
+        EXPECT_EQ(materials->GetIndexArray(), (Ids{c.index})) << c.what;
     }
 }
 

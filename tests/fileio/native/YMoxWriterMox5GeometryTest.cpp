@@ -128,24 +128,15 @@ constexpr const char* kRecordsNotYet =
     "until mended: the version-5800 writer's \"Material\" and \"Texture\" records are not written yet";
 
 constexpr ExpectedLoss kExpectedLosses[] = {
-    {"normals", "Model::%s layer 0 normals: element present on one side only", kReaderNotYet},
-    {"materials", "Model::%s layer 0 materials: element present on one side only", kReaderNotYet},
-    {"textures", "Model::%s layer 0 textures: element present on one side only", kReaderNotYet},
-    {"uvs", "Model::%s layer 0 uvs: element present on one side only", kReaderNotYet},
-    {"colors", "Model::%s layer 0 vertex colors: element present on one side only", kReaderNotYet},
-    {"group", "Model::%s polygon %s: group %s != -1", kReaderNotYet},
     {"layers", "Model::%s: layer count %s != 0", kReaderNotYet},
-    {"shapes", "Model::%s: shape count %s != 0", kReaderNotYet},
-    // The shape's property and channel come from the shape the reader
-    // makes, which then gives the channel its own name back.
-    {"shape property", "Model::%s: property \"%s\" missing", kReaderNotYet},
-    {"shape channel", "Model::%s take/Default: channel \"%s\" missing", kReaderNotYet},
-    {"shape channel name", "Model::%s take/Default: channel \"%s (Shape)\" not expected", kReaderNotYet},
     {"material record", "materials: material \"Material::%s\" missing", kRecordsNotYet},
     {"texture record", "textures: texture \"Texture::%s\" missing", kRecordsNotYet},
     // What the layout cannot hold.
     {"normals by polygon", "Model::%s layer 0 normals: element present on one side only",
      "normals are read back one per point or one per polygon vertex, by their count: others are not written"},
+    {"group element", "Model::%s layer 0 polygon groups: element present on one side only",
+     "the layout keeps one list of polygon groups, which reads back as both the polygons' groups and a "
+     "polygon-group element"},
     {"patch type", "Model::%s: u type %s != 4", "a patch type without a name is written linear, as it reads"},
 };
 
@@ -182,7 +173,8 @@ public:
     YMoxWriterMox5GeometryTest()
     {
         RoundTripAtEnd();
-        roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
+        // Only the version-5800 encodings, which every round trip adds.
+        roundTrip.encodings = {};
     }
 
     // Writes the scene in the format; the file's path.
@@ -274,13 +266,7 @@ TEST_F(YMoxWriterMox5GeometryTest, MeshBodyFieldsByNameOrderAndValue)
     auto* colors = Make<YMoxLayerElementVertexColor>(layer0, YMoxLayerElement::eByVertice, YMoxLayerElement::eDirect);
     for (int i = 0; i < 5; ++i)
         colors->AddDirect(YMoxColor(0.25 * i, 0.5, 0.75, 1.0));
-    ExpectRoundTripLosses(Losses({{"normals", {"Tri"}},
-                                  {"materials", {"Tri"}},
-                                  {"textures", {"Tri"}},
-                                  {"uvs", {"Tri"}},
-                                  {"colors", {"Tri"}},
-                                  {"group", {"Tri", "0", "5"}},
-                                  {"group", {"Tri", "1", "5"}}}));
+    ExpectVersion5Losses(Losses({{"group element", {"Tri"}}}));
 
     for (int format : kFormats) {
         SCOPED_TRACE(format);
@@ -352,7 +338,8 @@ TEST_F(YMoxWriterMox5GeometryTest, MaterialNumbersCountTheModelsMaterialListAndN
         // No material element: one 0.
         {-1, YMoxLayerElement::eIndexToDirect, {}, {}, "AllSame", {0}},
     };
-    SkipRoundTrip("the version-5 reader reads no material element yet: the round trips below show it");
+    SkipRoundTrip("its index arrays fall short or name no material on purpose, and the file numbers them as "
+                  "list positions, which read back as other indices");
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "M" + std::to_string(++n);
@@ -431,7 +418,8 @@ TEST_F(YMoxWriterMox5GeometryTest, TextureLayersAfterTheFirstAreLegacyLayersNumb
     indexed->AddDirect(YVector2(0.25, 0.75));
     indexed->AddDirect(YVector2(0.5, 0.5));
     ASSERT_TRUE(indexed->SetIndexArray(std::vector<int>{0, 1, 1, 9, 0, 1}.data(), 6));
-    SkipRoundTrip("the version-5 reader reads no texture layer yet: the round trips below show it");
+    SkipRoundTrip("its texture and UV ids name nothing on purpose, and the file numbers them as list "
+                  "positions, which read back as other ids");
 
     const FieldNode model = WriteModel("Layered");
     EXPECT_EQ(model.Get("TextureMode").S(), "ByPolygon");
@@ -500,7 +488,17 @@ TEST_F(YMoxWriterMox5GeometryTest, NormalsAreWrittenOnlyInAFormTheReaderTakesBac
         {YMoxLayerElement::eAllSame, YMoxLayerElement::eDirect, 1, {}, 0},
         {YMoxLayerElement::eByVertice, YMoxLayerElement::eIndex, 4, {0, 1, 2, 3}, 0},
     };
-    SkipRoundTrip("the version-5 reader reads no normals yet: the round trips below show it");
+    // What is not written is lost; normals through an index array come
+    // back one per item, directly.
+    ExpectVersion5Losses({"Model::N3 layer 0 normals: reference \"IndexToDirect\" != \"Direct\"",
+                          "Model::N3 layer 0 normals: index count 4 != 0",
+                          "Model::N3 layer 0 normals: direct count 2 != 4",
+                          "Model::N4 layer 0 normals: element present on one side only",
+                          "Model::N5 layer 0 normals: element present on one side only",
+                          "Model::N6 layer 0 normals: element present on one side only",
+                          "Model::N7 layer 0 normals: element present on one side only",
+                          "Model::N8 layer 0 normals: element present on one side only",
+                          "Model::N9 layer 0 normals: element present on one side only"});
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "N" + std::to_string(++n);
@@ -531,7 +529,7 @@ TEST_F(YMoxWriterMox5GeometryTest, NormalsByPolygonAreALossOfTheLayout)
     YMoxMesh* mesh = AddMesh("Faceted", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
     Make<YMoxLayerElementNormal>(mesh->GetLayer(0), YMoxLayerElement::eByPolygon, YMoxLayerElement::eDirect)
         ->AddDirect(YVector4(0, 0, 1));
-    ExpectRoundTripLosses(Losses({{"normals by polygon", {"Faceted"}}}));
+    ExpectVersion5Losses(Losses({{"normals by polygon", {"Faceted"}}}));
     EXPECT_EQ(WriteModel("Faceted").Find("Normals"), nullptr);
 }
 
@@ -570,7 +568,7 @@ TEST_F(YMoxWriterMox5GeometryTest, UVsAndColoursAreWrittenInTheFormsTheLayoutHol
     strayTextures->AddDirect(Texture("A"));
     strayTextures->AddDirect(Texture("B"));
     strayTextures->AddIndex(1);
-    SkipRoundTrip("the version-5 reader reads no UVs or colours yet: the round trips below show it");
+    SkipRoundTrip("its UV, colour and texture ids are stray or too few on purpose, and are written as 0");
 
     const FieldNode strayModel = WriteModel("Stray");
     EXPECT_EQ(strayModel.Get("GeometryUVInfo/TextureUVVerticeIndex").Ints(), (Ints{1, 1, 0, 1, 0, 0}));
@@ -637,7 +635,7 @@ TEST_F(YMoxWriterMox5GeometryTest, PolygonGroupsAreWrittenWheneverOneIsNotZero)
         for (int p = 0; p < 2; ++p)
             ASSERT_TRUE(mesh->SetPolygonGroup(p, groupsOf[m][static_cast<size_t>(p)]));
     }
-    SkipRoundTrip("the version-5 reader reads no polygon groups yet: the round trips below show it");
+    ExpectVersion5Losses(Losses({{"group element", {"G1"}}, {"group element", {"G2"}}}));
     for (size_t m = 0; m < groupsOf.size(); ++m) {
         const std::string name = "G" + std::to_string(m);
         SCOPED_TRACE(name);
@@ -807,10 +805,6 @@ TEST_F(YMoxWriterMox5GeometryTest, ShapesComeWithTheRecordsBeforeTheMeshFields)
     std::vector<YVector4> points = {{0, 0, 0}, {1, 0.5, 0}, {0, 1, 0}};
     ASSERT_TRUE(shape->SetControlPoints(points.data(), 3));
     ASSERT_GE(mesh->AddShape(shape, "Smile"), 0);
-    ExpectRoundTripLosses(Losses({{"shapes", {"Face", "1"}},
-                                  {"shape property", {"Face", "Smile"}},
-                                  {"shape channel", {"Face", "Smile"}},
-                                  {"shape channel name", {"Face", "Smile"}}}));
 
     const FieldNode model = WriteModel("Face");
     const FieldNode& record = model.Get("Shape");

@@ -145,6 +145,13 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
     // Read back, the empty layer and the one whose only element is not
     // written are gone.
     ExpectRoundTripLosses({"Model::Tri: layer count 4 != 2"});
+    ExpectVersion5Losses({
+        // Only layer 0 and the texture layers have fields there: layer 1's
+        // materials and the all-same colours have none.
+        "Model::Tri: layer count 4 != 1",
+        // Only layer 0's materials are written with a geometry.
+        "materials: material \"Material::D\" missing",
+    });
     for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         const FieldNode model = WriteModel("Tri", format);
@@ -204,6 +211,16 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshFieldsComeInTheirOrder)
     // mesh's points, with their normals.
     ExpectRoundTripLosses({"Model::Ordered shape 0: control point count 0 != 3",
                            "Model::Ordered shape 0: layer count 0 != 1"});
+    // The layout stores an element's values under its mapping: elements
+    // with no mapping and no values have no fields there.
+    ExpectVersion5Losses({"Model::Ordered layer 0 normals: element present on one side only",
+                          "Model::Ordered layer 0 materials: element present on one side only",
+                          "Model::Ordered layer 0 textures: element present on one side only",
+                          "Model::Ordered layer 0 polygon groups: element present on one side only",
+                          "Model::Ordered layer 0 uvs: element present on one side only",
+                          "Model::Ordered layer 0 vertex colors: element present on one side only",
+                          // As above.
+                          "Model::Ordered shape 0: control point count 0 != 3"});
     WriteModel("Ordered", YMoxWriterMox6::eFormatAscii);
     std::ifstream in(dir.File("scene1.mox"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -261,6 +278,21 @@ TEST_F(YMoxWriterMox6GeometryTest, LayerElementsByKindAndModes)
                            "Model::M9 layer 0 uvs: index count 1 != 0", "Model::M10: layer count 1 != 0",
                            "Model::M12 layer 0 materials: direct count 1 != 0", "Model::M13: layer count 1 != 0",
                            "Model::M15: layer count 1 != 0"});
+    // A mesh of one point and no polygons: the layout holds no element
+    // without values for its items (M1, M3, M5, M8, M9, M11: none or
+    // fewer than their mapping's items), none of another mapping or
+    // reference than its fields name (M2, M4, M6, M7, M10, M12), and reads
+    // materials and textures as index to direct (M13, M15); an all-same
+    // texture naming no texture reads back naming the first (M14).
+    ExpectVersion5Losses({"Model::M1: layer count 1 != 0", "Model::M2: layer count 1 != 0",
+                          "Model::M3: layer count 1 != 0", "Model::M4: layer count 1 != 0",
+                          "Model::M5: layer count 1 != 0", "Model::M6: layer count 1 != 0",
+                          "Model::M7: layer count 1 != 0", "Model::M8: layer count 1 != 0",
+                          "Model::M9: layer count 1 != 0", "Model::M10: layer count 1 != 0",
+                          "Model::M11 layer 0 materials: index count 1 != 0", "Model::M12: layer count 1 != 0",
+                          "Model::M13 layer 0 materials: reference \"Direct\" != \"IndexToDirect\"",
+                          "Model::M14 layer 0 textures: index[0] -1 != 0",
+                          "Model::M15 layer 0 textures: reference \"Direct\" != \"IndexToDirect\""});
     int n = 0;
     for (const Case& c : cases) {
         const char* keyword = YMoxLayerElement::GetKindKeyword(c.kind);
@@ -366,6 +398,9 @@ TEST_F(YMoxWriterMox6GeometryTest, LayersNameOnlyWrittenElementsByTheirPositionA
 
     // Layer 0, whose elements are none of them written, is gone.
     ExpectRoundTripLosses({"Model::Layered: layer count 3 != 2"});
+    // The layout has no field for elements without objects or of
+    // reference "Index", nor for materials of layers after the first.
+    ExpectVersion5Losses({"Model::Layered: layer count 3 != 0"});
     const FieldNode model = WriteModel("Layered");
     const auto materials = model.All("LayerElementMaterial");
     ASSERT_EQ(materials.size(), 2u);
@@ -401,6 +436,9 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshEdgeCases)
     // made for its polygons.
     ExpectRoundTripLosses({"Model::Empty: layer count 1 != 0", "Model::Empty: polygon count 1 != 0",
                            "Model::Broken: polygon count 6 != 2"});
+    // As above, and a mesh without points writes no body at all.
+    ExpectVersion5Losses({"Model::Empty: layer count 1 != 0", "Model::Empty: polygon count 1 != 0",
+                          "Model::Broken: polygon count 6 != 2"});
     const FieldNode cloud = WriteModel("Cloud");
     EXPECT_EQ(cloud.Get("Vertices").Doubles(), (Doubles{1, 2, 3}));
     EXPECT_EQ(cloud.Count("PolygonVertexIndex"), 0);
@@ -457,6 +495,8 @@ TEST_F(YMoxWriterMox6GeometryTest, PolygonsLeftOutTakeTheirElementEntriesAlong)
 
     // The two polygons left out, and the empty layer 0.
     ExpectRoundTripLosses({"Model::Gap: layer count 2 != 1", "Model::Gap: polygon count 4 != 2"});
+    // As above.
+    ExpectVersion5Losses({"Model::Gap: layer count 2 != 1", "Model::Gap: polygon count 4 != 2"});
     const FieldNode model = WriteModel("Gap");
     EXPECT_EQ(model.Get("PolygonVertexIndex").Ints(), (Ints{0, 1, -3, 2, 1, -4}));
     EXPECT_EQ(model.Get("LayerElementNormal").Get("Normals").Doubles(), (Doubles{0, 0, 1, 0, 0, -1}));
@@ -812,6 +852,29 @@ TEST_F(YMoxWriterMox6GeometryTest, ShapesStoreTheirChangedPointsAsOffsets)
                            "Model::Face shape 6 layer 0 normals: direct[3][0] 1 != 0",
                            "Model::Face shape 6 layer 0 normals: direct[3][2] 0 != 1",
                            "Model::Sheet shape 0: control point count 0 != 1"});
+    // The shape record is the same in the version-5 layout.
+    ExpectVersion5Losses({"Model::Face shape 0 layer 0 normals: direct[2][1] 1 != 0",
+                          "Model::Face shape 0 layer 0 normals: direct[2][2] 0 != 1",
+                          "Model::Face shape 1: control point count 1 != 4",
+                          "Model::Face shape 1 layer 0 normals: direct count 1 != 4",
+                          "Model::Face shape 3 layer 0 normals: mapping \"ByPolygonVertex\" != \"ByVertice\"",
+                          "Model::Face shape 3 layer 0 normals: direct count 7 != 4",
+                          "Model::Face shape 4 layer 0 normals: direct count 2 != 4",
+                          "Model::Face shape 5 layer 0 normals: mapping \"ByPolygonVertex\" != \"ByVertice\"",
+                          "Model::Face shape 5 layer 0 normals: direct[3][0] 1 != 0",
+                          "Model::Face shape 5 layer 0 normals: direct[3][2] 0 != 1",
+                          "Model::Face shape 6 layer 0 normals: reference \"IndexToDirect\" != \"Direct\"",
+                          "Model::Face shape 6 layer 0 normals: direct[3][0] 1 != 0",
+                          "Model::Face shape 6 layer 0 normals: direct[3][2] 0 != 1",
+                          "Model::Sheet shape 0: control point count 0 != 1",
+                          // A surface's shapes are stored by number there
+                          // ("Shape 01", channel "Shape 01 (Shape)"), the form
+                          // other readers of the layout know them by.
+                          "Model::Sheet: property \"Flat\" missing",
+                          "Model::Sheet: property \"Shape 01\" not expected",
+                          "Model::Sheet take/Default: channel \"Flat\" missing",
+                          "Model::Sheet take/Default: channel \"Shape 01\" not expected",
+                          "Model::Sheet shape 0: name \"Flat\" != \"Shape 01\""});
     const FieldNode model = WriteModel("Face");
     const auto shapes = model.All("Shape");
     ASSERT_EQ(shapes.size(), std::size(cases));
