@@ -14,6 +14,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/YFCurve.h"
@@ -330,7 +331,8 @@ void WriteSeedCharacter(YMoxFieldFile& f, const char* name, int inputIndex)
 }
 
 // A version-5 file of characters: links by name and by position, an input,
-// parameters and a control set, in either encoding.
+// parameters, a control set and their constraints' flags, in either
+// encoding.
 std::string WriteVersion5Characters(const moxtest::TempDir& dir, bool binary)
 {
     YMoxFileHeaderInfo header;
@@ -342,6 +344,20 @@ std::string WriteVersion5Characters(const moxtest::TempDir& dir, bool binary)
             EndBlock(f);
             WriteSeedCharacter(f, "Constraint::One", 1);
             WriteSeedCharacter(f, "Constraint::Two", 0);
+            // Their constraints, one switched off.
+            BeginBlock(f, "Constraints");
+            f.WriteField("Version", 4.0);
+            BeginBlock(f, "Group", "Constraint Group");
+            const std::pair<const char*, const char*> constraints[] = {{"Constraint::One", ""},
+                                                                       {"Constraint::Two", "Active"}};
+            for (const auto& [name, flags] : constraints) {
+                BeginBlock(f, "Constraint", name);
+                f.WriteField("Type", "Character");
+                f.WriteField("Flags", flags);
+                EndBlock(f);
+            }
+            EndBlock(f);
+            EndBlock(f);
         },
         &header);
 }

@@ -741,7 +741,10 @@ inline constexpr char kFlags[] = "Flags";
 inline constexpr char kDescription[] = "Description";
 // Values of each character's "Constraint".
 inline constexpr int kConstraintMultiLayer = 1;
+// "Flags" names this word when the character is on, nothing when it is off
+// (the character's "Active" property).
 inline constexpr char kFlagsActive[] = "Active";
+inline constexpr char kActiveProperty[] = "Active";
 inline constexpr const char* kConstraintDescription = character::kCharacterType;
 // "INPUTOUTPUTTYPE" other than none: "ACTORINDEX" is always this.
 inline constexpr int kNoIndex = -1;

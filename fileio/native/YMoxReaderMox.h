@@ -711,6 +711,10 @@ private:
     // named, by the position of its block; an input that would close a
     // cycle of inputs is refused.
     void ResolveCharacterInputs(const std::vector<YMoxCharacter*>& characters, const std::vector<int>& inputs);
+    // Version 5: "Constraints" lists the characters again with their
+    // flags; each character read (null entries skipped) whose constraint
+    // has "Flags" is switched on or off by them.
+    void ReadConstraintFlags(const std::vector<YMoxCharacter*>& characters);
 
     // --- state (YMoxReaderMox.cpp) ---
     YMoxObjectStore::Ptr mOwnFile;         // the file Open made; null when closed

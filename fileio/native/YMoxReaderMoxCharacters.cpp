@@ -1,10 +1,14 @@
 // The native reader: the version-5 "CHARACTER" block and character bodies of
 // either layout.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <deque>
 #include <numeric>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "character/YCharacterLinkTable.h"
@@ -17,6 +21,8 @@
 #include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxReaderMox.h"
 #include "kernel/YError.h"
+#include "object/YProperty.h"
+#include "scene/YMoxNameClash.h"
 #include "scene/YMoxObject.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
@@ -87,6 +93,44 @@ void EndNamedBlock(YMoxObjectStore& file)
     file.FieldReadEnd();
 }
 
+// Whether a constraint's flags text names the word, as one of the words it
+// lists (letters, digits and underscores; anything else separates them).
+bool NamesFlag(const char* flags, const char* word)
+{
+    const size_t length = std::strlen(word);
+    const auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (const char* p = flags; *p;) {
+        if (!isWordChar(*p)) {
+            ++p;
+            continue;
+        }
+        const char* start = p;
+        while (*p && isWordChar(*p))
+            ++p;
+        if (static_cast<size_t>(p - start) == length && std::strncmp(start, word, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The current block is a "Constraint" named like the character: false when
+// it is not a character's (its "Type" names another kind). Otherwise its
+// "Flags", when present, switch the character on or off.
+bool ReadConstraintFlagsInto(YMoxObjectStore& file, YMoxCharacter& target)
+{
+    const YString type = file.FieldReadNamedString(common::kType, character::kCharacterType);
+    if (std::strcmp(type.Buffer(), character::kCharacterType) != 0)
+        return false;
+    if (file.FieldReadGetInstanceCount(scene5::kFlags) == 0)
+        return true;
+    const YString flags = file.FieldReadNamedString(scene5::kFlags, "");
+    YMoxPropertyHandler* properties = target.GetProperties();
+    YProperty* active = properties ? properties->FindProperty(scene5::kActiveProperty) : nullptr;
+    if (active)
+        static_cast<void>(active->SetInt(NamesFlag(flags.Buffer(), scene5::kFlagsActive) ? 1 : 0));
+    return true;
+}
+
 } // namespace
 
 // --- version-5 characters -----------------------------------------------------------
@@ -138,6 +182,40 @@ void YMoxReaderMox::ReadCharacters(YMoxScene& scene)
     }
     NoteSkippedCharacters(skipped, refused);
     ResolveCharacterInputs(characters, inputs);
+    ReadConstraintFlags(characters);
+}
+
+void YMoxReaderMox::ReadConstraintFlags(const std::vector<YMoxCharacter*>& characters)
+{
+    YMoxObjectStore& file = *GetFile();
+    // Name without prefix -> the characters of that name in block order;
+    // each constraint of the name takes the next one, so that characters
+    // sharing a name keep their own flags and extra constraints change
+    // nothing.
+    std::unordered_map<std::string, std::deque<YMoxCharacter*>> byName;
+    for (YMoxCharacter* character : characters) {
+        if (character)
+            byName[StripNamePrefixOf(character->GetName()).Buffer()].push_back(character);
+    }
+    if (byName.empty() || !BeginNamedBlock(file, readorder::kConstraints))
+        return;
+    while (file.FieldReadBegin(readorder::kGroup)) {
+        if (EnterBlock(file)) {
+            while (file.FieldReadBegin(kind::kConstraint)) {
+                const YString name = StripNamePrefix(file.FieldReadString());
+                const auto found = byName.find(name.Buffer());
+                if (found != byName.end() && !found->second.empty() && EnterBlock(file)) {
+                    if (ReadConstraintFlagsInto(file, *found->second.front()))
+                        found->second.pop_front();
+                    file.FieldReadBlockEnd();
+                }
+                file.FieldReadEnd();
+            }
+            file.FieldReadBlockEnd();
+        }
+        file.FieldReadEnd();
+    }
+    EndNamedBlock(file);
 }
 
 bool YMoxReaderMox::CharacterFits(int made)

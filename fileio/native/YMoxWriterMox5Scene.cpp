@@ -5,7 +5,7 @@
 // switcher's indices count. "SceneGenericPersistence" holds the character
 // poses (each with its scene, written through an exporter into this file),
 // the poses and the scene information; "Constraints" lists the characters
-// in one constraint group.
+// in one constraint group, each with its flags: whether it is on.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@
 #include "fileio/native/YMoxFileSchema.h"
 #include "fileio/native/YMoxWriterMox5.h"
 #include "geometry/YMoxPose.h"
+#include "object/YProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxSceneRegistry.h"
@@ -25,6 +26,18 @@
 #include "scene/node/YMoxNode.h"
 
 using namespace moxschema;
+
+namespace {
+
+// A character without the property counts as on, as a new one is.
+bool IsCharacterActive(YMoxCharacter& character)
+{
+    YMoxPropertyHandler* properties = character.GetProperties();
+    YProperty* active = properties ? properties->FindProperty(scene5::kActiveProperty) : nullptr;
+    return !active || active->GetInt() != 0;
+}
+
+} // namespace
 
 void YMoxWriterMox5::WriteCameraSwitcher(YMoxScene& scene)
 {
@@ -121,7 +134,7 @@ void YMoxWriterMox5::WriteConstraints(YMoxScene& scene)
     mFile->FieldWriteString(scene5::kConstraintGroupName);
     mFile->FieldWriteBlockBegin();
     for (int i = 0; i < scene.GetCharacterCount(); ++i) {
-        const YMoxCharacter* character = scene.GetCharacter(i);
+        YMoxCharacter* character = scene.GetCharacter(i);
         if (!character)
             continue;
         mFile->FieldWriteBegin(kind::kConstraint);
@@ -129,7 +142,7 @@ void YMoxWriterMox5::WriteConstraints(YMoxScene& scene)
         mFile->FieldWriteBlockBegin();
         mFile->WriteField(common::kType, character::kCharacterType);
         mFile->WriteField(common::kMultiLayer, scene5::kConstraintMultiLayer);
-        mFile->WriteField(scene5::kFlags, scene5::kFlagsActive);
+        mFile->WriteField(scene5::kFlags, IsCharacterActive(*character) ? scene5::kFlagsActive : "");
         mFile->WriteField(scene5::kDescription, scene5::kConstraintDescription);
         mFile->FieldWriteBlockEnd();
         mFile->FieldWriteEnd();

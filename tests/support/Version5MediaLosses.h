@@ -27,7 +27,7 @@ inline constexpr Version5Loss kTimeModeOutsideTheTable = {
     "a mode without a row of the frame-rate table is stored as code 3 with an empty frame rate, which reads "
     "as the default mode"};
 
-// The differences of the losses, for ExpectRoundTripLosses.
+// The differences of the losses, for ExpectVersion5Losses.
 inline std::vector<std::string> LossLines(std::initializer_list<Version5Loss> losses)
 {
     std::vector<std::string> lines;

@@ -742,6 +742,50 @@ const std::vector<LayoutCase>& LayoutCases()
              EXPECT_EQ(ankle.node, models[6]);
              EXPECT_TRUE(ankle.rotationActive);
          }},
+        {"ConstraintFlagsSwitchTheirCharactersOnOrOff",
+         [](HandFile& f) {
+             for (const char* name : {"Constraint::A", "Constraint::A", "Constraint::B", "Constraint::C",
+                                      "Constraint::D", "Constraint::E"}) {
+                 f.Begin("CHARACTER");
+                 f->WriteField("CONSTRAINT", name);
+                 f.End();
+             }
+             const auto constraint = [&f](const char* name, const char* type, const char* flags) {
+                 if (name)
+                     f.Begin("Constraint", name);
+                 else
+                     f.Begin("Constraint");
+                 if (type)
+                     f->WriteField("Type", type);
+                 if (flags)
+                     f->WriteField("Flags", flags);
+                 f.End();
+             };
+             f.Begin("Constraints");
+             f->WriteField("Version", 4.0);
+             f.Begin("Group", "Constraint Group");
+             constraint("Constraint::A", "Character", "");      // the first A: off
+             constraint("A", nullptr, "Locked Active");         // the second A: on, the word among others
+             constraint("Constraint::B", "Marker", "");         // not a character's: B keeps its place
+             constraint("Constraint::B", "Character", "Active");
+             constraint("Constraint::C", "Character", nullptr); // no flags: C stays on
+             constraint("Constraint::E", "Character", "Inactive"); // the word only inside another: off
+             f->FieldWriteBegin("Constraint");                  // no block: D keeps its place
+             f->FieldWriteString("Constraint::D");
+             f->FieldWriteEnd();
+             f.End();
+             f.Begin("Group", "Second");
+             constraint("Constraint::D", "Character", "");
+             f.End();
+             f.End();
+         },
+         [](YMoxScene& s, const std::vector<YMoxNode*>&) {
+             ASSERT_EQ(s.GetCharacterCount(), 6);
+             std::vector<int> active;
+             for (int i = 0; i < 6; ++i)
+                 active.push_back(s.GetCharacter(i)->GetProperties()->FindProperty("Active")->GetInt());
+             EXPECT_EQ(active, (std::vector<int>{0, 1, 1, 1, 0, 0}));
+         }},
         {"UnnamedCharactersAreCounted",
          [](HandFile& f) {
              for (int i = 0; i < 3; ++i) {
@@ -856,6 +900,30 @@ const std::vector<HostileCase>& HostileCases()
              EXPECT_EQ(InputOf(s, 0), nullptr);
          },
          "Skipped 2000 \"CHARACTER\" block(s) holding no character"},
+        {"ConstraintsOfNoCharacterOrTooManyChangeNothing",
+         [](HandFile& f) {
+             InputCharacter(f, "Constraint::A", 0, -1);
+             f.Begin("Constraints");
+             f->WriteField("Group", 7); // no block
+             f.Begin("Group");
+             for (const char* name : {"Constraint::Ghost", "", "Constraint::A", "Constraint::A"}) {
+                 f.Begin("Constraint", name);
+                 f->WriteField("Flags", "");
+                 f.End(); // the first A switches A off; the second finds none left
+             }
+             f->FieldWriteBegin("Constraint");
+             f->FieldWriteInt(3); // a name of another kind
+             f->FieldWriteBlockBegin();
+             f->WriteField("Flags", "");
+             f.End();
+             f.End();
+             f.End();
+         },
+         [](YMoxScene& s, const std::vector<YMoxNode*>&) {
+             ASSERT_EQ(s.GetCharacterCount(), 1);
+             EXPECT_EQ(s.GetCharacter(0)->GetProperties()->FindProperty("Active")->GetInt(), 0);
+         },
+         ""},
         {"UnknownLinkNamesAndModels",
          [](HandFile& f) {
              f.Begin("CHARACTER");

@@ -336,14 +336,15 @@ TEST_F(YMoxWriterMox5CharactersTest, ALinkedCharacterReadsBackWithItsControlSet)
             EXPECT_EQ(auxA ? auxA->GetName() : YString(), auxB ? auxB->GetName() : YString());
         }
     }
-    // Links, input, parameters and properties: the scene comparison.
+    // Links, input, parameters and properties: the scene comparison (the
+    // round trip at the end adds the version-5800 encodings).
     RoundTripAtEnd();
-    roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
+    roundTrip.encodings.clear();
 }
 
 // What the version-5 layout holds no place for, each listed once:
-//   the character's own settings no solver parameter carries ("Active",
-//     "Lock", "Weight"): a "CHARACTER" record stores the parameters only;
+//   the character's weight: a "CHARACTER" record stores the solver
+//     parameters only, and its "Constraint" entry has no field for it;
 //   control-set plugs: no record of this layout holds them;
 //   an effector's auxiliary nodes 2 to 14 and the control set's use-axis
 //     flag: "EFFECTOR_AUX1" holds the first auxiliary node only, and the
@@ -371,11 +372,41 @@ TEST_F(YMoxWriterMox5CharactersTest, WhatTheLayoutCannotHoldIsTheListedLoss)
     ASSERT_NE(active, nullptr);
     ASSERT_TRUE(active->SetInt(0));
     ASSERT_EQ(scene->CreateControlSetPlug("Rig"), 0);
-    ExpectRoundTripLosses({"characters/Constraint::Body: property \"Active\" False != True",
-                           "characters/Constraint::Body: property \"Weight\" {40} != {100}",
-                           "control sets: control-set plug \"ControlSetPlug::Rig\" missing"});
+    // Switched off, the character keeps its state: its "Constraint" entry
+    // is written without the "Active" flag.
+    ExpectVersion5Losses({
+        // Neither "CHARACTER" nor "Constraint" has a field for the weight.
+        "characters/Constraint::Body: property \"Weight\" {40} != {100}",
+        // No record of the layout holds a control-set plug.
+        "control sets: control-set plug \"ControlSetPlug::Rig\" missing",
+    });
     RoundTripAtEnd();
-    roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
+    // The round trip at the end adds the version-5800 encodings.
+    roundTrip.encodings.clear();
+}
+
+// A character switched off is listed in "Constraints" without the "Active"
+// flag and reads back switched off; the one beside it stays on.
+TEST_F(YMoxWriterMox5CharactersTest, AnInactiveCharacterIsListedWithoutTheActiveFlag)
+{
+    Character("Body");
+    YMoxCharacter* idle = Character("Idle");
+    ASSERT_TRUE(idle->GetProperties()->FindProperty("Active")->SetInt(0));
+    FieldNode document, summary;
+    ASSERT_TRUE(moxtest::ReadFieldFile(Export(3), &document, &summary));
+    const std::vector<const FieldNode*> constraints = document.Get("Constraints/Group").All("Constraint");
+    ASSERT_EQ(constraints.size(), 2u);
+    EXPECT_EQ(constraints[0]->Get("Flags").S(), "Active");
+    EXPECT_EQ(constraints[1]->Get("Flags").S(), "");
+    for (int format : {3, 4}) {
+        SCOPED_TRACE(format);
+        YMoxScene* read = Import(Export(format));
+        ASSERT_EQ(read->GetCharacterCount(), 2);
+        EXPECT_EQ(read->GetCharacter(0)->GetProperties()->FindProperty("Active")->GetInt(), 1);
+        EXPECT_EQ(read->GetCharacter(1)->GetProperties()->FindProperty("Active")->GetInt(), 0);
+    }
+    RoundTripAtEnd();
+    roundTrip.encodings.clear();
 }
 
 } // namespace

@@ -52,7 +52,8 @@ public:
     YMoxWriterMox5MediaTest()
     {
         RoundTripAtEnd();
-        roundTrip.encodings = {moxtest::Encoding::eBinary5800, moxtest::Encoding::eAscii5800};
+        // The round trip at the end adds the version-5800 encodings.
+        roundTrip.encodings.clear();
     }
 
     // A texture of the file, joined to the scene through a node.
@@ -431,7 +432,8 @@ TEST_F(YMoxWriterMox5MediaTest, GobosDifferingInFileOrFlagsAreWrittenInReverseOr
     Light("L2", "/g/moon.tif", false, false, false);
     Light("Plain", nullptr, true, true, true);
     Light("L4", "/g/moon.tif", false, false, false);
-    ExpectRoundTripLosses(moxtest::LossLines({moxtest::kLightDrawFlagsWithoutGobo}));
+    // "Plain" has no gobo file, so no "Gobo" holds its draw flags.
+    ExpectVersion5Losses(moxtest::LossLines({moxtest::kLightDrawFlagsWithoutGobo}));
     const std::string path = Write(YMoxWriterMox5::eFormatAscii);
     ASSERT_FALSE(path.empty());
     const TextField root = moxtest::ReadTextFields(path);
