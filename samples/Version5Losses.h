@@ -34,6 +34,11 @@ struct Version5Loss {
     const char* what;
     // Why the version-5 layout cannot hold it, one sentence.
     const char* reason;
+    // Above 0 for a loss of precision alone: the numbers on both sides of
+    // the difference's " != " must also agree within this, relative to the
+    // larger magnitude when that is above 1, so that the entry never covers
+    // a value that is plainly wrong.
+    double within = 0.0;
 };
 
 // The whole table.
