@@ -63,10 +63,7 @@ const LossScene kScenes[] = {
          marker->SetMarkerType(eMoxMarkerIKEffector);
          marker->SetDefaultIKReachTranslation(40.0);
      },
-     // A marker read from this layout, written again, stores the reach of
-     // the properties the reader added, which hold 0: a fault of its own
-     // (YMoxWriterMox5UpgradeTest, DISABLED_AnIKEffectorKeepsItsReachWrittenAgain).
-     false},
+     true},
     {"auto keys whose slopes a float does not hold",
      [](YMoxObjectManager& manager, YMoxScene& scene) {
          YMoxNode* node = AddNode(manager, scene, "Swing");
