@@ -227,6 +227,14 @@ bool KeepsAutoFormAsUser(const YFCurve& curve, int i)
     return i > 0 && IsCubicMode(curve.GetKey(i - 1), YFCurveKey::eTangentTCB);
 }
 
+// An auto key's derivative, which the curve computes in double precision,
+// as the user key read back holds it: in single precision. Written so, the
+// curve read back writes the same file again.
+double AsUserDerivative(double derivative)
+{
+    return static_cast<double>(static_cast<float>(derivative));
+}
+
 // The left side of key i + 1 that key i (cubic, not TCB) writes when auto
 // keys are written as user keys: the next key's left derivative wherever the
 // key reading it back takes the word as one, which is after a key that reads
@@ -246,7 +254,7 @@ double NextLeftAsUser(const YFCurve& curve, int i, const YFCurveKey& k)
         return DataFloat01(k, 1);
     const bool nextReadsUser = next.IsCubic() && (IsUserOrBreak(nextMode) || IsAuto(nextMode));
     if (nextReadsUser || !(autoForm && KeepsAutoFormAsUser(curve, i)))
-        return curve.KeyGetLeftDerivative(i + 1);
+        return AsUserDerivative(curve.KeyGetLeftDerivative(i + 1));
     return DataFloat01(k, 1);
 }
 
@@ -266,7 +274,7 @@ void WriteAutoKeyAsUser(Out& out, const YFCurve& curve, int i, const YFCurveKey&
         out.Double(DataFloat01(k, 0));
     } else {
         TwoChars(out, 'U', broken ? 'b' : 's');
-        out.Double(curve.KeyGetRightDerivative(i));
+        out.Double(AsUserDerivative(curve.KeyGetRightDerivative(i)));
     }
     out.Double(NextLeftAsUser(curve, i, k));
     WriteWeightPart(out, k);

@@ -88,7 +88,6 @@
 #include "fileio/native/YMoxWriterMox6.h"
 #include "kernel/YTime.h"
 #include "samples/LargeScene.h"
-#include "samples/Version5Losses.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxTakeNode.h"
@@ -606,12 +605,8 @@ void PrintSpeed(const Medians& m, const char* label, const std::string& e)
 // anchors: rates only.
 void PrintVersion5800(const Medians& m)
 {
-    std::printf("  file version 5800 (the version-5 layout): binary %.1f MB, ASCII %.1f MB%s\n",
-                FileBytes(FilePath("v5800_b")) / 1e6, FileBytes(FilePath("v5800_a")) / 1e6,
-                moxsamples::kVersion5800RecordsWritten
-                    ? ""
-                    : "; its writer does not write geometry, surfaces, takes, media, characters and scene records "
-                      "yet, so its files hold less");
+    std::printf("  file version 5800 (the version-5 layout): binary %.1f MB, ASCII %.1f MB\n",
+                FileBytes(FilePath("v5800_b")) / 1e6, FileBytes(FilePath("v5800_a")) / 1e6);
     for (const char* e : {"b", "a"}) {
         const std::string v5800 = std::string("v5800_") + e, v6000 = std::string("read_") + e;
         const double seconds = m.Seconds(v5800), full = m.Seconds(v6000);

@@ -56,7 +56,6 @@
 #include "fileio/native/YMoxWriterMox5.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "samples/LargeScene.h"
-#include "samples/Version5Losses.h"
 
 namespace {
 
@@ -348,11 +347,7 @@ Figure Measure(const std::string& figure)
 template <typename Seconds, typename Megabytes, typename Rate>
 void PrintVersion5800(Seconds sec, Megabytes mb, Rate rate)
 {
-    std::printf("  file version 5800 (the version-5 layout): binary %.1f MB, ASCII %.1f MB%s\n", mb(9), mb(10),
-                moxsamples::kVersion5800RecordsWritten
-                    ? ""
-                    : "; its writer does not write geometry, surfaces, takes, media, characters and scene records "
-                      "yet, so its file holds less");
+    std::printf("  file version 5800 (the version-5 layout): binary %.1f MB, ASCII %.1f MB\n", mb(9), mb(10));
     const struct {
         const char* label;
         size_t v5800, v6000, direct, syscall;

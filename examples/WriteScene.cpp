@@ -223,9 +223,6 @@ bool PrintVersion5800(YMoxScene& written, const ReadScene& read, uintmax_t size)
             std::printf("    %s\n", comparison.unexpected[i].c_str());
         if (comparison.unexpected.size() > kDifferencesShown)
             std::printf("    and %zu more\n", comparison.unexpected.size() - kDifferencesShown);
-        if (!moxsamples::kVersion5800RecordsWritten)
-            std::printf("  (the version-5800 writer does not write geometry, surfaces, takes, media, characters\n"
-                        "  and scene records yet)\n");
     }
     if (!read.notes.empty())
         std::printf("  the reader notes: %s\n", read.notes.c_str());
@@ -341,8 +338,7 @@ void Run(const Arguments& arguments)
     const bool olderMatches = PrintVersion5800(*demo.GetScene(), *older, fs::file_size(version5800));
     if (differing)
         throw Failure{std::string(differing) + " does not read back as written"};
-    // Until that writer writes every record, its file reads back short.
-    if (!olderMatches && moxsamples::kVersion5800RecordsWritten)
+    if (!olderMatches)
         throw Failure{std::string(kVersion5800File) + " does not read back as written"};
 }
 

@@ -1,5 +1,10 @@
 #include "samples/Version5Losses.h"
 
+#include <algorithm>
+#include <cmath>
+#include <locale>
+#include <sstream>
+
 namespace moxsamples {
 
 namespace {
@@ -21,15 +26,62 @@ const std::vector<Version5Loss>& Version5Losses()
          "with their values alone (a file of version 6000 stores that take the same way)"},
         {kReachName, " attribute", "property \"IK Reach Translation\" not expected", kReachReason},
         {kReachName, " attribute", "property \"IK Reach Rotation\" not expected", kReachReason},
+        // fix-demo: curves of takes.
+        {"a curve's auto keys in double precision (their slopes read back single precision)", " take/",
+         ": value at ",
+         "the layout stores a curve's auto keys as user keys, and a user key holds its slopes in single precision "
+         "where an auto key's are computed in double, so the curve read back evaluates within a few units of the "
+         "last place of a float of the one written",
+         4.0 * 1.1920928955078125e-7},
+        // fix-demo: media names.
+        {"a texture's media name (it reads back as its file's clip name)", "textures/", ": media name ",
+         "the layout's \"Media\" record names each clip after its file (\"wood\", \"wood1\"), and a texture's "
+         "record refers to its clip by that name, so the name the scene gave the texture's clip is not stored"},
     };
     return table;
 }
 
+namespace {
+
+// The whole text as a number, written as the comparison writes them (the C
+// locale's, whatever the program's locale).
+bool ParseNumber(const std::string& text, double& value)
+{
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> value;
+    return !text.empty() && !in.fail() && in.peek() == std::char_traits<char>::eof();
+}
+
+// Whether the numbers just before and just after the difference's last
+// " != " agree within the relative bound; false when either is missing.
+bool NumbersAgreeWithin(const std::string& difference, double within)
+{
+    const std::string separator = " != ";
+    const size_t at = difference.rfind(separator);
+    if (at == std::string::npos)
+        return false;
+    const size_t start = difference.find_last_of(' ', at == 0 ? 0 : at - 1);
+    const std::string left = difference.substr(start == std::string::npos ? 0 : start + 1,
+                                               at - (start == std::string::npos ? 0 : start + 1));
+    const std::string right = difference.substr(at + separator.size());
+    double a = 0.0, b = 0.0;
+    if (!ParseNumber(left, a) || !ParseNumber(right, b))
+        return false;
+    const double scale = std::max({std::fabs(a), std::fabs(b), 1.0});
+    return std::fabs(a - b) <= within * scale;
+}
+
+} // namespace
+
 const Version5Loss* FindVersion5Loss(const std::string& difference)
 {
     for (const Version5Loss& loss : Version5Losses()) {
-        if (difference.find(loss.where) != std::string::npos && difference.find(loss.what) != std::string::npos)
-            return &loss;
+        if (difference.find(loss.where) == std::string::npos || difference.find(loss.what) == std::string::npos)
+            continue;
+        if (loss.within > 0.0 && !NumbersAgreeWithin(difference, loss.within))
+            continue;
+        return &loss;
     }
     return nullptr;
 }

@@ -14,17 +14,6 @@
 
 namespace moxsamples {
 
-// Off while the version-5800 writer still leaves records out (geometry
-// bodies, texture, material and link records, takes, media and gobos,
-// characters and the scene records: each is written by a step of its own).
-// Turned on once every step writes, it brings in the checks that need
-// them: the version-5800 round trips of every writer test's scene, the
-// demo's scene read back from its version-5800 file with nothing beyond
-// the table below (the demo then fails otherwise), the upgrade path of
-// scenes with geometry and takes, and the full document layout of the
-// demo's scene.
-inline constexpr bool kVersion5800RecordsWritten = true;
-
 struct Version5Loss {
     // What is lost, in a few words ("keys on the \"Default\" take").
     const char* name;
@@ -34,6 +23,11 @@ struct Version5Loss {
     const char* what;
     // Why the version-5 layout cannot hold it, one sentence.
     const char* reason;
+    // Above 0 for a loss of precision alone: the numbers on both sides of
+    // the difference's " != " must also agree within this, relative to the
+    // larger magnitude when that is above 1, so that the entry never covers
+    // a value that is plainly wrong.
+    double within = 0.0;
 };
 
 // The whole table.

@@ -11,6 +11,7 @@
 #include "fileio/YStreamOptionsMox.h"
 #include "kernel/YAllocationGuard.h"
 #include "kernel/YPath.h"
+#include "object/YProperty.h"
 #include "object/YMoxPropertyHandler.h"
 #include "scene/YMoxNameClash.h"
 #include "scene/YMoxObject.h"
@@ -327,6 +328,40 @@ void YMoxReaderMox::RegisterRootNode(YMoxScene& scene)
     mFile->RegisterObject(name, root->GetProperties());
 }
 
+namespace {
+
+// The values of a producer camera that the camera's copy leaves out (it
+// serves node copies) but a file holds: the field-of-view and optical
+// centre channels' properties and the display and magnifier settings.
+constexpr const char* kProducerValuesBesideCopy[] = {
+    "FieldOfView", "FieldOfViewX", "FieldOfViewY", "OpticalCenterX", "OpticalCenterY", "Motion Blur Intensity",
+    "2D Magnifier Zoom", "2D Magnifier X", "2D Magnifier Y", "DisplayTurnTableIcon", "UseMotionBlur",
+    "UseRealTimeMotionBlur", "ShowOpticalCenter", "ViewCameraToLookAt", "LockInterestNavigation",
+    "SafeAreaAspectRatio", "Use2DMagnifierZoom"};
+
+// A camera read under a producer camera's name gives that producer camera
+// what it holds: its copy, then the values the copy leaves out, property
+// to property as the file gave them, so that the scene read writes the
+// file it was read from.
+void AdoptProducerCamera(YMoxSceneCameraSettings& cameras, const YString& name, YMoxCamera& read)
+{
+    cameras.CopyProducerCamera(name, &read);
+    YMoxCamera* producer = nullptr;
+    for (int which = 0; which < YMoxSceneCameraSettings::eProducerCount && !producer; ++which) {
+        if (name.Compare(YMoxSceneCameraSettings::GetProducerName(which)) == 0)
+            producer = cameras.GetProducerCamera(static_cast<YMoxSceneCameraSettings::EProducer>(which));
+    }
+    if (!producer || producer == &read)
+        return;
+    for (const char* property : kProducerValuesBesideCopy) {
+        YProperty* to = producer->GetProperties()->FindProperty(property);
+        if (to) // a property a user took out of the set has nothing to take
+            static_cast<void>(to->CopyValue(read.GetProperties()->FindProperty(property)));
+    }
+}
+
+} // namespace
+
 void YMoxReaderMox::AdoptCamerasAndSwitcher(YMoxScene& scene)
 {
     std::vector<int> switchers;
@@ -337,8 +372,8 @@ void YMoxReaderMox::AdoptCamerasAndSwitcher(YMoxScene& scene)
         if (!attribute)
             continue;
         if (attribute->GetAttributeType() == eMoxAttributeCamera) {
-            scene.GetGlobalCameraSettings()->CopyProducerCamera(StripNamePrefix(name),
-                                                                static_cast<YMoxCamera*>(attribute));
+            AdoptProducerCamera(*scene.GetGlobalCameraSettings(), StripNamePrefix(name),
+                                *static_cast<YMoxCamera*>(attribute));
         } else if (attribute->GetAttributeType() == eMoxAttributeCameraSwitcher) {
             scene.SetCameraSwitcherNode(node);
             switchers.push_back(i);

@@ -41,6 +41,7 @@ bool YMoxWriterMox5::WriteScene(YMoxScene* scene, YStreamOptions* options, YMoxO
     ClearAnimationFlags();
     if (groupA)
         static_cast<void>(WriteGroupB(*scene));
+    mMediaNames.clear();
     if (!file) {
         // Written after a failure too, so that what was written reads.
         static_cast<void>(mFile->FinishSection());

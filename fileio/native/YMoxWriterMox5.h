@@ -212,9 +212,16 @@ public:
     static void WriteLiveVideoInput(YMoxFieldFile& file);
 
 private:
-    // One clip per distinct file a texture or a camera background uses,
-    // each of them given its clip's name; answers the number of clips.
+    // One clip per distinct file a texture or a camera background uses;
+    // the name each of them refers to its clip by is kept for the write
+    // (mMediaNames), the scene's own names are left as they are. Answers
+    // the number of clips.
     int WriteMedia(YMoxScene& scene, bool embed);
+    // The name a texture or camera background refers to its clip by in
+    // this file: the clip's, once "Media" named one for it, else the
+    // object's own media name (null for an empty camera one).
+    YString TextureMediaName(const YMoxTexture& texture) const;
+    const char* BackgroundMediaName(const YMoxCamera& camera) const;
     // The clip's body; answers whether its bytes are in the file (true
     // when not embedding).
     bool WriteVideo(const YString& path, bool embed);
@@ -233,6 +240,9 @@ private:
         std::unordered_map<std::string, int, YKeyedNameHash> nextSuffix;
     };
     ClipList mClips;
+    // The clip name of each texture and camera of the scene being written,
+    // kept from "Media" to the end of the write.
+    std::unordered_map<const void*, YString> mMediaNames;
     YMoxMediaEmbedder mEmbedder;
 
     // --- scene records (YMoxWriterMox5Scene.cpp) ---

@@ -177,7 +177,7 @@ void YMoxWriterMox5::WriteCamera(YMoxNode* node, const YMoxCamera& camera, bool 
     mFile->WriteField(camera::kFieldOfViewY, camera.GetFieldOfViewY());
     mFile->WriteField(camera::kOpticalCenterX, camera.GetOpticalCenterX());
     mFile->WriteField(camera::kOpticalCenterY, camera.GetOpticalCenterY());
-    const char* media = camera.GetBackgroundMediaName();
+    const char* media = BackgroundMediaName(camera);
     if (media && *media)
         mFile->WriteField(camera::kMedia, media);
     WriteCameraDisplay(camera);

@@ -1,8 +1,10 @@
 // The version-5800 writer: "Media" and "GoboManager".
 //
 // "Media" holds one clip per distinct file that a texture or a camera
-// background uses; each of them is given its clip's name, which its own
-// record then names. A texture's clip is named after the file without its
+// background uses; its own record then names that clip. The names are the
+// file's alone: the scene's textures and cameras keep the media names they
+// had, so that writing a file changes nothing in the scene written.
+// A texture's clip is named after the file without its
 // extension and a camera background's with it; a file used by both is one
 // clip, named by whichever came first (textures do). Names that clash take
 // a number on the base ("wood", "wood1", "wood2"). The files' bytes are
@@ -49,6 +51,7 @@ struct Gobo {
 int YMoxWriterMox5::WriteMedia(YMoxScene& scene, bool embed)
 {
     mClips = ClipList();
+    mMediaNames.clear();
     YMoxSceneRegistry* registry = scene.GetSceneRegistry();
     for (int i = 0; i < registry->GetTextureCount(); ++i) {
         // The registry takes any object as a texture: only textures name media.
@@ -56,7 +59,7 @@ int YMoxWriterMox5::WriteMedia(YMoxScene& scene, bool embed)
         if (!texture)
             continue;
         const YString path = CleanPath(texture->GetFileName());
-        texture->SetMediaName(FindClipName(path, GetFileName(path.Buffer(), false)).Buffer());
+        mMediaNames[texture] = FindClipName(path, GetFileName(path.Buffer(), false));
     }
     std::vector<YMoxNode*> cameras;
     registry->FillNodesByAttributeType(cameras, eMoxAttributeCamera, false);
@@ -65,7 +68,7 @@ int YMoxWriterMox5::WriteMedia(YMoxScene& scene, bool embed)
         if (!camera)
             continue;
         const YString path = CleanPath(camera->GetBackgroundTextureName());
-        camera->SetBackgroundMediaName(FindClipName(path, GetFileName(path.Buffer(), true)).Buffer());
+        mMediaNames[camera] = FindClipName(path, GetFileName(path.Buffer(), true));
     }
     embed = embed && mFile->IsBinary();
     mFile->FieldWriteBegin(media5::kMedia);
@@ -88,6 +91,20 @@ int YMoxWriterMox5::WriteMedia(YMoxScene& scene, bool embed)
     const int count = static_cast<int>(mClips.paths.size());
     mClips = ClipList();
     return count;
+}
+
+YString YMoxWriterMox5::TextureMediaName(const YMoxTexture& texture) const
+{
+    const auto found = mMediaNames.find(&texture);
+    return found != mMediaNames.end() ? found->second : texture.GetMediaName();
+}
+
+const char* YMoxWriterMox5::BackgroundMediaName(const YMoxCamera& camera) const
+{
+    const auto found = mMediaNames.find(&camera);
+    if (found == mMediaNames.end())
+        return camera.GetBackgroundMediaName();
+    return found->second.IsEmpty() ? nullptr : found->second.Buffer();
 }
 
 YString YMoxWriterMox5::FindClipName(const YString& path, const YString& base)

@@ -98,7 +98,7 @@ void YMoxWriterMox5::WriteTexture(YMoxTexture* texture)
     file.FieldWriteString(texture->GetName().Buffer());
     file.FieldWriteBlockBegin();
     moxsurfacefields::WriteTextureIdentity(file, *texture);
-    file.WriteField(texture::kMedia, texture->GetMediaName().Buffer());
+    file.WriteField(texture::kMedia, TextureMediaName(*texture).Buffer());
     const YVector4 t = texture->GetDefaultT();
     const YVector4 s = texture->GetDefaultS();
     const YVector4 r = texture->GetDefaultR();

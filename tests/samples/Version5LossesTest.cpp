@@ -15,6 +15,10 @@
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/YMoxTakeNode.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
+#include "geometry/YMoxMesh.h"
+#include "geometry/YMoxTexture.h"
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/node/YMoxNode.h"
 #include "support/FileBytes.h"
@@ -31,6 +35,9 @@ struct LossScene {
     Build build;
     // Whether the scene read is written again and the files compared.
     bool compareSecondWrite;
+    // When set, only the differences holding this text are this scene's
+    // to explain: the others belong to records the mesh round trips check.
+    const char* onlyWhere = nullptr;
 };
 
 YMoxNode* AddNode(YMoxObjectManager& manager, YMoxScene& scene, const char* name)
@@ -56,10 +63,41 @@ const LossScene kScenes[] = {
          marker->SetMarkerType(eMoxMarkerIKEffector);
          marker->SetDefaultIKReachTranslation(40.0);
      },
-     // A marker read from this layout, written again, stores the reach of
-     // the properties the reader added, which hold 0: a fault of its own
-     // (YMoxWriterMox5UpgradeTest, DISABLED_AnIKEffectorKeepsItsReachWrittenAgain).
-     false},
+     true},
+    {"auto keys whose slopes a float does not hold",
+     [](YMoxObjectManager& manager, YMoxScene& scene) {
+         YMoxNode* node = AddNode(manager, scene, "Swing");
+         ASSERT_TRUE(scene.CreateTake("Run"));
+         ASSERT_TRUE(scene.SetCurrentTake("Run"));
+         YFCurve* curve = node->GetCurrentTakeNode()->GetRotationY();
+         const float values[] = {0.0f, 7.63675308f, 10.8000002f, 7.63675308f, 0.0f};
+         for (int k = 0; k < 5; ++k)
+             curve->KeyAppend(YTime(k * (YTime::kTicksPerSecond * 3 / 40)), values[k]);
+     },
+     true},
+    {"a texture whose media name is the scene's",
+     [](YMoxObjectManager& manager, YMoxScene& scene) {
+         YMoxNode* node = AddNode(manager, scene, "Board");
+         auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
+         ASSERT_EQ(node->SetNodeAttribute(mesh), nullptr);
+         ASSERT_TRUE(mesh->InitControlPoints(3));
+         mesh->GetControlPoints()[1] = YVector4(1.0, 0.0, 0.0, 1.0);
+         mesh->GetControlPoints()[2] = YVector4(0.0, 1.0, 0.0, 1.0);
+         mesh->BeginPolygon(0, 0);
+         for (int corner : {0, 1, 2})
+             mesh->AddPolygon(corner, corner);
+         mesh->EndPolygon();
+         YMoxTexture* texture = manager.CreateTexture("Grain");
+         ASSERT_TRUE(texture->SetFileName("/textures/grain.png"));
+         texture->SetMediaName("Video::Grain");
+         ASSERT_TRUE(node->GetProperties()->ConnectSrc(texture->GetProperties()));
+         ASSERT_GE(mesh->AddTexture(texture, 0), 0);
+         YMoxLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures();
+         textures->SetMappingMode(YMoxLayerElement::eAllSame);
+         textures->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+         textures->AddIndex(0);
+     },
+     true, "textures"},
 };
 
 TEST(Version5Losses, EveryEntryShowsAndTheScenesLoseNothingElse)
@@ -81,7 +119,7 @@ TEST(Version5Losses, EveryEntryShowsAndTheScenesLoseNothingElse)
             const moxsamples::Version5Loss* loss = moxsamples::FindVersion5Loss(difference);
             if (loss)
                 shown[static_cast<size_t>(loss - table.data())] = true;
-            else
+            else if (!lossScene.onlyWhere || difference.find(lossScene.onlyWhere) != std::string::npos)
                 unexpected.push_back(difference);
         }
         EXPECT_TRUE(unexpected.empty()) << moxsamples::JoinDifferences(unexpected);
@@ -103,6 +141,16 @@ TEST(Version5Losses, EachEntryNamesItsReasonAndCoversOnlyItsKind)
     EXPECT_EQ(moxsamples::FindVersion5Loss("binary5800: Model::Lamp: property \"IK Reach Rotation\" not expected"),
               nullptr);
     EXPECT_NE(moxsamples::FindVersion5Loss("ascii5800: Model::Keyed take/Default/Transform/T/X: key count 2 != 0"),
+              nullptr);
+    // A curve that reads back other than within a float's last places is a
+    // fault; within them, auto keys stored as user keys.
+    const std::string value = "binary5800: Model::Hips take/Run/Transform/R/Y: value at 1.21875 s ";
+    EXPECT_NE(moxsamples::FindVersion5Loss(value + "2.0140361785888672 != 2.0140359401702881"), nullptr);
+    EXPECT_NE(moxsamples::FindVersion5Loss(value + "-27.112695693969727 != -27.112697601318359"), nullptr);
+    EXPECT_EQ(moxsamples::FindVersion5Loss(value + "2.0140361785888672 != 2.0140399"), nullptr);
+    EXPECT_EQ(moxsamples::FindVersion5Loss(value + "2.0140361785888672 != -2.0140361785888672"), nullptr);
+    EXPECT_EQ(moxsamples::FindVersion5Loss(value + "2.0140361785888672 != none"), nullptr);
+    EXPECT_EQ(moxsamples::FindVersion5Loss("binary5800: Model::Hips take/Run/Transform/R/Y: key count 3 != 2"),
               nullptr);
 }
 

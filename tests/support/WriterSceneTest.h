@@ -13,9 +13,7 @@
 // The round trip runs through the version-5800 encodings too. What the
 // version-5 layout cannot hold at all (samples/Version5Losses.h) may show
 // there, and a test lists what its own scene loses in that layout besides
-// (ExpectVersion5Losses). A scene holding what the version-5800 writer
-// does not write yet says so (AwaitVersion5Records): its version-5800 round
-// trip waits for moxsamples::kVersion5800RecordsWritten.
+// (ExpectVersion5Losses).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,8 +51,6 @@ inline bool IsVersion5800(Encoding encoding)
     return encoding == Encoding::eBinary5800 || encoding == Encoding::eAscii5800;
 }
 
-using moxsamples::kVersion5800RecordsWritten;
-
 class WriterSceneTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -72,11 +68,9 @@ public:
         // A fixture that runs only these already lists them; one listed
         // twice would show each difference twice and report each expected
         // loss as not shown by its second run.
-        if (version5Awaited.empty() || kVersion5800RecordsWritten)
-            for (Encoding encoding : kVersion5800Encodings)
-                if (std::find(settings.encodings.begin(), settings.encodings.end(), encoding) ==
-                    settings.encodings.end())
-                    settings.encodings.push_back(encoding);
+        for (Encoding encoding : kVersion5800Encodings)
+            if (std::find(settings.encodings.begin(), settings.encodings.end(), encoding) == settings.encodings.end())
+                settings.encodings.push_back(encoding);
         const std::vector<std::string> differences =
             WithoutLosses(RoundTrip(*manager, *scene, dir.Path(), settings), settings.encodings);
         EXPECT_TRUE(differences.empty()) << "the test's scene does not round-trip:\n"
@@ -98,10 +92,6 @@ public:
     // version-5 layout beyond the shared table, each line with its reason
     // in a comment beside it.
     void ExpectVersion5Losses(std::vector<std::string> losses) { version5Losses = std::move(losses); }
-    // The scene holds records the version-5800 writer does not write yet
-    // (named, e.g. "takes"): its version-5800 round trip waits for the
-    // switch.
-    void AwaitVersion5Records(const char* what) { version5Awaited = what; }
 
     // The differences without the expected losses, and a line for each
     // loss an encoding did not show.
@@ -175,8 +165,6 @@ public:
     std::string roundTripSkipped = "the fixture does not ask for round trips";
     std::vector<std::string> roundTripLosses;
     std::vector<std::string> version5Losses;
-    // What the version-5800 round trip waits for; empty: it runs.
-    std::string version5Awaited;
 };
 
 } // namespace moxtest

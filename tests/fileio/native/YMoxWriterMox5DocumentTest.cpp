@@ -19,7 +19,6 @@
 #include "fileio/native/YMoxFileFormat.h"
 #include "kernel/YString.h"
 #include "samples/DemoScene.h"
-#include "samples/Version5Losses.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
@@ -168,9 +167,6 @@ TEST_F(YMoxWriterMox5DocumentTest, ModelsFollowTheTreeDepthFirst)
 // comes with a shadow plane, and the demo has none).
 TEST_F(YMoxWriterMox5DocumentTest, TheDemosDocumentHoldsEveryRecord)
 {
-    if (!moxsamples::kVersion5800RecordsWritten)
-        GTEST_SKIP() << "waits for every record of the version-5800 writer "
-                        "(kVersion5800RecordsWritten)";
     Names expected = {"Media", "Switcher"};
     expected.insert(expected.end(), models.size(), "Model");
     const Names rest = {"NodeId",

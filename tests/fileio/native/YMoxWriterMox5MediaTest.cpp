@@ -18,14 +18,18 @@
 #include "kernel/YImage.h"
 #include "kernel/YImageReaderRegistry.h"
 #include "kernel/YImageTiff.h"
+#include "samples/DemoScene.h"
+#include "samples/SceneCompare.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YMoxSceneRegistry.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxLight.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeProperties.h"
 #include "support/FieldText.h"
 #include "support/FieldTree.h"
+#include "support/RoundTrip.h"
 #include "support/TempDir.h"
 #include "support/Version5MediaLosses.h"
 #include "support/WriterSceneTest.h"
@@ -142,18 +146,25 @@ TEST_F(YMoxWriterMox5MediaTest, OneClipPerDistinctFileNamedFromItsBaseWithTheSuf
     YMoxCamera* camera = Camera("Cam", "/a/wood.jpg");
     YMoxCamera* stone = Camera("Stone", "/e/stone.png");
     YMoxCamera* plain = Camera("Plain", "");
+    // The names the scene gave stay the scene's: the clip names are the
+    // file's alone.
+    wood->SetMediaName("Video::Grain");
+    stone->SetBackgroundMediaName("Video::Stone");
     FieldNode document, summary;
     WriteBinary(&document, &summary);
 
-    EXPECT_EQ(wood->GetMediaName(), "wood");
-    EXPECT_EQ(oak->GetMediaName(), "wood");
-    EXPECT_EQ(other->GetMediaName(), "wood1");
-    EXPECT_EQ(pine->GetMediaName(), "wood2");
-    EXPECT_EQ(birch->GetMediaName(), "wood3");
-    EXPECT_EQ(bare->GetMediaName(), "");
-    EXPECT_EQ(Text(camera->GetBackgroundMediaName()), "wood");
-    EXPECT_EQ(Text(stone->GetBackgroundMediaName()), "stone.png");
+    EXPECT_EQ(wood->GetMediaName(), "Video::Grain");
+    for (const YMoxTexture* texture : {oak, other, pine, birch, bare})
+        EXPECT_EQ(texture->GetMediaName(), "") << texture->GetName().Buffer();
+    EXPECT_EQ(Text(camera->GetBackgroundMediaName()), "");
+    EXPECT_EQ(Text(stone->GetBackgroundMediaName()), "Video::Stone");
     EXPECT_EQ(Text(plain->GetBackgroundMediaName()), "");
+    // Each camera body names its clip; one without a background names none.
+    const std::vector<const FieldNode*> models = document.All("Model");
+    ASSERT_EQ(models.size(), 4u);
+    EXPECT_EQ(models[1]->Get("Media").S(), "wood");
+    EXPECT_EQ(models[2]->Get("Media").S(), "stone.png");
+    EXPECT_EQ(models[3]->Find("Media"), nullptr);
 
     const std::vector<const FieldNode*> clips = Clips(document);
     const Names names = {"wood", "wood1", "wood2", "wood3", "stone.png"};
@@ -170,6 +181,50 @@ TEST_F(YMoxWriterMox5MediaTest, OneClipPerDistinctFileNamedFromItsBaseWithTheSuf
     }
     // The Summary counts the clips.
     EXPECT_EQ(summary.Get("Summary/ContentCount/Media").I(), 5);
+}
+
+// A write changes nothing in the scene written: the demo's scene written
+// at version 5800 still equals, to the bit, one built alike and written at
+// version 6000, its texture and clip keeping their names while the file's texture
+// record names the clip by its file.
+TEST(YMoxWriterMox5Media, AWriteLeavesTheScenesNamesAsTheyWere)
+{
+    moxtest::TempDir dir;
+    YMoxObjectManager manager, pristineManager;
+    moxsamples::DemoScene demo(manager, dir.Path());
+    demo.Build();
+    moxsamples::DemoScene pristine(pristineManager, dir.Path());
+    pristine.Build();
+    YMoxScene& scene = *demo.GetScene();
+    const std::string older = dir.File("demo-5800.mox");
+    ASSERT_EQ(moxtest::ExportScene(manager, scene, older, moxtest::Encoding::eBinary5800), "");
+    // Both native writers give a take without information its record (the
+    // take list they share): the other scene is written too, at version
+    // 6000, so that only what the version-5800 writer does could differ.
+    ASSERT_EQ(moxtest::ExportScene(pristineManager, *pristine.GetScene(), dir.File("pristine-6000.mox"),
+                                   moxtest::Encoding::eBinary),
+              "");
+
+    moxsamples::SceneCompareSettings exact;
+    exact.maxDifferences = 0;
+    exact.tolerance = 0.0;
+    EXPECT_EQ(moxsamples::JoinDifferences(moxsamples::CompareScenes(*pristine.GetScene(), scene, exact)), "");
+    std::vector<YMoxObject*> textures;
+    scene.FillTextureArray(textures);
+    ASSERT_EQ(textures.size(), 1u);
+    const auto* texture = static_cast<YMoxTexture*>(textures[0]);
+    EXPECT_EQ(texture->GetMediaName(), "Video::SkinImage");
+    ASSERT_NE(scene.GetSceneRegistry()->GetVideoCount(), 0);
+    EXPECT_EQ(scene.GetSceneRegistry()->GetVideo(0)->GetName(), "Video::SkinImage");
+
+    FieldNode document, summary;
+    ASSERT_TRUE(moxtest::ReadFieldFile(older, &document, &summary));
+    const FieldNode* body = nullptr;
+    for (const FieldNode* model : document.All("Model"))
+        body = model->S() == "Model::Body" ? model : body;
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Get("Texture/Media").S(), "skin");
+    EXPECT_EQ(document.Get("Media/Video/Video").S(), "skin");
 }
 
 TEST_F(YMoxWriterMox5MediaTest, TheRecordsAreInOrderAndEmptyListsAreStillWritten)

@@ -4,10 +4,9 @@
 // through the exporter (formats 3 and 4), read through the importer into a
 // manager of its own, then round-tripped at version 6000 in the same
 // encoding (RoundTrip.h: written, read back, compared, written again and
-// the files compared). Once the version-5800 writer writes every record
-// (moxsamples::kVersion5800RecordsWritten), the scene read from version
-// 5800 must also be the scene written, apart from what the version-5
-// layout cannot hold, so that the upgrade carries the whole scene.
+// the files compared). The scene read from version 5800 must also be the
+// scene written, apart from what the version-5 layout cannot hold, so that
+// the upgrade carries the whole scene.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,11 +19,13 @@
 #include "animation/YFCurve.h"
 #include "kernel/YTime.h"
 #include "object/YMoxUserProperty.h"
+#include "object/YProperty.h"
 #include "samples/DemoScene.h"
 #include "samples/SceneCompare.h"
 #include "samples/Version5Losses.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
+#include "scene/YMoxSceneCameraSettings.h"
 #include "scene/YMoxTakeNode.h"
 #include "scene/attributes/YMoxCamera.h"
 #include "scene/attributes/YMoxCameraSwitcher.h"
@@ -73,8 +74,7 @@ std::vector<std::string> UpgradeDifferences(YMoxObjectManager& manager, YMoxScen
 {
     std::vector<std::string> out;
     for (const Upgrade& upgrade : kUpgrades) {
-        if (moxsamples::kVersion5800RecordsWritten)
-            Version5800Differences(manager, scene, upgrade, out);
+        Version5800Differences(manager, scene, upgrade, out);
         moxtest::TempDir dir;
         const std::string older = dir.File(std::string("older-") + upgrade.name + ".mox");
         YMoxObjectManager reading;
@@ -196,14 +196,45 @@ TEST(YMoxWriterMox5Upgrade, TheDemoSceneUpgradesToVersion6000AsReadFromVersion58
     EXPECT_TRUE(differences.empty()) << moxsamples::JoinDifferences(differences);
 }
 
-// --- faults the version-5800 round trips found, left to their owners ----------------------------
-// Run with --gtest_also_run_disabled_tests; each passes once its fault is
-// mended.
+// A producer camera read from a file of version 6000 holds what the file
+// gave it, the values the camera's copy leaves out too: a scene read from
+// version 5800 holds the field of view its producer cameras' channels had,
+// and writing it at version 6000 must not lose them.
+TEST(YMoxWriterMox5Upgrade, AProducerCameraKeepsTheValuesItsCopyLeavesOut)
+{
+    for (Encoding encoding : {Encoding::eBinary, Encoding::eAscii}) {
+        SCOPED_TRACE(moxtest::EncodingName(encoding));
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        ASSERT_NE(scene, nullptr);
+        YMoxCamera* top = scene->GetGlobalCameraSettings()->GetProducerCamera(YMoxSceneCameraSettings::eTop);
+        const std::pair<const char*, double> values[] = {
+            {"FieldOfView", 33.0}, {"FieldOfViewX", 40.0}, {"FieldOfViewY", 41.0}, {"OpticalCenterX", 2.5},
+            {"2D Magnifier Zoom", 80.0}};
+        for (const auto& [name, value] : values)
+            ASSERT_TRUE(top->GetProperties()->FindProperty(name)->SetDouble(value)) << name;
+        moxtest::TempDir dir;
+        const std::string path = dir.File("producer.mox");
+        ASSERT_EQ(moxtest::ExportScene(manager, *scene, path, encoding), "");
+        YMoxObjectManager reading;
+        YMoxScene* read = reading.CreateScene();
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(moxtest::ImportScene(reading, *read, path), "");
+        YMoxCamera* readTop = read->GetGlobalCameraSettings()->GetProducerCamera(YMoxSceneCameraSettings::eTop);
+        for (const auto& [name, value] : values)
+            EXPECT_EQ(readTop->GetProperties()->FindProperty(name)->GetDouble(), value) << name;
+        // The other producer cameras keep their own.
+        YMoxCamera* front = read->GetGlobalCameraSettings()->GetProducerCamera(YMoxSceneCameraSettings::eFront);
+        EXPECT_EQ(front->GetProperties()->FindProperty("FieldOfViewX")->GetDouble(), 1.0);
+    }
+}
 
-// Read back from a binary version-5800 file, a camera's focal length of 50
-// is 50.000000000000007 (the comparison's tolerance hides it; the second
-// write's "FocalLength" bytes show it), one step further on each read.
-TEST(YMoxWriterMox5Upgrade, DISABLED_ACameraKeepsItsFocalLengthExactly)
+// --- values that once drifted on each write and read ------------------------------------------------
+
+// A camera's focal length of 50 reads back from a binary version-5800 file
+// as 50 exactly: the second write's "FocalLength" bytes would show a step
+// that the comparison's tolerance hides.
+TEST(YMoxWriterMox5Upgrade, ACameraKeepsItsFocalLengthExactly)
 {
     YMoxObjectManager manager;
     YMoxScene* scene = manager.CreateScene();
@@ -220,11 +251,9 @@ TEST(YMoxWriterMox5Upgrade, DISABLED_ACameraKeepsItsFocalLengthExactly)
 }
 
 // A marker of the version-5 layout comes with its reach properties added by
-// the reader; written again they must carry the reach the file held.
-// Today the reader adds them holding 0, and the next version-5800 write
-// stores 0 in the marker's channels, so the reach is lost on the read after
-// it (a fault of the reader's marker body, left to its owner).
-TEST(YMoxWriterMox5Upgrade, DISABLED_AnIKEffectorKeepsItsReachWrittenAgain)
+// the reader; written again they must carry the reach the file held, not
+// 0, so that the reach survives the read after the next write.
+TEST(YMoxWriterMox5Upgrade, AnIKEffectorKeepsItsReachWrittenAgain)
 {
     YMoxObjectManager manager;
     YMoxScene* scene = manager.CreateScene();

@@ -70,7 +70,6 @@ public:
     YMoxWriterMox6GeometryTest()
     {
         RoundTripAtEnd();
-        AwaitVersion5Records("geometry bodies");
     }
 
     // Writes the scene in the format, reads it back and answers the block

@@ -136,7 +136,6 @@ TEST_F(YMoxWriterMox6GoneObjectsTest, ALayerTextureDestroyedIsLeftOut)
 
 TEST_F(YMoxWriterMox6GoneObjectsTest, AScenePoseDestroyedIsLeftOutAndUncounted)
 {
-    AwaitVersion5Records("poses");
     YMoxPose* kept = manager->CreatePose("Kept", YMoxPose::eBindPose);
     YMoxPose* gone = manager->CreatePose("Gone", YMoxPose::eBindPose);
     ASSERT_TRUE(scene->AddPose(gone));
@@ -169,7 +168,6 @@ TEST_F(YMoxWriterMox6GoneObjectsTest, TheSceneInformationDestroyedIsLeftOut)
 
 TEST_F(YMoxWriterMox6GoneObjectsTest, TheSceneThumbnailDestroyedIsLeftOut)
 {
-    AwaitVersion5Records("the scene information");
     YMoxSceneInfo* info = manager->CreateSceneInfo();
     info->mTitle = "Kept";
     YMoxThumbnail* thumbnail = Thumbnail();
@@ -188,7 +186,6 @@ TEST_F(YMoxWriterMox6GoneObjectsTest, TheSceneThumbnailDestroyedIsLeftOut)
 
 TEST_F(YMoxWriterMox6GoneObjectsTest, ATakeThumbnailDestroyedIsLeftOut)
 {
-    AwaitVersion5Records("takes");
     ASSERT_TRUE(scene->CreateTake("Walk"));
     YMoxThumbnail* thumbnail = Thumbnail();
     YTakeInfo info;

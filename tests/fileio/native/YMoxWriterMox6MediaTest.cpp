@@ -139,7 +139,6 @@ public:
     YMoxWriterMox6MediaTest()
     {
         RoundTripAtEnd();
-        AwaitVersion5Records("materials, textures and media");
     }
 
     YMoxNode* Node(const char* name)

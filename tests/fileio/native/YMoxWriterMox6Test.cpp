@@ -293,7 +293,6 @@ TEST_F(YMoxWriterMox6Test, FirstConnectionLinksTheNodeToTheSceneAndTheRootKeepsI
 
 TEST_F(YMoxWriterMox6Test, AnObjectReachedThroughManyNodesIsConnectedOnce)
 {
-    AwaitVersion5Records("materials and textures");
     YMoxMaterial* material = manager->CreateMaterial("Shared");
     YMoxTexture* texture = manager->CreateTexture("Wood");
     ASSERT_TRUE(material->GetProperties()->ConnectSrc(texture->GetProperties()));
@@ -359,7 +358,6 @@ TEST_F(YMoxWriterMox6Test, ADeepChainIsWrittenOnASmallStack)
 
 TEST_F(YMoxWriterMox6Test, KeylessTakesAreStoredAsOneSecondAndTheCurrentTakeStays)
 {
-    AwaitVersion5Records("takes");
     Node("Hip");
     ASSERT_TRUE(scene->CreateTake("Walk Cycle"));
     ASSERT_TRUE(scene->CreateTake("Run\tFast"));
@@ -389,7 +387,6 @@ TEST_F(YMoxWriterMox6Test, KeylessTakesAreStoredAsOneSecondAndTheCurrentTakeStay
 
 TEST_F(YMoxWriterMox6Test, PuttingBackTheEmptyCurrentTakeRecordsNoError)
 {
-    AwaitVersion5Records("takes");
     Node("Hip");
     ASSERT_TRUE(scene->CreateTake("Walk"));
     ASSERT_TRUE(scene->GetCurrentTakeName().IsEmpty());
@@ -401,7 +398,6 @@ TEST_F(YMoxWriterMox6Test, PuttingBackTheEmptyCurrentTakeRecordsNoError)
 
 TEST_F(YMoxWriterMox6Test, ComputedTakeSpansIncludeMaterialAndTextureKeys)
 {
-    AwaitVersion5Records("takes, materials and textures");
     YMoxMaterial* material = manager->CreateMaterial("Glow");
     YMoxTexture* texture = manager->CreateTexture("Fade");
     ASSERT_TRUE(scene->GetSceneRegistry()->AddMaterial(material));
@@ -456,7 +452,6 @@ TEST_F(YMoxWriterMox6Test, UnselectedTakesAreLeftOutAndTheirSpansKept)
 
 TEST_F(YMoxWriterMox6Test, ATakeWithNothingToCountReportsNoBrokenPercentage)
 {
-    AwaitVersion5Records("takes");
     ASSERT_TRUE(scene->CreateTake("Empty"));
     YMoxIO io(manager.get());
     auto progress = YStreamOptionsMox::Create();
@@ -472,7 +467,6 @@ TEST_F(YMoxWriterMox6Test, ATakeWithNothingToCountReportsNoBrokenPercentage)
 
 TEST_F(YMoxWriterMox6Test, SummaryCountsAndTemplateDetection)
 {
-    AwaitVersion5Records("characters and the scene information");
     struct Case {
         const char* name;
         int templateFlag;
@@ -541,7 +535,6 @@ TEST_F(YMoxWriterMox6Test, ANodeWithoutAttributeIsWrittenAsANullOfTheDefaultSize
 
 TEST_F(YMoxWriterMox6Test, CharactersStoreParametersSetAfterConstruction)
 {
-    AwaitVersion5Records("characters");
     YMoxCharacter* character = scene->GetCharacter(scene->CreateCharacter("Body"));
     ASSERT_NE(character, nullptr);
     FieldNode doc;
@@ -574,7 +567,6 @@ public:
 
 TEST_F(YMoxWriterMox6Test, CharacterPoseScenesAreWrittenWithinTheOneSaveTheNotifierHears)
 {
-    AwaitVersion5Records("character poses");
     ASSERT_EQ(scene->CreateCharacterPose("Stance"), 0);
     ASSERT_EQ(scene->CreateCharacterPose("Sit"), 1);
     CountingNotifier notifier;
@@ -592,7 +584,6 @@ TEST_F(YMoxWriterMox6Test, CharacterPoseScenesAreWrittenWithinTheOneSaveTheNotif
 
 TEST_F(YMoxWriterMox6Test, CharacterPosesAreStoredWithTheirScenes)
 {
-    AwaitVersion5Records("character poses");
     ASSERT_EQ(scene->CreateCharacterPose("Stance"), 0);
     FieldNode doc;
     ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatBinary, &doc));
@@ -636,7 +627,6 @@ TEST_F(YMoxWriterMox6Test, BadOptionsAndMissingFilesAreErrors)
 
 TEST_F(YMoxWriterMox6Test, MotionOptionsWriteAnimationOnlyAndOtherOptionsAreRefused)
 {
-    AwaitVersion5Records("characters");
     ASSERT_EQ(scene->CreateCharacter("Body"), 0);
     auto motion = YStreamOptionsMotion::Create();
     YMoxWriterMox6 writer(manager.get(), nullptr);
