@@ -15,6 +15,10 @@ constexpr const char* kReachReason =
     "an IK effector marker's reach values are plain fields of the marker, and the reader gives every such "
     "marker the two properties that hold them";
 
+constexpr const char* kClipReason =
+    "the layout's \"Media\" record holds only each clip's file, under a name made from the file, and the "
+    "reader hands that file to the textures, camera backgrounds and gobos naming it: no clip object is made";
+
 } // namespace
 
 const std::vector<Version5Loss>& Version5Losses()
@@ -26,17 +30,19 @@ const std::vector<Version5Loss>& Version5Losses()
          "with their values alone (a file of version 6000 stores that take the same way)"},
         {kReachName, " attribute", "property \"IK Reach Translation\" not expected", kReachReason},
         {kReachName, " attribute", "property \"IK Reach Rotation\" not expected", kReachReason},
-        // fix-demo: curves of takes.
         {"a curve's auto keys in double precision (their slopes read back single precision)", " take/",
          ": value at ",
          "the layout stores a curve's auto keys as user keys, and a user key holds its slopes in single precision "
          "where an auto key's are computed in double, so the curve read back evaluates within a few units of the "
          "last place of a float of the one written",
          4.0 * 1.1920928955078125e-7},
-        // fix-demo: media names.
         {"a texture's media name (it reads back as its file's clip name)", "textures/", ": media name ",
          "the layout's \"Media\" record names each clip after its file (\"wood\", \"wood1\"), and a texture's "
          "record refers to its clip by that name, so the name the scene gave the texture's clip is not stored"},
+        {"the scene's clips as objects (their files come back with the textures that show them)", "clips: clip \"",
+         "\" missing", kClipReason},
+        {"the scene's clips as objects (their files come back with the textures that show them)", "textures/",
+         " clip: clip present on one side only", kClipReason},
     };
     return table;
 }

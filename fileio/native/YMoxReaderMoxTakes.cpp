@@ -53,6 +53,21 @@ constexpr int kInlineTakeVersion = 2000;
 // The record kinds a take holds channels under.
 const char* const kTakeKinds[] = {kind::kModel, kind::kGenericNode, kind::kTexture, kind::kMaterial};
 
+// A curve's value, key values and slopes divided by the divisor. Dividing
+// rounds once, to the float nearest the quotient: a factor of 0.01f (not
+// exactly a hundredth) would move a value written as value x 100 off its
+// last place, and a second write would differ from the first.
+void DivideValues(YFCurve& curve, float divisor)
+{
+    curve.SetValue(curve.GetValue() / divisor);
+    for (int i = 0; i < curve.KeyGetCount(); ++i) {
+        YFCurveKey& key = curve.GetKey(i);
+        key.SetValue(key.GetValue() / divisor);
+    }
+    static_cast<void>(curve.KeyScaleDerivatives(false, 1.0f / divisor));
+    curve.ClearCache();
+}
+
 void AddTarget(Map& map, YMoxObject* object)
 {
     if (auto* container = dynamic_cast<YMoxTakeNodeContainer*>(object))
@@ -344,8 +359,7 @@ void YMoxReaderMox::ReadObjectTake(YMoxFieldFile& source, YMoxTakeNodeContainer&
         // 100 (0 to 128 in sections before 3000), as its default value.
         if (IsVersion5() && dynamic_cast<YMoxMaterial*>(&object)) {
             if (YFCurve* shininess = take->GetMaterialShininess())
-                static_cast<void>(shininess->ScaleValues(
-                    false, source.GetCurrentSectionVersion() >= 3000 ? 0.01f : 0.0078125f));
+                DivideValues(*shininess, source.GetCurrentSectionVersion() >= 3000 ? 100.0f : 128.0f);
         }
         if (filters)
             static_cast<void>(ProcessImportedChannels(root, nullptr));

@@ -19,6 +19,7 @@
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxTexture.h"
+#include "geometry/YSceneConnectionPasses.h"
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/node/YMoxNode.h"
 #include "support/FileBytes.h"
@@ -75,7 +76,7 @@ const LossScene kScenes[] = {
              curve->KeyAppend(YTime(k * (YTime::kTicksPerSecond * 3 / 40)), values[k]);
      },
      true},
-    {"a texture whose media name is the scene's",
+    {"a texture whose media name is the scene's, with its clip",
      [](YMoxObjectManager& manager, YMoxScene& scene) {
          YMoxNode* node = AddNode(manager, scene, "Board");
          auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
@@ -90,6 +91,8 @@ const LossScene kScenes[] = {
          YMoxTexture* texture = manager.CreateTexture("Grain");
          ASSERT_TRUE(texture->SetFileName("/textures/grain.png"));
          texture->SetMediaName("Video::Grain");
+         ASSERT_NE(CreateAndConnectVideo(texture, "/textures/grain.png", nullptr, "Video::Grain", "Grain", &manager),
+                   nullptr);
          ASSERT_TRUE(node->GetProperties()->ConnectSrc(texture->GetProperties()));
          ASSERT_GE(mesh->AddTexture(texture, 0), 0);
          YMoxLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures();

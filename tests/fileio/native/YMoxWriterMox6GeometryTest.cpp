@@ -150,6 +150,10 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
         "Model::Tri: layer count 4 != 1",
         // Only layer 0's materials are written with a geometry.
         "materials: material \"Material::D\" missing",
+        // Connected to the node but on no layer element: a geometry's
+        // materials are written from its layers only.
+        "materials: material \"Material::A\" missing",
+        "materials: material \"Material::B\" missing",
     });
     for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
@@ -543,6 +547,12 @@ TEST_F(YMoxWriterMox6GeometryTest, ConnectedIndexCountsConnectionsOfTheClass)
     materials.SetReferenceMode(YMoxLayerElement::eIndex);
     YMoxWriterMox6::FindConnectedIndex(set, materials, written);
     EXPECT_EQ(written, entries);
+
+    // The holder is a null: the layout writes materials and textures only
+    // inside a geometry's record, so those only a null holds are not kept.
+    ExpectVersion5Losses({"materials: material \"Material::A\" missing",
+                          "materials: material \"Material::B\" missing",
+                          "textures: texture \"Texture::T\" missing", "textures: texture \"Texture::U\" missing"});
 }
 
 // --- nurbs and patches ----------------------------------------------------------------------
