@@ -343,8 +343,9 @@ TEST_F(YMoxWriterMox5CharactersTest, ALinkedCharacterReadsBackWithItsControlSet)
 }
 
 // What the version-5 layout holds no place for, each listed once:
-//   the character's weight: a "CHARACTER" record stores the solver
-//     parameters only, and its "Constraint" entry has no field for it;
+//   the character's "Lock" and "Weight": a "CHARACTER" record stores the
+//     solver parameters only, and its "Constraint" entry's flags name only
+//     whether it is on;
 //   control-set plugs: no record of this layout holds them;
 //   an effector's auxiliary nodes 2 to 14 and the control set's use-axis
 //     flag: "EFFECTOR_AUX1" holds the first auxiliary node only, and the
@@ -371,11 +372,16 @@ TEST_F(YMoxWriterMox5CharactersTest, WhatTheLayoutCannotHoldIsTheListedLoss)
     YProperty* active = body->GetProperties()->FindProperty("Active");
     ASSERT_NE(active, nullptr);
     ASSERT_TRUE(active->SetInt(0));
+    YProperty* lock = body->GetProperties()->FindProperty("Lock");
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(lock->SetInt(1));
     ASSERT_EQ(scene->CreateControlSetPlug("Rig"), 0);
     // Switched off, the character keeps its state: its "Constraint" entry
     // is written without the "Active" flag.
     ExpectVersion5Losses({
-        // Neither "CHARACTER" nor "Constraint" has a field for the weight.
+        // Neither "CHARACTER" nor "Constraint" has a field for the lock or
+        // the weight.
+        "characters/Constraint::Body: property \"Lock\" True != False",
         "characters/Constraint::Body: property \"Weight\" {40} != {100}",
         // No record of the layout holds a control-set plug.
         "control sets: control-set plug \"ControlSetPlug::Rig\" missing",
