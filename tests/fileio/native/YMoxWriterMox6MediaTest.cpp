@@ -125,13 +125,15 @@ std::vector<double> Doubles(const FieldNode* field)
 }
 
 // The version-5 layout has no texture or material objects: a geometry
-// carries records of those its layers hold, and a clip is named only by
-// those texture records (and camera backgrounds). What these scenes list
-// without a geometry using it has no record there.
+// carries records of those its layers hold, so what these scenes list
+// without a geometry using it has no record there. Nor has it clip
+// objects: its "Media" record keeps each file textures or camera
+// backgrounds name, under a name made from the file, and reading hands
+// the file to those textures and cameras without making a clip.
 const std::vector<std::string> kUnheldRedAndWood = {
     "materials: material \"Material::Red\" missing", // listed by the scene only: no geometry carries it
     "textures: texture \"Texture::Wood\" missing",   // on a null node: no geometry carries it
-    "clips: clip \"Video::Wood\" missing",           // its texture has no record to name it
+    "clips: clip \"Video::Wood\" missing",           // "Media" keeps its file only, for textures
 };
 
 class YMoxWriterMox6MediaTest : public moxtest::WriterSceneTest {
@@ -329,8 +331,8 @@ TEST_F(YMoxWriterMox6MediaTest, TexturesStoreNamesPlacementAlphaSourceAndCroppin
     placed->SetStoredCropping(1, 2, 3, 4);
     // The setter's arguments become cropping 1, 3, 2 and 4.
     Texture("Cropped", "")->SetCropping(10, 20, 30, 40);
-    // On a null node, no geometry carries the textures; the clip's texture
-    // has no record to name it.
+    // On a null node, no geometry carries the textures; "Media" keeps the
+    // clip's file only, for textures.
     ExpectVersion5Losses({"textures: texture \"Texture::A0\" missing", "textures: texture \"Texture::A1\" missing",
                           "textures: texture \"Texture::A2\" missing", "textures: texture \"Texture::A3\" missing",
                           "textures: texture \"Texture::Am\" missing",
@@ -374,7 +376,7 @@ TEST_F(YMoxWriterMox6MediaTest, AClipSetBeforeItsTextureJoinedTheSceneIsWrittenW
     ASSERT_TRUE(Node("Trunk")->GetNodeProperties()->ConnectSrc(texture->GetProperties()));
     ExpectVersion5Losses({
         "textures: texture \"Texture::Bark\" missing", // on a null node: no geometry carries it
-        "clips: clip \"Video::Knots\" missing",        // its texture has no record to name it
+        "clips: clip \"Video::Knots\" missing",        // "Media" keeps its file only, for textures
     });
     FieldNode doc;
     ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatAscii, &doc));
@@ -577,7 +579,7 @@ TEST_F(YMoxWriterMox6EmbedTest, ClipsEmbedTheirFileOnceWithoutTouchingIt)
     Texture("Wood", source);
     Texture("Oak", source);
     // On a null node, no geometry carries the textures, and their clips
-    // have no texture record to name them.
+    // are kept as files only, for textures.
     ExpectVersion5Losses({"textures: texture \"Texture::Wood\" missing", "textures: texture \"Texture::Oak\" missing",
                           "clips: clip \"Video::Wood\" missing", "clips: clip \"Video::Oak\" missing"});
     for (const Case& c : cases) {
@@ -639,8 +641,8 @@ TEST_F(YMoxWriterMox6EmbedTest, AsciiFilesAndOptionTwelveOffEmbedNothingAndBareC
     ExpectRoundTripLosses({"clips: clip order differs"});
     ExpectVersion5Losses({
         "textures: texture \"Texture::Wood\" missing", // on a null node: no geometry carries it
-        "clips: clip \"Video::Bare\" missing",         // media records hold only files textures or cameras name
-        "clips: clip \"Video::Wood\" missing",         // its texture has no record to name it
+        "clips: clip \"Video::Bare\" missing",         // no texture or camera names it: no "Media" entry
+        "clips: clip \"Video::Wood\" missing",         // "Media" keeps its file only, for textures
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -677,7 +679,7 @@ TEST_F(YMoxWriterMox6EmbedTest, AFileTooLargeOrUnreadableIsLeftOutAndNamed)
     const std::string missing = dir.File("missing.tif");
     Texture("Gone", missing);
     // On a null node, no geometry carries the textures, and their clips
-    // have no texture record to name them.
+    // are kept as files only, for textures.
     ExpectVersion5Losses({"textures: texture \"Texture::Wood\" missing", "textures: texture \"Texture::Dot\" missing",
                           "textures: texture \"Texture::Gone\" missing", "clips: clip \"Video::Wood\" missing",
                           "clips: clip \"Video::Dot\" missing", "clips: clip \"Video::Gone\" missing"});
@@ -708,7 +710,7 @@ TEST_F(YMoxWriterMox6EmbedTest, TheNoteOfAFileLeftOutOutlivesCloseAndGoesWithThe
     Texture("Wood", source);
     ExpectVersion5Losses({
         "textures: texture \"Texture::Wood\" missing", // on a null node: no geometry carries it
-        "clips: clip \"Video::Wood\" missing",         // its texture has no record to name it
+        "clips: clip \"Video::Wood\" missing",         // "Media" keeps its file only, for textures
     });
     YMoxWriterMox6 writer(manager.get(), nullptr);
     writer.SetEmbedSizeLimit(static_cast<int64_t>(sourceBytes.size()) - 1);
