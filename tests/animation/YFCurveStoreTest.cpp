@@ -211,6 +211,8 @@ std::string D(double v) { return "D" + Bits(&v, 8); }
 std::string L(int64_t v) { return "L" + Bits(&v, 8); }
 std::string I(int32_t v) { return "I" + Bits(&v, 4); }
 std::string C(char c) { return std::string("C") + c; }
+// A derivative as a user key holds it, in single precision.
+double AsFloat(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 // One record: end offset, value count, length of the values, name, values.
 std::string Record(size_t at, const std::string& name, int count, const std::string& values)
@@ -508,7 +510,8 @@ TEST(YFCurveStoreTest, WritesAutoKeysAsUserKeysInBothTimeForms)
 {
     // Auto keys with no parameters between linear keys, written as user keys:
     // each 'U', 's' with its right derivative and the next key's left one,
-    // so that it reads back a user key of the same shape. Three blocks, so
+    // both as the float a user key holds, so that it reads back a user key
+    // of the same shape and writes the same bytes again. Three blocks, so
     // that both the blocks written whole and the last, short one are in the
     // section's time form.
     constexpr int kKeys = 60;
@@ -526,7 +529,8 @@ TEST(YFCurveStoreTest, WritesAutoKeysAsUserKeysInBothTimeForms)
             const YTime time(i * kSecond + i % 3);
             expected += (ticks ? L(time.Get()) : D(time.GetSecondDouble())) + D(i * 0.25) +
                         (i % 2 ? C('L')
-                               : C('U') + C('s') + D(c.KeyGetRightDerivative(i)) + D(c.KeyGetLeftDerivative(i + 1)) +
+                               : C('U') + C('s') + D(AsFloat(c.KeyGetRightDerivative(i))) +
+                                     D(AsFloat(c.KeyGetLeftDerivative(i + 1))) +
                                      C('n'));
         }
         moxtest::TempDir dir;

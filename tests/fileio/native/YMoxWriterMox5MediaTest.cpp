@@ -14,6 +14,9 @@
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox5.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
+#include "geometry/YMoxMesh.h"
 #include "geometry/YMoxTexture.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageReaderRegistry.h"
@@ -150,6 +153,21 @@ TEST_F(YMoxWriterMox5MediaTest, OneClipPerDistinctFileNamedFromItsBaseWithTheSuf
     // file's alone.
     wood->SetMediaName("Video::Grain");
     stone->SetBackgroundMediaName("Video::Stone");
+    // A mesh using every texture writes their records, each naming its clip.
+    auto* mesh = static_cast<YMoxMesh*>(manager->CreateMesh());
+    AddNode("Board", mesh);
+    ASSERT_TRUE(mesh->InitControlPoints(3));
+    mesh->BeginPolygon(0, 0);
+    for (int corner : {0, 1, 2})
+        mesh->AddPolygon(corner, corner);
+    mesh->EndPolygon();
+    int index = 0;
+    for (YMoxTexture* texture : {wood, oak, other, pine, birch, bare}) {
+        ASSERT_GE(mesh->AddTexture(texture, 0), 0);
+        mesh->GetLayer(0)->GetTextures()->AddIndex(index++);
+    }
+    mesh->GetLayer(0)->GetTextures()->SetMappingMode(YMoxLayerElement::eAllSame);
+    mesh->GetLayer(0)->GetTextures()->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
     FieldNode document, summary;
     WriteBinary(&document, &summary);
 
@@ -161,10 +179,16 @@ TEST_F(YMoxWriterMox5MediaTest, OneClipPerDistinctFileNamedFromItsBaseWithTheSuf
     EXPECT_EQ(Text(plain->GetBackgroundMediaName()), "");
     // Each camera body names its clip; one without a background names none.
     const std::vector<const FieldNode*> models = document.All("Model");
-    ASSERT_EQ(models.size(), 4u);
+    ASSERT_EQ(models.size(), 5u);
     EXPECT_EQ(models[1]->Get("Media").S(), "wood");
     EXPECT_EQ(models[2]->Get("Media").S(), "stone.png");
     EXPECT_EQ(models[3]->Find("Media"), nullptr);
+    // Each texture record names its file's clip, the same file's one clip.
+    const std::vector<const FieldNode*> textureRecords = models[4]->All("Texture");
+    const Names textureClips = {"wood", "wood", "wood1", "wood2", "wood3", ""};
+    ASSERT_EQ(textureRecords.size(), textureClips.size());
+    for (size_t i = 0; i < textureRecords.size(); ++i)
+        EXPECT_EQ(textureRecords[i]->Get("Media").S(), textureClips[i]) << textureRecords[i]->S();
 
     const std::vector<const FieldNode*> clips = Clips(document);
     const Names names = {"wood", "wood1", "wood2", "wood3", "stone.png"};
