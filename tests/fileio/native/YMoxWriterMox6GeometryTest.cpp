@@ -146,7 +146,9 @@ TEST_F(YMoxWriterMox6GeometryTest, MeshBodyHoldsPointsPolygonsElementsAndLayers)
     ExpectRoundTripLosses({"Model::Tri: layer count 4 != 2"});
     ExpectVersion5Losses({
         // Only layer 0 and the texture layers have fields there: layer 1's
-        // materials and the all-same colours have none.
+        // materials and the all-same colours have none, and a mesh's first
+        // texture layer is stored with the mesh's own fields, so layer 3's
+        // texture reads back on layer 0, without its blend mode and alpha.
         "Model::Tri: layer count 4 != 1",
         // Only layer 0's materials are written with a geometry.
         "materials: material \"Material::D\" missing",
