@@ -296,7 +296,9 @@ void Run(const Arguments& arguments)
 {
     MakeFolder(arguments.folder);
     const std::unique_ptr<YMoxObjectManager> manager = std::make_unique<YMoxObjectManager>();
-    moxsamples::DemoScene demo(*manager, arguments.folder);
+    // The texture names its image by an absolute path, as every file read
+    // back gives it, whatever folder the demo was given.
+    moxsamples::DemoScene demo(*manager, fs::absolute(arguments.folder).lexically_normal());
     try {
         demo.Build();
     } catch (const moxsamples::SceneBuildError& error) {

@@ -133,7 +133,6 @@ std::vector<double> Doubles(const FieldNode* field)
 const std::vector<std::string> kUnheldRedAndWood = {
     "materials: material \"Material::Red\" missing", // listed by the scene only: no geometry carries it
     "textures: texture \"Texture::Wood\" missing",   // on a null node: no geometry carries it
-    "clips: clip \"Video::Wood\" missing",           // "Media" keeps its file only, for textures
 };
 
 class YMoxWriterMox6MediaTest : public moxtest::WriterSceneTest {
@@ -337,7 +336,7 @@ TEST_F(YMoxWriterMox6MediaTest, TexturesStoreNamesPlacementAlphaSourceAndCroppin
                           "textures: texture \"Texture::A2\" missing", "textures: texture \"Texture::A3\" missing",
                           "textures: texture \"Texture::Am\" missing",
                           "textures: texture \"Texture::Placed\" missing",
-                          "textures: texture \"Texture::Cropped\" missing", "clips: clip \"Video::Grain\" missing"});
+                          "textures: texture \"Texture::Cropped\" missing"});
     for (int format : moxtest::kNativeFormats) {
         SCOPED_TRACE(format);
         FieldNode doc;
@@ -376,7 +375,6 @@ TEST_F(YMoxWriterMox6MediaTest, AClipSetBeforeItsTextureJoinedTheSceneIsWrittenW
     ASSERT_TRUE(Node("Trunk")->GetNodeProperties()->ConnectSrc(texture->GetProperties()));
     ExpectVersion5Losses({
         "textures: texture \"Texture::Bark\" missing", // on a null node: no geometry carries it
-        "clips: clip \"Video::Knots\" missing",        // "Media" keeps its file only, for textures
     });
     FieldNode doc;
     ASSERT_TRUE(WriteAndRead(YMoxWriterMox6::eFormatAscii, &doc));
@@ -578,10 +576,8 @@ TEST_F(YMoxWriterMox6EmbedTest, ClipsEmbedTheirFileOnceWithoutTouchingIt)
     // Two clips name the same file.
     Texture("Wood", source);
     Texture("Oak", source);
-    // On a null node, no geometry carries the textures, and their clips
-    // are kept as files only, for textures.
-    ExpectVersion5Losses({"textures: texture \"Texture::Wood\" missing", "textures: texture \"Texture::Oak\" missing",
-                          "clips: clip \"Video::Wood\" missing", "clips: clip \"Video::Oak\" missing"});
+    // On a null node, no geometry carries the textures.
+    ExpectVersion5Losses({"textures: texture \"Texture::Wood\" missing", "textures: texture \"Texture::Oak\" missing"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         YImageReaderRegistry* registry = nullptr;
@@ -641,8 +637,6 @@ TEST_F(YMoxWriterMox6EmbedTest, AsciiFilesAndOptionTwelveOffEmbedNothingAndBareC
     ExpectRoundTripLosses({"clips: clip order differs"});
     ExpectVersion5Losses({
         "textures: texture \"Texture::Wood\" missing", // on a null node: no geometry carries it
-        "clips: clip \"Video::Bare\" missing",         // no texture or camera names it: no "Media" entry
-        "clips: clip \"Video::Wood\" missing",         // "Media" keeps its file only, for textures
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
@@ -678,11 +672,9 @@ TEST_F(YMoxWriterMox6EmbedTest, AFileTooLargeOrUnreadableIsLeftOutAndNamed)
     Texture("Dot", small);
     const std::string missing = dir.File("missing.tif");
     Texture("Gone", missing);
-    // On a null node, no geometry carries the textures, and their clips
-    // are kept as files only, for textures.
+    // On a null node, no geometry carries the textures.
     ExpectVersion5Losses({"textures: texture \"Texture::Wood\" missing", "textures: texture \"Texture::Dot\" missing",
-                          "textures: texture \"Texture::Gone\" missing", "clips: clip \"Video::Wood\" missing",
-                          "clips: clip \"Video::Dot\" missing", "clips: clip \"Video::Gone\" missing"});
+                          "textures: texture \"Texture::Gone\" missing"});
     YMoxWriterMox6 writer(manager.get(), nullptr);
     writer.SetEmbedSizeLimit(static_cast<int64_t>(sourceBytes.size()) - 1);
     FieldNode doc;
@@ -710,7 +702,6 @@ TEST_F(YMoxWriterMox6EmbedTest, TheNoteOfAFileLeftOutOutlivesCloseAndGoesWithThe
     Texture("Wood", source);
     ExpectVersion5Losses({
         "textures: texture \"Texture::Wood\" missing", // on a null node: no geometry carries it
-        "clips: clip \"Video::Wood\" missing",         // "Media" keeps its file only, for textures
     });
     YMoxWriterMox6 writer(manager.get(), nullptr);
     writer.SetEmbedSizeLimit(static_cast<int64_t>(sourceBytes.size()) - 1);
