@@ -1,18 +1,18 @@
-// Status messages through the host's message service. A missing record or
-// function shows nothing: the request's result still tells the host.
+// Status messages through the host's message service. Without the service
+// nothing is shown: the request's result still tells the host.
 #pragma once
 
 #include "plugin/host/LwMessageServices.h"
 
 inline void LwShowInfo(const LwMessageFuncs* messages, const char* title, const char* text)
 {
-    if (messages && messages->info)
+    if (messages)
         messages->info(title, text);
 }
 
 inline void LwShowError(const LwMessageFuncs* messages, const char* title, const char* text)
 {
-    if (messages && messages->error)
+    if (messages)
         messages->error(title, text);
 }
 

@@ -17,9 +17,9 @@ public:
     LwSceneExporter(const LwSceneExporter&) = delete;
     LwSceneExporter& operator=(const LwSceneExporter&) = delete;
 
-    // Keeps both and fetches every service the export uses; false when
-    // either is null or the host withholds a service (the first missing
-    // one is named in the error).
+    // Keeps both and fetches every service the export uses; false without a
+    // local record or when the host withholds a service (the first missing
+    // one is named in the error; a null lookup offers none).
     [[nodiscard]] bool Init(LwGlobalFunc global, void* local);
     // A silent run asks no questions (their answer is then "yes").
     void SetInteractive(bool interactive) { mInteractive = interactive; }

@@ -13,8 +13,8 @@ LwSceneImporter::LwSceneImporter() : mError(kImporterErrors, 1) {}
 bool LwSceneImporter::Init(LwGlobalFunc global, void* local)
 {
     mInitialised = false;
-    if (!global || !local) {
-        mError.SetLastError(0, "The host gave no service lookup or no server record.");
+    if (!local) {
+        mError.SetLastError(0, "The host gave no server record.");
         return false;
     }
     mGlobal = global;

@@ -14,8 +14,9 @@ public:
     LwSceneImporter(const LwSceneImporter&) = delete;
     LwSceneImporter& operator=(const LwSceneImporter&) = delete;
 
-    // Keeps both and fetches every service the import uses; false when
-    // either is null or the host withholds a service (named in the error).
+    // Keeps both and fetches every service the import uses; false without a
+    // local record or when the host withholds a service (named in the
+    // error; a null lookup offers none).
     [[nodiscard]] bool Init(LwGlobalFunc global, void* local);
     void SetInteractive(bool interactive) { mInteractive = interactive; }
     bool IsInteractive() const { return mInteractive; }

@@ -55,22 +55,16 @@ bool LwSettingsStore::Close()
     return mRegistry.Close();
 }
 
+// A store that was never opened has no hive: its keys open nowhere.
 bool LwSettingsStore::OpenSection(const char* section)
 {
-    // Reads work on a store that was never opened too: the hive is
-    // connected on demand.
-    if (mRegistry.GetHive() == 0 && !mRegistry.Connect(platform::kRegCurrentUser, nullptr))
-        return false;
     return mRegistry.OpenKey(SectionKey(section), kLwSettingsAccess);
 }
 
 bool LwSettingsStore::OpenOrCreateSection(const char* section)
 {
-    if (OpenSection(section))
-        return true;
-    if (mRegistry.GetHive() == 0)
-        return false;
-    return mRegistry.CreateKey(SectionKey(section), "", 0, kLwSettingsAccess, nullptr, nullptr);
+    return OpenSection(section) ||
+           mRegistry.CreateKey(SectionKey(section), "", 0, kLwSettingsAccess, nullptr, nullptr);
 }
 
 int LwSettingsStore::GetInt(const char* section, const char* name, int fallback)

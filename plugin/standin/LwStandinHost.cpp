@@ -73,7 +73,7 @@ void* LwStandinHost::Lookup(const char* name, int useMode)
         return nullptr;
     const std::string wanted = Text(name);
     void* record = nullptr;
-    if (name && !host->mWithheld.count(wanted)) {
+    if (!host->mWithheld.count(wanted)) {
         for (const Service& service : host->mServices) {
             if (wanted == service.name)
                 record = service.record;

@@ -16,8 +16,8 @@ LwStandinModule::LwStandinModule() : mError(kModuleErrors, 1) {}
 
 LwStandinModule::~LwStandinModule()
 {
-    if (mStarted && mDescriptor && mDescriptor->shutdown)
-        mDescriptor->shutdown(mStartupValue);
+    if (mStarted && mShutdown)
+        mShutdown(mStartupValue);
     if (mLibrary)
         static_cast<void>(platform::DlClose(mLibrary));
 }
@@ -26,6 +26,7 @@ bool LwStandinModule::Fail(const std::string& text)
 {
     mError.SetLastError(0, text.c_str());
     mServers.clear();
+    mDescriptor = nullptr;
     return false;
 }
 
@@ -39,21 +40,29 @@ bool LwStandinModule::Load(const char* path)
     const auto* descriptor = static_cast<const LwModuleDescriptor*>(platform::DlSymbol(mLibrary, kDescriptorSymbol));
     if (!descriptor)
         return Fail(std::string("The module \"") + path + "\" has no descriptor \"" + kDescriptorSymbol + "\".");
-    if (!Read(descriptor))
-        return false;
-    mDescriptor = descriptor;
-    if (descriptor->startup) {
-        mStartupValue = descriptor->startup();
-        if (!mStartupValue)
-            return Fail("The module's start-up refused to start.");
-    }
+    return Read(descriptor) && Start();
+}
+
+bool LwStandinModule::Start()
+{
+    if (mStarted)
+        return Fail("The module started already.");
+    if (!mDescriptor)
+        return Fail("No descriptor was read.");
+    if (!mDescriptor->startup)
+        return Fail("The module's descriptor has no start-up function.");
+    mStartupValue = mDescriptor->startup();
+    if (!mStartupValue)
+        return Fail("The module's start-up refused to start.");
     mStarted = true;
+    mShutdown = mDescriptor->shutdown;
     return true;
 }
 
 bool LwStandinModule::Read(const LwModuleDescriptor* descriptor)
 {
     mServers.clear();
+    mDescriptor = nullptr;
     if (!descriptor)
         return Fail("The module has no descriptor.");
     if (descriptor->syncWord != kLwSyncWord)
@@ -68,8 +77,10 @@ bool LwStandinModule::Read(const LwModuleDescriptor* descriptor)
             return Fail("The module's server table does not end within " + std::to_string(kMaxServers) +
                         " records.");
         const LwServerRecord& record = descriptor->servers[i];
-        if (!record.className && !record.serverName && !record.activate && !record.tags)
+        if (!record.className && !record.serverName && !record.activate && !record.tags) {
+            mDescriptor = descriptor;
             return true;
+        }
         if (!ReadServer(record, i))
             return false;
     }

@@ -40,9 +40,12 @@ public:
 
     // Opens the library at path, reads its descriptor and starts it.
     [[nodiscard]] bool Load(const char* path);
-    // Reads a descriptor already in memory (no start-up); the servers
-    // replace those read before.
+    // Reads a descriptor already in memory; the servers replace those read
+    // before.
     [[nodiscard]] bool Read(const LwModuleDescriptor* descriptor);
+    // Calls the start-up of the descriptor read last; false when it has
+    // none or it answers null (the module refused to start).
+    [[nodiscard]] bool Start();
 
     const std::vector<Server>& Servers() const { return mServers; }
     const Server* Find(const std::string& name) const;
@@ -61,6 +64,7 @@ private:
     const LwModuleDescriptor* mDescriptor = nullptr;
     void* mStartupValue = nullptr;
     bool mStarted = false;
+    void (*mShutdown)(void*) = nullptr;
     std::vector<Server> mServers;
     YError mError;
 };
