@@ -66,14 +66,13 @@ bool SilentImportOptions(LwSettingsStore& store, LwImportOptions& options)
 
 YString LwReExportName(const char* file)
 {
-    YString name(file ? file : "");
+    YString name(file);
     if (name.IsEmpty())
         return name;
-    const int slash = name.ReverseFind('/');
-    const int backslash = name.ReverseFind('\\');
-    const int componentStart = (slash > backslash ? slash : backslash) + 1;
+    // A last dot inside a folder name leaves a separator in the text after
+    // it, so only the last component's extension can match.
     const int dot = name.ReverseFind('.');
-    if (dot >= componentStart && name.Mid(dot + 1).CompareNoCase(kMoxExtension) == 0)
+    if (dot >= 0 && name.Mid(dot + 1).CompareNoCase(kMoxExtension) == 0)
         return name.Left(dot) + kReExportSuffix + name.Mid(dot);
     return name + kReExportSuffix + "." + kMoxExtension;
 }
@@ -92,7 +91,7 @@ int LwExportRequest(LwGlobalFunc global, void* local, LwExportPanelFunc panel)
     OpenSettings(store);
     const bool show = store.GetInt(kLwSettingsSection, kLwShowUIValue, kLwShowUIDefault) != 0;
     if (show) {
-        if (!panel || !panel(global, options)) {
+        if (!panel(global, options)) {
             store.Close();
             return kLwActivateDone;
         }
@@ -123,7 +122,7 @@ int LwImportRequest(LwGlobalFunc global, void* local, LwImportPanelFunc panel)
     LwSettingsStore& store = LwSettingsStore::Instance();
     OpenSettings(store);
     const bool show = store.GetInt(kLwSettingsSection, kLwShowUIValue, kLwShowUIDefault) != 0;
-    bool ready = show ? (panel && panel(global, options)) : SilentImportOptions(store, options);
+    const bool ready = show ? panel(global, options) : SilentImportOptions(store, options);
     store.Close();
     if (!ready)
         return kLwActivateDone;
@@ -144,7 +143,7 @@ int LwImportRequest(LwGlobalFunc global, void* local, LwImportPanelFunc panel)
 int LwMergeRequest(LwGlobalFunc global, void* local, LwMergePanelFunc panel)
 {
     LwMergeOptions options;
-    if (!panel || !panel(global, options))
+    if (!panel(global, options))
         return kLwActivateDone;
     LwSceneMerger merger;
     LwMessageFuncs* messages = FetchMessages(global);

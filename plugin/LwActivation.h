@@ -14,14 +14,14 @@ int LwExportActivate(int version, LwGlobalFunc global, void* local, void* server
 int LwImportActivate(int version, LwGlobalFunc global, void* local, void* serverData);
 int LwMergeActivate(int version, LwGlobalFunc global, void* local, void* serverData);
 
-// The same requests with the panel given.
+// The same requests with the panel given (never null).
 int LwExportRequest(LwGlobalFunc global, void* local, LwExportPanelFunc panel);
 int LwImportRequest(LwGlobalFunc global, void* local, LwImportPanelFunc panel);
 int LwMergeRequest(LwGlobalFunc global, void* local, LwMergePanelFunc panel);
 
 // The name a silent export writes to after a silent import of file:
 // "ReExport" before the extension of a ".mox" file (any case), else
-// "ReExport.mox" appended; the empty text stays empty.
+// "ReExport.mox" appended; the empty text (or null) gives the empty text.
 YString LwReExportName(const char* file);
 // The folder of a silent import's object files: a folder named after the
 // file (extension kept) inside the remembered folder, with a final

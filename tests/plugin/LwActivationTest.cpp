@@ -310,6 +310,7 @@ TEST(LwReExportName, InsertsBeforeTheLastComponentsMoxExtensionElseAppends)
         {"/in.mox/walk", "/in.mox/walkReExport.mox"},
         {"walk.mox.bak", "walk.mox.bakReExport.mox"},
         {"walk", "walkReExport.mox"},
+        {"mox", "moxReExport.mox"},
         {"walk.", "walk.ReExport.mox"},
         {".mox", "ReExport.mox"},
         {"", ""},

@@ -234,6 +234,7 @@ TEST_F(LwLoadedModuleTest, LoadingFailsWithAMessage)
     LwStandinModule twice;
     ASSERT_TRUE(twice.Load(MOX_PLUGIN_MODULE));
     EXPECT_FALSE(twice.Load(MOX_PLUGIN_MODULE));
+    EXPECT_STREQ(twice.GetError().GetLastErrorString(), "A module is loaded already.");
 }
 
 } // namespace

@@ -85,10 +85,14 @@ TEST_F(LwStandinHostTest, TheItemServiceAnswersNothingForIdsItNeverGave)
 {
     const LwItemId body = mHost.Items().Add(kLwItemObject, "Body");
     const LwItemId other = mHost.Items().Add(kLwItemObject, "Other");
+    mHost.Items().Add(kLwItemBone, "First", body);
+    mHost.Items().Add(kLwItemBone, "Second", body);
+    const LwItemId elsewhere = mHost.Items().Add(kLwItemBone, "Elsewhere", other);
     LwItemInfoFuncs* info = ItemInfo();
     EXPECT_EQ(info->next(77), kLwNoItem);
     EXPECT_EQ(info->firstChild(77), kLwNoItem);
     EXPECT_EQ(info->nextChild(body, other), kLwNoItem);
+    EXPECT_EQ(info->nextChild(body, elsewhere), kLwNoItem);
     EXPECT_EQ(info->nextChild(body, 77), kLwNoItem);
     EXPECT_EQ(info->parent(77), kLwNoItem);
     EXPECT_EQ(info->type(77), -1);
