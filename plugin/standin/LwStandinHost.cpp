@@ -27,10 +27,20 @@ LwStandinHost::LwStandinHost() : mPrevious(gActive)
     gActive = this;
 }
 
+// Hosts may end in any order: the one ending is taken out of the chain
+// wherever it sits, so that no lookup reaches a host that is gone.
 LwStandinHost::~LwStandinHost()
 {
-    if (gActive == this)
+    if (gActive == this) {
         gActive = mPrevious;
+        return;
+    }
+    for (LwStandinHost* host = gActive; host; host = host->mPrevious) {
+        if (host->mPrevious == this) {
+            host->mPrevious = mPrevious;
+            return;
+        }
+    }
 }
 
 LwStandinHost* LwStandinHost::Active()

@@ -8,7 +8,7 @@
 // not served yet answer with records of null functions.
 //
 // The host's lookup function carries no context, so the lookup reaches the
-// host made last (hosts nest: destroying one brings the one before back).
+// host made last that still lives (destroying it brings the one before back).
 #pragma once
 
 #include <deque>

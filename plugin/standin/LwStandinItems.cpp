@@ -26,8 +26,9 @@ LwItemId LwStandinItems::Add(int type, const std::string& name, LwItemId parent)
 {
     if (!KnownType(type) || (parent != kLwNoItem && !Find(parent)))
         return kLwNoItem;
+    const LwItemId id = static_cast<LwItemId>(mItems.size() + 1);
     Item item;
-    item.id = static_cast<LwItemId>(mItems.size() + 1);
+    item.id = id;
     item.type = type;
     item.name = FreeName(name);
     item.parent = parent;
@@ -38,7 +39,7 @@ LwItemId LwStandinItems::Add(int type, const std::string& name, LwItemId parent)
     }
     mNames.insert(item.name);
     mItems.push_back(std::move(item));
-    return item.id;
+    return id;
 }
 
 const LwStandinItems::Item* LwStandinItems::Find(LwItemId id) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -40,6 +41,8 @@ public:
 private:
     std::string FreeName(const std::string& name) const;
 
-    std::vector<Item> mItems;
+    // A deque, so that the names the item service hands out stay where they
+    // are while items are added.
+    std::deque<Item> mItems;
     std::unordered_set<std::string> mNames;
 };

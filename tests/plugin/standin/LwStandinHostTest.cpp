@@ -1,5 +1,6 @@
 // The stand-in host: items and their walks, the service lookup, the log and
 // the scripted answers.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,26 @@ TEST(LwStandinHostNesting, TheLookupReachesTheHostMadeLast)
     auto* messages = LwFetchService<LwMessageFuncs>(outer.Global(), kLwMessagesService);
     messages->error("T", "back");
     ASSERT_EQ(outer.Log().size(), 1u);
+}
+
+TEST(LwStandinHostNesting, AHostEndingOutOfOrderLeavesTheChain)
+{
+    auto outer = std::make_unique<LwStandinHost>();
+    auto inner = std::make_unique<LwStandinHost>();
+    const LwGlobalFunc global = inner->Global();
+    outer.reset();
+    EXPECT_NE(global(kLwItemInfoService, 0), nullptr);
+    inner.reset();
+    EXPECT_EQ(global(kLwItemInfoService, 0), nullptr) << "no host is left";
+}
+
+TEST_F(LwStandinHostTest, ItemNamesStayPutWhileItemsAreAdded)
+{
+    const LwItemId first = mHost.Items().Add(kLwItemObject, "First");
+    const char* name = ItemInfo()->name(first);
+    for (int i = 0; i < 1000; ++i)
+        mHost.Items().Add(kLwItemObject, "Null");
+    EXPECT_STREQ(name, "First");
 }
 
 TEST(LwStandinHostNesting, ServicesAnswerNothingWithoutAHost)
