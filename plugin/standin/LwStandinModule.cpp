@@ -70,6 +70,9 @@ bool LwStandinModule::Read(const LwModuleDescriptor* descriptor)
     if (descriptor->interfaceVersion != kLwInterfaceVersion)
         return Fail("The module's descriptor has interface version " + std::to_string(descriptor->interfaceVersion) +
                     ", not " + std::to_string(kLwInterfaceVersion) + ".");
+    if (descriptor->machineWord != kLwMachineWord)
+        return Fail("The module's descriptor has machine word " + std::to_string(descriptor->machineWord) +
+                    ", not " + std::to_string(kLwMachineWord) + ".");
     if (!descriptor->servers)
         return Fail("The module's descriptor has no server table.");
     for (int i = 0;; ++i) {

@@ -1,7 +1,7 @@
 // Loads a plug-in module as the host does: opens the shared library, reads
 // its descriptor `_mod_descrip` as data, starts the module and activates its
 // servers by name. Whatever the descriptor holds is checked before use: a
-// wrong sync word or interface version, a server table that does not end
+// wrong sync word, interface version or machine word, a server table that does not end
 // within kMaxServers records, a record or tag without its texts, or a tag
 // list that does not end within kMaxTags tags fails the load with a message
 // in the error holder.

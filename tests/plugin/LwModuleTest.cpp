@@ -114,6 +114,7 @@ TEST(LwModuleDescriptorGuards, EveryFlawFailsTheReadWithAMessage)
     const HostileCase cases[] = {
         {"wrong sync word", {0x04121995u, 3, 0x300, nullptr, nullptr, good}, "does not begin with the sync word"},
         {"wrong version", {0x04121994u, 4, 0x300, nullptr, nullptr, good}, "interface version 4, not 3"},
+        {"wrong machine word", {0x04121994u, 3, 0x301, nullptr, nullptr, good}, "machine word 769, not 768"},
         {"no table", {0x04121994u, 3, 0x300, nullptr, nullptr, nullptr}, "has no server table"},
         {"no end", {0x04121994u, 3, 0x300, nullptr, nullptr, endless.data()}, "does not end within 64 records"},
         {"no name", {0x04121994u, 3, 0x300, nullptr, nullptr, nameless}, "Server record 1 lacks"},
