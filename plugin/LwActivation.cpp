@@ -38,17 +38,34 @@ LwMessageFuncs* FetchMessages(LwGlobalFunc global)
     return LwFetchService<LwMessageFuncs>(global, kLwMessagesService);
 }
 
-bool OpenSettings(LwSettingsStore& store)
+// A store that cannot be opened only gives the defaults, and one that
+// cannot be closed is released by the next open: neither stops a request.
+void OpenSettings(LwSettingsStore& store)
 {
-    // A store that cannot be opened only gives the defaults.
-    return store.Open(kLwSettingsKeyPath, kLwSettingsSubKey);
+    static_cast<void>(store.Open(kLwSettingsKeyPath, kLwSettingsSubKey));
+}
+
+void CloseSettings(LwSettingsStore& store)
+{
+    static_cast<void>(store.Close());
+}
+
+// A remembered file whose last component names no file ("", "." or "..")
+// would put the object files into the remembered folder or above it.
+bool NamesAFile(const char* file)
+{
+    const YString name = GetFileName(file, true);
+    return !name.IsEmpty() && name != "." && name != "..";
 }
 
 // Fills a silent import's record and remembers the name the next silent
-// export writes to; false when no object-file folder is remembered.
+// export writes to; false when no object-file folder is remembered or the
+// remembered file names none.
 bool SilentImportOptions(LwSettingsStore& store, LwImportOptions& options)
 {
     store.GetString(kLwSettingsSection, kLwMoxFileValue, kLwMoxFileDefault, options.fileName);
+    if (!NamesAFile(options.fileName))
+        return false;
     YString folder;
     store.GetString(kLwSettingsSection, kLwObjectFolderValue, kLwObjectFolderDefault, folder);
     // Without a folder the object files would land at the file-system root.
@@ -58,7 +75,8 @@ bool SilentImportOptions(LwSettingsStore& store, LwImportOptions& options)
     YDirIterator created;
     static_cast<void>(created.OpenCreate(options.objectFolder));
     options.takeIndex = 0;
-    store.SetString(kLwSettingsSection, kLwMoxFileValue, LwReExportName(options.fileName));
+    // A name that cannot be remembered leaves the next export's as it was.
+    static_cast<void>(store.SetString(kLwSettingsSection, kLwMoxFileValue, LwReExportName(options.fileName)));
     return true;
 }
 
@@ -92,7 +110,7 @@ int LwExportRequest(LwGlobalFunc global, void* local, LwExportPanelFunc panel)
     const bool show = store.GetInt(kLwSettingsSection, kLwShowUIValue, kLwShowUIDefault) != 0;
     if (show) {
         if (!panel(global, options)) {
-            store.Close();
+            CloseSettings(store);
             return kLwActivateDone;
         }
     } else {
@@ -104,7 +122,7 @@ int LwExportRequest(LwGlobalFunc global, void* local, LwExportPanelFunc panel)
     LwMessageFuncs* messages = FetchMessages(global);
     if (!exporter.Init(global, local)) {
         LwShowError(messages, kLwExportTitle, kCannotInitialise);
-        store.Close();
+        CloseSettings(store);
         return kLwActivateBadGlobal;
     }
     if (!show)
@@ -112,7 +130,7 @@ int LwExportRequest(LwGlobalFunc global, void* local, LwExportPanelFunc panel)
     const int result = exporter.Export(options.flags, options.fileName, options.takeName);
     if (show)
         ShowOutcome(messages, kExportStatus, result);
-    store.Close();
+    CloseSettings(store);
     return kLwActivateDone;
 }
 
@@ -123,7 +141,7 @@ int LwImportRequest(LwGlobalFunc global, void* local, LwImportPanelFunc panel)
     OpenSettings(store);
     const bool show = store.GetInt(kLwSettingsSection, kLwShowUIValue, kLwShowUIDefault) != 0;
     const bool ready = show ? panel(global, options) : SilentImportOptions(store, options);
-    store.Close();
+    CloseSettings(store);
     if (!ready)
         return kLwActivateDone;
     LwSceneImporter importer;

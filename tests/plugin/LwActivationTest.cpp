@@ -272,6 +272,20 @@ TEST_F(LwActivationTest, SilentImportWithoutAnObjectFolderDoesNothing)
     EXPECT_EQ(Stored(kLwMoxFileValue), file);
 }
 
+TEST_F(LwActivationTest, SilentImportOfANameWithoutAFileDoesNothing)
+{
+    PresetInt(kLwShowUIValue, 0);
+    PresetString(kLwObjectFolderValue, mDir.File("o/deep"));
+    for (const std::string& file : {std::string(), mDir.File("in/"), mDir.File("in/.."), mDir.File("in/."),
+                                    std::string("C:\\in\\..")}) {
+        PresetString(kLwMoxFileValue, file);
+        EXPECT_EQ(LwImportRequest(mHost.Global(), mHost.Local(), ConfirmImport), 0) << file;
+        EXPECT_TRUE(mHost.Lookups().empty()) << file << ": no driver was made";
+        EXPECT_FALSE(FolderExists(mDir.File("o").c_str())) << file << ": no object folder was made";
+        EXPECT_EQ(Stored(kLwMoxFileValue), file);
+    }
+}
+
 TEST_F(LwActivationTest, InteractiveImportAndMergeReportTheirOutcome)
 {
     EXPECT_EQ(LwImportRequest(mHost.Global(), mHost.Local(), ConfirmImport), 0);
