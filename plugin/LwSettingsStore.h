@@ -23,9 +23,9 @@ public:
     // Remembers both texts (null reads as empty), connects to the current
     // user's hive and creates or opens the base key; false when the key can
     // be neither, later reads then give their defaults.
-    bool Open(const char* keyPath, const char* subKey);
+    [[nodiscard]] bool Open(const char* keyPath, const char* subKey);
     // Closes the open key and the hive; true when nothing was left open.
-    bool Close();
+    [[nodiscard]] bool Close();
 
     int GetInt(const char* section, const char* name, int fallback);
     float GetFloat(const char* section, const char* name, float fallback);
@@ -34,9 +34,9 @@ public:
 
     // Open or, failing that, create the section key, then write; false when
     // neither works or the value cannot be written.
-    bool SetInt(const char* section, const char* name, int value);
-    bool SetBool(const char* section, const char* name, int value) { return SetInt(section, name, value); }
-    bool SetString(const char* section, const char* name, const char* value);
+    [[nodiscard]] bool SetInt(const char* section, const char* name, int value);
+    [[nodiscard]] bool SetBool(const char* section, const char* name, int value) { return SetInt(section, name, value); }
+    [[nodiscard]] bool SetString(const char* section, const char* name, const char* value);
 
     // The key a section's values live in.
     YString SectionKey(const char* section) const;

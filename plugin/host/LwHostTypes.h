@@ -57,6 +57,9 @@ Record* LwFetchService(LwGlobalFunc global, const char* name)
     return static_cast<Record*>(global(name, kLwUseMode));
 }
 
+// Positions count pointer-wide slots, functions and data alike.
+static_assert(sizeof(void (*)(void)) == sizeof(void*), "function and data pointers must have one width");
+
 // Compile-time check that a member sits at its host position.
 #define LW_RECORD_SLOT(Record, member, position)                                                   \
     static_assert(offsetof(Record, member) == (position) * sizeof(void*),                          \

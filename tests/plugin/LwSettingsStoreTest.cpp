@@ -153,7 +153,7 @@ TEST_F(LwSettingsStoreTest, TheStoreLivesWhereTheTestPointsTheRegistry)
 {
     ASSERT_TRUE(mStore.Open(kLwSettingsKeyPath, kLwSettingsSubKey));
     ASSERT_TRUE(mStore.SetInt(kLwSettingsSection, kLwShowUIValue, 0));
-    mStore.Close();
+    EXPECT_TRUE(mStore.Close());
     moxtest::TempDir other;
     setenv("MOX_REGISTRY_ROOT", other.Path().c_str(), 1);
     EXPECT_EQ(mStore.GetInt(kLwSettingsSection, kLwShowUIValue, 1), 1);
