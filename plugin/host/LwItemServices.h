@@ -20,8 +20,10 @@ constexpr int kLwParamPivot = 7;
 constexpr int kLwParamPivotRotation = 12;
 
 struct LwItemInfoFuncs {
-    // First item of a type (the second argument is 0), or kLwNoItem.
-    LwItemId (*first)(int type, LwItemId none);
+    // First item of a type, or kLwNoItem; for bones the first bone of the
+    // object given, else the second argument is 0.
+    LwItemId (*first)(int type, LwItemId parent);
+    // The next item of the same type (for a bone, of the same object).
     LwItemId (*next)(LwItemId item);
     LwItemId (*firstChild)(LwItemId item);
     LwItemId (*nextChild)(LwItemId item, LwItemId child);

@@ -144,9 +144,9 @@ void LwStandinHost::BindMessages(LwMessageFuncs& record)
 
 void LwStandinHost::BindItemInfo(LwItemInfoFuncs& record)
 {
-    record.first = [](int type, LwItemId) {
+    record.first = [](int type, LwItemId owner) {
         LwStandinHost* host = Active();
-        return host ? host->mItems.First(type) : kLwNoItem;
+        return host ? host->mItems.First(type, owner) : kLwNoItem;
     };
     record.next = [](LwItemId item) {
         LwStandinHost* host = Active();

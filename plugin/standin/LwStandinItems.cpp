@@ -49,10 +49,20 @@ const LwStandinItems::Item* LwStandinItems::Find(LwItemId id) const
     return &mItems[id - 1];
 }
 
-LwItemId LwStandinItems::First(int type) const
+LwItemId LwStandinItems::Owner(const Item& item) const
+{
+    if (item.type != kLwItemBone)
+        return kLwNoItem;
+    const Item* up = &item;
+    while (up && up->type == kLwItemBone)
+        up = Find(up->parent);
+    return up ? up->id : kLwNoItem;
+}
+
+LwItemId LwStandinItems::First(int type, LwItemId owner) const
 {
     for (const Item& item : mItems) {
-        if (item.type == type)
+        if (item.type == type && (type != kLwItemBone || owner == kLwNoItem || Owner(item) == owner))
             return item.id;
     }
     return kLwNoItem;
@@ -63,8 +73,9 @@ LwItemId LwStandinItems::Next(LwItemId id) const
     const Item* from = Find(id);
     if (!from)
         return kLwNoItem;
+    const LwItemId owner = Owner(*from);
     for (size_t i = from->id; i < mItems.size(); ++i) {
-        if (mItems[i].type == from->type)
+        if (mItems[i].type == from->type && Owner(mItems[i]) == owner)
             return mItems[i].id;
     }
     return kLwNoItem;

@@ -32,14 +32,18 @@ public:
     const Item* Find(LwItemId id) const;
     size_t Count() const { return mItems.size(); }
 
-    // The walks of the item service.
-    LwItemId First(int type) const;
+    // The walks of the item service. Bones are walked per owner, the object
+    // at the top of their chain: First with a bone type and an owner gives
+    // that owner's first bone, and Next of a bone stays with its owner.
+    LwItemId First(int type, LwItemId owner = kLwNoItem) const;
     LwItemId Next(LwItemId item) const;
     LwItemId FirstChild(LwItemId item) const;
     LwItemId NextChild(LwItemId item, LwItemId child) const;
 
 private:
     std::string FreeName(const std::string& name) const;
+    // The item a bone belongs to; kLwNoItem for anything else.
+    LwItemId Owner(const Item& item) const;
 
     // A deque, so that the names the item service hands out stay where they
     // are while items are added.

@@ -82,6 +82,29 @@ TEST_F(LwStandinHostTest, TheItemServiceWalksTypesAndChildren)
     EXPECT_STREQ(info->name(spine), "Spine");
 }
 
+TEST_F(LwStandinHostTest, BonesAreWalkedPerOwner)
+{
+    LwStandinItems& items = mHost.Items();
+    const LwItemId body = items.Add(kLwItemObject, "Body");
+    const LwItemId prop = items.Add(kLwItemObject, "Prop");
+    const LwItemId hips = items.Add(kLwItemBone, "Hips", body);
+    const LwItemId lid = items.Add(kLwItemBone, "Lid", prop);
+    const LwItemId spine = items.Add(kLwItemBone, "Spine", hips);
+    const LwItemId hinge = items.Add(kLwItemBone, "Hinge", lid);
+
+    LwItemInfoFuncs* info = ItemInfo();
+    const auto walk = [info](LwItemId owner) {
+        std::vector<LwItemId> bones;
+        for (LwItemId id = info->first(kLwItemBone, owner); id != kLwNoItem; id = info->next(id))
+            bones.push_back(id);
+        return bones;
+    };
+    EXPECT_EQ(walk(body), (std::vector<LwItemId>{hips, spine}));
+    EXPECT_EQ(walk(prop), (std::vector<LwItemId>{lid, hinge}));
+    EXPECT_EQ(info->first(kLwItemBone, hips), kLwNoItem) << "a bone owns no bones";
+    EXPECT_EQ(info->first(kLwItemObject, body), body) << "other types ignore the second argument";
+}
+
 TEST_F(LwStandinHostTest, TheItemServiceAnswersNothingForIdsItNeverGave)
 {
     const LwItemId body = mHost.Items().Add(kLwItemObject, "Body");
