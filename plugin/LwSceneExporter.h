@@ -27,7 +27,7 @@ public:
 
     // -1 when not initialised or without a file name; 0 when a step fails
     // or nothing is to be exported; 1 when the file was written.
-    int Export(int flags, const char* fileName, const char* takeName);
+    [[nodiscard]] int Export(int flags, const char* fileName, const char* takeName);
 
     const YError& GetError() const { return mError; }
 

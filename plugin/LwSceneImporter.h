@@ -23,7 +23,7 @@ public:
 
     // -1 when not initialised or without a file name; 0 on failure; 1 when
     // the take was imported.
-    int Import(const char* fileName, const char* objectFolder, int takeIndex);
+    [[nodiscard]] int Import(const char* fileName, const char* objectFolder, int takeIndex);
 
     const YError& GetError() const { return mError; }
     LwMessageFuncs* GetMessages() const { return mMessages; }

@@ -16,7 +16,7 @@ public:
     [[nodiscard]] bool Init(LwGlobalFunc global, void* local);
     // -1 when not initialised or without a file name; 0 on failure; 1 when
     // the take was merged.
-    int Merge(const char* fileName, int takeIndex);
+    [[nodiscard]] int Merge(const char* fileName, int takeIndex);
 
     const YError& GetError() const { return mError; }
 

@@ -51,7 +51,7 @@ public:
     const Server* Find(const std::string& name) const;
     // Runs a server's activation with the host's lookup and local record;
     // -1 (and the error) for a server the module does not offer.
-    int Activate(const std::string& serverName, LwStandinHost& host);
+    [[nodiscard]] int Activate(const std::string& serverName, LwStandinHost& host);
 
     const void* StartupValue() const { return mStartupValue; }
     const YError& GetError() const { return mError; }
