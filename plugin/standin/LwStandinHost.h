@@ -1,0 +1,107 @@
+// A small in-process host for the module's tests and the demo.
+//
+// It answers the global lookup over named services (a test can withhold any
+// of them), hands out a generic layout server's local record whose command
+// function logs each command, logs every message box and question with its
+// answer, and answers questions from a script. The items live in
+// LwStandinItems; the item service walks them. Services whose functions are
+// not served yet answer with records of null functions.
+//
+// The host's lookup function carries no context, so the lookup reaches the
+// host made last that still lives (destroying it brings the one before back).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "plugin/host/LwAnimationServices.h"
+#include "plugin/host/LwImageServices.h"
+#include "plugin/host/LwItemServices.h"
+#include "plugin/host/LwMessageServices.h"
+#include "plugin/host/LwModuleRecords.h"
+#include "plugin/host/LwObjectServices.h"
+#include "plugin/host/LwSurfaceServices.h"
+#include "plugin/standin/LwStandinItems.h"
+
+enum class LwStandinEvent { Info, Error, Warning, OkCancel, YesNo, Command };
+
+struct LwStandinLogEntry {
+    LwStandinEvent kind;
+    std::string title; // empty for a command
+    std::string text;  // the message, question or command text
+    std::string second;
+    int answer = 0; // a question's answer
+};
+
+struct LwStandinLookup {
+    std::string name;
+    int useMode;
+    bool answered;
+};
+
+class LwStandinHost {
+public:
+    LwStandinHost();
+    ~LwStandinHost();
+    LwStandinHost(const LwStandinHost&) = delete;
+    LwStandinHost& operator=(const LwStandinHost&) = delete;
+
+    // What a server's activation gets.
+    LwGlobalFunc Global() const;
+    void* Local() { return &mLocal; }
+
+    // The named service answers nothing from now on.
+    void Withhold(const std::string& serviceName) { mWithheld.insert(serviceName); }
+    // The names of every service offered.
+    std::vector<std::string> ServiceNames() const;
+
+    // Answers of the next questions, in order; once they are used up every
+    // question gets the default answer (1: yes or OK).
+    void ScriptAnswers(const std::vector<int>& answers);
+    void SetDefaultAnswer(int answer) { mDefaultAnswer = answer; }
+
+    LwStandinItems& Items() { return mItems; }
+    const std::vector<LwStandinLogEntry>& Log() const { return mLog; }
+    const std::vector<LwStandinLookup>& Lookups() const { return mLookups; }
+    // The log's entries of one kind.
+    std::vector<LwStandinLogEntry> LogOf(LwStandinEvent kind) const;
+
+private:
+    struct Service {
+        const char* name;
+        void* record;
+    };
+    static LwStandinHost* Active();
+    static void* Lookup(const char* name, int useMode);
+    static int Evaluate(void* data, const char* command);
+    static void Record(LwStandinEvent kind, const char* title, const char* text, const char* second, int answer);
+    static int Answer(LwStandinEvent kind, const char* title, const char* text, const char* second);
+    static void BindItemInfo(LwItemInfoFuncs& record);
+    static void BindMessages(LwMessageFuncs& record);
+
+    LwStandinHost* mPrevious;
+    LwLayoutGeneric mLocal{};
+    LwStandinItems mItems;
+    std::unordered_set<std::string> mWithheld;
+    std::deque<int> mAnswers;
+    int mDefaultAnswer = 1;
+    std::vector<LwStandinLogEntry> mLog;
+    std::vector<LwStandinLookup> mLookups;
+
+    LwItemInfoFuncs mItemInfo{};
+    LwMessageFuncs mMessages{};
+    LwObjectInfoFuncs mObjectInfo{};
+    LwSceneObjectsFuncs mSceneObjects{};
+    LwCameraInfoFuncs mCameraInfo{};
+    LwBoneInfoFuncs mBoneInfo{};
+    LwLightInfoFuncs mLightInfo{};
+    LwSurfaceFuncs mSurfaces{};
+    LwTextureFuncs mTextures{};
+    LwChannelInfoFuncs mChannelInfo{};
+    LwEnvelopeFuncs mEnvelopes{};
+    LwImageListFuncs mImageList{};
+    LwImageUtilityFuncs mImageUtility{};
+    std::vector<Service> mServices;
+};
