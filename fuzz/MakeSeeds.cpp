@@ -645,6 +645,100 @@ void WriteGeometryLayer(YMoxFieldFile& f, int32_t layerIndex, int32_t textureMod
     EndBlock(f);
 }
 
+// The mesh with every older key: an inline material and two textures, a
+// second texture layer, normals, groups, colours, UVs and the patch grid.
+void WriteVersion5Quad(YMoxFieldFile& f)
+{
+    BeginBlock(f, "Model", "Model::Quad");
+    BeginBlock(f, "Material", "Material::Red");
+    f.WriteField("ShadingModel", "phong");
+    WriteDoubles(f, "Diffuse", {1, 0, 0});
+    f.WriteField("Shininess", 25.0);
+    EndBlock(f);
+    WriteInlineTexture(f, "Texture::Wood");
+    WriteInlineTexture(f, "Texture::Stone");
+    WriteGeometryLayer(f, 0, 6, 8);
+    f.WriteField("GeometryVersion", int32_t{100});
+    WriteDoubles(f, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    WriteDoubles(f, "Normals", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
+    f.WriteField("MaterialAssignation", "ByPolygon");
+    WriteInts(f, "Materials", {0, 0});
+    f.WriteField("TextureMode", "ByPolygon");
+    WriteInts(f, "TextureId", {0, 1});
+    WriteInts(f, "PolygonVertexIndex", {0, 1, ~2, 0, 2, ~3});
+    WriteInts(f, "PolygonGroup", {0, 1});
+    BeginBlock(f, "GeometryUVInfo");
+    f.WriteField("Version", int32_t{240});
+    f.WriteField("MappingInformationType", "ByPolygon");
+    WriteDoubles(f, "TextureUV", {0, 0, 1, 0, 1, 1, 0, 1});
+    WriteInts(f, "TextureUVVerticeIndex", {0, 1, 2, 0, 2, 3});
+    EndBlock(f);
+    BeginBlock(f, "VertexColorInfo");
+    f.WriteField("Version", int32_t{100});
+    f.WriteField("MappingInformationType", "ByPolygonVertex");
+    WriteDoubles(f, "Colors", {1, 0, 0, 1, 0, 1, 0, 1});
+    WriteInts(f, "ColorIndex", {0, 1, 1, 0, 1, 1});
+    EndBlock(f);
+    for (const char* grid : {"UExtendedCount", "UClosed", "UTopCap", "UStep", "UCount", "VExtendedCount",
+                             "VClosed", "VTopCap", "VStep", "VCount"})
+        f.WriteField(grid, int32_t{1});
+    EndBlock(f);
+}
+
+// A mesh with one texture by model and no UVs.
+void WriteVersion5Plain(YMoxFieldFile& f)
+{
+    BeginBlock(f, "Model", "Model::Plain");
+    WriteInlineTexture(f, "Texture::Wood");
+    f.WriteField("GeometryVersion", int32_t{123});
+    WriteDoubles(f, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0});
+    WriteInts(f, "PolygonVertexIndex", {0, 1, ~2});
+    f.WriteField("MaterialAssignation", "AllSame");
+    WriteInts(f, "Materials", {0});
+    f.WriteField("TextureMode", "ByModel");
+    BeginBlock(f, "GeometryUVInfo");
+    f.WriteField("MappingInformationType", "NoMappingInformation");
+    EndBlock(f);
+    EndBlock(f);
+}
+
+// A nurb with two texture layers.
+void WriteVersion5Sheet(YMoxFieldFile& f)
+{
+    BeginBlock(f, "Model", "Model::Sheet");
+    f.WriteField("Type", "Nurb");
+    WriteInlineTexture(f, "Texture::Wood");
+    WriteInlineTexture(f, "Texture::Stone");
+    WriteGeometryLayer(f, 0, 2, 4);
+    f.WriteField("NurbVersion", int32_t{100});
+    WriteInts(f, "NurbOrder", {2, 2});
+    WriteInts(f, "Dimensions", {2, 2});
+    f.FieldWriteBegin("Form");
+    f.FieldWriteString("Open");
+    f.FieldWriteString("Open");
+    f.FieldWriteEnd();
+    WriteDoubles(f, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1});
+    WriteDoubles(f, "KnotVectorU", {0, 0, 1, 1});
+    WriteDoubles(f, "KnotVectorV", {0, 0, 1, 1});
+    EndBlock(f);
+}
+
+// A patch with a texture layer.
+void WriteVersion5Cap(YMoxFieldFile& f)
+{
+    BeginBlock(f, "Model", "Model::Cap");
+    f.WriteField("Type", "Patch");
+    WriteInlineTexture(f, "Texture::Stone");
+    WriteGeometryLayer(f, 0, 2, 8);
+    f.FieldWriteBegin("PatchType");
+    f.FieldWriteString("Bezier");
+    f.FieldWriteString("Linear");
+    f.FieldWriteEnd();
+    WriteInts(f, "Dimensions", {2, 2});
+    WriteDoubles(f, "Points", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+    EndBlock(f);
+}
+
 // A version-5 file of geometry records written field by field: a mesh
 // with every older key (inline material and textures, a second texture
 // layer, normals, groups, colours, UVs, the patch grid) and old texture
@@ -656,82 +750,10 @@ std::string WriteVersion5Geometry(const moxtest::TempDir& dir, bool binary)
     return WriteFieldFile(
         dir, binary,
         [](YMoxFieldFile& f) {
-            BeginBlock(f, "Model", "Model::Quad");
-            BeginBlock(f, "Material", "Material::Red");
-            f.WriteField("ShadingModel", "phong");
-            WriteDoubles(f, "Diffuse", {1, 0, 0});
-            f.WriteField("Shininess", 25.0);
-            EndBlock(f);
-            WriteInlineTexture(f, "Texture::Wood");
-            WriteInlineTexture(f, "Texture::Stone");
-            WriteGeometryLayer(f, 0, 6, 8);
-            f.WriteField("GeometryVersion", int32_t{100});
-            WriteDoubles(f, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
-            WriteDoubles(f, "Normals", {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});
-            f.WriteField("MaterialAssignation", "ByPolygon");
-            WriteInts(f, "Materials", {0, 0});
-            f.WriteField("TextureMode", "ByPolygon");
-            WriteInts(f, "TextureId", {0, 1});
-            WriteInts(f, "PolygonVertexIndex", {0, 1, ~2, 0, 2, ~3});
-            WriteInts(f, "PolygonGroup", {0, 1});
-            BeginBlock(f, "GeometryUVInfo");
-            f.WriteField("Version", int32_t{240});
-            f.WriteField("MappingInformationType", "ByPolygon");
-            WriteDoubles(f, "TextureUV", {0, 0, 1, 0, 1, 1, 0, 1});
-            WriteInts(f, "TextureUVVerticeIndex", {0, 1, 2, 0, 2, 3});
-            EndBlock(f);
-            BeginBlock(f, "VertexColorInfo");
-            f.WriteField("Version", int32_t{100});
-            f.WriteField("MappingInformationType", "ByPolygonVertex");
-            WriteDoubles(f, "Colors", {1, 0, 0, 1, 0, 1, 0, 1});
-            WriteInts(f, "ColorIndex", {0, 1, 1, 0, 1, 1});
-            EndBlock(f);
-            for (const char* grid : {"UExtendedCount", "UClosed", "UTopCap", "UStep", "UCount", "VExtendedCount",
-                                     "VClosed", "VTopCap", "VStep", "VCount"})
-                f.WriteField(grid, int32_t{1});
-            EndBlock(f);
-
-            BeginBlock(f, "Model", "Model::Plain");
-            WriteInlineTexture(f, "Texture::Wood");
-            f.WriteField("GeometryVersion", int32_t{123});
-            WriteDoubles(f, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0});
-            WriteInts(f, "PolygonVertexIndex", {0, 1, ~2});
-            f.WriteField("MaterialAssignation", "AllSame");
-            WriteInts(f, "Materials", {0});
-            f.WriteField("TextureMode", "ByModel");
-            BeginBlock(f, "GeometryUVInfo");
-            f.WriteField("MappingInformationType", "NoMappingInformation");
-            EndBlock(f);
-            EndBlock(f);
-
-            BeginBlock(f, "Model", "Model::Sheet");
-            f.WriteField("Type", "Nurb");
-            WriteInlineTexture(f, "Texture::Wood");
-            WriteInlineTexture(f, "Texture::Stone");
-            WriteGeometryLayer(f, 0, 2, 4);
-            f.WriteField("NurbVersion", int32_t{100});
-            WriteInts(f, "NurbOrder", {2, 2});
-            WriteInts(f, "Dimensions", {2, 2});
-            f.FieldWriteBegin("Form");
-            f.FieldWriteString("Open");
-            f.FieldWriteString("Open");
-            f.FieldWriteEnd();
-            WriteDoubles(f, "Points", {0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 1, 1, 0, 1});
-            WriteDoubles(f, "KnotVectorU", {0, 0, 1, 1});
-            WriteDoubles(f, "KnotVectorV", {0, 0, 1, 1});
-            EndBlock(f);
-
-            BeginBlock(f, "Model", "Model::Cap");
-            f.WriteField("Type", "Patch");
-            WriteInlineTexture(f, "Texture::Stone");
-            WriteGeometryLayer(f, 0, 2, 8);
-            f.FieldWriteBegin("PatchType");
-            f.FieldWriteString("Bezier");
-            f.FieldWriteString("Linear");
-            f.FieldWriteEnd();
-            WriteInts(f, "Dimensions", {2, 2});
-            WriteDoubles(f, "Points", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
-            EndBlock(f);
+            WriteVersion5Quad(f);
+            WriteVersion5Plain(f);
+            WriteVersion5Sheet(f);
+            WriteVersion5Cap(f);
         },
         &header);
 }
