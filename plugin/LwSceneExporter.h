@@ -81,6 +81,12 @@ public:
     bool IsSubpatch(LwPolygonId polygon) const;
 
     // --- meshes, surfaces, textures and morphs (LwSceneExporterMesh.cpp) ------
+    // Steps 3-12 of the object branch on the object's mesh-info record: the
+    // mesh, its surfaces and textures, points, polygons with materials,
+    // textures and UVs, morphs and normals; the mesh becomes the node's
+    // attribute when some polygon has two or more vertices. 0 when a step
+    // fails. The driver takes and releases the record.
+    [[nodiscard]] int ExportMesh(LwItemId item, LwNode* node, LwMeshInfo* meshInfo);
     [[nodiscard]] int ExportSurfaces(const char* objectFileName);
     [[nodiscard]] int ExportTextures(const char* objectFileName);
     int ExportPoint(LwPointId point);

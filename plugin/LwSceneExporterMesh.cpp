@@ -2,6 +2,7 @@
 // step fails.
 #include "plugin/LwSceneExporter.h"
 
+int LwSceneExporter::ExportMesh(LwItemId, LwNode*, LwMeshInfo*) { return 0; }
 int LwSceneExporter::ExportSurfaces(const char*) { return 0; }
 int LwSceneExporter::ExportTextures(const char*) { return 0; }
 int LwSceneExporter::ExportPoint(LwPointId) { return 0; }
