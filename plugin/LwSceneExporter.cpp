@@ -1,6 +1,9 @@
 #include "plugin/LwSceneExporter.h"
 
+#include "plugin/LwAxisConversion.h"
+#include "plugin/LwObjectManager.h"
 #include "plugin/LwServiceFetch.h"
+#include "scene/YMoxScene.h"
 
 namespace {
 
@@ -8,7 +11,23 @@ const char* const kExporterErrors[] = {"Cannot export the scene"};
 
 } // namespace
 
-LwSceneExporter::LwSceneExporter() : mError(kExporterErrors, 1) {}
+// The root node "Mox_Root" turns the host's axes into the library's.
+LwSceneExporter::LwSceneExporter() : mManager(LwObjectManager::Create()), mError(kExporterErrors, 1)
+{
+    if (!mManager)
+        return;
+    mScene = mManager->CreateScene();
+    mRootNode = mManager->CreateNode("Mox_Root", kLwNoItem);
+    if (!mScene || !mRootNode)
+        return;
+    mRootNode->SetLclRotation(YVector4(kLwRootRotation[0], kLwRootRotation[1], kLwRootRotation[2], 1.0));
+    if (!mScene->GetRootNode()->AddChild(mRootNode))
+        mRootNode = nullptr;
+}
+
+// The manager destroys the scene and every node, attribute, material,
+// texture and cluster the export made.
+LwSceneExporter::~LwSceneExporter() = default;
 
 bool LwSceneExporter::Init(LwGlobalFunc global, void* local)
 {

@@ -1,9 +1,27 @@
-// The export request's driver: fetches the host services the export needs
-// and writes the host's current scene into a native file.
+// The export request's driver: fetches the host services the export needs,
+// walks the host's items from the top level down and builds a scene of the
+// library under a root node "Mox_Root" (one LwNode per exported item, with
+// its attribute, transform, pivots, limits, skin and animation), fixes the
+// root up and writes the scene as a native file.
+//
+// The steps live in one source each: the driver and item walk
+// (LwSceneExporter.cpp), meshes, surfaces, textures and morphs
+// (LwSceneExporterMesh.cpp), transforms, pivots, limits and light values
+// (LwSceneExporterTransform.cpp), animation (LwSceneExporterAnimation.cpp),
+// skins (LwSceneExporterSkin.cpp) and the root fix-up
+// (LwSceneExporterRoot.cpp). The steps are public so that their tests can
+// run each on a small host scene; only Export is a request's entry.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "kernel/YError.h"
 #include "kernel/YString.h"
+#include "plugin/LwNameTable.h"
+#include "plugin/LwRequestOptions.h"
 #include "plugin/host/LwAnimationServices.h"
 #include "plugin/host/LwImageServices.h"
 #include "plugin/host/LwItemServices.h"
@@ -11,9 +29,20 @@
 #include "plugin/host/LwObjectServices.h"
 #include "plugin/host/LwSurfaceServices.h"
 
+class LwEnvelopeKeys;
+class LwNode;
+class LwObjectManager;
+class LwTexture;
+class YMoxMaterial;
+class YMoxMesh;
+class YMoxScene;
+class YMoxTakeNode;
+struct YMathMatrix;
+
 class LwSceneExporter {
 public:
     LwSceneExporter();
+    ~LwSceneExporter();
     LwSceneExporter(const LwSceneExporter&) = delete;
     LwSceneExporter& operator=(const LwSceneExporter&) = delete;
 
@@ -31,9 +60,76 @@ public:
 
     const YError& GetError() const { return mError; }
 
+    // --- what the export built (for the steps' tests) -------------------------
+    LwObjectManager* GetManager() const { return mManager.get(); }
+    YMoxScene* GetScene() const { return mScene; }
+    LwNode* GetRootNode() const { return mRootNode; }
+    LwNameTable& GetItemNames() { return mItemNames; }
+    int GetFlags() const { return mFlags; }
+    void SetFlags(int flags) { mFlags = flags; }
+    const YString& GetTakeName() const { return mTakeName; }
+    void SetTakeName(const char* takeName) { mTakeName = takeName ? takeName : ""; }
+
+    // --- the driver and item walk (LwSceneExporter.cpp) -----------------------
+    [[nodiscard]] int ExportItems();
+    [[nodiscard]] int ExportItem(LwItemId item, LwNode* parent);
+    // The first node of the object-node or bone-node list with that host
+    // item id, or null.
+    LwNode* FindObjectNode(LwItemId item) const;
+    LwNode* FindBoneNode(LwItemId item) const;
+    // True when the current mesh-info record's polygon is a subdivision patch.
+    bool IsSubpatch(LwPolygonId polygon) const;
+
+    // --- meshes, surfaces, textures and morphs (LwSceneExporterMesh.cpp) ------
+    // Steps 3-12 of the object branch on the object's mesh-info record: the
+    // mesh, its surfaces and textures, points, polygons with materials,
+    // textures and UVs, morphs and normals; the mesh becomes the node's
+    // attribute when some polygon has two or more vertices. 0 when a step
+    // fails. The driver takes and releases the record.
+    [[nodiscard]] int ExportMesh(LwItemId item, LwNode* node, LwMeshInfo* meshInfo);
+    [[nodiscard]] int ExportSurfaces(const char* objectFileName);
+    [[nodiscard]] int ExportTextures(const char* objectFileName);
+    int ExportPoint(LwPointId point);
+    void ExportPolygonSurface(LwPolygonId polygon);
+    int ExportPolygon(LwPolygonId polygon);
+    [[nodiscard]] int ExportMorphs();
+    // The first exported material or texture whose name, or name without
+    // its class prefix, equals the name; null when none.
+    YMoxMaterial* FindMaterial(const char* name) const;
+    LwTexture* FindTexture(const char* name) const;
+
+    // --- transforms, pivots, limits, lights (LwSceneExporterTransform.cpp) ----
+    void ExportTransform(LwItemId item, LwNode* node);
+    int ExportPivots(LwItemId item, LwNode* node);
+    void ExportRotationLimits(LwItemId item, LwNode* node);
+    void ExportLightProperties(LwItemId item, LwNode* node);
+
+    // --- animation (LwSceneExporterAnimation.cpp) -----------------------------
+    [[nodiscard]] bool ReadEnvelopeKeys(LwEnvelopeKeys& keys, LwChannelId channel, LwChannelGroupId group);
+    [[nodiscard]] int ExportAnimation();
+    [[nodiscard]] int ExportNodeAnimation(LwNode* node);
+    [[nodiscard]] int ExportMorphAnimation(LwNode* node);
+    void CopyBankToRoll(YMoxTakeNode* takeNode);
+    void ConvertZoomToFieldOfView(YMoxTakeNode* takeNode);
+
+    // --- skins (LwSceneExporterSkin.cpp) --------------------------------------
+    [[nodiscard]] int ExportSkin(LwNode* node);
+    void AccumulateRestMatrix(LwNode* node, YMathMatrix& matrix) const;
+    int GetBoneFalloffType(LwItemId item) const;
+
+    // --- the root fix-up before writing (LwSceneExporterRoot.cpp) -------------
+    void FixRootNode();
+
 private:
-    // Walks the host scene and writes the file (its own source).
+    // Walks the host scene and writes the file (LwSceneExporterRun.cpp).
     int Run();
+
+    // The object, light, camera and bone branches of ExportItem.
+    [[nodiscard]] int ExportObject(LwItemId item, LwNode* node);
+    void ExportLight(LwItemId item, LwNode* node);
+    [[nodiscard]] int ExportBone(LwItemId item, LwNode* node);
+    // Releases the current mesh-info record, when the host gave one.
+    void ReleaseMeshInfo();
 
     bool mInitialised = false;
     LwGlobalFunc mGlobal = nullptr;
@@ -50,9 +146,41 @@ private:
     LwEnvelopeFuncs* mEnvelopes = nullptr;
     LwImageListFuncs* mImageList = nullptr;
     LwMessageFuncs* mMessages = nullptr;
+
+    // The object being exported.
+    LwMeshInfo* mMeshInfo = nullptr;
+    LwNode* mCurrentNode = nullptr;
+    YMoxMesh* mCurrentMesh = nullptr;
+    int mPointCount = 0;
+    // Host point id -> control point of the current mesh.
+    std::unordered_map<LwPointId, int> mControlPointOfHostPoint;
+
+    std::unique_ptr<LwObjectManager> mManager;
+    YMoxScene* mScene = nullptr; // the manager's
+    LwNode* mRootNode = nullptr; // "Mox_Root", the manager's
+
+    // Not owning: the manager owns them.
+    std::vector<YMoxMaterial*> mExportedMaterials;
+    std::vector<LwTexture*> mExportedTextures;
+    std::vector<LwNode*> mBoneNodes;
+    std::vector<LwNode*> mObjectNodes;
+
     int mFlags = 0;
     YString mFileName;
     YString mTakeName;
+
+    // Per-object state of the mesh export.
+    bool mMeshHasPolygons = false;
+    YString mFirstMaterialName;
+    bool mOneMaterial = true;
+    bool mTextured = false;
+    bool mUVsPerPoint = true;
+
+    LwNameTable mItemNames;
+    // Projection kinds already warned about in this export.
+    uint32_t mProjectionWarnings = 0;
+    // Weight-map warnings already shown in this export, by bone node.
+    std::vector<LwNode*> mWeightMapWarned;
     bool mInteractive = true;
     YError mError;
 };

@@ -17,3 +17,9 @@ int LwSceneExporter::Run()
     LwShowError(mMessages, kLwExportTitle, text);
     return 0;
 }
+
+int LwSceneExporter::ExportItems() { return 0; }
+int LwSceneExporter::ExportItem(LwItemId, LwNode*) { return 0; }
+LwNode* LwSceneExporter::FindObjectNode(LwItemId) const { return nullptr; }
+LwNode* LwSceneExporter::FindBoneNode(LwItemId) const { return nullptr; }
+bool LwSceneExporter::IsSubpatch(LwPolygonId) const { return false; }

@@ -17,7 +17,9 @@ typedef int (*LwPolygonScanFunc)(void* data, LwPolygonId polygon);
 
 // Every function takes the record itself first.
 struct LwMeshInfo {
-    LwReservedSlot reserved0;
+    // Releases the record; the module calls it when it is done with a
+    // record the object service gave, when the host offers it (non-null).
+    void (*destroy)(LwMeshInfo* mesh);
     LwReservedSlot reserved1;
     int (*pointCount)(LwMeshInfo* mesh);
     int (*polygonCount)(LwMeshInfo* mesh);
@@ -37,6 +39,7 @@ struct LwMeshInfo {
     const char* (*polygonTag)(LwMeshInfo* mesh, LwPolygonId polygon, uint32_t tagType);
     int (*pointPolygonValue)(LwMeshInfo* mesh, LwPointId point, LwPolygonId polygon, float* out);
 };
+LW_RECORD_SLOT(LwMeshInfo, destroy, 0);
 LW_RECORD_SLOT(LwMeshInfo, pointCount, 2);
 LW_RECORD_SLOT(LwMeshInfo, polygonCount, 3);
 LW_RECORD_SLOT(LwMeshInfo, scanPoints, 4);

@@ -17,6 +17,17 @@ LwStandinHost::LwStandinHost() : mPrevious(gActive)
     mLocal.evaluate = &LwStandinHost::Evaluate;
     BindItemInfo(mItemInfo);
     BindMessages(mMessages);
+    BindObjectInfo(mObjectInfo);
+    BindSceneObjects(mSceneObjects);
+    BindCameraInfo(mCameraInfo);
+    BindLightInfo(mLightInfo);
+    BindBoneInfo(mBoneInfo);
+    BindSurfaces(mSurfaces);
+    BindTextures(mTextures);
+    BindChannelInfo(mChannelInfo);
+    BindEnvelopes(mEnvelopes);
+    BindImageList(mImageList);
+    BindImageUtility(mImageUtility);
     mServices = {{kLwItemInfoService, &mItemInfo},         {kLwMessagesService, &mMessages},
                  {kLwObjectInfoService, &mObjectInfo},     {kLwSceneObjectsService, &mSceneObjects},
                  {kLwCameraInfoService, &mCameraInfo},     {kLwBoneInfoService, &mBoneInfo},

@@ -80,6 +80,18 @@ private:
     static int Answer(LwStandinEvent kind, const char* title, const char* text, const char* second);
     static void BindItemInfo(LwItemInfoFuncs& record);
     static void BindMessages(LwMessageFuncs& record);
+    // The services over the scene values (LwStandinServices.cpp).
+    static void BindObjectInfo(LwObjectInfoFuncs& record);
+    static void BindSceneObjects(LwSceneObjectsFuncs& record);
+    static void BindCameraInfo(LwCameraInfoFuncs& record);
+    static void BindLightInfo(LwLightInfoFuncs& record);
+    static void BindBoneInfo(LwBoneInfoFuncs& record);
+    static void BindSurfaces(LwSurfaceFuncs& record);
+    static void BindTextures(LwTextureFuncs& record);
+    static void BindChannelInfo(LwChannelInfoFuncs& record);
+    static void BindEnvelopes(LwEnvelopeFuncs& record);
+    static void BindImageList(LwImageListFuncs& record);
+    static void BindImageUtility(LwImageUtilityFuncs& record);
 
     LwStandinHost* mPrevious;
     LwLayoutGeneric mLocal{};

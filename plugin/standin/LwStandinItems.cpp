@@ -49,6 +49,13 @@ const LwStandinItems::Item* LwStandinItems::Find(LwItemId id) const
     return &mItems[id - 1];
 }
 
+LwStandinItems::Item* LwStandinItems::Find(LwItemId id)
+{
+    if (id == kLwNoItem || id > mItems.size())
+        return nullptr;
+    return &mItems[id - 1];
+}
+
 LwItemId LwStandinItems::Owner(const Item& item) const
 {
     if (item.type != kLwItemBone)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plugin/host/LwHostTypes.h"
+#include "plugin/standin/LwStandinScene.h"
 
 class LwStandinItems {
 public:
@@ -22,6 +23,7 @@ public:
         LwItemId parent = kLwNoItem;
         std::vector<LwItemId> children;
         size_t indexInParent = 0; // position among the parent's children
+        LwStandinItemValues values;
     };
 
     // Adds an item under parent (kLwNoItem: top level); kLwNoItem for an
@@ -30,6 +32,11 @@ public:
 
     // Null for kLwNoItem or an id the store never gave out.
     const Item* Find(LwItemId id) const;
+    Item* Find(LwItemId id);
+    // The item's values; the item must exist.
+    LwStandinItemValues& Values(LwItemId id) { return Find(id)->values; }
+    LwStandinSceneValues& Scene() { return mScene; }
+    const LwStandinSceneValues& Scene() const { return mScene; }
     size_t Count() const { return mItems.size(); }
 
     // The walks of the item service. Bones are walked per owner, the object
@@ -49,4 +56,5 @@ private:
     // are while items are added.
     std::deque<Item> mItems;
     std::unordered_set<std::string> mNames;
+    LwStandinSceneValues mScene;
 };

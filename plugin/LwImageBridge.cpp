@@ -1,0 +1,5 @@
+// Not built yet.
+#include "plugin/LwImageBridge.h"
+
+void LwImageBridge(YMoxObjectManager*, LwGlobalFunc) {}
+void LwSetEmbedMedia(bool) {}
