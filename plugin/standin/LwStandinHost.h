@@ -4,8 +4,10 @@
 // of them), hands out a generic layout server's local record whose command
 // function logs each command, logs every message box and question with its
 // answer, and answers questions from a script. The items live in
-// LwStandinItems; the item service walks them. Services whose functions are
-// not served yet answer with records of null functions.
+// LwStandinItems; the item service walks them, and the object, mesh,
+// surface, channel, envelope and image services read their values
+// (LwStandinServices.cpp, LwStandinSurfaceServices.cpp,
+// LwStandinImageServices.cpp).
 //
 // The host's lookup function carries no context, so the lookup reaches the
 // host made last that still lives (destroying it brings the one before back).
@@ -37,13 +39,10 @@ struct LwStandinLogEntry {
     int answer = 0; // a question's answer
 };
 
-class LwStandinHost;
-
 // A mesh-info record the object service hands out: the host's functions over
 // one mesh, with the map the next value reads use. The host owns it until
 // the module destroys it or the host ends.
 struct LwStandinMeshInfo : LwMeshInfo {
-    LwStandinHost* host = nullptr;
     const LwStandinMesh* mesh = nullptr;
     const LwStandinVertexMap* selected = nullptr;
 };

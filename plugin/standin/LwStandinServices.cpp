@@ -184,7 +184,6 @@ LwMeshInfo* LwStandinHost::MakeMeshInfo(const LwStandinMesh* mesh)
         return nullptr;
     auto record = std::make_unique<LwStandinMeshInfo>();
     BindMeshInfo(*record);
-    record->host = host;
     record->mesh = mesh;
     LwMeshInfo* handed = record.get();
     host->mMeshInfos.emplace(handed, std::move(record));
@@ -192,18 +191,15 @@ LwMeshInfo* LwStandinHost::MakeMeshInfo(const LwStandinMesh* mesh)
     return handed;
 }
 
-// Frees a record of the host that made it; anything else is left alone.
+// Frees a record of a live host that made it; anything else (a record freed
+// already, or never made) is left alone and is not read.
 void LwStandinHost::DestroyMeshInfo(LwMeshInfo* record)
 {
-    if (!record)
-        return;
-    LwStandinHost* host = static_cast<LwStandinMeshInfo*>(record)->host;
-    for (LwStandinHost* live = Active(); live; live = live->mPrevious) {
-        if (live != host)
-            continue;
-        if (host->mMeshInfos.erase(record))
-            ++host->mItems.Scene().meshInfosReleased;
-        return;
+    for (LwStandinHost* live = Active(); live && record; live = live->mPrevious) {
+        if (live->mMeshInfos.erase(record)) {
+            ++live->mItems.Scene().meshInfosReleased;
+            return;
+        }
     }
 }
 

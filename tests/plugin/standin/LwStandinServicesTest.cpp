@@ -149,7 +149,9 @@ TEST_F(LwStandinServicesTest, MeshRecordsLiveTheirOwnHostsLife)
         LwAddQuadObject(inner, "Body", "/body.obj");
         outer = LwFetchService<LwObjectInfoFuncs>(inner.Global(), kLwObjectInfoService)->meshInfo(1, 0);
         ASSERT_NE(outer, nullptr);
-        outer->destroy(outer);
+        const auto destroy = outer->destroy;
+        destroy(outer);
+        destroy(outer); // freed already: left alone
         EXPECT_EQ(inner.Items().Scene().meshInfosReleased, 1);
         LwMeshInfo* kept = LwFetchService<LwObjectInfoFuncs>(inner.Global(), kLwObjectInfoService)->meshInfo(1, 0);
         ASSERT_NE(kept, nullptr); // freed by the inner host's end
