@@ -457,8 +457,7 @@ TEST_F(LwStandinServicesTest, ChannelsEnvelopesAndKeys)
     middle.param[1] = 7;
     middle.param[2] = 8;
     middle.param[3] = 9;
-    LwStandinChannelGroup& morphs = mItems.Values(item).channels.groups.emplace_back();
-    morphs.name = "Smile";
+    mItems.Values(item).channels.groups.emplace_back().name = "Smile";
     mItems.Values(item).channels.groups.emplace_back().name = "Frown";
 
     auto& info = Service<LwItemInfoFuncs>(kLwItemInfoService);
@@ -500,10 +499,16 @@ TEST_F(LwStandinServicesTest, ChannelsEnvelopesAndKeys)
     EXPECT_EQ(envelopes.envelopeGet(handed, group, 3, &behavior), 0);
 
     // Records never handed out answer nothing.
-    EXPECT_EQ(envelopes.nextKey(Stray<LwEnvelopeId>(envelope), nullptr), nullptr);
-    EXPECT_EQ(envelopes.envelopeGet(Stray<LwEnvelopeId>(envelope), group, 1, &behavior), 0);
-    EXPECT_EQ(channels.nextChannel(Stray<LwChannelGroupId>(morphs), nullptr), nullptr);
-    EXPECT_EQ(channels.groupName(Stray<LwChannelGroupId>(morphs)), nullptr);
+    const LwItemId other = mItems.Add(kLwItemObject, "Other");
+    LwStandinEnvelope& unseen = LwAddEnvelope(mHost, other, "Position.Y", {{0.0, 1.0}});
+    LwStandinChannelGroup& unseenGroup = mItems.Values(other).channels;
+    EXPECT_EQ(envelopes.nextKey(Stray<LwEnvelopeId>(unseen), nullptr), nullptr);
+    EXPECT_EQ(envelopes.keyGet(Stray<LwEnvelopeId>(unseen), keys[0], kLwKeyValue, &out), 0);
+    EXPECT_EQ(envelopes.envelopeGet(Stray<LwEnvelopeId>(unseen), group, 1, &behavior), 0);
+    EXPECT_EQ(channels.nextChannel(Stray<LwChannelGroupId>(unseenGroup), nullptr), nullptr);
+    EXPECT_EQ(channels.nextGroup(Stray<LwChannelGroupId>(unseenGroup), nullptr), nullptr);
+    EXPECT_EQ(channels.groupName(Stray<LwChannelGroupId>(unseenGroup)), nullptr);
+    EXPECT_EQ(channels.channelName(Stray<LwChannelId>(unseenGroup.channels[0])), nullptr);
     EXPECT_EQ(channels.channelName(nullptr), nullptr);
     EXPECT_EQ(channels.channelEnvelope(nullptr), nullptr);
     EXPECT_EQ(channels.nextGroup(nullptr, nullptr), nullptr);
