@@ -118,6 +118,7 @@ private:
     static LwStandinItems::Item* FindItem(LwItemId id, int type = -1);
     static LwMeshInfo* MakeMeshInfo(const LwStandinMesh* mesh);
     static void DestroyMeshInfo(LwMeshInfo* record);
+    static LwImageId LoadImage(const char* fileName);
 
     LwStandinHost* mPrevious;
     LwLayoutGeneric mLocal{};

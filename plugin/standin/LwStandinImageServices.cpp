@@ -35,6 +35,30 @@ bool FileReadable(const char* fileName)
 
 } // namespace
 
+// A known image, or a readable file the host does not know yet (it is added
+// without pixels), is loaded; anything else answers null.
+LwImageId LwStandinHost::LoadImage(const char* fileName)
+{
+    LwStandinHost* host = Active();
+    if (!host || !fileName)
+        return nullptr;
+    std::deque<LwStandinImage>& images = host->mItems.Scene().images;
+    LwStandinImage* found = nullptr;
+    for (LwStandinImage& image : images) {
+        if (image.fileName == fileName)
+            found = &image;
+    }
+    if (!found && FileReadable(fileName)) {
+        images.emplace_back();
+        found = &images.back();
+        found->fileName = fileName;
+    }
+    if (!found)
+        return nullptr;
+    found->loaded = true;
+    return Hand<LwImageId>(kImage, found);
+}
+
 void LwStandinHost::BindImageList(LwImageListFuncs& record)
 {
     record.first = []() -> LwImageId {
@@ -52,28 +76,7 @@ void LwStandinHost::BindImageList(LwImageListFuncs& record)
         }
         return nullptr;
     };
-    // A known image, or a readable file the host does not know yet (it is
-    // added without pixels), is loaded; anything else answers null.
-    record.load = [](const char* fileName) -> LwImageId {
-        LwStandinHost* host = Active();
-        if (!host || !fileName)
-            return nullptr;
-        std::deque<LwStandinImage>& images = host->mItems.Scene().images;
-        LwStandinImage* found = nullptr;
-        for (LwStandinImage& image : images) {
-            if (image.fileName == fileName)
-                found = &image;
-        }
-        if (!found && FileReadable(fileName)) {
-            images.emplace_back();
-            found = &images.back();
-            found->fileName = fileName;
-        }
-        if (!found)
-            return nullptr;
-        found->loaded = true;
-        return Hand<LwImageId>(kImage, found);
-    };
+    record.load = &LwStandinHost::LoadImage;
     record.fileName = [](LwImageId image, int) -> const char* {
         const auto* found = Known<LwStandinImage>(kImage, image);
         return found ? found->fileName.c_str() : nullptr;
