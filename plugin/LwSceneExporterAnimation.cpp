@@ -156,6 +156,10 @@ namespace {
 // quarter turn moves from "Lcl Rotation" into the post-rotation.
 void TurnUntargetedCamera(LwNode* node)
 {
+    int state = 1;
+    node->GetPivotSetState(kExportPivotSet, state);
+    if (state == kPivotOn && node->GetPostRotation(kExportPivotSet).x == kCameraPostRotationX)
+        return; // turned already
     node->SetPostRotation(kExportPivotSet, YVector4(kCameraPostRotationX, 0.0, 0.0, 1.0));
     node->SetPivotSetState(kExportPivotSet, kPivotOn);
     node->SetRotationActive(true);
@@ -223,8 +227,8 @@ void PrepareTargetedCameraTake(const LwItemInfoFuncs& itemInfo, LwNode* node, YM
 // or the take of that name when the node has one already.
 YMoxTakeNode* MakeExportTake(LwNode* node, const YString& takeName)
 {
-    if (!node->AddTakeNode(takeName.Buffer()) && node->GetTakeNodeCount() == 0)
-        return nullptr;
+    // A take of the name already there is the one to fill.
+    static_cast<void>(node->AddTakeNode(takeName.Buffer()));
     if (!node->SetCurrentTakeNodeByName(takeName.Buffer()))
         return nullptr;
     return node->GetCurrentTakeNode();

@@ -45,13 +45,18 @@ inline void ExpectSameKeys(const LwEnvelopeKeys& expected, const LwEnvelopeKeys&
         const bool nextIsSlope = i + 1 < n && IsSlopeShape(expected[i + 1].shape);
         if (i > 0 && e.shape == kLwShapeBezier2D && (i + 1 == n || nextIsSlope)) {
             const double span = e.time - expected[i - 1].time;
-            EXPECT_NEAR(e.inHandleTime, a.inHandleTime, 2e-4 * span) << "in handle time of key " << i;
-            ExpectNearRelative(e.inHandleValue, a.inHandleValue, 1e-3, "in handle value", i);
+            const double time = e.inHandleTime != 0.0 ? e.inHandleTime : -span / 3.0;
+            const double value = e.inHandleTime != 0.0 ? e.inHandleValue : e.inSlope * time;
+            EXPECT_NEAR(time, a.inHandleTime, 2e-4 * span) << "in handle time of key " << i;
+            ExpectNearRelative(value, a.inHandleValue, 1e-3, "in handle value", i);
         }
         if (nextIsSlope) {
+            // A key without a handle has the curve's: a third of the segment.
             const double span = expected[i + 1].time - e.time;
-            EXPECT_NEAR(e.outHandleTime, a.outHandleTime, 2e-4 * span) << "out handle time of key " << i;
-            ExpectNearRelative(e.outHandleValue, a.outHandleValue, 1e-3, "out handle value", i);
+            const double time = e.outHandleTime != 0.0 ? e.outHandleTime : span / 3.0;
+            const double value = e.outHandleTime != 0.0 ? e.outHandleValue : e.outSlope * time;
+            EXPECT_NEAR(time, a.outHandleTime, 2e-4 * span) << "out handle time of key " << i;
+            ExpectNearRelative(value, a.outHandleValue, 1e-3, "out handle value", i);
             ExpectNearRelative(e.outSlope, a.outSlope, 1e-5, "out slope", i);
         }
     }
