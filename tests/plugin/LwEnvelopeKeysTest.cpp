@@ -154,9 +154,10 @@ TEST(LwKeysToCurve, OnlyHandlesOtherThanAThirdOfTheirSegmentGiveWeights)
     EXPECT_NEAR(0.5, half.KeyGetRightTangentWeight(0), 1e-4);
     EXPECT_TRUE(half.KeyIsLeftWeighted(1));
     EXPECT_NEAR(0.5, half.KeyGetLeftTangentWeight(1), 1e-4);
-    // The slopes come from the handles: 1 / 1.5 on both sides.
+    // The slopes come from the handles: value over time, the in handle's
+    // time before the key.
     EXPECT_NEAR(1.0 / 1.5, half.KeyGetRightDerivative(0), 1e-6);
-    EXPECT_NEAR(1.0 / 1.5, half.KeyGetLeftDerivative(1), 1e-6);
+    EXPECT_NEAR(1.0 / -1.5, half.KeyGetLeftDerivative(1), 1e-6);
 }
 
 // Keys handed over out of time order, at one time or at no time, are left

@@ -239,7 +239,7 @@ TEST_F(LwSceneExporterTransformTest, ALightTakesItsColourIntensityAndASpotItsCon
     EXPECT_DOUBLE_EQ(0.75, color.blue);
     EXPECT_DOUBLE_EQ(1.0, color.alpha);
     EXPECT_DOUBLE_EQ(80.0, spot->GetDefaultIntensity());
-    EXPECT_DOUBLE_EQ(57.29577951308232, spot->GetDefaultConeAngle());
+    EXPECT_NEAR(57.29577951308232, spot->GetDefaultConeAngle(), 1e-5); // a curve's float
 
     // A point light keeps the library's cone.
     LwNode* pointNode = Make(kLwItemLight, "Point");
