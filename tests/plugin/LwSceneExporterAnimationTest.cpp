@@ -496,3 +496,93 @@ TEST_F(LwSceneExporterAnimationTest, MorphChannelsDriveTheShapeOfTheirGroupAndNa
 }
 
 } // namespace
+
+namespace {
+
+// --- a host that lacks functions ------------------------------------------------------
+
+struct MissingCase {
+    const char* name;
+    void (*withhold)(LwStandinHost& host);
+    int result;
+    const char* error; // part of the error text, or null
+    bool targeted = true;
+    bool morphed = true;
+};
+
+template <class Record>
+Record& HostService(LwStandinHost& host, const char* name)
+{
+    return *static_cast<Record*>(host.Global()(name, kLwUseMode));
+}
+
+// Each run on a scene of its own: a targeted camera with a position
+// channel, and an object with a shape driven by a morph channel.
+TEST(LwSceneExporterAnimationMissingHost, AHostFunctionMissingFailsOrLeavesThatPartOut)
+{
+    const MissingCase cases[] = {
+        {"channel group", [](LwStandinHost& h) { HostService<LwItemInfoFuncs>(h, kLwItemInfoService).channelGroup = nullptr; },
+         0, "channel services"},
+        {"next channel", [](LwStandinHost& h) { HostService<LwChannelInfoFuncs>(h, kLwChannelInfoService).nextChannel = nullptr; },
+         0, "channel services"},
+        {"channel name", [](LwStandinHost& h) { HostService<LwChannelInfoFuncs>(h, kLwChannelInfoService).channelName = nullptr; },
+         0, "channel services"},
+        {"channel envelope",
+         [](LwStandinHost& h) { HostService<LwChannelInfoFuncs>(h, kLwChannelInfoService).channelEnvelope = nullptr; }, 0,
+         "Cannot read the envelope"},
+        {"next key", [](LwStandinHost& h) { HostService<LwEnvelopeFuncs>(h, kLwEnvelopesService).nextKey = nullptr; }, 0,
+         "Cannot read the envelope"},
+        {"envelope behaviour",
+         [](LwStandinHost& h) { HostService<LwEnvelopeFuncs>(h, kLwEnvelopesService).envelopeGet = nullptr; }, 0,
+         "Cannot read the envelope"},
+        {"target", [](LwStandinHost& h) { HostService<LwItemInfoFuncs>(h, kLwItemInfoService).target = nullptr; }, 1,
+         nullptr, false, true},
+        {"next group", [](LwStandinHost& h) { HostService<LwChannelInfoFuncs>(h, kLwChannelInfoService).nextGroup = nullptr; },
+         1, nullptr, true, false},
+        {"group name", [](LwStandinHost& h) { HostService<LwChannelInfoFuncs>(h, kLwChannelInfoService).groupName = nullptr; },
+         1, nullptr, true, false},
+    };
+    for (const MissingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LwStandinHost host;
+        LwSceneExporter exporter;
+        ASSERT_TRUE(exporter.Init(host.Global(), host.Local()));
+        exporter.SetFlags(kLwExportEverything);
+        exporter.SetTakeName(kTake);
+        const auto make = [&](int type, const char* name) {
+            const LwItemId item = host.Items().Add(type, name);
+            exporter.GetItemNames().Add(name, item, true);
+            LwNode* node = exporter.GetManager()->CreateNode(name, item);
+            EXPECT_TRUE(node->SetItemKind(type));
+            EXPECT_TRUE(exporter.GetRootNode()->AddChild(node));
+            LwStandinChannel& channel = host.Items().Values(item).channels.channels.emplace_back();
+            channel.name = "Position.Z";
+            channel.envelope.keys = {Key(0.0, 1.0), Key(1.0, 2.0)};
+            return node;
+        };
+        LwNode* face = make(kLwItemObject, "Face");
+        auto* mesh = static_cast<YMoxGeometry*>(exporter.GetManager()->CreateMesh());
+        face->SetNodeAttribute(mesh);
+        ASSERT_EQ(0, mesh->AddShape(exporter.GetManager()->CreateShape(), "Morphs.Smile"));
+        LwStandinChannelGroup& morphs = host.Items().Values(face->GetItemId()).channels.groups.emplace_back();
+        morphs.name = "Morphs";
+        LwStandinChannel& smile = morphs.channels.emplace_back();
+        smile.name = "Smile";
+        smile.envelope.keys = {Key(0.0, 0.0), Key(1.0, 0.5)};
+        LwNode* camera = make(kLwItemCamera, "Camera");
+        camera->SetNodeAttribute(exporter.GetManager()->CreateCamera());
+        host.Items().Values(camera->GetItemId()).target = face->GetItemId();
+
+        c.withhold(host);
+        EXPECT_EQ(c.result, exporter.ExportAnimation());
+        if (c.error) {
+            EXPECT_NE(std::string::npos, std::string(exporter.GetError().GetLastErrorString()).find(c.error))
+                << exporter.GetError().GetLastErrorString();
+            continue;
+        }
+        EXPECT_EQ(c.targeted, camera->GetLookAtNode() == face);
+        EXPECT_EQ(c.morphed, mesh->GetShapeChannel(face->GetCurrentTakeNode(), 0)->KeyGetCount() == 2);
+    }
+}
+
+} // namespace
