@@ -2,9 +2,11 @@
 // animation curve and back. The input is a scale byte, then records of a
 // shape byte and nine little-endian doubles (time, value, tension,
 // continuity, bias and the four shape parameters); times may fall in any
-// order, values may be anything. The curve made must be sound with its keys
+// order, values may be anything (times beyond a million seconds are folded
+// into that range). The curve made must be sound with its keys
 // in strictly rising time, evaluate anywhere, and survive the trip back
 // into keys and into a curve again.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr size_t kDoublesPerKey = 9;
+constexpr double kFarthestSeconds = 1e6;
 constexpr size_t kRecordBytes = 1 + kDoublesPerKey * sizeof(double);
 // The channel scales the export uses.
 constexpr double kScales[] = {1.0, 100.0, -100.0, 57.29577951308232, -57.29577951308232, 114.59155902616465};
@@ -41,7 +44,11 @@ LwEnvelopeKeys KeysOf(const uint8_t* data, size_t size)
         double v[kDoublesPerKey];
         for (size_t i = 0; i < kDoublesPerKey; ++i)
             v[i] = ReadDouble(data + at + 1 + i * sizeof(double));
-        k.time = v[0], k.value = v[1], k.tension = v[2], k.continuity = v[3], k.bias = v[4];
+        // Finite times far out are folded in: the curve walks of the checks
+        // add and halve tick counts, which two keys at the far ends of the
+        // tick range would overflow. Times of no number or infinite stay.
+        k.time = std::isfinite(v[0]) ? std::fmod(v[0], kFarthestSeconds) : v[0];
+        k.value = v[1], k.tension = v[2], k.continuity = v[3], k.bias = v[4];
         if (k.shape == kLwShapeBezier2D) {
             k.inHandleTime = v[5], k.inHandleValue = v[6], k.outHandleTime = v[7], k.outHandleValue = v[8];
             k.DeriveSlopesFromHandles();

@@ -19,11 +19,19 @@ YTime TimeOfSeconds(double seconds)
     return time;
 }
 
+// A time the curve can hold: a number, and not so far out that its ticks
+// run into the infinities.
+bool IsKeyTime(double seconds)
+{
+    const YTime time = TimeOfSeconds(seconds);
+    return std::isfinite(seconds) && time > YTime(YTime::kMinusInfinite) && time < YTime(YTime::kInfinite);
+}
+
 // Whether the keys fall on strictly rising curve times.
 bool RisesStrictly(const LwEnvelopeKeys& keys)
 {
-    for (int i = 1; i < keys.GetCount(); ++i)
-        if (TimeOfSeconds(keys[i].time) <= TimeOfSeconds(keys[i - 1].time))
+    for (int i = 0; i < keys.GetCount(); ++i)
+        if (!IsKeyTime(keys[i].time) || (i > 0 && TimeOfSeconds(keys[i].time) <= TimeOfSeconds(keys[i - 1].time)))
             return false;
     return true;
 }
@@ -36,8 +44,8 @@ LwEnvelopeKeys RisingKeys(const LwEnvelopeKeys& keys)
     rising.postBehavior = keys.postBehavior;
     rising.Reserve(keys.GetCount());
     for (int i = 0; i < keys.GetCount(); ++i)
-        if (rising.GetCount() == 0 ||
-            TimeOfSeconds(keys[i].time) > TimeOfSeconds(rising[rising.GetCount() - 1].time))
+        if (IsKeyTime(keys[i].time) &&
+            (rising.GetCount() == 0 || TimeOfSeconds(keys[i].time) > TimeOfSeconds(rising[rising.GetCount() - 1].time)))
             rising.AddKey() = keys[i];
     return rising;
 }

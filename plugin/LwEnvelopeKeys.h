@@ -66,7 +66,8 @@ private:
 // The keys into the curve, each value offset + scale * value. One key
 // gives a curve without keys whose value is that key's; no key leaves the
 // curve as it is. Keys must come in rising time: a key not later than the
-// one kept before it (as the curve counts time) is left out. False, the
+// one kept before it (as the curve counts time), or at a time of no number
+// or beyond the curve's range of times, is left out. False, the
 // curve without keys, when there is no memory for them.
 [[nodiscard]] bool LwKeysToCurve(const LwEnvelopeKeys& keys, YFCurve& curve, double scale, double offset);
 // The key list rebuilt from a curve (null, or a curve without keys: one key

@@ -175,6 +175,7 @@ TEST(LwKeysToCurve, LeavesOutKeysThatDoNotRiseInTime)
         {"one tick apart", {{0.0, 0, 3}, {1.0, 1, 3}, {1.0 + 1e-12, 2, 3}}, {0.0, 1.0}},
         {"no time", {{1.0, 0, 3}, {nan, 1, 3}, {2.0, 2, 3}}, {1.0, 2.0}},
         {"all at one time", {{1.0, 0, 3}, {1.0, 1, 3}}, {}},
+        {"beyond the curve's times", {{-1e300, 0, 3}, {1.0, 1, 3}, {1e300, 2, 3}, {2.0, 3, 3}}, {1.0, 2.0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
