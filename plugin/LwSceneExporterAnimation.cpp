@@ -33,11 +33,9 @@ constexpr int kPivotOn = 0;
 // the object rule (-B), so the quarter turn lives in the post-rotation,
 // which the local matrix applies before "Lcl Rotation": about X the two
 // add, and (-B) + 90 is the camera rule again.
-constexpr double kCameraPostRotationX = 90.0;
+constexpr double kCameraPostRotationX = kLwCameraBankOffset;
 // Field-of-view aperture: vertical.
 constexpr int kApertureVertical = 2;
-// Host morph weights 0..1 become shape percentages.
-constexpr double kMorphScale = 100.0;
 
 // Where one host channel goes.
 struct ChannelTarget {
@@ -56,9 +54,6 @@ int32_t ShapeOf(double shape)
     return shape >= 0.0 && shape <= 1000.0 ? static_cast<int32_t>(shape) : -1;
 }
 
-double FieldOfViewOfZoom(double zoom) { return std::atan(1.0 / zoom) * kLwTwiceDegreesPerRadian; }
-// d(field of view) / d(zoom).
-double FieldOfViewSlopeOfZoom(double zoom) { return -kLwTwiceDegreesPerRadian / (1.0 + zoom * zoom); }
 
 } // namespace
 
@@ -182,7 +177,7 @@ ChannelTarget FindChannelTarget(const char* name, LwNode* node, YMoxTakeNode* ta
     else if (Named(name, "Position.Z"))
         t = {take->GetTranslationX(), kLwCentimetresPerMetre, positionOffset[0]};
     else if (Named(name, "Rotation.H"))
-        t = {take->GetRotationZ(), -kLwDegreesPerRadian, light ? 90.0 : 0.0};
+        t = {take->GetRotationZ(), -kLwDegreesPerRadian, light ? kLwLightHeadingOffset : 0.0};
     else if (Named(name, "Rotation.P"))
         t = {light ? take->GetRotationX() : take->GetRotationY(), kLwDegreesPerRadian, 0.0};
     else if (Named(name, "Rotation.B"))
@@ -201,7 +196,7 @@ ChannelTarget FindChannelTarget(const char* name, LwNode* node, YMoxTakeNode* ta
     else if (light && Named(name, "Color.B"))
         t = {take->GetColorB(), 1.0, 0.0};
     else if (light && Named(name, "Intensity"))
-        t = {take->GetIntensity(), 100.0, 0.0};
+        t = {take->GetIntensity(), LwIntensityToLibrary(1.0), 0.0};
     else if (light && Named(name, "ConeAngle")) {
         const YMoxLight* spot = static_cast<const YMoxLight*>(node->GetLight());
         if (spot && spot->GetLightType() == eMoxLightSpot)
@@ -298,7 +293,7 @@ int LwSceneExporter::ExportNodeChannels(LwNode* node)
             ConvertZoomToFieldOfView(take);
             // One zoom key became the curve's value without keys.
             if (keys.GetCount() == 1)
-                to.curve->SetValue(static_cast<float>(FieldOfViewOfZoom(keys[0].value)));
+                to.curve->SetValue(static_cast<float>(LwZoomToFieldOfView(keys[0].value)));
         }
     }
     if (target && take)
@@ -342,7 +337,7 @@ int LwSceneExporter::ExportMorphAnimation(LwNode* node)
                 mError.SetLastError(0, YString("Cannot read the morph envelope \"") + name.c_str() + "\".");
                 return 0;
             }
-            if (!LwKeysToCurve(keys, *curve, kMorphScale, 0.0)) {
+            if (!LwKeysToCurve(keys, *curve, kLwMorphPercent, 0.0)) {
                 mError.SetLastError(0, YString("Not enough memory for the keys of \"") + name.c_str() + "\".");
                 return 0;
             }
@@ -361,12 +356,12 @@ void LwSceneExporter::ConvertZoomToFieldOfView(YMoxTakeNode* takeNode)
     const int n = curve->KeyGetCount();
     if (n == 0)
         return;
-    double factor = FieldOfViewSlopeOfZoom(curve->KeyGetValue(0));
+    double factor = LwFieldOfViewPerZoom(curve->KeyGetValue(0));
     for (int i = 0; i < n; ++i) {
         YFCurveKey& key = curve->GetKey(i);
         const double zoom = key.GetValue();
-        const double nextFactor = i + 1 < n ? FieldOfViewSlopeOfZoom(curve->KeyGetValue(i + 1)) : factor;
-        key.SetValue(static_cast<float>(FieldOfViewOfZoom(zoom)));
+        const double nextFactor = i + 1 < n ? LwFieldOfViewPerZoom(curve->KeyGetValue(i + 1)) : factor;
+        key.SetValue(static_cast<float>(LwZoomToFieldOfView(zoom)));
         const uint32_t mode = key.GetTangentMode();
         if (key.IsCubic() && mode != YFCurveKey::eTangentTCB &&
             (mode & (YFCurveKey::eTangentUser | YFCurveKey::eTangentBreakBit))) {
