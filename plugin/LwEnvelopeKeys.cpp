@@ -101,10 +101,11 @@ double HandleWeight(double handleTime, double span)
 }
 
 // Only shape-5 keys with handles other than a third of their segment get
-// weights.
+// weights. Their changes reach the curve's listeners as one.
 void SetHandleWeights(const LwEnvelopeKeys& keys, YFCurve& curve)
 {
     const int n = keys.GetCount();
+    curve.BeginKeyChanges();
     for (int i = 0; i < n; ++i) {
         if (i + 1 < n) {
             const double w = HandleWeight(keys[i].outHandleTime, keys[i + 1].time - keys[i].time);
@@ -117,6 +118,7 @@ void SetHandleWeights(const LwEnvelopeKeys& keys, YFCurve& curve)
                 curve.KeySetLeftTangentWeight(i, static_cast<float>(w));
         }
     }
+    curve.EndKeyChanges();
 }
 
 // The slope a cubic key stores for its right side, 0 for other keys.
