@@ -14,7 +14,7 @@
 
 namespace {
 
-struct KeySpec {
+struct KeyRow {
     double time;
     double value;
     int shape;
@@ -23,10 +23,10 @@ struct KeySpec {
     double inHandleTime = 0.0, inHandleValue = 0.0, outHandleTime = 0.0, outHandleValue = 0.0;
 };
 
-LwEnvelopeKeys MakeKeys(const std::vector<KeySpec>& specs)
+LwEnvelopeKeys MakeKeys(const std::vector<KeyRow>& rows)
 {
     LwEnvelopeKeys keys;
-    for (const KeySpec& s : specs) {
+    for (const KeyRow& s : rows) {
         LwEnvelopeKey& k = keys.AddKey();
         k.time = s.time;
         k.value = s.value;
@@ -167,7 +167,7 @@ TEST(LwKeysToCurve, LeavesOutKeysThatDoNotRiseInTime)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* name;
-        std::vector<KeySpec> keys;
+        std::vector<KeyRow> keys;
         std::vector<double> times;
     } cases[] = {
         {"backwards", {{0.0, 0, 3}, {2.0, 1, 3}, {1.0, 2, 3}, {3.0, 3, 3}}, {0.0, 2.0, 3.0}},
@@ -244,7 +244,7 @@ TEST(LwEnvelopeKeysRoundTrip, KeysComeBackThroughACurve)
 {
     const struct {
         const char* name;
-        std::vector<KeySpec> keys;
+        std::vector<KeyRow> keys;
     } cases[] = {
         {"handles, some weighted",
          {{0.0, 1.0, 5, 0, 0, 0, 0, 0, 0, 0, 0.5, 0.25},
@@ -276,13 +276,13 @@ TEST(LwEnvelopeKeysRoundTrip, KeysComeBackThroughACurve)
 TEST(LwComputeKeyTangents, ScalesSlopesByTheNeighbouringSpans)
 {
     // Times 0, 1 and 3; every slope 1.
-    const std::vector<KeySpec> specs = {{0.0, 0, 0, 0, 0, 0, 1.0, 1.0}, {1.0, 0, 0, 0, 0, 0, 1.0, 1.0},
+    const std::vector<KeyRow> rows = {{0.0, 0, 0, 0, 0, 0, 1.0, 1.0}, {1.0, 0, 0, 0, 0, 0, 1.0, 1.0},
                                         {3.0, 0, 0, 0, 0, 0, 1.0, 1.0}};
-    LwEnvelopeKeys multiplied = MakeKeys(specs);
+    LwEnvelopeKeys multiplied = MakeKeys(rows);
     LwComputeKeyTangents(multiplied, false);
     const double expectedIn[] = {0.0, 3.0, 2.0};
     const double expectedOut[] = {1.0, 1.5, 0.0};
-    LwEnvelopeKeys divided = MakeKeys(specs);
+    LwEnvelopeKeys divided = MakeKeys(rows);
     LwComputeKeyTangents(divided, true);
     const double expectedInDivided[] = {0.0, 1.0 / 3.0, 0.5};
     const double expectedOutDivided[] = {1.0, 1.0 / 1.5, 0.0};
