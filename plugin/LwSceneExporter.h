@@ -111,6 +111,12 @@ public:
     [[nodiscard]] int ExportMorphAnimation(LwNode* node);
     void CopyBankToRoll(YMoxTakeNode* takeNode);
     void ConvertZoomToFieldOfView(YMoxTakeNode* takeNode);
+    // ExportNodeAnimation's work on one node, its children left alone (the
+    // walk over a sub-tree keeps its own stack, so any depth is safe).
+    [[nodiscard]] int ExportNodeChannels(LwNode* node);
+    // The node of a camera's host target when that target was exported
+    // (and is not the camera itself), else null.
+    LwNode* FindExportedTarget(LwNode* camera);
 
     // --- skins (LwSceneExporterSkin.cpp) --------------------------------------
     [[nodiscard]] int ExportSkin(LwNode* node);
