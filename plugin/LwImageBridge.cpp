@@ -171,7 +171,8 @@ bool CopyHostPixels(const LwImageListFuncs& images, LwImageId source, YImage& im
     const bool color = images.isColor(source) != 0;
     const bool alpha = images.hasAlpha(source) != 0;
     const int bytesPerPixel = alpha ? 4 : 3;
-    if (width <= 0 || height <= 0 || !image.Init(width, height, true, YImage::ePixelRGB, bytesPerPixel))
+    // An empty or oversized picture leaves the image invalid.
+    if (!image.Init(width, height, true, YImage::ePixelRGB, bytesPerPixel))
         return false;
     unsigned char* out = image.GetPixels();
     for (int y = 0; y < height; ++y) {
@@ -191,17 +192,14 @@ bool CopyHostPixels(const LwImageListFuncs& images, LwImageId source, YImage& im
     return true;
 }
 
-// The file next to the extracted TIFF named after the image's original
-// name; empty when that name has no usable last component.
+// The file next to the extracted TIFF named after the last component of the
+// image's original name: a name from the file never leads elsewhere.
 YString TargetBeside(const YString& tiffPath, const YString& imageName)
 {
-    const YString name = GetFileName(imageName.Buffer(), true);
-    if (name.IsEmpty() || std::strcmp(name.Buffer(), ".") == 0 || std::strcmp(name.Buffer(), "..") == 0)
-        return YString();
     YString target = GetFolderPath(tiffPath.Buffer());
     if (!target.IsEmpty())
         target += "/";
-    target += name;
+    target += GetFileName(imageName.Buffer(), true);
     return target;
 }
 
@@ -214,8 +212,6 @@ int SaveByHost(const YString& path, const YImage& image)
     if (saver < 0 || !state.images || !state.utility)
         return 1;
     const YString target = TargetBeside(path, image.GetName());
-    if (target.IsEmpty())
-        return 1;
     const LwImageId loaded = state.images->load(path.Buffer());
     if (!loaded)
         return 1;

@@ -120,7 +120,7 @@ public:
     // The selected map's value at the point; 0 when it has none.
     double Value(LwPointId point) const
     {
-        float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        float value[16] = {}; // a weight map has one value; room for more
         if (!mMesh || !point || !mMesh->pointValue(mMesh, point, value))
             return 0.0;
         return value[0];

@@ -2,6 +2,7 @@
 // the walk's nodes made by hand: bone nodes with their bone values filled
 // in directly, and object nodes with a mesh of a few control points.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "plugin/LwSceneExporter.h"
 #include "plugin/LwSkinMath.h"
 #include "plugin/host/LwItemServices.h"
+#include "plugin/host/LwObjectServices.h"
 #include "plugin/standin/LwStandinHost.h"
 
 namespace {
@@ -93,18 +95,20 @@ class LwSceneExporterSkinTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(mExporter.Init(mHost.Global(), mHost.Local())); }
 
-    // A host object and its node with a mesh of the points, at the top of
-    // the export.
+    // A host object and its node with a mesh of the points (none without
+    // points), at the top of the export.
     LwNode* AddObject(const char* name, const std::vector<YMathVector3>& points)
     {
         const LwItemId item = mHost.Items().Add(kLwItemObject, name);
         LwNode* node = mExporter.GetManager()->CreateNode(name, item);
         EXPECT_TRUE(node && node->SetItemKind(kLwItemObject));
-        auto* mesh = static_cast<YMoxMesh*>(mExporter.GetManager()->CreateMesh());
-        EXPECT_TRUE(mesh && mesh->InitControlPoints(static_cast<int>(points.size())));
-        for (size_t i = 0; i < points.size(); ++i)
-            mesh->GetControlPoints()[i] = YVector4(points[i].x, points[i].y, points[i].z, 1.0);
-        node->SetNodeAttribute(mesh);
+        if (!points.empty()) {
+            auto* mesh = static_cast<YMoxMesh*>(mExporter.GetManager()->CreateMesh());
+            EXPECT_TRUE(mesh && mesh->InitControlPoints(static_cast<int>(points.size())));
+            for (size_t i = 0; i < points.size(); ++i)
+                mesh->GetControlPoints()[i] = YVector4(points[i].x, points[i].y, points[i].z, 1.0);
+            node->SetNodeAttribute(mesh);
+        }
         EXPECT_TRUE(mExporter.GetRootNode()->AddChild(node));
         mExporter.ObjectNodes().push_back(node);
         return node;
@@ -161,6 +165,11 @@ TEST_F(LwSceneExporterSkinTest, NullNodeFailsAndNodeWithoutGeometryIsLeftAlone)
     const LwItemId item = mHost.Items().Add(kLwItemObject, "Null");
     LwNode* node = mExporter.GetManager()->CreateNode("Null", item);
     EXPECT_EQ(mExporter.ExportSkin(node), 1);
+    // Without the host's services nothing is skinned.
+    LwSceneExporter uninitialised;
+    LwNode* body = uninitialised.GetManager()->CreateNode("Body", item);
+    body->SetNodeAttribute(uninitialised.GetManager()->CreateMesh());
+    EXPECT_EQ(uninitialised.ExportSkin(body), 0);
 }
 
 // An object without bones is the commonest case: it gets the remainder
@@ -373,6 +382,27 @@ void* LoopingGlobal(const char* name, int useMode)
     return record;
 }
 
+void* LoopingChildrenGlobal(const char* name, int useMode)
+{
+    void* record = gRealGlobal(name, useMode);
+    if (record && std::string(name) == kLwItemInfoService) {
+        gLoopingItems = *static_cast<LwItemInfoFuncs*>(record);
+        gLoopingItems.nextChild = [](LwItemId, LwItemId child) { return child; };
+        return &gLoopingItems;
+    }
+    return record;
+}
+
+TEST_F(LwSceneExporterSkinTest, ChildListThatComesRoundAgainEnds)
+{
+    gRealGlobal = mHost.Global();
+    LwSceneExporter exporter;
+    ASSERT_TRUE(exporter.Init(LoopingChildrenGlobal, mHost.Local()));
+    const LwItemId body = mHost.Items().Add(kLwItemObject, "Body");
+    mHost.Items().Add(kLwItemObject, "Part", body);
+    EXPECT_EQ(exporter.GetBoneFalloffType(body), 0);
+}
+
 TEST_F(LwSceneExporterSkinTest, BoneListThatComesRoundAgainEnds)
 {
     gRealGlobal = mHost.Global();
@@ -388,10 +418,146 @@ TEST_F(LwSceneExporterSkinTest, BoneListThatComesRoundAgainEnds)
     LwNode* bone = exporter.GetManager()->CreateNode("Arm", boneItem);
     ASSERT_TRUE(bone->SetItemKind(kLwItemBone));
     bone->GetKindRecord()->boneFlags = kLwBoneDeforms;
+    bone->GetKindRecord()->strength = 1.0;
     ASSERT_TRUE(body->AddChild(bone));
     exporter.BoneNodes().push_back(bone);
     ASSERT_EQ(exporter.ExportSkin(body), 1);
-    EXPECT_EQ(mesh->GetClusterCount(), 1);
+    ASSERT_EQ(mesh->GetClusterCount(), 1);
+    EXPECT_EQ(bone->GetKindRecord()->cluster, mesh->GetCluster(0));
+}
+
+// --- weight maps and bones of another object, through the host's services ---------
+
+constexpr uint32_t kWeightMap = LwFourCode('W', 'G', 'H', 'T');
+
+// A host mesh of the points with the weight maps given as (map name, point
+// index, value).
+struct MapValue {
+    const char* map;
+    int point;
+    float value;
+};
+
+std::unique_ptr<LwStandinMesh> HostMesh(LwStandinSceneValues& scene, const std::vector<YMathVector3>& points,
+                                        const std::vector<MapValue>& values)
+{
+    auto mesh = std::make_unique<LwStandinMesh>();
+    for (const YMathVector3& p : points)
+        mesh->points.push_back({float(p.x), float(p.y), float(p.z)});
+    for (const MapValue& value : values) {
+        const LwStandinMapName* name = scene.MapName(kWeightMap, value.map);
+        LwStandinVertexMap* map = nullptr;
+        for (LwStandinVertexMap& known : mesh->maps)
+            map = known.name == name ? &known : map;
+        if (!map) {
+            mesh->maps.emplace_back();
+            map = &mesh->maps.back();
+            map->name = name;
+            map->dimension = 1;
+        }
+        map->values[value.point] = {value.value};
+    }
+    return mesh;
+}
+
+class LwSceneExporterSkinHostTest : public LwSceneExporterSkinTest {
+protected:
+    // The node's point ids as the mesh export records them: the host's ids
+    // of the record's points, in scan order.
+    void RecordHostPoints(LwNode* node, int frozen)
+    {
+        auto* objects = static_cast<LwObjectInfoFuncs*>(mHost.Global()(kLwObjectInfoService, 0));
+        LwMeshInfo* mesh = objects->meshInfo(node->GetItemId(), frozen);
+        ASSERT_NE(mesh, nullptr);
+        node->PointIds().clear();
+        mesh->scanPoints(
+            mesh,
+            [](void* data, LwPointId point) {
+                static_cast<std::vector<LwPointId>*>(data)->push_back(point);
+                return 0;
+            },
+            &node->PointIds());
+        mesh->destroy(mesh);
+    }
+};
+
+// A bone with a weight map has its pull scaled by the map; a bone driven
+// by its map only takes the map's value. Points without a value get none.
+TEST_F(LwSceneExporterSkinHostTest, WeightMapsScaleOrReplaceTheBonesPull)
+{
+    const std::vector<YMathVector3> points{{5, 0, 0}, {6, 0, 0}, {7, 0, 0}};
+    LwNode* body = AddObject("Body", points);
+    LwStandinSceneValues& scene = mHost.Items().Scene();
+    mHost.Items().Values(body->GetItemId()).mesh =
+        HostMesh(scene, points, {{"ArmMap", 0, 0.5f}, {"ArmMap", 2, 0.25f}, {"LegMap", 0, 0.75f}, {"LegMap", 1, 2.0f}});
+    RecordHostPoints(body, 0);
+    LwNode* arm = AddBone({"Arm", {0, 2, 0}, {0, 0, 0}}, body);
+    BoneSpec legSpec{"Leg", {0, -2, 0}, {0, 0, 0}};
+    legSpec.flags = kLwBoneDeforms | kLwBoneWeightMapOnly;
+    LwNode* leg = AddBone(legSpec, body);
+    mHost.Items().Values(arm->GetItemId()).weightMap = "ArmMap";
+    mHost.Items().Values(leg->GetItemId()).weightMap = "LegMap";
+    ASSERT_EQ(mExporter.ExportSkin(body), 1);
+    ExpectWeights(arm->GetKindRecord()->cluster, {0.25, 0.0, 0.125}, "arm: half share times map");
+    ExpectWeights(leg->GetKindRecord()->cluster, {0.75, 2.0, 0.0}, "leg: the map itself");
+    EXPECT_EQ(GeometryOf(body).GetClusterCount(), 2);
+    EXPECT_TRUE(mHost.LogOf(LwStandinEvent::Warning).empty());
+    // The record the maps were read through was given back.
+    EXPECT_EQ(scene.meshInfosMade, scene.meshInfosReleased);
+}
+
+// The maps are read through the record whose points the mesh was built
+// from: here the frozen mesh of a subdivided object.
+TEST_F(LwSceneExporterSkinHostTest, WeightMapsOfAFrozenMeshAreReadThroughIt)
+{
+    const std::vector<YMathVector3> cage{{5, 0, 0}, {6, 0, 0}};
+    const std::vector<YMathVector3> frozen{{5, 0, 0}, {5.5, 0, 0}, {6, 0, 0}};
+    LwNode* body = AddObject("Body", frozen);
+    LwStandinSceneValues& scene = mHost.Items().Scene();
+    LwStandinItemValues& values = mHost.Items().Values(body->GetItemId());
+    values.mesh = HostMesh(scene, cage, {{"ArmMap", 0, 0.1f}, {"ArmMap", 1, 0.1f}});
+    values.frozenMesh = HostMesh(scene, frozen, {{"ArmMap", 0, 0.5f}, {"ArmMap", 1, 0.5f}, {"ArmMap", 2, 0.5f}});
+    RecordHostPoints(body, 1);
+    LwNode* arm = AddBone({"Arm", {0, 0, 0}, {0, 0, 0}}, body);
+    mHost.Items().Values(arm->GetItemId()).weightMap = "ArmMap";
+    ASSERT_EQ(mExporter.ExportSkin(body), 1);
+    ExpectWeights(arm->GetKindRecord()->cluster, {0.5, 0.5, 0.5}, "frozen map");
+    EXPECT_EQ(scene.meshInfosMade, scene.meshInfosReleased);
+}
+
+TEST_F(LwSceneExporterSkinHostTest, FalloffTypeIsTheFirstBoneFoundDepthFirst)
+{
+    const LwItemId body = mHost.Items().Add(kLwItemObject, "Body");
+    const LwItemId group = mHost.Items().Add(kLwItemObject, "Group", body);
+    const LwItemId deep = mHost.Items().Add(kLwItemBone, "Deep", group);
+    const LwItemId late = mHost.Items().Add(kLwItemBone, "Late", body);
+    mHost.Items().Values(deep).falloff = 3;
+    mHost.Items().Values(late).falloff = 6;
+    EXPECT_EQ(mExporter.GetBoneFalloffType(body), 3);
+    EXPECT_EQ(mExporter.GetBoneFalloffType(late), 6);
+    EXPECT_EQ(mExporter.GetBoneFalloffType(mHost.Items().Add(kLwItemObject, "Plain")), 0);
+    EXPECT_EQ(mExporter.GetBoneFalloffType(kLwNoItem), 0);
+}
+
+// An object deformed by another object's bones: their clusters, and the
+// falloff the host gives those bones.
+TEST_F(LwSceneExporterSkinHostTest, BonesOfAnotherObjectDeformTheMesh)
+{
+    LwNode* skeleton = AddObject("Skeleton", {});
+    BoneSpec upperSpec{"Upper", {0, 1, 0}, {0, 0, 0}};
+    upperSpec.falloff = 0; // the record's value is not the one used here
+    LwNode* upper = AddBone(upperSpec, skeleton);
+    LwNode* lower = AddBone({"Lower", {0, -2, 0}, {0, 0, 0}}, skeleton);
+    mHost.Items().Values(upper->GetItemId()).falloff = 3;
+    LwNode* body = AddObject("Body", {{5, 0, 0}});
+    mHost.Items().Values(body->GetItemId()).boneSource = skeleton->GetItemId();
+    ASSERT_EQ(mExporter.ExportSkin(body), 1);
+    YMoxGeometry& geometry = GeometryOf(body);
+    ASSERT_EQ(geometry.GetClusterCount(), 2);
+    EXPECT_EQ(geometry.GetCluster(0)->GetLink(), upper);
+    EXPECT_EQ(geometry.GetCluster(1)->GetLink(), lower);
+    const double upperShare = (1.0 / 2.0) / (1.0 / 2.0 + 1.0 / 17.0); // d^4
+    ExpectWeights(geometry.GetCluster(0), {upperShare}, "upper");
 }
 
 } // namespace
