@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fileio/native/YMoxMediaEmbedder.h"
 #include "kernel/YFileSystem.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageReaderRegistry.h"
@@ -271,6 +272,72 @@ TEST_F(LwImageBridgeTest, OriginalNamesNeverLeadOutOfTheExtractionFolder)
         ASSERT_EQ(LwTiffImageCallback(kAfterExtraction, YString(tiff.c_str()), image), 0) << name;
         EXPECT_EQ(mHost.Items().Scene().saves.back().fileName, mFolder.File("photo.jpg")) << name;
     }
+}
+
+// What the native writer's embedder makes of a texture with the bridge
+// installed: the file itself without conversion, a TIFF of the host's
+// picture with it.
+TEST_F(LwImageBridgeTest, EmbedderKeepsTheFileOrTakesTheHostsPicture)
+{
+    AddHostImage("/pictures/photo.jpg", true, false, {0.5f, 0.5f, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, 1.0f});
+    {
+        YMoxMediaEmbedder embedder;
+        const YMoxMediaEmbedder::Source& source = embedder.Find(mManager.get(), "/pictures/photo.jpg");
+        EXPECT_TRUE(source.copy.empty());
+        EXPECT_EQ(source.originalFormat, 1);
+        EXPECT_EQ(source.originalName, "/pictures/photo.jpg");
+    }
+    LwSetEmbedMedia(true);
+    YMoxMediaEmbedder embedder;
+    const YMoxMediaEmbedder::Source& source = embedder.Find(mManager.get(), "/pictures/photo.jpg");
+    EXPECT_EQ(source.originalFormat, 0);
+    EXPECT_EQ(source.originalName, "/pictures/photo.jpg");
+    YImage copy;
+    ASSERT_TRUE(ReadTiffImage(YString(source.copy.c_str()), copy, false));
+    EXPECT_EQ(copy.GetWidth(), 2);
+    EXPECT_EQ(copy.GetPixels()[0], 127);
+}
+
+// A readable file the host knows no picture of (it loads it empty).
+TEST_F(LwImageBridgeTest, EmptyHostPictureKeepsItsFormat)
+{
+    const std::string file = mFolder.File("empty.jpg");
+    moxtest::WriteAll(file, "not a picture");
+    LwSetEmbedMedia(true);
+    YImage image;
+    EXPECT_EQ(LwHostImageCallback(kBeforeEmbedding, YString(file.c_str()), image), 1);
+    EXPECT_EQ(image.GetFlag(), 1);
+    EXPECT_EQ(image.GetPixels(), nullptr);
+    EXPECT_TRUE(TexFiles().empty());
+}
+
+// A host whose image list comes round again ends the search there.
+LwImageListFuncs gLoopingImages{};
+LwGlobalFunc gRealGlobal = nullptr;
+
+void* LoopingImagesGlobal(const char* name, int useMode)
+{
+    void* record = gRealGlobal(name, useMode);
+    if (record && std::string(name) == kLwImageListService) {
+        gLoopingImages = *static_cast<LwImageListFuncs*>(record);
+        gLoopingImages.next = [](LwImageId image) { return image; };
+        return &gLoopingImages;
+    }
+    return record;
+}
+
+TEST_F(LwImageBridgeTest, ImageListThatComesRoundAgainEnds)
+{
+    AddHostImage("/pictures/first.jpg", true, false, {0, 0, 0, 1, 0, 0, 0, 1});
+    AddHostImage("/pictures/photo.jpg", true, false, {1, 1, 1, 1, 1, 1, 1, 1});
+    mHost.Items().Scene().images.front().loaded = true;
+    gRealGlobal = mHost.Global();
+    LwImageBridge(mManager.get(), LoopingImagesGlobal);
+    LwSetEmbedMedia(true);
+    YImage image;
+    // Not found among the loaded ones, so loaded for the purpose.
+    ASSERT_EQ(LwHostImageCallback(kBeforeEmbedding, YString("/pictures/photo.jpg"), image), 0);
+    EXPECT_EQ(image.GetPixels()[0], 255);
 }
 
 TEST_F(LwImageBridgeTest, MissingServicesLeaveTheBridgeOut)
