@@ -89,28 +89,24 @@ void SetNeutralTransform(YMoxCluster& cluster)
 
 // The mesh-info record the weight maps are read through: the one whose
 // points the mesh was built from (the plain mesh, else the frozen one the
-// walk takes for a subdivided object), recognised by its point count.
-// Released when done.
+// walk takes for a subdivided object), recognised by its point count. It is
+// taken when the first weight map is looked up, and released when done.
 class SkinMeshRecord {
 public:
     SkinMeshRecord(LwObjectInfoFuncs* objectInfo, LwItemId item, size_t pointCount)
+        : mObjectInfo(objectInfo), mItem(item), mPointCount(pointCount)
     {
-        if (!objectInfo || !objectInfo->meshInfo)
-            return;
-        for (int frozen = 0; frozen <= 1 && !mMesh; ++frozen) {
-            mMesh = objectInfo->meshInfo(item, frozen);
-            if (mMesh && !(mMesh->pointCount && mMesh->vertexMapLookup && mMesh->vertexMapSelect &&
-                           mMesh->pointValue && static_cast<size_t>(mMesh->pointCount(mMesh)) == pointCount))
-                Release();
-        }
     }
     ~SkinMeshRecord() { Release(); }
     SkinMeshRecord(const SkinMeshRecord&) = delete;
     SkinMeshRecord& operator=(const SkinMeshRecord&) = delete;
 
-    LwVertexMapId WeightMap(const char* name) const
+    LwVertexMapId WeightMap(const char* name)
     {
-        return mMesh && name && *name ? mMesh->vertexMapLookup(mMesh, kLwWeightMapType, name) : nullptr;
+        if (!name || !*name)
+            return nullptr;
+        Take();
+        return mMesh ? mMesh->vertexMapLookup(mMesh, kLwWeightMapType, name) : nullptr;
     }
     void Select(LwVertexMapId map) const
     {
@@ -127,6 +123,18 @@ public:
     }
 
 private:
+    void Take()
+    {
+        if (mTaken || !mObjectInfo || !mObjectInfo->meshInfo)
+            return;
+        mTaken = true;
+        for (int frozen = 0; frozen <= 1 && !mMesh; ++frozen) {
+            mMesh = mObjectInfo->meshInfo(mItem, frozen);
+            if (mMesh && !(mMesh->pointCount && mMesh->vertexMapLookup && mMesh->vertexMapSelect &&
+                           mMesh->pointValue && static_cast<size_t>(mMesh->pointCount(mMesh)) == mPointCount))
+                Release();
+        }
+    }
     void Release()
     {
         if (mMesh && mMesh->destroy)
@@ -134,6 +142,10 @@ private:
         mMesh = nullptr;
     }
 
+    LwObjectInfoFuncs* mObjectInfo; // borrowed: the host's
+    LwItemId mItem;
+    size_t mPointCount;
+    bool mTaken = false;
     LwMeshInfo* mMesh = nullptr;
 };
 
@@ -227,10 +239,10 @@ public:
 
     // False when the remainder cluster cannot be made.
     [[nodiscard]] bool Run(YMoxObjectManager& manager, LwNode& node, YMoxGeometry& geometry,
-                           std::vector<SkinDeformer>& deformers, const SkinMeshRecord& mesh, int falloff);
+                           std::vector<SkinDeformer>& deformers, SkinMeshRecord& mesh, int falloff);
 
 private:
-    void FindWeightMap(SkinDeformer& deformer, const SkinMeshRecord& mesh);
+    void FindWeightMap(SkinDeformer& deformer, SkinMeshRecord& mesh);
     void AddBoneWeights(const SkinDeformer& deformer, const LwNode& node, const YMoxGeometry& geometry,
                         const std::vector<PointSums>& sums, const SkinMeshRecord& mesh, int falloff) const;
     [[nodiscard]] bool AddRemainder(YMoxObjectManager& manager, LwNode& node, YMoxGeometry& geometry,
@@ -242,7 +254,7 @@ private:
 };
 
 bool SkinWeights::Run(YMoxObjectManager& manager, LwNode& node, YMoxGeometry& geometry,
-                      std::vector<SkinDeformer>& deformers, const SkinMeshRecord& mesh, int falloff)
+                      std::vector<SkinDeformer>& deformers, SkinMeshRecord& mesh, int falloff)
 {
     for (SkinDeformer& deformer : deformers)
         FindWeightMap(deformer, mesh);
@@ -252,7 +264,7 @@ bool SkinWeights::Run(YMoxObjectManager& manager, LwNode& node, YMoxGeometry& ge
     return AddRemainder(manager, node, geometry, sums);
 }
 
-void SkinWeights::FindWeightMap(SkinDeformer& deformer, const SkinMeshRecord& mesh)
+void SkinWeights::FindWeightMap(SkinDeformer& deformer, SkinMeshRecord& mesh)
 {
     const char* name = mBoneInfo && mBoneInfo->weightMap ? mBoneInfo->weightMap(deformer.bone->item) : nullptr;
     if (name && *name) {
@@ -396,7 +408,7 @@ int LwSceneExporter::ExportSkin(LwNode* node)
         deformers.push_back({&bone, byLength ? record.strength * record.restLength : record.strength});
     }
 
-    const SkinMeshRecord mesh(mObjectInfo, item, node->PointIds().size());
+    SkinMeshRecord mesh(mObjectInfo, item, node->PointIds().size());
     SkinWeights weights(mBoneInfo, mMessages, mWeightMapWarned);
     if (!weights.Run(*mManager, *node, geometry, deformers, mesh, falloff)) {
         mError.SetLastError(0, "Out of memory making the remainder skin cluster.");

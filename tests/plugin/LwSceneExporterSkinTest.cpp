@@ -200,6 +200,8 @@ TEST_F(LwSceneExporterSkinTest, SingleBoneTakesEveryPointWholly)
     EXPECT_EQ(cluster->GetLink(), bone);
     EXPECT_EQ(bone->GetKindRecord()->cluster, cluster);
     ExpectWeights(cluster, {1.0, 1.0, 1.0}, "single bone");
+    // Without weight maps the host's mesh is not asked for.
+    EXPECT_EQ(mHost.Items().Scene().meshInfosMade, 0);
 }
 
 TEST_F(LwSceneExporterSkinTest, EqualBonesAtEqualDistanceShareThePoint)
@@ -497,13 +499,15 @@ TEST_F(LwSceneExporterSkinHostTest, WeightMapsScaleOrReplaceTheBonesPull)
     LwNode* leg = AddBone(legSpec, body);
     mHost.Items().Values(arm->GetItemId()).weightMap = "ArmMap";
     mHost.Items().Values(leg->GetItemId()).weightMap = "LegMap";
+    const int made = scene.meshInfosMade;
     ASSERT_EQ(mExporter.ExportSkin(body), 1);
     ExpectWeights(arm->GetKindRecord()->cluster, {0.25, 0.0, 0.125}, "arm: half share times map");
     ExpectWeights(leg->GetKindRecord()->cluster, {0.75, 2.0, 0.0}, "leg: the map itself");
     EXPECT_EQ(GeometryOf(body).GetClusterCount(), 2);
     EXPECT_TRUE(mHost.LogOf(LwStandinEvent::Warning).empty());
-    // The record the maps were read through was given back.
-    EXPECT_EQ(scene.meshInfosMade, scene.meshInfosReleased);
+    // One record was taken for both maps, and given back.
+    EXPECT_EQ(scene.meshInfosMade, made + 1);
+    EXPECT_EQ(scene.meshInfosReleased, scene.meshInfosMade);
 }
 
 // The maps are read through the record whose points the mesh was built
