@@ -51,7 +51,6 @@ struct SaverExtension {
 // The module-wide state of the bridge.
 struct BridgeState {
     std::vector<SaverExtension> extensions;
-    LwGlobalFunc global = nullptr;
     LwImageUtilityFuncs* utility = nullptr;
     LwImageListFuncs* images = nullptr;
     bool convertToTiff = false;
@@ -244,18 +243,19 @@ void LwImageBridge(YMoxObjectManager* manager, LwGlobalFunc global)
 {
     if (!manager)
         return;
+    // The records of an earlier request's host are never used again.
     BridgeState& state = State();
-    state.global = global;
+    state.utility = nullptr;
+    state.images = nullptr;
     YImageReaderRegistry* registry = manager->CreateImageFormatRegistry();
     if (!registry || !global)
         return;
-    state.utility = LwFetchService<LwImageUtilityFuncs>(global, kLwImageUtilityService);
-    state.images = LwFetchService<LwImageListFuncs>(global, kLwImageListService);
-    if (!state.utility || !state.images) {
-        state.utility = nullptr;
-        state.images = nullptr;
+    auto* utility = LwFetchService<LwImageUtilityFuncs>(global, kLwImageUtilityService);
+    auto* images = LwFetchService<LwImageListFuncs>(global, kLwImageListService);
+    if (!utility || !images)
         return;
-    }
+    state.utility = utility;
+    state.images = images;
     ReadSaverExtensions(state);
     for (const char* extension : kTiffExtensions)
         registry->Register(YString(extension), LwTiffImageCallback);

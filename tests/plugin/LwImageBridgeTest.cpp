@@ -350,6 +350,12 @@ TEST_F(LwImageBridgeTest, MissingServicesLeaveTheBridgeOut)
     LwImageBridge(manager, mHost.Global());
     for (int i = 0; i < manager->GetImageFormatRegistryCount(); ++i)
         EXPECT_EQ(manager->GetImageFormatRegistry(i)->GetCount(), 0);
+    // The registry installed earlier no longer reaches the host either.
+    AddHostImage("/pictures/photo.jpg", true, false, {0, 0, 0, 1, 0, 0, 0, 1});
+    LwSetEmbedMedia(true);
+    YImage image;
+    EXPECT_EQ(LwHostImageCallback(kBeforeEmbedding, YString("/pictures/photo.jpg"), image), 1);
+    EXPECT_TRUE(mHost.Items().Scene().unloadedImages.empty());
 }
 
 } // namespace
