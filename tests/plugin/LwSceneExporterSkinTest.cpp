@@ -327,6 +327,25 @@ TEST_F(LwSceneExporterSkinTest, ChildBoneRestsInItsParentsTurnedFrame)
     EXPECT_NEAR(origin.y, 10.0, kTolerance);
 }
 
+// A bone object hanging under another object's turned bone: its bones rest
+// where they are in the bone object's own space.
+TEST_F(LwSceneExporterSkinTest, RestTransformsAreRelativeToTheBoneObject)
+{
+    LwNode* rig = AddObject("Rig", {});
+    BoneSpec carrierSpec{"Carrier", {0, 0, 0}, {0, 0, 90}};
+    carrierSpec.flags = 0;
+    LwNode* carrier = AddBone(carrierSpec, rig);
+    LwNode* body = AddObject("Body", {{10, 0, 0}});
+    ASSERT_TRUE(carrier->AddChild(body)); // moves it from the top
+    LwNode* arm = AddBone({"Arm", {10, 0, 0}, {0, 0, 0}}, body);
+    ASSERT_EQ(mExporter.ExportSkin(body), 1);
+    const LwBoneRecord& record = *arm->GetKindRecord();
+    EXPECT_TRUE(record.segmentStart.IsEqual3(YVector4(10, 0, 0, 1)));
+    EXPECT_TRUE(record.segmentEnd.IsEqual3(YVector4(20, 0, 0, 1)));
+    EXPECT_TRUE(record.cluster->GetTransformLinkRotation().IsEqual3(YVector4(0, 0, 0, 1)));
+    ExpectWeights(record.cluster, {1.0}, "arm");
+}
+
 TEST_F(LwSceneExporterSkinTest, BoneNodeWithoutBoneValuesFailsTheSkin)
 {
     LwNode* body = AddObject("Body", {{0, 0, 0}});
