@@ -122,6 +122,10 @@ public:
     [[nodiscard]] int ExportSkin(LwNode* node);
     void AccumulateRestMatrix(LwNode* node, YMathMatrix& matrix) const;
     int GetBoneFalloffType(LwItemId item) const;
+    // The walk's bone-node and object-node lists (in walk order), for the
+    // skin step's tests that build their nodes by hand.
+    std::vector<LwNode*>& BoneNodes() { return mBoneNodes; }
+    std::vector<LwNode*>& ObjectNodes() { return mObjectNodes; }
 
     // --- the root fix-up before writing (LwSceneExporterRoot.cpp) -------------
     void FixRootNode();
@@ -187,6 +191,13 @@ private:
     uint32_t mProjectionWarnings = 0;
     // Weight-map warnings already shown in this export, by bone node.
     std::vector<LwNode*> mWeightMapWarned;
+    // The skin step's lookups of the bone-node and object-node lists by host
+    // item (the first node of each id), brought up to date with the lists
+    // before each use.
+    std::unordered_map<LwItemId, LwNode*> mSkinBoneIndex;
+    std::unordered_map<LwItemId, LwNode*> mSkinObjectIndex;
+    size_t mSkinBonesIndexed = 0;
+    size_t mSkinObjectsIndexed = 0;
     bool mInteractive = true;
     YError mError;
 };
