@@ -113,7 +113,7 @@ public:
     void WarnAboutProjection(int projection);
     LwTexture* KeepOrShareTexture(LwTexture* texture, const char* surfaceName);
     int GatherPolygonVertices(LwPolygonId polygon);
-    LwSurfaceBinding* PolygonSurface(LwPolygonId polygon);
+    LwSurfaceBinding* PolygonSurface(LwPolygonId polygon, const char*& surface);
     void AddSurfaceMaterial(LwSurfaceBinding& binding, const char* surface);
     void NotePolygonUVs(LwPolygonId polygon, LwVertexMapId uvMap);
     int PolygonVertexUV(LwPolygonId polygon, LwPointId point, int controlPoint);

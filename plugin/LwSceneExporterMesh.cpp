@@ -401,7 +401,7 @@ LwTexture* LwSceneExporter::FindTexture(const char* name) const { return FindExp
 // A point past the host's count, or one the scan gives twice, is left out.
 int LwSceneExporter::ExportPoint(LwPointId point)
 {
-    if (!mCurrentMesh || mPointCount >= mCurrentMesh->GetControlPointsCount())
+    if (!mMeshInfo || !mCurrentMesh || mPointCount >= mCurrentMesh->GetControlPointsCount())
         return 0;
     if (!mControlPointOfHostPoint.emplace(point, mPointCount).second)
         return 0;
@@ -420,6 +420,8 @@ int LwSceneExporter::GatherPolygonVertices(LwPolygonId polygon)
 {
     std::vector<std::pair<LwPointId, int>>& vertices = mMeshState.polygonVertices;
     vertices.clear();
+    if (!mMeshInfo || !mCurrentMesh)
+        return 0;
     const int size = mMeshInfo->polygonSize(mMeshInfo, polygon);
     if (size < 2 || size > mPointCount)
         return 0;
@@ -435,9 +437,9 @@ int LwSceneExporter::GatherPolygonVertices(LwPolygonId polygon)
 // The binding of the polygon's surface; null without a surface tag. A
 // surface the object's list did not name is looked up among the exported
 // materials and textures by name.
-LwSurfaceBinding* LwSceneExporter::PolygonSurface(LwPolygonId polygon)
+LwSurfaceBinding* LwSceneExporter::PolygonSurface(LwPolygonId polygon, const char*& surface)
 {
-    const char* surface = mMeshInfo->polygonTag(mMeshInfo, polygon, kLwTagSurface);
+    surface = mMeshInfo->polygonTag(mMeshInfo, polygon, kLwTagSurface);
     if (!surface || !*surface)
         return nullptr;
     auto found = mMeshState.surfaces.find(surface);
@@ -456,8 +458,8 @@ void LwSceneExporter::ExportPolygonSurface(LwPolygonId polygon)
         return;
     mMeshHasPolygons = true;
     mMeshState.polygonVertexTotal += count == 2 ? 3 : count;
-    const char* surface = mMeshInfo->polygonTag(mMeshInfo, polygon, kLwTagSurface);
-    LwSurfaceBinding* binding = PolygonSurface(polygon);
+    const char* surface = nullptr;
+    LwSurfaceBinding* binding = PolygonSurface(polygon, surface);
 
     if (mFlags & kLwExportMaterials) {
         if (!binding || !binding->material)
@@ -515,7 +517,8 @@ int LwSceneExporter::ExportPolygon(LwPolygonId polygon)
     const int count = GatherPolygonVertices(polygon);
     if (count < 2)
         return 0;
-    LwSurfaceBinding* binding = PolygonSurface(polygon);
+    const char* surface = nullptr;
+    LwSurfaceBinding* binding = PolygonSurface(polygon, surface);
     const int material = (mFlags & kLwExportMaterials) && binding ? binding->materialIndex : -1;
     LwTexture* texture = (mFlags & kLwExportEmbedTextures) && mTextured && binding ? binding->texture : nullptr;
     const int textureIndex = texture ? binding->textureIndex : -1;
@@ -561,7 +564,7 @@ int LwSceneExporter::PolygonVertexUV(LwPolygonId polygon, LwPointId point, int c
 
 int LwSceneExporter::ExportMorphs()
 {
-    if (!mSceneObjects || !mSceneObjects->vertexMapCount || !mSceneObjects->vertexMapName || !mCurrentMesh)
+    if (!mMeshInfo || !mCurrentMesh || !mSceneObjects->vertexMapCount || !mSceneObjects->vertexMapName)
         return 1;
     const int count = mSceneObjects->vertexMapCount(kLwMapMorph);
     for (int i = 0; i < count; ++i) {
