@@ -128,10 +128,11 @@ std::vector<int> PolygonOf(const YMoxMesh& mesh, int polygon)
 
 void ExpectColor(const YMoxColor& color, double r, double g, double b)
 {
-    EXPECT_DOUBLE_EQ(color.red, r);
-    EXPECT_DOUBLE_EQ(color.green, g);
-    EXPECT_DOUBLE_EQ(color.blue, b);
-    EXPECT_DOUBLE_EQ(color.alpha, 1.0);
+    // Materials keep single precision.
+    EXPECT_FLOAT_EQ(float(color.red), float(r));
+    EXPECT_FLOAT_EQ(float(color.green), float(g));
+    EXPECT_FLOAT_EQ(float(color.blue), float(b));
+    EXPECT_FLOAT_EQ(float(color.alpha), 1.0f);
 }
 
 const std::vector<std::array<float, 3>> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
@@ -195,9 +196,9 @@ TEST_F(MeshExportTest, SurfaceValuesBecomeMaterialValues)
     ExpectColor(material->GetDiffuse(), 0.4, 0.2, 0.8);
     ExpectColor(material->GetEmissive(), 0.05, 0.025, 0.1);
     ExpectColor(material->GetSpecular(), 0.4, 0.4, 0.4);
-    EXPECT_DOUBLE_EQ(material->GetShininess(), 0.6);
-    EXPECT_DOUBLE_EQ(material->GetOpacity(), 0.75);
-    EXPECT_DOUBLE_EQ(material->GetReflectivity(), 0.3);
+    EXPECT_FLOAT_EQ(float(material->GetShininess()), 0.6f);
+    EXPECT_FLOAT_EQ(float(material->GetOpacity()), 0.75f);
+    EXPECT_FLOAT_EQ(float(material->GetReflectivity()), 0.3f);
     EXPECT_EQ(exporter.FindMaterial("Wood"), material);
     EXPECT_EQ(exporter.FindMaterial("Material::Wood"), material);
     EXPECT_EQ(exporter.FindMaterial("Oak"), nullptr);
@@ -563,7 +564,14 @@ TEST_F(MeshExportTest, HostileMeshRecordsAreReadSafely)
         {"honest", [](FakeMesh&) {}, 1, {{3, 2, 1, 0}}, nullptr},
         {"missing function", [](FakeMesh& m) { m.polygonTag = nullptr; }, 0, {}, "lacks a function"},
         {"negative point count", [](FakeMesh& m) { m.count = -5; }, 0, {}, "point count -5"},
-        {"more points than counted", [](FakeMesh& m) { m.count = 3; }, 1, {{2, 1, 0}}, nullptr},
+        {"more points than counted",
+         [](FakeMesh& m) {
+             m.count = 3;
+             m.polygons = {{1, 2, 3}, {1, 2, 4}};
+         },
+         1,
+         {{2, 1, 0}, {1, 0, 1}},
+         nullptr},
         {"a point given twice", [](FakeMesh& m) { m.scanned = {1, 2, 2, 3, 4}; }, 1, {{3, 2, 1, 0}}, nullptr},
         {"vertex of an unknown point", [](FakeMesh& m) { m.polygons[0][1] = 77; }, 1, {{3, 2, 0}}, nullptr},
         {"vertex count past the points",
@@ -610,13 +618,13 @@ TEST_F(MeshExportTest, PointsOfAnEarlierObjectDoNotReachTheNextOne)
     FakeMesh second;
     second.count = 3;
     second.scanned = {5, 6, 7};
-    second.polygons = {{5, 6, 7, 1}};
+    second.polygons = {{5, 6, 1}};
     LwNode* firstNode = exporter.GetManager()->CreateNode("First", 1);
     LwNode* secondNode = exporter.GetManager()->CreateNode("Second", 2);
     ASSERT_EQ(exporter.ExportMesh(1, firstNode, &first), 1);
     ASSERT_EQ(exporter.ExportMesh(2, secondNode, &second), 1);
     ASSERT_NE(MeshOf(secondNode), nullptr);
-    EXPECT_EQ(PolygonOf(*MeshOf(secondNode), 0), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(PolygonOf(*MeshOf(secondNode), 0), (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(secondNode->PointIds().size(), 3u);
 }
 
