@@ -224,6 +224,17 @@ TEST_F(MeshExportTest, MissingSurfaceChannelsKeepTheMaterialDefaults)
     EXPECT_EQ(material->GetReflectivity(), fresh->GetReflectivity());
 }
 
+TEST_F(MeshExportTest, SurfaceWithoutNameMakesNoMaterial)
+{
+    const LwItemId item = AddObject("Box", kSquare, {{0, 1, 2, 3}}, "");
+    AddTexture(AddSurface(item, ""), 5, AddImage("/maps/nameless.png"));
+    YMoxMesh* mesh = MeshOf(Export(item));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(exporter.GetManager()->GetMaterialCount(), 0);
+    EXPECT_EQ(exporter.GetManager()->GetTextureCount(), 0);
+    EXPECT_EQ(mesh->GetMaterialCount(0), 0);
+}
+
 TEST_F(MeshExportTest, SharedSurfaceGivesOneMaterialAndOneTextureOnBothMeshes)
 {
     const LwImageId image = AddImage("/maps/wood.png");
