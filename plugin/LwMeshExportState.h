@@ -45,6 +45,11 @@ struct LwMeshExportState {
     bool polygonWithoutTexture = false;
     // Polygon vertices the polygon pass will add, counted by the surface pass.
     int64_t polygonVertexTotal = 0;
+    // The surface of the polygon before, so that runs of polygons on one
+    // surface cost a comparison, not a key made and hashed per polygon
+    // (entries of the table stay where they are while it grows).
+    std::string lastSurface;
+    LwSurfaceBinding* lastBinding = nullptr;
     // The polygon being exported: (host point, control point) of each vertex
     // whose point is known, in host order.
     std::vector<std::pair<LwPointId, int>> polygonVertices;
@@ -56,6 +61,8 @@ struct LwMeshExportState {
         polygonWithoutMaterial = false;
         polygonWithoutTexture = false;
         polygonVertexTotal = 0;
+        lastSurface.clear();
+        lastBinding = nullptr;
         polygonVertices.clear();
     }
 };

@@ -442,13 +442,17 @@ LwSurfaceBinding* LwSceneExporter::PolygonSurface(LwPolygonId polygon, const cha
     surface = mMeshInfo->polygonTag(mMeshInfo, polygon, kLwTagSurface);
     if (!surface || !*surface)
         return nullptr;
+    if (mMeshState.lastBinding && mMeshState.lastSurface == surface)
+        return mMeshState.lastBinding;
     auto found = mMeshState.surfaces.find(surface);
-    if (found != mMeshState.surfaces.end())
-        return &found->second;
-    LwSurfaceBinding& binding = mMeshState.surfaces[surface];
-    binding.material = FindMaterial(surface);
-    binding.texture = FindTexture(surface);
-    return &binding;
+    if (found == mMeshState.surfaces.end()) {
+        found = mMeshState.surfaces.emplace(surface, LwSurfaceBinding()).first;
+        found->second.material = FindMaterial(surface);
+        found->second.texture = FindTexture(surface);
+    }
+    mMeshState.lastSurface = surface;
+    mMeshState.lastBinding = &found->second;
+    return mMeshState.lastBinding;
 }
 
 void LwSceneExporter::ExportPolygonSurface(LwPolygonId polygon)
