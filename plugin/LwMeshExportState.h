@@ -43,7 +43,9 @@ struct LwMeshExportState {
     // Some polygon kept has no material, or no texture.
     bool polygonWithoutMaterial = false;
     bool polygonWithoutTexture = false;
-    // Polygon vertices the polygon pass will add, counted by the surface pass.
+    // Polygons and polygon vertices the polygon pass will add, counted by
+    // the surface pass (what the scan gave, not what the host claims).
+    int64_t polygonTotal = 0;
     int64_t polygonVertexTotal = 0;
     // The surface of the polygon before, so that runs of polygons on one
     // surface cost a comparison, not a key made and hashed per polygon
@@ -60,6 +62,7 @@ struct LwMeshExportState {
         surfaces.clear();
         polygonWithoutMaterial = false;
         polygonWithoutTexture = false;
+        polygonTotal = 0;
         polygonVertexTotal = 0;
         lastSurface.clear();
         lastBinding = nullptr;

@@ -135,9 +135,11 @@ int LwSceneExporter::ExportMesh(LwItemId item, LwNode* node, LwMeshInfo* meshInf
     mMeshInfo->scanPolygons(mMeshInfo, ScanPolygonSurface, this);
     if (!SetUpMeshElements())
         return 0;
-    (void)mCurrentMesh->ReservePolygons(mMeshInfo->polygonCount(mMeshInfo),
-                                        static_cast<int>(std::min<int64_t>(mMeshState.polygonVertexTotal,
-                                                                           kMaxGeometryItemCount)));
+    // Room for what the surface pass counted (a count past the limit
+    // reserves nothing).
+    (void)mCurrentMesh->ReservePolygons(
+        static_cast<int>(std::min<int64_t>(mMeshState.polygonTotal, kMaxGeometryItemCount + int64_t(1))),
+        static_cast<int>(std::min<int64_t>(mMeshState.polygonVertexTotal, kMaxGeometryItemCount + int64_t(1))));
     mMeshInfo->scanPolygons(mMeshInfo, ScanPolygon, this);
 
     if ((mFlags & kLwExportShapes) && !ExportMorphs())
@@ -461,6 +463,7 @@ void LwSceneExporter::ExportPolygonSurface(LwPolygonId polygon)
     if (count < 2)
         return;
     mMeshHasPolygons = true;
+    ++mMeshState.polygonTotal;
     mMeshState.polygonVertexTotal += count == 2 ? 3 : count;
     const char* surface = nullptr;
     LwSurfaceBinding* binding = PolygonSurface(polygon, surface);

@@ -518,13 +518,17 @@ struct FakeMesh : LwMeshInfo {
     std::vector<std::vector<uintptr_t>> polygons;
     std::vector<int> sizes; // -1: the list's size
     const char* tag = "Default";
+    int claimedPolygons = -1; // -1: the lists' count
     long vertexCalls = 0;
 
     FakeMesh()
         : LwMeshInfo{}
     {
         pointCount = [](LwMeshInfo* m) { return Self(m).count; };
-        polygonCount = [](LwMeshInfo* m) { return int(Self(m).polygons.size()); };
+        polygonCount = [](LwMeshInfo* m) {
+            const FakeMesh& self = Self(m);
+            return self.claimedPolygons >= 0 ? self.claimedPolygons : int(self.polygons.size());
+        };
         scanPoints = [](LwMeshInfo* m, LwPointScanFunc callback, void* data) {
             for (uintptr_t id : Self(m).scanned)
                 callback(data, reinterpret_cast<LwPointId>(id));
@@ -593,6 +597,8 @@ TEST_F(MeshExportTest, HostileMeshRecordsAreReadSafely)
          1,
          {{3, 2, 1, 0}},
          nullptr},
+        {"polygon count far past the polygons", [](FakeMesh& m) { m.claimedPolygons = 1 << 28; }, 1,
+         {{3, 2, 1, 0}}, nullptr},
         {"no surface tag", [](FakeMesh& m) { m.tag = nullptr; }, 1, {{3, 2, 1, 0}}, nullptr},
     };
     for (const HostileCase& c : cases) {
