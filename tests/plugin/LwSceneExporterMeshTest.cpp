@@ -611,8 +611,12 @@ TEST_F(MeshExportTest, HostileMeshRecordsAreReadSafely)
         const LwItemId item = host.Items().Add(kLwItemObject, c.name);
         LwNode* node = exporter.GetManager()->CreateNode(c.name, item);
         ASSERT_TRUE(node && node->SetItemKind(0));
+        const auto start = std::chrono::steady_clock::now();
         ASSERT_EQ(exporter.ExportMesh(item, node, &fake), c.result);
+        // Claimed counts cost neither calls nor room: milliseconds, where
+        // believing them takes seconds.
         EXPECT_LT(fake.vertexCalls, 100);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
         if (!c.result) {
             EXPECT_NE(std::string(exporter.GetError().GetLastErrorString()).find(c.error), std::string::npos)
                 << exporter.GetError().GetLastErrorString();
