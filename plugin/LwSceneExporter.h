@@ -20,6 +20,7 @@
 
 #include "kernel/YError.h"
 #include "kernel/YString.h"
+#include "plugin/LwMeshExportState.h"
 #include "plugin/LwNameTable.h"
 #include "plugin/LwRequestOptions.h"
 #include "plugin/host/LwAnimationServices.h"
@@ -36,6 +37,7 @@ class LwTexture;
 class YMoxMaterial;
 class YMoxMesh;
 class YMoxScene;
+class YMoxShape;
 class YMoxTakeNode;
 struct YMathMatrix;
 
@@ -97,6 +99,26 @@ public:
     // its class prefix, equals the name; null when none.
     YMoxMaterial* FindMaterial(const char* name) const;
     LwTexture* FindTexture(const char* name) const;
+    // The steps' parts: the mesh and its per-object state; the point scan;
+    // the layer-0 elements between the polygon passes; a surface's material
+    // and texture (an equal one made for another object is shared, a
+    // different one numbered); the polygon's known vertices and surface;
+    // UVs; one morph map into a shape.
+    [[nodiscard]] bool BeginMesh();
+    void ScanMeshPoints();
+    [[nodiscard]] bool SetUpMeshElements();
+    void FillMaterial(YMoxMaterial* material, LwSurfaceId surface);
+    YMoxMaterial* KeepOrShareMaterial(YMoxMaterial* material, const char* surfaceName);
+    [[nodiscard]] int ExportSurfaceTexture(const char* surfaceName, LwTextureId texture);
+    void WarnAboutProjection(int projection);
+    LwTexture* KeepOrShareTexture(LwTexture* texture, const char* surfaceName);
+    int GatherPolygonVertices(LwPolygonId polygon);
+    LwSurfaceBinding* PolygonSurface(LwPolygonId polygon, const char*& surface);
+    void AddSurfaceMaterial(LwSurfaceBinding& binding, const char* surface);
+    void NotePolygonUVs(LwPolygonId polygon, LwVertexMapId uvMap);
+    int PolygonVertexUV(LwPolygonId polygon, LwPointId point, int controlPoint);
+    [[nodiscard]] int ExportMorph(const char* name);
+    bool FillShape(YMoxShape* shape);
 
     // --- transforms, pivots, limits, lights (LwSceneExporterTransform.cpp) ----
     void ExportTransform(LwItemId item, LwNode* node);
@@ -185,6 +207,8 @@ private:
     bool mOneMaterial = true;
     bool mTextured = false;
     bool mUVsPerPoint = true;
+    // Surfaces, their materials and textures, and the polygon passes' scratch.
+    LwMeshExportState mMeshState;
 
     LwNameTable mItemNames;
     // Projection kinds already warned about in this export.
