@@ -9,6 +9,25 @@ std::string Text(const char* text)
     return text ? text : "";
 }
 
+// The stored time-0 value of an item parameter, or null for an unknown one.
+const double* ItemParameter(const LwStandinItemValues& values, int parameter)
+{
+    switch (parameter) {
+    case kLwParamPosition:
+        return values.position;
+    case kLwParamRotation:
+        return values.rotation;
+    case kLwParamScale:
+        return values.scale;
+    case kLwParamPivot:
+        return values.pivot;
+    case kLwParamPivotRotation:
+        return values.pivotRotation;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 LwStandinHost::LwStandinHost() : mPrevious(gActive)
@@ -57,6 +76,15 @@ LwStandinHost::~LwStandinHost()
 LwStandinHost* LwStandinHost::Active()
 {
     return gActive;
+}
+
+LwStandinItems::Item* LwStandinHost::FindItem(LwItemId id, int type)
+{
+    LwStandinHost* host = Active();
+    LwStandinItems::Item* item = host ? host->mItems.Find(id) : nullptr;
+    if (!item || (type >= 0 && item->type != type))
+        return nullptr;
+    return item;
 }
 
 LwGlobalFunc LwStandinHost::Global() const
@@ -185,5 +213,26 @@ void LwStandinHost::BindItemInfo(LwItemInfoFuncs& record)
         LwStandinHost* host = Active();
         const LwStandinItems::Item* found = host ? host->mItems.Find(item) : nullptr;
         return found ? found->name.c_str() : nullptr;
+    };    // Parameters have their time-0 values at every time; unknown items and
+    // parameters read zeros.
+    record.param = [](LwItemId item, int parameter, LwTime, double out[3]) {
+        const LwStandinItems::Item* found = FindItem(item);
+        LwStandinCopy3(out, found ? ItemParameter(found->values, parameter) : nullptr);
+    };
+    // Only rotation has limits.
+    record.limits = [](LwItemId item, int parameter, double minimum[3], double maximum[3]) -> unsigned int {
+        const LwStandinItems::Item* found = FindItem(item);
+        const bool rotation = found && parameter == kLwParamRotation;
+        LwStandinCopy3(minimum, rotation ? found->values.limitMinimum : nullptr);
+        LwStandinCopy3(maximum, rotation ? found->values.limitMaximum : nullptr);
+        return rotation ? found->values.limitFlags : 0u;
+    };
+    record.target = [](LwItemId item) {
+        const LwStandinItems::Item* found = FindItem(item);
+        return found ? found->values.target : kLwNoItem;
+    };
+    record.channelGroup = [](LwItemId item) -> LwChannelGroupId {
+        LwStandinItems::Item* found = FindItem(item);
+        return found ? Hand<LwChannelGroupId>(kGroup, &found->values.channels) : nullptr;
     };
 }

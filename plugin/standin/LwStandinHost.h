@@ -4,15 +4,19 @@
 // of them), hands out a generic layout server's local record whose command
 // function logs each command, logs every message box and question with its
 // answer, and answers questions from a script. The items live in
-// LwStandinItems; the item service walks them. Services whose functions are
-// not served yet answer with records of null functions.
+// LwStandinItems; the item service walks them, and the object, mesh,
+// surface, channel, envelope and image services read their values
+// (LwStandinServices.cpp, LwStandinSurfaceServices.cpp,
+// LwStandinImageServices.cpp).
 //
 // The host's lookup function carries no context, so the lookup reaches the
 // host made last that still lives (destroying it brings the one before back).
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,6 +37,14 @@ struct LwStandinLogEntry {
     std::string text;  // the message, question or command text
     std::string second;
     int answer = 0; // a question's answer
+};
+
+// A mesh-info record the object service hands out: the host's functions over
+// one mesh, with the map the next value reads use. The host owns it until
+// the module destroys it or the host ends.
+struct LwStandinMeshInfo : LwMeshInfo {
+    const LwStandinMesh* mesh = nullptr;
+    const LwStandinVertexMap* selected = nullptr;
 };
 
 struct LwStandinLookup {
@@ -92,6 +104,21 @@ private:
     static void BindEnvelopes(LwEnvelopeFuncs& record);
     static void BindImageList(LwImageListFuncs& record);
     static void BindImageUtility(LwImageUtilityFuncs& record);
+    static void BindMeshInfo(LwMeshInfo& record);
+
+    // The kinds of handle the services hand out as addresses of scene
+    // records. A handle is known once it was handed out; any other answers
+    // 0 or null, so that a stray pointer is never followed.
+    enum HandleKind { kSurface, kTexture, kLayer, kGroup, kChannel, kEnvelope, kImage, kPixels, kHandleKinds };
+    template <class Handle>
+    static Handle Hand(HandleKind kind, const void* record);
+    template <class Record>
+    static Record* Known(HandleKind kind, const void* handle);
+    // The item of a type (any type for -1), or null.
+    static LwStandinItems::Item* FindItem(LwItemId id, int type = -1);
+    static LwMeshInfo* MakeMeshInfo(const LwStandinMesh* mesh);
+    static void DestroyMeshInfo(LwMeshInfo* record);
+    static LwImageId LoadImage(const char* fileName);
 
     LwStandinHost* mPrevious;
     LwLayoutGeneric mLocal{};
@@ -116,4 +143,26 @@ private:
     LwImageListFuncs mImageList{};
     LwImageUtilityFuncs mImageUtility{};
     std::vector<Service> mServices;
+    std::unordered_set<const void*> mHanded[kHandleKinds];
+    std::unordered_map<const LwMeshInfo*, std::unique_ptr<LwStandinMeshInfo>> mMeshInfos;
+    std::vector<LwSurfaceId> mSurfaceList; // the last byObject answer
 };
+
+template <class Handle>
+Handle LwStandinHost::Hand(HandleKind kind, const void* record)
+{
+    LwStandinHost* host = Active();
+    if (!host || !record)
+        return nullptr;
+    host->mHanded[kind].insert(record);
+    return reinterpret_cast<Handle>(const_cast<void*>(record));
+}
+
+template <class Record>
+Record* LwStandinHost::Known(HandleKind kind, const void* handle)
+{
+    LwStandinHost* host = Active();
+    if (!host || !handle || !host->mHanded[kind].count(handle))
+        return nullptr;
+    return static_cast<Record*>(const_cast<void*>(handle));
+}

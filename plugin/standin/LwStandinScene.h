@@ -20,6 +20,16 @@
 #include "plugin/host/LwHostTypes.h"
 #include "plugin/host/LwObjectServices.h"
 
+// Writes three stored doubles to a caller's array (zeros when there are
+// none); a null array is left alone.
+inline void LwStandinCopy3(double out[3], const double* from)
+{
+    if (!out)
+        return;
+    for (int i = 0; i < 3; ++i)
+        out[i] = from ? from[i] : 0.0;
+}
+
 // One envelope key with its ten parameter tags (kLwKeyValue .. kLwKeyParam3).
 struct LwStandinKey {
     double value = 0.0;
@@ -153,6 +163,13 @@ struct LwStandinItemValues {
     std::string weightMap; // empty: none
 };
 
+// One file an image saver wrote.
+struct LwStandinSave {
+    int saver = 0;
+    std::string image;    // the saved image's file name
+    std::string fileName; // the file written
+};
+
 // Scene-wide values.
 struct LwStandinSceneValues {
     double ambient[3] = {0.2, 0.2, 0.2};
@@ -163,6 +180,10 @@ struct LwStandinSceneValues {
     // Mesh-info records handed out and released.
     int meshInfosMade = 0;
     int meshInfosReleased = 0;
+    // File names of the images unloaded, and the files the savers wrote, in
+    // call order.
+    std::vector<std::string> unloadedImages;
+    std::vector<LwStandinSave> saves;
 
     // The map identity of a type and name, made on first use.
     const LwStandinMapName* MapName(uint32_t type, const std::string& name)
