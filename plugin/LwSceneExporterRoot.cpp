@@ -82,8 +82,8 @@ bool HasKeys(YMoxNode* node)
 bool HasActivePivots(const YMoxNode* node)
 {
     int state = 0;
-    node->GetPivotSetState(0, state);
-    return state == YMoxPivotSet::ePivotActive;
+    node->GetPivotSetState(ePivotSetPackage, state);
+    return state == ePivotActive;
 }
 
 bool IsEmptyWrapper(YMoxNode* node)

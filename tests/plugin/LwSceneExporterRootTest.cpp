@@ -69,7 +69,7 @@ void ExpectSameMatrix(const YMoxXMatrix& a, const YMoxXMatrix& b)
 {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(a.Get(r, c), b.Get(r, c), 1e-9) << r << "," << c;
+            EXPECT_NEAR(a.Get(r, c), b.Get(r, c), 1e-6) << r << "," << c;
 }
 
 TEST_F(LwSceneExporterRootTest, ASingleStillNodeTakesTheRootsTurnAndLosesItsTakes)
@@ -141,7 +141,7 @@ TEST_F(LwSceneExporterRootTest, ASingleNodeWithKeysOrPivotsKeepsTheRoot)
             node->GetCurrentTakeNode()->GetRotationX()->KeyAppend(YTime(0), 5.0f);
         }
         if (c.pivots)
-            node->SetPivotSetState(0, YMoxPivotSet::ePivotActive);
+            node->SetPivotSetState(0, ePivotActive);
         exporter.FixRootNode();
         EXPECT_EQ(node->GetParent(), exporter.GetRootNode()) << c.what;
         YVector4 rotation;

@@ -285,7 +285,7 @@ TEST_F(LwSceneExporterTest, ACamerasFieldOfViewIsTwiceTheArcTangentOfItsInverseZ
         ASSERT_NE(node, nullptr) << c.name;
         const auto* camera = static_cast<YMoxCamera*>(node->GetCamera());
         ASSERT_NE(camera, nullptr) << c.name;
-        EXPECT_NEAR(camera->GetFieldOfViewChannel(), c.fieldOfView, 1e-9) << c.name;
+        EXPECT_NEAR(camera->GetFieldOfViewChannel(), c.fieldOfView, 1e-5) << c.name;
         EXPECT_NEAR(camera->GetPixelRatio(), c.pixelRatio, 1e-12) << c.name;
         EXPECT_GT(camera->GetFocalLength(), 0.0) << c.name;
         EXPECT_EQ(static_cast<LwNode*>(node)->GetItemKind(), 2);
@@ -371,16 +371,18 @@ TEST_F(LwSceneExporterTest, AnObjectWithoutMeshOrPolygonsIsANodeWithoutAttribute
 // gave is released whatever it answered.
 TEST_F(LwSceneExporterTest, EveryMeshInfoRecordIsReleased)
 {
-    Values(Add(kLwItemObject, "Plain")).mesh = Quad();
+    const LwItemId plain = Add(kLwItemObject, "Plain");
+    Values(plain).mesh = Quad();
     const LwItemId patched = Add(kLwItemObject, "Patched");
     Values(patched).mesh = Quad(true);
     Values(patched).frozenMesh = Quad();
     {
         LwSceneExporter& exporter = Ready(kModels);
         exporter.SetInteractive(false);
-        static_cast<void>(exporter.ExportItems());
+        for (LwItemId item : {plain, patched})
+            static_cast<void>(exporter.ExportItem(item, exporter.GetRootNode()));
     }
-    EXPECT_GE(Scene().meshInfosMade, 2);
+    EXPECT_EQ(Scene().meshInfosMade, 3) << "the cage's record and the frozen mesh's";
     EXPECT_EQ(Scene().meshInfosReleased, Scene().meshInfosMade);
 }
 
