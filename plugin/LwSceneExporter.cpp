@@ -42,7 +42,7 @@ int LwScanSubpatchCallback(void* exporter, LwPolygonId polygon)
     return static_cast<const LwSceneExporter*>(exporter)->IsSubpatch(polygon) ? 1 : 0;
 }
 
-int PolygonCount(LwMeshInfo* mesh) { return mesh && mesh->polygonCount ? mesh->polygonCount(mesh) : 0; }
+int PolygonCount(LwMeshInfo* mesh) { return mesh ? mesh->polygonCount(mesh) : 0; }
 
 } // namespace
 
@@ -224,7 +224,7 @@ int LwSceneExporter::Fail(const char* text)
 
 bool LwSceneExporter::IsSubpatch(LwPolygonId polygon) const
 {
-    return mMeshInfo && mMeshInfo->polygonType && mMeshInfo->polygonType(mMeshInfo, polygon) == kLwPolygonPatch;
+    return mMeshInfo && mMeshInfo->polygonType(mMeshInfo, polygon) == kLwPolygonPatch;
 }
 
 void LwSceneExporter::ReleaseMeshInfo()
@@ -238,7 +238,7 @@ void LwSceneExporter::ReleaseMeshInfo()
 // A silent run always freezes.
 bool LwSceneExporter::ShouldFreeze()
 {
-    if (!mInteractive || !mMessages)
+    if (!mInteractive)
         return true;
     return mMessages->yesNo(kLwExportTitle, kSubpatchQuestion, kSubpatchChoice) == 1;
 }
@@ -254,8 +254,7 @@ int LwSceneExporter::ExportObject(LwItemId item, LwNode* node)
         ReleaseMeshInfo();
         return 1;
     }
-    const bool hasPatches =
-        mMeshInfo->scanPolygons && mMeshInfo->scanPolygons(mMeshInfo, LwScanSubpatchCallback, this) != 0;
+    const bool hasPatches = mMeshInfo->scanPolygons(mMeshInfo, LwScanSubpatchCallback, this) != 0;
     if (hasPatches && ShouldFreeze()) {
         // Without a frozen mesh the cage is exported.
         if (LwMeshInfo* frozen = mObjectInfo->meshInfo(item, 1)) {
@@ -294,8 +293,7 @@ void LwSceneExporter::ExportLight(LwItemId item, LwNode* node)
         YString text(kUnsupportedLightBefore);
         text += node->GetNameWithoutPrefix();
         text += kUnsupportedLightAfter;
-        if (mMessages)
-            mMessages->warning(kLwExportTitle, text.Buffer());
+        mMessages->warning(kLwExportTitle, text.Buffer());
         break;
     }
     }

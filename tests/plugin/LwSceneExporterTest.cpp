@@ -435,6 +435,45 @@ TEST_F(LwSceneExporterTest, AMeshWithoutPatchesAsksNothing)
     EXPECT_EQ(Scene().meshInfosMade, 1);
 }
 
+// A host whose object service has no frozen mesh to give.
+LwObjectInfoFuncs gNoFrozenMesh;
+LwGlobalFunc gHostLookup = nullptr;
+LwMeshInfo* (*gHostMeshInfo)(LwItemId, int) = nullptr;
+
+LwMeshInfo* CageOnly(LwItemId object, int frozen) { return frozen ? nullptr : gHostMeshInfo(object, 0); }
+
+void* LookupWithoutFrozenMeshes(const char* name, int useMode)
+{
+    void* record = gHostLookup(name, useMode);
+    if (record && std::string(name) == kLwObjectInfoService) {
+        gNoFrozenMesh = *static_cast<LwObjectInfoFuncs*>(record);
+        gHostMeshInfo = gNoFrozenMesh.meshInfo;
+        gNoFrozenMesh.meshInfo = CageOnly;
+        return &gNoFrozenMesh;
+    }
+    return record;
+}
+
+TEST_F(LwSceneExporterTest, WithoutAFrozenMeshTheCageIsExported)
+{
+    const LwItemId object = Add(kLwItemObject, "Sub");
+    Values(object).mesh = Quad(true);
+    gHostLookup = mHost.Global();
+    LwSceneExporter exporter;
+    ASSERT_TRUE(exporter.Init(LookupWithoutFrozenMeshes, mHost.Local()));
+    exporter.SetFlags(kModels);
+    exporter.SetInteractive(false);
+    static_cast<void>(exporter.ExportItem(object, exporter.GetRootNode()));
+    EXPECT_EQ(Scene().meshInfosMade, 1);
+    EXPECT_EQ(Scene().meshInfosReleased, 1);
+}
+
+TEST_F(LwSceneExporterTest, NoPolygonIsAPatchOutsideAnObject)
+{
+    Values(Add(kLwItemObject, "Sub")).mesh = Quad(true);
+    EXPECT_FALSE(Ready(kModels).IsSubpatch(nullptr));
+}
+
 // --- the written file ------------------------------------------------------------------
 
 struct ReadScene {
