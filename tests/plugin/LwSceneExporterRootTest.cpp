@@ -161,17 +161,22 @@ TEST_F(LwSceneExporterRootTest, TwoOrdinaryNodesKeepTheRoot)
 
 TEST_F(LwSceneExporterRootTest, EmptyCancellingWrappersGiveTheirChildrenToTheSceneRoot)
 {
+    // Within a degree, modulo 360, or as the other Euler solution.
     LwNode* first = Top("First", YVector4(90, 0.5, -90, 1));
     LwNode* second = Top("Second", YVector4(90, 0.5, -90, 1));
+    LwNode* third = Top("Third", YVector4(450, 0, -90, 1));
+    LwNode* fourth = Top("Fourth", YVector4(-90, 180, 90, 1));
     Under(first, "a", YVector4(0, 0, 0, 1));
     Under(first, "b", YVector4(0, 0, 0, 1));
     Under(second, "c", YVector4(0, 0, 0, 1));
+    Under(third, "d", YVector4(0, 0, 0, 1));
+    Under(fourth, "e", YVector4(0, 0, 0, 1));
     mExporter.FixRootNode();
     EXPECT_FALSE(RootRemains());
     // The last wrapper is visited first.
-    EXPECT_EQ(TopNames(), (std::vector<std::string>{"Model::c", "Model::a", "Model::b"}));
-    EXPECT_EQ(first->GetParent(), nullptr);
-    EXPECT_EQ(second->GetParent(), nullptr);
+    EXPECT_EQ(TopNames(), (std::vector<std::string>{"Model::e", "Model::d", "Model::c", "Model::a", "Model::b"}));
+    for (LwNode* wrapper : {first, second, third, fourth})
+        EXPECT_EQ(wrapper->GetParent(), nullptr);
 }
 
 // Only a node that carries nothing of its own is a wrapper: a real object

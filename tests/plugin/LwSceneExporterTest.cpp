@@ -519,6 +519,20 @@ TEST_F(LwSceneExporterTest, ASingleLightIsWrittenWithoutTheRoot)
     EXPECT_EQ(ChildNames(read.scene->GetRootNode()), (std::vector<std::string>{"Model::Lamp"}));
 }
 
+// A failed export leaves the file an earlier export wrote as it was.
+TEST_F(LwSceneExporterTest, AFailedExportKeepsTheEarlierFile)
+{
+    Add(kLwItemLight, "Lamp");
+    const std::string file = mDir.File("kept.mox");
+    ASSERT_EQ(Ready(kLights).Export(kLights, file.c_str(), "T"), 1);
+    const int64_t size = GetFileSizeBytes(file.c_str());
+    ASSERT_GT(size, 0);
+    Add(kLwItemLight, "Second");
+    EXPECT_EQ(Ready(kLights).Export(kMaterials, file.c_str(), "T"), 0);
+    EXPECT_STREQ(mExporter->GetError().GetLastErrorString(), "Nothing is selected for export.");
+    EXPECT_EQ(GetFileSizeBytes(file.c_str()), size);
+}
+
 TEST_F(LwSceneExporterTest, AFileThatCannotBeWrittenFailsWithTheWritersReason)
 {
     Add(kLwItemLight, "Lamp");
