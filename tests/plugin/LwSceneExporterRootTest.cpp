@@ -252,6 +252,25 @@ TEST_F(LwSceneExporterRootTest, UnwrappedChildrenGetTheNamesAnImportHadChanged)
     EXPECT_EQ(TopNames(), (std::vector<std::string>{"Model::Hand", "Model::Arm"}));
 }
 
+TEST_F(LwSceneExporterRootTest, TheWrittenFileHoldsNeitherTheRootNorTheWrappers)
+{
+    LwNode* first = Top("First", kCancelling);
+    LwNode* second = Top("Second", kCancelling);
+    Under(first, "a", YVector4(0, 0, 0, 1));
+    Under(second, "b", YVector4(0, 0, 0, 1));
+    mExporter.FixRootNode();
+    moxtest::TempDir dir;
+    const std::string file = dir.File("unwrapped.mox");
+    ASSERT_EQ(moxtest::ExportScene(*mExporter.GetManager(), *mExporter.GetScene(), file, moxtest::Encoding::eBinary),
+              "");
+    std::unique_ptr<LwObjectManager> readManager(LwObjectManager::Create());
+    YMoxScene* read = readManager->CreateScene();
+    ASSERT_EQ(moxtest::ImportScene(*readManager, *read, file), "");
+    EXPECT_EQ(read->GetRootNode()->GetChildCount(true), 2);
+    EXPECT_NE(read->GetRootNode()->FindChild("a", false), nullptr);
+    EXPECT_NE(read->GetRootNode()->FindChild("b", false), nullptr);
+}
+
 TEST_F(LwSceneExporterRootTest, NamesStayWhileTheRootStays)
 {
     LwNode* first = Top("First", kCancelling);
