@@ -17,6 +17,8 @@ namespace {
 
 const char* const kExporterErrors[] = {"Cannot export the scene"};
 
+constexpr const char kRootName[] = "Mox_Root";
+
 // Content flags of the export (LwExportOptions).
 constexpr int kFlagModels = 0x01;
 constexpr int kFlagLights = 0x02;
@@ -52,12 +54,14 @@ LwSceneExporter::LwSceneExporter() : mManager(LwObjectManager::Create()), mError
     if (!mManager)
         return;
     mScene = mManager->CreateScene();
-    mRootNode = mManager->CreateNode("Mox_Root", kLwNoItem);
+    mRootNode = mManager->CreateNode(kRootName, kLwNoItem);
     if (!mScene || !mRootNode)
         return;
     mRootNode->SetLclRotation(YVector4(kLwRootRotation[0], kLwRootRotation[1], kLwRootRotation[2], 1.0));
     if (!mScene->GetRootNode()->AddChild(mRootNode))
         mRootNode = nullptr;
+    // A host item of the root's name is numbered like any repeated name.
+    static_cast<void>(mItemNames.Add(kRootName, kLwNoItem, false));
 }
 
 // The manager destroys the scene and every node, attribute, material,

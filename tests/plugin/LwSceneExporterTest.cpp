@@ -176,7 +176,7 @@ TEST_F(LwSceneExporterTest, LightsAloneMakeNoOtherNodesAndMoveUpToTheirExportedA
     ASSERT_EQ(Walk(kLights), 1);
     EXPECT_EQ(ChildNames(mExporter->GetRootNode()),
               (std::vector<std::string>{"Model::UnderObject", "Model::Top", "Model::UnderCamera"}));
-    EXPECT_EQ(mExporter->GetItemNames().GetCount(), 3) << "skipped items leave no name";
+    EXPECT_EQ(mExporter->GetItemNames().GetCount(), 4) << "the root's and the lights' names only";
     EXPECT_EQ(mExporter->FindBoneNode(mHost.Items().First(kLwItemBone, object)), nullptr);
 }
 
@@ -211,6 +211,16 @@ TEST_F(LwSceneExporterTest, ASkippedItemDoesNotNumberAnExportedOne)
     Add(kLwItemLight, "Box");
     ASSERT_EQ(Walk(kModels), 1);
     EXPECT_EQ(ChildNames(mExporter->GetRootNode()), (std::vector<std::string>{"Model::Box"}));
+}
+
+TEST_F(LwSceneExporterTest, AnItemNamedLikeTheRootIsNumbered)
+{
+    Add(kLwItemLight, "Mox_Root");
+    Add(kLwItemLight, "Mox_Root");
+    ASSERT_EQ(Walk(kLights), 1);
+    EXPECT_EQ(mExporter->GetRootNode()->GetName(), "Model::Mox_Root");
+    EXPECT_EQ(ChildNames(mExporter->GetRootNode()),
+              (std::vector<std::string>{"Model::Mox_Root <2>", "Model::Mox_Root <3>"}));
 }
 
 TEST_F(LwSceneExporterTest, NamesWithAColonBecomeBrackets)
