@@ -139,8 +139,8 @@ private:
     // Enters the item's name in the name table (renaming the node of an
     // earlier holder that the table numbered); the name the node gets.
     YString EnterName(LwItemId item);
-    // The node of the item's type with its attribute, or null (0 result)
-    // when a branch fails.
+    // Makes the item's node (kind and attribute by the item's type) into
+    // node; 0 when a branch fails.
     [[nodiscard]] int MakeNode(LwItemId item, int type, const char* name, LwNode*& node);
     void ExportCamera(LwItemId item, LwNode* node);
     // The subdivision question of the object branch: whether to export the

@@ -299,6 +299,8 @@ TEST_F(LwSceneExporterTest, ACamerasFieldOfViewIsTwiceTheArcTangentOfItsInverseZ
         EXPECT_NEAR(camera->GetPixelRatio(), c.pixelRatio, 1e-12) << c.name;
         EXPECT_GT(camera->GetFocalLength(), 0.0) << c.name;
         EXPECT_EQ(static_cast<LwNode*>(node)->GetItemKind(), 2);
+        int inherit = -1;
+        EXPECT_EQ(node->GetInheritType(inherit), 1) << "RrSs";
     }
 }
 
