@@ -34,8 +34,10 @@ class LwEnvelopeKeys;
 class LwNode;
 class LwObjectManager;
 class LwTexture;
+class YMoxExporter;
 class YMoxMaterial;
 class YMoxMesh;
+class YMoxNode;
 class YMoxScene;
 class YMoxShape;
 class YMoxTakeNode;
@@ -81,6 +83,8 @@ public:
     LwNode* FindBoneNode(LwItemId item) const;
     // True when the current mesh-info record's polygon is a subdivision patch.
     bool IsSubpatch(LwPolygonId polygon) const;
+    // The exporter front end's switches for the flags.
+    void SetExportSwitches(YMoxExporter& exporter) const;
 
     // --- meshes, surfaces, textures and morphs (LwSceneExporterMesh.cpp) ------
     // Steps 3-12 of the object branch on the object's mesh-info record: the
@@ -162,6 +166,24 @@ private:
     [[nodiscard]] int ExportBone(LwItemId item, LwNode* node);
     // Releases the current mesh-info record, when the host gave one.
     void ReleaseMeshInfo();
+    // Whether the item's type is exported under the flags.
+    bool IsExported(int type) const;
+    // Enters the item's name in the name table (renaming the node of an
+    // earlier holder that the table numbered); the name the node gets.
+    YString EnterName(LwItemId item);
+    // Makes the item's node (kind and attribute by the item's type) into
+    // node; 0 when a branch fails.
+    [[nodiscard]] int MakeNode(LwItemId item, int type, const char* name, LwNode*& node);
+    void ExportCamera(LwItemId item, LwNode* node);
+    // The subdivision question of the object branch: whether to export the
+    // frozen mesh.
+    bool ShouldFreeze();
+    // Run's step: the take on the root node, then the animation.
+    [[nodiscard]] int ExportTake(YMoxExporter& exporter);
+    [[nodiscard]] int Fail(const char* text);
+    // FixRootNode's steps.
+    void FixSingleTopNode(YMoxNode* child);
+    void UnwrapCancellingNodes(std::vector<YMoxNode*>& moved);
 
     bool mInitialised = false;
     LwGlobalFunc mGlobal = nullptr;
@@ -186,6 +208,10 @@ private:
     int mPointCount = 0;
     // Host point id -> control point of the current mesh.
     std::unordered_map<LwPointId, int> mControlPointOfHostPoint;
+    // The nodes made so far, and the object and bone lists, by host item.
+    std::unordered_map<LwItemId, LwNode*> mNodeOfItem;
+    std::unordered_map<LwItemId, LwNode*> mObjectNodeOfItem;
+    std::unordered_map<LwItemId, LwNode*> mBoneNodeOfItem;
 
     std::unique_ptr<LwObjectManager> mManager;
     YMoxScene* mScene = nullptr; // the manager's
