@@ -340,6 +340,30 @@ TEST_F(LwImageBridgeTest, ImageListThatComesRoundAgainEnds)
     EXPECT_EQ(image.GetPixels()[0], 255);
 }
 
+// A host saver without a name adds nothing.
+LwImageUtilityFuncs gNamelessSavers{};
+
+void* NamelessSaversGlobal(const char* name, int useMode)
+{
+    void* record = gRealGlobal(name, useMode);
+    if (record && std::string(name) == kLwImageUtilityService) {
+        gNamelessSavers = *static_cast<LwImageUtilityFuncs*>(record);
+        gNamelessSavers.saverCount = [] { return 3; };
+        gNamelessSavers.saverName = [](int saver) -> const char* { return saver == 1 ? nullptr : "PNG (.png)"; };
+        return &gNamelessSavers;
+    }
+    return record;
+}
+
+TEST_F(LwImageBridgeTest, SaverWithoutNameAddsNothing)
+{
+    gRealGlobal = mHost.Global();
+    LwImageBridge(mManager.get(), NamelessSaversGlobal);
+    ASSERT_EQ(LwImageExtensionCount(), 1);
+    EXPECT_STREQ(LwImageExtension(0), "png");
+    EXPECT_EQ(LwImageSaverIndex(0), 0);
+}
+
 TEST_F(LwImageBridgeTest, MissingServicesLeaveTheBridgeOut)
 {
     LwObjectManager* manager = LwObjectManager::Create();
