@@ -364,6 +364,36 @@ TEST_F(LwImageBridgeTest, SaverWithoutNameAddsNothing)
     EXPECT_EQ(LwImageSaverIndex(0), 0);
 }
 
+// A host that cannot load the extracted TIFF is asked for nothing more.
+LwImageListFuncs gNoLoadImages{};
+
+void* NoLoadGlobal(const char* name, int useMode)
+{
+    void* record = gRealGlobal(name, useMode);
+    if (record && std::string(name) == kLwImageListService) {
+        gNoLoadImages = *static_cast<LwImageListFuncs*>(record);
+        gNoLoadImages.load = [](const char*) -> LwImageId { return nullptr; };
+        gNoLoadImages.pixelAccess = [](LwImageId, int, int) -> LwPixelAccessId {
+            ADD_FAILURE() << "pixels of an image the host did not load";
+            return nullptr;
+        };
+        return &gNoLoadImages;
+    }
+    return record;
+}
+
+TEST_F(LwImageBridgeTest, ExtractedTiffTheHostCannotLoadStaysTiff)
+{
+    gRealGlobal = mHost.Global();
+    LwImageBridge(mManager.get(), NoLoadGlobal);
+    const std::string tiff = mFolder.File("photo.tif");
+    YImage image;
+    ExtractedPicture(image, "photo.jpg");
+    EXPECT_EQ(LwTiffImageCallback(kAfterExtraction, YString(tiff.c_str()), image), 1);
+    EXPECT_TRUE(FileExists(tiff.c_str()));
+    EXPECT_TRUE(mHost.Items().Scene().saves.empty());
+}
+
 TEST_F(LwImageBridgeTest, MissingServicesLeaveTheBridgeOut)
 {
     LwObjectManager* manager = LwObjectManager::Create();
