@@ -340,6 +340,60 @@ TEST_F(LwImageBridgeTest, ImageListThatComesRoundAgainEnds)
     EXPECT_EQ(image.GetPixels()[0], 255);
 }
 
+// A host saver without a name adds nothing.
+LwImageUtilityFuncs gNamelessSavers{};
+
+void* NamelessSaversGlobal(const char* name, int useMode)
+{
+    void* record = gRealGlobal(name, useMode);
+    if (record && std::string(name) == kLwImageUtilityService) {
+        gNamelessSavers = *static_cast<LwImageUtilityFuncs*>(record);
+        gNamelessSavers.saverCount = [] { return 3; };
+        gNamelessSavers.saverName = [](int saver) -> const char* { return saver == 1 ? nullptr : "PNG (.png)"; };
+        return &gNamelessSavers;
+    }
+    return record;
+}
+
+TEST_F(LwImageBridgeTest, SaverWithoutNameAddsNothing)
+{
+    gRealGlobal = mHost.Global();
+    LwImageBridge(mManager.get(), NamelessSaversGlobal);
+    ASSERT_EQ(LwImageExtensionCount(), 1);
+    EXPECT_STREQ(LwImageExtension(0), "png");
+    EXPECT_EQ(LwImageSaverIndex(0), 0);
+}
+
+// A host that cannot load the extracted TIFF is asked for nothing more.
+LwImageListFuncs gNoLoadImages{};
+
+void* NoLoadGlobal(const char* name, int useMode)
+{
+    void* record = gRealGlobal(name, useMode);
+    if (record && std::string(name) == kLwImageListService) {
+        gNoLoadImages = *static_cast<LwImageListFuncs*>(record);
+        gNoLoadImages.load = [](const char*) -> LwImageId { return nullptr; };
+        gNoLoadImages.pixelAccess = [](LwImageId, int, int) -> LwPixelAccessId {
+            ADD_FAILURE() << "pixels of an image the host did not load";
+            return nullptr;
+        };
+        return &gNoLoadImages;
+    }
+    return record;
+}
+
+TEST_F(LwImageBridgeTest, ExtractedTiffTheHostCannotLoadStaysTiff)
+{
+    gRealGlobal = mHost.Global();
+    LwImageBridge(mManager.get(), NoLoadGlobal);
+    const std::string tiff = mFolder.File("photo.tif");
+    YImage image;
+    ExtractedPicture(image, "photo.jpg");
+    EXPECT_EQ(LwTiffImageCallback(kAfterExtraction, YString(tiff.c_str()), image), 1);
+    EXPECT_TRUE(FileExists(tiff.c_str()));
+    EXPECT_TRUE(mHost.Items().Scene().saves.empty());
+}
+
 TEST_F(LwImageBridgeTest, MissingServicesLeaveTheBridgeOut)
 {
     LwObjectManager* manager = LwObjectManager::Create();

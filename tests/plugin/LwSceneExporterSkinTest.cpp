@@ -79,7 +79,7 @@ TEST(LwSkinMathTest, FadesTheLimitedRangeSmoothly)
 
 // --- the skin step ----------------------------------------------------------------
 
-struct BoneSpec {
+struct BoneSetup {
     const char* name;
     YMathVector3 restPosition;
     YMathVector3 restRotation;
@@ -116,22 +116,22 @@ protected:
 
     // A host bone under the parent item and its node under the parent node,
     // with the bone values as the walk reads them.
-    LwNode* AddBone(const BoneSpec& spec, LwNode* parent)
+    LwNode* AddBone(const BoneSetup& setup, LwNode* parent)
     {
-        const LwItemId item = mHost.Items().Add(kLwItemBone, spec.name, parent->GetItemId());
-        LwNode* node = mExporter.GetManager()->CreateNode(spec.name, item);
+        const LwItemId item = mHost.Items().Add(kLwItemBone, setup.name, parent->GetItemId());
+        LwNode* node = mExporter.GetManager()->CreateNode(setup.name, item);
         EXPECT_TRUE(node && node->SetItemKind(kLwItemBone));
         LwBoneRecord& record = *node->GetKindRecord();
         for (int i = 0; i < 3; ++i) {
-            record.restPosition[i] = spec.restPosition[i];
-            record.restRotation[i] = spec.restRotation[i];
+            record.restPosition[i] = setup.restPosition[i];
+            record.restRotation[i] = setup.restRotation[i];
         }
-        record.restLength = spec.restLength;
-        record.boneFlags = spec.flags;
-        record.strength = spec.strength;
-        record.innerLimit = spec.inner;
-        record.outerLimit = spec.outer;
-        record.falloffType = spec.falloff;
+        record.restLength = setup.restLength;
+        record.boneFlags = setup.flags;
+        record.strength = setup.strength;
+        record.innerLimit = setup.inner;
+        record.outerLimit = setup.outer;
+        record.falloffType = setup.falloff;
         EXPECT_TRUE(parent->AddChild(node));
         mExporter.BoneNodes().push_back(node);
         return node;
@@ -190,7 +190,7 @@ TEST_F(LwSceneExporterSkinTest, ObjectWithoutBonesGetsOneRemainderCluster)
 TEST_F(LwSceneExporterSkinTest, SingleBoneTakesEveryPointWholly)
 {
     LwNode* body = AddObject("Body", {{0, 0, 0}, {5, 3, 0}, {40, -2, 7}});
-    BoneSpec arm{"Arm", {0, 0, 0}, {0, 0, 0}};
+    BoneSetup arm{"Arm", {0, 0, 0}, {0, 0, 0}};
     arm.falloff = 2;
     LwNode* bone = AddBone(arm, body);
     ASSERT_EQ(mExporter.ExportSkin(body), 1);
@@ -222,11 +222,11 @@ TEST_F(LwSceneExporterSkinTest, FullyReachingLimitedBoneTakesThePointFromPartlyR
     // The point lies 2 from each bone: inside Near's inner limit, halfway
     // through Far's range (factor 0.25).
     LwNode* body = AddObject("Body", {{5, 0, 0}});
-    BoneSpec nearBone{"Near", {0, 2, 0}, {0, 0, 0}};
+    BoneSetup nearBone{"Near", {0, 2, 0}, {0, 0, 0}};
     nearBone.flags = kLwBoneDeforms | kLwBoneLimited;
     nearBone.inner = 3.0;
     nearBone.outer = 4.0;
-    BoneSpec farBone{"Far", {0, -2, 0}, {0, 0, 0}};
+    BoneSetup farBone{"Far", {0, -2, 0}, {0, 0, 0}};
     farBone.flags = kLwBoneDeforms | kLwBoneLimited;
     farBone.inner = 1.0;
     farBone.outer = 3.0;
@@ -242,7 +242,7 @@ TEST_F(LwSceneExporterSkinTest, FullyReachingLimitedBoneTakesThePointFromPartlyR
 TEST_F(LwSceneExporterSkinTest, PartlyReachingLimitedBoneLeavesTheRestToTheRemainder)
 {
     LwNode* body = AddObject("Body", {{5, 2, 0}, {5, 9, 0}});
-    BoneSpec arm{"Arm", {0, 0, 0}, {0, 0, 0}};
+    BoneSetup arm{"Arm", {0, 0, 0}, {0, 0, 0}};
     arm.flags = kLwBoneDeforms | kLwBoneLimited;
     arm.inner = 1.0;
     arm.outer = 3.0;
@@ -269,7 +269,7 @@ TEST_F(LwSceneExporterSkinTest, FalloffTypeOfTheFirstBoneShapesTheShares)
     // Each case is an object of its own with its own bones.
     for (const Case& c : cases) {
         LwNode* body = AddObject("Body", {{5, 0, 0}});
-        BoneSpec upper{"Upper", {0, 1, 0}, {0, 0, 0}};
+        BoneSetup upper{"Upper", {0, 1, 0}, {0, 0, 0}};
         upper.falloff = c.falloff;
         AddBone(upper, body);
         AddBone({"Lower", {0, -2, 0}, {0, 0, 0}}, body);
@@ -282,10 +282,10 @@ TEST_F(LwSceneExporterSkinTest, FalloffTypeOfTheFirstBoneShapesTheShares)
 TEST_F(LwSceneExporterSkinTest, StrengthByLengthAndNonDeformingBones)
 {
     LwNode* body = AddObject("Body", {{5, 0, 0}});
-    BoneSpec longBone{"Long", {0, 2, 0}, {0, 0, 0}};
+    BoneSetup longBone{"Long", {0, 2, 0}, {0, 0, 0}};
     longBone.flags = kLwBoneDeforms | kLwBoneStrengthByLength;
     longBone.restLength = 30.0; // reaches the point at distance 2 as well
-    BoneSpec resting{"Resting", {5, 0, 0}, {0, 0, 0}};
+    BoneSetup resting{"Resting", {5, 0, 0}, {0, 0, 0}};
     resting.flags = 0;
     AddBone(longBone, body);
     AddBone({"Short", {0, -2, 0}, {0, 0, 0}}, body);
@@ -302,12 +302,12 @@ TEST_F(LwSceneExporterSkinTest, StrengthByLengthAndNonDeformingBones)
 TEST_F(LwSceneExporterSkinTest, ChildBoneRestsInItsParentsTurnedFrame)
 {
     LwNode* body = AddObject("Body", {{0, 12, 0}});
-    BoneSpec parentSpec{"Parent", {0, 0, 0}, {0, 0, 90}};
-    parentSpec.flags = 0;
-    LwNode* parent = AddBone(parentSpec, body);
-    BoneSpec childSpec{"Child", {10, 0, 0}, {0, 0, 0}};
-    childSpec.restLength = 5.0;
-    LwNode* child = AddBone(childSpec, parent);
+    BoneSetup parentSetup{"Parent", {0, 0, 0}, {0, 0, 90}};
+    parentSetup.flags = 0;
+    LwNode* parent = AddBone(parentSetup, body);
+    BoneSetup childSetup{"Child", {10, 0, 0}, {0, 0, 0}};
+    childSetup.restLength = 5.0;
+    LwNode* child = AddBone(childSetup, parent);
     ASSERT_EQ(mExporter.ExportSkin(body), 1);
     const LwBoneRecord& record = *child->GetKindRecord();
     EXPECT_TRUE(record.segmentStart.IsEqual3(YVector4(0, 10, 0, 1)));
@@ -332,9 +332,9 @@ TEST_F(LwSceneExporterSkinTest, ChildBoneRestsInItsParentsTurnedFrame)
 TEST_F(LwSceneExporterSkinTest, RestTransformsAreRelativeToTheBoneObject)
 {
     LwNode* rig = AddObject("Rig", {});
-    BoneSpec carrierSpec{"Carrier", {0, 0, 0}, {0, 0, 90}};
-    carrierSpec.flags = 0;
-    LwNode* carrier = AddBone(carrierSpec, rig);
+    BoneSetup carrierSetup{"Carrier", {0, 0, 0}, {0, 0, 90}};
+    carrierSetup.flags = 0;
+    LwNode* carrier = AddBone(carrierSetup, rig);
     LwNode* body = AddObject("Body", {{10, 0, 0}});
     ASSERT_TRUE(carrier->AddChild(body)); // moves it from the top
     LwNode* arm = AddBone({"Arm", {10, 0, 0}, {0, 0, 0}}, body);
@@ -375,7 +375,7 @@ TEST_F(LwSceneExporterSkinTest, BonesEndAtTheFirstOneNotExported)
 TEST_F(LwSceneExporterSkinTest, WeightMapOnlyBoneWithoutMapIsWarnedAboutOncePerExport)
 {
     LwNode* body = AddObject("Body", {{5, 0, 0}, {6, 0, 0}, {7, 0, 0}});
-    BoneSpec arm{"Arm", {0, 0, 0}, {0, 0, 0}};
+    BoneSetup arm{"Arm", {0, 0, 0}, {0, 0, 0}};
     arm.flags = kLwBoneDeforms | kLwBoneWeightMapOnly;
     AddBone(arm, body);
     ASSERT_EQ(mExporter.ExportSkin(body), 1);
@@ -513,9 +513,9 @@ TEST_F(LwSceneExporterSkinHostTest, WeightMapsScaleOrReplaceTheBonesPull)
         HostMesh(scene, points, {{"ArmMap", 0, 0.5f}, {"ArmMap", 2, 0.25f}, {"LegMap", 0, 0.75f}, {"LegMap", 1, 2.0f}});
     RecordHostPoints(body, 0);
     LwNode* arm = AddBone({"Arm", {0, 2, 0}, {0, 0, 0}}, body);
-    BoneSpec legSpec{"Leg", {0, -2, 0}, {0, 0, 0}};
-    legSpec.flags = kLwBoneDeforms | kLwBoneWeightMapOnly;
-    LwNode* leg = AddBone(legSpec, body);
+    BoneSetup legSetup{"Leg", {0, -2, 0}, {0, 0, 0}};
+    legSetup.flags = kLwBoneDeforms | kLwBoneWeightMapOnly;
+    LwNode* leg = AddBone(legSetup, body);
     mHost.Items().Values(arm->GetItemId()).weightMap = "ArmMap";
     mHost.Items().Values(leg->GetItemId()).weightMap = "LegMap";
     const int made = scene.meshInfosMade;
@@ -527,6 +527,25 @@ TEST_F(LwSceneExporterSkinHostTest, WeightMapsScaleOrReplaceTheBonesPull)
     // One record was taken for both maps, and given back.
     EXPECT_EQ(scene.meshInfosMade, made + 1);
     EXPECT_EQ(scene.meshInfosReleased, scene.meshInfosMade);
+}
+
+// Control points beyond the host points the mesh recorded read no map
+// value: a map-only bone gives them no weight.
+TEST_F(LwSceneExporterSkinHostTest, ControlPointsWithoutHostPointGetNoMapValue)
+{
+    const std::vector<YMathVector3> hostPoints{{5, 0, 0}, {6, 0, 0}};
+    LwNode* body = AddObject("Body", {{5, 0, 0}, {6, 0, 0}, {7, 0, 0}});
+    LwStandinSceneValues& scene = mHost.Items().Scene();
+    mHost.Items().Values(body->GetItemId()).mesh =
+        HostMesh(scene, hostPoints, {{"ArmMap", 0, 0.5f}, {"ArmMap", 1, 0.75f}});
+    RecordHostPoints(body, 0);
+    body->PointIds().shrink_to_fit(); // no room past the recorded ids
+    BoneSetup arm{"Arm", {0, 0, 0}, {0, 0, 0}};
+    arm.flags = kLwBoneDeforms | kLwBoneWeightMapOnly;
+    LwNode* bone = AddBone(arm, body);
+    mHost.Items().Values(bone->GetItemId()).weightMap = "ArmMap";
+    ASSERT_EQ(mExporter.ExportSkin(body), 1);
+    ExpectWeights(bone->GetKindRecord()->cluster, {0.5, 0.75, 0.0}, "map only");
 }
 
 // The maps are read through the record whose points the mesh was built
@@ -567,9 +586,9 @@ TEST_F(LwSceneExporterSkinHostTest, FalloffTypeIsTheFirstBoneFoundDepthFirst)
 TEST_F(LwSceneExporterSkinHostTest, BonesOfAnotherObjectDeformTheMesh)
 {
     LwNode* skeleton = AddObject("Skeleton", {});
-    BoneSpec upperSpec{"Upper", {0, 1, 0}, {0, 0, 0}};
-    upperSpec.falloff = 0; // the record's value is not the one used here
-    LwNode* upper = AddBone(upperSpec, skeleton);
+    BoneSetup upperSetup{"Upper", {0, 1, 0}, {0, 0, 0}};
+    upperSetup.falloff = 0; // the record's value is not the one used here
+    LwNode* upper = AddBone(upperSetup, skeleton);
     LwNode* lower = AddBone({"Lower", {0, -2, 0}, {0, 0, 0}}, skeleton);
     mHost.Items().Values(upper->GetItemId()).falloff = 3;
     LwNode* body = AddObject("Body", {{5, 0, 0}});
