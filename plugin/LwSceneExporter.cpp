@@ -206,17 +206,24 @@ int LwSceneExporter::MakeNode(LwItemId item, int type, const char* name, LwNode*
     }
 }
 
-LwNode* LwSceneExporter::FindObjectNode(LwItemId item) const
+// The index takes in the nodes the list gained since its last use.
+LwNode* LwSceneExporter::NodeIndex::Find(const std::vector<LwNode*>& list, LwItemId item)
 {
-    auto found = mObjectNodeOfItem.find(item);
-    return found != mObjectNodeOfItem.end() ? found->second : nullptr;
+    if (indexed > list.size()) {
+        byItem.clear();
+        indexed = 0;
+    }
+    for (; indexed < list.size(); ++indexed) {
+        if (list[indexed])
+            byItem.emplace(list[indexed]->GetItemId(), list[indexed]);
+    }
+    const auto found = byItem.find(item);
+    return found == byItem.end() ? nullptr : found->second;
 }
 
-LwNode* LwSceneExporter::FindBoneNode(LwItemId item) const
-{
-    auto found = mBoneNodeOfItem.find(item);
-    return found != mBoneNodeOfItem.end() ? found->second : nullptr;
-}
+LwNode* LwSceneExporter::FindObjectNode(LwItemId item) const { return mObjectIndex.Find(mObjectNodes, item); }
+
+LwNode* LwSceneExporter::FindBoneNode(LwItemId item) const { return mBoneIndex.Find(mBoneNodes, item); }
 
 int LwSceneExporter::Fail(const char* text)
 {
@@ -271,7 +278,6 @@ int LwSceneExporter::ExportObject(LwItemId item, LwNode* node)
     if (!result)
         return 0;
     mObjectNodes.push_back(node);
-    mObjectNodeOfItem.emplace(item, node);
     return 1;
 }
 
@@ -355,6 +361,5 @@ int LwSceneExporter::ExportBone(LwItemId item, LwNode* node)
         record->outerLimit = outer * kLwCentimetresPerMetre;
     }
     mBoneNodes.push_back(node);
-    mBoneNodeOfItem.emplace(item, node);
     return 1;
 }

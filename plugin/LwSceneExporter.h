@@ -210,8 +210,6 @@ private:
     std::unordered_map<LwPointId, int> mControlPointOfHostPoint;
     // The nodes made so far, and the object and bone lists, by host item.
     std::unordered_map<LwItemId, LwNode*> mNodeOfItem;
-    std::unordered_map<LwItemId, LwNode*> mObjectNodeOfItem;
-    std::unordered_map<LwItemId, LwNode*> mBoneNodeOfItem;
 
     std::unique_ptr<LwObjectManager> mManager;
     YMoxScene* mScene = nullptr; // the manager's
@@ -241,13 +239,16 @@ private:
     uint32_t mProjectionWarnings = 0;
     // Weight-map warnings already shown in this export, by bone node.
     std::vector<LwNode*> mWeightMapWarned;
-    // The skin step's lookups of the bone-node and object-node lists by host
-    // item (the first node of each id), brought up to date with the lists
-    // before each use.
-    std::unordered_map<LwItemId, LwNode*> mSkinBoneIndex;
-    std::unordered_map<LwItemId, LwNode*> mSkinObjectIndex;
-    size_t mSkinBonesIndexed = 0;
-    size_t mSkinObjectsIndexed = 0;
+    // Lookups of the bone-node and object-node lists by host item (the
+    // first node of each id), brought up to date with the lists before each
+    // use, so that nodes a test adds to the lists are found too.
+    struct NodeIndex {
+        std::unordered_map<LwItemId, LwNode*> byItem;
+        size_t indexed = 0;
+        LwNode* Find(const std::vector<LwNode*>& list, LwItemId item);
+    };
+    mutable NodeIndex mBoneIndex;
+    mutable NodeIndex mObjectIndex;
     bool mInteractive = true;
     YError mError;
 };

@@ -61,23 +61,6 @@ bool IsSkinned(const YMoxNodeAttribute* attribute)
     return type == eMoxAttributeMesh || type == eMoxAttributeNurb || type == eMoxAttributePatch;
 }
 
-// The node of the host item: the first of the list with that id. The index
-// takes in the nodes the list gained since its last use.
-LwNode* IndexedNode(const std::vector<LwNode*>& list, std::unordered_map<LwItemId, LwNode*>& index,
-                    size_t& indexed, LwItemId item)
-{
-    if (indexed > list.size()) {
-        index.clear();
-        indexed = 0;
-    }
-    for (; indexed < list.size(); ++indexed) {
-        if (list[indexed])
-            index.emplace(list[indexed]->GetItemId(), list[indexed]);
-    }
-    const auto found = index.find(item);
-    return found == index.end() ? nullptr : found->second;
-}
-
 YMathVector3 ToVector(const double v[3]) { return {v[0], v[1], v[2]}; }
 
 void SetNeutralTransform(YMoxCluster& cluster)
@@ -363,7 +346,7 @@ int LwSceneExporter::ExportSkin(LwNode* node)
     std::unordered_set<LwItemId> seen;
     for (LwItemId bone = mItemInfo->first(kLwItemBone, owner); bone != kLwNoItem && seen.insert(bone).second;
          bone = mItemInfo->next(bone)) {
-        LwNode* boneNode = IndexedNode(mBoneNodes, mSkinBoneIndex, mSkinBonesIndexed, bone);
+        LwNode* boneNode = FindBoneNode(bone);
         if (!boneNode)
             break;
         LwBoneRecord* record = boneNode->GetKindRecord();
@@ -387,7 +370,7 @@ int LwSceneExporter::ExportSkin(LwNode* node)
 
     // Rest transforms in the owner's space, the segments and the clusters.
     YMathMatrix ownerMatrix;
-    LwNode* ownerNode = IndexedNode(mObjectNodes, mSkinObjectIndex, mSkinObjectsIndexed, owner);
+    LwNode* ownerNode = FindObjectNode(owner);
     if (ownerNode)
         AccumulateRestMatrix(ownerNode, ownerMatrix);
     std::vector<SkinDeformer> deformers;
