@@ -19,19 +19,11 @@ YTime TimeOfSeconds(double seconds)
     return time;
 }
 
-// A time the curve can hold: a number, and not so far out that its ticks
-// run into the infinities.
-bool IsKeyTime(double seconds)
-{
-    const YTime time = TimeOfSeconds(seconds);
-    return std::isfinite(seconds) && time > YTime(YTime::kMinusInfinite) && time < YTime(YTime::kInfinite);
-}
-
 // Whether the keys fall on strictly rising curve times.
 bool RisesStrictly(const LwEnvelopeKeys& keys)
 {
     for (int i = 0; i < keys.GetCount(); ++i)
-        if (!IsKeyTime(keys[i].time) || (i > 0 && TimeOfSeconds(keys[i].time) <= TimeOfSeconds(keys[i - 1].time)))
+        if (!LwIsKeyTime(keys[i].time) || (i > 0 && !LwIsLaterKeyTime(keys[i - 1].time, keys[i].time)))
             return false;
     return true;
 }
@@ -44,8 +36,8 @@ LwEnvelopeKeys RisingKeys(const LwEnvelopeKeys& keys)
     rising.postBehavior = keys.postBehavior;
     rising.Reserve(keys.GetCount());
     for (int i = 0; i < keys.GetCount(); ++i)
-        if (IsKeyTime(keys[i].time) &&
-            (rising.GetCount() == 0 || TimeOfSeconds(keys[i].time) > TimeOfSeconds(rising[rising.GetCount() - 1].time)))
+        if (LwIsKeyTime(keys[i].time) &&
+            (rising.GetCount() == 0 || LwIsLaterKeyTime(rising[rising.GetCount() - 1].time, keys[i].time)))
             rising.AddKey() = keys[i];
     return rising;
 }
@@ -173,6 +165,17 @@ void ReadShape(const YFCurve& curve, int i, double scale, LwEnvelopeKey& k, cons
 
 } // namespace
 
+bool LwIsKeyTime(double seconds)
+{
+    const YTime time = TimeOfSeconds(seconds);
+    return std::isfinite(seconds) && time > YTime(YTime::kMinusInfinite) && time < YTime(YTime::kInfinite);
+}
+
+bool LwIsLaterKeyTime(double previous, double seconds)
+{
+    return LwIsKeyTime(seconds) && TimeOfSeconds(seconds) > TimeOfSeconds(previous);
+}
+
 void LwEnvelopeKey::DeriveSlopesFromHandles()
 {
     inSlope = std::fabs(inHandleTime) <= kLwHandleEpsilon ? 0.0 : inHandleValue / inHandleTime;
@@ -190,8 +193,10 @@ void LwEnvelopeKeys::Clear() { mKeys.clear(); }
 bool LwKeysToCurve(const LwEnvelopeKeys& keys, YFCurve& curve, double scale, double offset)
 {
     const int n = keys.GetCount();
-    if (n == 0)
+    if (n == 0) {
+        curve.KeyClear();
         return true;
+    }
     if (n == 1) {
         curve.KeyClear();
         curve.SetValue(static_cast<float>(offset + scale * keys[0].value));

@@ -63,12 +63,20 @@ private:
     std::vector<LwEnvelopeKey> mKeys;
 };
 
+// Whether a curve can hold a key at the time (seconds): a number, and not
+// so far out that its ticks run into the infinities.
+[[nodiscard]] bool LwIsKeyTime(double seconds);
+// Whether a key at the time can follow one at previous in a curve: a time
+// it can hold, on a later tick of its clock.
+[[nodiscard]] bool LwIsLaterKeyTime(double previous, double seconds);
+
 // The keys into the curve, each value offset + scale * value. One key
 // gives a curve without keys whose value is that key's; no key leaves the
-// curve as it is. Keys must come in rising time: a key not later than the
-// one kept before it (as the curve counts time), or at a time of no number
-// or beyond the curve's range of times, is left out. False, the
-// curve without keys, when there is no memory for them.
+// curve without keys and its value as it was. Keys must come in rising
+// time: a key not later than the one kept before it (as the curve counts
+// time), or at a time of no number or beyond the curve's range of times,
+// is left out. False, the curve without keys, when there is no memory for
+// them.
 [[nodiscard]] bool LwKeysToCurve(const LwEnvelopeKeys& keys, YFCurve& curve, double scale, double offset);
 // The key list rebuilt from a curve (null, or a curve without keys: one key
 // of offset + scale * value at time 0, the value being the curve's own or,

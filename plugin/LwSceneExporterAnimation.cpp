@@ -82,8 +82,12 @@ bool LwSceneExporter::ReadEnvelopeKeys(LwEnvelopeKeys& keys, LwChannelId channel
         if (!get(key, kLwKeyTime, time))
             return false;
         // A key at (or, from a confused host, before) the previous key's
-        // time, or at no time at all, would break the curve's order.
-        if (!std::isfinite(time) || time - previous <= kKeyTimeEpsilon)
+        // time, on the previous key's tick of the curve's clock, or at a
+        // time the curve cannot hold would break the curve's order: the
+        // list keeps what the curve keeps, so that one key read is one
+        // value without keys.
+        if (time - previous <= kKeyTimeEpsilon ||
+            !(keys.GetCount() == 0 ? LwIsKeyTime(time) : LwIsLaterKeyTime(previous, time)))
             continue;
         previous = time;
         LwEnvelopeKey& k = keys.AddKey();

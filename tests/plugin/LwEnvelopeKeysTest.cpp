@@ -115,9 +115,11 @@ TEST(LwKeysToCurve, OneKeyGivesACurveWithoutKeysHoldingItsValue)
     EXPECT_FLOAT_EQ(140.0f, curve.GetValue());
 }
 
-TEST(LwKeysToCurve, NoKeysLeaveTheCurveAsItIs)
+// Keys a curve had before are gone; its value stays.
+TEST(LwKeysToCurve, NoKeysLeaveTheCurveWithoutKeysAndItsValue)
 {
     YFCurve curve;
+    ASSERT_TRUE(LwKeysToCurve(MakeKeys({{0.0, 1.0, 0}, {1.0, 2.0, 0}}), curve, 1.0, 0.0));
     curve.SetValue(7.0f);
     ASSERT_TRUE(LwKeysToCurve(LwEnvelopeKeys(), curve, 100.0, 1.0));
     EXPECT_EQ(0, curve.KeyGetCount());

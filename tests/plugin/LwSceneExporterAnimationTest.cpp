@@ -276,6 +276,8 @@ TEST_F(LwSceneExporterAnimationTest, ReadingKeysKeepsOutKeysThatWouldBreakTheOrd
         {"backwards", {Key(1.0, 0.0), Key(0.5, 0.0), Key(2.0, 0.0)}, {1.0, 2.0}, 0},
         {"no time", {Key(1.0, 0.0), Key(nan, 0.0), Key(2.0, 0.0)}, {1.0, 2.0}, 0},
         {"endless time", {Key(1.0, 0.0), Key(inf, 0.0), Key(-inf, 0.0)}, {1.0}, 0},
+        {"one tick apart", {Key(1.0, 0.0), Key(1.0 + 1e-12, 0.0), Key(2.0, 0.0)}, {1.0, 2.0}, 0},
+        {"beyond the curve's times", {Key(-1e300, 0.0), Key(1.0, 0.0), Key(1e300, 0.0)}, {1.0}, 0},
         {"shape no host has", {Key(1.0, 0.0), Key(2.0, 0.0, 1000000)}, {1.0, 2.0}, -1},
     };
     int n = 0;
@@ -353,14 +355,27 @@ TEST_F(LwSceneExporterAnimationTest, ZoomKeysBecomeFieldOfViewKeysWithTheirSlope
     EXPECT_NEAR(0.25 * -114.59155902616465 / 5.0, fov->KeyGetLeftDerivative(1), 1e-3);
 }
 
+// Also when the host's keys come down to one the curve can hold.
 TEST_F(LwSceneExporterAnimationTest, OneZoomKeyGivesTheFieldOfViewWithoutKeys)
 {
-    LwNode* camera = Make(kLwItemCamera, "Camera");
-    Channel(camera, "ZoomFactor", {Key(0.0, 1.0)});
-    ASSERT_EQ(1, mExporter.ExportNodeAnimation(camera));
-    const YFCurve* fov = Take(camera)->GetFieldOfView();
-    EXPECT_EQ(0, fov->KeyGetCount());
-    EXPECT_NEAR(90.0, fov->GetValue(), 1e-4);
+    const struct {
+        const char* name;
+        std::vector<LwStandinKey> keys;
+    } cases[] = {
+        {"one key", {Key(0.0, 1.0)}},
+        {"keys on one tick", {Key(0.0, 1.0), Key(1e-12, 2.0)}},
+        {"a key beyond the curve's times", {Key(0.0, 1.0), Key(1e300, 2.0)}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LwNode* camera = Make(kLwItemCamera, "Camera" + std::to_string(n++));
+        Channel(camera, "ZoomFactor", {}).keys.assign(c.keys.begin(), c.keys.end());
+        ASSERT_EQ(1, mExporter.ExportNodeAnimation(camera));
+        const YFCurve* fov = Take(camera)->GetFieldOfView();
+        EXPECT_EQ(0, fov->KeyGetCount());
+        EXPECT_NEAR(90.0, fov->GetValue(), 1e-4);
+    }
 }
 
 // A camera without target looks the same way in a still export, in the
@@ -460,6 +475,13 @@ TEST_F(LwSceneExporterAnimationTest, ACameraWhoseTargetWasNotExportedHasNoTarget
         int state = -1;
         node->GetPivotSetState(0, state);
         EXPECT_EQ(0, state);
+        EXPECT_DOUBLE_EQ(90.0, node->GetPostRotation(0).x);
+        // A second export turns it no further.
+        YVector4 once, twice;
+        node->GetLclRotation(once);
+        ASSERT_EQ(1, mExporter.ExportNodeAnimation(node));
+        node->GetLclRotation(twice);
+        EXPECT_DOUBLE_EQ(once.x, twice.x);
         EXPECT_DOUBLE_EQ(90.0, node->GetPostRotation(0).x);
     }
 }
