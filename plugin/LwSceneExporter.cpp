@@ -66,7 +66,12 @@ LwSceneExporter::LwSceneExporter() : mManager(LwObjectManager::Create()), mError
 
 // The manager destroys the scene and every node, attribute, material,
 // texture and cluster the export made.
-LwSceneExporter::~LwSceneExporter() { ReleaseMeshInfo(); }
+// The temporary images the image bridge made for this export go with it.
+LwSceneExporter::~LwSceneExporter()
+{
+    ReleaseMeshInfo();
+    LwImageBridgeCleanup();
+}
 
 bool LwSceneExporter::Init(LwGlobalFunc global, void* local)
 {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/YError.h"
@@ -238,7 +239,7 @@ private:
     // Projection kinds already warned about in this export.
     uint32_t mProjectionWarnings = 0;
     // Weight-map warnings already shown in this export, by bone node.
-    std::vector<LwNode*> mWeightMapWarned;
+    std::unordered_set<const LwNode*> mWeightMapWarned;
     // Lookups of the bone-node and object-node lists by host item (the
     // first node of each id), brought up to date with the lists before each
     // use, so that nodes a test adds to the lists are found too.

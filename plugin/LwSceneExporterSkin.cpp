@@ -215,7 +215,7 @@ YMoxCluster* MakeBoneCluster(YMoxObjectManager& manager, YMoxGeometry& geometry,
 // the remainder cluster.
 class SkinWeights {
 public:
-    SkinWeights(LwBoneInfoFuncs* boneInfo, LwMessageFuncs* messages, std::vector<LwNode*>& warned)
+    SkinWeights(LwBoneInfoFuncs* boneInfo, LwMessageFuncs* messages, std::unordered_set<const LwNode*>& warned)
         : mBoneInfo(boneInfo), mMessages(messages), mWarned(warned)
     {
     }
@@ -233,7 +233,7 @@ private:
 
     LwBoneInfoFuncs* mBoneInfo; // borrowed: the host's
     LwMessageFuncs* mMessages;  // borrowed: the host's
-    std::vector<LwNode*>& mWarned;
+    std::unordered_set<const LwNode*>& mWarned;
 };
 
 bool SkinWeights::Run(YMoxObjectManager& manager, LwNode& node, YMoxGeometry& geometry,
@@ -255,11 +255,9 @@ void SkinWeights::FindWeightMap(SkinDeformer& deformer, SkinMeshRecord& mesh)
         return;
     }
     LwNode* boneNode = deformer.bone->node;
-    if (!(deformer.bone->record->boneFlags & kLwBoneWeightMapOnly) ||
-        std::find(mWarned.begin(), mWarned.end(), boneNode) != mWarned.end())
-        return;
     // Once per bone and export: the bone's every point would repeat it.
-    mWarned.push_back(boneNode);
+    if (!(deformer.bone->record->boneFlags & kLwBoneWeightMapOnly) || !mWarned.insert(boneNode).second)
+        return;
     YString boneName(boneNode->GetName());
     LwStripClassPrefix(boneName);
     YString text(kWeightMapMissingBefore);
