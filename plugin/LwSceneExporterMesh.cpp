@@ -258,7 +258,7 @@ void LwSceneExporter::FillMaterial(YMoxMaterial* material, LwSurfaceId surface)
 
 // An equal material made earlier for a surface of that name is shared and
 // the new one dropped; otherwise the new one is kept, numbered when the
-// name is taken.
+// name is taken (also by another surface's numbered variant).
 YMoxMaterial* LwSceneExporter::KeepOrShareMaterial(YMoxMaterial* material, const char* surfaceName)
 {
     std::vector<YMoxMaterial*>& variants = mMeshState.materialsBySurface[surfaceName];
@@ -268,8 +268,8 @@ YMoxMaterial* LwSceneExporter::KeepOrShareMaterial(YMoxMaterial* material, const
             return known;
         }
     }
-    if (!variants.empty()) {
-        size_t number = variants.size() + 1;
+    if (!variants.empty() || FindMaterial(surfaceName)) {
+        size_t number = std::max<size_t>(2, variants.size() + 1);
         while (FindMaterial(NumberedName(surfaceName, number).Buffer()))
             ++number;
         material->SetName(NumberedName(surfaceName, number).Buffer());
@@ -358,8 +358,8 @@ LwTexture* LwSceneExporter::KeepOrShareTexture(LwTexture* texture, const char* s
             return known;
         }
     }
-    if (!variants.empty()) {
-        size_t number = variants.size() + 1;
+    if (!variants.empty() || FindTexture(surfaceName)) {
+        size_t number = std::max<size_t>(2, variants.size() + 1);
         while (FindTexture(NumberedName(surfaceName, number).Buffer()))
             ++number;
         texture->SetName(NumberedName(surfaceName, number).Buffer());
