@@ -655,6 +655,33 @@ TEST_F(MeshExportTest, HostileMeshRecordsAreReadSafely)
     }
 }
 
+TEST_F(MeshExportTest, StepsOutsideAnObjectsExportAreRefused)
+{
+    FakeMesh fake;
+    fake.count = 4;
+    fake.scanned = {1, 2, 3, 4};
+    fake.polygons = {{1, 2, 3, 4}};
+    LwNode* node = exporter.GetManager()->CreateNode("Lone", 1);
+    ASSERT_NE(node, nullptr);
+
+    // The scan callbacks before any object: no mesh record, no mesh.
+    const auto point = reinterpret_cast<LwPointId>(uintptr_t(1));
+    const auto polygon = reinterpret_cast<LwPolygonId>(uintptr_t(1));
+    EXPECT_EQ(exporter.ExportPoint(point), 0);
+    exporter.ExportPolygonSurface(polygon);
+    EXPECT_EQ(exporter.ExportPolygon(polygon), 0);
+    EXPECT_EQ(exporter.ExportMorphs(), 1);
+
+    LwSceneExporter uninitialised;
+    EXPECT_EQ(uninitialised.ExportMesh(1, node, &fake), 0);
+    EXPECT_EQ(exporter.ExportMesh(1, nullptr, &fake), 0);
+    EXPECT_EQ(exporter.ExportMesh(1, node, nullptr), 0);
+    EXPECT_NE(std::string(exporter.GetError().GetLastErrorString()).find("needs an initialised exporter"),
+              std::string::npos);
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+    EXPECT_TRUE(node->PointIds().empty());
+}
+
 TEST_F(MeshExportTest, PointsOfAnEarlierObjectDoNotReachTheNextOne)
 {
     FakeMesh first;
