@@ -52,6 +52,9 @@ constexpr LwProjection kLwProjections[] = {
 // Room for any value a host vertex map holds per point (UVs 2, morphs 3).
 constexpr int kLwMapValueRoom = 4;
 
+// Buckets of the point table an object may leave for the next one.
+constexpr size_t kLwPointTableKeptBuckets = 4096;
+
 int ScanPoint(void* exporter, LwPointId point)
 {
     (void)static_cast<LwSceneExporter*>(exporter)->ExportPoint(point);
@@ -156,7 +159,12 @@ int LwSceneExporter::ExportMesh(LwItemId item, LwNode* node, LwMeshInfo* meshInf
 bool LwSceneExporter::BeginMesh()
 {
     mMeshState.BeginObject();
-    mControlPointOfHostPoint.clear();
+    // Clearing sweeps every bucket: a big object's table is dropped rather
+    // than swept again for each small object after it.
+    if (mControlPointOfHostPoint.bucket_count() > kLwPointTableKeptBuckets)
+        decltype(mControlPointOfHostPoint)().swap(mControlPointOfHostPoint);
+    else
+        mControlPointOfHostPoint.clear();
     mCurrentNode->PointIds().clear();
     mPointCount = 0;
     mCurrentMesh = dynamic_cast<YMoxMesh*>(mManager->CreateMesh());
