@@ -52,6 +52,9 @@ constexpr LwProjection kLwProjections[] = {
 // Room for any value a host vertex map holds per point (UVs 2, morphs 3).
 constexpr int kLwMapValueRoom = 4;
 
+// Buckets of the point table an object may leave for the next one.
+constexpr size_t kLwPointTableKeptBuckets = 4096;
+
 int ScanPoint(void* exporter, LwPointId point)
 {
     (void)static_cast<LwSceneExporter*>(exporter)->ExportPoint(point);
@@ -156,7 +159,12 @@ int LwSceneExporter::ExportMesh(LwItemId item, LwNode* node, LwMeshInfo* meshInf
 bool LwSceneExporter::BeginMesh()
 {
     mMeshState.BeginObject();
-    mControlPointOfHostPoint.clear();
+    // Clearing sweeps every bucket: a big object's table is dropped rather
+    // than swept again for each small object after it.
+    if (mControlPointOfHostPoint.bucket_count() > kLwPointTableKeptBuckets)
+        decltype(mControlPointOfHostPoint)().swap(mControlPointOfHostPoint);
+    else
+        mControlPointOfHostPoint.clear();
     mCurrentNode->PointIds().clear();
     mPointCount = 0;
     mCurrentMesh = dynamic_cast<YMoxMesh*>(mManager->CreateMesh());
@@ -258,7 +266,7 @@ void LwSceneExporter::FillMaterial(YMoxMaterial* material, LwSurfaceId surface)
 
 // An equal material made earlier for a surface of that name is shared and
 // the new one dropped; otherwise the new one is kept, numbered when the
-// name is taken.
+// name is taken (also by another surface's numbered variant).
 YMoxMaterial* LwSceneExporter::KeepOrShareMaterial(YMoxMaterial* material, const char* surfaceName)
 {
     std::vector<YMoxMaterial*>& variants = mMeshState.materialsBySurface[surfaceName];
@@ -268,8 +276,8 @@ YMoxMaterial* LwSceneExporter::KeepOrShareMaterial(YMoxMaterial* material, const
             return known;
         }
     }
-    if (!variants.empty()) {
-        size_t number = variants.size() + 1;
+    if (!variants.empty() || FindMaterial(surfaceName)) {
+        size_t number = std::max<size_t>(2, variants.size() + 1);
         while (FindMaterial(NumberedName(surfaceName, number).Buffer()))
             ++number;
         material->SetName(NumberedName(surfaceName, number).Buffer());
@@ -358,8 +366,8 @@ LwTexture* LwSceneExporter::KeepOrShareTexture(LwTexture* texture, const char* s
             return known;
         }
     }
-    if (!variants.empty()) {
-        size_t number = variants.size() + 1;
+    if (!variants.empty() || FindTexture(surfaceName)) {
+        size_t number = std::max<size_t>(2, variants.size() + 1);
         while (FindTexture(NumberedName(surfaceName, number).Buffer()))
             ++number;
         texture->SetName(NumberedName(surfaceName, number).Buffer());

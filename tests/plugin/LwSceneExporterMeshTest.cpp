@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -289,6 +290,30 @@ TEST_F(MeshExportTest, SameSurfaceNameWithOtherValuesGivesNumberedMaterialAndTex
     EXPECT_STREQ(redTexture->GetFileName(), "/maps/red.png");
     EXPECT_STREQ(blueTexture->GetFileName(), "/maps/blue.png");
     EXPECT_EQ(exporter.GetManager()->GetTextureCount(), 2);
+}
+
+TEST_F(MeshExportTest, SurfaceNamedLikeANumberedVariantGetsANameOfItsOwn)
+{
+    // Red and blue "Default" make "Default <2>"; a surface of that very name
+    // comes third.
+    const std::pair<const char*, std::array<double, 3>> surfaces[] = {
+        {"Default", {1.0, 0.0, 0.0}}, {"Default", {0.0, 0.0, 1.0}}, {"Default <2>", {0.0, 1.0, 0.0}}};
+    std::vector<std::string> materialNames;
+    std::vector<std::string> textureNames;
+    int n = 0;
+    for (const auto& [surface, color] : surfaces) {
+        const std::string name = "Ball" + std::to_string(n++);
+        const LwItemId item = AddObject(name, kSquare, {{0, 1, 2, 3}}, surface);
+        AddTexture(AddSurface(item, surface, {color, 1.0}), 0, AddImage("/maps/" + name + ".png"));
+        const YMoxMesh* mesh = MeshOf(Export(item));
+        ASSERT_NE(mesh, nullptr);
+        materialNames.push_back(mesh->GetMaterial(0, 0)->GetName().Buffer());
+        textureNames.push_back(mesh->GetTexture(0, 0)->GetName().Buffer());
+    }
+    EXPECT_EQ(materialNames, (std::vector<std::string>{"Material::Default", "Material::Default <2>",
+                                                       "Material::Default <2> <2>"}));
+    EXPECT_EQ(textureNames, (std::vector<std::string>{"Texture::Default", "Texture::Default <2>",
+                                                      "Texture::Default <2> <2>"}));
 }
 
 TEST_F(MeshExportTest, MaterialMappingFollowsTheSurfacesUsed)
@@ -628,6 +653,33 @@ TEST_F(MeshExportTest, HostileMeshRecordsAreReadSafely)
         for (size_t p = 0; p < c.polygons.size(); ++p)
             EXPECT_EQ(PolygonOf(*mesh, int(p)), c.polygons[p]);
     }
+}
+
+TEST_F(MeshExportTest, StepsOutsideAnObjectsExportAreRefused)
+{
+    FakeMesh fake;
+    fake.count = 4;
+    fake.scanned = {1, 2, 3, 4};
+    fake.polygons = {{1, 2, 3, 4}};
+    LwNode* node = exporter.GetManager()->CreateNode("Lone", 1);
+    ASSERT_NE(node, nullptr);
+
+    // The scan callbacks before any object: no mesh record, no mesh.
+    const auto point = reinterpret_cast<LwPointId>(uintptr_t(1));
+    const auto polygon = reinterpret_cast<LwPolygonId>(uintptr_t(1));
+    EXPECT_EQ(exporter.ExportPoint(point), 0);
+    exporter.ExportPolygonSurface(polygon);
+    EXPECT_EQ(exporter.ExportPolygon(polygon), 0);
+    EXPECT_EQ(exporter.ExportMorphs(), 1);
+
+    LwSceneExporter uninitialised;
+    EXPECT_EQ(uninitialised.ExportMesh(1, node, &fake), 0);
+    EXPECT_EQ(exporter.ExportMesh(1, nullptr, &fake), 0);
+    EXPECT_EQ(exporter.ExportMesh(1, node, nullptr), 0);
+    EXPECT_NE(std::string(exporter.GetError().GetLastErrorString()).find("needs an initialised exporter"),
+              std::string::npos);
+    EXPECT_EQ(node->GetNodeAttribute(), nullptr);
+    EXPECT_TRUE(node->PointIds().empty());
 }
 
 TEST_F(MeshExportTest, PointsOfAnEarlierObjectDoNotReachTheNextOne)
