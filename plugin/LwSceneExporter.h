@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/YError.h"
@@ -149,6 +150,8 @@ private:
     // Run's step: the take on the root node, then the animation.
     [[nodiscard]] int ExportTake(YMoxExporter& exporter);
     [[nodiscard]] int Fail(const char* text);
+    // Fails naming an item the host gave a second time.
+    [[nodiscard]] int FailTwice(LwItemId item);
     // FixRootNode's steps.
     void FixSingleTopNode(YMoxNode* child);
     void UnwrapCancellingNodes(std::vector<YMoxNode*>& moved);
@@ -180,6 +183,8 @@ private:
     std::unordered_map<LwItemId, LwNode*> mNodeOfItem;
     std::unordered_map<LwItemId, LwNode*> mObjectNodeOfItem;
     std::unordered_map<LwItemId, LwNode*> mBoneNodeOfItem;
+    // Every item the walk has reached.
+    std::unordered_set<LwItemId> mWalkedItems;
 
     std::unique_ptr<LwObjectManager> mManager;
     YMoxScene* mScene = nullptr; // the manager's
