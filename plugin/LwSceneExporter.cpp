@@ -1,6 +1,7 @@
 #include "plugin/LwSceneExporter.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "plugin/LwAxisConversion.h"
 #include "plugin/LwImageBridge.h"
@@ -117,16 +118,29 @@ int LwSceneExporter::Export(int flags, const char* fileName, const char* takeNam
 
 // --- the item walk ---------------------------------------------------------------
 
+// Bones are reached as children of their objects only. A list that comes
+// back to an item it gave already would never end: the walk fails instead.
 int LwSceneExporter::ExportItems()
 {
-    // Bones are reached as children of their objects only.
     for (int type : {kLwItemObject, kLwItemLight, kLwItemCamera}) {
+        std::unordered_set<LwItemId> listed;
         for (LwItemId item = mItemInfo->first(type, kLwNoItem); item != kLwNoItem; item = mItemInfo->next(item)) {
+            if (!listed.insert(item).second)
+                return FailTwice(item);
             if (mItemInfo->parent(item) == kLwNoItem && !ExportItem(item, mRootNode))
                 return 0;
         }
     }
     return 1;
+}
+
+int LwSceneExporter::FailTwice(LwItemId item)
+{
+    const char* name = mItemInfo->name(item);
+    YString text("The host gives the item \"");
+    text += name ? name : "";
+    text += "\" twice in its item lists.";
+    return Fail(text.Buffer());
 }
 
 bool LwSceneExporter::IsExported(int type) const
@@ -148,6 +162,9 @@ bool LwSceneExporter::IsExported(int type) const
 // numbers the node of an exported one.
 int LwSceneExporter::ExportItem(LwItemId item, LwNode* parent)
 {
+    // A hierarchy that reaches an item again is a loop.
+    if (!mWalkedItems.insert(item).second)
+        return FailTwice(item);
     LwNode* node = nullptr;
     mCurrentNode = nullptr;
     const int type = mItemInfo->type(item);

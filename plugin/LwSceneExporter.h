@@ -182,6 +182,8 @@ private:
     // Run's step: the take on the root node, then the animation.
     [[nodiscard]] int ExportTake(YMoxExporter& exporter);
     [[nodiscard]] int Fail(const char* text);
+    // Fails naming an item the host gave a second time.
+    [[nodiscard]] int FailTwice(LwItemId item);
     // FixRootNode's steps.
     void FixSingleTopNode(YMoxNode* child);
     void UnwrapCancellingNodes(std::vector<YMoxNode*>& moved);
@@ -211,6 +213,8 @@ private:
     std::unordered_map<LwPointId, int> mControlPointOfHostPoint;
     // The nodes made so far, and the object and bone lists, by host item.
     std::unordered_map<LwItemId, LwNode*> mNodeOfItem;
+    // Every item the walk has reached.
+    std::unordered_set<LwItemId> mWalkedItems;
 
     std::unique_ptr<LwObjectManager> mManager;
     YMoxScene* mScene = nullptr; // the manager's

@@ -6,7 +6,7 @@
 // A node keeps the root whenever removing it would change what is written:
 // a node with keys in any take but the default one, or with active pivots,
 // is never baked; only an empty wrapper (no attribute, translation 0,
-// scaling 1, no keys) is unwrapped; a node is moved unchanged only when its
+// scaling 1, no keys, no active pivots) is unwrapped; a node is moved unchanged only when its
 // translation is 0.
 #include "plugin/LwSceneExporter.h"
 
@@ -86,9 +86,11 @@ bool HasActivePivots(const YMoxNode* node)
     return state == ePivotActive;
 }
 
+// Active pivots turn or move the children as well.
 bool IsEmptyWrapper(YMoxNode* node)
 {
-    return !node->GetNodeAttribute() && HasZeroTranslation(node) && HasUnitScaling(node) && !HasKeys(node);
+    return !node->GetNodeAttribute() && HasZeroTranslation(node) && HasUnitScaling(node) && !HasKeys(node) &&
+           !HasActivePivots(node);
 }
 
 // The root's turn goes into the node's own transform; its takes but the
@@ -145,9 +147,10 @@ void LwSceneExporter::FixSingleTopNode(YMoxNode* child)
 {
     if (IsFormerRoot(child) || HasKeys(child) || HasActivePivots(child))
         return;
-    if (!(CancelsRoot(child) && HasZeroTranslation(child)))
+    // Baked only once it has left the root, so that a refused move does not
+    // turn it twice.
+    if (mScene->GetRootNode()->AddChild(child) && !(CancelsRoot(child) && HasZeroTranslation(child)))
         BakeRootRotation(child);
-    static_cast<void>(mScene->GetRootNode()->AddChild(child));
 }
 
 // Empty wrappers that cancel the root give their children to the scene's

@@ -180,7 +180,8 @@ TEST_F(LwSceneExporterRootTest, EmptyCancellingWrappersGiveTheirChildrenToTheSce
 }
 
 // Only a node that carries nothing of its own is a wrapper: a real object
-// turned like one, or a wrapper that moves, scales or has keys, stays.
+// turned like one, or a wrapper that moves, scales, has keys or active
+// pivots, stays.
 TEST_F(LwSceneExporterRootTest, OnlyEmptyWrappersAreUnwrapped)
 {
     struct Case {
@@ -189,12 +190,14 @@ TEST_F(LwSceneExporterRootTest, OnlyEmptyWrappersAreUnwrapped)
         YVector4 scaling;
         bool attribute;
         bool keys;
+        bool pivots;
     };
     const Case cases[] = {
-        {"attribute", YVector4(0, 0, 0, 1), YVector4(1, 1, 1, 1), true, false},
-        {"translation", YVector4(0, 5, 0, 1), YVector4(1, 1, 1, 1), false, false},
-        {"scaling", YVector4(0, 0, 0, 1), YVector4(2, 2, 2, 1), false, false},
-        {"keys", YVector4(0, 0, 0, 1), YVector4(1, 1, 1, 1), false, true},
+        {"attribute", YVector4(0, 0, 0, 1), YVector4(1, 1, 1, 1), true, false, false},
+        {"translation", YVector4(0, 5, 0, 1), YVector4(1, 1, 1, 1), false, false, false},
+        {"scaling", YVector4(0, 0, 0, 1), YVector4(2, 2, 2, 1), false, false, false},
+        {"keys", YVector4(0, 0, 0, 1), YVector4(1, 1, 1, 1), false, true, false},
+        {"pivots", YVector4(0, 0, 0, 1), YVector4(1, 1, 1, 1), false, false, true},
     };
     for (const Case& c : cases) {
         LwSceneExporter exporter;
@@ -215,6 +218,8 @@ TEST_F(LwSceneExporterRootTest, OnlyEmptyWrappersAreUnwrapped)
             ASSERT_TRUE(wrapper->SetCurrentTakeNodeByName("Take"));
             wrapper->GetCurrentTakeNode()->GetScalingX()->KeyAppend(YTime(0), 2.0f);
         }
+        if (c.pivots)
+            wrapper->SetPivotSetState(0, ePivotActive);
         exporter.FixRootNode();
         EXPECT_EQ(wrapper->GetParent(), exporter.GetRootNode()) << c.what;
         EXPECT_EQ(child->GetParent(), wrapper) << c.what;

@@ -230,6 +230,56 @@ TEST_F(LwSceneExporterTest, NamesWithAColonBecomeBrackets)
     EXPECT_EQ(ChildNames(mExporter->GetRootNode()), (std::vector<std::string>{"Model::rig [key]"}));
 }
 
+// A host whose item lists run in circles: every item is its own first
+// child, or the last object is its own next one. Each circle gives out after
+// a bound, so that a walk that does not notice it ends as well.
+enum class Circle { eOwnChild, eOwnNext };
+Circle gCircle = Circle::eOwnChild;
+int gCircleTurns = 0;
+LwItemInfoFuncs gHostItems;
+LwItemInfoFuncs gCircularItems;
+LwGlobalFunc gCircleLookup = nullptr;
+
+LwItemId OwnFirstChild(LwItemId item) { return ++gCircleTurns < 100 ? item : kLwNoItem; }
+LwItemId OwnNext(LwItemId item)
+{
+    const LwItemId next = gHostItems.next(item);
+    return next != kLwNoItem || ++gCircleTurns >= 100 ? next : item;
+}
+
+void* LookupCircularItems(const char* name, int useMode)
+{
+    void* record = gCircleLookup(name, useMode);
+    if (record && std::string(name) == kLwItemInfoService) {
+        gHostItems = *static_cast<LwItemInfoFuncs*>(record);
+        gCircularItems = gHostItems;
+        if (gCircle == Circle::eOwnChild)
+            gCircularItems.firstChild = OwnFirstChild;
+        else
+            gCircularItems.next = OwnNext;
+        return &gCircularItems;
+    }
+    return record;
+}
+
+TEST_F(LwSceneExporterTest, AnItemTheHostGivesTwiceFailsTheWalk)
+{
+    const LwItemId group = Add(kLwItemObject, "Group");
+    Add(kLwItemObject, "Child", group);
+    for (Circle circle : {Circle::eOwnChild, Circle::eOwnNext}) {
+        gCircle = circle;
+        gCircleTurns = 0;
+        gCircleLookup = mHost.Global();
+        LwSceneExporter exporter;
+        ASSERT_TRUE(exporter.Init(LookupCircularItems, mHost.Local()));
+        exporter.SetFlags(kModels);
+        EXPECT_EQ(exporter.ExportItems(), 0) << int(circle);
+        const char* name = circle == Circle::eOwnChild ? "Group" : "Child";
+        EXPECT_EQ(std::string(exporter.GetError().GetLastErrorString()),
+                  std::string("The host gives the item \"") + name + "\" twice in its item lists.");
+    }
+}
+
 // --- lights, cameras and bones ----------------------------------------------------------
 
 TEST_F(LwSceneExporterTest, LightTypesMapAndAnUnknownOneWarnsAndIsAPoint)
@@ -478,6 +528,46 @@ TEST_F(LwSceneExporterTest, WithoutAFrozenMeshTheCageIsExported)
     static_cast<void>(exporter.ExportItem(object, exporter.GetRootNode()));
     EXPECT_EQ(Scene().meshInfosMade, 1);
     EXPECT_EQ(Scene().meshInfosReleased, 1);
+}
+
+// A host whose mesh-info records have no release function.
+LwObjectInfoFuncs gNoRelease;
+LwMeshInfo* (*gReleasingMeshInfo)(LwItemId, int) = nullptr;
+
+LwMeshInfo* WithoutRelease(LwItemId object, int frozen)
+{
+    LwMeshInfo* record = gReleasingMeshInfo(object, frozen);
+    if (record)
+        record->destroy = nullptr;
+    return record;
+}
+
+void* LookupWithoutRelease(const char* name, int useMode)
+{
+    void* record = gHostLookup(name, useMode);
+    if (record && std::string(name) == kLwObjectInfoService) {
+        gNoRelease = *static_cast<LwObjectInfoFuncs*>(record);
+        gReleasingMeshInfo = gNoRelease.meshInfo;
+        gNoRelease.meshInfo = WithoutRelease;
+        return &gNoRelease;
+    }
+    return record;
+}
+
+// The host keeps the records it cannot be handed back.
+TEST_F(LwSceneExporterTest, RecordsWithoutAReleaseAreLeftToTheHost)
+{
+    const LwItemId object = Add(kLwItemObject, "Empty");
+    Values(object).mesh = std::make_unique<LwStandinMesh>();
+    gHostLookup = mHost.Global();
+    {
+        LwSceneExporter exporter;
+        ASSERT_TRUE(exporter.Init(LookupWithoutRelease, mHost.Local()));
+        exporter.SetFlags(kModels);
+        EXPECT_EQ(exporter.ExportItems(), 1);
+    }
+    EXPECT_EQ(Scene().meshInfosMade, 1);
+    EXPECT_EQ(Scene().meshInfosReleased, 0);
 }
 
 TEST_F(LwSceneExporterTest, NoPolygonIsAPatchOutsideAnObject)
