@@ -88,6 +88,34 @@ TEST(LwNameTableTest, CountsTheBaseAndItsNumberedNames)
     EXPECT_EQ(table.CountNamesLike("Box"), 3);
     EXPECT_EQ(table.CountNamesLike("Bo"), 0);
     EXPECT_EQ(table.CountNamesLike("Ball"), 0);
+    // A numbered name counts for the text before each of its marks.
+    table.Add("Box <7> <1>", 1, false);
+    EXPECT_EQ(table.CountNamesLike("Box <7>"), 2);
+    EXPECT_EQ(table.CountNamesLike("Box"), 4);
+    EXPECT_EQ(table.CountNamesLike("Box <99999999999>"), 0);
+}
+
+// The counts follow removals and renames, so unique-making after them
+// numbers as a walk over the names would.
+TEST(LwNameTableTest, CountsFollowRemovalsAndRenames)
+{
+    LwNameTable table;
+    for (int i = 0; i < 3; ++i)
+        table.Add("Box", uint32_t(i + 1), true);
+    EXPECT_EQ(Names(table), (std::vector<std::string>{"Box <1>", "Box <2>", "Box <3>"}));
+    table.RemoveByName("Box <3>");
+    EXPECT_EQ(table.CountNamesLike("Box"), 2);
+    EXPECT_STREQ(table.GetNameAt(table.Add("Box", 9, true)), "Box <3>");
+    table.Rename("Box <1>", "Crate");
+    EXPECT_EQ(table.CountNamesLike("Box"), 2);
+    EXPECT_EQ(table.CountNamesLike("Crate"), 1);
+    table.RemoveAt(0);
+    EXPECT_EQ(table.CountNamesLike("Box"), 1);
+    // Many holders of one name cost one count each, not a walk.
+    for (uint32_t i = 0; i < 5000; ++i)
+        table.Add("Null", i, true);
+    EXPECT_EQ(table.CountNamesLike("Null"), 5000);
+    EXPECT_EQ(table.GetIdByName("Null <5000>"), 4999u);
 }
 
 TEST(LwNameTableTest, KeepsTheEntriesSortedAndEqualNamesInTheirOrder)
