@@ -119,6 +119,13 @@ int LwSceneExporter::ExportMesh(LwItemId item, LwNode* node, LwMeshInfo* meshInf
         mError.SetLastError(0, "The host's mesh record lacks a function the export calls.");
         return 0;
     }
+    // The record is the caller's: the exporter holds it only while the
+    // steps run (the driver, which took it, releases it).
+    struct HeldRecord {
+        LwMeshInfo*& slot;
+        LwMeshInfo* const previous;
+        ~HeldRecord() { slot = previous; }
+    } held{mMeshInfo, mMeshInfo};
     mMeshInfo = meshInfo;
     mCurrentNode = node;
     mMeshHasPolygons = false;
