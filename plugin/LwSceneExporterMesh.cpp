@@ -105,6 +105,30 @@ bool HasMeshFunctions(const LwMeshInfo& m)
            m.polygonTag && m.pointPolygonValue;
 }
 
+// An equal object made earlier for a surface of that name is shared and
+// the new one dropped; otherwise the new one is kept, numbered when the
+// name is taken (also by another surface's numbered variant).
+template <class Object, class Same, class Taken, class Drop>
+Object* KeepOrShare(Object* made, std::vector<Object*>& variants, std::vector<Object*>& exported,
+                    const char* surfaceName, Same same, Taken taken, Drop drop)
+{
+    for (Object* known : variants) {
+        if (same(*known, *made)) {
+            drop(made);
+            return known;
+        }
+    }
+    if (!variants.empty() || taken(surfaceName)) {
+        size_t number = std::max<size_t>(2, variants.size() + 1);
+        while (taken(NumberedName(surfaceName, number).Buffer()))
+            ++number;
+        made->SetName(NumberedName(surfaceName, number).Buffer());
+    }
+    variants.push_back(made);
+    exported.push_back(made);
+    return made;
+}
+
 } // namespace
 
 // --- the object -------------------------------------------------------------------
@@ -271,27 +295,13 @@ void LwSceneExporter::FillMaterial(YMoxMaterial* material, LwSurfaceId surface)
         material->SetReflectivity(*reflectivity);
 }
 
-// An equal material made earlier for a surface of that name is shared and
-// the new one dropped; otherwise the new one is kept, numbered when the
-// name is taken (also by another surface's numbered variant).
 YMoxMaterial* LwSceneExporter::KeepOrShareMaterial(YMoxMaterial* material, const char* surfaceName)
 {
-    std::vector<YMoxMaterial*>& variants = mMeshState.materialsBySurface[surfaceName];
-    for (YMoxMaterial* known : variants) {
-        if (SameMaterialValues(*known, *material)) {
-            (void)mManager->DestroyMaterial(material);
-            return known;
-        }
-    }
-    if (!variants.empty() || FindMaterial(surfaceName)) {
-        size_t number = std::max<size_t>(2, variants.size() + 1);
-        while (FindMaterial(NumberedName(surfaceName, number).Buffer()))
-            ++number;
-        material->SetName(NumberedName(surfaceName, number).Buffer());
-    }
-    variants.push_back(material);
-    mExportedMaterials.push_back(material);
-    return material;
+    return KeepOrShare(
+        material, mMeshState.materialsBySurface[surfaceName], mExportedMaterials, surfaceName,
+        [](const YMoxMaterial& a, const YMoxMaterial& b) { return SameMaterialValues(a, b); },
+        [this](const char* name) { return FindMaterial(name) != nullptr; },
+        [this](YMoxMaterial* dropped) { (void)mManager->DestroyMaterial(dropped); });
 }
 
 int LwSceneExporter::ExportTextures(const char* objectFileName)
@@ -363,25 +373,14 @@ void LwSceneExporter::WarnAboutProjection(int projection)
         mMessages->warning(kLwExportTitle, text);
 }
 
-// As KeepOrShareMaterial: the same image, mapping and UV map share.
+// The same image, mapping and UV map share.
 LwTexture* LwSceneExporter::KeepOrShareTexture(LwTexture* texture, const char* surfaceName)
 {
-    std::vector<LwTexture*>& variants = mMeshState.texturesBySurface[surfaceName];
-    for (LwTexture* known : variants) {
-        if (SameTexture(*known, *texture)) {
-            (void)mManager->DestroyTexture(texture);
-            return known;
-        }
-    }
-    if (!variants.empty() || FindTexture(surfaceName)) {
-        size_t number = std::max<size_t>(2, variants.size() + 1);
-        while (FindTexture(NumberedName(surfaceName, number).Buffer()))
-            ++number;
-        texture->SetName(NumberedName(surfaceName, number).Buffer());
-    }
-    variants.push_back(texture);
-    mExportedTextures.push_back(texture);
-    return texture;
+    return KeepOrShare(
+        texture, mMeshState.texturesBySurface[surfaceName], mExportedTextures, surfaceName,
+        [](const LwTexture& a, const LwTexture& b) { return SameTexture(a, b); },
+        [this](const char* name) { return FindTexture(name) != nullptr; },
+        [this](LwTexture* dropped) { (void)mManager->DestroyTexture(dropped); });
 }
 
 namespace {
