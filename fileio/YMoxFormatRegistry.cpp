@@ -52,6 +52,20 @@ constexpr Entry kReaders[kReaderFormatCount] = {
 
 constexpr Entry kNone = {"", "", false};
 
+// Makers of the writers and readers that the format layer adds, set by
+// its registration (function-local, so no order between units matters).
+YMoxWriterMaker (&WriterMakers())[kWriterFormatCount]
+{
+    static YMoxWriterMaker makers[kWriterFormatCount] = {};
+    return makers;
+}
+
+YMoxReaderMaker (&ReaderMakers())[kReaderFormatCount]
+{
+    static YMoxReaderMaker makers[kReaderFormatCount] = {};
+    return makers;
+}
+
 template <int N>
 const Entry& At(const Entry (&table)[N], int index)
 {
@@ -64,5 +78,27 @@ const char* GetWriterFormatDescription(int index) { return At(kWriters, index).d
 const char* GetWriterFormatExtension(int index) { return At(kWriters, index).extension; }
 const char* GetReaderFormatDescription(int id) { return At(kReaders, id).description; }
 const char* GetReaderFormatExtension(int id) { return At(kReaders, id).extension; }
-bool IsWriterFormatBuilt(int index) { return At(kWriters, index).built; }
-bool IsReaderFormatBuilt(int id) { return At(kReaders, id).built; }
+bool IsWriterFormatBuilt(int index) { return At(kWriters, index).built || GetWriterFormatMaker(index); }
+bool IsReaderFormatBuilt(int id) { return At(kReaders, id).built || GetReaderFormatMaker(id); }
+
+void SetWriterFormatMaker(int index, YMoxWriterMaker make)
+{
+    if (index >= 0 && index < kWriterFormatCount && !At(kWriters, index).built)
+        WriterMakers()[index] = make;
+}
+
+void SetReaderFormatMaker(int id, YMoxReaderMaker make)
+{
+    if (id >= 0 && id < kReaderFormatCount && !At(kReaders, id).built)
+        ReaderMakers()[id] = make;
+}
+
+YMoxWriterMaker GetWriterFormatMaker(int index)
+{
+    return index >= 0 && index < kWriterFormatCount ? WriterMakers()[index] : nullptr;
+}
+
+YMoxReaderMaker GetReaderFormatMaker(int id)
+{
+    return id >= 0 && id < kReaderFormatCount ? ReaderMakers()[id] : nullptr;
+}

@@ -10,6 +10,12 @@
 // "Unidentified error" and a message naming the format.
 #pragma once
 
+#include <memory>
+
+class YMoxObjectManager;
+class YMoxReader;
+class YMoxWriter;
+
 // Writer indices.
 enum EMoxWriterFormat : int {
     eWriterMoxBinary = 0,
@@ -17,6 +23,7 @@ enum EMoxWriterFormat : int {
     eWriterMoxEncrypted = 2,
     eWriterMox5Binary = 3,
     eWriterMox5Ascii = 4,
+    eWriterDxf = 16,
     kWriterFormatCount = 19,
 };
 
@@ -25,6 +32,7 @@ enum EMoxReaderFormat : int {
     eReaderMoxAscii = 0,
     eReaderMoxBinary = 1,
     eReaderMoxEncrypted = 2,
+    eReaderDxf = 14,
     kReaderFormatCount = 17,
 };
 
@@ -33,6 +41,18 @@ const char* GetWriterFormatDescription(int index);
 const char* GetWriterFormatExtension(int index);
 const char* GetReaderFormatDescription(int id);
 const char* GetReaderFormatExtension(int id);
+
+// The formats above the file layer (formats/) hand the front ends their
+// writers and readers through these makers, set by that layer's
+// registration; a null maker takes the format out again. The native rows
+// are built here and take no maker.
+using YMoxWriterMaker = std::unique_ptr<YMoxWriter> (*)(YMoxObjectManager* manager);
+using YMoxReaderMaker = std::unique_ptr<YMoxReader> (*)(YMoxObjectManager* manager);
+void SetWriterFormatMaker(int index, YMoxWriterMaker make);
+void SetReaderFormatMaker(int id, YMoxReaderMaker make);
+// Null outside the tables and for formats without a maker.
+YMoxWriterMaker GetWriterFormatMaker(int index);
+YMoxReaderMaker GetReaderFormatMaker(int id);
 
 // Whether this build makes the writer or reader of an entry (false
 // outside the tables).

@@ -48,6 +48,7 @@
 #include "scene/attributes/YMoxSkeleton.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "formats/geometry/YMoxWriterDxf.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageTiff.h"
 #include "kernel/YPairSet.h"
@@ -1122,6 +1123,52 @@ void StringSeeds(SeedFolder& out)
 
 } // namespace
 
+// --- DXF -------------------------------------------------------------------------------
+
+void DxfReaderSeeds(SeedFolder& out)
+{
+    // A file of our own writer: two meshes, one of them coloured.
+    {
+        moxtest::TempDir dir;
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        const YVector4 points[5] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {-1, 0.5, 0, 1}};
+        for (int m = 0; m < 2; ++m) {
+            YMoxNode* node = manager.CreateNode(m ? "Second Mesh" : "First");
+            auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
+            if (!node || !mesh || !mesh->SetControlPoints(points, 5))
+                return;
+            if (m == 1) {
+                YMoxMaterial* material = manager.CreateMaterial("Red");
+                material->SetDiffuse(YMoxColor(1, 0.2, 0.1));
+                mesh->AddMaterial(material, 0);
+            }
+            mesh->BeginPolygon(m == 1 ? 0 : -1);
+            for (int v = 0; v < 5; ++v)
+                mesh->AddPolygon(v);
+            node->SetNodeAttribute(mesh);
+            static_cast<void>(scene->GetRootNode()->AddChild(node));
+        }
+        YMoxWriterDxf writer(&manager);
+        std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
+        const std::string path = dir.File("seed.dxf");
+        if (writer.Open(path.c_str()) && writer.Write(scene, options.get()) && writer.Close())
+            out.Add(ReadBytes(path));
+    }
+    // Hand-made: layers, lines, faces, a 3D polyline, blocks and inserts
+    // (one inserting itself).
+    out.Add("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n62\n-3\n0\nENDTAB\n0\nENDSEC\n"
+            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n1\n20\n2\n30\n0\n0\nLINE\n10\n0\n11\n1\n"
+            "0\nINSERT\n2\nB\n0\nENDBLK\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n0\n20\n0\n11\n1\n21\n0\n"
+            "0\n3DFACE\n8\nWalls\n10\n0\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n62\n30\n"
+            "0\nPOLYLINE\n8\nPath\n70\n9\n0\nVERTEX\n10\n0\n70\n32\n0\nVERTEX\n10\n1\n70\n32\n0\nSEQEND\n"
+            "0\nINSERT\n2\nB\n10\n5\n41\n2\n50\n45\n0\nENDSEC\n0\nEOF\n");
+    out.Add("0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n0\nVERTEX\n10\n1\n70\n192\n0\nVERTEX\n20\n1\n70\n192\n"
+            "0\nVERTEX\n30\n1\n70\n192\n0\nVERTEX\n70\n128\n71\n1\n72\n-2\n73\n3\n0\nVERTEX\n70\n128\n71\n1\n"
+            "72\n9\n73\n3\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1137,6 +1184,7 @@ int main(int argc, char** argv)
         {"path", PathSeeds},           {"string", StringSeeds},       {"fcurve", FCurveSeeds},
         {"fcurvenode", FCurveNodeSeeds}, {"tiff", TiffSeeds},        {"settingsfile", SettingsFileSeeds},
         {"moxcharacters", MoxCharactersSeeds}, {"moxreader", MoxReaderSeeds},
+        {"dxfreader", DxfReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

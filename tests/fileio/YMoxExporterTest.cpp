@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <set>
 #include <vector>
 
 #include <sys/resource.h>
@@ -86,14 +87,14 @@ struct FormatRegistry {
     bool (*built)(int);
 };
 
-// The first builtCount rows have their reader or writer in this build.
-void ExpectRows(const FormatRegistry& registry, const std::vector<FormatRow>& rows, int builtCount)
+// The rows listed in built have their reader or writer in this build.
+void ExpectRows(const FormatRegistry& registry, const std::vector<FormatRow>& rows, const std::set<int>& built)
 {
     const int count = static_cast<int>(rows.size());
     for (int i = 0; i < count; ++i) {
         EXPECT_STREQ(registry.description(i), rows[i].description) << i;
         EXPECT_STREQ(registry.extension(i), rows[i].extension) << i;
-        EXPECT_EQ(registry.built(i), i < builtCount) << i;
+        EXPECT_EQ(registry.built(i), built.count(i) == 1) << i;
     }
     for (int outside : {-1, count}) {
         EXPECT_STREQ(registry.description(outside), "") << outside;
@@ -117,7 +118,7 @@ TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kWriterFormatCount));
-    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows, 5);
+    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows, {0, 1, 2, 3, 4, eWriterDxf});
 }
 
 TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
@@ -134,7 +135,7 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
-    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows, 3);
+    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows, {0, 1, 2, eReaderDxf});
 }
 
 TEST(YMoxFrontEndRecords, TheManagerMakesAndDestroysFrontEndsThroughTheFileLayersRecords)
