@@ -266,6 +266,11 @@ TEST_F(YMoxReaderDxfTest, HostileFilesFailOrPassWithoutHarm)
          "ends before"},
         {"cut after a block's start",
          "0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nA\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n", true, nullptr},
+        {"colours outside the palette",
+         Entities(Groups({{0, "LINE"}, {62, "300"}, {11, "1"}, {0, "LINE"}, {62, "-5"}, {11, "2"}, {0, "LINE"}, {8, "L"},
+                          {11, "3"}, {0, "LINE"}, {62, "1"}, {11, "4"}}),
+                  "", Layers({{"L", "-2147483648"}})),
+         true, nullptr},
         {"insert of a missing block", Entities(Groups({{0, "INSERT"}, {2, "Nowhere"}})), true, nullptr},
         {"lone carriage returns", "0\rSECTION\r2\rENTITIES\r0\rLINE\r10\r1\r0\rENDSEC\r0\rEOF\r", true, nullptr},
     };

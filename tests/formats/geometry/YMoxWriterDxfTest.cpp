@@ -106,16 +106,16 @@ TEST_F(YMoxWriterDxfTest, AnEmptySceneGivesEmptySections)
               std::string::npos);
 }
 
-TEST_F(YMoxWriterDxfTest, PolygonsNamingMissingPointsAreLeftOutAndNamed)
+TEST_F(YMoxWriterDxfTest, PolygonsTooSmallOrNamingMissingPointsAreLeftOutAndCounted)
 {
     ASSERT_TRUE(AddMeshNode(manager, scene->GetRootNode(), "Quad", {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}},
-                            {{0, 1, 2}, {0, 1, 7}}));
+                            {{0, 1, 2}, {0, 1, 7}, {0, 1}}));
     std::string message;
     ASSERT_TRUE(WriteDxf(manager, scene, path, false, &message));
     const std::string text = moxtest::ReadAll(path);
     EXPECT_NE(text.find(" 71\n   3\n 72\n   1\n"), std::string::npos);
     EXPECT_EQ(text.find("   8\n"), std::string::npos);
-    EXPECT_NE(message.find("Model::Quad: 1 polygon(s)"), std::string::npos) << message;
+    EXPECT_NE(message.find("Model::Quad: 2 polygon(s)"), std::string::npos) << message;
 }
 
 TEST_F(YMoxWriterDxfTest, PointsNoReaderCouldTakeAreWrittenAsZero)
