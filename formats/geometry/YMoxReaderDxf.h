@@ -94,7 +94,8 @@ private:
                                  const Placement* placement, const YVector4& base, int depth);
     [[nodiscard]] bool ReadInsert(dxf::GroupReader& in, YMoxNode* parent, const YVector4& parentBase, int depth);
     [[nodiscard]] bool FindBlock(dxf::GroupReader& in, std::string_view name);
-    void IndexBlocks(dxf::GroupReader& in);
+    // Where each block's name group ends, read from the whole text once.
+    void IndexBlocks();
 
     // Entity readers: the entity's groups, then its geometry into the
     // geometry given. False when the file ends inside the entity.

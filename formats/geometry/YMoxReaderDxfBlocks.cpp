@@ -18,7 +18,7 @@ YVector4 ToScene(const YVector4& p) { return YVector4(p.x, p.z, -p.y, 1.0); }
 
 } // namespace
 
-void YMoxReaderDxf::IndexBlocks(GroupReader& from)
+void YMoxReaderDxf::IndexBlocks()
 {
     mBlocksIndexed = true;
     GroupReader in(mText);
@@ -46,13 +46,12 @@ void YMoxReaderDxf::IndexBlocks(GroupReader& from)
         else
             in.Unread();
     }
-    static_cast<void>(from);
 }
 
 bool YMoxReaderDxf::FindBlock(GroupReader& in, std::string_view name)
 {
     if (!mBlocksIndexed)
-        IndexBlocks(in);
+        IndexBlocks();
     const auto found = mBlocks.find(std::string(name));
     if (found == mBlocks.end())
         return false;

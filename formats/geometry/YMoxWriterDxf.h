@@ -100,5 +100,4 @@ private:
     bool mComplete = false;       // Write finished without a shortfall
     bool mForceTriangulation = true;
     bool mEvaluateDeformations = true;
-    bool mWriteHiddenNodes = true;
 };

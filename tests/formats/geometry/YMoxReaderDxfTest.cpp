@@ -215,6 +215,31 @@ TEST_F(YMoxReaderDxfTest, PlacesAnInsertedBlockWithItsBasePointOnTheInsertionPoi
     EXPECT_EQ(p.z, 0.0);
 }
 
+TEST_F(YMoxReaderDxfTest, ClosedThreeDPolylinesCloseOnlyWhenTheyHavePoints)
+{
+    const std::string path3d = Groups({{0, "POLYLINE"}, {8, "Path"}, {70, "9"}, {0, "VERTEX"}, {10, "0"}, {70, "32"},
+                                       {0, "VERTEX"}, {10, "1"}, {70, "32"}, {0, "VERTEX"}, {10, "2"}, {20, "1"},
+                                       {70, "32"}, {0, "SEQEND"}});
+    const std::string empty = Groups({{0, "POLYLINE"}, {8, "Empty"}, {70, "9"}, {0, "SEQEND"}});
+    ASSERT_TRUE(Read(Entities(path3d + empty)).read);
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    const YMoxMesh& mesh = *MeshOf(0);
+    ASSERT_EQ(mesh.GetPolygonCount(), 3);
+    EXPECT_EQ(Polygon(mesh, 0), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(Polygon(mesh, 2), (std::vector<int>{0, 2, 0}));
+}
+
+TEST_F(YMoxReaderDxfTest, AnEntityWithoutALayerIsOnLayerZero)
+{
+    const std::string face = Groups({{0, "3DFACE"}, {10, "0"}, {11, "1"}, {12, "1"}, {22, "1"}});
+    ASSERT_TRUE(Read(Entities(face, "", Layers({{"0", "5"}}))).read);
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 1);
+    EXPECT_STREQ(Child(0)->GetName().Buffer(), "Model::0");
+    // Its colour is layer 0's.
+    ASSERT_TRUE(MeshOf(0)->GetMaterial(0, 0));
+    EXPECT_EQ(MeshOf(0)->GetMaterial(0, 0)->GetDiffuse().blue, 1.0);
+}
+
 // --- hostile files ------------------------------------------------------------------
 
 struct Hostile {
