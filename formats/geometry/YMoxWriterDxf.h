@@ -17,7 +17,8 @@
 // triangles; polygons of five or more vertices are written as the
 // triangles of a fan, and the polyline's face count counts the faces
 // written. Polygons of fewer than three vertices, or naming a point the
-// mesh does not have, are left out and the message says so.
+// mesh does not have, are left out and the message says so. Hidden nodes
+// are written too, their layer's colour negated.
 //
 // The scene is never changed: triangulated forms are work copies made
 // through the manager and destroyed after the write. The file is written
