@@ -8,7 +8,17 @@
 // format is listed; an entry whose reader or writer is not part of this
 // build says so (IsBuilt), and the front ends then fail with their
 // "Unidentified error" and a message naming the format.
+//
+// The native rows are built into the front ends. Every other format lives
+// above this layer (formats/) and fills its row at load time: it registers
+// a maker of its reader or writer (RegisterReaderFormat,
+// RegisterWriterFormat), from a static initialiser of the library, which a
+// shared object never drops. A row with a maker is built.
 #pragma once
+
+class YMoxObjectManager;
+class YMoxReader;
+class YMoxWriter;
 
 // Writer indices.
 enum EMoxWriterFormat : int {
@@ -17,6 +27,7 @@ enum EMoxWriterFormat : int {
     eWriterMoxEncrypted = 2,
     eWriterMox5Binary = 3,
     eWriterMox5Ascii = 4,
+    eWriterObj = 18,
     kWriterFormatCount = 19,
 };
 
@@ -25,6 +36,7 @@ enum EMoxReaderFormat : int {
     eReaderMoxAscii = 0,
     eReaderMoxBinary = 1,
     eReaderMoxEncrypted = 2,
+    eReaderObj = 16,
     kReaderFormatCount = 17,
 };
 
@@ -38,6 +50,19 @@ const char* GetReaderFormatExtension(int id);
 // outside the tables).
 bool IsWriterFormatBuilt(int index);
 bool IsReaderFormatBuilt(int id);
+
+// Makers of a format's reader or writer over a borrowed manager; the
+// caller owns the result (null when it cannot be made).
+using YMoxReaderMaker = YMoxReader* (*)(YMoxObjectManager* manager);
+using YMoxWriterMaker = YMoxWriter* (*)(YMoxObjectManager* manager);
+
+// Fill the row of a non-native format (a later call replaces the maker);
+// false, nothing recorded, for a native row or one outside the table.
+bool RegisterReaderFormat(int id, YMoxReaderMaker maker);
+bool RegisterWriterFormat(int index, YMoxWriterMaker maker);
+// The registered maker, or null (native rows, rows without one).
+YMoxReaderMaker GetReaderFormatMaker(int id);
+YMoxWriterMaker GetWriterFormatMaker(int index);
 
 // Native writer indices (0 to 4: the exporter's own options apply) and
 // native reader ids (0 to 2).

@@ -107,6 +107,15 @@ bool YMoxImporter::MakeReader()
         GetError().SetLastError(eUnidentifiedError, text.c_str());
         return false;
     }
+    if (!IsNativeReaderFormat(mFormat)) {
+        // A format of the layers above, through the maker it registered.
+        mReader.reset(GetReaderFormatMaker(mFormat)(GetManager()));
+        if (!mReader) {
+            GetError().SetLastErrorID(eUnidentifiedError);
+            return false;
+        }
+        return true;
+    }
     auto reader = std::make_unique<YMoxReaderMox>(GetManager(), this);
     mNativeReader = reader.get();
     mReader = std::move(reader);

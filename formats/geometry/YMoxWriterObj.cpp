@@ -1,0 +1,197 @@
+#include "formats/geometry/YMoxWriterObj.h"
+
+#include "fileio/YStreamOptionsGeometry.h"
+#include "formats/geometry/YObjFormat.h"
+#include "geometry/YMoxMesh.h"
+#include "geometry/YMoxNurb.h"
+#include "geometry/YMoxPatch.h"
+#include "geometry/surface/YMoxGeometryConverter.h"
+#include "kernel/YFileSystem.h"
+#include "kernel/YPath.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
+#include "scene/node/YMoxNode.h"
+
+YMoxWriterObj::YMoxWriterObj(YMoxObjectManager* manager) : YMoxWriter(manager) {}
+
+YMoxWriterObj::~YMoxWriterObj()
+{
+    FreeWork();
+    mObj.Abandon();
+}
+
+bool YMoxWriterObj::Open(const char* fileName)
+{
+    mObj.Abandon();
+    mFileName.clear();
+    const YString folder = GetFolderPath(fileName ? fileName : "");
+    if (!fileName || !*fileName || (!folder.IsEmpty() && !CreateFolderPath(folder.Buffer())) ||
+        !mObj.Open(fileName)) {
+        GetError().SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    mFileName = fileName;
+    return true;
+}
+
+bool YMoxWriterObj::Close()
+{
+    if (!mObj.IsOpen())
+        return true;
+    mFileName.clear();
+    if (mWriteFailed) {
+        mObj.Abandon();
+        return false;
+    }
+    if (!mObj.Commit()) {
+        GetError().SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
+
+bool YMoxWriterObj::IsOpen() const { return mObj.IsOpen(); }
+
+std::unique_ptr<YStreamOptions> YMoxWriterObj::CreateOptions() { return YStreamOptionsObj::Create(); }
+
+std::string YMoxWriterObj::MaterialLibraryPath(const std::string& objPath)
+{
+    const size_t extension = std::char_traits<char>::length(objformat::kObjExtension);
+    const size_t nameStart = objPath.find_last_of("/\\") == std::string::npos ? 0 : objPath.find_last_of("/\\") + 1;
+    if (objPath.size() >= nameStart + extension &&
+        YString(objPath.c_str() + objPath.size() - extension).CompareNoCase(objformat::kObjExtension) == 0)
+        return objPath.substr(0, objPath.size() - extension) + objformat::kMtlExtension;
+    return objPath + objformat::kMtlExtension;
+}
+
+std::string YMoxWriterObj::ObjFolder() const { return GetFolderPath(mFileName.c_str()).Buffer(); }
+
+// --- the meshes to write ---------------------------------------------------------------
+
+YMoxWriterObj::Item YMoxWriterObj::WorkMesh(YMoxNode* node)
+{
+    Item item{node, nullptr, false};
+    YMoxNodeAttribute* attribute = node->GetNodeAttribute();
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+    if (type == eMoxAttributeMesh && !mForceTriangulation) {
+        item.mesh = static_cast<YMoxMesh*>(attribute);
+        return item;
+    }
+    if (type != eMoxAttributeMesh && type != eMoxAttributeNurb && type != eMoxAttributePatch)
+        return item;
+    // A triangulated copy: the scene keeps its own geometry.
+    YMoxGeometryConverter* converter = GetManager()->CreateGeometryConverter();
+    if (!converter)
+        return item;
+    YMoxMesh* mesh = nullptr;
+    if (type == eMoxAttributeMesh)
+        mesh = converter->TriangulateMesh(static_cast<YMoxMesh*>(attribute));
+    else if (type == eMoxAttributeNurb)
+        mesh = converter->TriangulateNurb(static_cast<YMoxNurb*>(attribute));
+    else
+        mesh = converter->TriangulatePatch(static_cast<YMoxPatch*>(attribute));
+    if (!mesh) {
+        Message() += "Geometry of \"";
+        Message() += node->GetNameWithoutPrefix().Buffer();
+        Message() += "\" not written: ";
+        Message() += converter->GetError().GetLastErrorString();
+        Message() += "\n";
+    }
+    static_cast<void>(GetManager()->DestroyGeometryConverter(converter));
+    item.mesh = mesh;
+    item.owned = mesh != nullptr;
+    return item;
+}
+
+void YMoxWriterObj::CollectItems(YMoxNode* root)
+{
+    // Pre-order with a stack of its own: a chain of any depth is safe.
+    std::vector<YMoxNode*> stack{root};
+    while (!stack.empty()) {
+        YMoxNode* node = stack.back();
+        stack.pop_back();
+        if (const Item item = WorkMesh(node); item.mesh)
+            mItems.push_back(item);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (YMoxNode* child = node->GetChild(i))
+                stack.push_back(child);
+    }
+    for (const Item& item : mItems)
+        NoteMaterials(*item.mesh);
+}
+
+void YMoxWriterObj::NoteMaterials(YMoxMesh& mesh)
+{
+    if (mesh.GetMaterialCount(0) > 0 || mesh.GetTextureCount(0) > 0)
+        mHasMaterials = true;
+}
+
+void YMoxWriterObj::FreeWork()
+{
+    for (const Item& item : mItems)
+        if (item.owned)
+            static_cast<void>(GetManager()->DestroyNodeAttribute(item.mesh));
+    mItems.clear();
+    if (mDefaultMaterial)
+        static_cast<void>(GetManager()->DestroyMaterial(mDefaultMaterial));
+    mDefaultMaterial = nullptr;
+    mEntries.clear();
+    mEntryIndex.clear();
+    mMaterialNames.Clear();
+    mCopiedTextures.clear();
+    mMtl.Abandon();
+    mMtlPath.clear();
+    mMtlFileName.clear();
+}
+
+void YMoxWriterObj::WriteHeader(YTextFileOut& out, const char* title)
+{
+    for (const char* line : {objformat::kHeaderBlank, title, objformat::kHeaderMaker, objformat::kHeaderBlank}) {
+        out.Put(line);
+        out.PutChar('\n');
+    }
+}
+
+// --- writing ------------------------------------------------------------------------
+
+bool YMoxWriterObj::Write(YMoxScene* scene, YStreamOptions* options)
+{
+    if (!options || !options->IsA(YStreamOptionsObj::StaticClassId())) {
+        GetError().SetLastErrorID(eOptionsNotSet);
+        return false;
+    }
+    const auto& objOptions = static_cast<const YStreamOptionsObj&>(*options);
+    mForceTriangulation = objOptions.GetOptionValue(objformat::kOptionForceTriangulation) == 1;
+    mEvaluateDeformations = objOptions.GetOptionValue(objformat::kOptionEvaluateDeformations) == 1;
+    YMoxNode* root = scene ? scene->GetRootNode() : nullptr;
+    if (!root || !mObj.IsOpen()) {
+        mWriteFailed = true;
+        return false;
+    }
+    FreeWork();
+    mHasMaterials = false;
+    CollectItems(root);
+
+    WriteHeader(mObj, objformat::kObjHeaderTitle);
+    if (mHasMaterials) {
+        OpenMaterialFile();
+        mObj.Put(objformat::kMaterialLibrary);
+        mObj.PutChar(' ');
+        mObj.Put(mMtlFileName);
+        mObj.Put("\n\n");
+        ReserveMaterialNames();
+        const std::string name = mMaterialNames.MakeUnique(objformat::kDefaultMaterial);
+        mDefaultMaterial = GetManager()->CreateMaterial(name.c_str());
+    }
+    for (const Item& item : mItems)
+        WriteMesh(item);
+    const bool libraryWritten = CloseMaterialFile();
+    FreeWork();
+    if (!libraryWritten) {
+        mWriteFailed = true;
+        GetError().SetLastErrorID(eOutOfDiskSpace);
+        return false;
+    }
+    return true;
+}
