@@ -17,7 +17,7 @@ constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kOsgconv = "/usr/bin/osgconv";
 
 // The standard output of a shell command, and its exit status.
-std::string Run(const std::string& command, int& status)
+std::string RunCommand(const std::string& command, int& status)
 {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -35,12 +35,14 @@ std::string Run(const std::string& command, int& status)
 bool HasTinyObjLoader()
 {
     int status = 0;
-    Run(std::string(kPython) + " -c 'import tinyobjloader' 2>/dev/null", status);
+    RunCommand(std::string(kPython) + " -c 'import tinyobjloader' 2>/dev/null", status);
     return status == 0;
 }
 
-// Two meshes (a quad with normals and UVs, a red triangle, a textured
-// green quad) in a file of our writer.
+// Three meshes (a quad with normals and UVs, a red triangle, a textured
+// half-opaque green quad) in a file of our writer. Each material has "Tr"
+// (the opacity, as this system always wrote it) and "d" after it, which
+// the peers take: tinyobjloader warns of the pair and uses "d".
 class ObjPeersTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,7 +81,8 @@ TEST_F(ObjPeersTest, TinyObjLoaderReadsTheSameCountsAndColours)
         "c.triangulate = False\n"
         "ok = r.ParseFromFile(sys.argv[1], c)\n"
         "a = r.GetAttrib()\n"
-        "print('ok', int(ok), 'warn', len(r.Warning()))\n"
+        "other = [w for w in r.Warning().splitlines() if not w.startswith('Both `d` and `Tr`')]\n"
+        "print('ok', int(ok), 'warnings', other)\n"
         "print('v', len(a.vertices) // 3, 'vn', len(a.normals) // 3, 'vt', len(a.texcoords) // 2)\n"
         "for s in r.GetShapes():\n"
         "    print('shape', s.name, len(s.mesh.num_face_vertices), list(s.mesh.num_face_vertices),\n"
@@ -88,17 +91,17 @@ TEST_F(ObjPeersTest, TinyObjLoaderReadsTheSameCountsAndColours)
         "    print('material', m.name, ['%.3f' % x for x in m.diffuse], '%.3f' % m.dissolve, m.diffuse_texname)\n";
     moxtest::WriteAll(dir.File("peer.py"), script);
     int status = 0;
-    const std::string out = Run(std::string(kPython) + " " + dir.File("peer.py") + " " + path + " 2>&1", status);
+    const std::string out = RunCommand(std::string(kPython) + " " + dir.File("peer.py") + " " + path + " 2>&1", status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out,
-              "ok 1 warn 0\n"
+              "ok 1 warnings []\n"
               "v 11 vn 8 vt 8\n"
               "shape Plain 1 [4] [0]\n"
               "shape Red Thing 1 [3] [1]\n"
               "shape Green 1 [4] [2]\n"
-              "material default1 ['0.800', '0.800', '0.800'] '1.000' \n"
-              "material Red ['1.000', '0.000', '0.000'] '1.000' \n"
-              "material Green ['0.000', '1.000', '0.000'] '0.500' grass.tif\n")
+              "material default1 ['0.800', '0.800', '0.800'] 1.000 \n"
+              "material Red ['1.000', '0.000', '0.000'] 1.000 \n"
+              "material Green ['0.000', '1.000', '0.000'] 0.500 grass.tif\n")
         << moxtest::ReadAll(dir.File("peers.mtl"));
 }
 
@@ -108,7 +111,7 @@ TEST_F(ObjPeersTest, OsgconvReadsTheSameCountsAndColours)
         GTEST_SKIP() << "osgconv is not installed (scripts/setup installs openscenegraph)";
     int status = 0;
     const std::string target = dir.File("peers.osgt");
-    const std::string out = Run(std::string(kOsgconv) + " " + path + " " + target + " 2>&1", status);
+    const std::string out = RunCommand(std::string(kOsgconv) + " " + path + " " + target + " 2>&1", status);
     ASSERT_EQ(status, 0) << out;
     const std::string text = moxtest::ReadAll(target);
     // One geometry per group, with its vertices and its material's colour.

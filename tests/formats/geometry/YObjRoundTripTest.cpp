@@ -21,14 +21,15 @@ const std::vector<YVector4> kQuad = {YVector4(0, 0, 0, 1), YVector4(2, 0, 0, 1),
                                      YVector4(0, 2, 0, 1)};
 const std::vector<YVector4> kTriangle = {YVector4(0, 0, 0, 1), YVector4(1, 0, 0, 1), YVector4(0, 1, 0, 1)};
 
-std::vector<YVector4> Moved(std::vector<YVector4> points, double dx, double dy, double dz)
+// Moves the mesh's points (its UVs stay those of the points as made).
+void Move(YMoxMesh& mesh, double dx, double dy, double dz)
 {
-    for (YVector4& p : points) {
+    for (int i = 0; i < mesh.GetControlPointsCount(); ++i) {
+        YVector4& p = mesh.GetControlPoints()[i];
         p.x += dx;
         p.y += dy;
         p.z += dz;
     }
-    return points;
 }
 
 class ObjRoundTripTest : public ::testing::Test {
@@ -64,8 +65,10 @@ protected:
     {
         YMoxScene* scene = manager.CreateScene();
         YMoxNode* root = scene->GetRootNode();
-        YMoxMesh* arm = objtest::AddMesh(manager, root, "Arm", Moved(kTriangle, 1, 0, 5), {}, true, true);
-        YMoxMesh* body = objtest::AddMesh(manager, root, "Body", Moved(kQuad, 0, 0, 5), {}, true, true);
+        YMoxMesh* arm = objtest::AddMesh(manager, root, "Arm", kTriangle, {}, true, true);
+        YMoxMesh* body = objtest::AddMesh(manager, root, "Body", kQuad, {}, true, true);
+        Move(*arm, 1, 0, 5);
+        Move(*body, 0, 0, 5);
         YMoxMaterial* cloth = objtest::MakeMaterial(manager, "Cloth", YMoxColor(0.2, 0.3, 0.9));
         YMoxMaterial* skin = objtest::MakeMaterial(manager, "Skin", YMoxColor(0.8, 0.6, 0.5), 0.9);
         YMoxTexture* texture = manager.CreateTexture("Skin");
