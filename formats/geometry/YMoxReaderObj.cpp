@@ -1,5 +1,6 @@
 #include "formats/geometry/YMoxReaderObj.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "fileio/YStreamOptionsGeometry.h"
@@ -181,9 +182,10 @@ bool YMoxReaderObj::Dispatch(std::string_view keyword, std::string_view rest, ob
         ReadCurveSurfaceType(rest);
     } else if (keyword == objformat::kDegree) {
         long long u = 0, v = 0;
-        if (objtext::ParseInteger(NextWord(rest), u) && u >= 0 && u <= 64)
+        // Orders the nurb cannot take are refused when it is built.
+        if (objtext::ParseInteger(NextWord(rest), u) && u >= 0 && u < INT32_MAX)
             mDegreeU = static_cast<int>(u);
-        if (objtext::ParseInteger(NextWord(rest), v) && v >= 0 && v <= 64)
+        if (objtext::ParseInteger(NextWord(rest), v) && v >= 0 && v < INT32_MAX)
             mDegreeV = static_cast<int>(v);
     } else if (keyword == objformat::kStep) {
         // Read and not used.

@@ -39,9 +39,6 @@ struct Welded {
     int uv;
 };
 
-// The largest degree a surface may have.
-constexpr int kMaxDegree = YMoxNurb::kMaxOrder - 1;
-
 } // namespace
 
 YVector4 YMoxReaderObj::FaceNormal(const YVector4& p0, const YVector4& p1, const YVector4& p2)
@@ -113,7 +110,7 @@ YMoxNurb* YMoxReaderObj::BuildSurface(const Surface& surface)
     // The OBJ's v direction is the nurb's U direction.
     const long long nU = static_cast<long long>(surface.vParameters.size()) - surface.degreeV - 1;
     const long long nV = static_cast<long long>(surface.uParameters.size()) - surface.degreeU - 1;
-    if (surface.degreeU > kMaxDegree || surface.degreeV > kMaxDegree || nU < 1 || nV < 1 ||
+    if (nU < 1 || nV < 1 ||
         nU * nV != static_cast<long long>(surface.points.size()))
         return nullptr;
     auto* nurb = static_cast<YMoxNurb*>(GetManager()->CreateNurb());

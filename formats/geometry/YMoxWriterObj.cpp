@@ -24,6 +24,7 @@ YMoxWriterObj::~YMoxWriterObj()
 bool YMoxWriterObj::Open(const char* fileName)
 {
     mObj.Abandon();
+    mWriteFailed = false;
     mFileName.clear();
     const YString folder = GetFolderPath(fileName ? fileName : "");
     if (!fileName || !*fileName || (!folder.IsEmpty() && !CreateFolderPath(folder.Buffer())) ||
@@ -158,6 +159,7 @@ void YMoxWriterObj::WriteHeader(YTextFileOut& out, const char* title)
 bool YMoxWriterObj::Write(YMoxScene* scene, YStreamOptions* options)
 {
     if (!options || !options->IsA(YStreamOptionsObj::StaticClassId())) {
+        mWriteFailed = true;
         GetError().SetLastErrorID(eOptionsNotSet);
         return false;
     }

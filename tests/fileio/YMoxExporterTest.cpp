@@ -143,11 +143,11 @@ YMoxReader* NoReader(YMoxObjectManager*) { return nullptr; }
 
 TEST(YMoxFormatRegistry, MakersFillOnlyTheRowsAboveTheNativeOnes)
 {
-    for (int index : {-1, 0, 4, kWriterFormatCount}) {
+    for (int index : {-1, 0, 4, int(kWriterFormatCount)}) {
         EXPECT_FALSE(RegisterWriterFormat(index, NoWriter)) << index;
         EXPECT_EQ(GetWriterFormatMaker(index), nullptr) << index;
     }
-    for (int id : {-1, 0, 2, kReaderFormatCount}) {
+    for (int id : {-1, 0, 2, int(kReaderFormatCount)}) {
         EXPECT_FALSE(RegisterReaderFormat(id, NoReader)) << id;
         EXPECT_EQ(GetReaderFormatMaker(id), nullptr) << id;
     }

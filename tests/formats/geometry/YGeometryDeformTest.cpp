@@ -125,14 +125,18 @@ TEST_F(DeformTest, SkinModesWeighAsTheirLinkModesSay)
     }
 }
 
-TEST_F(DeformTest, ASingularLinkMatrixLeavesThePointsFinite)
+TEST_F(DeformTest, SingularOrInfiniteLinkMatricesLeaveThePointsFinite)
 {
-    YMoxCluster* cluster = AddCluster(4.0, 0, {{0, 1.0}});
-    cluster->GetLink()->SetLclScaling(YVector4(0, 0, 0, 0));
+    YMoxCluster* flat = AddCluster(4.0, 0, {{0, 1.0}});
+    flat->GetLink()->SetLclScaling(YVector4(0, 0, 0, 0));
+    YMoxCluster* far = AddCluster(HUGE_VAL, 0, {{1, 1.0}});
     std::vector<YVector4> points = Points();
     ApplySkinDeformation(Identity(), *mesh, points);
     for (const YVector4& p : points)
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    // The infinite cluster moves nothing.
+    EXPECT_DOUBLE_EQ(points[1].x, 10.0);
+    (void)far;
 }
 
 TEST_F(DeformTest, GlobalMatricesChainTheParents)

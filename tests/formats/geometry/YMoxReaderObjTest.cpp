@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/geometry/ObjTestSupport.h"
+#include "formats/geometry/YMoxReaderObj.h"
 #include "geometry/YMoxNurb.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
 #include "support/FileBytes.h"
@@ -113,8 +114,25 @@ TEST_F(ObjReaderTest, HostileFilesReadAsFarAsTheyMakeSense)
 
 TEST_F(ObjReaderTest, AFailedReadSaysWhereAndAddsNoMesh)
 {
-    const objtest::ImportResult result = ReadText(kFourPoints + "f 1 2 3\nv 1 2\n");
-    EXPECT_FALSE(result.read);
+    moxtest::WriteAll(dir.File("bad.obj"), kFourPoints + "f 1 2 3\nv 1 2\n");
+    YMoxReaderObj reader(&manager);
+    ASSERT_TRUE(reader.Open(dir.File("bad.obj").c_str()));
+    EXPECT_FALSE(reader.Read(scene, YStreamOptionsObj::Create().get()));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eFileCorrupted);
+    EXPECT_STREQ(reader.GetLastErrorString(), "Line 6: \"v\" without its numbers");
+    EXPECT_EQ(Root()->GetChildCount(), 0);
+}
+
+TEST_F(ObjReaderTest, RefusesMissingOrForeignOptions)
+{
+    moxtest::WriteAll(dir.File("o.obj"), kFourPoints + "f 1 2 3\n");
+    YMoxReaderObj reader(&manager);
+    ASSERT_TRUE(reader.Open(dir.File("o.obj").c_str()));
+    YStreamOptionsDxf foreign;
+    EXPECT_FALSE(reader.Read(scene, nullptr));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eOptionsNotSet);
+    EXPECT_FALSE(reader.Read(scene, &foreign));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eOptionsNotSet);
     EXPECT_EQ(Root()->GetChildCount(), 0);
 }
 

@@ -120,6 +120,38 @@ TEST_F(ObjWriterTest, MaterialNamesAreUniqueAndSkipNamesTheSceneHolds)
         EXPECT_NE(library.find(std::string("newmtl ") + name + "\n"), std::string::npos) << name;
 }
 
+TEST_F(ObjWriterTest, PolygonsNamingMissingPointsOrIndicesAreLeftOutOrDefaulted)
+{
+    // A polygon naming point 9 of 3, one of two points: not written. A
+    // material index outside the list: the default material.
+    YMoxMesh* mesh = AddMesh(manager, Root(), "M", kTriangle, {{0, 1, 9}, {0, 1}, {2, 1, 0}}, false, false);
+    mesh->InitMaterialIndices(YMoxMesh::eModeByPolygon);
+    YMoxMaterial* red = objtest::MakeMaterial(manager, "Red", YMoxColor(1, 0, 0));
+    ASSERT_GE(mesh->AddMaterial(red, 0), 0);
+    YMoxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    materials->ClearIndexArray();
+    for (int index : {0, 0, 5})
+        materials->AddIndex(index);
+    ASSERT_TRUE(Write("bad.obj").written);
+    const std::string text = moxtest::ReadAll(dir.File("bad.obj"));
+    EXPECT_NE(text.find("usemtl Red\nusemtl default1\nf 3 2 1\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("f 1 2\n"), std::string::npos);
+    EXPECT_EQ(text.find("f 1 2 10"), std::string::npos);
+}
+
+TEST_F(ObjWriterTest, RefusesMissingOrForeignOptions)
+{
+    YMoxWriterObj writer(&manager);
+    ASSERT_TRUE(writer.Open(dir.File("o.obj").c_str()));
+    YStreamOptionsDxf foreign;
+    EXPECT_FALSE(writer.Write(scene, nullptr));
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOptionsNotSet);
+    EXPECT_FALSE(writer.Write(scene, &foreign));
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOptionsNotSet);
+    EXPECT_FALSE(writer.Close());
+    EXPECT_FALSE(FileExists(dir.File("o.obj").c_str()));
+}
+
 TEST(ObjMaterialLibraryPath, KeepsTheFolderAndReplacesOnlyTheFileNamesEnding)
 {
     struct Case {
