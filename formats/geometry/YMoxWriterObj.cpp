@@ -141,6 +141,7 @@ void YMoxWriterObj::FreeWork()
     mEntryIndex.clear();
     mMaterialNames.Clear();
     mCopiedTextures.clear();
+    mGroupKeys.clear();
     mMtl.Abandon();
     mMtlPath.clear();
     mMtlFileName.clear();
@@ -152,6 +153,40 @@ void YMoxWriterObj::WriteHeader(YTextFileOut& out, const char* title)
         out.Put(line);
         out.PutChar('\n');
     }
+}
+
+namespace {
+
+// A group name as readers compare it: small letters, its first blank "_".
+std::string GroupKey(const std::string& name)
+{
+    std::string key = name;
+    const size_t blank = key.find_first_of(" \t");
+    if (blank != std::string::npos)
+        key[blank] = '_';
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+} // namespace
+
+std::string YMoxWriterObj::UniqueGroupName(const std::string& name)
+{
+    const std::string key = GroupKey(name);
+    auto found = mGroupKeys.find(key);
+    if (found == mGroupKeys.end()) {
+        mGroupKeys.emplace(key, 0);
+        return name;
+    }
+    std::string candidate;
+    int& count = found->second;
+    do
+        candidate = name + std::to_string(++count);
+    while (mGroupKeys.count(GroupKey(candidate)) != 0);
+    mGroupKeys.emplace(GroupKey(candidate), 0);
+    return candidate;
 }
 
 // --- writing ------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 
 #include "fileio/YMoxWriter.h"
 #include "formats/geometry/YTextFileOut.h"
+#include "kernel/YKeyedHash.h"
 #include "kernel/YUniqueNameSet.h"
 
 class YMoxMaterial;
@@ -102,6 +103,10 @@ private:
                               const YMoxTexture*& lastTexture, bool& first);
     void WriteFaces(YMoxMesh& mesh, const MeshNumbers& numbers);
 
+    // The node's name as a group name no earlier group of this file reads
+    // back as: readers join groups whose names differ only in case or in
+    // a first blank written "_".
+    std::string UniqueGroupName(const std::string& name);
     void Select(YMoxMaterial* material, YMoxTexture* texture);
     void WriteMaterial(const MaterialEntry& entry);
     [[nodiscard]] bool CopyTextureFile(const std::string& texturePath);
@@ -125,6 +130,8 @@ private:
     // (material, texture) -> its entry.
     std::map<std::pair<const YMoxMaterial*, const YMoxTexture*>, size_t> mEntryIndex;
     YUniqueNameSet mMaterialNames;
+    // Group names as a reader compares them -> the last count tried.
+    std::unordered_map<std::string, int, YKeyedNameHash> mGroupKeys;
     // Texture copy target -> the source copied there in this write.
     std::unordered_map<std::string, std::string> mCopiedTextures;
 };

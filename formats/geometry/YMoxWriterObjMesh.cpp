@@ -171,7 +171,7 @@ void YMoxWriterObj::WriteMesh(const Item& item)
     const YMoxXMatrix matrix(node.GetPivotGlobalTranslation(0, false), node.GetPivotGlobalRotation(0, false),
                              node.GetPivotGlobalScaling(0, false));
     mObj.Put("g ");
-    mObj.Put(node.GetNameWithoutPrefix().Buffer());
+    mObj.Put(UniqueGroupName(node.GetNameWithoutPrefix().Buffer()));
     mObj.PutChar('\n');
 
     // Work copies: the points, and the normals when there is one per point.

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,32 @@ TEST_F(ObjWriterTest, RefusesMissingOrForeignOptions)
     EXPECT_FALSE(FileExists(dir.File("o.obj").c_str()));
 }
 
+TEST_F(ObjWriterTest, GroupNamesStayApartAsReadersCompareThem)
+{
+    // Readers join groups differing only in case or in a first blank
+    // written "_": each node still comes back on its own.
+    for (const char* name : {"Cube", "cube", "Left Arm", "Left_Arm", "cube1"})
+        AddMesh(manager, Root(), name, kTriangle, {{0, 1, 2}}, false, false);
+    ASSERT_TRUE(Write("groups.obj").written);
+    const std::string text = moxtest::ReadAll(dir.File("groups.obj"));
+    for (const char* line : {"g Cube\n", "g cube1\n", "g Left Arm\n", "g Left_Arm1\n", "g cube11\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    YMoxScene* read = manager.CreateScene();
+    ASSERT_TRUE(objtest::Import(manager, *read, dir.File("groups.obj")).read);
+    EXPECT_EQ(read->GetRootNode()->GetChildCount(), 5);
+}
+
+TEST_F(ObjWriterTest, AMaterialLibraryThatCannotBeMadeIsNamed)
+{
+    objtest::Wear(*AddMesh(manager, Root(), "M", kTriangle, {{0, 1, 2}}, false, false),
+                  objtest::MakeMaterial(manager, "Red", YMoxColor(1, 0, 0)));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.File("x.mtl.tmp"))); // in the way of the library
+    const objtest::ExportResult result = Write("x.obj");
+    ASSERT_TRUE(result.written);
+    EXPECT_EQ(result.message, "Unable to create material file \"" + dir.File("x.mtl") + "\".\n");
+    EXPECT_NE(moxtest::ReadAll(dir.File("x.obj")).find("mtllib x.mtl\n"), std::string::npos);
+}
+
 TEST(ObjMaterialLibraryPath, KeepsTheFolderAndReplacesOnlyTheFileNamesEnding)
 {
     struct Case {
@@ -256,7 +283,7 @@ TEST_F(ObjWriterTest, TexturesAreCopiedBesideTheFileAndClashesNamed)
 {
     moxtest::TempDir images;
     const std::string sub = images.File("sub");
-    ASSERT_TRUE(CreateFolderPath(sub.c_str()));
+    ASSERT_TRUE(std::filesystem::create_directory(sub));
     moxtest::WriteAll(images.File("wood.tif"), "first image");
     moxtest::WriteAll(sub + "/wood.tif", "second image");
     YMoxTexture* wood = manager.CreateTexture("Wood");
