@@ -140,7 +140,7 @@ bool YMoxReaderObj::Read(YMoxScene* scene, YStreamOptions* options)
     ResetState();
     mScene = scene;
     mCreateReferenceNode =
-        static_cast<const YStreamOptionsObj&>(*options).GetOptionValue(objformat::kOptionCreateReferenceNode) == 1;
+        static_cast<const YStreamOptionsObj&>(*options).GetOptionValue(YStreamOptionsBase::eCreateReferenceNode) == 1;
     std::string text;
     if (!ReadWholeFile(text)) {
         GetError().SetLastErrorID(eFileCorrupted);

@@ -2,6 +2,7 @@
 
 #include "fileio/YStreamOptionsGeometry.h"
 #include "formats/geometry/YObjFormat.h"
+#include "formats/geometry/YObjText.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxNurb.h"
 #include "geometry/YMoxPatch.h"
@@ -199,8 +200,8 @@ bool YMoxWriterObj::Write(YMoxScene* scene, YStreamOptions* options)
         return false;
     }
     const auto& objOptions = static_cast<const YStreamOptionsObj&>(*options);
-    mForceTriangulation = objOptions.GetOptionValue(objformat::kOptionForceTriangulation) == 1;
-    mEvaluateDeformations = objOptions.GetOptionValue(objformat::kOptionEvaluateDeformations) == 1;
+    mForceTriangulation = objOptions.GetOptionValue(YStreamOptionsBase::eForceTriangulation) == 1;
+    mEvaluateDeformations = objOptions.GetOptionValue(YStreamOptionsBase::eEvaluateDeformations) == 1;
     YMoxNode* root = scene ? scene->GetRootNode() : nullptr;
     if (!root || !mObj.IsOpen()) {
         mWriteFailed = true;
@@ -215,7 +216,7 @@ bool YMoxWriterObj::Write(YMoxScene* scene, YStreamOptions* options)
         OpenMaterialFile();
         mObj.Put(objformat::kMaterialLibrary);
         mObj.PutChar(' ');
-        mObj.Put(mMtlFileName);
+        mObj.Put(objtext::LineSafe(mMtlFileName));
         mObj.Put("\n\n");
         ReserveMaterialNames();
         const std::string name = mMaterialNames.MakeUnique(objformat::kDefaultMaterial);

@@ -4,6 +4,7 @@
 
 #include "formats/geometry/YMoxWriterObj.h"
 #include "formats/geometry/YObjFormat.h"
+#include "formats/geometry/YObjText.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxTexture.h"
@@ -19,7 +20,7 @@ std::string EntryName(const YMoxMaterial& material, bool sceneMaterial)
     YString name = material.GetNameWithoutPrefix();
     if (sceneMaterial)
         name.FindAndReplace(" ", "_");
-    return name.Buffer();
+    return objtext::LineSafe(name.Buffer());
 }
 
 void PutColor(YTextFileOut& out, const char* keyword, const YMoxColor& color)
@@ -106,7 +107,7 @@ void YMoxWriterObj::WriteMaterial(const MaterialEntry& entry)
         static_cast<void>(CopyTextureFile(path));
         mMtl.Put(objformat::kDiffuseMap);
         mMtl.PutChar(' ');
-        mMtl.Put(GetFileName(path.c_str(), true).Buffer());
+        mMtl.Put(objtext::LineSafe(GetFileName(path.c_str(), true).Buffer()));
         mMtl.PutChar('\n');
     }
     const YMoxMaterial& material = *entry.material;

@@ -5,6 +5,7 @@
 #include "formats/geometry/YGeometryDeform.h"
 #include "formats/geometry/YMoxWriterObj.h"
 #include "formats/geometry/YObjFormat.h"
+#include "formats/geometry/YObjText.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMaterial.h"
@@ -171,7 +172,7 @@ void YMoxWriterObj::WriteMesh(const Item& item)
     const YMoxXMatrix matrix(node.GetPivotGlobalTranslation(0, false), node.GetPivotGlobalRotation(0, false),
                              node.GetPivotGlobalScaling(0, false));
     mObj.Put("g ");
-    mObj.Put(UniqueGroupName(node.GetNameWithoutPrefix().Buffer()));
+    mObj.Put(UniqueGroupName(objtext::LineSafe(node.GetNameWithoutPrefix().Buffer())));
     mObj.PutChar('\n');
 
     // Work copies: the points, and the normals when there is one per point.

@@ -69,11 +69,6 @@ constexpr const char* kReferenceNodeSuffix = "_root";
 // Shading mode of a node whose materials have textures.
 constexpr int kTexturedShadingMode = 5;
 
-// Options of YStreamOptionsObj the two sides read.
-constexpr int kOptionCreateReferenceNode = 1;
-constexpr int kOptionForceTriangulation = 2;
-constexpr int kOptionEvaluateDeformations = 3;
-
 // Reader messages.
 constexpr const char* kUnableToLoadLibrary = "Unable to load material library";
 constexpr const char* kUnableToReadMaterial = "Unable to read material \"";

@@ -1,6 +1,7 @@
 #include "formats/geometry/YObjText.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "kernel/YNumberText.h"
 
@@ -28,12 +29,24 @@ std::string_view NextWord(std::string_view& text)
     return word;
 }
 
+std::string LineSafe(std::string text)
+{
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+            c = '_';
+    if (!text.empty() && text.back() == '\\')
+        text.back() = '_';
+    return text;
+}
+
 bool ParseNumber(std::string_view word, double& value)
 {
     const char* begin = word.data();
     const char* end = begin + word.size();
     double read = 0.0;
-    if (word.empty() || ReadNumberText(begin, end, &read) == begin)
+    // Infinities and NaNs (written, or numbers past the range of doubles)
+    // are no numbers of a geometry file.
+    if (word.empty() || ReadNumberText(begin, end, &read) == begin || !std::isfinite(read))
         return false;
     value = read;
     return true;

@@ -16,12 +16,18 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == 
 std::string_view Trim(std::string_view text);
 // The next word of text (empty at its end); text keeps what follows it.
 std::string_view NextWord(std::string_view& text);
-// A decimal number at the start of the word; false when there is none.
+// A finite decimal number at the start of the word; false when there is
+// none.
 bool ParseNumber(std::string_view word, double& value);
 // The whole word as an integer; false when it is not one or does not fit.
 bool ParseInteger(std::string_view word, long long& value);
 // Up to count numbers from the start of text, as many as are there.
 int ParseNumbers(std::string_view text, double* values, int count);
+
+// The name as one word-safe piece of a line: line ends and other control
+// characters become "_", and so does a final backslash (which would join
+// the next line).
+std::string LineSafe(std::string text);
 
 // The lines of a text: "\r\n", "\n" and a lone "\r" end a line, and a line
 // ending in a backslash goes on with the next (the backslash a blank).

@@ -75,6 +75,8 @@ TEST_F(ObjReaderTest, HostileFilesReadAsFarAsTheyMakeSense)
         {"uv and normal out of range are absent", kFourPoints + "vt 0 0\nvn 0 0 1\nf 1/9/9 2/9/9 3/1/1\n", true, 1, ""},
         {"vertex with two numbers", "v 1 2\n", false, -1, ""},
         {"normal with letters", "vn x y z\n", false, -1, ""},
+        {"vertex past the range of doubles", "v 1e999 0 0\n", false, -1, ""},
+        {"vertex not a number", "v nan 0 0\n", false, -1, ""},
         {"surface before cstype", kFourPoints + "surf 0 1 0 1 1 2 3 4\n", false, -1, ""},
         {"surface too big for its parameters",
          kFourPoints + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4 1 2\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n",

@@ -1,4 +1,5 @@
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -157,15 +158,15 @@ TEST_F(ObjWriterTest, GroupNamesStayApartAsReadersCompareThem)
 {
     // Readers join groups differing only in case or in a first blank
     // written "_": each node still comes back on its own.
-    for (const char* name : {"Cube", "cube", "Left Arm", "Left_Arm", "cube1"})
+    for (const char* name : {"Cube", "cube", "Left Arm", "Left_Arm", "cube1", "Two\nLines\\"})
         AddMesh(manager, Root(), name, kTriangle, {{0, 1, 2}}, false, false);
     ASSERT_TRUE(Write("groups.obj").written);
     const std::string text = moxtest::ReadAll(dir.File("groups.obj"));
-    for (const char* line : {"g Cube\n", "g cube1\n", "g Left Arm\n", "g Left_Arm1\n", "g cube11\n"})
+    for (const char* line : {"g Cube\n", "g cube1\n", "g Left Arm\n", "g Left_Arm1\n", "g cube11\n", "g Two_Lines_\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     YMoxScene* read = manager.CreateScene();
     ASSERT_TRUE(objtest::Import(manager, *read, dir.File("groups.obj")).read);
-    EXPECT_EQ(read->GetRootNode()->GetChildCount(), 5);
+    EXPECT_EQ(read->GetRootNode()->GetChildCount(), 6);
 }
 
 TEST_F(ObjWriterTest, AMaterialLibraryThatCannotBeMadeIsNamed)
@@ -252,12 +253,16 @@ TEST_F(ObjWriterTest, NumbersAreWrittenInTheCFormWhateverTheLocale)
 {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine (scripts/setup makes it)";
-    AddMesh(manager, Root(), "M", {YVector4(0.5, 1.25, -2.5, 1), YVector4(1, 0, 0, 1), YVector4(0, 1, 0, 1)},
+    // A value that is not finite is written as 0, which every reader reads.
+    AddMesh(manager, Root(), "M", {YVector4(0.5, 1.25, -2.5, 1), YVector4(HUGE_VAL, NAN, 1, 1), YVector4(0, 1, 0, 1)},
             {{0, 1, 2}}, false, false);
     const bool written = Write("locale.obj").written;
     std::setlocale(LC_ALL, "C");
     ASSERT_TRUE(written);
-    EXPECT_NE(moxtest::ReadAll(dir.File("locale.obj")).find("v 0.500000 1.250000 -2.500000\n"), std::string::npos);
+    const std::string text = moxtest::ReadAll(dir.File("locale.obj"));
+    EXPECT_NE(text.find("v 0.500000 1.250000 -2.500000\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
 }
 
 TEST_F(ObjWriterTest, AFullDiskFailsTheWriteAndKeepsThePreviousFile)
