@@ -119,6 +119,14 @@ TEST_F(ObjPeersTest, OsgconvReadsTheSameCountsAndColours)
     for (size_t at = text.find("osg::Geometry"); at != std::string::npos; at = text.find("osg::Geometry", at + 1))
         ++geometries;
     EXPECT_EQ(geometries, 3u) << text;
+    // Their vertices: 4 + 3 + 4, each used once.
+    long vertices = 0;
+    for (size_t at = text.find("VertexArray TRUE"); at != std::string::npos; at = text.find("VertexArray TRUE", at + 1)) {
+        const size_t vector = text.find("vector ", at);
+        if (vector != std::string::npos)
+            vertices += std::strtol(text.c_str() + vector + 7, nullptr, 10);
+    }
+    EXPECT_EQ(vertices, 11) << text;
     EXPECT_NE(text.find("Diffuse TRUE Front 1 0 0 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Diffuse TRUE Front 0 1 0 0.5"), std::string::npos) << text;
 }
