@@ -107,6 +107,21 @@ private:
         std::vector<double> uParameters;
         std::vector<double> vParameters;
     };
+    // A group's polygons welded: the order they are added in (by smoothing
+    // group), one control point (with its normal) per distinct key, the UVs,
+    // and per key of the group its control point and UV (-1 for none).
+    struct Welded {
+        struct Vertex {
+            int point;
+            int uv;
+        };
+        std::vector<int> order;
+        std::vector<YVector4> points;
+        std::vector<YVector4> normals;
+        std::vector<YVector2> uvs;
+        std::vector<Vertex> vertices;
+        int zeroUV = -1; // the shared (0, 0) of vertices without a UV
+    };
     struct CaseLess {
         bool operator()(const std::string& a, const std::string& b) const;
     };
@@ -139,6 +154,8 @@ private:
     [[nodiscard]] bool BuildScene(YMoxScene& scene);
     void ComputeNormals(Group& group);
     [[nodiscard]] YMoxMesh* BuildMesh(Group& group);
+    Welded Weld(const Group& group) const;
+    void AddPolygons(YMoxMesh& mesh, const Group& group, const Welded& welded, bool hasUVs);
     YMoxNurb* BuildSurface(const Surface& surface);
     static YVector4 FaceNormal(const YVector4& p0, const YVector4& p1, const YVector4& p2);
 

@@ -2,6 +2,7 @@
 // nodes of the scene.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "formats/geometry/YMoxReaderObj.h"
 #include "formats/geometry/YObjFormat.h"
@@ -31,12 +32,6 @@ struct KeyHash {
         const int values[3] = {k.position, k.uv, k.normal};
         return static_cast<size_t>(KeyedHash(key, values, sizeof(values)));
     }
-};
-
-// Where a welded key went: its control point and its UV (-1 for none).
-struct Welded {
-    int point;
-    int uv;
 };
 
 } // namespace
@@ -208,6 +203,49 @@ void YMoxReaderObj::ComputeNormals(Group& group)
 
 // --- meshes ---------------------------------------------------------------------------
 
+YMoxReaderObj::Welded YMoxReaderObj::Weld(const Group& group) const
+{
+    Welded out;
+    // Polygons by ascending smoothing group, in file order within one.
+    out.order.resize(group.polygons.size());
+    for (size_t p = 0; p < out.order.size(); ++p)
+        out.order[p] = static_cast<int>(p);
+    std::stable_sort(out.order.begin(), out.order.end(), [&group](int a, int b) {
+        return group.polygons[a].smoothing < group.polygons[b].smoothing;
+    });
+    // One control point per distinct (position, normal, UV); a key found
+    // again keeps its own UV.
+    std::unordered_map<VertexKey, Welded::Vertex, KeyHash> seen;
+    seen.reserve(group.keys.size());
+    out.vertices.resize(group.keys.size());
+    bool someWithoutUV = false;
+    for (int p : out.order) {
+        const Polygon& polygon = group.polygons[p];
+        for (int k = polygon.first; k < polygon.first + polygon.count; ++k) {
+            const VertexKey& key = group.keys[k];
+            auto found = seen.find(key);
+            if (found == seen.end()) {
+                Welded::Vertex made{static_cast<int>(out.points.size()), -1};
+                out.points.push_back(mPositions[key.position]);
+                out.normals.push_back(key.normal >= 0 ? mNormals[key.normal] : YVector4(0.0, 0.0, 0.0, 0.0));
+                if (key.uv >= 0) {
+                    made.uv = static_cast<int>(out.uvs.size());
+                    out.uvs.push_back(mTextureCoordinates[key.uv]);
+                }
+                found = seen.emplace(key, made).first;
+            }
+            out.vertices[k] = found->second;
+            someWithoutUV = someWithoutUV || found->second.uv < 0;
+        }
+    }
+    // Vertices without a UV in a mesh with UVs share one (0, 0).
+    if (!out.uvs.empty() && someWithoutUV) {
+        out.zeroUV = static_cast<int>(out.uvs.size());
+        out.uvs.emplace_back();
+    }
+    return out;
+}
+
 YMoxMesh* YMoxReaderObj::BuildMesh(Group& group)
 {
     if (!group.allNormals)
@@ -215,65 +253,24 @@ YMoxMesh* YMoxReaderObj::BuildMesh(Group& group)
     auto* mesh = static_cast<YMoxMesh*>(GetManager()->CreateMesh());
     if (!mesh)
         return nullptr;
-    // Polygons by ascending smoothing group, in file order within one.
-    std::vector<int> order(group.polygons.size());
-    for (size_t p = 0; p < order.size(); ++p)
-        order[p] = static_cast<int>(p);
-    std::stable_sort(order.begin(), order.end(), [&group](int a, int b) {
-        return group.polygons[a].smoothing < group.polygons[b].smoothing;
-    });
-
-    // Weld: one control point per distinct (position, normal, UV).
-    std::unordered_map<VertexKey, Welded, KeyHash> welded;
-    welded.reserve(group.keys.size());
-    std::vector<YVector4> points;
-    std::vector<YVector4> normals;
-    std::vector<YVector2> uvs;
-    std::vector<Welded> vertices(group.keys.size());
-    bool someWithoutUV = false;
-    for (int p : order) {
-        const Polygon& polygon = group.polygons[p];
-        for (int k = polygon.first; k < polygon.first + polygon.count; ++k) {
-            const VertexKey& key = group.keys[k];
-            auto found = welded.find(key);
-            if (found == welded.end()) {
-                Welded made{static_cast<int>(points.size()), -1};
-                points.push_back(mPositions[key.position]);
-                normals.push_back(key.normal >= 0 ? mNormals[key.normal] : YVector4(0.0, 0.0, 0.0, 0.0));
-                if (key.uv >= 0) {
-                    made.uv = static_cast<int>(uvs.size());
-                    uvs.push_back(mTextureCoordinates[key.uv]);
-                }
-                found = welded.emplace(key, made).first;
-            }
-            vertices[k] = found->second;
-            someWithoutUV = someWithoutUV || found->second.uv < 0;
-        }
-    }
-    // Vertices without a UV in a mesh with UVs share one (0, 0).
-    int zeroUV = -1;
-    if (!uvs.empty() && someWithoutUV) {
-        zeroUV = static_cast<int>(uvs.size());
-        uvs.emplace_back();
-    }
-
+    Welded welded = Weld(group);
     const int polygonCount = static_cast<int>(group.polygons.size());
-    if (!mesh->InitControlPoints(static_cast<int>(points.size())) || !mesh->InitNormals(0) ||
+    if (!mesh->InitControlPoints(static_cast<int>(welded.points.size())) || !mesh->InitNormals(0) ||
         !mesh->ReservePolygons(polygonCount, static_cast<int>(group.keys.size()))) {
         static_cast<void>(GetManager()->DestroyNodeAttribute(mesh));
         return nullptr;
     }
-    std::copy(points.begin(), points.end(), mesh->GetControlPoints());
+    std::copy(welded.points.begin(), welded.points.end(), mesh->GetControlPoints());
     if (YVector4* meshNormals = mesh->GetNormals())
-        std::copy(normals.begin(), normals.end(), meshNormals);
+        std::copy(welded.normals.begin(), welded.normals.end(), meshNormals);
     mesh->InitMaterialIndices(mHasMaterialLibrary ? YMoxMesh::eModeByPolygon : YMoxMesh::eModeAllSame);
-    if (!uvs.empty()) {
+    const bool hasUVs = !welded.uvs.empty();
+    if (hasUVs) {
         mesh->InitTextureUVIndices(YMoxMesh::eModeByPolygonVertex);
         if (YMoxLayerElementUV* element = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetUVs() : nullptr)
-            element->TakeDirectArray(std::move(uvs));
+            element->TakeDirectArray(std::move(welded.uvs));
     }
-    const bool textured = group.someTexture;
-    if (textured) {
+    if (group.someTexture) {
         mesh->InitTextureIndices(YMoxMesh::eModeByPolygon);
         if (!group.allTexture) {
             // Polygons without a texture take an empty one, texture 0.
@@ -283,42 +280,43 @@ YMoxMesh* YMoxReaderObj::BuildMesh(Group& group)
             }
         }
     }
+    AddPolygons(*mesh, group, welded, hasUVs);
+    return mesh;
+}
 
+void YMoxReaderObj::AddPolygons(YMoxMesh& mesh, const Group& group, const Welded& welded, bool hasUVs)
+{
     // Polygons in the welding order; materials and textures are added on
     // their first use.
     std::unordered_map<const void*, int> materialIndex;
     std::unordered_map<const void*, int> textureIndex;
-    const bool hasUVs = zeroUV >= 0 || mesh->GetTextureUVCount() > 0;
-    for (int p : order) {
+    for (int p : welded.order) {
         const Polygon& polygon = group.polygons[p];
-        int material = -1;
+        int material = mHasMaterialLibrary ? -1 : 0;
         int texture = -1;
         if (mHasMaterialLibrary && polygon.material >= 0) {
             const Slot& slot = mSlots[polygon.material];
             auto m = materialIndex.emplace(slot.material, 0);
             if (m.second)
-                m.first->second = mesh->AddMaterial(slot.material, 0);
+                m.first->second = mesh.AddMaterial(slot.material, 0);
             material = m.first->second;
-            if (textured) {
+            if (group.someTexture) {
                 texture = 0;
                 if (slot.texture) {
                     auto t = textureIndex.emplace(slot.texture, 0);
                     if (t.second)
-                        t.first->second = mesh->AddTexture(slot.texture, 0);
+                        t.first->second = mesh.AddTexture(slot.texture, 0);
                     texture = t.first->second;
                 }
             }
-        } else if (!mHasMaterialLibrary) {
-            material = 0;
         }
-        mesh->BeginPolygon(material, texture, -1);
+        mesh.BeginPolygon(material, texture, -1);
         for (int k = polygon.first; k < polygon.first + polygon.count; ++k) {
-            const Welded& vertex = vertices[k];
-            mesh->AddPolygon(vertex.point, hasUVs ? (vertex.uv >= 0 ? vertex.uv : zeroUV) : -1);
+            const Welded::Vertex& vertex = welded.vertices[k];
+            mesh.AddPolygon(vertex.point, hasUVs ? (vertex.uv >= 0 ? vertex.uv : welded.zeroUV) : -1);
         }
-        mesh->EndPolygon();
+        mesh.EndPolygon();
     }
-    return mesh;
 }
 
 // --- the scene ------------------------------------------------------------------------
