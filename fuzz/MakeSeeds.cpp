@@ -1136,6 +1136,20 @@ void ObjReaderSeeds(SeedFolder& out)
             "surf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n");
     out.Add("v 1 2 3\nv 4 5 6\nv 7 8 9\nf -2147483648 1 2\nf 1 2 99\nf 1/x 2 3\nl 1 2\ncurv 0 1 1 2\nend\n");
     out.Add("# only a comment\nvp 0.5\nmg 1\no thing\nbmat u 1\nstep 1 1\n");
+    // The small real files scripts/setup took out of their packages, each
+    // with the library of its name beside it when there is one.
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
+    for (const auto& entry : fs::recursive_directory_iterator(real, missing)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".obj" || entry.file_size() > (64 << 10))
+            continue;
+        fs::path library = entry.path();
+        library.replace_extension(".mtl");
+        std::string seed = ReadBytes(entry.path().string());
+        if (fs::is_regular_file(library))
+            seed += "\n@@mtl@@\n" + ReadBytes(library.string());
+        out.Add(seed);
+    }
 }
 } // namespace
 
