@@ -158,10 +158,13 @@ void YMoxWriterObj::WriteHeader(YTextFileOut& out, const char* title)
 
 namespace {
 
-// A group name as readers compare it: small letters, its first blank "_".
+// A group name as readers compare it: without blanks at its ends, small
+// letters, its first blank "_", "default" when empty.
 std::string GroupKey(const std::string& name)
 {
-    std::string key = name;
+    std::string key(objtext::Trim(name));
+    if (key.empty())
+        key = objformat::kDefaultGroup;
     const size_t blank = key.find_first_of(" \t");
     if (blank != std::string::npos)
         key[blank] = '_';

@@ -158,15 +158,15 @@ TEST_F(ObjWriterTest, GroupNamesStayApartAsReadersCompareThem)
 {
     // Readers join groups differing only in case or in a first blank
     // written "_": each node still comes back on its own.
-    for (const char* name : {"Cube", "cube", "Left Arm", "Left_Arm", "cube1", "Two\nLines\\"})
+    for (const char* name : {"Cube", "cube", "Left Arm", "Left_Arm", "cube1", "Two\nLines\\", "Cube ", "default"})
         AddMesh(manager, Root(), name, kTriangle, {{0, 1, 2}}, false, false);
     ASSERT_TRUE(Write("groups.obj").written);
     const std::string text = moxtest::ReadAll(dir.File("groups.obj"));
-    for (const char* line : {"g Cube\n", "g cube1\n", "g Left Arm\n", "g Left_Arm1\n", "g cube11\n", "g Two_Lines_\n"})
+    for (const char* line : {"g Cube\n", "g cube1\n", "g Left Arm\n", "g Left_Arm1\n", "g cube11\n", "g Two_Lines_\n", "g Cube 2\n", "g default\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
     YMoxScene* read = manager.CreateScene();
     ASSERT_TRUE(objtest::Import(manager, *read, dir.File("groups.obj")).read);
-    EXPECT_EQ(read->GetRootNode()->GetChildCount(), 6);
+    EXPECT_EQ(read->GetRootNode()->GetChildCount(), 8);
 }
 
 TEST_F(ObjWriterTest, AMaterialLibraryThatCannotBeMadeIsNamed)
