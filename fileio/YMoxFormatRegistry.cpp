@@ -52,19 +52,11 @@ constexpr Entry kReaders[kReaderFormatCount] = {
 
 constexpr Entry kNone = {"", "", false};
 
-// Makers of the writers and readers that the format layer adds, set by
-// its registration (function-local, so no order between units matters).
-YMoxWriterMaker (&WriterMakers())[kWriterFormatCount]
-{
-    static YMoxWriterMaker makers[kWriterFormatCount] = {};
-    return makers;
-}
-
-YMoxReaderMaker (&ReaderMakers())[kReaderFormatCount]
-{
-    static YMoxReaderMaker makers[kReaderFormatCount] = {};
-    return makers;
-}
+// The makers registered for the rows above the native ones. Plain arrays of
+// function pointers, zero before any static initialiser runs, so that a
+// format registering itself early finds them ready.
+YMoxReaderMaker gReaderMakers[kReaderFormatCount];
+YMoxWriterMaker gWriterMakers[kWriterFormatCount];
 
 template <int N>
 const Entry& At(const Entry (&table)[N], int index)
@@ -78,27 +70,31 @@ const char* GetWriterFormatDescription(int index) { return At(kWriters, index).d
 const char* GetWriterFormatExtension(int index) { return At(kWriters, index).extension; }
 const char* GetReaderFormatDescription(int id) { return At(kReaders, id).description; }
 const char* GetReaderFormatExtension(int id) { return At(kReaders, id).extension; }
-bool IsWriterFormatBuilt(int index) { return At(kWriters, index).built || GetWriterFormatMaker(index); }
-bool IsReaderFormatBuilt(int id) { return At(kReaders, id).built || GetReaderFormatMaker(id); }
+bool IsWriterFormatBuilt(int index) { return At(kWriters, index).built || GetWriterFormatMaker(index) != nullptr; }
+bool IsReaderFormatBuilt(int id) { return At(kReaders, id).built || GetReaderFormatMaker(id) != nullptr; }
 
-void SetWriterFormatMaker(int index, YMoxWriterMaker make)
+bool RegisterReaderFormat(int id, YMoxReaderMaker maker)
 {
-    if (index >= 0 && index < kWriterFormatCount && !At(kWriters, index).built)
-        WriterMakers()[index] = make;
+    if (id < 0 || id >= kReaderFormatCount || IsNativeReaderFormat(id))
+        return false;
+    gReaderMakers[id] = maker;
+    return true;
 }
 
-void SetReaderFormatMaker(int id, YMoxReaderMaker make)
+bool RegisterWriterFormat(int index, YMoxWriterMaker maker)
 {
-    if (id >= 0 && id < kReaderFormatCount && !At(kReaders, id).built)
-        ReaderMakers()[id] = make;
-}
-
-YMoxWriterMaker GetWriterFormatMaker(int index)
-{
-    return index >= 0 && index < kWriterFormatCount ? WriterMakers()[index] : nullptr;
+    if (index < 0 || index >= kWriterFormatCount || IsNativeWriterFormat(index))
+        return false;
+    gWriterMakers[index] = maker;
+    return true;
 }
 
 YMoxReaderMaker GetReaderFormatMaker(int id)
 {
-    return id >= 0 && id < kReaderFormatCount ? ReaderMakers()[id] : nullptr;
+    return id >= 0 && id < kReaderFormatCount && !IsNativeReaderFormat(id) ? gReaderMakers[id] : nullptr;
+}
+
+YMoxWriterMaker GetWriterFormatMaker(int index)
+{
+    return index >= 0 && index < kWriterFormatCount && !IsNativeWriterFormat(index) ? gWriterMakers[index] : nullptr;
 }

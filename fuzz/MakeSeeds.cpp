@@ -1121,6 +1121,36 @@ void StringSeeds(SeedFolder& out)
     out.Add(std::string(80, 'x') + ",;" + std::string(80, 'y'));
 }
 
+// OBJ files, some with their material library after the "@@mtl@@" line
+// (see ObjReader.cpp).
+void ObjReaderSeeds(SeedFolder& out)
+{
+    const std::string cube = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n";
+    out.Add(cube + "g box\nf 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\n");
+    out.Add(cube + "vt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nmtllib scene.mtl\nusemtl red\ng a b\ns 1\n"
+                   "f 1/1/1 2/2/1 3/3/1\nf -3/-1 -2/-2 -1/-3\ns off\nf 1//1 2//1 3//1 4//1\n"
+                   "\n@@mtl@@\nnewmtl red\nKa 0.1 0 0\nKd 1 0 0\nKs 1 1 1\nillum 2\nNs 20\nd 0.5\nTr 0.5\n"
+                   "map_Kd red.tif\n");
+    out.Add(cube + "g\nf 1 2 3\ng Left Arm\nf 2 3 4\ng left_arm\nf 3 4 5 \\\n 6\n");
+    out.Add("v 0 0 0 1\nv 1 0 0 1\nv 0 1 0 1\nv 1 1 0 1\ncstype rat bspline\ndeg 1 1\n"
+            "surf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n");
+    out.Add("v 1 2 3\nv 4 5 6\nv 7 8 9\nf -2147483648 1 2\nf 1 2 99\nf 1/x 2 3\nl 1 2\ncurv 0 1 1 2\nend\n");
+    out.Add("# only a comment\nvp 0.5\nmg 1\no thing\nbmat u 1\nstep 1 1\n");
+    // The small real files scripts/setup took out of their packages, each
+    // with the library of its name beside it when there is one.
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
+    for (const auto& entry : fs::recursive_directory_iterator(real, missing)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".obj" || entry.file_size() > (64 << 10))
+            continue;
+        fs::path library = entry.path();
+        library.replace_extension(".mtl");
+        std::string seed = ReadBytes(entry.path().string());
+        if (fs::is_regular_file(library))
+            seed += "\n@@mtl@@\n" + ReadBytes(library.string());
+        out.Add(seed);
+    }
+}
 } // namespace
 
 // --- DXF -------------------------------------------------------------------------------
@@ -1184,7 +1214,7 @@ int main(int argc, char** argv)
         {"path", PathSeeds},           {"string", StringSeeds},       {"fcurve", FCurveSeeds},
         {"fcurvenode", FCurveNodeSeeds}, {"tiff", TiffSeeds},        {"settingsfile", SettingsFileSeeds},
         {"moxcharacters", MoxCharactersSeeds}, {"moxreader", MoxReaderSeeds},
-        {"dxfreader", DxfReaderSeeds},
+        {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

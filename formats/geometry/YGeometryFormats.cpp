@@ -4,7 +4,9 @@
 
 #include "fileio/YMoxFormatRegistry.h"
 #include "formats/geometry/YMoxReaderDxf.h"
+#include "formats/geometry/YMoxReaderObj.h"
 #include "formats/geometry/YMoxWriterDxf.h"
+#include "formats/geometry/YMoxWriterObj.h"
 
 namespace {
 
@@ -14,19 +16,38 @@ std::unique_ptr<Base> Make(YMoxObjectManager* manager)
     return std::unique_ptr<Base>(new (std::nothrow) T(manager));
 }
 
+// Every geometry row: the writer index, the reader id and their makers.
+struct GeometryRow {
+    int writer;
+    int reader;
+    YMoxWriterMaker makeWriter;
+    YMoxReaderMaker makeReader;
+};
+
+constexpr GeometryRow kRows[] = {
+    {eWriterDxf, eReaderDxf, &Make<YMoxWriterDxf, YMoxWriter>, &Make<YMoxReaderDxf, YMoxReader>},
+    {eWriterObj, eReaderObj, &Make<YMoxWriterObj, YMoxWriter>, &Make<YMoxReaderObj, YMoxReader>},
+};
+
 // The library is one shared object: its static initialisers always run.
-const bool kRegistered = (RegisterGeometryFormats(), true);
+[[maybe_unused]] const bool kRegistered = RegisterGeometryFormats();
 
 } // namespace
 
-void RegisterGeometryFormats()
+bool RegisterGeometryFormats()
 {
-    SetWriterFormatMaker(eWriterDxf, &Make<YMoxWriterDxf, YMoxWriter>);
-    SetReaderFormatMaker(eReaderDxf, &Make<YMoxReaderDxf, YMoxReader>);
+    bool all = true;
+    for (const GeometryRow& row : kRows) {
+        all = RegisterWriterFormat(row.writer, row.makeWriter) && all;
+        all = RegisterReaderFormat(row.reader, row.makeReader) && all;
+    }
+    return all;
 }
 
 void UnregisterGeometryFormats()
 {
-    SetWriterFormatMaker(eWriterDxf, nullptr);
-    SetReaderFormatMaker(eReaderDxf, nullptr);
+    for (const GeometryRow& row : kRows) {
+        static_cast<void>(RegisterWriterFormat(row.writer, nullptr));
+        static_cast<void>(RegisterReaderFormat(row.reader, nullptr));
+    }
 }
