@@ -247,16 +247,10 @@ YMoxNode* YMoxReaderDxf::MakeNode(const std::string& name, bool unique)
     if (!node || !unique)
         return node;
     // A name already given, first or numbered, is never given again.
-    std::string full = node->GetName().Buffer();
-    if (!mTakenNames.insert(full).second) {
-        int& uses = mNameUses[full];
-        std::string candidate;
-        do
-            candidate = full + std::to_string(++uses);
-        while (mTakenNames.count(candidate));
-        mTakenNames.insert(candidate);
-        node->SetName(candidate.c_str());
-    }
+    const std::string full = node->GetName().Buffer();
+    const std::string given = mNodeNames.MakeUnique(full);
+    if (given != full)
+        node->SetName(given.c_str());
     return node;
 }
 

@@ -37,6 +37,7 @@
 
 #include "fileio/YMoxReader.h"
 #include "kernel/YString.h"
+#include "kernel/YUniqueNameSet.h"
 #include "kernel/YVector.h"
 
 class YMoxMaterial;
@@ -127,8 +128,7 @@ private:
     int mDerivation = 0;
     bool mReferenceNode = true;
     // Node names made, and the numbered ones given, so none is made twice.
-    std::unordered_set<std::string> mTakenNames;
-    std::unordered_map<std::string, int> mNameUses;
+    YUniqueNameSet mNodeNames;
     // Layer (upper-cased) -> colour from the LAYER table.
     std::unordered_map<std::string, int> mLayerColors;
     std::array<YMoxMaterial*, 256> mMaterials{}; // made through the manager

@@ -7,9 +7,9 @@
 #include <unordered_set>
 
 #include "fileio/YStreamOptionsGeometry.h"
+#include "formats/geometry/YGeometryDeform.h"
 #include "formats/geometry/YMoxDxfColor.h"
 #include "formats/geometry/YMoxDxfFormat.h"
-#include "formats/geometry/YMoxDxfPoints.h"
 #include "formats/geometry/YMoxDxfTextOutput.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
@@ -363,7 +363,17 @@ void YMoxWriterDxf::WritePoints(TextOutput& out, const MeshNode& entry, const ch
     YMoxNode& node = *entry.node;
     const YMoxXMatrix global(node.GetPivotGlobalTranslation(0, false), node.GetPivotGlobalRotation(0, false),
                              node.GetPivotGlobalScaling(0, false));
-    const std::vector<YVector4> points = dxf::MeshPointsToWrite(node, *entry.mesh, mEvaluateDeformations);
+    // The points as the shapes and skin pose them, in a work copy: the
+    // scene keeps its rest geometry.
+    YMoxMesh& mesh = *entry.mesh;
+    const YVector4* source = mesh.GetControlPoints();
+    std::vector<YVector4> points;
+    if (source)
+        points.assign(source, source + mesh.GetControlPointsCount());
+    if (mEvaluateDeformations && mesh.GetShapeCount() > 0)
+        ApplyShapeDeformation(&node, mesh, points);
+    if (mEvaluateDeformations && mesh.GetClusterCount() > 0)
+        ApplySkinDeformation(global, mesh, points);
     for (size_t i = 0; i < points.size(); ++i) {
         const YVector4 p = global.MultT(points[i]);
         out.GroupText(dxf::kCodeStart, dxf::kVertex);

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include "formats/geometry/DxfTestSupport.h"
+#include "geometry/YMoxShape.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
 
@@ -153,6 +154,33 @@ TEST_F(YMoxWriterDxfTest, TheSceneIsNotChangedByTriangulation)
     EXPECT_EQ(static_cast<YMoxMesh*>(before)->GetPolygonCount(), 1);
     // The file holds the two triangles.
     EXPECT_NE(moxtest::ReadAll(path).find(" 71\n   4\n 72\n   2\n"), std::string::npos);
+}
+
+TEST_F(YMoxWriterDxfTest, WritesThePointsAsTheShapesPoseThemAndKeepsTheRestPoints)
+{
+    const std::vector<YVector4> rest = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    YMoxNode* node = AddMeshNode(manager, scene->GetRootNode(), "Quad", rest, {{0, 1, 2}});
+    ASSERT_TRUE(node);
+    auto* mesh = static_cast<YMoxMesh*>(node->GetNodeAttribute());
+    YMoxShape* shape = manager.CreateShape();
+    const std::vector<YVector4> moved = {{0, 0, 2, 1}, {1, 0, 2, 1}, {0, 1, 2, 1}};
+    ASSERT_TRUE(shape->SetControlPoints(moved.data(), 3));
+    const int index = mesh->AddShape(shape, "Up");
+    ASSERT_GE(index, 0);
+    mesh->SetDefaultShapeChannelValue(index, 0.5);
+
+    // Half way to the shape: z = 1, written as DXF y = -1; with and without
+    // the triangulated work copy.
+    for (bool triangulate : {false, true}) {
+        ASSERT_TRUE(WriteDxf(manager, scene, path, triangulate)) << triangulate;
+        const std::string text = moxtest::ReadAll(path);
+        EXPECT_NE(text.find(Point("1.000000", "-1.000000", "0.000000")), std::string::npos) << triangulate;
+        EXPECT_NE(text.find(Point("0.000000", "-1.000000", "1.000000")), std::string::npos) << triangulate;
+        const auto* kept = static_cast<YMoxMesh*>(node->GetNodeAttribute());
+        ASSERT_EQ(kept->GetControlPointsCount(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(kept->GetControlPoints()[i].z, 0.0) << triangulate << i;
+    }
 }
 
 TEST_F(YMoxWriterDxfTest, RefusesMissingOrForeignOptions)
