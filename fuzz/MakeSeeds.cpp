@@ -1151,7 +1151,6 @@ void ObjReaderSeeds(SeedFolder& out)
         out.Add(seed);
     }
 }
-} // namespace
 
 // --- DXF -------------------------------------------------------------------------------
 
@@ -1198,6 +1197,8 @@ void DxfReaderSeeds(SeedFolder& out)
             "0\nVERTEX\n30\n1\n70\n192\n0\nVERTEX\n70\n128\n71\n1\n72\n-2\n73\n3\n0\nVERTEX\n70\n128\n71\n1\n"
             "72\n9\n73\n3\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n");
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
