@@ -358,6 +358,19 @@ void YMoxWriterDxf::WriteMesh(TextOutput& out, const MeshNode& entry)
     out.GroupText(dxf::kCodeStart, dxf::kSequenceEnd);
 }
 
+YMoxMesh& YMoxWriterDxf::DeformingMesh(const MeshNode& entry)
+{
+    // A triangulated copy of a mesh keeps its points, but not the shapes'
+    // channel values: the node's own mesh poses them.
+    YMoxNodeAttribute* attribute = entry.node->GetNodeAttribute();
+    if (entry.workCopy && attribute && attribute->GetAttributeType() == eMoxAttributeMesh) {
+        auto* own = static_cast<YMoxMesh*>(attribute);
+        if (own->GetControlPointsCount() == entry.mesh->GetControlPointsCount())
+            return *own;
+    }
+    return *entry.mesh;
+}
+
 void YMoxWriterDxf::WritePoints(TextOutput& out, const MeshNode& entry, const char* layer)
 {
     YMoxNode& node = *entry.node;
@@ -365,15 +378,17 @@ void YMoxWriterDxf::WritePoints(TextOutput& out, const MeshNode& entry, const ch
                              node.GetPivotGlobalScaling(0, false));
     // The points as the shapes and skin pose them, in a work copy: the
     // scene keeps its rest geometry.
-    YMoxMesh& mesh = *entry.mesh;
-    const YVector4* source = mesh.GetControlPoints();
+    const YVector4* source = entry.mesh->GetControlPoints();
     std::vector<YVector4> points;
     if (source)
-        points.assign(source, source + mesh.GetControlPointsCount());
-    if (mEvaluateDeformations && mesh.GetShapeCount() > 0)
-        ApplyShapeDeformation(&node, mesh, points);
-    if (mEvaluateDeformations && mesh.GetClusterCount() > 0)
-        ApplySkinDeformation(global, mesh, points);
+        points.assign(source, source + entry.mesh->GetControlPointsCount());
+    if (mEvaluateDeformations) {
+        YMoxMesh& deformer = DeformingMesh(entry);
+        if (deformer.GetShapeCount() > 0)
+            ApplyShapeDeformation(&node, deformer, points);
+        if (deformer.GetClusterCount() > 0)
+            ApplySkinDeformation(global, deformer, points);
+    }
     for (size_t i = 0; i < points.size(); ++i) {
         const YVector4 p = global.MultT(points[i]);
         out.GroupText(dxf::kCodeStart, dxf::kVertex);

@@ -17,6 +17,7 @@
 #include "fileio/YMoxExporter.h"
 #include "fileio/YMoxFormatRegistry.h"
 #include "fileio/YMoxImporter.h"
+#include "fileio/YMoxReader.h"
 #include "fileio/YMoxWriter.h"
 #include "fileio/YStreamOptionsGeometry.h"
 #include "fileio/YStreamOptionsMox.h"
