@@ -5,6 +5,7 @@
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxShape.h"
+#include "scene/attributes/YMoxNodeAttribute.h"
 #include "scene/node/YMoxNode.h"
 
 namespace {
@@ -37,6 +38,17 @@ YMoxXMatrix ClusterMatrix(const YMoxXMatrix& meshMatrix, const YMoxCluster& clus
 }
 
 } // namespace
+
+YMoxMesh& PosingMesh(YMoxNode& node, YMoxMesh& written)
+{
+    YMoxNodeAttribute* attribute = node.GetNodeAttribute();
+    if (attribute && attribute != &written && attribute->GetAttributeType() == eMoxAttributeMesh) {
+        auto* own = static_cast<YMoxMesh*>(attribute);
+        if (own->GetControlPointsCount() == written.GetControlPointsCount())
+            return *own;
+    }
+    return written;
+}
 
 void ApplyShapeDeformation(YMoxNode* /*node*/, YMoxMesh& mesh, std::vector<YVector4>& points)
 {

@@ -19,6 +19,11 @@
 class YMoxMesh;
 class YMoxNode;
 
+// The mesh whose shapes and clusters pose the points of written: the
+// node's own mesh when written is a triangulated copy of it (same points,
+// but none of the shapes' channel values), else written itself.
+YMoxMesh& PosingMesh(YMoxNode& node, YMoxMesh& written);
+
 // points[j] += w_i (shape_i[j] - input[j]) for every shape i with its
 // default channel value w_i; offsets are taken against the input points.
 // A shape shorter than the points moves only its own points.

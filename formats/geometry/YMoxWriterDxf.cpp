@@ -358,19 +358,6 @@ void YMoxWriterDxf::WriteMesh(TextOutput& out, const MeshNode& entry)
     out.GroupText(dxf::kCodeStart, dxf::kSequenceEnd);
 }
 
-YMoxMesh& YMoxWriterDxf::DeformingMesh(const MeshNode& entry)
-{
-    // A triangulated copy of a mesh keeps its points, but not the shapes'
-    // channel values: the node's own mesh poses them.
-    YMoxNodeAttribute* attribute = entry.node->GetNodeAttribute();
-    if (entry.workCopy && attribute && attribute->GetAttributeType() == eMoxAttributeMesh) {
-        auto* own = static_cast<YMoxMesh*>(attribute);
-        if (own->GetControlPointsCount() == entry.mesh->GetControlPointsCount())
-            return *own;
-    }
-    return *entry.mesh;
-}
-
 void YMoxWriterDxf::WritePoints(TextOutput& out, const MeshNode& entry, const char* layer)
 {
     YMoxNode& node = *entry.node;
@@ -383,7 +370,7 @@ void YMoxWriterDxf::WritePoints(TextOutput& out, const MeshNode& entry, const ch
     if (source)
         points.assign(source, source + entry.mesh->GetControlPointsCount());
     if (mEvaluateDeformations) {
-        YMoxMesh& deformer = DeformingMesh(entry);
+        YMoxMesh& deformer = PosingMesh(node, *entry.mesh);
         if (deformer.GetShapeCount() > 0)
             ApplyShapeDeformation(&node, deformer, points);
         if (deformer.GetClusterCount() > 0)

@@ -89,8 +89,6 @@ private:
     void WriteTables(dxf::TextOutput& out, YMoxScene* scene, const std::vector<MeshNode>& nodes);
     void WriteLayer(dxf::TextOutput& out, const MeshNode& entry);
     void WriteMesh(dxf::TextOutput& out, const MeshNode& entry);
-    // The mesh whose shapes and clusters pose the points written.
-    static YMoxMesh& DeformingMesh(const MeshNode& entry);
     void WritePoints(dxf::TextOutput& out, const MeshNode& entry, const char* layer);
     void WriteFaces(dxf::TextOutput& out, const MeshNode& entry, const char* layer, int meshColor);
     // The number of face records the polygons give (fans counted whole).

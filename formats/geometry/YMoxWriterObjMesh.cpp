@@ -187,22 +187,23 @@ void YMoxWriterObj::WriteMesh(const Item& item)
         normalElement->GetDirectCount() == pointCount)
         normals = normalElement->GetDirectArray();
 
-    const bool shapes = mEvaluateDeformations && mesh.GetShapeCount() > 0;
-    const bool skin = mEvaluateDeformations && mesh.GetClusterCount() > 0;
+    YMoxMesh& posing = PosingMesh(node, mesh);
+    const bool shapes = mEvaluateDeformations && posing.GetShapeCount() > 0;
+    const bool skin = mEvaluateDeformations && posing.GetClusterCount() > 0;
     if (shapes || skin) {
         // The normals go along as tips: point plus normal.
         std::vector<YVector4> tips(normals.size());
         for (size_t i = 0; i < normals.size(); ++i)
             tips[i] = points[i] + normals[i];
         if (shapes) {
-            ApplyShapeDeformation(&node, mesh, points);
+            ApplyShapeDeformation(&node, posing, points);
             if (!tips.empty())
-                ApplyShapeDeformation(&node, mesh, tips);
+                ApplyShapeDeformation(&node, posing, tips);
         }
         if (skin) {
-            ApplySkinDeformation(matrix, mesh, points);
+            ApplySkinDeformation(matrix, posing, points);
             if (!tips.empty())
-                ApplySkinDeformation(matrix, mesh, tips);
+                ApplySkinDeformation(matrix, posing, tips);
         }
         for (size_t i = 0; i < normals.size(); ++i)
             normals[i] = tips[i] - points[i];

@@ -69,6 +69,21 @@ protected:
     YMoxMesh* mesh = nullptr;
 };
 
+TEST_F(DeformTest, ATriangulatedCopyIsPosedByTheNodesOwnMesh)
+{
+    // The copy's shapes have no channel values: the node's mesh answers
+    // for a copy of its points, and never for other geometry.
+    auto* copy = static_cast<YMoxMesh*>(manager.CreateMesh());
+    ASSERT_TRUE(copy->InitControlPoints(2));
+    EXPECT_EQ(&PosingMesh(*node, *copy), mesh);
+    EXPECT_EQ(&PosingMesh(*node, *mesh), mesh);
+    auto* other = static_cast<YMoxMesh*>(manager.CreateMesh());
+    ASSERT_TRUE(other->InitControlPoints(3));
+    EXPECT_EQ(&PosingMesh(*node, *other), other);
+    YMoxNode* bare = manager.CreateNode("Bare");
+    EXPECT_EQ(&PosingMesh(*bare, *copy), copy);
+}
+
 TEST_F(DeformTest, ShapesAddTheirWeightedOffsetsFromTheInputPoints)
 {
     AddShape({YVector4(2, 0, 0, 1), YVector4(10, 4, 0, 1)}, 0.5);

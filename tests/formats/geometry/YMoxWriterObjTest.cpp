@@ -231,6 +231,9 @@ TEST_F(ObjWriterTest, TheSceneWrittenIsNotChanged)
     EXPECT_EQ(first, moxtest::ReadAll(dir.File("second.obj")));
     EXPECT_NE(first.find("v 0.000000 0.000000 1.000000\n"), std::string::npos) << first;
     EXPECT_NE(first.find("g Surface\n"), std::string::npos);
+    // A triangulated copy is posed the same way.
+    ASSERT_TRUE(Write("third.obj", 1).written);
+    EXPECT_NE(moxtest::ReadAll(dir.File("third.obj")).find("v 0.000000 0.000000 1.000000\n"), std::string::npos);
     EXPECT_DOUBLE_EQ(mesh->GetControlPoints()[0].z, 0.0);
     EXPECT_EQ(surfaceNode->GetNodeAttribute(), nurb);
 }
