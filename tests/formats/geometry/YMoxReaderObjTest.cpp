@@ -83,6 +83,10 @@ TEST_F(ObjReaderTest, HostileFilesReadAsFarAsTheyMakeSense)
          true, 0, "Surfaces whose control points"},
         {"surface of a huge degree", kFourPoints + "cstype rat bspline\ndeg 5000 5000\nsurf 0 1 0 1 1 2 3 4\nend\n",
          true, 0, "Surfaces whose control points"},
+        {"degrees past the int range",
+         kFourPoints + "cstype rat bspline\ndeg 4294967297 4294967297\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\n"
+                       "parm v 0 0 1 1\nend\n",
+         true, 0, "Surfaces whose control points"},
         {"unterminated continuation", kFourPoints + "f 1 2 \\", true, 0, ""},
         {"unknown keywords said once", kFourPoints + "l 1 2\nl 2 3\nhole 1\n", true, 0,
          "Object not supported : l\nObject not supported : hole\n"},
