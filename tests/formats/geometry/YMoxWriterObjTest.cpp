@@ -122,6 +122,19 @@ TEST_F(ObjWriterTest, MaterialNamesAreUniqueAndSkipNamesTheSceneHolds)
         EXPECT_NE(library.find(std::string("newmtl ") + name + "\n"), std::string::npos) << name;
 }
 
+TEST_F(ObjWriterTest, AReusedWriterNumbersEachFileFromOne)
+{
+    AddMesh(manager, Root(), "A", kTriangle, {{0, 1, 2}}, true, true);
+    YMoxWriterObj writer(&manager);
+    auto options = writer.CreateOptions();
+    for (const char* name : {"first.obj", "second.obj"}) {
+        ASSERT_TRUE(writer.Open(dir.File(name).c_str()));
+        ASSERT_TRUE(writer.Write(scene, options.get()));
+        ASSERT_TRUE(writer.Close());
+        EXPECT_NE(moxtest::ReadAll(dir.File(name)).find("f 1/1/1 2/2/2 3/3/3\n"), std::string::npos) << name;
+    }
+}
+
 TEST_F(ObjWriterTest, PolygonsNamingMissingPointsOrIndicesAreLeftOutOrDefaulted)
 {
     // A polygon naming point 9 of 3, one of two points: not written. A
