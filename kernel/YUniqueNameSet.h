@@ -5,7 +5,7 @@
 // followed by the lowest count from 1 up that is free ("Red", "Red1",
 // "Red2"). Every answer is recorded, numbered ones too, so a name that a
 // file already holds ("Red1") is never given twice. Names compare byte for
-// byte (case matters).
+// byte (case matters) unless the set is made to ignore case.
 //
 // Reserve marks names that will be claimed later under their own name
 // (every material of a scene before the first is written): a numbered
@@ -22,7 +22,9 @@
 
 class YUniqueNameSet {
 public:
-    YUniqueNameSet() = default;
+    // With ignoreCase, names differing only in the case of ASCII letters
+    // are one name ("Red" holds "red" too); answers keep the case asked.
+    explicit YUniqueNameSet(bool ignoreCase = false) : mIgnoreCase(ignoreCase) {}
     YUniqueNameSet(const YUniqueNameSet&) = delete;
     YUniqueNameSet& operator=(const YUniqueNameSet&) = delete;
 
@@ -36,10 +38,14 @@ public:
     // As MakeUnique, but a reservation of the name itself does not stand in
     // the way (the owner of the reservation claims it).
     std::string Claim(const std::string& name);
-    bool IsTaken(const std::string& name) const { return mTaken.count(name) != 0; }
+    bool IsTaken(const std::string& name) const { return mTaken.count(Key(name)) != 0; }
 
 private:
     std::string Numbered(const std::string& name);
+    // The name as the sets hold it.
+    std::string Key(const std::string& name) const;
+
+    bool mIgnoreCase = false;
 
     std::unordered_set<std::string, YKeyedNameHash> mTaken;
     std::unordered_set<std::string, YKeyedNameHash> mReserved;

@@ -294,8 +294,10 @@ void YMoxReaderObj::AddPolygons(YMoxMesh& mesh, const Group& group, const Welded
         const Polygon& polygon = group.polygons[p];
         int material = mHasMaterialLibrary ? -1 : 0;
         int texture = -1;
-        if (mHasMaterialLibrary && polygon.material >= 0) {
-            const Slot& slot = mSlots[polygon.material];
+        // Polygons read before a later "mtllib" line take the default too.
+        const int slotIndex = mHasMaterialLibrary && polygon.material < 0 ? DefaultSlot() : polygon.material;
+        if (mHasMaterialLibrary && slotIndex >= 0) {
+            const Slot& slot = mSlots[slotIndex];
             auto m = materialIndex.emplace(slot.material, 0);
             if (m.second)
                 m.first->second = mesh.AddMaterial(slot.material, 0);

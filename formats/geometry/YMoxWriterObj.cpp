@@ -27,6 +27,8 @@ bool YMoxWriterObj::Open(const char* fileName)
     mObj.Abandon();
     mWriteFailed = false;
     mFileName.clear();
+    // Every file numbers its lines from 1, also when the writer is reused.
+    mVertexCounter = mUVCounter = mNormalCounter = 1;
     const YString folder = GetFolderPath(fileName ? fileName : "");
     if (!fileName || !*fileName || (!folder.IsEmpty() && !CreateFolderPath(folder.Buffer())) ||
         !mObj.Open(fileName)) {

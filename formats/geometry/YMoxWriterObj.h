@@ -129,7 +129,9 @@ private:
     std::vector<MaterialEntry> mEntries;
     // (material, texture) -> its entry.
     std::map<std::pair<const YMoxMaterial*, const YMoxTexture*>, size_t> mEntryIndex;
-    YUniqueNameSet mMaterialNames;
+    // Readers look materials up without regard to case: "Red" and "red"
+    // must stay apart there too.
+    YUniqueNameSet mMaterialNames{true};
     // Group names as a reader compares them -> the last count tried.
     std::unordered_map<std::string, int, YKeyedNameHash> mGroupKeys;
     // Texture copy target -> the source copied there in this write.

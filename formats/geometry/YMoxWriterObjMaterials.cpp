@@ -14,13 +14,17 @@
 namespace {
 
 // The name a scene material is written under before it is made unique:
-// without prefix, its first blank made "_".
+// without prefix, every blank made "_". Readers take the first word of
+// "newmtl" and "usemtl" lines, so a blank left in would cut the name and
+// let two materials meet under one.
 std::string EntryName(const YMoxMaterial& material, bool sceneMaterial)
 {
-    YString name = material.GetNameWithoutPrefix();
+    std::string name = objtext::LineSafe(material.GetNameWithoutPrefix().Buffer());
     if (sceneMaterial)
-        name.FindAndReplace(" ", "_");
-    return objtext::LineSafe(name.Buffer());
+        for (char& c : name)
+            if (objtext::IsBlank(c))
+                c = '_';
+    return name;
 }
 
 void PutColor(YTextFileOut& out, const char* keyword, const YMoxColor& color)

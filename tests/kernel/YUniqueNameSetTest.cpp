@@ -24,6 +24,18 @@ TEST(YUniqueNameSet, NumberedAnswersSkipEveryNameTakenOrReserved)
     EXPECT_FALSE(names.IsTaken("red"));
 }
 
+TEST(YUniqueNameSet, ASetIgnoringCaseHoldsEveryCaseOfANameAndKeepsTheCaseAsked)
+{
+    YUniqueNameSet names(true);
+    names.Reserve("RED1");
+    std::vector<std::string> answers;
+    for (const char* name : {"Red", "red", "rEd"})
+        answers.push_back(names.MakeUnique(name));
+    answers.push_back(names.Claim("red1"));
+    EXPECT_EQ(answers, (std::vector<std::string>{"Red", "red2", "rEd3", "red1"}));
+    EXPECT_TRUE(names.IsTaken("RED3"));
+}
+
 TEST(YUniqueNameSet, ClearForgetsReservationsToo)
 {
     YUniqueNameSet names;

@@ -10,6 +10,8 @@
 
 #include "formats/geometry/ObjTestSupport.h"
 #include "formats/geometry/YMoxReaderObj.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxNurb.h"
 #include "scene/attributes/YMoxNodeAttribute.h"
 #include "support/FileBytes.h"
@@ -82,6 +84,10 @@ TEST_F(ObjReaderTest, HostileFilesReadAsFarAsTheyMakeSense)
          kFourPoints + "cstype rat bspline\ndeg 1 1\nsurf 0 1 0 1 1 2 3 4 1 2\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n",
          true, 0, "Surfaces whose control points"},
         {"surface of a huge degree", kFourPoints + "cstype rat bspline\ndeg 5000 5000\nsurf 0 1 0 1 1 2 3 4\nend\n",
+         true, 0, "Surfaces whose control points"},
+        {"degrees past the int range",
+         kFourPoints + "cstype rat bspline\ndeg 4294967297 4294967297\nsurf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\n"
+                       "parm v 0 0 1 1\nend\n",
          true, 0, "Surfaces whose control points"},
         {"unterminated continuation", kFourPoints + "f 1 2 \\", true, 0, ""},
         {"unknown keywords said once", kFourPoints + "l 1 2\nl 2 3\nhole 1\n", true, 0,
@@ -227,6 +233,20 @@ TEST_F(ObjReaderTest, MaterialsComeFromTheLibraryBesideTheFile)
     ASSERT_EQ(mesh->GetTextureCount(0), 2); // "_empty_" first
     EXPECT_STREQ(mesh->GetTexture(0, 0)->GetNameWithoutPrefix().Buffer(), "_empty_");
     EXPECT_EQ(std::string(mesh->GetTexture(1, 0)->GetFileName()), dir.File("wood.tif"));
+}
+
+TEST_F(ObjReaderTest, PolygonsBeforeALaterLibraryTakeTheDefaultMaterial)
+{
+    moxtest::WriteAll(dir.File("late.mtl"), "newmtl red\nKd 1 0 0\n");
+    ASSERT_TRUE(ReadText(kFourPoints + "f 1 2 3\nmtllib late.mtl\nusemtl red\nf 2 3 4\n", "late.obj").read);
+    YMoxMesh* mesh = MeshOf(Child(0));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetMaterialCount(0), 2);
+    EXPECT_STREQ(mesh->GetMaterial(0, 0)->GetNameWithoutPrefix().Buffer(), "default");
+    const YMoxLayerElementMaterial* materials = mesh->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetIndexAt(0), 0);
+    EXPECT_EQ(materials->GetIndexAt(1), 1);
 }
 
 TEST_F(ObjReaderTest, RationalBSplineSurfacesBecomeNurbs)

@@ -52,11 +52,11 @@ TEST_F(ObjWriterTest, WritesTheMeshAndItsMaterialAsTheseBytes)
               "v 1.000000 0.000000 0.000000\nv 2.000000 0.000000 0.000000\nv 1.000000 1.000000 0.000000\n"
               "vt 0.000000 0.000000\nvt 0.250000 0.000000\nvt 0.000000 0.500000\n"
               "vn 0.000000 0.000000 1.000000\nvn 0.000000 0.000000 1.000000\nvn 0.000000 0.000000 1.000000\n"
-              "usemtl Red_Metal Mat\n"
+              "usemtl Red_Metal_Mat\n"
               "f 1/1/1 2/2/2 3/3/3\n");
     EXPECT_EQ(moxtest::ReadAll(dir.File("tri.mtl")),
               "# \n# Larkspire material file\n# Created with Vostrel MOX\n# \n"
-              "\nnewmtl Red_Metal Mat\n"
+              "\nnewmtl Red_Metal_Mat\n"
               "Ka 0.100000 0.100000 0.100000\nKd 1.000000 0.000000 0.000000\nKs 0.500000 0.500000 0.500000\n"
               "illum 2\nNs 20.000000\nTr 0.750000\nd 0.750000\n");
 }
@@ -120,6 +120,54 @@ TEST_F(ObjWriterTest, MaterialNamesAreUniqueAndSkipNamesTheSceneHolds)
     const std::string library = moxtest::ReadAll(dir.File("names.mtl"));
     for (const char* name : {"Red", "Red1", "Red2", "Red3", "default1"})
         EXPECT_NE(library.find(std::string("newmtl ") + name + "\n"), std::string::npos) << name;
+}
+
+TEST_F(ObjWriterTest, MaterialNamesThatReadersWouldJoinComeBackApart)
+{
+    // Readers take the first word of "newmtl" and "usemtl" and look names
+    // up without regard to case: two materials must not meet under one.
+    struct Case {
+        const char* names[2];
+        const char* readBack[2];
+    };
+    const Case cases[] = {
+        {{"Red Metal Mat", "Red Metal\tDull"}, {"Red_Metal_Mat", "Red_Metal_Dull"}},
+        {{"Red", "red"}, {"Red", "red1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names[1]);
+        YMoxObjectManager own;
+        YMoxScene* written = own.CreateScene();
+        for (int i = 0; i < 2; ++i)
+            objtest::Wear(*AddMesh(own, written->GetRootNode(), i == 0 ? "A" : "B", kTriangle, {{0, 1, 2}}, false,
+                                   false),
+                          objtest::MakeMaterial(own, c.names[i], YMoxColor(1.0 - i, 0, i)));
+        ASSERT_TRUE(objtest::Export(own, *written, dir.File("apart.obj")).written);
+        YMoxScene* read = own.CreateScene();
+        ASSERT_TRUE(objtest::Import(own, *read, dir.File("apart.obj")).read);
+        ASSERT_EQ(read->GetRootNode()->GetChildCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            auto* mesh = static_cast<YMoxMesh*>(read->GetRootNode()->GetChild(i)->GetNodeAttribute());
+            ASSERT_NE(mesh, nullptr);
+            const YMoxMaterial* material = mesh->GetMaterial(0, 0);
+            ASSERT_NE(material, nullptr);
+            EXPECT_STREQ(material->GetNameWithoutPrefix().Buffer(), c.readBack[i]);
+            EXPECT_EQ(material->GetDiffuse().blue, static_cast<double>(i)) << c.readBack[i];
+        }
+    }
+}
+
+TEST_F(ObjWriterTest, AReusedWriterNumbersEachFileFromOne)
+{
+    AddMesh(manager, Root(), "A", kTriangle, {{0, 1, 2}}, true, true);
+    YMoxWriterObj writer(&manager);
+    auto options = writer.CreateOptions();
+    for (const char* name : {"first.obj", "second.obj"}) {
+        ASSERT_TRUE(writer.Open(dir.File(name).c_str()));
+        ASSERT_TRUE(writer.Write(scene, options.get()));
+        ASSERT_TRUE(writer.Close());
+        EXPECT_NE(moxtest::ReadAll(dir.File(name)).find("f 1/1/1 2/2/2 3/3/3\n"), std::string::npos) << name;
+    }
 }
 
 TEST_F(ObjWriterTest, PolygonsNamingMissingPointsOrIndicesAreLeftOutOrDefaulted)
