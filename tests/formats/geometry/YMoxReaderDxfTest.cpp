@@ -345,6 +345,26 @@ TEST_F(YMoxReaderDxfTest, InsertWorkIsBoundedBelowTheNestingLimit)
     EXPECT_NE(r.message.find("too much work"), std::string::npos) << r.message;
 }
 
+TEST_F(YMoxReaderDxfTest, ASmallFileMakesFewNodesThroughItsInsertsByDefault)
+{
+    // Doubling inserts stopped by the default bound, not after millions of
+    // nodes and gigabytes.
+    moxtest::WriteAll(path, DoublingBlocks(40));
+    const dxftest::ReadResult r = ReadDxf(manager, scene, path, YStreamOptionsDxf::eByLayer, true, false, 0);
+    EXPECT_TRUE(r.read);
+    EXPECT_NE(r.message.find("too much work"), std::string::npos) << r.message;
+    int nodes = 0;
+    std::vector<YMoxNode*> open{scene->GetRootNode()};
+    while (!open.empty()) {
+        YMoxNode* node = open.back();
+        open.pop_back();
+        ++nodes;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            open.push_back(node->GetChild(i));
+    }
+    EXPECT_LT(nodes, 20000);
+}
+
 TEST_F(YMoxReaderDxfTest, OpensOnlyRegularFilesAndReadsOnlyWithItsOptions)
 {
     YMoxReaderDxf reader(&manager);
