@@ -1196,6 +1196,12 @@ void DxfReaderSeeds(SeedFolder& out)
     out.Add("0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n0\nVERTEX\n10\n1\n70\n192\n0\nVERTEX\n20\n1\n70\n192\n"
             "0\nVERTEX\n30\n1\n70\n192\n0\nVERTEX\n70\n128\n71\n1\n72\n-2\n73\n3\n0\nVERTEX\n70\n128\n71\n1\n"
             "72\n9\n73\n3\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n");
+    // The small real files scripts/setup took out of their package.
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "samples" / "dxsamples";
+    for (const auto& entry : fs::recursive_directory_iterator(real, missing))
+        if (entry.is_regular_file() && entry.path().extension() == ".dxf" && entry.file_size() <= (64 << 10))
+            out.Add(ReadBytes(entry.path().string()));
 }
 
 } // namespace

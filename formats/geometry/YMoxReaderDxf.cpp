@@ -106,7 +106,7 @@ bool YMoxReaderDxf::Read(YMoxScene* scene, YStreamOptions* options)
     YMoxNode* parent = scene->GetRootNode();
     if (mReferenceNode) {
         const YString stem = GetFileName(mFileName.Buffer(), false);
-        YMoxNode* node = GetManager()->CreateNode((std::string(stem.Buffer()) + dxf::kReferenceNodeSuffix).c_str());
+        YMoxNode* node = MakeNode(std::string(stem.Buffer()) + dxf::kReferenceNodeSuffix, false);
         if (!node || !parent->AddChild(node)) {
             GetError().SetLastErrorID(eUnidentifiedError);
             return false;
@@ -244,10 +244,15 @@ YMoxMaterial* YMoxReaderDxf::MaterialOf(int color)
 YMoxNode* YMoxReaderDxf::MakeNode(const std::string& name, bool unique)
 {
     YMoxNode* node = GetManager()->CreateNode(name.c_str());
-    if (!node || !unique)
+    if (!node)
         return node;
-    // A name already given, first or numbered, is never given again.
+    // A name already given, first or numbered, is never given again; a name
+    // kept as it is (the reference node's, "ENTITIES") is recorded too.
     const std::string full = node->GetName().Buffer();
+    if (!unique) {
+        mNodeNames.Reserve(full);
+        return node;
+    }
     const std::string given = mNodeNames.MakeUnique(full);
     if (given != full)
         node->SetName(given.c_str());

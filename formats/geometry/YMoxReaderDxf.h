@@ -56,8 +56,10 @@ public:
     // Inserts together read at most this many groups for every group of the
     // file, plus kInsertWorkBase: enough for a drawing that places a block
     // many thousand times, not for one that doubles its work at each level.
+    // Every group an insert reads may make a node and a mesh, so the base
+    // stays small: a file of a few bytes makes at most some 10,000 nodes.
     static constexpr uint64_t kInsertWorkPerGroup = 16;
-    static constexpr uint64_t kInsertWorkBase = 10000000;
+    static constexpr uint64_t kInsertWorkBase = 100000;
 
     explicit YMoxReaderDxf(YMoxObjectManager* manager);
     ~YMoxReaderDxf() override;

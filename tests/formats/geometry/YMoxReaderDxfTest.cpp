@@ -174,6 +174,17 @@ TEST_F(YMoxReaderDxfTest, PerEntityNamesEachNodeUniquelyAndNeverTwice)
     EXPECT_EQ(Child(4)->GetShadingMode(), 1);
 }
 
+TEST_F(YMoxReaderDxfTest, ABlockNamedLikeTheLooseEntitiesNodeIsNumbered)
+{
+    const std::string blocks =
+        Groups({{0, "BLOCK"}, {2, "ENTITIES"}, {10, "0"}}) + Line("0", "0", "0", "1", "0") + Groups({{0, "ENDBLK"}});
+    const std::string text = Entities(Groups({{0, "INSERT"}, {2, "ENTITIES"}}) + Line("0", "0", "0", "0", "1"), blocks);
+    ASSERT_TRUE(Read(text, YStreamOptionsDxf::eByBlock).read);
+    ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2);
+    EXPECT_STREQ(Child(0)->GetName().Buffer(), "Model::ENTITIES1");
+    EXPECT_STREQ(Child(1)->GetName().Buffer(), "Model::ENTITIES");
+}
+
 TEST_F(YMoxReaderDxfTest, ThreeDFacesRepeatingTheirThirdCornerAreTrianglesAndFlatOnesAreDropped)
 {
     const std::string face3 = Groups({{0, "3DFACE"}, {8, "F"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"},
@@ -207,7 +218,7 @@ TEST_F(YMoxReaderDxfTest, PlacesAnInsertedBlockWithItsBasePointOnTheInsertionPoi
     EXPECT_EQ(s.x, 2.0);
     EXPECT_EQ(s.y, 4.0);
     EXPECT_EQ(s.z, 3.0);
-    // The base point (5, 6, 7) lands on the node's origin.
+    // The base point (5, 6, 0) lands on the node's origin.
     YVector4 p;
     ASSERT_TRUE(static_cast<YMoxMesh*>(door->GetNodeAttribute())->GetControlPointAt(0, p));
     EXPECT_EQ(p.x, 0.0);
@@ -332,6 +343,26 @@ TEST_F(YMoxReaderDxfTest, InsertWorkIsBoundedBelowTheNestingLimit)
     const dxftest::ReadResult r = Read(DoublingBlocks(20));
     EXPECT_TRUE(r.read);
     EXPECT_NE(r.message.find("too much work"), std::string::npos) << r.message;
+}
+
+TEST_F(YMoxReaderDxfTest, ASmallFileMakesFewNodesThroughItsInsertsByDefault)
+{
+    // Doubling inserts stopped by the default bound, not after millions of
+    // nodes and gigabytes.
+    moxtest::WriteAll(path, DoublingBlocks(40));
+    const dxftest::ReadResult r = ReadDxf(manager, scene, path, YStreamOptionsDxf::eByLayer, true, false, 0);
+    EXPECT_TRUE(r.read);
+    EXPECT_NE(r.message.find("too much work"), std::string::npos) << r.message;
+    int nodes = 0;
+    std::vector<YMoxNode*> open{scene->GetRootNode()};
+    while (!open.empty()) {
+        YMoxNode* node = open.back();
+        open.pop_back();
+        ++nodes;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            open.push_back(node->GetChild(i));
+    }
+    EXPECT_LT(nodes, 20000);
 }
 
 TEST_F(YMoxReaderDxfTest, OpensOnlyRegularFilesAndReadsOnlyWithItsOptions)

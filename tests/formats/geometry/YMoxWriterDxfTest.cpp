@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include "formats/geometry/DxfTestSupport.h"
+#include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxShape.h"
 #include "support/FileBytes.h"
 #include "support/TempDir.h"
@@ -83,6 +85,38 @@ TEST_F(YMoxWriterDxfTest, SplitsAPentagonIntoAFanAndCountsTheFacesWritten)
     // Further records of a split polygon write their colour after one blank.
     const std::string faces = face("   1", 3, 2, 1) + face(" 1", 4, 3, 1) + face(" 1", 5, 4, 1) + "  0\nSEQEND\n";
     EXPECT_NE(text.find(faces), std::string::npos) << text;
+}
+
+TEST_F(YMoxWriterDxfTest, PointsMappedToMaterialsCarryTheirColoursAndFacesTheMeshColour)
+{
+    YMoxNode* node = AddMeshNode(manager, scene->GetRootNode(), "Quad",
+                                 {{0, 0, -1, 1}, {1, 0, -1, 1}, {1, 1, -1, 1}}, {{0, 1, 2}});
+    ASSERT_TRUE(node);
+    auto* mesh = static_cast<YMoxMesh*>(node->GetNodeAttribute());
+    YMoxMaterial* red = manager.CreateMaterial("Red");
+    red->SetDiffuse(YMoxColor(1, 0, 0));
+    YMoxMaterial* blue = manager.CreateMaterial("Blue");
+    blue->SetDiffuse(YMoxColor(0, 0, 1));
+    ASSERT_EQ(mesh->AddMaterial(red, 0), 0);
+    ASSERT_EQ(mesh->AddMaterial(blue, 0), 1);
+    mesh->InitMaterialIndices(YMoxMesh::eModeByVertice);
+    YMoxLayerElementMaterial* indices = mesh->GetLayer(0)->GetMaterials();
+    // The third point names a material the mesh does not have: no colour.
+    ASSERT_TRUE(indices->SetIndexAt(0, 1) && indices->SetIndexAt(1, 0) && indices->SetIndexAt(2, 7));
+    ASSERT_TRUE(WriteDxf(manager, scene, path, false));
+    const std::string text = moxtest::ReadAll(path);
+    auto point = [](const char* colorLine, const char* x, const char* y) {
+        return std::string("  0\nVERTEX\n  8\nQuad\n") + colorLine + " 10\n" + x + "\n 20\n1.000000\n 30\n" + y +
+               "\n 70\n   192\n";
+    };
+    // The polyline and its face take the last material's colour (blue, 5).
+    const std::string expected = "  0\nPOLYLINE\n  8\nQuad\n 62\n   5\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                                 " 70\n   64\n 71\n   3\n 72\n   1\n" +
+                                 point(" 62\n   5\n", "0.000000", "0.000000") +
+                                 point(" 62\n   1\n", "1.000000", "0.000000") + point("", "1.000000", "1.000000") +
+                                 "  0\nVERTEX\n  8\nQuad\n 62\n   5\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
+                                 " 71\n   3\n 72\n   2\n 73\n   1\n" + kTail;
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
 TEST_F(YMoxWriterDxfTest, AHiddenNodeKeepsItsLayerWithTheColourNegated)
