@@ -92,6 +92,14 @@ bool YMoxExporter::CreateWriter()
         FailNotBuilt("writer");
         return false;
     }
+    if (!IsNativeWriterFormat(mFormat)) {
+        mWriter = GetWriterFormatMaker(mFormat)(GetManager());
+        if (!mWriter) {
+            GetError().SetLastErrorID(eUnidentifiedError);
+            return false;
+        }
+        return true;
+    }
     // Indices 0 to 2 are the version-6000 writer (binary, ASCII,
     // enciphered), 3 and 4 the version-5800 writer (binary, ASCII).
     std::unique_ptr<YMoxWriterNative> writer;

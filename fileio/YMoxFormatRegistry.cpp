@@ -52,6 +52,12 @@ constexpr Entry kReaders[kReaderFormatCount] = {
 
 constexpr Entry kNone = {"", "", false};
 
+// The makers registered for the rows above the native ones. Plain arrays of
+// function pointers, zero before any static initialiser runs, so that a
+// format registering itself early finds them ready.
+YMoxReaderMaker gReaderMakers[kReaderFormatCount];
+YMoxWriterMaker gWriterMakers[kWriterFormatCount];
+
 template <int N>
 const Entry& At(const Entry (&table)[N], int index)
 {
@@ -64,5 +70,31 @@ const char* GetWriterFormatDescription(int index) { return At(kWriters, index).d
 const char* GetWriterFormatExtension(int index) { return At(kWriters, index).extension; }
 const char* GetReaderFormatDescription(int id) { return At(kReaders, id).description; }
 const char* GetReaderFormatExtension(int id) { return At(kReaders, id).extension; }
-bool IsWriterFormatBuilt(int index) { return At(kWriters, index).built; }
-bool IsReaderFormatBuilt(int id) { return At(kReaders, id).built; }
+bool IsWriterFormatBuilt(int index) { return At(kWriters, index).built || GetWriterFormatMaker(index) != nullptr; }
+bool IsReaderFormatBuilt(int id) { return At(kReaders, id).built || GetReaderFormatMaker(id) != nullptr; }
+
+bool RegisterReaderFormat(int id, YMoxReaderMaker maker)
+{
+    if (id < 0 || id >= kReaderFormatCount || IsNativeReaderFormat(id))
+        return false;
+    gReaderMakers[id] = maker;
+    return true;
+}
+
+bool RegisterWriterFormat(int index, YMoxWriterMaker maker)
+{
+    if (index < 0 || index >= kWriterFormatCount || IsNativeWriterFormat(index))
+        return false;
+    gWriterMakers[index] = maker;
+    return true;
+}
+
+YMoxReaderMaker GetReaderFormatMaker(int id)
+{
+    return id >= 0 && id < kReaderFormatCount && !IsNativeReaderFormat(id) ? gReaderMakers[id] : nullptr;
+}
+
+YMoxWriterMaker GetWriterFormatMaker(int index)
+{
+    return index >= 0 && index < kWriterFormatCount && !IsNativeWriterFormat(index) ? gWriterMakers[index] : nullptr;
+}

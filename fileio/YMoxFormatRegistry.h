@@ -8,7 +8,19 @@
 // format is listed; an entry whose reader or writer is not part of this
 // build says so (IsBuilt), and the front ends then fail with their
 // "Unidentified error" and a message naming the format.
+//
+// The native rows are built into the front ends. Every other format lives
+// above this layer (formats/) and fills its row at load time: it registers
+// a maker of its reader or writer (RegisterReaderFormat,
+// RegisterWriterFormat), from a static initialiser of the library, which a
+// shared object never drops. A row with a maker is built.
 #pragma once
+
+#include <memory>
+
+class YMoxObjectManager;
+class YMoxReader;
+class YMoxWriter;
 
 // Writer indices.
 enum EMoxWriterFormat : int {
@@ -17,6 +29,8 @@ enum EMoxWriterFormat : int {
     eWriterMoxEncrypted = 2,
     eWriterMox5Binary = 3,
     eWriterMox5Ascii = 4,
+    eWriterDxf = 16,
+    eWriterObj = 18,
     kWriterFormatCount = 19,
 };
 
@@ -25,6 +39,8 @@ enum EMoxReaderFormat : int {
     eReaderMoxAscii = 0,
     eReaderMoxBinary = 1,
     eReaderMoxEncrypted = 2,
+    eReaderDxf = 14,
+    eReaderObj = 16,
     kReaderFormatCount = 17,
 };
 
@@ -38,6 +54,20 @@ const char* GetReaderFormatExtension(int id);
 // outside the tables).
 bool IsWriterFormatBuilt(int index);
 bool IsReaderFormatBuilt(int id);
+
+// Makers of a format's reader or writer over a borrowed manager (null when
+// it cannot be made).
+using YMoxReaderMaker = std::unique_ptr<YMoxReader> (*)(YMoxObjectManager* manager);
+using YMoxWriterMaker = std::unique_ptr<YMoxWriter> (*)(YMoxObjectManager* manager);
+
+// Fill the row of a non-native format (a later call replaces the maker, a
+// null maker takes the format out again); false, nothing recorded, for a
+// native row or one outside the table.
+[[nodiscard]] bool RegisterReaderFormat(int id, YMoxReaderMaker maker);
+[[nodiscard]] bool RegisterWriterFormat(int index, YMoxWriterMaker maker);
+// The registered maker, or null (native rows, rows without one).
+YMoxReaderMaker GetReaderFormatMaker(int id);
+YMoxWriterMaker GetWriterFormatMaker(int index);
 
 // Native writer indices (0 to 4: the exporter's own options apply) and
 // native reader ids (0 to 2).

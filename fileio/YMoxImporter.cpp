@@ -107,6 +107,14 @@ bool YMoxImporter::MakeReader()
         GetError().SetLastError(eUnidentifiedError, text.c_str());
         return false;
     }
+    if (!IsNativeReaderFormat(mFormat)) {
+        mReader = GetReaderFormatMaker(mFormat)(GetManager());
+        if (!mReader) {
+            GetError().SetLastErrorID(eUnidentifiedError);
+            return false;
+        }
+        return true;
+    }
     auto reader = std::make_unique<YMoxReaderMox>(GetManager(), this);
     mNativeReader = reader.get();
     mReader = std::move(reader);

@@ -51,6 +51,7 @@
 #include "scene/attributes/YMoxSkeleton.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
+#include "formats/geometry/YMoxWriterDxf.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageTiff.h"
 #include "kernel/YPairSet.h"
@@ -1123,6 +1124,89 @@ void StringSeeds(SeedFolder& out)
     out.Add(std::string(80, 'x') + ",;" + std::string(80, 'y'));
 }
 
+// OBJ files, some with their material library after the "@@mtl@@" line
+// (see ObjReader.cpp).
+void ObjReaderSeeds(SeedFolder& out)
+{
+    const std::string cube = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n";
+    out.Add(cube + "g box\nf 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\n");
+    out.Add(cube + "vt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nmtllib scene.mtl\nusemtl red\ng a b\ns 1\n"
+                   "f 1/1/1 2/2/1 3/3/1\nf -3/-1 -2/-2 -1/-3\ns off\nf 1//1 2//1 3//1 4//1\n"
+                   "\n@@mtl@@\nnewmtl red\nKa 0.1 0 0\nKd 1 0 0\nKs 1 1 1\nillum 2\nNs 20\nd 0.5\nTr 0.5\n"
+                   "map_Kd red.tif\n");
+    out.Add(cube + "g\nf 1 2 3\ng Left Arm\nf 2 3 4\ng left_arm\nf 3 4 5 \\\n 6\n");
+    out.Add("v 0 0 0 1\nv 1 0 0 1\nv 0 1 0 1\nv 1 1 0 1\ncstype rat bspline\ndeg 1 1\n"
+            "surf 0 1 0 1 1 2 3 4\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n");
+    out.Add("v 1 2 3\nv 4 5 6\nv 7 8 9\nf -2147483648 1 2\nf 1 2 99\nf 1/x 2 3\nl 1 2\ncurv 0 1 1 2\nend\n");
+    out.Add("# only a comment\nvp 0.5\nmg 1\no thing\nbmat u 1\nstep 1 1\n");
+    // The small real files scripts/setup took out of their packages, each
+    // with the library of its name beside it when there is one.
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
+    for (const auto& entry : fs::recursive_directory_iterator(real, missing)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".obj" || entry.file_size() > (64 << 10))
+            continue;
+        fs::path library = entry.path();
+        library.replace_extension(".mtl");
+        std::string seed = ReadBytes(entry.path().string());
+        if (fs::is_regular_file(library))
+            seed += "\n@@mtl@@\n" + ReadBytes(library.string());
+        out.Add(seed);
+    }
+}
+
+// --- DXF -------------------------------------------------------------------------------
+
+void DxfReaderSeeds(SeedFolder& out)
+{
+    // A file of our own writer: two meshes, one of them coloured.
+    {
+        moxtest::TempDir dir;
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        const YVector4 points[5] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {-1, 0.5, 0, 1}};
+        for (int m = 0; m < 2; ++m) {
+            YMoxNode* node = manager.CreateNode(m ? "Second Mesh" : "First");
+            auto* mesh = static_cast<YMoxMesh*>(manager.CreateMesh());
+            if (!node || !mesh || !mesh->SetControlPoints(points, 5))
+                return;
+            if (m == 1) {
+                YMoxMaterial* material = manager.CreateMaterial("Red");
+                material->SetDiffuse(YMoxColor(1, 0.2, 0.1));
+                mesh->AddMaterial(material, 0);
+            }
+            mesh->BeginPolygon(m == 1 ? 0 : -1);
+            for (int v = 0; v < 5; ++v)
+                mesh->AddPolygon(v);
+            node->SetNodeAttribute(mesh);
+            static_cast<void>(scene->GetRootNode()->AddChild(node));
+        }
+        YMoxWriterDxf writer(&manager);
+        std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
+        const std::string path = dir.File("seed.dxf");
+        if (writer.Open(path.c_str()) && writer.Write(scene, options.get()) && writer.Close())
+            out.Add(ReadBytes(path));
+    }
+    // Hand-made: layers, lines, faces, a 3D polyline, blocks and inserts
+    // (one inserting itself).
+    out.Add("0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n0\nLAYER\n2\nWalls\n62\n-3\n0\nENDTAB\n0\nENDSEC\n"
+            "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n1\n20\n2\n30\n0\n0\nLINE\n10\n0\n11\n1\n"
+            "0\nINSERT\n2\nB\n0\nENDBLK\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nWalls\n10\n0\n20\n0\n11\n1\n21\n0\n"
+            "0\n3DFACE\n8\nWalls\n10\n0\n11\n1\n12\n1\n22\n1\n13\n0\n23\n1\n62\n30\n"
+            "0\nPOLYLINE\n8\nPath\n70\n9\n0\nVERTEX\n10\n0\n70\n32\n0\nVERTEX\n10\n1\n70\n32\n0\nSEQEND\n"
+            "0\nINSERT\n2\nB\n10\n5\n41\n2\n50\n45\n0\nENDSEC\n0\nEOF\n");
+    out.Add("0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n70\n64\n0\nVERTEX\n10\n1\n70\n192\n0\nVERTEX\n20\n1\n70\n192\n"
+            "0\nVERTEX\n30\n1\n70\n192\n0\nVERTEX\n70\n128\n71\n1\n72\n-2\n73\n3\n0\nVERTEX\n70\n128\n71\n1\n"
+            "72\n9\n73\n3\n0\nSEQEND\n0\nENDSEC\n0\nEOF\n");
+    // The small real files scripts/setup took out of their package.
+    std::error_code missing;
+    const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "samples" / "dxsamples";
+    for (const auto& entry : fs::recursive_directory_iterator(real, missing))
+        if (entry.is_regular_file() && entry.path().extension() == ".dxf" && entry.file_size() <= (64 << 10))
+            out.Add(ReadBytes(entry.path().string()));
+}
+
 } // namespace
 
 // Host key lists: a scale byte, then per key a shape byte and nine
@@ -1177,6 +1261,7 @@ int main(int argc, char** argv)
         {"fcurvenode", FCurveNodeSeeds}, {"tiff", TiffSeeds},        {"settingsfile", SettingsFileSeeds},
         {"moxcharacters", MoxCharactersSeeds}, {"moxreader", MoxReaderSeeds},
         {"lwenvelopekeys", LwEnvelopeKeysSeeds},
+        {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

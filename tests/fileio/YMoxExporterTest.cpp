@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "fileio/YMoxExporter.h"
 #include "fileio/YMoxFormatRegistry.h"
 #include "fileio/YMoxImporter.h"
+#include "fileio/YMoxReader.h"
 #include "fileio/YMoxWriter.h"
 #include "fileio/YStreamOptionsGeometry.h"
 #include "fileio/YStreamOptionsMox.h"
@@ -74,8 +76,8 @@ public:
     moxtest::TempDir dir;
 };
 
-// One format registry's row per format, and nothing outside them; only
-// the native formats (the first three) are built.
+// One format registry's row per format, and nothing outside them; the
+// native formats and those of formats/ that this build has are built.
 struct FormatRow {
     const char* description;
     const char* extension;
@@ -86,14 +88,14 @@ struct FormatRegistry {
     bool (*built)(int);
 };
 
-// The first builtCount rows have their reader or writer in this build.
-void ExpectRows(const FormatRegistry& registry, const std::vector<FormatRow>& rows, int builtCount)
+// The rows listed in built have their reader or writer in this build.
+void ExpectRows(const FormatRegistry& registry, const std::vector<FormatRow>& rows, const std::set<int>& built)
 {
     const int count = static_cast<int>(rows.size());
     for (int i = 0; i < count; ++i) {
         EXPECT_STREQ(registry.description(i), rows[i].description) << i;
         EXPECT_STREQ(registry.extension(i), rows[i].extension) << i;
-        EXPECT_EQ(registry.built(i), i < builtCount) << i;
+        EXPECT_EQ(registry.built(i), built.count(i) != 0) << i;
     }
     for (int outside : {-1, count}) {
         EXPECT_STREQ(registry.description(outside), "") << outside;
@@ -117,7 +119,7 @@ TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kWriterFormatCount));
-    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows, 5);
+    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows, {0, 1, 2, 3, 4, eWriterDxf, eWriterObj});
 }
 
 TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
@@ -134,7 +136,27 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
-    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows, 3);
+    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows, {0, 1, 2, eReaderDxf, eReaderObj});
+}
+
+std::unique_ptr<YMoxWriter> NoWriter(YMoxObjectManager*) { return nullptr; }
+std::unique_ptr<YMoxReader> NoReader(YMoxObjectManager*) { return nullptr; }
+
+TEST(YMoxFormatRegistry, MakersFillOnlyTheRowsAboveTheNativeOnes)
+{
+    for (int index : {-1, 0, 4, int(kWriterFormatCount)}) {
+        EXPECT_FALSE(RegisterWriterFormat(index, NoWriter)) << index;
+        EXPECT_EQ(GetWriterFormatMaker(index), nullptr) << index;
+    }
+    for (int id : {-1, 0, 2, int(kReaderFormatCount)}) {
+        EXPECT_FALSE(RegisterReaderFormat(id, NoReader)) << id;
+        EXPECT_EQ(GetReaderFormatMaker(id), nullptr) << id;
+    }
+    // A row with a maker is built; the registration stays for the others.
+    ASSERT_TRUE(RegisterWriterFormat(5, NoWriter));
+    EXPECT_TRUE(IsWriterFormatBuilt(5));
+    ASSERT_TRUE(RegisterWriterFormat(5, nullptr));
+    EXPECT_FALSE(IsWriterFormatBuilt(5));
 }
 
 TEST(YMoxFrontEndRecords, TheManagerMakesAndDestroysFrontEndsThroughTheFileLayersRecords)

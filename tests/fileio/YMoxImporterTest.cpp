@@ -239,7 +239,7 @@ TEST_F(YMoxImporterTest, ReadersThatCannotBeMadeOrOpened)
         {"id past the registry", 17, good, YMoxIO::eIndexOutOfRange, "Index out of range"},
         {"negative id", -1, good, YMoxIO::eIndexOutOfRange, "Index out of range"},
         {"reader not built", 3, good, YMoxIO::eUnidentifiedError, "Biovision (*.bvh)"},
-        {"reader not built", 16, good, YMoxIO::eUnidentifiedError, "Orvel OBJ (*.obj)"},
+        {"reader not built", 15, good, YMoxIO::eUnidentifiedError, "3D Studio 3DS (*.3ds)"},
         {"missing file", 0, dir.File("missing.mox"), YMoxIO::eFileNotOpened, ""},
         {"truncated header", 1, garbage, YMoxIO::eFileCorrupted, ""},
     };
