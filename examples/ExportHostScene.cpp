@@ -16,6 +16,7 @@
 // status 1, the reason on the error stream) when the module does not load,
 // the export reports an error or writes nothing, or the file does not read
 // back.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
