@@ -5,12 +5,15 @@
 // few telling texts, and the hand-made fixtures of the tests where a reader
 // has them. Usage: MakeSeeds <folder>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 #include <string>
@@ -1122,6 +1125,42 @@ void StringSeeds(SeedFolder& out)
 
 } // namespace
 
+// Host key lists: a scale byte, then per key a shape byte and nine
+// little-endian doubles (time, value, tension, continuity, bias, and the
+// shape's four parameters).
+void LwEnvelopeKeysSeeds(SeedFolder& out)
+{
+    struct Key {
+        int shape;
+        double v[9];
+    };
+    const auto seed = [&out](int scale, std::initializer_list<Key> keys) {
+        std::string bytes(1, static_cast<char>(scale));
+        for (const Key& k : keys) {
+            bytes += static_cast<char>(k.shape);
+            for (double d : k.v) {
+                uint64_t bits;
+                std::memcpy(&bits, &d, sizeof bits);
+                for (int i = 0; i < 8; ++i)
+                    bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
+            }
+        }
+        out.Add(bytes);
+    };
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    seed(0, {});
+    seed(1, {{0, {0.0, 1.0}}});
+    seed(1, {{0, {0.0, 0.0}}, {0, {1.0, 2.0, 0.5, 0.0, -0.5}}, {0, {2.5, -1.0, 0.0, 0.25, 0.0}}});
+    seed(3, {{5, {0.0, 1.0, 0, 0, 0, 0.0, 0.0, 0.5, 0.25}},
+             {5, {1.5, -2.0, 0, 0, 0, -0.5, 1.0, 0.9, -0.3}},
+             {5, {3.0, 4.0, 0, 0, 0, -0.75, 0.5, 0.0, 0.0}}});
+    seed(2, {{3, {0.0, 0.0}}, {4, {1.0, 1.0}}, {2, {2.0, 2.0, 0, 0, 0, 1.0, -1.0}}, {1, {3.0, 0.0, 0, 0, 0, 2.0, 2.0}},
+             {99, {4.0, 1.0}}});
+    seed(5, {{0, {2.0, 0.0}}, {0, {1.0, 1.0}}, {5, {nan, 1.0, 0, 0, 0, -1e-300, 1.0, 1e300, 1.0}},
+             {3, {inf, 1.0}}, {3, {-inf, nan}}, {5, {3.0, 1.0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0}}});
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1137,6 +1176,7 @@ int main(int argc, char** argv)
         {"path", PathSeeds},           {"string", StringSeeds},       {"fcurve", FCurveSeeds},
         {"fcurvenode", FCurveNodeSeeds}, {"tiff", TiffSeeds},        {"settingsfile", SettingsFileSeeds},
         {"moxcharacters", MoxCharactersSeeds}, {"moxreader", MoxReaderSeeds},
+        {"lwenvelopekeys", LwEnvelopeKeysSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

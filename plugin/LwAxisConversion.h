@@ -7,6 +7,8 @@
 // node its values under that root. The import road applies the inverses.
 #pragma once
 
+#include <cmath>
+
 #include "kernel/YVector.h"
 
 constexpr double kLwDegreesPerRadian = 57.29577951308232;
@@ -85,3 +87,15 @@ inline void LwRotationLimitsToLibrary(const double minimum[3], const double maxi
 // Light intensity times 100; a spot's cone angle is twice the radius.
 inline double LwIntensityToLibrary(double intensity) { return intensity * 100.0; }
 inline double LwConeAngleToLibrary(double radius) { return 2.0 * radius * kLwDegreesPerRadian; }
+
+// Channel offsets: a light's heading and a camera's bank carry a quarter
+// turn (the 90 of their rotation rules).
+constexpr double kLwLightHeadingOffset = 90.0;
+constexpr double kLwCameraBankOffset = 90.0;
+// Host morph weights 0..1 are shape percentages 0..100.
+constexpr double kLwMorphPercent = 100.0;
+
+// A camera's zoom factor as its field of view in degrees, 2 atan(1 / zoom),
+// and the slope of that field of view per unit of zoom.
+inline double LwZoomToFieldOfView(double zoom) { return std::atan(1.0 / zoom) * kLwTwiceDegreesPerRadian; }
+inline double LwFieldOfViewPerZoom(double zoom) { return -kLwTwiceDegreesPerRadian / (1.0 + zoom * zoom); }

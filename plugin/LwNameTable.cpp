@@ -1,7 +1,9 @@
 #include "plugin/LwNameTable.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -95,22 +97,47 @@ bool LwNameTable::Contains(const char* name) const
     return at < mEntries.size() && strcmp(mEntries[at]->name.Buffer(), name) == 0;
 }
 
-// The entries kept sorted make every name that begins with the base one
-// run of the table.
+namespace {
+
+// The number a name holds right after one of its " <": what " <%d>" would
+// read there (blanks, a sign, digits); 0 when there is none or it does not
+// fit an int.
+int NumberAfterMark(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = strtol(text, &end, 10);
+    if (end == text || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return 0;
+    return int(value);
+}
+
+} // namespace
+
+// Each entry counts for its own name and for the text before each " <" of
+// it that a number other than 0 follows: the table keeps these counts, so
+// that counting a base costs no walk over the names that start with it.
+void LwNameTable::CountEntry(const YString& name, int change)
+{
+    const std::string text(name.Buffer());
+    CountBase(text, change);
+    for (size_t at = text.find(" <"); at != std::string::npos; at = text.find(" <", at + 1))
+        if (NumberAfterMark(text.c_str() + at + 2) != 0)
+            CountBase(text.substr(0, at), change);
+}
+
+void LwNameTable::CountBase(const std::string& base, int change)
+{
+    auto found = mLikeCounts.try_emplace(base, 0).first;
+    found->second += change;
+    if (found->second <= 0)
+        mLikeCounts.erase(found);
+}
+
 int LwNameTable::CountNamesLike(const char* base) const
 {
-    const size_t length = strlen(base);
-    int count = 0;
-    for (size_t at = LowerBound(base); at < mEntries.size(); ++at) {
-        const char* text = mEntries[at]->name.Buffer();
-        if (strncmp(text, base, length) != 0)
-            break;
-        const char* rest = text + length;
-        int number = 0;
-        if (*rest == '\0' || (strncmp(rest, " <", 2) == 0 && sscanf(rest, " <%d>", &number) == 1 && number != 0))
-            ++count;
-    }
-    return count;
+    auto found = mLikeCounts.find(base ? base : "");
+    return found == mLikeCounts.end() ? 0 : found->second;
 }
 
 // Renamed entries move to their sorted places, so that every lookup by
@@ -121,6 +148,7 @@ int LwNameTable::Rename(const char* oldName, const char* newName)
     std::vector<std::unique_ptr<Entry>> moved;
     for (size_t at = LowerBound(from.Buffer());
          at < mEntries.size() && strcmp(mEntries[at]->name.Buffer(), from.Buffer()) == 0;) {
+        CountEntry(mEntries[at]->name, -1);
         moved.push_back(std::move(mEntries[at]));
         mEntries.erase(mEntries.begin() + long(at));
     }
@@ -139,6 +167,7 @@ size_t LwNameTable::Insert(std::unique_ptr<Entry> entry)
                                    return strcmp(text, e->name.Buffer()) < 0;
                                });
     const size_t index = size_t(at - mEntries.begin());
+    CountEntry(entry->name, +1);
     mEntries.insert(at, std::move(entry));
     return index;
 }
@@ -166,13 +195,17 @@ int LwNameTable::GetCount() const { return int(mEntries.size()); }
 
 void LwNameTable::RemoveAt(int index)
 {
-    if (index >= 0 && index < GetCount())
+    if (index >= 0 && index < GetCount()) {
+        CountEntry(mEntries[size_t(index)]->name, -1);
         mEntries.erase(mEntries.begin() + index);
+    }
 }
 
 void LwNameTable::RemoveByName(const char* name)
 {
     const size_t at = name ? LowerBound(name) : mEntries.size();
-    if (at < mEntries.size() && strcmp(mEntries[at]->name.Buffer(), name) == 0)
+    if (at < mEntries.size() && strcmp(mEntries[at]->name.Buffer(), name) == 0) {
+        CountEntry(mEntries[at]->name, -1);
         mEntries.erase(mEntries.begin() + long(at));
+    }
 }

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kernel/YString.h"
@@ -52,7 +54,12 @@ private:
     bool Contains(const char* name) const;
     // Inserts after every equal or smaller name; the entry's index.
     size_t Insert(std::unique_ptr<Entry> entry);
+    // The counts CountNamesLike answers, kept as entries come and go.
+    void CountEntry(const YString& name, int change);
+    void CountBase(const std::string& base, int change);
+
     std::vector<std::unique_ptr<Entry>> mEntries;
+    std::unordered_map<std::string, int> mLikeCounts;
     YString mBaseName;
     YString mRenamedName;
     bool mRenamed = false;

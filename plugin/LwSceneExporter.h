@@ -16,10 +16,12 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kernel/YError.h"
 #include "kernel/YString.h"
+#include "plugin/LwMeshExportState.h"
 #include "plugin/LwNameTable.h"
 #include "plugin/LwRequestOptions.h"
 #include "plugin/host/LwAnimationServices.h"
@@ -33,9 +35,12 @@ class LwEnvelopeKeys;
 class LwNode;
 class LwObjectManager;
 class LwTexture;
+class YMoxExporter;
 class YMoxMaterial;
 class YMoxMesh;
+class YMoxNode;
 class YMoxScene;
+class YMoxShape;
 class YMoxTakeNode;
 struct YMathMatrix;
 
@@ -79,6 +84,8 @@ public:
     LwNode* FindBoneNode(LwItemId item) const;
     // True when the current mesh-info record's polygon is a subdivision patch.
     bool IsSubpatch(LwPolygonId polygon) const;
+    // The exporter front end's switches for the flags.
+    void SetExportSwitches(YMoxExporter& exporter) const;
 
     // --- meshes, surfaces, textures and morphs (LwSceneExporterMesh.cpp) ------
     // Steps 3-12 of the object branch on the object's mesh-info record: the
@@ -97,6 +104,26 @@ public:
     // its class prefix, equals the name; null when none.
     YMoxMaterial* FindMaterial(const char* name) const;
     LwTexture* FindTexture(const char* name) const;
+    // The steps' parts: the mesh and its per-object state; the point scan;
+    // the layer-0 elements between the polygon passes; a surface's material
+    // and texture (an equal one made for another object is shared, a
+    // different one numbered); the polygon's known vertices and surface;
+    // UVs; one morph map into a shape.
+    [[nodiscard]] bool BeginMesh();
+    void ScanMeshPoints();
+    [[nodiscard]] bool SetUpMeshElements();
+    void FillMaterial(YMoxMaterial* material, LwSurfaceId surface);
+    YMoxMaterial* KeepOrShareMaterial(YMoxMaterial* material, const char* surfaceName);
+    [[nodiscard]] int ExportSurfaceTexture(const char* surfaceName, LwTextureId texture);
+    void WarnAboutProjection(int projection);
+    LwTexture* KeepOrShareTexture(LwTexture* texture, const char* surfaceName);
+    int GatherPolygonVertices(LwPolygonId polygon);
+    LwSurfaceBinding* PolygonSurface(LwPolygonId polygon, const char*& surface);
+    void AddSurfaceMaterial(LwSurfaceBinding& binding, const char* surface);
+    void NotePolygonUVs(LwPolygonId polygon, LwVertexMapId uvMap);
+    int PolygonVertexUV(LwPolygonId polygon, LwPointId point, int controlPoint);
+    [[nodiscard]] int ExportMorph(const char* name);
+    bool FillShape(YMoxShape* shape);
 
     // --- transforms, pivots, limits, lights (LwSceneExporterTransform.cpp) ----
     void ExportTransform(LwItemId item, LwNode* node);
@@ -111,11 +138,21 @@ public:
     [[nodiscard]] int ExportMorphAnimation(LwNode* node);
     void CopyBankToRoll(YMoxTakeNode* takeNode);
     void ConvertZoomToFieldOfView(YMoxTakeNode* takeNode);
+    // ExportNodeAnimation's work on one node, its children left alone (the
+    // walk over a sub-tree keeps its own stack, so any depth is safe).
+    [[nodiscard]] int ExportNodeChannels(LwNode* node);
+    // The node of a camera's host target when that target was exported
+    // (and is not the camera itself), else null.
+    LwNode* FindExportedTarget(LwNode* camera);
 
     // --- skins (LwSceneExporterSkin.cpp) --------------------------------------
     [[nodiscard]] int ExportSkin(LwNode* node);
     void AccumulateRestMatrix(LwNode* node, YMathMatrix& matrix) const;
     int GetBoneFalloffType(LwItemId item) const;
+    // The walk's bone-node and object-node lists (in walk order), for the
+    // skin step's tests that build their nodes by hand.
+    std::vector<LwNode*>& BoneNodes() { return mBoneNodes; }
+    std::vector<LwNode*>& ObjectNodes() { return mObjectNodes; }
 
     // --- the root fix-up before writing (LwSceneExporterRoot.cpp) -------------
     void FixRootNode();
@@ -130,6 +167,26 @@ private:
     [[nodiscard]] int ExportBone(LwItemId item, LwNode* node);
     // Releases the current mesh-info record, when the host gave one.
     void ReleaseMeshInfo();
+    // Whether the item's type is exported under the flags.
+    bool IsExported(int type) const;
+    // Enters the item's name in the name table (renaming the node of an
+    // earlier holder that the table numbered); the name the node gets.
+    YString EnterName(LwItemId item);
+    // Makes the item's node (kind and attribute by the item's type) into
+    // node; 0 when a branch fails.
+    [[nodiscard]] int MakeNode(LwItemId item, int type, const char* name, LwNode*& node);
+    void ExportCamera(LwItemId item, LwNode* node);
+    // The subdivision question of the object branch: whether to export the
+    // frozen mesh.
+    bool ShouldFreeze();
+    // Run's step: the take on the root node, then the animation.
+    [[nodiscard]] int ExportTake(YMoxExporter& exporter);
+    [[nodiscard]] int Fail(const char* text);
+    // Fails naming an item the host gave a second time.
+    [[nodiscard]] int FailTwice(LwItemId item);
+    // FixRootNode's steps.
+    void FixSingleTopNode(YMoxNode* child);
+    void UnwrapCancellingNodes(std::vector<YMoxNode*>& moved);
 
     bool mInitialised = false;
     LwGlobalFunc mGlobal = nullptr;
@@ -154,6 +211,10 @@ private:
     int mPointCount = 0;
     // Host point id -> control point of the current mesh.
     std::unordered_map<LwPointId, int> mControlPointOfHostPoint;
+    // The nodes made so far, and the object and bone lists, by host item.
+    std::unordered_map<LwItemId, LwNode*> mNodeOfItem;
+    // Every item the walk has reached.
+    std::unordered_set<LwItemId> mWalkedItems;
 
     std::unique_ptr<LwObjectManager> mManager;
     YMoxScene* mScene = nullptr; // the manager's
@@ -175,12 +236,24 @@ private:
     bool mOneMaterial = true;
     bool mTextured = false;
     bool mUVsPerPoint = true;
+    // Surfaces, their materials and textures, and the polygon passes' scratch.
+    LwMeshExportState mMeshState;
 
     LwNameTable mItemNames;
     // Projection kinds already warned about in this export.
     uint32_t mProjectionWarnings = 0;
     // Weight-map warnings already shown in this export, by bone node.
-    std::vector<LwNode*> mWeightMapWarned;
+    std::unordered_set<const LwNode*> mWeightMapWarned;
+    // Lookups of the bone-node and object-node lists by host item (the
+    // first node of each id), brought up to date with the lists before each
+    // use, so that nodes a test adds to the lists are found too.
+    struct NodeIndex {
+        std::unordered_map<LwItemId, LwNode*> byItem;
+        size_t indexed = 0;
+        LwNode* Find(const std::vector<LwNode*>& list, LwItemId item);
+    };
+    mutable NodeIndex mBoneIndex;
+    mutable NodeIndex mObjectIndex;
     bool mInteractive = true;
     YError mError;
 };

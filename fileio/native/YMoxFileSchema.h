@@ -222,9 +222,8 @@ inline constexpr char kLabel[] = "Label";
 inline constexpr char kValue[] = "Value";
 inline constexpr char kMin[] = "Min";
 inline constexpr char kMax[] = "Max";
-// Values: the name given without one, and the type whose name stays plain.
+// The name given to a property read without one.
 inline constexpr char kDefaultName[] = "UserProp";
-inline constexpr char kVectorType[] = "Vector";
 } // namespace userproperty
 
 // The version-5 camera body's fields beyond the version-6000 ones above.

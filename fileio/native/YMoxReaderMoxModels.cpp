@@ -702,12 +702,11 @@ void YMoxReaderMox::ReadUserProperties(YMoxNode& node)
 void YMoxReaderMox::ReadUserProperty(YMoxNode& node)
 {
     YMoxFieldFile& f = *mFile;
-    YString name(f.FieldReadNamedString(userproperty::kName, userproperty::kDefaultName));
+    // The name is the one the user gave: the type travels in its own field,
+    // and the take's channels of the property carry the same name.
+    const YString name(f.FieldReadNamedString(userproperty::kName, userproperty::kDefaultName));
     const YString type(f.FieldReadNamedString(userproperty::kType, ""));
     const YString label(f.FieldReadNamedString(userproperty::kLabel, ""));
-    // The type travels in the name, "Weight (Real)"; vectors keep theirs plain.
-    if (type.CompareNoCase(userproperty::kVectorType) != 0)
-        name = name + " (" + type + ")";
     YMoxUserProperty* property = GetManager()->CreateUserPropertyByName(name.Buffer(), type.Buffer(), label.Buffer());
     if (!property)
         return;

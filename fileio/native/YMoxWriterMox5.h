@@ -76,10 +76,6 @@ public:
     YMoxWriterMox5(const YMoxWriterMox5&) = delete;
     YMoxWriterMox5& operator=(const YMoxWriterMox5&) = delete;
 
-    // Cuts the first " (Bool)", " (Real)", " (Color)", " (Integer)" or
-    // " (Vector)" the name ends with (tested in that order); at most one.
-    static void StripUserPropertyTypeSuffix(YString& name);
-
 private:
     // --- document (YMoxWriterMox5.cpp) ---
     // A version-5800 file flagged as the version-5 layout.

@@ -147,19 +147,6 @@ bool HasUserDefinedProperties(const YMoxNode* node)
 
 } // namespace
 
-void YMoxWriterMox5::StripUserPropertyTypeSuffix(YString& name)
-{
-    for (int code = eUserBool; code <= eUserVector; ++code) {
-        const YString suffix = YString(" (") + GetUserPropertyTypeName(code) + ")";
-        const int length = name.GetLen();
-        const int cut = length - suffix.GetLen();
-        if (cut >= 0 && std::strcmp(name.Buffer() + cut, suffix.Buffer()) == 0) {
-            name = name.Left(cut);
-            return;
-        }
-    }
-}
-
 // --- the walk and the record --------------------------------------------------------------
 
 void YMoxWriterMox5::WriteModels(YMoxNode* root)
@@ -322,9 +309,7 @@ void YMoxWriterMox5::WriteAnimatedProperties(YMoxNode* node)
             const YMoxUserProperty* property = node->GetUserProperty(i);
             if (!property || !property->GetFlag(YMoxUserProperty::kUserDefined))
                 continue;
-            YString name = property->GetName();
-            StripUserPropertyTypeSuffix(name);
-            user.push_back(name);
+            user.push_back(property->GetName());
         }
     }
     mFile->FieldWriteBegin(model5::kAnimatedProperty);
@@ -349,8 +334,7 @@ void YMoxWriterMox5::WriteUserProperties(YMoxNode* node)
         const YMoxUserProperty* property = node->GetUserProperty(i);
         if (!property || !property->GetFlag(YMoxUserProperty::kUserDefined))
             continue;
-        YString name = property->GetName();
-        StripUserPropertyTypeSuffix(name);
+        const YString name = property->GetName();
         mFile->FieldWriteBegin(model::kUserProperty);
         mFile->FieldWriteBlockBegin();
         mFile->WriteField(userproperty::kName, name.Buffer());

@@ -213,7 +213,8 @@ void LwStandinHost::BindItemInfo(LwItemInfoFuncs& record)
         LwStandinHost* host = Active();
         const LwStandinItems::Item* found = host ? host->mItems.Find(item) : nullptr;
         return found ? found->name.c_str() : nullptr;
-    };    // Parameters have their time-0 values at every time; unknown items and
+    };
+    // Parameters have their time-0 values at every time; unknown items and
     // parameters read zeros.
     record.param = [](LwItemId item, int parameter, LwTime, double out[3]) {
         const LwStandinItems::Item* found = FindItem(item);

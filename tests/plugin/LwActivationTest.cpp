@@ -108,18 +108,16 @@ protected:
 
 // --- export -------------------------------------------------------------
 
-TEST_F(LwActivationTest, SilentExportReachesTheDriverWithEverythingAndMyTake)
+// The driver's own result is not shown in a silent run.
+TEST_F(LwActivationTest, SilentExportRunsTheDriverAndShowsNothing)
 {
     PresetInt(kLwShowUIValue, 0);
     const std::string file = mDir.File("silent.mox");
     PresetString(kLwMoxFileValue, file);
     EXPECT_EQ(LwExportRequest(mHost.Global(), mHost.Local(), ConfirmExport), 0);
     EXPECT_EQ(gPanelsShown, 0);
-    const std::vector<std::string> errors = Errors();
-    ASSERT_EQ(errors.size(), 1u) << "only the driver speaks in a silent run";
-    EXPECT_EQ(errors[0], "MOX Export Status: |The scene export driver is not built yet: nothing was written to \"" +
-                             file + "\" (take \"MyTake\", content flags 127).");
-    EXPECT_TRUE(mHost.LogOf(LwStandinEvent::Info).empty());
+    EXPECT_TRUE(mHost.Log().empty());
+    EXPECT_FALSE(mHost.Lookups().empty()) << "the driver was made and fetched its services";
     for (const LwStandinLookup& lookup : mHost.Lookups())
         EXPECT_EQ(lookup.useMode, 0) << lookup.name;
 }
@@ -134,12 +132,21 @@ TEST_F(LwActivationTest, SilentExportWithoutAFileShowsNothing)
 
 TEST_F(LwActivationTest, InteractiveExportTakesThePanelsChoiceAndReportsTheOutcome)
 {
+    gExportChoice.fileName = mDir.File("scene.mox").c_str();
     EXPECT_EQ(LwExportRequest(mHost.Global(), mHost.Local(), ConfirmExport), 0);
     EXPECT_EQ(gPanelsShown, 1) << "an absent yShowUI counts as 1";
-    EXPECT_EQ(Errors(), (std::vector<std::string>{
-                            "MOX Export Status: |The scene export driver is not built yet: nothing was written to "
-                            "\"/out/scene.mox\" (take \"Take 1\", content flags 33).",
-                            "MOX Export Status: |Export failed!"}));
+    EXPECT_TRUE(Errors().empty());
+    const std::vector<LwStandinLogEntry> infos = mHost.LogOf(LwStandinEvent::Info);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].title + "|" + infos[0].text, "MOX Export Status: |Export completed");
+    EXPECT_TRUE(FileExists(mDir.File("scene.mox").c_str()));
+}
+
+TEST_F(LwActivationTest, AFailedInteractiveExportIsReported)
+{
+    gExportChoice.fileName = mDir.File("missing/scene.mox").c_str();
+    EXPECT_EQ(LwExportRequest(mHost.Global(), mHost.Local(), ConfirmExport), 0);
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"MOX Export Status: |Export failed!"}));
 }
 
 TEST_F(LwActivationTest, ACancelledPanelEndsEveryRequestQuietly)

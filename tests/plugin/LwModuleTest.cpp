@@ -168,10 +168,8 @@ TEST_F(LwLoadedModuleTest, ASilentExportThroughTheLoadedModuleReachesTheDriver)
     ASSERT_TRUE(module.Load(MOX_PLUGIN_MODULE));
     LwStandinHost host;
     EXPECT_EQ(module.Activate("MOXSceneExporter", host), 0);
-    const std::vector<LwStandinLogEntry> errors = host.LogOf(LwStandinEvent::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text, "The scene export driver is not built yet: nothing was written to \"" + file +
-                                  "\" (take \"MyTake\", content flags 127).");
+    EXPECT_TRUE(host.Log().empty()) << "a silent run shows nothing";
+    EXPECT_GE(host.Lookups().size(), 12u) << "the driver fetched its services";
 }
 
 TEST_F(LwLoadedModuleTest, EachServerGivesTwoForAWithheldService)

@@ -637,7 +637,7 @@ const HostileCase kHostileCases[] = {
              EXPECT_TRUE(property->IsAnimated()) << name;
          }
      }},
-    {"version-5 user properties carry their type in the name", true,
+    {"version-5 user properties keep the names the file gives", true,
      [](YMoxFieldFile& f) {
          Field(f, "Type", "Null");
          Block(f, "UserProperty", nullptr, [](YMoxFieldFile& g) {
@@ -666,8 +666,8 @@ const HostileCase kHostileCases[] = {
          // A type no user property knows makes one without value.
          EXPECT_EQ(n.GetUserPropertyCount(), 54 + 5);
          EXPECT_NE(n.FindUserProperty("Up"), nullptr);
-         EXPECT_NE(n.FindUserProperty("UserProp (Nonsense)"), nullptr);
-         YMoxUserProperty* weight = n.FindUserProperty("Weight (Real)");
+         EXPECT_EQ(n.FindUserProperty("Weight (Real)"), nullptr);
+         YMoxUserProperty* weight = n.FindUserProperty("Weight");
          ASSERT_NE(weight, nullptr);
          double value = 0.0;
          EXPECT_TRUE(weight->GetDouble(value));
@@ -679,7 +679,10 @@ const HostileCase kHostileCases[] = {
          double x = 0, y = 0, z = 0;
          EXPECT_TRUE(aim->GetVector(x, y, z));
          EXPECT_EQ(y, 2.0);
-         EXPECT_NE(n.FindUserProperty("UserProp (Color)"), nullptr);
+         // Both blocks without a name give "UserProp"; the first is the colour.
+         YMoxUserProperty* unnamed = n.FindUserProperty("UserProp");
+         ASSERT_NE(unnamed, nullptr);
+         EXPECT_STREQ(GetUserPropertyTypeName(unnamed->GetType()), "Color");
      }},
     {"limits without a block are passed over", true,
      [](YMoxFieldFile& f) {

@@ -9,6 +9,7 @@
 #include "fileio/native/YMoxReaderMox.h"
 #include "fileio/native/YMoxWriterMox5.h"
 #include "object/YMoxPropertyHandler.h"
+#include "object/YMoxUserProperty.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/YMoxScene.h"
 #include "scene/attributes/YMoxMarker.h"
@@ -87,6 +88,41 @@ TEST_F(YMoxWriterMox5ModelsTest, AnIKEffectorKeepsItsReachWrittenAndReadTwice)
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetDefaultIKReachTranslation(), 40.0);
         EXPECT_EQ(back->GetDefaultIKReachRotation(), 60.0);
+    }
+}
+
+// The name a user gave a property comes back unchanged, whether it is
+// plain or ends in what looks like a type: the type travels in its own
+// field.
+TEST_F(YMoxWriterMox5ModelsTest, UserPropertiesComeBackUnderTheNamesTheUserGave)
+{
+    struct Case {
+        const char* name;
+        const char* type;
+    };
+    const Case cases[] = {{"Gain", "Real"}, {"Pos (Vector)", "Vector"}, {"Weight (Real)", "Real"},
+                          {"Flag (Bool)", "Integer"}};
+    YMoxNode* node = AddNode("Props");
+    for (const Case& c : cases) {
+        YMoxUserProperty* property = manager->CreateUserPropertyByName(c.name, c.type, "");
+        ASSERT_NE(property, nullptr) << c.name;
+        property->ModifyFlag(YMoxUserProperty::kUserDefined | YMoxUserProperty::kAnimatable, true);
+        node->AddUserProperty(property);
+    }
+    for (int format : kFormats) {
+        SCOPED_TRACE(format);
+        YMoxObjectManager reading;
+        YMoxScene* read = Read(reading, Write(*manager, scene, format));
+        ASSERT_EQ(read->GetRootNode()->GetChildCount(), 1);
+        YMoxNode* back = read->GetRootNode()->GetChild(0);
+        for (const Case& c : cases) {
+            YMoxUserProperty* property = back->FindUserProperty(c.name);
+            ASSERT_NE(property, nullptr) << c.name;
+            EXPECT_STREQ(GetUserPropertyTypeName(property->GetType()), c.type) << c.name;
+        }
+        EXPECT_EQ(back->FindUserProperty("Gain (Real)"), nullptr);
+        EXPECT_EQ(back->FindUserProperty("Pos"), nullptr);
+        EXPECT_EQ(back->FindUserProperty("Weight"), nullptr);
     }
 }
 

@@ -542,7 +542,7 @@ TEST_F(YMoxWriterMox5Test, TargetsAndTheirRotations)
     EXPECT_EQ(other.Get("UpVectorModel").S(), "Model::Up");
 }
 
-TEST_F(YMoxWriterMox5Test, UserDefinedPropertiesAreListedWithoutTheirTypeSuffix)
+TEST_F(YMoxWriterMox5Test, UserDefinedPropertiesAreListedUnderTheNamesTheUserGave)
 {
     YMoxNode* node = Node("Props");
     YMoxUserProperty* weight = manager->CreateUserPropertyByName("Weight (Real)", "Real", "");
@@ -557,34 +557,19 @@ TEST_F(YMoxWriterMox5Test, UserDefinedPropertiesAreListedWithoutTheirTypeSuffix)
     gain->SetLimits(-2.0, 7.0);
     const FieldNode model = Record("Model::Props");
     EXPECT_EQ(model.Get("AnimatedProperty").values,
-              (Names{"mTranslationProperty", "mRotationProperty", "mScalingProperty", "Weight", "Gain"}));
-    EXPECT_EQ(model.Get("Animated").values, (Names{"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Weight", "Gain"}));
+              (Names{"mTranslationProperty", "mRotationProperty", "mScalingProperty", "Weight (Real)", "Gain (Integer)"}));
+    EXPECT_EQ(model.Get("Animated").values, (Names{"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Weight (Real)", "Gain (Integer)"}));
     ASSERT_EQ(model.Count("UserProperty"), 2);
     const FieldNode& first = *model.Find("UserProperty", 0);
     EXPECT_EQ(first.ChildNames(), (Names{"Label", "Name", "Type"}));
-    EXPECT_EQ(first.Get("Name").S(), "Weight");
+    EXPECT_EQ(first.Get("Name").S(), "Weight (Real)");
     EXPECT_EQ(first.Get("Type").S(), "Real");
     const FieldNode& second = *model.Find("UserProperty", 1);
-    EXPECT_EQ(second.Get("Name").S(), "Gain");
+    EXPECT_EQ(second.Get("Name").S(), "Gain (Integer)");
     EXPECT_EQ(second.Get("Type").S(), "Integer");
     EXPECT_EQ(second.Get("Label").S(), "Loudness");
     EXPECT_EQ(second.Get("Min").D(), -2.0);
     EXPECT_EQ(second.Get("Max").D(), 7.0);
-}
-
-TEST_F(YMoxWriterMox5Test, OneTypeSuffixIsCutFromTheEndOfTheName)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"Weight (Real)", "Weight"},       {"Flag (Bool)", "Flag"},         {"Tint (Color)", "Tint"},
-        {"Count (Integer)", "Count"},      {"Pos (Vector)", "Pos"},         {"A (Real) (Bool)", "A (Real)"},
-        {"Plain", "Plain"},                {" (Color)", ""},                {"X (Unidentified)", "X (Unidentified)"},
-        {"Gain (Real", "Gain (Real"},      {"(Real)", "(Real)"},            {"", ""},
-    };
-    for (const auto& [name, stripped] : cases) {
-        YString text(name);
-        YMoxWriterMox5::StripUserPropertyTypeSuffix(text);
-        EXPECT_STREQ(text.Buffer(), stripped) << name;
-    }
 }
 
 // --- node attribute bodies -------------------------------------------------------------------
