@@ -233,10 +233,12 @@ public:
 // cannot overflow it.
 TEST_F(YNodeVisitorTest, WalksADeepChainWithoutGrowingTheCallStack)
 {
-    // Enough that a frame per level would spread the tests over far more
-    // than the allowance.
+    // Enough that a frame per level (16 bytes at the least) would spread
+    // the tests over far more than the allowance, which leaves room for the
+    // few call sites of the walk itself, whose frames differ with the
+    // optimisation.
     constexpr int kDepth = 2000;
-    constexpr uintptr_t kAllowance = 1024;
+    constexpr uintptr_t kAllowance = 4096;
     YMoxNode* top = manager.CreateNode("Top");
     YMoxNode* last = top;
     for (int i = 0; i < kDepth; ++i)
