@@ -172,6 +172,8 @@ int RunBenchmarks(int argc, char** argv, Report report)
 // for a real caller) runs itself again with "--figure=<name>"; that run
 // measures one figure, prints "figure <seconds>" and ends.
 
+#include <sys/wait.h>
+
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -292,6 +294,47 @@ inline void ResetPeakResident()
 {
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
+}
+
+// Runs one figure of this program (self) under callgrind and answers the
+// instructions of the step its client-request mark named step (the dump
+// that mark wrote), or -1 with why in failed.
+inline double CountStepInstructions(const std::string& self, const std::string& figure, const std::string& step,
+                                    const char*& failed)
+{
+    const std::string out = ScratchFile("callgrind_" + figure);
+    const std::string command = "valgrind --tool=callgrind --callgrind-out-file='" + out + "' '" + self +
+                                "' --figure=" + figure + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    static const std::string kTrigger = "desc: Trigger: Client Request: ";
+    static const std::string kSummary = "summary: ";
+    double counted = -1;
+    for (int dump = 1;; ++dump) {
+        const std::string name = out + "." + std::to_string(dump);
+        std::ifstream in(name);
+        if (!in)
+            break;
+        std::string line, marked;
+        double instructions = -1;
+        while (std::getline(in, line)) {
+            if (line.compare(0, kTrigger.size(), kTrigger) == 0)
+                marked = line.substr(kTrigger.size());
+            else if (line.compare(0, kSummary.size(), kSummary) == 0)
+                instructions = std::atof(line.c_str() + kSummary.size());
+        }
+        in.close();
+        std::remove(name.c_str());
+        if (marked == step)
+            counted = instructions;
+    }
+    std::remove(out.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        failed = "valgrind was not found";
+    else if (status != 0)
+        failed = "the run under valgrind failed";
+    else if (counted < 0)
+        failed = "the marked step's count is missing";
+    return counted;
 }
 
 } // namespace bench

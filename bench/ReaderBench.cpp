@@ -707,43 +707,9 @@ int ReportFigures(const std::string& self, int rounds)
 
 // --- instructions, under callgrind --------------------------------------------------------------
 
-// Runs one read figure under callgrind and answers the instructions of its
-// "read" step (the dump its mark wrote), or -1 with why in `failed`.
 double CountInstructions(const std::string& self, const std::string& figure, const char*& failed)
 {
-    const std::string out = bench::ScratchFile("callgrind_" + figure);
-    const std::string command = "valgrind --tool=callgrind --callgrind-out-file='" + out + "' '" + self +
-                                "' --figure=" + figure + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    static const std::string kTrigger = "desc: Trigger: Client Request: ";
-    static const std::string kSummary = "summary: ";
-    double read = -1;
-    for (int dump = 1;; ++dump) {
-        const std::string name = out + "." + std::to_string(dump);
-        std::ifstream in(name);
-        if (!in)
-            break;
-        std::string line, step;
-        double instructions = -1;
-        while (std::getline(in, line)) {
-            if (line.compare(0, kTrigger.size(), kTrigger) == 0)
-                step = line.substr(kTrigger.size());
-            else if (line.compare(0, kSummary.size(), kSummary) == 0)
-                instructions = std::atof(line.c_str() + kSummary.size());
-        }
-        in.close();
-        std::remove(name.c_str());
-        if (step == "read")
-            read = instructions;
-    }
-    std::remove(out.c_str());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
-        failed = "valgrind was not found";
-    else if (status != 0)
-        failed = "the run under valgrind failed";
-    else if (read < 0)
-        failed = "the read's count is missing";
-    return read;
+    return bench::CountStepInstructions(self, figure, "read", failed);
 }
 
 int ReportInstructions(const std::string& self)
