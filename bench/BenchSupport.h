@@ -337,4 +337,27 @@ inline double CountStepInstructions(const std::string& self, const std::string& 
     return counted;
 }
 
+// Seconds and bytes of each figure of a program, each figure run rounds
+// times in a fresh process of its own (self); a failed run counts 0 and is
+// named on stderr.
+struct FreshRounds {
+    std::vector<std::vector<double>> seconds;
+    std::vector<std::vector<double>> bytes;
+};
+inline FreshRounds RunFreshRounds(const std::string& self, const char* program,
+                                  const std::vector<std::string>& figures, int rounds)
+{
+    FreshRounds runs{std::vector<std::vector<double>>(figures.size()),
+                     std::vector<std::vector<double>>(figures.size())};
+    for (int r = 0; r < rounds; ++r)
+        for (size_t i = 0; i < figures.size(); ++i) {
+            double s = 0, b = 0;
+            if (!ReadFreshRun(self, figures[i].c_str(), {&s, &b}))
+                std::fprintf(stderr, "%s: the run of %s failed\n", program, figures[i].c_str());
+            runs.seconds[i].push_back(s);
+            runs.bytes[i].push_back(b);
+        }
+    return runs;
+}
+
 } // namespace bench

@@ -305,17 +305,9 @@ std::string Self()
 int ReportFigures(const std::string& self, int rounds)
 {
     const std::vector<std::string> figures{"export", "writer", "items", "items10"};
-    std::vector<std::vector<double>> seconds(figures.size()), bytes(figures.size());
-    for (int r = 0; r < rounds; ++r)
-        for (size_t i = 0; i < figures.size(); ++i) {
-            double s = 0, b = 0;
-            if (!bench::ReadFreshRun(self, figures[i].c_str(), {&s, &b}))
-                std::fprintf(stderr, "LwExportBench: the run of %s failed\n", figures[i].c_str());
-            seconds[i].push_back(s);
-            bytes[i].push_back(b);
-        }
-    const auto sec = [&](size_t i) { return bench::Median(seconds[i]); };
-    const auto mb = [&](size_t i) { return bench::Median(bytes[i]) / 1e6; };
+    const bench::FreshRounds runs = bench::RunFreshRounds(self, "LwExportBench", figures, rounds);
+    const auto sec = [&](size_t i) { return bench::Median(runs.seconds[i]); };
+    const auto mb = [&](size_t i) { return bench::Median(runs.bytes[i]) / 1e6; };
     const auto rate = [&](size_t i) { return sec(i) > 0 ? mb(i) / sec(i) : 0.0; };
     std::printf("Plug-in export: an object of %d quads (UV map, weight map, one bone) and %d animated nulls (%d "
                 "keys on each of 6 channels), exported in-process as a silent export; medians of %d rounds, each "

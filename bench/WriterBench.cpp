@@ -382,17 +382,9 @@ int main(int argc, char** argv)
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
     const std::vector<std::string> figures{"write_b", "direct_b", "syscall_b", "write_a", "direct_a",
                                            "syscall_a", "tenth_b", "tenth_a", "memory", "v5800_b", "v5800_a"};
-    std::vector<std::vector<double>> seconds(figures.size()), bytes(figures.size());
-    for (int r = 0; r < rounds; ++r)
-        for (size_t i = 0; i < figures.size(); ++i) {
-            double s = 0, b = 0;
-            if (!bench::ReadFreshRun(self, figures[i].c_str(), {&s, &b}))
-                std::fprintf(stderr, "WriterBench: the run of %s failed\n", figures[i].c_str());
-            seconds[i].push_back(s);
-            bytes[i].push_back(b);
-        }
-    const auto sec = [&](size_t i) { return bench::Median(seconds[i]); };
-    const auto mb = [&](size_t i) { return bench::Median(bytes[i]) / 1e6; };
+    const bench::FreshRounds runs = bench::RunFreshRounds(self, "WriterBench", figures, rounds);
+    const auto sec = [&](size_t i) { return bench::Median(runs.seconds[i]); };
+    const auto mb = [&](size_t i) { return bench::Median(runs.bytes[i]) / 1e6; };
     const auto rate = [&](size_t i) { return sec(i) > 0 ? mb(i) / sec(i) : 0.0; };
     std::printf("Native writer: %d nodes (T/R/S keyed on %d takes, %d keys a curve), %d meshes of %d "
                 "polygons; medians of %d rounds, each figure in a fresh process (%s)\n",
@@ -409,7 +401,7 @@ int main(int argc, char** argv)
     bench::PrintTarget("ASCII 10x", {"scene", sec(3)}, {"tenth", sec(7)}, "s", 3, bench::AtMost(12.0));
     std::printf("  memory: %.0f heap bytes per animated node; a binary write grows the resident set by %.0f bytes "
                 "per node at its peak\n",
-                sec(8), bench::Median(bytes[8]));
+                sec(8), bench::Median(runs.bytes[8]));
     PrintVersion5800(sec, mb, rate);
     return 0;
 }

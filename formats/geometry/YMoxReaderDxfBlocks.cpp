@@ -16,6 +16,25 @@ namespace {
 
 YVector4 ToScene(const YVector4& p) { return YVector4(p.x, p.z, -p.y, 1.0); }
 
+// The block header's base point, up to the block's first entity (left
+// unread); false when the file ends first.
+bool ReadBlockBase(GroupReader& in, YVector4& base)
+{
+    while (in.Read()) {
+        if (in.Code() == dxf::kCodeStart) {
+            in.Unread();
+            return true;
+        }
+        if (in.Code() == dxf::kCodeX)
+            base.x = in.Real();
+        else if (in.Code() == dxf::kCodeY)
+            base.y = in.Real();
+        else if (in.Code() == dxf::kCodeZ)
+            base.z = in.Real();
+    }
+    return false;
+}
+
 } // namespace
 
 void YMoxReaderDxf::IndexBlocks()
@@ -110,23 +129,8 @@ bool YMoxReaderDxf::ReadInsert(GroupReader& in, YMoxNode* parent, const YVector4
     }
     bool read = true;
     if (FindBlock(in, name)) {
-        // The block header: its base point.
         YVector4 base;
-        bool headerRead = false;
-        while (in.Read()) {
-            if (in.Code() == dxf::kCodeStart) {
-                headerRead = true;
-                in.Unread();
-                break;
-            }
-            if (in.Code() == dxf::kCodeX)
-                base.x = in.Real();
-            else if (in.Code() == dxf::kCodeY)
-                base.y = in.Real();
-            else if (in.Code() == dxf::kCodeZ)
-                base.z = in.Real();
-        }
-        if (headerRead) {
+        if (ReadBlockBase(in, base)) {
             mActiveBlocks.push_back(name);
             read = ReadBlock(in, parent, name, &placement, base, depth + 1);
             mActiveBlocks.pop_back();
