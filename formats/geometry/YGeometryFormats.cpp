@@ -3,8 +3,10 @@
 #include <new>
 
 #include "fileio/YMoxFormatRegistry.h"
+#include "formats/geometry/YMoxReader3ds.h"
 #include "formats/geometry/YMoxReaderDxf.h"
 #include "formats/geometry/YMoxReaderObj.h"
+#include "formats/geometry/YMoxWriter3ds.h"
 #include "formats/geometry/YMoxWriterDxf.h"
 #include "formats/geometry/YMoxWriterObj.h"
 
@@ -25,6 +27,7 @@ struct GeometryRow {
 };
 
 constexpr GeometryRow kRows[] = {
+    {eWriter3ds, eReader3ds, &Make<YMoxWriter3ds, YMoxWriter>, &Make<YMoxReader3ds, YMoxReader>},
     {eWriterDxf, eReaderDxf, &Make<YMoxWriterDxf, YMoxWriter>, &Make<YMoxReaderDxf, YMoxReader>},
     {eWriterObj, eReaderObj, &Make<YMoxWriterObj, YMoxWriter>, &Make<YMoxReaderObj, YMoxReader>},
 };

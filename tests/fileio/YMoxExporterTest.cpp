@@ -119,7 +119,8 @@ TEST(YMoxFormatRegistry, ListsEveryWriterWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kWriterFormatCount));
-    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows, {0, 1, 2, 3, 4, eWriterDxf, eWriterObj});
+    ExpectRows({GetWriterFormatDescription, GetWriterFormatExtension, IsWriterFormatBuilt}, rows,
+              {0, 1, 2, 3, 4, eWriterBvh, eWriterHtr, eWriterAsf, eWriterAmc, eWriterDxf, eWriter3ds, eWriterObj});
 }
 
 TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
@@ -136,7 +137,8 @@ TEST(YMoxFormatRegistry, ListsEveryReaderWithItsTextAndExtension)
         {"Orvel OBJ (*.obj)", "obj"},
     };
     ASSERT_EQ(rows.size(), static_cast<size_t>(kReaderFormatCount));
-    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows, {0, 1, 2, eReaderDxf, eReaderObj});
+    ExpectRows({GetReaderFormatDescription, GetReaderFormatExtension, IsReaderFormatBuilt}, rows,
+              {0, 1, 2, eReaderBvh, eReaderHtr, eReaderAsf, eReaderAmc, eReaderDxf, eReader3ds, eReaderObj});
 }
 
 std::unique_ptr<YMoxWriter> NoWriter(YMoxObjectManager*) { return nullptr; }
@@ -153,10 +155,10 @@ TEST(YMoxFormatRegistry, MakersFillOnlyTheRowsAboveTheNativeOnes)
         EXPECT_EQ(GetReaderFormatMaker(id), nullptr) << id;
     }
     // A row with a maker is built; the registration stays for the others.
-    ASSERT_TRUE(RegisterWriterFormat(5, NoWriter));
-    EXPECT_TRUE(IsWriterFormatBuilt(5));
-    ASSERT_TRUE(RegisterWriterFormat(5, nullptr));
-    EXPECT_FALSE(IsWriterFormatBuilt(5));
+    ASSERT_TRUE(RegisterWriterFormat(10, NoWriter));
+    EXPECT_TRUE(IsWriterFormatBuilt(10));
+    ASSERT_TRUE(RegisterWriterFormat(10, nullptr));
+    EXPECT_FALSE(IsWriterFormatBuilt(10));
 }
 
 TEST(YMoxFrontEndRecords, TheManagerMakesAndDestroysFrontEndsThroughTheFileLayersRecords)
@@ -243,9 +245,9 @@ TEST_F(YMoxExporterTest, RefusalsBeforeAnyFileIsMade)
         {"no file name", 0, "", nullptr, YMoxIO::eUninitializedFileName, "Uninitialized filename"},
         {"index past the registry", 19, path.c_str(), foreign.get(), YMoxIO::eFileNotCreated, "File not created"},
         {"negative index", -1, path.c_str(), foreign.get(), YMoxIO::eFileNotCreated, "File not created"},
-        {"writer not built", 5, path.c_str(), foreign.get(), YMoxIO::eUnidentifiedError, "Biovision (*.bvh)"},
-        {"geometry writer not built", 17, path.c_str(), foreign.get(), YMoxIO::eUnidentifiedError,
-         "3D Studio 3DS (*.3ds)"},
+        {"writer not built", 10, path.c_str(), foreign.get(), YMoxIO::eUnidentifiedError, "Vicon C3D (*.c3d)"},
+        {"another writer not built", 11, path.c_str(), foreign.get(), YMoxIO::eUnidentifiedError,
+         "Adaptive Optics AOA (*.aoa)"},
     };
     for (const Case& c : cases) {
         exporter->Initialize(c.fileName);

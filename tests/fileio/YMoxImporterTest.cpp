@@ -238,8 +238,8 @@ TEST_F(YMoxImporterTest, ReadersThatCannotBeMadeOrOpened)
         {"no name", 0, "", YMoxIO::eUninitializedFileName, "Uninitialized filename"},
         {"id past the registry", 17, good, YMoxIO::eIndexOutOfRange, "Index out of range"},
         {"negative id", -1, good, YMoxIO::eIndexOutOfRange, "Index out of range"},
-        {"reader not built", 3, good, YMoxIO::eUnidentifiedError, "Biovision (*.bvh)"},
-        {"reader not built", 15, good, YMoxIO::eUnidentifiedError, "3D Studio 3DS (*.3ds)"},
+        {"reader not built", 8, good, YMoxIO::eUnidentifiedError, "Vicon C3D (*.c3d)"},
+        {"reader not built", 9, good, YMoxIO::eUnidentifiedError, "Adaptive Optics AOA (*.aoa)"},
         {"missing file", 0, dir.File("missing.mox"), YMoxIO::eFileNotOpened, ""},
         {"truncated header", 1, garbage, YMoxIO::eFileCorrupted, ""},
     };

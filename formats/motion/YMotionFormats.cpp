@@ -1,0 +1,59 @@
+#include "formats/motion/YMotionFormats.h"
+
+#include <new>
+
+#include "fileio/YMoxFormatRegistry.h"
+#include "formats/motion/YMoxReaderAmc.h"
+#include "formats/motion/YMoxReaderAsf.h"
+#include "formats/motion/YMoxReaderBvh.h"
+#include "formats/motion/YMoxReaderHtr.h"
+#include "formats/motion/YMoxWriterAmc.h"
+#include "formats/motion/YMoxWriterAsf.h"
+#include "formats/motion/YMoxWriterBvh.h"
+#include "formats/motion/YMoxWriterHtr.h"
+
+namespace {
+
+template <class T, class Base>
+std::unique_ptr<Base> Make(YMoxObjectManager* manager)
+{
+    return std::unique_ptr<Base>(new (std::nothrow) T(manager));
+}
+
+// Every motion row: the writer index, the reader id and their makers.
+struct MotionRow {
+    int writer;
+    int reader;
+    YMoxWriterMaker makeWriter;
+    YMoxReaderMaker makeReader;
+};
+
+constexpr MotionRow kRows[] = {
+    {eWriterBvh, eReaderBvh, &Make<YMoxWriterBvh, YMoxWriter>, &Make<YMoxReaderBvh, YMoxReader>},
+    {eWriterHtr, eReaderHtr, &Make<YMoxWriterHtr, YMoxWriter>, &Make<YMoxReaderHtr, YMoxReader>},
+    {eWriterAsf, eReaderAsf, &Make<YMoxWriterAsf, YMoxWriter>, &Make<YMoxReaderAsf, YMoxReader>},
+    {eWriterAmc, eReaderAmc, &Make<YMoxWriterAmc, YMoxWriter>, &Make<YMoxReaderAmc, YMoxReader>},
+};
+
+// The library is one shared object: its static initialisers always run.
+[[maybe_unused]] const bool kRegistered = RegisterMotionFormats();
+
+} // namespace
+
+bool RegisterMotionFormats()
+{
+    bool all = true;
+    for (const MotionRow& row : kRows) {
+        all = RegisterWriterFormat(row.writer, row.makeWriter) && all;
+        all = RegisterReaderFormat(row.reader, row.makeReader) && all;
+    }
+    return all;
+}
+
+void UnregisterMotionFormats()
+{
+    for (const MotionRow& row : kRows) {
+        static_cast<void>(RegisterWriterFormat(row.writer, nullptr));
+        static_cast<void>(RegisterReaderFormat(row.reader, nullptr));
+    }
+}
