@@ -21,6 +21,7 @@
 // their entries of the arrays mapped by polygon or polygon vertex, so that
 // every later polygon keeps its own values.
 #include <algorithm>
+#include <vector>
 
 #include "fileio/YMoxObjectStore.h"
 #include "fileio/native/YMoxFileSchema.h"
@@ -115,6 +116,34 @@ int ItemNumber(const Element& element, const std::vector<int>& positions, int it
     default:
         return PositionAt(positions, std::min(item, element.GetDirectCount() - 1));
     }
+}
+
+// One normal per control point from normals by polygon vertex (the kept
+// ones): false when two polygon vertices of one point disagree. Points no
+// kept polygon uses get (0, 0, 0).
+bool NormalsPerPoint(const YMoxMesh& mesh, const YMoxLayerElementNormal& normals, const KeptItems& kept,
+                     std::vector<YVector4>& perPoint)
+{
+    const int points = mesh.GetControlPointsCount();
+    const int* vertices = mesh.GetPolygonVertices();
+    perPoint.assign(static_cast<size_t>(points), YVector4(0, 0, 0));
+    std::vector<bool> seen(static_cast<size_t>(points), false);
+    for (int i = 0; i < kept.Count(); ++i) {
+        const int vertex = kept.At(i);
+        const int point = vertices[vertex];
+        if (point < 0 || point >= points)
+            return false;
+        YVector4 normal(0, 0, 0);
+        static_cast<void>(normals.GetItemValue(vertex, normal));
+        YVector4& slot = perPoint[static_cast<size_t>(point)];
+        if (!seen[static_cast<size_t>(point)]) {
+            seen[static_cast<size_t>(point)] = true;
+            slot = normal;
+        } else if (!(slot == normal)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -377,6 +406,17 @@ void YMoxWriterMox5::WriteNormals(const YMoxMesh& mesh)
     const YMoxXMatrix rotation(YVector4(0, 0, 0), mesh.GetPivot().GetR(), YVector4(1, 1, 1));
     const moxgeometrywriter::Pivot turn(rotation);
     const KeptItems kept(mapping, true, ItemCount(mesh, mapping), mKept);
+    if (mapping == YMoxLayerElement::eByPolygonVertex && kept.Count() == mesh.GetControlPointsCount()) {
+        // As many as the points: a reader takes them one per point. They
+        // are written so when every point's polygon vertices agree, else
+        // left out.
+        std::vector<YVector4> perPoint;
+        if (!NormalsPerPoint(mesh, *normals, kept, perPoint))
+            return;
+        WriteDoubleRecords<3>(*mFile, common::kNormals, static_cast<int>(perPoint.size()),
+                              [&](int i, int c) { return turn.Linear(perPoint[static_cast<size_t>(i)], c); });
+        return;
+    }
     WriteDoubleRecords<3>(*mFile, common::kNormals, kept.Count(), [&](int i, int c) {
         YVector4 normal(0, 0, 0);
         static_cast<void>(normals->GetItemValue(kept.At(i), normal));

@@ -524,6 +524,34 @@ TEST_F(YMoxWriterMox5GeometryTest, NormalsAreWrittenOnlyInAFormTheReaderTakesBac
     }
 }
 
+TEST_F(YMoxWriterMox5GeometryTest, NormalsByPolygonVertexAsManyAsThePointsAreWrittenPerPoint)
+{
+    // One quad on four points: four polygon vertices, which a reader takes
+    // for one normal per point. They agree per point, so they are written
+    // in point order and come back by point.
+    ExpectVersion5Losses({"Model::Quad layer 0 normals: mapping \"ByPolygonVertex\" != \"ByVertice\"",
+                          "Model::Quad layer 0 normals: direct[0][2] 0 != 3",
+                          "Model::Quad layer 0 normals: direct[1][2] 1 != 0",
+                          "Model::Quad layer 0 normals: direct[2][2] 2 != 1",
+                          "Model::Quad layer 0 normals: direct[3][2] 3 != 2",
+                          "Model::Folded layer 0 normals: element present on one side only"});
+    YMoxMesh* quad = AddMesh("Quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{1, 2, 3, 0}});
+    auto* normals = Make<YMoxLayerElementNormal>(quad->GetLayer(0), YMoxLayerElement::eByPolygonVertex,
+                                                 YMoxLayerElement::eDirect);
+    for (int i = 0; i < 4; ++i)
+        normals->AddDirect(YVector4(0, 0, i));
+    ExpectNear(WriteModel("Quad").Get("Normals").Doubles(), {0, 0, 3, 0, 0, 0, 0, 0, 1, 0, 0, 2});
+
+    // A point whose two polygon vertices disagree: no form the reader
+    // takes back, so the normals are left out.
+    YMoxMesh* folded = AddMesh("Folded", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 1}});
+    auto* foldedNormals = Make<YMoxLayerElementNormal>(folded->GetLayer(0), YMoxLayerElement::eByPolygonVertex,
+                                                       YMoxLayerElement::eDirect);
+    for (int i = 0; i < 4; ++i)
+        foldedNormals->AddDirect(YVector4(0, 0, i));
+    EXPECT_EQ(WriteModel("Folded").Find("Normals"), nullptr);
+}
+
 TEST_F(YMoxWriterMox5GeometryTest, NormalsByPolygonAreALossOfTheLayout)
 {
     YMoxMesh* mesh = AddMesh("Faceted", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
