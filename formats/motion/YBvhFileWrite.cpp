@@ -1,0 +1,79 @@
+#include <cmath>
+
+#include "formats/motion/YBvhFile.h"
+
+// The lines the BVH writer writes (the writing side of YBvhFile). Numbers
+// go through Print, which writes them as in the "C" locale.
+
+namespace {
+
+// An offset component written as 0 when it is this small.
+double Clean(double value)
+{
+    return std::fabs(value) <= bvh::kOffsetZero ? 0.0 : value;
+}
+
+} // namespace
+
+void YBvhFile::WriteOffset(const double offset[4], int indent)
+{
+    Print(indent, "%s %g %g %g\n", bvh::kOffset, Clean(offset[0]), Clean(offset[1]), Clean(offset[2]));
+}
+
+void YBvhFile::WriteJoint(const char* name, bool isRoot, const double offset[4], int indent, bool rotationOnly,
+                          bool zxy)
+{
+    if (isRoot) {
+        Print(indent, "%s\n", bvh::kHierarchy);
+        Print(indent, "%s %s\n", bvh::kRoot, name);
+    } else {
+        Print(indent, "%s %s\n", bvh::kJoint, name);
+    }
+    Print(indent, "%s\n", bvh::kOpen);
+    WriteOffset(offset, indent + 1);
+    const char* const second = bvh::kChannelNames[zxy ? bvh::eXrotation : bvh::eYrotation];
+    const char* const third = bvh::kChannelNames[zxy ? bvh::eYrotation : bvh::eXrotation];
+    const char* const first = bvh::kChannelNames[bvh::eZrotation];
+    if (!isRoot && rotationOnly) {
+        Print(indent + 1, "%s %d %s %s %s\n", bvh::kChannels, bvh::kRotationChannelCount, first, second, third);
+        return;
+    }
+    Print(indent + 1, "%s %d %s %s %s %s %s %s\n", bvh::kChannels, bvh::kFullChannelCount,
+          bvh::kChannelNames[bvh::eXposition], bvh::kChannelNames[bvh::eYposition],
+          bvh::kChannelNames[bvh::eZposition], first, second, third);
+}
+
+void YBvhFile::WriteJointEnd(int indent)
+{
+    Print(indent, "%s\n", bvh::kClose);
+}
+
+void YBvhFile::WriteEndSite(const double offset[4], int indent)
+{
+    Print(indent, "%s\n", bvh::kEndSite);
+    Print(indent, "%s\n", bvh::kOpen);
+    WriteOffset(offset, indent + 1);
+    Print(indent, "%s\n", bvh::kClose);
+}
+
+void YBvhFile::WriteMotionHeader(int frameCount, double frameTime)
+{
+    Print(0, "%s\n", bvh::kMotion);
+    Print(0, "%s\t%d\n", bvh::kFrames, frameCount);
+    Print(0, "%s\t%g\n", bvh::kFrameTime, frameTime);
+}
+
+void YBvhFile::WriteFrame(bool isRoot, const double translation[4], const double rotation[4], bool rotationOnly)
+{
+    if (!isRoot && rotationOnly) {
+        Print(0, "%g %g %g ", rotation[2], rotation[1], rotation[0]);
+        return;
+    }
+    Print(0, "%g %g %g %g %g %g ", translation[0], translation[1], translation[2], rotation[2], rotation[1],
+          rotation[0]);
+}
+
+void YBvhFile::EndFrame()
+{
+    Print(0, "\n");
+}
