@@ -76,6 +76,7 @@ bool YMoxWriterBvh::Open(const char* fileName)
 {
     if (mFile)
         static_cast<void>(Close());
+    mRefused = false;
     std::unique_ptr<YBvhFile> file(new (std::nothrow) YBvhFile(false));
     if (!fileName || !file || file->Open(fileName, "w")) {
         const char* const path = fileName ? fileName : "";
@@ -95,8 +96,12 @@ bool YMoxWriterBvh::Close()
         GetError().SetLastErrorID(eFileNotOpened);
         return false;
     }
-    const bool failed = mFile->Close();
+    // A refused write leaves the previous file as it was.
+    if (mRefused)
+        mFile->Abandon();
+    const bool failed = !mRefused && mFile->Close();
     mFile.reset();
+    mRefused = false;
     if (failed) {
         GetError().SetLastErrorID(eFileNotCreated);
         return false;
@@ -146,12 +151,17 @@ bool YMoxWriterBvh::Write(YMoxScene* scene, YStreamOptions* options)
         GetError().SetLastErrorID(eFileNotOpened);
         return false;
     }
-    mRoot = FindSelectedChainNode(scene);
+    const bool motionOptions = options && options->IsA(YStreamOptionsMotion::StaticClassId());
+    // A target node the options name is the skeleton to write; else the
+    // selected node of the scene's chain.
+    YMoxNode* const target = motionOptions ? static_cast<YStreamOptionsMotion*>(options)->GetTargetNode() : nullptr;
+    mRoot = target ? target : FindSelectedChainNode(scene);
+    mRefused = true;
     if (!mRoot) {
         GetError().SetLastError(eFileNotCreated, bvh::kNoRoot);
         return false;
     }
-    if (!options || !options->IsA(YStreamOptionsMotion::StaticClassId())) {
+    if (!motionOptions) {
         mRoot = nullptr;
         GetError().SetLastErrorID(eOptionsNotSet);
         return false;
@@ -165,6 +175,7 @@ bool YMoxWriterBvh::Write(YMoxScene* scene, YStreamOptions* options)
         mOptions = nullptr;
         return false;
     }
+    mRefused = false;
     mFromGlobal = mOptions->GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1;
     if (mOptions->GetOption(YStreamOptionsMotion::eTranslation) == 1)
         rotationOnly = false;

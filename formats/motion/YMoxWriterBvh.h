@@ -1,7 +1,8 @@
 // Writes a skeleton of a scene as a BVH file, sampled frame by frame.
 //
-// The writer exports the selected node of the scene's chain of only
-// children (FindSelectedChainNode) and its sub-tree: one "ROOT" or "JOINT"
+// The writer exports the options' target node, or without one the
+// selected node of the scene's chain of only children
+// (FindSelectedChainNode), and its sub-tree: one "ROOT" or "JOINT"
 // per node, an "End Site" for leaves that carry no animation of their own,
 // the root with six channels and every other joint with three rotations
 // (Zrotation, Xrotation, Yrotation) unless the "Translation" option is 1,
@@ -12,7 +13,7 @@
 // borrowed. Write changes the scene as the export needs: pivots are baked
 // into the animation and the limits of leaf joints are derived from their
 // pose. The file goes to a temporary file put in place by Close, so a
-// failed write keeps the previous file.
+// failed or refused write keeps the previous file.
 //
 // Failures: 1 without an open file (or when it cannot be made, with
 // "Cannot open file ..."), 2 "Can not find root node.", 4 without motion
@@ -70,6 +71,7 @@ private:
     YStreamOptionsMotion* mOptions = nullptr; // borrowed during Write
     YMoxNode* mRoot = nullptr;                // borrowed during Write
     bool mFromGlobal = false;
+    bool mRefused = false; // the last Write refused: Close drops the file
     std::vector<Joint> mJoints;
     std::vector<YVector4> mScales; // the scaling each joint hands its children, per frame
 };

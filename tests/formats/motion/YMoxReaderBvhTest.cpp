@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "animation/YFCurveSettings.h"
 #include "formats/motion/BvhTestSupport.h"
 #include "formats/motion/YBvhFormat.h"
 #include "formats/motion/YMotionTextFile.h"
@@ -59,8 +60,11 @@ YMathVector3 Turn(const YMathVector3& p, int axis, double degrees)
     }
 }
 
+// The key reducer is off, so that every row read shows as a key.
 class BvhReaderTest : public ::testing::Test {
 protected:
+    void SetUp() override { SetImportConstantKeyReducer(false); }
+    void TearDown() override { SetImportConstantKeyReducer(true); }
     bvhtest::ReadResult ReadText(const std::string& text, const char* name = "walk.bvh")
     {
         return bvhtest::ReadText(manager, scene, dir.File(name), text);

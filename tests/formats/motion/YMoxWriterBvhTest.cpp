@@ -111,7 +111,8 @@ TEST_F(BvhWriterTest, WritesTheSkeletonAndItsRows)
         ASSERT_TRUE(options.SetTimeMode(0, 25.0));
     });
     ASSERT_TRUE(result.written) << result.text;
-    // The zero angles of the Z-X-Y extraction come out negated as -0.
+    // Zero angles come out as 0 or -0 by the signs of the zeros of the
+    // rotation matrix they are extracted from, negated.
     EXPECT_EQ(moxtest::ReadAll(path), "HIERARCHY\n"
                                       "ROOT Hips\n"
                                       "{\n"
@@ -130,8 +131,8 @@ TEST_F(BvhWriterTest, WritesTheSkeletonAndItsRows)
                                       "MOTION\n"
                                       "Frames:\t2\n"
                                       "Frame Time:\t0.04\n"
-                                      "0 100 0 -0 0 -0 -0 30 0 \n"
-                                      "0 100 0 -0 0 -0 -0 30 0 \n");
+                                      "0 100 0 0 0 -0 0 30 -0 \n"
+                                      "0 100 0 0 0 -0 0 30 -0 \n");
 }
 
 TEST_F(BvhWriterTest, TranslationOptionGivesEveryJointSixChannels)
