@@ -161,6 +161,27 @@ TEST_F(BvhWriterTest, KeyedLeafBecomesAJointWithAGeneratedEndSite)
     EXPECT_NE(text.find("End Site"), std::string::npos) << text;
 }
 
+// The file holds a frame time; its rate reads back as the nearest whole
+// number, a half rounding down.
+TEST_F(BvhWriterTest, FrameRatesReadBackWhole)
+{
+    struct Case {
+        double written;
+        double read;
+    };
+    for (const Case c : {Case{30.0, 30.0}, Case{29.97, 30.0}, Case{12.5, 12.0}, Case{25.0, 25.0}}) {
+        SCOPED_TRACE(c.written);
+        const std::string path = dir.File("rate.bvh");
+        ASSERT_TRUE(bvhtest::Write(manager, scene, path, 2, [&c](YStreamOptionsMotion& options) {
+            ASSERT_TRUE(options.SetTimeMode(0, c.written));
+        }).written);
+        YMoxObjectManager readManager;
+        const auto read = bvhtest::Read(readManager, readManager.CreateScene(), path);
+        ASSERT_TRUE(read.read) << read.text;
+        EXPECT_EQ(read.options->GetFrameRate(), c.read);
+    }
+}
+
 TEST_F(BvhWriterTest, RefusesBeforeWritingAnything)
 {
     {
