@@ -208,7 +208,8 @@ bool YMoxWriterBvh::OpenJoint(YMoxNode* node, int indent, bool rotationOnly, boo
     const YVector4 translation = Scaled(m.GetT(), scale);
     childScale = Scaled(m.GetS(), scale);
     const double offset[4] = {translation.x, translation.y, translation.z, 1.0};
-    if (IsEndSite(node)) {
+    // The root is always a joint, whatever it holds.
+    if (node != mRoot && IsEndSite(node)) {
         mFile->WriteEndSite(offset, indent);
         return false;
     }

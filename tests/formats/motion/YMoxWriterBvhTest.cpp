@@ -161,6 +161,23 @@ TEST_F(BvhWriterTest, KeyedLeafBecomesAJointWithAGeneratedEndSite)
     EXPECT_NE(text.find("End Site"), std::string::npos) << text;
 }
 
+TEST(BvhWriterRoot, LoneRootIsStillARootWithAnEndSite)
+{
+    moxtest::TempDir dir;
+    YMoxObjectManager manager;
+    YMoxScene* scene = manager.CreateScene();
+    YMoxNode* solo = manager.CreateNode("Solo");
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(solo));
+    solo->SetSelected(true);
+    const std::string path = dir.File("solo.bvh");
+    ASSERT_TRUE(bvhtest::Write(manager, scene, path, 1).written);
+    const std::string text = moxtest::ReadAll(path);
+    EXPECT_EQ(text.rfind("HIERARCHY\nROOT Solo\n{\n", 0), 0u) << text;
+    EXPECT_NE(text.find("End Site"), std::string::npos) << text;
+    YMoxObjectManager readManager;
+    EXPECT_TRUE(bvhtest::Read(readManager, readManager.CreateScene(), path).read);
+}
+
 // The file holds a frame time; its rate reads back as the nearest whole
 // number, a half rounding down.
 TEST_F(BvhWriterTest, FrameRatesReadBackWhole)
