@@ -60,12 +60,15 @@ std::unique_ptr<YStreamOptions> YMoxReaderBvh::GetReadOptions(bool)
         GetError().SetLastErrorID(eFileNotOpened);
         return nullptr;
     }
-    std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
-    if (!options || !mFile->ReadOptions(options.get())) {
+    try {
+        std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
+        if (options && mFile->ReadOptions(options.get()))
+            return options;
         FailCorrupted();
-        return nullptr;
+    } catch (const std::bad_alloc&) {
+        GetError().SetLastErrorID(eFileCorrupted);
     }
-    return options;
+    return nullptr;
 }
 
 bool YMoxReaderBvh::FailCorrupted()
@@ -92,6 +95,18 @@ void YMoxReaderBvh::SetCorrupted(YString& text)
 }
 
 bool YMoxReaderBvh::Read(YMoxScene* scene, YStreamOptions* options)
+{
+    // Memory running out while joints and keys are stored is a file that
+    // asks for more than there is.
+    try {
+        return ReadScene(scene, options);
+    } catch (const std::bad_alloc&) {
+        GetError().SetLastErrorID(eFileCorrupted);
+        return false;
+    }
+}
+
+bool YMoxReaderBvh::ReadScene(YMoxScene* scene, YStreamOptions* options)
 {
     if (!mFile) {
         GetError().SetLastErrorID(eFileNotOpened);

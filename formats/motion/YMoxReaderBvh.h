@@ -11,9 +11,9 @@
 //
 // Failures: 3 without an open file, 6 without motion options, 0 ("File is
 // corrupted" followed by the line and the reason) for a file that cannot be
-// read, a name used twice (after the "Error" message listing the names) or
-// a row that cannot be read. Nodes made before a failure stay with the
-// object manager.
+// read, a name used twice (after the "Error" message listing the names), a
+// row that cannot be read or memory running out. Nodes made before a
+// failure stay with the object manager.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,8 @@ public:
     [[nodiscard]] bool Read(YMoxScene* scene, YStreamOptions* options) override;
 
 private:
+    // Read, allocation failures aside.
+    bool ReadScene(YMoxScene* scene, YStreamOptions* options);
     // Error 0 with the table's text and the file's reason.
     bool FailCorrupted();
     // Error 0 with the text, cut at YMotionTextFile::kMessageMax characters.

@@ -145,6 +145,22 @@ bool YMoxWriterBvh::IsEndSite(YMoxNode* node)
 
 bool YMoxWriterBvh::Write(YMoxScene* scene, YStreamOptions* options)
 {
+    try {
+        return WriteScene(scene, options);
+    } catch (const std::bad_alloc&) {
+        // A file cut short by memory running out is not put in place.
+        mRefused = true;
+        mJoints.clear();
+        mScales.clear();
+        mRoot = nullptr;
+        mOptions = nullptr;
+        GetError().SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+}
+
+bool YMoxWriterBvh::WriteScene(YMoxScene* scene, YStreamOptions* options)
+{
     const bool zxy = true;
     bool rotationOnly = true;
     if (!mFile) {

@@ -18,8 +18,8 @@
 // Failures: 1 without an open file (or when it cannot be made, with
 // "Cannot open file ..."), 2 "Can not find root node.", 4 without motion
 // options, 5 for node names holding blanks (after the "Error" message
-// listing them), all before anything is written; Close answers 2 when the
-// written file could not be put in place.
+// listing them), all before anything is written, and 5 when memory runs
+// out; Close answers 2 when the written file could not be put in place.
 #pragma once
 
 #include <memory>
@@ -51,6 +51,8 @@ public:
     static bool IsEndSite(YMoxNode* node);
 
 private:
+    // Write, allocation failures aside.
+    bool WriteScene(YMoxScene* scene, YStreamOptions* options);
     // A joint written, in pre-order, with the joint above it.
     struct Joint {
         YMoxNode* node;

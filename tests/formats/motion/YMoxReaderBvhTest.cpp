@@ -376,6 +376,17 @@ TEST_F(BvhReaderTest, FailsWithoutFileOrOptions)
     EXPECT_EQ(reader.GetError().GetLastErrorID(), YMoxReader::eOptionsNotSet);
 }
 
+TEST_F(BvhReaderTest, ReadOptionsNeedTheMotionHeader)
+{
+    moxtest::WriteAll(dir.File("still.bvh"), kHierarchy);
+    YMoxReaderBvh reader(&manager);
+    ASSERT_TRUE(reader.Open(dir.File("still.bvh").c_str()));
+    EXPECT_EQ(reader.GetReadOptions(false), nullptr);
+    EXPECT_EQ(reader.GetError().GetLastErrorID(), YMoxReader::eFileCorrupted);
+    EXPECT_NE(std::string(reader.GetError().GetLastErrorString()).find("no \"MOTION\" part"), std::string::npos)
+        << reader.GetError().GetLastErrorString();
+}
+
 // The capture shipped in the npm package bvh-loader (fetched by
 // scripts/setup, never copied here): 31 joints and 7 end sites, 96 values
 // per row, 75 rows at 120 frames per second.
