@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "fileio/YStreamOptionsMotion.h"
 
@@ -61,6 +62,9 @@ bool YBvhFile::Read()
     ResetKeywords(mParts);
     if (!Rewind())
         return Fail("the file is empty");
+    // Files saved by some editors begin with the UTF-8 byte order mark.
+    if (std::strncmp(GetPosition(), bvh::kByteOrderMark, std::strlen(bvh::kByteOrderMark)) == 0)
+        SetPosition(SkipSeparators(GetPosition() + std::strlen(bvh::kByteOrderMark)));
     for (;;) {
         if (IsEndOfFile())
             return Fail("the file ends before its \"%s\" part", bvh::kMotion);

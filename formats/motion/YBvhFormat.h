@@ -15,6 +15,9 @@ constexpr const char* kFormatName = "BioVision";
 constexpr const char* kSeparators = " \t\r\n";
 constexpr const char* kComments = "";
 
+// Passed over at the start of a file.
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
 // Keywords (matched as a prefix of the line, letters in any case).
 constexpr const char* kHierarchy = "HIERARCHY";
 constexpr const char* kMotion = "MOTION";

@@ -156,6 +156,13 @@ TEST_F(BvhReaderTest, UnrollsRotationsAcrossRows)
     EXPECT_NEAR(KeyValue(hips->GetRotationZ(), 1), 181.0, 1e-4);
 }
 
+TEST_F(BvhReaderTest, ReadsAFileThatBeginsWithAByteOrderMark)
+{
+    const auto result = ReadText("\xEF\xBB\xBF" + kHierarchy + Motion(1, "0.04", "1 2 3 90 0 0 10 20 30\r\n"));
+    ASSERT_TRUE(result.read) << result.text;
+    EXPECT_NE(bvhtest::Find(scene, "LeftFoot_End"), nullptr);
+}
+
 TEST_F(BvhReaderTest, HangsTheSkeletonBelowTheRootWithoutReferenceNode)
 {
     moxtest::WriteAll(dir.File("walk.bvh"), kHierarchy + Motion(1, "0.04", "1 2 3 90 0 0 10 20 30\n"));
