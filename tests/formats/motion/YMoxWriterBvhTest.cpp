@@ -161,6 +161,25 @@ TEST_F(BvhWriterTest, KeyedLeafBecomesAJointWithAGeneratedEndSite)
     EXPECT_NE(text.find("End Site"), std::string::npos) << text;
 }
 
+TEST_F(BvhWriterTest, FromGlobalPositionWritesTheRootInSceneSpace)
+{
+    YMoxNode* group = manager.CreateNode("Group");
+    ASSERT_NE(scene->GetRootNode()->RemoveChild(hips), nullptr);
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(group));
+    ASSERT_TRUE(group->AddChild(hips));
+    group->SetLclTranslation(YVector4(10, 0, 0, 1));
+    for (const int global : {0, 1}) {
+        SCOPED_TRACE(global);
+        const std::string path = dir.File("global.bvh");
+        ASSERT_TRUE(bvhtest::Write(manager, scene, path, 1, [global](YStreamOptionsMotion& options) {
+            static_cast<void>(options.SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, global));
+        }).written);
+        const std::string text = moxtest::ReadAll(path);
+        EXPECT_NE(text.find(global ? "  OFFSET 10 100 0\n" : "  OFFSET 0 100 0\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(global ? "\n10 100 0 " : "\n0 100 0 "), std::string::npos) << text;
+    }
+}
+
 TEST(BvhWriterRoot, LoneRootIsStillARootWithAnEndSite)
 {
     moxtest::TempDir dir;
