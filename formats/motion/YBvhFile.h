@@ -112,6 +112,13 @@ private:
                           const char* takeName);
     static void SetLimits(YBvhJoint& joint);
     void WriteOffset(const double offset[4], int indent);
+    // count (at most six) values of a row, each followed by a blank.
+    void PrintValues(const double* values, int count);
+
+    // Room for one value of a row ("-1.23457e+308 " and more), and the
+    // digits of "%g".
+    static constexpr int kValueRoom = 32;
+    static constexpr int kValueDigits = 6;
 
     std::deque<YBvhJoint> mJoints; // owned, the root first, in pre-order
     int mChannelTotal = 0;

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <cmath>
 
 #include "formats/motion/YBvhFile.h"
@@ -66,11 +67,26 @@ void YBvhFile::WriteMotionHeader(int frameCount, double frameTime)
 void YBvhFile::WriteFrame(bool isRoot, const double translation[4], const double rotation[4], bool rotationOnly)
 {
     if (!isRoot && rotationOnly) {
-        Print(0, "%g %g %g ", rotation[2], rotation[1], rotation[0]);
+        const double values[] = {rotation[2], rotation[1], rotation[0]};
+        PrintValues(values, 3);
         return;
     }
-    Print(0, "%g %g %g %g %g %g ", translation[0], translation[1], translation[2], rotation[2], rotation[1],
-          rotation[0]);
+    const double values[] = {translation[0], translation[1], translation[2], rotation[2], rotation[1], rotation[0]};
+    PrintValues(values, 6);
+}
+
+void YBvhFile::PrintValues(const double* values, int count)
+{
+    // Rows are most of a file: each value as "%g " writes it in the "C"
+    // locale (to_chars in the general form, six digits, gives the same
+    // text), without going through the formatter.
+    char text[bvh::kFullChannelCount * kValueRoom];
+    char* p = text;
+    for (int i = 0; i < count && i < bvh::kFullChannelCount; ++i) {
+        p = std::to_chars(p, p + kValueRoom - 1, values[i], std::chars_format::general, kValueDigits).ptr;
+        *p++ = ' ';
+    }
+    PrintText(text, static_cast<size_t>(p - text));
 }
 
 void YBvhFile::EndFrame()

@@ -5,6 +5,27 @@
 #include "animation/YFCurveNode.h"
 #include "formats/motion/YMotionKeyCleanUp.h"
 #include "kernel/YMatrix.h"
+#include "kernel/YVector.h"
+
+namespace {
+
+// Sets the rows of the rotation of degrees about one axis (0 X, 1 Y, 2 Z)
+// into an identity, as MatrixSetRotation makes it with the other two
+// angles 0, with one sine and cosine instead of three: every row of a file
+// turns every joint.
+void SetTurn(YMathMatrix& m, int axis, double degrees)
+{
+    double c;
+    const double s = SinCosDegrees(degrees, c);
+    const int i = (axis + 1) % 3;
+    const int j = (axis + 2) % 3;
+    m[i][i] = c;
+    m[i][j] = s;
+    m[j][i] = -s;
+    m[j][j] = c;
+}
+
+} // namespace
 
 YBvhJoint::YBvhJoint(YBvhJoint* parent, bool isEndSite)
     : mParent(parent)
@@ -26,10 +47,8 @@ void YBvhJoint::SetFromChannels(const double* values)
             mTranslation[channel - bvh::eXposition] = values[i];
             continue;
         }
-        double angles[3] = {0.0, 0.0, 0.0};
-        angles[channel - bvh::eXrotation] = values[i];
         YMathMatrix turn;
-        MatrixSetRotation(turn, angles[0], angles[1], angles[2]);
+        SetTurn(turn, channel - bvh::eXrotation, values[i]);
         // The channel listed later turns the vector first.
         MatrixMult33(rotation, rotation, turn);
     }
@@ -44,9 +63,11 @@ bool YBvhJoint::SetKey(YFCurve* curve, int index, YTime time, double value)
 {
     if (!curve)
         return true;
-    curve->KeyGrow(index + 1);
-    if (curve->KeyGetRoom() <= index)
-        return false;
+    if (curve->KeyGetRoom() <= index) {
+        curve->KeyGrow(index + 1);
+        if (curve->KeyGetRoom() <= index)
+            return false;
+    }
     curve->KeySet(index, time, static_cast<float>(value), YFCurveKey::eInterpolationCubic, YFCurveKey::eTangentAuto,
                   0.0f, 0.0f);
     return true;
