@@ -52,7 +52,19 @@ const char* YBvhFile::NameOf(const YBvhJoint* joint)
     return joint->mIsEndSite && joint->mParent ? joint->mParent->mName.Buffer() : joint->mName.Buffer();
 }
 
+bool YBvhFile::RefuseLongLine(bool result)
+{
+    if (!IsLineTooLong())
+        return result;
+    return Fail("a line is longer than %d characters", kMaxCapacity - 1);
+}
+
 bool YBvhFile::Read()
+{
+    return RefuseLongLine(ReadParts());
+}
+
+bool YBvhFile::ReadParts()
 {
     mJoints.clear();
     mChannelTotal = 0;
@@ -101,6 +113,7 @@ bool YBvhFile::ReadOptions(YStreamOptionsMotion* options)
     } else {
         Fail("the file is empty");
     }
+    result = RefuseLongLine(result);
     if (options)
         static_cast<void>(options->SetOption(YStreamOptionsMotion::eImportCreateReferenceNode, 1));
     return result;

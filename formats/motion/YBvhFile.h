@@ -92,6 +92,11 @@ private:
     // end site.
     static const char* NameOf(const YBvhJoint* joint);
 
+    // Read, the line length aside.
+    bool ReadParts();
+    // result, unless a line was refused for its length (the file then
+    // reads as ended): a file is never read as the shorter file before it.
+    bool RefuseLongLine(bool result);
     bool ReadHierarchy();
     // The root's block and every block nested in it, walked with the
     // parent links; the position stays on the root's "}".

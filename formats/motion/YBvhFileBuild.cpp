@@ -153,7 +153,7 @@ bool YBvhFile::BuildAnimation(YStreamOptionsMotion* options)
     while (keyed < frames) {
         options->Progress(0, nullptr, 100.0f * static_cast<float>(keyed) / static_cast<float>(frames));
         if (!NextLine()) {
-            result = Fail("the file ends after %d of its %d rows", keyed, frames);
+            result = RefuseLongLine(Fail("the file ends after %d of its %d rows", keyed, frames));
             break;
         }
         if (!ReadValues(row.get(), mChannelTotal)) {

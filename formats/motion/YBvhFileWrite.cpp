@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -14,6 +15,12 @@ double Clean(double value)
     return std::fabs(value) <= bvh::kOffsetZero ? 0.0 : value;
 }
 
+// The indent written for a level, bounded.
+int Bounded(int indent)
+{
+    return std::clamp(indent, 0, bvh::kMaxIndent);
+}
+
 } // namespace
 
 void YBvhFile::WriteOffset(const double offset[4], int indent)
@@ -24,6 +31,7 @@ void YBvhFile::WriteOffset(const double offset[4], int indent)
 void YBvhFile::WriteJoint(const char* name, bool isRoot, const double offset[4], int indent, bool rotationOnly,
                           bool zxy)
 {
+    indent = Bounded(indent);
     if (isRoot) {
         Print(indent, "%s\n", bvh::kHierarchy);
         Print(indent, "%s %s\n", bvh::kRoot, name);
@@ -46,11 +54,12 @@ void YBvhFile::WriteJoint(const char* name, bool isRoot, const double offset[4],
 
 void YBvhFile::WriteJointEnd(int indent)
 {
-    Print(indent, "%s\n", bvh::kClose);
+    Print(Bounded(indent), "%s\n", bvh::kClose);
 }
 
 void YBvhFile::WriteEndSite(const double offset[4], int indent)
 {
+    indent = Bounded(indent);
     Print(indent, "%s\n", bvh::kEndSite);
     Print(indent, "%s\n", bvh::kOpen);
     WriteOffset(offset, indent + 1);
@@ -91,5 +100,5 @@ void YBvhFile::PrintValues(const double* values, int count)
 
 void YBvhFile::EndFrame()
 {
-    Print(0, "\n");
+    PrintText("\n", 1);
 }

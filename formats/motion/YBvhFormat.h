@@ -54,6 +54,10 @@ constexpr int kRotationChannelCount = 3;
 // Joints nest at most this deep: real skeletons are a few dozen levels, and
 // the scene's own walks need not meet deeper chains from a file.
 constexpr int kMaxDepth = 1000;
+// The writer indents two blanks a level up to this many levels; deeper
+// joints keep this indent, so that a long chain does not write blanks
+// growing with the square of its depth.
+constexpr int kMaxIndent = 32;
 
 // The record name of an end site, and what an end site's node is named
 // after its joint ("<joint>_End", "<joint>_End2", ... under one joint).

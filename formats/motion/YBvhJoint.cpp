@@ -41,10 +41,18 @@ void YBvhJoint::SetFromChannels(const double* values)
     for (int i = 0; i < 4; ++i)
         mTranslation[i] = mOffset[i];
     YMathMatrix rotation;
+    bool turned = false;
     for (int i = 0; i < mChannelCount; ++i) {
         const int channel = mChannels[i];
         if (channel < bvh::eXrotation) {
             mTranslation[channel - bvh::eXposition] = values[i];
+            continue;
+        }
+        // The first turn is the product so far (no product with the
+        // identity).
+        if (!turned) {
+            SetTurn(rotation, channel - bvh::eXrotation, values[i]);
+            turned = true;
             continue;
         }
         YMathMatrix turn;

@@ -139,8 +139,9 @@ bool YMoxReaderBvh::CheckNames(YMoxNode* reference, YStreamOptionsMotion* option
     text += ":";
     if (CheckDuplicateNodeNames(reference, text))
         return true;
-    static_cast<void>(options->ShowError(text.Buffer(), bvh::kReadButton));
+    // The names come from the file: the message shown is cut as well.
     SetCorrupted(text);
+    static_cast<void>(options->ShowError(text.Buffer(), bvh::kReadButton));
     return false;
 }
 

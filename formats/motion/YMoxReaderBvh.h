@@ -41,7 +41,8 @@ private:
     bool ReadScene(YMoxScene* scene, YStreamOptions* options);
     // Error 0 with the table's text and the file's reason.
     bool FailCorrupted();
-    // Error 0 with the text, cut at YMotionTextFile::kMessageMax characters.
+    // Error 0 with the text, first cut in place at
+    // YMotionTextFile::kMessageMax characters.
     void SetCorrupted(YString& text);
     // The duplicate-name check of the skeleton below reference.
     bool CheckNames(YMoxNode* reference, YStreamOptionsMotion* options);

@@ -214,6 +214,30 @@ TEST_F(BvhReaderTest, RefusesJointNamesUsedTwice)
     EXPECT_NE(result.text.find("Duplicate names found in walk.bvh:\n    Model::B"), std::string::npos) << result.text;
 }
 
+// The message listing names that clash quotes the file: it is cut too.
+size_t gShownLength = 0;
+int RecordShownLength(const char*, const char* text, const char*, const char*, const char*, int answer)
+{
+    gShownLength = text ? std::string(text).size() : 0;
+    return answer;
+}
+
+TEST_F(BvhReaderTest, LongClashingNamesAreCutInTheMessageShown)
+{
+    const std::string name(2000, 'n');
+    const std::string joint = "JOINT " + name + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n}\n";
+    moxtest::WriteAll(dir.File("walk.bvh"), "HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\n" + joint + joint +
+                                                "}\n" + Motion(0, "0.04", ""));
+    gShownLength = 0;
+    const auto result = bvhtest::Read(manager, scene, dir.File("walk.bvh"), [](YStreamOptionsMotion& options) {
+        options.SetErrorCallback(RecordShownLength);
+    });
+    EXPECT_FALSE(result.read);
+    EXPECT_EQ(result.error, YMoxReader::eFileCorrupted);
+    EXPECT_GT(gShownLength, 0u);
+    EXPECT_LE(gShownLength, static_cast<size_t>(YMotionTextFile::kMessageMax));
+}
+
 // Frame times and the rate they give: the nearest whole rate, a half
 // rounding down; unusable times keep the options' default mode.
 TEST_F(BvhReaderTest, FrameTimesGiveWholeRates)
@@ -317,6 +341,23 @@ TEST_F(BvhReaderTest, LongNameIsCutInTheMessage)
     EXPECT_EQ(result.error, YMoxReader::eFileCorrupted);
     EXPECT_LE(result.text.size(), static_cast<size_t>(YMotionTextFile::kMessageMax));
     EXPECT_NE(result.text.find("nnnnnnnnnn"), std::string::npos) << result.text;
+}
+
+// A line too long for the line buffer reads as the end of the file: in the
+// hierarchy or in a row, the read still fails for its length, never as the
+// shorter file before it.
+TEST_F(BvhReaderTest, LineLongerThanTheBufferFailsTheRead)
+{
+    const std::string line(YMotionTextFile::kMaxCapacity + 100, '7');
+    const std::string row = "1 2 3 0 0 0 0 0 0\n";
+    const std::string cases[] = {"HIERARCHY\nROOT " + line + "\n",
+                                 kHierarchy + Motion(2, "0.04", row + line + "\n" + row)};
+    for (const std::string& text : cases) {
+        const auto result = ReadText(text);
+        EXPECT_FALSE(result.read);
+        EXPECT_EQ(result.error, YMoxReader::eFileCorrupted);
+        EXPECT_NE(result.text.find("longer than"), std::string::npos) << result.text;
+    }
 }
 
 // Small hostile files: each fails with error 0 ("File is corrupted") and a

@@ -104,6 +104,28 @@ protected:
     YMoxNode* head = nullptr;
 };
 
+// Deep joints keep the deepest indent: a long chain writes lines of a
+// bounded length, not blanks growing with its depth.
+TEST(BvhFileLines, IndentStopsGrowingPastItsBound)
+{
+    moxtest::TempDir dir;
+    const std::string path = dir.File("deep.bvh");
+    {
+        YBvhFile file(false);
+        ASSERT_FALSE(file.Open(path.c_str(), "w"));
+        const double offset[4] = {0.0, 1.0, 0.0, 1.0};
+        file.WriteJoint("Deep", false, offset, 10000, true, true);
+        file.WriteEndSite(offset, 10001);
+        file.WriteJointEnd(10000);
+        ASSERT_FALSE(file.Close());
+    }
+    const std::string text = moxtest::ReadAll(path);
+    const std::string deepest(2 * (bvh::kMaxIndent + 1), ' ');
+    EXPECT_EQ(text.find(deepest + " "), std::string::npos);
+    EXPECT_NE(text.find(deepest + "OFFSET 0 1 0"), std::string::npos) << text.substr(0, 200);
+    EXPECT_NE(text.find(std::string(2 * bvh::kMaxIndent, ' ') + "JOINT Deep\n"), std::string::npos);
+}
+
 TEST_F(BvhWriterTest, WritesTheSkeletonAndItsRows)
 {
     const std::string path = dir.File("small.bvh");
