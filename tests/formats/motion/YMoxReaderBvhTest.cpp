@@ -289,11 +289,14 @@ TEST_F(BvhReaderTest, OptionsBoundTheFramesRead)
 
 TEST_F(BvhReaderTest, RowThatCannotBeReadKeepsTheRowsBefore)
 {
-    const auto result = ReadText(kHierarchy + Motion(3, "0.04", "1 0 0 0 0 0 0 0 0\n2 0 0 0 0 0 0 0 0\n"));
+    // Three rows of eight: the curves have room for more keys than were
+    // read, and count only those read.
+    const std::string row = "1 0 0 0 0 0 0 0 0\n";
+    const auto result = ReadText(kHierarchy + Motion(8, "0.04", row + row + row));
     EXPECT_FALSE(result.read);
     EXPECT_EQ(result.error, YMoxReader::eFileCorrupted);
-    EXPECT_EQ(Take("Hips")->GetTranslationX()->KeyGetCount(), 2);
-    EXPECT_EQ(Take("LeftFoot")->GetRotationX()->KeyGetCount(), 2);
+    EXPECT_EQ(Take("Hips")->GetTranslationX()->KeyGetCount(), 3);
+    EXPECT_EQ(Take("LeftFoot")->GetRotationX()->KeyGetCount(), 3);
 }
 
 TEST_F(BvhReaderTest, FrameCountSizesNothing)
