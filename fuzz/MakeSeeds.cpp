@@ -1124,6 +1124,32 @@ void StringSeeds(SeedFolder& out)
     out.Add(std::string(80, 'x') + ",;" + std::string(80, 'y'));
 }
 
+// BVH files: a small skeleton with rows, end sites without braces, rates
+// that keep the default, counts that promise more than the file holds,
+// and the hostile shapes of the reader's tests.
+void BvhReaderSeeds(SeedFolder& out)
+{
+    const std::string head = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 0 0\n"
+                             "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                             "\tJOINT Leg\n\t{\n\t\tOFFSET 0 -40 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n"
+                             "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 -40 0\n\t\t}\n\t}\n}\n";
+    out.Add(head + "MOTION\nFrames: 2\nFrame Time: 0.0333333\n1 2 3 10 20 30 40 50 60\n1 2 3 179 0 0 -179 0 0\n");
+    out.Add(head + "MOTION\nFrames: 2000000000\nFrame Time: 0\n1 2 3 4 5 6 7 8 9\n");
+    out.Add(head + "MOTION\nFrames: -5\nFrame Time: inf\n");
+    out.Add(head + "MOTION\nFrames: 3\nFrame Time: 1e-300\n1 2 3 4 5 6 7 8 inf\n1 2\n");
+    out.Add("HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 0\nJOINT B\n{\nOFFSET 0 1 0\nCHANNELS 0\nEnd Site\n}\n"
+            "End Site\n{\nOFFSET 1 1 1\n}\n}\n}\nMOTION\nFrames: 0\nFrame Time: 0.04\n");
+    out.Add("HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS 7 Xposition Yposition Zposition Xrotation Yrotation "
+            "Zrotation Xrotation\n}\n");
+    out.Add("HIERARCHY\nROOT A\n{\nOFFSET 0 0 0\nCHANNELS -1\n}\nMOTION\nFrames: 1\nFrame Time: 0.04\n\n");
+    std::string deep = "HIERARCHY\nROOT J\n{\nOFFSET 0 0 0\nCHANNELS 0\n";
+    for (int i = 0; i < 1200; ++i)
+        deep += "JOINT J" + std::to_string(i) + "\n{\nOFFSET 0 1 0\nCHANNELS 0\n";
+    out.Add(deep);
+    out.Add("MOTION\nFrames: 1\nFrame Time: 0.04\n\n");
+    out.Add("HIERARCHY\nROOT " + std::string(3000, 'n') + "\n{\n");
+}
+
 // OBJ files, some with their material library after the "@@mtl@@" line
 // (see ObjReader.cpp).
 void ObjReaderSeeds(SeedFolder& out)
@@ -1279,6 +1305,7 @@ int main(int argc, char** argv)
         {"lwenvelopekeys", LwEnvelopeKeysSeeds},
         {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
         {"motiontext", MotionTextSeeds},
+        {"bvhreader", BvhReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);
