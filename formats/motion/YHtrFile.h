@@ -27,8 +27,12 @@
 // An allocation failure is a failed read. One thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "formats/motion/YHtrFormat.h"
 #include "formats/motion/YMotionTextFile.h"
@@ -180,17 +184,21 @@ private:
     bool ReadHierarchy();
     bool ReadBasePosition();
     bool ReadName(YString& name, const char* failure);
+    YHtrSegment* FindSegment(std::string_view name);
+    int FindSegmentIndex(std::string_view name);
     void SetBoneLengthAxis(int axis);
 
     // Scene steps (YHtrFileScene.cpp).
     bool LinkParents();
     bool MakeSegmentNode(YMoxObjectManager* manager, YHtrSegment& segment, const char* takeName);
     bool AttachNodes(YMoxNode* skeletonParent);
+    void SetSegmentLimits(YHtrSegment& segment);
     bool AddEndNode(YMoxObjectManager* manager, YHtrSegment& segment);
-    void SetSegmentLimits(YHtrSegment& segment, const YMathMatrix& global);
-    void SetEndSiteLimits(YHtrSegment& segment);
+    void SetEndNodeLimits(YMoxNode* end, const YVector4& translation);
     bool ReadBlock(int block, int keyCount, YTime start, YTime period);
-    bool SetNodeKeys(YMoxNode* root, int keyIndex);
+    bool ReadBlockKeys(YHtrSegment& segment, int keyCount, YTime start, YTime period);
+    void MinimizeRotationOffset(int keyCount);
+    void PlaceEndNodes();
     void CleanUpKeys();
 
     int32_t mFileType = 0;
@@ -213,6 +221,17 @@ private:
     // In hierarchy order; a deque, so records keep their address while
     // more are appended and come in blocks rather than one by one.
     std::deque<YHtrSegment> mSegments;
+    // Name -> first record of that name (views of the records' names), for
+    // the records up to mIndexed; node -> record, made by BuildNodes.
+    std::unordered_map<std::string_view, int> mSegmentIndex;
+    size_t mIndexed = 0;
+    std::unordered_map<const YMoxNode*, int> mNodeIndex;
+    // The segment tree of the parent links (LinkParents): the children of
+    // segment i are mChildren[mChildStart[i] .. mChildStart[i + 1]), and
+    // mWalkOrder lists every segment after its parent.
+    std::vector<int> mChildStart;
+    std::vector<int> mChildren;
+    std::vector<int> mWalkOrder;
     int32_t mLineCounter = 0;
     bool mMinimizeRotationOffset = true;
 };

@@ -28,7 +28,9 @@ enum ESection : int {
     eSectionEndOfFile = 3,
 };
 // A frame block's name line: the segment name in square brackets.
-constexpr char kFrameSectionFormat[] = "[%s]";
+constexpr char kFrameSectionOpen = '[';
+constexpr char kFrameSectionClose = ']';
+constexpr char kFrameSectionLine[] = "[%s]\n";
 
 // --- header keys (indices of the header key table) -----------------------------
 
