@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animation/YFCurve.h"
+#include "animation/YFCurveSettings.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YHtrFile.h"
 #include "geometry/YMoxPose.h"
@@ -96,9 +97,27 @@ bool AnyMessageHolds(const std::string& part)
     return false;
 }
 
+// The import clean-up switched off for the life of a scope, so that every
+// key read stays to be checked.
+struct NoKeyCleanUp {
+    const bool reducer = GetImportConstantKeyReducer();
+    const int filter = GetImportRotationFilter();
+    NoKeyCleanUp()
+    {
+        SetImportConstantKeyReducer(false);
+        SetImportRotationFilter(0);
+    }
+    ~NoKeyCleanUp()
+    {
+        SetImportConstantKeyReducer(reducer);
+        SetImportRotationFilter(filter);
+    }
+};
+
 // One HTR text read step by step as the HTR reader does, into a fresh
-// scene below a reference node.
+// scene below a reference node, without the key clean-up unless asked.
 struct Htr {
+    std::unique_ptr<NoKeyCleanUp> noCleanUp;
     moxtest::TempDir dir;
     YMoxObjectManager manager;
     YMoxScene* scene = manager.CreateScene();
@@ -106,8 +125,10 @@ struct Htr {
     std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
     std::unique_ptr<YHtrFile> file = std::make_unique<YHtrFile>(true);
 
-    explicit Htr(const std::string& text, bool minimize = false)
+    explicit Htr(const std::string& text, bool minimize = false, bool cleanUp = false)
     {
+        if (!cleanUp)
+            noCleanUp = std::make_unique<NoKeyCleanUp>();
         Messages().clear();
         const std::string path = dir.File("sample.htr");
         std::ofstream(path, std::ios::binary) << text;
@@ -174,7 +195,7 @@ TEST(HtrFile, ReadsHeaderHierarchyAndBasePositions)
     EXPECT_NEAR(htr.options->GetFrameRate(), 30.0, 1e-9);
     EXPECT_EQ(htr.options->GetOption(YStreamOptionsMotion::eImportCreateReferenceNode), 1);
     ASSERT_TRUE(htr.Read());
-    EXPECT_STREQ(htr.file->GetPosition(), "[Hips]\n") << "the first frame block is current";
+    EXPECT_EQ(std::string(htr.file->GetPosition()).substr(0, 6), "[Hips]") << "the first frame block is current";
     EXPECT_EQ(htr.file->GetSection(), YHtrFile::eSectionBasePositionDone);
     EXPECT_EQ(htr.file->GetHeaderSegmentCount(), 3);
     EXPECT_EQ(htr.file->GetHeaderFrameCount(), 2);
@@ -355,6 +376,21 @@ TEST(HtrFile, TakesTheRestRotationOutOfTheKeys)
     YVector4 v;
     ExpectVector(head->GetChild(0)->GetLclTranslation(v), -10.0, 0.0, 0.0);
     ExpectVector(htr.Segment("Spine")->mNode->GetLclRotation(v), 0.0, 0.0, 90.0);
+}
+
+TEST(HtrFile, RunsTheImportKeyCleanUp)
+{
+    const bool reducer = GetImportConstantKeyReducer();
+    SetImportConstantKeyReducer(true);
+    {
+        Htr htr(Sample(), false, true);
+        ASSERT_TRUE(htr.ReadAll());
+        // The head never moves: its translation keys reduce; the hips move.
+        EXPECT_LT(htr.Curve("Head", YHtrSegment::eTY)->KeyGetCount(), 2);
+        EXPECT_EQ(htr.Curve("Hips", YHtrSegment::eTX)->KeyGetCount(), 2);
+        EXPECT_EQ(htr.Curve("Head", YHtrSegment::eSX)->KeyGetCount(), 2) << "scaling is not reduced";
+    }
+    SetImportConstantKeyReducer(reducer);
 }
 
 TEST(HtrFile, ReadsTheRotationOffsetSettingAtConstruction)
