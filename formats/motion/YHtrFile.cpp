@@ -455,8 +455,8 @@ YHtrSegment* YHtrFile::ReadFrameSection()
         Error("Can't read frame name");
         return nullptr;
     }
-    // "[name]": the name between the brackets.
-    if (word.size() < 2 || word.front() != htrfmt::kFrameSectionOpen || word.back() != htrfmt::kFrameSectionClose)
+    // "[name]": the name between the brackets (a lone "[" ends in no "]").
+    if (word.front() != htrfmt::kFrameSectionOpen || word.back() != htrfmt::kFrameSectionClose)
         return nullptr;
     return FindSegment(word.substr(1, word.size() - 2));
 }

@@ -196,6 +196,9 @@ private:
     void SetBoneLengthAxis(int axis);
 
     // Scene steps (YHtrFileScene.cpp).
+    // Each segment's mParent; the root's index, or -1 (reported) when there
+    // is none or more than one.
+    int LinkParents();
     bool MakeSegmentNode(YMoxObjectManager* manager, YHtrSegment& segment, const char* takeName);
     bool AttachNodes(YMoxNode* skeletonParent);
     void SetSegmentLimits(YHtrSegment& segment);
