@@ -382,6 +382,13 @@ bool YHtrFile::ReadAnimation(YStreamOptionsMotion* options, YMoxNode*)
                 if (!ReadBlock(static_cast<int>(i), keyCount, start, period))
                     return false;
             }
+            // A block given twice leaves another segment without one.
+            for (const YHtrSegment& segment : mSegments) {
+                if (segment.mCurves[YHtrSegment::eTX]->KeyGetCount() != keyCount) {
+                    Error("No frames for segment %.255s", segment.mName.Buffer());
+                    return false;
+                }
+            }
             if (mMinimizeRotationOffset && keyCount > 0)
                 MinimizeRotationOffset(keyCount);
             CleanUpKeys();

@@ -562,6 +562,8 @@ std::vector<Hostile> HostileFiles()
         {"a block name without brackets", Replace(sample, "[Head]", "(Head)"), Stage::Animate, ""},
         {"a block name of one bracket", Replace(sample, "[Head]", "["), Stage::Animate, ""},
         {"an empty block name", Replace(sample, "[Head]", "[]"), Stage::Animate, ""},
+        {"a block given twice, another missing", Replace(sample, "[Head]", "[Spine]"), Stage::Animate,
+         "No frames for segment Head"},
         {"a frame line without scale", Replace(sample, "2\t0\t0\t0\t0\t45\t0\t1.0", "2\t0\t0\t0\t0\t45\t0"),
          Stage::Animate, "Can't read frame scaling"},
         {"a frame line without rotation", Replace(sample, "2\t0\t0\t0\t0\t45\t0\t1.0", "2\t0\t0\t0"), Stage::Animate,
