@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fileio/YStreamOptionsMotion.h"
+#include "kernel/YAllocationGuard.h"
 #include "kernel/YAscii.h"
 #include "kernel/YRotation.h"
 #include "kernel/YSettingsFile.h"
@@ -313,6 +314,11 @@ bool YHtrFile::ReadSection(int section, bool& headerSeen, bool& hierarchySeen, b
 }
 
 bool YHtrFile::Read(YStreamOptions*)
+{
+    return YRunGuarded([this] { return ReadSections(); }, [this](const char*) { Error("File is corrupted"); });
+}
+
+bool YHtrFile::ReadSections()
 {
     static_cast<void>(Rewind());
     mSection = eSectionNone;

@@ -186,6 +186,7 @@ private:
     bool ReadHeader(YStreamOptionsMotion* options);
     bool ReadHeaderTableValue(int key);
     bool ReadHeaderCount(int key, YStreamOptionsMotion* options);
+    bool ReadSections();
     bool ReadSection(int section, bool& headerSeen, bool& hierarchySeen, bool& done);
     bool ReadHierarchy();
     bool ReadBasePosition();
