@@ -291,6 +291,38 @@ TEST(HtrFile, AppliesEachRotationColumnAboutItsOwnAxis)
     }
 }
 
+TEST(HtrFile, TurnsQuarterTurnsOfEveryOrderAsWorkedByHand)
+{
+    // Columns (90, 90, 90): each order gives the axis permutation below,
+    // worked out axis by axis with X -> Y -> Z -> X turning about Z, X and Y
+    // in turn (rows are the images of X, Y and Z).
+    const struct {
+        const char* order;
+        double rows[3][3];
+    } cases[] = {
+        {"ZYX", {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}},  // X, then Y, then Z
+        {"YZX", {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},  // X, then Z, then Y
+        {"XZY", {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},  // Y, then Z, then X
+        {"ZXY", {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},  // Y, then X, then Z
+        {"YXZ", {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}},  // Z, then X, then Y
+        {"XYZ", {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}},  // Z, then Y, then X
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        YMathMatrix expected;
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col)
+                expected.m[r][col] = c.rows[r][col];
+        std::string text = Replace(Sample(), "EulerRotationOrder ZYX", std::string("EulerRotationOrder ") + c.order);
+        text = Replace(text, "Head\t0\t300\t0\t0\t0\t0\t100", "Head\t0\t300\t0\t90\t90\t90\t100");
+        text = Replace(text, "2\t100\t0\t-50\t30\t0\t0\t1.0", "2\t100\t0\t-50\t90\t90\t90\t1.0");
+        Htr htr(text);
+        ASSERT_TRUE(htr.ReadAll());
+        ExpectRotation(htr.Segment("Head")->mBaseRotation, expected);
+        ExpectRotation(Rotation(htr.Keys("Hips", YHtrSegment::eRX, 1)), expected);
+    }
+}
+
 // --- the skeleton and its keys ------------------------------------------------------------
 
 TEST(HtrFile, BuildsTheSkeletonWithEndNodesAndLimits)
