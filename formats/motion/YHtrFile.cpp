@@ -302,8 +302,9 @@ bool YHtrFile::ReadSection(int section, bool& headerSeen, bool& hierarchySeen, b
         if (mSegmentCount == 0) {
             mSection = eSectionBasePositionDone;
             done = true;
-            static_cast<void>(NextLine());
-            return true;
+            // The frames follow; a line too long to read ends the file
+            // short, which is no file of no segments.
+            return NextLine() || !IsLineTooLong();
         }
         mSection = eSectionBasePosition;
         return NextLine();

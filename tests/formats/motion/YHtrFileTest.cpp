@@ -666,6 +666,37 @@ TEST(HtrFile, KeepsTheRowsReadOfACutBlock)
     ExpectVector(htr.Keys("Hips", YHtrSegment::eTX, 1), 11.0, 90.0, -3.0);
 }
 
+TEST(HtrFile, RefusesALineTooLongToRead)
+{
+    // A line past the largest line buffer ends what can be read: the file
+    // fails where the line stands, never reads as a shorter file.
+    const std::string tooLong(static_cast<size_t>(YMotionTextFile::kMaxCapacity) + 16, '7');
+    const struct {
+        const char* what;
+        std::string text;
+        bool readFails; // else the frames fail
+    } cases[] = {
+        {"in the hierarchy", Replace(Sample(), "Spine\tHips\n", "Spine\tHips" + tooLong + "\n"), true},
+        {"after the base positions of no segments",
+         "[Header]\nNumSegments 0\n[SegmentNames&Hierarchy]\n[BasePosition]\n" + tooLong + "\n", true},
+        {"among the frames", Replace(Sample(), "2\t0\t0\t0\t0\t45\t0\t1.0", "2\t0\t0\t0\t0\t45\t0\t1.0" + tooLong),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Htr htr(c.text);
+        if (c.readFails) {
+            EXPECT_FALSE(htr.Read());
+        } else {
+            ASSERT_TRUE(htr.ReadOptions() && htr.Read() && htr.Build());
+            EXPECT_FALSE(htr.Animate());
+            EXPECT_EQ(htr.Curve("Head", YHtrSegment::eRY)->KeyGetCount(), 1) << "the rows before it stay";
+        }
+        EXPECT_TRUE(htr.file->IsLineTooLong());
+        EXPECT_TRUE(AnyMessageHolds("Line longer than"));
+    }
+}
+
 TEST(HtrFile, ReadsARateItRefusesAsTheDefaultMode)
 {
     const int defaultMode = YStreamOptionsMotion::Create()->GetTimeMode();
