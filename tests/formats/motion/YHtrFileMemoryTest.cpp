@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "animation/YFCurve.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YHtrFile.h"
 #include "scene/YMoxObjectManager.h"
@@ -95,5 +96,38 @@ TEST(HtrFileMemory, FailsEveryStepAsCorruptWhenMemoryRunsOut)
                 << gLastError << " (step " << starved << ", allowed " << allowed << ")";
         }
         EXPECT_GT(failures, 0) << "step " << starved;
+    }
+}
+
+TEST(HtrFileMemory, FailsAsCorruptWhenKeysFindNoRoom)
+{
+    // Room for the keys is made as the rows come; a curve that cannot grow
+    // ends the read with the rows that fit, never writes past its room.
+    const int frames = 200000;
+    std::string text = "[Header]\nNumSegments 1\nNumFrames " + std::to_string(frames) +
+                       "\n[SegmentNames&Hierarchy]\nHips GLOBAL\n[BasePosition]\nHips 0 900 0 0 0 0 100\n[Hips]\n";
+    for (int f = 1; f <= frames; ++f)
+        text += std::to_string(f) + " 1 2 3 4 5 6 1\n";
+    moxtest::TempDir dir;
+    const std::string path = dir.File("long.htr");
+    std::ofstream(path, std::ios::binary) << text;
+
+    YMoxObjectManager manager;
+    YMoxNode* reference = manager.CreateNode("HTR:reference");
+    std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
+    YHtrFile file(true);
+    file.SetErrorCallback(Collect);
+    gLastError[0] = '\0';
+    ASSERT_FALSE(file.Open(path.c_str(), "r"));
+    ASSERT_TRUE(file.ReadOptions(options.get()) && file.Read(options.get()) &&
+                file.BuildNodes(&manager, reference, "take", options.get()));
+    gFailAllocations = true;
+    const bool read = file.ReadAnimation(options.get(), reference);
+    gFailAllocations = false;
+    EXPECT_FALSE(read);
+    EXPECT_NE(std::strstr(gLastError, "File is corrupted"), nullptr) << gLastError;
+    for (const YFCurve* curve : file.GetSegment(0)->mCurves) {
+        EXPECT_LT(curve->KeyGetCount(), frames);
+        EXPECT_LE(curve->KeyGetCount(), curve->KeyGetRoom());
     }
 }
