@@ -155,7 +155,8 @@ bool YAsfFile::Read(YMoxAsfScene* scene, bool collapse)
     mBones.clear();
     mUnion.clear();
     ResetKeywords(mSections);
-    bool result = Rewind() || !IsEndOfFile();
+    static_cast<void>(Rewind()); // an empty file has no root, said below
+    bool result = true;
     while (result && !IsEndOfFile()) {
         switch (MatchKeyword(mSections)) {
         case eSectionVersion: result = ReadVersion(); break;
