@@ -166,6 +166,30 @@ TEST_F(AsfWriterTest, NeedsATopNodeAndMotionOptions)
     EXPECT_STREQ(writer.GetError().GetLastErrorString(), "Scene must have a single root node.");
 }
 
+// Without a target node the writer takes the scene's selected chain; it
+// needs motion options to hand the skeleton on.
+TEST_F(AsfWriterTest, TakesTheSelectedChainAndNeedsMotionOptions)
+{
+    YMoxScene* chain = manager.CreateScene();
+    YMoxNode* top = manager.CreateNode("top");
+    YMoxNode* child = manager.CreateNode("child");
+    ASSERT_TRUE(chain->GetRootNode()->AddChild(top) && top->AddChild(child));
+    child->SetLclTranslation(YVector4(0, 10, 0, 1));
+    top->SetSelected(true);
+    YMoxWriterAsf writer(&manager);
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    YStreamOptions plain;
+    EXPECT_FALSE(writer.Write(chain, &plain));
+    EXPECT_EQ(writer.GetError().GetLastErrorID(), YMoxWriter::eOptionsNotSet);
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    M options;
+    ASSERT_TRUE(writer.Write(chain, &options));
+    ASSERT_TRUE(writer.Close());
+    // The root bone stays at the top node's place, so a dummy bone reaches
+    // the child; the child itself, an unkeyed leaf, is dropped.
+    EXPECT_NE(moxtest::ReadAll(path).find("    root childDummy\n"), std::string::npos) << moxtest::ReadAll(path);
+}
+
 TEST_F(AsfWriterTest, ReaderRefusesWithoutFileOrMotionOptions)
 {
     YMoxReaderAsf reader(&readManager);
