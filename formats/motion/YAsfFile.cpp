@@ -104,16 +104,16 @@ bool YAsfFile::ReadWholeWord(YString& word)
 
 bool YAsfFile::Fail(const char* format, ...)
 {
+    // The line, then the reason, cut together at kMessageMax characters.
     char text[kMessageMax + 1];
+    const int prefix = std::snprintf(text, sizeof text, "line %d: ", GetLineNumber());
+    const size_t start = prefix > 0 ? static_cast<size_t>(prefix) : 0;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::vsnprintf(text + start, sizeof text - start, format, args);
     va_end(args);
-    char line[32];
-    std::snprintf(line, sizeof line, "line %d: ", GetLineNumber());
-    mFailure = line;
-    mFailure += text;
-    Error("%s", text);
+    mFailure = text;
+    Error("%s", text + start);
     return false;
 }
 
@@ -170,6 +170,10 @@ bool YAsfFile::Read(YMoxAsfScene* scene, bool collapse)
         default: SkipUnknownSection(); break;
         }
     }
+    // A line too long reads as the end of the file: what follows it is
+    // lost, so the file fails whatever was read before.
+    if (IsLineTooLong())
+        result = Fail("Line longer than %d characters\n", kMaxCapacity - 1);
     if (result && !scene->mRoot)
         result = Fail("The file has no root\n");
     if (result)

@@ -1,5 +1,6 @@
 #include "formats/motion/YMoxReaderAsf.h"
 
+#include <cstdio>
 #include <new>
 
 #include "fileio/YStreamOptionsMotion.h"
@@ -95,9 +96,9 @@ bool YMoxReaderAsf::ReadSkeleton(YMoxScene* scene, YStreamOptionsMotion& options
     options.Progress(0, kProgressText, 0.0f);
     const bool collapse = options.GetOption(YStreamOptionsMotion::eImportDummyNodes) != 1;
     if (!mFile->Read(skeleton.get(), collapse)) {
-        YString text(GetErrorText(eFileCorrupted));
-        text += ": ";
-        text += mFile->GetFailure();
+        // Quotes file text: cut like every message.
+        char text[YMotionTextFile::kMessageMax + 1];
+        std::snprintf(text, sizeof text, "%s: %s", GetErrorText(eFileCorrupted), mFile->GetFailure().GetBuffer());
         GetError().SetLastError(eFileCorrupted, text);
         return false;
     }

@@ -183,7 +183,7 @@ TEST_F(AsfFileTest, KeepsLongNamesWhole)
     text = ":root\n:bonedata\n begin\n  name a\n  direction 0 1 0\n  length 1\n end\n"
            ":hierarchy\n begin\n  " + name + " a\n end\n";
     EXPECT_FALSE(Read(text));
-    EXPECT_LT(failure.size(), 1100u);
+    EXPECT_LE(failure.size(), static_cast<size_t>(YMotionTextFile::kMessageMax));
     EXPECT_NE(failure.find("Unknown parent bone name (nnnn"), std::string::npos);
 }
 
@@ -239,6 +239,18 @@ TEST_F(AsfFileTest, RefusesHostileFiles)
         // What was attached before the failure is still a tree, deleted
         // with the skeleton: the sanitizers watch.
     }
+}
+
+// A line too long for the reader ends the file early; read on from there
+// the file would be a shorter one that reads well (here the hierarchy line
+// that puts b under a would be lost).
+TEST_F(AsfFileTest, RefusesALineTooLongInsteadOfReadingAShorterFile)
+{
+    std::string text(":root\n:bonedata\n" + kTwoBones + ":hierarchy\n begin\n  a ");
+    text.append(YMotionTextFile::kMaxCapacity, 'x');
+    text += "\n  a b\n end\n";
+    EXPECT_FALSE(Read(text));
+    EXPECT_NE(failure.find("Line longer than"), std::string::npos) << failure;
 }
 
 // A chain of bones, each the parent of the next, written top down (the

@@ -218,6 +218,11 @@ TEST_F(AsfWriterTest, ReaderReportsWhyAFileIsCorruptedAndAttachesNothing)
     EXPECT_NE(readerText.find("Bone data before the root"), std::string::npos) << readerText;
     EXPECT_EQ(readScene->GetRootNode()->GetChildCount(), 0);
     EXPECT_EQ(readOptions->GetTargetObject(), nullptr);
+    // A reason quoting a long name is cut with the text before it.
+    moxtest::WriteAll(path, ":root\n:hierarchy\n begin\n  " + std::string(2000, 'n') + " a\n end\n");
+    EXPECT_FALSE(Read());
+    EXPECT_NE(readerText.find("Unknown parent bone name (nnn"), std::string::npos) << readerText;
+    EXPECT_EQ(readerText.size(), 1023u);
 }
 
 TEST_F(AsfWriterTest, ReaderRefusesDuplicateNamesAndAttachesNothing)
