@@ -227,11 +227,37 @@ void YAsfBone::ComputeBindPose()
     }
 }
 
+namespace {
+
+// Closes the empty places a pass left among a bone's children, keeping the
+// others in order: one sweep, however many were taken.
+void CloseEmptyPlaces(std::vector<std::unique_ptr<YAsfBone>>& children)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (!children[i])
+            continue;
+        if (kept != i)
+            children[kept] = std::move(children[i]);
+        ++kept;
+    }
+    children.resize(kept);
+}
+
+bool IsStaticLeaf(const YAsfBone& bone)
+{
+    return bone.mChildren.empty() && bone.mLength == 0.0 && KeysIn(bone.mTranslationNode) == 0 &&
+           KeysIn(bone.mRotationNode) == 0;
+}
+
+} // namespace
+
 void YAsfBone::RemoveDoflessBones()
 {
     // Post-order: a bone's children are settled before the bone itself is
     // looked at from its parent.
     std::vector<std::pair<YAsfBone*, bool>> stack{{this, false}};
+    std::vector<std::unique_ptr<YAsfBone>> hoisted;
     while (!stack.empty()) {
         auto [bone, visited] = stack.back();
         stack.pop_back();
@@ -241,45 +267,47 @@ void YAsfBone::RemoveDoflessBones()
                 stack.push_back({child.get(), false});
             continue;
         }
-        for (int i = static_cast<int>(bone->mChildren.size()) - 1; i >= 0; --i) {
-            YAsfBone* child = bone->mChildren[i].get();
-            if (child->mDofCount > 0)
+        // Children without channels, from the last to the first, hand
+        // theirs (from the last to the first) to the bone, after its other
+        // children.
+        hoisted.clear();
+        for (size_t i = bone->mChildren.size(); i-- > 0;) {
+            YAsfBone* emptied = bone->mChildren[i].get();
+            if (emptied->mDofCount > 0)
                 continue;
-            std::unique_ptr<YAsfBone> emptied = std::move(bone->mChildren[i]);
-            bone->mChildren.erase(bone->mChildren.begin() + i);
-            for (int j = static_cast<int>(emptied->mChildren.size()) - 1; j >= 0; --j) {
-                std::unique_ptr<YAsfBone> hoisted = std::move(emptied->mChildren[j]);
-                hoisted->mParentAxis = emptied->mParentAxis;
-                hoisted->mParentAxisInverse = emptied->mParentAxisInverse;
-                hoisted->mOffset += emptied->mOffset;
-                hoisted->mOffset.w = 1.0;
-                hoisted->mBindTranslation = Rotate(hoisted->mOffset, hoisted->mParentAxisInverse);
-                hoisted->mParent = bone;
-                bone->mChildren.push_back(std::move(hoisted));
+            for (size_t j = emptied->mChildren.size(); j-- > 0;) {
+                YAsfBone* child = emptied->mChildren[j].get();
+                child->mParentAxis = emptied->mParentAxis;
+                child->mParentAxisInverse = emptied->mParentAxisInverse;
+                child->mOffset += emptied->mOffset;
+                child->mOffset.w = 1.0;
+                child->mBindTranslation = Rotate(child->mOffset, child->mParentAxisInverse);
+                hoisted.push_back(std::move(emptied->mChildren[j]));
+                hoisted.back()->mParent = bone;
             }
             emptied->mChildren.clear();
+            bone->mChildren[i].reset();
         }
+        CloseEmptyPlaces(bone->mChildren);
+        for (std::unique_ptr<YAsfBone>& child : hoisted)
+            bone->mChildren.push_back(std::move(child));
     }
 }
 
 void YAsfBone::PruneStaticLeaves()
 {
-    std::vector<std::pair<YAsfBone*, bool>> stack{{this, false}};
+    // Parents first: a bone whose leaves were taken is not taken in turn.
+    std::vector<YAsfBone*> stack{this};
     while (!stack.empty()) {
-        auto [bone, visited] = stack.back();
+        YAsfBone* bone = stack.back();
         stack.pop_back();
-        if (!visited) {
-            stack.push_back({bone, true});
-            for (auto& child : bone->mChildren)
-                stack.push_back({child.get(), false});
-            continue;
+        for (std::unique_ptr<YAsfBone>& child : bone->mChildren) {
+            if (IsStaticLeaf(*child))
+                child.reset();
         }
-        for (int i = static_cast<int>(bone->mChildren.size()) - 1; i >= 0; --i) {
-            const YAsfBone* child = bone->mChildren[i].get();
-            if (child->mChildren.empty() && child->mLength == 0.0 && KeysIn(child->mTranslationNode) == 0 &&
-                KeysIn(child->mRotationNode) == 0)
-                bone->mChildren.erase(bone->mChildren.begin() + i);
-        }
+        CloseEmptyPlaces(bone->mChildren);
+        for (std::unique_ptr<YAsfBone>& child : bone->mChildren)
+            stack.push_back(child.get());
     }
 }
 
@@ -734,6 +762,8 @@ bool YMoxAsfScene::MatchNodeChildren(YMoxNode* topNode, YAsfBone* topBone, YAsfB
             YAsfBone* child = it->get();
             YMoxNode* found = step.node ? step.node->FindChild(child->mName, true) : nullptr;
             if (!found) {
+                // Links made for a node that is gone would dangle.
+                child->FindTransformNodes(nullptr);
                 stack.push_back({step.node, child, step.nearest});
                 continue;
             }

@@ -233,6 +233,115 @@ TEST_F(AsfSceneTest, ExportAddsDummyBonesOnlyWhereChildrenSpread)
     EXPECT_TRUE(manager.DestroyNode(top, true));
 }
 
+// Only leaves are dropped: a bone whose leaf went stays, so its node is
+// still written.
+TEST_F(AsfSceneTest, ExportDropsStaticLeavesButNotTheBonesAboveThem)
+{
+    YMoxNode* top = manager.CreateNode("hips");
+    YMoxNode* still = manager.CreateNode("still");
+    YMoxNode* leaf = manager.CreateNode("leaf");
+    ASSERT_TRUE(top->AddChild(still) && still->AddChild(leaf));
+    skeleton.reset(new YMoxAsfScene());
+    ASSERT_TRUE(skeleton->FromScene(top, false, YVector4(1, 1, 1, 1)));
+    EXPECT_EQ(Bone("leaf"), nullptr);
+    ASSERT_NE(Bone("still"), nullptr);
+    EXPECT_EQ(Bone("still")->mLength, 0.0);
+    EXPECT_TRUE(manager.DestroyNode(top, true));
+}
+
+// A wide bone whose children alternate with and without channels, each
+// with a child of its own: the hoisted bones come after the kept ones,
+// from the last to the first, and pruning keeps the order of the others.
+TEST(AsfBoneTree, WideBonesKeepTheirChildrensOrderWhenCollapsedOrPruned)
+{
+    constexpr int kWidth = 20000;
+    auto root = std::make_unique<YAsfBone>("root");
+    for (int i = 0; i < kWidth; ++i) {
+        YAsfBone* child = root->AddChild(std::make_unique<YAsfBone>(std::to_string(i).c_str()));
+        if (i % 2 == 0)
+            static_cast<void>(child->AddDof(YAsfBone::eRx));
+        child->mOffset = YVector4(0, 1, 0, 1);
+        YAsfBone* below = child->AddChild(std::make_unique<YAsfBone>(("below" + std::to_string(i)).c_str()));
+        static_cast<void>(below->AddDof(YAsfBone::eRx));
+        below->mOffset = YVector4(0, 1, 0, 1);
+    }
+    root->RemoveDoflessBones();
+    ASSERT_EQ(root->mChildren.size(), static_cast<size_t>(kWidth));
+    EXPECT_EQ(root->mChildren[0]->mName, "0");
+    EXPECT_EQ(root->mChildren[kWidth / 2 - 1]->mName, std::to_string(kWidth - 2).c_str());
+    const YAsfBone* hoisted = root->mChildren[kWidth / 2].get();
+    EXPECT_EQ(hoisted->mName, ("below" + std::to_string(kWidth - 1)).c_str());
+    EXPECT_EQ(hoisted->mParent, root.get());
+    EXPECT_NEAR(hoisted->mOffset.y, 2.0, 1e-12);
+    EXPECT_EQ(root->mChildren.back()->mName, "below1");
+
+    // Leaves alternately with and without a length: those without go.
+    auto wide = std::make_unique<YAsfBone>("root");
+    for (int i = 0; i < kWidth; ++i)
+        wide->AddChild(std::make_unique<YAsfBone>(std::to_string(i).c_str()))->mLength = i % 2 == 0 ? 1.0 : 0.0;
+    wide->PruneStaticLeaves();
+    ASSERT_EQ(wide->mChildren.size(), static_cast<size_t>(kWidth / 2));
+    EXPECT_EQ(wide->mChildren[1]->mName, "2");
+    EXPECT_EQ(wide->mChildren.back()->mName, std::to_string(kWidth - 2).c_str());
+}
+
+// A bone whose node went since the skeleton was linked keeps no link to
+// that node's channels.
+TEST_F(AsfSceneTest, MatchingForgetsTheChannelsOfNodesThatAreGone)
+{
+    Read(kArm);
+    YMoxNode* top = skeleton->BuildNodes(&manager, "walk", false);
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(skeleton->MatchNodes(top));
+    ASSERT_NE(Bone("lower")->mRotationNode, nullptr);
+    YMoxNode* lower = top->FindChild("lower");
+    ASSERT_NE(lower, nullptr);
+    ASSERT_TRUE(manager.DestroyNode(lower, true));
+    ASSERT_TRUE(skeleton->MatchNodes(top));
+    EXPECT_EQ(Bone("lower")->mRotationNode, nullptr);
+    EXPECT_EQ(Bone("lower")->mTranslationNode, nullptr);
+    EXPECT_EQ(Bone("tip")->mRotationNode, nullptr);
+    EXPECT_NE(Bone("upper")->mRotationNode, nullptr);
+    EXPECT_TRUE(manager.DestroyNode(top, true));
+}
+
+// Channels turn in list order, before the bone's axis; the keys are the
+// X, Y, Z angles of the result. Worked by hand with row vectors: rz 90
+// then rx 90 takes x to z, y to -x and z to -y, whose angles are
+// (90, -90, 0); rx 90 then rz 90 (or rx 90 on an axis turned 90 about z)
+// takes x to y, y to z and z to x: (90, 0, 90).
+TEST(AsfBoneKeys, ChannelsTurnInListOrderBeforeTheAxis)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> dof;
+        double axisZ;
+        double expected[3];
+    };
+    const Case cases[] = {
+        {"rz then rx", {YAsfBone::eRz, YAsfBone::eRx}, 0.0, {90, -90, 0}},
+        {"rx then rz", {YAsfBone::eRx, YAsfBone::eRz}, 0.0, {90, 0, 90}},
+        {"rx on an axis turned about z", {YAsfBone::eRx}, 90.0, {90, 0, 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YAsfBone bone("b");
+        for (int code : c.dof)
+            ASSERT_TRUE(bone.AddDof(code));
+        bone.mAxis = YVector4(0, 0, c.axisZ, 0);
+        bone.ComputeAxisMatrix();
+        bone.CreateCurves();
+        bone.BeginCurves();
+        const double values[YAsfBone::kMaxDof] = {90, 90};
+        bone.AddFrame(values, YTime(0), 2.54, 1.0);
+        for (int axis = 0; axis < 3; ++axis) {
+            ASSERT_TRUE(bone.mCurves[YAsfBone::eCurveRx + axis] != nullptr);
+            EXPECT_NEAR(bone.mCurves[YAsfBone::eCurveRx + axis]->KeyGetValue(0), c.expected[axis], 1e-4) << axis;
+        }
+        bone.FinishCurves();
+    }
+}
+
 TEST(AsfBoneTree, ChainsOfAnyDepthAreWalkedAndDeletedWithoutRecursion)
 {
     auto root = std::make_unique<YAsfBone>("root");
