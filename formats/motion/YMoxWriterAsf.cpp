@@ -1,6 +1,7 @@
 #include "formats/motion/YMoxWriterAsf.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -17,12 +18,15 @@ constexpr const char kProgressText[] = "Writing ASF node hierarchy";
 constexpr const char kSingleRootText[] = "Scene must have a single root node.";
 constexpr const char kSpacesText[] = "Spaces are not allowed in ASF node names:";
 constexpr const char kRootNameText[] = "Model name \"root\" is only allowed for the ASF root node.";
+constexpr const char kUnwritableText[] =
+    "ASF node names cannot hold commas or parentheses, start with '#' or ':', or be \"begin\" or \"end\":";
 constexpr const char kCannotOpenFormat[] = "Cannot open file \"%s\" for writing.";
 constexpr const char kCannotWriteFormat[] = "Cannot write file \"%s\".";
 
-// Whether a node below top (top itself not counted) is named "root".
-bool HasRootBelow(YMoxNode* top)
+// The nodes below top (top itself not counted), each once.
+std::vector<YMoxNode*> NodesBelow(YMoxNode* top)
 {
+    std::vector<YMoxNode*> nodes;
     std::vector<YMoxNode*> stack;
     for (int i = 0; i < top->GetChildCount(); ++i)
         stack.push_back(top->GetChild(i));
@@ -31,12 +35,33 @@ bool HasRootBelow(YMoxNode* top)
         stack.pop_back();
         if (!node)
             continue;
-        if (node->GetNameWithoutPrefix() == asf::kRootName)
-            return true;
+        nodes.push_back(node);
         for (int i = 0; i < node->GetChildCount(); ++i)
             stack.push_back(node->GetChild(i));
     }
-    return false;
+    return nodes;
+}
+
+// Whether the text is the word, letters in any case.
+bool IsWordInAnyCase(const char* text, const char* word)
+{
+    for (; *word; ++text, ++word) {
+        if (*text == '\0' || (*text | 0x20) != *word)
+            return false;
+    }
+    return *text == '\0';
+}
+
+// Whether the name reads back as itself: no separator (blanks are told
+// apart before), no comment mark or section colon in front, and no record
+// delimiter, which would end a hierarchy block.
+bool IsWritableName(const char* name)
+{
+    if (name[0] != '\0' && (std::strchr(asf::kComments, name[0]) || name[0] == asf::kAnySection[0]))
+        return false;
+    if (std::strpbrk(name, asf::kSeparators))
+        return false;
+    return !IsWordInAnyCase(name, asf::kBegin) && !IsWordInAnyCase(name, asf::kEnd);
 }
 
 YString FormatPath(const char* format, const char* path)
@@ -149,8 +174,23 @@ bool YMoxWriterAsf::CheckNames(YMoxNode* top, const YStreamOptionsMotion& option
         options.ShowError(spaces, "OK");
         return false;
     }
-    if (HasRootBelow(top)) {
-        options.ShowError(kRootNameText, "Ok");
+    const std::vector<YMoxNode*> nodes = NodesBelow(top);
+    for (YMoxNode* node : nodes) {
+        if (node->GetNameWithoutPrefix() == asf::kRootName) {
+            options.ShowError(kRootNameText, "Ok");
+            return false;
+        }
+    }
+    YString unwritable(kUnwritableText);
+    for (YMoxNode* node : nodes) {
+        const YString name = node->GetNameWithoutPrefix();
+        if (!IsWritableName(name.GetBuffer())) {
+            unwritable += "\n    ";
+            unwritable += name;
+        }
+    }
+    if (unwritable != kUnwritableText) {
+        options.ShowError(unwritable, "OK");
         return false;
     }
     return true;

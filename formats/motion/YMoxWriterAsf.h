@@ -10,7 +10,8 @@
 //
 // Failures: error 1 without an open file, 2 without a top node, 4 for
 // options that are not motion options, 5 for node names that the format
-// cannot hold (blanks, or "root" below the top node), 3 when the file
+// cannot hold (blanks, commas, parentheses, a leading "#" or ":", the
+// words "begin" and "end", or "root" below the top node), 3 when the file
 // could not be written whole.
 #pragma once
 

@@ -153,6 +153,28 @@ TEST_F(AsfWriterTest, RefusesNamesTheFormatCannotHoldAndKeepsThePreviousFile)
     EXPECT_EQ(moxtest::ReadAll(path), "previous");
 }
 
+// Names that would read back as something else: cut at a separator,
+// taken for a comment or a section, or ending a hierarchy block.
+TEST_F(AsfWriterTest, RefusesNamesThatWouldReadBackAsOthers)
+{
+    YMoxNode* hips = Joint("Hips");
+    YMoxNode* spine = Joint("Spine");
+    for (const char* name : {"Spine(1)", "Left,Arm", "#Spine", ":Spine", "End", "BEGIN", "Spine\r"}) {
+        SCOPED_TRACE(name);
+        moxtest::WriteAll(path, "previous");
+        spine->SetName(name);
+        M options;
+        EXPECT_FALSE(Write(hips, options));
+        EXPECT_EQ(writerError, YMoxWriter::eUnidentifiedError);
+        EXPECT_EQ(moxtest::ReadAll(path), "previous");
+    }
+    // The top node's name is not written: the root bone stands for it.
+    spine->SetName("Spine_End");
+    hips->SetName("end");
+    M options;
+    EXPECT_TRUE(Write(hips, options)) << writerError;
+}
+
 TEST_F(AsfWriterTest, NeedsATopNodeAndMotionOptions)
 {
     YMoxWriterAsf writer(&manager);
