@@ -92,9 +92,10 @@ void YStreamOptionsMotion::Assign(const YStreamOptionsMotion& other)
     mFrameRate = other.mFrameRate;
     // Only the original destroys a shared target. Options that own the
     // other's target already keep owning it rather than destroy it here.
-    if (GetTargetNode() != other.GetTargetNode() || !GetTargetNode()) {
+    if (GetTargetIdentity() != other.GetTargetIdentity() || !GetTargetIdentity()) {
         ReleaseTarget();
         mTarget = other.mTarget;
+        mTargetObject = other.mTargetObject;
         mTargetHandle = other.mTargetHandle;
     }
     for (int i = 0; i < kOptionCount; ++i)
@@ -133,6 +134,7 @@ YTime YStreamOptionsMotion::GetFramePeriod() const
 
 void YStreamOptionsMotion::SetTargetNode(YMoxNode* node, bool owned)
 {
+    ReleaseTargetObject();
     mTarget = node;
     mTargetHandle = YPlugRef(node ? node->GetProperties() : nullptr);
     mTargetOwned = mTarget && owned;
@@ -143,8 +145,51 @@ YMoxNode* YStreamOptionsMotion::GetTargetNode() const
     // The node is read through its property set's cell, never through the
     // pointer alone: a set gone, one that let go of its node, or a cell
     // taken over by another plug answer no target.
+    if (!mTarget)
+        return nullptr;
     YMoxNode* node = YMoxNode::FromPlug(mTargetHandle.Get());
     return node == mTarget ? node : nullptr;
+}
+
+void YStreamOptionsMotion::SetTargetObject(YObject* object, bool owned)
+{
+    if (object && object == GetTargetObject()) {
+        mTargetOwned = owned;
+        return;
+    }
+    ReleaseTargetObject();
+    mTarget = nullptr;
+    mTargetObject = object;
+    mTargetHandle = YPlugRef(object);
+    mTargetOwned = object && owned;
+}
+
+YObject* YStreamOptionsMotion::GetTargetObject() const
+{
+    if (!mTargetObject)
+        return nullptr;
+    YObject* object = YObject::FromRef(mTargetHandle);
+    return object == mTargetObject ? object : nullptr;
+}
+
+const void* YStreamOptionsMotion::GetTargetIdentity() const
+{
+    if (YMoxNode* node = GetTargetNode())
+        return node;
+    return GetTargetObject();
+}
+
+void YStreamOptionsMotion::ReleaseTargetObject()
+{
+    YObject* object = GetTargetObject();
+    // Nothing else holds an owned object target.
+    if (mTargetOwned && object)
+        object->Release();
+    mTargetObject = nullptr;
+    if (!mTarget) {
+        mTargetHandle.Clear();
+        mTargetOwned = false;
+    }
 }
 
 void YStreamOptionsMotion::ReleaseTarget()
@@ -153,6 +198,7 @@ void YStreamOptionsMotion::ReleaseTarget()
     // Nodes are made and held by their manager.
     if (mTargetOwned && target)
         (void)target->GetManager()->DestroyNode(target, false);
+    ReleaseTargetObject();
     mTarget = nullptr;
     mTargetHandle.Clear();
     mTargetOwned = false;

@@ -1,18 +1,22 @@
 // The options of the motion-capture formats.
 //
 // YStreamOptionsMotion carries the time frame of a motion (start time,
-// frame count, time mode and frame rate), an optional target node and
+// frame count, time mode and frame rate), an optional target (a node, or
+// any other object such as the skeleton one format hands to the next) and
 // eighteen indexed options (EOption) whose meaning each format chooses
 // among. Every option starts at -1, "unset", so that a format can tell an
 // explicit choice from its own default; formats store 0 or 1.
 //
 // The target node is held through the weak handle of its property set:
 // GetTargetNode answers null once the node is gone, whoever destroyed it.
-// Options that own their target (SetTargetNode with owned) destroy it
-// through its object manager on Reset and destruction; a copy made by
-// Assign never owns it, and its target reads null after the owner destroyed
-// the node. Setting another target forgets the previous one without
-// destroying it (its manager still holds it).
+// Options that own their target node (SetTargetNode with owned) destroy it
+// through its object manager on Reset and destruction. A target object
+// (SetTargetObject) is held through its own weak handle; owned, it is
+// released on Reset, on destruction and when another target replaces it,
+// since nothing else holds it. A copy made by Assign never owns the target,
+// and its target reads null after the owner destroyed it. Setting another
+// target forgets a previous node without destroying it (its manager still
+// holds it).
 //
 // Failures: SetTimeMode refuses, changing nothing, a mode outside 1 to 13,
 // a frame rate that is not finite and positive, and a rate whose frame
@@ -29,6 +33,7 @@
 #include "object/YPlugRef.h"
 
 class YMoxNode;
+class YObject;
 
 class YStreamOptionsMotion : public YStreamOptions {
     Y_CLASS_DECLARE(YStreamOptionsMotion)
@@ -104,6 +109,11 @@ public:
     void SetTargetNode(YMoxNode* node, bool owned);
     // Null when none was set or the node is gone.
     YMoxNode* GetTargetNode() const;
+    // Any object as the target (null clears it); the node form above is for
+    // nodes. Owned: these options release the object.
+    void SetTargetObject(YObject* object, bool owned);
+    // Null when none was set, the object is gone, or the target is a node.
+    YObject* GetTargetObject() const;
     bool IsTargetOwned() const { return mTargetOwned; }
 
     // Answers index; an index outside 0 to 17 changes nothing.
@@ -116,14 +126,19 @@ public:
 private:
     // Destroys the target when owned and alive, then forgets it.
     void ReleaseTarget();
+    // The live plug the target handle names, or null.
+    const void* GetTargetIdentity() const;
+    // Releases an owned object target; forgets an object target.
+    void ReleaseTargetObject();
 
     YString mText;
     YTime mStartTime{0};
     int mFrameCount = 0;
     int mTimeMode = 0;
     double mFrameRate = 0.0;
-    YMoxNode* mTarget = nullptr; // borrowed, or owned with mTargetOwned; valid while mTargetHandle is
-    YPlugRef mTargetHandle;      // of the target's property set: tells that the node is gone
+    YMoxNode* mTarget = nullptr;         // borrowed, or owned with mTargetOwned; valid while mTargetHandle is
+    YObject* mTargetObject = nullptr;    // the same for an object target (mTarget then null)
+    YPlugRef mTargetHandle;              // of the node's property set, or of the object: tells that it is gone
     bool mTargetOwned = false;
     int mOptions[kOptionCount] = {};
 };

@@ -8,6 +8,7 @@
 
 #include "fileio/YStreamOptionsMotion.h"
 #include "kernel/YTime.h"
+#include "object/YObject.h"
 #include "object/YPlugHold.h"
 #include "scene/YMoxObjectManager.h"
 #include "scene/node/YMoxNode.h"
@@ -207,6 +208,65 @@ TEST_F(YStreamOptionsMotionTarget, AssigningTheOwnedTargetBackKeepsIt)
     EXPECT_FALSE(owner.IsTargetOwned());
     owner.Reset();
     EXPECT_TRUE(Held("Kept"));
+}
+
+// Any object may be the target; owned, nothing but the options holds it, so
+// they release it on Reset, on destruction and when another target replaces
+// it. A borrowed one is never released, and a copy never owns.
+TEST_F(YStreamOptionsMotionTarget, AnOwnedObjectTargetIsReleasedByItsOptionsOnly)
+{
+    YObject* owned = new YObject();
+    YObject* borrowed = new YObject();
+    const YPlugRef ownedRef(owned);
+    const YPlugRef borrowedRef(borrowed);
+    {
+        M owner;
+        owner.SetTargetObject(owned, true);
+        EXPECT_EQ(owner.GetTargetObject(), owned);
+        EXPECT_EQ(owner.GetTargetNode(), nullptr);
+        EXPECT_TRUE(owner.IsTargetOwned());
+        M copy;
+        copy = owner;
+        EXPECT_EQ(copy.GetTargetObject(), owned);
+        EXPECT_FALSE(copy.IsTargetOwned());
+        copy.Reset();
+        EXPECT_TRUE(ownedRef.IsValid());
+
+        M other;
+        other.SetTargetObject(borrowed, false);
+        other.SetTargetObject(nullptr, false);
+        EXPECT_TRUE(borrowedRef.IsValid());
+        copy = owner;
+    }
+    // The owner went first: the copy made later saw the object go.
+    EXPECT_FALSE(ownedRef.IsValid());
+    ASSERT_TRUE(borrowedRef.IsValid());
+    borrowed->Release();
+}
+
+TEST_F(YStreamOptionsMotionTarget, ANodeTargetReplacesAnOwnedObjectAndReleasesIt)
+{
+    YObject* object = new YObject();
+    const YPlugRef ref(object);
+    YMoxNode* node = manager.CreateNode("Node");
+    M options;
+    options.SetTargetObject(object, true);
+    options.SetTargetNode(node, false);
+    EXPECT_FALSE(ref.IsValid());
+    EXPECT_EQ(options.GetTargetObject(), nullptr);
+    EXPECT_EQ(options.GetTargetNode(), node);
+    options.SetTargetObject(nullptr, true);
+    EXPECT_EQ(options.GetTargetNode(), nullptr);
+    EXPECT_TRUE(Held("Node"));
+}
+
+TEST_F(YStreamOptionsMotionTarget, AnObjectReleasedElsewhereReadsNull)
+{
+    YObject* object = new YObject();
+    M options;
+    options.SetTargetObject(object, false);
+    object->Release();
+    EXPECT_EQ(options.GetTargetObject(), nullptr);
 }
 
 } // namespace
