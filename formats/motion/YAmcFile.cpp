@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/YFCurve.h"
+#include "animation/YFCurveNode.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YAmcFormat.h"
 #include "formats/motion/YMoxAsfScene.h"
 #include "kernel/YAllocationGuard.h"
+#include "kernel/YAscii.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YRotation.h"
 
@@ -33,14 +36,70 @@ bool AddTicks(int64_t a, int64_t b, double factor, int64_t& out)
     return true;
 }
 
+// Centimetres per unit of the skeleton's file: a skeleton without a usable
+// length unit keeps its values as they stand.
+double LengthFactor(const YMoxAsfScene& scene)
+{
+    const double unit = scene.mLengthUnit;
+    const double factor = amcformat::kCentimetresPerInch / unit;
+    return std::isfinite(unit) && unit > 0.0 && std::isfinite(factor) && factor > 0.0 ? factor : 1.0;
+}
+
+// The three values of a channel node at time; false, values untouched,
+// without the node.
+bool EvaluateTriple(YFCurveNode* node, YTime time, YMathVector3& out)
+{
+    if (!node)
+        return false;
+    double small[16];
+    std::vector<double> large;
+    const int count = node->GetValueCount();
+    double* values = small;
+    if (count > 16) {
+        large.resize(static_cast<size_t>(count));
+        values = large.data();
+    }
+    for (int i = 0; i < 3; ++i)
+        values[i] = 0.0;
+    node->Evaluate(values, time);
+    out.Set(values[0], values[1], values[2]);
+    return true;
+}
+
+// A channel's value: a translation component or an angle.
+double ChannelValue(int code, const YMathVector3& translation, const YVector4& angles)
+{
+    switch (code) {
+    case YAsfBone::eTx:
+        return translation.x;
+    case YAsfBone::eTy:
+        return translation.y;
+    case YAsfBone::eTz:
+        return translation.z;
+    case YAsfBone::eRz:
+        return angles.z;
+    case YAsfBone::eRy:
+        return angles.y;
+    default:
+        return angles.x;
+    }
+}
+
 } // namespace
+
+YMoxAsfScene* FindAsfSkeleton(const YStreamOptionsMotion& options)
+{
+    // The options hold nodes only so far: no skeleton.
+    static_cast<void>(options);
+    return nullptr;
+}
 
 YAmcFile::YAmcFile(bool report)
     : YMotionTextFile(amcformat::kFormatName, amcformat::kSeparators, amcformat::kComments, true, report)
-    , mKeywords{{amcformat::kFormat, 0},          {amcformat::kFullySpecified, 0}, {amcformat::kDegrees, 0},
-                {amcformat::kAsfFile, 0},         {amcformat::kAsfPath, 0},        {amcformat::kSamplesPerSecond, 0},
-                {amcformat::kFrameRange, 0},      {amcformat::kKeyframeList, 0},   {amcformat::kSmpte, 0},
-                {amcformat::kAnyKeyword, 0},      {"", 0}}
+    , mKeywords{{amcformat::kFormat, 0},     {amcformat::kFullySpecified, 0}, {amcformat::kDegrees, 0},
+                {amcformat::kAsfFile, 0},    {amcformat::kAsfPath, 0},        {amcformat::kSamplesPerSecond, 0},
+                {amcformat::kFrameRange, 0}, {amcformat::kKeyframeList, 0},   {amcformat::kSmpte, 0},
+                {amcformat::kAnyKeyword, 0}, {"", 0}}
 {
 }
 
@@ -76,7 +135,7 @@ bool YAmcFile::ReadFormat()
     YString word;
     if (!ReadWord(word))
         return false;
-    if (strcasecmp(word.Buffer(), amcformat::kFirstFrameIndexed) == 0) {
+    if (CompareLowerAscii(word.Buffer(), amcformat::kFirstFrameIndexed) == 0) {
         Error("%s", amcformat::kUnsupportedFormat);
         return false;
     }
@@ -164,7 +223,7 @@ bool YAmcFile::ReadOptions(YStreamOptionsMotion& options)
 
 bool YAmcFile::ReadFrames(YMoxAsfScene& scene, YStreamOptionsMotion& options)
 {
-    YAsfBone* root = scene.GetRoot();
+    YAsfBone* root = scene.mRoot.get();
     if (!root)
         return false;
     bool read = false;
@@ -195,9 +254,9 @@ void YAmcFile::IndexBones(YAsfBone& root, BoneIndex& bones)
     while (!open.empty()) {
         YAsfBone* bone = open.back();
         open.pop_back();
-        bones.emplace(std::string_view(bone->GetName()), bone);
-        for (int i = bone->GetChildCount() - 1; i >= 0; --i)
-            open.push_back(bone->GetChild(i));
+        bones.emplace(std::string_view(bone->mName.Buffer(), bone->mName.GetLen()), bone);
+        for (auto child = bone->mChildren.rbegin(); child != bone->mChildren.rend(); ++child)
+            open.push_back(child->get());
     }
 }
 
@@ -244,8 +303,8 @@ bool YAmcFile::ReadFrameBlocks(YMoxAsfScene& scene, YStreamOptionsMotion& option
 bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones)
 {
     mKeyedBones.clear();
-    const double lengthFactor = scene.GetLengthFactor();
-    const double angleFactor = scene.GetAngleFactor();
+    const double lengthFactor = LengthFactor(scene);
+    const double angleFactor = scene.mAngleFactor;
     bool rootRead = false;
     YString name;
     while (NextLine()) {
@@ -256,7 +315,7 @@ bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones
         YAsfBone* bone = nullptr;
         if (std::strcmp(name.Buffer(), amcformat::kRootBone) == 0) {
             if (!rootRead)
-                bone = scene.GetRoot();
+                bone = scene.mRoot.get();
             rootRead = true;
         } else {
             const auto found = bones.find(std::string_view(name.Buffer()));
@@ -274,7 +333,7 @@ bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones
         }
         KeyedBone keyed{bone, {}};
         for (int c = 0; c < kCurvesPerBone; ++c)
-            keyed.counts[c] = bone->GetKeyCount(c);
+            keyed.counts[c] = bone->mCurves[c] ? bone->mCurves[c]->KeyGetCount() : 0;
         mKeyedBones.push_back(keyed);
         bone->AddFrame(values, time, lengthFactor, angleFactor);
     }
@@ -302,7 +361,9 @@ void YAmcFile::UndoFrame()
     // Latest first, so a bone named twice ends at its count before the frame.
     for (auto keyed = mKeyedBones.rbegin(); keyed != mKeyedBones.rend(); ++keyed)
         for (int c = 0; c < kCurvesPerBone; ++c)
-            keyed->bone->CutKeys(c, keyed->counts[c]);
+            if (YFCurve* curve = keyed->bone->mCurves[c].get())
+                while (curve->KeyGetCount() > keyed->counts[c])
+                    curve->KeyRemoveAt(curve->KeyGetCount() - 1);
     mKeyedBones.clear();
 }
 
@@ -321,21 +382,22 @@ void YAmcFile::WriteHeader(bool withRate, double rate, bool withRange, int first
 void YAmcFile::WriteFrame(YMoxAsfScene& scene, int frame, YTime time, const YMathMatrix* parent)
 {
     Print(0, "%d\n", frame);
-    YAsfBone* root = scene.GetRoot();
+    YAsfBone* root = scene.mRoot.get();
     if (!root)
         return;
     // Depth first with a stack of our own: a tree built from a scene's nodes
     // may be a chain of any depth.
     mWriteStack.clear();
     mWriteStack.push_back(PendingBone{root, parent ? *parent : YMathMatrix(), parent != nullptr});
-    const double unitFactor = scene.GetLengthUnitToFile();
+    const double unitFactor = 1.0 / LengthFactor(scene);
     while (!mWriteStack.empty()) {
         const PendingBone pending = mWriteStack.back();
         mWriteStack.pop_back();
         YMathMatrix childParent;
         WriteBoneLine(*pending.bone, time, pending.hasParent ? &pending.parent : nullptr, unitFactor, childParent);
-        for (int i = pending.bone->GetChildCount() - 1; i >= 0; --i)
-            mWriteStack.push_back(PendingBone{pending.bone->GetChild(i), childParent, true});
+        const auto& children = pending.bone->mChildren;
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            mWriteStack.push_back(PendingBone{child->get(), childParent, true});
     }
 }
 
@@ -351,40 +413,39 @@ void YAmcFile::WriteBoneLine(const YAsfBone& bone, YTime time, const YMathMatrix
         for (int r = 0; r < 3; ++r)
             childParent.m[r][r] = scaling[r];
     }
-    if (bone.GetDofCount() <= 0)
+    if (bone.mDofCount <= 0)
         return;
     YMathVector3 translation;
     YMathVector3 rotation;
     YMathVector3 scaling;
-    static_cast<void>(EvaluateTriple(bone.GetTranslationNode(), time, translation));
-    static_cast<void>(EvaluateTriple(bone.GetRotationNode(), time, rotation));
-    if (EvaluateTriple(bone.GetScalingNode(), time, scaling))
+    static_cast<void>(EvaluateTriple(bone.mTranslationNode, time, translation));
+    static_cast<void>(EvaluateTriple(bone.mRotationNode, time, rotation));
+    if (EvaluateTriple(bone.mScalingNode, time, scaling))
         MatrixScaleRows33(childParent, childParent, scaling);
 
     YMathMatrix turn(rotation);
     if (parent) {
-        YMathVector3 moved;
-        translation = MatrixTransformPoint(moved, *parent, translation);
+        const YMathVector3 local = translation;
+        MatrixTransformPoint(translation, *parent, local);
         YMathMatrix parentTurn;
         MatrixNormalizeRows(parentTurn, *parent);
         MatrixMult33(turn, parentTurn, turn);
     }
-    const bool child = bone.GetParent() != nullptr;
+    const bool child = bone.mParent != nullptr;
     const YMathMatrix identity;
-    const YMathMatrix& parentAxis = child ? bone.GetParentAxis() : identity;
-    const YMathVector3 offset = child ? YMathVector3(bone.GetOffset()) : YMathVector3();
-    const YMathMatrix& axisInverse = bone.GetAxisInverse();
+    const YMathMatrix& parentAxis = child ? bone.mParentAxis : identity;
+    const YMathVector3 offset = child ? YMathVector3(bone.mOffset) : YMathVector3();
+    const YMathMatrix& axisInverse = bone.mAxisInverse;
 
     // The channel rotation: the node's, then into the parent's axes, then
     // out of the bone's own.
     YMathMatrix channelTurn = turn;
     MatrixMult33(channelTurn, parentAxis, channelTurn);
     MatrixMult33(channelTurn, axisInverse, channelTurn);
-    const int order = RotationOrderFromDof(bone);
+    const int order = RotationOrderFromDof(bone.mDof, bone.mDofCount);
     YMathVector3 applied;
     MatrixToEulerByOrder(applied, channelTurn, order);
-    YMathVector3 angles = applied;
-    EulerToAxes(angles, order);
+    const YVector4 angles = EulerToAxes(YVector4(applied), order);
 
     YMathVector3 along;
     MatrixRotateVector(along, parentAxis, translation);
@@ -393,8 +454,8 @@ void YAmcFile::WriteBoneLine(const YAsfBone& bone, YTime time, const YMathMatrix
     MatrixRotateVector(channelMove, axisInverse, along);
     channelMove.Set(channelMove.x * unitFactor, channelMove.y * unitFactor, channelMove.z * unitFactor);
 
-    Print(0, "%s ", bone.GetName());
-    for (int i = 0; i < bone.GetDofCount(); ++i)
-        Print(0, " %g", ChannelValue(bone.GetDof(i), channelMove, angles));
+    Print(0, "%s ", bone.mName.Buffer());
+    for (int i = 0; i < bone.mDofCount; ++i)
+        Print(0, " %g", ChannelValue(bone.mDof[i], channelMove, angles) + 0.0); // no "-0"
     Print(0, "\n");
 }

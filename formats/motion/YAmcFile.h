@@ -29,12 +29,16 @@
 #include <vector>
 
 #include "formats/motion/YMotionTextFile.h"
+#include "kernel/YMatrix.h"
 #include "kernel/YTime.h"
 
 class YAsfBone;
 class YMoxAsfScene;
 class YStreamOptionsMotion;
-struct YMathMatrix;
+
+// The ASF skeleton the motion options hold as their target; null when they
+// hold none or another kind of object.
+YMoxAsfScene* FindAsfSkeleton(const YStreamOptionsMotion& options);
 
 class YAmcFile : public YMotionTextFile {
 public:
@@ -104,6 +108,7 @@ private:
     // ":FRAME-RANGE first-last"; range is set when all three parts read and
     // last >= first. first is kept when it read.
     void ReadFrameRange(int& first, int& last, bool& range);
+    static void IndexBones(YAsfBone& root, BoneIndex& bones);
     // The frame blocks after the header, onto the index's bones.
     [[nodiscard]] bool ReadFrameBlocks(YMoxAsfScene& scene, YStreamOptionsMotion& options, const BoneIndex& bones);
     // The bone lines of one frame; true with the next frame line current or
@@ -118,6 +123,19 @@ private:
     // range.
     [[nodiscard]] static bool FrameTime(double number, YTime start, YTime period, YTime& time);
 
+    // A bone still to write, with the matrix its transform is taken through.
+    struct PendingBone {
+        YAsfBone* bone;
+        YMathMatrix parent;
+        bool hasParent;
+    };
+    // The bone's line when it has channels; childParent receives the matrix
+    // its children are taken through (the scaling of parent and of the
+    // bone's node). unitFactor: file length units per centimetre.
+    void WriteBoneLine(const YAsfBone& bone, YTime time, const YMathMatrix* parent, double unitFactor,
+                       YMathMatrix& childParent);
+
     YMotionKeyword mKeywords[kKeywordCount + 1];
-    std::vector<KeyedBone> mKeyedBones; // of the frame being read; reused
+    std::vector<KeyedBone> mKeyedBones;    // of the frame being read; reused
+    std::vector<PendingBone> mWriteStack;  // of the frame being written; reused
 };

@@ -93,8 +93,8 @@ bool YMoxReaderAmc::Read(YMoxScene* scene, YStreamOptions* options)
         return false;
     }
     auto& motion = static_cast<YStreamOptionsMotion&>(*options);
-    YMoxAsfScene* skeleton = YMoxAsfScene::FromTarget(motion.GetTarget());
-    if (!skeleton || !skeleton->GetRoot()) {
+    YMoxAsfScene* skeleton = FindAsfSkeleton(motion);
+    if (!skeleton || !skeleton->mRoot) {
         GetError().SetLastError(eOptionsNotSet, amcformat::kNoSkeleton);
         return false;
     }

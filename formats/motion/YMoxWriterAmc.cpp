@@ -105,8 +105,8 @@ bool YMoxWriterAmc::Write(YMoxScene* scene, YStreamOptions* options)
         return false;
     }
     const auto& motion = static_cast<const YStreamOptionsMotion&>(*options);
-    YMoxAsfScene* skeleton = YMoxAsfScene::FromTarget(motion.GetTarget());
-    if (!skeleton || !skeleton->GetRoot()) {
+    YMoxAsfScene* skeleton = FindAsfSkeleton(motion);
+    if (!skeleton || !skeleton->mRoot) {
         GetError().SetLastError(eOptionsNotSet, amcformat::kNoSkeleton);
         return false;
     }
