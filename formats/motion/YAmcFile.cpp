@@ -89,9 +89,10 @@ double ChannelValue(int code, const YMathVector3& translation, const YVector4& a
 
 YMoxAsfScene* FindAsfSkeleton(const YStreamOptionsMotion& options)
 {
-    // The options hold nodes only so far: no skeleton.
-    static_cast<void>(options);
-    return nullptr;
+    YObject* target = options.GetTargetObject();
+    if (!target || !target->IsA(YMoxAsfScene::StaticClassId()))
+        return nullptr;
+    return static_cast<YMoxAsfScene*>(target);
 }
 
 YAmcFile::YAmcFile(bool report)

@@ -108,6 +108,13 @@ bool YMoxReaderAmc::Read(YMoxScene* scene, YStreamOptions* options)
 
 bool YMoxReaderAmc::ReadInto(YMoxScene& scene, YStreamOptionsMotion& options, YMoxAsfScene& skeleton)
 {
+    // Options that say nothing of the motion's span (no frames, as an ASF
+    // read leaves them) take the file's own rate, start and frame count, so
+    // one options object serves the skeleton and its motion.
+    if (options.GetFrameCount() == 0 && !mFile->ReadOptions(options)) {
+        GetError().SetLastErrorID(eFileCorrupted);
+        return false;
+    }
     if (!mFile->ReadFrames(skeleton, options)) {
         GetError().SetLastErrorID(eFileCorrupted);
         return false;

@@ -7,7 +7,10 @@
 // (or below the "<skeleton>:reference" node with ImportCreateReferenceNode):
 // existing nodes of that skeleton get the motion as a new take, missing ones
 // are made. The take is named after the file and made the scene's current
-// take, spanning the frames read.
+// take, spanning the frames read. Frame N is keyed at the options' start
+// time plus N - 1 of their frame periods; options that hold no frame count
+// (as the ASF read leaves them) first take the file's own rate, start and
+// count, as GetReadOptions gives them.
 //
 // Made by the importer for one file (Open, GetReadOptions, Read, destroyed);
 // owns its file object, borrows the manager, the scene, the options and the

@@ -95,6 +95,17 @@ bool YMoxWriterAmc::Write(YMoxScene* scene, YStreamOptions* options)
         GetError().SetLastErrorID(eFileNotOpened);
         return false;
     }
+    const bool written = WriteChecked(scene, options);
+    if (!written) {
+        // Nothing of a failed write may replace the previous file.
+        mFile->Abandon();
+        mAbandoned = true;
+    }
+    return written;
+}
+
+bool YMoxWriterAmc::WriteChecked(YMoxScene* scene, YStreamOptions* options)
+{
     YMoxNode* top = FindSelectedChainNode(scene);
     if (!top) {
         GetError().SetLastError(eFileNotCreated, amcformat::kNoSingleRoot);
@@ -112,13 +123,11 @@ bool YMoxWriterAmc::Write(YMoxScene* scene, YStreamOptions* options)
     }
     const bool written = YRunGuarded([&] { return WriteFrames(*top, *skeleton, motion); },
                                      [this](const char*) { GetError().SetLastErrorID(eUnidentifiedError); });
-    if (written && !mFile->HasWriteFailed())
-        return true;
-    if (written)
+    if (written && mFile->HasWriteFailed()) {
         GetError().SetLastErrorID(eOutOfDiskSpace);
-    mFile->Abandon();
-    mAbandoned = true;
-    return false;
+        return false;
+    }
+    return written;
 }
 
 bool YMoxWriterAmc::WriteFrames(YMoxNode& top, YMoxAsfScene& skeleton, const YStreamOptionsMotion& options)

@@ -44,11 +44,13 @@ public:
     // single root node." without one chain node; error 4 for options that
     // are not YStreamOptionsMotion or hold no ASF skeleton (with a text
     // saying so); error 3 ("Out of disk space") when a write fell short,
-    // error 5 when memory runs out; after any failure following the header
-    // the file is dropped.
+    // error 5 when memory runs out. After any failure the file is dropped:
+    // Close then leaves the previous file as it was.
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
 
 private:
+    // Write's checks, then the frames; the caller drops the file on failure.
+    [[nodiscard]] bool WriteChecked(YMoxScene* scene, YStreamOptions* options);
     [[nodiscard]] bool WriteFrames(YMoxNode& top, YMoxAsfScene& skeleton, const YStreamOptionsMotion& options);
 
     std::unique_ptr<YAmcFile> mFile; // open while set
