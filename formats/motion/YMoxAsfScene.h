@@ -34,6 +34,7 @@
 #include "kernel/YTime.h"
 #include "kernel/YVector.h"
 #include "object/YObject.h"
+#include "object/YPlugRef.h"
 
 class YFCurveNode;
 class YMoxNode;
@@ -160,11 +161,20 @@ public:
     bool MatchNodes(YMoxNode* top);
     bool MatchNodeChildren(YMoxNode* node, YAsfBone* bone, YAsfBone* nearest);
 
+    // The node the export started from, held weakly (null once gone), so
+    // the AMC writer can sample the same tree.
+    void SetTopNode(YMoxNode* node);
+    YMoxNode* GetTopNode() const;
+
     YString mName;
     double mMassUnit = 1.0;
     double mLengthUnit = 1.0;
     double mAngleFactor = kDegreesPerDegree;
     std::unique_ptr<YAsfBone> mRoot;
+
+private:
+    YMoxNode* mTopNode = nullptr; // valid while mTopHandle is
+    YPlugRef mTopHandle;          // of the node's property set
 };
 
 // The rotation-order code whose last two axes are those of the last two

@@ -1,6 +1,52 @@
 #include "formats/motion/YMoxWriterAsf.h"
 
+#include <cstdio>
+#include <new>
+#include <vector>
+
 #include "fileio/YStreamOptionsMotion.h"
+#include "formats/motion/YAsfFile.h"
+#include "formats/motion/YAsfFormat.h"
+#include "formats/motion/YMoxAsfScene.h"
+#include "object/YPlug.h"
+#include "scene/node/YMoxNode.h"
+
+namespace {
+
+constexpr const char kProgressText[] = "Writing ASF node hierarchy";
+constexpr const char kSingleRootText[] = "Scene must have a single root node.";
+constexpr const char kSpacesText[] = "Spaces are not allowed in ASF node names:";
+constexpr const char kRootNameText[] = "Model name \"root\" is only allowed for the ASF root node.";
+constexpr const char kCannotOpenFormat[] = "Cannot open file \"%s\" for writing.";
+constexpr const char kCannotWriteFormat[] = "Cannot write file \"%s\".";
+
+// Whether a node below top (top itself not counted) is named "root".
+bool HasRootBelow(YMoxNode* top)
+{
+    std::vector<YMoxNode*> stack;
+    for (int i = 0; i < top->GetChildCount(); ++i)
+        stack.push_back(top->GetChild(i));
+    while (!stack.empty()) {
+        YMoxNode* node = stack.back();
+        stack.pop_back();
+        if (!node)
+            continue;
+        if (node->GetNameWithoutPrefix() == asf::kRootName)
+            return true;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            stack.push_back(node->GetChild(i));
+    }
+    return false;
+}
+
+YString FormatPath(const char* format, const char* path)
+{
+    char text[1024];
+    std::snprintf(text, sizeof text, format, path ? path : "");
+    return YString(text);
+}
+
+} // namespace
 
 YMoxWriterAsf::YMoxWriterAsf(YMoxObjectManager* manager)
     : YMoxWriter(manager)
@@ -11,29 +57,110 @@ YMoxWriterAsf::~YMoxWriterAsf() = default;
 
 bool YMoxWriterAsf::Open(const char* fileName)
 {
-    mFileName = fileName ? fileName : "";
-    mOpen = fileName != nullptr;
-    return mOpen;
+    mFile.reset();
+    std::unique_ptr<YAsfFile> file(new (std::nothrow) YAsfFile(false));
+    if (!fileName || !file || file->Open(fileName, "w")) {
+        GetError().SetLastError(eFileNotOpened, FormatPath(kCannotOpenFormat, fileName));
+        return false;
+    }
+    mFile = std::move(file);
+    mFileName = fileName;
+    return true;
 }
 
 bool YMoxWriterAsf::Close()
 {
-    mOpen = false;
+    if (!mFile) {
+        GetError().SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    const bool failed = mFile->Close();
+    mFile.reset();
+    if (failed) {
+        GetError().SetLastError(eOutOfDiskSpace, FormatPath(kCannotWriteFormat, mFileName));
+        return false;
+    }
     return true;
 }
 
-bool YMoxWriterAsf::IsOpen() const
-{
-    return mOpen;
-}
+bool YMoxWriterAsf::IsOpen() const { return mFile != nullptr; }
 
 std::unique_ptr<YStreamOptions> YMoxWriterAsf::CreateOptions()
 {
-    return YStreamOptionsMotion::Create();
+    std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
+    if (!options)
+        return nullptr;
+    options->SetOption(YStreamOptionsMotion::eTranslation, 0);
+    options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, 0);
+    options->SetOption(YStreamOptionsMotion::eExportRequireSingleRootNode, 1);
+    options->SetOption(YStreamOptionsMotion::eExportFrameRate, 1);
+    options->SetOption(YStreamOptionsMotion::eExportFrameRange, 0);
+    return options;
 }
 
-bool YMoxWriterAsf::Write(YMoxScene*, YStreamOptions*)
+bool YMoxWriterAsf::Write(YMoxScene* scene, YStreamOptions* options)
 {
-    GetError().SetLastErrorID(eUnidentifiedError);
-    return false;
+    if (!mFile) {
+        GetError().SetLastErrorID(eFileNotOpened);
+        return false;
+    }
+    YStreamOptionsMotion* motion = options && options->IsA(YStreamOptionsMotion::StaticClassId())
+                                       ? static_cast<YStreamOptionsMotion*>(options)
+                                       : nullptr;
+    YMoxNode* top = motion ? motion->GetTargetNode() : nullptr;
+    if (!top)
+        top = FindSelectedChainNode(scene);
+    if (!top) {
+        GetError().SetLastError(eFileNotCreated, kSingleRootText);
+        return false;
+    }
+    if (!motion) {
+        GetError().SetLastErrorID(eOptionsNotSet);
+        return false;
+    }
+    if (!CheckNames(top, *motion)) {
+        GetError().SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+    try {
+        return WriteSkeleton(top, *motion);
+    } catch (const std::bad_alloc&) {
+        mFile->Abandon();
+        GetError().SetLastErrorID(eUnidentifiedError);
+        return false;
+    }
+}
+
+bool YMoxWriterAsf::CheckNames(YMoxNode* top, const YStreamOptionsMotion& options)
+{
+    YString spaces(kSpacesText);
+    if (!CheckNodeNameSpaces(top, spaces)) {
+        options.ShowError(spaces, "OK");
+        return false;
+    }
+    if (HasRootBelow(top)) {
+        options.ShowError(kRootNameText, "Ok");
+        return false;
+    }
+    return true;
+}
+
+bool YMoxWriterAsf::WriteSkeleton(YMoxNode* top, YStreamOptionsMotion& options)
+{
+    YPlugPtr<YMoxAsfScene> skeleton(new YMoxAsfScene());
+    const bool translation = options.GetOption(YStreamOptionsMotion::eTranslation) == 1;
+    YVector4 scale(1, 1, 1, 1);
+    if (options.GetOption(YStreamOptionsMotion::eExportFromGlobalPosition) == 1 && top->GetParent()) {
+        scale = top->GetParent()->GetDefaultGlobalMatrix().GetS();
+        scale.w = 1.0;
+    }
+    static_cast<void>(skeleton->FromScene(top, translation, scale));
+    options.Progress(0, kProgressText, 0.0f);
+    if (!mFile->Write(skeleton.get())) {
+        mFile->Abandon();
+        GetError().SetLastError(eOutOfDiskSpace, FormatPath(kCannotWriteFormat, mFileName));
+        return false;
+    }
+    options.SetTargetObject(skeleton.release(), true);
+    return true;
 }

@@ -1,10 +1,27 @@
-// Writes a scene as a ASF file (placeholder: not built yet).
+// Writes the skeleton below a scene's top node as an ASF file.
+//
+// The top node is the motion options' target node when they carry one,
+// otherwise the scene's single selected chain node. The skeleton object
+// built for the file (YMoxAsfScene) goes to the motion options as their
+// owned target, where the AMC writer finds it; the options release it.
+//
+// The file is written beside its path and put in place by Close, so a
+// failed write never destroys the previous file.
+//
+// Failures: error 1 without an open file, 2 without a top node, 4 for
+// options that are not motion options, 5 for node names that the format
+// cannot hold (blanks, or "root" below the top node), 3 when the file
+// could not be written whole.
 #pragma once
 
 #include <memory>
 
 #include "fileio/YMoxWriter.h"
 #include "kernel/YString.h"
+
+class YAsfFile;
+class YMoxNode;
+class YStreamOptionsMotion;
 
 class YMoxWriterAsf : public YMoxWriter {
 public:
@@ -18,6 +35,10 @@ public:
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
 
 private:
+    // Whether the node names can be written; shows the reason when not.
+    bool CheckNames(YMoxNode* top, const YStreamOptionsMotion& options);
+    bool WriteSkeleton(YMoxNode* top, YStreamOptionsMotion& options);
+
+    std::unique_ptr<YAsfFile> mFile;
     YString mFileName;
-    bool mOpen = false;
 };
