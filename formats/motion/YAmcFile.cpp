@@ -7,6 +7,7 @@
 #include "animation/YFCurveNode.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YAmcFormat.h"
+#include "formats/motion/YAsfFormat.h"
 #include "formats/motion/YMoxAsfScene.h"
 #include "kernel/YAllocationGuard.h"
 #include "kernel/YAscii.h"
@@ -314,7 +315,7 @@ bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones
         if (!ReadWord(name))
             continue;
         YAsfBone* bone = nullptr;
-        if (std::strcmp(name.Buffer(), amcformat::kRootBone) == 0) {
+        if (std::strcmp(name.Buffer(), asf::kRootName) == 0) {
             if (!rootRead)
                 bone = scene.mRoot.get();
             rootRead = true;

@@ -30,9 +30,6 @@ constexpr const char* kAnyKeyword = ":";
 constexpr const char* kFirstFrameIndexed = "FIRSTFRAME-INDEXED";
 constexpr char kRangeDash = '-';
 
-// The root bone's name on a bone line: allowed once per frame.
-constexpr const char* kRootBone = "root";
-
 // Longest bone name read from a bone line, in characters.
 constexpr int kBoneNameMax = 50;
 // Values of one bone line that are used; further values are read and

@@ -106,11 +106,6 @@ bool YMoxWriterAmc::Write(YMoxScene* scene, YStreamOptions* options)
 
 bool YMoxWriterAmc::WriteChecked(YMoxScene* scene, YStreamOptions* options)
 {
-    YMoxNode* top = FindSelectedChainNode(scene);
-    if (!top) {
-        GetError().SetLastError(eFileNotCreated, amcformat::kNoSingleRoot);
-        return false;
-    }
     if (!options || !options->IsA(YStreamOptionsMotion::StaticClassId())) {
         GetError().SetLastErrorID(eOptionsNotSet);
         return false;
@@ -119,6 +114,15 @@ bool YMoxWriterAmc::WriteChecked(YMoxScene* scene, YStreamOptions* options)
     YMoxAsfScene* skeleton = FindAsfSkeleton(motion);
     if (!skeleton || !skeleton->mRoot) {
         GetError().SetLastError(eOptionsNotSet, amcformat::kNoSkeleton);
+        return false;
+    }
+    // The tree the skeleton was built from, when it was; else the scene's
+    // one chain.
+    YMoxNode* top = skeleton->GetTopNode();
+    if (!top)
+        top = FindSelectedChainNode(scene);
+    if (!top) {
+        GetError().SetLastError(eFileNotCreated, amcformat::kNoSingleRoot);
         return false;
     }
     const bool written = YRunGuarded([&] { return WriteFrames(*top, *skeleton, motion); },

@@ -4,7 +4,8 @@
 // YMoxWriterAmc writes the frames of the options' span (start time, frame
 // count, frame rate) for the bones of the YMoxAsfScene that the ASF writer
 // (or reader) stored as the options' target, after linking those bones to
-// the nodes below the scene's one chain node. With ExportFromGlobalPosition
+// the nodes below the node the skeleton was built from (the ASF writer's),
+// or else below the scene's one chain node. With ExportFromGlobalPosition
 // the chain node's parent takes part in every frame's root transform.
 //
 // Made by the exporter for one file (Open, CreateOptions, Write, Close,
@@ -40,10 +41,10 @@ public:
     // channels, not from global position, one root node required, frame
     // rate written, frame range not written.
     [[nodiscard]] std::unique_ptr<YStreamOptions> CreateOptions() override;
-    // False with error 1 without a file; error 2 with "Scene must have a
-    // single root node." without one chain node; error 4 for options that
-    // are not YStreamOptionsMotion or hold no ASF skeleton (with a text
-    // saying so); error 3 ("Out of disk space") when a write fell short,
+    // False with error 1 without a file; error 4 for options that are not
+    // YStreamOptionsMotion or hold no ASF skeleton (with a text saying so);
+    // error 2 with "Scene must have a single root node." without a node to
+    // start from; error 3 ("Out of disk space") when a write fell short,
     // error 5 when memory runs out. After any failure the file is dropped:
     // Close then leaves the previous file as it was.
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;

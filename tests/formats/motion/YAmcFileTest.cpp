@@ -1,4 +1,5 @@
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,82 @@ TEST_F(AmcFileTest, ReadsFramesNamingEachBoneOnceAndHeadersItDoesNotKnow)
     auto options = YStreamOptionsMotion::Create();
     EXPECT_TRUE(file.ReadFrames(*skeleton, *options));
     EXPECT_TRUE(Errors().empty());
+}
+
+// Frames read onto the test skeleton with options at 30 frames per second
+// starting at startFrames periods.
+class AmcFileKeysTest : public AmcFileTest {
+protected:
+    bool ReadFrames(const std::string& text, int startFrames = 0, int count = 0)
+    {
+        OpenText(text);
+        EXPECT_TRUE(options->SetTimeMode(0, kRate));
+        options->SetStartTime(options->GetFramePeriod() * startFrames);
+        options->SetFrameCount(count);
+        const bool read = file.ReadFrames(*skeleton, *options);
+        file.Close();
+        return read;
+    }
+    // The keys of a bone's curve as (frame periods, value) pairs.
+    std::vector<std::pair<int64_t, float>> Keys(const char* bone, int curve) const
+    {
+        std::vector<std::pair<int64_t, float>> keys;
+        const YFCurve* keyed = Bone(*skeleton, bone)->mCurves[curve].get();
+        for (int k = 0; keyed && k < keyed->KeyGetCount(); ++k)
+            keys.emplace_back(keyed->KeyGetTime(k).Get() / options->GetFramePeriod().Get(), keyed->KeyGetValue(k));
+        return keys;
+    }
+
+    std::unique_ptr<YMoxAsfScene> skeleton = MakeSkeleton();
+    std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
+};
+
+using KeyList = std::vector<std::pair<int64_t, float>>;
+
+TEST_F(AmcFileKeysTest, KeysFrameNAtTheStartPlusNMinusOnePeriods)
+{
+    ASSERT_TRUE(ReadFrames("1\nlfemur 10\n2\nlfemur 20\n4\nlfemur 40\n", 5));
+    EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRx), (KeyList{{5, 10.0f}, {6, 20.0f}, {8, 40.0f}}));
+}
+
+TEST_F(AmcFileKeysTest, StopsAfterTheOptionsFrameCount)
+{
+    ASSERT_TRUE(ReadFrames("1\nlfemur 10\n2\nlfemur 20\n3\nlfemur 40\n", 0, 2));
+    EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRx), (KeyList{{0, 10.0f}, {1, 20.0f}}));
+}
+
+TEST_F(AmcFileKeysTest, KeysMissingValuesAsZeroAndDropsExtraOnes)
+{
+    ASSERT_TRUE(ReadFrames("1\nlfemur 10 20\n2\nlfemur 0 0 30 1 2 3 4 5 6 7\n"));
+    EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRy), (KeyList{{0, 20.0f}, {1, 0.0f}}));
+    EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRz).back(), (std::pair<int64_t, float>{1, 30.0f}));
+}
+
+TEST_F(AmcFileKeysTest, TakesBackTheKeysOfTheFrameThatFails)
+{
+    EXPECT_FALSE(ReadFrames("1\nroot 1 0 0 0 0 0\nlfemur 10\n2\nroot 2 0 0 0 0 0\nlfemur 20\n"
+                            "3\nroot 3 0 0 0 0 0\nlfemur 30\nrfemur 0\n"));
+    // Every curve ends at frame 2: the frames before the failing one stay.
+    EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRx), (KeyList{{0, 10.0f}, {1, 20.0f}}));
+    EXPECT_EQ(Keys("root", YAsfBone::eCurveTx).size(), 2u);
+}
+
+TEST_F(AmcFileKeysTest, ScalesLengthsOnlyByAUsableLengthUnit)
+{
+    // Inches of the unit to centimetres; a unit that is no positive finite
+    // number leaves the values as they stand.
+    const struct {
+        double unit;
+        float centimetres;
+    } cases[] = {{1.0, 2.54f}, {0.45, static_cast<float>(2.54 / 0.45)}, {0.0, 1.0f}, {-2.0, 1.0f},
+                 {1e-320, 1.0f}, {std::numeric_limits<double>::infinity(), 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        skeleton = MakeSkeleton();
+        skeleton->mLengthUnit = c.unit;
+        ASSERT_TRUE(ReadFrames("1\nroot 1 0 0 0 0 0\n2\nroot 2 0 0 0 0 0\n"));
+        EXPECT_EQ(Keys("root", YAsfBone::eCurveTx), (KeyList{{0, c.centimetres}, {1, 2 * c.centimetres}}));
+    }
 }
 
 // The writer's side: a scene keyed at two frames, written through the
