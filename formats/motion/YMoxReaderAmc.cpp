@@ -168,7 +168,12 @@ bool YMoxReaderAmc::StoreTake(YMoxScene& scene, const YStreamOptionsMotion& opti
     info.mLocalTimeStop = stop;
     info.mReferenceTimeStart = start;
     info.mReferenceTimeStop = stop;
-    return scene.SetTakeInfo(info) && scene.SetCurrentTake(take.Buffer());
+    if (!scene.SetTakeInfo(info))
+        return false;
+    // The objects without the take (the reference node, end nodes, anything
+    // else in the scene) keep their default take: not a failure here.
+    static_cast<void>(scene.SetCurrentTake(take.Buffer()));
+    return true;
 }
 
 YString YMoxReaderAmc::MakeTakeName(const char* path, const YMoxScene& scene)
