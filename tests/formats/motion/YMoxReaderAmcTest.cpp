@@ -22,8 +22,14 @@ std::string Frames(int count)
 {
     std::string text;
     for (int f = 1; f <= count; ++f)
-        text += std::to_string(f) + "\nroot 1 2 3 10 20 30\nlfemur " + std::to_string(f) + " 0 0\n";
+        text += std::to_string(f) + "\nroot " + std::to_string(f) + " 2 3 10 20 30\nlfemur " + std::to_string(f) +
+                " 0 0\n";
     return text;
+}
+
+YMoxAsfScene& FindAsfSkeletonIn(const YStreamOptionsMotion& options)
+{
+    return *static_cast<YMoxAsfScene*>(options.GetTargetObject());
 }
 
 class ReaderAmcTest : public ::testing::Test {
@@ -111,4 +117,106 @@ TEST_F(ReaderAmcTest, NamesTakesAfterTheFileAndNumbersRepeats)
     EXPECT_STREQ(YMoxReaderAmc::MakeTakeName("run.amc", *scene).Buffer(), "run");
 }
 
+TEST_F(ReaderAmcTest, PutsTheMotionBelowOneReferenceNodeTakeAfterTake)
+{
+    auto options = SkeletonOptions();
+    FindAsfSkeletonIn(*options).mName = "";
+    ASSERT_TRUE(Read(":SAMPLES-PER-SECOND 60\n" + Frames(3), options.get()));
+    ASSERT_TRUE(Read(Frames(2), options.get()));
+    YMoxNode* top = scene->GetRootNode();
+    ASSERT_EQ(top->GetChildCount(), 1);
+    YMoxNode* reference = top->GetChild(0);
+    EXPECT_STREQ(reference->GetName().Buffer(), "Model::ASF:reference");
+    ASSERT_EQ(reference->GetChildCount(), 1);
+    EXPECT_STREQ(reference->GetChild(0)->GetName().Buffer(), "Model::root");
+    // The first file's rate and span filled the options; the second read
+    // kept them.
+    EXPECT_EQ(options->GetFrameRate(), 60.0);
+    const YTakeInfo* first = scene->GetTakeInfo("walk");
+    const YTakeInfo* second = scene->GetTakeInfo("walk 1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->mLocalTimeStop, options->GetFramePeriod() * 2);
+    EXPECT_EQ(first->mReferenceTimeStop, first->mLocalTimeStop);
+    EXPECT_STREQ(scene->GetCurrentTakeName().Buffer(), "walk 1");
+    // The root's X translation was keyed: f inches at frame f.
+    YMoxTakeNode* take = reference->GetChild(0)->GetCurrentTakeNode();
+    ASSERT_NE(take->GetTranslationX(), nullptr);
+    ASSERT_EQ(take->GetTranslationX()->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(take->GetTranslationX()->KeyGetValue(1), 2 * 2.54f);
+}
+
+// Hostile files: each fails with error 0 and leaves the scene as it was, or
+// reads.
+struct HostileCase {
+    const char* name;
+    std::string text;
+    bool read;
+};
+
+const std::vector<HostileCase>& HostileCases()
+{
+    static const std::vector<HostileCase> cases = {
+        {"Empty", "", true},
+        {"BinaryBytes", std::string("\x00\xff\x7f\x01\n\x80\x90", 7), false},
+        {"LongBoneName", "1\n" + std::string(2000, 'b') + " 1 2 3\n", false},
+        {"RangeFarLongerThanTheFile", ":FRAME-RANGE 1-2000000000\n" + Frames(2), true},
+        {"RateNegative", ":SAMPLES-PER-SECOND -120\n" + Frames(2), true},
+        {"RateTooHighForATick", ":SAMPLES-PER-SECOND 1e300\n" + Frames(2), true},
+        {"ManyValuesOnALine", "1\nlfemur" + [] {
+             std::string values;
+             for (int i = 0; i < 10000; ++i)
+                 values += " 1";
+             return values + "\n";
+         }(),
+         true},
+        {"FrameNumberInfinite", "1\nlfemur 1\ninf\nlfemur 2\n", false},
+        {"FrameNumberHuge", "1\nlfemur 1\n1e300\nlfemur 2\n", false},
+        {"NotANumber", "1\nlfemur nan 0 0\n", false},
+        {"ValueBeyondFloats", "1\nlfemur 1e39\n", false},
+        {"RootTwice", "1\nroot 0 0 0 0 0 0\nroot 0 0 0 0 0 0\n", false},
+        {"UnknownBoneAfterGoodFrames", Frames(3) + "4\nrfemur 0\n", false},
+        {"FramesOutOfOrder", "3\nlfemur 3\n1\nlfemur 1\n2\nlfemur 2\n", true},
+        {"NegativeFrameNumbers", "-5\nlfemur 1\n-4\nlfemur 2\n", true},
+    };
+    return cases;
+}
+
+TEST_F(ReaderAmcTest, RefusesHostileFilesWithErrorZeroAndTheSceneUntouched)
+{
+    for (const HostileCase& c : HostileCases()) {
+        SCOPED_TRACE(c.name);
+        scene = manager.CreateScene();
+        auto options = SkeletonOptions();
+        EXPECT_EQ(Read(c.text, options.get()), c.read);
+        if (!c.read) {
+            EXPECT_EQ(reader->GetLastErrorID(), YMoxReader::eFileCorrupted);
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+        }
+    }
+}
+
+TEST_F(ReaderAmcTest, TurnsMemoryRunningOutIntoErrorZero)
+{
+    // 2,000 frames make the keys take some thousand blocks: memory running
+    // out after these few allocations does so while the frames are read.
+    const std::string text = ":SAMPLES-PER-SECOND 30\n" + Frames(2000);
+    const std::string path = dir.File("walk.amc");
+    moxtest::WriteAll(path, text);
+    for (long allowed : {0L, 1L, 10L, 40L, 100L, -1L}) {
+        SCOPED_TRACE(allowed);
+        scene = manager.CreateScene();
+        auto options = SkeletonOptions();
+        YMoxReaderAmc amc(&manager);
+        ASSERT_TRUE(amc.Open(path.c_str()));
+        gAllocationsLeft = allowed;
+        const bool read = amc.Read(scene, options.get());
+        gAllocationsLeft = -1;
+        EXPECT_EQ(read, allowed < 0);
+        if (!read) {
+            EXPECT_EQ(amc.GetLastErrorID(), YMoxReader::eFileCorrupted);
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+        }
+    }
+}
 } // namespace
