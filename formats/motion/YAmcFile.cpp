@@ -22,7 +22,6 @@ constexpr double kLargestTicks = 9.0e18;
 // A tick count a + b * factor, when it lies in the finite range.
 bool AddTicks(int64_t a, int64_t b, double factor, int64_t& out)
 {
-    double product;
     if (std::floor(factor) == factor && std::fabs(factor) < 9.0e18) {
         const __int128 exact = static_cast<__int128>(b) * static_cast<__int128>(static_cast<int64_t>(factor)) + a;
         if (exact > static_cast<__int128>(kLargestTicks) || exact < -static_cast<__int128>(kLargestTicks))
@@ -30,7 +29,7 @@ bool AddTicks(int64_t a, int64_t b, double factor, int64_t& out)
         out = static_cast<int64_t>(exact);
         return true;
     }
-    product = std::trunc(static_cast<double>(b) * factor) + static_cast<double>(a);
+    const double product = std::trunc(static_cast<double>(b) * factor) + static_cast<double>(a);
     if (!std::isfinite(product) || std::fabs(product) > kLargestTicks)
         return false;
     out = static_cast<int64_t>(product);
@@ -105,10 +104,8 @@ YAmcFile::YAmcFile(bool report)
 {
 }
 
-YAmcFile::~YAmcFile()
-{
-    Close();
-}
+// The base closes a file read and drops one written but not closed.
+YAmcFile::~YAmcFile() = default;
 
 bool YAmcFile::StartsWithNumber(const char* p)
 {
@@ -228,8 +225,8 @@ bool YAmcFile::ReadFrames(YMoxAsfScene& scene, YStreamOptionsMotion& options)
     YAsfBone* root = scene.mRoot.get();
     if (!root)
         return false;
-    bool read = false;
-    const bool ran = YRunGuarded(
+    mKeyedBones.clear();
+    const bool read = YRunGuarded(
         [&] {
             BoneIndex bones;
             IndexBones(*root, bones);
@@ -237,15 +234,13 @@ bool YAmcFile::ReadFrames(YMoxAsfScene& scene, YStreamOptionsMotion& options)
             ResetKeywords(mKeywords);
             root->CreateCurves();
             root->BeginCurves();
-            read = ReadFrameBlocks(scene, options, bones);
-            if (!read)
-                UndoFrame();
-            return true;
+            return ReadFrameBlocks(scene, options, bones);
         },
         [](const char*) {});
-    mKeyedBones.clear();
+    if (!read)
+        UndoFrame();
     root->FinishCurves();
-    return ran && read;
+    return read;
 }
 
 void YAmcFile::IndexBones(YAsfBone& root, BoneIndex& bones)
@@ -297,6 +292,8 @@ bool YAmcFile::ReadFrameBlocks(YMoxAsfScene& scene, YStreamOptionsMotion& option
         }
         if (!ReadFrame(scene, time, bones))
             return false;
+        // The frame is whole: nothing of it is taken back.
+        mKeyedBones.clear();
         ++framesRead;
     }
     return true;
@@ -304,7 +301,6 @@ bool YAmcFile::ReadFrameBlocks(YMoxAsfScene& scene, YStreamOptionsMotion& option
 
 bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones)
 {
-    mKeyedBones.clear();
     const double lengthFactor = LengthFactor(scene);
     const double angleFactor = scene.mAngleFactor;
     bool rootRead = false;

@@ -43,7 +43,8 @@ YMoxAsfScene* FindAsfSkeleton(const YStreamOptionsMotion& options);
 class YAmcFile : public YMotionTextFile {
 public:
     explicit YAmcFile(bool report);
-    // Closes the file.
+    // As the base: a file read is closed, one written but not closed is
+    // dropped.
     ~YAmcFile() override;
 
     // Scans the whole file for the frame rate, the frame range and the

@@ -230,6 +230,10 @@ TEST_F(AmcFileKeysTest, TakesBackTheKeysOfTheFrameThatFails)
     // Every curve ends at frame 2: the frames before the failing one stay.
     EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRx), (KeyList{{0, 10.0f}, {1, 20.0f}}));
     EXPECT_EQ(Keys("root", YAsfBone::eCurveTx).size(), 2u);
+    // A failure between frames takes nothing back.
+    skeleton = MakeSkeleton();
+    EXPECT_FALSE(ReadFrames("1\nlfemur 10\n2\nlfemur 20\n1e300\nlfemur 30\n"));
+    EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRx), (KeyList{{0, 10.0f}, {1, 20.0f}}));
 }
 
 TEST_F(AmcFileKeysTest, ScalesLengthsOnlyByAUsableLengthUnit)
