@@ -47,6 +47,8 @@ constexpr double kInchesPerCentimetre = 0.39370078740157477;
 // skeleton's name (kUnnamedSkeleton when it has none) and this suffix.
 constexpr const char* kUnnamedSkeleton = "ASF";
 constexpr const char* kReferenceSuffix = ":reference";
+// The take of a file whose name is only its extension.
+constexpr const char* kUnnamedTake = "AMC";
 
 // Progress texts.
 constexpr const char* kProgressReading = "Reading AMC animation frames";

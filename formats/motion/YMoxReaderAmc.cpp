@@ -178,7 +178,10 @@ bool YMoxReaderAmc::StoreTake(YMoxScene& scene, const YStreamOptionsMotion& opti
 
 YString YMoxReaderAmc::MakeTakeName(const char* path, const YMoxScene& scene)
 {
-    const YString base = GetFileName(path ? path : "", false);
+    YString base = GetFileName(path ? path : "", false);
+    // A take needs a name: a file named only by its extension gets one.
+    if (base.IsEmpty())
+        base = amcformat::kUnnamedTake;
     std::vector<YString> names;
     scene.FillTakeNameArray(names);
     std::unordered_set<std::string> taken;

@@ -52,8 +52,8 @@ public:
     [[nodiscard]] bool Read(YMoxScene* scene, YStreamOptions* options) override;
 
     // The take name for the motion of path in scene: the file name without
-    // folder and extension, followed by " 1", " 2", ... while the scene
-    // already holds a take of that name.
+    // folder and extension ("AMC" when that leaves nothing), followed by
+    // " 1", " 2", ... while the scene already holds a take of that name.
     static YString MakeTakeName(const char* path, const YMoxScene& scene);
 
 private:

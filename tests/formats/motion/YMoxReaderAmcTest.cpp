@@ -115,6 +115,7 @@ TEST_F(ReaderAmcTest, NamesTakesAfterTheFileAndNumbersRepeats)
     ASSERT_TRUE(scene->CreateTake("walk 1"));
     EXPECT_STREQ(YMoxReaderAmc::MakeTakeName("/captures/walk.amc", *scene).Buffer(), "walk 2");
     EXPECT_STREQ(YMoxReaderAmc::MakeTakeName("run.amc", *scene).Buffer(), "run");
+    EXPECT_STREQ(YMoxReaderAmc::MakeTakeName("/captures/.amc", *scene).Buffer(), "AMC");
 }
 
 TEST_F(ReaderAmcTest, PutsTheMotionBelowOneReferenceNodeTakeAfterTake)
