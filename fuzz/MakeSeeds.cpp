@@ -1261,6 +1261,30 @@ void MotionTextSeeds(SeedFolder& out)
             out.Add(static_cast<char>(pick) + text);
 }
 
+// --- ASF skeletons -----------------------------------------------------------------
+
+void AsfReaderSeeds(SeedFolder& out)
+{
+    // First byte: options (see AsfReader.cpp); then the file.
+    const std::string bone = " begin\n  id 1\n  name a\n  direction 0 1 0\n  length 2\n  axis 0 0 90 XYZ\n"
+                             "  dof rx ry rz\n  limits (-160 20)\n  (-inf inf)\n  (-10 10)\n end\n";
+    const std::string texts[] = {
+        ":version 1.10\n:name seed\n:units\n  mass 1\n  length 0.45\n  angle rad\n:documentation\n  text\n"
+        ":root\n  order TX TY TZ RX RY RZ\n  axis XYZ\n  position 0 0 0\n  orientation 0 0 0\n:bonedata\n" +
+            bone +
+            " begin\n  name b\n  direction 1 0 0\n  length 1\n  axis 0 0 0 zyx\n end\n"
+            " begin\n  name c\n  direction 0 0 1\n  length 0\n  axis 0 0 0 xyz\n  dof tx l\n end\n"
+            ":hierarchy\n begin\n  root a\n  a b c\n end\n:skin\n x.asf\n",
+        ":bonedata\n" + bone + ":root\n:hierarchy\n",
+        ":root\n:bonedata\n" + bone + ":hierarchy\n begin\n  a a\n end\n",
+        ":root\n  order tx ty tz rx ry rz tx\n:hierarchy\n",
+        ":root\n:root\n:bonedata\n" + bone + ":hierarchy\n begin\n  root a\n end\n:other\n:skin\n",
+    };
+    for (int pick : {0, 1, 2, 4, 7})
+        for (const std::string& text : texts)
+            out.Add(static_cast<char>(pick) + text);
+}
+
 // --- AMC -------------------------------------------------------------------------------
 
 // Motion for the bones of fuzz/AmcSkeleton.h.
@@ -1296,7 +1320,7 @@ int main(int argc, char** argv)
         {"moxcharacters", MoxCharactersSeeds}, {"moxreader", MoxReaderSeeds},
         {"lwenvelopekeys", LwEnvelopeKeysSeeds},
         {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
-        {"motiontext", MotionTextSeeds},
+        {"motiontext", MotionTextSeeds},       {"asfreader", AsfReaderSeeds},
         {"amcreader", AmcReaderSeeds},
     };
     for (const auto& m : makers) {

@@ -142,7 +142,9 @@ bool YAsfBone::IsSelfOrAncestorOf(const YAsfBone* bone) const
 
 YAsfBone* YAsfBone::AddChild(std::unique_ptr<YAsfBone> bone)
 {
-    if (!bone || bone->IsSelfOrAncestorOf(this))
+    // A bone without children can only close a cycle by being this one, so
+    // building a chain costs no walk up the tree.
+    if (!bone || bone.get() == this || (!bone->mChildren.empty() && bone->IsSelfOrAncestorOf(this)))
         return nullptr;
     bone->mParent = this;
     mChildren.push_back(std::move(bone));

@@ -65,6 +65,7 @@ bool YMoxWriterAsf::Open(const char* fileName)
     }
     mFile = std::move(file);
     mFileName = fileName;
+    mAbandoned = false;
     return true;
 }
 
@@ -74,7 +75,8 @@ bool YMoxWriterAsf::Close()
         GetError().SetLastErrorID(eFileNotOpened);
         return false;
     }
-    const bool failed = mFile->Close();
+    // A write that failed was dropped already: the previous file stays.
+    const bool failed = !mAbandoned && mFile->Close();
     mFile.reset();
     if (failed) {
         GetError().SetLastError(eOutOfDiskSpace, FormatPath(kCannotWriteFormat, mFileName));
@@ -104,6 +106,16 @@ bool YMoxWriterAsf::Write(YMoxScene* scene, YStreamOptions* options)
         GetError().SetLastErrorID(eFileNotOpened);
         return false;
     }
+    if (WriteChecked(scene, options))
+        return true;
+    // Nothing of a failed write replaces the previous file.
+    mFile->Abandon();
+    mAbandoned = true;
+    return false;
+}
+
+bool YMoxWriterAsf::WriteChecked(YMoxScene* scene, YStreamOptions* options)
+{
     YStreamOptionsMotion* motion = options && options->IsA(YStreamOptionsMotion::StaticClassId())
                                        ? static_cast<YStreamOptionsMotion*>(options)
                                        : nullptr;
@@ -125,7 +137,6 @@ bool YMoxWriterAsf::Write(YMoxScene* scene, YStreamOptions* options)
     try {
         return WriteSkeleton(top, *motion);
     } catch (const std::bad_alloc&) {
-        mFile->Abandon();
         GetError().SetLastErrorID(eUnidentifiedError);
         return false;
     }
@@ -157,7 +168,6 @@ bool YMoxWriterAsf::WriteSkeleton(YMoxNode* top, YStreamOptionsMotion& options)
     static_cast<void>(skeleton->FromScene(top, translation, scale));
     options.Progress(0, kProgressText, 0.0f);
     if (!mFile->Write(skeleton.get())) {
-        mFile->Abandon();
         GetError().SetLastError(eOutOfDiskSpace, FormatPath(kCannotWriteFormat, mFileName));
         return false;
     }

@@ -36,9 +36,11 @@ public:
 
 private:
     // Whether the node names can be written; shows the reason when not.
+    bool WriteChecked(YMoxScene* scene, YStreamOptions* options);
     bool CheckNames(YMoxNode* top, const YStreamOptionsMotion& options);
     bool WriteSkeleton(YMoxNode* top, YStreamOptionsMotion& options);
 
     std::unique_ptr<YAsfFile> mFile;
     YString mFileName;
+    bool mAbandoned = false; // a failed Write dropped the file
 };
