@@ -203,9 +203,11 @@ void YAsfFile::SkipUnknownSection()
 bool YAsfFile::ReadVersion()
 {
     double version = 0.0;
+    // The hundredths, truncated, must be 110: compared as a range, so that
+    // a number out of range or not a number is never converted.
     if (!ReadDouble(&version, 1.0))
         Warning("Can't read file format version (%s), trying version %s\n", GetPosition(), asf::kVersionText);
-    else if (static_cast<long long>(version * 100.0) != asf::kVersionHundredths)
+    else if (!(version * 100.0 >= asf::kVersionHundredths && version * 100.0 < asf::kVersionHundredths + 1))
         Warning("Bad File format version (%f), trying %s\n", version, asf::kVersionText);
     return SkipToSection();
 }

@@ -125,6 +125,35 @@ TEST_F(AsfFileTest, ReadsSectionsUnitsChannelsAndHierarchy)
     EXPECT_EQ(femur->mRotationOrder, 0);
 }
 
+std::vector<std::string>& Warnings()
+{
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+void RecordWarning(const char* text) { Warnings().push_back(text); }
+
+// Any version reads on; only one that is not 1.10 warns, and a number far
+// out of range or not a number is compared, never converted.
+TEST_F(AsfFileTest, ReadsAnyVersionWarningAboutOthers)
+{
+    const struct {
+        const char* version;
+        bool warns;
+    } cases[] = {{"1.10", false}, {"1.1", false}, {"1.2", true}, {"inf", true}, {"-inf", true},
+                 {"1e300", true}, {"-1e300", true}, {"abc", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        moxtest::WriteAll(path, std::string(":version ") + c.version + "\n:root\n:hierarchy\n");
+        YAsfFile file(true);
+        file.SetWarningCallback(&RecordWarning);
+        ASSERT_FALSE(file.Open(path.c_str(), "r"));
+        skeleton.reset(new YMoxAsfScene());
+        Warnings().clear();
+        EXPECT_TRUE(file.Read(skeleton.get(), false)) << file.GetFailure().GetBuffer();
+        EXPECT_EQ(!Warnings().empty(), c.warns);
+    }
+}
+
 TEST_F(AsfFileTest, CollapseRemovesBonesWithoutChannels)
 {
     ASSERT_TRUE(Read(kSmallSkeleton, true)) << failure;
