@@ -8,6 +8,13 @@
 // curves through YAsfBone::AddFrame; writing samples the scene nodes the
 // bones are linked to. The AMC reader and writer own the file object.
 //
+// Lengths in the file are in the skeleton's length unit (inches times the
+// unit): a value v is v * 2.54 / unit centimetres when the unit is a
+// positive finite number, and v centimetres otherwise; writing inverts
+// this. Angles are degrees times the skeleton's angle factor. Values are
+// written with six significant digits ("%g"), as the format's readers
+// expect, so a value read back is the written one rounded to them.
+//
 // The file is outside input: no count in it sizes anything (the keys grow
 // one frame at a time), a frame number whose time lies beyond the time
 // range, a value that is not a finite number or beyond kLargestValue, and a
