@@ -182,9 +182,14 @@ bool YAmcFile::ReadOptions(YStreamOptionsMotion& options)
             if (!ReadFormat())
                 return false;
             break;
-        case eSamplesPerSecond:
-            withRate = ReadDouble(&rate, 1.0) || withRate;
+        case eSamplesPerSecond: {
+            double read = 0.0;
+            if (ReadDouble(&read, 1.0)) {
+                rate = read;
+                withRate = true;
+            }
             break;
+        }
         case eFrameRange:
             ReadFrameRange(first, last, withRange);
             break;

@@ -81,6 +81,7 @@ const std::vector<OptionsCase>& OptionsCases()
         {"NegativeRateKeepsTheDefault", ":SAMPLES-PER-SECOND -30\n" + Frames(1), true, 1, 0, 0},
         {"ZeroRateKeepsTheDefault", ":SAMPLES-PER-SECOND 0\n" + Frames(1), true, 1, 0, 0},
         {"InfiniteRateKeepsTheDefault", ":SAMPLES-PER-SECOND inf\n" + Frames(1), true, 1, 0, 0},
+        {"UnreadableRateKeepsTheOneBefore", ":SAMPLES-PER-SECOND 60\n:SAMPLES-PER-SECOND x\n" + Frames(1), true, 1, 0, 60},
         {"OtherFormatWordReads", ":FORMAT SOMETHING-ELSE\n" + Frames(1), true, 1, 0, 0},
         {"UnknownKeywordIsPassedOver", ":UNKNOWN 1 2\n" + Frames(2), true, 2, 0, 0},
         {"FirstFrameIndexedIsRefused", ":FORMAT FIRSTFRAME-INDEXED\n" + Frames(1), false, 0, 0, 0},
