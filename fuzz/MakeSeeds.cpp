@@ -1279,6 +1279,11 @@ void AsfReaderSeeds(SeedFolder& out)
         ":root\n:bonedata\n" + bone + ":hierarchy\n begin\n  a a\n end\n",
         ":root\n  order tx ty tz rx ry rz tx\n:hierarchy\n",
         ":root\n:root\n:bonedata\n" + bone + ":hierarchy\n begin\n  root a\n end\n:other\n:skin\n",
+        // Numbers out of range and infinities, in every field that takes one.
+        ":units\n  length 1e-320\n  mass -inf\n:root\n  position 1e308 -1e308 inf\n  orientation 1e308 0 -inf\n"
+        ":bonedata\n begin\n  name a\n  direction 1e308 1e308 0\n  length 1e308\n  axis 1e300 -1e300 inf xyz\n"
+        "  dof rx\n end\n begin\n  name b\n  direction 0 0 0\n  length -inf\n  dof ry tz\n end\n"
+        ":hierarchy\n begin\n  a b\n end\n",
     };
     for (int pick : {0, 1, 2, 4, 7})
         for (const std::string& text : texts)

@@ -267,9 +267,10 @@ bool YAsfFile::ReadRoot()
             // A second root takes over the bones of the first, so none is
             // left without a parent.
             if (std::unique_ptr<YAsfBone>& old = mScene->mRoot) {
+                bone->mChildren.reserve(old->mChildren.size());
                 for (std::unique_ptr<YAsfBone>& child : old->mChildren) {
-                    child->mParent = bone.get();
                     bone->mChildren.push_back(std::move(child));
+                    bone->mChildren.back()->mParent = bone.get();
                 }
                 old->mChildren.clear();
             }
@@ -471,6 +472,23 @@ bool YAsfFile::ReadHierarchy()
         return true;
     mUnion.clear();
     mRootSlots.clear();
+    // Moved bones leave empty places among the root's children; they are
+    // closed however the section ends, memory running out included.
+    struct Compact {
+        YAsfBone* root;
+        ~Compact()
+        {
+            if (!root)
+                return;
+            std::vector<std::unique_ptr<YAsfBone>>& children = root->mChildren;
+            size_t kept = 0;
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (children[i])
+                    children[kept++] = std::move(children[i]);
+            }
+            children.resize(kept);
+        }
+    } compact{mScene->mRoot.get()};
     if (YAsfBone* root = mScene->mRoot.get()) {
         for (size_t i = 0; i < root->mChildren.size(); ++i)
             mRootSlots.emplace(root->mChildren[i].get(), i);
@@ -492,16 +510,6 @@ bool YAsfFile::ReadHierarchy()
         }
         if (result && !NextLine())
             break;
-    }
-    // Moved bones left empty places among the root's children.
-    if (YAsfBone* root = mScene->mRoot.get()) {
-        std::vector<std::unique_ptr<YAsfBone>>& children = root->mChildren;
-        size_t kept = 0;
-        for (size_t i = 0; i < children.size(); ++i) {
-            if (children[i])
-                children[kept++] = std::move(children[i]);
-        }
-        children.resize(kept);
     }
     mRootSlots.clear();
     return result;
@@ -534,10 +542,10 @@ bool YAsfFile::ReadHierarchyLine()
         const auto slot = mRootSlots.find(child);
         if (slot == mRootSlots.end())
             continue;
-        child->mParent = parent;
-        parent->mChildren.push_back(std::move(root->mChildren[slot->second]));
-        mRootSlots.erase(slot);
         mUnion[child] = parent;
+        parent->mChildren.push_back(std::move(root->mChildren[slot->second]));
+        child->mParent = parent;
+        mRootSlots.erase(slot);
     }
     return true;
 }

@@ -102,16 +102,25 @@ YAsfBone::YAsfBone(const char* name)
 
 YAsfBone::~YAsfBone()
 {
-    // Children are taken out before they go, so no destructor recurses.
-    std::vector<std::unique_ptr<YAsfBone>> pending = std::move(mChildren);
-    while (!pending.empty()) {
-        std::unique_ptr<YAsfBone> bone = std::move(pending.back());
-        pending.pop_back();
-        for (std::unique_ptr<YAsfBone>& child : bone->mChildren) {
-            if (child)
-                pending.push_back(std::move(child));
+    // Deletes the deepest last bone first, walking back up through the
+    // parent links it sets on the way down: no recursion and no memory
+    // needed, also while memory is running out. Empty places (left by a
+    // read that stopped half way) are passed over.
+    YAsfBone* bone = this;
+    for (;;) {
+        while (!bone->mChildren.empty() && !bone->mChildren.back())
+            bone->mChildren.pop_back();
+        if (!bone->mChildren.empty()) {
+            YAsfBone* child = bone->mChildren.back().get();
+            child->mParent = bone;
+            bone = child;
+            continue;
         }
-        bone->mChildren.clear();
+        if (bone == this)
+            break;
+        YAsfBone* parent = bone->mParent;
+        parent->mChildren.pop_back(); // deletes bone, which has no children left
+        bone = parent;
     }
 }
 

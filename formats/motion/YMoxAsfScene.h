@@ -67,8 +67,9 @@ public:
     // Whether this bone is bone or one of its ancestors.
     bool IsSelfOrAncestorOf(const YAsfBone* bone) const;
     // Appends the bone and sets its parent; the bone is returned (borrowed).
-    // Null, the bone deleted, for null or for an ancestor of this bone (or
-    // this bone itself), which would close a cycle.
+    // Null, the bone deleted, for null or for this bone or one of its
+    // ancestors, which would close a cycle. A bone without children costs
+    // no walk up the tree, so chains are built in linear time.
     YAsfBone* AddChild(std::unique_ptr<YAsfBone> bone);
     // Clears its parent and takes it out of the list; null when absent.
     std::unique_ptr<YAsfBone> RemoveChild(YAsfBone* bone);

@@ -29,7 +29,8 @@ YMoxReaderAsf::~YMoxReaderAsf() = default;
 
 bool YMoxReaderAsf::Open(const char* fileName)
 {
-    Close();
+    if (mFile)
+        Close();
     std::unique_ptr<YAsfFile> file(new (std::nothrow) YAsfFile(false));
     if (!fileName || !file || file->Open(fileName, "r")) {
         GetError().SetLastErrorID(eFileNotOpened);

@@ -199,6 +199,9 @@ TEST_F(AsfWriterTest, ReaderRefusesWithoutFileOrMotionOptions)
     EXPECT_EQ(reader.GetError().GetLastErrorID(), YMoxReader::eFileNotOpened);
     EXPECT_EQ(reader.GetReadOptions(false), nullptr);
     moxtest::WriteAll(path, ":root\n:hierarchy\n");
+    YMoxReaderAsf fresh(&readManager);
+    ASSERT_TRUE(fresh.Open(path.c_str()));
+    EXPECT_EQ(fresh.GetError().GetLastErrorID(), -1); // nothing was open: no error
     ASSERT_TRUE(reader.Open(path.c_str()));
     YStreamOptions plain;
     EXPECT_FALSE(reader.Read(target, &plain));
