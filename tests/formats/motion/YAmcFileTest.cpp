@@ -316,4 +316,22 @@ TEST_F(AmcFileWriteTest, TakesTheRootThroughItsParentAndScalesTheChildren)
     EXPECT_NE(text.find("1\nroot  39.3701 2 0 0 0 90\nlfemur  2 30\n2\n"), std::string::npos) << text;
 }
 
+TEST_F(AmcFileWriteTest, ScalesChildrenByTheScalingOfTheirAncestorsNodes)
+{
+    YAsfBone* femur = Bone(*skeleton, "lfemur");
+    femur->mDofCount = 2;
+    femur->mDof[0] = YAsfBone::eTx;
+    femur->mDof[1] = YAsfBone::eRx;
+    KeyNode(*motion.root, {{{2.54, 0, 0}, {2.54, 0, 0}}, {{0, 0, 0}, {0, 0, 0}}});
+    KeyNode(*motion.femur, {{{2.54, 0, 0}, {2.54, 0, 0}}, {{30, 0, 0}, {30, 0, 0}}});
+    YMoxTakeNode* take = motion.root->GetCurrentTakeNode();
+    for (YFCurve* curve : {take->GetScalingX(), take->GetScalingY(), take->GetScalingZ()})
+        for (int frame = 0; frame < 2; ++frame)
+            curve->KeyAppend(FrameTime(frame), 2.0f);
+    // The root's own values stay; its child stands at (5.08, 0, 0), less
+    // its offset (0, 10, 0).
+    const std::string text = Write(nullptr);
+    EXPECT_NE(text.find("1\nroot  1 0 0 0 0 0\nlfemur  2 30\n2\n"), std::string::npos) << text;
+}
+
 } // namespace
