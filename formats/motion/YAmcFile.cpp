@@ -206,6 +206,10 @@ bool YAmcFile::ReadOptions(YStreamOptionsMotion& options)
         }
         NextLine();
     }
+    // A line too long to read ends the scan early: the frames after it
+    // would go uncounted.
+    if (IsLineTooLong())
+        return false;
     // A rate the options refuse (zero, negative, not finite, shorter than a
     // tick) keeps their mode.
     if (withRate)
@@ -244,8 +248,14 @@ bool YAmcFile::ReadFrames(YMoxAsfScene& scene, YStreamOptionsMotion& options)
         [](const char*) {});
     if (!read)
         UndoFrame();
-    root->FinishCurves();
-    return read;
+    // The clean-up after the keys may run out of memory too.
+    const bool finished = YRunGuarded(
+        [&] {
+            root->FinishCurves();
+            return true;
+        },
+        [](const char*) {});
+    return read && finished;
 }
 
 void YAmcFile::IndexBones(YAsfBone& root, BoneIndex& bones)
@@ -301,7 +311,8 @@ bool YAmcFile::ReadFrameBlocks(YMoxAsfScene& scene, YStreamOptionsMotion& option
         mKeyedBones.clear();
         ++framesRead;
     }
-    return true;
+    // The file ends here only when no line was too long to read.
+    return !IsLineTooLong();
 }
 
 bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones)
@@ -340,7 +351,8 @@ bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones
         mKeyedBones.push_back(keyed);
         bone->AddFrame(values, time, lengthFactor, angleFactor);
     }
-    return true;
+    // A line too long to read is no end of the frame.
+    return !IsLineTooLong();
 }
 
 bool YAmcFile::ReadBoneValues(double values[kValuesPerLine], double lengthFactor, double angleFactor)

@@ -17,8 +17,9 @@
 //
 // The file is outside input: no count in it sizes anything (the keys grow
 // one frame at a time), a frame number whose time lies beyond the time
-// range, a value that is not a finite number or beyond kLargestValue, and a
-// bone name the skeleton does not hold fail the read. A failed read keeps
+// range, a value that is not a finite number or beyond kLargestValue, a
+// bone name the skeleton does not hold and a line too long to read
+// (YMotionTextFile::IsLineTooLong) fail the read. A failed read keeps
 // the frames read before the failing one: the failing frame's keys are taken
 // back, so every curve ends at the same frame, and the curves are finished
 // (YAsfBone::FinishCurves) whatever the outcome.
@@ -59,8 +60,8 @@ public:
     // refuse keeps their mode), the start time (the first frame of the
     // range times one frame period; 0 without a range) and the frame count
     // (the blocks counted, or the range's length when shorter). False for
-    // an unsupported ":FORMAT", a frame line without an integer, and a start
-    // time beyond the time range.
+    // an unsupported ":FORMAT", a frame line without an integer, a line too
+    // long to read, and a start time beyond the time range.
     [[nodiscard]] bool ReadOptions(YStreamOptionsMotion& options);
     // Keys every frame block onto the scene's bones; frame N at the options'
     // start time plus N - 1 frame periods. Stops, successfully, after as many

@@ -51,6 +51,12 @@ protected:
     YAmcFile file{true};
 };
 
+// A line longer than the reader takes: blanks, then a word.
+std::string TooLongLine(const char* word)
+{
+    return std::string(YMotionTextFile::kMaxCapacity, ' ') + word + "\n";
+}
+
 std::string Frames(int count, const char* line = "root 0 0 0 0 0 0\n")
 {
     std::string text;
@@ -88,6 +94,7 @@ const std::vector<OptionsCase>& OptionsCases()
         {"FirstFrameIndexedInAnyCaseIsRefused", ":format firstframe-indexed\n" + Frames(1), false, 0, 0, 0},
         {"FormatWithoutWordIsRefused", ":FORMAT\n" + Frames(1), false, 0, 0, 0},
         {"FrameLineWithoutNumberIsRefused", "root 0 0 0\n", false, 0, 0, 0},
+        {"LineTooLongBetweenFramesIsRefused", Frames(2) + TooLongLine("3") + Frames(2), false, 0, 0, 0},
         {"StartBeyondTheTimeRangeIsRefused", ":SAMPLES-PER-SECOND 0.001\n:FRAME-RANGE 2000000000-2000000001\n1\n",
          false, 0, 0, 0},
     };
@@ -234,6 +241,12 @@ TEST_F(AmcFileKeysTest, TakesBackTheKeysOfTheFrameThatFails)
     // A failure between frames takes nothing back.
     skeleton = MakeSkeleton();
     EXPECT_FALSE(ReadFrames("1\nlfemur 10\n2\nlfemur 20\n1e300\nlfemur 30\n"));
+    EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRx), (KeyList{{0, 10.0f}, {1, 20.0f}}));
+    // Nor is a line too long to read the end of a frame, or of the file.
+    skeleton = MakeSkeleton();
+    EXPECT_FALSE(ReadFrames(TooLongLine("1") + "2\nlfemur 20\n"));
+    skeleton = MakeSkeleton();
+    EXPECT_FALSE(ReadFrames("1\nlfemur 10\n2\nlfemur 20\n3\nlfemur 30\n" + TooLongLine("root") + "4\nlfemur 40\n"));
     EXPECT_EQ(Keys("lfemur", YAsfBone::eCurveRx), (KeyList{{0, 10.0f}, {1, 20.0f}}));
 }
 

@@ -7,6 +7,7 @@
 #include "fileio/YStreamOptionsGeometry.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/AmcTestSupport.h"
+#include "formats/motion/YAmcFile.h"
 #include "formats/motion/YAmcFormat.h"
 #include "formats/motion/YMoxReaderAmc.h"
 #include "scene/YTakeInfo.h"
@@ -179,6 +180,7 @@ const std::vector<HostileCase>& HostileCases()
         {"UnknownBoneAfterGoodFrames", Frames(3) + "4\nrfemur 0\n", false},
         {"FramesOutOfOrder", "3\nlfemur 3\n1\nlfemur 1\n2\nlfemur 2\n", true},
         {"NegativeFrameNumbers", "-5\nlfemur 1\n-4\nlfemur 2\n", true},
+        {"LineTooLongAfterGoodFrames", Frames(3) + std::string(16 * 1024 * 1024, ' ') + "4\n" + Frames(1), false},
     };
     return cases;
 }
@@ -219,5 +221,29 @@ TEST_F(ReaderAmcTest, TurnsMemoryRunningOutIntoErrorZero)
             EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
         }
     }
+}
+
+TEST_F(ReaderAmcTest, FailsFramesWhoseKeysFindNoMemoryWithoutThrowing)
+{
+    // Memory running out anywhere in the file's read, the clean-up of the
+    // keys after the last frame included, fails the read: nothing escapes.
+    const int frames = 2000;
+    const std::string path = dir.File("walk.amc");
+    moxtest::WriteAll(path, Frames(frames));
+    bool read = false;
+    for (long allowed = 0; !read && allowed <= 400; ++allowed) {
+        SCOPED_TRACE(allowed);
+        std::unique_ptr<YMoxAsfScene> skeleton = MakeSkeleton();
+        auto options = YStreamOptionsMotion::Create();
+        YAmcFile file(false);
+        ASSERT_FALSE(file.Open(path.c_str(), "r"));
+        gAllocationsLeft = allowed;
+        read = file.ReadFrames(*skeleton, *options);
+        gAllocationsLeft = -1;
+        const YFCurve* moving = skeleton->mRoot->mCurves[YAsfBone::eCurveTx].get();
+        if (read)
+            EXPECT_EQ(moving ? moving->KeyGetCount() : 0, frames);
+    }
+    EXPECT_TRUE(read);
 }
 } // namespace
