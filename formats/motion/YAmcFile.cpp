@@ -1,5 +1,6 @@
 #include "formats/motion/YAmcFile.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -396,7 +397,10 @@ void YAmcFile::WriteHeader(bool withRate, double rate, bool withRange, int first
 
 void YAmcFile::WriteFrame(YMoxAsfScene& scene, int frame, YTime time, const YMathMatrix* parent)
 {
-    Print(0, "%d\n", frame);
+    char number[16];
+    char* end = std::to_chars(number, number + sizeof number - 1, frame).ptr;
+    *end++ = '\n';
+    PrintText(number, static_cast<size_t>(end - number));
     YAsfBone* root = scene.mRoot.get();
     if (!root)
         return;
@@ -469,8 +473,18 @@ void YAmcFile::WriteBoneLine(const YAsfBone& bone, YTime time, const YMathMatrix
     MatrixRotateVector(channelMove, axisInverse, along);
     channelMove.Set(channelMove.x * unitFactor, channelMove.y * unitFactor, channelMove.z * unitFactor);
 
-    Print(0, "%s ", bone.mName.Buffer());
-    for (int i = 0; i < bone.mDofCount; ++i)
-        Print(0, " %g", ChannelValue(bone.mDof[i], channelMove, angles) + 0.0); // no "-0"
-    Print(0, "\n");
+    // The name, a blank, then " %g" per channel: lines are most of a file,
+    // so the values go through to_chars (its general form with six digits
+    // is the text of "%g" in the "C" locale) rather than the formatter.
+    PrintText(bone.mName.Buffer(), static_cast<size_t>(bone.mName.GetLen()));
+    char text[2 + YAsfBone::kMaxDof * kValueRoom];
+    char* p = text;
+    *p++ = ' ';
+    for (int i = 0; i < bone.mDofCount && i < YAsfBone::kMaxDof; ++i) {
+        *p++ = ' ';
+        const double value = ChannelValue(bone.mDof[i], channelMove, angles) + 0.0; // no "-0"
+        p = std::to_chars(p, p + kValueRoom - 1, value, std::chars_format::general, kValueDigits).ptr;
+    }
+    *p++ = '\n';
+    PrintText(text, static_cast<size_t>(p - text));
 }

@@ -144,6 +144,11 @@ private:
     void WriteBoneLine(const YAsfBone& bone, YTime time, const YMathMatrix* parent, double unitFactor,
                        YMathMatrix& childParent);
 
+    // Room for one written value ("-1.23457e+308" and more), and the
+    // significant digits of "%g".
+    static constexpr int kValueRoom = 32;
+    static constexpr int kValueDigits = 6;
+
     YMotionKeyword mKeywords[kKeywordCount + 1];
     std::vector<KeyedBone> mKeyedBones;    // of the frame being read; reused
     std::vector<PendingBone> mWriteStack;  // of the frame being written; reused
