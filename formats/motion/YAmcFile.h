@@ -36,6 +36,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "formats/motion/YAmcFormat.h"
 #include "formats/motion/YMotionTextFile.h"
 #include "kernel/YMatrix.h"
 #include "kernel/YTime.h"
@@ -103,7 +104,7 @@ private:
     // (the one a search from the root finds).
     using BoneIndex = std::unordered_map<std::string_view, YAsfBone*>;
     static constexpr int kCurvesPerBone = 6;
-    static constexpr int kValuesPerLine = 6;
+    static constexpr int kValuesPerLine = amcformat::kValuesPerLine;
     // What a frame read so far keyed: each bone once, with its curves' key
     // counts before the frame.
     struct KeyedBone {

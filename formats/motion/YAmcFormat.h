@@ -30,8 +30,6 @@ constexpr const char* kAnyKeyword = ":";
 constexpr const char* kFirstFrameIndexed = "FIRSTFRAME-INDEXED";
 constexpr char kRangeDash = '-';
 
-// Longest bone name read from a bone line, in characters.
-constexpr int kBoneNameMax = 50;
 // Values of one bone line that are used; further values are read and
 // dropped.
 constexpr int kValuesPerLine = 6;
@@ -39,9 +37,8 @@ constexpr int kValuesPerLine = 6;
 // floats, and the transforms after them need room.
 constexpr double kLargestValue = 1.0e30;
 
-// Centimetres per inch, and its inverse as the writer multiplies by it.
+// Centimetres per inch.
 constexpr double kCentimetresPerInch = 2.54;
-constexpr double kInchesPerCentimetre = 0.39370078740157477;
 
 // The node the skeleton goes below with ImportCreateReferenceNode: the
 // skeleton's name (kUnnamedSkeleton when it has none) and this suffix.
