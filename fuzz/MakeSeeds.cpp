@@ -1362,6 +1362,24 @@ void AsfReaderSeeds(SeedFolder& out)
             out.Add(static_cast<char>(pick) + text);
 }
 
+// --- AMC -------------------------------------------------------------------------------
+
+// Motion for the bones of fuzz/AmcSkeleton.h.
+void AmcReaderSeeds(SeedFolder& out)
+{
+    std::string frames;
+    for (int f = 1; f <= 4; ++f)
+        frames += std::to_string(f) + "\nroot 1.5 2 -3 10 20 30\nlfemur 5 -10 15\nltibia " +
+                  std::to_string(10 * f) + "\nrfemur 1 2 3 4 5 6 7\n";
+    out.Add(":FULLY-SPECIFIED\n:DEGREES\n" + frames);
+    out.Add("# comment\n:FORMAT other\n:SAMPLES-PER-SECOND 120\n:FRAME-RANGE 1-3\n:ASF-FILE fuzz.asf\n"
+            ":UNKNOWN x\n" + frames);
+    out.Add(":SAMPLES-PER-SECOND -30\n:FRAME-RANGE 10-5\n1.5\nroot\n2\nroot 1 2\nroot 3\n");
+    out.Add(":FORMAT FIRSTFRAME-INDEXED\n1\nroot 0 0 0 0 0 0\n");
+    out.Add("1\nroot 0 0 0 0 0 0\nlfemur 1 x 3\n2\nrfemur 1e300 inf nan\n1e300\nltibia 1\n");
+    out.Add("3\nlfemur 1 2 3\n1\nlfemur 4 5 6\n2\nunknown 0\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1383,6 +1401,7 @@ int main(int argc, char** argv)
         {"bvhreader", BvhReaderSeeds},
         {"htrreader", HtrReaderSeeds},
         {"motiontext", MotionTextSeeds},       {"asfreader", AsfReaderSeeds},
+        {"amcreader", AmcReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);
