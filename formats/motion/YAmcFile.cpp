@@ -350,7 +350,10 @@ bool YAmcFile::ReadFrame(YMoxAsfScene& scene, YTime time, const BoneIndex& bones
         for (int c = 0; c < kCurvesPerBone; ++c)
             keyed.counts[c] = bone->mCurves[c] ? bone->mCurves[c]->KeyGetCount() : 0;
         mKeyedBones.push_back(keyed);
-        bone->AddFrame(values, time, lengthFactor, angleFactor);
+        if (!bone->AddFrame(values, time, lengthFactor, angleFactor)) {
+            Error(amcformat::kKeysRefused, name.Buffer());
+            return false;
+        }
     }
     // A line too long to read is no end of the frame.
     return !IsLineTooLong();

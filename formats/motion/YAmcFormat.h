@@ -58,6 +58,7 @@ constexpr const char* kUnknownKeyword = "Unknown keyword\n";
 constexpr const char* kIgnoringKeyword = "Ignoring unknown keyword (:%s)\n";
 constexpr const char* kUnknownBone = "Unknown bone name (%s)\n";
 constexpr const char* kBadValue = "Bad value for bone (%s)\n";
+constexpr const char* kKeysRefused = "No room for the keys of bone (%s)\n";
 constexpr const char* kBadFrameNumber = "Frame number out of range\n";
 constexpr const char* kBadFrameRange = "Frame range out of range\n";
 

@@ -339,7 +339,7 @@ void YAsfBone::BeginCurves()
     }
 }
 
-void YAsfBone::AddFrame(const double values[kMaxDof], YTime time, double lengthFactor, double angleFactor)
+bool YAsfBone::AddFrame(const double values[kMaxDof], YTime time, double lengthFactor, double angleFactor)
 {
     YVector4 sum(0, 0, 0, 1);
     YMathMatrix product;
@@ -355,12 +355,14 @@ void YAsfBone::AddFrame(const double values[kMaxDof], YTime time, double lengthF
     }
     const YVector4 translation = Rotate(Rotate(sum, mAxisMatrix) + mOffset, mParentAxisInverse);
     const YVector4 rotation = EulerXyz(Then(Then(product, mAxisMatrix), mParentAxisInverse));
+    bool kept = true;
     for (int axis = 0; axis < 3; ++axis) {
         if (mCurves[eCurveTx + axis])
-            mCurves[eCurveTx + axis]->KeyAppend(time, static_cast<float>(translation[axis]));
+            kept = mCurves[eCurveTx + axis]->KeyAppend(time, static_cast<float>(translation[axis])) >= 0 && kept;
         if (mCurves[eCurveRx + axis])
-            mCurves[eCurveRx + axis]->KeyAppend(time, static_cast<float>(rotation[axis]));
+            kept = mCurves[eCurveRx + axis]->KeyAppend(time, static_cast<float>(rotation[axis])) >= 0 && kept;
     }
+    return kept;
 }
 
 void YAsfBone::FinishCurves()

@@ -96,8 +96,9 @@ public:
     // --- keys from AMC frames (each over the whole subtree unless said)
     void CreateCurves();
     void BeginCurves();
-    // One frame of this bone: values in channel order.
-    void AddFrame(const double values[kMaxDof], YTime time, double lengthFactor, double angleFactor);
+    // One frame of this bone: values in channel order. False when a curve
+    // had no room for its key (the keys of the other curves stay).
+    [[nodiscard]] bool AddFrame(const double values[kMaxDof], YTime time, double lengthFactor, double angleFactor);
     void FinishCurves();
 
     // --- nodes from bones

@@ -111,7 +111,7 @@ TEST_F(AsfSceneTest, FramesBecomeKeysInChannelOrder)
     skeleton->mRoot->BeginCurves();
     const double frames[2][6] = {{90, 0, 0}, {0, 90, 0}};
     for (int f = 0; f < 2; ++f)
-        lower->AddFrame(frames[f], YTime(f * YTime::kTicksPerSecond), 2.54, 1.0);
+        ASSERT_TRUE(lower->AddFrame(frames[f], YTime(f * YTime::kTicksPerSecond), 2.54, 1.0));
     YFCurve* x = lower->mCurves[YAsfBone::eCurveRx].get();
     YFCurve* y = lower->mCurves[YAsfBone::eCurveRy].get();
     YFCurve* z = lower->mCurves[YAsfBone::eCurveRz].get();
@@ -140,7 +140,7 @@ TEST_F(AsfSceneTest, OneFrameLeavesTheRestPose)
     skeleton->mRoot->CreateCurves();
     skeleton->mRoot->BeginCurves();
     const double frame[6] = {45};
-    upper->AddFrame(frame, YTime(0), 2.54, 1.0);
+    ASSERT_TRUE(upper->AddFrame(frame, YTime(0), 2.54, 1.0));
     skeleton->mRoot->FinishCurves();
     EXPECT_TRUE(upper->mCurves[YAsfBone::eCurveRx] == nullptr);
     EXPECT_TRUE(upper->mCurves[YAsfBone::eCurveRz] == nullptr);
@@ -333,7 +333,7 @@ TEST(AsfBoneKeys, ChannelsTurnInListOrderBeforeTheAxis)
         bone.CreateCurves();
         bone.BeginCurves();
         const double values[YAsfBone::kMaxDof] = {90, 90};
-        bone.AddFrame(values, YTime(0), 2.54, 1.0);
+        ASSERT_TRUE(bone.AddFrame(values, YTime(0), 2.54, 1.0));
         for (int axis = 0; axis < 3; ++axis) {
             ASSERT_TRUE(bone.mCurves[YAsfBone::eCurveRx + axis] != nullptr);
             EXPECT_NEAR(bone.mCurves[YAsfBone::eCurveRx + axis]->KeyGetValue(0), c.expected[axis], 1e-4) << axis;
