@@ -1,0 +1,230 @@
+#include "formats/motion/YHtrConversion.h"
+
+#include <cmath>
+#include <utility>
+
+#include "geometry/YMoxPose.h"
+#include "kernel/YRotation.h"
+#include "scene/node/YMoxNode.h"
+#include "scene/node/YMoxNodeLimitsAccessor.h"
+
+// Products below are written "a then b" (a applied first); the library's
+// MatrixMultAffine and MatrixMult33 take the operand applied first last.
+
+namespace {
+
+double Length3(const YVector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+YMathMatrix RotationOf(const YVector4& angles)
+{
+    YMathMatrix m;
+    MatrixSetRotation(m, angles.x, angles.y, angles.z);
+    return m;
+}
+
+// Euler angles of a matrix's rotation, its rows normalised (a left-handed
+// matrix made proper).
+YVector4 AnglesOf(const YMathMatrix& m)
+{
+    YVector4 angles(0.0, 0.0, 0.0, 0.0);
+    return MatrixGetRotation(angles, m);
+}
+
+// The 3x3 part of m with its rows normalised, translation 0.
+YMathMatrix NormalizedRotation(const YMathMatrix& m)
+{
+    YMathMatrix r;
+    MatrixNormalizeRows(r, m);
+    return r;
+}
+
+// The written files declare the bone length axis Y: the bone, which the
+// limits' rotation axis turns X onto, must lie along Y instead. This is the
+// turn of Y onto X, the transpose of the quarter turn about Z.
+const YMathMatrix& BoneAxisTurn()
+{
+    static const YMathMatrix kTurn = [] {
+        YMathMatrix xToY;
+        QuaternionToMatrix(xToY, YMathQuaternion(0.0, 0.0, 1.0, 1.0));
+        YMathMatrix yToX;
+        MatrixTranspose33(yToX, xToY);
+        return yToX;
+    }();
+    return kTurn;
+}
+
+// What ConvertBasePose keeps of a segment for its children: the matrix
+// they are measured against.
+struct BaseStep {
+    YMathMatrix local; // Mloc
+};
+
+} // namespace
+
+YHtrConversion::YHtrConversion(double factor) : mFactor(factor) {}
+
+bool YHtrConversion::IsEndSite(YMoxNode* node)
+{
+    if (!node || node->GetChildCount() != 0)
+        return false;
+    YMoxNodeLimitsAccessor limits(&node->GetLimits());
+    return !limits.GetAuto(YMoxNodeLimitsAccessor::eRotation) && Length3(limits.ComputeRotationAxis(node)) == 0.0;
+}
+
+double YHtrConversion::AxisLength(YMoxNode* node, bool derived, double derivedLength)
+{
+    // The limits keep no axis length of their own: SetFromNode derives it
+    // for automatic rotation limits, and for the others it is the same
+    // bone, the node's longest child.
+    if (derived)
+        return derivedLength;
+    YMoxNodeLimitsAccessor limits(&node->GetLimits());
+    return Length3(limits.ComputeRotationAxis(node));
+}
+
+void YHtrConversion::Build(YMoxNode* root)
+{
+    mSegments.clear();
+    if (!root || IsEndSite(root))
+        return;
+    // Pre-order with an explicit stack of (node, parent segment); children
+    // pushed last first so that they come out in index order.
+    std::vector<std::pair<YMoxNode*, int>> pending{{root, -1}};
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        const int index = static_cast<int>(mSegments.size());
+        mSegments.push_back(Segment{node, parent, YVector4(), YVector4(), 0.0, YMathMatrix()});
+        for (int c = node->GetChildCount() - 1; c >= 0; --c) {
+            YMoxNode* child = node->GetChild(c);
+            if (child && !IsEndSite(child))
+                pending.emplace_back(child, index);
+        }
+    }
+}
+
+YMathMatrix YHtrConversion::Unscaled(YMoxNode* node) const
+{
+    const YMathMatrix& global = node->GetCachedGlobalMatrix();
+    YMathMatrix m = RotationOf(AnglesOf(global));
+    MatrixSetTranslation(m, global.m[3][0] * mFactor, global.m[3][1] * mFactor, global.m[3][2] * mFactor);
+    return m;
+}
+
+void YHtrConversion::ConvertBasePose(const YMoxPose* restPose, const YMathMatrix* parentMatrix)
+{
+    std::vector<BaseStep> steps(mSegments.size());
+    for (size_t s = 0; s < mSegments.size(); ++s) {
+        Segment& segment = mSegments[s];
+        YMoxNode* node = segment.node;
+        const YMathMatrix* measure = segment.parent >= 0 ? &steps[static_cast<size_t>(segment.parent)].local
+                                                         : parentMatrix;
+        YMoxNodeLimitsAccessor limits(&node->GetLimits());
+        const bool derived = limits.GetAuto(YMoxNodeLimitsAccessor::eRotation);
+        limits.SetFromNode(node);
+        const YVector4 defaultTranslation = limits.GetDefault(YMoxNodeLimitsAccessor::eTranslation);
+        const YVector4 axis = limits.GetRotationAxis();
+        const double length = AxisLength(node, derived, limits.GetAxisLength());
+
+        node->UpdateCachedGlobalMatrix(1, false);
+        YMathVector3 parentScale(1.0, 1.0, 1.0);
+        if (YMoxNode* parent = node->GetParent())
+            MatrixGetScaling(parentScale, parent->GetCachedGlobalMatrix());
+        YMathVector3 scale;
+        MatrixGetScaling(scale, node->GetCachedGlobalMatrix());
+
+        const YMathVector3 t(defaultTranslation.x * mFactor * parentScale.x,
+                             defaultTranslation.y * mFactor * parentScale.y,
+                             defaultTranslation.z * mFactor * parentScale.z);
+        const YMathMatrix axisRotation = RotationOf(axis);
+        const double reach = mFactor * length;
+        const YVector4 bone(axisRotation.m[0][0] * reach * scale.x, axisRotation.m[0][1] * reach * scale.y,
+                            axisRotation.m[0][2] * reach * scale.z, 0.0);
+        // The bone turned to lie along the segment's Y axis.
+        YMathMatrix turned;
+        MatrixMult33(turned, axisRotation, BoneAxisTurn());
+        YMathMatrix& local = steps[s].local;
+        MatrixSetTR(local, t, AnglesOf(turned));
+
+        YMathMatrix base = local;
+        if (measure)
+            MatrixInverseMult(base, NormalizedRotation(*measure), local);
+        if (restPose) {
+            const int entry = restPose->Find(node->GetName().Buffer());
+            if (entry >= 0 && restPose->IsLocalMatrix(entry))
+                base = restPose->GetMatrix(entry);
+        }
+        MatrixGetTranslation(segment.translation, base);
+        segment.translation.w = 0.0;
+        segment.rotation = AnglesOf(base);
+        segment.length = Length3(bone);
+    }
+    // The rotation each segment's frames are measured in: its base, then
+    // what it is measured against (the parent's, or parentMatrix).
+    for (Segment& segment : mSegments) {
+        YMathMatrix base = RotationOf(segment.rotation);
+        MatrixSetTranslation(base, segment.translation);
+        const YMathMatrix* measure =
+            segment.parent >= 0 ? &mSegments[static_cast<size_t>(segment.parent)].frame : parentMatrix;
+        if (measure)
+            MatrixMultAffine(segment.frame, NormalizedRotation(*measure), base);
+        else
+            segment.frame = base;
+    }
+}
+
+bool YHtrConversion::Reserve(int frameCount)
+{
+    mFrameCount = frameCount < 0 ? 0 : frameCount;
+    mKeys.clear();
+    mKeys.shrink_to_fit();
+    // 64-bit sizes; a count past memory throws, and the writer's guard
+    // turns that into its error.
+    const uint64_t values =
+        static_cast<uint64_t>(mSegments.size()) * static_cast<uint64_t>(mFrameCount) * kValuesPerFrame;
+    if (values > mKeys.max_size())
+        return false;
+    mKeys.assign(static_cast<size_t>(values), 0.0f);
+    return true;
+}
+
+void YHtrConversion::ConvertFrame(int index, const YMathMatrix* parentMatrix)
+{
+    if (index < 0 || index >= mFrameCount)
+        return;
+    for (size_t s = 0; s < mSegments.size(); ++s) {
+        const Segment& segment = mSegments[s];
+        YMoxNode* node = segment.node;
+        const YMathMatrix* measure =
+            segment.parent >= 0 ? &mSegments[static_cast<size_t>(segment.parent)].frame : parentMatrix;
+        YMathMatrix base = RotationOf(segment.rotation);
+        MatrixSetTranslation(base, segment.translation);
+
+        YMathMatrix global = Unscaled(node);
+        YMathMatrix relative;
+        if (!measure) {
+            // Base then global, rotations only; the global translation stays.
+            relative = global;
+            MatrixMult33(relative, global, base);
+        } else {
+            YMathMatrix parentGlobal;
+            if (YMoxNode* parent = node->GetParent())
+                parentGlobal = Unscaled(parent);
+            MatrixMult33(parentGlobal, parentGlobal, *measure);
+            MatrixMult33(global, global, segment.frame);
+            MatrixInverseMult(relative, parentGlobal, global);
+        }
+        YMathMatrix turn;
+        MatrixMultiply33(turn, base, relative);
+        YVector4 angles(0.0, 0.0, 0.0, 0.0);
+        MatrixToEulerXYZ(angles, turn);
+
+        float* out = &mKeys[(s * static_cast<size_t>(mFrameCount) + static_cast<size_t>(index)) * kValuesPerFrame];
+        out[0] = static_cast<float>(relative.m[3][0] - base.m[3][0]);
+        out[1] = static_cast<float>(relative.m[3][1] - base.m[3][1]);
+        out[2] = static_cast<float>(relative.m[3][2] - base.m[3][2]);
+        out[3] = static_cast<float>(angles.x);
+        out[4] = static_cast<float>(angles.y);
+        out[5] = static_cast<float>(angles.z);
+    }
+}
