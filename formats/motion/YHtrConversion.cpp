@@ -13,7 +13,16 @@
 
 namespace {
 
+// Values closer to zero than this (millimetres or degrees) are what is left
+// of a zero through the sines and cosines of quarter turns: written as 0
+// (and never as -0).
+constexpr double kRoundingNoise = 1e-9;
+
 double Length3(const YVector4& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+double Clean(double value) { return std::fabs(value) < kRoundingNoise ? 0.0 : value; }
+
+YVector4 Clean(const YVector4& v) { return YVector4(Clean(v.x), Clean(v.y), Clean(v.z), 0.0); }
 
 YMathMatrix RotationOf(const YVector4& angles)
 {
@@ -154,10 +163,10 @@ void YHtrConversion::ConvertBasePose(const YMoxPose* restPose, const YMathMatrix
             if (entry >= 0 && restPose->IsLocalMatrix(entry))
                 base = restPose->GetMatrix(entry);
         }
-        MatrixGetTranslation(segment.translation, base);
-        segment.translation.w = 0.0;
-        segment.rotation = AnglesOf(base);
-        segment.length = Length3(bone);
+        YVector4 translation(0.0, 0.0, 0.0, 0.0);
+        segment.translation = Clean(MatrixGetTranslation(translation, base));
+        segment.rotation = Clean(AnglesOf(base));
+        segment.length = Clean(Length3(bone));
     }
     // The rotation each segment's frames are measured in: its base, then
     // what it is measured against (the parent's, or parentMatrix).
@@ -220,11 +229,9 @@ void YHtrConversion::ConvertFrame(int index, const YMathMatrix* parentMatrix)
         MatrixToEulerXYZ(angles, turn);
 
         float* out = &mKeys[(s * static_cast<size_t>(mFrameCount) + static_cast<size_t>(index)) * kValuesPerFrame];
-        out[0] = static_cast<float>(relative.m[3][0] - base.m[3][0]);
-        out[1] = static_cast<float>(relative.m[3][1] - base.m[3][1]);
-        out[2] = static_cast<float>(relative.m[3][2] - base.m[3][2]);
-        out[3] = static_cast<float>(angles.x);
-        out[4] = static_cast<float>(angles.y);
-        out[5] = static_cast<float>(angles.z);
+        const double values[kValuesPerFrame] = {relative.m[3][0] - base.m[3][0], relative.m[3][1] - base.m[3][1],
+                                                 relative.m[3][2] - base.m[3][2], angles.x, angles.y, angles.z};
+        for (int v = 0; v < kValuesPerFrame; ++v)
+            out[v] = static_cast<float>(Clean(values[v]));
     }
 }

@@ -12,6 +12,8 @@
 // rotation before the base rotation, so that its keys, once their rest
 // rotation is taken out, are the nodes' local transforms again. Keys are
 // kept as floats, the precision of a curve key, in one block per segment.
+// Values within 1e-9 of zero, the rounding left-overs of quarter turns,
+// are kept as 0.
 //
 // The conversion reads the nodes' evaluation records (YMoxNode's cached
 // local and global matrices), which the writer fills for the default pose
