@@ -1245,6 +1245,22 @@ void LwEnvelopeKeysSeeds(SeedFolder& out)
              {3, {inf, 1.0}}, {3, {-inf, nan}}, {5, {3.0, 1.0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0}}});
 }
 
+// --- motion text -----------------------------------------------------------------
+
+void MotionTextSeeds(SeedFolder& out)
+{
+    // First byte: sets and case rule (see MotionText.cpp).
+    const std::string texts[] = {
+        "# comment\n\nbegin 1 2 3\n  (-inf, 20) (INF inf)\nendeffector 10 -inf\n",
+        ":bonedata\n  id 1\n  name hip\n  limits (-160.0, 20.0)\n\t(-inf inf)\n",
+        "12abc 2147483648 -7 +-5\r\n1 2 3 4.5e3 0x1p3 nan infinity\r\n",
+        std::string(12000, 'w') + " tail\n" + std::string("a\0b\n", 4),
+    };
+    for (int pick : {0, 1, 5, 18, 35, 66, 99, 130, 200, 255})
+        for (const std::string& text : texts)
+            out.Add(static_cast<char>(pick) + text);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1262,6 +1278,7 @@ int main(int argc, char** argv)
         {"moxcharacters", MoxCharactersSeeds}, {"moxreader", MoxReaderSeeds},
         {"lwenvelopekeys", LwEnvelopeKeysSeeds},
         {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
+        {"motiontext", MotionTextSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

@@ -34,6 +34,8 @@ public:
     // Fixed, six decimals ("%lf"); a non-finite value is written as 0.
     void PutNumber(double value);
     void PutInteger(long long value);
+    // Whether a write so far fell short (Commit will then fail).
+    bool HasFailed() const { return mFailed; }
 
     // Writes the rest, closes and renames the temporary file to the path.
     // False when any write, the close or the rename failed: the temporary

@@ -22,6 +22,8 @@
 // lower bound). One thread at a time per object.
 #pragma once
 
+#include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -42,10 +44,15 @@ using YMotionMessageCallback = void (*)(const char* text);
 
 class YMotionTextFile {
 public:
-    // Size of the line buffer at construction; it grows by kLineGrowth
-    // bytes whenever a line does not fit.
+    // Size of the line buffer at construction. When a line does not fit,
+    // the buffer grows by kLineGrowth bytes, or by half its size once that
+    // is more (so a long line is read in a number of steps that grows with
+    // the log of its length, not with its length).
     static constexpr int kInitialCapacity = 10240;
     static constexpr int kLineGrowth = 10239;
+    // Largest line buffer: a longer line is refused (IsLineTooLong) and
+    // reads as the end of the file.
+    static constexpr int kMaxCapacity = 16 * 1024 * 1024;
     // Longest composed message, in characters.
     static constexpr int kMessageMax = 1023;
     // Longest word ReadWord returns, in characters.
@@ -83,11 +90,15 @@ public:
     void SetErrorCallback(YMotionMessageCallback callback) { mErrorCallback = callback; }
 
     // Reads one physical line into the buffer from offset, growing the
-    // buffer as needed; false at the end of the file.
+    // buffer as needed; false at the end of the file, and for a line that
+    // would need more than kMaxCapacity bytes (IsLineTooLong then true).
     bool ReadPhysicalLine(int offset);
     // Makes the next significant line current; false when none is left
-    // (end of file set, line emptied).
+    // (end of file set, line emptied), also after a line too long.
     bool NextLine();
+    // Whether a line was refused for its length; the file then reads as
+    // ended until Rewind or Open.
+    bool IsLineTooLong() const { return mLineTooLong; }
 
     // The first character at or after p not among the separators; null for
     // null.
@@ -114,6 +125,8 @@ public:
     // Two bounds, lower then upper; "inf", "-inf" (any case) as infinities.
     bool ReadRange(double range[2], double scale);
     bool ReadVector(double vector[3], double scale);
+    // The numbers above refuse "nan": a value that is no number never
+    // reaches a curve or a bone.
 
     // Always false.
     bool Debug(const char* format, ...) Y_PRINTF_FORMAT(2, 3);
@@ -124,10 +137,16 @@ public:
     // Two blanks per indent level, then the formatted text (numbers as in
     // the "C" locale). The characters written; negative on failure.
     int Print(int indent, const char* format, ...) Y_PRINTF_FORMAT(3, 4);
+    // Quick forms for long runs of numbers: the text as it is, and a number
+    // as "%.*f" writes it in the "C" locale (decimals 0 to 17; infinities
+    // as "inf" and "-inf", "nan" as 0).
+    void PrintText(const char* text, size_t length);
+    void PrintNumber(double value, int decimals = 6);
     // Whether any write so far fell short.
     bool HasWriteFailed() const;
 
     int GetLineNumber() const { return mLineNumber; }
+    int GetCapacity() const { return mCapacity; }
     bool IsEndOfFile() const { return mEndOfFile; }
     // The current line and the read position inside it.
     const char* GetLine() const { return mBuffer.get(); }
@@ -136,6 +155,12 @@ public:
     const char* GetFormatName() const { return mFormatName; }
 
 protected:
+    // The current line's terminating zero, for reads that need the end.
+    const char* LineEndOf(const char* p) const;
+    void EmptyLine();
+    bool Grow();
+    void Report(const char* kind, YMotionMessageCallback callback, const char* format, va_list args);
+
     std::unique_ptr<YFile> mFile;          // open for reading
     std::unique_ptr<YTextFileOut> mOut;    // open for writing
     int mLineNumber = 0;
@@ -152,4 +177,7 @@ protected:
     YMotionMessageCallback mDebugCallback = nullptr;
     YMotionMessageCallback mWarningCallback = nullptr;
     YMotionMessageCallback mErrorCallback = nullptr;
+    const char* mLineEnd = nullptr;        // terminating zero of the current line
+    bool mLineTooLong = false;
+    bool mWriteFailed = false;             // a Print could not be formatted or had no file
 };
