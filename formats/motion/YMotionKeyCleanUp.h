@@ -7,7 +7,8 @@
 //
 // Each filter is made for the call with its defaults, used once and
 // dropped; a filter that refuses (a curve without keys) leaves the curves
-// as they are. Null curves are passed over.
+// as they are. Null curves are passed over (a triple with one is not
+// filtered).
 #pragma once
 
 class YFCurve;
