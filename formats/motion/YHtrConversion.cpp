@@ -160,8 +160,13 @@ void YHtrConversion::ConvertBasePose(const YMoxPose* restPose, const YMathMatrix
             MatrixInverseMult(base, NormalizedRotation(*measure), local);
         if (restPose) {
             const int entry = restPose->Find(node->GetName().Buffer());
-            if (entry >= 0 && restPose->IsLocalMatrix(entry))
+            if (entry >= 0 && restPose->IsLocalMatrix(entry)) {
+                // The pose holds the base in scene units: its translation
+                // is written in the file's, as the limits' is.
                 base = restPose->GetMatrix(entry);
+                MatrixSetTranslation(base, base.m[3][0] * mFactor * parentScale.x,
+                                     base.m[3][1] * mFactor * parentScale.y, base.m[3][2] * mFactor * parentScale.z);
+            }
         }
         YVector4 translation(0.0, 0.0, 0.0, 0.0);
         segment.translation = Clean(MatrixGetTranslation(translation, base));

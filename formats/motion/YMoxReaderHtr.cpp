@@ -182,7 +182,13 @@ bool YMoxReaderHtr::StoreTake(YMoxScene* scene, const YString& takeName, const Y
     info.mLocalTimeStop = stop;
     info.mReferenceTimeStart = start;
     info.mReferenceTimeStop = stop;
-    return scene->SetTakeInfo(info) && scene->SetCurrentTake(takeName.Buffer());
+    if (!scene->SetTakeInfo(info))
+        return false;
+    // Only the segment nodes have the take: the others (end nodes, the
+    // reference node, the rest of the scene) keep their default take, which
+    // SetCurrentTake reports, and that is no failure of the read.
+    static_cast<void>(scene->SetCurrentTake(takeName.Buffer()));
+    return true;
 }
 
 bool YMoxReaderHtr::Read(YMoxScene* scene, YStreamOptions* options)

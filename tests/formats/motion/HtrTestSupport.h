@@ -119,7 +119,7 @@ inline bool ReadHtr(YMoxReaderHtr& reader, YMoxScene* scene, const std::string& 
     return read;
 }
 
-// Messages shown through the options' message callback, each as
+// Messages shown through the options' error callback, each as
 // "<title>|<text>|<first button>".
 inline std::vector<std::string>& ShownMessages()
 {

@@ -159,7 +159,7 @@ TEST_F(YMoxWriterHtrTest, AFailedWriteKeepsThePreviousFile)
         YMoxWriterHtr writer(&manager);
         std::unique_ptr<YStreamOptionsMotion> options = htrtest::WriteOptions(writer, 2);
         htrtest::ShownMessages().clear();
-        options->SetMessageCallback(htrtest::RecordMessage);
+        options->SetErrorCallback(htrtest::RecordMessage);
         EXPECT_FALSE(WriteHtr(writer, scene, c.motionOptions ? options.get() : nullptr, path));
         EXPECT_EQ(writer.GetLastErrorID(), c.code);
         EXPECT_STREQ(writer.GetLastErrorString(), c.text);
