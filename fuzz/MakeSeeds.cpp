@@ -1209,9 +1209,9 @@ void DxfReaderSeeds(SeedFolder& out)
             out.Add(ReadBytes(entry.path().string()));
 }
 
-// --- HTR -------------------------------------------------------------------------------
+// --- HTR through the importer ----------------------------------------------------------
 
-void HtrReaderSeeds(SeedFolder& out)
+void HtrImportSeeds(SeedFolder& out)
 {
     // A file of our own writer: a three-joint chain over four frames.
     {
@@ -1334,7 +1334,7 @@ int main(int argc, char** argv)
         {"lwenvelopekeys", LwEnvelopeKeysSeeds},
         {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
         {"motiontext", MotionTextSeeds},
-        {"htrreader", HtrReaderSeeds},
+        {"htrimport", HtrImportSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

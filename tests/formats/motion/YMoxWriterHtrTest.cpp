@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 #include <vector>
@@ -172,6 +175,51 @@ TEST_F(YMoxWriterHtrTest, AFailedWriteKeepsThePreviousFile)
         else
             EXPECT_TRUE(shown.empty());
     }
+}
+
+// Files may grow to the bytes given while it lives (a full disk); writes
+// past them fail instead of stopping the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        mOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &mOld);
+        rlimit limit = mOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &mOld);
+        std::signal(SIGXFSZ, mOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit mOld{};
+    void (*mOldHandler)(int);
+};
+
+TEST_F(YMoxWriterHtrTest, AFullDiskFailsWithOutOfDiskSpaceAndKeepsThePreviousFile)
+{
+    BuildTwoSegments();
+    hips->SetSelected(true);
+    moxtest::WriteAll(path, "previous");
+    YMoxWriterHtr writer(&manager);
+    std::unique_ptr<YStreamOptionsMotion> options = htrtest::WriteOptions(writer, 20000);
+    ASSERT_TRUE(writer.Open(path.c_str()));
+    bool written = true;
+    {
+        FileSizeLimit limit(64 * 1024);
+        written = writer.Write(scene, options.get());
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eOutOfDiskSpace);
+    EXPECT_TRUE(writer.Close());
+    EXPECT_EQ(moxtest::ReadAll(path), "previous");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"walk.htr"});
 }
 
 TEST_F(YMoxWriterHtrTest, AWriterClosedWithoutAWriteLeavesThePreviousFile)
