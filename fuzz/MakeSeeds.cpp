@@ -54,6 +54,7 @@
 #include "formats/geometry/YMoxWriterDxf.h"
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YMoxWriterHtr.h"
+#include "formats/motion/YHtrFile.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageTiff.h"
 #include "kernel/YPairSet.h"
@@ -1316,6 +1317,53 @@ void MotionTextSeeds(SeedFolder& out)
             out.Add(static_cast<char>(pick) + text);
 }
 
+// --- HTR -------------------------------------------------------------------------------
+
+// HTR files: one of the line writers, hand-made ones in other units and
+// orders, and a few damaged ones.
+void HtrReaderSeeds(SeedFolder& out)
+{
+    {
+        moxtest::TempDir dir;
+        const std::string path = dir.File("written.htr");
+        YHtrFile file(false);
+        if (!file.Open(path.c_str(), "w")) {
+            file.WriteHeader(3, 2, 30);
+            file.WriteHierarchySection();
+            file.WriteHierarchy("Hips", nullptr);
+            file.WriteHierarchy("Spine", "Hips");
+            file.WriteHierarchy("Head", "Spine");
+            file.WriteBasePositionSection();
+            file.WriteBasePosition("Hips", YVector4(10, 900, 20, 1), YVector4(0, 0, 0, 0), 150);
+            file.WriteBasePosition("Spine", YVector4(0, 150, 0, 1), YVector4(0, 0, 90, 0), 300);
+            file.WriteBasePosition("Head", YVector4(0, 300, 0, 1), YVector4(10, 20, 30, 0), 100);
+            for (const char* name : {"Head", "Hips", "Spine"}) {
+                file.WriteFrameSection(name);
+                file.WriteFrame(1, YVector4(0, 0, 0, 1), YVector4(0, 0, 0, 0));
+                file.WriteFrame(2, YVector4(100, 0, -50, 1), YVector4(30, 45, -90, 0));
+            }
+            file.WriteEndOfFile();
+            if (!file.Close())
+                out.Add(ReadBytes(path));
+        }
+    }
+    const std::string hierarchy = "[SegmentNames&Hierarchy]\nroot GLOBAL\narm root\nhand arm\n"
+                                  "[BasePosition]\nroot 1 2 3 0.1 0.2 0.3 4\narm 0 1 0 0 0 1 2\n"
+                                  "hand 0 2 0 0 1 0 0.5\n";
+    const std::string frames = "[hand]\n1 0 0 0 0 0 0 1\n2 1 1 1 0.5 0 0 1\n[arm]\n1 0 0 0 0 0 0 1\n"
+                               "2 0 0 0 0 0.5 0 1\n[root]\n1 0 0 0 0 0 0 1\n2 3 2 1 0 0 0.5 1\n[EndOfFile]\n";
+    out.Add("[Header]\nFileType htr DataType HTRS\nNumSegments 3 NumFrames 2\nDataFrameRate 24\n"
+            "EulerRotationOrder XYZ\nCalibrationUnits in\nRotationUnits Radians\nBoneLengthAxis Z\n"
+            "ScaleFactor 2\n" + hierarchy + frames);
+    out.Add("# comment\n[Header]\nNumSegments 3\nNumFrames 1\nEulerRotationOrder YZX\nCalibrationUnits cm\n"
+            "BoneLengthAxis X\n" + hierarchy + "[root]\n1 0 0 0 0 0 0 1\n[arm]\n1 0 0 0 0 0 0 1\n[hand]\n"
+            "1 0 0 0 0 0 0 1\n");
+    out.Add("[Header]\nNumSegments 3\nNumFrames 2000000000\nDataFrameRate 0\n" + hierarchy + frames);
+    out.Add("[Header]\nNumSegments 2\nNumFrames 1\n[SegmentNames&Hierarchy]\na a\nb GLOBAL\n[BasePosition]\n"
+            "a 0 0 0 0 0 0 1\nb 0 0 0 0 0 0 1\n[a]\n1 0 0 0 0 0 0 1\n[b]\n1 0 0 0 0 0 0 1\n");
+    out.Add("[Header]\nNumSegments 0\nScaleFactor 0\n[SegmentNames&Hierarchy]\n[BasePosition]\n[EndOfFile]\n");
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -1335,6 +1383,7 @@ int main(int argc, char** argv)
         {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
         {"motiontext", MotionTextSeeds},
         {"htrimport", HtrImportSeeds},
+        {"htrreader", HtrReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);

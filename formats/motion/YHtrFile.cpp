@@ -2,7 +2,9 @@
 // frame lines and the segment lookups.
 #include "formats/motion/YHtrFile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "fileio/YStreamOptionsMotion.h"
 #include "kernel/YAscii.h"
@@ -352,14 +354,28 @@ bool YHtrFile::Read(YStreamOptions*)
 
 // --- hierarchy and base positions -------------------------------------------------------
 
+std::string_view YHtrFile::ReadToken()
+{
+    // Names are taken whole here, whatever their length, so that a long one
+    // never leaves its rest to be read as the next token.
+    const char* begin = GetPosition();
+    if (!begin)
+        return {};
+    const char* end = begin;
+    while (*end && !std::strchr(htrfmt::kSeparators, *end))
+        ++end;
+    SetPosition(SkipSeparators(end));
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
 bool YHtrFile::ReadName(YString& name, const char* failure)
 {
-    if (!ReadWord(name)) {
+    const std::string_view token = ReadToken();
+    if (token.empty()) {
         Error("%s", failure);
         return false;
     }
-    if (name.GetLen() > htrfmt::kNameMax)
-        name = YString(name.Buffer(), htrfmt::kNameMax);
+    name = YString(token.data(), static_cast<int>(std::min<size_t>(token.size(), htrfmt::kNameMax)));
     return true;
 }
 
@@ -434,17 +450,15 @@ bool YHtrFile::ReadBasePosition()
 
 YHtrSegment* YHtrFile::ReadFrameSection()
 {
-    YString word;
-    if (!ReadWord(word)) {
+    const std::string_view word = ReadToken();
+    if (word.empty()) {
         Error("Can't read frame name");
         return nullptr;
     }
     // "[name]": the name between the brackets.
-    const int length = word.GetLen();
-    if (length < 2 || word.Buffer()[0] != htrfmt::kFrameSectionOpen ||
-        word.Buffer()[length - 1] != htrfmt::kFrameSectionClose)
+    if (word.size() < 2 || word.front() != htrfmt::kFrameSectionOpen || word.back() != htrfmt::kFrameSectionClose)
         return nullptr;
-    return FindSegment(std::string_view(word.Buffer() + 1, static_cast<size_t>(length - 2)));
+    return FindSegment(word.substr(1, word.size() - 2));
 }
 
 bool YHtrFile::ReadFrames(YHtrSegment* segment, int keyIndex, YTime time)

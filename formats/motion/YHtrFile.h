@@ -7,8 +7,9 @@
 // the segments' nodes, builds the skeleton nodes, re-expresses the keys so
 // that every segment's rest rotation becomes the identity and builds the
 // rest pose (YHtrFileScene.cpp), and offers the line writers that the HTR
-// writer calls in file order (YHtrFileWrite.cpp). It is not a reader or
-// writer of the framework: YMoxReaderHtr and YMoxWriterHtr drive it.
+// writer calls in file order (YHtrFileWrite.cpp); the segment records set
+// their keys in YHtrSegment.cpp. It is not a reader or writer of the
+// framework: YMoxReaderHtr and YMoxWriterHtr drive it.
 //
 // Lengths inside the library are centimetres and angles degrees; the file's
 // units are converted while reading. Written files use millimetres, degrees
@@ -116,6 +117,11 @@ public:
 
     // --- building the scene --------------------------------------------------------
 
+    // Resolves every segment's parent (the first segment of its parent's
+    // name; any other name makes a root) and orders the tree for walking.
+    // False, with a message, on no root, a second root or parent links
+    // that close a cycle. BuildNodes runs it first.
+    [[nodiscard]] bool LinkSegments();
     // One skeleton node per segment below skeletonParent (exactly one root
     // segment), an end node below every leaf, each with its take takeName
     // made current and its limits set. False on no root, a second root or
@@ -183,13 +189,13 @@ private:
     bool ReadSection(int section, bool& headerSeen, bool& hierarchySeen, bool& done);
     bool ReadHierarchy();
     bool ReadBasePosition();
+    std::string_view ReadToken();
     bool ReadName(YString& name, const char* failure);
     YHtrSegment* FindSegment(std::string_view name);
     int FindSegmentIndex(std::string_view name);
     void SetBoneLengthAxis(int axis);
 
     // Scene steps (YHtrFileScene.cpp).
-    bool LinkParents();
     bool MakeSegmentNode(YMoxObjectManager* manager, YHtrSegment& segment, const char* takeName);
     bool AttachNodes(YMoxNode* skeletonParent);
     void SetSegmentLimits(YHtrSegment& segment);
@@ -226,7 +232,7 @@ private:
     std::unordered_map<std::string_view, int> mSegmentIndex;
     size_t mIndexed = 0;
     std::unordered_map<const YMoxNode*, int> mNodeIndex;
-    // The segment tree of the parent links (LinkParents): the children of
+    // The segment tree of the parent links (LinkSegments): the children of
     // segment i are mChildren[mChildStart[i] .. mChildStart[i + 1]), and
     // mWalkOrder lists every segment after its parent.
     std::vector<int> mChildStart;

@@ -35,6 +35,8 @@ const YVector4 kRotationMin(-180.0, -150.0, -150.0, 0.0);
 const YVector4 kRotationMax(180.0, 150.0, 150.0, 0.0);
 // Rotation clamp type of every segment node.
 constexpr int kRotationClampType = 1;
+// The pose type CreatePose takes for a rest pose (1 makes a bind pose).
+constexpr int kRestPoseType = 0;
 
 YMoxNode* MakeSkeletonNode(YMoxObjectManager* manager, const char* name)
 {
@@ -58,7 +60,7 @@ YVector4 Euler(const YMathMatrix& rotation)
 
 // --- nodes -------------------------------------------------------------------------------
 
-bool YHtrFile::LinkParents()
+bool YHtrFile::LinkSegments()
 {
     const int count = GetSegmentCount();
     int root = -1;
@@ -202,7 +204,7 @@ bool YHtrFile::BuildNodes(YMoxObjectManager* manager, YMoxNode* skeletonParent, 
         return false;
     return YRunGuarded(
         [&] {
-            if (!LinkParents())
+            if (!LinkSegments())
                 return false;
             mNodeIndex.clear();
             for (int i = 0; i < GetSegmentCount(); ++i) {
@@ -246,7 +248,12 @@ bool YHtrFile::ReadBlockKeys(YHtrSegment& segment, int keyCount, YTime start, YT
                 return false;
             }
         }
-        if (!NextLine() || !ReadFrames(&segment, j, start + period * static_cast<int64_t>(j))) {
+        if (!NextLine()) {
+            segment.SetKeyCount(j);
+            Error("Unexpected end of file");
+            return false;
+        }
+        if (!ReadFrames(&segment, j, start + period * static_cast<int64_t>(j))) {
             segment.SetKeyCount(j);
             return false;
         }
@@ -257,15 +264,20 @@ bool YHtrFile::ReadBlockKeys(YHtrSegment& segment, int keyCount, YTime start, YT
 
 bool YHtrFile::ReadBlock(int block, int keyCount, YTime start, YTime period)
 {
-    if (block > 0 && !NextLine())
+    if (block > 0 && !NextLine()) {
+        Error("Unexpected end of file");
         return false;
+    }
     YHtrSegment* segment = ReadFrameSection();
     if (!segment || !ReadBlockKeys(*segment, keyCount, start, period))
         return false;
     // The lines the options leave out.
-    for (int64_t skipped = keyCount; skipped < mFrameCount; ++skipped)
-        if (!NextLine())
+    for (int64_t skipped = keyCount; skipped < mFrameCount; ++skipped) {
+        if (!NextLine()) {
+            Error("Unexpected end of file");
             return false;
+        }
+    }
     return true;
 }
 
@@ -379,7 +391,7 @@ bool YHtrFile::BuildRestPose(YMoxObjectManager* manager, YMoxScene* scene, const
         return false;
     YString poseName(name);
     poseName += htrfmt::kRestPoseSuffix;
-    YMoxPose* pose = manager->CreatePose(poseName.Buffer(), YMoxPose::eRestPose);
+    YMoxPose* pose = manager->CreatePose(poseName.Buffer(), kRestPoseType);
     if (!pose)
         return false;
     for (const YHtrSegment& segment : mSegments) {

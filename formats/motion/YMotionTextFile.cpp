@@ -181,13 +181,14 @@ void YMotionTextFile::EmptyLine()
 {
     mBuffer[0] = '\0';
     mPosition = mBuffer.get();
-    mLineEnd = mBuffer.get();
+    mLineLength = 0;
 }
 
 const char* YMotionTextFile::LineEndOf(const char* p) const
 {
-    if (p >= mBuffer.get() && p <= mLineEnd)
-        return mLineEnd;
+    const char* end = mBuffer.get() + mLineLength;
+    if (p >= mBuffer.get() && p <= end)
+        return end;
     return p + std::strlen(p);
 }
 
@@ -220,7 +221,7 @@ bool YMotionTextFile::ReadPhysicalLine(int offset)
     size_t length = static_cast<size_t>(offset);
     for (;;) {
         length += std::strlen(mBuffer.get() + length);
-        mLineEnd = mBuffer.get() + length;
+        mLineLength = length;
         // A zero byte inside the line ends it early: the buffer then looks
         // not filled, and what follows the zero is dropped (or read as the
         // next line when the line had filled the buffer).
@@ -247,10 +248,10 @@ bool YMotionTextFile::NextLine()
             ++mLineNumber;
         // The line feed goes first, so that a blank line is empty whatever
         // the format's separators.
-        char* end = mBuffer.get() + std::strlen(mBuffer.get());
+        char* end = mBuffer.get() + mLineLength;
         if (end > mBuffer.get() && end[-1] == '\n')
             *--end = '\0';
-        mLineEnd = end;
+        mLineLength = static_cast<size_t>(end - mBuffer.get());
         for (const char* p = mBuffer.get(); *p; ++p) {
             if (InSet(*p, mComments))
                 break;

@@ -177,7 +177,7 @@ protected:
     YMotionMessageCallback mDebugCallback = nullptr;
     YMotionMessageCallback mWarningCallback = nullptr;
     YMotionMessageCallback mErrorCallback = nullptr;
-    const char* mLineEnd = nullptr;        // terminating zero of the current line
+    size_t mLineLength = 0;                // of the current line, up to its terminating zero
     bool mLineTooLong = false;
     bool mWriteFailed = false;             // a Print could not be formatted or had no file
 };

@@ -61,6 +61,13 @@ const std::vector<ReadCase>& ReadCases()
              EXPECT_EQ(f.GetLineNumber(), 1);
              EXPECT_FALSE(f.NextLine());
          }},
+        {"LastLineFillingTheBufferExactly", std::string(10239, 'b'),
+         [](YMotionTextFile& f) {
+             EXPECT_EQ(std::string(f.GetLine()), std::string(10239, 'b'));
+             EXPECT_EQ(f.GetCapacity(), 20479);
+             double v = 0;
+             EXPECT_FALSE(f.ReadDouble(&v, 1.0));
+         }},
         {"CommentOnlyAtLineStart", "  # skipped\nx # y\n",
          [](YMotionTextFile& f) {
              EXPECT_STREQ(f.GetPosition(), "x # y");
