@@ -221,6 +221,9 @@ bool YMoxReaderHtr::Read(YMoxScene* scene, YStreamOptions* options)
             GetError().SetLastError(eUnidentifiedError, scene->GetRootNode()->GetLastErrorString());
             return false;
         }
+        // Options that ask for no frames (fresh ones) take all the file has.
+        if (motion.GetFrameCount() <= 0)
+            motion.SetFrameCount(mFile->GetHeaderFrameCount());
         if (!mFile->ReadAnimation(&motion, skeletonParent))
             return FailCorrupted();
         if (!StoreTake(scene, takeName, motion)) {

@@ -10,7 +10,7 @@
 // current and adds the rest pose "<skeleton parent>_RESTPOSE". The options
 // must be YStreamOptionsMotion; their start time, frame count and frame
 // period place the keys, and a frame count past the file's is lowered to
-// it. GetReadOptions fills new motion options from the file's header: its
+// it (options asking for no frames, as fresh ones do, get all the file's). GetReadOptions fills new motion options from the file's header: its
 // frame count and, when the options accept the rate, the time mode of its
 // "DataFrameRate" (a rate they refuse keeps their default mode).
 //

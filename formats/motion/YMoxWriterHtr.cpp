@@ -208,12 +208,16 @@ bool YMoxWriterHtr::Write(YMoxScene* scene, YStreamOptions* options)
         GetError().SetLastErrorID(eFileNotOpened);
         return false;
     }
-    mRoot = FindSelectedChainNode(scene);
+    const bool motionOptions = options && options->IsA(YStreamOptionsMotion::StaticClassId());
+    // A target node the options name is the skeleton to write; else the
+    // selected node of the scene's chain.
+    YMoxNode* const target = motionOptions ? static_cast<YStreamOptionsMotion*>(options)->GetTargetNode() : nullptr;
+    mRoot = target && scene && target != scene->GetRootNode() ? target : FindSelectedChainNode(scene);
     if (!mRoot) {
         GetError().SetLastError(eFileNotCreated, kNoRootText);
         return false;
     }
-    if (!options || !options->IsA(YStreamOptionsMotion::StaticClassId())) {
+    if (!motionOptions) {
         mRoot = nullptr;
         GetError().SetLastErrorID(eOptionsNotSet);
         return false;

@@ -1,7 +1,8 @@
 // The HTR writer: a skeleton of the scene as an HTR file.
 //
-// YMoxWriterHtr writes the node chain's selected node (FindSelectedChainNode)
-// and its sub-tree, end sites left out (YHtrConversion::IsEndSite), as the
+// YMoxWriterHtr writes the options' target node, or without one the node
+// chain's selected node (FindSelectedChainNode), and its sub-tree, end
+// sites left out (YHtrConversion::IsEndSite), as the
 // segments of an HTR file in millimetres, degrees and the order "ZYX", with
 // the bone length axis Y. It bakes the pivots of the sub-tree into its
 // animation and derives each node's limits from its pose (both change the
@@ -22,11 +23,12 @@
 // YHtrFile while open and borrows the manager, the scene and the options.
 // Failures: error 1 ("File not opened", or "Cannot open file "<path>" for
 // writing." from Open) without a file; 2 "Can not find root node." when the
-// scene has no selected chain node; 4 ("Stream options not set") for
-// missing or other options; 5 with the offending names when a node name of
-// the sub-tree holds a blank (after the options' message callback showed
-// them), or with the text of an allocation failure; 3 ("Out of disk space")
-// when the file could not be written or put in place. Not copyable.
+// options name no target and the scene has no selected chain node; 4
+// ("Stream options not set") for missing or other options; 5 with the
+// offending names when a node name of the sub-tree holds a blank (after the
+// options' error callback showed them), or with the text of an allocation
+// failure; 3 ("Out of disk space") when the file could not be written or
+// put in place. Not copyable.
 #pragma once
 
 #include <memory>

@@ -93,6 +93,24 @@ TEST_F(YMoxReaderHtrTest, HangsTheSkeletonBelowTheSceneRootWithoutTheReferenceOp
     EXPECT_EQ(manager.FindNode("HTR:reference", 0), nullptr);
 }
 
+TEST_F(YMoxReaderHtrTest, FreshOptionsTakeEveryFrameOfTheFile)
+{
+    ASSERT_TRUE(reader.Open(File(kTwoSegments).c_str()));
+    std::unique_ptr<YStreamOptionsMotion> options = YStreamOptionsMotion::Create();
+    ASSERT_TRUE(reader.Read(scene, options.get())) << reader.GetLastErrorString();
+    EXPECT_EQ(options->GetFrameCount(), 3);
+    EXPECT_EQ(KeyValues(Node("Chest")->GetCurrentTakeNode()->GetRotationX()), (std::vector<float>{0.0f, 10.0f, 20.0f}));
+    // Options asking for fewer frames get those.
+    YMoxObjectManager otherManager;
+    YMoxScene* other = otherManager.CreateScene();
+    YMoxReaderHtr otherReader(&otherManager);
+    ASSERT_TRUE(otherReader.Open(File(kTwoSegments).c_str()));
+    options->SetFrameCount(2);
+    ASSERT_TRUE(otherReader.Read(other, options.get())) << otherReader.GetLastErrorString();
+    EXPECT_EQ(KeyValues(other->GetRootNode()->FindChild("Chest")->GetCurrentTakeNode()->GetRotationX()),
+              (std::vector<float>{0.0f, 10.0f}));
+}
+
 TEST_F(YMoxReaderHtrTest, ARateTheOptionsRefuseKeepsTheirDefaultMode)
 {
     const int defaultMode = YStreamOptionsMotion::Create()->GetTimeMode();

@@ -102,6 +102,20 @@ TEST_F(YMoxWriterHtrTest, WritesZeroFramesAsBlockNamesOnly)
     EXPECT_NE(text.find("[Hips]\n[Chest]\n[EndOfFile]\n"), std::string::npos) << text;
 }
 
+TEST_F(YMoxWriterHtrTest, WritesTheOptionsTargetNodeWhereTheSceneIsNoChain)
+{
+    BuildTwoSegments();
+    ASSERT_NE(AddJoint(manager, scene->GetRootNode(), "Camera", YVector4(0.0, 0.0, 100.0, 0.0)), nullptr);
+    YMoxWriterHtr writer(&manager);
+    std::unique_ptr<YStreamOptionsMotion> options = htrtest::WriteOptions(writer, 1);
+    EXPECT_FALSE(WriteHtr(writer, scene, options.get(), path));
+    EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node.");
+    options->SetTargetNode(chest, false);
+    ASSERT_TRUE(WriteHtr(writer, scene, options.get(), path)) << writer.GetLastErrorString();
+    const std::string text = moxtest::ReadAll(path);
+    EXPECT_NE(text.find("[SegmentNames&Hierarchy]\nChest\tGLOBAL\n[BasePosition]\n"), std::string::npos) << text;
+}
+
 TEST_F(YMoxWriterHtrTest, WritesTheNearestWholeFrameRate)
 {
     BuildTwoSegments();
