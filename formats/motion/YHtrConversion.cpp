@@ -62,12 +62,6 @@ const YMathMatrix& BoneAxisTurn()
     return kTurn;
 }
 
-// What ConvertBasePose keeps of a segment for its children: the matrix
-// they are measured against.
-struct BaseStep {
-    YMathMatrix local; // Mloc
-};
-
 } // namespace
 
 YHtrConversion::YHtrConversion(double factor) : mFactor(factor) {}
@@ -103,7 +97,7 @@ void YHtrConversion::Build(YMoxNode* root)
         const auto [node, parent] = pending.back();
         pending.pop_back();
         const int index = static_cast<int>(mSegments.size());
-        mSegments.push_back(Segment{node, parent, YVector4(), YVector4(), 0.0, YMathMatrix()});
+        mSegments.push_back(Segment{node, parent, YVector4(), YVector4(), 0.0, YMathMatrix(), YMathMatrix()});
         for (int c = node->GetChildCount() - 1; c >= 0; --c) {
             YMoxNode* child = node->GetChild(c);
             if (child && !IsEndSite(child))
@@ -120,70 +114,74 @@ YMathMatrix YHtrConversion::Unscaled(YMoxNode* node) const
     return m;
 }
 
+YMathMatrix YHtrConversion::MeasuredBasePose(Segment& segment, const YMathMatrix* measure, const YMoxPose* restPose)
+{
+    YMoxNode* node = segment.node;
+    YMoxNodeLimitsAccessor limits(&node->GetLimits());
+    const bool derived = limits.GetAuto(YMoxNodeLimitsAccessor::eRotation);
+    limits.SetFromNode(node);
+    const YVector4 defaultTranslation = limits.GetDefault(YMoxNodeLimitsAccessor::eTranslation);
+    const YVector4 axis = limits.GetRotationAxis();
+    const double length = AxisLength(node, derived, limits.GetAxisLength());
+
+    node->UpdateCachedGlobalMatrix(1, false);
+    YMathVector3 parentScale(1.0, 1.0, 1.0);
+    if (YMoxNode* parent = node->GetParent())
+        MatrixGetScaling(parentScale, parent->GetCachedGlobalMatrix());
+    YMathVector3 scale;
+    MatrixGetScaling(scale, node->GetCachedGlobalMatrix());
+
+    const YMathVector3 t(defaultTranslation.x * mFactor * parentScale.x, defaultTranslation.y * mFactor * parentScale.y,
+                         defaultTranslation.z * mFactor * parentScale.z);
+    const YMathMatrix axisRotation = RotationOf(axis);
+    const double reach = mFactor * length;
+    const YVector4 bone(axisRotation.m[0][0] * reach * scale.x, axisRotation.m[0][1] * reach * scale.y,
+                        axisRotation.m[0][2] * reach * scale.z, 0.0);
+    // The bone turned to lie along the segment's Y axis.
+    YMathMatrix turned;
+    MatrixMult33(turned, axisRotation, BoneAxisTurn());
+    YMathMatrix local;
+    MatrixSetTR(local, t, AnglesOf(turned));
+
+    YMathMatrix base = local;
+    if (measure)
+        MatrixInverseMult(base, NormalizedRotation(*measure), local);
+    const int entry = restPose ? restPose->Find(node->GetName().Buffer()) : -1;
+    if (entry >= 0 && restPose->IsLocalMatrix(entry)) {
+        // The pose holds the base in scene units: its translation is
+        // written in the file's, as the limits' is.
+        base = restPose->GetMatrix(entry);
+        MatrixSetTranslation(base, base.m[3][0] * mFactor * parentScale.x, base.m[3][1] * mFactor * parentScale.y,
+                             base.m[3][2] * mFactor * parentScale.z);
+    }
+    YVector4 translation(0.0, 0.0, 0.0, 0.0);
+    segment.translation = Clean(MatrixGetTranslation(translation, base));
+    segment.rotation = Clean(AnglesOf(base));
+    segment.length = Clean(Length3(bone));
+    return local;
+}
+
 void YHtrConversion::ConvertBasePose(const YMoxPose* restPose, const YMathMatrix* parentMatrix)
 {
-    std::vector<BaseStep> steps(mSegments.size());
+    // Each segment's pose before its base is measured against its parent's
+    // (Mloc): what its children are measured against.
+    std::vector<YMathMatrix> locals(mSegments.size());
     for (size_t s = 0; s < mSegments.size(); ++s) {
         Segment& segment = mSegments[s];
-        YMoxNode* node = segment.node;
-        const YMathMatrix* measure = segment.parent >= 0 ? &steps[static_cast<size_t>(segment.parent)].local
-                                                         : parentMatrix;
-        YMoxNodeLimitsAccessor limits(&node->GetLimits());
-        const bool derived = limits.GetAuto(YMoxNodeLimitsAccessor::eRotation);
-        limits.SetFromNode(node);
-        const YVector4 defaultTranslation = limits.GetDefault(YMoxNodeLimitsAccessor::eTranslation);
-        const YVector4 axis = limits.GetRotationAxis();
-        const double length = AxisLength(node, derived, limits.GetAxisLength());
-
-        node->UpdateCachedGlobalMatrix(1, false);
-        YMathVector3 parentScale(1.0, 1.0, 1.0);
-        if (YMoxNode* parent = node->GetParent())
-            MatrixGetScaling(parentScale, parent->GetCachedGlobalMatrix());
-        YMathVector3 scale;
-        MatrixGetScaling(scale, node->GetCachedGlobalMatrix());
-
-        const YMathVector3 t(defaultTranslation.x * mFactor * parentScale.x,
-                             defaultTranslation.y * mFactor * parentScale.y,
-                             defaultTranslation.z * mFactor * parentScale.z);
-        const YMathMatrix axisRotation = RotationOf(axis);
-        const double reach = mFactor * length;
-        const YVector4 bone(axisRotation.m[0][0] * reach * scale.x, axisRotation.m[0][1] * reach * scale.y,
-                            axisRotation.m[0][2] * reach * scale.z, 0.0);
-        // The bone turned to lie along the segment's Y axis.
-        YMathMatrix turned;
-        MatrixMult33(turned, axisRotation, BoneAxisTurn());
-        YMathMatrix& local = steps[s].local;
-        MatrixSetTR(local, t, AnglesOf(turned));
-
-        YMathMatrix base = local;
-        if (measure)
-            MatrixInverseMult(base, NormalizedRotation(*measure), local);
-        if (restPose) {
-            const int entry = restPose->Find(node->GetName().Buffer());
-            if (entry >= 0 && restPose->IsLocalMatrix(entry)) {
-                // The pose holds the base in scene units: its translation
-                // is written in the file's, as the limits' is.
-                base = restPose->GetMatrix(entry);
-                MatrixSetTranslation(base, base.m[3][0] * mFactor * parentScale.x,
-                                     base.m[3][1] * mFactor * parentScale.y, base.m[3][2] * mFactor * parentScale.z);
-            }
-        }
-        YVector4 translation(0.0, 0.0, 0.0, 0.0);
-        segment.translation = Clean(MatrixGetTranslation(translation, base));
-        segment.rotation = Clean(AnglesOf(base));
-        segment.length = Clean(Length3(bone));
+        const YMathMatrix* measure = segment.parent >= 0 ? &locals[static_cast<size_t>(segment.parent)] : parentMatrix;
+        locals[s] = MeasuredBasePose(segment, measure, restPose);
     }
     // The rotation each segment's frames are measured in: its base, then
     // what it is measured against (the parent's, or parentMatrix).
     for (Segment& segment : mSegments) {
-        YMathMatrix base = RotationOf(segment.rotation);
-        MatrixSetTranslation(base, segment.translation);
+        segment.base = RotationOf(segment.rotation);
+        MatrixSetTranslation(segment.base, segment.translation);
         const YMathMatrix* measure =
             segment.parent >= 0 ? &mSegments[static_cast<size_t>(segment.parent)].frame : parentMatrix;
         if (measure)
-            MatrixMultAffine(segment.frame, NormalizedRotation(*measure), base);
+            MatrixMultAffine(segment.frame, NormalizedRotation(*measure), segment.base);
         else
-            segment.frame = base;
+            segment.frame = segment.base;
     }
 }
 
@@ -206,15 +204,16 @@ void YHtrConversion::ConvertFrame(int index, const YMathMatrix* parentMatrix)
 {
     if (index < 0 || index >= mFrameCount)
         return;
+    // Each segment's unscaled global, for its children (parents come first).
+    mUnscaled.resize(mSegments.size());
     for (size_t s = 0; s < mSegments.size(); ++s) {
         const Segment& segment = mSegments[s];
         YMoxNode* node = segment.node;
         const YMathMatrix* measure =
             segment.parent >= 0 ? &mSegments[static_cast<size_t>(segment.parent)].frame : parentMatrix;
-        YMathMatrix base = RotationOf(segment.rotation);
-        MatrixSetTranslation(base, segment.translation);
-
-        YMathMatrix global = Unscaled(node);
+        const YMathMatrix& base = segment.base;
+        mUnscaled[s] = Unscaled(node);
+        YMathMatrix global = mUnscaled[s];
         YMathMatrix relative;
         if (!measure) {
             // Base then global, rotations only; the global translation stays.
@@ -222,7 +221,9 @@ void YHtrConversion::ConvertFrame(int index, const YMathMatrix* parentMatrix)
             MatrixMult33(relative, global, base);
         } else {
             YMathMatrix parentGlobal;
-            if (YMoxNode* parent = node->GetParent())
+            if (segment.parent >= 0)
+                parentGlobal = mUnscaled[static_cast<size_t>(segment.parent)];
+            else if (YMoxNode* parent = node->GetParent())
                 parentGlobal = Unscaled(parent);
             MatrixMult33(parentGlobal, parentGlobal, *measure);
             MatrixMult33(global, global, segment.frame);

@@ -49,6 +49,7 @@ public:
         YVector4 translation;    // base translation, written units
         YVector4 rotation;       // base rotation, degrees
         double length = 0.0;     // bone length, written units
+        YMathMatrix base;        // the base position as a matrix (B0)
         YMathMatrix frame;       // rotation the segment's frames are measured in (H)
     };
 
@@ -92,9 +93,14 @@ private:
     // A node's cached global matrix without its scaling, translation in
     // written units.
     YMathMatrix Unscaled(YMoxNode* node) const;
+    // Derives the segment's limits from its pose and sets its base
+    // position, measured against measure (null: none); answers its pose
+    // before that measure, which its children are measured against.
+    YMathMatrix MeasuredBasePose(Segment& segment, const YMathMatrix* measure, const YMoxPose* restPose);
 
     double mFactor;
     std::vector<Segment> mSegments;
     int mFrameCount = 0;
     std::vector<float> mKeys; // segment-major: all frames of segment 0, then of 1, ...
+    std::vector<YMathMatrix> mUnscaled; // ConvertFrame's scratch: each segment's Unscaled global
 };
