@@ -1,8 +1,10 @@
 #include "formats/motion/YMoxWriterHtr.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "fileio/YStreamOptionsMotion.h"
 #include "formats/motion/YHtrConversion.h"
@@ -24,14 +26,13 @@ constexpr char kOkButton[] = "OK";
 // Longest path quoted by the open failure's text.
 constexpr int kQuotedPathMax = 900;
 
-// The evaluation records of base's sub-tree made current with base as the
-// origin: base's global is the identity, every other global is computed
-// again below it.
-void RestartGlobals(YMoxNode* base)
+// Whether node lies below the scene's root.
+bool IsInScene(const YMoxNode* node, const YMoxScene* scene)
 {
-    base->SetCachedGlobalMatrix(YMoxXMatrix());
-    base->SetCacheStamp(0, true);
-    base->SetCacheStamp(1, false);
+    const YMoxNode* top = node;
+    while (top->GetParent())
+        top = top->GetParent();
+    return top != node && top == scene->GetRootNode();
 }
 
 // Whole frames per second of a frame period, the nearest whole number (so
@@ -47,6 +48,54 @@ int WholeFrameRate(YTime period)
 }
 
 } // namespace
+
+// The nodes whose evaluation records a write fills: the evaluation base,
+// the nodes between it and the export root, and the root's sub-tree. Only
+// these, however much else hangs below the base.
+class YMoxWriterHtr::EvaluationPath {
+public:
+    // root lies below base.
+    EvaluationPath(YMoxNode* base, YMoxNode* root) : mBase(base), mRoot(root)
+    {
+        for (YMoxNode* node = root->GetParent(); node && node != base; node = node->GetParent())
+            mBetween.push_back(node);
+        std::reverse(mBetween.begin(), mBetween.end());
+    }
+
+    // The records of the default pose, globals measured from the base.
+    void FillDefault()
+    {
+        for (YMoxNode* node : mBetween)
+            node->CacheDefaultLocalMatrix(false);
+        mRoot->CacheDefaultLocalMatrix(true);
+        Restart();
+    }
+    // The records at the time, globals measured from the base.
+    void Fill(YTime time)
+    {
+        for (YMoxNode* node : mBetween)
+            node->CacheLocalMatrix(time, false);
+        mRoot->CacheLocalMatrix(time, true);
+        Restart();
+        mRoot->UpdateCachedGlobalMatrix(1, true);
+    }
+
+private:
+    // The base's global is the identity; every other global is computed
+    // again below it.
+    void Restart()
+    {
+        mBase->SetCachedGlobalMatrix(YMoxXMatrix());
+        for (YMoxNode* node : mBetween)
+            node->SetCacheStamp(0, false);
+        mRoot->SetCacheStamp(0, true);
+        mBase->SetCacheStamp(1, false);
+    }
+
+    YMoxNode* mBase;                 // borrowed
+    YMoxNode* mRoot;                 // borrowed
+    std::vector<YMoxNode*> mBetween; // borrowed, from the base's child down
+};
 
 YMoxWriterHtr::YMoxWriterHtr(YMoxObjectManager* manager) : YMoxWriter(manager) {}
 
@@ -121,16 +170,14 @@ bool YMoxWriterHtr::CheckNames()
     return false;
 }
 
-void YMoxWriterHtr::ConvertFrames(YMoxNode* base, YHtrConversion& conversion, const YMathMatrix* parentMatrix)
+void YMoxWriterHtr::ConvertFrames(EvaluationPath& path, YHtrConversion& conversion, const YMathMatrix* parentMatrix)
 {
     const int frames = conversion.GetFrameCount();
     const YTime period = mOptions->GetFramePeriod();
     YTime time = mOptions->GetStartTime();
     for (int i = 0; i < frames; ++i) {
         mOptions->Progress(0, kConvertingText, static_cast<float>(50 * int64_t(i) / frames));
-        base->CacheLocalMatrix(time, true);
-        RestartGlobals(base);
-        mRoot->UpdateCachedGlobalMatrix(1, true);
+        path.Fill(time);
         conversion.ConvertFrame(i, parentMatrix);
         time += period;
     }
@@ -153,14 +200,14 @@ bool YMoxWriterHtr::Convert(YMoxScene* scene, YHtrConversion& conversion)
     const YMathMatrix* measure = fromGlobal ? nullptr : &parentMatrix;
 
     conversion.Build(mRoot);
-    base->CacheDefaultLocalMatrix(true);
-    RestartGlobals(base);
+    EvaluationPath path(base, mRoot);
+    path.FillDefault();
     conversion.ConvertBasePose(YHtrFile::FindRestPose(scene, base->GetName().Buffer()), measure);
     if (!conversion.Reserve(mOptions->GetFrameCount())) {
         GetError().SetLastError(eUnidentifiedError, kSizePastMemoryText);
         return false;
     }
-    ConvertFrames(base, conversion, measure);
+    ConvertFrames(path, conversion, measure);
     mOptions->Progress(0, kWritingText, 50.0f);
     return true;
 }
@@ -212,7 +259,7 @@ bool YMoxWriterHtr::Write(YMoxScene* scene, YStreamOptions* options)
     // A target node the options name is the skeleton to write; else the
     // selected node of the scene's chain.
     YMoxNode* const target = motionOptions ? static_cast<YStreamOptionsMotion*>(options)->GetTargetNode() : nullptr;
-    mRoot = target && scene && target != scene->GetRootNode() ? target : FindSelectedChainNode(scene);
+    mRoot = target && scene && IsInScene(target, scene) ? target : FindSelectedChainNode(scene);
     if (!mRoot) {
         GetError().SetLastError(eFileNotCreated, kNoRootText);
         return false;

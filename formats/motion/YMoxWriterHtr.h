@@ -66,10 +66,12 @@ public:
     [[nodiscard]] bool Write(YMoxScene* scene, YStreamOptions* options) override;
 
 private:
+    class EvaluationPath;
+
     // The steps of Write.
     [[nodiscard]] bool CheckNames();
     [[nodiscard]] bool Convert(YMoxScene* scene, YHtrConversion& conversion);
-    void ConvertFrames(YMoxNode* base, YHtrConversion& conversion, const YMathMatrix* parentMatrix);
+    void ConvertFrames(EvaluationPath& path, YHtrConversion& conversion, const YMathMatrix* parentMatrix);
     void WriteFile(const YHtrConversion& conversion);
     void WriteFrames(const YHtrConversion& conversion);
 

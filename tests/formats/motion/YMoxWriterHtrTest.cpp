@@ -116,6 +116,28 @@ TEST_F(YMoxWriterHtrTest, WritesTheOptionsTargetNodeWhereTheSceneIsNoChain)
     EXPECT_NE(text.find("[SegmentNames&Hierarchy]\nChest\tGLOBAL\n[BasePosition]\n"), std::string::npos) << text;
 }
 
+TEST_F(YMoxWriterHtrTest, MeasuresTheRootFromTheSceneWithGlobalPositions)
+{
+    // Hips below a node 50 cm up: measured from its parent, its first frame
+    // is its base; from the scene's root, 500 mm above it.
+    YMoxNode* lift = AddJoint(manager, scene->GetRootNode(), "Lift", YVector4(0.0, 50.0, 0.0, 0.0));
+    hips = AddJoint(manager, lift, "Hips", YVector4(0.0, 10.0, 0.0, 0.0));
+    ASSERT_NE(AddJoint(manager, hips, "Chest", YVector4(0.0, 5.0, 0.0, 0.0)), nullptr);
+    ASSERT_TRUE(htrtest::SelectTake(scene));
+    hips->SetSelected(true);
+    for (const int global : {0, 1}) {
+        SCOPED_TRACE(global);
+        YMoxWriterHtr writer(&manager);
+        std::unique_ptr<YStreamOptionsMotion> options = htrtest::WriteOptions(writer, 1);
+        options->SetOption(YStreamOptionsMotion::eExportFromGlobalPosition, global);
+        ASSERT_TRUE(WriteHtr(writer, scene, options.get(), path)) << writer.GetLastErrorString();
+        const std::string text = moxtest::ReadAll(path);
+        EXPECT_NE(text.find("Hips\t0\t100\t0\t0\t0\t0\t50\n"), std::string::npos) << text;
+        const std::string first = global ? "[Hips]\n1\t0\t500\t0\t0\t0\t0\t1.0\n" : "[Hips]\n1\t0\t0\t0\t0\t0\t0\t1.0\n";
+        EXPECT_NE(text.find(first), std::string::npos) << text;
+    }
+}
+
 TEST_F(YMoxWriterHtrTest, WritesTheNearestWholeFrameRate)
 {
     BuildTwoSegments();
