@@ -1362,6 +1362,8 @@ void HtrReaderSeeds(SeedFolder& out)
     out.Add("[Header]\nNumSegments 2\nNumFrames 1\n[SegmentNames&Hierarchy]\na a\nb GLOBAL\n[BasePosition]\n"
             "a 0 0 0 0 0 0 1\nb 0 0 0 0 0 0 1\n[a]\n1 0 0 0 0 0 0 1\n[b]\n1 0 0 0 0 0 0 1\n");
     out.Add("[Header]\nNumSegments 0\nScaleFactor 0\n[SegmentNames&Hierarchy]\n[BasePosition]\n[EndOfFile]\n");
+    out.Add("[Header]\nNumSegments 3\nNumFrames 2\n" + hierarchy + "[arm]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n"
+            "[arm]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n[root]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n");
 }
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fileio/YStreamOptionsMotion.h"
+#include "kernel/YAllocationGuard.h"
 #include "kernel/YAscii.h"
 #include "kernel/YRotation.h"
 #include "kernel/YSettingsFile.h"
@@ -314,6 +315,11 @@ bool YHtrFile::ReadSection(int section, bool& headerSeen, bool& hierarchySeen, b
 
 bool YHtrFile::Read(YStreamOptions*)
 {
+    return YRunGuarded([this] { return ReadSections(); }, [this](const char*) { Error("File is corrupted"); });
+}
+
+bool YHtrFile::ReadSections()
+{
     static_cast<void>(Rewind());
     mSection = eSectionNone;
     bool headerSeen = false;
@@ -455,8 +461,8 @@ YHtrSegment* YHtrFile::ReadFrameSection()
         Error("Can't read frame name");
         return nullptr;
     }
-    // "[name]": the name between the brackets.
-    if (word.size() < 2 || word.front() != htrfmt::kFrameSectionOpen || word.back() != htrfmt::kFrameSectionClose)
+    // "[name]": the name between the brackets (a lone "[" ends in no "]").
+    if (word.front() != htrfmt::kFrameSectionOpen || word.back() != htrfmt::kFrameSectionClose)
         return nullptr;
     return FindSegment(word.substr(1, word.size() - 2));
 }

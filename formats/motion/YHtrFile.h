@@ -131,13 +131,17 @@ public:
     // Reads the frame blocks from the current line on (after Read and
     // BuildNodes), re-expresses the keys when the setting asks for it and
     // runs the import key clean-up. The options' frame count is lowered to
-    // what the file holds.
+    // what the file holds. Keys are appended as their lines are read; a
+    // failed line leaves the keys of the lines before it. False also when a
+    // block names no segment or the blocks leave a segment without frames.
     [[nodiscard]] bool ReadAnimation(YStreamOptionsMotion* options, YMoxNode* skeletonParent);
     // The rest pose name + "_RESTPOSE" of the base positions, added to the
-    // scene; false when a pose node could not be added or the scene refused
-    // the pose.
+    // scene, its entries named as the scene names the segments' nodes;
+    // false when a pose node could not be added or the scene refused the
+    // pose.
     [[nodiscard]] bool BuildRestPose(YMoxObjectManager* manager, YMoxScene* scene, const char* name);
-    // The scene's first pose named name + "_RESTPOSE"; null when none.
+    // The scene's first pose named name + "_RESTPOSE", the names compared
+    // past their class prefixes ("Pose::", "Model::"); null when none.
     static YMoxPose* FindRestPose(YMoxScene* scene, const char* name);
 
     // --- writing (the file opened with Open (path, "w")), in file order -------------
@@ -155,6 +159,7 @@ public:
     // --- records and header values ---------------------------------------------------
 
     int GetSegmentCount() const { return static_cast<int>(mSegments.size()); }
+    // An index within 0 .. GetSegmentCount() - 1.
     YHtrSegment* GetSegment(int index) { return &mSegments[static_cast<size_t>(index)]; }
     const YHtrSegment* GetSegment(int index) const { return &mSegments[static_cast<size_t>(index)]; }
     // First in hierarchy order, case-sensitive; null when none.
@@ -186,6 +191,7 @@ private:
     bool ReadHeader(YStreamOptionsMotion* options);
     bool ReadHeaderTableValue(int key);
     bool ReadHeaderCount(int key, YStreamOptionsMotion* options);
+    bool ReadSections();
     bool ReadSection(int section, bool& headerSeen, bool& hierarchySeen, bool& done);
     bool ReadHierarchy();
     bool ReadBasePosition();
@@ -196,6 +202,9 @@ private:
     void SetBoneLengthAxis(int axis);
 
     // Scene steps (YHtrFileScene.cpp).
+    // Each segment's mParent; the root's index, or -1 (reported) when there
+    // is none or more than one.
+    int LinkParents();
     bool MakeSegmentNode(YMoxObjectManager* manager, YHtrSegment& segment, const char* takeName);
     bool AttachNodes(YMoxNode* skeletonParent);
     void SetSegmentLimits(YHtrSegment& segment);

@@ -60,58 +60,64 @@ YVector4 Euler(const YMathMatrix& rotation)
 
 // --- nodes -------------------------------------------------------------------------------
 
-bool YHtrFile::LinkSegments()
+int YHtrFile::LinkParents()
 {
-    const int count = GetSegmentCount();
     int root = -1;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < GetSegmentCount(); ++i) {
         YHtrSegment& segment = mSegments[static_cast<size_t>(i)];
         const YString& parentName = segment.mParentName;
-        segment.mParent = FindSegmentIndex(std::string_view(parentName.Buffer(), static_cast<size_t>(parentName.GetLen())));
+        segment.mParent =
+            FindSegmentIndex(std::string_view(parentName.Buffer(), static_cast<size_t>(parentName.GetLen())));
         if (segment.mParent >= 0)
             continue;
         if (root >= 0) {
-            Error("Segments %.255s and %.255s both have no parent", mSegments[static_cast<size_t>(root)].mName.Buffer(),
-                  segment.mName.Buffer());
-            return false;
+            Error("Segments %.255s and %.255s both have no parent",
+                  mSegments[static_cast<size_t>(root)].mName.Buffer(), segment.mName.Buffer());
+            return -1;
         }
         root = i;
     }
-    if (root < 0) {
+    if (root < 0)
         Error("No segment without parent");
+    return root;
+}
+
+bool YHtrFile::LinkSegments()
+{
+    const int root = LinkParents();
+    if (root < 0)
         return false;
-    }
-    // Children listed by parent (counting sort), then walked from the root
-    // breadth first: a segment the walk never reaches hangs in a cycle.
-    mChildStart.assign(static_cast<size_t>(count) + 1, 0);
+    // Children listed by parent (a counting sort), then walked from the
+    // root breadth first: a segment the walk never reaches hangs in a cycle.
+    const size_t count = mSegments.size();
+    mChildStart.assign(count + 1, 0);
     for (const YHtrSegment& segment : mSegments)
         if (segment.mParent >= 0)
             ++mChildStart[static_cast<size_t>(segment.mParent) + 1];
-    for (int i = 0; i < count; ++i)
-        mChildStart[static_cast<size_t>(i) + 1] += mChildStart[static_cast<size_t>(i)];
-    mChildren.assign(static_cast<size_t>(count), 0);
+    for (size_t i = 0; i < count; ++i)
+        mChildStart[i + 1] += mChildStart[i];
+    mChildren.assign(count, 0);
     std::vector<int> fill(mChildStart.begin(), mChildStart.end() - 1);
-    for (int i = 0; i < count; ++i)
-        if (const int parent = mSegments[static_cast<size_t>(i)].mParent; parent >= 0)
-            mChildren[static_cast<size_t>(fill[static_cast<size_t>(parent)]++)] = i;
+    for (size_t i = 0; i < count; ++i)
+        if (const int parent = mSegments[i].mParent; parent >= 0)
+            mChildren[static_cast<size_t>(fill[static_cast<size_t>(parent)]++)] = static_cast<int>(i);
     mWalkOrder.clear();
-    mWalkOrder.reserve(static_cast<size_t>(count));
+    mWalkOrder.reserve(count);
     mWalkOrder.push_back(root);
     for (size_t next = 0; next < mWalkOrder.size(); ++next) {
-        const int parent = mWalkOrder[next];
-        for (int c = mChildStart[static_cast<size_t>(parent)]; c < mChildStart[static_cast<size_t>(parent) + 1]; ++c)
-            mWalkOrder.push_back(mChildren[static_cast<size_t>(c)]);
+        const size_t parent = static_cast<size_t>(mWalkOrder[next]);
+        mWalkOrder.insert(mWalkOrder.end(), mChildren.begin() + mChildStart[parent],
+                          mChildren.begin() + mChildStart[parent + 1]);
     }
-    if (static_cast<int>(mWalkOrder.size()) != count) {
-        std::vector<bool> reached(static_cast<size_t>(count), false);
-        for (const int i : mWalkOrder)
-            reached[static_cast<size_t>(i)] = true;
-        const auto first = std::find(reached.begin(), reached.end(), false);
-        Error("The parents of segment %.255s close a cycle",
-              mSegments[static_cast<size_t>(first - reached.begin())].mName.Buffer());
-        return false;
-    }
-    return true;
+    if (mWalkOrder.size() == count)
+        return true;
+    std::vector<bool> reached(count, false);
+    for (const int i : mWalkOrder)
+        reached[static_cast<size_t>(i)] = true;
+    const size_t first = static_cast<size_t>(std::find(reached.begin(), reached.end(), false) - reached.begin());
+    Error("The parents of segment %.255s close a cycle", mSegments[first].mName.Buffer());
+    mWalkOrder.clear();
+    return false;
 }
 
 bool YHtrFile::MakeSegmentNode(YMoxObjectManager* manager, YHtrSegment& segment, const char* takeName)
@@ -357,8 +363,9 @@ void YHtrFile::CleanUpKeys()
 
 bool YHtrFile::ReadAnimation(YStreamOptionsMotion* options, YMoxNode*)
 {
-    if (!options || mDataType != htrfmt::kDataTypeIndexHtrs || mWalkOrder.size() != mSegments.size())
+    if (!options || mDataType != htrfmt::kDataTypeIndexHtrs)
         return false;
+    // The keys go to the nodes BuildNodes made for these very records.
     for (const YHtrSegment& segment : mSegments)
         if (!segment.mNode)
             return false;
@@ -374,6 +381,13 @@ bool YHtrFile::ReadAnimation(YStreamOptionsMotion* options, YMoxNode*)
                 options->Progress(0, nullptr, static_cast<float>(100 * i / blocks));
                 if (!ReadBlock(static_cast<int>(i), keyCount, start, period))
                     return false;
+            }
+            // A block given twice leaves another segment without one.
+            for (const YHtrSegment& segment : mSegments) {
+                if (segment.mCurves[YHtrSegment::eTX]->KeyGetCount() != keyCount) {
+                    Error("No frames for segment %.255s", segment.mName.Buffer());
+                    return false;
+                }
             }
             if (mMinimizeRotationOffset && keyCount > 0)
                 MinimizeRotationOffset(keyCount);

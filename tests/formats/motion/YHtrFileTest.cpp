@@ -22,7 +22,14 @@
 #include "scene/attributes/YMoxSkeleton.h"
 #include "scene/node/YMoxNode.h"
 #include "scene/node/YMoxNodeLimitsAccessor.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/TempDir.h"
+
+#ifdef MOX_TEST_SANITIZED
+// Read by AddressSanitizer at start-up: a block past 256 MB is reported at
+// once, so that an announced count that sizes keys fails fast.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=256"; }
+#endif
 
 namespace {
 
@@ -554,6 +561,9 @@ std::vector<Hostile> HostileFiles()
         {"a block name in another case", Replace(sample, "[Head]", "[head]"), Stage::Animate, ""},
         {"a block name without brackets", Replace(sample, "[Head]", "(Head)"), Stage::Animate, ""},
         {"a block name of one bracket", Replace(sample, "[Head]", "["), Stage::Animate, ""},
+        {"an empty block name", Replace(sample, "[Head]", "[]"), Stage::Animate, ""},
+        {"a block given twice, another missing", Replace(sample, "[Head]", "[Spine]"), Stage::Animate,
+         "No frames for segment Head"},
         {"a frame line without scale", Replace(sample, "2\t0\t0\t0\t0\t45\t0\t1.0", "2\t0\t0\t0\t0\t45\t0"),
          Stage::Animate, "Can't read frame scaling"},
         {"a frame line without rotation", Replace(sample, "2\t0\t0\t0\t0\t45\t0\t1.0", "2\t0\t0\t0"), Stage::Animate,
@@ -610,6 +620,7 @@ TEST(HtrFile, KeepsTheRowsReadOfACutBlock)
 {
     // Two billion frames announced, two written: nothing is sized by the
     // announcement, and the block cut short keeps its rows.
+    const moxtest::AddressSpaceLimit limit(moxtest::kTwoGiB);
     std::string text = Replace(Sample(), "NumFrames 2", "NumFrames 2000000000");
     Htr htr(text);
     ASSERT_TRUE(htr.ReadOptions());
@@ -635,10 +646,15 @@ TEST(HtrFile, ReadsARateItRefusesAsTheDefaultMode)
 
 TEST(HtrFile, ReadsAnEmptyHierarchyOfNoSegments)
 {
-    Htr htr("[Header]\nNumSegments 0\n[SegmentNames&Hierarchy]\n[BasePosition]\n[EndOfFile]\n");
-    ASSERT_TRUE(htr.Read());
-    EXPECT_EQ(htr.file->GetSegmentCount(), 0);
-    EXPECT_FALSE(htr.Build()) << "a skeleton needs a root";
+    // The hierarchy of no segments is complete at once: a surplus line is
+    // skipped, and no base-position line is read.
+    for (const char* lines : {"", "Hips GLOBAL\n"}) {
+        Htr htr(std::string("[Header]\nNumSegments 0\n[SegmentNames&Hierarchy]\n") + lines +
+                "[BasePosition]\n[EndOfFile]\n");
+        ASSERT_TRUE(htr.Read()) << lines;
+        EXPECT_EQ(htr.file->GetSegmentCount(), 0);
+        EXPECT_FALSE(htr.Build()) << "a skeleton needs a root";
+    }
 }
 
 TEST(HtrFile, AnimatesOnlyAfterBuildingTheNodes)
