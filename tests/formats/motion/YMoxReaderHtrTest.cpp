@@ -278,7 +278,7 @@ bool RunOnSmallStack(size_t bytes, Work work)
 // too small for a walk that recurses once per segment.
 TEST_F(YMoxReaderHtrTest, ReadsADeepChainOfSegmentsWithoutRecursing)
 {
-    constexpr int kDepth = 6000;
+    constexpr int kDepth = 4000;
     std::string text = "[Header]\nNumSegments " + std::to_string(kDepth) + "\nNumFrames 1\n[SegmentNames&Hierarchy]\n";
     for (int i = 0; i < kDepth; ++i)
         text += "s" + std::to_string(i) + (i ? " s" + std::to_string(i - 1) : std::string(" GLOBAL")) + "\n";
@@ -290,7 +290,7 @@ TEST_F(YMoxReaderHtrTest, ReadsADeepChainOfSegmentsWithoutRecursing)
     text += kEnd;
     const std::string path = File(text, "chain.htr");
     bool read = false;
-    ASSERT_TRUE(RunOnSmallStack(256 << 10, [&] { read = ReadHtr(reader, scene, path, nullptr, 0); }));
+    ASSERT_TRUE(RunOnSmallStack(128 << 10, [&] { read = ReadHtr(reader, scene, path, nullptr, 0); }));
     EXPECT_TRUE(read) << reader.GetLastErrorString();
     // The segments and the end node below the last.
     EXPECT_EQ(scene->GetRootNode()->GetChildCount(true), kDepth + 1);
