@@ -110,6 +110,11 @@ TEST_F(YMoxWriterHtrTest, WritesTheOptionsTargetNodeWhereTheSceneIsNoChain)
     std::unique_ptr<YStreamOptionsMotion> options = htrtest::WriteOptions(writer, 1);
     EXPECT_FALSE(WriteHtr(writer, scene, options.get(), path));
     EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node.");
+    // A target outside the scene is none.
+    YMoxNode* loose = manager.CreateNode("Loose");
+    options->SetTargetNode(loose, false);
+    EXPECT_FALSE(WriteHtr(writer, scene, options.get(), path));
+    EXPECT_STREQ(writer.GetLastErrorString(), "Can not find root node.");
     options->SetTargetNode(chest, false);
     ASSERT_TRUE(WriteHtr(writer, scene, options.get(), path)) << writer.GetLastErrorString();
     const std::string text = moxtest::ReadAll(path);
