@@ -55,13 +55,17 @@ bool RestIs(const char* p, const char* word, bool caseSensitive)
     return StartsWithLower(p, word) && p[std::strlen(word)] == '\0';
 }
 
-// A number at p as "%lf" reads it in the "C" locale (blanks first); null
-// when there is none or it is "nan".
-const char* ReadNumber(const char* p, const char* end, double* value)
+// A number at p as "%lf" reads it in the "C" locale (blanks first), times
+// scale; null when there is none or it is no number ("nan", or an infinity
+// times 0).
+const char* ReadNumber(const char* p, const char* end, double scale, double* value)
 {
-    const char* next = ReadNumberText(p, end, value);
-    if (next == p || std::isnan(*value))
+    double read = 0.0;
+    const char* next = ReadNumberText(p, end, &read);
+    read *= scale;
+    if (next == p || std::isnan(read))
         return nullptr;
+    *value = read;
     return next;
 }
 
@@ -226,7 +230,7 @@ bool YMotionTextFile::ReadPhysicalLine(int offset)
         // not filled, and what follows the zero is dropped (or read as the
         // next line when the line had filled the buffer).
         if (length + 1 != static_cast<size_t>(mCapacity) || mBuffer[length - 1] == '\n')
-            return true;
+            break;
         if (!Grow()) {
             mLineTooLong = true;
             EmptyLine();
@@ -234,9 +238,12 @@ bool YMotionTextFile::ReadPhysicalLine(int offset)
         }
         if (!mFile->Gets(mBuffer.get() + length, mCapacity - static_cast<int>(length))) {
             mBuffer[length] = '\0';
-            return true;
+            break;
         }
     }
+    // The buffer may have moved: the position goes to the new line's start.
+    mPosition = mBuffer.get();
+    return true;
 }
 
 bool YMotionTextFile::NextLine()
@@ -394,11 +401,9 @@ bool YMotionTextFile::ReadDouble(double* value, double scale)
         *value = HUGE_VAL;
         p += 3;
     } else {
-        double read = 0.0;
-        p = ReadNumber(p, LineEndOf(p), &read);
+        p = ReadNumber(p, LineEndOf(p), scale, value);
         if (!p)
             return false;
-        *value = read * scale;
     }
     mPosition = SkipSeparators(p);
     return true;
@@ -417,11 +422,9 @@ bool YMotionTextFile::ReadRange(double range[2], double scale)
             range[i] = HUGE_VAL;
             p += 3;
         } else {
-            double read = 0.0;
-            p = ReadNumber(p, LineEndOf(p), &read);
+            p = ReadNumber(p, LineEndOf(p), scale, &range[i]);
             if (!p)
                 return false;
-            range[i] = read * scale;
         }
         p = SkipSeparators(p);
     }
@@ -437,12 +440,12 @@ bool YMotionTextFile::ReadVector(double vector[3], double scale)
     const char* end = LineEndOf(p);
     double read[3];
     for (double& value : read) {
-        p = ReadNumber(p, end, &value);
+        p = ReadNumber(p, end, scale, &value);
         if (!p)
             return false;
     }
     for (int i = 0; i < 3; ++i)
-        vector[i] = read[i] * scale;
+        vector[i] = read[i];
     mPosition = SkipSeparators(p);
     return true;
 }

@@ -92,6 +92,7 @@ public:
     // Reads one physical line into the buffer from offset, growing the
     // buffer as needed; false at the end of the file, and for a line that
     // would need more than kMaxCapacity bytes (IsLineTooLong then true).
+    // After a line read the position is at the buffer's start.
     bool ReadPhysicalLine(int offset);
     // Makes the next significant line current; false when none is left
     // (end of file set, line emptied), also after a line too long.
@@ -125,8 +126,9 @@ public:
     // Two bounds, lower then upper; "inf", "-inf" (any case) as infinities.
     bool ReadRange(double range[2], double scale);
     bool ReadVector(double vector[3], double scale);
-    // The numbers above refuse "nan": a value that is no number never
-    // reaches a curve or a bone.
+    // The numbers above refuse "nan", and a value that scaling makes no
+    // number (an infinity times 0): a value that is no number never reaches
+    // a curve or a bone.
 
     // Always false.
     bool Debug(const char* format, ...) Y_PRINTF_FORMAT(2, 3);

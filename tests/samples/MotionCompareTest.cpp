@@ -1,9 +1,11 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "animation/YFCurve.h"
+#include "kernel/YTime.h"
 #include "samples/DemoScene.h"
 #include "samples/SceneCompare.h"
 #include "scene/YMoxObjectManager.h"
@@ -65,6 +67,47 @@ TEST_F(MotionCompareTest, OneChangedKeyIsOneDifference)
     settings.rotationTolerance = 1e-3;
     settings.expected = {"Joint LeftLeg: rotation"};
     EXPECT_TRUE(CompareSkeletons(Expected(), Actual(), settings).empty());
+}
+
+TEST_F(MotionCompareTest, NothingHidesADifference)
+{
+    // A value that is no number differs from every value.
+    YFCurve* lift = Joint(Actual(), "Hips").GetCurrentTakeNode()->GetTranslationY();
+    ASSERT_NE(lift, nullptr);
+    ASSERT_GT(lift->KeyGetCount(), 0);
+    lift->KeySetValue(0, std::nanf(""));
+    std::vector<std::string> differences = CompareSkeletons(Expected(), Actual());
+    ASSERT_EQ(differences.size(), 1u) << JoinDifferences(differences);
+    EXPECT_EQ(differences[0].rfind("Joint Hips: translation at frame ", 0), 0u) << differences[0];
+    // An empty expected text expects nothing.
+    MotionCompareSettings settings;
+    settings.expected = {""};
+    EXPECT_EQ(CompareSkeletons(Expected(), Actual(), settings).size(), 1u);
+
+    // A key the actual side has past the expected side's last frame.
+    YFCurve* swing = Joint(Actual(), "RightLeg").GetCurrentTakeNode()->GetRotationX();
+    ASSERT_NE(swing, nullptr);
+    const int last = swing->KeyGetCount() - 1;
+    ASSERT_GE(last, 0);
+    swing->KeyAppend(swing->KeyGetTime(last) + YTime(YTime::kTicksPerSecond), swing->KeyGetValue(last) + 30.0f);
+    differences = CompareSkeletons(Expected(), Actual());
+    ASSERT_EQ(differences.size(), 2u) << JoinDifferences(differences);
+    const std::string prefix = "Joint RightLeg: rotation at frame ";
+    const std::string& beyond = differences[differences[0].rfind(prefix, 0) == 0 ? 0 : 1];
+    ASSERT_EQ(beyond.rfind(prefix, 0), 0u) << beyond;
+    // The second after the last expected frame is compared too (the new
+    // key's tangents may also touch a frame or two before it).
+    const size_t count = beyond.rfind("; ");
+    ASSERT_NE(count, std::string::npos) << beyond;
+    EXPECT_GE(std::stoi(beyond.substr(count + 2)), 30) << beyond;
+
+    // A key at a wild time: the range is cut, and the cut reported.
+    swing->KeyAppend(YTime(YTime::kTicksPerSecond * 100000), 0.0f);
+    settings.expected.clear();
+    settings.maxFrames = 500;
+    differences = CompareSkeletons(Expected(), Actual(), settings);
+    ASSERT_FALSE(differences.empty());
+    EXPECT_EQ(differences[0], "Keys span 500 frames or more: compared from frame 0 to 499");
 }
 
 TEST_F(MotionCompareTest, ReportsNamesParentsAndEndSites)

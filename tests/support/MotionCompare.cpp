@@ -85,9 +85,12 @@ std::string Text(const char* format, double a, double b, double c)
 
 std::string Triple(const YVector4& v) { return Text("(%.6g, %.6g, %.6g)", v.x, v.y, v.z); }
 
-double LargestDifference(const YVector4& a, const YVector4& b)
+// Whether two vectors differ by more than tolerance in a coordinate; a
+// value that is no number on either side always differs.
+bool Differ(const YVector4& a, const YVector4& b, double tolerance)
 {
-    return std::max({std::fabs(a.x - b.x), std::fabs(a.y - b.y), std::fabs(a.z - b.z)});
+    return !(std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+             std::fabs(a.z - b.z) <= tolerance);
 }
 
 // The angle between the orientations of two matrices, in degrees.
@@ -114,22 +117,31 @@ void Note(Mismatch& m, int frame, const std::string& detail)
     }
 }
 
-// [first, last] frames covering the keys of the expected joints.
-std::pair<int, int> FrameRange(const std::vector<Joint>& joints, const MotionCompareSettings& settings)
+// [first, last] frames covering the keys of the joints on both sides (keys
+// one side has beyond the other's are compared too).
+std::pair<int, int> FrameRange(const std::vector<Joint>& expected, const std::vector<Joint>& actual,
+                               const MotionCompareSettings& settings)
 {
     if (settings.lastFrame >= settings.firstFrame)
         return {settings.firstFrame, settings.lastFrame};
     YTime start(YTime::kInfinite);
     YTime stop(YTime::kMinusInfinite);
     bool keyed = false;
-    for (const Joint& joint : joints) {
-        if (joint.parent < 0)
-            keyed = joint.node->GetSubTreeAnimationInterval(start, stop) || keyed;
+    for (const std::vector<Joint>* joints : {&expected, &actual}) {
+        for (const Joint& joint : *joints) {
+            if (joint.parent < 0)
+                keyed = joint.node->GetSubTreeAnimationInterval(start, stop) || keyed;
+        }
     }
     if (!keyed)
         return {0, 0};
-    return {static_cast<int>(std::floor(start.GetSecondDouble() * settings.frameRate + 1e-9)),
-            static_cast<int>(std::ceil(stop.GetSecondDouble() * settings.frameRate - 1e-9))};
+    // Keys far apart (a reader that put one at a wild time) would make the
+    // range too long to sample: it is cut, and Compare reports the cut.
+    const double first = std::floor(start.GetSecondDouble() * settings.frameRate + 1e-9);
+    const double last = std::ceil(stop.GetSecondDouble() * settings.frameRate - 1e-9);
+    const double low = std::clamp(first, -1e9, 1e9);
+    const double high = std::clamp(last, low, low + std::max(settings.maxFrames, 1) - 1);
+    return {static_cast<int>(low), static_cast<int>(high)};
 }
 
 void CompareMotion(const Joint& e, const Joint& a, std::pair<int, int> frames, const MotionCompareSettings& settings,
@@ -141,14 +153,14 @@ void CompareMotion(const Joint& e, const Joint& a, std::pair<int, int> frames, c
             std::llround(frame / settings.frameRate * static_cast<double>(YTime::kTicksPerSecond))));
         const YMoxXMatrix me = e.node->GetLocalMatrix(time);
         const YMoxXMatrix ma = a.node->GetLocalMatrix(time);
-        if (LargestDifference(me.GetT(), ma.GetT()) > settings.translationTolerance)
+        if (Differ(me.GetT(), ma.GetT(), settings.translationTolerance))
             Note(translation, frame, "expected " + Triple(me.GetT()) + ", got " + Triple(ma.GetT()));
         const double angle = AngleBetween(me, ma);
         if (!(angle <= settings.rotationTolerance))
             Note(rotation, frame,
                  "expected " + Triple(me.GetR()) + ", got " + Triple(ma.GetR()) +
                      Text(" (%.6g degrees apart)", angle, 0, 0));
-        if (settings.compareScaling && LargestDifference(me.GetS(), ma.GetS()) > settings.scalingTolerance)
+        if (settings.compareScaling && Differ(me.GetS(), ma.GetS(), settings.scalingTolerance))
             Note(scaling, frame, "expected " + Triple(me.GetS()) + ", got " + Triple(ma.GetS()));
     }
     const std::pair<const char*, const Mismatch*> quantities[] = {
@@ -169,8 +181,11 @@ std::vector<std::string> Compare(const std::vector<Joint>& expected, const std::
     for (size_t i = actual.size(); i-- > 0;)
         actualByName[actual[i].name] = i; // the first of a name wins
     std::vector<bool> matched(actual.size(), false);
-    const std::pair<int, int> frames = FrameRange(expected, settings);
+    const std::pair<int, int> frames = FrameRange(expected, actual, settings);
     std::vector<std::string> out;
+    if (settings.lastFrame < settings.firstFrame && frames.second - frames.first + 1 >= settings.maxFrames)
+        out.push_back("Keys span " + std::to_string(settings.maxFrames) + " frames or more: compared from frame " +
+                      std::to_string(frames.first) + " to " + std::to_string(frames.second));
     for (const Joint& e : expected) {
         const auto found = actualByName.find(e.name);
         if (found == actualByName.end() || matched[found->second]) {
@@ -190,8 +205,10 @@ std::vector<std::string> Compare(const std::vector<Joint>& expected, const std::
             out.push_back("Joint " + actual[i].name + ": not expected");
     }
     const auto isExpected = [&](const std::string& difference) {
-        return std::any_of(settings.expected.begin(), settings.expected.end(),
-                           [&](const std::string& text) { return difference.find(text) != std::string::npos; });
+        // An empty text expects nothing (it would hide every difference).
+        return std::any_of(settings.expected.begin(), settings.expected.end(), [&](const std::string& text) {
+            return !text.empty() && difference.find(text) != std::string::npos;
+        });
     };
     out.erase(std::remove_if(out.begin(), out.end(), isExpected), out.end());
     return out;

@@ -22,11 +22,15 @@ namespace moxtest {
 
 struct MotionCompareSettings {
     // Frames first to last at frameRate frames per second; with last below
-    // first, the frames that cover the expected skeleton's keys.
+    // first, the frames that cover the keys of both skeletons.
     double frameRate = 30.0;
     int firstFrame = 0;
     int lastFrame = -1;
-    // Largest difference taken as equal: scene units, degrees, factor.
+    // Most frames sampled when the keys give the range: keys spanning more
+    // (one at a wild time) are reported and the range is cut.
+    int maxFrames = 100000;
+    // Largest difference taken as equal: scene units, degrees, factor (a
+    // value that is no number always differs).
     double translationTolerance = 1e-3;
     double rotationTolerance = 1e-3;
     double scalingTolerance = 1e-4;
@@ -36,7 +40,8 @@ struct MotionCompareSettings {
     // A leaf joint without a counterpart (an end site a format adds or
     // drops) is not reported.
     bool ignoreEndSites = false;
-    // Differences containing one of these texts are expected and dropped.
+    // Differences containing one of these texts are expected and dropped
+    // (an empty text drops nothing).
     std::vector<std::string> expected;
 };
 

@@ -405,6 +405,7 @@ TEST(HtrFile, ReadsTheRotationOffsetSettingAtConstruction)
     moxtest::TempDir folder;
     const std::string saved = GetSettingsFolder().GetBuffer();
     SetSettingsFolder(folder.Path().c_str());
+    EXPECT_TRUE(YHtrFile(false).GetMinimizeRotationOffset()) << "on without a setting";
     YSettingsFile settings("@Application.txt", folder.Path().c_str());
     for (const char* value : {"No", "yes", "YES", "maybe"}) {
         ASSERT_TRUE(settings.SetValue("MotionImportHTR", "MinimizeRotationOffset", value));

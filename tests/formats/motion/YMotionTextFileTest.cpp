@@ -214,6 +214,11 @@ TEST_F(MotionTextFileTest, RefusesBrokenTokens)
         {"RangeNan", "1 nan", [](YMotionTextFile& f) { double r[2]; return f.ReadRange(r, 1.0); }},
         {"VectorNan", "1 2 nan", [](YMotionTextFile& f) { double v[3]; return f.ReadVector(v, 1.0); }},
         {"VectorShort", "1 2", [](YMotionTextFile& f) { double v[3]; return f.ReadVector(v, 1.0); }},
+        // An infinity the conversion reads, times 0, is no number.
+        {"DoubleInfinityTimesZero", "inf 1", [](YMotionTextFile& f) { double v; return f.ReadDouble(&v, 0.0); }},
+        {"RangeOverflowTimesZero", "1 1e999", [](YMotionTextFile& f) { double r[2]; return f.ReadRange(r, 0.0); }},
+        {"VectorOverflowTimesZero", "1 2 -1e999",
+         [](YMotionTextFile& f) { double v[3]; return f.ReadVector(v, 0.0); }},
         {"WordNegativeMax", "abc", [](YMotionTextFile& f) { char w[4]; return f.ReadWordToBuffer(w, -1); }},
         {"WordNullBuffer", "abc", [](YMotionTextFile& f) { return f.ReadWordToBuffer(nullptr, 3); }},
     };
@@ -225,6 +230,52 @@ TEST_F(MotionTextFileTest, RefusesBrokenTokens)
         EXPECT_FALSE(c.read(file));
         EXPECT_EQ(file.GetPosition(), before);
     }
+}
+
+TEST_F(MotionTextFileTest, ReadsNothingWithoutAPosition)
+{
+    YMotionTextFile file("Test", kSeparators, kComments, false, true);
+    OpenText(file, "begin 1 2 3\n");
+    file.SetPosition(nullptr);
+    YMotionKeyword table[] = {{"begin", 0}, {"", 0}};
+    YMotionKeyword entry = {"begin", 0};
+    char c = 0;
+    char word[8];
+    int i = 0;
+    double v[3] = {0, 0, 0};
+    EXPECT_EQ(file.SkipSeparators(nullptr), nullptr);
+    EXPECT_EQ(file.MatchPrefix(nullptr, entry), nullptr);
+    EXPECT_EQ(file.PeekKeyword(table), -1);
+    EXPECT_EQ(file.MatchKeyword(table), -1);
+    EXPECT_EQ(table[0].hits, 0);
+    EXPECT_FALSE(file.PeekChar(&c));
+    EXPECT_FALSE(file.GetChar(&c));
+    EXPECT_FALSE(file.ReadWordToBuffer(word, 7));
+    EXPECT_FALSE(file.ReadInt(&i));
+    EXPECT_FALSE(file.ReadDouble(v, 1.0));
+    EXPECT_FALSE(file.ReadRange(v, 1.0));
+    EXPECT_FALSE(file.ReadVector(v, 1.0));
+    EXPECT_EQ(file.GetPosition(), nullptr);
+    // No table, and an entry without text, match nothing.
+    YMotionKeyword noText = {nullptr, 0};
+    EXPECT_EQ(file.MatchPrefix(file.GetLine(), noText), nullptr);
+    file.SetPosition(file.GetLine());
+    EXPECT_EQ(file.PeekKeyword(nullptr), -1);
+    YMotionTextFile::ResetKeywords(nullptr);
+}
+
+TEST_F(MotionTextFileTest, ReadingAPhysicalLinePutsThePositionAtItsStart)
+{
+    YMotionTextFile file("Test", kSeparators, kComments, false, true);
+    OpenText(file, "short line\n" + std::string(25000, 'p') + "\n");
+    file.SetPosition(file.GetLine() + 6);
+    // The line grows the buffer: the position must not stay in the old one.
+    ASSERT_TRUE(file.ReadPhysicalLine(0));
+    EXPECT_EQ(file.GetCapacity(), 30718);
+    EXPECT_EQ(file.GetPosition(), file.GetLine());
+    char c = 0;
+    ASSERT_TRUE(file.PeekChar(&c));
+    EXPECT_EQ(c, 'p');
 }
 
 TEST_F(MotionTextFileTest, ReadsIntegersAtTheirLimits)
@@ -461,6 +512,14 @@ TEST_F(MotionTextFileTest, MessagesNameFormatKindAndLine)
     EXPECT_EQ(Messages()[1], "Test read warning (line 3): w 2\n");
     EXPECT_EQ(Messages()[2], "Test read debug (line 3): d\n");
     EXPECT_EQ(Messages()[3].size(), static_cast<size_t>(YMotionTextFile::kMessageMax));
+
+    // A prefix alone longer than the message is cut too.
+    const std::string longFormat(2000, 'f');
+    YMotionTextFile named(longFormat.c_str(), kSeparators, kComments, false, true);
+    named.SetWarningCallback(Record);
+    EXPECT_FALSE(named.Warning("tail %s\n", longName.c_str()));
+    ASSERT_EQ(Messages().size(), 5u);
+    EXPECT_EQ(Messages()[4], longFormat.substr(0, YMotionTextFile::kMessageMax));
 }
 
 } // namespace
