@@ -101,17 +101,15 @@ YMoxWriterHtr::YMoxWriterHtr(YMoxObjectManager* manager) : YMoxWriter(manager) {
 
 YMoxWriterHtr::~YMoxWriterHtr()
 {
-    mComplete = false;
+    // A complete write is put in place, an unfinished one dropped.
     if (mFile)
         static_cast<void>(Close());
 }
 
 bool YMoxWriterHtr::Open(const char* fileName)
 {
-    if (mFile) {
-        mComplete = false;
+    if (mFile)
         static_cast<void>(Close());
-    }
     mComplete = false;
     return YRunGuarded(GetError(), eFileNotOpened, [&] {
         auto file = std::make_unique<YHtrFile>(false);

@@ -15,8 +15,9 @@
 // from the scene's root, otherwise from its own parent.
 //
 // The file is written under a temporary name beside the path and put in
-// place by Close only after a complete Write; a failed Write, or a writer
-// closed or destroyed without one, leaves the previous file as it was.
+// place by Close (or by the destructor, or by Open of another file) only
+// after a complete Write; a failed Write, or a writer closed or destroyed
+// without one, leaves the previous file as it was.
 // Numbers are written in the "C" locale.
 //
 // Made by the exporter for one export (Open, Write, Close); owns its
@@ -48,11 +49,12 @@ public:
     static constexpr double kUnitScale = 0.1;
 
     explicit YMoxWriterHtr(YMoxObjectManager* manager);
-    // Closes the file; an unfinished write leaves no file behind.
+    // Closes an open file as Close does: a complete write is put in place,
+    // an unfinished one leaves no file behind.
     ~YMoxWriterHtr() override;
 
-    // Closes an open file first, then makes the temporary file beside the
-    // path. False with error 1 and "Cannot open file "<path>" for writing."
+    // Closes an open file first (as Close does), then makes the temporary
+    // file beside the path. False with error 1 and "Cannot open file "<path>" for writing."
     // when it cannot be made.
     [[nodiscard]] bool Open(const char* fileName) override;
     // After a complete Write, puts the file in place (false with error 3

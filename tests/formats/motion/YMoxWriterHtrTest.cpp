@@ -275,6 +275,25 @@ TEST_F(YMoxWriterHtrTest, AWriterClosedWithoutAWriteLeavesThePreviousFile)
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"walk.htr"});
 }
 
+// A complete write is kept by whatever closes the file: the destructor, or
+// Open of the next file.
+TEST_F(YMoxWriterHtrTest, AWriterClosedAfterACompleteWriteKeepsItsFile)
+{
+    BuildTwoSegments();
+    hips->SetSelected(true);
+    const std::string second = dir.File("second.htr");
+    {
+        YMoxWriterHtr writer(&manager);
+        std::unique_ptr<YStreamOptionsMotion> options = htrtest::WriteOptions(writer, 1);
+        ASSERT_TRUE(writer.Open(path.c_str()));
+        ASSERT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
+        ASSERT_TRUE(writer.Open(second.c_str()));
+        ASSERT_TRUE(writer.Write(scene, options.get())) << writer.GetLastErrorString();
+    }
+    for (const std::string& written : {path, second})
+        EXPECT_EQ(moxtest::ReadAll(written).rfind(Header(2, 1, 30), 0), 0u) << written;
+}
+
 TEST_F(YMoxWriterHtrTest, NamesThePathItCannotOpen)
 {
     YMoxWriterHtr writer(&manager);
