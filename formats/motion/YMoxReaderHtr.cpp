@@ -221,9 +221,13 @@ bool YMoxReaderHtr::Read(YMoxScene* scene, YStreamOptions* options)
             GetError().SetLastError(eUnidentifiedError, scene->GetRootNode()->GetLastErrorString());
             return false;
         }
-        // Options that ask for no frames (fresh ones) take all the file has.
-        if (motion.GetFrameCount() <= 0)
+        // Options that ask for no frames (fresh ones) take what the file's
+        // header states, as GetReadOptions gives it: all its frames, keyed
+        // at its rate (a rate they refuse keeps their mode).
+        if (motion.GetFrameCount() <= 0) {
             motion.SetFrameCount(mFile->GetHeaderFrameCount());
+            static_cast<void>(motion.SetTimeMode(0, static_cast<double>(mFile->GetFrameRate())));
+        }
         if (!mFile->ReadAnimation(&motion, skeletonParent))
             return FailCorrupted();
         if (!StoreTake(scene, takeName, motion)) {

@@ -10,9 +10,11 @@
 // current and adds the rest pose "<skeleton parent>_RESTPOSE". The options
 // must be YStreamOptionsMotion; their start time, frame count and frame
 // period place the keys, and a frame count past the file's is lowered to
-// it (options asking for no frames, as fresh ones do, get all the file's). GetReadOptions fills new motion options from the file's header: its
-// frame count and, when the options accept the rate, the time mode of its
-// "DataFrameRate" (a rate they refuse keeps their default mode).
+// it. Options asking for no frames, as fresh ones do, take the header's
+// frame count and rate as GetReadOptions would give them. GetReadOptions
+// fills new motion options from the file's header: its frame count and,
+// when the options accept the rate, the time mode of its "DataFrameRate"
+// (a rate they refuse keeps their default mode).
 //
 // Made by the importer for one file; owns its YHtrFile while open and
 // borrows the manager, the scene and the options. Failures: error 3 ("File

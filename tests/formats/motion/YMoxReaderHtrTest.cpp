@@ -100,6 +100,19 @@ TEST_F(YMoxReaderHtrTest, FreshOptionsTakeEveryFrameOfTheFile)
     ASSERT_TRUE(reader.Read(scene, options.get())) << reader.GetLastErrorString();
     EXPECT_EQ(options->GetFrameCount(), 3);
     EXPECT_EQ(KeyValues(Node("Chest")->GetCurrentTakeNode()->GetRotationX()), (std::vector<float>{0.0f, 10.0f, 20.0f}));
+    // Keyed at the file's rate: 60 frames per second.
+    std::string sixty = kTwoSegments;
+    sixty.replace(sixty.find("DataFrameRate 30"), 16, "DataFrameRate 60");
+    YMoxObjectManager sixtyManager;
+    YMoxScene* sixtyScene = sixtyManager.CreateScene();
+    YMoxReaderHtr sixtyReader(&sixtyManager);
+    ASSERT_TRUE(sixtyReader.Open(File(sixty, "sixty.htr").c_str()));
+    std::unique_ptr<YStreamOptionsMotion> fresh = YStreamOptionsMotion::Create();
+    ASSERT_TRUE(sixtyReader.Read(sixtyScene, fresh.get())) << sixtyReader.GetLastErrorString();
+    EXPECT_EQ(fresh->GetTimeMode(), YTime::eFrames60);
+    const YFCurve* rx = sixtyScene->GetRootNode()->FindChild("Chest")->GetCurrentTakeNode()->GetRotationX();
+    ASSERT_EQ(rx->KeyGetCount(), 3);
+    EXPECT_EQ(rx->KeyGetTime(2), YTime(YTime::kTicksPerSecond / 30));
     // Options asking for fewer frames get those.
     YMoxObjectManager otherManager;
     YMoxScene* other = otherManager.CreateScene();
