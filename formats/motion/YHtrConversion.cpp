@@ -1,6 +1,7 @@
 #include "formats/motion/YHtrConversion.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "geometry/YMoxPose.h"
@@ -188,15 +189,15 @@ void YHtrConversion::ConvertBasePose(const YMoxPose* restPose, const YMathMatrix
 bool YHtrConversion::Reserve(int frameCount)
 {
     mFrameCount = frameCount < 0 ? 0 : frameCount;
-    mKeys.clear();
-    mKeys.shrink_to_fit();
+    mKeys.reset();
     // 64-bit sizes; a count past memory throws, and the writer's guard
-    // turns that into its error.
+    // turns that into its error. Not filled: ConvertFrame writes every
+    // value of every frame it is given, and the writer gives it each.
     const uint64_t values =
         static_cast<uint64_t>(mSegments.size()) * static_cast<uint64_t>(mFrameCount) * kValuesPerFrame;
-    if (values > mKeys.max_size())
+    if (values > PTRDIFF_MAX / sizeof(float))
         return false;
-    mKeys.assign(static_cast<size_t>(values), 0.0f);
+    mKeys.reset(new float[static_cast<size_t>(values)]);
     return true;
 }
 

@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kernel/YMatrix.h"
@@ -101,6 +102,6 @@ private:
     double mFactor;
     std::vector<Segment> mSegments;
     int mFrameCount = 0;
-    std::vector<float> mKeys; // segment-major: all frames of segment 0, then of 1, ...
+    std::unique_ptr<float[]> mKeys; // segment-major: all frames of segment 0, then of 1, ...
     std::vector<YMathMatrix> mUnscaled; // ConvertFrame's scratch: each segment's Unscaled global
 };
