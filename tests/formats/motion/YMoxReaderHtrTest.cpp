@@ -179,6 +179,8 @@ TEST_F(YMoxReaderHtrTest, AsksForAnOpenFileAndMotionOptions)
     YStreamOptions plain;
     EXPECT_FALSE(reader.Read(scene, &plain));
     EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eOptionsNotSet);
+    EXPECT_FALSE(reader.Read(nullptr, motion.get()));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eUnidentifiedError);
     EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
     EXPECT_TRUE(reader.Close());
     EXPECT_FALSE(reader.IsOpen());

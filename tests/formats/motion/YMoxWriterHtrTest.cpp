@@ -304,6 +304,10 @@ TEST_F(YMoxWriterHtrTest, NamesThePathItCannotOpen)
     EXPECT_FALSE(writer.IsOpen());
     EXPECT_FALSE(writer.Close());
     EXPECT_EQ(writer.GetLastErrorID(), YMoxWriter::eFileNotOpened);
+    // No path at all: nothing is made, not even a temporary file.
+    EXPECT_FALSE(writer.Open(""));
+    EXPECT_STREQ(writer.GetLastErrorString(), "Cannot open file \"\" for writing.");
+    EXPECT_FALSE(writer.IsOpen());
 }
 
 TEST_F(YMoxWriterHtrTest, WritesNothingWithoutAnOpenFile)
