@@ -52,6 +52,8 @@
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
 #include "formats/geometry/YMoxWriterDxf.h"
+#include "fileio/YStreamOptionsMotion.h"
+#include "formats/motion/YMoxWriterHtr.h"
 #include "formats/motion/YHtrFile.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageTiff.h"
@@ -1234,6 +1236,59 @@ void DxfReaderSeeds(SeedFolder& out)
             out.Add(ReadBytes(entry.path().string()));
 }
 
+// --- HTR through the importer ----------------------------------------------------------
+
+void HtrImportSeeds(SeedFolder& out)
+{
+    // A file of our own writer: a three-joint chain over four frames.
+    {
+        moxtest::TempDir dir;
+        YMoxObjectManager manager;
+        YMoxScene* scene = manager.CreateScene();
+        YMoxNode* parent = scene->GetRootNode();
+        YMoxNode* joints[3] = {};
+        const char* names[3] = {"Hips", "Spine", "Head"};
+        for (int j = 0; j < 3; ++j) {
+            joints[j] = manager.CreateNode(names[j]);
+            if (!joints[j] || !parent->AddChild(joints[j]))
+                return;
+            joints[j]->SetLclTranslation(YVector4(0, j ? 10 : 100, 0, 0));
+            parent = joints[j];
+        }
+        if (!scene->CreateTake("Walk") || !scene->SetCurrentTake("Walk"))
+            return;
+        for (int f = 0; f < 4; ++f) {
+            const YTime time(f * (YTime::kTicksPerSecond / 30));
+            joints[0]->GetCurrentTakeNode()->GetTranslationY()->KeyAppend(time, 100.0f + f);
+            joints[1]->GetCurrentTakeNode()->GetRotationX()->KeyAppend(time, 10.0f * f);
+        }
+        joints[0]->SetSelected(true);
+        YMoxWriterHtr writer(&manager);
+        std::unique_ptr<YStreamOptions> options = writer.CreateOptions();
+        auto* motion = static_cast<YStreamOptionsMotion*>(options.get());
+        motion->SetFrameCount(4);
+        const std::string path = dir.File("seed.htr");
+        if (motion->SetTimeMode(0, 30.0) && writer.Open(path.c_str()) && writer.Write(scene, options.get()) &&
+            writer.Close())
+            out.Add(ReadBytes(path));
+    }
+    // Hand-made: other units and orders, blocks out of order, and the
+    // hostile shapes the reader's tests refuse.
+    const std::string header = "[Header]\nFileType htr\nDataType HTRS\nNumSegments 2\nNumFrames 2\n"
+                               "DataFrameRate 25\nEulerRotationOrder XYZ\nCalibrationUnits in\n"
+                               "RotationUnits Radians\nBoneLengthAxis Z\nScaleFactor 2.5\n";
+    const std::string hierarchy = "[SegmentNames&Hierarchy]\nroot GLOBAL\narm root\n";
+    const std::string base = "[BasePosition]\nroot 0 1 0 0.1 0.2 0.3 4\narm 1 0 0 0 0 1.5 2\n";
+    out.Add(header + hierarchy + base + "[arm]\n1 0 0 0 0.5 0 0 1\n2 0 0 0 1 0 0 1\n"
+                                        "[root]\n1 0 0 0 0 0 0 1\n2 1 2 3 0 0 0 1\n[EndOfFile]\n");
+    out.Add(header + "[SegmentNames&Hierarchy]\nroot arm\narm root\n" + base + "[root]\n1 0 0 0 0 0 0 1\n");
+    out.Add(header + "[SegmentNames&Hierarchy]\nroot GLOBAL\narm arm\n" + base);
+    out.Add("[Header]\nNumSegments 2000000000 NumFrames 2000000000\n" + hierarchy + base +
+            "[root]\n1 0 0 0 0 0 0 1\n[arm]\n1 0 0 0 0 0 0\n");
+    out.Add("[Header]\nDataFrameRate 0\nScaleFactor 0\nNumSegments -1\n" + hierarchy);
+    out.Add(header + hierarchy + "[BasePosition]\n" + std::string(2000, 'x') + " 0 0 0 0 0 0 1\n[EndOfFile]\n");
+}
+
 } // namespace
 
 // Host key lists: a scale byte, then per key a shape byte and nine
@@ -1399,6 +1454,7 @@ int main(int argc, char** argv)
         {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
         {"motiontext", MotionTextSeeds},
         {"bvhreader", BvhReaderSeeds},
+        {"htrimport", HtrImportSeeds},
         {"htrreader", HtrReaderSeeds},
         {"motiontext", MotionTextSeeds},       {"asfreader", AsfReaderSeeds},
         {"amcreader", AmcReaderSeeds},
