@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <set>
@@ -27,7 +27,14 @@
 #include "character/YMoxCharacter.h"
 #include "fileio/YMoxExporter.h"
 #include "fileio/YMoxFormatRegistry.h"
+#include "fileio/YStreamOptionsMotion.h"
 #include "fileio/YStreamOptionsMox.h"
+#include "fileio/native/YMoxFieldFile.h"
+#include "fileio/native/YMoxWriterMox6.h"
+#include "formats/geometry/YMoxWriterDxf.h"
+#include "formats/motion/YHtrFile.h"
+#include "formats/motion/YMoxWriterHtr.h"
+#include "fuzz/FuzzSupport.h"
 #include "geometry/YMoxCluster.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
@@ -39,7 +46,17 @@
 #include "geometry/YMoxShape.h"
 #include "geometry/YMoxTexture.h"
 #include "geometry/YMoxVideo.h"
+#include "kernel/YImage.h"
+#include "kernel/YImageTiff.h"
 #include "kernel/YMatrix.h"
+#include "kernel/YPairSet.h"
+#include "kernel/YSettingsFile.h"
+#include "kernel/YString.h"
+#include "kernel/YTime.h"
+#include "object/YDataType.h"
+#include "platform/Registry.h"
+#include "scene/YMoxObjectManager.h"
+#include "scene/YMoxScene.h"
 #include "scene/YMoxSceneInfo.h"
 #include "scene/YMoxSceneRegistry.h"
 #include "scene/YMoxTakeNode.h"
@@ -49,24 +66,7 @@
 #include "scene/attributes/YMoxMarker.h"
 #include "scene/attributes/YMoxNull.h"
 #include "scene/attributes/YMoxSkeleton.h"
-#include "fileio/native/YMoxFieldFile.h"
-#include "fileio/native/YMoxWriterMox6.h"
-#include "formats/geometry/YMoxWriterDxf.h"
-#include "fileio/YStreamOptionsMotion.h"
-#include "formats/motion/YMoxWriterHtr.h"
-#include "formats/motion/YHtrFile.h"
-#include "kernel/YImage.h"
-#include "kernel/YImageTiff.h"
-#include "kernel/YPairSet.h"
-#include "kernel/YSettingsFile.h"
-#include "kernel/YString.h"
-#include "kernel/YTime.h"
-#include "object/YDataType.h"
-#include "platform/Registry.h"
-#include "scene/YMoxObjectManager.h"
-#include "scene/YMoxScene.h"
 #include "scene/node/YMoxNode.h"
-#include "fuzz/FuzzSupport.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -1390,8 +1390,12 @@ void HtrReaderSeeds(SeedFolder& out)
     out.Add("[Header]\nNumSegments 0\nScaleFactor 0\n[SegmentNames&Hierarchy]\n[BasePosition]\n[EndOfFile]\n");
     out.Add("[Header]\nNumSegments 3\nNumFrames 2\n" + hierarchy + "[arm]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n"
             "[arm]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n[root]\n1 0 0 0 0 0 0 1\n2 0 0 0 0 0 0 1\n");
+}
+
 // --- ASF skeletons -----------------------------------------------------------------
+
 void AsfReaderSeeds(SeedFolder& out)
+{
     // First byte: options (see AsfReader.cpp); then the file.
     const std::string bone = " begin\n  id 1\n  name a\n  direction 0 1 0\n  length 2\n  axis 0 0 90 XYZ\n"
                              "  dof rx ry rz\n  limits (-160 20)\n  (-inf inf)\n  (-10 10)\n end\n";
@@ -1453,11 +1457,10 @@ int main(int argc, char** argv)
         {"lwenvelopekeys", LwEnvelopeKeysSeeds},
         {"dxfreader", DxfReaderSeeds},         {"objreader", ObjReaderSeeds},
         {"motiontext", MotionTextSeeds},
-        {"bvhreader", BvhReaderSeeds},
         {"htrimport", HtrImportSeeds},
         {"htrreader", HtrReaderSeeds},
-        {"motiontext", MotionTextSeeds},       {"asfreader", AsfReaderSeeds},
-        {"amcreader", AmcReaderSeeds},
+        {"bvhreader", BvhReaderSeeds},
+        {"asfreader", AsfReaderSeeds},         {"amcreader", AmcReaderSeeds},
     };
     for (const auto& m : makers) {
         SeedFolder out(root, m.target);
