@@ -61,6 +61,7 @@ constexpr uint16_t kMeshColor = 0x4165;
 constexpr uint16_t kDirectLight = 0x4600;
 constexpr uint16_t kSpotlight = 0x4610;
 constexpr uint16_t kLightOff = 0x4620;
+constexpr uint16_t kSpotProjector = 0x4653;
 constexpr uint16_t kSpotRoll = 0x4656;
 constexpr uint16_t kLightMultiplier = 0x465B;
 constexpr uint16_t kCamera = 0x4700;
@@ -87,6 +88,9 @@ constexpr uint16_t kMapVScale = 0xA356;
 constexpr uint16_t kMapUOffset = 0xA358;
 constexpr uint16_t kMapVOffset = 0xA35A;
 constexpr uint16_t kMapRotation = 0xA35C;
+// Bits of the map tiling word: a decal, and a map that does not repeat.
+constexpr uint16_t kMapTilingDecal = 0x0001;
+constexpr uint16_t kMapTilingNoRepeat = 0x0010;
 
 // Keyframer.
 constexpr uint16_t kKeyframer = 0xB000;
@@ -116,6 +120,18 @@ constexpr uint16_t kHotspotTrack = 0xB027;
 constexpr uint16_t kFalloffTrack = 0xB028;
 constexpr uint16_t kHideTrack = 0xB029;
 constexpr uint16_t kNodeId = 0xB030;
+
+// The parent field of a node header for a node without parent.
+constexpr uint16_t kNoParent = 0xFFFF;
+// The name of the keyframer's dummy objects; their instance name is theirs.
+constexpr const char kDummyName[] = "$$$DUMMY";
+// The take the keyframer's tracks become, the node that carries the unit
+// scale when asked for, and the suffix of camera and spot target nodes.
+constexpr const char kTakeName[] = "default take";
+constexpr const char kReferenceNodeName[] = "Mox_Root";
+constexpr const char kTargetSuffix[] = ".Target";
+// Keyframer frames are counted at this rate.
+constexpr int kFramesPerSecond = 30;
 
 // Key header spline flags: which of tension, continuity, bias, ease to and
 // ease from follow the frame number.
