@@ -84,6 +84,7 @@ private:
     void BuildControlPoints(const Y3dsMeshRecord& record, std::vector<int>& cornerPoints, int& pointCount) const;
     void AssignGroups(const Y3dsMeshRecord& record, YMoxMesh& mesh, std::vector<int>& materials,
                       std::vector<int>& textures1, std::vector<int>& textures2, bool& secondLayer);
+    void BuildSecondLayer(YMoxMesh& mesh, std::vector<int>&& materials, std::vector<int>&& textures);
 
     // Nodes and hierarchy.
     [[nodiscard]] bool CreateNodes();

@@ -2,6 +2,7 @@
 // file's local matrix undone, material groups into layer 0, and vertex
 // normals.
 #include <cmath>
+#include <memory>
 
 #include "formats/geometry/Y3dsDatabase.h"
 #include "formats/geometry/YMoxReader3ds.h"
@@ -115,8 +116,7 @@ void YMoxReader3ds::AssignGroups(const Y3dsMeshRecord& record, YMoxMesh& mesh, s
         if (found)
             material = mesh.AddMaterial(found, 0);
         auto byName = mMaterialByName.find(group.material);
-        if (mTextureMapping && !record.uvs.empty() && byName != mMaterialByName.end() &&
-            static_cast<size_t>(byName->second) < mTexturePairs.size()) {
+        if (mTextureMapping && !record.uvs.empty() && byName != mMaterialByName.end()) {
             const TexturePair& pair = mTexturePairs[byName->second];
             if (pair.first)
                 t1 = mesh.AddTexture(pair.first, 0);
@@ -134,6 +134,40 @@ void YMoxReader3ds::AssignGroups(const Y3dsMeshRecord& record, YMoxMesh& mesh, s
             textures1[face] = t1 < 0 ? 0 : t1;
             textures2[face] = t2 < 0 ? 0 : t2;
         }
+    }
+}
+
+void YMoxReader3ds::BuildSecondLayer(YMoxMesh& mesh, std::vector<int>&& materials, std::vector<int>&& textures)
+{
+    // Layer 1 lays the first map over the second, added: the same
+    // materials and UVs as layer 0, one texture index per polygon.
+    YMoxLayer* first = mesh.GetLayer(0);
+    if (!first)
+        return;
+    const int index = mesh.CreateLayer();
+    YMoxLayer* second = mesh.GetLayer(index);
+    if (!second)
+        return;
+    for (int m = 0; m < mesh.GetMaterialCount(0); ++m)
+        static_cast<void>(mesh.AddMaterial(mesh.GetMaterial(m, 0), index));
+    for (int t = 0; t < mesh.GetTextureCount(0); ++t)
+        static_cast<void>(mesh.AddTexture(mesh.GetTexture(t, 0), index));
+    if (YMoxLayerElementMaterial* element = second->GetMaterials()) {
+        element->SetMappingMode(YMoxLayerElement::eByPolygon);
+        element->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+        element->TakeIndexArray(std::move(materials));
+    }
+    if (YMoxLayerElementTexture* element = second->GetTextures()) {
+        element->SetMappingMode(YMoxLayerElement::eByPolygon);
+        element->SetReferenceMode(YMoxLayerElement::eIndexToDirect);
+        element->SetBlendMode(YMoxLayerElementTexture::eAdd);
+        element->SetAlpha(1.0);
+        element->TakeIndexArray(std::move(textures));
+    }
+    if (const YMoxLayerElementUV* uvs = first->GetUVs()) {
+        auto copy = std::make_unique<YMoxLayerElementUV>();
+        copy->Copy(*uvs);
+        second->SetUVs(std::move(copy));
     }
 }
 
@@ -175,6 +209,9 @@ void YMoxReader3ds::ConvertMesh(const Y3dsMeshRecord& record, YMoxMesh& mesh)
     // Each vertex's own point; the points split off by smoothing groups are
     // set by the corners that use them.
     YVector4* points = mesh.GetControlPoints();
+    std::vector<int> layer1Materials, layer1Textures;
+    layer1Materials.reserve(faceCount);
+    layer1Textures.reserve(faceCount);
     for (size_t v = 0; v < vertexCount; ++v)
         points[v] = convert(record.vertices[v]);
     for (size_t f = 0; f < faceCount; ++f) {
@@ -186,6 +223,8 @@ void YMoxReader3ds::ConvertMesh(const Y3dsMeshRecord& record, YMoxMesh& mesh)
         // The second map, when there is one, is the one shown.
         const int texture = textures2[f] > 0 ? textures2[f] : textures1[f];
         mesh.BeginPolygon(mMaterials ? materials[f] : 0, textured ? texture : -1, -1);
+        layer1Materials.push_back(mMaterials ? materials[f] : 0);
+        layer1Textures.push_back(textures2[f] > 0 ? textures1[f] : 0);
         for (int corner = 0; corner < 3; ++corner) {
             const int v = face.vertices[corner];
             const int point = cornerPoints[f * 3 + corner];
@@ -195,6 +234,8 @@ void YMoxReader3ds::ConvertMesh(const Y3dsMeshRecord& record, YMoxMesh& mesh)
         }
         mesh.EndPolygon();
     }
+    if (secondLayer && textured)
+        BuildSecondLayer(mesh, std::move(layer1Materials), std::move(layer1Textures));
     // Normals: the sum of the faces' cross products at each point.
     YVector4* normals = mesh.GetNormals();
     if (!normals)

@@ -15,6 +15,7 @@
 #include "fileio/YMoxReader.h"
 #include "formats/geometry/ThreedsTestSupport.h"
 #include "geometry/YMoxLayer.h"
+#include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMaterial.h"
 #include "geometry/YMoxMesh.h"
 #include "geometry/YMoxTexture.h"
@@ -197,9 +198,42 @@ TEST_F(Reader3dsTest, MaterialsAndTexturesFollowTheirGroups)
     EXPECT_EQ(Node("Sq")->GetShadingMode(), 4);
     EXPECT_EQ(mesh->GetTextureUVCount(), 4);
     EXPECT_EQ(mesh->GetTextureUVIndex(1, 2), 3);
+    // The second map shows in layer 0; layer 1 adds the first over it.
+    ASSERT_EQ(mesh->GetLayerCount(), 2);
+    EXPECT_STREQ(mesh->GetTexture(mesh->GetTextureIndices()[1], 0)->GetName().Buffer(), "Texture::brick.png-1.2");
+    const YMoxLayerElementTexture* added = mesh->GetLayer(1)->GetTextures();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetBlendMode(), YMoxLayerElementTexture::eAdd);
+    EXPECT_EQ(added->GetDirectAt(added->GetIndexAt(1))->GetName(), YString("Texture::brick.png-1"));
+    EXPECT_EQ(added->GetIndexAt(0), 0);
+    ASSERT_NE(mesh->GetLayer(1)->GetUVs(), nullptr);
+    EXPECT_EQ(mesh->GetLayer(1)->GetUVs()->GetDirectCount(), 4);
     // Without materials the mesh has none and the faces take index 0.
     ASSERT_TRUE(Read(tdstest::File(data), {{YStreamOptionsBase::eMaterials, 0}}).read);
     EXPECT_EQ(MeshOf(Node("Sq"))->GetMaterialCount(0), 0);
+}
+
+TEST_F(Reader3dsTest, MapPlacementBecomesTheTexturePlacement)
+{
+    // u scale 2, v scale 1, u offset 0.25, rotation 90, no tiling: with
+    // a = -2 (0.25 + 0.5) = -1.5 and b = -1 (0.5 - 0) = -0.5 the
+    // translation is (b + 0.5, -a + 0.5) = (0, 2).
+    ChunkBytes material;
+    material.Begin(tds::kMaterialEntry).Begin(tds::kMaterialName).String("Wood").End();
+    material.Begin(tds::kTextureMap1).Raw(tdstest::Chunk(tds::kIntPercentage, std::string("\x32\x00", 2)));
+    material.Begin(tds::kMapName).String("wood.tif").End().Begin(tds::kMapTiling).U16(0x11).End();
+    material.Begin(tds::kMapUScale).Float(2).End().Begin(tds::kMapVScale).Float(1).End();
+    material.Begin(tds::kMapUOffset).Float(0.25f).End().Begin(tds::kMapRotation).Float(90).End();
+    material.End().End();
+    ASSERT_TRUE(Read(tdstest::File(material.Bytes())).read);
+    YMoxTexture* texture = mManager.FindTexture("wood.tif", 0);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NEAR(texture->GetTranslationU(), 0.0, 1e-6);
+    EXPECT_NEAR(texture->GetTranslationV(), 2.0, 1e-6);
+    EXPECT_NEAR(texture->GetRotationW(), -90.0, 1e-6);
+    EXPECT_NEAR(texture->GetScaleU(), 2.0, 1e-6);
+    EXPECT_EQ(texture->GetWrapModeU(), 1);
+    EXPECT_NEAR(texture->GetDefaultAlpha(), 0.5, 1e-6); // 50 percent
 }
 
 TEST_F(Reader3dsTest, InstancesOfOneMeshEachTakeTheirPivotOffOnce)
@@ -398,6 +432,36 @@ TEST_F(Reader3dsTest, AnimOffKeepsTheFirstValueOnly)
     ExpectPoint(Node("Tri")->GetLclTranslation(t), 1, 0, 0);
 }
 
+TEST_F(Reader3dsTest, KeysAreKeptUnlessReducedAndTheSpanFollowsTheKeyframer)
+{
+    const std::string tracks =
+        Track(tds::kPositionTrack, {{0, {0, 0, 0}}, {10, {1, 0, 0}}, {20, {2, 0, 0}}, {30, {3, 0, 0}}});
+    ASSERT_TRUE(Read(Animated(tracks)).read);
+    EXPECT_EQ(Node("Tri")->GetCurrentTakeNode()->GetTranslationX()->KeyGetCount(), 4);
+    ASSERT_TRUE(Read(Animated(tracks), {{YStreamOptionsBase::eReduceKeys, 1}}).read);
+    EXPECT_LT(Node("Tri")->GetCurrentTakeNode()->GetTranslationX()->KeyGetCount(), 4);
+    // Nothing animated: the keyframer's length, at 30 frames a second.
+    ChunkBytes header;
+    header.Begin(tds::kKeyframerHeader).U16(5).String("").U32(60).End();
+    ASSERT_TRUE(Read(tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}}),
+                                   header.Bytes() + tdstest::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent)))
+                    .read);
+    EXPECT_EQ(mScene->GetTakeInfo("default take")->mLocalTimeStop.Get(), 2 * YTime::kTicksPerSecond);
+}
+
+TEST_F(Reader3dsTest, ForeignOptionsAreReportedAndTheDefaultsRead)
+{
+    const std::string path = mDir.File("scene.3ds");
+    moxtest::WriteAll(path, tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}})));
+    mScene = mManager.CreateScene();
+    YMoxReader3ds reader(&mManager);
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    auto foreign = YStreamOptionsObj::Create();
+    EXPECT_TRUE(reader.Read(mScene, foreign.get()));
+    EXPECT_EQ(reader.GetLastErrorID(), YMoxReader::eOptionsNotSet);
+    EXPECT_NE(MeshOf(Node("Tri")), nullptr);
+}
+
 // --- damaged and hostile files ----------------------------------------------------------------
 
 TEST_F(Reader3dsTest, TheFrontEndReadsAFileAndRefusesAMissingOne)
@@ -461,7 +525,9 @@ std::vector<HostileCase> HostileCases()
         tdstest::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent,
                       ChunkBytes().Begin(tds::kPositionTrack).U16(0).U32(0).U32(0).U32(0x7FFFFFFF).End().Bytes());
     // Faces and groups naming what the mesh does not have.
-    const std::string badFace = tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}, {0, 1, 7}, {2, 1, 0}});
+    // (with smoothing groups, so that the split of points meets them too).
+    const std::string badFace =
+        tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2, 1}, {0, 1, 7, 2}, {2, 1, 0, 4}}, {}, true);
     const std::string badGroup = tdstest::Material("M", 1, 2, 3) +
                                  tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}}, {}, false, {{"M", {0, 9}}});
     // Parents: a node naming itself, two naming each other.
