@@ -4,6 +4,7 @@
 #include "formats/geometry/YMoxReader3ds.h"
 
 #include <cmath>
+#include <new>
 
 #include "fileio/YStreamOptionsGeometry.h"
 #include "formats/geometry/Y3dsDatabase.h"
@@ -119,6 +120,19 @@ bool YMoxReader3ds::Read(YMoxScene* scene, YStreamOptions* options)
         GetError().SetLastError(eFileNotOpened, GetErrorText(eFileNotOpened));
         return false;
     }
+    bool built = false;
+    try {
+        built = LoadAndBuild(*scene);
+    } catch (const std::bad_alloc&) {
+        GetError().SetLastError(eUnidentifiedError, "Out of memory while reading the 3DS file");
+        built = false;
+    }
+    ReleaseRecords();
+    return built;
+}
+
+bool YMoxReader3ds::LoadAndBuild(YMoxScene& scene)
+{
     std::vector<uint8_t> bytes;
     if (!ReadWholeFile(bytes)) {
         GetError().SetLastError(eFileCorrupted, (YString("Cannot read \"") + mFileName + "\".").Buffer());
@@ -126,18 +140,22 @@ bool YMoxReader3ds::Read(YMoxScene* scene, YStreamOptions* options)
     }
     mDatabase = std::make_unique<Y3dsDatabase>();
     std::string error;
-    bool built = mDatabase->Load(bytes.data(), bytes.size(), error);
-    bytes = std::vector<uint8_t>();
-    if (!built) {
+    if (!mDatabase->Load(bytes.data(), bytes.size(), error)) {
         GetError().SetLastError(eFileCorrupted, (std::string(GetErrorText(eFileCorrupted)) + ": " + error).c_str());
-    } else {
-        mScene = scene;
-        mScale = mRescale ? kInchesToCentimetres : 1.0;
-        if (mDatabase->masterScale > 0.0f)
-            mScale *= mDatabase->masterScale;
-        built = BuildScene(*scene);
+        return false;
     }
-    // The records, and every borrowed pointer into the scene, go on every path.
+    bytes = std::vector<uint8_t>();
+    mScene = &scene;
+    mScale = mRescale ? kInchesToCentimetres : 1.0;
+    if (mDatabase->masterScale > 0.0f && std::isfinite(mDatabase->masterScale))
+        mScale *= mDatabase->masterScale;
+    return BuildScene(scene);
+}
+
+void YMoxReader3ds::ReleaseRecords()
+{
+    // The records, and every borrowed pointer into the scene, go on every
+    // path.
     mDatabase.reset();
     mScene = nullptr;
     mTop = nullptr;
@@ -151,7 +169,6 @@ bool YMoxReader3ds::Read(YMoxScene* scene, YStreamOptions* options)
     mMaterialByName.clear();
     mPivoted.clear();
     mNodeNames.Clear();
-    return built;
 }
 
 bool YMoxReader3ds::BuildScene(YMoxScene& scene)
@@ -265,7 +282,12 @@ void YMoxReader3ds::PlaceTexture(YMoxTexture& texture, const Y3dsMapRecord& map)
 
 bool YMoxReader3ds::CreateAttributes()
 {
+    // Without geometries no mesh is made that no node would hold.
     for (const Y3dsMeshRecord& record : mDatabase->meshes) {
+        if (!mGeometries) {
+            mMeshes.push_back(nullptr);
+            continue;
+        }
         auto* mesh = static_cast<YMoxMesh*>(GetManager()->CreateMesh());
         if (!mesh) {
             GetError().SetLastErrorID(eUnidentifiedError);

@@ -69,6 +69,8 @@ private:
 
     void TakeOptions(YStreamOptions* options);
     [[nodiscard]] bool ReadWholeFile(std::vector<uint8_t>& bytes);
+    [[nodiscard]] bool LoadAndBuild(YMoxScene& scene);
+    void ReleaseRecords();
     [[nodiscard]] bool BuildScene(YMoxScene& scene);
     void ReadSettings(YMoxScene& scene);
     void Report(const std::string& text);

@@ -92,13 +92,12 @@ TEST_F(Reader3dsTest, MeshWithoutKeyframerIsOneNodeAtTheOriginInCentimetres)
 
 TEST_F(Reader3dsTest, ReferenceNodeCarriesTheUnitScaleAndThePointsKeepTheirValues)
 {
-    ChunkBytes scale;
-    scale.Begin(tds::kMasterScale).Float(2.0f).End();
     struct Case {
         float masterScale;
         double expected;
     };
-    for (const Case c : {Case{2.0f, 2.54 * 2.0}, Case{0.0f, 2.54}, Case{-3.0f, 2.54}}) {
+    for (const Case c : {Case{2.0f, 2.54 * 2.0}, Case{0.0f, 2.54}, Case{-3.0f, 2.54}, Case{INFINITY, 2.54},
+                         Case{NAN, 2.54}}) {
         ChunkBytes master;
         master.Begin(tds::kMasterScale).Float(c.masterScale).End();
         const auto result = Read(tdstest::File(master.Bytes() + tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}})),
