@@ -320,6 +320,29 @@ TEST_F(Reader3dsTest, LightsAndCamerasWithoutKeyframerTakeTheMeshSectionValues)
     ExpectPoint(cam->GetLclTranslation(t), 0, 0, 10);
 }
 
+TEST_F(Reader3dsTest, TargetsGoUnderTheirOwnParentOrElseTheirOwners)
+{
+    const std::string instance = ChunkBytes().Begin(tds::kInstanceName).String("Rig").End().Bytes();
+    const std::string keyframer =
+        tdstest::Node(tds::kObjectNode, 0, "$$$DUMMY", tds::kNoParent, instance) +
+        tdstest::Node(tds::kCameraNode, 1, "Cam", 0, Track(tds::kFovTrack, {{0, {30}}, {30, {60}}})) +
+        tdstest::Node(tds::kTargetNode, 2, "Cam", tds::kNoParent) +
+        tdstest::Node(tds::kSpotlightNode, 3, "Spot", 0) + tdstest::Node(tds::kLightTargetNode, 4, "Spot", 1);
+    ASSERT_TRUE(Read(tdstest::File(CameraObject("Cam", 48) + LightObject("Spot", 1, true), keyframer)).read);
+    YMoxNode* rig = Node("Rig");
+    ASSERT_NE(rig, nullptr);
+    YMoxNode* cam = rig->FindChild("Model::Cam");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->GetParent(), rig);
+    EXPECT_EQ(cam->GetLookAtNode()->GetParent(), rig);
+    YMoxNode* spot = rig->FindChild("Model::Spot");
+    ASSERT_NE(spot, nullptr);
+    EXPECT_EQ(spot->GetLookAtNode()->GetParent(), cam);
+    YFCurve* fov = cam->GetCurrentTakeNode()->GetFieldOfView();
+    ASSERT_EQ(fov->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(fov->KeyGetValue(1), 60.0f);
+}
+
 TEST_F(Reader3dsTest, ALensOfZeroOrLessKeepsAFiniteView)
 {
     for (float lens : {0.0f, -5.0f, 1e-42f}) {
