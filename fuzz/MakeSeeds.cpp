@@ -51,7 +51,7 @@
 #include "scene/attributes/YMoxSkeleton.h"
 #include "fileio/native/YMoxFieldFile.h"
 #include "fileio/native/YMoxWriterMox6.h"
-#include "formats/geometry/ThreedsTestSupport.h"
+#include "formats/geometry/ThreedsReadSupport.h"
 #include "formats/geometry/YMoxWriterDxf.h"
 #include "kernel/YImage.h"
 #include "kernel/YImageTiff.h"
@@ -1162,24 +1162,24 @@ void ObjReaderSeeds(SeedFolder& out)
 // scripts/setup took out of their packages.
 void ThreedsReaderSeeds(SeedFolder& out)
 {
-    using tdstest::ChunkBytes;
+    using tdsread::ChunkBytes;
     const std::vector<std::vector<float>> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    const std::string materials = tdstest::Material("Red", 255, 0, 0, "red.tif") +
-                                  tdstest::Material("Both", 0, 0, 255, "a.tif", "b.tif");
-    const std::string mesh = tdstest::MeshObject("Sq", square, {{0, 1, 2, 1}, {0, 2, 3, 2}},
+    const std::string materials = tdsread::Material("Red", 255, 0, 0, "red.tif") +
+                                  tdsread::Material("Both", 0, 0, 255, "a.tif", "b.tif");
+    const std::string mesh = tdsread::MeshObject("Sq", square, {{0, 1, 2, 1}, {0, 2, 3, 2}},
                                                  {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true,
                                                  {{"Red", {0}}, {"Both", {1}}},
                                                  {1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4});
-    out.Add(tdstest::File(materials + mesh));
+    out.Add(tdsread::File(materials + mesh));
     const std::string tracks =
-        tdstest::Track(tds::kPositionTrack, {{0, {0, 0, 0}}, {10, {1, 2, 3}, tds::kKeyTension, {0.5f}}}) +
-        tdstest::Track(tds::kRotationTrack, {{0, {0, 0, 0, 1}}, {10, {1.5f, 0, 0, 1}}}) +
-        tdstest::Track(tds::kScaleTrack, {{0, {1, 1, 1}}, {20, {2, 2, 2}}});
-    const std::string dummy = tdstest::Node(
+        tdsread::Track(tds::kPositionTrack, {{0, {0, 0, 0}}, {10, {1, 2, 3}, tds::kKeyTension, {0.5f}}}) +
+        tdsread::Track(tds::kRotationTrack, {{0, {0, 0, 0, 1}}, {10, {1.5f, 0, 0, 1}}}) +
+        tdsread::Track(tds::kScaleTrack, {{0, {1, 1, 1}}, {20, {2, 2, 2}}});
+    const std::string dummy = tdsread::Node(
         tds::kObjectNode, 0, "$$$DUMMY", tds::kNoParent,
         ChunkBytes().Begin(tds::kInstanceName).String("Group").End().Bytes());
     const std::string pivot = ChunkBytes().Begin(tds::kPivot).Floats({0.5f, 0, 0}).End().Bytes();
-    out.Add(tdstest::File(materials + mesh, dummy + tdstest::Node(tds::kObjectNode, 1, "Sq", 0, pivot + tracks)));
+    out.Add(tdsread::File(materials + mesh, dummy + tdsread::Node(tds::kObjectNode, 1, "Sq", 0, pivot + tracks)));
     // A light, a spot and a camera with their nodes and targets.
     ChunkBytes scene;
     scene.Begin(tds::kNamedObject).String("Bulb").Begin(tds::kDirectLight).Floats({0, 0, 5});
@@ -1192,17 +1192,17 @@ void ThreedsReaderSeeds(SeedFolder& out)
     ChunkBytes keyframer;
     keyframer.Begin(tds::kKeyframerHeader).U16(5).String("").U32(60).End();
     const std::string keyed = keyframer.Bytes() +
-        tdstest::Node(tds::kLightNode, 0, "Bulb", tds::kNoParent,
-                      tdstest::Track(tds::kColorTrack, {{0, {1, 0, 0}}, {30, {0, 1, 0}}})) +
-        tdstest::Node(tds::kSpotlightNode, 1, "Spot", 0,
-                      tdstest::Track(tds::kHotspotTrack, {{0, {10}}, {15, {25}}})) +
-        tdstest::Node(tds::kLightTargetNode, 2, "Spot", tds::kNoParent) +
-        tdstest::Node(tds::kCameraNode, 3, "Cam", tds::kNoParent,
-                      tdstest::Track(tds::kFovTrack, {{0, {45}}, {30, {60}}}) +
-                          tdstest::Track(tds::kRollTrack, {{0, {0}}, {30, {15}}})) +
-        tdstest::Node(tds::kTargetNode, 4, "Cam", 3);
-    out.Add(tdstest::File(scene.Bytes()));
-    out.Add(tdstest::File(scene.Bytes(), keyed));
+        tdsread::Node(tds::kLightNode, 0, "Bulb", tds::kNoParent,
+                      tdsread::Track(tds::kColorTrack, {{0, {1, 0, 0}}, {30, {0, 1, 0}}})) +
+        tdsread::Node(tds::kSpotlightNode, 1, "Spot", 0,
+                      tdsread::Track(tds::kHotspotTrack, {{0, {10}}, {15, {25}}})) +
+        tdsread::Node(tds::kLightTargetNode, 2, "Spot", tds::kNoParent) +
+        tdsread::Node(tds::kCameraNode, 3, "Cam", tds::kNoParent,
+                      tdsread::Track(tds::kFovTrack, {{0, {45}}, {30, {60}}}) +
+                          tdsread::Track(tds::kRollTrack, {{0, {0}}, {30, {15}}})) +
+        tdsread::Node(tds::kTargetNode, 4, "Cam", 3);
+    out.Add(tdsread::File(scene.Bytes()));
+    out.Add(tdsread::File(scene.Bytes(), keyed));
     std::error_code missing;
     const fs::path real = fs::path(MOX_SOURCE_DIR) / "build" / "real-files";
     for (const auto& entry : fs::recursive_directory_iterator(real, missing))

@@ -13,7 +13,7 @@
 
 #include "animation/YFCurve.h"
 #include "fileio/YMoxReader.h"
-#include "formats/geometry/ThreedsTestSupport.h"
+#include "formats/geometry/ThreedsReadSupport.h"
 #include "geometry/YMoxLayer.h"
 #include "geometry/YMoxLayerElement.h"
 #include "geometry/YMoxMaterial.h"
@@ -29,21 +29,21 @@
 
 namespace {
 
-using tdstest::ChunkBytes;
-using tdstest::Face;
-using tdstest::Key;
-using tdstest::Track;
+using tdsread::ChunkBytes;
+using tdsread::Face;
+using tdsread::Key;
+using tdsread::Track;
 
 constexpr int64_t kFrame = YTime::kTicksPerSecond / 30;
 
 class Reader3dsTest : public ::testing::Test {
 protected:
-    tdstest::ImportResult Read(const std::string& bytes, std::initializer_list<std::pair<int, int>> changes = {})
+    tdsread::ImportResult Read(const std::string& bytes, std::initializer_list<std::pair<int, int>> changes = {})
     {
         const std::string path = mDir.File("scene.3ds");
         moxtest::WriteAll(path, bytes);
         mScene = mManager.CreateScene();
-        return tdstest::Import(mManager, *mScene, path, changes);
+        return tdsread::Import(mManager, *mScene, path, changes);
     }
     YMoxNode* Root() const { return mScene->GetRootNode(); }
     YMoxNode* Node(const char* name) const { return Root()->FindChild((std::string("Model::") + name).c_str()); }
@@ -70,7 +70,7 @@ void ExpectPoint(const YVector4& p, double x, double y, double z)
 
 TEST_F(Reader3dsTest, MeshWithoutKeyframerIsOneNodeAtTheOriginInCentimetres)
 {
-    const auto result = Read(tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}})));
+    const auto result = Read(tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}})));
     ASSERT_TRUE(result.read) << result.errorText;
     YMoxMesh* mesh = MeshOf(Node("Tri"));
     ASSERT_NE(mesh, nullptr);
@@ -100,7 +100,7 @@ TEST_F(Reader3dsTest, ReferenceNodeCarriesTheUnitScaleAndThePointsKeepTheirValue
                          Case{NAN, 2.54}}) {
         ChunkBytes master;
         master.Begin(tds::kMasterScale).Float(c.masterScale).End();
-        const auto result = Read(tdstest::File(master.Bytes() + tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}})),
+        const auto result = Read(tdsread::File(master.Bytes() + tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}})),
                                  {{YStreamOptionsBase::eCreateReferenceNode, 1}});
         ASSERT_TRUE(result.read) << result.errorText;
         YMoxNode* reference = Node("Mox_Root");
@@ -121,7 +121,7 @@ TEST_F(Reader3dsTest, LocalMatrixIsUndoneAndASingularOneIsTheIdentity)
     const std::vector<float> flat = {1, 0, 0, 0, 0, 0, 0, 0, 1, 10, 0, 0};
     const std::vector<std::vector<float>> points = {{11, 0, 0}, {12, 0, 0}, {11, 1, 0}};
     auto read = [&](const std::vector<float>& matrix) {
-        const auto result = Read(tdstest::File(tdstest::MeshObject("M", points, {{0, 1, 2}}, {}, false, {}, matrix)),
+        const auto result = Read(tdsread::File(tdsread::MeshObject("M", points, {{0, 1, 2}}, {}, false, {}, matrix)),
                                  {{YStreamOptionsBase::eRescale, 0}});
         EXPECT_TRUE(result.read);
         return MeshOf(Node("M"))->GetControlPoints()[0];
@@ -149,7 +149,7 @@ TEST_F(Reader3dsTest, SmoothingGroupsSplitVerticesAndNoPointIsLeftUnused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<Face> faces = {{0, 1, 2, c.first}, {0, 2, 3, c.second}, {3, 2, 4, 0}};
-        const auto result = Read(tdstest::File(tdstest::MeshObject("Sq", points, faces, {}, true)));
+        const auto result = Read(tdsread::File(tdsread::MeshObject("Sq", points, faces, {}, true)));
         ASSERT_TRUE(result.read);
         YMoxMesh* mesh = MeshOf(Node("Sq"));
         ASSERT_NE(mesh, nullptr);
@@ -166,7 +166,7 @@ TEST_F(Reader3dsTest, SmoothingGroupsSplitVerticesAndNoPointIsLeftUnused)
     }
     // Smoothing off: one point per vertex.
     const std::vector<Face> faces = {{0, 1, 2, 1}, {0, 2, 3, 2}};
-    ASSERT_TRUE(Read(tdstest::File(tdstest::MeshObject("Sq", points, faces, {}, true)),
+    ASSERT_TRUE(Read(tdsread::File(tdsread::MeshObject("Sq", points, faces, {}, true)),
                      {{YStreamOptionsBase::eSmoothGroup, 0}})
                     .read);
     EXPECT_EQ(MeshOf(Node("Sq"))->GetControlPointsCount(), 5);
@@ -174,12 +174,12 @@ TEST_F(Reader3dsTest, SmoothingGroupsSplitVerticesAndNoPointIsLeftUnused)
 
 TEST_F(Reader3dsTest, MaterialsAndTexturesFollowTheirGroups)
 {
-    const std::string data = tdstest::Material("Red", 255, 0, 0, "brick.png") +
-                             tdstest::Material("Blue", 0, 0, 255, "brick.png", "brick.png") +
-                             tdstest::MeshObject("Sq", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+    const std::string data = tdsread::Material("Red", 255, 0, 0, "brick.png") +
+                             tdsread::Material("Blue", 0, 0, 255, "brick.png", "brick.png") +
+                             tdsread::MeshObject("Sq", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
                                                  {{0, 1, 2}, {0, 2, 3}}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, false,
                                                  {{"Blue", {1}}, {"Red", {0}}});
-    const auto result = Read(tdstest::File(data));
+    const auto result = Read(tdsread::File(data));
     ASSERT_TRUE(result.read) << result.errorText;
     YMoxMesh* mesh = MeshOf(Node("Sq"));
     ASSERT_NE(mesh, nullptr);
@@ -208,7 +208,7 @@ TEST_F(Reader3dsTest, MaterialsAndTexturesFollowTheirGroups)
     ASSERT_NE(mesh->GetLayer(1)->GetUVs(), nullptr);
     EXPECT_EQ(mesh->GetLayer(1)->GetUVs()->GetDirectCount(), 4);
     // Without materials the mesh has none and the faces take index 0.
-    ASSERT_TRUE(Read(tdstest::File(data), {{YStreamOptionsBase::eMaterials, 0}}).read);
+    ASSERT_TRUE(Read(tdsread::File(data), {{YStreamOptionsBase::eMaterials, 0}}).read);
     EXPECT_EQ(MeshOf(Node("Sq"))->GetMaterialCount(0), 0);
 }
 
@@ -219,12 +219,12 @@ TEST_F(Reader3dsTest, MapPlacementBecomesTheTexturePlacement)
     // translation is (b + 0.5, -a + 0.5) = (0, 2).
     ChunkBytes material;
     material.Begin(tds::kMaterialEntry).Begin(tds::kMaterialName).String("Wood").End();
-    material.Begin(tds::kTextureMap1).Raw(tdstest::Chunk(tds::kIntPercentage, std::string("\x32\x00", 2)));
+    material.Begin(tds::kTextureMap1).Raw(tdsread::Chunk(tds::kIntPercentage, std::string("\x32\x00", 2)));
     material.Begin(tds::kMapName).String("wood.tif").End().Begin(tds::kMapTiling).U16(0x11).End();
     material.Begin(tds::kMapUScale).Float(2).End().Begin(tds::kMapVScale).Float(1).End();
     material.Begin(tds::kMapUOffset).Float(0.25f).End().Begin(tds::kMapRotation).Float(90).End();
     material.End().End();
-    ASSERT_TRUE(Read(tdstest::File(material.Bytes())).read);
+    ASSERT_TRUE(Read(tdsread::File(material.Bytes())).read);
     YMoxTexture* texture = mManager.FindTexture("wood.tif", 0);
     ASSERT_NE(texture, nullptr);
     EXPECT_NEAR(texture->GetTranslationU(), 0.0, 1e-6);
@@ -241,12 +241,12 @@ TEST_F(Reader3dsTest, InstancesOfOneMeshEachTakeTheirPivotOffOnce)
     auto instance = [&](uint16_t id, const char* name, uint16_t parent) {
         ChunkBytes more;
         more.Begin(tds::kInstanceName).String(name).End().Raw(pivot);
-        return tdstest::Node(tds::kObjectNode, id, "Tri", parent, more.Bytes());
+        return tdsread::Node(tds::kObjectNode, id, "Tri", parent, more.Bytes());
     };
-    const std::string dummy = tdstest::Node(
+    const std::string dummy = tdsread::Node(
         tds::kObjectNode, 0, "$$$DUMMY", tds::kNoParent,
         ChunkBytes().Begin(tds::kInstanceName).String("Group").End().Bytes());
-    const auto result = Read(tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}}),
+    const auto result = Read(tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}}),
                                            dummy + instance(1, "a", 0) + instance(2, "b", tds::kNoParent)),
                              {{YStreamOptionsBase::eRescale, 0}});
     ASSERT_TRUE(result.read) << result.errorText;
@@ -292,7 +292,7 @@ std::string CameraObject(const char* name, float lens)
 
 TEST_F(Reader3dsTest, LightsAndCamerasWithoutKeyframerTakeTheMeshSectionValues)
 {
-    const auto result = Read(tdstest::File(LightObject("Bulb", 0.5f, false) + LightObject("Spot", 2.0f, true) +
+    const auto result = Read(tdsread::File(LightObject("Bulb", 0.5f, false) + LightObject("Spot", 2.0f, true) +
                                            CameraObject("Cam", 48.0f)),
                              {{YStreamOptionsBase::eRescale, 0}});
     ASSERT_TRUE(result.read) << result.errorText;
@@ -324,11 +324,11 @@ TEST_F(Reader3dsTest, TargetsGoUnderTheirOwnParentOrElseTheirOwners)
 {
     const std::string instance = ChunkBytes().Begin(tds::kInstanceName).String("Rig").End().Bytes();
     const std::string keyframer =
-        tdstest::Node(tds::kObjectNode, 0, "$$$DUMMY", tds::kNoParent, instance) +
-        tdstest::Node(tds::kCameraNode, 1, "Cam", 0, Track(tds::kFovTrack, {{0, {30}}, {30, {60}}})) +
-        tdstest::Node(tds::kTargetNode, 2, "Cam", tds::kNoParent) +
-        tdstest::Node(tds::kSpotlightNode, 3, "Spot", 0) + tdstest::Node(tds::kLightTargetNode, 4, "Spot", 1);
-    ASSERT_TRUE(Read(tdstest::File(CameraObject("Cam", 48) + LightObject("Spot", 1, true), keyframer)).read);
+        tdsread::Node(tds::kObjectNode, 0, "$$$DUMMY", tds::kNoParent, instance) +
+        tdsread::Node(tds::kCameraNode, 1, "Cam", 0, Track(tds::kFovTrack, {{0, {30}}, {30, {60}}})) +
+        tdsread::Node(tds::kTargetNode, 2, "Cam", tds::kNoParent) +
+        tdsread::Node(tds::kSpotlightNode, 3, "Spot", 0) + tdsread::Node(tds::kLightTargetNode, 4, "Spot", 1);
+    ASSERT_TRUE(Read(tdsread::File(CameraObject("Cam", 48) + LightObject("Spot", 1, true), keyframer)).read);
     YMoxNode* rig = Node("Rig");
     ASSERT_NE(rig, nullptr);
     YMoxNode* cam = rig->FindChild("Model::Cam");
@@ -346,7 +346,7 @@ TEST_F(Reader3dsTest, TargetsGoUnderTheirOwnParentOrElseTheirOwners)
 TEST_F(Reader3dsTest, ALensOfZeroOrLessKeepsAFiniteView)
 {
     for (float lens : {0.0f, -5.0f, 1e-42f}) {
-        ASSERT_TRUE(Read(tdstest::File(CameraObject("Cam", lens))).read);
+        ASSERT_TRUE(Read(tdsread::File(CameraObject("Cam", lens))).read);
         auto* camera = static_cast<YMoxCamera*>(Node("Cam")->GetCamera());
         EXPECT_TRUE(std::isfinite(camera->GetFocalLength())) << lens;
         EXPECT_NEAR(camera->GetFieldOfViewChannel(), 45.0, 1e-4);
@@ -357,9 +357,9 @@ TEST_F(Reader3dsTest, IntensityComesFromTheLightOfTheSameName)
 {
     // The keyframer lists the lights in the other order than the mesh
     // section.
-    const std::string keyframer = tdstest::Node(tds::kLightNode, 0, "B", tds::kNoParent) +
-                                  tdstest::Node(tds::kLightNode, 1, "A", tds::kNoParent);
-    ASSERT_TRUE(Read(tdstest::File(LightObject("A", 0.25f, false) + LightObject("B", 4.0f, false), keyframer)).read);
+    const std::string keyframer = tdsread::Node(tds::kLightNode, 0, "B", tds::kNoParent) +
+                                  tdsread::Node(tds::kLightNode, 1, "A", tds::kNoParent);
+    ASSERT_TRUE(Read(tdsread::File(LightObject("A", 0.25f, false) + LightObject("B", 4.0f, false), keyframer)).read);
     EXPECT_NEAR(static_cast<YMoxLight*>(Node("A")->GetLight())->GetDefaultIntensity(), 25.0, 1e-4);
     EXPECT_NEAR(static_cast<YMoxLight*>(Node("B")->GetLight())->GetDefaultIntensity(), 400.0, 1e-4);
 }
@@ -368,8 +368,8 @@ TEST_F(Reader3dsTest, IntensityComesFromTheLightOfTheSameName)
 
 std::string Animated(const std::string& tracks)
 {
-    return tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}}),
-                         tdstest::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent, tracks));
+    return tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}}),
+                         tdsread::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent, tracks));
 }
 
 TEST_F(Reader3dsTest, PositionKeysRiseInFrameAndDropTheRest)
@@ -436,9 +436,9 @@ TEST_F(Reader3dsTest, OneKeyTracksAreDefaultsAndColourGetsAKeyAtZero)
     ExpectPoint(node->GetLclScaling(v), 2, 4, 3);
     ExpectPoint(node->GetLclRotation(v), 0, 0, 0); // no axis: no turn
     // A light's one colour key.
-    const std::string light = tdstest::Node(tds::kLightNode, 0, "Bulb", tds::kNoParent,
+    const std::string light = tdsread::Node(tds::kLightNode, 0, "Bulb", tds::kNoParent,
                                             Track(tds::kColorTrack, {{7, {0.25f, 0.5f, 1}}}));
-    ASSERT_TRUE(Read(tdstest::File(LightObject("Bulb", 1, false), light)).read);
+    ASSERT_TRUE(Read(tdsread::File(LightObject("Bulb", 1, false), light)).read);
     YFCurve* green = Node("Bulb")->GetCurrentTakeNode()->GetColorG();
     ASSERT_EQ(green->KeyGetCount(), 1);
     EXPECT_EQ(green->KeyGetTime(0).Get(), 0);
@@ -465,8 +465,8 @@ TEST_F(Reader3dsTest, KeysAreKeptUnlessReducedAndTheSpanFollowsTheKeyframer)
     // Nothing animated: the keyframer's length, at 30 frames a second.
     ChunkBytes header;
     header.Begin(tds::kKeyframerHeader).U16(5).String("").U32(60).End();
-    ASSERT_TRUE(Read(tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}}),
-                                   header.Bytes() + tdstest::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent)))
+    ASSERT_TRUE(Read(tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}}),
+                                   header.Bytes() + tdsread::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent)))
                     .read);
     EXPECT_EQ(mScene->GetTakeInfo("default take")->mLocalTimeStop.Get(), 2 * YTime::kTicksPerSecond);
 }
@@ -474,7 +474,7 @@ TEST_F(Reader3dsTest, KeysAreKeptUnlessReducedAndTheSpanFollowsTheKeyframer)
 TEST_F(Reader3dsTest, ForeignOptionsAreReportedAndTheDefaultsRead)
 {
     const std::string path = mDir.File("scene.3ds");
-    moxtest::WriteAll(path, tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}})));
+    moxtest::WriteAll(path, tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}})));
     mScene = mManager.CreateScene();
     YMoxReader3ds reader(&mManager);
     ASSERT_TRUE(reader.Open(path.c_str()));
@@ -489,14 +489,14 @@ TEST_F(Reader3dsTest, ForeignOptionsAreReportedAndTheDefaultsRead)
 TEST_F(Reader3dsTest, TheFrontEndReadsAFileAndRefusesAMissingOne)
 {
     const std::string path = mDir.File("scene.3ds");
-    moxtest::WriteAll(path, tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}})));
+    moxtest::WriteAll(path, tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}})));
     mScene = mManager.CreateScene();
-    EXPECT_TRUE(tdstest::ImportThroughFrontEnd(mManager, *mScene, path).read);
+    EXPECT_TRUE(tdsread::ImportThroughFrontEnd(mManager, *mScene, path).read);
     EXPECT_NE(MeshOf(Node("Tri")), nullptr);
-    const auto missing = tdstest::Import(mManager, *mScene, mDir.File("absent.3ds"));
+    const auto missing = tdsread::Import(mManager, *mScene, mDir.File("absent.3ds"));
     EXPECT_FALSE(missing.read);
     EXPECT_EQ(missing.error, YMoxReader::eFileNotOpened);
-    EXPECT_FALSE(tdstest::ImportThroughFrontEnd(mManager, *mScene, mDir.File("absent.3ds")).read);
+    EXPECT_FALSE(tdsread::ImportThroughFrontEnd(mManager, *mScene, mDir.File("absent.3ds")).read);
 }
 
 struct HostileCase {
@@ -520,8 +520,8 @@ std::string WithLength(std::string bytes, size_t at, uint32_t length)
 
 std::vector<HostileCase> HostileCases()
 {
-    const std::string mesh = tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}});
-    const std::string good = tdstest::File(mesh);
+    const std::string mesh = tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}});
+    const std::string good = tdsread::File(mesh);
     // A point count of 200 in a chunk of 3 points.
     ChunkBytes manyPoints;
     manyPoints.Begin(tds::kNamedObject).String("P").Begin(tds::kTriangleObject).Begin(tds::kPointArray).U16(200);
@@ -544,18 +544,18 @@ std::vector<HostileCase> HostileCases()
     longSmoothing.Begin(tds::kFaceArray).U16(1).U16(0).U16(1).U16(2).U16(0);
     longSmoothing.Begin(tds::kSmoothGroup).U32(1).U32(2).U32(4).U32(8).End().End().End().End();
     const std::string manyKeys =
-        tdstest::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent,
+        tdsread::Node(tds::kObjectNode, 0, "Tri", tds::kNoParent,
                       ChunkBytes().Begin(tds::kPositionTrack).U16(0).U32(0).U32(0).U32(0x7FFFFFFF).End().Bytes());
     // Faces and groups naming what the mesh does not have.
     // (with smoothing groups, so that the split of points meets them too).
     const std::string badFace =
-        tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2, 1}, {0, 1, 7, 2}, {2, 1, 0, 4}}, {}, true);
-    const std::string badGroup = tdstest::Material("M", 1, 2, 3) +
-                                 tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}}, {}, false, {{"M", {0, 9}}});
+        tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2, 1}, {0, 1, 7, 2}, {2, 1, 0, 4}}, {}, true);
+    const std::string badGroup = tdsread::Material("M", 1, 2, 3) +
+                                 tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}}, {}, false, {{"M", {0, 9}}});
     // Parents: a node naming itself, two naming each other.
-    const std::string selfParent = tdstest::Node(tds::kObjectNode, 0, "Tri", 0);
-    const std::string loop = tdstest::Node(tds::kObjectNode, 0, "Tri", 1) +
-                             tdstest::Node(tds::kObjectNode, 1, "$$$DUMMY", 0,
+    const std::string selfParent = tdsread::Node(tds::kObjectNode, 0, "Tri", 0);
+    const std::string loop = tdsread::Node(tds::kObjectNode, 0, "Tri", 1) +
+                             tdsread::Node(tds::kObjectNode, 1, "$$$DUMMY", 0,
                                            ChunkBytes().Begin(tds::kInstanceName).String("D").End().Bytes());
     // The root's own header says more bytes than the file has.
     const std::string longRoot = WithLength(good, 0, static_cast<uint32_t>(good.size() + 10));
@@ -566,26 +566,26 @@ std::vector<HostileCase> HostileCases()
     longChild = WithLength(longChild, triangle, 4000);
     std::string deep;
     for (int d = 0; d < 200; ++d)
-        deep = tdstest::Chunk(tds::kMeshData, deep);
+        deep = tdsread::Chunk(tds::kMeshData, deep);
     return {
         {"an empty file", "", false, "no chunk"},
-        {"not a 3DS file", tdstest::Chunk(0x1234, "abc"), false, "not a 3DS mesh file"},
+        {"not a 3DS file", tdsread::Chunk(0x1234, "abc"), false, "not a 3DS mesh file"},
         {"a file cut in a chunk", CutAt(good, good.size() - 7), false, "longer than its parent"},
         {"a root longer than the file", longRoot, false, "longer than its parent"},
         {"a chunk longer than its parent", longChild, false, "longer than its parent"},
         // The reader follows only the chunks it knows: deep nesting elsewhere
         // is passed over whole.
-        {"nesting 200 deep", tdstest::File(deep), true, ""},
-        {"a point count beyond its chunk", tdstest::File(manyPoints.Bytes()), false, "count"},
-        {"a face count beyond its chunk", tdstest::File(manyFaces.Bytes()), false, "count"},
-        {"a texture-vertex count beyond its chunk", tdstest::File(manyUVs.Bytes()), false, "count"},
-        {"a group's face count beyond its chunk", tdstest::File(manyGroupFaces.Bytes()), false, "count"},
-        {"a key count beyond its chunk", tdstest::File(mesh, manyKeys), false, "count"},
-        {"smoothing words beyond the faces", tdstest::File(longSmoothing.Bytes()), true, ""},
-        {"a face vertex out of range", tdstest::File(badFace), true, "Faces naming vertices"},
-        {"a group face out of range", tdstest::File(badGroup), true, "Material groups naming faces"},
-        {"a node its own parent", tdstest::File(mesh, selfParent), true, "as parent were put at the top"},
-        {"two nodes each other's parent", tdstest::File(mesh, loop), true, "as parent were put at the top"},
+        {"nesting 200 deep", tdsread::File(deep), true, ""},
+        {"a point count beyond its chunk", tdsread::File(manyPoints.Bytes()), false, "count"},
+        {"a face count beyond its chunk", tdsread::File(manyFaces.Bytes()), false, "count"},
+        {"a texture-vertex count beyond its chunk", tdsread::File(manyUVs.Bytes()), false, "count"},
+        {"a group's face count beyond its chunk", tdsread::File(manyGroupFaces.Bytes()), false, "count"},
+        {"a key count beyond its chunk", tdsread::File(mesh, manyKeys), false, "count"},
+        {"smoothing words beyond the faces", tdsread::File(longSmoothing.Bytes()), true, ""},
+        {"a face vertex out of range", tdsread::File(badFace), true, "Faces naming vertices"},
+        {"a group face out of range", tdsread::File(badGroup), true, "Material groups naming faces"},
+        {"a node its own parent", tdsread::File(mesh, selfParent), true, "as parent were put at the top"},
+        {"two nodes each other's parent", tdsread::File(mesh, loop), true, "as parent were put at the top"},
     };
 }
 
@@ -625,10 +625,10 @@ TEST_F(Reader3dsTest, HostileFilesFailCleanlyOrDropWhatTheyBreak)
 
 TEST_F(Reader3dsTest, CyclicParentsGoUnderTheTopParent)
 {
-    const std::string loop = tdstest::Node(tds::kObjectNode, 0, "Tri", 1) +
-                             tdstest::Node(tds::kObjectNode, 1, "$$$DUMMY", 0,
+    const std::string loop = tdsread::Node(tds::kObjectNode, 0, "Tri", 1) +
+                             tdsread::Node(tds::kObjectNode, 1, "$$$DUMMY", 0,
                                            ChunkBytes().Begin(tds::kInstanceName).String("D").End().Bytes());
-    ASSERT_TRUE(Read(tdstest::File(tdstest::MeshObject("Tri", kTriangle, {{0, 1, 2}}), loop),
+    ASSERT_TRUE(Read(tdsread::File(tdsread::MeshObject("Tri", kTriangle, {{0, 1, 2}}), loop),
                      {{YStreamOptionsBase::eCreateReferenceNode, 1}})
                     .read);
     YMoxNode* top = Node("Mox_Root");
@@ -707,7 +707,7 @@ TEST(Reader3dsRealFiles, ReadWholeWithTheirCounts)
         YMoxScene* scene = manager.CreateScene();
         moxtest::TempDir dir;
         const auto start = std::chrono::steady_clock::now();
-        const auto result = tdstest::Import(manager, *scene, entry.path().string());
+        const auto result = tdsread::Import(manager, *scene, entry.path().string());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_TRUE(result.read) << result.errorText;
         long long polygons = 0, points = 0;

@@ -18,7 +18,7 @@
 #include "scene/YMoxScene.h"
 #include "support/FileBytes.h"
 
-namespace tdstest {
+namespace tdsread {
 
 // Chunks with nested Begin and End; End writes the length.
 class ChunkBytes {
@@ -257,4 +257,4 @@ inline ImportResult ImportThroughFrontEnd(YMoxObjectManager& manager, YMoxScene&
     return result;
 }
 
-} // namespace tdstest
+} // namespace tdsread
