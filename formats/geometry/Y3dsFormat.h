@@ -23,6 +23,22 @@ constexpr int kMaterialNameLength = 15;
 constexpr int kMapNameLength = 12;
 constexpr int kParentReferenceLength = 20;
 
+// Values the file fixes.
+constexpr uint32_t kFileVersion = 3;      // in kVersion
+constexpr uint32_t kMeshSectionVersion = 3; // in kMeshVersion
+constexpr uint16_t kKeyframerRevision = 5;  // in kKeyframerHeader
+constexpr uint16_t kNoParent = 0xFFFF;      // parent id of a top-level node
+// The name of a keyframer node without an object of its own; its instance
+// name tells such nodes apart, and children name it "$$$DUMMY.<instance>".
+constexpr const char* kDummyName = "$$$DUMMY";
+constexpr char kInstanceSeparator = '.';
+// A camera's lens (millimetres) times its field of view (degrees).
+constexpr double kLensTimesFieldOfView = 2400.0;
+// Frames per second of the keyframer's frame numbers.
+constexpr int kFramesPerSecond = 30;
+// Face flag word: all three edges visible.
+constexpr uint16_t kFaceAllEdges = 7;
+
 // File, version and mesh section.
 constexpr uint16_t kMain = 0x4D4D;
 constexpr uint16_t kVersion = 0x0002;
