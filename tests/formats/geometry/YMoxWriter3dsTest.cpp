@@ -229,6 +229,61 @@ TEST_F(YMoxWriter3dsTest, SplitsMeshesWithUVsPerPolygonVertexWhenAsked)
     EXPECT_EQ(manager.GetMaterialCount(), 0);
 }
 
+TEST_F(YMoxWriter3dsTest, GivesMissingUVsZeroAndIgnoresTexturesOutOfRange)
+{
+    YMoxNode* node = Triangle(root, "Tri");
+    auto* mesh = static_cast<YMoxMesh*>(node->GetNodeAttribute());
+    YMoxTexture* texture = manager.CreateTexture("Wood");
+    ASSERT_TRUE(texture->SetFileName("wood.png"));
+    texture->SetMappingType(eMoxMappingUV);
+    texture->SetTextureUse(0);
+    mesh->AddTexture(texture, 0);
+    mesh->InitTextureIndices(YMoxMesh::eModeByPolygon);
+    ASSERT_TRUE(mesh->GetLayer(0)->GetTextures()->SetIndexArray(std::vector<int>{5}.data(), 1)); // no such texture
+    mesh->InitTextureUVIndices(YMoxMesh::eModeByPolygonVertex);
+    mesh->AddTextureUV(YVector2(0.5, 0.25));
+    ASSERT_TRUE(mesh->SetTextureUVIndex(0, 0, 0));
+    ASSERT_TRUE(mesh->SetTextureUVIndex(0, 1, 7)); // past the UVs
+    ASSERT_TRUE(mesh->SetTextureUVIndex(0, 2, -3));
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const Chunk* object = tdstest::FindObject(bytes, file, "Tri");
+    ASSERT_NE(object, nullptr);
+    const Chunk* uvs = object->Find(tds::kTriangleObject)->Find(tds::kTextureVertices);
+    ASSERT_NE(uvs, nullptr);
+    const float expected[6] = {0.5f, 0.25f, 0, 0, 0, 0};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(tdstest::F32(bytes, uvs->data + 2 + 4 * i), expected[i]) << i;
+    // The face has no texture: its group is the "Default" material, untextured.
+    const Chunk* group = object->Find(tds::kTriangleObject)->Find(tds::kFaceArray)->Find(tds::kMeshMaterialGroup);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(tdstest::CString(bytes, group->data), "Default");
+    const Chunk* material = file.Find(tds::kMain)->Find(tds::kMeshData)->Find(tds::kMaterialEntry);
+    EXPECT_EQ(material->Find(tds::kTextureMap1), nullptr);
+}
+
+TEST_F(YMoxWriter3dsTest, KeepsTheCameraLensFiniteForAFieldOfViewOfZero)
+{
+    YMoxNode* node = manager.CreateNode("Cam");
+    YMoxCamera* camera = manager.CreateCamera();
+    node->SetNodeAttribute(camera);
+    ASSERT_TRUE(root->AddChild(node));
+    camera->SetApertureMode(2);
+    camera->SetApertureHeight(0.0);
+    YFCurve* fov = node->GetCurrentTakeNode()->GetFieldOfView();
+    ASSERT_NE(fov, nullptr);
+    fov->KeyAppend(YTime(0), 0.0f); // no lens has it: the record keeps 45 degrees
+    fov->KeyAppend(YTime(YTime::GetFramePeriod(YTime::eFrames30)), 0.0f);
+    ASSERT_TRUE(Write3ds(manager, scene, path).written);
+    const std::string bytes = Bytes();
+    const Chunk file = tdstest::Parse(bytes);
+    const Chunk* record = tdstest::FindObject(bytes, file, "Cam")->Find(tds::kCamera);
+    for (size_t at = 0; at < 32; at += 4)
+        EXPECT_TRUE(std::isfinite(tdstest::F32(bytes, record->data + at))) << at;
+    EXPECT_FLOAT_EQ(tdstest::F32(bytes, record->data + 28), static_cast<float>(2400.0 / 45.0));
+}
+
 TEST_F(YMoxWriter3dsTest, WritesFiniteOffsetsForATextureScalingOfZero)
 {
     YMoxNode* node = Triangle(root, "Tri");
